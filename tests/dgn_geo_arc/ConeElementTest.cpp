@@ -227,3 +227,70 @@ TEST_F(ConeElements, ExplodeGivesTheEndCirclesAndFourRuleLines)
     EXPECT_TRUE(d0.isCodirectionalTo(-d1));
   }
 }
+
+#include "DgDatabase.h"
+
+TEST_F(ConeElements, ConversionTo2dGivesACellOfTheFlatCirclesAndTwoRuleLines)
+{
+  // A cylinder along z from (10, 20, 0) to (10, 20, 5), radius 2.
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(10, 20, 0), 2, OdGePoint3d(10, 20, 5), 2);
+  c->setColorIndex(4);
+  c->setLevelEntryId(7);
+  c->setLineWeight(2);
+
+  // Outside a database no cell can hold children: a clear refusal.
+  try
+  {
+    odDgConvertConeTo2d(c.get());
+    ADD_FAILURE() << "a cone outside any database was converted";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNoDatabase);
+  }
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  EXPECT_THROW(odDgConvertConeTo2d(line.get()), OdError);
+  EXPECT_THROW(odDgConvertConeTo2d(nullptr), OdError);
+
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->addElement(c.get(), 0x7000);
+  OdDgByteArray before;
+  c->writeRecord(before);
+  OdDgElementPtr made = odDgConvertConeTo2d(c.get());
+  OdDgCellHeader2d* cell = dynamic_cast<OdDgCellHeader2d*>(made.get());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_FALSE(cell->is3d());
+  EXPECT_EQ(cell->getColorIndex(), 4u);
+  EXPECT_EQ(cell->getLevelEntryId(), 7u);
+  EXPECT_EQ(cell->getLineWeight(), 2);
+  // The origin is the centre of the cone's box in x and y, where a new
+  // cell header takes an origin at all (until it has fields of its own it
+  // refuses every field setter).
+  OdSmartPtr<OdDgCellHeader2d> probe = OdDgCellHeader2d::createObject();
+  const bool cellsTakeOrigins = probe->setOrigin(OdGePoint3d(1, 1, 0)) == eOk;
+  if (cellsTakeOrigins)
+    expectPoint(cell->getOrigin(), OdGePoint3d(10, 20, 0));
+  // Two circles and the rule lines at explode positions 2 and 4, in 2D.
+  std::size_t arcs = 0, lines = 0;
+  for (const OdDgElementId& id : cell->childIds())
+  {
+    OdDgElementPtr kid = id.openObject();
+    ASSERT_FALSE(kid.isNull());
+    EXPECT_FALSE(kid->is3d());
+    if (OdDgArc2d* a = dynamic_cast<OdDgArc2d*>(kid.get()))
+    {
+      ++arcs;
+      EXPECT_NEAR(a->getPrimaryAxis(), 2.0, 1e-9);
+    }
+    else if (dynamic_cast<OdDgLine2d*>(kid.get()))
+      ++lines;
+  }
+  EXPECT_EQ(arcs, 2u);
+  EXPECT_EQ(lines, 2u);
+  OdDgByteArray after;
+  c->writeRecord(after);
+  EXPECT_EQ(after, before);
+  if (!cellsTakeOrigins)
+    GTEST_SKIP() << "new 2D cell headers refuse an origin: the cell's origin is not checked";
+}

@@ -242,13 +242,32 @@ TEST_F(Surface, EditsInPlaceReachTheComponents)
   OdGePoint3d p;
   ASSERT_EQ(s->evaluatePoint(0, 0, p), eOk);
   EXPECT_EQ(p, OdGePoint3d(10, 0, 0));
-  // A grid that no longer fits the components waits to be written.
+  // Rows of another length are rebuilt around their new poles, and the
+  // knots component takes the knot vector of the new grid.
   OdGePoint3dArray wider;
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 5; ++i)
-      wider.append(OdGePoint3d(i, j, 0));
+      wider.append(OdGePoint3d(i, j, j == 2 ? 1 : 0));
   ASSERT_EQ(s->setControlPoints(5, 4, wider), eOk);
-  EXPECT_TRUE(s->isWriteBackPending());
+  EXPECT_FALSE(s->isWriteBackPending());
+  std::size_t rows = 0;
+  for (const OdDgElementId& id : s->childIds())
+  {
+    OdDgElementPtr kid = id.openObject();
+    if (auto* poles = dynamic_cast<OdDgBSplinePolesElement*>(kid.get()))
+    {
+      ASSERT_EQ(poles->getNumPoles(), 5u);
+      EXPECT_EQ(poles->getPole(4), wider[rows * 5 + 4]);
+      ++rows;
+    }
+    else if (auto* knots = dynamic_cast<OdDgBSplineKnots*>(kid.get()))
+    {
+      OdUInt32 w[9];
+      s->getHeaderWords(w);
+      EXPECT_EQ(knots->getNumKnots(), w[2] + w[6]);
+    }
+  }
+  EXPECT_EQ(rows, 4u);
 }
 
 TEST_F(Surface, BoundariesLoadByNumberAndEditAsLoops)
@@ -729,4 +748,222 @@ TEST_F(Surface, LoopsBeyondTheComponentsGetNewBoundaryComponentsInADatabase)
   std::vector<OdGePoint2d> back;
   ASSERT_EQ(again->getBoundary(1, back), eOk);
   EXPECT_EQ(back.size(), 152u);
+}
+
+TEST_F(Surface, RowsAndWeightsOfANewGridAreMadeOrErasedInADatabase)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  SurfaceFixture fixture = flatPatch();
+  std::vector<OdUInt8> r = record(24, true, true, surfaceWords(fixture), 0);
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  load(*s, r);
+  const OdDgElementId sid = db->addElement(s.get(), 0x6000);
+  s->setOpenMode(kDgForWrite);
+  OdUInt64 handle = 0x6001;
+  for (int j = 0; j < 2; ++j)
+  {
+    OdSmartPtr<OdDgBSplinePoles3d> row = OdDgBSplinePoles3d::createObject();
+    std::vector<OdGePoint3d> pts(fixture.poles.begin() + 2 * j, fixture.poles.begin() + 2 * j + 2);
+    load(*row, record(21, true, false, polesFields(pts)));
+    db->addElement(row.get(), handle++, sid);
+    s->appendChildId(row->elementId());
+  }
+  const auto count = [&](OdInt16 type) {
+    std::size_t n = 0;
+    for (const OdDgElementId& id : s->childIds())
+      if (!id.isErased())
+        if (OdDgElementPtr kid = id.openObject(); kid.get() && kid->getElementType() == type)
+          ++n;
+    return n;
+  };
+  // Three rows of three: one more row, wider rows and a knots component.
+  OdGePoint3dArray grid;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      grid.append(OdGePoint3d(i, j, 0));
+  ASSERT_EQ(s->setControlPoints(3, 3, grid), eOk);
+  EXPECT_FALSE(s->isWriteBackPending());
+  EXPECT_EQ(count(21), 3u);
+  // Weights of the grid: one weights component per row.
+  {
+    OdUInt8 ou, ov;
+    bool rational, cu, cv;
+    OdInt32 nu, nv;
+    OdGePoint3dArray poles;
+    OdGeDoubleArray weights;
+    OdGeKnotVector uk, vk;
+    ASSERT_EQ(s->getBSplineSurfaceData(ou, ov, rational, cu, cv, nu, nv, poles, weights, uk, vk), eOk);
+    weights.resize(9, 1.0);
+    weights[4] = 2.0;
+    ASSERT_EQ(s->setBSplineSurfaceData(ou, ov, true, cu, cv, nu, nv, poles, weights, uk, vk), eOk);
+  }
+  EXPECT_FALSE(s->isWriteBackPending());
+  EXPECT_EQ(count(28), 3u);
+  // Back to two rows of two: the surplus rows and every weight go.
+  OdGePoint3dArray small;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i)
+      small.append(OdGePoint3d(i, j, 1));
+  ASSERT_EQ(s->setControlPoints(2, 2, small), eOk);
+  EXPECT_FALSE(s->isWriteBackPending());
+  EXPECT_EQ(count(21), 2u);
+  EXPECT_EQ(count(28), 0u);
+  std::vector<OdGePoint3d> lastRow;
+  for (const OdDgElementId& id : s->childIds())
+    if (!id.isErased())
+      if (auto* row = dynamic_cast<OdDgBSplinePolesElement*>(id.openObject().get()))
+      {
+        EXPECT_EQ(row->getNumPoles(), 2u);
+        lastRow = {row->getPole(0), row->getPole(1)};
+      }
+  ASSERT_EQ(lastRow.size(), 2u);
+  EXPECT_EQ(lastRow[1], OdGePoint3d(1, 1, 1));
+}
+
+TEST_F(Surface, ExplodeGivesCurveAndLineStringElementsInTheSurfaceSymbology)
+{
+  // 3 rule lines in V, none in U, no boundary: one B-spline curve at the
+  // middle u over the whole v range and one line string around the
+  // rectangle (4 edges of 5 points).
+  SurfaceFixture fixture = flatPatch();
+  fixture.rules[0] = 0;
+  fixture.rules[1] = 3;
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+  s->setOpenMode(kDgForWrite);
+  s->setColorIndex(6);
+  s->setLineWeight(3);
+  s->setLevelEntryId(9);
+  const std::vector<OdUInt8> before = recordOf(*s);
+  OdDgObjectArray pieces;
+  ASSERT_EQ(s->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);
+  OdDgBSplineCurve3d* curve = OdDgBSplineCurve3d::cast(pieces[0].get()).get();
+  ASSERT_NE(curve, nullptr);
+  OdGePoint3d start, end;
+  ASSERT_EQ(curve->getStartPoint(start), eOk);
+  ASSERT_EQ(curve->getEndPoint(end), eOk);
+  OdGePoint3d want0, want1;
+  ASSERT_EQ(s->evaluatePoint(0.5, 0.0, want0), eOk);
+  ASSERT_EQ(s->evaluatePoint(0.5, 1.0, want1), eOk);
+  EXPECT_LT(start.distanceTo(want0), 1e-9);
+  EXPECT_LT(end.distanceTo(want1), 1e-9);
+  OdDgLineString3d* outline = OdDgLineString3d::cast(pieces[1].get()).get();
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(outline->getVerticesCount(), 20u);
+  for (const OdRxObjectPtr& o : pieces)
+  {
+    const OdDgElement* e = OdDgElement::cast(o.get()).get();
+    EXPECT_EQ(e->getColorIndex(), 6u);
+    EXPECT_EQ(e->getLineWeight(), 3);
+    EXPECT_EQ(e->getLevelEntryId(), 9u);
+  }
+  EXPECT_EQ(recordOf(*s), before);
+
+  // Rule-line counts of 0, 1 or 2 give the outline alone.
+  for (OdUInt32 rules : {0u, 1u, 2u})
+  {
+    fixture.rules[0] = fixture.rules[1] = rules;
+    OdDgObjectArray only;
+    ASSERT_EQ(makeSurface(stubs, fixture)->explode(only), eOk);
+    ASSERT_EQ(only.size(), 1u) << rules;
+    EXPECT_FALSE(OdDgLineString3d::cast(only[0].get()).isNull());
+  }
+}
+
+TEST_F(Surface, IsoSegmentsDrawTheirPieceOfTheIsolineOrAPoint)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  OdGeNurbSurface surface;
+  s->getNurbSurface(surface);
+  struct Case
+  {
+    OdGePoint2d a, b;
+    bool alongV;
+    const char* kind;
+  } cases[] = {
+      {OdGePoint2d(0.3, 0.2), OdGePoint2d(0.3, 0.9), true, "nurbs"},
+      {OdGePoint2d(0.1, 0.4), OdGePoint2d(0.8, 0.4), false, "nurbs"},
+      {OdGePoint2d(0.7, 0.6), OdGePoint2d(0.2, 0.6), false, "nurbs"},        // backwards
+      {OdGePoint2d(0.3, 0.5), OdGePoint2d(0.9, 0.5 + 1e-7), true, "polyline"}, // no span along V
+      {OdGePoint2d(0.3, 0.5), OdGePoint2d(0.3, 5.0), true, "polyline"},       // beyond the domain
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.kind);
+    dgntest::RecordingDraw draw;
+    drawSurfaceIsoSegment(c.a, c.b, surface, c.alongV, &draw);
+    ASSERT_EQ(draw.drawn().size(), 1u);
+    const dgntest::DrawnPrimitive& p = draw.drawn()[0];
+    EXPECT_EQ(p.kind, c.kind);
+    if (p.kind == "nurbs")
+    {
+      OdGeInterval iv;
+      p.nurbs.getInterval(iv);
+      // From a to b on the surface.
+      EXPECT_LT(p.nurbs.evalPoint(iv.lowerBound()).distanceTo(surface.evalPoint(c.a)), 1e-9);
+      EXPECT_LT(p.nurbs.evalPoint(iv.upperBound()).distanceTo(surface.evalPoint(c.b)), 1e-9);
+    }
+    else
+    {
+      ASSERT_EQ(p.points.size(), 2u);
+      EXPECT_LT(p.points[0].distanceTo(surface.evalPoint(c.a)), 1e-12);
+      EXPECT_EQ(p.points[0], p.points[1]);
+    }
+  }
+}
+
+TEST_F(Surface, ConversionTo2dGivesACellOfTheFlattenedExplodePieces)
+{
+  SurfaceFixture fixture = flatPatch();
+  fixture.rules[0] = 0;
+  fixture.rules[1] = 3;
+  // Outside a database no cell can hold children: a clear refusal.
+  OdSmartPtr<OdDgBSplineSurface> loose = makeSurface(stubs, fixture);
+  try
+  {
+    odDgConvertSurfaceTo2d(loose.get());
+    ADD_FAILURE() << "a surface outside any database was converted";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNoDatabase);
+  }
+  EXPECT_THROW(odDgConvertSurfaceTo2d(nullptr), OdError);
+
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  std::vector<OdUInt8> r = record(24, true, true, surfaceWords(fixture), 0);
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  load(*s, r);
+  const OdDgElementId sid = db->addElement(s.get(), 0x7100);
+  s->setOpenMode(kDgForWrite);
+  s->setColorIndex(5);
+  OdUInt64 handle = 0x7101;
+  for (int j = 0; j < 2; ++j)
+  {
+    OdSmartPtr<OdDgBSplinePoles3d> row = OdDgBSplinePoles3d::createObject();
+    std::vector<OdGePoint3d> pts(fixture.poles.begin() + 2 * j, fixture.poles.begin() + 2 * j + 2);
+    load(*row, record(21, true, false, polesFields(pts)));
+    db->addElement(row.get(), handle++, sid);
+    s->appendChildId(row->elementId());
+  }
+  const std::vector<OdUInt8> before = recordOf(*s);
+  OdDgElementPtr made = odDgConvertSurfaceTo2d(s.get());
+  OdDgCellHeader2d* cell = dynamic_cast<OdDgCellHeader2d*>(made.get());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->getColorIndex(), 5u);
+  // One rule curve and the outline, both 2D.
+  std::size_t curves = 0, strings = 0;
+  for (const OdDgElementId& id : cell->childIds())
+  {
+    OdDgElementPtr kid = id.openObject();
+    ASSERT_FALSE(kid.isNull());
+    EXPECT_FALSE(kid->is3d());
+    curves += dynamic_cast<OdDgBSplineCurve2d*>(kid.get()) != nullptr;
+    strings += dynamic_cast<OdDgLineString2d*>(kid.get()) != nullptr;
+  }
+  EXPECT_EQ(curves, 1u);
+  EXPECT_EQ(strings, 1u);
+  EXPECT_EQ(recordOf(*s), before);
 }

@@ -705,3 +705,56 @@ TEST_F(Chain, CollectedPointsDropRepeatsAndBreaks)
   EXPECT_FALSE(odDgCollectComplexChainPoints({}, none, true, 0.0));
   EXPECT_TRUE(none.empty());
 }
+
+TEST_F(Chain, FilledClosedChainsDrawTheAreaTheirOutlineCoversEvenOdd)
+{
+  // A bow tie of four lines: the two triangles it covers, area 2 in all.
+  OdSmartPtr<OdDgComplexShape> c = shape3();
+  const OdGePoint3d p[4] = {{0, 0, 1}, {2, 2, 1}, {2, 0, 1}, {0, 2, 1}};
+  for (int i = 0; i < 4; ++i)
+    c->add(line3(p[i], p[(i + 1) % 4]).get());
+  const auto drawShaded = [&](dgntest::RecordingDraw& wd) {
+    wd.setDeviation(0.01);
+    c->worldDraw(&wd);
+  };
+  dgntest::RecordingDraw shaded(kOdGiHideOrShadeCommand);
+  drawShaded(shaded);
+  ASSERT_EQ(shaded.count("shell"), 1u);
+  const dgntest::DrawnPrimitive& shell = shaded.drawn()[0];
+  ASSERT_EQ(shell.kind, "shell");
+  double area = 0;
+  std::size_t regions = 0;
+  for (std::size_t at = 0; at < shell.faces.size(); at += 1 + std::abs(shell.faces[at]), ++regions)
+  {
+    const OdInt32 n = std::abs(shell.faces[at]);
+    double twice = 0;
+    for (OdInt32 k = 0; k < n; ++k)
+    {
+      const OdGePoint3d& a = shell.points[shell.faces[at + 1 + k]];
+      const OdGePoint3d& b = shell.points[shell.faces[at + 1 + (k + 1) % n]];
+      twice += a.x * b.y - b.x * a.y;
+      EXPECT_NEAR(a.z, 1.0, 1e-9);
+    }
+    area += (shell.faces[at] < 0 ? -0.5 : 0.5) * std::fabs(twice);
+  }
+  EXPECT_EQ(regions, 2u);
+  EXPECT_NEAR(area, 2.0, 1e-9);
+  // The outline follows the area; drawing again gives the same shell.
+  EXPECT_EQ(shaded.drawn().back().kind, "polyline");
+  dgntest::RecordingDraw again(kOdGiHideOrShadeCommand);
+  drawShaded(again);
+  EXPECT_EQ(again.drawn()[0].points, shell.points);
+  EXPECT_EQ(again.drawn()[0].faces, shell.faces);
+  // Unfilled in a standard view: the outline alone; an open chain never
+  // fills.
+  dgntest::RecordingDraw plain;
+  drawShaded(plain);
+  EXPECT_EQ(plain.count("shell"), 0u);
+  OdSmartPtr<OdDgComplexString> s = string3();
+  for (int i = 0; i < 4; ++i)
+    s->add(line3(p[i], p[(i + 1) % 4]).get());
+  dgntest::RecordingDraw open(kOdGiHideOrShadeCommand);
+  open.setDeviation(0.01);
+  s->worldDraw(&open);
+  EXPECT_EQ(open.count("shell"), 0u);
+}

@@ -345,3 +345,72 @@ TEST_F(DgLinearDrawing, TwoDimensionalTwinsOfMultiVertexKinds)
   OdSmartPtr<OdDgPointString2d> back = OdDgPointString2d::cast(ps3->convertTo2d().get());
   EXPECT_NEAR(back->getOrientationAt(0)(1, 0), 1.0, 1e-12);
 }
+
+namespace
+{
+// The area of a shell's faces, holes counted off.
+double shellArea(const std::vector<OdGePoint3d>& p, const std::vector<OdInt32>& faces, const OdGeVector3d& normal)
+{
+  double area = 0;
+  for (std::size_t at = 0; at < faces.size();)
+  {
+    const OdInt32 n = std::abs(faces[at]);
+    OdGeVector3d sum;
+    for (OdInt32 k = 0; k < n; ++k)
+      sum += p[faces[at + 1 + k]].asVector().crossProduct(p[faces[at + 1 + (k + 1) % n]].asVector());
+    area += (faces[at] < 0 ? -1 : 1) * std::fabs(0.5 * sum.dotProduct(normal));
+    at += 1 + n;
+  }
+  return area;
+}
+} // namespace
+
+TEST_F(DgLinearDrawing, CrossingShapesKeepTheirEvenOddFillShellUntilTheirVerticesChange)
+{
+  auto tie = withVertices<OdDgShape2d>(pts2({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}));
+  std::vector<OdGePoint3d> points, again;
+  std::vector<OdInt32> faces, againFaces;
+  ASSERT_TRUE(tie->getFillContours(points, faces));
+  EXPECT_NEAR(shellArea(points, faces, OdGeVector3d::kZAxis), 2.0, 1e-9);
+  ASSERT_TRUE(tie->getFillContours(again, againFaces));
+  EXPECT_EQ(again, points);
+  EXPECT_EQ(againFaces, faces);
+  // Drawing filled uses the same shell.
+  dgntest::RecordingDraw hidden(kOdGiHideOrShadeCommand);
+  tie->worldDraw(&hidden);
+  ASSERT_EQ(hidden.drawn()[0].kind, "shell");
+  EXPECT_EQ(hidden.drawn()[0].faces, faces);
+  // Untangled, it has no shell of its own any more.
+  tie->setVertexAt(1, OdGePoint2d(2, 0));
+  tie->setVertexAt(2, OdGePoint2d(2, 2));
+  EXPECT_FALSE(tie->getFillContours(points, faces));
+  EXPECT_TRUE(faces.empty());
+
+  // A star drawn in one stroke covers its points, not its centre pentagon.
+  std::vector<OdGePoint2d> star;
+  for (int k = 0; k <= 5; ++k)
+    star.emplace_back(std::cos(k * 4 * OdPI / 5 + OdPI / 2), std::sin(k * 4 * OdPI / 5 + OdPI / 2));
+  auto pentagram = withVertices<OdDgShape2d>(star);
+  ASSERT_TRUE(pentagram->getFillContours(points, faces));
+  std::size_t regions = 0;
+  for (std::size_t at = 0; at < faces.size(); at += 1 + std::abs(faces[at]))
+    ++regions;
+  EXPECT_EQ(regions, 5u);
+
+  // In 3D the shell lies in the outline's plane, however tilted.
+  const OdGeMatrix3d tilt = OdGeMatrix3d::rotation(0.5, OdGeVector3d(1, 2, 0).normal(), OdGePoint3d(3, 1, 4));
+  std::vector<OdGePoint3d> v3 = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(0, 2, 0),
+                                 OdGePoint3d(0, 0, 0)};
+  for (OdGePoint3d& p : v3)
+    p.transformBy(tilt);
+  auto tie3 = withVertices<OdDgShape3d>(v3);
+  ASSERT_TRUE(tie3->getFillContours(points, faces));
+  const OdGeVector3d normal = OdGeVector3d(OdGeVector3d::kZAxis).transformBy(tilt);
+  EXPECT_NEAR(shellArea(points, faces, normal), 2.0, 1e-9);
+  for (const OdGePoint3d& p : points)
+    EXPECT_NEAR((p - v3[0]).dotProduct(normal), 0.0, 1e-9);
+  dgntest::RecordingDraw shaded(kOdGiHideOrShadeCommand);
+  tie3->worldDraw(&shaded);
+  ASSERT_EQ(shaded.drawn()[0].kind, "shell");
+  EXPECT_EQ(shaded.drawn()[0].faces, faces);
+}

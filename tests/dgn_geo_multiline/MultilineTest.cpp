@@ -10,6 +10,8 @@
 #include "../dgn_elements/ElementFixtures.h"
 #include "DgElementRecord.h"
 #include "DgRecordFields.h"
+#include "DgAttributeLinkage.h"
+#include "DgLineStyleModLinkage.h"
 
 namespace
 {
@@ -256,6 +258,36 @@ TEST_F(DgMultilineFiles, StoredMultilinesRewriteAsStoredAndDrawInsideTheirRange)
   EXPECT_GT(seen, 0u);
 }
 
+TEST_F(DgMultilineFiles, StoredMultilinesExplodeIntoTheirLinesAndStayAsStored)
+{
+  std::size_t seen = 0;
+  forEachOfType(36, [&](OdDgElement& e) {
+    const OdDgByteArray stored = e.recordBytes();
+    OdDgObjectArray pieces;
+    const OdResult r = e.explode(pieces);
+    EXPECT_EQ(e.recordBytes(), stored);
+    dgntest::RecordingDraw draw;
+    e.worldDraw(&draw);
+    // Each drawn line or arc becomes an element or joins a line string.
+    if (draw.drawn().empty())
+      EXPECT_EQ(r, eCannotExplodeEntity);
+    else
+    {
+      ASSERT_EQ(r, eOk);
+      EXPECT_GT(pieces.size(), 0u);
+      EXPECT_LE(pieces.size(), draw.drawn().size());
+      for (const OdRxObjectPtr& o : pieces)
+      {
+        const OdDgElement* piece = OdDgElement::cast(o.get()).get();
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->is3d(), e.is3d());
+      }
+    }
+    ++seen;
+  });
+  EXPECT_GT(seen, 0u);
+}
+
 TEST_F(DgMultiline, TheFillBoundaryIsTheBandBetweenTheOutermostLines)
 {
   OdDgMultilineData d = straight(10);
@@ -300,4 +332,397 @@ TEST_F(DgMultiline, AFilledMultilineDrawsItsBandBeforeItsLinesAndCapsAfter)
   EXPECT_TRUE(draw.drawn()[1].points[0].isEqualTo(OdGePoint3d(0, -1, 0)));
   EXPECT_TRUE(draw.drawn()[3].points[0].isEqualTo(OdGePoint3d(0, -1, 0)));
   EXPECT_EQ(draw.m_traits.fillType(), kOdGiFillNever);
+}
+
+namespace
+{
+OdDgMultiline* writable(const OdDgElementPtr& e)
+{
+  e->setOpenMode(kDgForWrite);
+  return OdDgMultiline::cast(e.get()).get();
+}
+
+OdDgMultilineProfile profileAt(double distance, OdUInt32 style = 0)
+{
+  OdDgMultilineProfile p;
+  p.distance = distance;
+  p.symbology.lineStyle = style;
+  return p;
+}
+
+std::vector<OdSmartPtr<OdDgLineStyleModificationLinkageImpl>> styleLinkages(const OdDgElement& e)
+{
+  std::vector<OdSmartPtr<OdDgLineStyleModificationLinkageImpl>> out;
+  for (const OdDgLinkageBytes* raw : e.linkages().linkages(0x79F9))
+    out.push_back(OdDgLineStyleModificationLinkageImpl::cast(
+        OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size()).get()));
+  return out;
+}
+} // namespace
+
+TEST_F(DgMultiline, AddingAndRemovingRebuildsTheRecordAroundTheNewFieldsAndKeepsLinkages)
+{
+  OdDgElementPtr e = element(straight(10));
+  OdDgMultiline* ml = writable(e);
+  const OdUInt8 foreign[6] = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(e->addRawLinkage(0x1234, foreign, sizeof foreign), eOk);
+  OdDgMultilinePoint p;
+  p.point = OdGePoint3d(10, 10, 4);
+  OdDgMultilineBreak br;
+  br.linesMask = 2;
+  br.length = 1;
+  p.breaks = {br};
+  ml->addPoint(p);
+  ml->addProfile(profileAt(3.0));
+
+  // What the element writes reads back as a multiline with the new fields
+  // and the foreign linkage behind them.
+  OdDgByteArray written;
+  e->writeRecord(written);
+  OdDgRecordKey key;
+  key.read(written.data(), written.size(), 0);
+  OdDgElementPtr back = OdDgElement::cast(OdDgMultiline::desc()->create().get());
+  back->readRecord(key, written.data(), static_cast<OdUInt32>(written.size()));
+  const OdDgMultilineData d = OdDgMultiline::cast(back.get())->data();
+  ASSERT_EQ(d.points.size(), 3u);
+  EXPECT_EQ(d.points[2].point, OdGePoint3d(10, 10, 4));
+  ASSERT_EQ(d.points[2].breaks.size(), 1u);
+  EXPECT_EQ(d.points[2].breaks[0].linesMask, 2u);
+  ASSERT_EQ(d.profiles.size(), 3u);
+  EXPECT_EQ(d.profiles[2].distance, 3.0);
+  // Level -1 means the element's own.
+  EXPECT_EQ(d.profiles[2].symbology.levelEntryId, e->getLevelEntryId());
+  EXPECT_TRUE(back->hasLinkage(0x1234));
+  EXPECT_EQ(back->header().attributeStart(), OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize +
+                                                 OdDgMultilineData::kFixedSize + 3 * 32 + 3 * 40 + 32);
+
+  // The limits: 15 profile lines and 255 vertices; a refused addition
+  // throws and leaves the record as it was.
+  for (int k = 3; k < 15; ++k)
+    ml->addProfile(profileAt(k));
+  OdDgByteArray before;
+  e->writeRecord(before);
+  try
+  {
+    ml->addProfile(profileAt(99));
+    ADD_FAILURE() << "a 16th profile line was taken";
+  }
+  catch (const OdError& err)
+  {
+    EXPECT_EQ(err.code(), eInvalidInput);
+  }
+  OdDgMultilinePoint plain;
+  for (int k = 3; k < 255; ++k)
+  {
+    plain.point = OdGePoint3d(k, 0, 0);
+    ml->addPoint(plain);
+  }
+  EXPECT_EQ(ml->getPointsCount(), 255u);
+  e->writeRecord(before);
+  try
+  {
+    ml->addPoint(plain);
+    ADD_FAILURE() << "a 256th vertex was taken";
+  }
+  catch (const OdError& err)
+  {
+    EXPECT_EQ(err.code(), eInvalidIndex);
+  }
+  OdDgByteArray after;
+  e->writeRecord(after);
+  EXPECT_EQ(after, before);
+
+  ml->removeAllPoints();
+  ml->removeAllProfiles();
+  EXPECT_EQ(ml->getPointsCount(), 0u);
+  EXPECT_EQ(ml->getProfilesCount(), 0u);
+  EXPECT_TRUE(e->hasLinkage(0x1234));
+  EXPECT_EQ(e->header().attributeStart(),
+            OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize + OdDgMultilineData::kFixedSize);
+}
+
+TEST_F(DgMultiline, JustificationShiftsTheOffsetsAndZeroUndoesTheLastShift)
+{
+  struct Case
+  {
+    double low, high;
+    OdUInt8 justification;
+    double wantLow, wantHigh, wantOffset;
+  } cases[] = {
+      {0, 1, 1, -0.5, 0.5, 0.5},
+      {0, 1, 2, -1, 0, 1},
+      {2, 5, 3, 0, 3, 2},
+      {2, 5, 7, 2, 5, 0},   // not a justification: only stored
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(int(c.justification));
+    OdDgMultilineData d = straight(10);
+    d.profiles[0].distance = c.low;
+    d.profiles[1].distance = c.high;
+    OdDgElementPtr e = element(d);
+    OdDgMultiline* ml = writable(e);
+    ASSERT_EQ(ml->setJustification(c.justification), eOk);
+    OdDgMultilineData got = ml->data();
+    EXPECT_EQ(got.justification, c.justification);
+    EXPECT_DOUBLE_EQ(got.profiles[0].distance, c.wantLow);
+    EXPECT_DOUBLE_EQ(got.profiles[1].distance, c.wantHigh);
+    EXPECT_DOUBLE_EQ(got.justificationOffset, c.wantOffset);
+    ASSERT_EQ(ml->setJustification(0), eOk);
+    got = ml->data();
+    EXPECT_DOUBLE_EQ(got.profiles[0].distance, c.low);
+    EXPECT_DOUBLE_EQ(got.profiles[1].distance, c.high);
+    EXPECT_EQ(got.justificationOffset, 0.0);
+  }
+}
+
+TEST_F(DgMultiline, LineStyleScalesAndWidthsTravelInMultilineLinkages)
+{
+  OdDgMultilineData d = straight(10);
+  d.profiles.clear();
+  d.profileWords.clear();
+  OdDgElementPtr e = element(d);
+  OdDgMultiline* ml = writable(e);
+  // Lines 0 and 2 share scale 2, line 1 has scale 3, line 3 says nothing.
+  const double scales[] = {2.0, 3.0, 2.0, 0.0};
+  for (int k = 0; k < 4; ++k)
+  {
+    OdDgMultilineProfile p = profileAt(k, 12);
+    p.symbology.lineStyleScale = scales[k];
+    p.symbology.scalePresent = scales[k] != 0.0;
+    ml->addProfile(p);
+  }
+  OdDgMultilineSymbology cap;
+  cap.widthPresent = 1;
+  cap.lineStyleWidth = 0.25;
+  ASSERT_EQ(ml->setEndCapSymbology(cap), eOk);
+
+  const auto linkages = styleLinkages(*e);
+  ASSERT_EQ(linkages.size(), 3u);
+  for (const auto& l : linkages)
+    ASSERT_FALSE(l.isNull());
+  EXPECT_EQ(linkages[0]->getMultilineTarget(), 2);   // the end cap
+  EXPECT_EQ(linkages[0]->getStartWidth(), 0.25);
+  EXPECT_FALSE(linkages[0]->getScaleFlag());
+  std::vector<OdUInt32> lines;
+  ASSERT_TRUE(linkages[1]->getMultilineLines(lines));
+  EXPECT_EQ(lines, (std::vector<OdUInt32>{0, 2}));
+  EXPECT_EQ(linkages[1]->getScale(), 2.0);
+  ASSERT_TRUE(linkages[2]->getMultilineLines(lines));
+  EXPECT_EQ(lines, (std::vector<OdUInt32>{1}));
+  EXPECT_EQ(linkages[2]->getScale(), 3.0);
+
+  // Read back from the linkages: a line no linkage names keeps scale 0.
+  const OdDgMultilineData got = ml->data();
+  for (int k = 0; k < 4; ++k)
+  {
+    EXPECT_EQ(got.profiles[k].symbology.lineStyleScale, scales[k]) << k;
+    EXPECT_EQ(got.profiles[k].symbology.scalePresent != 0, scales[k] != 0.0) << k;
+  }
+  EXPECT_TRUE(got.endCap.widthPresent);
+  EXPECT_EQ(got.endCap.lineStyleWidth, 0.25);
+  EXPECT_EQ(got.endCap.lineStyleScale, 1.0);
+  EXPECT_FALSE(got.endCap.scalePresent);
+  EXPECT_FALSE(got.originCap.widthPresent);
+
+  // Nothing to say about line styles: no linkage is written.
+  OdDgElementPtr plain = element(straight(10));
+  writable(plain)->addProfile(profileAt(4));
+  EXPECT_FALSE(plain->hasLinkage(0x79F9));
+}
+
+TEST_F(DgMultiline, TransformAndScaleMoveOffsetsPointsBreaksAndCustomLineStyleScales)
+{
+  OdDgMultilineData d = straight(10);
+  d.profiles[0].symbology.lineStyle = 12;   // custom: scales with the element
+  d.profiles[1].symbology.lineStyle = 3;    // standard code: keeps its scale
+  d.originCap.lineStyle = 20;
+  OdDgMultilineBreak br;
+  br.offset = 1;
+  br.length = 2;
+  d.points[0].breaks = {br};
+  OdDgElementPtr e = element(d);
+  OdDgMultiline* ml = writable(e);
+  ASSERT_EQ(e->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
+  OdDgMultilineData got = ml->data();
+  EXPECT_EQ(got.profiles[0].distance, -2.0);
+  EXPECT_EQ(got.profiles[1].distance, 2.0);
+  EXPECT_EQ(got.points[1].point, OdGePoint3d(20, 0, 0));
+  EXPECT_EQ(got.points[0].breaks[0].offset, 2.0);
+  EXPECT_EQ(got.points[0].breaks[0].length, 4.0);
+  // A scale of 0 counts as 1 before it doubles.
+  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 2.0);
+  EXPECT_TRUE(got.profiles[0].symbology.scalePresent);
+  EXPECT_FALSE(got.profiles[1].symbology.scalePresent);
+  EXPECT_EQ(got.originCap.lineStyleScale, 2.0);
+  EXPECT_TRUE(got.originCap.scalePresent);
+  EXPECT_FALSE(got.endCap.scalePresent);
+
+  // Scaling moves the geometry only.
+  ASSERT_EQ(ml->scaleBy(0.5), eOk);
+  got = ml->data();
+  EXPECT_EQ(got.profiles[0].distance, -1.0);
+  EXPECT_EQ(got.points[1].point, OdGePoint3d(10, 0, 0));
+  EXPECT_EQ(got.points[0].breaks[0].length, 2.0);
+  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 2.0);
+  EXPECT_EQ(ml->scaleBy(std::nan("")), eInvalidInput);
+}
+
+TEST_F(DgMultiline, ExplodeGivesLinesLineStringsAndArcsInTheirSymbologyAndLeavesTheElement)
+{
+  OdDgMultilineData d = straight(10);
+  OdDgMultilinePoint c;
+  c.point = OdGePoint3d(10, 10, 0);
+  d.points.push_back(c);
+  d.profiles[1].symbology.flags = 1u << 18;   // own colour
+  d.profiles[1].symbology.colorIndex = 5;
+  d.originCap.flags = 1u << 21;               // straight cap line
+  d.endCap.flags = 1u << 20;                  // outer arc
+  OdDgElementPtr e = element(d);
+  e->setOpenMode(kDgForWrite);
+  e->setColorIndex(3);
+  OdDgByteArray before;
+  e->writeRecord(before);
+  OdDgObjectArray pieces;
+  ASSERT_EQ(e->explode(pieces), eOk);
+  OdDgByteArray after;
+  e->writeRecord(after);
+  EXPECT_EQ(after, before);
+
+  std::size_t strings = 0, lines = 0, arcs = 0;
+  for (const OdRxObjectPtr& o : pieces)
+  {
+    if (const OdDgLineString3d* ls = OdDgLineString3d::cast(o.get()).get())
+    {
+      // Each profile line runs through the corner as one line string.
+      ++strings;
+      ASSERT_EQ(ls->getVerticesCount(), 3u);
+      const bool high = ls->getVertexAt(0).isEqualTo(OdGePoint3d(0, 1, 0));
+      EXPECT_EQ(ls->getColorIndex(), high ? 5u : 3u);
+    }
+    else if (OdDgLine3d::cast(o.get()).get())
+      ++lines;
+    else if (OdDgArc3d::cast(o.get()).get())
+      ++arcs;
+  }
+  EXPECT_EQ(strings, 2u);
+  EXPECT_EQ(lines, 2u);   // two halves of the origin cap line
+  EXPECT_EQ(arcs, 2u);    // two halves of the end cap's arc
+
+  // A 2D multiline gives 2D pieces; nothing drawn, nothing exploded.
+  OdDgMultilineData flat = straight(10);
+  const std::vector<OdUInt8> fields = flat.toBytes();
+  const OdUInt32 fixed = static_cast<OdUInt32>(108 + fields.size());
+  std::vector<OdUInt8> r = dgel::graphicRecord(36, fixed, fixed, 0x44);
+  std::copy(fields.begin(), fields.end(), r.begin() + 108);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgElementPtr e2 = OdDgElement::cast(OdDgMultiline::desc()->create().get());
+  e2->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  OdDgObjectArray flatPieces;
+  ASSERT_EQ(e2->explode(flatPieces), eOk);
+  ASSERT_EQ(flatPieces.size(), 2u);
+  for (const OdRxObjectPtr& o : flatPieces)
+    EXPECT_FALSE(OdDgLine2d::cast(o.get()).isNull());
+  flat.drawSuppression = 1;
+  OdDgObjectArray none;
+  EXPECT_EQ(element(flat)->explode(none), eCannotExplodeEntity);
+  EXPECT_TRUE(none.empty());
+}
+
+#include "DgDatabase.h"
+
+TEST_F(DgMultiline, StylesAreFollowedByHandleAndAppliedWithCapsProfilesAndFill)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgMultilineStyleTableRecord> style = OdDgMultilineStyleTableRecord::createObject();
+  style->setCapAngles(90.0, 45.0);
+  OdDgMultilineSymbology cap;
+  cap.flags = 1u << 21;
+  cap.colorIndex = 4;
+  style->setOriginCap(cap);
+  OdDgMultilineProfile a, b;
+  a.distance = -0.5;
+  b.distance = 0.75;
+  b.symbology.colorIndex = 2;
+  style->addProfile(a);
+  style->addProfile(b);
+  style->setFillColorIndex(6);
+  style->setFillFlag(true);
+  db->addElement(style.get(), 0x8100);
+  OdSmartPtr<OdDgLine3d> other = OdDgLine3d::createObject();
+  db->addElement(other.get(), 0x8101);
+
+  OdDgMultilineData d = straight(10);
+  d.profiles.push_back(profileAt(3.0));
+  d.profileWords.push_back(0);
+  OdDgElementPtr e = element(d);
+  db->addElement(e.get(), 0x8102);
+  OdDgMultiline* ml = writable(e);
+  e->setLevelEntryId(9);
+
+  // Only a multiline style is followed; a handle of nothing changes nothing.
+  ASSERT_EQ(ml->setMultilineStyleId(0x8101), eOk);
+  EXPECT_EQ(ml->getMultilineStyleId(), 0u);
+  ASSERT_EQ(ml->setMultilineStyleId(0x9999), eOk);
+  EXPECT_EQ(ml->getMultilineStyleId(), 0u);
+  ASSERT_EQ(ml->setMultilineStyleId(0x8100), eOk);
+  EXPECT_EQ(ml->getMultilineStyleId(), 0x8100u);
+  ASSERT_EQ(ml->setMultilineStyleId(0), eOk);
+  EXPECT_EQ(ml->getMultilineStyleId(), 0u);
+
+  // Applying another kind of element changes nothing.
+  OdDgByteArray before;
+  e->writeRecord(before);
+  ASSERT_EQ(ml->applyMultilineStyle(other->elementId()), eOk);
+  OdDgByteArray same;
+  e->writeRecord(same);
+  EXPECT_EQ(same, before);
+
+  ASSERT_EQ(ml->applyMultilineStyle(style->elementId()), eOk);
+  const OdDgMultilineData got = ml->data();
+  EXPECT_EQ(got.styleHandle, 0x8100u);
+  EXPECT_DOUBLE_EQ(got.originCapAngle, kPi / 2);
+  EXPECT_DOUBLE_EQ(got.endCapAngle, kPi / 4);
+  EXPECT_EQ(got.originCap.flags, 1u << 21);
+  EXPECT_EQ(got.originCap.colorIndex, 4u);
+  // Level -1 of the style stands for the element's own.
+  EXPECT_EQ(got.originCap.levelEntryId, 9u);
+  ASSERT_EQ(got.profiles.size(), 2u);
+  EXPECT_EQ(got.profiles[0].distance, -0.5);
+  EXPECT_EQ(got.profiles[1].distance, 0.75);
+  EXPECT_EQ(got.profiles[1].symbology.colorIndex, 2u);
+  EXPECT_EQ(got.justificationOffset, 0.0);
+  EXPECT_TRUE(e->hasFill());
+  EXPECT_EQ(e->getFillColor(), 6u);
+}
+
+TEST_F(DgMultiline, EditsOfARecordCutShortAreRefusedAndChangeNothing)
+{
+  // A record whose fields announce more profile lines than it holds.
+  OdDgMultilineData d = straight(10);
+  std::vector<OdUInt8> fields = d.toBytes();
+  fields[23] = 9;   // profile count
+  const OdUInt32 fixed = static_cast<OdUInt32>(108 + fields.size());
+  std::vector<OdUInt8> r = dgel::graphicRecord(36, fixed, fixed, 0x44);
+  std::copy(fields.begin(), fields.end(), r.begin() + 108);
+  dgel::putU16(r, 44, static_cast<OdUInt16>(dgel::getU16(r, 44) | 0x0800));
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgElementPtr e = OdDgElement::cast(OdDgMultiline::desc()->create().get());
+  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  OdDgMultiline* ml = writable(e);
+  const OdDgByteArray stored = e->recordBytes();
+  OdDgMultilinePoint p;
+  EXPECT_THROW(ml->addPoint(p), OdError);
+  EXPECT_THROW(ml->addProfile(profileAt(1)), OdError);
+  EXPECT_THROW(ml->removeAllPoints(), OdError);
+  EXPECT_EQ(ml->setJustification(1), eInvalidInput);
+  EXPECT_EQ(ml->scaleBy(2.0), eInvalidInput);
+  EXPECT_NE(e->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
+  OdDgObjectArray pieces;
+  EXPECT_EQ(e->explode(pieces), eCannotExplodeEntity);
+  EXPECT_EQ(e->recordBytes(), stored);
+  EXPECT_FALSE(e->hasLinkage(0x79F9));
 }

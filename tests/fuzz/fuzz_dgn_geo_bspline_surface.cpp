@@ -103,6 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     std::vector<OdGeNurbCurve3d> curves;
     std::vector<std::vector<OdGePoint3d>> outlines;
     s->getExplodeGeometry(curves, outlines);
+    {
+      // Exploding into elements leaves the surface's record as it was.
+      OdDgByteArray before, after;
+      s->writeRecord(before);
+      OdDgObjectArray pieces;
+      s->explode(pieces);
+      s->writeRecord(after);
+      if (before != after)
+        __builtin_trap();
+    }
     s->setControlPointAt(in.byte() % 4, in.byte() % 4, in.point());
     s->addBoundary({OdGePoint2d(in.number(), in.number()), OdGePoint2d(in.number(), in.number()),
                     OdGePoint2d(in.number(), in.number())});

@@ -377,6 +377,8 @@ bool OdDgBSplineCurveImpl::getFillShell(OdGePoint3dArray& vertices, std::vector<
                                         double deviation) const
 {
   bool answer = false;
+  // Asked first: a fresh answer forgets the kept shell.
+  const bool crossing = std::isfinite(deviation) && deviation >= 0.0 && isSelfIntersecting();
   if (!(deviation >= 0.0) || !std::isfinite(deviation))
     answer = false;
   else if (std::fabs(deviation - m_fillDeviation) > 1e-10)
@@ -394,7 +396,20 @@ bool OdDgBSplineCurveImpl::getFillShell(OdGePoint3dArray& vertices, std::vector<
       // The loop closes on its first point: it is given once.
       if (pts.size() > 1 && pts[0].isEqualTo(pts[pts.size() - 1]))
         pts.removeAt(pts.size() - 1);
-      if (pts.size() >= 3)
+      std::vector<OdGePoint3d> shellPoints;
+      std::vector<OdInt32> shellFaces;
+      // A crossing curve covers the regions it winds round an odd number
+      // of times.
+      if (crossing && odDgEvenOddFillShell(std::vector<OdGePoint3d>(pts.begin(), pts.end()), true, shellPoints,
+                                           shellFaces))
+      {
+        m_fillVertices.clear();
+        for (const OdGePoint3d& q : shellPoints)
+          m_fillVertices.append(q);
+        m_fillFaces = shellFaces;
+        answer = true;
+      }
+      else if (pts.size() >= 3)
       {
         m_fillVertices = pts;
         m_fillFaces.push_back(OdInt32(pts.size()));

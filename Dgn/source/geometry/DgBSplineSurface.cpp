@@ -6,6 +6,7 @@
 #include <map>
 
 #include "DgBSplineSurfaceRecordBytes.h"
+#include "DgMultiVertexRecord.h"
 #include "DgPoolLock.h"
 #include "DgRecordFields.h"
 #include "DgSurfaceTess.h"
@@ -13,6 +14,7 @@
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
+#include "OdGePolyline3d.h"
 #include "OdGiGeometry.h"
 
 using namespace OdDgRecordFields;
@@ -630,29 +632,10 @@ struct OdDgSurfaceAccess
       default: break;
       }
     }
-    const bool rational = bit(st.words[kUWord], 7) && !st.weights.isEmpty();
-    // What the components must take, checked before anything is written.
-    if (static_cast<OdInt32>(poleKids.size()) != st.numV)
-      return false;
-    for (const OdDgElementPtr& kid : poleKids)
-    {
-      const OdDgBSplinePolesElement* row = dynamic_cast<const OdDgBSplinePolesElement*>(kid.get());
-      if (!row || static_cast<OdInt32>(row->getNumPoles()) != st.numU)
-        return false;
-    }
+    const bool rational = bit(st.words[kUWord], 7) && !st.weights.isEmpty() &&
+                          st.weights.size() == static_cast<std::size_t>(st.numU) * static_cast<std::size_t>(st.numV);
     std::vector<double> knots = st.uKnots;
     knots.insert(knots.end(), st.vKnots.begin(), st.vKnots.end());
-    std::vector<double> have;
-    if (knotsKid.isNull() ? !knots.empty() : (!readDoubles(*knotsKid, have) || have.size() != knots.size()))
-      return false;
-    if (rational)
-    {
-      if (static_cast<OdInt32>(weightKids.size()) != st.numV)
-        return false;
-      for (const OdDgElementPtr& kid : weightKids)
-        if (!readDoubles(*kid, have) || static_cast<OdInt32>(have.size()) < st.numU)
-          return false;
-    }
     // Boundary pieces of at most 151 points, numbered from 1.
     std::vector<std::pair<OdUInt32, std::vector<OdGePoint2d>>> pieces;
     for (std::size_t j = 0; j < st.loops.size(); ++j)
@@ -660,41 +643,71 @@ struct OdDgSurfaceAccess
         pieces.emplace_back(static_cast<OdUInt32>(j + 1),
                             std::vector<OdGePoint2d>(st.loops[j].begin() + k,
                                                      st.loops[j].begin() + std::min(st.loops[j].size(), k + kMaxBoundaryPoints)));
-    if (pieces.size() > boundaryKids.size() && !s.database())
+    // What the components must take, checked before anything is written:
+    // rows and lists of another length are rebuilt, but a record holds at
+    // most kMaxRecord bytes, and new components need a database to live in.
+    const std::size_t rowBytes = static_cast<std::size_t>(std::max(st.numU, 0)) * 24 + 256;
+    if (st.numU < 0 || st.numV < 0 || rowBytes > OdDgSurfaceRecordBytes::kMaxRecord ||
+        knots.size() * 8 + 256 > OdDgSurfaceRecordBytes::kMaxRecord)
+      return false;
+    for (const OdDgElementPtr& kid : poleKids)
+      if (!dynamic_cast<const OdDgBSplinePolesElement*>(kid.get()))
+        return false;
+    const bool needsNew = static_cast<OdInt32>(poleKids.size()) < st.numV || (knotsKid.isNull() && !knots.empty()) ||
+                          (rational && static_cast<OdInt32>(weightKids.size()) < st.numV) ||
+                          pieces.size() > boundaryKids.size();
+    if (needsNew && !s.database())
       return false;
 
     bool ok = true;
+    // The rows: surplus ones go, missing ones are made; each takes its row
+    // whatever the count it held.
+    for (std::size_t j = static_cast<std::size_t>(st.numV); j < poleKids.size(); ++j)
+      writeChild(poleKids[j], [&]() { return poleKids[j]->erase(true) == eOk; });
+    poleKids.resize(std::min(poleKids.size(), static_cast<std::size_t>(st.numV)));
     for (OdInt32 j = 0; j < st.numV && ok; ++j)
     {
+      if (static_cast<std::size_t>(j) >= poleKids.size())
+      {
+        OdDgElementPtr kid = s.addNewChild(OdDgBSplinePoles3d::desc());
+        if (kid.isNull())
+          return false;
+        poleKids.push_back(kid);
+      }
+      OdDgBSplinePolesElement* rowKid = dynamic_cast<OdDgBSplinePolesElement*>(poleKids[j].get());
       std::vector<OdGePoint3d> row(st.poles.begin() + j * st.numU, st.poles.begin() + (j + 1) * st.numU);
-      ok = writeChild(poleKids[j], [&]() {
-        return static_cast<OdDgBSplinePolesElement*>(poleKids[j].get())->setPoles(row) == eOk;
-      });
+      ok = rowKid && writeChild(poleKids[j], [&]() {
+             return (static_cast<OdInt32>(rowKid->getNumPoles()) == st.numU ? rowKid->setPoles(row)
+                                                                             : rowKid->replacePoles(row)) == eOk;
+           });
     }
-    if (ok && !knotsKid.isNull() && !knots.empty())
+    if (ok && !knots.empty())
     {
-      std::vector<OdUInt8> bytes;
-      for (double v : knots)
-        putDouble(bytes, v);
-      ok = writeChild(knotsKid, [&]() {
-        const bool done = knotsKid->patchRecord(OdDgSurfaceRecordBytes::fieldsBegin(*knotsKid), bytes.data(), bytes.size());
-        if (done)
-          knotsKid->setModified(true);
-        return done;
-      });
+      if (knotsKid.isNull())
+        knotsKid = s.addNewChild(OdDgBSplineKnots::desc());
+      OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(knotsKid.get());
+      ok = values && writeChild(knotsKid, [&]() { return values->setValues(knots) == eOk; });
     }
-    for (OdInt32 j = 0; rational && ok && j < st.numV; ++j)
+    else if (ok && !knotsKid.isNull())
+      writeChild(knotsKid, [&]() { return knotsKid->erase(true) == eOk; });
+    if (ok && rational)
     {
-      std::vector<OdUInt8> bytes;
-      for (OdInt32 i = 0; i < st.numU; ++i)
-        putDouble(bytes, st.weights[i + j * st.numU]);
-      ok = writeChild(weightKids[j], [&]() {
-        const bool done =
-            weightKids[j]->patchRecord(OdDgSurfaceRecordBytes::fieldsBegin(*weightKids[j]), bytes.data(), bytes.size());
-        if (done)
-          weightKids[j]->setModified(true);
-        return done;
-      });
+      for (std::size_t j = static_cast<std::size_t>(st.numV); j < weightKids.size(); ++j)
+        writeChild(weightKids[j], [&]() { return weightKids[j]->erase(true) == eOk; });
+      weightKids.resize(std::min(weightKids.size(), static_cast<std::size_t>(st.numV)));
+      for (OdInt32 j = 0; ok && j < st.numV; ++j)
+      {
+        if (static_cast<std::size_t>(j) >= weightKids.size())
+        {
+          OdDgElementPtr kid = s.addNewChild(OdDgBSplineWeights::desc());
+          if (kid.isNull())
+            return false;
+          weightKids.push_back(kid);
+        }
+        std::vector<double> row(st.weights.begin() + j * st.numU, st.weights.begin() + (j + 1) * st.numU);
+        OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(weightKids[j].get());
+        ok = values && writeChild(weightKids[j], [&]() { return values->setValues(row) == eOk; });
+      }
     }
     if (ok && !rational)
       for (const OdDgElementPtr& kid : weightKids)
@@ -1735,4 +1748,154 @@ void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
   catch (const OdError&)
   {
   }
+}
+
+void OdDgBSplineSurface::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  std::vector<OdGeNurbCurve3d> rules;
+  std::vector<std::vector<OdGePoint3d>> outlines;
+  if (!getExplodeGeometry(rules, outlines))
+    return;
+  const auto make = [](OdRxClass* cls) {
+    if (!cls)
+      throw OdError(eNotInitializedYet);
+    OdDgElementPtr e = OdDgElement::cast(cls->create().get());
+    if (e.isNull())
+      throw OdError(eNotThatKindOfClass);
+    return e;
+  };
+  const auto symbology = [this](OdDgElement& e) {
+    e.setColorIndex(getColorIndex());
+    e.setLineStyleEntryId(getLineStyleEntryId());
+    e.setLineWeight(getLineWeight());
+    e.setElementClass(getElementClass());
+    e.setLevelEntryId(getLevelEntryId());
+    e.setLevelId(getLevelId());
+  };
+  // Made apart first: a piece that cannot be made leaves the caller's set
+  // as it was.
+  OdDgObjectArray made;
+  for (const OdGeNurbCurve3d& rule : rules)
+  {
+    OdDgElementPtr e = make(OdDgBSplineCurve3d::desc());
+    OdDgBSplineCurve3d* curve = dynamic_cast<OdDgBSplineCurve3d*>(e.get());
+    if (!curve)
+      throw OdError(eNotThatKindOfClass);
+    // A piece the curve element refuses (too short, too many poles) is
+    // left out rather than handed on half made.
+    if (curve->setFromOdGeCurve(rule) != eOk)
+      continue;
+    symbology(*e);
+    made.push_back(OdRxObjectPtr(e.get()));
+  }
+  for (const std::vector<OdGePoint3d>& outline : outlines)
+  {
+    if (outline.size() < 2)
+      continue;
+    OdDgElementPtr e = make(OdDgLineString3d::desc());
+    OdDgLineString3d* ls = dynamic_cast<OdDgLineString3d*>(e.get());
+    if (!ls)
+      throw OdError(eNotThatKindOfClass);
+    // A line string holds a limited number of vertices: the first ones.
+    OdGePoint3dArray pts;
+    const std::size_t n = std::min(outline.size(), OdDgMultiVertexRecord::kMaxVertices);
+    for (std::size_t i = 0; i < n; ++i)
+      pts.append(outline[i]);
+    if (ls->setFromOdGeCurve(OdGePolyline3d(pts)) != eOk)
+      continue;
+    symbology(*e);
+    made.push_back(OdRxObjectPtr(e.get()));
+  }
+  pieces.insert(pieces.end(), made.begin(), made.end());
+}
+
+void drawSurfaceIsoSegment(const OdGePoint2d& a, const OdGePoint2d& b, const OdGeNurbSurface& surface, bool alongV,
+                           OdGiWorldDraw* wd)
+{
+  if (!wd)
+    return;
+  const double from = alongV ? a.y : a.x, to = alongV ? b.y : b.x;
+  if (std::isfinite(from) && std::isfinite(to) && std::fabs(from - to) > 1e-6)
+  {
+    try
+    {
+      OdGeNurbCurve3d iso;
+      if (alongV)
+        surface.computeUIsoLine(a.x, iso);
+      else
+        surface.computeVIsoLine(a.y, iso);
+      iso.hardTrimByParams(std::min(from, to), std::max(from, to));
+      if (from > to)
+        iso.reverseParam();
+      wd->geometry().nurbs(iso);
+      return;
+    }
+    catch (const OdError&)
+    {
+      // A piece the surface cannot give is marked by its point below.
+    }
+  }
+  OdGePoint3d p;
+  try
+  {
+    p = surface.evalPoint(a);
+  }
+  catch (const OdError&)
+  {
+    return;
+  }
+  const OdGePoint3d pts[2] = {p, p};
+  wd->geometry().polyline(2, pts);
+}
+
+OdDgElementPtr odDgConvertSurfaceTo2d(const OdDgElement* element)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  const OdDgBSplineSurface* surface = dynamic_cast<const OdDgBSplineSurface*>(element);
+  if (!surface)
+    throw OdError(eWrongObjectType);
+  OdRxClass* cls = OdDgCellHeader2d::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgDatabase* db = surface->database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::cast(cls->create().get());
+  if (cell.isNull())
+    throw OdError(eNotThatKindOfClass);
+  // The pieces are made and flattened before the cell joins the database,
+  // so that a failure leaves the database as it was.
+  OdDgObjectArray pieces;
+  std::vector<OdDgElementPtr> flat;
+  if (surface->explode(pieces) == eOk)
+    for (const OdRxObjectPtr& o : pieces)
+    {
+      const OdDgElement* piece = dynamic_cast<const OdDgElement*>(o.get());
+      if (!piece)
+        throw OdError(eNotThatKindOfClass);
+      OdDgElementPtr two;
+      if (const OdDgBSplineCurve3d* curve = dynamic_cast<const OdDgBSplineCurve3d*>(piece))
+        two = curve->convertTo2d();
+      else if (const OdDgMultiVertex3d* ls = dynamic_cast<const OdDgMultiVertex3d*>(piece))
+        two = ls->convertTo2d();
+      if (two.isNull())
+        throw OdError(eNotThatKindOfClass);
+      flat.push_back(two);
+    }
+  cell->setColorIndex(surface->getColorIndex());
+  cell->setLineWeight(surface->getLineWeight());
+  cell->setLineStyleEntryId(surface->getLineStyleEntryId());
+  cell->setElementClass(surface->getElementClass());
+  cell->setLevelEntryId(surface->getLevelEntryId());
+  OdGeExtents3d ext;
+  if (surface->getGeomExtents(ext) == eOk && ext.isValidExtents())
+  {
+    const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+    cell->setOrigin(OdGePoint3d(lo.x + (hi.x - lo.x) * 0.5, lo.y + (hi.y - lo.y) * 0.5, 0.0));
+  }
+  db->addElement(cell.get(), 0, surface->ownerId());
+  for (const OdDgElementPtr& piece : flat)
+    cell->add(piece.get());
+  return OdDgElementPtr(cell.get());
 }

@@ -251,6 +251,11 @@ public:
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // The explode geometry as elements in the surface's symbology: each
+  // rule-line piece a 3D B-spline curve (u lines first), each boundary
+  // outline a 3D line string of at most the vertices one takes. Nothing
+  // for a surface that cannot be built; the surface stays as it was.
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
 
 private:
   friend struct OdDgSurfaceAccess;
@@ -261,6 +266,23 @@ private:
   void forgetDefinition();
   mutable std::shared_ptr<OdDgBSplineSurfaceState> m_state;
 };
+
+// A surface has no 2D form: its 2D conversion is a 2D cell in the
+// surface's symbology, centred in x and y on its extents, holding the 2D
+// forms of what explode gives. A cell holds children only in a database,
+// so the cell is added to the surface's database under the surface's
+// owner; a surface outside any database gives OdError(eNoDatabase).
+// OdError(eNullObjectPointer) for no element, OdError(eWrongObjectType) for
+// another kind; the surface itself never changes.
+OdDgElementPtr odDgConvertSurfaceTo2d(const OdDgElement* surface);
+
+class OdGeNurbSurface;
+// Draws the piece of the isoline at u = a.x (along V) or at v = a.y (along
+// U) between the parameter points a and b as a NURBS curve; a piece of 1e-6
+// or less in parameter, or one the surface cannot give, as a two-point
+// polyline at the surface point of a.
+void drawSurfaceIsoSegment(const OdGePoint2d& a, const OdGePoint2d& b, const OdGeNurbSurface& surface, bool alongV,
+                           OdGiWorldDraw* wd);
 
 // Hands a B-spline surface to a B-rep builder: scaled down by `scale` (the
 // diagonal of its extents) to unit size, one complex of one shell whose

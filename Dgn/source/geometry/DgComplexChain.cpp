@@ -14,6 +14,7 @@
 #include "DgElementIterator.h"
 #include "DgGeometryUtils.h"
 #include "DgGraphicsElementPE.h"
+#include "DgPoolLock.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGiDrawable.h"
@@ -763,6 +764,24 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
   double deviation = haveRef ? wd->deviation(kOdGiMaxDevForCurve, ref) : 0.0;
   if (!(deviation > 0.0) || !std::isfinite(deviation))
     deviation = 0.0;
+  // A filled closed chain first draws the area it covers.
+  const OdGiRegenType regen = wd->regenType();
+  if (close && haveRef && std::fabs(getThickness()) <= 1e-10 &&
+      (hasFill() || regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand))
+  {
+    std::vector<OdGePoint3d> outline, points;
+    std::vector<OdInt32> faces;
+    if (odDgCollectComplexChainPoints(members, outline, true, deviation) &&
+        getFillShell(outline, deviation, points, faces))
+    {
+      OdGiSubEntityTraits& traits = wd->subEntityTraits();
+      const OdGiFillType was = traits.fillType();
+      traits.setFillType(kOdGiFillAlways);
+      wd->geometry().shell(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(faces.size()),
+                           faces.data(), nullptr, nullptr, nullptr);
+      traits.setFillType(was);
+    }
+  }
   if (isSymbologyUniform())
   {
     if (!haveRef)
@@ -807,4 +826,27 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
     first = false;
   }
   return true;
+}
+
+bool OdDgComplexCurve::getFillShell(const std::vector<OdGePoint3d>& outline, double deviation,
+                                    std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const
+{
+  std::shared_ptr<const FillShell> held;
+  {
+    OdDgElementPoolLock lock(elementId(), database());
+    held = m_fillShell;
+  }
+  if (!held || std::fabs(held->deviation - deviation) > 1e-10 || held->outline != outline)
+  {
+    auto made = std::make_shared<FillShell>();
+    made->deviation = deviation;
+    made->outline = outline;
+    odDgEvenOddFillShell(outline, get3dFlag(), made->points, made->faces);
+    held = made;
+    OdDgElementPoolLock lock(elementId(), database());
+    m_fillShell = held;
+  }
+  points = held->points;
+  faces = held->faces;
+  return !faces.empty();
 }

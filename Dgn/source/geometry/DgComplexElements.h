@@ -155,6 +155,22 @@ private:
   mutable std::vector<OdDgElementPtr> m_pending;
   mutable bool m_symbologyPending = true;
   mutable bool m_symbologyUniform = false;
+
+protected:
+  // The area a filled closed chain covers: the regions its stroked outline
+  // encloses an odd number of times, made once per outline and deviation.
+  bool getFillShell(const std::vector<OdGePoint3d>& outline, double deviation, std::vector<OdGePoint3d>& points,
+                    std::vector<OdInt32>& faces) const;
+
+private:
+  struct FillShell
+  {
+    double deviation = -1.0;
+    std::vector<OdGePoint3d> outline;
+    std::vector<OdGePoint3d> points;
+    std::vector<OdInt32> faces;
+  };
+  mutable std::shared_ptr<const FillShell> m_fillShell;
 };
 
 class OdDgComplexString : public OdDgComplexCurve

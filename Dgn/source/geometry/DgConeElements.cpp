@@ -11,6 +11,7 @@
 
 #include "DgArcGeometry.h"
 #include "DgConeRecord.h"
+#include "DgDatabase.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
 
@@ -340,4 +341,71 @@ void OdDgCone::explodeGeometry(OdDgObjectArray& pieces) const
     symbology(*line);
     pieces.push_back(OdRxObjectPtr(line.get()));
   }
+}
+
+OdDgElementPtr odDgConvertConeTo2d(const OdDgElement* element)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  const OdDgCone* cone = dynamic_cast<const OdDgCone*>(element);
+  if (!cone)
+    throw OdError(eWrongObjectType);
+  OdRxClass* cls = OdDgCellHeader2d::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgDatabase* db = cone->database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::cast(cls->create().get());
+  if (cell.isNull())
+    throw OdError(eNotThatKindOfClass);
+  // The pieces are made before the cell joins the database, so that a cone
+  // that cannot be exploded or converted leaves the database as it was.
+  OdDgObjectArray pieces;
+  std::vector<OdDgElementPtr> flat;
+  if (cone->explode(pieces) == eOk)
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+    {
+      if (i == 3 || i == 5)
+        continue;
+      const OdDgElement* piece = dynamic_cast<const OdDgElement*>(pieces[i].get());
+      if (!piece)
+        throw OdError(eNotThatKindOfClass);
+      OdDgElementPtr two;
+      if (const OdDgArc3d* arc = dynamic_cast<const OdDgArc3d*>(piece))
+        two = arc->convertTo2d();
+      else if (const OdDgLine3d* line = dynamic_cast<const OdDgLine3d*>(piece))
+        two = line->convertTo2d();
+      if (two.isNull())
+        throw OdError(eNotThatKindOfClass);
+      flat.push_back(two);
+    }
+  cell->setColorIndex(cone->getColorIndex());
+  cell->setLineWeight(cone->getLineWeight());
+  cell->setLineStyleEntryId(cone->getLineStyleEntryId());
+  cell->setElementClass(cone->getElementClass());
+  cell->setLevelEntryId(cone->getLevelEntryId());
+  OdGeExtents3d ext;
+  if (cone->getGeomExtents(ext) != eOk || !ext.isValidExtents())
+  {
+    // A cone without a stored range: the box of its end circles and rule
+    // lines, which measure themselves.
+    ext = OdGeExtents3d();
+    for (const OdRxObjectPtr& o : pieces)
+    {
+      OdGeExtents3d box;
+      const OdDgElement* piece = dynamic_cast<const OdDgElement*>(o.get());
+      if (piece && piece->getGeomExtents(box) == eOk && box.isValidExtents())
+        ext.addExt(box);
+    }
+  }
+  if (ext.isValidExtents())
+  {
+    const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+    cell->setOrigin(OdGePoint3d(lo.x + (hi.x - lo.x) * 0.5, lo.y + (hi.y - lo.y) * 0.5, 0.0));
+  }
+  db->addElement(cell.get(), 0, cone->ownerId());
+  for (const OdDgElementPtr& piece : flat)
+    cell->add(piece.get());
+  return OdDgElementPtr(cell.get());
 }

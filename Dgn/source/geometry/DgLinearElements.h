@@ -277,6 +277,23 @@ protected:
 };
 
 // Shapes (type 6): closed outlines, drawn as outlines or filled areas.
+// The fill shell of a self-crossing shape and the vertex fields it was
+// made from.
+struct OdDgShapeFillCache
+{
+  std::shared_ptr<const OdDgMultiVertexRecord> madeFor;
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faces;
+};
+
+// The regions a closed outline encloses an odd number of times, as shell
+// vertices and a face list (each face its vertex count, negative for a
+// hole, then its indices). 2D outlines lie in z = 0; 3D ones are cut in
+// their plane. False (nothing given) for fewer than three points, no plane
+// or no area.
+bool odDgEvenOddFillShell(const std::vector<OdGePoint3d>& outline, bool threeD, std::vector<OdGePoint3d>& points,
+                          std::vector<OdInt32>& faces);
+
 class OdDgShape2d : public OdDgMultiVertex2d
 {
   RX_DECLARE_MEMBERS(OdDgShape2d);
@@ -292,6 +309,9 @@ public:
   std::vector<OdGePoint3d> getClosedVertices() const;
   // Whether the outline crosses itself (more than 3 stored vertices).
   bool isSelfIntersecting() const;
+  // The fill shell of a crossing outline (made once per vertex list);
+  // false, and nothing given, when the outline does not cross itself.
+  bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const;
   // Bit 15 of the display block's properties.
   bool getHoleFlag() const;
   void setHoleFlag(bool hole);
@@ -309,6 +329,7 @@ private:
   // The vertex fields the answer belongs to, held so that no later copy
   // can take its place unnoticed.
   mutable std::shared_ptr<const OdDgMultiVertexRecord> m_crossingFor;
+  mutable OdDgShapeFillCache m_fill;
 };
 
 class OdDgShape3d : public OdDgMultiVertex3d
@@ -325,6 +346,7 @@ public:
   // than 4 or more than 500 distinct vertices, or not planar, count as not
   // crossing.
   bool isSelfIntersecting(double tol = 0.0) const;
+  bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const;
   bool getHoleFlag() const;
   void setHoleFlag(bool hole);
 
@@ -333,6 +355,9 @@ public:
 
 protected:
   void explodeGeometry(OdDgObjectArray& pieces) const override;
+
+private:
+  mutable OdDgShapeFillCache m_fill;
 };
 
 // Curves (type 11): a smooth curve through vertices 2 to n-3, the two

@@ -266,57 +266,6 @@ std::vector<OdInt32> singleFace(std::size_t n)
   return f;
 }
 
-// The area a self-crossing 2D outline covers, as a shell: the regions the
-// outline encloses an odd number of times, each an outer loop (positive
-// count) or a hole (negative count). False when the clipper finds no area.
-bool crossingFillShell(const std::vector<OdGePoint3d>& outline, std::vector<OdGePoint3d>& points,
-                       std::vector<OdInt32>& faces)
-{
-  points.clear();
-  faces.clear();
-  std::vector<OdGePoint3d> v;
-  for (const OdGePoint3d& p : outline)
-    if (!odDgIsDisconnect(p, false))
-      v.push_back(p);
-  if (v.size() < 3)
-    return false;
-  OdGeExtents3d box;
-  box.addPoints(v.data(), unsigned(v.size()));
-  const double span = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y);
-  if (!(span > 0.0) || !std::isfinite(span))
-    return false;
-  // Integer coordinates over the box, with room to spare below the
-  // clipper's range.
-  const double scale = 1e12 / span;
-  const OdGePoint3d origin = box.minPoint();
-  ClipperLib::Path path;
-  for (const OdGePoint3d& p : v)
-    path.emplace_back(static_cast<ClipperLib::cInt>(std::llround((p.x - origin.x) * scale)),
-                      static_cast<ClipperLib::cInt>(std::llround((p.y - origin.y) * scale)));
-  ClipperLib::Paths regions;
-  try
-  {
-    ClipperLib::SimplifyPolygon(path, regions, ClipperLib::pftEvenOdd);
-  }
-  catch (...)
-  {
-    return false;
-  }
-  for (const ClipperLib::Path& r : regions)
-  {
-    if (r.size() < 3)
-      continue;
-    const OdInt32 first = static_cast<OdInt32>(points.size());
-    faces.push_back(ClipperLib::Orientation(r) ? static_cast<OdInt32>(r.size()) : -static_cast<OdInt32>(r.size()));
-    for (std::size_t i = 0; i < r.size(); ++i)
-    {
-      points.emplace_back(r[i].X / scale + origin.x, r[i].Y / scale + origin.y, 0.0);
-      faces.push_back(first + static_cast<OdInt32>(i));
-    }
-  }
-  return !faces.empty();
-}
-
 bool filledByView(const OdDgElement& e, OdGiWorldDraw* wd)
 {
   const OdGiRegenType regen = wd->regenType();
@@ -580,7 +529,7 @@ bool OdDgShape2d::subWorldDraw(OdGiWorldDraw* wd) const
   std::vector<OdInt32> faces;
   // A filled outline that crosses itself draws the area it covers as a
   // shell; an outline that cannot give one draws as a polygon.
-  if (isSelfIntersecting() && filled && crossingFillShell(pts, shellPoints, faces))
+  if (filled && getFillContours(shellPoints, faces))
     wd->geometry().shell(static_cast<OdInt32>(shellPoints.size()), shellPoints.data(),
                          static_cast<OdInt32>(faces.size()), faces.data(), nullptr, nullptr, nullptr);
   else
@@ -605,7 +554,13 @@ bool OdDgShape3d::subWorldDraw(OdGiWorldDraw* wd) const
   const bool area = isZero(t) && (wd->regenType() != kOdGiStandardDisplay || filled);
   if (area)
   {
-    if (pointsSpanArea(pts, 1e-5, 0.01))
+    std::vector<OdGePoint3d> shellPoints;
+    std::vector<OdInt32> crossing;
+    if (getFillContours(shellPoints, crossing))
+      // The regions a crossing outline covers an odd number of times.
+      wd->geometry().shell(static_cast<OdInt32>(shellPoints.size()), shellPoints.data(),
+                           static_cast<OdInt32>(crossing.size()), crossing.data(), nullptr, nullptr, nullptr);
+    else if (pointsSpanArea(pts, 1e-5, 0.01))
     {
       const std::vector<OdInt32> faces = singleFace(pts.size());
       wd->geometry().shell(static_cast<OdInt32>(pts.size()), pts.data(), static_cast<OdInt32>(faces.size()),
@@ -1145,4 +1100,117 @@ OdResult OdDgCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
     r.vertices = fit;
     return eOk;
   });
+}
+
+// ---------------------------------------------------------------------------
+// Fill shells of self-crossing outlines
+
+bool odDgEvenOddFillShell(const std::vector<OdGePoint3d>& outline, bool threeD, std::vector<OdGePoint3d>& points,
+                          std::vector<OdInt32>& faces)
+{
+  points.clear();
+  faces.clear();
+  std::vector<OdGePoint3d> v;
+  for (const OdGePoint3d& p : outline)
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && !odDgIsDisconnect(p, threeD))
+      v.push_back(threeD ? p : OdGePoint3d(p.x, p.y, 0.0));
+  if (v.size() < 3)
+    return false;
+  // A 3D outline is laid into its plane, cut there and stood back up.
+  OdGeMatrix3d toPlane, fromPlane;
+  if (threeD)
+  {
+    // The plane from the first clear corner: points along one straight
+    // stretch lie off their line only by rounding.
+    OdGeExtents3d all;
+    all.addPoints(v.data(), unsigned(v.size()));
+    const double size = all.diagonal().length();
+    OdGeVector3d normal;
+    if (!(size > 0.0) || !std::isfinite(size) || !tryComputePointListNormal(v, true, normal, size * 1e-9, 1e-3) ||
+        !(normal.length() > 0.5))
+      return false;
+    if (!normal.isParallelTo(OdGeVector3d::kZAxis))
+    {
+      toPlane = OdGeMatrix3d::worldToPlane(normal);
+      fromPlane = OdGeMatrix3d::planeToWorld(normal);
+      for (OdGePoint3d& p : v)
+        p.transformBy(toPlane);
+    }
+  }
+  double level = 0.0;
+  for (const OdGePoint3d& p : v)
+    level += p.z / static_cast<double>(v.size());
+  OdGeExtents3d box;
+  box.addPoints(v.data(), unsigned(v.size()));
+  const double span = std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y);
+  if (!(span > 0.0) || !std::isfinite(span))
+    return false;
+  // Integer coordinates over the box, with room to spare below the
+  // clipper's range.
+  const double scale = 1e12 / span;
+  const OdGePoint3d origin = box.minPoint();
+  ClipperLib::Path path;
+  for (const OdGePoint3d& p : v)
+    path.emplace_back(static_cast<ClipperLib::cInt>(std::llround((p.x - origin.x) * scale)),
+                      static_cast<ClipperLib::cInt>(std::llround((p.y - origin.y) * scale)));
+  ClipperLib::Paths regions;
+  try
+  {
+    ClipperLib::SimplifyPolygon(path, regions, ClipperLib::pftEvenOdd);
+  }
+  catch (...)
+  {
+    return false;
+  }
+  for (const ClipperLib::Path& r : regions)
+  {
+    if (r.size() < 3)
+      continue;
+    const OdInt32 first = static_cast<OdInt32>(points.size());
+    faces.push_back(ClipperLib::Orientation(r) ? static_cast<OdInt32>(r.size()) : -static_cast<OdInt32>(r.size()));
+    for (std::size_t i = 0; i < r.size(); ++i)
+    {
+      OdGePoint3d q(r[i].X / scale + origin.x, r[i].Y / scale + origin.y, level);
+      q.transformBy(fromPlane);
+      points.push_back(q);
+      faces.push_back(first + static_cast<OdInt32>(i));
+    }
+  }
+  return !faces.empty();
+}
+
+namespace
+{
+// The shell of a shape's stored outline, kept for the vertex fields it was
+// made from: threads drawing one shape make it once, and an edit (which
+// replaces the fields) makes the next request make it afresh.
+template <class Shape>
+bool shapeFillContours(const Shape& shape, OdDgShapeFillCache& cache, std::vector<OdGePoint3d>& points,
+                       std::vector<OdInt32>& faces, bool threeD)
+{
+  const std::shared_ptr<const OdDgMultiVertexRecord> held = shape.vertexRecordPtr();
+  const bool crossing = shape.isSelfIntersecting();
+  OdDgElementPoolLock lock(shape.elementId(), shape.database());
+  if (cache.madeFor != held)
+  {
+    cache.points.clear();
+    cache.faces.clear();
+    if (crossing)
+      odDgEvenOddFillShell(held->vertices, threeD, cache.points, cache.faces);
+    cache.madeFor = held;
+  }
+  points = cache.points;
+  faces = cache.faces;
+  return !faces.empty();
+}
+} // namespace
+
+bool OdDgShape2d::getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const
+{
+  return shapeFillContours(*this, m_fill, points, faces, false);
+}
+
+bool OdDgShape3d::getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const
+{
+  return shapeFillContours(*this, m_fill, points, faces, true);
 }

@@ -201,8 +201,8 @@ OdDgMultilineData OdDgMultiline::data() const
 {
   OdDgMultilineData d;
   const std::size_t at = fieldsAt(*this), end = fieldsEnd(*this);
-  if (end > at)
-    d.read(recordBytes().data() + at, end - at, is3d());
+  if (end > at && d.read(recordBytes().data() + at, end - at, is3d()))
+    applyLineStyleModifications(d);
   return d;
 }
 
@@ -230,16 +230,33 @@ OdResult OdDgMultiline::change(const std::function<bool(OdDgMultilineData&)>& ed
   OdDgMultilineData d;
   if (end <= at || !d.read(recordBytes().data() + at, end - at, is3d()))
     return eInvalidInput;
-  const std::size_t before = d.toBytes().size();
+  applyLineStyleModifications(d);
+  const OdDgMultilineData before = d;
+  const std::size_t oldSize = before.toBytes().size();
   if (!edit(d))
     return eInvalidInput;
   const std::vector<OdUInt8> bytes = d.toBytes();
-  // Only changes that keep the stored size are written in place.
-  if (bytes.size() != before || at + bytes.size() > end)
-    return eInvalidInput;
   assertWriteEnabled();
-  if (!patchRecord(at, bytes.data(), bytes.size()))
-    return eInvalidInput;
+  if (bytes.size() == oldSize && at + bytes.size() <= end)
+  {
+    if (!patchRecord(at, bytes.data(), bytes.size()))
+      return eInvalidInput;
+  }
+  else
+  {
+    // Another size: the record is rebuilt around the new fields, the bytes
+    // the old ones left after them dropped and the linkages kept.
+    if (replaceFields(bytes) != eOk)
+      return eInvalidInput;
+  }
+  bool styleChanged = d.profiles.size() != before.profiles.size() ||
+                      !odDgSameMultilineLineStyle(d.originCap, before.originCap) ||
+                      !odDgSameMultilineLineStyle(d.endCap, before.endCap) ||
+                      !odDgSameMultilineLineStyle(d.middleCap, before.middleCap);
+  for (std::size_t k = 0; !styleChanged && k < d.profiles.size(); ++k)
+    styleChanged = !odDgSameMultilineLineStyle(d.profiles[k].symbology, before.profiles[k].symbology);
+  if (styleChanged)
+    writeLineStyleLinkages(d);
   setModified(true);
   return eOk;
 }

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DgArcGeometry.h"
 #include "DgElement.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
+#include "OdGeCircArc2d.h"
+#include "OdGeCircArc3d.h"
 
 namespace
 {
@@ -22,7 +25,7 @@ struct Frame
   std::vector<std::size_t> sorted;   // profile indexes by ascending offset
 };
 
-// The points where each profile line meets the vertex P1 (Part of the
+// The points where each profile line meets the vertex P1 (part of the
 // path P0-P1-P2): along the bisector, at most 100 times the offset away.
 std::vector<OdGePoint3d> jointPoints(const Frame& f, const OdGePoint3d& p0, const OdGePoint3d& p1,
                                      const OdGePoint3d& p2)
@@ -55,17 +58,185 @@ std::vector<OdGePoint3d> jointPoints(const Frame& f, const OdGePoint3d& p0, cons
   return out;
 }
 
+// The symbology an exploded piece takes.
+struct ExplodeSymbology
+{
+  double scale = 1.0;
+  double width = 0.0;
+  bool widthFlag = false;
+  OdUInt32 level = 0;
+  OdUInt32 style = 0;
+  OdUInt32 weight = 0;
+  OdUInt32 color = 0;
+};
+
+// Explode collects what drawing gives as elements: profile-line pieces
+// gather per line and join where one ends at the next one's start, caps,
+// joints and arcs become elements at once.
+class Collector
+{
+public:
+  Collector(const OdDgMultiline& ml, OdDgObjectArray& out) : m_ml(ml), m_out(out) {}
+
+  ExplodeSymbology current;
+
+  void storeInBucket(std::size_t i)
+  {
+    if (m_buckets.size() <= i)
+      m_buckets.resize(i + 1);
+    m_buckets[i].first = current;
+  }
+  void addToBucket(std::size_t i, const OdGePoint3d& a, const OdGePoint3d& b)
+  {
+    if (i >= m_buckets.size())
+      return;
+    m_buckets[i].second.push_back(a);
+    m_buckets[i].second.push_back(b);
+  }
+
+  void emitPolyline(const std::vector<OdGePoint3d>& pts)
+  {
+    if (pts.size() < 2)
+      return;
+    OdDgElementPtr e;
+    if (pts.size() == 2)
+      e = OdDgArcGeometry::makeLine(m_ml.is3d(), pts[0], pts[1]);
+    else if (m_ml.is3d())
+    {
+      OdSmartPtr<OdDgLineString3d> ls = create<OdDgLineString3d>();
+      for (const OdGePoint3d& p : pts)
+        ls->addVertex(p);
+      e = ls.get();
+    }
+    else
+    {
+      OdSmartPtr<OdDgLineString2d> ls = create<OdDgLineString2d>();
+      for (const OdGePoint3d& p : pts)
+        ls->addVertex(OdGePoint2d(p.x, p.y));
+      e = ls.get();
+    }
+    take(e);
+  }
+
+  // The arc through three points; points on one line give a line.
+  void emitArc(const OdGePoint3d& a, const OdGePoint3d& m, const OdGePoint3d& b)
+  {
+    try
+    {
+      if (m_ml.is3d())
+      {
+        const OdGeCircArc3d arc(a, m, b);
+        OdSmartPtr<OdDgArc3d> e = create<OdDgArc3d>();
+        if (e->setFromOdGeCurve(arc) != eOk)
+          throw OdError(eInvalidInput);
+        take(e.get());
+      }
+      else
+      {
+        const OdGeCircArc2d arc(OdGePoint2d(a.x, a.y), OdGePoint2d(m.x, m.y), OdGePoint2d(b.x, b.y));
+        OdSmartPtr<OdDgArc2d> e = create<OdDgArc2d>();
+        if (e->setFromOdGeCurve(arc) != eOk)
+          throw OdError(eInvalidInput);
+        take(e.get());
+      }
+    }
+    catch (const OdError& err)
+    {
+      if (err.code() == eNotInitializedYet || err.code() == eNotThatKindOfClass)
+        throw;
+      emitPolyline({a, b});
+    }
+  }
+
+  void flush()
+  {
+    for (const auto& bucket : m_buckets)
+    {
+      const std::vector<OdGePoint3d>& pts = bucket.second;
+      if (pts.size() < 2)
+        continue;
+      current = bucket.first;
+      std::vector<OdGePoint3d> run{pts[0], pts[1]};
+      bool joined = false;
+      for (std::size_t i = 2; i < pts.size(); ++i)
+      {
+        if (run.back().distanceTo(pts[i]) > kSmall)
+        {
+          if (!joined && run.size() > 1)
+          {
+            emitPolyline(run);
+            run.clear();
+          }
+          run.push_back(pts[i]);
+          joined = false;
+        }
+        else
+          joined = true;
+      }
+      if (run.size() > 1)
+        emitPolyline(run);
+    }
+  }
+
+private:
+  template <class T> static OdSmartPtr<T> create()
+  {
+    OdRxClass* cls = T::desc();
+    if (!cls)
+      throw OdError(eNotInitializedYet);
+    OdSmartPtr<T> made = T::cast(cls->create().get());
+    if (made.isNull())
+      throw OdError(eNotThatKindOfClass);
+    return made;
+  }
+
+  void take(const OdDgElementPtr& e)
+  {
+    if (e.isNull())
+      return;
+    e->setLevelEntryId(current.level);
+    e->setLineStyleEntryId(static_cast<OdInt32>(current.style));
+    e->setLineWeight(static_cast<OdInt32>(current.weight));
+    e->setColorIndex(current.color);
+    if (current.style >= 8)
+    {
+      OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(e.get());
+      OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(e.get());
+      if (!c3 && !c2)
+        throw OdError(eNotThatKindOfClass);
+      if (std::fabs(current.scale - 1.0) > kSmall)
+        c3 ? c3->setLineStyleScale(current.scale) : c2->setLineStyleScale(current.scale);
+      if (current.widthFlag)
+      {
+        OdGiDgLinetypeModifiers m;
+        m.setWidthFlag(true);
+        m.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+        m.setStartWidth(current.width);
+        c3 ? c3->setLineStyleModifiers(m) : c2->setLineStyleModifiers(m);
+      }
+    }
+    m_out.push_back(OdRxObjectPtr(e.get()));
+  }
+
+  const OdDgMultiline& m_ml;
+  OdDgObjectArray& m_out;
+  std::vector<std::pair<ExplodeSymbology, std::vector<OdGePoint3d>>> m_buckets;
+};
+
 class Drawer
 {
 public:
-  Drawer(const OdDgMultiline& ml, const OdDgMultilineData& d, OdGiWorldDraw* wd, const Frame& f)
-      : m_d(d), m_wd(wd), m_f(f), m_traits(wd->subEntityTraits())
+  Drawer(const OdDgMultiline& ml, const OdDgMultilineData& d, OdGiWorldDraw* wd, const Frame& f,
+         Collector* collect = nullptr)
+      : m_ml(ml), m_d(d), m_wd(wd), m_f(f), m_traits(wd ? &wd->subEntityTraits() : nullptr), m_collect(collect)
   {
-    (void)ml;
-    m_color = m_traits.trueColor();
-    m_weight = m_traits.lineWeight();
-    // The element's attributes mark a filled element so.
-    m_fill = (m_traits.drawFlags() & 0x8000) != 0;
+    if (m_traits)
+    {
+      m_color = m_traits->trueColor();
+      m_weight = m_traits->lineWeight();
+      // The element's attributes mark a filled element so.
+      m_fill = (m_traits->drawFlags() & 0x8000) != 0;
+    }
   }
   bool fill() const { return m_fill; }
 
@@ -73,31 +244,62 @@ public:
   {
     if (a.isEqualTo(b))
       return;
+    if (m_collect)
+    {
+      if (m_bucket < 0)
+        m_collect->emitPolyline({a, b});
+      else
+        m_collect->addToBucket(static_cast<std::size_t>(m_bucket), a, b);
+      return;
+    }
     const OdGePoint3d pts[2] = {a, b};
     m_wd->geometry().polyline(2, pts);
+  }
+
+  void arc(const OdGePoint3d& a, const OdGePoint3d& m, const OdGePoint3d& b)
+  {
+    if (m_collect)
+      m_collect->emitArc(a, m, b);
+    else
+      m_wd->geometry().circularArc(a, m, b);
   }
 
   // The symbology's own colour and weight where its flags say so, the
   // element's otherwise.
   void apply(const OdDgMultilineSymbology& s)
   {
+    if (m_collect)
+    {
+      ExplodeSymbology& x = m_collect->current;
+      x.style = odDgMultilineFlag(s, 16) ? s.lineStyle : static_cast<OdUInt32>(m_ml.getLineStyleEntryId());
+      x.weight = odDgMultilineFlag(s, 17) ? s.weight : static_cast<OdUInt32>(m_ml.getLineWeight());
+      x.color = odDgMultilineFlag(s, 18) ? s.colorIndex : m_ml.getColorIndex();
+      // Level 0 and -1 stand for the element's own.
+      x.level = (s.levelEntryId == 0 || s.levelEntryId == 0xFFFFFFFFu) ? m_ml.getLevelEntryId() : s.levelEntryId;
+      x.scale = s.scalePresent ? s.lineStyleScale : 1.0;
+      x.widthFlag = s.widthPresent != 0;
+      x.width = s.lineStyleWidth;
+      return;
+    }
     if (odDgMultilineFlag(s, 18) && s.colorIndex <= 255)
     {
       OdCmEntityColor c(OdCmEntityColor::kByDgnIndex);
       c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | s.colorIndex);
-      m_traits.setTrueColor(c);
+      m_traits->setTrueColor(c);
     }
     else
-      m_traits.setTrueColor(m_color);
+      m_traits->setTrueColor(m_color);
     if (odDgMultilineFlag(s, 17) && s.weight <= 31)
-      m_traits.setLineWeight(static_cast<int>(s.weight));
+      m_traits->setLineWeight(static_cast<int>(s.weight));
     else
-      m_traits.setLineWeight(m_weight);
+      m_traits->setLineWeight(m_weight);
   }
   void restore()
   {
-    m_traits.setTrueColor(m_color);
-    m_traits.setLineWeight(m_weight);
+    if (!m_traits)
+      return;
+    m_traits->setTrueColor(m_color);
+    m_traits->setLineWeight(m_weight);
   }
 
   void segment(const OdDgMultilinePoint& from, const std::vector<OdGePoint3d>& prev,
@@ -128,12 +330,12 @@ public:
       // The band between the outermost lines, in the fill colour.
       const OdGePoint3d band[5] = {prev[m_f.sorted.front()], prev[m_f.sorted.back()], cur[m_f.sorted.back()],
                                    cur[m_f.sorted.front()], prev[m_f.sorted.front()]};
-      const OdGiFillType fillType = m_traits.fillType();
-      m_traits.setFillType(kOdGiFillAlways);
-      m_traits.setTrueColor(m_traits.secondaryTrueColor());
+      const OdGiFillType fillType = m_traits->fillType();
+      m_traits->setFillType(kOdGiFillAlways);
+      m_traits->setTrueColor(m_traits->secondaryTrueColor());
       m_wd->geometry().polygon(5, band);
-      m_traits.setFillType(fillType);
-      m_traits.setTrueColor(m_color);
+      m_traits->setFillType(fillType);
+      m_traits->setTrueColor(m_color);
     }
     for (std::size_t k = 0; k < n; ++k)
     {
@@ -153,6 +355,11 @@ public:
       }
       std::sort(gaps.begin(), gaps.end());
       apply(m_d.profiles[k].symbology);
+      if (m_collect)
+      {
+        m_collect->storeInBucket(k);
+        m_bucket = static_cast<int>(k);
+      }
       double at = s[k];
       for (const auto& g : gaps)
       {
@@ -164,6 +371,7 @@ public:
       }
       if (at < e[k])
         line(base[k] + dir * at, base[k] + dir * e[k]);
+      m_bucket = -1;
     }
     restore();
   }
@@ -197,7 +405,7 @@ public:
       return;
     const OdDgMultilineSymbology& s = origin ? m_d.originCap : m_d.endCap;
     const double angle = origin ? m_d.originCapAngle : m_d.endCapAngle;
-    const double deviation = m_wd->deviation(kOdGiMaxDevForCurve, pts[m_f.sorted.front()]);
+    const double deviation = m_wd ? m_wd->deviation(kOdGiMaxDevForCurve, pts[m_f.sorted.front()]) : 0.0;
     if (deviation > pts[m_f.sorted.front()].distanceTo(pts[m_f.sorted.back()]))
       return;
     if (shear && std::isfinite(angle) && std::sin(angle) != 0.0 && angle != kHalfPi && along.length() > kSmall)
@@ -232,18 +440,22 @@ public:
       const OdGeVector3d bulge = w * h.length();
       const OdGePoint3d apex = c + bulge;
       apply(odDgMultilineFlag(s, 24) ? m_d.profiles[m_f.sorted[i]].symbology : s);
-      m_wd->geometry().circularArc(a, c + (bulge - h) / 1.414, apex);
+      arc(a, c + (bulge - h) / 1.414, apex);
       apply(odDgMultilineFlag(s, 24) ? m_d.profiles[m_f.sorted[n - 1 - i]].symbology : s);
-      m_wd->geometry().circularArc(apex, c + (bulge + h) / 1.414, b);
+      arc(apex, c + (bulge + h) / 1.414, b);
     }
     restore();
   }
 
 private:
+  const OdDgMultiline& m_ml;
   const OdDgMultilineData& m_d;
   OdGiWorldDraw* m_wd;
   const Frame& m_f;
-  OdGiSubEntityTraits& m_traits;
+  OdGiSubEntityTraits* m_traits;
+  Collector* m_collect;
+  // The profile line whose pieces are being collected, or -1.
+  int m_bucket = -1;
   OdCmEntityColor m_color;
   int m_weight = 0;
   bool m_fill = false;
@@ -299,19 +511,18 @@ bool prepare(const OdDgMultilineData& d, Frame& f)
 }
 } // namespace
 
-bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
+namespace
 {
-  if (!wd)
-    return true;
-  const OdDgMultilineData d = data();
+void drawMultiline(const OdDgMultiline& ml, const OdDgMultilineData& d, OdGiWorldDraw* wd, Collector* collect)
+{
   Frame f;
   if (!prepare(d, f))
-    return true;
+    return;
   const std::vector<std::size_t> kept = keptVertices(d, f.z, kSmall);
   if (kept.size() < 2)
-    return true;
+    return;
   const auto pt = [&](std::size_t listIndex) { return d.points[kept[listIndex]].point; };
-  Drawer draw(*this, d, wd, f);
+  Drawer draw(ml, d, wd, f, collect);
   const std::size_t n = kept.size();
   // Without fill, caps and joints come before the segment that follows
   // them; with fill, after the segment (and its band) before them, so
@@ -344,7 +555,7 @@ bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
         draw.joint(prev);
       draw.cap(false, last, pt(n - 1) - pt(n - 2), false, true);
     }
-    return true;
+    return;
   }
   std::vector<OdGePoint3d> prev;
   for (std::size_t i = 1; i + 1 < n; ++i)
@@ -357,7 +568,23 @@ bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
     }
     prev.swap(cur);
   }
+  return;
+}
+
+} // namespace
+
+bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (wd)
+    drawMultiline(*this, data(), wd, nullptr);
   return true;
+}
+
+void OdDgMultiline::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  Collector collect(*this, pieces);
+  drawMultiline(*this, data(), nullptr, &collect);
+  collect.flush();
 }
 
 OdResult OdDgMultiline::subGetGeomExtents(OdGeExtents3d& extents) const

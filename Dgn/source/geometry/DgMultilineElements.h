@@ -110,6 +110,47 @@ public:
   OdResult setPoint(OdUInt32 index, const OdDgMultilinePoint& point);
   OdResult setProfileDistance(OdUInt32 index, double distance);
 
+  // The caps' and joints' symbologies, with the line-style scale and width
+  // their linkages give. Setting one with level -1 gives it the element's
+  // level; a scale or width whose flag is set travels in a linkage.
+  OdDgMultilineSymbology getOriginCapSymbology() const { return data().originCap; }
+  OdDgMultilineSymbology getEndCapSymbology() const { return data().endCap; }
+  OdDgMultilineSymbology getMiddleCapSymbology() const { return data().middleCap; }
+  OdResult setOriginCapSymbology(const OdDgMultilineSymbology& s);
+  OdResult setEndCapSymbology(const OdDgMultilineSymbology& s);
+  OdResult setMiddleCapSymbology(const OdDgMultilineSymbology& s);
+
+  // Changes that grow or shrink the record rebuild it around the new
+  // fields; its linkages stay. At most 255 vertices (OdError
+  // eInvalidIndex for one more) and 15 profile lines (OdError
+  // eInvalidInput); a profile of level -1 takes the element's level.
+  void addPoint(const OdDgMultilinePoint& point);
+  void addProfile(const OdDgMultilineProfile& profile);
+  void removeAllPoints();
+  void removeAllProfiles();
+
+  // 0 as stored, 1 centred, 2 from the highest, 3 from the lowest line:
+  // the profile offsets shift so, and back when 0 comes again. Other
+  // values are only stored.
+  OdInt8 getJustification() const { return data().justification; }
+  OdResult setJustification(OdUInt8 justification);
+
+  // The multiline style the element follows, by handle. A handle other
+  // than 0 is taken, in a database, only when it names a multiline style;
+  // another element leaves the style as it was; a handle that names no
+  // element changes nothing. OdError(eNotThatKindOfClass) for an object
+  // that is no element.
+  OdUInt64 getMultilineStyleId() const { return data().styleHandle; }
+  OdResult setMultilineStyleId(OdUInt64 handle);
+  // Copies a multiline style in: its handle, caps (angles from degrees),
+  // profile lines (offsets in the model's units) and fill; the
+  // justification offset starts again from 0. An id that is not a style
+  // changes nothing; OdError(eNotThatKindOfClass) for no element.
+  OdResult applyMultilineStyle(const OdDgElementId& styleId);
+
+  // Offsets, vertices and breaks scale; caps, angles and the normal stay.
+  OdResult scaleBy(double factor);
+
   // Profile lines, joints and caps as two-point lines and three-point
   // arcs; nothing for a zero normal, a set draw-suppression word, fewer
   // than two distinct vertices or no profile line.
@@ -118,9 +159,28 @@ public:
   // nothing would be drawn.
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
+  // The record's line-style scales and widths of the caps and profile
+  // lines, filled from its multiline line-style modification linkages.
+  void applyLineStyleModifications(OdDgMultilineData& d) const;
+
+protected:
+  // Vertices and break lengths move; offsets scale by the matrix's scale,
+  // and so do the line-style scales of custom line styles.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // What drawing gives, as line, line string and arc elements in the
+  // symbology of their line, cap or joint; the element stays as it was.
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+
 private:
   OdResult change(const std::function<bool(OdDgMultilineData&)>& edit);
+  OdResult replaceFields(const std::vector<OdUInt8>& fields);
+  void writeLineStyleLinkages(const OdDgMultilineData& d);
+  OdResult setCap(int which, const OdDgMultilineSymbology& s);
 };
+
+// The line-style parts (scale, width and their flags) of two symbologies
+// agree.
+bool odDgSameMultilineLineStyle(const OdDgMultilineSymbology& a, const OdDgMultilineSymbology& b);
 
 // The outline of the band between two profile lines (both 0: between the
 // outermost ones), appended to `out` and closed: the low line forward, the

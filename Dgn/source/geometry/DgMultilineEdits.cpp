@@ -1,0 +1,505 @@
+// Multiline edits that reach beyond the fixed fields: the line-style
+// scales and widths of caps and profile lines, which files keep in
+// line-style modification linkages flagged for multilines; adding and
+// removing vertices and profile lines, which change the record's size;
+// justification, scaling and transformation.
+#include <algorithm>
+#include <cmath>
+
+#include "DgAttributeLinkage.h"
+#include "DgBSplineSurfaceRecordBytes.h"
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgLineStyleModLinkage.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt16 kLineStyleModLinkage = 0x79F9;
+constexpr double kSmall = 1e-10;
+// The linkage's part index: which cap block it speaks for; any other value
+// names profile lines through its line list.
+constexpr OdInt32 kOriginCapPart = 1;
+constexpr OdInt32 kEndCapPart = 2;
+constexpr OdInt32 kMiddlePart = 3;
+constexpr std::size_t kMaxPoints = 255;
+constexpr std::size_t kMaxProfiles = 15;
+
+OdSmartPtr<OdDgLineStyleModificationLinkageImpl> asModification(const OdDgLinkageBytes& raw)
+{
+  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
+  return OdDgLineStyleModificationLinkageImpl::cast(l.get());
+}
+
+OdDgMultilineSymbology* capBlock(OdDgMultilineData& d, OdInt32 part)
+{
+  switch (part)
+  {
+  case kOriginCapPart:
+    return &d.originCap;
+  case kEndCapPart:
+    return &d.endCap;
+  case kMiddlePart:
+    return &d.middleCap;
+  default:
+    return nullptr;
+  }
+}
+
+// A custom line style (not one of the standard codes 0-7) scales with the
+// element; the block's scale starts at 1 when it held none.
+void scaleLineStyle(OdDgMultilineSymbology& s, double f)
+{
+  if (!(std::fabs(f - 1.0) > kSmall) || s.lineStyle < 8)
+    return;
+  if (std::fabs(s.lineStyleScale) <= kSmall)
+    s.lineStyleScale = 1.0;
+  s.scalePresent = 1;
+  s.lineStyleScale *= f;
+}
+
+void scaleBreaks(OdDgMultilinePoint& p, double f)
+{
+  for (OdDgMultilineBreak& b : p.breaks)
+  {
+    b.offset *= f;
+    b.length *= f;
+  }
+}
+} // namespace
+
+bool odDgSameMultilineLineStyle(const OdDgMultilineSymbology& a, const OdDgMultilineSymbology& b)
+{
+  return a.lineStyleScale == b.lineStyleScale && a.lineStyleWidth == b.lineStyleWidth &&
+         (a.scalePresent != 0) == (b.scalePresent != 0) && (a.widthPresent != 0) == (b.widthPresent != 0);
+}
+
+void OdDgMultiline::applyLineStyleModifications(OdDgMultilineData& d) const
+{
+  for (const OdDgLinkageBytes* raw : linkages().linkages(kLineStyleModLinkage))
+  {
+    // A linkage whose bytes do not read as a modification stays as stored
+    // and gives nothing.
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = raw ? asModification(*raw) : nullptr;
+    if (l.isNull() || !l->getMultilineFlag())
+      continue;   // the element's own modification: the element core's
+    const bool hasScale = l->getScaleFlag();
+    const bool hasWidth = l->getWidthMode() != OdGiDgLinetypeModifiers::kLsNoWidth;
+    if (OdDgMultilineSymbology* cap = capBlock(d, l->getMultilineTarget()))
+    {
+      if (hasScale)
+      {
+        cap->scalePresent = 1;
+        cap->lineStyleScale = l->getScale();
+      }
+      else
+        cap->lineStyleScale = 1.0;
+      if (hasWidth)
+      {
+        cap->widthPresent = 1;
+        cap->lineStyleWidth = l->getStartWidth();
+      }
+      continue;
+    }
+    std::vector<OdUInt32> lines;
+    l->getMultilineLines(lines);
+    for (OdUInt32 index : lines)
+    {
+      if (index >= d.profiles.size())
+        continue;
+      OdDgMultilineSymbology& s = d.profiles[index].symbology;
+      // A profile line's scale counts as set once a linkage names it.
+      s.lineStyleScale = hasScale ? l->getScale() : 1.0;
+      s.scalePresent = 1;
+      if (hasWidth)
+      {
+        s.widthPresent = 1;
+        s.lineStyleWidth = l->getStartWidth();
+      }
+    }
+  }
+}
+
+void OdDgMultiline::writeLineStyleLinkages(const OdDgMultilineData& d)
+{
+  // The element's own modification and whatever does not read as one stay,
+  // after the multiline's, in their order.
+  std::vector<OdDgLinkageBytes> kept;
+  bool hadOwn = false;
+  for (const OdDgLinkageBytes* raw : linkages().linkages(kLineStyleModLinkage))
+  {
+    if (!raw)
+      continue;
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = asModification(*raw);
+    if (l.isNull() || !l->getMultilineFlag())
+      kept.push_back(*raw);
+    else
+      hadOwn = true;
+  }
+  bool anyNew = false;
+  for (const OdDgMultilineSymbology* s : {&d.originCap, &d.endCap, &d.middleCap})
+    anyNew = anyNew || s->scalePresent || s->widthPresent;
+  for (const OdDgMultilineProfile& p : d.profiles)
+    anyNew = anyNew || p.symbology.scalePresent || p.symbology.widthPresent;
+  // Nothing to say and nothing said before: the linkages stay untouched.
+  if (!hadOwn && !anyNew)
+    return;
+  removeLinkages(kLineStyleModLinkage);
+
+  const auto add = [this](OdDgLineStyleModificationLinkageImpl& l) {
+    OdDgLinkageBytes bytes;
+    l.getData(bytes);
+    addRawLinkage(kLineStyleModLinkage, bytes.data(), bytes.size());
+  };
+  const auto fill = [](OdDgLineStyleModificationLinkageImpl& l, const OdDgMultilineSymbology& s) {
+    if (s.scalePresent)
+    {
+      l.setScale(s.lineStyleScale);
+      l.setScaleFlag(true);
+    }
+    if (s.widthPresent)
+    {
+      l.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+      l.setStartWidth(s.lineStyleWidth);
+    }
+    l.setMultilineFlag(true);
+  };
+  const OdDgMultilineSymbology* caps[3] = {&d.originCap, &d.endCap, &d.middleCap};
+  const OdInt32 parts[3] = {kOriginCapPart, kEndCapPart, kMiddlePart};
+  for (int k = 0; k < 3; ++k)
+  {
+    if (!caps[k]->scalePresent && !caps[k]->widthPresent)
+      continue;
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
+    fill(*l, *caps[k]);
+    l->setMultilineTarget(parts[k]);
+    add(*l);
+  }
+  // Profile lines that agree on their scale and width share one linkage.
+  struct Group
+  {
+    const OdDgMultilineSymbology* first;
+    std::vector<OdUInt32> lines;
+  };
+  std::vector<Group> groups;
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= kSmall; };
+  for (std::size_t i = 0; i < d.profiles.size() && i < 32; ++i)
+  {
+    const OdDgMultilineSymbology& s = d.profiles[i].symbology;
+    if (!s.scalePresent && !s.widthPresent)
+      continue;
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+      const OdDgMultilineSymbology& f = *g.first;
+      return (f.scalePresent != 0) == (s.scalePresent != 0) &&
+             (!s.scalePresent || near(f.lineStyleScale, s.lineStyleScale)) &&
+             (f.widthPresent != 0) == (s.widthPresent != 0) &&
+             (!s.widthPresent || near(f.lineStyleWidth, s.lineStyleWidth));
+    });
+    if (it == groups.end())
+      groups.push_back(Group{&s, {static_cast<OdUInt32>(i)}});
+    else
+      it->lines.push_back(static_cast<OdUInt32>(i));
+  }
+  for (const Group& g : groups)
+  {
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
+    fill(*l, *g.first);
+    l->setMultilineTarget(0);
+    l->setMultilineLines(g.lines);
+    add(*l);
+  }
+  for (const OdDgLinkageBytes& raw : kept)
+    if (raw.size() >= 4)
+      addRawLinkage(kLineStyleModLinkage, raw.data() + 4, raw.size() - 4);
+}
+
+OdResult OdDgMultiline::replaceFields(const std::vector<OdUInt8>& fields)
+{
+  const std::size_t begin = OdDgSurfaceRecordBytes::fieldsBegin(*this);
+  OdDgByteArray current;
+  OdDgElement::writeRecord(current);
+  OdDgByteArray record;
+  OdUInt32 attributeOffset = 0, words = 0;
+  if (!OdDgSurfaceRecordBytes::rebuild(current, begin, static_cast<std::size_t>(2ull * m_disp.attributeOffset + 4ull),
+                                       fields, record, attributeOffset, words))
+    return eInvalidInput;
+  m_disp.attributeOffset = m_header.attributeOffset = attributeOffset;
+  m_disp.wordsToFollow = m_header.wordsToFollow = words;
+  m_record.swap(record);
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  return eOk;
+}
+
+OdResult OdDgMultiline::setCap(int which, const OdDgMultilineSymbology& s)
+{
+  const OdUInt32 level = getLevelEntryId();
+  return change([&](OdDgMultilineData& d) {
+    OdDgMultilineSymbology& block = which == kOriginCapPart ? d.originCap : which == kEndCapPart ? d.endCap : d.middleCap;
+    block = s;
+    if (block.levelEntryId == 0xFFFFFFFFu)
+      block.levelEntryId = level;
+    return true;
+  });
+}
+
+OdResult OdDgMultiline::setOriginCapSymbology(const OdDgMultilineSymbology& s) { return setCap(kOriginCapPart, s); }
+OdResult OdDgMultiline::setEndCapSymbology(const OdDgMultilineSymbology& s) { return setCap(kEndCapPart, s); }
+OdResult OdDgMultiline::setMiddleCapSymbology(const OdDgMultilineSymbology& s) { return setCap(kMiddlePart, s); }
+
+void OdDgMultiline::addPoint(const OdDgMultilinePoint& point)
+{
+  assertWriteEnabled();
+  bool full = false;
+  const OdResult r = change([&](OdDgMultilineData& d) {
+    if (d.points.size() >= kMaxPoints || point.breaks.size() > 255)
+    {
+      full = true;
+      return false;
+    }
+    OdDgMultilinePoint p = point;
+    if (!is3d())
+      p.point.z = 0.0;
+    d.points.push_back(p);
+    // The one-byte total of breaks must still count them all.
+    std::size_t breaks = 0;
+    for (const OdDgMultilinePoint& q : d.points)
+      breaks += q.breaks.size();
+    if (breaks > 255)
+    {
+      full = true;
+      return false;
+    }
+    return true;
+  });
+  if (full)
+    throw OdError(eInvalidIndex);
+  if (r != eOk)
+    throw OdError(eInvalidInput);
+}
+
+void OdDgMultiline::addProfile(const OdDgMultilineProfile& profile)
+{
+  assertWriteEnabled();
+  const OdUInt32 level = getLevelEntryId();
+  const OdResult r = change([&](OdDgMultilineData& d) {
+    if (d.profiles.size() >= kMaxProfiles)
+      return false;
+    OdDgMultilineProfile p = profile;
+    if (p.symbology.levelEntryId == 0xFFFFFFFFu)
+      p.symbology.levelEntryId = level;
+    d.profiles.push_back(p);
+    d.profileWords.resize(d.profiles.size() - 1);
+    d.profileWords.push_back(0);
+    return true;
+  });
+  if (r != eOk)
+    throw OdError(eInvalidInput);
+}
+
+void OdDgMultiline::removeAllPoints()
+{
+  assertWriteEnabled();
+  if (change([](OdDgMultilineData& d) {
+        d.points.clear();
+        return true;
+      }) != eOk)
+    throw OdError(eInvalidInput);
+}
+
+void OdDgMultiline::removeAllProfiles()
+{
+  assertWriteEnabled();
+  if (change([](OdDgMultilineData& d) {
+        d.profiles.clear();
+        d.profileWords.clear();
+        return true;
+      }) != eOk)
+    throw OdError(eInvalidInput);
+}
+
+OdResult OdDgMultiline::setJustification(OdUInt8 t)
+{
+  return change([&](OdDgMultilineData& d) {
+    d.justification = static_cast<OdInt8>(t);
+    if (t > 3)
+      return true;
+    if (d.profiles.empty())
+    {
+      d.justificationOffset = 0.0;
+      return true;
+    }
+    double low = d.profiles[0].distance, high = low;
+    for (const OdDgMultilineProfile& p : d.profiles)
+    {
+      low = std::min(low, p.distance);
+      high = std::max(high, p.distance);
+    }
+    // Each justification records only its own shift: 0 undoes the last.
+    double shift = 0.0;
+    switch (t)
+    {
+    case 0:
+      shift = -d.justificationOffset;
+      d.justificationOffset = 0.0;
+      break;
+    case 1:
+      shift = (high - low) * 0.5;
+      d.justificationOffset = shift;
+      break;
+    case 2:
+      shift = high;
+      d.justificationOffset = high;
+      break;
+    default:
+      shift = low;
+      d.justificationOffset = low;
+      break;
+    }
+    for (OdDgMultilineProfile& p : d.profiles)
+      p.distance -= shift;
+    return true;
+  });
+}
+
+OdResult OdDgMultiline::scaleBy(double f)
+{
+  if (!std::isfinite(f))
+    return eInvalidInput;
+  return change([&](OdDgMultilineData& d) {
+    for (OdDgMultilineProfile& p : d.profiles)
+      p.distance *= f;
+    for (OdDgMultilinePoint& p : d.points)
+    {
+      p.point.set(p.point.x * f, p.point.y * f, p.point.z * f);
+      scaleBreaks(p, f);
+    }
+    return true;
+  });
+}
+
+OdResult OdDgMultiline::transformRecord(const OdGeMatrix3d& xform)
+{
+  const double f = xform.scale();
+  if (!std::isfinite(f))
+    return eInvalidInput;
+  // Line styles scale with the element: no host here says otherwise.
+  const double rs = getScaleFactor();
+  const OdResult r = change([&](OdDgMultilineData& d) {
+    for (OdDgMultilineProfile& p : d.profiles)
+    {
+      p.distance *= f;
+      OdDgMultilineSymbology& s = p.symbology;
+      if (s.lineStyle >= 8 && std::fabs(f * rs - 1.0) > kSmall)
+      {
+        if (std::fabs(s.lineStyleScale) <= kSmall)
+          s.lineStyleScale = 1.0;
+        s.lineStyleScale *= f * rs;
+        s.scalePresent = 1;
+      }
+    }
+    scaleLineStyle(d.originCap, f * rs);
+    scaleLineStyle(d.endCap, f * rs);
+    scaleLineStyle(d.middleCap, f * rs);
+    for (OdDgMultilinePoint& p : d.points)
+    {
+      p.point.transformBy(xform);
+      if (!is3d())
+        p.point.z = 0.0;
+      scaleBreaks(p, f);
+    }
+    return true;
+  });
+  if (r == eOk)
+    setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  return r;
+}
+
+namespace
+{
+// The style behind an id: null for no object or an element of another
+// kind; OdError(eNotThatKindOfClass) for an object that is no element.
+OdSmartPtr<OdDgMultilineStyleTableRecord> styleBehind(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return OdSmartPtr<OdDgMultilineStyleTableRecord>();
+  OdDgElementPtr opened = id.openObject();
+  if (opened.isNull())
+    return OdSmartPtr<OdDgMultilineStyleTableRecord>();
+  return OdSmartPtr<OdDgMultilineStyleTableRecord>(dynamic_cast<OdDgMultilineStyleTableRecord*>(opened.get()));
+}
+} // namespace
+
+OdResult OdDgMultiline::setMultilineStyleId(OdUInt64 handle)
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (db && handle != 0)
+  {
+    const OdDgElementId id = db->getElementId(handle);
+    if (id.isNull() || styleBehind(id).isNull())
+      return eOk;   // not a multiline style: the element keeps its own
+  }
+  return change([&](OdDgMultilineData& d) {
+    d.styleHandle = handle;
+    return true;
+  });
+}
+
+OdResult OdDgMultiline::applyMultilineStyle(const OdDgElementId& styleId)
+{
+  assertWriteEnabled();
+  OdSmartPtr<OdDgMultilineStyleTableRecord> style = styleBehind(styleId);
+  if (style.isNull())
+    return eOk;
+  // Profile offsets are kept in working units: the model's unit factor.
+  double unit = 1.0;
+  const OdDgElementId modelId = getRootModelId();
+  if (!modelId.isNull())
+  {
+    OdDgElementPtr opened = modelId.openObject();
+    const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get());
+    if (!opened.isNull() && !model)
+      throw OdError(eNotThatKindOfClass);
+    if (model)
+      unit = model->convertUORsToWorkingUnits(1.0);
+  }
+  const OdUInt32 level = getLevelEntryId();
+  const auto ownLevel = [level](OdDgMultilineSymbology s) {
+    if (s.levelEntryId == 0xFFFFFFFFu)
+      s.levelEntryId = level;
+    return s;
+  };
+  const OdResult r = change([&](OdDgMultilineData& d) {
+    d.styleHandle = styleId.getHandle();
+    style->getOriginCap(d.originCap);
+    style->getEndCap(d.endCap);
+    style->getMiddleCap(d.middleCap);
+    d.originCap = ownLevel(d.originCap);
+    d.endCap = ownLevel(d.endCap);
+    d.middleCap = ownLevel(d.middleCap);
+    d.originCapAngle = style->getOriginCapAngle() * 3.141592653589793 / 180.0;
+    d.endCapAngle = style->getEndCapAngle() * 3.141592653589793 / 180.0;
+    d.profiles.clear();
+    d.profileWords.clear();
+    for (OdUInt32 i = 0; i < style->getProfilesCount() && d.profiles.size() < kMaxProfiles; ++i)
+    {
+      OdDgMultilineProfile p;
+      style->getProfile(i, p);
+      p.distance *= unit;
+      p.symbology = ownLevel(p.symbology);
+      d.profiles.push_back(p);
+      d.profileWords.push_back(0);
+    }
+    d.justificationOffset = 0.0;
+    return true;
+  });
+  if (r != eOk)
+    return r;
+  // The style's fill replaces the element's.
+  removeLinkages(0x41);
+  if (style->getFillFlag())
+    setFillColor(style->getFillColorIndex(), true);
+  return eOk;
+}
