@@ -264,13 +264,8 @@ TEST_F(ConeElements, ConversionTo2dGivesACellOfTheFlatCirclesAndTwoRuleLines)
   EXPECT_EQ(cell->getColorIndex(), 4u);
   EXPECT_EQ(cell->getLevelEntryId(), 7u);
   EXPECT_EQ(cell->getLineWeight(), 2);
-  // The origin is the centre of the cone's box in x and y, where a new
-  // cell header takes an origin at all (until it has fields of its own it
-  // refuses every field setter).
-  OdSmartPtr<OdDgCellHeader2d> probe = OdDgCellHeader2d::createObject();
-  const bool cellsTakeOrigins = probe->setOrigin(OdGePoint3d(1, 1, 0)) == eOk;
-  if (cellsTakeOrigins)
-    expectPoint(cell->getOrigin(), OdGePoint3d(10, 20, 0));
+  // The origin is the centre of the cone's box in x and y.
+  expectPoint(cell->getOrigin(), OdGePoint3d(10, 20, 0));
   // Two circles and the rule lines at explode positions 2 and 4, in 2D.
   std::size_t arcs = 0, lines = 0;
   for (const OdDgElementId& id : cell->childIds())
@@ -291,6 +286,4 @@ TEST_F(ConeElements, ConversionTo2dGivesACellOfTheFlatCirclesAndTwoRuleLines)
   OdDgByteArray after;
   c->writeRecord(after);
   EXPECT_EQ(after, before);
-  if (!cellsTakeOrigins)
-    GTEST_SKIP() << "new 2D cell headers refuse an origin: the cell's origin is not checked";
 }
