@@ -35,6 +35,7 @@ class OdDgXAttribute;
 class OdDgIdMapping;
 struct OdDgGradientMeshCache;
 class OdDgGradientFill;
+class OdDgCmColor;
 class OdDgItemTypeCache;
 class OdDgFiler;
 class OdDgElementIterator;
@@ -1057,6 +1058,47 @@ public:
   // changed) for other kinds.
   bool isPatternSupported() const;
   bool setHatchPattern(const OdDgHatchPatternEntry& pattern);
+
+  // Colours as red, green and blue (red in bits 0-7) through the colour
+  // table of the element's database (DgElementColors.cpp). getColor
+  // resolves a by-level colour through the element's level;
+  // OdError(eNotApplicable) without a database or for an index the
+  // database does not know. The setters need a database
+  // (OdError(eOwnerNotSet)) and store the palette index of the value, else
+  // an extended colour of the database.
+  OdUInt32 getColor() const;
+  OdResult setColor(OdUInt32 rgb, bool children);
+  // A DGN index, by-level or by-cell colour keeps its index; a true or
+  // colour-book colour goes through its red, green and blue.
+  OdResult setColor(const OdDgCmColor& color, bool children);
+  // The level by entry id, record or name, keeping the levels' element
+  // usage counts (DgLevelUsage.cpp). A non-zero entry id that no level of
+  // the database has changes nothing.
+  using OdDgElement::setLevelEntryId;
+  using OdDgElement::setLevelId;
+  void setLevelEntryId(OdUInt32 entryId, bool notify);
+  // Table records, tables, view groups and colour tables keep their level.
+  void setLevelId(const OdDgElementId& id, bool notify);
+  // OdError(eNoDatabase) outside a database, eKeyNotFound for no such level.
+  void setLevelByName(const OdString& name, bool notify);
+  using OdDgElement::setTransparency;
+  OdResult setTransparency(OdUInt32 value, bool children);
+  // The material record the element names (by handle or by name); null for
+  // kinds without materials, outside a database or for none.
+  OdDgElementId getMaterial() const;
+  // False (nothing changed, no write check) for kinds without materials.
+  bool setMaterial(const OdDgElementId& material);
+  // The material of that name in the database's material table; a name no
+  // material has clears the material. False as above.
+  bool setMaterial(const OdString& name, bool flag);
+  // The default gradient for kinds without fill.
+  OdDgGradientFill getGradientFill() const;
+  // False (nothing changed) for kinds without fill; with `enable` the fill
+  // becomes that gradient, without it the element has no fill.
+  bool setGradientFill(const OdDgGradientFill& gradient, bool enable);
+  // The active level, colour, line style and weight of the database's
+  // header; with `children` also for every graphic component.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children);
 
 private:
   OdResult setStoredPropertyBit(int bit, bool on);

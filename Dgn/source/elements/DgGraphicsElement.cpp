@@ -2,6 +2,8 @@
 #include "DgElement.h"
 #include "DgDatabase.h"
 #include "DgGradientFill.h"
+#include "DgHeaderSettings.h"
+#include "OdError.h"
 
 void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>& set)
 {
@@ -172,4 +174,118 @@ bool OdDgGraphicsElement::setGradientFill(const OdDgGradientFill& gradient)
     return false;
   setGradient(gradient);
   return true;
+}
+
+OdResult OdDgGraphicsElement::setTransparency(OdUInt32 value, bool children)
+{
+  OdDgElement::setTransparency(value);
+  if (children)
+    passOn([&](OdDgGraphicsElement& g) { g.OdDgElement::setTransparency(value); });
+  return eOk;
+}
+
+OdDgElementId OdDgGraphicsElement::getMaterial() const
+{
+  OdDgDatabase* db = database();
+  if (!isMaterialSupported() || !db)
+    return OdDgElementId();
+  // A material kept by handle must lead to a material record; one kept by
+  // name is the record of that name in the material table.
+  if (const OdUInt64 handle = getInternalMaterial(2))
+  {
+    const OdDgElementId id = db->getElementId(handle);
+    OdDgElementPtr e = id.openObject();
+    return !e.isNull() && dynamic_cast<OdDgMaterialTableRecord*>(e.get()) ? id : OdDgElementId();
+  }
+  const OdString name = getMaterialName();
+  if (name.isEmpty())
+    return OdDgElementId();
+  OdDgElementPtr table = db->getMaterialTableId().openObject();
+  if (table.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    const OdDgMaterialTableRecord* m = e.isNull() ? nullptr : dynamic_cast<OdDgMaterialTableRecord*>(e.get());
+    if (m && m->getName() == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+bool OdDgGraphicsElement::setMaterial(const OdDgElementId& material)
+{
+  if (!isMaterialSupported())
+    return false;
+  assertWriteEnabled();
+  OdDgElement::setMaterial(material);
+  return true;
+}
+
+bool OdDgGraphicsElement::setMaterial(const OdString& name, bool flag)
+{
+  // The flag asks the material table to load a material it does not hold
+  // yet; the tables here hold every material of the file, so a name that
+  // none has stays unknown.
+  (void)flag;
+  if (!isMaterialSupported())
+    return false;
+  assertWriteEnabled();
+  OdDgElementId found;
+  if (OdDgDatabase* db = database())
+  {
+    OdDgElementPtr table = db->getMaterialTableId().openObject();
+    if (!table.isNull())
+      for (const OdDgElementId& id : table->childIds())
+      {
+        if (id.isErased())
+          continue;
+        OdDgElementPtr e = id.openObject();
+        const OdDgMaterialTableRecord* m = e.isNull() ? nullptr : dynamic_cast<OdDgMaterialTableRecord*>(e.get());
+        if (m && m->getName() == name)
+        {
+          found = id;
+          break;
+        }
+      }
+  }
+  OdDgElement::setMaterial(found);
+  return true;
+}
+
+OdDgGradientFill OdDgGraphicsElement::getGradientFill() const
+{
+  return isFillSupported() ? getGradient() : OdDgGradientFill();
+}
+
+bool OdDgGraphicsElement::setGradientFill(const OdDgGradientFill& gradient, bool enable)
+{
+  if (!isFillSupported())
+    return false;
+  assertWriteEnabled();
+  if (enable)
+    setGradient(gradient);
+  else
+    setFillType(0);
+  return true;
+}
+
+void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* db, bool children)
+{
+  if (!db)
+    throw OdError(eNoDatabase);
+  assertWriteEnabled();
+  const OdDgHeaderSettings header = db->headerSettings();
+  // The level first: the element may not be in `db` yet, so the entry id
+  // goes in as it stands and the level is looked up when it is used.
+  OdDgElement::setLevelEntryId(db->getActiveLevelEntryId());
+  m_levelId = OdDgElementId();
+  OdDgElement::setColorIndex(db->getActiveColor());
+  OdDgElement::setLineStyleEntryId(header.getActiveLineStyleEntryId());
+  OdDgElement::setLineWeight(header.getActiveLineWeight());
+  if (!children || childIds().empty())
+    return;
+  passOn([&](OdDgGraphicsElement& g) { g.setDatabaseDefaults(db, false); });
 }

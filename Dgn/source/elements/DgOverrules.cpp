@@ -372,7 +372,6 @@ OdResult OdDgElement::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgEleme
   return eOk;
 }
 
-void OdDgElement::explodeGeometry(OdDgObjectArray&) const {}
 
 OdResult OdDgElement::subExplode(OdDgObjectArray& pieces) const
 {

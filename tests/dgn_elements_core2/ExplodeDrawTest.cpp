@@ -1,0 +1,201 @@
+// Elements without an explosion of their own explode into what they draw.
+#include "Core2Fixtures.h"
+
+#include <cmath>
+#include <functional>
+
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgExplodeDraw.h"
+#include "DgLinearElements.h"
+#include "OdGeEllipArc3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGiGeometry.h"
+#include "OdRxObjectImpl.h"
+
+using namespace core2;
+
+namespace
+{
+// A line whose drawing the test decides.
+template <class Base> class Drawn : public Base
+{
+public:
+  std::function<void(OdGiWorldDraw*)> drawing;
+  mutable bool sawExploding = false;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override
+  {
+    if (OdDgDatabase* db = this->database())
+      sawExploding = db->isExploding();
+    if (drawing)
+      drawing(wd);
+    return true;
+  }
+};
+typedef Drawn<OdDgLine3d> Drawn3d;
+typedef Drawn<OdDgLine2d> Drawn2d;
+
+class ExplodeDraw : public DatabaseTest
+{
+protected:
+  template <class T> OdSmartPtr<T> drawn(const std::function<void(OdGiWorldDraw*)>& f)
+  {
+    OdSmartPtr<T> e = OdRxObjectImpl<T>::createObject();
+    e->drawing = f;
+    e->setColorIndex(6);
+    e->setLineWeight(3);
+    e->setLineStyleEntryId(2);
+    return e;
+  }
+  template <class T> static T* piece(const OdDgObjectArray& pieces, std::size_t i)
+  {
+    return i < pieces.size() ? dynamic_cast<T*>(pieces[i].get()) : nullptr;
+  }
+};
+} // namespace
+
+TEST_F(ExplodeDraw, EveryPrimitiveBecomesASimpleElementWithTheSymbology)
+{
+  OdSmartPtr<Drawn3d> e = drawn<Drawn3d>([](OdGiWorldDraw* wd) {
+    OdGiWorldGeometry& g = wd->geometry();
+    const OdGePoint3d two[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)};
+    g.polyline(2, two);
+    const OdGePoint3d three[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 5)};
+    g.polyline(3, three);
+    g.polygon(3, three);
+    g.circle(OdGePoint3d(1, 2, 3), 4.0, OdGeVector3d::kZAxis);
+    g.circularArc(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(-1, 0, 0));
+    g.text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0, OdString("no piece"));
+  });
+  OdDgObjectArray pieces;
+  ASSERT_EQ(e->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 5u);
+  OdDgLine3d* line = piece<OdDgLine3d>(pieces, 0);
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->getEndPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
+  OdDgLineString3d* string = piece<OdDgLineString3d>(pieces, 1);
+  ASSERT_TRUE(string);
+  EXPECT_EQ(string->getVerticesCount(), 3u);
+  OdDgShape3d* shape = piece<OdDgShape3d>(pieces, 2);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->getVerticesCount(), 4u) << "closed by its first point";
+  OdDgEllipse3d* circle = piece<OdDgEllipse3d>(pieces, 3);
+  ASSERT_TRUE(circle);
+  EXPECT_NEAR(circle->getPrimaryAxis(), 4.0, 1e-9);
+  EXPECT_TRUE(circle->getOrigin().isEqualTo(OdGePoint3d(1, 2, 3)));
+  OdDgArc3d* arc = piece<OdDgArc3d>(pieces, 4);
+  ASSERT_TRUE(arc);
+  EXPECT_NEAR(std::fabs(arc->getSweepAngle()), OdPI, 1e-9);
+  for (const OdRxObjectPtr& p : pieces)
+  {
+    const OdDgElement* el = dynamic_cast<const OdDgElement*>(p.get());
+    ASSERT_TRUE(el);
+    EXPECT_EQ(el->getColorIndex(), 6u);
+    EXPECT_EQ(el->getLineWeight(), 3);
+    EXPECT_EQ(el->getLineStyleEntryId(), 2);
+    EXPECT_TRUE(el->elementId().isNull()) << "pieces are outside any database";
+  }
+}
+
+TEST_F(ExplodeDraw, ModelTransformsPlaceThePieces)
+{
+  OdSmartPtr<Drawn3d> e = drawn<Drawn3d>([](OdGiWorldDraw* wd) {
+    OdGiWorldGeometry& g = wd->geometry();
+    g.pushModelTransform(OdGeMatrix3d::translation(OdGeVector3d(100, 0, 0)));
+    const OdGePoint3d two[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    g.polyline(2, two);
+    g.popModelTransform();
+    g.polyline(2, two);
+  });
+  OdDgObjectArray pieces;
+  ASSERT_EQ(e->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_TRUE(piece<OdDgLine3d>(pieces, 0)->getStartPoint().isEqualTo(OdGePoint3d(100, 0, 0)));
+  EXPECT_TRUE(piece<OdDgLine3d>(pieces, 1)->getStartPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+}
+
+TEST_F(ExplodeDraw, TwoDimensionalElementsMakeTwoDimensionalPieces)
+{
+  OdSmartPtr<Drawn2d> e = drawn<Drawn2d>([](OdGiWorldDraw* wd) {
+    OdGiWorldGeometry& g = wd->geometry();
+    const OdGePoint3d two[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 4, 0)};
+    g.polyline(2, two);
+    g.ellipArc(OdGeEllipArc3d(OdGePoint3d(5, 5, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 2.0, 1.0, 0.0,
+                              OdPI / 2));
+    g.circle(OdGePoint3d(0, 0, 0), 1.5, OdGeVector3d::kZAxis);
+  });
+  OdDgObjectArray pieces;
+  ASSERT_EQ(e->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 3u);
+  ASSERT_TRUE(piece<OdDgLine2d>(pieces, 0));
+  EXPECT_TRUE(piece<OdDgLine2d>(pieces, 0)->getEndPoint().isEqualTo(OdGePoint2d(3, 4)));
+  OdDgArc2d* arc = piece<OdDgArc2d>(pieces, 1);
+  ASSERT_TRUE(arc);
+  EXPECT_NEAR(arc->getPrimaryAxis(), 2.0, 1e-9);
+  EXPECT_NEAR(arc->getSecondaryAxis(), 1.0, 1e-9);
+  EXPECT_NEAR(arc->getSweepAngle(), OdPI / 2, 1e-9);
+  OdDgEllipse2d* circle = piece<OdDgEllipse2d>(pieces, 2);
+  ASSERT_TRUE(circle);
+  EXPECT_NEAR(circle->getPrimaryAxis(), 1.5, 1e-9);
+}
+
+TEST_F(ExplodeDraw, NothingDrawnIsNothingToExplode)
+{
+  OdSmartPtr<Drawn3d> e = drawn<Drawn3d>([](OdGiWorldDraw* wd) {
+    wd->geometry().text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0, OdString("t"));
+  });
+  OdDgObjectArray pieces(1, OdRxObjectPtr(make<OdDgLine3d>().get()));
+  EXPECT_EQ(e->explode(pieces), eCannotExplodeEntity);
+  EXPECT_EQ(pieces.size(), 1u) << "the caller's set is left as it was";
+}
+
+TEST_F(ExplodeDraw, BadShellAndMeshDataMakeNoPiecesAndNoCrash)
+{
+  OdSmartPtr<Drawn3d> e = drawn<Drawn3d>([](OdGiWorldDraw* wd) {
+    OdGiWorldGeometry& g = wd->geometry();
+    const OdGePoint3d v[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 0)};
+    const OdInt32 good[] = {4, 0, 1, 2, 3};
+    g.shell(4, v, 5, good);
+    const struct
+    {
+      OdInt32 size;
+      OdInt32 faces[5];
+    } bad[] = {{5, {4, 0, 1, 2, 9}}, {5, {4, 0, 1, -1, 2}}, {3, {7, 0, 1}}, {2, {-9, 0}}};
+    for (const auto& b : bad)
+      g.shell(4, v, b.size, b.faces);
+    g.mesh(2, 2, v);
+    g.mesh(1, 4, v);
+  });
+  OdDgObjectArray pieces;
+  ASSERT_EQ(e->explode(pieces), eOk);
+  // The good face and the one quad of the 2 x 2 mesh.
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_TRUE(piece<OdDgShape3d>(pieces, 0));
+  EXPECT_TRUE(piece<OdDgShape3d>(pieces, 1));
+}
+
+TEST_F(ExplodeDraw, TheDatabaseSaysItIsExplodingOnlyWhileItDraws)
+{
+  OdSmartPtr<Drawn3d> e = drawn<Drawn3d>([](OdGiWorldDraw* wd) {
+    const OdGePoint3d two[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, two);
+  });
+  db->addElement(e.get(), 0);
+  OdDgObjectArray pieces;
+  ASSERT_EQ(e->explode(pieces), eOk);
+  EXPECT_TRUE(e->sawExploding);
+  EXPECT_FALSE(db->isExploding());
+  // A drawing that throws still ends the state.
+  e->drawing = [](OdGiWorldDraw*) { throw OdError(eInvalidInput); };
+  EXPECT_EQ(errorOf([&] { e->explode(pieces); }), eInvalidInput);
+  EXPECT_FALSE(db->isExploding());
+}
+
+TEST_F(ExplodeDraw, ElementsThatAreNotGraphicExplodeIntoNothing)
+{
+  OdDgElementPtr data = OdDgElement::cast(OdDgApplicationData::desc()->create().get());
+  OdDgObjectArray pieces;
+  EXPECT_EQ(data->explode(pieces), eCannotExplodeEntity);
+  EXPECT_TRUE(pieces.empty());
+}
