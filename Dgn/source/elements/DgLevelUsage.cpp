@@ -75,7 +75,7 @@ void OdDgGraphicsElement::setLevelEntryId(OdUInt32 entryId, bool notify)
   OdDgElementId found;
   if (OdDgDatabase* db = database())
   {
-    OdSmartPtr<OdDgLevelTable> table = db->getLevelTable();
+    OdSmartPtr<OdDgLevelTable> table = OdDgLevelTable::cast(db->getLevelTableId().openObject().get());
     if (table.get())
       found = table->getAt(entryId, false);
     // Entry id 0 is taken even where no level has it.
@@ -106,7 +106,7 @@ void OdDgGraphicsElement::setLevelByName(const OdString& name, bool notify)
   OdDgDatabase* db = database();
   if (!db)
     throw OdError(eNoDatabase);
-  OdSmartPtr<OdDgLevelTable> table = db->getLevelTable();
+  OdSmartPtr<OdDgLevelTable> table = OdDgLevelTable::cast(db->getLevelTableId().openObject().get());
   const OdDgElementId id = table.get() ? table->getAt(name, false) : OdDgElementId();
   if (id.isNull())
     throw OdError(eKeyNotFound);
