@@ -8,6 +8,7 @@
 #include "DgElementCopy.h"
 #include "DgIdMapping.h"
 #include "DgLevelRecord.h"
+#include "../linkages/DgHatchPatterns.h"
 
 using namespace core2;
 
@@ -176,4 +177,146 @@ TEST_F(CloneRemap, NumbersThatNameNothingStay)
   EXPECT_EQ(odDgRemapColorIndex(*mapping, 0xFFFFFFFFu), 0xFFFFFFFFu);
   EXPECT_EQ(odDgRemapColorIndex(*mapping, 0x7700), 0x7700u) << "no such extended colour";
   EXPECT_EQ(odDgRemapLineStyleEntryId(*mapping, 0x7FFFFFFF), 0x7FFFFFFF);
+}
+
+namespace
+{
+std::vector<OdUInt8> pathData(const std::vector<OdUInt64>& handles)
+{
+  std::vector<OdUInt8> d(12 + 8 * handles.size(), 0);
+  d[8] = static_cast<OdUInt8>(handles.size());
+  for (std::size_t i = 0; i < handles.size(); ++i)
+    for (int k = 0; k < 8; ++k)
+      d[12 + 8 * i + k] = static_cast<OdUInt8>(handles[i] >> (8 * k));
+  return d;
+}
+OdUInt64 pathHandle(const OdDgElement& e, std::size_t i)
+{
+  const std::vector<const OdDgLinkageBytes*> found = e.linkages().linkages(0x56F1);
+  if (found.empty() || found.front()->size() < 16 + 8 * (i + 1))
+    return 0;
+  OdUInt64 h = 0;
+  for (int k = 7; k >= 0; --k)
+    h = (h << 8) | (*found.front())[16 + 8 * i + k];
+  return h;
+}
+} // namespace
+
+TEST_F(CloneRemap, AttachPathsTakeTheirAttachmentsAlongAndNameTheClones)
+{
+  OdSmartPtr<OdDgLine3d> attachment = make<OdDgLine3d>();
+  db->addElement(attachment.get(), 0x500);
+  OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
+  db->addElement(line.get(), 0x501);
+  const std::vector<OdUInt8> data = pathData({0x500, 0x9999});
+  ASSERT_EQ(line->addRawLinkage(0x56F1, data.data(), data.size()), eOk);
+  // The attachment's handle is taken in the destination.
+  OdSmartPtr<OdDgLine3d> squatter = make<OdDgLine3d>();
+  target->addElement(squatter.get(), 0x500);
+
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = cloneOf(*line, map);
+  const OdDgElementId attachmentClone = map.lookup(attachment->elementId());
+  ASSERT_FALSE(attachmentClone.isNull()) << "the attachment was cloned along";
+  EXPECT_NE(attachmentClone.getHandle(), 0x500u);
+  EXPECT_EQ(pathHandle(*clone, 0), attachmentClone.getHandle());
+  EXPECT_EQ(pathHandle(*clone, 1), 0x9999u) << "an unmapped handle keeps its value";
+  EXPECT_EQ(pathHandle(*line, 0), 0x500u);
+}
+
+TEST_F(CloneRemap, APathLongerThanItsLinkageNamesNothing)
+{
+  OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
+  db->addElement(line.get(), 0x501);
+  std::vector<OdUInt8> data = pathData({0x501});
+  data[8] = 0xFF;   // 255 handles claimed, one present
+  ASSERT_EQ(line->addRawLinkage(0x56F1, data.data(), data.size()), eOk);
+  std::size_t reported = 0;
+  line->collectDependencyReferences([&](const OdDgElementId&) { ++reported; });
+  EXPECT_EQ(reported, 0u);
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = cloneOf(*line, map);
+  // The bytes after the header word (whose changed mark the copy drops).
+  const OdDgLinkageBytes& a = *clone->linkages().linkages(0x56F1).front();
+  const OdDgLinkageBytes& b = *line->linkages().linkages(0x56F1).front();
+  EXPECT_EQ(OdDgLinkageBytes(a.begin() + 2, a.end()), OdDgLinkageBytes(b.begin() + 2, b.end()));
+}
+
+TEST_F(CloneRemap, TemplateIdsTakeTheirTemplateAlong)
+{
+  OdSmartPtr<OdDgLine3d> templ = make<OdDgLine3d>();
+  db->addElement(templ.get(), 0x600);
+  OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
+  db->addElement(line.get(), 0x601);
+  const OdDgByteArray data = {0, 0, 1, 1, 0x15, 0x00, 0x06, 0, 0};
+  line->addXAttribute(0x583B0004u, 0, data);
+  OdSmartPtr<OdDgLine3d> squatter = make<OdDgLine3d>();
+  target->addElement(squatter.get(), 0x600);
+
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = cloneOf(*line, map);
+  const OdDgElementId templClone = map.lookup(templ->elementId());
+  ASSERT_FALSE(templClone.isNull());
+  const std::vector<OdDgXAttributeEntry> xa = clone->getXAttributes(0x583B0004u);
+  ASSERT_EQ(xa.size(), 1u);
+  ASSERT_EQ(xa[0].data.size(), 9u);
+  const OdUInt32 id = xa[0].data[5] | (xa[0].data[6] << 8) | (xa[0].data[7] << 16) | (OdUInt32(xa[0].data[8]) << 24);
+  EXPECT_EQ(id, templClone.getHandle());
+  EXPECT_EQ(line->getXAttributes(0x583B0004u)[0].data, data) << "the source keeps its id";
+}
+
+TEST_F(CloneRemap, HatchPatternsTakeTheDestinationsStyleAndColour)
+{
+  OdDgLineStyleTableRecordPtr rail = styleIn(db.get(), "Rail");
+  styleIn(target.get(), "Fence");
+  OdDgCmColor c;
+  c.setRGB(9, 8, 7);
+  OdDgColorTable::addExtendedColor(db.get(), OdDgCmColor());
+  const OdUInt32 color = OdDgColorTable::addExtendedColor(db.get(), c);
+  OdSmartPtr<OdDgShape3d> shape = add<OdDgShape3d>();
+  OdDgHatchPatternEntry entry;
+  entry.type = OdDgHatchPatternEntry::kLinear;
+  OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+  odDgPatternValues(pattern.get())->setLineStyle(static_cast<OdInt32>(rail->getEntryId()));
+  odDgPatternValues(pattern.get())->setColor(static_cast<OdInt32>(color));
+  entry.pattern = pattern;
+  shape->addHatchPattern(entry);
+
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = cloneOf(*shape, map);
+  ASSERT_EQ(clone->getHatchPatternCount(), 1u);
+  const OdDgHatchPatternValues* v =
+      odDgPatternValues(OdDgHatchPattern::cast(clone->getHatchPatternAt(0)->pattern.get()).get());
+  ASSERT_TRUE(v);
+  OdDgLineStyleTablePtr table = target->getLineStyleTable();
+  OdDgLineStyleTableRecordPtr brought = OdDgLineStyleTableRecord::cast(table->getAt(OdString("Rail")).openObject().get());
+  ASSERT_FALSE(brought.isNull());
+  EXPECT_EQ(static_cast<OdUInt32>(v->getLineStyle()), brought->getEntryId());
+  OdDgCmColor there;
+  ASSERT_TRUE(OdDgColorTable::getExtendedColor(target.get(), static_cast<OdUInt32>(v->getColor()), there));
+  EXPECT_EQ(there.red(), 9);
+  // The source's pattern is untouched.
+  const OdDgHatchPatternValues* s =
+      odDgPatternValues(OdDgHatchPattern::cast(shape->getHatchPatternAt(0)->pattern.get()).get());
+  EXPECT_EQ(static_cast<OdUInt32>(s->getLineStyle()), rail->getEntryId());
+  EXPECT_EQ(static_cast<OdUInt32>(s->getColor()), color);
+}
+
+TEST_F(CloneRemap, HatchPatternScale)
+{
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  OdDgHatchPatternEntry entry;
+  entry.type = OdDgHatchPatternEntry::kCross;
+  OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(OdDgHatchPattern::kCrossPattern);
+  odDgPatternValues(pattern.get())->setSpacing(2.0);
+  entry.pattern = pattern;
+  EXPECT_FALSE(odDgRemapHatchPattern(entry, *mapping, 1.00000000005));
+  EXPECT_TRUE(odDgRemapHatchPattern(entry, *mapping, 2.0));
+  EXPECT_DOUBLE_EQ(odDgPatternValues(OdDgHatchPattern::cast(entry.pattern.get()).get())->getSpacing(), 4.0);
+  EXPECT_DOUBLE_EQ(odDgPatternValues(pattern.get())->getSpacing(), 2.0) << "the original pattern stays";
+  // Other kinds are left alone.
+  OdDgHatchPatternEntry dwg;
+  dwg.type = OdDgHatchPatternEntry::kDWG;
+  dwg.pattern = createHatchPattern(OdDgHatchPattern::kDWGPattern);
+  EXPECT_FALSE(odDgRemapHatchPattern(dwg, *mapping, 2.0));
 }

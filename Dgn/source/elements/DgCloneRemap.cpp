@@ -1,16 +1,20 @@
 #include "DgCloneRemap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "DgCmColor.h"
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"
 #include "DgDeferredLoading.h"
+// The pattern objects, beside the pattern entries of the element core.
+#include "../linkages/DgHatchPatterns.h"
 #include "DgIdMapping.h"
 #include "DgLevelTable.h"
 #include "DgLineStyleRecord.h"
 #include "DgTables.h"
+#include "DgXAttributes.h"
 #include "OdError.h"
 
 namespace
@@ -21,6 +25,19 @@ constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
 constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
 // Where a font record keeps its entry id.
 constexpr std::size_t kFontEntryAt = 44;
+// The template id X-attribute: a 5-byte head, then the 32-bit id.
+constexpr OdUInt32 kTemplateIdHandler = 0x583B0004u;
+constexpr std::size_t kTemplateIdAt = 5;
+
+OdUInt32 templateIdOf(const OdDgXAttributeBytes& data)
+{
+  if (data.size() < kTemplateIdAt + 4)
+    return 0;
+  OdUInt32 v = 0;
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | data[kTemplateIdAt + static_cast<std::size_t>(i)];
+  return v;
+}
 
 // A table the database has; asking the database for its table by kind
 // would make a missing one, and a remap has no business adding tables.
@@ -212,6 +229,51 @@ OdUInt32 odDgRemapColorIndex(OdDgIdMapping& mapping, OdUInt32 index)
   return mapped ? mapped : index;
 }
 
+bool odDgRemapHatchPattern(OdDgHatchPatternEntry& pattern, OdDgIdMapping& mapping, double scale)
+{
+  if (pattern.type != OdDgHatchPatternEntry::kLinear && pattern.type != OdDgHatchPatternEntry::kCross &&
+      pattern.type != OdDgHatchPatternEntry::kSymbol)
+    return false;
+  const OdDgHatchPatternValues* values = odDgPatternValues(OdDgHatchPattern::cast(pattern.pattern.get()).get());
+  if (!values)
+    return false;
+  // The entry may share its pattern with the element it was read from: the
+  // changes go to a copy.
+  OdSmartPtr<OdDgHatchPattern> copy = values->clone();
+  OdDgHatchPatternValues* edited = odDgPatternValues(copy.get());
+  if (!edited)
+    return false;
+  bool changed = false;
+  if (edited->hasLineStyle())
+  {
+    const OdInt32 style = edited->getLineStyle();
+    const OdInt32 mapped = odDgRemapLineStyleEntryId(mapping, style);
+    if (mapped != style)
+    {
+      edited->setLineStyle(mapped);
+      changed = true;
+    }
+  }
+  if (edited->hasColor())
+  {
+    const OdUInt32 color = static_cast<OdUInt32>(edited->getColor());
+    const OdUInt32 mapped = odDgRemapColorIndex(mapping, color);
+    if (mapped != color)
+    {
+      edited->setColor(static_cast<OdInt32>(mapped));
+      changed = true;
+    }
+  }
+  if (std::fabs(scale - 1.0) > 1e-10)
+  {
+    edited->scale(scale);
+    changed = true;
+  }
+  if (changed)
+    pattern.pattern = copy;
+  return changed;
+}
+
 bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping)
 {
   if (!crossesDatabases(mapping))
@@ -244,6 +306,18 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
     if (newFill != fill && clone.setFillColor(newFill) == eOk)
       changed = true;
   }
+  // Patterns are rewritten only where one changed: the others keep the
+  // bytes they were read from.
+  if (odDgPatternLinkageCodec())
+    for (std::size_t i = 0; i < clone.getHatchPatternCount(); ++i)
+    {
+      OdDgHatchPatternEntry pattern = *clone.getHatchPatternAt(i);
+      if (odDgRemapHatchPattern(pattern, mapping, 1.0))
+      {
+        clone.setHatchPatternAt(i, pattern);
+        changed = true;
+      }
+    }
   if (OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(&clone))
   {
     const OdUInt32 font = text->getFontEntryId();
@@ -257,6 +331,57 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
     const OdUInt32 newFont = odDgRemapFontEntryId(mapping, font);
     if (newFont != font && node->setFontEntryId(newFont) == eOk)
       changed = true;
+  }
+  return changed;
+}
+
+void odDgCollectTemplateReferences(const OdDgElement& element,
+                                   const std::function<void(const OdDgElementId&)>& report)
+{
+  OdDgDatabase* db = element.database();
+  if (!db || element.xAttributeSet().empty())
+    return;
+  OdDgRawXAttributeSet set;
+  if (!set.parse(element.xAttributeSet().data(), element.xAttributeSet().size()))
+    return;
+  for (const OdDgXAttributeEntry* entry : set.find(kTemplateIdHandler))
+    if (const OdUInt32 id = templateIdOf(entry->data))
+    {
+      const OdDgElementId templateId = db->getElementId(id);
+      if (!templateId.isNull())
+        report(templateId);
+    }
+}
+
+bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (!origin || clone.xAttributeSet().empty())
+    return false;
+  OdDgRawXAttributeSet set;
+  if (!set.parse(clone.xAttributeSet().data(), clone.xAttributeSet().size()))
+    return false;
+  bool changed = false;
+  for (std::size_t i = 0; i < set.entries().size(); ++i)
+  {
+    const OdDgXAttributeEntry& entry = set.entries()[i];
+    if (entry.handlerId != kTemplateIdHandler)
+      continue;
+    const OdUInt32 id = templateIdOf(entry.data);
+    const OdUInt64 mapped = origin->remapElementHandle(id, &mapping, false);
+    if (!id || mapped == id || mapped > 0xFFFFFFFFu)
+      continue;
+    OdDgXAttributeBytes data = entry.data;
+    for (int k = 0; k < 4; ++k)
+      data[kTemplateIdAt + static_cast<std::size_t>(k)] = static_cast<OdUInt8>(mapped >> (8 * k));
+    set.setDataAt(i, data);
+    changed = true;
+  }
+  if (changed)
+  {
+    const OdDgXAttributeBytes bytes = set.toBytes();
+    clone.setXAttributeSet(OdDgByteArray(bytes.begin(), bytes.end()));
+    clone.setModified(true);
   }
   return changed;
 }

@@ -26,7 +26,24 @@ OdInt32 odDgRemapLineStyleEntryId(OdDgIdMapping& mapping, OdInt32 entryId);
 OdUInt32 odDgRemapFontEntryId(OdDgIdMapping& mapping, OdUInt32 entryId);
 OdUInt32 odDgRemapColorIndex(OdDgIdMapping& mapping, OdUInt32 index);
 
+// A hatch pattern's line style and colour (linear, cross and symbol
+// patterns), and its lengths scaled by `scale` when that differs from 1 by
+// more than 1e-10 (which always counts as a change). The symbol cell is
+// named by a dependency linkage and goes with those. True when anything
+// changed.
+bool odDgRemapHatchPattern(OdDgHatchPatternEntry& pattern, OdDgIdMapping& mapping, double scale);
+
 // Carries the element's own numbered references over: level, line style
-// and colour of its display block, the colour of a colour fill and the
-// font of texts and text nodes. True when anything changed.
+// and colour of its display block, the colour of a colour fill, the line
+// styles and colours of its hatch patterns and the font of texts and text
+// nodes. True when anything changed.
 bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping);
+
+// The element template that the element's template id X-attribute
+// (0x583B0004, the template's handle in 32 bits) names: reported so that a
+// clone takes it along, and mapped to its clone afterwards (a clone whose
+// handle needs more than 32 bits cannot be named and leaves the id). True
+// when an id changed. A damaged X-attribute set is left alone.
+void odDgCollectTemplateReferences(const OdDgElement& element,
+                                   const std::function<void(const OdDgElementId&)>& report);
+bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping);

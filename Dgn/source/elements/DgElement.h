@@ -372,7 +372,8 @@ public:
   // there is no such linkage or the bytes do not fit their header.
   OdResult replaceRawLinkage(OdUInt16 id, std::size_t n, const OdDgLinkageBytes& whole);
   // Cloning: the elements that the element's dependency linkages name
-  // (element-id roots), reported so that a clone takes them along;
+  // (element-id roots) and the reference attachments of its attach path
+  // linkages, reported so that a clone takes them along;
   // linkages whose bits 8-9 of the flag word are 0 report nothing.
   void collectDependencyReferences(const std::function<void(const OdDgElementId&)>& report) const;
   // Maps those handles to their clones through `mapping` (unmapped ones

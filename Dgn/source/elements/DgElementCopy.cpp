@@ -208,6 +208,7 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
     const OdDgElementPtr original = work[i];
     original->collectDependencyReferences(follow);
     original->collectXAttributeReferences(follow);
+    odDgCollectTemplateReferences(*original, follow);
   }
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.
@@ -251,6 +252,7 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
   {
     clone->translateDependencyReferences(*mapping);
     clone->translateXAttributeReferences(*mapping);
+    odDgTranslateTemplateReferences(*clone, *mapping);
   }
   return clones.front();
 }
