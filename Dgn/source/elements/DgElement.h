@@ -28,6 +28,7 @@ typedef std::vector<OdUInt8> OdDgByteArray;
 class OdGiSubEntityTraits;
 class OdGeMatrix3d;
 class OdGeVector3d;
+class OdGePlane;
 class OdDgCloneIdMap;
 class OdDgUndoRecorder;
 class OdDgAttributeLinkage;
@@ -54,6 +55,15 @@ struct OdDgSnapQuery
   OdGePoint3d pickPoint;
   OdGePoint3d lastPoint;
   const OdGeMatrix3d* viewTransform = nullptr;
+};
+
+// How far an intersection extends its two operands.
+enum OdDgIntersect
+{
+  kDgOnBothOperands = 0,
+  kDgExtendThis = 1,
+  kDgExtendArg = 2,
+  kDgExtendBoth = 3
 };
 
 // The record flag word of an element in memory (never stored in a file).
@@ -1015,8 +1025,33 @@ public:
   OdResult setElementClass(OdUInt32 cls, bool children);
   OdResult setGroupValue(OdUInt32 value, bool children);
   void setThickness(double thickness, bool children);
-  bool getInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
+  // The invisible flag goes to the class's visibility overrules first
+  // (DgGraphicsElementPE.h); with `children` every graphic component gets
+  // the public setter, so that its own overrules take part.
+  bool getInvisibleFlag() const;
   OdResult setInvisibleFlag(bool invisible, bool children);
+  // Bit 7 of the properties word; false, and nothing to set, without a
+  // display block.
+  virtual bool subGetInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
+  virtual OdResult subSetInvisibleFlag(bool invisible, bool children);
+  // Intersections with another element, offered to the class's geometry
+  // overrules first; the element's own answer comes from the class's
+  // OdDgElementIntersectionPE (eNotImplementedYet without one), which gets
+  // every argument unchanged.
+  OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
+                         OdGiSelectionMarker thisMarker = 0, OdGiSelectionMarker otherMarker = 0) const;
+  OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, const OdGePlane& projection,
+                         OdGePoint3dArray& points, OdGiSelectionMarker thisMarker = 0,
+                         OdGiSelectionMarker otherMarker = 0) const;
+  virtual OdResult subIntersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
+                                    OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker) const;
+  virtual OdResult subIntersectWith(const OdDgElement* other, OdDgIntersect kind, const OdGePlane& projection,
+                                    OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                    OdGiSelectionMarker otherMarker) const;
+  // A hook for the class's properties overrules; the element itself does
+  // nothing there.
+  void propertiesOverruleHook();
+  virtual void subPropertiesOverruleHook() {}
   // Bit 11 of the properties word (1 without a display block).
   bool get3dFlag() const { return displayHeader().getPropertyBit(11); }
   // Bits 12 to 15 of the properties word, stored and read only; without a

@@ -2,7 +2,9 @@
 #include "DgElement.h"
 #include "DgDatabase.h"
 #include "DgGradientFill.h"
+#include "DgGraphicsElementPE.h"
 #include "DgHeaderSettings.h"
+#include "DgOverrules.h"
 #include "OdError.h"
 
 void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>& set)
@@ -60,7 +62,41 @@ void OdDgGraphicsElement::setThickness(double thickness, bool children)
     passOn([&](OdDgGraphicsElement& g) { g.OdDgElement::setThickness(thickness); });
 }
 
+namespace
+{
+// The first applicable overrule of the family for the element's class, or
+// null: overruling off, the family not registered, or none applies.
+template <class Family>
+Family* overruleFor(const OdDgElement* element)
+{
+  if (!OdRxOverrule::isOverruling() || !Family::desc())
+    return nullptr;
+  return static_cast<Family*>(
+      OdRxOverrule::findApplicable(element->isA()->overrules(Family::desc()), element));
+}
+
+template <class Family>
+Family* nextAfter(const Family* self, const OdDgElement* element)
+{
+  return static_cast<Family*>(OdRxOverrule::findApplicable(self->successor(), element));
+}
+} // namespace
+
+bool OdDgGraphicsElement::getInvisibleFlag() const
+{
+  if (OdDgVisibilityOverrule* o = overruleFor<OdDgVisibilityOverrule>(this))
+    return o->getInvisibleFlag(this);
+  return subGetInvisibleFlag();
+}
+
 OdResult OdDgGraphicsElement::setInvisibleFlag(bool invisible, bool children)
+{
+  if (OdDgVisibilityOverrule* o = overruleFor<OdDgVisibilityOverrule>(this))
+    return o->setInvisibleFlag(this, invisible, children);
+  return subSetInvisibleFlag(invisible, children);
+}
+
+OdResult OdDgGraphicsElement::subSetInvisibleFlag(bool invisible, bool children)
 {
   assertWriteEnabled(false, false);
   const OdResult r = m_disp.setPropertyBit(7, invisible);
@@ -72,6 +108,98 @@ OdResult OdDgGraphicsElement::setInvisibleFlag(bool invisible, bool children)
   if (children)
     passOn([&](OdDgGraphicsElement& g) { g.setInvisibleFlag(invisible, false); });
   return r;
+}
+
+OdResult OdDgGraphicsElement::intersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
+                                            OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker) const
+{
+  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+    return o->intersectWith(this, other, kind, points, thisMarker, otherMarker);
+  return subIntersectWith(other, kind, points, thisMarker, otherMarker);
+}
+
+OdResult OdDgGraphicsElement::intersectWith(const OdDgElement* other, OdDgIntersect kind, const OdGePlane& projection,
+                                            OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                            OdGiSelectionMarker otherMarker) const
+{
+  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+    return o->intersectWith(this, other, kind, projection, points, thisMarker, otherMarker);
+  return subIntersectWith(other, kind, projection, points, thisMarker, otherMarker);
+}
+
+OdResult OdDgGraphicsElement::subIntersectWith(const OdDgElement* other, OdDgIntersect kind,
+                                               OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                               OdGiSelectionMarker otherMarker) const
+{
+  OdDgElementIntersectionPEPtr pe =
+      OdDgElementIntersectionPE::desc() ? OdDgElementIntersectionPE::cast(this) : OdDgElementIntersectionPEPtr();
+  if (pe.isNull())
+    return eNotImplementedYet;
+  return pe->intersectWith(this, other, kind, points, thisMarker, otherMarker);
+}
+
+OdResult OdDgGraphicsElement::subIntersectWith(const OdDgElement* other, OdDgIntersect kind,
+                                               const OdGePlane& projection, OdGePoint3dArray& points,
+                                               OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker) const
+{
+  OdDgElementIntersectionPEPtr pe =
+      OdDgElementIntersectionPE::desc() ? OdDgElementIntersectionPE::cast(this) : OdDgElementIntersectionPEPtr();
+  if (pe.isNull())
+    return eNotImplementedYet;
+  return pe->intersectWith(this, other, kind, projection, points, thisMarker, otherMarker);
+}
+
+void OdDgGraphicsElement::propertiesOverruleHook()
+{
+  if (OdDgPropertiesOverrule* o = overruleFor<OdDgPropertiesOverrule>(this))
+  {
+    o->propertiesOverruleHook(this);
+    return;
+  }
+  subPropertiesOverruleHook();
+}
+
+// Default operations of the families: the next overrule, else the
+// element's own code.
+void OdDgPropertiesOverrule::propertiesOverruleHook(OdDgGraphicsElement* element)
+{
+  if (OdDgPropertiesOverrule* next = nextAfter(this, element))
+    next->propertiesOverruleHook(element);
+  else
+    element->subPropertiesOverruleHook();
+}
+
+bool OdDgVisibilityOverrule::getInvisibleFlag(const OdDgGraphicsElement* element)
+{
+  if (OdDgVisibilityOverrule* next = nextAfter(this, element))
+    return next->getInvisibleFlag(element);
+  return element->subGetInvisibleFlag();
+}
+
+OdResult OdDgVisibilityOverrule::setInvisibleFlag(OdDgGraphicsElement* element, bool invisible, bool children)
+{
+  if (OdDgVisibilityOverrule* next = nextAfter(this, element))
+    return next->setInvisibleFlag(element, invisible, children);
+  return element->subSetInvisibleFlag(invisible, children);
+}
+
+OdResult OdDgGeometryOverrule::intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other,
+                                             OdDgIntersect kind, OdGePoint3dArray& points,
+                                             OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker)
+{
+  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+    return next->intersectWith(element, other, kind, points, thisMarker, otherMarker);
+  return element->subIntersectWith(other, kind, points, thisMarker, otherMarker);
+}
+
+OdResult OdDgGeometryOverrule::intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other,
+                                             OdDgIntersect kind, const OdGePlane& projection,
+                                             OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                             OdGiSelectionMarker otherMarker)
+{
+  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+    return next->intersectWith(element, other, kind, projection, points, thisMarker, otherMarker);
+  return element->subIntersectWith(other, kind, projection, points, thisMarker, otherMarker);
 }
 
 OdResult OdDgGraphicsElement::setStoredPropertyBit(int bit, bool on)

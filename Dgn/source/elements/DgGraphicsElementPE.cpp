@@ -9,6 +9,8 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgDisplayStyleGraphicsElementPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgLineStyleDataElementPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgAnnotativeObjectPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgPropertiesOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgVisibilityOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElementIntersectionPE, OdRxObject)
 
 OdResult OdDgGraphicsElementPE::getRange(const OdDgElement* element, OdGeExtents3d& range) const
 {
@@ -151,5 +153,7 @@ void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& u
   registerWithDefault<OdDgLineStyleDataElementPE>(undo);
   registerWithDefault<OdDgAnnotativeObjectPE>(undo);
   registerClass<OdDgPropertiesOverrule>(undo);
+  registerClass<OdDgVisibilityOverrule>(undo);
+  registerClass<OdDgElementIntersectionPE>(undo);
   odDgRegisterElementCoreServices(undo);
 }

@@ -55,10 +55,40 @@ class OdDgAnnotativeObjectPE : public OdRxObject
   RX_DECLARE_MEMBERS(OdDgAnnotativeObjectPE);
 };
 
+// The default operations pass the call to the next applicable overrule of
+// the family and, behind the last, to the element's own sub-operation.
 class OdDgPropertiesOverrule : public OdRxOverrule
 {
   RX_DECLARE_MEMBERS(OdDgPropertiesOverrule);
+
+public:
+  virtual void propertiesOverruleHook(OdDgGraphicsElement* element);
 };
+
+class OdDgVisibilityOverrule : public OdRxOverrule
+{
+  RX_DECLARE_MEMBERS(OdDgVisibilityOverrule);
+
+public:
+  virtual bool getInvisibleFlag(const OdDgGraphicsElement* element);
+  virtual OdResult setInvisibleFlag(OdDgGraphicsElement* element, bool invisible, bool children);
+};
+
+// Intersections of an element class with other elements; no class has one
+// until an application attaches it.
+class OdDgElementIntersectionPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgElementIntersectionPE);
+
+public:
+  virtual OdResult intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other, OdDgIntersect kind,
+                                 OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                 OdGiSelectionMarker otherMarker) const = 0;
+  virtual OdResult intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other, OdDgIntersect kind,
+                                 const OdGePlane& projection, OdGePoint3dArray& points,
+                                 OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker) const = 0;
+};
+typedef OdSmartPtr<OdDgElementIntersectionPE> OdDgElementIntersectionPEPtr;
 
 // A copy of the element (same class, same record) outside any database.
 OdDgElementPtr odDgCopyOfElement(const OdDgElement& element);

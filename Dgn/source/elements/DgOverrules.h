@@ -39,6 +39,13 @@ class OdDgGeometryOverrule : public OdRxOverrule
 
 public:
   virtual OdResult getGeomExtents(const OdDgElement* element, OdGeExtents3d& extents);
+  // Graphic elements' intersections (defaults in DgGraphicsElement.cpp).
+  virtual OdResult intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other, OdDgIntersect kind,
+                                 OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                 OdGiSelectionMarker otherMarker);
+  virtual OdResult intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other, OdDgIntersect kind,
+                                 const OdGePlane& projection, OdGePoint3dArray& points,
+                                 OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker);
 };
 
 // Highlighting. Elements here have no graphics-system node, so the family
