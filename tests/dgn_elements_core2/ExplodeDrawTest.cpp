@@ -199,3 +199,60 @@ TEST_F(ExplodeDraw, ElementsThatAreNotGraphicExplodeIntoNothing)
   EXPECT_EQ(data->explode(pieces), eCannotExplodeEntity);
   EXPECT_TRUE(pieces.empty());
 }
+
+namespace
+{
+class CountingTags : public OdDgTagAssociationReactor
+{
+public:
+  int calls = 0;
+  OdGeMatrix3d last;
+  void elementTransformed(const OdDgElement*, const OdGeMatrix3d& xform) override
+  {
+    ++calls;
+    last = xform;
+  }
+};
+// A reactor of another kind, which the transformation passes over.
+class OtherReactor : public OdDgElementReactor
+{
+};
+} // namespace
+
+TEST_F(ExplodeDraw, TransformationsInsideATransactionReachTagAssociations)
+{
+  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+  OdSmartPtr<CountingTags> tags = OdRxObjectImpl<CountingTags>::createObject();
+  OdSmartPtr<OtherReactor> other = OdRxObjectImpl<OtherReactor>::createObject();
+  line->addReactor(other.get());
+  line->addReactor(tags.get());
+  const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(1, 2, 3));
+
+  // Outside a transaction nobody hears.
+  ASSERT_EQ(line->transformBy(move), eOk);
+  EXPECT_EQ(tags->calls, 0);
+
+  db->startTransaction();
+  ASSERT_EQ(line->transformBy(move), eOk);
+  EXPECT_EQ(tags->calls, 1);
+  EXPECT_TRUE(tags->last == move);
+  // The host can switch it off.
+  services->setNotifyTagAssociations(false);
+  ASSERT_EQ(line->transformBy(move), eOk);
+  EXPECT_EQ(tags->calls, 1);
+  services->setNotifyTagAssociations(true);
+  // A record that refuses the matrix still tells the tags.
+  OdSmartPtr<OdDgSolid> solid = add<OdDgSolid>();
+  OdSmartPtr<CountingTags> solidTags = OdRxObjectImpl<CountingTags>::createObject();
+  solid->addReactor(solidTags.get());
+  EXPECT_EQ(solid->transformBy(move), eNotApplicable);
+  EXPECT_EQ(solidTags->calls, 1);
+  db->endTransaction();
+
+  // An element outside a database has nobody to tell.
+  OdSmartPtr<OdDgLine3d> loose = make<OdDgLine3d>();
+  OdSmartPtr<CountingTags> looseTags = OdRxObjectImpl<CountingTags>::createObject();
+  loose->addReactor(looseTags.get());
+  ASSERT_EQ(loose->transformBy(move), eOk);
+  EXPECT_EQ(looseTags->calls, 0);
+}

@@ -6,6 +6,7 @@
 #include "DgArcElements.h"
 #include "DgBSplineCurveElements.h"
 #include "DgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgLinearElements.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeEllipArc2d.h"
@@ -332,6 +333,18 @@ std::size_t odDgExplodeThroughDrawing(const OdDgElement& element, OdDgObjectArra
   }
   pieces.insert(pieces.end(), made.begin(), made.end());
   return made.size();
+}
+
+void odDgNotifyTagsOfTransform(const OdDgElement& element, const OdGeMatrix3d& xform)
+{
+  OdDgDatabase* db = element.database();
+  if (!db || db->activeTransactionCount() == 0 || !db->appServices() ||
+      !db->appServices()->getNotifyTagAssociations())
+    return;
+  const std::vector<OdDgElementReactorPtr> reactors = element.getReactors();
+  for (const OdDgElementReactorPtr& reactor : reactors)
+    if (OdDgTagAssociationReactor* tags = dynamic_cast<OdDgTagAssociationReactor*>(reactor.get()))
+      tags->elementTransformed(&element, xform);
 }
 
 // Graphic elements without an explosion of their own explode into what they

@@ -1,4 +1,5 @@
 #include "DgOverrules.h"
+#include "DgExplodeDraw.h"
 
 #include "DgDatabase.h"
 #include "DgElementUndo.h"
@@ -350,6 +351,7 @@ OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
   const OdResult r = transformRecord(xform);
   if (r == eOk)
     afterTransformRecord(xform);
+  odDgNotifyTagsOfTransform(*this, xform);
   return r;
 }
 
