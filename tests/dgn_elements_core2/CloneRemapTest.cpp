@@ -2,6 +2,10 @@
 // fonts and colours.
 #include "Core2Fixtures.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "DgCloneRemap.h"
 #include "DgCmColor.h"
 #include "DgColorTableElement.h"
@@ -319,4 +323,64 @@ TEST_F(CloneRemap, HatchPatternScale)
   dwg.type = OdDgHatchPatternEntry::kDWG;
   dwg.pattern = createHatchPattern(OdDgHatchPattern::kDWGPattern);
   EXPECT_FALSE(odDgRemapHatchPattern(dwg, *mapping, 2.0));
+}
+
+// Graphic elements of real files cloned into a new database stand on the
+// destination's level of the same name and draw with the same colours.
+TEST_F(CloneRemap, ElementsOfRealFilesKeepTheirLevelNamesAndColours)
+{
+  int files = 0;
+  std::size_t levelsChecked = 0;
+  for (const char* name : {"/mspython/2dMetricGeneral.dgn", "/mspython/problem_dims.dgn", "/mspython/tags.dgn"})
+  {
+    const std::string path = std::string(VT_TESTDATA) + "/dgn/v8" + name;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+      std::fclose(f);
+    else
+      continue;
+    ++files;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr source = services->createDatabase();
+    source->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr destination = services->createDatabase();
+    destination->initialize();
+    OdDgCloneIdMap map(destination.get());
+    std::size_t checked = 0;
+    for (const OdDgModelPtr& model : source->models())
+      for (const OdDgElementId& id : model->graphicElementIds())
+      {
+        OdDgElementPtr e = id.openObject();
+        if (e.isNull() || !e->displayHeader().hasDisplayBlock() || !map.lookup(id).isNull())
+          continue;
+        OdDgElementPtr clone = odDgWblockClone(*e, map);
+        ASSERT_FALSE(clone.isNull());
+        const OdDgElementId sourceLevel = e->getLevelId();
+        OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(sourceLevel.openObject().get());
+        if (!level.isNull())
+        {
+          OdDgLevelTableRecordPtr there = OdDgLevelTableRecord::cast(clone->getLevelId().openObject().get());
+          ASSERT_FALSE(there.isNull()) << std::hex << id.getHandle();
+          EXPECT_EQ(there->getName(), level->getName());
+          EXPECT_EQ(there->database(), destination.get());
+          ++levelsChecked;
+        }
+        const OdUInt32 color = e->getColorIndex();
+        if (color >= 256 && color < 0xFFFFFFFEu && OdDgColorTable::isCorrectIndex(source.get(), color))
+          EXPECT_EQ(OdDgColorTable::lookupRGB(destination.get(), clone->getColorIndex()),
+                    OdDgColorTable::lookupRGB(source.get(), color));
+        ++checked;
+      }
+    EXPECT_GT(checked, 0u);
+    // Each level name came over at most once.
+    OdDgLevelTablePtr table = destination->getLevelTable();
+    std::vector<OdString> names;
+    for (const OdDgElementId& id : table->childIds())
+      if (OdDgLevelTableRecordPtr l = OdDgLevelTableRecord::cast(id.openObject().get()))
+        names.push_back(l->getName());
+    std::sort(names.begin(), names.end(), [](const OdString& a, const OdString& b) { return a < b; });
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  }
+  if (!files)
+    GTEST_SKIP() << "the V8 test files are absent";
+  EXPECT_GT(levelsChecked, 0u);
 }
