@@ -1,7 +1,10 @@
 // Elements without an explosion of their own explode into what they draw.
 #include "Core2Fixtures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <functional>
 
 #include "DgArcElements.h"
@@ -255,4 +258,89 @@ TEST_F(ExplodeDraw, TransformationsInsideATransactionReachTagAssociations)
   loose->addReactor(looseTags.get());
   ASSERT_EQ(loose->transformBy(move), eOk);
   EXPECT_EQ(looseTags->calls, 0);
+}
+
+// Lines, arcs and ellipses of real files explode into one piece of their
+// own kind with their geometry and symbology.
+TEST_F(ExplodeDraw, SimpleElementsOfRealFilesExplodeIntoThemselves)
+{
+  int files = 0;
+  std::size_t checked = 0;
+  for (const char* name : {"/tika/testDGN8.dgn", "/mspython/Complex Element Sample dataset.dgn", "/mspython/problem_dims.dgn"})
+  {
+    const std::string path = std::string(VT_TESTDATA) + "/dgn/v8" + name;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+      std::fclose(f);
+    else
+      continue;
+    ++files;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr source = services->createDatabase();
+    source->readFile(OdString(path.c_str()));
+    for (const OdDgModelPtr& model : source->models())
+      for (const OdDgElementId& id : model->graphicElementIds())
+      {
+        OdDgElementPtr e = id.openObject();
+        if (e.isNull())
+          continue;
+        OdDgObjectArray pieces;
+        if (const OdDgArc3d* arc = dynamic_cast<const OdDgArc3d*>(e.get()))
+        {
+          ASSERT_EQ(e->explode(pieces), eOk) << std::hex << id.getHandle();
+          ASSERT_EQ(pieces.size(), 1u);
+          const OdDgArc3d* piece = dynamic_cast<const OdDgArc3d*>(pieces[0].get());
+          ASSERT_TRUE(piece);
+          EXPECT_NEAR(std::max(piece->getPrimaryAxis(), piece->getSecondaryAxis()),
+                      std::max(arc->getPrimaryAxis(), arc->getSecondaryAxis()), 1e-6 * (1 + arc->getPrimaryAxis()));
+          EXPECT_NEAR(std::fabs(piece->getSweepAngle()), std::fabs(arc->getSweepAngle()), 1e-9);
+          ++checked;
+        }
+        else if (const OdDgArc2d* arc2 = dynamic_cast<const OdDgArc2d*>(e.get()))
+        {
+          ASSERT_EQ(e->explode(pieces), eOk) << std::hex << id.getHandle();
+          ASSERT_EQ(pieces.size(), 1u);
+          const OdDgArc2d* piece = dynamic_cast<const OdDgArc2d*>(pieces[0].get());
+          ASSERT_TRUE(piece);
+          EXPECT_NEAR(std::fabs(piece->getSweepAngle()), std::fabs(arc2->getSweepAngle()), 1e-9);
+          ++checked;
+        }
+        else if (const OdDgEllipse2d* ellipse = dynamic_cast<const OdDgEllipse2d*>(e.get()))
+        {
+          ASSERT_EQ(e->explode(pieces), eOk) << std::hex << id.getHandle();
+          ASSERT_EQ(pieces.size(), 1u);
+          const OdDgEllipse2d* piece = dynamic_cast<const OdDgEllipse2d*>(pieces[0].get());
+          ASSERT_TRUE(piece);
+          const double big = std::max(ellipse->getPrimaryAxis(), ellipse->getSecondaryAxis());
+          EXPECT_NEAR(std::max(piece->getPrimaryAxis(), piece->getSecondaryAxis()), big, 1e-6 * (1 + big));
+          EXPECT_NEAR(std::min(piece->getPrimaryAxis(), piece->getSecondaryAxis()),
+                      std::min(ellipse->getPrimaryAxis(), ellipse->getSecondaryAxis()), 1e-6 * (1 + big));
+          EXPECT_TRUE(piece->getOrigin().isEqualTo(ellipse->getOrigin(), OdGeTol(1e-6 * (1 + big))));
+          EXPECT_EQ(piece->getColorIndex(), ellipse->getColorIndex());
+          EXPECT_EQ(piece->getLevelEntryId(), ellipse->getLevelEntryId());
+          ++checked;
+        }
+        else if (const OdDgLine2d* line = dynamic_cast<const OdDgLine2d*>(e.get()))
+        {
+          ASSERT_EQ(e->explode(pieces), eOk) << std::hex << id.getHandle();
+          ASSERT_GE(pieces.size(), 1u);
+          const OdDgLine2d* piece = dynamic_cast<const OdDgLine2d*>(pieces[0].get());
+          ASSERT_TRUE(piece);
+          EXPECT_TRUE(piece->getStartPoint().isEqualTo(line->getStartPoint(), OdGeTol(1e-6)));
+          EXPECT_EQ(piece->getColorIndex(), line->getColorIndex());
+          ++checked;
+        }
+        else if (const OdDgLine3d* line3 = dynamic_cast<const OdDgLine3d*>(e.get()))
+        {
+          ASSERT_EQ(e->explode(pieces), eOk) << std::hex << id.getHandle();
+          ASSERT_GE(pieces.size(), 1u);
+          const OdDgLine3d* piece = dynamic_cast<const OdDgLine3d*>(pieces[0].get());
+          ASSERT_TRUE(piece);
+          EXPECT_TRUE(piece->getStartPoint().isEqualTo(line3->getStartPoint(), OdGeTol(1e-6)));
+          ++checked;
+        }
+      }
+  }
+  if (!files)
+    GTEST_SKIP() << "the V8 test files are absent";
+  EXPECT_GT(checked, 0u);
 }
