@@ -2,7 +2,10 @@
 // elements.
 #include "Core2Fixtures.h"
 
+#include "DgBSplineCurveElements.h"
 #include "DgGradientFill.h"
+#include "OdGeLineSeg3d.h"
+#include "OdGeNurbCurve3d.h"
 
 using namespace core2;
 
@@ -121,4 +124,19 @@ TEST_F(GraphicOperations, DatabaseDefaultsAreTheActiveSymbology)
   EXPECT_EQ(child->getLevelEntryId(), level->getEntryId());
 
   EXPECT_EQ(errorOf([&] { cell->setDatabaseDefaults(nullptr, false); }), eNoDatabase);
+}
+
+TEST_F(GraphicOperations, BSplineCurvesTakeAFillOnlyWhileClosed)
+{
+  OdSmartPtr<OdDgBSplineCurve3d> curve = add<OdDgBSplineCurve3d>();
+  ASSERT_EQ(curve->setFromNurbCurve(OdGeNurbCurve3d(OdGeLineSeg3d(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0)))),
+            eOk);
+  ASSERT_FALSE(curve->getClosedFlag());
+  EXPECT_FALSE(curve->setFillColor(3, true));
+  EXPECT_EQ(curve->getFillColor(), 0u);
+  ASSERT_EQ(curve->setClosedFlag(true), eOk);
+  ASSERT_TRUE(curve->getClosedFlag());
+  EXPECT_TRUE(curve->setFillColor(3, true));
+  EXPECT_EQ(curve->getFillType(), 1u);
+  EXPECT_EQ(curve->getFillColor(), 3u);
 }

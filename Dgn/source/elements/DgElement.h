@@ -1078,7 +1078,7 @@ public:
 
   bool isMaterialSupported() const;
   // Cells, shapes, complex shapes, ellipses, multilines and extended
-  // graphics take a fill.
+  // graphics take a fill, and B-spline curves while they are closed.
   bool isFillSupported() const;
   using OdDgElement::setFillColor;
   OdUInt32 getFillColor() const { return isFillSupported() ? OdDgElement::getFillColor() : 0; }

@@ -270,12 +270,17 @@ bool OdDgGraphicsElement::isMaterialSupported() const
 
 bool OdDgGraphicsElement::isFillSupported() const
 {
-  // Closed B-spline curves (27) take a fill too; their closed flag is the
-  // curve record's, which reads it with its own fields.
   switch (getElementType())
   {
   case 2: case 6: case 14: case 15: case 36: case 106:
     return true;
+  case 27:
+    // A B-spline curve encloses an area only while it is closed.
+    if (const OdDgBSplineCurve2d* c = dynamic_cast<const OdDgBSplineCurve2d*>(this))
+      return c->getClosedFlag();
+    if (const OdDgBSplineCurve3d* c = dynamic_cast<const OdDgBSplineCurve3d*>(this))
+      return c->getClosedFlag();
+    return false;
   default:
     return false;
   }
