@@ -120,7 +120,13 @@ public:
     return false;
   }
 
+  // Whether tags associated with an element hear of its transformations
+  // made inside a transaction (on unless set).
+  virtual bool getNotifyTagAssociations() const { return m_notifyTags; }
+  void setNotifyTagAssociations(bool on) { m_notifyTags = on; }
+
 private:
+  bool m_notifyTags = true;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;

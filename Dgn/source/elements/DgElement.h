@@ -28,6 +28,7 @@ typedef std::vector<OdUInt8> OdDgByteArray;
 class OdGiSubEntityTraits;
 class OdGeMatrix3d;
 class OdGeVector3d;
+class OdGePlane;
 class OdDgCloneIdMap;
 class OdDgUndoRecorder;
 class OdDgAttributeLinkage;
@@ -35,6 +36,7 @@ class OdDgXAttribute;
 class OdDgIdMapping;
 struct OdDgGradientMeshCache;
 class OdDgGradientFill;
+class OdDgCmColor;
 class OdDgItemTypeCache;
 class OdDgFiler;
 class OdDgElementIterator;
@@ -61,6 +63,15 @@ struct OdDgSnapQuery
   OdGePoint3d pickPoint;
   OdGePoint3d lastPoint;
   const OdGeMatrix3d* viewTransform = nullptr;
+};
+
+// How far an intersection extends its two operands.
+enum OdDgIntersect
+{
+  kDgOnBothOperands = 0,
+  kDgExtendThis = 1,
+  kDgExtendArg = 2,
+  kDgExtendBoth = 3
 };
 
 // The record flag word of an element in memory (never stored in a file).
@@ -406,7 +417,8 @@ public:
   // there is no such linkage or the bytes do not fit their header.
   OdResult replaceRawLinkage(OdUInt16 id, std::size_t n, const OdDgLinkageBytes& whole);
   // Cloning: the elements that the element's dependency linkages name
-  // (element-id roots), reported so that a clone takes them along;
+  // (element-id roots) and the reference attachments of its attach path
+  // linkages, reported so that a clone takes them along;
   // linkages whose bits 8-9 of the flag word are 0 report nothing.
   void collectDependencyReferences(const std::function<void(const OdDgElementId&)>& report) const;
   // Maps those handles to their clones through `mapping` (unmapped ones
@@ -1048,8 +1060,35 @@ public:
   OdResult setElementClass(OdUInt32 cls, bool children);
   OdResult setGroupValue(OdUInt32 value, bool children);
   void setThickness(double thickness, bool children);
-  bool getInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
+  // The invisible flag goes to the class's visibility overrules first
+  // (DgGraphicsElementPE.h); with `children` every graphic component gets
+  // the public setter, so that its own overrules take part.
+  bool getInvisibleFlag() const;
   OdResult setInvisibleFlag(bool invisible, bool children);
+  // Bit 7 of the properties word; false, and nothing to set, without a
+  // display block.
+  virtual bool subGetInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
+  virtual OdResult subSetInvisibleFlag(bool invisible, bool children);
+  // Intersections with another element, offered to the class's geometry
+  // overrules first; the element's own answer comes from the class's
+  // OdDgElementIntersectionPE (eNotImplementedYet without one), which gets
+  // every argument unchanged. The element-level forms by kind number stay
+  // reachable.
+  using OdDgElement::intersectWith;
+  OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
+                         OdGiSelectionMarker thisMarker = 0, OdGiSelectionMarker otherMarker = 0) const;
+  OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, const OdGePlane& projection,
+                         OdGePoint3dArray& points, OdGiSelectionMarker thisMarker = 0,
+                         OdGiSelectionMarker otherMarker = 0) const;
+  virtual OdResult subIntersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
+                                    OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker) const;
+  virtual OdResult subIntersectWith(const OdDgElement* other, OdDgIntersect kind, const OdGePlane& projection,
+                                    OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                    OdGiSelectionMarker otherMarker) const;
+  // A hook for the class's properties overrules; the element itself does
+  // nothing there.
+  void propertiesOverruleHook();
+  virtual void subPropertiesOverruleHook() {}
   // Bit 11 of the properties word (1 without a display block).
   bool get3dFlag() const { return displayHeader().getPropertyBit(11); }
   // Bits 12 to 15 of the properties word, stored and read only; without a
@@ -1076,7 +1115,7 @@ public:
 
   bool isMaterialSupported() const;
   // Cells, shapes, complex shapes, ellipses, multilines and extended
-  // graphics take a fill.
+  // graphics take a fill, and B-spline curves while they are closed.
   bool isFillSupported() const;
   using OdDgElement::setFillColor;
   OdUInt32 getFillColor() const { return isFillSupported() ? OdDgElement::getFillColor() : 0; }
@@ -1102,6 +1141,46 @@ public:
   virtual bool subGetPropertyBit7() const;
   virtual OdResult subSetPropertyBit7(bool on, bool children);
   virtual void subPropertiesHook() {}
+  // Colours as red, green and blue (red in bits 0-7) through the colour
+  // table of the element's database (DgElementColors.cpp). getColor
+  // resolves a by-level colour through the element's level;
+  // OdError(eNotApplicable) without a database or for an index the
+  // database does not know. The setters need a database
+  // (OdError(eOwnerNotSet)) and store the palette index of the value, else
+  // an extended colour of the database.
+  OdUInt32 getColor() const;
+  OdResult setColor(OdUInt32 rgb, bool children);
+  // A DGN index, by-level or by-cell colour keeps its index; a true or
+  // colour-book colour goes through its red, green and blue.
+  OdResult setColor(const OdDgCmColor& color, bool children);
+  // The level by entry id, record or name, keeping the levels' element
+  // usage counts (DgLevelUsage.cpp). A non-zero entry id that no level of
+  // the database has changes nothing.
+  using OdDgElement::setLevelEntryId;
+  using OdDgElement::setLevelId;
+  void setLevelEntryId(OdUInt32 entryId, bool notify);
+  // Table records, tables, view groups and colour tables keep their level.
+  void setLevelId(const OdDgElementId& id, bool notify);
+  // OdError(eNoDatabase) outside a database, eKeyNotFound for no such level.
+  void setLevelByName(const OdString& name, bool notify);
+  using OdDgElement::setTransparency;
+  OdResult setTransparency(OdUInt32 value, bool children);
+  // The material record the element names (by handle or by name); null for
+  // kinds without materials, outside a database or for none.
+  OdDgElementId getMaterial() const;
+  // False (nothing changed, no write check) for kinds without materials.
+  bool setMaterial(const OdDgElementId& material);
+  // The material of that name in the database's material table; a name no
+  // material has clears the material. False as above.
+  bool setMaterial(const OdString& name, bool flag);
+  // The default gradient for kinds without fill.
+  OdDgGradientFill getGradientFill() const;
+  // False (nothing changed) for kinds without fill; with `enable` the fill
+  // becomes that gradient, without it the element has no fill.
+  bool setGradientFill(const OdDgGradientFill& gradient, bool enable);
+  // The active level, colour, line style and weight of the database's
+  // header; with `children` also for every graphic component.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children);
 
 private:
   OdResult setStoredPropertyBit(int bit, bool on);

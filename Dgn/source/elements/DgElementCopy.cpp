@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "DgCloneRemap.h"
 #include "DgComplexTree.h"
 #include "DgDatabase.h"
 #include "DgXAttributes.h"
@@ -207,6 +208,7 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
     const OdDgElementPtr original = work[i];
     original->collectDependencyReferences(follow);
     original->collectXAttributeReferences(follow);
+    odDgCollectTemplateReferences(*original, follow);
   }
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.
@@ -238,10 +240,19 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
   mapping->setDestinationDatabase(map.destination());
   for (const auto& pair : map.pairs())
     mapping->assign(OdDgIdPair(OdDgElementId(const_cast<OdDgElementStub*>(pair.first)), pair.second, true));
+  // Levels, line styles, fonts and colours are named by number: the clones
+  // get the destination's numbers for them, records the destination lacks
+  // coming over. What came over stays out of the map: the records are the
+  // destination's own now (a later clone finds them by name), and the
+  // originals remain free to be cloned as elements of their own.
+  if (source.database() != map.destination())
+    for (const OdDgElementPtr& clone : clones)
+      odDgTranslateSymbologyReferences(*clone, *mapping);
   for (const OdDgElementPtr& clone : clones)
   {
     clone->translateDependencyReferences(*mapping);
     clone->translateXAttributeReferences(*mapping);
+    odDgTranslateTemplateReferences(*clone, *mapping);
   }
   return clones.front();
 }

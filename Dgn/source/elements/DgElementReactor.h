@@ -48,6 +48,22 @@ public:
 };
 typedef OdSmartPtr<OdDgElementReactor> OdDgElementReactorPtr;
 
+// The reactor by which tags follow the element they are associated with:
+// the tag subsystem derives from it. The element tells it of
+// transformations made inside a transaction (when the host asks for it,
+// OdDgHostAppServices::getNotifyTagAssociations) and of its erasure.
+class OdGeMatrix3d;
+class OdDgTagAssociationReactor : public OdDgElementReactor
+{
+public:
+  virtual void elementTransformed(const OdDgElement* element, const OdGeMatrix3d& xform)
+  {
+    (void)element;
+    (void)xform;
+  }
+  virtual void elementErased(const OdDgElementId& id) { (void)id; }
+};
+
 // Delivers one event to the element's transient reactors (those attached
 // when it starts and still attached at their turn) and then to its
 // persistent reactors (each opened, skipping the element itself and ids

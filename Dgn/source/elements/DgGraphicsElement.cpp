@@ -2,6 +2,10 @@
 #include "DgElement.h"
 #include "DgDatabase.h"
 #include "DgGradientFill.h"
+#include "DgGraphicsElementPE.h"
+#include "DgHeaderSettings.h"
+#include "DgOverrules.h"
+#include "OdError.h"
 
 void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>& set)
 {
@@ -58,7 +62,41 @@ void OdDgGraphicsElement::setThickness(double thickness, bool children)
     passOn([&](OdDgGraphicsElement& g) { g.OdDgElement::setThickness(thickness); });
 }
 
+namespace
+{
+// The first applicable overrule of the family for the element's class, or
+// null: overruling off, the family not registered, or none applies.
+template <class Family>
+Family* overruleFor(const OdDgElement* element)
+{
+  if (!OdRxOverrule::isOverruling() || !Family::desc())
+    return nullptr;
+  return static_cast<Family*>(
+      OdRxOverrule::findApplicable(element->isA()->overrules(Family::desc()), element));
+}
+
+template <class Family>
+Family* nextAfter(const Family* self, const OdDgElement* element)
+{
+  return static_cast<Family*>(OdRxOverrule::findApplicable(self->successor(), element));
+}
+} // namespace
+
+bool OdDgGraphicsElement::getInvisibleFlag() const
+{
+  if (OdDgVisibilityOverrule* o = overruleFor<OdDgVisibilityOverrule>(this))
+    return o->getInvisibleFlag(this);
+  return subGetInvisibleFlag();
+}
+
 OdResult OdDgGraphicsElement::setInvisibleFlag(bool invisible, bool children)
+{
+  if (OdDgVisibilityOverrule* o = overruleFor<OdDgVisibilityOverrule>(this))
+    return o->setInvisibleFlag(this, invisible, children);
+  return subSetInvisibleFlag(invisible, children);
+}
+
+OdResult OdDgGraphicsElement::subSetInvisibleFlag(bool invisible, bool children)
 {
   assertWriteEnabled(false, false);
   const OdResult r = m_disp.setPropertyBit(7, invisible);
@@ -70,6 +108,98 @@ OdResult OdDgGraphicsElement::setInvisibleFlag(bool invisible, bool children)
   if (children)
     passOn([&](OdDgGraphicsElement& g) { g.setInvisibleFlag(invisible, false); });
   return r;
+}
+
+OdResult OdDgGraphicsElement::intersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
+                                            OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker) const
+{
+  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+    return o->intersectWith(this, other, kind, points, thisMarker, otherMarker);
+  return subIntersectWith(other, kind, points, thisMarker, otherMarker);
+}
+
+OdResult OdDgGraphicsElement::intersectWith(const OdDgElement* other, OdDgIntersect kind, const OdGePlane& projection,
+                                            OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                            OdGiSelectionMarker otherMarker) const
+{
+  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+    return o->intersectWith(this, other, kind, projection, points, thisMarker, otherMarker);
+  return subIntersectWith(other, kind, projection, points, thisMarker, otherMarker);
+}
+
+OdResult OdDgGraphicsElement::subIntersectWith(const OdDgElement* other, OdDgIntersect kind,
+                                               OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                               OdGiSelectionMarker otherMarker) const
+{
+  OdDgElementIntersectionPEPtr pe =
+      OdDgElementIntersectionPE::desc() ? OdDgElementIntersectionPE::cast(this) : OdDgElementIntersectionPEPtr();
+  if (pe.isNull())
+    return eNotImplementedYet;
+  return pe->intersectWith(this, other, kind, points, thisMarker, otherMarker);
+}
+
+OdResult OdDgGraphicsElement::subIntersectWith(const OdDgElement* other, OdDgIntersect kind,
+                                               const OdGePlane& projection, OdGePoint3dArray& points,
+                                               OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker) const
+{
+  OdDgElementIntersectionPEPtr pe =
+      OdDgElementIntersectionPE::desc() ? OdDgElementIntersectionPE::cast(this) : OdDgElementIntersectionPEPtr();
+  if (pe.isNull())
+    return eNotImplementedYet;
+  return pe->intersectWith(this, other, kind, projection, points, thisMarker, otherMarker);
+}
+
+void OdDgGraphicsElement::propertiesOverruleHook()
+{
+  if (OdDgPropertiesOverrule* o = overruleFor<OdDgPropertiesOverrule>(this))
+  {
+    o->propertiesOverruleHook(this);
+    return;
+  }
+  subPropertiesOverruleHook();
+}
+
+// Default operations of the families: the next overrule, else the
+// element's own code.
+void OdDgPropertiesOverrule::propertiesOverruleHook(OdDgGraphicsElement* element)
+{
+  if (OdDgPropertiesOverrule* next = nextAfter(this, element))
+    next->propertiesOverruleHook(element);
+  else
+    element->subPropertiesOverruleHook();
+}
+
+bool OdDgVisibilityOverrule::getInvisibleFlag(const OdDgGraphicsElement* element)
+{
+  if (OdDgVisibilityOverrule* next = nextAfter(this, element))
+    return next->getInvisibleFlag(element);
+  return element->subGetInvisibleFlag();
+}
+
+OdResult OdDgVisibilityOverrule::setInvisibleFlag(OdDgGraphicsElement* element, bool invisible, bool children)
+{
+  if (OdDgVisibilityOverrule* next = nextAfter(this, element))
+    return next->setInvisibleFlag(element, invisible, children);
+  return element->subSetInvisibleFlag(invisible, children);
+}
+
+OdResult OdDgGeometryOverrule::intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other,
+                                             OdDgIntersect kind, OdGePoint3dArray& points,
+                                             OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker)
+{
+  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+    return next->intersectWith(element, other, kind, points, thisMarker, otherMarker);
+  return element->subIntersectWith(other, kind, points, thisMarker, otherMarker);
+}
+
+OdResult OdDgGeometryOverrule::intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other,
+                                             OdDgIntersect kind, const OdGePlane& projection,
+                                             OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                             OdGiSelectionMarker otherMarker)
+{
+  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+    return next->intersectWith(element, other, kind, projection, points, thisMarker, otherMarker);
+  return element->subIntersectWith(other, kind, projection, points, thisMarker, otherMarker);
 }
 
 OdResult OdDgGraphicsElement::setStoredPropertyBit(int bit, bool on)
@@ -140,12 +270,17 @@ bool OdDgGraphicsElement::isMaterialSupported() const
 
 bool OdDgGraphicsElement::isFillSupported() const
 {
-  // Closed B-spline curves (27) take a fill too; their closed flag is the
-  // curve record's, which reads it with its own fields.
   switch (getElementType())
   {
   case 2: case 6: case 14: case 15: case 36: case 106:
     return true;
+  case 27:
+    // A B-spline curve encloses an area only while it is closed.
+    if (const OdDgBSplineCurve2d* c = dynamic_cast<const OdDgBSplineCurve2d*>(this))
+      return c->getClosedFlag();
+    if (const OdDgBSplineCurve3d* c = dynamic_cast<const OdDgBSplineCurve3d*>(this))
+      return c->getClosedFlag();
+    return false;
   default:
     return false;
   }
@@ -172,4 +307,118 @@ bool OdDgGraphicsElement::setGradientFill(const OdDgGradientFill& gradient)
     return false;
   setGradient(gradient);
   return true;
+}
+
+OdResult OdDgGraphicsElement::setTransparency(OdUInt32 value, bool children)
+{
+  OdDgElement::setTransparency(value);
+  if (children)
+    passOn([&](OdDgGraphicsElement& g) { g.OdDgElement::setTransparency(value); });
+  return eOk;
+}
+
+OdDgElementId OdDgGraphicsElement::getMaterial() const
+{
+  OdDgDatabase* db = database();
+  if (!isMaterialSupported() || !db)
+    return OdDgElementId();
+  // A material kept by handle must lead to a material record; one kept by
+  // name is the record of that name in the material table.
+  if (const OdUInt64 handle = getInternalMaterial(2))
+  {
+    const OdDgElementId id = db->getElementId(handle);
+    OdDgElementPtr e = id.openObject();
+    return !e.isNull() && dynamic_cast<OdDgMaterialTableRecord*>(e.get()) ? id : OdDgElementId();
+  }
+  const OdString name = getMaterialName();
+  if (name.isEmpty())
+    return OdDgElementId();
+  OdDgElementPtr table = db->getMaterialTableId().openObject();
+  if (table.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    const OdDgMaterialTableRecord* m = e.isNull() ? nullptr : dynamic_cast<OdDgMaterialTableRecord*>(e.get());
+    if (m && m->getName() == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+bool OdDgGraphicsElement::setMaterial(const OdDgElementId& material)
+{
+  if (!isMaterialSupported())
+    return false;
+  assertWriteEnabled();
+  OdDgElement::setMaterial(material);
+  return true;
+}
+
+bool OdDgGraphicsElement::setMaterial(const OdString& name, bool flag)
+{
+  // The flag asks the material table to load a material it does not hold
+  // yet; the tables here hold every material of the file, so a name that
+  // none has stays unknown.
+  (void)flag;
+  if (!isMaterialSupported())
+    return false;
+  assertWriteEnabled();
+  OdDgElementId found;
+  if (OdDgDatabase* db = database())
+  {
+    OdDgElementPtr table = db->getMaterialTableId().openObject();
+    if (!table.isNull())
+      for (const OdDgElementId& id : table->childIds())
+      {
+        if (id.isErased())
+          continue;
+        OdDgElementPtr e = id.openObject();
+        const OdDgMaterialTableRecord* m = e.isNull() ? nullptr : dynamic_cast<OdDgMaterialTableRecord*>(e.get());
+        if (m && m->getName() == name)
+        {
+          found = id;
+          break;
+        }
+      }
+  }
+  OdDgElement::setMaterial(found);
+  return true;
+}
+
+OdDgGradientFill OdDgGraphicsElement::getGradientFill() const
+{
+  return isFillSupported() ? getGradient() : OdDgGradientFill();
+}
+
+bool OdDgGraphicsElement::setGradientFill(const OdDgGradientFill& gradient, bool enable)
+{
+  if (!isFillSupported())
+    return false;
+  assertWriteEnabled();
+  if (enable)
+    setGradient(gradient);
+  else
+    setFillType(0);
+  return true;
+}
+
+void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* db, bool children)
+{
+  if (!db)
+    throw OdError(eNoDatabase);
+  assertWriteEnabled();
+  const OdDgHeaderSettings header = db->headerSettings();
+  // The level first: the element may not be in `db` yet, so the entry id
+  // goes in as it stands and the level is looked up when it is used.
+  OdDgElement::setLevelEntryId(db->getActiveLevelEntryId());
+  m_levelId = OdDgElementId();
+  OdDgElement::setColorIndex(db->getActiveColor());
+  OdDgElement::setLineStyleEntryId(header.getActiveLineStyleEntryId());
+  OdDgElement::setLineWeight(header.getActiveLineWeight());
+  if (!children || childIds().empty())
+    return;
+  passOn([&](OdDgGraphicsElement& g) { g.setDatabaseDefaults(db, false); });
 }

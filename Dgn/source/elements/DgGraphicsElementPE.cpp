@@ -11,6 +11,7 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgLineStyleDataElementPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgAnnotativeObjectPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgPropertiesOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgVisibilityOverrule, OdRxOverrule)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElementIntersectionPE, OdRxObject)
 
 OdResult OdDgGraphicsElementPE::getRange(const OdDgElement* element, OdGeExtents3d& range) const
 {
@@ -382,5 +383,6 @@ void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& u
   registerWithDefault<OdDgAnnotativeObjectPE>(undo);
   registerClass<OdDgPropertiesOverrule>(undo);
   registerClass<OdDgVisibilityOverrule>(undo);
+  registerClass<OdDgElementIntersectionPE>(undo);
   odDgRegisterElementCoreServices(undo);
 }

@@ -131,17 +131,22 @@ private:
   OdUInt32 m_refs = 0;
 };
 
-// The properties hook of graphic elements (empty in the element).
+// The properties hooks of graphic elements (empty in the element). The
+// default operations pass the call to the next applicable overrule of the
+// family and, behind the last, to the element's own sub-operation.
 class OdDgPropertiesOverrule : public OdRxOverrule
 {
   RX_DECLARE_MEMBERS(OdDgPropertiesOverrule);
 
 public:
   virtual void propertiesHook(OdDgGraphicsElement* element);
+  virtual void propertiesOverruleHook(OdDgGraphicsElement* element);
 };
 
-// Bit 0x0080 of the properties word. The setter is additive like the
-// highlight: the element's own setter runs after an applicable overrule's.
+// Bit 0x0080 of the properties word, the invisible flag, under both of its
+// names. The bit-7 setter is additive like the highlight: the element's own
+// setter runs after an applicable overrule's; the invisible-flag pair
+// chains to the element's own operations.
 class OdDgVisibilityOverrule : public OdRxOverrule
 {
   RX_DECLARE_MEMBERS(OdDgVisibilityOverrule);
@@ -149,7 +154,25 @@ class OdDgVisibilityOverrule : public OdRxOverrule
 public:
   virtual bool getPropertyBit7(const OdDgGraphicsElement* element);
   virtual OdResult setPropertyBit7(OdDgGraphicsElement* element, bool on, bool children);
+  virtual bool getInvisibleFlag(const OdDgGraphicsElement* element);
+  virtual OdResult setInvisibleFlag(OdDgGraphicsElement* element, bool invisible, bool children);
 };
+
+// Intersections of an element class with other elements; no class has one
+// until an application attaches it.
+class OdDgElementIntersectionPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgElementIntersectionPE);
+
+public:
+  virtual OdResult intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other, OdDgIntersect kind,
+                                 OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                 OdGiSelectionMarker otherMarker) const = 0;
+  virtual OdResult intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other, OdDgIntersect kind,
+                                 const OdGePlane& projection, OdGePoint3dArray& points,
+                                 OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker) const = 0;
+};
+typedef OdSmartPtr<OdDgElementIntersectionPE> OdDgElementIntersectionPEPtr;
 
 // A copy of the element (same class, same record) outside any database.
 OdDgElementPtr odDgCopyOfElement(const OdDgElement& element);

@@ -1,4 +1,5 @@
 #include "DgOverrules.h"
+#include "DgExplodeDraw.h"
 
 #include "DgDatabase.h"
 #include "DgElementUndo.h"
@@ -12,7 +13,6 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgGripOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgTransformOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgOsnapOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGripPointsPE, OdRxObject)
-RX_NO_CONS_DEFINE_MEMBERS(OdDgElementIntersectionPE, OdRxObject)
 
 namespace
 {
@@ -262,21 +262,12 @@ OdResult OdDgGripPointsPE::moveGripPointsDataAt(OdDgElement*, const OdDgGripData
 {
   return eNotImplementedYet;
 }
-OdResult OdDgElementIntersectionPE::intersectWith(const OdDgElement*, const OdDgElement*, OdUInt32,
-                                                  OdGePoint3dArray&) const
-{
-  return eNotImplementedYet;
-}
-OdResult OdDgElementIntersectionPE::intersectWith(const OdDgElement*, const OdDgElement*, OdUInt32,
-                                                  const OdGeMatrix3d&, OdGePoint3dArray&) const
-{
-  return eNotImplementedYet;
-}
 
 void odDgRegisterElementExtensionBases(std::vector<std::function<void()>>& undo)
 {
-  OdDgElementIntersectionPE::rxInit();
-  undo.push_back([] { OdDgElementIntersectionPE::rxUninit(); });
+  // The intersection extension is registered with the graphic element
+  // extensions (DgGraphicsElementPE.cpp).
+  (void)undo;
 }
 
 OdResult OdDgGripPointsPE::getStretchPoints(const OdDgElement*, OdGePoint3dArray&) const
@@ -501,28 +492,15 @@ OdResult OdDgElement::subGetGeomExtentsForView(const OdDgElementId&, OdGeExtents
   return subGetGeomExtents(extents);
 }
 
-namespace
+// Intersections of graphic elements go through their class's intersection
+// extension (OdDgGraphicsElement::intersectWith); other elements have none.
+OdResult OdDgElement::subIntersectWith(const OdDgElement*, OdUInt32, OdGePoint3dArray&) const
 {
-OdDgElementIntersectionPEPtr intersectionExtension(const OdDgElement* element)
-{
-  if (!OdDgElementIntersectionPE::desc())
-    return OdDgElementIntersectionPEPtr();
-  return OdDgElementIntersectionPE::cast(element);
-}
-} // namespace
-
-OdResult OdDgElement::subIntersectWith(const OdDgElement* other, OdUInt32 kind, OdGePoint3dArray& points) const
-{
-  if (OdDgElementIntersectionPEPtr pe = intersectionExtension(this))
-    return pe->intersectWith(this, other, kind, points);
   return eNotImplementedYet;
 }
 
-OdResult OdDgElement::subIntersectWith(const OdDgElement* other, OdUInt32 kind, const OdGeMatrix3d& projection,
-                                       OdGePoint3dArray& points) const
+OdResult OdDgElement::subIntersectWith(const OdDgElement*, OdUInt32, const OdGeMatrix3d&, OdGePoint3dArray&) const
 {
-  if (OdDgElementIntersectionPEPtr pe = intersectionExtension(this))
-    return pe->intersectWith(this, other, kind, projection, points);
   return eNotImplementedYet;
 }
 
@@ -548,6 +526,7 @@ OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
   const OdResult r = transformRecord(xform);
   if (r == eOk)
     afterTransformRecord(xform);
+  odDgNotifyTagsOfTransform(*this, xform);
   return r;
 }
 
@@ -570,7 +549,6 @@ OdResult OdDgElement::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgEleme
   return eOk;
 }
 
-void OdDgElement::explodeGeometry(OdDgObjectArray&) const {}
 
 OdResult OdDgElement::subExplode(OdDgObjectArray& pieces) const
 {

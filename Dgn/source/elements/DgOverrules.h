@@ -48,6 +48,13 @@ public:
   virtual OdResult getGeomExtents(const OdDgElement* element, OdGeExtents3d& extents);
   virtual OdResult getGeomExtentsForView(const OdDgElement* element, const OdDgElementId& view,
                                          OdGeExtents3d& extents);
+  // Graphic elements' intersections (defaults in DgGraphicsElement.cpp).
+  virtual OdResult intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other, OdDgIntersect kind,
+                                 OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
+                                 OdGiSelectionMarker otherMarker);
+  virtual OdResult intersectWith(const OdDgGraphicsElement* element, const OdDgElement* other, OdDgIntersect kind,
+                                 const OdGePlane& projection, OdGePoint3dArray& points,
+                                 OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker);
 };
 
 // Highlighting. Elements here have no graphics-system node, so the family
@@ -135,20 +142,6 @@ public:
 };
 typedef OdSmartPtr<OdDgGripPointsPE> OdDgGripPointsPEPtr;
 
-// Intersections of an element with another; the element's intersection
-// operations ask the extension of its class. The base answers
-// eNotImplementedYet.
-class OdDgElementIntersectionPE : public OdRxObject
-{
-  RX_DECLARE_MEMBERS(OdDgElementIntersectionPE);
-
-public:
-  virtual OdResult intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
-                                 OdGePoint3dArray& points) const;
-  virtual OdResult intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
-                                 const OdGeMatrix3d& projection, OdGePoint3dArray& points) const;
-};
-typedef OdSmartPtr<OdDgElementIntersectionPE> OdDgElementIntersectionPEPtr;
 
 // Registers the extension bases above that have no place in the module's
 // class table; `undo` receives the steps that take them back.

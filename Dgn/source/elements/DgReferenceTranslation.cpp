@@ -13,6 +13,11 @@
 //   6 path: 32-bit count, 4 reserved bytes, double, then the handles
 // An element reached through a reference attachment lives in the attached
 // file, so only local elements (attachment 0) are ours to clone and map.
+//
+// A reference attach path linkage (id 0x56F1) holds, after its header, two
+// 32-bit values, a 32-bit count and that many handles: the chain of
+// reference attachments that leads to what the element belongs to. Every
+// handle of it is a local element.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -24,7 +29,10 @@
 namespace
 {
 constexpr OdUInt16 kDependencyLinkage = 0x56D0;
+constexpr OdUInt16 kAttachPathLinkage = 0x56F1;
 constexpr std::size_t kRootsAt = 12;
+constexpr std::size_t kPathCountAt = 12;
+constexpr std::size_t kPathIdsAt = 16;
 
 OdUInt16 word(const OdDgLinkageBytes& b, std::size_t at)
 {
@@ -140,6 +148,21 @@ void putHandle(OdDgLinkageBytes& b, std::size_t at, OdUInt64 h)
   for (int i = 0; i < 8; ++i)
     b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(h >> (8 * i));
 }
+
+// The offsets of an attach path's handles; none for a path whose count
+// the linkage's bytes cannot hold.
+std::vector<std::size_t> pathHandles(const OdDgLinkageBytes& b)
+{
+  std::vector<std::size_t> at;
+  if (b.size() < kPathIdsAt)
+    return at;
+  const std::uint64_t count = dword(b, kPathCountAt);
+  if (count > (b.size() - kPathIdsAt) / 8)
+    return at;
+  for (std::size_t i = 0; i < count; ++i)
+    at.push_back(kPathIdsAt + 8 * i);
+  return at;
+}
 } // namespace
 
 void OdDgElement::collectDependencyReferences(const std::function<void(const OdDgElementId&)>& report) const
@@ -172,6 +195,9 @@ void OdDgElement::collectDependencyReferences(const std::function<void(const OdD
           reportHandle(handleAt(*b, r.attachment[k]));
     }
   }
+  for (const OdDgLinkageBytes* b : m_linkages.linkages(kAttachPathLinkage))
+    for (std::size_t at : pathHandles(*b))
+      reportHandle(handleAt(*b, at));
 }
 
 bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
@@ -184,6 +210,22 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
   bool changed = false;
   for (const auto& entry : m_linkages.store())
   {
+    if (entry.first == kAttachPathLinkage)
+    {
+      OdDgLinkageBytes b = entry.second;
+      for (std::size_t at : pathHandles(b))
+      {
+        const OdUInt64 h = handleAt(b, at);
+        const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, false);
+        if (mapped != h)
+        {
+          putHandle(b, at, mapped);
+          changed = true;
+        }
+      }
+      rebuilt.insert(entry.first, b);
+      continue;
+    }
     if (entry.first != kDependencyLinkage)
     {
       rebuilt.insert(entry.first, entry.second);

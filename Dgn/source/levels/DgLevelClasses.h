@@ -2,6 +2,8 @@
 // DgTableRecordClasses.h by DgElement.h; include DgElement.h to use them.
 #pragma once
 
+#include <atomic>
+
 #include "DgCmColor.h"
 
 class OdDgLevelTableRecord;
@@ -131,6 +133,13 @@ public:
   bool getIsUsed() const;
   void setIsUsed(bool used);
 
+  // How many elements the element core's level setters moved onto the
+  // level (elements/DgLevelUsage.cpp); run-time state, never stored.
+  OdUInt32 getElementUsageCount() const { return m_usage.load(); }
+  // The count after adding one, or after taking one away (0 stays 0).
+  OdUInt32 incrementElementUsage() const;
+  OdUInt32 decrementElementUsage() const;
+
   // The level as a layer for drawing: `flags` with frozen (0x40000), off
   // (0x80000), plottable (0x100000) and default layer (0x20000) decided by
   // the level. Reading only: drawing never changes a stored flag.
@@ -175,6 +184,7 @@ private:
   mutable std::unique_ptr<CDGLevel> m_runTime;
   OdUInt64 m_overrideMaterial = 0;
   OdUInt64 m_elementMaterial = 0;
+  mutable std::atomic<OdUInt32> m_usage{0};
 };
 typedef OdSmartPtr<OdDgLevelTableRecord> OdDgLevelTableRecordPtr;
 

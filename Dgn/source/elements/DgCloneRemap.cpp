@@ -1,0 +1,387 @@
+#include "DgCloneRemap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "DgCmColor.h"
+#include "DgColorTableElement.h"
+#include "DgDatabase.h"
+#include "DgDeferredLoading.h"
+// The pattern objects, beside the pattern entries of the element core.
+#include "../linkages/DgHatchPatterns.h"
+#include "DgIdMapping.h"
+#include "DgLevelTable.h"
+#include "DgLineStyleRecord.h"
+#include "DgTables.h"
+#include "DgXAttributes.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt32 kByLevel = 0xFFFFFFFFu;
+constexpr OdUInt32 kByCell = 0xFFFFFFFEu;
+constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
+constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
+// Where a font record keeps its entry id.
+constexpr std::size_t kFontEntryAt = 44;
+// The template id X-attribute: a 5-byte head, then the 32-bit id.
+constexpr OdUInt32 kTemplateIdHandler = 0x583B0004u;
+constexpr std::size_t kTemplateIdAt = 5;
+
+OdUInt32 templateIdOf(const OdDgXAttributeBytes& data)
+{
+  if (data.size() < kTemplateIdAt + 4)
+    return 0;
+  OdUInt32 v = 0;
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | data[kTemplateIdAt + static_cast<std::size_t>(i)];
+  return v;
+}
+
+// A table the database has; asking the database for its table by kind
+// would make a missing one, and a remap has no business adding tables.
+template <class Table> OdSmartPtr<Table> existingTable(const OdDgElementId& id)
+{
+  return OdSmartPtr<Table>(Table::cast(id.openObject().get()));
+}
+
+bool crossesDatabases(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* from = mapping.originDatabase();
+  OdDgDatabase* to = mapping.destinationDatabase();
+  return from && to && from != to;
+}
+
+// The record that an earlier remap of this operation brought or found.
+OdDgElementPtr mappedRecord(const OdDgIdMapping& mapping, const OdDgElementId& source)
+{
+  OdDgIdPair pair(source);
+  if (!mapping.lookup(pair) || pair.value.isNull() || pair.value.isErased())
+    return OdDgElementPtr();
+  return pair.value.openObject();
+}
+
+// A copy of a record of the origin as a new element of the destination:
+// same class, same record bytes, a handle of its own above every handle of
+// both databases. Clones keep their originals' handles where they are free,
+// so a copy must not take one that an element of the origin may still want.
+OdDgElementPtr copyInto(OdDgDatabase* origin, OdDgDatabase* destination, const OdDgElement& record)
+{
+  OdDgElementPtr copy = OdDgElement::cast(record.isA()->create().get());
+  if (copy.isNull())
+    throw OdError(eNotThatKindOfClass);
+  const OdDgByteArray& bytes = record.recordBytes();
+  if (bytes.size() >= OdDgRecord::kHeaderSize)
+  {
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), record.getElementSubType());
+    copy->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  }
+  copy->setXAttributeSet(record.xAttributeSet());
+  const OdUInt64 above = std::max(origin->getHandleSeed(), destination->getHandleSeed());
+  destination->addElement(copy.get(), above + 1);
+  return copy;
+}
+
+OdUInt32 rawEntry(const OdDgElement& record)
+{
+  const OdDgByteArray& bytes = record.recordBytes();
+  return odDgRawTableEntryNumber(record.header(), bytes.data(), bytes.size());
+}
+
+// The live record of a generic table whose stored entry id is `entryId`.
+OdDgElementPtr recordByEntry(const OdDgElementPtr& table, OdUInt32 entryId)
+{
+  if (table.isNull())
+    return OdDgElementPtr();
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr record = id.openObject();
+    if (!record.isNull() && rawEntry(*record) == entryId)
+      return record;
+  }
+  return OdDgElementPtr();
+}
+} // namespace
+
+OdUInt32 odDgRemapLevelEntryId(OdDgIdMapping& mapping, OdUInt32 entryId)
+{
+  if (!crossesDatabases(mapping))
+    return entryId;
+  OdDgDatabase* from = mapping.originDatabase();
+  OdDgDatabase* to = mapping.destinationDatabase();
+  OdDgLevelTablePtr fromTable = existingTable<OdDgLevelTable>(from->getLevelTableId());
+  const OdDgElementId sourceId = fromTable.isNull() ? OdDgElementId() : fromTable->getAt(entryId, false);
+  if (sourceId.isNull())
+    return entryId;
+  if (OdDgLevelTableRecordPtr known = OdDgLevelTableRecord::cast(mappedRecord(mapping, sourceId).get()))
+    return known->getEntryId();
+  OdDgLevelTableRecordPtr source = OdDgLevelTableRecord::cast(sourceId.openObject().get());
+  OdDgLevelTablePtr toTable = existingTable<OdDgLevelTable>(to->getLevelTableId());
+  if (source.isNull() || toTable.isNull())
+    return entryId;
+  OdDgElementId target = toTable->getAt(source->getName(), false);
+  // A level the destination lacks comes over whole; the table gives it a
+  // free entry id when its own is taken there.
+  if (target.isNull())
+    target = odDgLevelTableAdd(toTable.get(), copyInto(from, to, *source).get());
+  mapping.assign(OdDgIdPair(sourceId, target, true, true));
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(target.openObject().get());
+  return level.isNull() ? entryId : level->getEntryId();
+}
+
+OdInt32 odDgRemapLineStyleEntryId(OdDgIdMapping& mapping, OdInt32 entryId)
+{
+  if (!crossesDatabases(mapping) || entryId < 8 || entryId == kStyleByCell || entryId == kStyleByLevel)
+    return entryId;
+  OdDgDatabase* from = mapping.originDatabase();
+  OdDgDatabase* to = mapping.destinationDatabase();
+  OdDgLineStyleTablePtr fromTable = existingTable<OdDgLineStyleTable>(from->getLineStyleTableId());
+  if (fromTable.isNull())
+    return entryId;
+  const OdDgElementId sourceId = fromTable->getAt(static_cast<OdUInt32>(entryId), false);
+  OdDgLineStyleTableRecordPtr source = OdDgLineStyleTableRecord::cast(sourceId.openObject().get());
+  // The table answers "Solid" for a number it does not know: that is no
+  // style of this number.
+  if (source.isNull() || source->getEntryId() != static_cast<OdUInt32>(entryId))
+    return entryId;
+  if (OdDgLineStyleTableRecordPtr known = OdDgLineStyleTableRecord::cast(mappedRecord(mapping, sourceId).get()))
+    return static_cast<OdInt32>(known->getEntryId());
+  OdDgLineStyleTablePtr toTable = existingTable<OdDgLineStyleTable>(to->getLineStyleTableId());
+  if (toTable.isNull())
+    return entryId;
+  // Styles of the resource files are found by name in every database.
+  OdDgElementId target = toTable->getAt(source->getName(), false);
+  if (target.isNull() && sourceId.database() == from)
+  {
+    OdDgLineStyleTableRecordPtr copy = OdDgLineStyleTableRecord::cast(copyInto(from, to, *source).get());
+    // The definition is an element of the origin: its handle means
+    // something else (or nothing) in the destination, so only a definition
+    // this operation cloned stays named.
+    const OdUInt64 definition = source->fields().getDefinitionHandle();
+    if (definition)
+    {
+      OdDgIdPair pair(from->getElementId(definition));
+      copy->setDefinitionId(mapping.lookup(pair) ? pair.value : OdDgElementId());
+    }
+    if (toTable->add(copy.get()) != eOk)
+      return entryId;
+    target = copy->elementId();
+  }
+  if (target.isNull())
+    return entryId;
+  mapping.assign(OdDgIdPair(sourceId, target, true, true));
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(target.openObject().get());
+  return style.isNull() ? entryId : static_cast<OdInt32>(style->getEntryId());
+}
+
+OdUInt32 odDgRemapFontEntryId(OdDgIdMapping& mapping, OdUInt32 entryId)
+{
+  if (!crossesDatabases(mapping))
+    return entryId;
+  OdDgDatabase* from = mapping.originDatabase();
+  OdDgDatabase* to = mapping.destinationDatabase();
+  OdDgElementPtr source = recordByEntry(from->getFontTableId().openObject(), entryId);
+  if (source.isNull())
+    return entryId;
+  if (OdDgElementPtr known = mappedRecord(mapping, source->elementId()))
+    return rawEntry(*known);
+  OdDgElementPtr toTable = to->getFontTableId().openObject();
+  if (toTable.isNull())
+    return entryId;
+  const OdString name = odDgTableRecordName(source.get());
+  OdDgElementPtr target = name.isEmpty() ? OdDgElementPtr() : odDgTableGetAt(toTable.get(), name).openObject();
+  if (target.isNull())
+  {
+    target = copyInto(from, to, *source);
+    // Font numbers are unique within a table: a number the destination
+    // uses already becomes the highest there plus one.
+    std::set<OdUInt32> taken;
+    for (const OdDgElementId& id : toTable->childIds())
+      if (!id.isErased())
+        if (OdDgElementPtr r = id.openObject())
+          taken.insert(rawEntry(*r));
+    if (taken.count(entryId))
+    {
+      const OdUInt32 fresh = *taken.rbegin() + 1;
+      const OdUInt8 bytes[4] = {static_cast<OdUInt8>(fresh), static_cast<OdUInt8>(fresh >> 8),
+                                static_cast<OdUInt8>(fresh >> 16), static_cast<OdUInt8>(fresh >> 24)};
+      if (!target->patchRecord(kFontEntryAt, bytes, 4))
+        return entryId;
+    }
+    odDgAppendTableRecord(toTable.get(), target.get());
+  }
+  mapping.assign(OdDgIdPair(source->elementId(), target->elementId(), true, true));
+  return rawEntry(*target);
+}
+
+OdUInt32 odDgRemapColorIndex(OdDgIdMapping& mapping, OdUInt32 index)
+{
+  if (!crossesDatabases(mapping) || OdDgColorTable::isPaletteIndex(index) || index == kByLevel || index == kByCell)
+    return index;
+  OdDgCmColor color;
+  if (!OdDgColorTable::getExtendedColor(mapping.originDatabase(), index, color))
+    return index;
+  const OdUInt32 mapped = OdDgColorTable::addExtendedColor(mapping.destinationDatabase(), color);
+  return mapped ? mapped : index;
+}
+
+bool odDgRemapHatchPattern(OdDgHatchPatternEntry& pattern, OdDgIdMapping& mapping, double scale)
+{
+  if (pattern.type != OdDgHatchPatternEntry::kLinear && pattern.type != OdDgHatchPatternEntry::kCross &&
+      pattern.type != OdDgHatchPatternEntry::kSymbol)
+    return false;
+  const OdDgHatchPatternValues* values = odDgPatternValues(OdDgHatchPattern::cast(pattern.pattern.get()).get());
+  if (!values)
+    return false;
+  // The entry may share its pattern with the element it was read from: the
+  // changes go to a copy.
+  OdSmartPtr<OdDgHatchPattern> copy = values->clone();
+  OdDgHatchPatternValues* edited = odDgPatternValues(copy.get());
+  if (!edited)
+    return false;
+  bool changed = false;
+  if (edited->hasLineStyle())
+  {
+    const OdInt32 style = edited->getLineStyle();
+    const OdInt32 mapped = odDgRemapLineStyleEntryId(mapping, style);
+    if (mapped != style)
+    {
+      edited->setLineStyle(mapped);
+      changed = true;
+    }
+  }
+  if (edited->hasColor())
+  {
+    const OdUInt32 color = static_cast<OdUInt32>(edited->getColor());
+    const OdUInt32 mapped = odDgRemapColorIndex(mapping, color);
+    if (mapped != color)
+    {
+      edited->setColor(static_cast<OdInt32>(mapped));
+      changed = true;
+    }
+  }
+  if (std::fabs(scale - 1.0) > 1e-10)
+  {
+    edited->scale(scale);
+    changed = true;
+  }
+  if (changed)
+    pattern.pattern = copy;
+  return changed;
+}
+
+bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping)
+{
+  if (!crossesDatabases(mapping))
+    return false;
+  bool changed = false;
+  if (clone.displayHeader().hasDisplayBlock())
+  {
+    const OdUInt32 level = clone.getLevelEntryId();
+    const OdUInt32 newLevel = odDgRemapLevelEntryId(mapping, level);
+    if (newLevel != level)
+    {
+      clone.setLevelEntryId(newLevel);
+      changed = true;
+    }
+    // The level cached from the origin is none of the destination's.
+    clone.setLevelId(OdDgElementId());
+    const OdInt32 style = clone.getLineStyleEntryId();
+    const OdInt32 newStyle = odDgRemapLineStyleEntryId(mapping, style);
+    if (newStyle != style && clone.setLineStyleEntryId(newStyle) == eOk)
+      changed = true;
+    const OdUInt32 color = clone.getColorIndex();
+    const OdUInt32 newColor = odDgRemapColorIndex(mapping, color);
+    if (newColor != color && clone.setColorIndex(newColor) == eOk)
+      changed = true;
+  }
+  if (clone.getFillType() == 1)
+  {
+    const OdUInt32 fill = clone.getFillColor();
+    const OdUInt32 newFill = odDgRemapColorIndex(mapping, fill);
+    if (newFill != fill && clone.setFillColor(newFill) == eOk)
+      changed = true;
+  }
+  // Patterns are rewritten only where one changed: the others keep the
+  // bytes they were read from.
+  if (odDgPatternLinkageCodec())
+    for (std::size_t i = 0; i < clone.getHatchPatternCount(); ++i)
+    {
+      OdDgHatchPatternEntry pattern = *clone.getHatchPatternAt(i);
+      if (odDgRemapHatchPattern(pattern, mapping, 1.0))
+      {
+        clone.setHatchPatternAt(i, pattern);
+        changed = true;
+      }
+    }
+  if (OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(&clone))
+  {
+    const OdUInt32 font = text->getFontEntryId();
+    const OdUInt32 newFont = odDgRemapFontEntryId(mapping, font);
+    if (newFont != font && text->setFontEntryId(newFont) == eOk)
+      changed = true;
+  }
+  else if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(&clone))
+  {
+    const OdUInt32 font = node->getFontEntryId();
+    const OdUInt32 newFont = odDgRemapFontEntryId(mapping, font);
+    if (newFont != font && node->setFontEntryId(newFont) == eOk)
+      changed = true;
+  }
+  return changed;
+}
+
+void odDgCollectTemplateReferences(const OdDgElement& element,
+                                   const std::function<void(const OdDgElementId&)>& report)
+{
+  OdDgDatabase* db = element.database();
+  if (!db || element.xAttributeSet().empty())
+    return;
+  OdDgRawXAttributeSet set;
+  if (!set.parse(element.xAttributeSet().data(), element.xAttributeSet().size()))
+    return;
+  for (const OdDgXAttributeEntry* entry : set.find(kTemplateIdHandler))
+    if (const OdUInt32 id = templateIdOf(entry->data))
+    {
+      const OdDgElementId templateId = db->getElementId(id);
+      if (!templateId.isNull())
+        report(templateId);
+    }
+}
+
+bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (!origin || clone.xAttributeSet().empty())
+    return false;
+  OdDgRawXAttributeSet set;
+  if (!set.parse(clone.xAttributeSet().data(), clone.xAttributeSet().size()))
+    return false;
+  bool changed = false;
+  for (std::size_t i = 0; i < set.entries().size(); ++i)
+  {
+    const OdDgXAttributeEntry& entry = set.entries()[i];
+    if (entry.handlerId != kTemplateIdHandler)
+      continue;
+    const OdUInt32 id = templateIdOf(entry.data);
+    const OdUInt64 mapped = origin->remapElementHandle(id, &mapping, false);
+    if (!id || mapped == id || mapped > 0xFFFFFFFFu)
+      continue;
+    OdDgXAttributeBytes data = entry.data;
+    for (int k = 0; k < 4; ++k)
+      data[kTemplateIdAt + static_cast<std::size_t>(k)] = static_cast<OdUInt8>(mapped >> (8 * k));
+    set.setDataAt(i, data);
+    changed = true;
+  }
+  if (changed)
+  {
+    const OdDgXAttributeBytes bytes = set.toBytes();
+    clone.setXAttributeSet(OdDgByteArray(bytes.begin(), bytes.end()));
+    clone.setModified(true);
+  }
+  return changed;
+}

@@ -1,0 +1,49 @@
+// Cloning into another database: the values by which an element names
+// records of its database by number rather than by handle. A level, line
+// style or font is named by its entry id, an extended colour by its index;
+// in the destination database the same number may name something else, or
+// nothing. Each value is therefore carried over by what it names: the
+// destination's record of the same name, else a copy of the record brought
+// into the destination's table (with an entry id that is free there), and
+// for colours the destination's colour of the same value.
+//
+// Records brought over are paired in the mapping with their originals, so
+// that every element of one clone operation finds the same record and
+// handles that name the record are translated with the others.
+#pragma once
+
+#include "DgElement.h"
+
+class OdDgIdMapping;
+
+// Each answers the value that names, in the mapping's destination database,
+// what `value` names in its origin database. The value stays as it is
+// without an origin or destination, within one database, for reserved
+// values (by level, by cell, the standard line codes 0 to 7, palette
+// colours 0 to 255) and for numbers that name nothing in the origin.
+OdUInt32 odDgRemapLevelEntryId(OdDgIdMapping& mapping, OdUInt32 entryId);
+OdInt32 odDgRemapLineStyleEntryId(OdDgIdMapping& mapping, OdInt32 entryId);
+OdUInt32 odDgRemapFontEntryId(OdDgIdMapping& mapping, OdUInt32 entryId);
+OdUInt32 odDgRemapColorIndex(OdDgIdMapping& mapping, OdUInt32 index);
+
+// A hatch pattern's line style and colour (linear, cross and symbol
+// patterns), and its lengths scaled by `scale` when that differs from 1 by
+// more than 1e-10 (which always counts as a change). The symbol cell is
+// named by a dependency linkage and goes with those. True when anything
+// changed.
+bool odDgRemapHatchPattern(OdDgHatchPatternEntry& pattern, OdDgIdMapping& mapping, double scale);
+
+// Carries the element's own numbered references over: level, line style
+// and colour of its display block, the colour of a colour fill, the line
+// styles and colours of its hatch patterns and the font of texts and text
+// nodes. True when anything changed.
+bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping);
+
+// The element template that the element's template id X-attribute
+// (0x583B0004, the template's handle in 32 bits) names: reported so that a
+// clone takes it along, and mapped to its clone afterwards (a clone whose
+// handle needs more than 32 bits cannot be named and leaves the id). True
+// when an id changed. A damaged X-attribute set is left alone.
+void odDgCollectTemplateReferences(const OdDgElement& element,
+                                   const std::function<void(const OdDgElementId&)>& report);
+bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping);

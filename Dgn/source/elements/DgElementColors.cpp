@@ -1,0 +1,77 @@
+// Colours of graphic elements as red, green and blue. The element keeps a
+// bare DGN colour index; what that index looks like is the business of the
+// colour table of the element's database (its palette, or the database's
+// extended colours for indexes from 256 on), so every conversion here needs
+// a database.
+#include "DgElement.h"
+
+#include "DgCmColor.h"
+#include "DgColorTableElement.h"
+#include "DgDatabase.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt32 kByLevel = 0xFFFFFFFFu;
+constexpr OdUInt32 kByCell = 0xFFFFFFFEu;
+
+OdUInt32 packRgb(OdUInt8 red, OdUInt8 green, OdUInt8 blue)
+{
+  return OdUInt32(red) | (OdUInt32(green) << 8) | (OdUInt32(blue) << 16);
+}
+} // namespace
+
+OdUInt32 OdDgGraphicsElement::getColor() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNotApplicable);
+  OdUInt32 index = getColorIndex();
+  if (index == kByLevel)
+  {
+    const OdDgElementId levelId = getLevelId();
+    if (!levelId.isNull())
+    {
+      OdDgElementPtr level = levelId.openObject();
+      if (!level.isNull())
+      {
+        const OdDgLevelTableRecord* record = dynamic_cast<const OdDgLevelTableRecord*>(level.get());
+        if (!record)
+          throw OdError(eNotThatKindOfClass);
+        index = record->getElementColorIndex();
+      }
+    }
+  }
+  if (!OdDgColorTable::isCorrectIndex(db, index))
+    throw OdError(eNotApplicable);
+  return OdDgColorTable::lookupRGB(db, index);
+}
+
+OdResult OdDgGraphicsElement::setColor(OdUInt32 rgb, bool children)
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eOwnerNotSet);
+  return setColorIndex(OdDgColorTable::getColorIndexByRGB(db, rgb & 0xFFFFFF), children);
+}
+
+OdResult OdDgGraphicsElement::setColor(const OdDgCmColor& color, bool children)
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eOwnerNotSet);
+  // By level and by cell have no red, green and blue of their own: turning
+  // them into the palette index of black would change what the element
+  // draws, so they keep their reserved values.
+  if (color.isByLevel())
+    return setColorIndex(kByLevel, children);
+  if (color.isByCell())
+    return setColorIndex(kByCell, children);
+  if (color.isByDgnIndex())
+    return setColorIndex(color.colorIndex(), children);
+  // True colours and colour-book colours are found or added by value.
+  return setColorIndex(OdDgColorTable::getColorIndexByRGB(db, packRgb(color.red(), color.green(), color.blue())),
+                       children);
+}

@@ -1,0 +1,20 @@
+// Explosion through drawing: an element whose class has no explosion of its
+// own is drawn once through a world draw that turns every primitive into a
+// simple element outside any database (lines, line strings, shapes, arcs,
+// ellipses, B-spline curves). The pieces take the element's symbology and
+// level, and are two-dimensional when the element is.
+#pragma once
+
+#include "DgElement.h"
+
+// What a transformation tells besides the element's own record: inside a
+// transaction of the element's database, and when its host asks for it,
+// each tag association reactor of the element (those attached when the
+// call starts) hears the matrix, whatever the record answered. Other
+// reactors hear nothing here.
+void odDgNotifyTagsOfTransform(const OdDgElement& element, const OdGeMatrix3d& xform);
+
+// Appends the pieces `element` draws to `pieces`; how many were added.
+// Text, images and clip boundaries make no pieces. While it draws, the
+// database of the element reports that it is exploding.
+std::size_t odDgExplodeThroughDrawing(const OdDgElement& element, OdDgObjectArray& pieces);

@@ -1,0 +1,114 @@
+#include "DgLevelUsage.h"
+
+#include "DgDatabase.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt32 kNoLevelEntry = 0xFFFFFFFFu;
+
+OdDgLevelTableRecordPtr openLevel(const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    throw OdError(eWasErased);
+  OdDgLevelTableRecord* level = dynamic_cast<OdDgLevelTableRecord*>(e.get());
+  if (!level)
+    throw OdError(eNotThatKindOfClass);
+  return OdDgLevelTableRecordPtr(level);
+}
+
+// Types whose header field holds something other than a level: colour
+// tables, table records, tables and view groups.
+bool keepsItsLevel(int type)
+{
+  return type == 5 || type == 95 || type == 96 || type == 97;
+}
+} // namespace
+
+OdUInt32 OdDgLevelTableRecord::incrementElementUsage() const
+{
+  return m_usage.fetch_add(1) + 1;
+}
+
+OdUInt32 OdDgLevelTableRecord::decrementElementUsage() const
+{
+  // Compare-and-swap so that two elements leaving at once never wrap the
+  // count below zero.
+  OdUInt32 count = m_usage.load();
+  while (count != 0 && !m_usage.compare_exchange_weak(count, count - 1))
+  {
+  }
+  return count == 0 ? 0 : count - 1;
+}
+
+bool odDgTransferLevelUsage(const OdDgElementId& oldLevel, const OdDgElementId& newLevel,
+                            OdDgLevelTableRecordPtr& newRecord)
+{
+  newRecord = OdDgLevelTableRecordPtr();
+  if (oldLevel == newLevel)
+    return false;
+  // Both ends are opened before either count moves: a bad id leaves both
+  // levels as they were.
+  OdDgLevelTableRecordPtr from = oldLevel.isNull() ? OdDgLevelTableRecordPtr() : openLevel(oldLevel);
+  OdDgLevelTableRecordPtr to = newLevel.isNull() ? OdDgLevelTableRecordPtr() : openLevel(newLevel);
+  if (from.get() && from->getElementUsageCount() != 0 && from->decrementElementUsage() == 0)
+    from->setFlagBit9(false);
+  if (to.get())
+  {
+    to->incrementElementUsage();
+    if (!to->getFlagBit9())
+      to->setFlagBit9(true);
+    newRecord = to;
+  }
+  return true;
+}
+
+void OdDgGraphicsElement::setLevelEntryId(OdUInt32 entryId, bool notify)
+{
+  // No element record of this library asks to be told of its level, so
+  // `notify` has nobody to reach.
+  (void)notify;
+  assertWriteEnabled();
+  if (!m_disp.hasDisplayBlock())
+    return;
+  OdDgElementId found;
+  if (OdDgDatabase* db = database())
+  {
+    OdSmartPtr<OdDgLevelTable> table = OdDgLevelTable::cast(db->getLevelTableId().openObject().get());
+    if (table.get())
+      found = table->getAt(entryId, false);
+    // Entry id 0 is taken even where no level has it.
+    if (entryId != 0 && found.isNull())
+      return;
+    OdDgLevelTableRecordPtr record;
+    odDgTransferLevelUsage(getLevelId(), found, record);
+  }
+  OdDgElement::setLevelEntryId(entryId);
+  m_levelId = found;
+}
+
+void OdDgGraphicsElement::setLevelId(const OdDgElementId& id, bool notify)
+{
+  (void)notify;
+  assertWriteEnabled();
+  if (keepsItsLevel(getElementType()) || !m_disp.hasDisplayBlock())
+    return;
+  OdDgLevelTableRecordPtr record;
+  if (!odDgTransferLevelUsage(getLevelId(), id, record))
+    return;
+  OdDgElement::setLevelEntryId(record.get() ? record->getEntryId() : kNoLevelEntry);
+  m_levelId = id;
+}
+
+void OdDgGraphicsElement::setLevelByName(const OdString& name, bool notify)
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdSmartPtr<OdDgLevelTable> table = OdDgLevelTable::cast(db->getLevelTableId().openObject().get());
+  const OdDgElementId id = table.get() ? table->getAt(name, false) : OdDgElementId();
+  if (id.isNull())
+    throw OdError(eKeyNotFound);
+  setLevelId(id, notify);
+}
