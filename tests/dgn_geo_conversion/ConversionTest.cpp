@@ -296,19 +296,25 @@ TEST_F(Conversion, ThreeDimensionalKindsDropTheirHeight)
   }
 }
 
-// Kinds without a form in the other dimension keep the library's answer,
-// and no element gives nothing.
-TEST_F(Conversion, KindsWithoutAnotherFormAndNoElement)
+// A cell converts with its members into a cell of the other dimension;
+// an element of the asked dimension comes back as a copy, and no element
+// gives nothing.
+TEST_F(Conversion, CellsConvertAndNoElementGivesNothing)
 {
   OdDgElementPtr cell = OdDgElement::cast(OdDgCellHeader2d::desc()->create().get());
   OdDg2d3dConversionGraphicsElementPEPtr pe = conversionOf(cell.get());
   ASSERT_TRUE(pe.get());
-  EXPECT_TRUE(pe->convertTo3d(cell.get()).isNull());
+  OdDgElementPtr up = pe->convertTo3d(cell.get());
+  ASSERT_TRUE(up.get());
+  EXPECT_TRUE(up->is3d());
+  EXPECT_NE(dynamic_cast<OdDgCellHeader3d*>(up.get()), nullptr);
+  EXPECT_FALSE(cell->is3d());
   EXPECT_TRUE(pe->convertTo3d(nullptr).isNull());
   EXPECT_TRUE(pe->convertTo2d(nullptr).isNull());
   OdDgElementPtr copy = pe->convertTo2d(cell.get());
   ASSERT_TRUE(copy.get());
   EXPECT_NE(copy.get(), cell.get());
+  EXPECT_FALSE(copy->is3d());
 }
 
 // A 3D chain converts each member through the member's own kind: a

@@ -290,6 +290,9 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
     if (const auto* k = dynamic_cast<const OdDgBSplineCurve3d*>(&e))
       return k->convertTo2d();
   }
+  // Cells convert with their members.
+  if (const auto* k = dynamic_cast<const OdDgCellHeaderElement*>(&e))
+    return toThreeD ? k->convertTo3d() : k->convertTo2d();
   // Chains and meshes are one class for both dimensions.
   if (const auto* k = dynamic_cast<const OdDgComplexCurve*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
