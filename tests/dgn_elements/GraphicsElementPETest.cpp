@@ -37,7 +37,6 @@ TEST_F(GraphicsElementPE, ConversionsCopyTheElementOrHaveNothingToGive)
 {
   OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(make(OdDgCellHeader3d::desc()).get());
   ASSERT_TRUE(pe.get());
-  // Cells stand for the kinds whose records have no other-dimension form.
   OdDgElementPtr flat = make(OdDgCellHeader2d::desc()), solid = make(OdDgCellHeader3d::desc());
   OdDgElementPtr appData = make(OdDgApplicationData::desc());
   EXPECT_TRUE(pe->is3d(nullptr));
@@ -45,13 +44,14 @@ TEST_F(GraphicsElementPE, ConversionsCopyTheElementOrHaveNothingToGive)
   EXPECT_FALSE(pe->is3d(flat.get()));
   EXPECT_TRUE(pe->is3d(solid.get()));
 
+  // An element of the asked dimension comes back as a copy; no element
+  // gives nothing.
   const struct
   {
     OdDgElement* element;
     bool to3d;
     bool copied;
-  } cases[] = {{solid.get(), true, true},  {flat.get(), false, true}, {solid.get(), false, false},
-               {flat.get(), true, false},  {nullptr, true, false},    {nullptr, false, false}};
+  } cases[] = {{solid.get(), true, true}, {flat.get(), false, true}, {nullptr, true, false}, {nullptr, false, false}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(std::to_string(c.to3d) + (c.element ? OdAnsiString(c.element->isA()->name()).c_str() : "null"));
@@ -65,6 +65,14 @@ TEST_F(GraphicsElementPE, ConversionsCopyTheElementOrHaveNothingToGive)
       EXPECT_EQ(r->is3d(), c.element->is3d());
     }
   }
+  // A cell of the other dimension converts into a cell of the asked one.
+  OdDgElementPtr up = pe->convertTo3d(flat.get());
+  ASSERT_TRUE(up.get());
+  EXPECT_EQ(up->isA(), OdDgCellHeader3d::desc());
+  OdDgElementPtr down = pe->convertTo2d(solid.get());
+  ASSERT_TRUE(down.get());
+  EXPECT_EQ(down->isA(), OdDgCellHeader2d::desc());
+  EXPECT_FALSE(down->is3d());
 }
 
 TEST_F(GraphicsElementPE, RangeOfTheDefaultExtension)
