@@ -3,6 +3,8 @@
 // themselves.
 #include <gtest/gtest.h>
 
+#include "DgCellBoundaryClip.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -436,6 +438,15 @@ TEST_F(SharedCells, AClipCutsWhatTheReferenceDraws)
     }
   EXPECT_NEAR(low, 102.0, 1e-6);
   EXPECT_NEAR(high, 105.0, 1e-6);
+
+  // The cell family's clip extension hands out the reference's clip.
+  OdDgCellBoundaryClipPEPtr pe = OdDgCellBoundaryClipPE::cast(ref.get());
+  ASSERT_FALSE(pe.isNull());
+  OdGiClipBoundary handed;
+  ASSERT_TRUE(pe->getClipBoundary(ref.get(), handed));
+  ASSERT_EQ(handed.m_Points.size(), 4u);
+  EXPECT_NEAR(handed.m_Points[0].x, 102.0, 1e-9);
+  EXPECT_NEAR(handed.m_Points[2].y, 1.0, 1e-9);
 }
 
 TEST_F(SharedCells, AxisScalesRescaleOneAxisOnly)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DgDatabase.h"
+#include "DgSharedCellBoundaryClip.h"
 #include "DgExtensionRegistries.h"
 #include "DgValueLinkages.h"
 #include "OdError.h"
@@ -108,7 +109,7 @@ bool OdDgCellBoundaryClipPE::getClipBoundary(const OdDgElement* element, OdGiCli
 {
   const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(element);
   if (!cell)
-    return false;
+    return odDgSharedCellReferenceClipBoundary(element, boundary);
   OdGiExtendedClipBoundary loops;
   return cell->getBoundaryClip(boundary, loops, false);
 }

@@ -646,6 +646,11 @@ protected:
   // make.
   virtual OdResult transformRecord(const OdGeMatrix3d& xform);
   virtual void afterTransformRecord(const OdGeMatrix3d& xform);
+  // Rebuilds the record around own fields of another length: the head
+  // stays, the linkage area follows the new fields unchanged
+  // (DgBSplineSurfaceRecordBytes.cpp). eInvalidInput, nothing changed, when
+  // the record would grow beyond what the writers keep to.
+  OdResult replaceOwnFields(const std::vector<OdUInt8>& fields);
   // The simpler elements the element draws as; none in the base.
   virtual void explodeGeometry(OdDgObjectArray& pieces) const;
   // Re-reads the linkage store from the record's attribute area; the store

@@ -83,20 +83,7 @@ OdResult OdDgBSplineBoundary::replaceFields(const std::vector<OdUInt8>& fields)
   if (!recordBytes().empty() && end >= begin && end - begin == fields.size() &&
       std::equal(fields.begin(), fields.end(), recordBytes().begin() + static_cast<std::ptrdiff_t>(begin)))
     return eOk;
-  OdDgByteArray current;
-  OdDgElement::writeRecord(current);
-  OdDgByteArray record;
-  OdUInt32 attributeOffset = 0, words = 0;
-  if (!OdDgSurfaceRecordBytes::rebuild(current, begin, static_cast<std::size_t>(2ull * m_disp.attributeOffset + 4ull),
-                                       fields, record, attributeOffset, words))
-    return eInvalidInput;
-  m_disp.attributeOffset = m_header.attributeOffset = attributeOffset;
-  m_disp.wordsToFollow = m_header.wordsToFollow = words;
-  m_record.swap(record);
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  return eOk;
+  return replaceOwnFields(fields);
 }
 
 OdUInt32 OdDgBSplineBoundary::getBoundaryValue() const

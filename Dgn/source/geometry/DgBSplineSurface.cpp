@@ -783,21 +783,7 @@ void OdDgBSplineSurface::copyRecordFrom(const OdDgElement& other)
 
 OdResult OdDgBSplineSurface::replaceFields(const std::vector<OdUInt8>& fields)
 {
-  const std::size_t begin = OdDgSurfaceRecordBytes::fieldsBegin(*this);
-  OdDgByteArray current;
-  OdDgElement::writeRecord(current);
-  OdDgByteArray record;
-  OdUInt32 attributeOffset = 0, words = 0;
-  if (!OdDgSurfaceRecordBytes::rebuild(current, begin, static_cast<std::size_t>(2ull * m_disp.attributeOffset + 4ull),
-                                       fields, record, attributeOffset, words))
-    return eInvalidInput;
-  m_disp.attributeOffset = m_header.attributeOffset = attributeOffset;
-  m_disp.wordsToFollow = m_header.wordsToFollow = words;
-  m_record.swap(record);
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  return eOk;
+  return replaceOwnFields(fields);
 }
 
 OdResult OdDgBSplineSurface::storeWords(const OdUInt32 words[9])
