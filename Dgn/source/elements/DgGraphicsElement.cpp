@@ -1,4 +1,5 @@
 #include "DgComplexTree.h"
+#include "DgOverruleLookup.h"
 #include "DgElement.h"
 #include "DgDatabase.h"
 #include "DgGradientFill.h"
@@ -62,36 +63,16 @@ void OdDgGraphicsElement::setThickness(double thickness, bool children)
     passOn([&](OdDgGraphicsElement& g) { g.OdDgElement::setThickness(thickness); });
 }
 
-namespace
-{
-// The first applicable overrule of the family for the element's class, or
-// null: overruling off, the family not registered, or none applies.
-template <class Family>
-Family* overruleFor(const OdDgElement* element)
-{
-  if (!OdRxOverrule::isOverruling() || !Family::desc())
-    return nullptr;
-  return static_cast<Family*>(
-      OdRxOverrule::findApplicable(element->isA()->overrules(Family::desc()), element));
-}
-
-template <class Family>
-Family* nextAfter(const Family* self, const OdDgElement* element)
-{
-  return static_cast<Family*>(OdRxOverrule::findApplicable(self->successor(), element));
-}
-} // namespace
-
 bool OdDgGraphicsElement::getInvisibleFlag() const
 {
-  if (OdDgVisibilityOverrule* o = overruleFor<OdDgVisibilityOverrule>(this))
+  if (OdDgVisibilityOverrule* o = odDgOverruleFor<OdDgVisibilityOverrule>(this))
     return o->getInvisibleFlag(this);
   return subGetInvisibleFlag();
 }
 
 OdResult OdDgGraphicsElement::setInvisibleFlag(bool invisible, bool children)
 {
-  if (OdDgVisibilityOverrule* o = overruleFor<OdDgVisibilityOverrule>(this))
+  if (OdDgVisibilityOverrule* o = odDgOverruleFor<OdDgVisibilityOverrule>(this))
     return o->setInvisibleFlag(this, invisible, children);
   return subSetInvisibleFlag(invisible, children);
 }
@@ -113,7 +94,7 @@ OdResult OdDgGraphicsElement::subSetInvisibleFlag(bool invisible, bool children)
 OdResult OdDgGraphicsElement::intersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
                                             OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker) const
 {
-  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+  if (OdDgGeometryOverrule* o = odDgOverruleFor<OdDgGeometryOverrule>(this))
     return o->intersectWith(this, other, kind, points, thisMarker, otherMarker);
   return subIntersectWith(other, kind, points, thisMarker, otherMarker);
 }
@@ -122,7 +103,7 @@ OdResult OdDgGraphicsElement::intersectWith(const OdDgElement* other, OdDgInters
                                             OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
                                             OdGiSelectionMarker otherMarker) const
 {
-  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+  if (OdDgGeometryOverrule* o = odDgOverruleFor<OdDgGeometryOverrule>(this))
     return o->intersectWith(this, other, kind, projection, points, thisMarker, otherMarker);
   return subIntersectWith(other, kind, projection, points, thisMarker, otherMarker);
 }
@@ -151,7 +132,7 @@ OdResult OdDgGraphicsElement::subIntersectWith(const OdDgElement* other, OdDgInt
 
 void OdDgGraphicsElement::propertiesOverruleHook()
 {
-  if (OdDgPropertiesOverrule* o = overruleFor<OdDgPropertiesOverrule>(this))
+  if (OdDgPropertiesOverrule* o = odDgOverruleFor<OdDgPropertiesOverrule>(this))
   {
     o->propertiesOverruleHook(this);
     return;
@@ -163,7 +144,7 @@ void OdDgGraphicsElement::propertiesOverruleHook()
 // element's own code.
 void OdDgPropertiesOverrule::propertiesOverruleHook(OdDgGraphicsElement* element)
 {
-  if (OdDgPropertiesOverrule* next = nextAfter(this, element))
+  if (OdDgPropertiesOverrule* next = odDgOverruleAfter(this, element))
     next->propertiesOverruleHook(element);
   else
     element->subPropertiesOverruleHook();
@@ -171,14 +152,14 @@ void OdDgPropertiesOverrule::propertiesOverruleHook(OdDgGraphicsElement* element
 
 bool OdDgVisibilityOverrule::getInvisibleFlag(const OdDgGraphicsElement* element)
 {
-  if (OdDgVisibilityOverrule* next = nextAfter(this, element))
+  if (OdDgVisibilityOverrule* next = odDgOverruleAfter(this, element))
     return next->getInvisibleFlag(element);
   return element->subGetInvisibleFlag();
 }
 
 OdResult OdDgVisibilityOverrule::setInvisibleFlag(OdDgGraphicsElement* element, bool invisible, bool children)
 {
-  if (OdDgVisibilityOverrule* next = nextAfter(this, element))
+  if (OdDgVisibilityOverrule* next = odDgOverruleAfter(this, element))
     return next->setInvisibleFlag(element, invisible, children);
   return element->subSetInvisibleFlag(invisible, children);
 }
@@ -187,7 +168,7 @@ OdResult OdDgGeometryOverrule::intersectWith(const OdDgGraphicsElement* element,
                                              OdDgIntersect kind, OdGePoint3dArray& points,
                                              OdGiSelectionMarker thisMarker, OdGiSelectionMarker otherMarker)
 {
-  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+  if (OdDgGeometryOverrule* next = odDgOverruleAfter(this, element))
     return next->intersectWith(element, other, kind, points, thisMarker, otherMarker);
   return element->subIntersectWith(other, kind, points, thisMarker, otherMarker);
 }
@@ -197,7 +178,7 @@ OdResult OdDgGeometryOverrule::intersectWith(const OdDgGraphicsElement* element,
                                              OdGePoint3dArray& points, OdGiSelectionMarker thisMarker,
                                              OdGiSelectionMarker otherMarker)
 {
-  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+  if (OdDgGeometryOverrule* next = odDgOverruleAfter(this, element))
     return next->intersectWith(element, other, kind, projection, points, thisMarker, otherMarker);
   return element->subIntersectWith(other, kind, projection, points, thisMarker, otherMarker);
 }

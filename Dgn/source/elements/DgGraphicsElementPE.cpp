@@ -1,4 +1,5 @@
 #include "DgGraphicsElementPE.h"
+#include "DgOverruleLookup.h"
 
 #include "DgEditorServices.h"
 #include "OdGiDgLinetypeModifiers.h"
@@ -188,53 +189,42 @@ void OdDgLineStyleDataElementPE::setLineStyleModifiers(OdDgElement* element,
 
 void OdDgPropertiesOverrule::propertiesHook(OdDgGraphicsElement* element)
 {
-  if (auto* next = static_cast<OdDgPropertiesOverrule*>(OdRxOverrule::findApplicable(successor(), element)))
+  if (auto* next = odDgOverruleAfter(this, element))
     return next->propertiesHook(element);
   element->subPropertiesHook();
 }
 
 bool OdDgVisibilityOverrule::getPropertyBit7(const OdDgGraphicsElement* element)
 {
-  if (auto* next = static_cast<OdDgVisibilityOverrule*>(OdRxOverrule::findApplicable(successor(), element)))
+  if (auto* next = odDgOverruleAfter(this, element))
     return next->getPropertyBit7(element);
   return element->subGetPropertyBit7();
 }
 
 OdResult OdDgVisibilityOverrule::setPropertyBit7(OdDgGraphicsElement* element, bool on, bool children)
 {
-  if (auto* next = static_cast<OdDgVisibilityOverrule*>(OdRxOverrule::findApplicable(successor(), element)))
+  if (auto* next = odDgOverruleAfter(this, element))
     next->setPropertyBit7(element, on, children);
   return element->subSetPropertyBit7(on, children);
 }
 
-namespace
-{
-template <class Family>
-Family* firstOverrule(const OdDgElement* element)
-{
-  if (!OdRxOverrule::isOverruling() || !Family::desc())
-    return nullptr;
-  return static_cast<Family*>(OdRxOverrule::findApplicable(element->isA()->overrules(Family::desc()), element));
-}
-} // namespace
-
 bool OdDgGraphicsElement::getPropertyBit7() const
 {
-  if (OdDgVisibilityOverrule* o = firstOverrule<OdDgVisibilityOverrule>(this))
+  if (OdDgVisibilityOverrule* o = odDgOverruleFor<OdDgVisibilityOverrule>(this))
     return o->getPropertyBit7(this);
   return subGetPropertyBit7();
 }
 
 OdResult OdDgGraphicsElement::setPropertyBit7(bool on, bool children)
 {
-  if (OdDgVisibilityOverrule* o = firstOverrule<OdDgVisibilityOverrule>(this))
+  if (OdDgVisibilityOverrule* o = odDgOverruleFor<OdDgVisibilityOverrule>(this))
     return o->setPropertyBit7(this, on, children);
   return subSetPropertyBit7(on, children);
 }
 
 void OdDgGraphicsElement::propertiesHook()
 {
-  if (OdDgPropertiesOverrule* o = firstOverrule<OdDgPropertiesOverrule>(this))
+  if (OdDgPropertiesOverrule* o = odDgOverruleFor<OdDgPropertiesOverrule>(this))
     return o->propertiesHook(this);
   subPropertiesHook();
 }

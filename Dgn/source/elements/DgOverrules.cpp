@@ -1,4 +1,5 @@
 #include "DgOverrules.h"
+#include "DgOverruleLookup.h"
 #include "DgExplodeDraw.h"
 
 #include "DgDatabase.h"
@@ -16,24 +17,6 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgGripPointsPE, OdRxObject)
 
 namespace
 {
-// The first applicable overrule of the family for the element's class, or
-// null: overruling off, the family not registered, or none applies.
-template <class Family>
-Family* overruleFor(const OdDgElement* element)
-{
-  if (!OdRxOverrule::isOverruling() || !Family::desc())
-    return nullptr;
-  return static_cast<Family*>(
-      OdRxOverrule::findApplicable(element->isA()->overrules(Family::desc()), element));
-}
-
-// The next applicable overrule behind `self`, or null.
-template <class Family>
-Family* nextAfter(const Family* self, const OdDgElement* element)
-{
-  return static_cast<Family*>(OdRxOverrule::findApplicable(self->successor(), element));
-}
-
 // The grip-and-snap extension of the element's class, or null.
 OdDgGripPointsPEPtr gripExtension(const OdDgElement* element)
 {
@@ -55,14 +38,14 @@ OdResult moveWhole(OdDgElement* element, const OdDgIndexArray& indices, const Od
 
 OdResult OdDgElementOverrule::open(OdDgElement* element, OdDgOpenMode mode)
 {
-  if (OdDgElementOverrule* next = nextAfter(this, element))
+  if (OdDgElementOverrule* next = odDgOverruleAfter(this, element))
     return next->open(element, mode);
   return element->subOpen(mode);
 }
 
 OdResult OdDgElementOverrule::close(OdDgElement* element)
 {
-  if (OdDgElementOverrule* next = nextAfter(this, element))
+  if (OdDgElementOverrule* next = odDgOverruleAfter(this, element))
     return next->close(element);
   // Closing goes on whatever the element's hook reports: a close cannot
   // be refused.
@@ -72,21 +55,21 @@ OdResult OdDgElementOverrule::close(OdDgElement* element)
 
 OdResult OdDgElementOverrule::erase(OdDgElement* element, bool erasing)
 {
-  if (OdDgElementOverrule* next = nextAfter(this, element))
+  if (OdDgElementOverrule* next = odDgOverruleAfter(this, element))
     return next->erase(element, erasing);
   return element->subErase(erasing);
 }
 
 OdDgElementPtr OdDgElementOverrule::deepClone(const OdDgElement* element, OdDgCloneIdMap& map)
 {
-  if (OdDgElementOverrule* next = nextAfter(this, element))
+  if (OdDgElementOverrule* next = odDgOverruleAfter(this, element))
     return next->deepClone(element, map);
   return element->subDeepClone(map);
 }
 
 OdDgElementPtr OdDgElementOverrule::wblockClone(const OdDgElement* element, OdDgCloneIdMap& map)
 {
-  if (OdDgElementOverrule* next = nextAfter(this, element))
+  if (OdDgElementOverrule* next = odDgOverruleAfter(this, element))
     return next->wblockClone(element, map);
   return element->subWblockClone(map);
 }
@@ -94,7 +77,7 @@ OdDgElementPtr OdDgElementOverrule::wblockClone(const OdDgElement* element, OdDg
 OdResult OdDgGeometryOverrule::intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
                                              OdGePoint3dArray& points)
 {
-  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+  if (OdDgGeometryOverrule* next = odDgOverruleAfter(this, element))
     return next->intersectWith(element, other, kind, points);
   return element->subIntersectWith(other, kind, points);
 }
@@ -102,14 +85,14 @@ OdResult OdDgGeometryOverrule::intersectWith(const OdDgElement* element, const O
 OdResult OdDgGeometryOverrule::intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
                                              const OdGeMatrix3d& projection, OdGePoint3dArray& points)
 {
-  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+  if (OdDgGeometryOverrule* next = odDgOverruleAfter(this, element))
     return next->intersectWith(element, other, kind, projection, points);
   return element->subIntersectWith(other, kind, projection, points);
 }
 
 OdResult OdDgGeometryOverrule::getGeomExtents(const OdDgElement* element, OdGeExtents3d& extents)
 {
-  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+  if (OdDgGeometryOverrule* next = odDgOverruleAfter(this, element))
     return next->getGeomExtents(element, extents);
   return element->subGetGeomExtents(extents);
 }
@@ -117,21 +100,21 @@ OdResult OdDgGeometryOverrule::getGeomExtents(const OdDgElement* element, OdGeEx
 OdResult OdDgGeometryOverrule::getGeomExtentsForView(const OdDgElement* element, const OdDgElementId& view,
                                                      OdGeExtents3d& extents)
 {
-  if (OdDgGeometryOverrule* next = nextAfter(this, element))
+  if (OdDgGeometryOverrule* next = odDgOverruleAfter(this, element))
     return next->getGeomExtentsForView(element, view, extents);
   return element->subGetGeomExtentsForView(view, extents);
 }
 
 void OdDgHighlightOverrule::highlight(const OdDgElement* element, bool on, bool all)
 {
-  if (OdDgHighlightOverrule* next = nextAfter(this, element))
+  if (OdDgHighlightOverrule* next = odDgOverruleAfter(this, element))
     next->highlight(element, on, all);
   element->subHighlight(on, all);
 }
 
 OdResult OdDgGripOverrule::getGripPoints(const OdDgElement* element, OdGePoint3dArray& points)
 {
-  if (OdDgGripOverrule* next = nextAfter(this, element))
+  if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
     return next->getGripPoints(element, points);
   return element->subGetGripPoints(points);
 }
@@ -140,7 +123,7 @@ OdResult OdDgGripOverrule::getGripPointsData(const OdDgElement* element, OdDgGri
                                              double viewUnitSize, int gripSize, const OdGeVector3d& viewDirection,
                                              OdUInt32 flags)
 {
-  if (OdDgGripOverrule* next = nextAfter(this, element))
+  if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
     return next->getGripPointsData(element, grips, viewUnitSize, gripSize, viewDirection, flags);
   return element->subGetGripPointsData(grips, viewUnitSize, gripSize, viewDirection, flags);
 }
@@ -148,14 +131,14 @@ OdResult OdDgGripOverrule::getGripPointsData(const OdDgElement* element, OdDgGri
 OdResult OdDgGripOverrule::moveGripPointsDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
                                                 const OdGeVector3d& offset, OdUInt32 flags)
 {
-  if (OdDgGripOverrule* next = nextAfter(this, element))
+  if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
     return next->moveGripPointsDataAt(element, grips, offset, flags);
   return element->subMoveGripPointsDataAt(grips, offset, flags);
 }
 
 void OdDgGripOverrule::gripStatus(OdDgElement* element, OdUInt32 status)
 {
-  if (OdDgGripOverrule* next = nextAfter(this, element))
+  if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
     return next->gripStatus(element, status);
   element->subGripStatus(status);
 }
@@ -163,14 +146,14 @@ void OdDgGripOverrule::gripStatus(OdDgElement* element, OdUInt32 status)
 OdResult OdDgGripOverrule::moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                             const OdGeVector3d& offset)
 {
-  if (OdDgGripOverrule* next = nextAfter(this, element))
+  if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
     return next->moveGripPointsAt(element, indices, offset);
   return element->subMoveGripPointsAt(indices, offset);
 }
 
 OdResult OdDgGripOverrule::getStretchPoints(const OdDgElement* element, OdGePoint3dArray& points)
 {
-  if (OdDgGripOverrule* next = nextAfter(this, element))
+  if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
     return next->getStretchPoints(element, points);
   return element->subGetStretchPoints(points);
 }
@@ -178,14 +161,14 @@ OdResult OdDgGripOverrule::getStretchPoints(const OdDgElement* element, OdGePoin
 OdResult OdDgGripOverrule::moveStretchPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                                const OdGeVector3d& offset)
 {
-  if (OdDgGripOverrule* next = nextAfter(this, element))
+  if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
     return next->moveStretchPointsAt(element, indices, offset);
   return element->subMoveStretchPointsAt(indices, offset);
 }
 
 OdResult OdDgTransformOverrule::transformBy(OdDgElement* element, const OdGeMatrix3d& xform)
 {
-  if (OdDgTransformOverrule* next = nextAfter(this, element))
+  if (OdDgTransformOverrule* next = odDgOverruleAfter(this, element))
     return next->transformBy(element, xform);
   return element->subTransformBy(xform);
 }
@@ -193,14 +176,14 @@ OdResult OdDgTransformOverrule::transformBy(OdDgElement* element, const OdGeMatr
 OdResult OdDgTransformOverrule::getTransformedCopy(const OdDgElement* element, const OdGeMatrix3d& xform,
                                                    OdDgElementPtr& copy)
 {
-  if (OdDgTransformOverrule* next = nextAfter(this, element))
+  if (OdDgTransformOverrule* next = odDgOverruleAfter(this, element))
     return next->getTransformedCopy(element, xform, copy);
   return element->subGetTransformedCopy(xform, copy);
 }
 
 OdResult OdDgTransformOverrule::explode(const OdDgElement* element, OdDgObjectArray& pieces)
 {
-  if (OdDgTransformOverrule* next = nextAfter(this, element))
+  if (OdDgTransformOverrule* next = odDgOverruleAfter(this, element))
     return next->explode(element, pieces);
   return element->subExplode(pieces);
 }
@@ -208,7 +191,7 @@ OdResult OdDgTransformOverrule::explode(const OdDgElement* element, OdDgObjectAr
 OdResult OdDgOsnapOverrule::getOsnapPoints(const OdDgElement* element, const OdDgSnapQuery& query,
                                            OdGePoint3dArray& points)
 {
-  if (OdDgOsnapOverrule* next = nextAfter(this, element))
+  if (OdDgOsnapOverrule* next = odDgOverruleAfter(this, element))
     return next->getOsnapPoints(element, query, points);
   return element->subGetOsnapPoints(query, points);
 }
@@ -216,28 +199,28 @@ OdResult OdDgOsnapOverrule::getOsnapPoints(const OdDgElement* element, const OdD
 OdResult OdDgOsnapOverrule::getOsnapPointsWithTransform(const OdDgElement* element, const OdDgSnapQuery& query,
                                                         const OdGeMatrix3d& insertion, OdGePoint3dArray& points)
 {
-  if (OdDgOsnapOverrule* next = nextAfter(this, element))
+  if (OdDgOsnapOverrule* next = odDgOverruleAfter(this, element))
     return next->getOsnapPointsWithTransform(element, query, insertion, points);
   return element->subGetOsnapPointsWithTransform(query, insertion, points);
 }
 
 bool OdDgTransformOverrule::copiesWhenDragged(const OdDgElement* element)
 {
-  if (OdDgTransformOverrule* next = nextAfter(this, element))
+  if (OdDgTransformOverrule* next = odDgOverruleAfter(this, element))
     return next->copiesWhenDragged(element);
   return element->subCopiesWhenDragged();
 }
 
 bool OdDgTransformOverrule::hidesWhenDragged(const OdDgElement* element)
 {
-  if (OdDgTransformOverrule* next = nextAfter(this, element))
+  if (OdDgTransformOverrule* next = odDgOverruleAfter(this, element))
     return next->hidesWhenDragged(element);
   return element->subHidesWhenDragged();
 }
 
 bool OdDgOsnapOverrule::isSnappable(const OdDgElement* element)
 {
-  if (OdDgOsnapOverrule* next = nextAfter(this, element))
+  if (OdDgOsnapOverrule* next = odDgOverruleAfter(this, element))
     return next->isSnappable(element);
   return element->subIsSnappable();
 }
@@ -293,28 +276,28 @@ OdResult OdDgGripPointsPE::getOsnapPointsWithTransform(const OdDgElement*, const
 
 OdResult OdDgElement::getGeomExtents(OdGeExtents3d& extents) const
 {
-  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+  if (OdDgGeometryOverrule* o = odDgOverruleFor<OdDgGeometryOverrule>(this))
     return o->getGeomExtents(this, extents);
   return subGetGeomExtents(extents);
 }
 
 OdResult OdDgElement::transformBy(const OdGeMatrix3d& xform)
 {
-  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+  if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
     return o->transformBy(this, xform);
   return subTransformBy(xform);
 }
 
 OdResult OdDgElement::getTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const
 {
-  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+  if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
     return o->getTransformedCopy(this, xform, copy);
   return subGetTransformedCopy(xform, copy);
 }
 
 OdResult OdDgElement::explode(OdDgObjectArray& pieces) const
 {
-  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+  if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
     return o->explode(this, pieces);
   return subExplode(pieces);
 }
@@ -330,42 +313,42 @@ OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
     ~Keep() { slot = old; }
   } keep{m_eraseUndo, m_eraseUndo};
   m_eraseUndo = undo;
-  if (OdDgElementOverrule* o = overruleFor<OdDgElementOverrule>(this))
+  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
     return o->erase(this, erasing);
   return subErase(erasing);
 }
 
 OdResult OdDgElement::downgradeOpen()
 {
-  if (OdDgElementOverrule* o = overruleFor<OdDgElementOverrule>(this))
+  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
     return o->close(this);
   return subClose();
 }
 
 OdDgElementPtr OdDgElement::deepClone(OdDgCloneIdMap& map) const
 {
-  if (OdDgElementOverrule* o = overruleFor<OdDgElementOverrule>(this))
+  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
     return o->deepClone(this, map);
   return subDeepClone(map);
 }
 
 OdDgElementPtr OdDgElement::wblockClone(OdDgCloneIdMap& map) const
 {
-  if (OdDgElementOverrule* o = overruleFor<OdDgElementOverrule>(this))
+  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
     return o->wblockClone(this, map);
   return subWblockClone(map);
 }
 
 OdResult OdDgElement::getGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
-  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+  if (OdDgGeometryOverrule* o = odDgOverruleFor<OdDgGeometryOverrule>(this))
     return o->getGeomExtentsForView(this, view, extents);
   return subGetGeomExtentsForView(view, extents);
 }
 
 OdResult OdDgElement::intersectWith(const OdDgElement* other, OdUInt32 kind, OdGePoint3dArray& points) const
 {
-  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+  if (OdDgGeometryOverrule* o = odDgOverruleFor<OdDgGeometryOverrule>(this))
     return o->intersectWith(this, other, kind, points);
   return subIntersectWith(other, kind, points);
 }
@@ -373,7 +356,7 @@ OdResult OdDgElement::intersectWith(const OdDgElement* other, OdUInt32 kind, OdG
 OdResult OdDgElement::intersectWith(const OdDgElement* other, OdUInt32 kind, const OdGeMatrix3d& projection,
                                     OdGePoint3dArray& points) const
 {
-  if (OdDgGeometryOverrule* o = overruleFor<OdDgGeometryOverrule>(this))
+  if (OdDgGeometryOverrule* o = odDgOverruleFor<OdDgGeometryOverrule>(this))
     return o->intersectWith(this, other, kind, projection, points);
   return subIntersectWith(other, kind, projection, points);
 }
@@ -381,7 +364,7 @@ OdResult OdDgElement::intersectWith(const OdDgElement* other, OdUInt32 kind, con
 OdResult OdDgElement::getGripPointsData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
                                         const OdGeVector3d& viewDirection, OdUInt32 flags) const
 {
-  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+  if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
     return o->getGripPointsData(this, grips, viewUnitSize, gripSize, viewDirection, flags);
   return subGetGripPointsData(grips, viewUnitSize, gripSize, viewDirection, flags);
 }
@@ -389,70 +372,70 @@ OdResult OdDgElement::getGripPointsData(OdDgGripDataArray& grips, double viewUni
 OdResult OdDgElement::moveGripPointsDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
                                            OdUInt32 flags)
 {
-  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+  if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
     return o->moveGripPointsDataAt(this, grips, offset, flags);
   return subMoveGripPointsDataAt(grips, offset, flags);
 }
 
 void OdDgElement::gripStatus(OdUInt32 status)
 {
-  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+  if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
     return o->gripStatus(this, status);
   subGripStatus(status);
 }
 
 bool OdDgElement::copiesWhenDragged() const
 {
-  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+  if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
     return o->copiesWhenDragged(this);
   return subCopiesWhenDragged();
 }
 
 bool OdDgElement::hidesWhenDragged() const
 {
-  if (OdDgTransformOverrule* o = overruleFor<OdDgTransformOverrule>(this))
+  if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
     return o->hidesWhenDragged(this);
   return subHidesWhenDragged();
 }
 
 void OdDgElement::highlight(bool on, bool all) const
 {
-  if (OdDgHighlightOverrule* o = overruleFor<OdDgHighlightOverrule>(this))
+  if (OdDgHighlightOverrule* o = odDgOverruleFor<OdDgHighlightOverrule>(this))
     return o->highlight(this, on, all);
   subHighlight(on, all);
 }
 
 OdResult OdDgElement::getGripPoints(OdGePoint3dArray& points) const
 {
-  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+  if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
     return o->getGripPoints(this, points);
   return subGetGripPoints(points);
 }
 
 OdResult OdDgElement::moveGripPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset)
 {
-  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+  if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
     return o->moveGripPointsAt(this, indices, offset);
   return subMoveGripPointsAt(indices, offset);
 }
 
 OdResult OdDgElement::getStretchPoints(OdGePoint3dArray& points) const
 {
-  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+  if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
     return o->getStretchPoints(this, points);
   return subGetStretchPoints(points);
 }
 
 OdResult OdDgElement::moveStretchPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset)
 {
-  if (OdDgGripOverrule* o = overruleFor<OdDgGripOverrule>(this))
+  if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
     return o->moveStretchPointsAt(this, indices, offset);
   return subMoveStretchPointsAt(indices, offset);
 }
 
 OdResult OdDgElement::getOsnapPoints(const OdDgSnapQuery& query, OdGePoint3dArray& points) const
 {
-  if (OdDgOsnapOverrule* o = overruleFor<OdDgOsnapOverrule>(this))
+  if (OdDgOsnapOverrule* o = odDgOverruleFor<OdDgOsnapOverrule>(this))
     return o->getOsnapPoints(this, query, points);
   return subGetOsnapPoints(query, points);
 }
@@ -460,14 +443,14 @@ OdResult OdDgElement::getOsnapPoints(const OdDgSnapQuery& query, OdGePoint3dArra
 OdResult OdDgElement::getOsnapPointsWithTransform(const OdDgSnapQuery& query, const OdGeMatrix3d& insertion,
                                                   OdGePoint3dArray& points) const
 {
-  if (OdDgOsnapOverrule* o = overruleFor<OdDgOsnapOverrule>(this))
+  if (OdDgOsnapOverrule* o = odDgOverruleFor<OdDgOsnapOverrule>(this))
     return o->getOsnapPointsWithTransform(this, query, insertion, points);
   return subGetOsnapPointsWithTransform(query, insertion, points);
 }
 
 bool OdDgElement::isSnappable() const
 {
-  if (OdDgOsnapOverrule* o = overruleFor<OdDgOsnapOverrule>(this))
+  if (OdDgOsnapOverrule* o = odDgOverruleFor<OdDgOsnapOverrule>(this))
     return o->isSnappable(this);
   return subIsSnappable();
 }
@@ -548,7 +531,6 @@ OdResult OdDgElement::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgEleme
   copy = made;
   return eOk;
 }
-
 
 OdResult OdDgElement::subExplode(OdDgObjectArray& pieces) const
 {
