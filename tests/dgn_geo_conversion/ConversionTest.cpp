@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ConversionGeometry.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgGraphicsElementPE.h"
@@ -20,50 +21,9 @@
 
 namespace
 {
-// What the test compares across a conversion: the vertices of multi-vertex
-// kinds, a curve's two ends (either order: a projection may reverse it)
-// and the box.
-struct Geometry
-{
-  std::vector<OdGePoint3d> vertices;
-  std::vector<OdGePoint3d> ends;
-  OdGeExtents3d box;
-  bool hasBox = false;
-};
-
-Geometry geometryOf(const OdDgElement& e)
-{
-  Geometry g;
-  if (const auto* m = dynamic_cast<const OdDgMultiVertex2d*>(&e))
-    g.vertices = m->getVertices3d();
-  else if (const auto* m3 = dynamic_cast<const OdDgMultiVertex3d*>(&e))
-    g.vertices = m3->getVertices3d();
-  if (const auto* c = dynamic_cast<const OdDgCurveElement2d*>(&e))
-  {
-    OdGePoint2d s, t;
-    if (c->getStartPoint(s) == eOk && c->getEndPoint(t) == eOk)
-      g.ends = {OdGePoint3d(s.x, s.y, 0), OdGePoint3d(t.x, t.y, 0)};
-  }
-  else if (const auto* c3 = dynamic_cast<const OdDgCurveElement3d*>(&e))
-  {
-    OdGePoint3d s, t;
-    if (c3->getStartPoint(s) == eOk && c3->getEndPoint(t) == eOk)
-      g.ends = {s, t};
-  }
-  g.hasBox = e.getGeomExtents(g.box) == eOk && g.box.isValidExtents();
-  return g;
-}
-
-double sizeOf(const Geometry& g)
-{
-  double s = 1.0;
-  for (const auto& list : {g.vertices, g.ends})
-    for (const OdGePoint3d& p : list)
-      s = std::max(s, p.asVector().length());
-  if (g.hasBox)
-    s = std::max({s, g.box.minPoint().asVector().length(), g.box.maxPoint().asVector().length()});
-  return s;
-}
+using convtest::Geometry;
+using convtest::geometryOf;
+using convtest::sizeOf;
 
 // `flat` is the geometry seen from above (z = 0); `made` must hold the
 // same points with z exactly 0.

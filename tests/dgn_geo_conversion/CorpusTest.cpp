@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../dgn_common/DgnV8TestFiles.h"
+#include "ConversionGeometry.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgGraphicsElementPE.h"
@@ -30,46 +31,9 @@ bool raw3d(const OdDgByteArray& r) { return r.size() >= 46 && ((r[44] | (r[45] <
 // shapes, ellipses, arcs, point strings, B-spline curves.
 const std::set<int> kConvertibleTypes{3, 4, 6, 11, 12, 13, 14, 15, 16, 22, 27};
 
-struct Geometry
-{
-  std::vector<OdGePoint3d> vertices, ends;
-  OdGeExtents3d box;
-  bool hasBox = false;
-};
-
-Geometry geometryOf(const OdDgElement& e)
-{
-  Geometry g;
-  if (const auto* m = dynamic_cast<const OdDgMultiVertex2d*>(&e))
-    g.vertices = m->getVertices3d();
-  else if (const auto* m3 = dynamic_cast<const OdDgMultiVertex3d*>(&e))
-    g.vertices = m3->getVertices3d();
-  if (const auto* c = dynamic_cast<const OdDgCurveElement2d*>(&e))
-  {
-    OdGePoint2d s, t;
-    if (c->getStartPoint(s) == eOk && c->getEndPoint(t) == eOk)
-      g.ends = {OdGePoint3d(s.x, s.y, 0), OdGePoint3d(t.x, t.y, 0)};
-  }
-  else if (const auto* c3 = dynamic_cast<const OdDgCurveElement3d*>(&e))
-  {
-    OdGePoint3d s, t;
-    if (c3->getStartPoint(s) == eOk && c3->getEndPoint(t) == eOk)
-      g.ends = {s, t};
-  }
-  g.hasBox = e.getGeomExtents(g.box) == eOk && g.box.isValidExtents();
-  return g;
-}
-
-double sizeOf(const Geometry& g)
-{
-  double s = 1.0;
-  for (const auto& list : {g.vertices, g.ends})
-    for (const OdGePoint3d& p : list)
-      s = std::max(s, p.asVector().length());
-  if (g.hasBox)
-    s = std::max({s, g.box.minPoint().asVector().length(), g.box.maxPoint().asVector().length()});
-  return s;
-}
+using convtest::Geometry;
+using convtest::geometryOf;
+using convtest::sizeOf;
 
 bool curveParams(const OdDgElement& e, double& t0, double& t1)
 {

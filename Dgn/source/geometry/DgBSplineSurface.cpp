@@ -6,6 +6,7 @@
 #include <map>
 
 #include "DgBSplineSurfaceRecordBytes.h"
+#include "DgFlatCell.h"
 #include "DgMultiVertexRecord.h"
 #include "DgPoolLock.h"
 #include "DgRecordFields.h"
@@ -1841,15 +1842,7 @@ OdDgElementPtr odDgConvertSurfaceTo2d(const OdDgElement* element)
   const OdDgBSplineSurface* surface = dynamic_cast<const OdDgBSplineSurface*>(element);
   if (!surface)
     throw OdError(eWrongObjectType);
-  OdRxClass* cls = OdDgCellHeader2d::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdDgDatabase* db = surface->database();
-  if (!db)
-    throw OdError(eNoDatabase);
-  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::cast(cls->create().get());
-  if (cell.isNull())
-    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = odDgFlatCellDatabase(*surface);
   // The pieces are made and flattened before the cell joins the database,
   // so that a failure leaves the database as it was.
   OdDgObjectArray pieces;
@@ -1869,19 +1862,8 @@ OdDgElementPtr odDgConvertSurfaceTo2d(const OdDgElement* element)
         throw OdError(eNotThatKindOfClass);
       flat.push_back(two);
     }
-  cell->setColorIndex(surface->getColorIndex());
-  cell->setLineWeight(surface->getLineWeight());
-  cell->setLineStyleEntryId(surface->getLineStyleEntryId());
-  cell->setElementClass(surface->getElementClass());
-  cell->setLevelEntryId(surface->getLevelEntryId());
   OdGeExtents3d ext;
-  if (surface->getGeomExtents(ext) == eOk && ext.isValidExtents())
-  {
-    const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-    cell->setOrigin(OdGePoint3d(lo.x + (hi.x - lo.x) * 0.5, lo.y + (hi.y - lo.y) * 0.5, 0.0));
-  }
-  db->addElement(cell.get(), 0, surface->ownerId());
-  for (const OdDgElementPtr& piece : flat)
-    cell->add(piece.get());
-  return OdDgElementPtr(cell.get());
+  if (surface->getGeomExtents(ext) != eOk)
+    ext = OdGeExtents3d();
+  return odDgMakeFlatCell(*surface, db, flat, ext);
 }

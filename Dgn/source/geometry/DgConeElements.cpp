@@ -3,6 +3,7 @@
 // circles and silhouette lines, and exploded into their end circles and
 // four rule lines.
 #include "DgElement.h"
+#include "DgFlatCell.h"
 
 #include <algorithm>
 #include <cmath>
@@ -350,15 +351,7 @@ OdDgElementPtr odDgConvertConeTo2d(const OdDgElement* element)
   const OdDgCone* cone = dynamic_cast<const OdDgCone*>(element);
   if (!cone)
     throw OdError(eWrongObjectType);
-  OdRxClass* cls = OdDgCellHeader2d::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdDgDatabase* db = cone->database();
-  if (!db)
-    throw OdError(eNoDatabase);
-  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::cast(cls->create().get());
-  if (cell.isNull())
-    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = odDgFlatCellDatabase(*cone);
   // The pieces are made before the cell joins the database, so that a cone
   // that cannot be exploded or converted leaves the database as it was.
   OdDgObjectArray pieces;
@@ -380,11 +373,6 @@ OdDgElementPtr odDgConvertConeTo2d(const OdDgElement* element)
         throw OdError(eNotThatKindOfClass);
       flat.push_back(two);
     }
-  cell->setColorIndex(cone->getColorIndex());
-  cell->setLineWeight(cone->getLineWeight());
-  cell->setLineStyleEntryId(cone->getLineStyleEntryId());
-  cell->setElementClass(cone->getElementClass());
-  cell->setLevelEntryId(cone->getLevelEntryId());
   OdGeExtents3d ext;
   if (cone->getGeomExtents(ext) != eOk || !ext.isValidExtents())
   {
@@ -399,13 +387,5 @@ OdDgElementPtr odDgConvertConeTo2d(const OdDgElement* element)
         ext.addExt(box);
     }
   }
-  if (ext.isValidExtents())
-  {
-    const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-    cell->setOrigin(OdGePoint3d(lo.x + (hi.x - lo.x) * 0.5, lo.y + (hi.y - lo.y) * 0.5, 0.0));
-  }
-  db->addElement(cell.get(), 0, cone->ownerId());
-  for (const OdDgElementPtr& piece : flat)
-    cell->add(piece.get());
-  return OdDgElementPtr(cell.get());
+  return odDgMakeFlatCell(*cone, db, flat, ext);
 }
