@@ -14,10 +14,19 @@ summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300) | tee -a "$summary"
 
+# CI starts from a fresh clone, so a finished stage's build tree is only disk
+# space; a developer keeps them warm for the next run.
+drop_stage() {
+  if [ "${CI:-}" = true ]; then rm -rf "$1"; fi
+}
+drop_stage build
+
 echo "== sanitizer build"
 bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" --timeout 600) | tee -a "$summary"
+
+drop_stage build-asan
 
 echo "== thread sanitizer build (runtime tests)"
 # Only the runtime's test programs: they exercise the thread pool and the
