@@ -4,5 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 shift || true
+# Four builds of every source pass through the compiler cache; its default 5 GB held
+# barely one of them, so a run after a change rebuilt nearly everything.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-16G}
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)"

@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Four builds of every source pass through the compiler cache; its default 5 GB held
+# barely one of them, so a run after a change rebuilt nearly everything.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-16G}
 
 bash scripts/setup.sh
 
