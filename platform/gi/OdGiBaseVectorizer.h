@@ -44,7 +44,7 @@ public:
   void setWorldToDeviceTransform(const OdGeMatrix3d& xWorldToDevice);
   // The transform as given.
   OdGeMatrix3d worldToDeviceTransform() const;
-  bool isPerspective() const { return m_perspective; }
+  bool isPerspective() const override { return m_perspective; }
   // Clip region of the view in output coordinates (unbounded by default).
   void setViewClipRegion(const OdGiClipRegion& region);
   // Deviation of curves in output units.
