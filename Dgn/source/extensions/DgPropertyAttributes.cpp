@@ -35,13 +35,6 @@ OdDgElementPtr elementOfValue(const OdRxValue& value)
   return OdDgElementPtr(dynamic_cast<OdDgElement*>(stub->object.get()));
 }
 
-// The class of reference attachments, once the reference subsystem has
-// registered it.
-OdRxClass* attachmentClass()
-{
-  OdRxObjectPtr found = odrxClassDictionary()->getAt(OdString("OdDgReferenceAttachmentHeader"));
-  return OdRxClass::cast(found.get()).get();
-}
 } // namespace
 
 void odDgSetReferencedDatabaseLookup(const OdDgReferencedDatabaseLookup& lookup)
@@ -78,8 +71,7 @@ OdString OdDgRxHierarchyLevelAttribute::levelOfValue(const OdRxValue& value) con
     return OdString("BlockReference");
   if (element->isKindOf(OdDgSharedCellDefinition::desc()))
     return OdString("Block");
-  OdRxClass* attachment = attachmentClass();
-  if (attachment && element->isKindOf(attachment))
+  if (element->isKindOf(OdDgReferenceAttachmentHeader::desc()))
   {
     const OdDgReferencedDatabaseLookup& lookup = referencedDatabaseLookup();
     OdRxObject* referenced = lookup ? lookup(*element) : nullptr;
