@@ -128,6 +128,7 @@ OdRxValue::OdRxValue(const OdRxValueType& type, const void* instance)
     }
     m_ptr = p;
     m_owned = true;
+    const_cast<OdRxValueType&>(type).addRef();
     return;
   }
   if (type.size() > kInlineSize)
@@ -139,6 +140,7 @@ OdRxValue::OdRxValue(const OdRxValueType& type, const void* instance)
       std::memset(p, 0, type.size());
     m_ptr = p;
     m_owned = true;
+    const_cast<OdRxValueType&>(type).addRef();
     return;
   }
   std::memset(m_inline, 0, kInlineSize);
@@ -211,6 +213,8 @@ void OdRxValue::clear()
     if (const IOdRxNonBlittableType* nb = m_type->nonBlittable())
       nb->destruct(m_ptr);
     ::operator delete(m_ptr);
+    // The type was kept alive for the destruction above.
+    const_cast<OdRxValueType*>(m_type)->release();
   }
   m_ptr = nullptr;
   m_owned = false;

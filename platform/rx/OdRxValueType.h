@@ -13,8 +13,10 @@
 //
 // Two values have the same type when their OdRxValueType objects are the
 // same object; OdRxValueType::Desc<T>::value() gives the one of a C++ type.
-// Values do not keep their type alive (a type's enumeration tags hold values
-// of it): a type must outlive the values of it that own an instance.
+// A value that owns an instance on the heap keeps its type alive, so that
+// the instance can still be destroyed after the type's maker let it go;
+// plain values held inline do not (a type's enumeration tags hold values of
+// it, and a reference would never let the type go).
 #ifndef OD_RX_VALUE_TYPE_H
 #define OD_RX_VALUE_TYPE_H
 

@@ -198,3 +198,36 @@ TEST(RxBoxedValue, AnswersForItselfThenForItsContext)
   EXPECT_EQ(outer->queryX(OdRxClass::desc()), nullptr);
   EXPECT_EQ(*rxvalue_cast<double>(outer->value()), 2.0);
 }
+
+namespace
+{
+class TextType : public OdRxNonBlittableType<OdString>
+{
+public:
+  TextType() : OdRxNonBlittableType<OdString>(OdString("RxTestText")) {}
+  OdString subToString(const void* instance, StringFormat) const override
+  {
+    return *static_cast<const OdString*>(instance);
+  }
+  bool subEqualTo(const void* a, const void* b) const override
+  {
+    return *static_cast<const OdString*>(a) == *static_cast<const OdString*>(b);
+  }
+};
+} // namespace
+
+TEST(RxValueType, OwnedInstancesKeepTheirTypeAfterItsRelease)
+{
+  TextType* type = new TextType();
+  OdString text("kept");
+  OdRxValue owned(*type, &text);
+  OdRxValue copy = owned;
+  EXPECT_EQ(type->numRefs(), 4); // maker, dictionary, two values
+  odrxReleaseValueType(type);
+  EXPECT_FALSE(odrxClassDictionary()->has(OdString("RxTestText")));
+  // The values still read and are destroyed through their type (ASan
+  // watches the destruction).
+  EXPECT_EQ(copy.toString(), OdString("kept"));
+  owned = OdRxValue(1.0);
+  EXPECT_EQ(copy.toString(), OdString("kept"));
+}
