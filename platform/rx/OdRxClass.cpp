@@ -9,6 +9,7 @@
 
 #include "OdError.h"
 #include "OdRxDictionary.h"
+#include "OdRxMember.h"
 #include "OdRxModule.h"
 #include "OdRxOverrule.h"
 
@@ -66,6 +67,9 @@ struct OdRxClass::Impl
   OdRxMembersConstructorFn memberConstructor = nullptr;
   void* memberUserData = nullptr;
   ExtensionNode* extensions = nullptr;
+  // Built on first use under the class mutex; owned.
+  OdRxMemberCollection* members = nullptr;
+  bool membersBuilt = false;
   // Family class -> head of that family's list.
   std::map<const OdRxClass*, OdRxOverruleNode*> overrules;
 };
@@ -203,7 +207,44 @@ OdRxClass::~OdRxClass()
     m_pImpl->module->release();
   if (m_pImpl->parent)
     m_pImpl->parent->release();
+  odrxDeleteMemberCollection(m_pImpl->members);
   delete m_pImpl;
+}
+
+OdRxMemberCollection* OdRxClass::members() const
+{
+  std::lock_guard<std::recursive_mutex> lock(classMutex());
+  if (!m_pImpl->membersBuilt)
+  {
+    // Marked first: a member constructor that asks for its own class's
+    // members gets null instead of building them again.
+    m_pImpl->membersBuilt = true;
+    if (m_pImpl->memberConstructor)
+      m_pImpl->members = odrxBuildMemberCollection(this, m_pImpl->memberConstructor, m_pImpl->memberUserData);
+  }
+  return m_pImpl->members;
+}
+
+void OdRxClass::initDerivedClass(const OdString& name, OdRxClass* pParent, OdRxMembersConstructorFn pMemberConstructor,
+                                 void* pUserData)
+{
+  if (name.isEmpty())
+    throw OdError(eInvalidInput);
+  OdRxDictionaryPtr pDict = odrxClassDictionaryForFactory();
+  std::lock_guard<std::recursive_mutex> lock(classMutex());
+  if (pDict->has(name))
+    throw OdError(eExtendedError);
+  m_pImpl->name = name;
+  m_pImpl->memberConstructor = pMemberConstructor;
+  m_pImpl->memberUserData = pUserData;
+  if (pParent)
+  {
+    // Counted like any parent, released by the destructor.
+    pParent->addRef();
+    m_pImpl->parent = pParent;
+  }
+  liveClasses().insert(this);
+  pDict->putAt(name, this);
 }
 
 OdString OdRxClass::name() const { return m_pImpl->name; }

@@ -22,6 +22,7 @@ class OdRxModule;
 class OdRxOverrule;
 class OdRxOverruleNode;
 class OdRxMembersBuilder;
+class OdRxMemberCollection;
 
 // Builder of a class's member collection, handed to the class factory. The
 // descriptor keeps it and its user data for whoever builds member
@@ -61,6 +62,10 @@ public:
   AppNameChangeFuncPtr appNameCallbackPtr() const;
   OdRxMembersConstructorFn memberConstructor() const;
   void* memberConstructorUserData() const;
+  // The class's own members (not its parents'), made by its member
+  // constructor on first use and kept until the class goes; null for a class
+  // without a member constructor. See OdRxMember.h.
+  OdRxMemberCollection* members() const;
 
   // Protocol extensions: at most one object per extension class.
   //
@@ -83,6 +88,13 @@ public:
 
 protected:
   OdRxClass();
+  // For descriptors that are more than a class (value types): gives the
+  // object made through the protected constructor its name, parent and
+  // member constructor and enters it in the class dictionary, as the factory
+  // does; the parent is counted until the descriptor is destroyed.
+  // OdError(eExtendedError) when the name is taken.
+  void initDerivedClass(const OdString& name, OdRxClass* pParent, OdRxMembersConstructorFn pMemberConstructor,
+                        void* pUserData);
 
 private:
   Impl* m_pImpl;

@@ -20,6 +20,7 @@
 #include "DgImportLineStylePE.h"
 #include "DgLayerOverrides.h"
 #include "DgOverrules.h"
+#include "DgPropertyAttributes.h"
 #include "DgProxyClass.h"
 #include "DgRegistryClasses.h"
 #include "DgRxEvent.h"
@@ -90,6 +91,7 @@ void odDgInitialize()
   g_table.reset(new OdDgElementTypeTable());
   try
   {
+    odDgRegisterPropertyClasses(g_undo);
     registerClass<OdDgElement>();
     registerClass<OdDgProxyElement>();
     registerClass<OdDgComplexProxyElement>();
