@@ -121,6 +121,14 @@ public:
 
   const OdDgSharedCellDefinitionRecord& definitionRecord() const;
 
+  // Walks the elements of `it` (3D cells without B-rep data down to their
+  // own children): each 3D cell with B-rep data takes its model's pending
+  // unit scale into its transformation and, for a factor that differs
+  // from 1 by more than 1e-10, the factor into the scale of its first
+  // B-rep linkage (a cell without one gets a new one of that scale).
+  // Copies that come from a database of other units need this.
+  static void rescaleBRepCells(OdDgElementIterator* it, double factor);
+
 protected:
   // Copies of the graphic children.
   void explodeGeometry(OdDgObjectArray& pieces) const override;
@@ -257,6 +265,21 @@ public:
 
   const OdDgSharedCellReferenceRecord& referenceRecord() const;
 
+  // A new element outside any database with this record and the element
+  // scale factor.
+  OdDgElementPtr clone() const;
+  // The reference as an ordinary cell of the other dimension, centred on
+  // the reference's extents and holding the converted explode result; the
+  // reference itself when it already has that dimension (display
+  // properties bit 11; 3D without a display block).
+  OdDgElementPtr convertTo2d() const;
+  OdDgElementPtr convertTo3d() const;
+
+  // A view-independent reference measured as it faces the view: its
+  // transformation turned by the view's rotation for the time of the
+  // measure. Others as every graphic element.
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+
 protected:
   // One ordinary cell holding transformed copies of the definition's
   // children (see DgSharedCellExplode.cpp).
@@ -276,6 +299,8 @@ private:
   OdDgElementId resolveDefinitionId() const;
   OdUInt16 computeClassMap() const;
   bool pushClipBoundary(OdGiWorldDraw* wd) const;
+  // The extents of the definition under these fields' placement.
+  OdResult extentsWith(const OdDgSharedCellReferenceRecord& fields, OdGeExtents3d& extents) const;
 
   mutable std::shared_ptr<OdDgSharedCellReferenceRecord> m_fields;
   mutable bool m_fieldsRead = false;
@@ -283,3 +308,14 @@ private:
   bool m_dropStyleOverrides = false;
 };
 typedef OdSmartPtr<OdDgSharedCellReference> OdDgSharedCellReferencePtr;
+
+// The 2D (or 3D) form of a shared cell reference (see
+// OdDgSharedCellReference::convertTo2d): OdError(eNullObjectPointer) for
+// no element, OdError(eWrongObjectType) for another kind.
+OdDgElementPtr odDgConvertSharedCellReference(const OdDgElement* element, bool toThreeD);
+
+// The B-rep rescale of one element and its children, as copied elements of
+// a definition need it: the record forgets its model and its pending unit
+// scale; a 3D cell with B-rep data takes the factor into its first B-rep
+// linkage (see rescaleBRepCells); then every live child the same way.
+void odDgRescaleBRepData(OdDgElement* element, double factor);

@@ -84,12 +84,14 @@ void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
     OdDgElementPtr child = id.openObject();
     if (child.isNull())
       continue;
-    OdDgElementPtr copy = odDgCopyOfElement(*child);
+    // A cell copies its members with it; a plain record copy of it would
+    // still list the definition's own members.
+    const OdDgCellHeaderElement* innerCell = dynamic_cast<const OdDgCellHeaderElement*>(child.get());
+    OdDgElementPtr copy = innerCell ? innerCell->clone() : odDgCopyOfElement(*child);
     if (copy.isNull())
       throw OdError(eNotThatKindOfClass);
-    // A copy of a complex element still lists the definition's own
-    // components: moving it would move them. Such children stay out until
-    // copies carry copied components.
+    // A copy of another complex element that still lists the definition's
+    // own components would move them with it: such children stay out.
     if (!copy->childIds().empty())
     {
       odDgSharedCellWarning(this, nullptr,
