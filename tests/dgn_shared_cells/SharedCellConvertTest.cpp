@@ -332,3 +332,61 @@ TEST_F(SharedCellConvert, BRepCellsInADefinitionTakeTheFactorIntoTheirFirstBRepL
   odDgRescaleBRepData(nullptr, 2.0);
   OdDgSharedCellDefinition::rescaleBRepCells(nullptr, 2.0);
 }
+
+TEST_F(SharedCellConvert, ChangingTheDisplayOrderShiftsTheListedChildrensPriorities)
+{
+  // Lines ending at x = 1, 2, 3, 4, all of priority 0: drawn in list order.
+  OdDgSharedCellDefinitionPtr def = definition("O", {{OdGePoint3d(), OdGePoint3d(1, 0, 0)},
+                                                     {OdGePoint3d(), OdGePoint3d(2, 0, 0)},
+                                                     {OdGePoint3d(), OdGePoint3d(3, 0, 0)},
+                                                     {OdGePoint3d(), OdGePoint3d(4, 0, 0)}});
+  const std::vector<OdDgElementId> kids = def->childIds();
+  auto order = [&]() {
+    std::vector<double> ends;
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(def->worldDraw(&draw));
+    for (const dgntest::DrawnPrimitive& p : draw.drawn())
+      ends.push_back(p.points.back().x);
+    return ends;
+  };
+  ASSERT_EQ(order(), (std::vector<double>{1, 2, 3, 4}));
+
+  struct Case
+  {
+    std::vector<OdDgElementId> ids;
+    OdDgElementId child;
+    OdUInt32 mode;
+    bool answer;
+    std::vector<double> drawn;
+  };
+  const Case cases[] = {
+      // Priorities 0, 0, 0, 0 become 1, 0, 0, 0: the first to the top.
+      {{kids[0]}, OdDgElementId(), 3, true, {2, 3, 4, 1}},
+      // 1, 0, 0, -1: the last to the bottom.
+      {{kids[3]}, OdDgElementId(), 0, true, {4, 2, 3, 1}},
+      // -1, 0, 0, -1: the first below the third (level with the last,
+      // which the list order puts after it).
+      {{kids[0]}, kids[2], 2, true, {1, 4, 2, 3}},
+      // -1, 0, 0, 1: the last above the second.
+      {{kids[3]}, kids[1], 1, true, {1, 2, 3, 4}},
+      // Already above everything: nothing moves.
+      {{kids[3]}, OdDgElementId(), 3, true, {1, 2, 3, 4}},
+      {{kids[0]}, OdDgElementId(), 4, false, {1, 2, 3, 4}},              // no such mode
+      {{model->elementId()}, OdDgElementId(), 3, false, {1, 2, 3, 4}},   // not a child
+      {{kids[0]}, model->elementId(), 1, false, {1, 2, 3, 4}},          // the given one is not a child
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(def->changeDisplayOrder(c.ids, c.child, c.mode), c.answer);
+    EXPECT_EQ(order(), c.drawn);
+  }
+  // The child list itself keeps its order.
+  EXPECT_EQ(def->childIds(), kids);
+
+  // An empty list answers false without the write check.
+  def->setOpenMode(kDgForRead);
+  OdDgSharedCellDefinition* ro = def.get();
+  EXPECT_FALSE(ro->changeDisplayOrder({}, OdDgElementId(), 3));
+  EXPECT_EQ(codeOf([&] { ro->changeDisplayOrder({kids[0]}, OdDgElementId(), 3); }), eNotOpenForWrite);
+}

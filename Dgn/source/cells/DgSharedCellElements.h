@@ -121,6 +121,15 @@ public:
 
   const OdDgSharedCellDefinitionRecord& definitionRecord() const;
 
+  // Write check, then shifts the display priorities of the listed
+  // children (a listed cell: those of the elements below it) by one common
+  // amount: mode 3 above every other child, 0 below every other child, 1
+  // just above `child`, 2 just below it. The child list keeps its order;
+  // the drawing order is worked out again. False, with nothing changed, for
+  // an empty list (no write check then), a mode outside 0 to 3, a list
+  // naming no live child, or for modes 1 and 2 a `child` that is not one.
+  bool changeDisplayOrder(const std::vector<OdDgElementId>& ids, const OdDgElementId& child, OdUInt32 mode);
+
   // Walks the elements of `it` (3D cells without B-rep data down to their
   // own children): each 3D cell with B-rep data takes its model's pending
   // unit scale into its transformation and, for a factor that differs
