@@ -14,6 +14,7 @@
 #include "DgModule.h"
 #include "DgSharedCellRecord.h"
 #include "DgTables.h"
+#include "DgUnitDefinition.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
 
@@ -389,4 +390,64 @@ TEST_F(SharedCellConvert, ChangingTheDisplayOrderShiftsTheListedChildrensPriorit
   OdDgSharedCellDefinition* ro = def.get();
   EXPECT_FALSE(ro->changeDisplayOrder({}, OdDgElementId(), 3));
   EXPECT_EQ(codeOf([&] { ro->changeDisplayOrder({kids[0]}, OdDgElementId(), 3); }), eNotOpenForWrite);
+}
+
+TEST_F(SharedCellConvert, FillingADefinitionCopiesTheModelScaledToItsUnits)
+{
+  OdDgSharedCellDefinitionPtr def = definition("F");
+  OdDgDatabasePtr src = services->createDatabase();
+  src->initialize();
+  OdDgModel* m = src->modelAt(0);
+  m->setGlobalOrigin(OdGePoint3d(1, 1, 0));
+  // The source's master unit is four times the target's.
+  OdDgUnitDefinition unit = m->getMasterUnit();
+  unit.numerator *= 0.25;
+  m->setMasterUnit(unit);
+  auto addLine = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+    OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+    src->addElement(l.get(), 0, m->elementId());
+    m->graphicElementIds().push_back(l->elementId());
+    l->setStartPoint(a);
+    l->setEndPoint(b);
+    return l;
+  };
+  addLine(OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0));
+  OdSmartPtr<OdDgLine3d> hidden = addLine(OdGePoint3d(), OdGePoint3d(5, 5, 5));
+  ASSERT_EQ(hidden->setInvisibleFlag(true, false), eOk);
+
+  // Bad cloning options fail and leave everything as it was.
+  const OdDgByteArray record = def->recordBytes();
+  for (int option : {0, 6})
+  {
+    SCOPED_TRACE(option);
+    EXPECT_FALSE(def->addModelContents(m, option));
+    EXPECT_TRUE(def->childIds().empty());
+    EXPECT_EQ(def->recordBytes(), record);
+    EXPECT_EQ(m->graphicElementIds().size(), 2u);
+  }
+
+  EXPECT_TRUE(def->addModelContents(m, 1));
+  ASSERT_EQ(def->childIds().size(), 1u);
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  const OdDgLine3d* copy = dynamic_cast<const OdDgLine3d*>(child.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->ownerId(), def->elementId());
+  // The global origin went to (0, 0, 0), then everything grew 4 times.
+  EXPECT_TRUE(near(copy->getStartPoint(), OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(near(copy->getEndPoint(), OdGePoint3d(4, 0, 0)));
+  EXPECT_TRUE(near(def->getRangeHigh(), OdGePoint3d(4, 0, 0)));
+  // The source kept its elements.
+  EXPECT_EQ(m->graphicElementIds().size(), 2u);
+
+  // A reference to the definition draws the copies.
+  OdDgSharedCellReferencePtr ref = reference("F", OdGePoint3d(10, 0, 0));
+  dgntest::RecordingDraw draw;
+  ref->worldDraw(&draw);
+  ASSERT_EQ(draw.count("polyline"), 1u);
+  EXPECT_TRUE(near(draw.drawn()[0].points[1], OdGePoint3d(14, 0, 0)));
+
+  // Nothing to fill from, or nowhere to fill into.
+  EXPECT_FALSE(def->addModelContents(nullptr, 1));
+  OdDgSharedCellDefinitionPtr loose = OdDgSharedCellDefinition::createObject();
+  EXPECT_EQ(codeOf([&] { loose->addModelContents(m, 1); }), eNotInDatabase);
 }

@@ -121,6 +121,20 @@ public:
 
   const OdDgSharedCellDefinitionRecord& definitionRecord() const;
 
+  // Write check, then copies the model's live graphic elements (raster
+  // frames and elements with properties bit 0x0080 left out) into the
+  // definition with the database's clone (`cloningOption` is its
+  // duplicate-record mode, 1 to 5): placed with the model's global origin
+  // at the definition's origin and scaled from the model's units to those
+  // of the definition database's default (else active, else first) model;
+  // 2D copies become 3D. Definitions the copies bring along are scaled the
+  // same way, line-style scales included, and B-rep cells take the factor.
+  // True when the definition has more children afterwards. OdError
+  // (eNotInDatabase) for a definition outside a database; false for a
+  // model without one. Any failure answers false and leaves definition
+  // and databases as they were.
+  bool addModelContents(const OdDgModel* model, int cloningOption = 1);
+
   // Write check, then shifts the display priorities of the listed
   // children (a listed cell: those of the elements below it) by one common
   // amount: mode 3 above every other child, 0 below every other child, 1
@@ -144,6 +158,8 @@ protected:
 
 private:
   OdResult changeDefinition(const std::function<OdResult(OdDgSharedCellDefinitionRecord&)>& change);
+  // The stored range and display range around the children's extents.
+  void refreshStoredRange();
 
   mutable std::shared_ptr<OdDgSharedCellDefinitionRecord> m_fields;
   mutable bool m_fieldsRead = false;
