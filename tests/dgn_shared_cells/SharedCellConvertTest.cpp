@@ -451,3 +451,21 @@ TEST_F(SharedCellConvert, FillingADefinitionCopiesTheModelScaledToItsUnits)
   OdDgSharedCellDefinitionPtr loose = OdDgSharedCellDefinition::createObject();
   EXPECT_EQ(codeOf([&] { loose->addModelContents(m, 1); }), eNotInDatabase);
 }
+
+TEST_F(SharedCellConvert, ConvertingAReferenceToADefinitionThatHoldsItselfEnds)
+{
+  OdDgSharedCellDefinitionPtr def = definition("SELF", {{OdGePoint3d(), OdGePoint3d(1, 0, 0)}});
+  reference("SELF", OdGePoint3d(), def.get());
+  OdDgSharedCellReferencePtr ref = reference("SELF", OdGePoint3d(5, 0, 0));
+  ASSERT_TRUE(ref->setPropertyBit11(1));
+  OdDgElementPtr flat = ref->convertTo2d();
+  OdDgCellHeader2d* cell = dynamic_cast<OdDgCellHeader2d*>(flat.get());
+  ASSERT_NE(cell, nullptr);
+  // One exploded cell holding the line and the nested reference's form.
+  ASSERT_EQ(cell->members(true).size(), 1u);
+  const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(cell->members(true)[0].get());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->members(true).size(), 2u);
+  OdDgObjectArray pieces;
+  EXPECT_EQ(ref->explode(pieces), eOk);
+}
