@@ -3,6 +3,8 @@
 // the children take it by cell or the reference overrides it.
 #include "DgElement.h"
 
+#include <cstdio>
+
 #include "DgDatabase.h"
 #include "DgGraphicsElementPE.h"
 #include "DgSharedCellRecord.h"
@@ -48,6 +50,27 @@ void applySymbology(OdDgGraphicsElement& g, const OdDgSharedCellReference& ref, 
       nested->setOverrideBit2(true);
   }
 }
+// A chain or complex shape outside any database whose members are copies
+// of the source's; null for other kinds or when the copy cannot be made.
+OdDgElementPtr chainCopy(const OdDgElement& source)
+{
+  const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(&source);
+  if (!chain)
+    return OdDgElementPtr();
+  OdDgElementPtr made = OdDgElement::cast(chain->isA()->create().get());
+  if (made.isNull())
+    return made;
+  try
+  {
+    made->copyFrom(chain);
+  }
+  catch (const OdError&)
+  {
+    return OdDgElementPtr();
+  }
+  made->setOpenMode(kDgForWrite);
+  return made;
+}
 } // namespace
 
 void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
@@ -87,7 +110,9 @@ void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
     // A cell copies its members with it; a plain record copy of it would
     // still list the definition's own members.
     const OdDgCellHeaderElement* innerCell = dynamic_cast<const OdDgCellHeaderElement*>(child.get());
-    OdDgElementPtr copy = innerCell ? innerCell->clone() : odDgCopyOfElement(*child);
+    OdDgElementPtr copy = innerCell ? innerCell->clone() : chainCopy(*child);
+    if (copy.isNull() && !innerCell)
+      copy = odDgCopyOfElement(*child);
     if (copy.isNull())
       throw OdError(eNotThatKindOfClass);
     // A copy of another complex element that still lists the definition's
@@ -104,11 +129,14 @@ void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
     odDgSetElementScaleFactor(copy.get(), k);
     // The copies are moved one by one: the cell's own transform does not
     // reach children it cannot hold.
-    if (copy->transformBy(p) != eOk)
+    const OdResult placed = copy->transformBy(p);
+    if (placed != eOk)
     {
+      char kind[64];
+      std::snprintf(kind, sizeof kind, " (element type %d, result %d)", copy->getElementType(), static_cast<int>(placed));
       odDgSharedCellWarning(this, nullptr,
                             OdString("an element of shared cell definition cannot be placed, left out: ") +
-                                def->getName());
+                                def->getName() + OdString(kind));
       continue;
     }
     if (cellTakesChildren)
