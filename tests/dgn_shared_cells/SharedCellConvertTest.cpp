@@ -469,3 +469,32 @@ TEST_F(SharedCellConvert, ConvertingAReferenceToADefinitionThatHoldsItselfEnds)
   OdDgObjectArray pieces;
   EXPECT_EQ(ref->explode(pieces), eOk);
 }
+
+TEST_F(SharedCellConvert, TheColourOverrideReachesTheMembersOfComplexChildren)
+{
+  OdDgSharedCellDefinitionPtr def = definition("CC");
+  OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::createObject();
+  def->add(chain.get());
+  OdSmartPtr<OdDgLine3d> member = OdDgLine3d::createObject();
+  member->setEndPoint(OdGePoint3d(0, 3, 0));
+  chain->add(member.get());
+  ASSERT_EQ(member->setColorIndex(2), eOk);
+  OdDgSharedCellReferencePtr ref = reference("CC", OdGePoint3d(1, 0, 0));
+  ASSERT_EQ(ref->setColorIndex(6), eOk);
+  ASSERT_EQ(ref->setOverrideBit3(true), eOk);
+  OdDgObjectArray pieces;
+  ASSERT_EQ(ref->explode(pieces), eOk);
+  OdDgCellHeaderElement* cell = onlyCell(pieces);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->members(true).size(), 1u);
+  const OdDgComplexString* copy = dynamic_cast<const OdDgComplexString*>(cell->members(true)[0].get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->getColorIndex(), 6u);
+  const std::vector<OdDgElementPtr> members = copy->getMembers();
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0]->getColorIndex(), 6u);
+  EXPECT_TRUE(near(static_cast<const OdDgLine3d*>(members[0].get())->getEndPoint(), OdGePoint3d(1, 3, 0)));
+  // The definition's own member kept its colour and place.
+  EXPECT_EQ(member->getColorIndex(), 2u);
+  EXPECT_TRUE(near(member->getEndPoint(), OdGePoint3d(0, 3, 0)));
+}

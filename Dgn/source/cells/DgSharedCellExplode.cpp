@@ -19,9 +19,45 @@ constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;      // -2
 constexpr OdInt32 kWeightByCell = -2;
 constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
 
+// The members a copy holds outside any database, where a setter's
+// children switch does not reach.
+std::vector<OdDgElementPtr> copiedMembers(const OdDgElement& e)
+{
+  if (const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(&e))
+    return chain->getMembers(true);
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&e))
+    return cell->members(true);
+  return std::vector<OdDgElementPtr>();
+}
+
+// An override of the reference reaches every member below a copied child.
+void applyOverridesBelow(OdDgElement& e, const OdDgSharedCellReference& ref, const Rec& r, int depth)
+{
+  if (depth > 64)
+    return;
+  for (const OdDgElementPtr& m : copiedMembers(e))
+  {
+    OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(m.get());
+    if (!g)
+      continue;
+    if (r.getOverride(Rec::kColorOverride))
+      g->setColorIndex(ref.getColorIndex(), true);
+    if (r.getOverride(Rec::kStyleOverride))
+      g->setLineStyleEntryId(ref.getLineStyleEntryId(), true);
+    if (r.getOverride(Rec::kWeightOverride))
+      g->setLineWeight(ref.getLineWeight(), true);
+    if (r.getOverride(Rec::kLevelOverride))
+      g->setLevelEntryId(ref.getLevelEntryId());
+    if (r.getOverride(Rec::kClassOverride))
+      g->setElementClass(ref.getElementClass(), true);
+    applyOverridesBelow(*g, ref, r, depth + 1);
+  }
+}
+
 // The reference's symbology on one copied child.
 void applySymbology(OdDgGraphicsElement& g, const OdDgSharedCellReference& ref, const Rec& r)
 {
+  applyOverridesBelow(g, ref, r, 0);
   const bool color = r.getOverride(Rec::kColorOverride);
   const bool style = r.getOverride(Rec::kStyleOverride);
   const bool weight = r.getOverride(Rec::kWeightOverride);
