@@ -228,3 +228,38 @@ TEST_F(DgGroupedHoleDraw, TheClippedShellCutsTheHolesOutOfTheOuterLoop)
   // A hole covering the whole outer loop leaves no area.
   EXPECT_FALSE(c.run({loops[0], loops[0]}, OdGeVector3d::kZAxis));
 }
+
+TEST_F(DgGroupedHoleDraw, EveryMemberOfAGroupedHoleCellGetsOneReactorForIt)
+{
+  auto reactorsFor = [](const OdDgElementId& memberId, const OdDgElementId& cellId) {
+    std::size_t n = 0;
+    OdDgElementPtr member = memberId.openObject();
+    for (const OdDgElementReactorPtr& r : member->getReactors())
+      if (auto* g = dynamic_cast<OdDgGroupedHoleItemReactor*>(r.get()))
+        n += g->getCellId() == cellId;
+    return n;
+  };
+  OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles();
+  ASSERT_TRUE(cell->isGroupedHole());
+  odDgAttachGroupedHoleReactors(*cell);
+  odDgAttachGroupedHoleReactors(*cell);
+  for (const OdDgElementId& id : cell->childIds())
+    EXPECT_EQ(reactorsFor(id, cell->elementId()), 1u);
+  // A member change reaches the cell.
+  cell->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+  OdDgElementPtr first = cell->childIds()[0].openObject();
+  for (const OdDgElementReactorPtr& r : first->getReactors())
+    r->modifiedGraphics(first.get());
+  EXPECT_TRUE(cell->recordFlags() & OdDgRecordFlags::kGraphicsChanged);
+
+  // Without the hole bit, or outside a database, nothing is attached.
+  OdSmartPtr<OdDgCellHeader3d> plain = add(make<OdDgCellHeader3d>());
+  plain->add(square(0, 0, 10).get());
+  ASSERT_EQ(plain->setPropertyBit15(false), eOk);
+  ASSERT_FALSE(plain->isGroupedHole());
+  odDgAttachGroupedHoleReactors(*plain);
+  EXPECT_EQ(reactorsFor(plain->childIds()[0], plain->elementId()), 0u);
+  OdSmartPtr<OdDgCellHeader3d> loose = make<OdDgCellHeader3d>();
+  loose->setPropertyBit15(true);
+  odDgAttachGroupedHoleReactors(*loose);
+}

@@ -315,3 +315,85 @@ TEST_F(SharedCellFiles, TheClippedReferenceOfProblemDimsIsCut)
   });
   EXPECT_EQ(clipped, 1u);
 }
+
+TEST_F(SharedCellFiles, ExplodedAndConvertedReferencesKeepTheirContentsAndExtents)
+{
+  std::size_t exploded = 0, converted = 0, compared = 0, copiedAll = 0;
+  for (const char* name : {"problem_dims.dgn", "PlaceCell.dgn", "GlassColor.dgn"})
+  {
+    SCOPED_TRACE(name);
+    OdDgDatabasePtr db = read(name);
+    forEachSharedCellRecord(db.get(), [&](OdDgElement& e, OdInt16 type) {
+      if (type != 35)
+        return;
+      OdDgSharedCellReference& ref = dynamic_cast<OdDgSharedCellReference&>(e);
+      OdDgSharedCellDefinitionPtr def = ref.findDefinition();
+      ASSERT_FALSE(def.isNull());
+      std::size_t live = 0;
+      for (const OdDgElementId& c : def->childIds())
+        live += !c.isNull() && !c.isErased() && !c.openObject().isNull();
+      services->clearWarnings();
+      OdDgObjectArray pieces;
+      if (ref.explode(pieces) != eOk)
+      {
+        EXPECT_EQ(live, 0u);
+        return;
+      }
+      // Kinds that cannot be moved here stay out, each with a warning.
+      std::size_t leftOut = 0;
+      for (const OdString& w : services->warnings())
+        leftOut += w.find(L"left out") >= 0;
+      // One cell, named as the definition, with a copy of every other child.
+      ASSERT_EQ(pieces.size(), 1u);
+      const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(pieces[0].get());
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->getName(), def->getName());
+      EXPECT_EQ(cell->members(true).size() + leftOut, live);
+      copiedAll += leftOut == 0;
+      // The copies draw what the reference draws (an unclipped reference
+      // that faces no view): the same points.
+      if (leftOut == 0 && ref.isDisplayable() && !e.hasLinkage(0x56DC) && !e.displayHeader().getPropertyBit(12))
+      {
+        auto box = [](const dgntest::RecordingDraw& d) {
+          OdGeExtents3d b;
+          for (const dgntest::DrawnPrimitive& p : d.drawn())
+            if (p.kind != "circle" && p.kind != "text")
+              for (const OdGePoint3d& q : p.points)
+                b.addPoint(q);
+          return b;
+        };
+        dgntest::RecordingDraw byRef, byCell;
+        ref.worldDraw(&byRef);
+        // A cell outside a database keeps its members aside: they draw one
+        // by one.
+        for (const OdDgElementPtr& m : cell->members(true))
+          m->worldDraw(&byCell);
+        const OdGeExtents3d a = box(byRef), b = box(byCell);
+        EXPECT_EQ(a.isValidExtents(), b.isValidExtents());
+        if (a.isValidExtents() && b.isValidExtents())
+        {
+          const double tol = 1e-6 * (1.0 + a.minPoint().distanceTo(a.maxPoint()));
+          EXPECT_LE(a.minPoint().distanceTo(b.minPoint()), tol);
+          EXPECT_LE(a.maxPoint().distanceTo(b.maxPoint()), tol);
+          ++compared;
+        }
+      }
+      ++exploded;
+      // The other dimension: one cell holding the converted exploded cell.
+      const bool threeD = !e.displayHeader().hasDisplayBlock() || e.displayHeader().getPropertyBit(11);
+      OdDgElementPtr other = threeD ? ref.convertTo2d() : ref.convertTo3d();
+      const OdDgCellHeaderElement* outer = dynamic_cast<const OdDgCellHeaderElement*>(other.get());
+      ASSERT_NE(outer, nullptr);
+      EXPECT_EQ(outer->isKindOf(OdDgCellHeader3d::desc()), !threeD);
+      ASSERT_EQ(outer->members(true).size(), 1u);
+      const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(outer->members(true)[0].get());
+      ASSERT_NE(inner, nullptr);
+      EXPECT_EQ(inner->members(true).size() + leftOut, live);
+      ++converted;
+    });
+  }
+  EXPECT_GT(exploded, 100u);
+  EXPECT_EQ(converted, exploded);
+  EXPECT_GT(compared, 50u);
+  RecordProperty("copiedAll", static_cast<int>(copiedAll));
+}

@@ -574,15 +574,21 @@ TEST_F(SharedCells, ExplodeLeavesTheDefinitionsComplexChildrenWhereTheyAre)
   OdDgElementPtr stored = chain->childIds()[0].openObject();
   EXPECT_TRUE(near(static_cast<OdDgLine3d*>(stored.get())->getEndPoint(), OdGePoint3d(0, 3, 0)));
   EXPECT_TRUE(near(inCell->getEndPoint(), OdGePoint3d(0, 0, 7)));
-  // The line and the chain came out placed; the cell stayed out, with a
-  // warning.
-  EXPECT_FALSE(services->warnings().empty());
+  // The line, the chain and the cell came out placed, the cell with
+  // copies of its members.
   // One cell named as the definition holds the placed copies.
   ASSERT_EQ(pieces.size(), 1u);
   OdDgCellHeaderElement* exploded = dynamic_cast<OdDgCellHeaderElement*>(pieces[0].get());
   ASSERT_NE(exploded, nullptr);
   const std::vector<OdDgElementPtr> copies = exploded->members(true);
-  ASSERT_EQ(copies.size(), 2u);
+  ASSERT_EQ(copies.size(), 3u);
+  OdDgCellHeaderElement* innerCopy = dynamic_cast<OdDgCellHeaderElement*>(copies[2].get());
+  ASSERT_NE(innerCopy, nullptr);
+  EXPECT_TRUE(innerCopy->elementId().isNull());
+  const std::vector<OdDgElementPtr> innerMembers = innerCopy->members(true);
+  ASSERT_EQ(innerMembers.size(), 1u);
+  EXPECT_NE(innerMembers[0].get(), inCell.get());
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(innerMembers[0].get())->getEndPoint(), OdGePoint3d(50, 0, 7)));
   EXPECT_TRUE(near(dynamic_cast<OdDgLine3d*>(copies[0].get())->getEndPoint(), OdGePoint3d(51, 0, 0)));
   OdDgComplexString* placed = dynamic_cast<OdDgComplexString*>(copies[1].get());
   ASSERT_NE(placed, nullptr);

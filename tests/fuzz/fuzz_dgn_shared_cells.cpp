@@ -7,6 +7,7 @@
 
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgDatabase.h"
+#include "DgElementIterator.h"
 #include "DgElement.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
@@ -58,12 +59,22 @@ void exercise(OdDgElement& e)
       ref->setClipBoundary(b);
     }
     odDgSharedCellReferenceClipBoundary(ref, b);
+    // The other dimension's cell explodes the reference again and converts
+    // what comes out; the clone copies the record.
+    ref->convertTo2d();
+    ref->convertTo3d();
+    ref->clone();
+    OdGeExtents3d inView;
+    ref->getGeomExtentsForView(OdDgElementId(), inView);
   }
   if (OdDgSharedCellDefinition* def = dynamic_cast<OdDgSharedCellDefinition*>(&e))
   {
     def->getName();
     def->isAnnotative();
     def->getOrigin();
+    OdDgElementIteratorPtr it = def->createIterator();
+    OdDgSharedCellDefinition::rescaleBRepCells(it.get(), 2.0);
+    def->changeDisplayOrder(def->childIds(), OdDgElementId(), 3);
   }
   e.transformBy(OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis));
 }

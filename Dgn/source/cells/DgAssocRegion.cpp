@@ -517,12 +517,16 @@ const std::vector<OdGePoint3d>& same(const std::vector<OdGePoint3d>& in) { retur
   {                                                                                                \
     Cell::afterLoad();                                                                             \
     attachBoundaryReactors(*this);                                                                 \
+    odDgAttachGroupedHoleReactors(*this);                                                          \
   }                                                                                                \
   void Name::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)           \
   {                                                                                                \
     Cell::setLevelFromModel(attach, children, modelId);                                            \
     if (!attach)                                                                                   \
+    {                                                                                              \
       attachBoundaryReactors(*this);                                                               \
+      odDgAttachGroupedHoleReactors(*this);                                                        \
+    }                                                                                              \
   }
 
 DG_ASSOC_REGION_DEFINE(OdDgAssocRegion2d, OdDgCellHeader2d, OdGePoint2d, lift, flatten)

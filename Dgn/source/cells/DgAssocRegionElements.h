@@ -175,6 +175,12 @@ void odDgAttachAssocRegionItemReactor(const OdDgElementId& element, const OdDgEl
 void odDgDetachAssocRegionItemReactor(const OdDgElementId& element, const OdDgElementId& region);
 void odDgAttachGroupedHoleItemReactor(const OdDgElementId& element, const OdDgElementId& cell);
 void odDgDetachGroupedHoleItemReactor(const OdDgElementId& element, const OdDgElementId& cell);
+// Gives every live member of a database-resident grouped-hole cell (hole
+// bit set, members bounding areas) its grouped-hole reactor, once per
+// cell; a member that changes then makes the cell drop its cached shell.
+// Nothing for any other cell. For the cell's add, its hole-bit setter and
+// its load hooks; associative regions call it from theirs.
+void odDgAttachGroupedHoleReactors(const OdDgCellHeaderElement& cell);
 // Arms the first region reactor on each live child of the region.
 void odDgArmRegionChildReactors(const OdDgElement& region);
 

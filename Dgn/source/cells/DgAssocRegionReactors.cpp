@@ -190,3 +190,15 @@ void odDgArmRegionChildReactors(const OdDgElement& region)
       }
   }
 }
+
+void odDgAttachGroupedHoleReactors(const OdDgCellHeaderElement& cell)
+{
+  const OdDgElementId cellId = cell.elementId();
+  if (cellId.isNull() || cellId.getHandle() == 0 || !cell.isGroupedHole())
+    return;
+  // A copy: attaching opens members, which must not disturb the walk.
+  const std::vector<OdDgElementId> members = cell.childIds();
+  for (const OdDgElementId& id : members)
+    if (!id.isNull() && !id.isErased())
+      odDgAttachGroupedHoleItemReactor(id, cellId);
+}

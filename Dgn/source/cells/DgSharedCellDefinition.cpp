@@ -178,6 +178,11 @@ void OdDgSharedCellDefinition::add(OdDgElement* element)
   m_displayArrayStale = true;
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   setExtentsStale(true);
+  refreshStoredRange();
+}
+
+void OdDgSharedCellDefinition::refreshStoredRange()
+{
   // The stored range follows the children; a definition whose children
   // have no extents keeps the range it had.
   OdGeExtents3d ext;

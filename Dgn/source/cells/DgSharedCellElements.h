@@ -121,12 +121,45 @@ public:
 
   const OdDgSharedCellDefinitionRecord& definitionRecord() const;
 
+  // Write check, then copies the model's live graphic elements (raster
+  // frames and elements with properties bit 0x0080 left out) into the
+  // definition with the database's clone (`cloningOption` is its
+  // duplicate-record mode, 1 to 5): placed with the model's global origin
+  // at the definition's origin and scaled from the model's units to those
+  // of the definition database's default (else active, else first) model;
+  // 2D copies become 3D. Definitions the copies bring along are scaled the
+  // same way, line-style scales included, and B-rep cells take the factor.
+  // True when the definition has more children afterwards. OdError
+  // (eNotInDatabase) for a definition outside a database; false for a
+  // model without one. Any failure answers false and leaves definition
+  // and databases as they were.
+  bool addModelContents(const OdDgModel* model, int cloningOption = 1);
+
+  // Write check, then shifts the display priorities of the listed
+  // children (a listed cell: those of the elements below it) by one common
+  // amount: mode 3 above every other child, 0 below every other child, 1
+  // just above `child`, 2 just below it. The child list keeps its order;
+  // the drawing order is worked out again. False, with nothing changed, for
+  // an empty list (no write check then), a mode outside 0 to 3, a list
+  // naming no live child, or for modes 1 and 2 a `child` that is not one.
+  bool changeDisplayOrder(const std::vector<OdDgElementId>& ids, const OdDgElementId& child, OdUInt32 mode);
+
+  // Walks the elements of `it` (3D cells without B-rep data down to their
+  // own children): each 3D cell with B-rep data takes its model's pending
+  // unit scale into its transformation and, for a factor that differs
+  // from 1 by more than 1e-10, the factor into the scale of its first
+  // B-rep linkage (a cell without one gets a new one of that scale).
+  // Copies that come from a database of other units need this.
+  static void rescaleBRepCells(OdDgElementIterator* it, double factor);
+
 protected:
   // Copies of the graphic children.
   void explodeGeometry(OdDgObjectArray& pieces) const override;
 
 private:
   OdResult changeDefinition(const std::function<OdResult(OdDgSharedCellDefinitionRecord&)>& change);
+  // The stored range and display range around the children's extents.
+  void refreshStoredRange();
 
   mutable std::shared_ptr<OdDgSharedCellDefinitionRecord> m_fields;
   mutable bool m_fieldsRead = false;
@@ -257,6 +290,21 @@ public:
 
   const OdDgSharedCellReferenceRecord& referenceRecord() const;
 
+  // A new element outside any database with this record and the element
+  // scale factor.
+  OdDgElementPtr clone() const;
+  // The reference as an ordinary cell of the other dimension, centred on
+  // the reference's extents and holding the converted explode result; the
+  // reference itself when it already has that dimension (display
+  // properties bit 11; 3D without a display block).
+  OdDgElementPtr convertTo2d() const;
+  OdDgElementPtr convertTo3d() const;
+
+  // A view-independent reference measured as it faces the view: its
+  // transformation turned by the view's rotation for the time of the
+  // measure. Others as every graphic element.
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+
 protected:
   // One ordinary cell holding transformed copies of the definition's
   // children (see DgSharedCellExplode.cpp).
@@ -276,6 +324,8 @@ private:
   OdDgElementId resolveDefinitionId() const;
   OdUInt16 computeClassMap() const;
   bool pushClipBoundary(OdGiWorldDraw* wd) const;
+  // The extents of the definition under these fields' placement.
+  OdResult extentsWith(const OdDgSharedCellReferenceRecord& fields, OdGeExtents3d& extents) const;
 
   mutable std::shared_ptr<OdDgSharedCellReferenceRecord> m_fields;
   mutable bool m_fieldsRead = false;
@@ -283,3 +333,14 @@ private:
   bool m_dropStyleOverrides = false;
 };
 typedef OdSmartPtr<OdDgSharedCellReference> OdDgSharedCellReferencePtr;
+
+// The 2D (or 3D) form of a shared cell reference (see
+// OdDgSharedCellReference::convertTo2d): OdError(eNullObjectPointer) for
+// no element, OdError(eWrongObjectType) for another kind.
+OdDgElementPtr odDgConvertSharedCellReference(const OdDgElement* element, bool toThreeD);
+
+// The B-rep rescale of one element and its children, as copied elements of
+// a definition need it: the record forgets its model and its pending unit
+// scale; a 3D cell with B-rep data takes the factor into its first B-rep
+// linkage (see rescaleBRepCells); then every live child the same way.
+void odDgRescaleBRepData(OdDgElement* element, double factor);

@@ -3,6 +3,8 @@
 // the children take it by cell or the reference overrides it.
 #include "DgElement.h"
 
+#include <cstdio>
+
 #include "DgDatabase.h"
 #include "DgGraphicsElementPE.h"
 #include "DgSharedCellRecord.h"
@@ -17,9 +19,45 @@ constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;      // -2
 constexpr OdInt32 kWeightByCell = -2;
 constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
 
+// The members a copy holds outside any database, where a setter's
+// children switch does not reach.
+std::vector<OdDgElementPtr> copiedMembers(const OdDgElement& e)
+{
+  if (const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(&e))
+    return chain->getMembers(true);
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&e))
+    return cell->members(true);
+  return std::vector<OdDgElementPtr>();
+}
+
+// An override of the reference reaches every member below a copied child.
+void applyOverridesBelow(OdDgElement& e, const OdDgSharedCellReference& ref, const Rec& r, int depth)
+{
+  if (depth > 64)
+    return;
+  for (const OdDgElementPtr& m : copiedMembers(e))
+  {
+    OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(m.get());
+    if (!g)
+      continue;
+    if (r.getOverride(Rec::kColorOverride))
+      g->setColorIndex(ref.getColorIndex(), true);
+    if (r.getOverride(Rec::kStyleOverride))
+      g->setLineStyleEntryId(ref.getLineStyleEntryId(), true);
+    if (r.getOverride(Rec::kWeightOverride))
+      g->setLineWeight(ref.getLineWeight(), true);
+    if (r.getOverride(Rec::kLevelOverride))
+      g->setLevelEntryId(ref.getLevelEntryId());
+    if (r.getOverride(Rec::kClassOverride))
+      g->setElementClass(ref.getElementClass(), true);
+    applyOverridesBelow(*g, ref, r, depth + 1);
+  }
+}
+
 // The reference's symbology on one copied child.
 void applySymbology(OdDgGraphicsElement& g, const OdDgSharedCellReference& ref, const Rec& r)
 {
+  applyOverridesBelow(g, ref, r, 0);
   const bool color = r.getOverride(Rec::kColorOverride);
   const bool style = r.getOverride(Rec::kStyleOverride);
   const bool weight = r.getOverride(Rec::kWeightOverride);
@@ -47,6 +85,27 @@ void applySymbology(OdDgGraphicsElement& g, const OdDgSharedCellReference& ref, 
     if (r.getOverride(Rec::kClassOverride))
       nested->setOverrideBit2(true);
   }
+}
+// A chain or complex shape outside any database whose members are copies
+// of the source's; null for other kinds or when the copy cannot be made.
+OdDgElementPtr chainCopy(const OdDgElement& source)
+{
+  const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(&source);
+  if (!chain)
+    return OdDgElementPtr();
+  OdDgElementPtr made = OdDgElement::cast(chain->isA()->create().get());
+  if (made.isNull())
+    return made;
+  try
+  {
+    made->copyFrom(chain);
+  }
+  catch (const OdError&)
+  {
+    return OdDgElementPtr();
+  }
+  made->setOpenMode(kDgForWrite);
+  return made;
 }
 } // namespace
 
@@ -84,12 +143,16 @@ void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
     OdDgElementPtr child = id.openObject();
     if (child.isNull())
       continue;
-    OdDgElementPtr copy = odDgCopyOfElement(*child);
+    // A cell copies its members with it; a plain record copy of it would
+    // still list the definition's own members.
+    const OdDgCellHeaderElement* innerCell = dynamic_cast<const OdDgCellHeaderElement*>(child.get());
+    OdDgElementPtr copy = innerCell ? innerCell->clone() : chainCopy(*child);
+    if (copy.isNull() && !innerCell)
+      copy = odDgCopyOfElement(*child);
     if (copy.isNull())
       throw OdError(eNotThatKindOfClass);
-    // A copy of a complex element still lists the definition's own
-    // components: moving it would move them. Such children stay out until
-    // copies carry copied components.
+    // A copy of another complex element that still lists the definition's
+    // own components would move them with it: such children stay out.
     if (!copy->childIds().empty())
     {
       odDgSharedCellWarning(this, nullptr,
@@ -102,11 +165,14 @@ void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
     odDgSetElementScaleFactor(copy.get(), k);
     // The copies are moved one by one: the cell's own transform does not
     // reach children it cannot hold.
-    if (copy->transformBy(p) != eOk)
+    const OdResult placed = copy->transformBy(p);
+    if (placed != eOk)
     {
+      char kind[64];
+      std::snprintf(kind, sizeof kind, " (element type %d, result %d)", copy->getElementType(), static_cast<int>(placed));
       odDgSharedCellWarning(this, nullptr,
                             OdString("an element of shared cell definition cannot be placed, left out: ") +
-                                def->getName());
+                                def->getName() + OdString(kind));
       continue;
     }
     if (cellTakesChildren)

@@ -88,3 +88,10 @@ public:
   OdUInt32 instanceWord = 0;
   OdUInt16 overrideFlags = 0;
 };
+
+class OdDgSharedCellReference;
+// The placement a reference draws with: an annotative reference in a
+// model whose annotation switch (flag bit 6) is on is scaled about its
+// origin from its own annotation scale to the model's.
+OdGeMatrix3d odDgSharedCellDrawPlacement(const OdDgSharedCellReference& reference,
+                                         const OdDgSharedCellReferenceRecord& fields);

@@ -13,6 +13,7 @@
 #include "DgSharedCellRecord.h"
 #include "DgSharedCellWalk.h"
 #include "DgTables.h"
+#include "DgViewClasses.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 
@@ -379,7 +380,35 @@ OdResult OdDgSharedCellReference::transformRecord(const OdGeMatrix3d& xform)
 
 OdResult OdDgSharedCellReference::subGetGeomExtents(OdGeExtents3d& extents) const
 {
-  const Rec& r = referenceRecord();
+  return extentsWith(referenceRecord(), extents);
+}
+
+OdResult OdDgSharedCellReference::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  if (view.isNull() || !displayHeader().getPropertyBit(12))
+    return OdDgGraphicsElement::subGetGeomExtentsForView(view, extents);
+  // A view-independent reference faces the view: its transformation is
+  // measured turned by the transposed view rotation. The record is not
+  // touched: the fields are measured as a copy.
+  Rec r = referenceRecord();
+  OdDgElementPtr v = view.openObject();
+  if (!v.isNull())
+  {
+    const OdDgView* dgView = dynamic_cast<const OdDgView*>(v.get());
+    if (!dgView)
+      throw OdError(eNotThatKindOfClass);
+    const std::array<double, 9> rows = dgView->getRotation();
+    OdGeMatrix3d rt;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        rt(i, j) = rows[3 * j + i];
+    r.setTransformation(r.transformation * rt);
+  }
+  return extentsWith(r, extents);
+}
+
+OdResult OdDgSharedCellReference::extentsWith(const Rec& r, OdGeExtents3d& extents) const
+{
   const OdUInt32 cls = getElementClass();
   if (getInvisibleFlag() || cls == 5 || cls == 6 || r.classMap == 0 || r.instanceWord != 0)
     return eOk;
@@ -399,7 +428,7 @@ OdResult OdDgSharedCellReference::subGetGeomExtents(OdGeExtents3d& extents) cons
     return res;
   // A placement a damaged record made unusable (not a number, infinite)
   // measures nothing.
-  const OdGeExtents3d placed = transformedBox(inner, r.placement());
+  const OdGeExtents3d placed = transformedBox(inner, odDgSharedCellDrawPlacement(*this, r));
   if (!placed.isValidExtents())
     return eInvalidExtents;
   extents = placed;

@@ -283,6 +283,9 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
   // Cells convert with their members.
   if (const auto* k = dynamic_cast<const OdDgCellHeaderElement*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
+  // Shared cell references become ordinary cells holding their contents.
+  if (const auto* k = dynamic_cast<const OdDgSharedCellReference*>(&e))
+    return toThreeD ? k->convertTo3d() : k->convertTo2d();
   // Chains and meshes are one class for both dimensions.
   if (const auto* k = dynamic_cast<const OdDgComplexCurve*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();

@@ -1,0 +1,208 @@
+// Filling a shared cell definition with copies of a model's graphic
+// elements, of the definition's own database or of another one.
+// Definitions hold their children in their own coordinates, always 3D: the
+// model's global origin goes to the definition's origin and the model's
+// units are scaled to those of the definition database's model.
+#include "DgElement.h"
+
+#include <cmath>
+
+#include "DgCellFill.h"
+#include "DgDatabase.h"
+#include "DgElementIterator.h"
+#include "DgGraphicsElementPE.h"
+#include "DgIdMapping.h"
+#include "DgUnitDefinition.h"
+#include "OdError.h"
+
+namespace
+{
+std::size_t liveChildren(const OdDgElement& e)
+{
+  std::size_t n = 0;
+  for (const OdDgElementId& id : e.childIds())
+    n += !id.isNull() && !id.isErased();
+  return n;
+}
+
+// The model whose units the definition's children are in: the default
+// model of its database, else the active one, else the first.
+const OdDgModel* targetModel(OdDgDatabase& db, OdDgElementPtr& keep)
+{
+  for (const OdDgElementId& id : {db.getDefaultModelId(), db.getActiveModelId()})
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    keep = id.openObject();
+    if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(keep.get()))
+      return m;
+  }
+  return db.modelAt(0);
+}
+
+// The scale from the source model's units to the target's: the ratio of
+// their master units; the source's UORs per working unit without a target.
+double unitFactor(const OdDgModel* target, const OdDgModel& source)
+{
+  double r = 1.0;
+  if (!target)
+    r = source.convertWorkingUnitsToUORs(1.0);
+  else
+  {
+    const OdDgUnitDefinition t = target->getMasterUnit();
+    const OdDgUnitDefinition s = source.getMasterUnit();
+    r = (t.numerator / t.denominator) / (s.numerator / s.denominator);
+  }
+  // Unit definitions with a zero part give no usable ratio.
+  return std::isfinite(r) && r > 0.0 ? r : 1.0;
+}
+
+// A 2D copy becomes 3D in the copy's place among the definition's
+// children; the copy itself goes. Null when nothing was converted.
+OdDgElementPtr to3d(OdDgSharedCellDefinition& def, OdDgElement& clone)
+{
+  if (!clone.isKindOf(OdDgGraphicsElement::desc()) || clone.is3d())
+    return OdDgElementPtr();
+  OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(&clone);
+  if (pe.isNull())
+    return OdDgElementPtr();
+  OdDgElementPtr converted = pe->convertTo3d(&clone);
+  if (converted.isNull() || converted.get() == &clone)
+    return OdDgElementPtr();
+  OdDgDatabase* db = def.database();
+  const int index = def.indexOfChild(clone.elementId(), false);
+  const OdDgElementId id = db->addElement(converted.get(), 0, def.elementId());
+  if (index < 0 || !def.replaceChildAt(index, id, false))
+    def.appendChildId(id);
+  db->eraseElement(clone.elementId(), true);
+  odDgAttachDefinitionReactor(id, def.elementId());
+  return converted;
+}
+} // namespace
+
+bool OdDgSharedCellDefinition::addModelContents(const OdDgModel* model, int cloningOption)
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNotInDatabase);
+  OdDgDatabase* modelDb = model ? model->database() : nullptr;
+  if (!modelDb)
+    return false;
+  const std::size_t before = liveChildren(*this);
+
+  // Both databases are edited inside a transaction of their own: a failure
+  // takes back every change, and the source database always gets back what
+  // the fill did to it.
+  db->startTransaction();
+  const bool otherSource = modelDb != db;
+  if (otherSource)
+    modelDb->startTransaction();
+  bool sourceOpen = otherSource;
+  auto rollBackSource = [&] {
+    if (sourceOpen)
+    {
+      sourceOpen = false;
+      modelDb->abortTransaction();
+    }
+  };
+  try
+  {
+    std::vector<OdDgElementId> ids;
+    for (const OdDgElementId& id : model->graphicElementIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || e->elementId().isNull())
+        continue;
+      if (e->getElementType() == 94)
+        continue; // raster frames stay with their model
+      if (e->isKindOf(OdDgGraphicsElement::desc()) && e->displayHeader().hasDisplayBlock() &&
+          e->displayHeader().getPropertyBit(7))
+        continue;
+      ids.push_back(id);
+    }
+    OdDgElementPtr keep;
+    const double factor = unitFactor(targetModel(*db, keep), *model);
+    const OdGeMatrix3d placement =
+        OdGeMatrix3d::scaling(factor) * OdGeMatrix3d::translation(-model->getGlobalOrigin().asVector());
+    const bool identity = placement.isEqualTo(OdGeMatrix3d(), OdGeTol(1e-12));
+
+    OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject();
+    if (mapping.isNull())
+      throw OdError(eNotInitializedYet);
+    mapping->setDestinationDatabase(db);
+    if (!ids.empty())
+      db->wblockCloneObjects(modelDb, ids, this, mapping.get(), cloningOption);
+    else if (cloningOption < 1 || cloningOption > 5)
+      throw OdError(eInvalidInput);
+
+    std::vector<OdDgElementId> made;
+    for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
+    {
+      OdDgIdPair pair;
+      it->getPair(pair);
+      if (pair.cloned && pair.primary && !pair.value.isNull() && !pair.value.isErased())
+        made.push_back(pair.value);
+    }
+    for (const OdDgElementId& id : made)
+    {
+      OdDgElementPtr clone = db->openForWrite(id);
+      if (clone.isNull())
+        continue;
+      // A definition that came along with a reference: its children are in
+      // the source's units too.
+      if (OdDgSharedCellDefinition* nested = dynamic_cast<OdDgSharedCellDefinition*>(clone.get()))
+      {
+        if (nested != this && std::fabs(factor - 1.0) > 1e-10)
+        {
+          const OdResult r = nested->transformByWithLineStyleScale(OdGeMatrix3d::scaling(factor), factor);
+          if (r != eOk)
+            throw OdError(r);
+          OdDgElementIteratorPtr inner = nested->createIterator();
+          rescaleBRepCells(inner.get(), factor);
+        }
+        continue;
+      }
+      if (clone->ownerId() != elementId())
+        continue;
+      odDgAttachDefinitionReactor(id, elementId());
+      OdDgElementPtr converted = to3d(*this, *clone);
+      OdDgElement* target = converted.isNull() ? clone.get() : converted.get();
+      // An element kind that cannot be transformed fails the fill, which
+      // then takes everything back; where nothing moves, nothing is asked.
+      if (identity)
+        continue;
+      const OdResult r = target->transformBy(placement);
+      if (r != eOk)
+        throw OdError(r);
+    }
+    if (std::fabs(factor - 1.0) > 1e-10)
+    {
+      OdDgElementIteratorPtr children = createIterator();
+      rescaleBRepCells(children.get(), factor);
+    }
+    rollBackSource();
+    db->endTransaction();
+  }
+  catch (const OdError&)
+  {
+    try
+    {
+      rollBackSource();
+    }
+    catch (...)
+    {
+      db->abortTransaction();
+      throw;
+    }
+    db->abortTransaction();
+    return false;
+  }
+  m_displayArrayStale = true;
+  setExtentsStale(true);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  refreshStoredRange();
+  return liveChildren(*this) > before;
+}
