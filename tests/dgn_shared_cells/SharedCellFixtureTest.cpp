@@ -5,7 +5,11 @@
 
 #include "DgCellBoundaryClip.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 #include <cstring>
 
 #include "../dgn_common/DgRecordingDraw.h"
@@ -174,6 +178,46 @@ TEST_F(SharedCells, ReferencesFindTheirDefinitionByNameAndFollowRenames)
   r2->setDefinitionName("");
   r2->setDefinitionName("B");
   EXPECT_EQ(r2->recordBytes(), before);
+}
+
+// A definition made in memory is written with the database and found again,
+// with its members and its references, after a read; listing it twice stores
+// it once.
+TEST_F(SharedCells, ANewDefinitionIsSavedAndReadBack)
+{
+  OdDgSharedCellDefinitionPtr def = definition("Saved", {{OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)}});
+  db->getSharedCellDefinitionTable()->addDefinition(def.get());
+  reference("Saved", OdGePoint3d(10, 0, 0));
+  EXPECT_EQ(std::count(db->nonModelElementIds().begin(), db->nonModelElementIds().end(), def->elementId()), 1);
+
+  const std::string path = "/tmp/vt_dgn_newdef_" + std::to_string(::getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+
+  const OdDgElementId id = back->getSharedCellDefinitionTable()->getAt(OdString("Saved"));
+  ASSERT_FALSE(id.isNull());
+  OdDgSharedCellDefinitionPtr read = OdDgSharedCellDefinition::cast(id.openObject().get());
+  ASSERT_FALSE(read.isNull());
+  std::size_t members = 0;
+  for (OdSmartPtr<OdDgElementIterator> it = read->createIterator(); !it->done(); it->step())
+    ++members;
+  EXPECT_EQ(members, 1u);
+  EXPECT_EQ(std::count(back->nonModelElementIds().begin(), back->nonModelElementIds().end(), id), 1);
+  // The reference in the model finds it by name.
+  bool found = false;
+  for (const OdDgElementId& g : back->modelAt(0)->graphicElementIds())
+  {
+    OdDgSharedCellReferencePtr r = OdDgSharedCellReference::cast(g.openObject().get());
+    if (!r.isNull() && r->getDefinitionName() == OdString("Saved"))
+      found = r->findDefinition().get() == read.get();
+  }
+  EXPECT_TRUE(found);
+  // Another database's definition is refused.
+  OdDgSharedCellDefinitionPtr foreign = OdDgSharedCellDefinition::createObject();
+  back->addElement(foreign.get(), 0);
+  EXPECT_THROW(db->getSharedCellDefinitionTable()->addDefinition(foreign.get()), OdError);
 }
 
 TEST_F(SharedCells, AnOwnLinkToAnotherElementHidesTheName)

@@ -308,6 +308,75 @@ const std::vector<OdDgElementId>& OdDgDatabase::collection(OdDgNonModelCollectio
   return kind >= 0 && kind < kDgNonModelCollectionCount ? m_collections[kind] : none;
 }
 
+// The collection a top-level non-model element belongs in; -1 for elements
+// reached by their getters (tables, the design file header, the colour table).
+int OdDgDatabase::nonModelCollectionOf(const OdDgElementId& id) const
+{
+  if (!id.isLoaded())
+  {
+    // Filed by the type its resolver knows, without loading it.
+    if (auto* r = dynamic_cast<OdDgElementResolver*>(id.stub()->object.get()))
+    {
+      if (r->elementType == 34)
+        return kDgSharedCellDefinitions;
+      if (r->elementType == 98)
+        return kDgNamedViews;
+      if (r->elementType == 66 || r->elementType == 107)
+        return kDgOtherNonModelElements;
+    }
+  }
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return -1;
+  const OdInt32 type = e->getElementType();
+  const OdUInt32 subtype = e->getElementSubType();
+  if (type == 9 || (type == 5 && subtype == 1))
+    return -1;                                       // reached by their getters
+  if (type == 96)
+  {
+    if (subtype == 9)
+      return kDgDictionaries;
+    if (subtype == 1 || subtype == 2 || subtype == 3 || subtype == 4 || subtype == 5 || subtype == 6 ||
+        subtype == 7 || subtype == 8 || subtype == 10 || subtype == 18 || subtype == 19)
+      return -1;                                     // tables are reached by their getters
+    return kDgOtherNonModelElements;
+  }
+  if (type == 97)
+    return kDgViewGroups;
+  if (type == 98)
+    return kDgNamedViews;
+  if (type == 34)
+    return kDgSharedCellDefinitions;
+  if (type == 39 && (subtype == 0 || (subtype >= 235 && subtype <= 238)))
+    return kDgTagDefinitionSets;
+  if (e->isKindOf(OdDgElementTemplate::desc()))
+    return kDgElementTemplates;
+  if (e->isKindOf(OdDgLinkSet::desc()))
+    return kDgLinkSets;
+  if (e->isKindOf(OdDgPrintStyleTableRecord::desc()))
+    return kDgPrintStyles;
+  if (e->isKindOf(OdDgColorBook::desc()))
+    return kDgColorBooks;
+  if (e->isKindOf(OdDgPrototypeElement::desc()))
+    return kDgPrototypeElements;
+  return kDgOtherNonModelElements;
+}
+
+void OdDgDatabase::addNonModelElement(const OdDgElementId& id)
+{
+  if (id.isNull() || id.database() != this)
+    throw OdError(eWrongDatabase);
+  if (std::find(m_nonModel.begin(), m_nonModel.end(), id) != m_nonModel.end())
+    return;
+  m_nonModel.push_back(id);
+  const int kind = nonModelCollectionOf(id);
+  if (kind < 0)
+    return;
+  m_collections[kind].push_back(id);
+  if (OdDgCollectionElement* c = m_collectionObjects[kind].get())
+    c->add(id);
+}
+
 void OdDgDatabase::fileNonModelElements()
 {
   for (auto& c : m_collections)
@@ -318,61 +387,9 @@ void OdDgDatabase::fileNonModelElements()
   {
     if (id.isErased())
       continue;
-    OdDgNonModelCollection kind = kDgOtherNonModelElements;
-    if (!id.isLoaded())
-    {
-      // Filed by the type its resolver knows, without loading it.
-      if (auto* r = dynamic_cast<OdDgElementResolver*>(id.stub()->object.get()))
-      {
-        if (r->elementType == 34)
-          kind = kDgSharedCellDefinitions;
-        else if (r->elementType == 98)
-          kind = kDgNamedViews;
-        else if (r->elementType == 66 || r->elementType == 107)
-          kind = kDgOtherNonModelElements;
-        else
-          r = nullptr;
-        if (r)
-        {
-          m_collections[kind].push_back(id);
-          continue;
-        }
-      }
-    }
-    OdDgElementPtr e = id.openObject();
-    if (e.isNull())
-      continue;
-    const OdInt32 type = e->getElementType();
-    const OdUInt32 subtype = e->getElementSubType();
-    if (type == 9 || (type == 5 && subtype == 1))
-      continue;                                      // reached by their getters
-    if (type == 96)
-    {
-      if (subtype == 9)
-        kind = kDgDictionaries;
-      else if (subtype == 1 || subtype == 2 || subtype == 3 || subtype == 4 || subtype == 5 || subtype == 6 ||
-               subtype == 7 || subtype == 8 || subtype == 10 || subtype == 18 || subtype == 19)
-        continue;                                    // tables are reached by their getters
-    }
-    else if (type == 97)
-      kind = kDgViewGroups;
-    else if (type == 98)
-      kind = kDgNamedViews;
-    else if (type == 34)
-      kind = kDgSharedCellDefinitions;
-    else if (type == 39 && (subtype == 0 || (subtype >= 235 && subtype <= 238)))
-      kind = kDgTagDefinitionSets;
-    else if (e->isKindOf(OdDgElementTemplate::desc()))
-      kind = kDgElementTemplates;
-    else if (e->isKindOf(OdDgLinkSet::desc()))
-      kind = kDgLinkSets;
-    else if (e->isKindOf(OdDgPrintStyleTableRecord::desc()))
-      kind = kDgPrintStyles;
-    else if (e->isKindOf(OdDgColorBook::desc()))
-      kind = kDgColorBooks;
-    else if (e->isKindOf(OdDgPrototypeElement::desc()))
-      kind = kDgPrototypeElements;
-    m_collections[kind].push_back(id);
+    const int kind = nonModelCollectionOf(id);
+    if (kind >= 0)
+      m_collections[kind].push_back(id);
   }
   // Collection objects handed out already follow the new filing.
   for (int k = 0; k < kDgNonModelCollectionCount; ++k)

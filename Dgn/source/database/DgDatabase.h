@@ -343,6 +343,10 @@ public:
   // Files every non-model element into its collection (a read does this);
   // elements of a partial read are loaded where their class decides.
   void fileNonModelElements();
+  // Lists a new top-level non-model element (a shared cell definition, a
+  // view group ...) so that a save writes it; listed once however often asked.
+  // eWrongDatabase for an id of another database.
+  void addNonModelElement(const OdDgElementId& id);
 
   // The first top-level non-model element of a class (a table, the design
   // file header ...), or the null id.
@@ -794,6 +798,7 @@ public:
   friend struct OdDgLoadScope;
 
 private:
+  int nonModelCollectionOf(const OdDgElementId& id) const;
   OdDgHostAppServices* m_services = nullptr;
   OdString m_fileName;
   int m_mtMode = 0;

@@ -831,9 +831,53 @@ namespace
 void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count,
                 std::vector<const OdDgByteArray*>& sets, std::vector<OdDgElementPtr>& keep)
 {
+  // A complex record stores how many records follow it as its descendants.
+  // The count kept in memory goes stale when members are added, erased or
+  // never counted (a new element), and a wrong count makes the next read hand
+  // the following records to the wrong owner: it is set from what is written.
+  struct Open
+  {
+    std::size_t countAt;     // offset of the stored count in `records`
+    OdUInt32 countBefore;    // records written before the element's descendants
+    std::size_t pendingBase; // `pending` size once its descendants are done
+  };
+  std::vector<Open> open;
   std::vector<OdDgElementId> pending(1, id);
+  auto closeDone = [&](bool all) {
+    while (!open.empty() && (all || pending.size() <= open.back().pendingBase))
+    {
+      const OdUInt32 descendants = count - open.back().countBefore;
+      for (int b = 0; b < 4; ++b)
+        records[open.back().countAt + b] = static_cast<OdUInt8>(descendants >> (8 * b));
+      open.pop_back();
+    }
+  };
+  // The count's place in a record just appended at `start`, or 0 when the
+  // record is not complex or too short to hold one.
+  auto countOffset = [&](std::size_t start) -> std::size_t {
+    OdDgRecordKey key;
+    try
+    {
+      key.read(records.data() + start, records.size() - start, 0);
+    }
+    catch (const OdError&)
+    {
+      return 0;
+    }
+    if (!key.header.isComplex())
+      return 0;
+    const std::size_t at = start + (key.header.hasDisplayBlock() ? OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize
+                                                                 : OdDgRecord::kHeaderSize);
+    return at + 4 <= records.size() ? at : 0;
+  };
+  auto opened = [&](std::size_t start, std::size_t childrenPushed) {
+    const std::size_t at = countOffset(start);
+    if (at)
+      open.push_back({at, count, pending.size() - childrenPushed});
+  };
   while (!pending.empty())
   {
+    closeDone(false);
     const OdDgElementId current = pending.back();
     pending.pop_back();
     OdDgElementStub* stub = current.stub();
@@ -848,6 +892,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
       const OdUInt32 size = chunk ? chunk->recordSizeAt(r->recordOffset) : 0;
       if (size >= OdDgRecord::kHeaderSize)
       {
+        const std::size_t start = records.size();
         records.insert(records.end(), chunk->data() + r->recordOffset, chunk->data() + r->recordOffset + size);
         ++count;
         const OdDgBaseChunk* linked = chunk->linkedChunk();
@@ -856,6 +901,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
                 static_cast<const OdDgXAttributeChunk*>(linked)->findSet(stub->handle))
             sets.push_back(&set->bytes);
         pending.insert(pending.end(), r->childIds.rbegin(), r->childIds.rend());
+        opened(start, r->childIds.size());
         continue;
       }
     }
@@ -866,6 +912,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     element->writeRecord(record);
     if (record.size() < OdDgRecord::kHeaderSize)
       continue;
+    const std::size_t start = records.size();
     records.insert(records.end(), record.begin(), record.end());
     ++count;
     if (!element->xAttributeSet().empty())
@@ -873,7 +920,9 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     keep.push_back(element);
     const std::vector<OdDgElementId>& children = element->childIds();
     pending.insert(pending.end(), children.rbegin(), children.rend());
+    opened(start, children.size());
   }
+  closeDone(true);
 }
 
 void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,

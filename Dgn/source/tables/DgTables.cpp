@@ -320,6 +320,9 @@ void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)
   if (!db || definition->database() != db || definition->elementId().isNull())
     throw OdError(eWrongDatabase);
   add(definition->elementId());
+  // The table is a view of the non-model elements; a definition not listed
+  // there would be dropped by the next save.
+  db->addNonModelElement(definition->elementId());
 }
 
 OdDgElementId OdDgSharedCellDefinitionTable::getAt(const OdString& name, bool includeErased) const
