@@ -10,6 +10,8 @@
 #include "DgAnnotationCells.h"
 #include "DgCellHeaderElements.h"
 #include "DgDrawUtilities.h"
+#include "DgExtensionClasses.h"
+#include "DgLinkageKinds.h"
 #include "DgLinearElements.h"
 #include "DgOwnRecordElements.h"
 #include "OdGeMatrix3d.h"
@@ -234,4 +236,74 @@ TEST_F(DrawUtilities, TraitsColourUnlessLocked)
   traits.setLockFlags(0x10);
   setTraitsColorUnlessLocked(7, &traits);
   EXPECT_EQ(traits.color(), 7);
+}
+
+namespace
+{
+// A B-rep linkage's data: kind 4, body mode 2 (a solid), the scale.
+std::vector<OdUInt8> brepData(double scale)
+{
+  std::vector<OdUInt8> d = {4, 0, 2, 0};
+  const OdUInt8* p = reinterpret_cast<const OdUInt8*>(&scale);
+  d.insert(d.end(), p, p + 8);
+  return d;
+}
+
+double brepScaleAt(const OdDgElement& e, std::size_t n)
+{
+  OdDgAttributeLinkagePtr l = odDgLinkageAt(e, OdDgBrepLinkage::kPrimaryId, n);
+  const OdDgBrepLinkage* b = dynamic_cast<const OdDgBrepLinkage*>(l.get());
+  return b ? b->getValue() : -1.0;
+}
+} // namespace
+
+TEST_F(DrawUtilities, BRepCellsRescaleTheirBodyAndTransformation)
+{
+  OdSmartPtr<OdDgCellHeader3d> solid = make<OdDgCellHeader3d>();
+  db->addElement(solid.get(), 0, db->getDefaultModelId());
+  const std::vector<OdUInt8> a = brepData(3.0), b = brepData(5.0);
+  ASSERT_EQ(solid->addRawLinkage(OdDgBrepLinkage::kPrimaryId, a.data(), a.size()), eOk);
+  ASSERT_EQ(solid->addRawLinkage(OdDgBrepLinkage::kPrimaryId, b.data(), b.size()), eOk);
+  solid->setUnitsFactor(2.0);
+  const OdGeMatrix3d before = solid->getTransformation();
+
+  // A factor of 1 leaves the linkages, not the transformation or units.
+  applyBRepCellScale(solid.get(), 1.0, 0.5);
+  EXPECT_EQ(solid->linkages().count(OdDgBrepLinkage::kPrimaryId), 2u);
+  EXPECT_EQ(solid->getUnitsFactor(), 0.5);
+  EXPECT_TRUE(solid->getTransformation().isEqualTo(before * OdGeMatrix3d::scaling(2.0)));
+
+  // Two linkages: the first stays, scaled.
+  applyBRepCellScale(solid.get(), 2.0, 0.5);
+  ASSERT_EQ(solid->linkages().count(OdDgBrepLinkage::kPrimaryId), 1u);
+  EXPECT_EQ(brepScaleAt(*solid, 0), 6.0);
+
+  // A stored scale of 0 becomes the factor.
+  solid->removeLinkages(OdDgBrepLinkage::kPrimaryId);
+  const std::vector<OdUInt8> zero = brepData(0.0);
+  ASSERT_EQ(solid->addRawLinkage(OdDgBrepLinkage::kPrimaryId, zero.data(), zero.size()), eOk);
+  applyBRepCellScale(solid.get(), 4.0, 1.0);
+  EXPECT_EQ(brepScaleAt(*solid, 0), 4.0);
+}
+
+TEST_F(DrawUtilities, PlainCellsPassTheScaleToTheirComponents)
+{
+  OdSmartPtr<OdDgCellHeader3d> outer = make<OdDgCellHeader3d>();
+  db->addElement(outer.get(), 0, db->getDefaultModelId());
+  OdSmartPtr<OdDgCellHeader3d> solid = make<OdDgCellHeader3d>();
+  outer->add(solid.get());
+  const std::vector<OdUInt8> a = brepData(3.0);
+  ASSERT_EQ(solid->addRawLinkage(OdDgBrepLinkage::kPrimaryId, a.data(), a.size()), eOk);
+  applyBRepCellScale(outer.get(), 2.0, 0.25);
+  EXPECT_EQ(outer->getUnitsFactor(), 1.0); // no body: unchanged
+  EXPECT_FALSE(outer->hasLinkage(OdDgBrepLinkage::kPrimaryId));
+  EXPECT_EQ(solid->getUnitsFactor(), 0.25);
+  EXPECT_EQ(brepScaleAt(*solid, 0), 6.0);
+
+  // Other kinds are left alone.
+  OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
+  applyBRepCellScale(line.get(), 2.0, 0.25);
+  EXPECT_EQ(line->getUnitsFactor(), 1.0);
+  EXPECT_FALSE(line->hasLinkage(OdDgBrepLinkage::kPrimaryId));
+  applyBRepCellScale(nullptr, 2.0, 0.25);
 }

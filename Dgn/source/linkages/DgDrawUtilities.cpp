@@ -5,10 +5,14 @@
 #include <limits>
 
 #include "DgAnnotationCells.h"
+#include "DgCellHeaderElements.h"
 #include "DgDatabase.h"
 #include "DgElementIterator.h"
+#include "DgExtensionClasses.h"
+#include "DgLinkageKinds.h"
 #include "DgOwnRecordElements.h"
 #include "DgSharedCellElements.h"
+#include "DgSmartSolid.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 
@@ -129,7 +133,58 @@ void setModelIdDown(OdDgElement* element, const OdDgElementId& modelId, int dept
     setModelIdDown(e, modelId, depth + 1);
   }
 }
+void brepCellScale(OdDgElement* element, double factor, double unitsFactor, int depth)
+{
+  OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(element);
+  if (!cell || depth > kMaxDepth)
+    return;
+  OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(cell);
+  if (pe->getBRepEntityType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
+  {
+    OdDgElementIteratorPtr it = cell->newChildIterator();
+    if (it.isNull())
+      return;
+    for (; !it->done(); it->step())
+    {
+      OdDgElementPtr child = it->elementId().openObject();
+      brepCellScale(child.get(), factor, unitsFactor, depth + 1);
+    }
+    return;
+  }
+  if (!cell->getRootModelId().isNull())
+    cell->scaleTransformation(cell->getUnitsFactor());
+  cell->setUnitsFactor(unitsFactor);
+  if (std::fabs(factor - 1.0) <= kZeroTol)
+    return;
+  // One linkage goes back: the first, rescaled, or a new one.
+  OdSmartPtr<OdDgBrepLinkage> brep;
+  if (cell->hasLinkage(OdDgBrepLinkage::kPrimaryId))
+  {
+    OdDgAttributeLinkagePtr first = odDgLinkageAt(*cell, OdDgBrepLinkage::kPrimaryId, 0);
+    OdDgBrepLinkage* b = dynamic_cast<OdDgBrepLinkage*>(first.get());
+    if (!b)
+      throw OdError(eNotThatKindOfClass);
+    brep = b;
+    const double scale = brep->getValue();
+    brep->setValue(countsAsZero(scale) ? factor : scale * factor);
+  }
+  else
+  {
+    brep = OdDgBrepLinkage::createObject(4, 0, factor);
+    if (brep.isNull())
+      throw OdError(eNotInitializedYet);
+  }
+  cell->removeLinkages(OdDgBrepLinkage::kPrimaryId);
+  const OdResult r = odDgAppendLinkage(*cell, *brep);
+  if (r != eOk)
+    throw OdError(r);
+}
 } // namespace
+
+void applyBRepCellScale(OdDgElement* element, double factor, double unitsFactor)
+{
+  brepCellScale(element, factor, unitsFactor, 0);
+}
 
 OdGiAuxDataForDgDatabasePtr OdGiAuxDataForDgDatabase::fromMasterDatabase(OdDgDatabase* database)
 {

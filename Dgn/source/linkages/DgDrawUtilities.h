@@ -74,3 +74,11 @@ void setTraitsColorUnlessLocked(OdUInt16 color, OdGiSubEntityTraits* traits);
 // Stores `modelId` in the element and, depth first, in every component of
 // a complex element. Nothing for a null id or element.
 void setModelIdRecursive(OdDgElement* element, const OdDgElementId& modelId);
+// When elements move between models of other units: a 3D cell carrying a
+// B-rep body has its transformation scaled by its cached units factor (in
+// a model), takes `unitsFactor` as its new one and, for a factor other
+// than 1, keeps one B-rep linkage (0x522E) scaled by `factor` (a stored
+// scale of 0 becomes `factor`); other 3D cells pass the call to their
+// components. Nothing for other elements; OdError(eNotThatKindOfClass)
+// for a 3D cell without the B-rep protocol extension.
+void applyBRepCellScale(OdDgElement* element, double factor, double unitsFactor);
