@@ -11,6 +11,8 @@
 #include "DgElementOrigin.h"
 #include "DgGraphicsElementPE.h"
 #include "DgLinearElements.h"
+#include "DgMeshElements.h"
+#include "DgMultilineElements.h"
 #include "DgOverrules.h"
 #include "DgOwnRecordElements.h"
 #include "DgSharedCellElements.h"
@@ -137,12 +139,21 @@ TEST_F(ElementOrigin, PointsByClass)
   OdSmartPtr<OdDgEllipse2d> ellipse = make<OdDgEllipse2d>();
   ellipse->setPrimaryAxis(1);
   ellipse->setOrigin(OdGePoint2d(-1, -2));
+  OdSmartPtr<OdDgCellHeader3d> cell = make<OdDgCellHeader3d>();
+  ASSERT_EQ(cell->setOrigin(OdGePoint3d(11, 12, 13)), eOk);
+  // A mesh answers the low corner of its extents.
+  OdSmartPtr<OdDgMeshPointCloud> cloud = make<OdDgMeshPointCloud>();
+  cloud->addPoint(OdGePoint3d(5, -2, 7));
+  cloud->addPoint(OdGePoint3d(1, 3, 9));
   struct Case
   {
     const char* what;
     OdDgElementPtr element;
     OdGePoint3d expected;
   } cases[] = {
+    {"3D cell: origin", cell.get(), OdGePoint3d(11, 12, 13)},
+    {"multiline without points", make<OdDgMultiline>().get(), kDefault},
+    {"mesh: extents origin", cloud.get(), OdGePoint3d(1, -2, 7)},
     {"2D line: start, z 0", line2.get(), OdGePoint3d(1, 2, 0)},
     {"line string: vertex 0", string3.get(), OdGePoint3d(3, 4, 5)},
     {"line string without vertices", make<OdDgLineString3d>().get(), kDefault},
