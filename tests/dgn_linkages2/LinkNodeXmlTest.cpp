@@ -299,3 +299,29 @@ TEST(DgLinkNodeXml, TestDrawingLinksReadWriteAndReadAgain)
   EXPECT_GT(urls, 0);
   EXPECT_GT(fileNodes, 0);
 }
+
+TEST(DgLinkNodeXml, ElementsReadTheirLinkTreesOnceTheModuleRuns)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int trees = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    if (path.find("AddURLLink_Test.dgn") == std::string::npos)
+      continue;
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || e->getXAttributes(0x56F50000).empty())
+        return;
+      const std::vector<OdDgLinkNodeXAttributeData> list = odDgReadLinkNodeXAttributes(*e);
+      ASSERT_FALSE(list.empty());
+      for (const OdDgLinkNodeXAttributeData& x : list)
+        EXPECT_TRUE(x.node);
+      ++trees;
+    });
+  }
+  if (trees == 0)
+    GTEST_SKIP() << "no link-node test drawing below " << VT_TESTDATA;
+}

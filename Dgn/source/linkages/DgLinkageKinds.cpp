@@ -4,6 +4,7 @@
 #include "DgAreaLinkages.h"
 #include "DgBitMaskLinkages.h"
 #include "DgDatabaseLinkage.h"
+#include "DgLinkNodeXml.h"
 #include "DgValueLinkages.h"
 #include "DgDependencyKinds.h"
 #include "DgDimensionKinds.h"
@@ -215,6 +216,8 @@ void odDgFillTypedLinkageCreators()
   // Element records read and write their hatch patterns through the
   // pattern kinds from now on.
   odDgSetPatternLinkageCodec(&odDgPatternKindsCodec());
+  // Link-node X-attributes hold their nodes as XML documents.
+  odDgSetLinkNodeXAttributeCodec(&odDgLinkNodeXmlCodec());
 }
 
 std::vector<OdUInt16> odDgTypedLinkageIds()
