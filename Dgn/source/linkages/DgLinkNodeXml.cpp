@@ -117,7 +117,12 @@ OdString unknownHandlerData(const XMLElement* handlerData)
     if (const tinyxml2::XMLText* t = c->ToText())
       inner += t->Value();
     else
-      inner += print(*c);
+    {
+      // Compact, so that indentation never joins the content.
+      XMLPrinter printer(nullptr, true);
+      c->Accept(&printer);
+      inner.append(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+    }
   }
   return widen(inner.c_str());
 }
