@@ -5,6 +5,7 @@
 #include "DgBitMaskLinkages.h"
 #include "DgDatabaseLinkage.h"
 #include "DgLinkNodeXml.h"
+#include "DgMaterialLinkage.h"
 #include "DgValueLinkages.h"
 #include "DgDependencyKinds.h"
 #include "DgDimensionKinds.h"
@@ -195,6 +196,7 @@ const Row kRows[] = {
   {0x56EE, &createImpl<OdDgSheetAnnotationScaleLinkageImpl, OdDgSheetAnnotationScaleLinkage>},
   {0x5701, &createImpl<OdDgSheetModelExtensionLinkageImpl, OdDgSheetModelExtensionLinkage>},
   {0x56E3, &createImpl<OdDgXmlLinkageImpl, OdDgXmlLinkage>},
+  {0x4F5A, &createImpl<OdDgMaterialLinkageImpl, OdDgMaterialLinkage>},
   {0x0F81, &odDgCreateDatabaseLinkage},
   {0x0020, &odDgCreateDatabaseLinkage},
   {0x3948, &odDgCreateDatabaseLinkage},
