@@ -4,6 +4,7 @@
 #include "DgAreaLinkages.h"
 #include "DgBitMaskLinkages.h"
 #include "DgDatabaseLinkage.h"
+#include "DgFillLinkages.h"
 #include "DgLinkNodeXml.h"
 #include "DgMaterialLinkage.h"
 #include "DgValueLinkages.h"
@@ -197,6 +198,7 @@ const Row kRows[] = {
   {0x5701, &createImpl<OdDgSheetModelExtensionLinkageImpl, OdDgSheetModelExtensionLinkage>},
   {0x56E3, &createImpl<OdDgXmlLinkageImpl, OdDgXmlLinkage>},
   {0x4F5A, &createImpl<OdDgMaterialLinkageImpl, OdDgMaterialLinkage>},
+  {0x0041, &odDgCreateFillFamilyLinkage},
   {0x0F81, &odDgCreateDatabaseLinkage},
   {0x0020, &odDgCreateDatabaseLinkage},
   {0x3948, &odDgCreateDatabaseLinkage},
