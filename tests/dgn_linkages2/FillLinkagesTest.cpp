@@ -145,27 +145,37 @@ TEST_F(FillLinkages, FixedKindsReadWriteAndKeepTheirBytes)
   EXPECT_EQ(dataOf(*s), expected);
 }
 
-TEST_F(FillLinkages, UnknownKindsAndShortLinkagesStayProxies)
+TEST_F(FillLinkages, UnknownKindsAndShortLinkagesKeepTheirBytes)
 {
-  for (OdUInt16 kind : {10, 11, 15, 17})
+  struct Case
   {
-    Bytes d;
-    put16(d, kind);
-    put16(d, 1);
-    put64(d, 0);
-    OdDgAttributeLinkagePtr l = read(linkage(d));
-    ASSERT_FALSE(l.isNull());
-    EXPECT_EQ(dynamic_cast<OdDgLinkageBody*>(l.get())->isA(), OdDgProxyLinkage::desc()) << kind;
-  }
-  // Too short for a fill colour, a material or a display style.
-  for (const Bytes& d : {Bytes{8, 0, 0, 0, 5, 0}, Bytes{13, 0, 1, 0}, Bytes{16, 0, 1, 0}, Bytes{8, 0}})
+    Bytes data;
+    OdRxClass* cls;
+  } cases[] = {
+    {{10, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, OdDgInternalMaterialLinkage::desc()},
+    {{17, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, OdDgInternalMaterialLinkage::desc()},
+    {{8, 0, 0, 0, 5, 0}, OdDgFillColorLinkage::desc()},
+    {{13, 0, 1, 0}, OdDgInternalMaterialLinkage::desc()},
+    {{16, 0, 1, 0}, OdDgDisplayStyleLinkage::desc()},
+    {{9, 0, 1, 0, 0, 0}, OdDgTransparencyLinkage::desc()},
+    {{8, 0}, OdDgFillColorLinkage::desc()},
+  };
+  for (const Case& c : cases)
   {
-    const Bytes raw = linkage(d);
+    const Bytes raw = linkage(c.data);
     OdDgAttributeLinkagePtr l = read(raw);
     ASSERT_FALSE(l.isNull());
+    EXPECT_EQ(l->isA(), c.cls) << int(c.data[0]);
+    // Not read into fields: no typed object, every byte kept.
+    EXPECT_EQ(dynamic_cast<OdDgFillColorLinkageImpl*>(l.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<OdDgInternalMaterialLinkageImpl*>(l.get()), nullptr);
     EXPECT_EQ(dataOf(*l), Bytes(raw.begin() + 4, raw.end()));
-    EXPECT_EQ(dynamic_cast<OdDgLinkageBody*>(l.get())->isA(), OdDgProxyLinkage::desc());
   }
+  // Below the kind word: a proxy.
+  const Bytes tiny = {0x00, 0x10, 0x41, 0x00};
+  OdDgAttributeLinkagePtr p = read(tiny);
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(p->isA(), OdDgProxyLinkage::desc());
 }
 
 TEST_F(FillLinkages, GradientKeysAreCompletedAndColoursReordered)
@@ -219,5 +229,6 @@ TEST_F(FillLinkages, GradientKeysAreCompletedAndColoursReordered)
   OdDgAttributeLinkagePtr p = read(raw);
   ASSERT_FALSE(p.isNull());
   EXPECT_EQ(dynamic_cast<OdDgGradientFillLinkageImpl*>(p.get()), nullptr);
+  EXPECT_EQ(p->isA(), OdDgGradientFillLinkage::desc());
   EXPECT_EQ(dataOf(*p), Bytes(raw.begin() + 4, raw.end()));
 }

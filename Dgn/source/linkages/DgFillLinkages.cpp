@@ -129,26 +129,34 @@ void OdDgGradientFillLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
 
 OdDgAttributeLinkagePtr odDgCreateFillFamilyLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
-  // Linkages too short for the words that pick the kind, or for their
-  // kind's fields, stay proxies with all their bytes.
+  // Too short for the kind word: the factory keeps a proxy.
   if (!bytes || size < 6)
     return OdDgAttributeLinkagePtr();
   const OdUInt16 kind = wordAt(bytes + 4);
-  if (kind == kFillKind)
+  const bool gradient = kind == kFillKind && size >= 8 && wordAt(bytes + 6) == 1;
+  OdDgAttributeLinkagePtr typed;
+  if (gradient)
+    typed = readKind<OdDgGradientFillLinkageImpl>(bytes, size);
+  else if (size >= kFixedLinkage)
   {
-    if (size < 8)
-      return OdDgAttributeLinkagePtr();
-    if (wordAt(bytes + 6) == 1)
-      return readKind<OdDgGradientFillLinkageImpl>(bytes, size);
-    return size >= kFixedLinkage ? readKind<OdDgFillColorLinkageImpl>(bytes, size) : OdDgAttributeLinkagePtr();
+    if (kind == kFillKind)
+      typed = readKind<OdDgFillColorLinkageImpl>(bytes, size);
+    else if (kind == kDisplayStyleKind)
+      typed = readKind<OdDgDisplayStyleLinkageImpl>(bytes, size);
+    else if (kind == kTransparencyKind)
+      typed = readKind<OdDgTransparencyLinkageImpl>(bytes, size);
+    else if (kind >= 12 && kind <= 14)
+      typed = readKind<OdDgInternalMaterialLinkageImpl>(bytes, size);
   }
-  if (size < kFixedLinkage)
-    return OdDgAttributeLinkagePtr();
-  if (kind == kDisplayStyleKind)
-    return readKind<OdDgDisplayStyleLinkageImpl>(bytes, size);
-  if (kind == kTransparencyKind)
-    return readKind<OdDgTransparencyLinkageImpl>(bytes, size);
-  if (kind >= 12 && kind <= 14)
-    return readKind<OdDgInternalMaterialLinkageImpl>(bytes, size);
-  return OdDgAttributeLinkagePtr();
+  if (!typed.isNull())
+    return typed;
+  // Short, malformed or of a kind without fields here: an object of the
+  // family's class that keeps every byte, as files and callers have had it
+  // (kinds other than 8, 9 and 16 count as internal materials).
+  OdRxClass* cls = kind == kDisplayStyleKind    ? OdDgDisplayStyleLinkage::desc()
+                   : gradient                   ? OdDgGradientFillLinkage::desc()
+                   : kind == kFillKind          ? OdDgFillColorLinkage::desc()
+                   : kind == kTransparencyKind  ? OdDgTransparencyLinkage::desc()
+                                                : OdDgInternalMaterialLinkage::desc();
+  return odDgReadGenericLinkage(cls, bytes, size);
 }

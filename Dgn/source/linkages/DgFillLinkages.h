@@ -108,6 +108,8 @@ private:
   OdDgGradientFill m_gradient;
 };
 
-// The creator of id 0x41: the kind by its words; null (the bytes stay a
-// proxy) for other kinds and for linkages too short for their kind.
+// The creator of id 0x41: the kind by its words. Linkages too short or
+// malformed for their kind, and kinds without fields here, become objects
+// of the family's class that keep their bytes; null (a proxy) only below
+// the kind word.
 OdDgAttributeLinkagePtr odDgCreateFillFamilyLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
