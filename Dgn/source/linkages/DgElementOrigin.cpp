@@ -88,10 +88,11 @@ OdGePoint3d extentsOrigin(OdDgElement& element, const OdGePoint3d& defaultPoint)
   if (!element.isKindOf(OdDgGraphicsElement::desc()))
     throw OdError(eNotThatKindOfClass);
 
+  // Each element is held by the walk's own reference until its flag is
+  // back.
   struct Saved
   {
-    OdDgElementId id;
-    OdDgGraphicsElement* element;
+    OdDgElementPtr element;
     bool invisible;
   };
   std::vector<Saved> saved;
@@ -99,28 +100,32 @@ OdGePoint3d extentsOrigin(OdDgElement& element, const OdGePoint3d& defaultPoint)
   {
     walkTree(&element, 0, [&](OdDgElement& e) {
       OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(&e);
-      if (!g)
-        return;
-      saved.push_back({e.elementId(), g, g->getInvisibleFlag()});
+      if (g)
+        saved.push_back({OdDgElementPtr(&e), g->getInvisibleFlag()});
     });
   }
   catch (const std::bad_alloc&)
   {
     throw OdError(eOutOfMemory);
   }
-  // Opened elements stay resident while their ids are open, so the
-  // pointers of the walk stay good until the flags are back.
-  std::vector<OdDgElementPtr> held;
-  held.reserve(saved.size());
   for (Saved& s : saved)
-  {
-    held.emplace_back(s.element);
-    setRecordInvisible(*s.element, false);
-  }
+    setRecordInvisible(static_cast<OdDgGraphicsElement&>(*s.element), false);
+  const auto restore = [&] {
+    for (const Saved& s : saved)
+      setRecordInvisible(static_cast<OdDgGraphicsElement&>(*s.element), s.invisible);
+  };
   OdGeExtents3d again;
-  const OdResult r = element.getGeomExtents(again);
-  for (const Saved& s : saved)
-    setRecordInvisible(*s.element, s.invisible);
+  OdResult r = eOk;
+  try
+  {
+    r = element.getGeomExtents(again);
+  }
+  catch (...)
+  {
+    restore();
+    throw;
+  }
+  restore();
   if (r == eOk && again.isValidExtents())
     return again.minPoint();
   return defaultPoint;
