@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "DgElement.h"
+#include "DgTextStyle.h"
+#include "DgTextStyleTable.h"
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -61,6 +63,80 @@ void OdDgTextStyleDataXAttribute::setIsSubScript(bool on)
   if (on)
     m_flagsB = static_cast<OdUInt16>(m_flagsB & ~0x10u);
   setFlag(m_flagsB, 5, on);
+}
+
+void OdDgTextStyleDataXAttribute::setFromTextStyle(const OdSmartPtr<OdDgElement>& style)
+{
+  if (style.isNull())
+    return;
+  CDGTextStyle record;
+  if (!odDgReadTextStyleRecord(*style, record))
+    return;
+  // The table lives while the lookup runs: its lookup refers to it.
+  const CDGTextStyleTable table = odDgLoadTextStyles(style->database());
+  setFromTextStyle(record, table.lookup());
+}
+
+void OdDgTextStyleDataXAttribute::setFromTextStyle(const CDGTextStyle& style,
+                                                   const std::function<const CDGTextStyle*(OdUInt32)>& lookup)
+{
+  OdDgTextStyleData d;
+  if (lookup)
+  {
+    if (style.getResolvedData(lookup, d) != eOk)
+      return;
+  }
+  else
+    d = style.data();
+  setTextStyleId(style.getEntryId());
+  setFontNumber(d.fontEntryId);
+  setBigFontNumber(d.bigFontEntryId);
+  setWidth(d.width);
+  setHeight(d.height);
+  setSlant(d.slant);
+  setLineSpacing(d.lineSpacing);
+  setCharacterSpacing(d.characterSpacing);
+  setUnderlineOffset(d.underlineOffset);
+  setOverlineOffset(d.overlineOffset);
+  setValue10(OdGeVector2d(d.textOffsetX, d.textOffsetY));
+  setValue11(static_cast<OdInt32>(d.shortValue3));
+  // Through its setter, so that the margin flag follows the code.
+  setJustification(static_cast<OdInt32>(d.justification));
+  setValue13(d.shortValue2);
+  const OdUInt16 dir = d.textDirection;
+  setFlagA1((dir & 0x2) != 0);
+  setIsVertical((dir & 0x4) != 0);
+  setFlagA3((dir & 0x8) != 0);
+  setIsBackwards((dir & 0x20) != 0);
+  setIsUpsideDown((dir & 0x10) != 0);
+  setBackgroundBorderLineStyle(d.backgroundLineStyle);
+  setBackgroundBorderWeight(d.backgroundWeight);
+  setBackgroundBorderColor(d.backgroundColor);
+  setBackgroundFillColor(d.backgroundFillColor);
+  setBackgroundBorderPadding(OdGeVector2d(d.backgroundBorderX, d.backgroundBorderY));
+  setUnderlineColor(d.underlineColor);
+  setUnderlineLineStyle(d.underlineLineStyle);
+  setUnderlineWeight(d.underlineWeight);
+  setOverlineColor(d.overlineColor);
+  setOverlineLineStyle(d.overlineLineStyle);
+  setOverlineWeight(d.overlineWeight);
+  setColor(d.textColor);
+  // In bit order through the setters: a style with both superscript and
+  // subscript ends with subscript alone.
+  setIsUnderlined(d.hasFlag(OdDgTextStyleData::kUnderline));
+  setIsOverlined(d.hasFlag(OdDgTextStyleData::kOverline));
+  setIsItalic(d.hasFlag(OdDgTextStyleData::kItalics));
+  setIsBold(d.hasFlag(OdDgTextStyleData::kBold));
+  setIsSuperScript(d.hasFlag(OdDgTextStyleData::kSuperscript));
+  setIsSubScript(d.hasFlag(OdDgTextStyleData::kSubscript));
+  setShowBackground(d.hasFlag(OdDgTextStyleData::kBackground));
+  setFlagB7(d.hasFlag(OdDgTextStyleData::kOverlineStyle));
+  setFlagB8(d.hasFlag(OdDgTextStyleData::kUnderlineStyle));
+  setFixedWidthSpacing(d.hasFlag(OdDgTextStyleData::kFixedWidthSpacing));
+  setFlagB10(d.hasFlag(OdDgTextStyleData::kFlag10));
+  setHasColor(d.hasFlag(OdDgTextStyleData::kColor));
+  setFactorSpacing(d.hasFlag(OdDgTextStyleData::kFactorSpacing));
+  setLineSpacingType(static_cast<OdInt32>(d.lineSpacingType()));
 }
 
 void OdDgTextStyleDataXAttribute::setLineSpacingType(OdInt32 type)

@@ -7,6 +7,8 @@
 // writes the values that are not 0.
 #pragma once
 
+#include <functional>
+
 #include "DgExtensionClasses.h"
 #include "OdGeVector2d.h"
 #include "OdSmartPtr.h"
@@ -14,6 +16,7 @@
 // Declared only: this header is read inside the extension class list,
 // which the element header itself may include.
 class OdDgElement;
+class CDGTextStyle;
 
 class OdDgTextStyleDataXAttribute : public OdDgXAttribute
 {
@@ -95,6 +98,18 @@ public:
   void setJustification(OdInt32 code);
   bool getMarginJustification() const { return m_margin; }
   void setMarginJustification(bool on);
+
+  // Fills the values from a text style as texts see it: the style's own
+  // values, its parents' where it does not override them. The style id is
+  // the style's entry id; value9, full justification and the X-attribute
+  // id stay. A null element, or one that is no readable text style
+  // record, changes nothing; parents are looked up among the text styles
+  // of the element's database.
+  void setFromTextStyle(const OdSmartPtr<OdDgElement>& style);
+  // The same from a style record, its parents found through `lookup` (no
+  // lookup: the style's own values). A chain of parents that loops changes
+  // nothing.
+  void setFromTextStyle(const CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup);
 
 protected:
   void dataChanged() override;

@@ -9,6 +9,7 @@
 #include "OdAnsiString.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
+#include "OdTimeStamp.h"
 
 // A stored string: 8-bit text up to its first zero byte, or after the
 // prefix FF FD / FF FE 16-bit characters (zero ones skipped), or after
@@ -26,3 +27,12 @@ OdUInt32 findNearestColorIndex(const OdUInt32 table[256], OdUInt32 color);
 int decodeLineStyleModifierMode(OdUInt32 modifiers);
 // 0, 1 and 3.
 bool isAcceptedDimensionMode(OdUInt32 value);
+// Text and UTF-8 bytes (material records and their XML).
+OdString stringFromUtf8(const char* text);
+OdAnsiString stringToUtf8(const OdString& text);
+// Item-type date-times count 100-nanosecond ticks with year 1 at 1970:
+// the stamp's year is shifted by 1969 against seconds since 1970-01-01.
+// ticksToTimeStamp throws OdError(eOutOfRange) for a count before year 1
+// (a negative one) or past the years a stamp holds.
+OdInt64 timeStampToTicks(const OdTimeStamp& stamp);
+OdTimeStamp ticksToTimeStamp(OdInt64 ticks);

@@ -240,3 +240,17 @@ OdGePoint3d copyClampedPoint3d(const OdGePoint3d& p)
   OdGePoint3d c = p;
   return clampPoint3d(c);
 }
+
+OdGeNurbCurve2d& makeLinearNurbCurve(OdGeNurbCurve2d& curve, const OdGeLineSeg2d& segment,
+                                     const OdGeInterval& interval)
+{
+  OdGePoint2dArray poles;
+  poles.push_back(segment.startPoint());
+  poles.push_back(segment.endPoint());
+  const double k[4] = {0.0, 0.0, 1.0, 1.0};
+  OdGeKnotVector knots(4, k, 1e-9);
+  if (interval.isBounded() &&
+      (std::fabs(interval.lowerBound()) > 1e-10 || std::fabs(interval.upperBound() - 1.0) > 1e-10))
+    knots.setRange(interval.lowerBound(), interval.upperBound());
+  return curve.set(1, knots, poles, OdGeDoubleArray(), false);
+}

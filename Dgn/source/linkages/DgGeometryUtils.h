@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "OdGeInterval.h"
+#include "OdGeLineSeg2d.h"
+#include "OdGeNurbCurve2d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
@@ -38,3 +41,8 @@ OdGePoint2d& clampPoint2d(OdGePoint2d& p);
 OdGePoint3d& clampPoint3d(OdGePoint3d& p);
 OdGePoint2d copyClampedPoint2d(const OdGePoint2d& p);
 OdGePoint3d copyClampedPoint3d(const OdGePoint3d& p);
+// The segment as a degree-1 NURBS curve, poles at its ends, knots 0 0 1 1
+// (tolerance 1e-9), or the interval's range when it is bounded at both
+// ends and not [0, 1]. Answers `curve`.
+OdGeNurbCurve2d& makeLinearNurbCurve(OdGeNurbCurve2d& curve, const OdGeLineSeg2d& segment,
+                                     const OdGeInterval& interval);

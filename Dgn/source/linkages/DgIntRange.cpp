@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "OdError.h"
 
@@ -241,4 +242,59 @@ void odDgCentredRectangleRange(IntRange& range, const OdGePoint2d& m, double sx,
     else
       range.addPoint2d(p);
   }
+}
+
+OdResult odDgArcRange(IntRange& range, const OdGePoint3d& centre, const OdGeQuaternion& q, double rx, double ry,
+                      double start, double sweep)
+{
+  if (!std::isfinite(start) || !std::isfinite(sweep) || !std::isfinite(rx) || !std::isfinite(ry))
+    return eInvalidInput;
+  constexpr double kTwoPi = 6.28318530717958647692;
+  const OdGeMatrix3d r = odDgQuaternionMatrix(q);
+  const bool full = std::fabs(sweep) >= kTwoPi;
+  // The arc as [lo, lo + span] counter-clockwise, whichever way it runs.
+  double lo = sweep < 0 ? start + sweep : start;
+  const double span = full ? kTwoPi : std::fabs(sweep);
+  lo = std::fmod(lo, kTwoPi);
+  if (lo < 0)
+    lo += kTwoPi;
+  const auto within = [&](double t) { return t >= lo - 1e-12 ? t <= lo + span + 1e-12 : t + kTwoPi <= lo + span + 1e-12; };
+  const auto pointAt = [&](double t) {
+    const double ex = rx * std::cos(t), ey = ry * std::sin(t);
+    return OdGePoint3d(centre.x + r.entry[0][0] * ex + r.entry[0][1] * ey,
+                       centre.y + r.entry[1][0] * ex + r.entry[1][1] * ey,
+                       centre.z + r.entry[2][0] * ex + r.entry[2][1] * ey);
+  };
+  std::vector<double> angles;
+  if (!full)
+  {
+    angles.push_back(lo);
+    angles.push_back(lo + span);
+  }
+  for (int axis = 0; axis < 3; ++axis)
+  {
+    // d/dt (a rx cos t + b ry sin t) = 0 where tan t = b ry / (a rx).
+    double t = std::atan2(r.entry[axis][1] * ry, r.entry[axis][0] * rx);
+    if (t < 0)
+      t += kTwoPi;
+    for (double c : {t, t + kTwoPi / 2})
+    {
+      if (c >= kTwoPi)
+        c -= kTwoPi;
+      if (full || within(c))
+        angles.push_back(c);
+    }
+  }
+  bool first = true;
+  for (double t : angles)
+  {
+    const OdGePoint3d p = pointAt(t);
+    IntRange::checkPoint(p);
+    if (first)
+      range.setToPoint(p);
+    else
+      range.addPoint(p);
+    first = false;
+  }
+  return eOk;
 }

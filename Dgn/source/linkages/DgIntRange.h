@@ -9,6 +9,7 @@
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdPlatformTypes.h"
+#include "OdResult.h"
 
 struct IntRange
 {
@@ -50,5 +51,13 @@ void odDgCentredBoxRange(IntRange& range, const OdGePoint3d& centre, const OdGeP
 // Rectangles in the xy plane (z = 0), turned by `angle`.
 void odDgRectangleRange(IntRange& range, const OdGePoint2d& origin, double sx, double sy, double angle);
 void odDgCentredRectangleRange(IntRange& range, const OdGePoint2d& centre, double sx, double sy, double angle);
+// An elliptical arc (x = rx cos t, y = ry sin t before the rotation q,
+// then moved to the centre) from angle `start` over `sweep` (negative runs
+// clockwise; a sweep of a full turn or more is the whole ellipse): the
+// points where x, y or z is extreme within the arc, and its end points.
+// eOk; OdError(eArithmeticOverflow) as addPoint for points beyond 64 bits,
+// eInvalidInput for angles or radii that are not finite.
+OdResult odDgArcRange(IntRange& range, const OdGePoint3d& centre, const OdGeQuaternion& q, double rx, double ry,
+                      double start, double sweep);
 // The rotation of a unit quaternion (w, x, y, z) as a matrix.
 OdGeMatrix3d odDgQuaternionMatrix(const OdGeQuaternion& q);

@@ -3,6 +3,10 @@
 
 #include "DgAreaLinkages.h"
 #include "DgBitMaskLinkages.h"
+#include "DgDatabaseLinkage.h"
+#include "DgFillLinkages.h"
+#include "DgLinkNodeXml.h"
+#include "DgMaterialLinkage.h"
 #include "DgValueLinkages.h"
 #include "DgDependencyKinds.h"
 #include "DgDimensionKinds.h"
@@ -193,6 +197,18 @@ const Row kRows[] = {
   {0x56EE, &createImpl<OdDgSheetAnnotationScaleLinkageImpl, OdDgSheetAnnotationScaleLinkage>},
   {0x5701, &createImpl<OdDgSheetModelExtensionLinkageImpl, OdDgSheetModelExtensionLinkage>},
   {0x56E3, &createImpl<OdDgXmlLinkageImpl, OdDgXmlLinkage>},
+  {0x4F5A, &createImpl<OdDgMaterialLinkageImpl, OdDgMaterialLinkage>},
+  {0x0041, &odDgCreateFillFamilyLinkage},
+  {0x0F81, &odDgCreateDatabaseLinkage},
+  {0x0020, &odDgCreateDatabaseLinkage},
+  {0x3948, &odDgCreateDatabaseLinkage},
+  {0x3A77, &odDgCreateDatabaseLinkage},
+  {0x5E62, &odDgCreateDatabaseLinkage},
+  {0x5800, &odDgCreateDatabaseLinkage},
+  {0x6091, &odDgCreateDatabaseLinkage},
+  {0x71FB, &odDgCreateDatabaseLinkage},
+  {0x4F58, &odDgCreateDatabaseLinkage},
+  {0x1971, &odDgCreateDatabaseLinkage},
 };
 } // namespace
 
@@ -204,6 +220,8 @@ void odDgFillTypedLinkageCreators()
   // Element records read and write their hatch patterns through the
   // pattern kinds from now on.
   odDgSetPatternLinkageCodec(&odDgPatternKindsCodec());
+  // Link-node X-attributes hold their nodes as XML documents.
+  odDgSetLinkNodeXAttributeCodec(&odDgLinkNodeXmlCodec());
 }
 
 std::vector<OdUInt16> odDgTypedLinkageIds()

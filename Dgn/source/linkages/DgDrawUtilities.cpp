@@ -1,0 +1,336 @@
+#include "DgDrawUtilities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "DgAnnotationCells.h"
+#include "DgCellHeaderElements.h"
+#include "DgDatabase.h"
+#include "DgElementIterator.h"
+#include "DgExtensionClasses.h"
+#include "DgLinkageKinds.h"
+#include "DgOwnRecordElements.h"
+#include "DgSharedCellElements.h"
+#include "DgSmartSolid.h"
+#include "OdError.h"
+#include "OdGeMatrix3d.h"
+
+namespace
+{
+constexpr double kZeroTol = 1e-10;
+// Owner chains and component trees in files nest a few levels; deeper
+// ones loop.
+constexpr int kMaxDepth = 64;
+
+bool countsAsZero(double v)
+{
+  return std::fabs(v) <= kZeroTol;
+}
+
+double orOne(double v)
+{
+  return countsAsZero(v) ? 1.0 : v;
+}
+
+// The element's model, opened; null outside a model. A root model id that
+// opens to something else is a broken database.
+OdSmartPtr<OdDgModel> rootModel(const OdDgElement* element)
+{
+  if (!element)
+    return OdSmartPtr<OdDgModel>();
+  const OdDgElementId id = element->getRootModelId();
+  if (id.isNull())
+    return OdSmartPtr<OdDgModel>();
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return OdSmartPtr<OdDgModel>();
+  OdDgModel* model = dynamic_cast<OdDgModel*>(e.get());
+  if (!model)
+    throw OdError(eNotThatKindOfClass);
+  return OdSmartPtr<OdDgModel>(model);
+}
+
+// The chain's drawing data, replaced by the context's whenever the two
+// differ (also when the context carries none).
+OdGiAuxDataForDgDatabasePtr drawingData(const OdDgElement* element, const OdGiCommonDraw* context)
+{
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromMasterDatabase(element->database());
+  if (context)
+  {
+    OdGiAuxDataForDgDatabasePtr fromTraits = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&context->subEntityTraits());
+    if (fromTraits.get() != aux.get())
+      aux = fromTraits;
+  }
+  return aux;
+}
+
+// The annotation flag and scale of the annotative kinds, in the order the
+// kinds are tested; false for any other kind.
+bool annotationOf(const OdDgElement* e, bool& flag, double& scale)
+{
+  if (const OdDgText2d* t = dynamic_cast<const OdDgText2d*>(e))
+  {
+    flag = t->getAnnotationFlag();
+    scale = t->getAnnotationScale();
+    return true;
+  }
+  if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(e))
+  {
+    flag = t->getAnnotationFlag();
+    scale = t->getAnnotationScale();
+    return true;
+  }
+  if (const OdDgTextNode2d* n = dynamic_cast<const OdDgTextNode2d*>(e))
+  {
+    flag = n->getAnnotationFlag();
+    scale = n->getAnnotationScale();
+    return true;
+  }
+  if (const OdDgTextNode3d* n = dynamic_cast<const OdDgTextNode3d*>(e))
+  {
+    flag = n->getAnnotationFlag();
+    scale = n->getAnnotationScale();
+    return true;
+  }
+  if (const OdDgAnnotationCellHeader2d* c = dynamic_cast<const OdDgAnnotationCellHeader2d*>(e))
+  {
+    flag = c->isAnnotative();
+    scale = c->getAnnotationScale();
+    return true;
+  }
+  if (const OdDgAnnotationCellHeader3d* c = dynamic_cast<const OdDgAnnotationCellHeader3d*>(e))
+  {
+    flag = c->isAnnotative();
+    scale = c->getAnnotationScale();
+    return true;
+  }
+  if (const OdDgSharedCellReference* r = dynamic_cast<const OdDgSharedCellReference*>(e))
+  {
+    flag = r->isAnnotative();
+    scale = r->getAnnotationScale();
+    return true;
+  }
+  return false;
+}
+
+void setModelIdDown(OdDgElement* element, const OdDgElementId& modelId, int depth)
+{
+  if (!element || depth > kMaxDepth)
+    return;
+  element->storeModelId(modelId);
+  OdDgElementIteratorPtr it = element->newChildIterator();
+  if (it.isNull())
+    return;
+  for (; !it->done(); it->step())
+  {
+    OdRxObjectPtr child = it->elementId().openObject();
+    if (child.isNull())
+      continue;
+    OdDgElement* e = dynamic_cast<OdDgElement*>(child.get());
+    if (!e)
+      throw OdError(eNotThatKindOfClass);
+    setModelIdDown(e, modelId, depth + 1);
+  }
+}
+void brepCellScale(OdDgElement* element, double factor, double unitsFactor, int depth)
+{
+  OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(element);
+  if (!cell || depth > kMaxDepth)
+    return;
+  OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(cell);
+  if (pe->getBRepEntityType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
+  {
+    OdDgElementIteratorPtr it = cell->newChildIterator();
+    if (it.isNull())
+      return;
+    for (; !it->done(); it->step())
+    {
+      OdDgElementPtr child = it->elementId().openObject();
+      brepCellScale(child.get(), factor, unitsFactor, depth + 1);
+    }
+    return;
+  }
+  if (!cell->getRootModelId().isNull())
+    cell->scaleTransformation(cell->getUnitsFactor());
+  cell->setUnitsFactor(unitsFactor);
+  if (std::fabs(factor - 1.0) <= kZeroTol)
+    return;
+  // One linkage goes back: the first, rescaled, or a new one.
+  OdSmartPtr<OdDgBrepLinkage> brep;
+  if (cell->hasLinkage(OdDgBrepLinkage::kPrimaryId))
+  {
+    OdDgAttributeLinkagePtr first = odDgLinkageAt(*cell, OdDgBrepLinkage::kPrimaryId, 0);
+    OdDgBrepLinkage* b = dynamic_cast<OdDgBrepLinkage*>(first.get());
+    if (!b)
+      throw OdError(eNotThatKindOfClass);
+    brep = b;
+    const double scale = brep->getValue();
+    brep->setValue(countsAsZero(scale) ? factor : scale * factor);
+  }
+  else
+  {
+    brep = OdDgBrepLinkage::createObject(4, 0, factor);
+    if (brep.isNull())
+      throw OdError(eNotInitializedYet);
+  }
+  cell->removeLinkages(OdDgBrepLinkage::kPrimaryId);
+  const OdResult r = odDgAppendLinkage(*cell, *brep);
+  if (r != eOk)
+    throw OdError(r);
+}
+} // namespace
+
+void applyBRepCellScale(OdDgElement* element, double factor, double unitsFactor)
+{
+  brepCellScale(element, factor, unitsFactor, 0);
+}
+
+OdGiAuxDataForDgDatabasePtr OdGiAuxDataForDgDatabase::fromMasterDatabase(OdDgDatabase* database)
+{
+  OdDgDatabase* master = odDgGetMasterDatabase(database);
+  if (!master)
+    return OdGiAuxDataForDgDatabasePtr();
+  OdRxObjectPtr data = master->getAuxData();
+  return OdGiAuxDataForDgDatabasePtr(dynamic_cast<OdGiAuxDataForDgDatabase*>(data.get()));
+}
+
+OdGiAuxDataForDgDatabasePtr OdGiAuxDataForDgDatabase::fromSubEntityTraits(const OdGiSubEntityTraits* traits)
+{
+  if (!traits)
+    return OdGiAuxDataForDgDatabasePtr();
+  return OdGiAuxDataForDgDatabasePtr(dynamic_cast<OdGiAuxDataForDgDatabase*>(traits->auxData()));
+}
+
+double getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context)
+{
+  if (rootModel(element).isNull())
+    return 1.0;
+  OdGiAuxDataForDgDatabasePtr aux = drawingData(element, context);
+  if (aux.isNull() || (aux->getFlags() & OdGiAuxDataForDgDatabase::kNoAnnotationScaling))
+    return 1.0;
+  return orOne(aux->getScale());
+}
+
+bool hasAnnotationFlag(const OdDgElement* element)
+{
+  OdSmartPtr<OdDgModel> model = rootModel(element);
+  if (model.isNull() || model->getFlagBit12())
+    return false;
+  // Dimensions do not read their annotation flag yet; texts and text nodes
+  // do. Cells and shared cells never count here.
+  if (const OdDgText2d* t = dynamic_cast<const OdDgText2d*>(element))
+    return t->getAnnotationFlag();
+  if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(element))
+    return t->getAnnotationFlag();
+  if (const OdDgTextNode2d* n = dynamic_cast<const OdDgTextNode2d*>(element))
+    return n->getAnnotationFlag();
+  if (const OdDgTextNode3d* n = dynamic_cast<const OdDgTextNode3d*>(element))
+    return n->getAnnotationFlag();
+  return false;
+}
+
+bool usesAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context)
+{
+  OdSmartPtr<OdDgModel> model = rootModel(element);
+  if (model.isNull() || model->getFlagBit12())
+    return false;
+  bool flag = false;
+  double s = 1.0;
+  if (!annotationOf(element, flag, s) || !flag)
+    return false;
+  OdGiAuxDataForDgDatabasePtr aux = drawingData(element, context);
+  if (aux.isNull() || (aux->getFlags() & OdGiAuxDataForDgDatabase::kNoAnnotationScaling))
+    return false;
+  // A scale typed as 2.0000000001 is stored a few units in the last place
+  // beyond 1e-10 from 2: the tolerance allows for that rounding.
+  const double a = orOne(s);
+  const double b = orOne(aux->getScale());
+  const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) > kZeroTol + rounding;
+}
+
+double getModelScaleFactor(const OdDgElement* element)
+{
+  const OdDgModel* model = dynamic_cast<const OdDgModel*>(element);
+  if (!model)
+    return 1.0;
+  // The model keeps the line style scale and its annotation scale; flag bit
+  // 13 multiplies them, bit 5 takes the annotation scale alone.
+  const double lineStyleScale = model->getLineStyleScale();
+  const double annotationScale = model->getAnnotationScale();
+  double result = lineStyleScale;
+  if (model->getFlagBit13())
+    result = orOne(lineStyleScale) * orOne(annotationScale);
+  else if (model->getFlagBit5())
+    result = annotationScale;
+  if (countsAsZero(result))
+  {
+    OdDgDatabase* db = model->database();
+    result = db ? db->getLineStyleScale() : 0.0;
+    if (countsAsZero(result))
+      result = 1.0;
+  }
+  return result;
+}
+
+double computeScaledDeviation(const OdGiCommonDraw* context, OdGiDeviationType type, const OdGePoint3d& point)
+{
+  if (!context)
+    return 1.0;
+  double d = context->deviation(type, point);
+  if (const OdGiWorldDraw* wd = dynamic_cast<const OdGiWorldDraw*>(context))
+  {
+    const OdGeMatrix3d xform = wd->geometry().getModelToWorldTransform();
+    if (!xform.isEqualTo(OdGeMatrix3d::kIdentity))
+    {
+      const double sx = (xform * OdGeVector3d::kXAxis).length();
+      const double sy = (xform * OdGeVector3d::kYAxis).length();
+      const double sz = (xform * OdGeVector3d::kZAxis).length();
+      d *= std::min(sx, std::min(sy, sz));
+    }
+  }
+  return d;
+}
+
+OdDgElementId translateIdForDrawing(const OdDgElementId& id, const OdGiAuxDataForDgDatabase* auxData)
+{
+  const OdGiLayerOverridesForDgDatabase* overrides = auxData ? auxData->layerOverrides() : nullptr;
+  if (!overrides)
+    return id;
+  const OdDgElementId replacement = overrides->lookup(id);
+  return replacement.isNull() ? id : replacement;
+}
+
+OdDgElementId getTopOwnerId(const OdDgElement* element)
+{
+  if (!element)
+    return OdDgElementId();
+  OdDgElementId ownerId = element->ownerId();
+  for (int depth = 0; !ownerId.isNull() && depth <= kMaxDepth; ++depth)
+  {
+    OdRxObjectPtr o = ownerId.openObject();
+    if (o.isNull())
+      return OdDgElementId();
+    const OdDgElement* owner = dynamic_cast<const OdDgElement*>(o.get());
+    if (!owner)
+      throw OdError(eNotThatKindOfClass);
+    if (owner->gsNode())
+      return ownerId;
+    ownerId = owner->ownerId();
+  }
+  return OdDgElementId();
+}
+
+void setTraitsColorUnlessLocked(OdUInt16 color, OdGiSubEntityTraits* traits)
+{
+  if (traits && !(traits->lockFlags() & 0x1))
+    traits->setColor(color);
+}
+
+void setModelIdRecursive(OdDgElement* element, const OdDgElementId& modelId)
+{
+  if (!element || modelId.isNull())
+    return;
+  setModelIdDown(element, modelId, 0);
+}

@@ -1,0 +1,41 @@
+// One representative point of an element and the first closed outline it
+// bounds. Tags remember the origin of the element they are attached to;
+// raster frames turn their clip and mask elements into clip loops.
+#pragma once
+
+#include <vector>
+
+#include "DgElement.h"
+#include "OdGePoint3d.h"
+
+// The element's start point, origin, centre, first vertex or the low corner
+// of its extents, by class (the first class of the table that the element
+// is or derives from decides); `defaultPoint` for a null element, a class
+// the table does not list, or one without a usable point. 2D answers have
+// z = 0. For chains, surfaces, solids, cones, meshes and B-spline surfaces
+// whose extents are not valid at once the invisible flags of the whole tree
+// are cleared for the measurement and put back afterwards, so the tree must
+// not be drawn or read by another thread meanwhile; OdError
+// (eNotThatKindOfClass) when such an element is no graphic element.
+OdGePoint3d getElementOrigin(const OdDgElementPtr& element, const OdGePoint3d& defaultPoint);
+
+// Collects the closed outlines an element bounds: closed curves, shapes and
+// chains give one each; cells, text nodes and other complex elements are
+// walked component by component (nesting is bounded, so a looping owner
+// chain ends). `deviation` is the chord tolerance for curved outlines
+// (<= 0 or not finite takes the fine default).
+class OdDgElementOutlineCollector
+{
+public:
+  void addElement(const OdDgElement* element, double deviation);
+  const std::vector<std::vector<OdGePoint3d>>& outlines() const { return m_outlines; }
+
+private:
+  void add(const OdDgElement* element, double deviation, int depth);
+  std::vector<std::vector<OdGePoint3d>> m_outlines;
+};
+
+// The first closed outline of a graphic element: true with `outline`
+// replaced by its points; false with `outline` untouched for a null
+// element, one that is no graphic element, or one that bounds no outline.
+bool getElementOutline(const OdDgElementPtr& element, std::vector<OdGePoint3d>& outline, double deviation);
