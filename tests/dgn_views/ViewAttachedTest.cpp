@@ -343,3 +343,31 @@ TEST(ViewGroupOps, CloneReferencesLeaveOutTheBuiltInStyles)
     EXPECT_EQ(reported, expected) << style;
   }
 }
+
+TEST(ViewScale, AUnitScaleMovesTheViewsOwnAcsButNotTheLensAngle)
+{
+  ViewDb t;
+  OdDgViewPtr view = t.newView();
+  view->setAcsOrigin(OdGePoint3d(1, 2, 3));
+  view->setCameraLensAngle(0.8);
+  const std::array<double, 3> origin = view->getOrigin();
+  ASSERT_EQ(view->applyUnitScale(2.0), eOk);
+  EXPECT_TRUE(view->getAcsOrigin().isEqualTo(OdGePoint3d(2, 4, 6)));
+  EXPECT_EQ(view->getOrigin()[0], origin[0] * 2);
+  EXPECT_EQ(view->getCameraLensAngle(), 0.8);
+  EXPECT_EQ(view->applyUnitScale(0.0), eInvalidInput);
+  EXPECT_TRUE(view->getAcsOrigin().isEqualTo(OdGePoint3d(2, 4, 6)));
+}
+
+TEST(ViewFit, AFittedCameraViewHoldsTheBoxBetweenItsPlanes)
+{
+  CDGView v;
+  v.setStoredCameraPosition({{50, 25, 1000}});
+  v.setCameraOn(true);
+  ASSERT_TRUE(v.fitToExtents({{0, 0, 0}}, {{100, 50, 10}}));
+  const double front = v.getCameraFrontClippingDistance(), back = v.getCameraBackClippingDistance();
+  // The eye at z 1000 looks down: the box lies between 990 and 1000 away.
+  EXPECT_LE(front, 990.0);
+  EXPECT_GE(back, 1000.0);
+  EXPECT_LT(front, back);
+}

@@ -342,6 +342,13 @@ OdResult OdDgView::applyUnitScale(double factor)
     }
     return true;
   });
+  // A view's own ACS moves with it; one taken from the model follows the
+  // model.
+  if (result == eOk && hasXAttribute(0x57170001))
+  {
+    const OdGePoint3d o = getAcsOrigin();
+    setAcsOrigin(OdGePoint3d(o.x * factor, o.y * factor, o.z * factor));
+  }
   return result;
 }
 

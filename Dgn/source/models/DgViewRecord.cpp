@@ -526,6 +526,13 @@ bool CDGView::fitToExtents(const std::array<double, 3>& minimum, const std::arra
   m_origin = rotateBack(m_rotation, lo);
   m_delta = {{c, d, ez}};
   m_viewDistance = 0.0;
+  // With the camera on, the camera is taken again from the fitted volume,
+  // so that its clip planes hold the fitted box between them.
+  if (isCameraOn())
+  {
+    deriveCameraData();
+    m_cameraChanged = true;
+  }
   m_parametersDirty = true;
   return true;
 }
