@@ -12,7 +12,9 @@
 #include "DgLevelClasses.h"
 #include "DgModule.h"
 #include "DgViewGroupRecord.h"
+#include "DgTables.h"
 #include "DgViewRecord.h"
+#include "DgViewTables.h"
 #include "OdError.h"
 
 namespace
@@ -370,4 +372,20 @@ TEST(ViewFit, AFittedCameraViewHoldsTheBoxBetweenItsPlanes)
   EXPECT_LE(front, 990.0);
   EXPECT_GE(back, 1000.0);
   EXPECT_LT(front, back);
+}
+
+TEST(ViewTables, EachTableTakesOnlyItsMemberClass)
+{
+  ViewDb t;
+  EXPECT_TRUE(odDgViewGroupTableAllows(OdDgViewGroup::desc()));
+  EXPECT_FALSE(odDgViewGroupTableAllows(OdDgView::desc()));
+  EXPECT_TRUE(odDgNamedViewTableAllows(OdDgView::desc()));
+  EXPECT_FALSE(odDgNamedViewTableAllows(OdDgViewGroup::desc()));
+  EXPECT_FALSE(odDgNamedViewTableAllows(nullptr));
+  OdDgViewPtr view = OdDgView::createObject();
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  EXPECT_EQ(codeOf([&] { t.db->getViewGroupTable(kDgOpenForWrite)->add(view.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { t.db->getNamedViewTable(kDgOpenForWrite)->add(group.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { t.db->getNamedViewTable(kDgOpenForWrite)->add(view.get()); }), eOk);
+  EXPECT_TRUE(t.db->getNamedViewTable()->has(view->elementId()));
 }
