@@ -162,10 +162,22 @@ TEST(ViewExtensions, ZoomingAPlanViewCentresTheModel)
   OdGeExtents3d e;
   ASSERT_EQ(t.model->getGeomExtentsForView(view->elementId(), e), eOk);
   ASSERT_TRUE(e.isValidExtents());
-  odDgViewZoomExtents(view.get(), 2.0);
+  view->zoomExtents(2.0);
   const OdDgViewParameters p = view->getViewParameters();
   EXPECT_NEAR(p.fieldWidth, (e.maxPoint().x - e.minPoint().x) * 2.0, 1e-6);
   EXPECT_NEAR(p.fieldHeight, (e.maxPoint().y - e.minPoint().y) * 2.0, 1e-6);
   EXPECT_NEAR(p.target[0], (e.minPoint().x + e.maxPoint().x) / 2, 1e-6);
   EXPECT_NEAR(p.target[1], (e.minPoint().y + e.maxPoint().y) / 2, 1e-6);
+}
+
+TEST(ViewExtensions, ZoomingNeedsWriteAccessAndAModel)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  view->downgradeOpen();
+  EXPECT_EQ(codeOf([&] { view->zoomExtents(1.0); }), eNotOpenForWrite);
+  OdDgViewPtr loose = OdDgView::createObject();
+  const OdDgByteArray before = loose->recordBytes();
+  loose->zoomExtents(1.0);
+  EXPECT_EQ(loose->recordBytes(), before);
 }

@@ -223,6 +223,10 @@ public:
   // translated to other handles).
   void clearDependentCaches();
 
+  // Asserts write access, then zooms the view to its model's extents
+  // through its abstract view (odDgViewZoomExtents, DgViewExtensions.h).
+  void zoomExtents(double factor);
+
   // Moves a named view to another model. OdError(eNotApplicable) for a view
   // of a view group (it follows its group); eNullObjectId, eWasErased or
   // eNotThatKindOfClass for an id that names no live model.

@@ -258,6 +258,12 @@ void odDgViewExtensionsUninit()
   OdDgAbstractViewPE::rxUninit();
 }
 
+void OdDgView::zoomExtents(double factor)
+{
+  assertWriteEnabled();
+  odDgViewZoomExtents(this, factor);
+}
+
 void odDgViewZoomExtents(OdDgView* view, double factor)
 {
   if (!view)
