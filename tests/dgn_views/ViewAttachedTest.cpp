@@ -4,10 +4,13 @@
 // and clone references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "DgDatabase.h"
+#include "DgIdMapping.h"
+#include "DgLevelRecord.h"
 #include "DgHostAppServices.h"
 #include "DgLevelClasses.h"
 #include "DgModule.h"
@@ -388,4 +391,36 @@ TEST(ViewTables, EachTableTakesOnlyItsMemberClass)
   EXPECT_EQ(codeOf([&] { t.db->getNamedViewTable(kDgOpenForWrite)->add(group.get()); }), eNotThatKindOfClass);
   EXPECT_EQ(codeOf([&] { t.db->getNamedViewTable(kDgOpenForWrite)->add(view.get()); }), eOk);
   EXPECT_TRUE(t.db->getNamedViewTable()->has(view->elementId()));
+}
+
+TEST(ViewGroupOps, ACopiedGroupNamesTheDestinationsLevelAndKeepsItsWeight)
+{
+  ViewDb t;
+  OdDgDatabasePtr target = t.services->createDatabase();
+  target->initialize();
+  const auto levelIn = [](OdDgDatabase* db, const char* name, OdUInt32 entryId) {
+    OdDgLevelTablePtr table = db->getLevelTable(kDgOpenForWrite);
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), entryId).get());
+    return OdDgLevelTableRecord::cast(table->add(level.get()).openObject().get());
+  };
+  OdDgLevelTableRecordPtr walls = levelIn(t.db.get(), "Walls", 300);
+  OdDgLevelTableRecordPtr there = levelIn(target.get(), "Walls", 500);
+  ASSERT_FALSE(walls.isNull());
+  ASSERT_FALSE(there.isNull());
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  t.db->addElement(group.get(), 0);
+  group->setLevelEntryId(walls->getEntryId());
+  group->setLineWeight(5);
+  group->setColor(3);
+  std::vector<OdDgElementId> reported;
+  group->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_NE(std::find(reported.begin(), reported.end(), walls->elementId()), reported.end());
+
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(t.db.get());
+  mapping->setDestinationDatabase(target.get());
+  group->translateReferences(*mapping);
+  EXPECT_EQ(group->getLevelEntryId(), there->getEntryId());
+  EXPECT_EQ(group->getLineWeight(), 5u);
+  EXPECT_EQ(group->getColor(), 3u);  // a palette colour stays
 }
