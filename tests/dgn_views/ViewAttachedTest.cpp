@@ -424,3 +424,32 @@ TEST(ViewGroupOps, ACopiedGroupNamesTheDestinationsLevelAndKeepsItsWeight)
   EXPECT_EQ(group->getLineWeight(), 5u);
   EXPECT_EQ(group->getColor(), 3u);  // a palette colour stays
 }
+
+TEST(ViewCopies, AStyleThatWasNotCopiedAndALooseViewLoseTheirReferences)
+{
+  ViewDb t;
+  OdDgDatabasePtr target = t.services->createDatabase();
+  target->initialize();
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(t.db.get());
+  mapping->setDestinationDatabase(target.get());
+  // A view standing in the destination without owner and not named.
+  OdDgViewPtr copy = OdDgView::createObject();
+  target->addElement(copy.get(), 0);
+  copy->setModelIndex(42);
+  copy->setDisplayStyleIndex(3);
+  copy->translateXAttributeReferences(*mapping);
+  EXPECT_EQ(copy->getDisplayStyleIndex(), -1);
+  EXPECT_FALSE(copy->hasXAttribute(0x586A0000));
+  copy->translateReferences(*mapping);
+  EXPECT_EQ(copy->getModelIndex(), 0);
+  // A named view files under the destination's active model.
+  OdDgViewPtr named = OdDgView::createObject();
+  target->addElement(named.get(), 0);
+  named->setViewFlagB15(true);
+  named->setModelIndex(42);
+  named->translateReferences(*mapping);
+  OdDgModelPtr active = OdDgModel::cast(target->getActiveModelId().openObject().get());
+  ASSERT_FALSE(active.isNull());
+  EXPECT_EQ(named->getModelIndex(), static_cast<OdInt32>(active->getEntryId()));
+}
