@@ -453,3 +453,32 @@ TEST(ViewCopies, AStyleThatWasNotCopiedAndALooseViewLoseTheirReferences)
   ASSERT_FALSE(active.isNull());
   EXPECT_EQ(named->getModelIndex(), static_cast<OdInt32>(active->getEntryId()));
 }
+
+TEST(ViewGroupOps, ViewsByIndexAndAChildThatIsNoView)
+{
+  ViewDb t;
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  t.db->addElement(group.get(), 0);
+  std::vector<OdDgElementId> ids;
+  for (int i = 0; i < 8; ++i)
+  {
+    OdDgViewPtr view = OdDgView::createObject();
+    group->add(view.get());
+    ids.push_back(view->elementId());
+  }
+  for (OdUInt16 i = 0; i < 8; ++i)
+    EXPECT_EQ(group->getAt(i), ids[i]);
+  EXPECT_TRUE(group->getAt(8).isNull());
+  // A ninth view numbered by the group is refused.
+  OdDgViewPtr ninth = OdDgView::createObject();
+  EXPECT_EQ(codeOf([&] { group->add(ninth.get()); }), eInvalidInput);
+  EXPECT_EQ(group->getViewIds().size(), 8u);
+  // A level mask among the children.
+  OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+  t.db->addElement(mask.get(), 0, group->elementId());
+  group->appendChildId(mask->elementId());
+  // The walk stops at the first match, before the mask; a miss meets it.
+  EXPECT_EQ(group->getAt(3), ids[3]);
+  EXPECT_EQ(codeOf([&] { group->getAt(9); }), eNotThatKindOfClass);
+  EXPECT_TRUE(group->getViewAt(9).isNull());
+}

@@ -569,6 +569,28 @@ OdDgElementId OdDgViewGroup::getViewAt(OdUInt16 index) const
   return OdDgElementId();
 }
 
+OdDgElementId OdDgViewGroup::getAt(OdUInt16 index) const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (view.isNull())
+      throw OdError(eNotThatKindOfClass);
+    try
+    {
+      if (view->getIndex() == index)
+        return id;
+    }
+    catch (const OdError&)
+    {
+      // A view record too short for its fields has no index.
+    }
+  }
+  return OdDgElementId();
+}
+
 OdInt32 OdDgViewGroup::getModelIndex() const
 {
   std::vector<std::pair<OdUInt16, OdInt32>> views;

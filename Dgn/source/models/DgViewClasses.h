@@ -269,6 +269,9 @@ public:
   std::vector<OdDgElementId> getViewIds() const;
   // The live view with that index; the null id when there is none.
   OdDgElementId getViewAt(OdUInt16 index) const;
+  // The same, strict: a live child that is not a view fails with
+  // OdError(eNotThatKindOfClass) instead of being passed over.
+  OdDgElementId getAt(OdUInt16 index) const;
   // The model the group shows: that of its first view with an index; -1
   // when none.
   OdInt32 getModelIndex() const;
