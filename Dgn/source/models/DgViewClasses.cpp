@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DgCloneRemap.h"
 #include "DgDatabase.h"
+#include "DgLevelClasses.h"
 #include "DgViewGroupRecord.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
@@ -340,6 +342,13 @@ OdResult OdDgView::applyUnitScale(double factor)
     }
     return true;
   });
+  // A view's own ACS moves with it; one taken from the model follows the
+  // model.
+  if (result == eOk && hasXAttribute(0x57170001))
+  {
+    const OdGePoint3d o = getAcsOrigin();
+    setAcsOrigin(OdGePoint3d(o.x * factor, o.y * factor, o.z * factor));
+  }
   return result;
 }
 
@@ -424,6 +433,81 @@ bool OdDgView::fitToModel()
 }
 
 // ---------------------------------------------------------------------------
+// Camera and orthography
+
+namespace
+{
+CDGView viewFields(const OdDgView& view)
+{
+  return view.fields();
+}
+typedef const std::array<double, 3>& Point3;
+typedef const std::array<double, 4>& Rect4;
+typedef const std::array<double, 9>& Rows9;
+} // namespace
+
+std::array<double, 3> OdDgView::getCameraPosition() const { return viewFields(*this).getCameraPosition(); }
+std::array<double, 9> OdDgView::getCameraRotation() const { return viewFields(*this).getCameraRotation(); }
+double OdDgView::getCameraFocalLength() const { return viewFields(*this).getCameraFocalLength(); }
+std::array<double, 4> OdDgView::getCameraVisibleRectangle() const { return viewFields(*this).getCameraVisibleRectangle(); }
+double OdDgView::getCameraFrontClippingDistance() const { return viewFields(*this).getCameraFrontClippingDistance(); }
+double OdDgView::getCameraBackClippingDistance() const { return viewFields(*this).getCameraBackClippingDistance(); }
+double OdDgView::getCameraLensAngle() const { return viewFields(*this).getCameraLensAngle(); }
+std::array<double, 9> OdDgView::getOrthographyRotation() const { return viewFields(*this).getOrthographyRotation(); }
+std::array<double, 3> OdDgView::getOrthographyPosition() const { return viewFields(*this).getOrthographyPosition(); }
+
+// Each setter checks on a copy first, so that a refused value leaves the
+// record and its modified state alone.
+#define DG_VIEW_SETTER(Name, Type)                                                 \
+  void OdDgView::Name(Type value)                                                  \
+  {                                                                                \
+    CDGView probe = fields();                                                      \
+    probe.Name(value);                                                             \
+    change([&](CDGView& v) {                                                       \
+      v.Name(value);                                                               \
+      v.setViewParametersDirty(true);                                              \
+      return true;                                                                 \
+    });                                                                            \
+  }
+DG_VIEW_SETTER(setCameraPosition, Point3)
+DG_VIEW_SETTER(setCameraRotation, Rows9)
+DG_VIEW_SETTER(setCameraFocalLength, double)
+DG_VIEW_SETTER(setCameraVisibleRectangle, Rect4)
+DG_VIEW_SETTER(setCameraFrontClippingDistance, double)
+DG_VIEW_SETTER(setCameraBackClippingDistance, double)
+DG_VIEW_SETTER(setCameraLensAngle, double)
+DG_VIEW_SETTER(setOrthographyRotation, Rows9)
+DG_VIEW_SETTER(setOrthographyPosition, Point3)
+#undef DG_VIEW_SETTER
+
+OdDgViewParameters OdDgView::getViewParameters() const
+{
+  CDGView v = fields();
+  OdDgViewParameters p = v.getViewParameters();
+  p.displayStyleId = getDisplayStyleId();
+  return p;
+}
+
+bool OdDgView::commitViewParameters(const OdDgViewParameters& parameters)
+{
+  // The style is the view's X-attribute, not part of the record: the
+  // record compares the rest, and the style is set here when it differs.
+  const OdDgElementId style = getDisplayStyleId();
+  OdDgViewParameters rest = parameters;
+  rest.displayStyleId = OdDgElementId();
+  bool perspective = parameters.perspective;
+  change([&](CDGView& v) {
+    v.getViewParameters();
+    v.setViewParameters(rest);
+    perspective = v.commitViewParameters();
+    return true;
+  });
+  if (parameters.displayStyleId != style)
+    setDisplayStyleId(parameters.displayStyleId);
+  return perspective;
+}
+
+// ---------------------------------------------------------------------------
 // View groups
 
 OdDgViewGroup::OdDgViewGroup()
@@ -475,6 +559,28 @@ OdDgElementId OdDgViewGroup::getViewAt(OdUInt16 index) const
     try
     {
       if (!view.isNull() && view->getIndex() == index)
+        return id;
+    }
+    catch (const OdError&)
+    {
+      // A view record too short for its fields has no index.
+    }
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId OdDgViewGroup::getAt(OdUInt16 index) const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (view.isNull())
+      throw OdError(eNotThatKindOfClass);
+    try
+    {
+      if (view->getIndex() == index)
         return id;
     }
     catch (const OdError&)
@@ -756,4 +862,99 @@ void OdDgViewGroup::setUpStandardViews(const std::array<OdUInt16, 4>& a, const s
       return true;
     });
   }
+}
+
+// ---------------------------------------------------------------------------
+// View group: fitting, the view-order linkage and copies
+
+bool OdDgViewGroup::acceptsChild(const OdRxClass* cls)
+{
+  return cls && OdDgView::desc() && cls->isDerivedFrom(OdDgView::desc());
+}
+
+void OdDgViewGroup::fitAllViews()
+{
+  for (const OdDgElementId& id : getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (view.isNull())
+      continue;
+    try
+    {
+      view->fitToModel();
+    }
+    catch (const OdError&)
+    {
+      // A view whose record cannot be read keeps its volume; the others
+      // are still fitted.
+    }
+  }
+}
+
+void OdDgViewGroup::rebuildViewOrderLinkage()
+{
+  assertWriteEnabled();
+  const CDGViewGroup g = fields();
+  std::vector<std::pair<OdUInt16, bool>> views;
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    // A view not loaded yet: the stored linkage stays as it is.
+    if (e.isNull())
+      return;
+    OdDgViewPtr view = OdDgView::cast(e.get());
+    if (view.isNull())
+      continue;
+    try
+    {
+      views.emplace_back(view->getIndex(), view->getViewOn());
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  const OdDgLinkageBytes linkage = g.makeViewOrderLinkage(views);
+  removeLinkages(CDGViewGroup::kViewOrderLinkageId);
+  if (linkage.size() > 4)
+    addRawLinkage(CDGViewGroup::kViewOrderLinkageId, linkage.data() + 4, linkage.size() - 4);
+}
+
+void OdDgViewGroup::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  for (const OdDgElementId& id : childIds())
+    if (!id.isNull())
+      report(id);
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  const CDGViewGroup g = fields();
+  if (OdDgLevelTablePtr levels = OdDgLevelTable::cast(db->getLevelTableId().openObject().get()))
+  {
+    const OdDgElementId level = levels->getAt(g.getLevelEntryId(), false);
+    if (!level.isNull())
+      report(level);
+  }
+  // The standard line codes and the by-level and by-cell values name no
+  // record.
+  const OdUInt32 style = g.getLineStyle();
+  if (style > 7 && style < 0x7FFFFFFE)
+    if (OdDgLineStyleTablePtr styles = OdDgLineStyleTable::cast(db->getLineStyleTableId().openObject().get()))
+    {
+      // The table answers "Solid" for a number it does not know.
+      const OdDgElementId record = styles->getAt(style, false);
+      OdDgLineStyleTableRecordPtr found = OdDgLineStyleTableRecord::cast(record.isNull() ? nullptr : record.openObject().get());
+      if (!found.isNull() && found->getEntryId() == style)
+        report(record);
+    }
+}
+
+void OdDgViewGroup::translateReferences(OdDgIdMapping& mapping)
+{
+  change([&](CDGViewGroup& g) {
+    g.setLevelEntryId(odDgRemapLevelEntryId(mapping, g.getLevelEntryId()));
+    g.setLineStyle(static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(g.getLineStyle()))));
+    g.setColor(odDgRemapColorIndex(mapping, g.getColor()));
+  });
 }

@@ -4,10 +4,16 @@
 #pragma once
 
 #include <array>
+#include <vector>
+
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3d.h"
 
 class CDGView;
 class CDGViewGroup;
+class OdDgIdMapping;
 struct OdDgViewCamera;
+struct OdDgViewParameters;
 
 // One view of a view group: its volume, camera, window, display switches,
 // its index in the group and the model it shows. The fields are read afresh
@@ -114,9 +120,134 @@ public:
   // OdError(eEndOfFile) for a record too short for them.
   CDGView fields() const;
 
+  // The perspective camera: camera on only (else OdError(eNotApplicable)),
+  // except the focal length and the lens angle, which answer the stored
+  // fields with the camera off. Setters assert write access; a degenerate
+  // rotation, a reversed rectangle (left, bottom, right, top) or a lens
+  // angle within 1e-10 of 0 fail with eInvalidInput, nothing changed.
+  std::array<double, 3> getCameraPosition() const;
+  void setCameraPosition(const std::array<double, 3>& position);
+  std::array<double, 9> getCameraRotation() const;
+  void setCameraRotation(const std::array<double, 9>& rotation);
+  double getCameraFocalLength() const;
+  void setCameraFocalLength(double length);
+  std::array<double, 4> getCameraVisibleRectangle() const;
+  void setCameraVisibleRectangle(const std::array<double, 4>& rectangle);
+  double getCameraFrontClippingDistance() const;
+  void setCameraFrontClippingDistance(double distance);
+  double getCameraBackClippingDistance() const;
+  void setCameraBackClippingDistance(double distance);
+  double getCameraLensAngle() const;
+  void setCameraLensAngle(double angle);
+  // The orthographic rotation (the setter keeps the visible box in view
+  // coordinates) and eye point; camera off only.
+  std::array<double, 9> getOrthographyRotation() const;
+  void setOrthographyRotation(const std::array<double, 9>& rotation);
+  std::array<double, 3> getOrthographyPosition() const;
+  void setOrthographyPosition(const std::array<double, 3>& position);
+
+  // What drawing needs of the view (target, eye, field, clipping, render
+  // mode, display style), derived from the stored fields.
+  OdDgViewParameters getViewParameters() const;
+  // Takes changed parameters back into the camera or the orthographic
+  // volume, the render mode and the display style (CDGView::
+  // commitViewParameters); asserts write access. Answers the perspective
+  // switch.
+  bool commitViewParameters(const OdDgViewParameters& parameters);
+
+  // The auxiliary coordinate system. A view keeps its own in its ACS
+  // X-attribute (0x5717/1) once one was set; until then it answers the ACS
+  // of its model, and without a model origin 0, identity and type 1.
+  // Setters assert write access and write the X-attribute at once; a value
+  // equal to the present one (within 1e-10) writes nothing. Setting the
+  // origin, matrix or type forgets the ACS element the ACS came from.
+  OdDgElementId getAcsElementId() const;
+  // An ACS element takes over its origin, rotation and type; the null id
+  // or an element of another class goes back to the model's ACS.
+  void setAcsElementId(const OdDgElementId& id);
+  OdGePoint3d getAcsOrigin() const;
+  void setAcsOrigin(const OdGePoint3d& origin);
+  OdGeMatrix3d getAcsMatrix() const;
+  void setAcsMatrix(const OdGeMatrix3d& matrix);
+  OdInt32 getAcsType() const;
+  void setAcsType(OdInt32 type);
+  OdUInt8 getAcsFlag() const;
+  void setAcsFlag(OdUInt8 flag);
+
+  // The display style: its entry index in the display style table, kept in
+  // the display style number X-attribute (0x586A/0); -1 without one. The
+  // first such X-attribute counts.
+  OdInt32 getDisplayStyleIndex() const;
+  // A negative index removes the X-attribute. Asserts write access.
+  void setDisplayStyleIndex(OdInt32 index);
+  // The style's id: the entry of that index among the live records of the
+  // database's display style table; null without a database, an index or
+  // such an entry.
+  OdDgElementId getDisplayStyleId() const;
+  // The null id removes the style; a record of the display style table
+  // gives its index; an id of anything else changes nothing.
+  void setDisplayStyleId(const OdDgElementId& id);
+
+  // Level visibility through the view's level mask: the first level mask
+  // among its children. Without one a level counts as hidden.
+  bool isLevelVisible(OdUInt32 levelEntryId) const;
+  // Adds a level mask child when the view has none (OdError(
+  // eNotInitializedYet) while its class is not registered).
+  void setLevelVisible(OdUInt32 levelEntryId, bool visible);
+  // By level id, as terrain drawing asks: the mask on top of the id stack,
+  // else the first child; true for the null id, without a mask or for a
+  // first child that is not one. OdError(eNotThatKindOfClass) for an id
+  // that is no level.
+  bool isLevelIdVisible(const OdDgElementId& levelId) const;
+  // A stack of level mask ids that overrides the view's own mask while it
+  // is not empty; popping an empty stack does nothing.
+  void pushIdStack(const OdDgElementId& id) { m_idStack.push_back(id); }
+  void popIdStack()
+  {
+    if (!m_idStack.empty())
+      m_idStack.pop_back();
+  }
+  const std::vector<OdDgElementId>& idStack() const { return m_idStack; }
+
+  // The clip boundary (A, application value 2) and clip mask (B, value 11)
+  // elements, named by the view's dependency linkages (0x56D0). The answer
+  // is cached, a miss included, until set or until the references are
+  // translated; the null id outside a database.
+  OdDgElementId getDependentElementAId() const { return dependentElement(0); }
+  OdDgElementId getDependentElementBId() const { return dependentElement(1); }
+  // Replaces the view's linkage of that value (the null id only removes
+  // it); other dependency linkages stay. Asserts write access.
+  void setDependentElementAId(const OdDgElementId& id) { setDependentElement(0, id); }
+  void setDependentElementBId(const OdDgElementId& id) { setDependentElement(1, id); }
+  // Forgets both cached dependent elements (after their linkages were
+  // translated to other handles).
+  void clearDependentCaches();
+
+  // Asserts write access, then zooms the view to its model's extents
+  // through its abstract view (odDgViewZoomExtents, DgViewExtensions.h).
+  void zoomExtents(double factor);
+
+  // Moves a named view to another model. OdError(eNotApplicable) for a view
+  // of a view group (it follows its group); eNullObjectId, eWasErased or
+  // eNotThatKindOfClass for an id that names no live model.
+  void setModelId(const OdDgElementId& modelId);
+  // Copying into another database: the model index follows the copy of
+  // its model (the destination's model of that entry id, else its active
+  // model; a view with neither named nor owned shows model 0), and the
+  // display style number the copy of its style (none when the style was
+  // not copied).
+  void translateReferences(OdDgIdMapping& mapping);
+  void translateXAttributeReferences(OdDgIdMapping& mapping);
+
 private:
   // The group lays its views out through their records.
   friend class OdDgViewGroup;
+  friend struct OdDgViewAcs;
+  OdDgElementId dependentElement(int which) const;
+  void setDependentElement(int which, const OdDgElementId& id);
+  std::vector<OdDgElementId> m_idStack;
+  mutable OdDgElementId m_dependent[2];
+  mutable bool m_dependentCached[2] = {false, false};
   // Runs `f` on a copy of the fields and stores them when it answers true.
   template <class F> bool change(F f);
 };
@@ -138,6 +269,9 @@ public:
   std::vector<OdDgElementId> getViewIds() const;
   // The live view with that index; the null id when there is none.
   OdDgElementId getViewAt(OdUInt16 index) const;
+  // The same, strict: a live child that is not a view fails with
+  // OdError(eNotThatKindOfClass) instead of being passed over.
+  OdDgElementId getAt(OdUInt16 index) const;
   // The model the group shows: that of its first view with an index; -1
   // when none.
   OdInt32 getModelIndex() const;
@@ -179,6 +313,20 @@ public:
   void setUpStandardViews(const std::array<OdUInt16, 4>& a, const std::array<OdUInt16, 4>& b);
   // The stored fields as the record reader holds them (a copy).
   CDGViewGroup fields() const;
+
+  // Only views (OdDgView and classes derived from it) become children.
+  static bool acceptsChild(const OdRxClass* cls);
+  // Fits every view of the group to its model (OdDgView::fitToModel).
+  void fitAllViews();
+  // The view-order linkage again from the view order and the views that
+  // are on now; nothing when a view cannot be opened.
+  void rebuildViewOrderLinkage();
+  // Cloning: what the group names by number, its level and line style,
+  // reported so that they come along (the built-in and by-level styles
+  // are not), and afterwards level, line style and colour mapped to the
+  // destination's entries (the weight stays).
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  void translateReferences(OdDgIdMapping& mapping);
 
 private:
   template <class F> void change(F f);

@@ -280,7 +280,10 @@ void CDGView::setCameraOn(bool on)
   }
   else
   {
-    if (m_cameraChanged)
+    // A camera that nobody changed leaves the stored fields as they were
+    // read, except that a zero focal length keeps the one its lens angle
+    // gave the camera.
+    if (m_cameraChanged || m_camera.focalLength != m_focalLength)
       storeCameraData();
     m_flags1 &= ~kCameraOnBit;
   }
@@ -391,10 +394,8 @@ double CDGView::twistAbout(const std::array<double, 3>& v, const std::array<doub
   return angle;
 }
 
-const OdDgViewParameters& CDGView::getViewParameters()
+void CDGView::computeViewParameters()
 {
-  if (!m_parametersDirty)
-    return m_parameters;
   OdDgViewParameters p;
   p.perspective = isCameraOn();
   p.renderMode = renderModeFor(getRenderMode(), getFlag2Bit(13));
@@ -470,6 +471,15 @@ const OdDgViewParameters& CDGView::getViewParameters()
   }
   m_parameters = p;
   m_parametersDirty = false;
+}
+
+const OdDgViewParameters& CDGView::getViewParameters()
+{
+  if (m_parametersDirty)
+  {
+    computeViewParameters();
+    m_previousParameters = m_parameters;
+  }
   return m_parameters;
 }
 
@@ -516,6 +526,13 @@ bool CDGView::fitToExtents(const std::array<double, 3>& minimum, const std::arra
   m_origin = rotateBack(m_rotation, lo);
   m_delta = {{c, d, ez}};
   m_viewDistance = 0.0;
+  // With the camera on, the camera is taken again from the fitted volume,
+  // so that its clip planes hold the fitted box between them.
+  if (isCameraOn())
+  {
+    deriveCameraData();
+    m_cameraChanged = true;
+  }
   m_parametersDirty = true;
   return true;
 }
@@ -556,4 +573,323 @@ int CDGView::applyUnitScale(double factor)
   }
   m_parametersDirty = true;
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The perspective and orthographic interfaces
+
+namespace
+{
+constexpr double kTol = 1e-10;
+
+bool samePoint(const Vec& a, const Vec& b)
+{
+  return length({{a[0] - b[0], a[1] - b[1], a[2] - b[2]}}) <= kTol;
+}
+
+bool sameNumber(double a, double b) { return std::fabs(a - b) <= kTol; }
+
+// A vector across `n` by the arbitrary-axis rule.
+Vec perpendicular(const Vec& axis)
+{
+  const Vec n = normalised(axis);
+  const Vec r = (std::fabs(n[0]) < 1.0 / 64 && std::fabs(n[1]) < 1.0 / 64) ? Vec{{n[2], 0.0, -n[0]}}
+                                                                           : Vec{{-n[1], n[0], 0.0}};
+  return normalised(r);
+}
+} // namespace
+
+void CDGView::checkCameraOn() const
+{
+  if (!isCameraOn())
+    throw OdError(eNotApplicable);
+}
+
+void CDGView::checkCameraOff() const
+{
+  if (isCameraOn())
+    throw OdError(eNotApplicable);
+}
+
+bool CDGView::isDegenerate(const std::array<double, 9>& r)
+{
+  const Vec axes[3] = {{{r[0], r[1], r[2]}}, {{r[3], r[4], r[5]}}, {{r[6], r[7], r[8]}}};
+  for (const Vec& a : axes)
+    if (!(length(a) > kTol))
+      return true;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j)
+      if (!(length(cross(normalised(axes[i]), normalised(axes[j]))) > kTol))
+        return true;
+  return false;
+}
+
+std::array<double, 3> CDGView::getCameraPosition() const
+{
+  checkCameraOn();
+  return m_camera.position;
+}
+
+void CDGView::setCameraPosition(const std::array<double, 3>& p)
+{
+  checkCameraOn();
+  m_camera.position = p;
+  m_cameraChanged = true;
+  m_parametersDirty = true;
+}
+
+std::array<double, 9> CDGView::getCameraRotation() const
+{
+  checkCameraOn();
+  return m_camera.rotation;
+}
+
+void CDGView::setCameraRotation(const std::array<double, 9>& r)
+{
+  checkCameraOn();
+  if (isDegenerate(r))
+    throw OdError(eInvalidInput);
+  m_camera.rotation = r;
+  m_cameraChanged = true;
+  m_parametersDirty = true;
+}
+
+double CDGView::getCameraFocalLength() const
+{
+  return isCameraOn() ? m_camera.focalLength : m_focalLength;
+}
+
+void CDGView::setCameraFocalLength(double f)
+{
+  if (isCameraOn())
+  {
+    m_camera.focalLength = f;
+    m_cameraChanged = true;
+  }
+  else
+    m_focalLength = f;
+  m_parametersDirty = true;
+}
+
+std::array<double, 4> CDGView::getCameraVisibleRectangle() const
+{
+  checkCameraOn();
+  return m_camera.rectangle;
+}
+
+void CDGView::setCameraVisibleRectangle(const std::array<double, 4>& r)
+{
+  checkCameraOn();
+  // Written so that a not-a-number fails.
+  if (!(r[2] >= r[0] && r[3] >= r[1]))
+    throw OdError(eInvalidInput);
+  m_camera.rectangle = r;
+  m_cameraChanged = true;
+  m_parametersDirty = true;
+}
+
+double CDGView::getCameraFrontClippingDistance() const
+{
+  checkCameraOn();
+  return m_camera.frontClip;
+}
+
+void CDGView::setCameraFrontClippingDistance(double d)
+{
+  checkCameraOn();
+  m_camera.frontClip = d;
+  m_cameraChanged = true;
+  m_parametersDirty = true;
+}
+
+double CDGView::getCameraBackClippingDistance() const
+{
+  checkCameraOn();
+  return m_camera.backClip;
+}
+
+void CDGView::setCameraBackClippingDistance(double d)
+{
+  checkCameraOn();
+  m_camera.backClip = d;
+  m_cameraChanged = true;
+  m_parametersDirty = true;
+}
+
+double CDGView::getCameraLensAngle() const
+{
+  return isCameraOn() ? m_camera.lensAngle : m_lensAngle;
+}
+
+void CDGView::setCameraLensAngle(double a)
+{
+  if (!(a > kTol || a < -kTol))
+    throw OdError(eInvalidInput);
+  if (isCameraOn())
+  {
+    m_camera.lensAngle = a;
+    m_cameraChanged = true;
+  }
+  else
+    m_lensAngle = a;
+  m_parametersDirty = true;
+}
+
+std::array<double, 9> CDGView::getOrthographyRotation() const
+{
+  checkCameraOff();
+  return m_rotation;
+}
+
+void CDGView::setOrthographyRotation(const std::array<double, 9>& r)
+{
+  checkCameraOff();
+  if (isDegenerate(r))
+    throw OdError(eInvalidInput);
+  const Vec v = rotate(m_rotation, m_origin);
+  m_rotation = r;
+  m_origin = rotateBack(m_rotation, v);
+  m_parametersDirty = true;
+}
+
+std::array<double, 3> CDGView::getOrthographyPosition() const
+{
+  checkCameraOff();
+  return m_cameraPosition;
+}
+
+void CDGView::setOrthographyPosition(const std::array<double, 3>& p)
+{
+  checkCameraOff();
+  m_cameraPosition = p;
+  m_parametersDirty = true;
+}
+
+bool CDGView::commitViewParameters(bool* displayStyleChanged)
+{
+  OdDgViewParameters& p = m_parameters;
+  const OdDgViewParameters& s = m_previousParameters;
+  const bool offset = !(std::fabs(p.viewOffset[0]) <= kTol && std::fabs(p.viewOffset[1]) <= kTol);
+  bool g = p.perspective != s.perspective || !samePoint(p.position, s.position) || !samePoint(p.target, s.target) ||
+           !samePoint(p.direction, s.direction) || !samePoint(p.upVector, s.upVector) ||
+           !sameNumber(p.fieldWidth, s.fieldWidth) || !sameNumber(p.fieldHeight, s.fieldHeight) || offset;
+  if (p.perspective && !g)
+    g = !sameNumber(p.lensLength, s.lensLength) || !sameNumber(p.lowerLeft[0], s.lowerLeft[0]) ||
+        !sameNumber(p.lowerLeft[1], s.lowerLeft[1]) || !sameNumber(p.upperRight[0], s.upperRight[0]) ||
+        !sameNumber(p.upperRight[1], s.upperRight[1]);
+  const bool front = g || !sameNumber(p.frontClip, s.frontClip);
+  const bool back = g || !sameNumber(p.backClip, s.backClip);
+  const bool render = p.renderMode != s.renderMode;
+  const bool style = p.displayStyleId != s.displayStyleId;
+  if (g || front || back)
+  {
+    if (g)
+      setCameraOn(p.perspective);
+    Vec dir = p.direction;
+    if (length(dir) <= kTol)
+      dir = length(p.upVector) <= kTol ? Vec{{0, 0, 1}} : perpendicular(p.upVector);
+    else
+      dir = normalised(dir);
+    Vec up = length(p.upVector) <= kTol ? perpendicular(dir) : normalised(p.upVector);
+    const Vec x = cross(up, dir);
+    const std::array<double, 9> rotation{{x[0], x[1], x[2], up[0], up[1], up[2], dir[0], dir[1], dir[2]}};
+    if (p.perspective)
+    {
+      const double l = p.lensLength / 1000.0;
+      const double d = length({{p.position[0] - p.target[0], p.position[1] - p.target[1], p.position[2] - p.target[2]}});
+      double w = p.fieldWidth, h = p.fieldHeight, f;
+      // The field takes the proportion of a 36 by 24 film frame.
+      if (w < h)
+      {
+        f = l * w / 0.036;
+        h = f * 0.024 / l;
+      }
+      else
+      {
+        f = l * h / 0.024;
+        w = f * 0.036 / l;
+      }
+      double left, right, bottom, top;
+      if (std::fabs(p.lowerLeft[0]) > std::fabs(p.upperRight[0] - 1.0))
+      {
+        right = (1.0 - p.lowerLeft[0]) * w * 0.5;
+        left = right - w;
+      }
+      else
+      {
+        left = -p.upperRight[0] * w * 0.5;
+        right = left + w;
+      }
+      if (std::fabs(p.lowerLeft[1]) > std::fabs(p.upperRight[1] - 1.0))
+      {
+        top = (1.0 - p.lowerLeft[1]) * h * 0.5;
+        bottom = top - h;
+      }
+      else
+      {
+        bottom = -p.upperRight[1] * h * 0.5;
+        top = bottom + h;
+      }
+      std::array<double, 4> rect{{std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)}};
+      if (std::isnan(left) || std::isnan(bottom))
+        rect = {{right, top, right, top}};
+      if (g)
+      {
+        setCameraRotation(rotation);
+        setCameraPosition({{p.target[0] + f * dir[0], p.target[1] + f * dir[1], p.target[2] + f * dir[2]}});
+        setCameraFocalLength(f);
+        // A rectangle that is not a number cannot be compared; it is kept
+        // as it comes, like the other values derived from a zero field.
+        if (rect[2] >= rect[0] && rect[3] >= rect[1])
+          setCameraVisibleRectangle(rect);
+        else
+        {
+          m_camera.rectangle = rect;
+          m_cameraChanged = true;
+        }
+        m_camera.lensAngle = 2.0 * std::atan(5.8 / l);
+      }
+      p.twistAngle = twistAbout(cross(up, dir), dir);
+      if (front)
+        setCameraFrontClippingDistance(f - f * p.frontClip / d);
+      if (back)
+        setCameraBackClippingDistance(f - f * p.backClip / d);
+    }
+    else
+    {
+      const Vec t = rotate(rotation, p.target);
+      const std::array<double, 3> lo{{t[0] - p.fieldWidth / 2 + p.viewOffset[0], t[1] - p.fieldHeight / 2 + p.viewOffset[1], t[2]}};
+      const std::array<double, 3> hi{{t[0] + p.fieldWidth / 2 + p.viewOffset[0], t[1] + p.fieldHeight / 2 + p.viewOffset[1], t[2]}};
+      if (g)
+      {
+        setOrthographyPosition(p.position);
+        setOrthographyRotation(rotation);
+        setOrthographyVisibleBox(lo, hi);
+      }
+      const Vec back1{{-dir[0], -dir[1], -dir[2]}};
+      p.twistAngle = twistAbout(cross(up, back1), back1);
+      if (front)
+        setOrthographyFrontClippingDistance(1.0 - p.frontClip);
+      if (back)
+        setOrthographyBackClippingDistance(1.0 - p.backClip);
+    }
+    p.viewOffset = {{0.0, 0.0}};
+  }
+  if (render)
+  {
+    // The drawing system's render modes back to the stored mode and its
+    // wireframe switch.
+    static const int kField[7] = {0, 2, 4, 5, 6, 5, 6};
+    if (p.renderMode <= 6)
+    {
+      setRenderMode(static_cast<OdUInt32>(kField[p.renderMode]));
+      if (p.renderMode >= 3)
+        setFlag2Bit(13, p.renderMode >= 5);
+    }
+  }
+  if (style && displayStyleChanged)
+    *displayStyleChanged = true;
+  m_previousParameters = p;
+  m_parametersDirty = false;
+  return p.perspective;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "DgElementId.h"
 #include "OdPlatformTypes.h"
 
 typedef std::vector<OdUInt8> OdDgViewBytes;
@@ -41,6 +42,9 @@ struct OdDgViewParameters
   double frontClip = 0.0;
   double backClip = 0.0;
   OdUInt32 renderMode = 0;
+  // Null when the view has no display style; the record leaves it null and
+  // the public view fills it in from its database.
+  OdDgElementId displayStyleId;
   bool perspective = false;
 };
 
@@ -121,6 +125,36 @@ public:
   // camera block that was changed is stored back into them. The state it
   // already has changes nothing.
   void setCameraOn(bool on);
+  // OdError(eNotApplicable) unless the camera is on / off.
+  void checkCameraOn() const;
+  void checkCameraOff() const;
+
+  // The camera as the perspective interface reads and changes it; every
+  // operation but the focal length and lens angle ones needs the camera on
+  // (else OdError(eNotApplicable), nothing changed).
+  std::array<double, 3> getCameraPosition() const;
+  void setCameraPosition(const std::array<double, 3>& p);
+  std::array<double, 9> getCameraRotation() const;
+  // OdError(eInvalidInput) for a degenerate matrix.
+  void setCameraRotation(const std::array<double, 9>& r);
+  // The block's value with the camera on, the stored field with it off.
+  double getCameraFocalLength() const;
+  void setCameraFocalLength(double f);
+  // (left, bottom, right, top).
+  std::array<double, 4> getCameraVisibleRectangle() const;
+  // OdError(eInvalidInput) unless right >= left and top >= bottom.
+  void setCameraVisibleRectangle(const std::array<double, 4>& r);
+  double getCameraFrontClippingDistance() const;
+  void setCameraFrontClippingDistance(double d);
+  double getCameraBackClippingDistance() const;
+  void setCameraBackClippingDistance(double d);
+  double getCameraLensAngle() const;
+  // OdError(eInvalidInput) for an angle within 1e-10 of 0.
+  void setCameraLensAngle(double a);
+  // A rotation whose axes (rows) include one of no length or two parallel
+  // ones, within 1e-10.
+  static bool isDegenerate(const std::array<double, 9>& r);
+
   // The camera block; eNotApplicable (thrown) with the camera off.
   const OdDgViewCamera& getCamera() const;
   // Replaces the block (camera on only, else eNotApplicable); the stored
@@ -133,6 +167,13 @@ public:
   // OdError(eNotApplicable)).
   void getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const;
   void setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum);
+  // The rotation, camera off only. The setter keeps the visible box in view
+  // coordinates; OdError(eInvalidInput) for a degenerate matrix.
+  std::array<double, 9> getOrthographyRotation() const;
+  void setOrthographyRotation(const std::array<double, 9>& r);
+  // The eye point, camera off only.
+  std::array<double, 3> getOrthographyPosition() const;
+  void setOrthographyPosition(const std::array<double, 3>& p);
   double getOrthographyFrontClippingDistance() const;
   double getOrthographyBackClippingDistance() const;
   void setOrthographyFrontClippingDistance(double v);
@@ -145,8 +186,22 @@ public:
   // or values that are not finite changes nothing (false).
   bool fitToExtents(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum);
 
-  // Derives the display parameters (when marked) and answers them.
+  // Derives the display parameters from the view and clears the mark.
+  void computeViewParameters();
+  // Derives the display parameters (when marked, keeping a copy of what was
+  // derived to compare a later commit against) and answers them.
   const OdDgViewParameters& getViewParameters();
+  const OdDgViewParameters& getPreviousViewParameters() const { return m_previousParameters; }
+  // Replaces the display parameters (not yet the view: see commit).
+  void setViewParameters(const OdDgViewParameters& p) { m_parameters = p; }
+  // Carries what changed in the display parameters since they were last
+  // derived back into the camera or the orthographic volume, the render
+  // mode and (through `displayStyleChanged`) the display style; then the
+  // parameters count as derived. Answers the perspective switch.
+  // `displayStyleChanged` is set when the style id differs and left alone
+  // otherwise. Errors of the camera and orthography setters (a degenerate
+  // rotation) reach the caller.
+  bool commitViewParameters(bool* displayStyleChanged = nullptr);
   // The drawing system's render mode for the stored 6-bit mode and the
   // wireframe switch (bit 13 of the second word).
   static OdUInt32 renderModeFor(OdUInt32 storedMode, bool wireframe);
@@ -159,7 +214,10 @@ public:
   void setOrigin(const std::array<double, 3>& p) { m_origin = p; }
   const std::array<double, 3>& getDelta() const { return m_delta; }
   void setDelta(const std::array<double, 3>& v) { m_delta = v; }
-  const std::array<double, 3>& getCameraPosition() const { return m_cameraPosition; }
+  const std::array<double, 3>& getStoredCameraPosition() const { return m_cameraPosition; }
+  void setStoredCameraPosition(const std::array<double, 3>& p) { m_cameraPosition = p; }
+  double getStoredLensAngle() const { return m_lensAngle; }
+  void setStoredLensAngle(double a) { m_lensAngle = a; }
   double getLensAngle() const { return m_lensAngle; }
   double getFocalLength() const { return m_focalLength; }
   double getViewDistanceValue() const { return m_viewDistance; }
@@ -202,6 +260,7 @@ private:
   bool m_parametersDirty = true;
   OdDgViewCamera m_camera;
   OdDgViewParameters m_parameters;
+  OdDgViewParameters m_previousParameters;
   // Set when the camera block was changed by a caller: only then is it
   // stored back, so an unchanged view writes the bytes it was read from.
   bool m_cameraChanged = false;

@@ -78,6 +78,16 @@ OdDgElementId odDgFindNamedView(OdDgDatabase* db, const OdString& name)
 // ---------------------------------------------------------------------------
 // The two tables' own operations
 
+bool odDgViewGroupTableAllows(const OdRxClass* cls)
+{
+  return cls && OdDgViewGroup::desc() && cls->isDerivedFrom(OdDgViewGroup::desc());
+}
+
+bool odDgNamedViewTableAllows(const OdRxClass* cls)
+{
+  return cls && OdDgView::desc() && cls->isDerivedFrom(OdDgView::desc());
+}
+
 namespace
 {
 // The first live member of the class whose name equals `name` ignoring
@@ -102,7 +112,9 @@ void addMember(OdDgCollectionElement& table, OdDgElement* element, const OdRxCla
   table.assertWriteEnabled();
   if (!element)
     return;
-  if (!cls || !element->isKindOf(cls))
+  const bool allowed = cls == OdDgViewGroup::desc() ? odDgViewGroupTableAllows(element->isA())
+                                                    : odDgNamedViewTableAllows(element->isA());
+  if (!cls || !allowed)
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = table.owningDatabase();
   if (!element->elementId().isNull())

@@ -18,3 +18,9 @@ std::vector<OdDgElementId> odDgNamedViewIds(OdDgDatabase* db);
 // ignoring case; the null id when none or for an empty name.
 OdDgElementId odDgFindViewGroup(OdDgDatabase* db, const OdString& name);
 OdDgElementId odDgFindNamedView(OdDgDatabase* db, const OdString& name);
+
+// The member class rule of the two tables: view groups (OdDgViewGroup and
+// classes derived from it) for the view group table, views for the named
+// view table.
+bool odDgViewGroupTableAllows(const OdRxClass* cls);
+bool odDgNamedViewTableAllows(const OdRxClass* cls);

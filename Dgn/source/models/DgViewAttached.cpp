@@ -1,0 +1,516 @@
+// What a view names beside its record: its camera through the two
+// interfaces, its auxiliary coordinate system and display style (both in
+// X-attributes), its level mask, its dependent clip elements, the model it
+// shows, and how these follow a copy into another database.
+#include "DgElement.h"
+
+#include <cmath>
+
+#include "DgCloneRemap.h"
+#include "DgDatabase.h"
+#include "DgDeferredLoading.h"
+#include "DgDependencyKinds.h"
+#include "DgExtensionRegistries.h"
+#include "DgExtensionClasses.h"
+#include "DgIdMapping.h"
+#include "DgLevelClasses.h"
+#include "DgLinkageKinds.h"
+#include "DgViewRecord.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt32 kAcsHandler = 0x57170001;
+constexpr OdUInt32 kDisplayStyleHandler = 0x586A0000;
+constexpr OdUInt16 kDependencyLinkage = 0x56D0;
+constexpr OdUInt16 kDependentAppId = 10000;
+// Application values of the view's clip boundary and clip mask linkages.
+constexpr OdUInt16 kDependentValue[2] = {2, 11};
+
+// The model that shows a view: the live model of its entry id.
+OdDgModelPtr modelOfIndex(OdDgDatabase* db, OdInt32 index)
+{
+  if (!db || index == -1)
+    return OdDgModelPtr();
+  OdDgModelTablePtr models = db->getModelTable();
+  if (models.isNull())
+    return OdDgModelPtr();
+  for (const OdDgElementId& id : models->members())
+  {
+    OdDgModelPtr m = OdDgModel::cast(id.isNull() || id.isErased() ? nullptr : id.openObject().get());
+    if (!m.isNull() && static_cast<OdInt32>(m->getEntryId()) == index)
+      return m;
+  }
+  return OdDgModelPtr();
+}
+
+// The live records of the display style table in their order.
+std::vector<OdDgElementId> displayStyles(OdDgDatabase* db)
+{
+  std::vector<OdDgElementId> out;
+  if (!db)
+    return out;
+  OdDgElementPtr table = db->getDisplayStyleTable().get();
+  if (table.isNull())
+    return out;
+  for (const OdDgElementId& id : table->childIds())
+    if (!id.isNull() && !id.isErased())
+      out.push_back(id);
+  return out;
+}
+
+OdUInt32 entryOf(const OdDgElement& record)
+{
+  const OdDgByteArray& bytes = record.recordBytes();
+  return odDgRawTableEntryNumber(record.header(), bytes.data(), bytes.size());
+}
+
+OdDgElementId styleOfEntry(OdDgDatabase* db, OdInt32 index)
+{
+  if (index < 0)
+    return OdDgElementId();
+  for (const OdDgElementId& id : displayStyles(db))
+  {
+    OdDgElementPtr record = id.openObject();
+    if (!record.isNull() && entryOf(*record) == static_cast<OdUInt32>(index))
+      return id;
+  }
+  return OdDgElementId();
+}
+
+template <class T> OdSmartPtr<T> createOf()
+{
+  OdRxClass* cls = T::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<T> made = T::cast(cls->create().get());
+  if (made.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return made;
+}
+
+OdGeMatrix3d fromRows(const std::array<double, 9>& r)
+{
+  OdGeMatrix3d m;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      m[i][j] = r[3 * i + j];
+  return m;
+}
+} // namespace
+
+// The ACS of a view as its X-attribute holds it.
+struct OdDgViewAcs
+{
+  OdUInt64 handle = 0;
+  OdGePoint3d origin;
+  OdGeMatrix3d matrix;
+  OdInt32 type = 1;
+  OdUInt8 flag = 0;
+  std::vector<OdUInt8> data;
+
+  // The view's own ACS, else its model's, else the defaults.
+  static OdDgViewAcs of(const OdDgView& view)
+  {
+    OdDgViewAcs acs;
+    for (const OdDgXAttributePtr& x : view.getXAttributeObjects(kAcsHandler))
+    {
+      OdSmartPtr<OdDgAcsXAttribute> a = OdDgAcsXAttribute::cast(x.get());
+      if (a.isNull())
+        continue;
+      acs.handle = a->getAcsElementId();
+      acs.origin = a->getAcsOrigin();
+      acs.matrix = a->getAcsRotation();
+      acs.type = a->getAcsType();
+      acs.flag = a->getAcsFlag() ? 1 : 0;
+      if (a->getHasAcsExtra())
+        acs.data = a->getAcsExtra();
+      return acs;
+    }
+    return fromModel(view);
+  }
+
+  static OdDgViewAcs fromModel(const OdDgView& view)
+  {
+    OdDgViewAcs acs;
+    CDGView v;
+    try
+    {
+      v = view.fields();
+    }
+    catch (const OdError&)
+    {
+      return acs;
+    }
+    OdDgModelPtr model = modelOfIndex(view.database(), v.getModelIndex());
+    if (model.isNull())
+      return acs;
+    const OdDgElementId element = model->getAcsElementId();
+    acs.handle = element.isNull() ? 0 : element.getHandle();
+    acs.origin = model->getAcsOrigin();
+    acs.matrix = model->getAcsRotation();
+    acs.type = model->getAcsType();
+    return acs;
+  }
+
+  void write(OdDgView& view) const
+  {
+    OdSmartPtr<OdDgAcsXAttribute> x = createOf<OdDgAcsXAttribute>();
+    x->setAcsOrigin(origin);
+    x->setAcsRotation(matrix);
+    x->setAcsType(type);
+    x->setAcsFlag(flag != 0);
+    x->setAcsElementId(handle);
+    // Only a view of a three-dimensional model carries the array.
+    OdInt32 index = -1;
+    try
+    {
+      index = view.fields().getModelIndex();
+    }
+    catch (const OdError&)
+    {
+    }
+    OdDgModelPtr model = modelOfIndex(view.database(), index);
+    if (!model.isNull() && model->getFlagBit0() && !data.empty())
+    {
+      x->setHasAcsExtra(true);
+      x->setAcsExtra(data);
+    }
+    const std::vector<OdUInt8> bytes = x->getData();
+    view.removeXAttributes(kAcsHandler);
+    view.addXAttribute(kAcsHandler, 0, OdDgByteArray(bytes.begin(), bytes.end()));
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Auxiliary coordinate system
+
+OdDgElementId OdDgView::getAcsElementId() const
+{
+  const OdDgViewAcs acs = OdDgViewAcs::of(*this);
+  OdDgDatabase* db = database();
+  if (!acs.handle || !db)
+    return OdDgElementId();
+  return db->getElementId(acs.handle);
+}
+
+void OdDgView::setAcsElementId(const OdDgElementId& id)
+{
+  assertWriteEnabled();
+  OdDgViewAcs acs = OdDgViewAcs::of(*this);
+  const OdUInt64 handle = id.isNull() ? 0 : static_cast<OdUInt64>(id.getHandle());
+  if (handle == acs.handle && hasXAttribute(kAcsHandler))
+    return;
+  OdDgElementPtr element = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+  if (!element.isNull() && element->isKindOf(OdDgACS::desc()))
+  {
+    // ACS element records are kept as read: the view names the element
+    // and keeps the origin, rotation and type it has.
+    acs.handle = handle;
+  }
+  else
+  {
+    // Back to the model's ACS.
+    const OdUInt8 flag = acs.flag;
+    acs = OdDgViewAcs::fromModel(*this);
+    acs.flag = flag;
+  }
+  acs.write(*this);
+}
+
+OdGePoint3d OdDgView::getAcsOrigin() const { return OdDgViewAcs::of(*this).origin; }
+OdGeMatrix3d OdDgView::getAcsMatrix() const { return OdDgViewAcs::of(*this).matrix; }
+OdInt32 OdDgView::getAcsType() const { return OdDgViewAcs::of(*this).type; }
+OdUInt8 OdDgView::getAcsFlag() const { return OdDgViewAcs::of(*this).flag; }
+
+void OdDgView::setAcsOrigin(const OdGePoint3d& origin)
+{
+  assertWriteEnabled();
+  OdDgViewAcs acs = OdDgViewAcs::of(*this);
+  if (acs.origin.isEqualTo(origin))
+    return;
+  acs.origin = origin;
+  acs.handle = 0;
+  acs.write(*this);
+}
+
+void OdDgView::setAcsMatrix(const OdGeMatrix3d& matrix)
+{
+  assertWriteEnabled();
+  OdDgViewAcs acs = OdDgViewAcs::of(*this);
+  if (acs.matrix.isEqualTo(matrix))
+    return;
+  acs.matrix = matrix;
+  acs.handle = 0;
+  acs.write(*this);
+}
+
+void OdDgView::setAcsType(OdInt32 type)
+{
+  assertWriteEnabled();
+  OdDgViewAcs acs = OdDgViewAcs::of(*this);
+  if (acs.type == type)
+    return;
+  acs.type = type;
+  acs.handle = 0;
+  acs.write(*this);
+}
+
+void OdDgView::setAcsFlag(OdUInt8 flag)
+{
+  assertWriteEnabled();
+  OdDgViewAcs acs = OdDgViewAcs::of(*this);
+  // The stored value is a switch.
+  const OdUInt8 stored = flag ? 1 : 0;
+  if (acs.flag == stored && hasXAttribute(kAcsHandler))
+    return;
+  acs.flag = stored;
+  acs.write(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Display style
+
+OdInt32 OdDgView::getDisplayStyleIndex() const
+{
+  for (const OdDgXAttributePtr& x : getXAttributeObjects(kDisplayStyleHandler))
+  {
+    OdSmartPtr<OdDgDisplayStyleNumberXAttribute> n = OdDgDisplayStyleNumberXAttribute::cast(x.get());
+    if (!n.isNull())
+      return static_cast<OdInt32>(n->getDisplayStyleNumber());
+  }
+  return -1;
+}
+
+void OdDgView::setDisplayStyleIndex(OdInt32 index)
+{
+  assertWriteEnabled();
+  removeXAttributes(kDisplayStyleHandler);
+  if (index < 0)
+    return;
+  OdSmartPtr<OdDgDisplayStyleNumberXAttribute> x = createOf<OdDgDisplayStyleNumberXAttribute>();
+  x->setDisplayStyleNumber(static_cast<OdUInt32>(index));
+  const std::vector<OdUInt8>& bytes = x->getData();
+  addXAttribute(kDisplayStyleHandler, 0, OdDgByteArray(bytes.begin(), bytes.end()));
+}
+
+OdDgElementId OdDgView::getDisplayStyleId() const
+{
+  return styleOfEntry(database(), getDisplayStyleIndex());
+}
+
+void OdDgView::setDisplayStyleId(const OdDgElementId& id)
+{
+  if (id.isNull())
+  {
+    setDisplayStyleIndex(-1);
+    return;
+  }
+  OdDgElementPtr record = id.isErased() ? OdDgElementPtr() : id.openObject();
+  if (record.isNull() || !record->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+    return;
+  setDisplayStyleIndex(static_cast<OdInt32>(entryOf(*record)));
+}
+
+// ---------------------------------------------------------------------------
+// Levels
+
+namespace
+{
+OdSmartPtr<OdDgLevelMask> firstLevelMask(const OdDgElement& view)
+{
+  for (const OdDgElementId& id : view.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::cast(id.openObject().get());
+    if (!mask.isNull())
+      return mask;
+  }
+  return OdSmartPtr<OdDgLevelMask>();
+}
+} // namespace
+
+bool OdDgView::isLevelVisible(OdUInt32 levelEntryId) const
+{
+  OdSmartPtr<OdDgLevelMask> mask = firstLevelMask(*this);
+  return !mask.isNull() && mask->getLevelIsVisibleByEntryId(levelEntryId);
+}
+
+void OdDgView::setLevelVisible(OdUInt32 levelEntryId, bool visible)
+{
+  OdSmartPtr<OdDgLevelMask> mask = firstLevelMask(*this);
+  if (mask.isNull())
+  {
+    mask = createOf<OdDgLevelMask>();
+    add(mask.get());
+  }
+  mask->setLevelIsVisible(levelEntryId, visible);
+}
+
+bool OdDgView::isLevelIdVisible(const OdDgElementId& levelId) const
+{
+  if (levelId.isNull())
+    return true;
+  OdDgElementPtr maskElement;
+  if (!m_idStack.empty())
+    maskElement = m_idStack.back().isNull() ? OdDgElementPtr() : m_idStack.back().openObject();
+  else
+    for (const OdDgElementId& id : childIds())
+      if (!id.isNull() && !id.isErased())
+      {
+        maskElement = id.openObject();
+        break;
+      }
+  OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::cast(maskElement.get());
+  if (mask.isNull())
+    return true;
+  OdDgLevelTableRecordPtr level =
+      OdDgLevelTableRecord::cast(levelId.isErased() ? nullptr : levelId.openObject().get());
+  if (level.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return mask->getLevelIsVisibleByEntryId(level->getEntryId());
+}
+
+// ---------------------------------------------------------------------------
+// Dependent elements
+
+OdDgElementId OdDgView::dependentElement(int which) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return OdDgElementId();
+  if (m_dependentCached[which])
+    return m_dependent[which];
+  OdDgElementId found;
+  for (const OdDgLinkageBytes* whole : linkages().linkages(kDependencyLinkage))
+  {
+    if (!whole || !found.isNull())
+      break;
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dep =
+        OdDgDepLinkageElementIdImpl::cast(odDgCreateLinkage(whole->data(), whole->size()).get());
+    if (dep.isNull() || dep->getAppValue() != kDependentValue[which])
+      continue;
+    for (OdUInt32 i = 0; i < dep->getCount() && found.isNull(); ++i)
+    {
+      const OdDgElementId id = db->getElementId(dep->getAt(i));
+      if (!id.isNull() && !id.isErased())
+        found = id;
+    }
+  }
+  m_dependent[which] = found;
+  m_dependentCached[which] = true;
+  return found;
+}
+
+void OdDgView::setDependentElement(int which, const OdDgElementId& id)
+{
+  assertWriteEnabled();
+  std::vector<OdDgLinkageBytes> kept;
+  for (const OdDgLinkageBytes* whole : linkages().linkages(kDependencyLinkage))
+  {
+    if (!whole)
+      continue;
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dep =
+        OdDgDepLinkageElementIdImpl::cast(odDgCreateLinkage(whole->data(), whole->size()).get());
+    if (!dep.isNull() && dep->getAppValue() == kDependentValue[which])
+      continue;
+    kept.push_back(*whole);
+  }
+  removeLinkages(kDependencyLinkage);
+  for (const OdDgLinkageBytes& whole : kept)
+    if (whole.size() > 4)
+      addRawLinkage(kDependencyLinkage, whole.data() + 4, whole.size() - 4);
+  if (!id.isNull())
+  {
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dep = OdDgDepLinkageElementIdImpl::createObject();
+    dep->setAppId(kDependentAppId);
+    dep->setAppValue(kDependentValue[which]);
+    dep->setBits8To9(1);
+    dep->append(static_cast<OdUInt64>(id.getHandle()));
+    odDgAppendLinkage(*this, *dep);
+  }
+  m_dependent[which] = id;
+}
+
+void OdDgView::clearDependentCaches()
+{
+  for (int i = 0; i < 2; ++i)
+  {
+    m_dependent[i] = OdDgElementId();
+    m_dependentCached[i] = false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Model and copies
+
+void OdDgView::setModelId(const OdDgElementId& modelId)
+{
+  assertWriteEnabled();
+  OdDgElementPtr owner = ownerId().isNull() ? OdDgElementPtr() : ownerId().openObject();
+  if (!owner.isNull() && owner->isKindOf(OdDgViewGroup::desc()))
+    throw OdError(eNotApplicable);
+  if (modelId.isNull())
+    throw OdError(eNullObjectId);
+  if (modelId.isErased())
+    throw OdError(eWasErased);
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  if (model.isNull())
+    throw OdError(eNotThatKindOfClass);
+  setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+}
+
+void OdDgView::translateReferences(OdDgIdMapping& mapping)
+{
+  OdDgDatabase* from = mapping.originDatabase();
+  OdDgDatabase* to = database();
+  OdInt32 index = getModelIndex();
+  // The copy of the source model of that entry id, by its entry id.
+  if (OdDgModelPtr source = modelOfIndex(from, index))
+  {
+    OdDgIdPair pair(source->elementId());
+    if (mapping.lookup(pair) && !pair.value.isNull() && !pair.value.isErased())
+      if (OdDgModelPtr copy = OdDgModel::cast(pair.value.openObject().get()))
+        index = static_cast<OdInt32>(copy->getEntryId());
+  }
+  if (!to)
+    return;
+  OdDgModelPtr model = modelOfIndex(to, index);
+  if (model.isNull())
+  {
+    const OdDgElementId active = to->getActiveModelId();
+    model = OdDgModel::cast(active.isNull() || active.isErased() ? nullptr : active.openObject().get());
+  }
+  if (model.isNull())
+  {
+    setModelIndex(index);
+    return;
+  }
+  const bool named = isNamedView();
+  const bool owned = !ownerId().isNull();
+  setModelIndex(named || owned ? static_cast<OdInt32>(model->getEntryId()) : 0);
+}
+
+void OdDgView::translateXAttributeReferences(OdDgIdMapping& mapping)
+{
+  const std::vector<OdDgXAttributePtr> numbers = getXAttributeObjects(kDisplayStyleHandler);
+  removeXAttributes(kDisplayStyleHandler);
+  if (numbers.empty())
+    return;
+  OdSmartPtr<OdDgDisplayStyleNumberXAttribute> n = OdDgDisplayStyleNumberXAttribute::cast(numbers.front().get());
+  if (n.isNull())
+    throw OdError(eNotThatKindOfClass);
+  const OdDgElementId source = styleOfEntry(mapping.originDatabase(), static_cast<OdInt32>(n->getDisplayStyleNumber()));
+  if (source.isNull())
+    return;
+  OdDgIdPair pair(source);
+  if (!mapping.lookup(pair) || pair.value.isNull() || pair.value.isErased())
+    return;
+  OdDgElementPtr copy = pair.value.openObject();
+  if (copy.isNull() || !copy->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  n->setDisplayStyleNumber(entryOf(*copy));
+  const std::vector<OdUInt8>& bytes = n->getData();
+  addXAttribute(kDisplayStyleHandler, 0, OdDgByteArray(bytes.begin(), bytes.end()));
+}

@@ -1,0 +1,363 @@
+#include "DgViewExtensions.h"
+
+#include <cmath>
+
+#include "DgDatabase.h"
+#include "DgViewRecord.h"
+#include "OdError.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgAbstractViewPE, OdAbstractViewPE)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDisplayStyleViewPE, OdRxObject)
+
+namespace
+{
+typedef std::array<double, 3> V3;
+
+OdGePoint3d point(const V3& v) { return OdGePoint3d(v[0], v[1], v[2]); }
+OdGeVector3d vector(const V3& v) { return OdGeVector3d(v[0], v[1], v[2]); }
+V3 arr(const OdGePoint3d& p) { return {{p.x, p.y, p.z}}; }
+V3 arr(const OdGeVector3d& v) { return {{v.x, v.y, v.z}}; }
+
+const OdDgView* viewOf(const OdRxObject* object)
+{
+  const OdDgView* view = dynamic_cast<const OdDgView*>(object);
+  if (!view)
+    throw OdError(eNotThatKindOfClass);
+  return view;
+}
+
+OdDgViewParameters parametersOf(const OdRxObject* object)
+{
+  return viewOf(object)->getViewParameters();
+}
+
+// Runs one change of the display parameters: the view is opened for write
+// when it is not, and given back afterwards also when the change fails.
+template <class F> void changeParameters(OdRxObject* object, F edit)
+{
+  OdDgView* view = dynamic_cast<OdDgView*>(object);
+  if (!view)
+    throw OdError(eNotThatKindOfClass);
+  const bool upgraded = view->openMode() != kDgForWrite;
+  if (upgraded)
+    view->setOpenMode(kDgForWrite);
+  try
+  {
+    view->assertWriteEnabled();
+    OdDgViewParameters p = view->getViewParameters();
+    if (edit(p))
+      view->commitViewParameters(p);
+  }
+  catch (...)
+  {
+    if (upgraded)
+      view->downgradeOpen();
+    throw;
+  }
+  if (upgraded)
+    view->downgradeOpen();
+}
+
+// The static instances; reference counting does nothing for them.
+OdStaticRxObject<OdDgAbstractViewPE>* g_abstractView = nullptr;
+OdStaticRxObject<OdDgDisplayStyleViewPE>* g_displayStyleView = nullptr;
+} // namespace
+
+OdGePoint3d OdDgAbstractViewPE::target(const OdRxObject* view) const { return point(parametersOf(view).target); }
+OdGeVector3d OdDgAbstractViewPE::direction(const OdRxObject* view) const { return vector(parametersOf(view).direction); }
+OdGeVector3d OdDgAbstractViewPE::upVector(const OdRxObject* view) const { return vector(parametersOf(view).upVector); }
+double OdDgAbstractViewPE::fieldWidth(const OdRxObject* view) const { return parametersOf(view).fieldWidth; }
+double OdDgAbstractViewPE::fieldHeight(const OdRxObject* view) const { return parametersOf(view).fieldHeight; }
+bool OdDgAbstractViewPE::isPerspective(const OdRxObject* view) const { return parametersOf(view).perspective; }
+double OdDgAbstractViewPE::twistAngle(const OdRxObject* view) const { return parametersOf(view).twistAngle; }
+double OdDgAbstractViewPE::lensLength(const OdRxObject* view) const { return parametersOf(view).lensLength; }
+double OdDgAbstractViewPE::frontClipDistance(const OdRxObject* view) const { return parametersOf(view).frontClip; }
+double OdDgAbstractViewPE::backClipDistance(const OdRxObject* view) const { return parametersOf(view).backClip; }
+OdUInt32 OdDgAbstractViewPE::renderMode(const OdRxObject* view) const { return parametersOf(view).renderMode; }
+OdDgElementId OdDgAbstractViewPE::visualStyle(const OdRxObject* view) const { return parametersOf(view).displayStyleId; }
+
+OdGePoint2d OdDgAbstractViewPE::lowerLeftCorner(const OdRxObject* view) const
+{
+  const OdDgViewParameters p = parametersOf(view);
+  return p.perspective ? OdGePoint2d(p.lowerLeft[0], p.lowerLeft[1]) : OdGePoint2d(0, 0);
+}
+
+OdGePoint2d OdDgAbstractViewPE::upperRightCorner(const OdRxObject* view) const
+{
+  const OdDgViewParameters p = parametersOf(view);
+  return p.perspective ? OdGePoint2d(p.upperRight[0], p.upperRight[1]) : OdGePoint2d(1, 1);
+}
+
+void OdDgAbstractViewPE::setViewCorners(OdRxObject* view, const OdGePoint2d& lowerLeft,
+                                        const OdGePoint2d& upperRight) const
+{
+  changeParameters(view, [&](OdDgViewParameters& p) {
+    if (!p.perspective)
+      return false;
+    p.lowerLeft = {{lowerLeft.x, lowerLeft.y}};
+    p.upperRight = {{upperRight.x, upperRight.y}};
+    return true;
+  });
+}
+
+void OdDgAbstractViewPE::setView(OdRxObject* view, const OdGePoint3d& target, const OdGeVector3d& direction,
+                                 const OdGeVector3d& upVector, double fieldWidth, double fieldHeight,
+                                 bool isPerspective) const
+{
+  setView(view, target, direction, upVector, fieldWidth, fieldHeight, isPerspective, OdGeVector2d(0, 0));
+}
+
+void OdDgAbstractViewPE::setView(OdRxObject* view, const OdGePoint3d& target, const OdGeVector3d& direction,
+                                 const OdGeVector3d& upVector, double fieldWidth, double fieldHeight,
+                                 bool isPerspective, const OdGeVector2d& viewOffset) const
+{
+  changeParameters(view, [&](OdDgViewParameters& p) {
+    p.target = arr(target);
+    p.direction = arr(direction);
+    p.position = {{target.x + direction.x, target.y + direction.y, target.z + direction.z}};
+    p.upVector = arr(upVector);
+    p.fieldWidth = fieldWidth;
+    p.fieldHeight = fieldHeight;
+    p.viewOffset = {{viewOffset.x, viewOffset.y}};
+    // A view that becomes perspective starts with the whole window.
+    if (isPerspective && !p.perspective)
+    {
+      p.lowerLeft = {{0, 0}};
+      p.upperRight = {{1, 1}};
+    }
+    p.perspective = isPerspective;
+    return true;
+  });
+}
+
+void OdDgAbstractViewPE::setLensLength(OdRxObject* view, double length) const
+{
+  changeParameters(view, [&](OdDgViewParameters& p) {
+    if (!p.perspective)
+      return false;
+    p.lensLength = length;
+    return true;
+  });
+}
+
+bool OdDgAbstractViewPE::isFrontClipped(const OdRxObject* view) const { return viewOf(view)->getViewFlagB18Clear(); }
+bool OdDgAbstractViewPE::isBackClipped(const OdRxObject* view) const { return viewOf(view)->getViewFlagB19Clear(); }
+
+void OdDgAbstractViewPE::setFrontClipping(OdRxObject* view, bool on) const
+{
+  OdDgView* v = dynamic_cast<OdDgView*>(view);
+  if (!v)
+    throw OdError(eNotThatKindOfClass);
+  v->setViewFlagB18Clear(on);
+}
+
+void OdDgAbstractViewPE::setBackClipping(OdRxObject* view, bool on) const
+{
+  OdDgView* v = dynamic_cast<OdDgView*>(view);
+  if (!v)
+    throw OdError(eNotThatKindOfClass);
+  v->setViewFlagB19Clear(on);
+}
+
+void OdDgAbstractViewPE::setFrontClipDistance(OdRxObject* view, double distance) const
+{
+  changeParameters(view, [&](OdDgViewParameters& p) {
+    p.frontClip = distance;
+    return true;
+  });
+}
+
+void OdDgAbstractViewPE::setBackClipDistance(OdRxObject* view, double distance) const
+{
+  changeParameters(view, [&](OdDgViewParameters& p) {
+    p.backClip = distance;
+    return true;
+  });
+}
+
+void OdDgAbstractViewPE::setRenderMode(OdRxObject* view, OdUInt32 mode) const
+{
+  changeParameters(view, [&](OdDgViewParameters& p) {
+    p.renderMode = mode;
+    return true;
+  });
+}
+
+void OdDgAbstractViewPE::setVisualStyle(OdRxObject* view, const OdDgElementId& style) const
+{
+  changeParameters(view, [&](OdDgViewParameters& p) {
+    p.displayStyleId = style;
+    return true;
+  });
+}
+
+bool OdDgAbstractViewPE::viewExtents(const OdRxObject* object, OdGeExtents3d& eyeExtents) const
+{
+  const OdDgView* view = viewOf(object);
+  const OdDgElementId modelId = view->getModelId();
+  OdDgModelPtr model = OdDgModel::cast(modelId.isNull() ? nullptr : modelId.openObject().get());
+  if (model.isNull())
+    return false;
+  OdGeExtents3d world;
+  if (model->getGeomExtentsForView(view->elementId(), world) != eOk || !world.isValidExtents())
+    return false;
+  const OdGeMatrix3d toEye = eyeToWorld(object).inverse();
+  OdGeExtents3d eye;
+  const OdGePoint3d& lo = world.minPoint();
+  const OdGePoint3d& hi = world.maxPoint();
+  for (int i = 0; i < 8; ++i)
+    eye.addPoint(toEye * OdGePoint3d(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z));
+  eyeExtents = eye;
+  return true;
+}
+
+OdDgElementId OdDgAbstractViewPE::compatibleObject(const OdRxObject* view, const OdDgElementId& id) const
+{
+  if (id.isNull())
+    return OdDgElementId();
+  return id.database() == viewOf(view)->database() ? id : OdDgElementId();
+}
+
+OdDgElementId OdDgDisplayStyleViewPE::getDisplayStyleId(const OdDgView* view) const
+{
+  return view ? view->getDisplayStyleId() : OdDgElementId();
+}
+
+void OdDgDisplayStyleViewPE::setDisplayStyle(OdDgView* view, const OdDgElementId& style) const
+{
+  if (!view)
+    return;
+  view->assertWriteEnabled();
+  view->setDisplayStyleId(style);
+}
+
+void odDgViewExtensionsInit()
+{
+  OdDgAbstractViewPE::rxInit();
+  OdDgDisplayStyleViewPE::rxInit();
+  if (!g_abstractView)
+    g_abstractView = new OdStaticRxObject<OdDgAbstractViewPE>();
+  if (!g_displayStyleView)
+    g_displayStyleView = new OdStaticRxObject<OdDgDisplayStyleViewPE>();
+  if (OdDgView::desc())
+  {
+    OdDgView::desc()->addX(OdAbstractViewPE::desc(), g_abstractView);
+    OdDgView::desc()->addX(OdDgDisplayStyleViewPE::desc(), g_displayStyleView);
+  }
+}
+
+void odDgViewExtensionsUninit()
+{
+  if (OdDgView::desc())
+  {
+    OdDgView::desc()->delX(OdAbstractViewPE::desc());
+    if (OdDgDisplayStyleViewPE::desc())
+      OdDgView::desc()->delX(OdDgDisplayStyleViewPE::desc());
+  }
+  OdDgDisplayStyleViewPE::rxUninit();
+  OdDgAbstractViewPE::rxUninit();
+}
+
+void OdDgView::zoomExtents(double factor)
+{
+  assertWriteEnabled();
+  odDgViewZoomExtents(this, factor);
+}
+
+void odDgViewZoomExtents(OdDgView* view, double factor)
+{
+  if (!view)
+    return;
+  const OdDgElementId modelId = view->getModelId();
+  if (modelId.isNull())
+    return;
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  if (model.isNull())
+    return;
+  // Extents in view axes: the model's box for the view, its corners turned
+  // by the view's rotation.
+  const std::array<double, 9> r = view->fields().getRotation();
+  const auto rotate = [&](const V3& v) {
+    return V3{{r[0] * v[0] + r[1] * v[1] + r[2] * v[2], r[3] * v[0] + r[4] * v[1] + r[5] * v[2],
+               r[6] * v[0] + r[7] * v[1] + r[8] * v[2]}};
+  };
+  const auto rotateBack = [&](const V3& v) {
+    return V3{{r[0] * v[0] + r[3] * v[1] + r[6] * v[2], r[1] * v[0] + r[4] * v[1] + r[7] * v[2],
+               r[2] * v[0] + r[5] * v[1] + r[8] * v[2]}};
+  };
+  OdGeExtents3d world;
+  if (model->getGeomExtentsForView(view->elementId(), world) != eOk || !world.isValidExtents())
+    return;
+  V3 lo{}, hi{};
+  for (int i = 0; i < 8; ++i)
+  {
+    const V3 c = rotate({{i & 1 ? world.maxPoint().x : world.minPoint().x, i & 2 ? world.maxPoint().y : world.minPoint().y,
+                          i & 4 ? world.maxPoint().z : world.minPoint().z}});
+    for (int k = 0; k < 3; ++k)
+    {
+      lo[k] = i == 0 || c[k] < lo[k] ? c[k] : lo[k];
+      hi[k] = i == 0 || c[k] > hi[k] ? c[k] : hi[k];
+    }
+  }
+  const V3 centre = rotateBack({{(lo[0] + hi[0]) * 0.5, (lo[1] + hi[1]) * 0.5, (lo[2] + hi[2]) * 0.5}});
+  const OdDgViewParameters p = view->getViewParameters();
+  const OdGePoint3d T = point(p.target), P = point(p.position);
+  OdGeVector3d U = vector(p.upVector);
+  if (U.length() > 1e-10)
+    U.normalize();
+  // The centre onto the plane through the eye across the line of sight.
+  OdGeVector3d n = P - T;
+  OdGePoint3d eye = point(centre);
+  if (n.length() > 1e-10)
+  {
+    n.normalize();
+    eye = eye + n * n.dotProduct(P - eye);
+  }
+  if (!(hi[0] > lo[0]) && !(hi[1] > lo[1]))
+    return;
+  OdGePoint3d newTarget = eye + (T - P);
+  const V3 tv = rotate(arr(newTarget)), pv = rotate(arr(eye));
+  double w = (hi[2] - lo[2]) * (factor - 1.0);
+  if (std::fabs(w) <= 1e-10)
+    w = 1.0;
+  double front, back;
+  if (tv[2] - pv[2] >= 0.0)
+  {
+    front = lo[2] - tv[2] + w;
+    back = hi[2] - tv[2] - w;
+  }
+  else
+  {
+    front = hi[2] - tv[2] + w;
+    back = lo[2] - tv[2] - w;
+  }
+  double d = (eye - newTarget).length();
+  if (d <= 1e-7)
+  {
+    newTarget.z -= 1.0;
+    d = (eye - newTarget).length();
+  }
+  const double t = newTarget.asVector().length();
+  OdGeVector3d dir;
+  // Far from the origin the direction keeps the target's scale, so that
+  // it does not vanish against the coordinates.
+  if (t > 1e20)
+    dir = eye.asVector() * (t / d) - newTarget.asVector();
+  else if (t <= 1.0 || std::fabs(d / t) > 1e-7)
+    dir = eye - newTarget;
+  else
+    dir = (eye - newTarget) * (t / d);
+  OdSmartPtr<OdDgAbstractViewPE> pe = OdDgAbstractViewPE::cast(view->isA()->getX(OdAbstractViewPE::desc()).get());
+  if (pe.isNull())
+    return;
+  try
+  {
+    pe->setView(view, newTarget, dir, U, (hi[0] - lo[0]) * factor, (hi[1] - lo[1]) * factor, view->isCameraOn(),
+                OdGeVector2d(0, 0));
+    pe->setFrontClipDistance(view, front);
+    pe->setBackClipDistance(view, back);
+  }
+  catch (const OdError&)
+  {
+  }
+}

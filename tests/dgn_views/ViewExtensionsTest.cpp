@@ -1,0 +1,183 @@
+// The abstract view and display-style extensions of DGN views, and zooming
+// a view to its model's extents through them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgViewExtensions.h"
+#include "DgViewRecord.h"
+#include "OdError.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+struct Extended
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr model;
+  OdDgAbstractViewPEPtr pe;
+  Extended()
+  {
+    odDgViewExtensionsInit();
+    db = services->createDatabase();
+    db->initialize();
+    model = OdDgModel::cast(db->getModelTable()->members().front().openObject().get());
+  }
+  ~Extended() { odDgViewExtensionsUninit(); }
+  OdDgViewPtr newView()
+  {
+    OdDgViewPtr view = OdDgView::createObject();
+    db->addElement(view.get(), 0);
+    view->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+    pe = OdDgAbstractViewPE::cast(view->isA()->getX(OdAbstractViewPE::desc()).get());
+    return view;
+  }
+};
+} // namespace
+
+TEST(ViewExtensions, RegisteringTwiceAndUnregisteringTwiceFail)
+{
+  OdDgModuleScope module;
+  odDgViewExtensionsInit();
+  EXPECT_EQ(codeOf([] { odDgViewExtensionsInit(); }), eExtendedError);
+  odDgViewExtensionsUninit();
+  EXPECT_EQ(codeOf([] { odDgViewExtensionsUninit(); }), eNotInitializedYet);
+  EXPECT_TRUE(OdDgView::desc()->getX(OdAbstractViewPE::desc()).isNull());
+}
+
+TEST(ViewExtensions, EveryViewAnswersTheSameInstances)
+{
+  Extended t;
+  OdDgViewPtr a = t.newView();
+  OdDgViewPtr b = t.newView();
+  ASSERT_FALSE(t.pe.isNull());
+  EXPECT_EQ(OdAbstractViewPE::cast(a.get()).get(), OdAbstractViewPE::cast(b.get()).get());
+  OdDgDisplayStyleViewPEPtr ds = OdDgDisplayStyleViewPE::cast(a.get());
+  ASSERT_FALSE(ds.isNull());
+  EXPECT_TRUE(ds->getDisplayStyleId(a.get()).isNull());
+  // Neither class makes objects of its own.
+  EXPECT_TRUE(OdDgDisplayStyleViewPE::desc()->constructor() == nullptr);
+  EXPECT_TRUE(OdDgAbstractViewPE::desc()->constructor() == nullptr);
+  EXPECT_TRUE(OdDgAbstractViewPE::desc()->isDerivedFrom(OdAbstractViewPE::desc()));
+}
+
+TEST(ViewExtensions, AParallelViewHasTheWholeWindowAndIgnoresCornersAndLens)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  ASSERT_FALSE(t.pe.isNull());
+  EXPECT_EQ(t.pe->lowerLeftCorner(view.get()), OdGePoint2d(0, 0));
+  EXPECT_EQ(t.pe->upperRightCorner(view.get()), OdGePoint2d(1, 1));
+  const OdDgByteArray before = view->recordBytes();
+  t.pe->setViewCorners(view.get(), OdGePoint2d(0.2, 0.2), OdGePoint2d(0.5, 0.5));
+  t.pe->setLensLength(view.get(), 35);
+  EXPECT_EQ(view->recordBytes(), before);
+  EXPECT_EQ(t.pe->lensLength(view.get()), 50.0);
+}
+
+TEST(ViewExtensions, SettingAPerspectiveViewSwitchesTheCameraOn)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  t.pe->setView(view.get(), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 0, 10), OdGeVector3d(0, 1, 0), 36, 36, true);
+  EXPECT_TRUE(view->isCameraOn());
+  EXPECT_NEAR(view->getCameraFocalLength(), 75.0, 1e-9);
+  const std::array<double, 3> eye = view->getCameraPosition();
+  EXPECT_NEAR(eye[2], 75.0, 1e-9);
+  EXPECT_NEAR(t.pe->fieldWidth(view.get()), 54.0, 1e-9);
+  EXPECT_NEAR(view->getCameraLensAngle(), 2 * std::atan(5.8 / 0.05), 1e-12);
+  EXPECT_EQ(t.pe->lowerLeftCorner(view.get()), OdGePoint2d(0, 0));
+  EXPECT_TRUE(t.pe->isPerspective(view.get()));
+}
+
+TEST(ViewExtensions, FrontClipRenderModeAndClippingSwitches)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  view->setOrthographyVisibleBox({{0, 0, -10}}, {{100, 50, 10}});
+  view->setOrthographyPosition({{50, 25, 20}});
+  const std::array<double, 9> rotation = view->getRotation();
+  t.pe->setFrontClipDistance(view.get(), -4.0);
+  EXPECT_NEAR(t.pe->frontClipDistance(view.get()), -4.0, 1e-9);
+  EXPECT_EQ(view->getRotation(), rotation);
+  EXPECT_EQ(view->getOrthographyPosition(), (std::array<double, 3>{{50, 25, 20}}));
+  t.pe->setRenderMode(view.get(), 5);
+  EXPECT_EQ(view->getRenderMode(), 5u);
+  EXPECT_TRUE(view->getViewFlagB13());
+  EXPECT_EQ(t.pe->renderMode(view.get()), 5u);
+  // Clipping is off in a new view (bits 18 and 19 set).
+  EXPECT_FALSE(t.pe->isFrontClipped(view.get()));
+  t.pe->setFrontClipping(view.get(), true);
+  EXPECT_TRUE(t.pe->isFrontClipped(view.get()));
+  EXPECT_FALSE(view->getViewFlagB(18));
+}
+
+TEST(ViewExtensions, AViewOpenForReadIsChangedAndGivenBack)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  view->downgradeOpen();
+  ASSERT_EQ(view->openMode(), kDgForRead);
+  t.pe->setRenderMode(view.get(), 2);
+  EXPECT_EQ(view->openMode(), kDgForRead);
+  EXPECT_EQ(view->getRenderMode(), 4u);
+  // Not a view at all.
+  OdDgModelPtr model = t.model;
+  EXPECT_EQ(codeOf([&] { t.pe->setRenderMode(model.get(), 1); }), eNotThatKindOfClass);
+  EXPECT_TRUE(t.pe->compatibleObject(view.get(), OdDgElementId()).isNull());
+  EXPECT_EQ(t.pe->compatibleObject(view.get(), view->elementId()), view->elementId());
+}
+
+TEST(ViewExtensions, ZoomingAPlanViewCentresTheModel)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  // An empty model: nothing happens.
+  const OdDgByteArray before = view->recordBytes();
+  odDgViewZoomExtents(view.get(), 1.0);
+  EXPECT_EQ(view->recordBytes(), before);
+  OdSmartPtr<OdDgSolid> shape = OdDgSolid::createObject();
+  const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
+  ASSERT_EQ(shape->setRange(range, false), eOk);
+  t.db->addElement(shape.get(), 0, t.model->elementId());
+  t.model->graphicElementIds().push_back(shape->elementId());
+  OdGeExtents3d e;
+  ASSERT_EQ(t.model->getGeomExtentsForView(view->elementId(), e), eOk);
+  ASSERT_TRUE(e.isValidExtents());
+  view->zoomExtents(2.0);
+  const OdDgViewParameters p = view->getViewParameters();
+  EXPECT_NEAR(p.fieldWidth, (e.maxPoint().x - e.minPoint().x) * 2.0, 1e-6);
+  EXPECT_NEAR(p.fieldHeight, (e.maxPoint().y - e.minPoint().y) * 2.0, 1e-6);
+  EXPECT_NEAR(p.target[0], (e.minPoint().x + e.maxPoint().x) / 2, 1e-6);
+  EXPECT_NEAR(p.target[1], (e.minPoint().y + e.maxPoint().y) / 2, 1e-6);
+}
+
+TEST(ViewExtensions, ZoomingNeedsWriteAccessAndAModel)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  view->downgradeOpen();
+  EXPECT_EQ(codeOf([&] { view->zoomExtents(1.0); }), eNotOpenForWrite);
+  OdDgViewPtr loose = OdDgView::createObject();
+  const OdDgByteArray before = loose->recordBytes();
+  loose->zoomExtents(1.0);
+  EXPECT_EQ(loose->recordBytes(), before);
+}
