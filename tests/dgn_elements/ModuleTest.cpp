@@ -74,8 +74,16 @@ TEST(DgModule, StartsAreCountedAndAStopWithoutAStartDoesNothing)
   EXPECT_EQ(OdDgElement::desc(), nullptr);
 }
 
+// Platform classes are made on first use and stay registered; a start and a
+// stop first leave only what the module itself must take back to compare.
+static void touchPlatformClasses()
+{
+  OdDgModuleScope module;
+}
+
 TEST(DgModule, AFailingStartTakesBackWhatItRegistered)
 {
+  touchPlatformClasses();
   const std::set<std::string> before = classNames();
   // A class under a name of the vocabulary, registered by someone else,
   // makes the start fail half way.
@@ -130,6 +138,7 @@ TEST(DgModule, TheLibraryLoadsAndUnloadsAsAModule)
   odDgRegisterStaticModule();                            // a second entry changes nothing
   const OdString name(OD_DGN_MODULE_NAME);
   EXPECT_TRUE(odrxDynamicLinker()->isStaticModule(name));
+  touchPlatformClasses();
   const std::set<std::string> before = classNames();
   for (int round = 0; round < 2; ++round)
   {

@@ -143,6 +143,10 @@ TEST_F(EnumTypes, MadeOnceKeptInTheDictionaryAndReleased)
     SCOPED_TRACE(c.typeName);
     c.release();
     EXPECT_FALSE(dict->has(OdString(c.typeName)));
+    // The first description can register platform classes that are made on
+    // first use and stay; they are not the description's to take back.
+    c.get();
+    c.release();
     // Releasing what does not exist changes nothing.
     const OdUInt32 entries = dict->numEntries();
     c.release();

@@ -36,12 +36,10 @@ struct Extended
   OdDgAbstractViewPEPtr pe;
   Extended()
   {
-    odDgViewExtensionsInit();
     db = services->createDatabase();
     db->initialize();
     model = OdDgModel::cast(db->getModelTable()->members().front().openObject().get());
   }
-  ~Extended() { odDgViewExtensionsUninit(); }
   OdDgViewPtr newView()
   {
     OdDgViewPtr view = OdDgView::createObject();
@@ -53,14 +51,18 @@ struct Extended
 };
 } // namespace
 
+// The module registers the view extensions when it starts.
 TEST(ViewExtensions, RegisteringTwiceAndUnregisteringTwiceFail)
 {
   OdDgModuleScope module;
-  odDgViewExtensionsInit();
+  EXPECT_FALSE(OdDgView::desc()->getX(OdAbstractViewPE::desc()).isNull());
   EXPECT_EQ(codeOf([] { odDgViewExtensionsInit(); }), eExtendedError);
   odDgViewExtensionsUninit();
   EXPECT_EQ(codeOf([] { odDgViewExtensionsUninit(); }), eNotInitializedYet);
   EXPECT_TRUE(OdDgView::desc()->getX(OdAbstractViewPE::desc()).isNull());
+  // Registered again, so the module's stop finds what it started.
+  odDgViewExtensionsInit();
+  EXPECT_FALSE(OdDgView::desc()->getX(OdAbstractViewPE::desc()).isNull());
 }
 
 TEST(ViewExtensions, EveryViewAnswersTheSameInstances)

@@ -1,4 +1,5 @@
 #include "DgModule.h"
+#include "DgViewExtensions.h"
 
 #include <functional>
 #include <memory>
@@ -145,6 +146,8 @@ void odDgInitialize()
     odDgRegisterAssocRegionExtensions(g_undo);
     odDgRegisterDatabaseSideClasses(g_undo);
     odDgRegisterCellExtensions(g_undo);
+    odDgViewExtensionsInit();
+    g_undo.push_back([] { odDgViewExtensionsUninit(); });
     // The extension families, then the two id registries over them: the
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.
