@@ -398,3 +398,27 @@ TEST_F(DgMultilineAssociations, AVertexTakesAnotherNumberOfBreaksAndTheRecordIsR
   // And an index past the vertices.
   EXPECT_EQ(m->setPoint(3, p), eInvalidInput);
 }
+
+TEST_F(DgMultilineAssociations, ANewMultilineHoldsDefaultFieldsAndTakesVertices)
+{
+  OdSmartPtr<OdDgMultiline> m = OdDgMultiline::cast(OdDgMultiline::desc()->create().get());
+  ASSERT_FALSE(m.isNull());
+  EXPECT_EQ(m->getPointsCount(), 0u);
+  EXPECT_EQ(m->getProfilesCount(), 0u);
+  EXPECT_EQ(m->getZVector(), OdGeVector3d::kZAxis);
+  OdDgMultilinePoint p;
+  p.point = OdGePoint3d(1, 2, 0);
+  m->addPoint(p);
+  OdDgMultilineProfile line;
+  line.distance = 0.5;
+  m->addProfile(line);
+  OdDgByteArray written;
+  m->writeRecord(written);
+  OdDgRecordKey key;
+  key.read(written.data(), written.size(), 0);
+  OdDgElementPtr back = OdDgElement::cast(OdDgMultiline::desc()->create().get());
+  back->readRecord(key, written.data(), static_cast<OdUInt32>(written.size()));
+  ASSERT_EQ(ml(back)->getPointsCount(), 1u);
+  EXPECT_EQ(ml(back)->data().points[0].point, OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(ml(back)->data().profiles[0].distance, 0.5);
+}

@@ -195,6 +195,9 @@ std::vector<OdUInt8> OdDgMultilineData::toBytes() const
 OdDgMultiline::OdDgMultiline()
 {
   initNewRecord(36, 0, true);
+  // A new multiline holds the default fields, so that vertices and
+  // profile lines can be added to it; a record read later replaces them.
+  replaceOwnFields(OdDgMultilineData().toBytes());
 }
 
 OdDgMultilineData OdDgMultiline::data() const

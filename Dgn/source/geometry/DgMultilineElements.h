@@ -192,6 +192,16 @@ public:
   void afterLoad() override;
   void attachAllAssociationReactors();
 
+  // Cloning: the multiline style the element follows is reported so that a
+  // clone takes it along. Translating into another database maps the style
+  // handle to its clone (unmapped: kept) and, for each cap, joint and
+  // profile line, its own line style (use-style flag) and own colour
+  // (use-colour flag) and always its level to the destination's numbers.
+  // True when anything changed; nothing changes without an origin
+  // database in the mapping.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  bool translateReferences(OdDgIdMapping& mapping);
+
 protected:
   // Vertices and break lengths move; offsets scale by the matrix's scale,
   // and so do the line-style scales of custom line styles.
