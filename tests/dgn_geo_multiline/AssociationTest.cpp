@@ -3,6 +3,7 @@
 // on the associated elements and the host's recompute of the vertices.
 #include <gtest/gtest.h>
 
+#include "../dgn_classes/DgnV8FilesFixture.h"
 #include "../dgn_elements/ElementFixtures.h"
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"
@@ -421,4 +422,58 @@ TEST_F(DgMultilineAssociations, ANewMultilineHoldsDefaultFieldsAndTakesVertices)
   ASSERT_EQ(ml(back)->getPointsCount(), 1u);
   EXPECT_EQ(ml(back)->data().points[0].point, OdGePoint3d(1, 2, 0));
   EXPECT_EQ(ml(back)->data().profiles[0].distance, 0.5);
+}
+
+namespace
+{
+class AssociationFiles : public DgnV8FilesFixture
+{
+};
+} // namespace
+
+// Association-point dependency linkages of the drawings: each reads as its
+// typed kind with every record, and an unedited one writes back as stored.
+// The root type and item count come from the raw bytes, not the reader.
+TEST_F(AssociationFiles, StoredAssociationLinkagesReadWholeAndWriteBackAsStored)
+{
+  std::size_t seen = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull())
+        return;
+      for (const OdDgLinkageBytes* raw : e->linkages().linkages(0x56D0))
+      {
+        if (!raw || raw->size() < 12)
+          continue;
+        const unsigned type = (((*raw)[8] | ((*raw)[9] << 8)) >> 10) & 0xFu;
+        const unsigned count = (*raw)[10] | ((*raw)[11] << 8);
+        if (type != 2 && type != 3)
+          continue;
+        ++seen;
+        OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw->data(), raw->size());
+        ASSERT_FALSE(l.isNull());
+        if (type == 3)
+        {
+          OdSmartPtr<OdDgDepLinkageAssocPointIImpl> typed = OdDgDepLinkageAssocPointIImpl::cast(l.get());
+          ASSERT_FALSE(typed.isNull());
+          EXPECT_EQ(typed->getCount(), count);
+        }
+        else
+        {
+          OdSmartPtr<OdDgDepLinkageAssocPointImpl> typed = OdDgDepLinkageAssocPointImpl::cast(l.get());
+          ASSERT_FALSE(typed.isNull());
+          EXPECT_EQ(typed->getCount(), count);
+        }
+        EXPECT_EQ(l->toRawData(), *raw);
+      }
+    });
+  }
+  RecordProperty("linkages", static_cast<int>(seen));
+  if (seen == 0)
+    GTEST_SKIP() << "the drawings hold no association-point dependency linkages";
 }
