@@ -5,6 +5,7 @@
 
 #include "ArcFixtures.h"
 #include "DgConeRecord.h"
+#include "DgGraphicsElementPE.h"
 #include "OdError.h"
 
 using namespace geoarc;
@@ -283,6 +284,49 @@ TEST_F(ConeElements, ConversionTo2dGivesACellOfTheFlatCirclesAndTwoRuleLines)
   }
   EXPECT_EQ(arcs, 2u);
   EXPECT_EQ(lines, 2u);
+  OdDgByteArray after;
+  c->writeRecord(after);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(ConeElements, TheConversionEntryGivesTheFlatCellInTheConesDatabase)
+{
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(10, 20, 0), 2, OdGePoint3d(10, 20, 5), 1);
+  OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(c.get());
+  ASSERT_FALSE(pe.isNull());
+  // Outside a database the entry refuses as clearly as the cone does.
+  try
+  {
+    pe->convertTo2d(c.get());
+    ADD_FAILURE() << "a cone outside any database was converted";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNoDatabase);
+  }
+  // Other kinds keep the common conversion through the same entry.
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  OdDgElementPtr flatLine = OdDg2d3dConversionGraphicsElementPE::cast(line.get())->convertTo2d(line.get());
+  EXPECT_NE(dynamic_cast<OdDgLine2d*>(flatLine.get()), nullptr);
+
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgLine3d> owner = OdDgLine3d::createObject();
+  const OdDgElementId ownerId = db->addElement(owner.get(), 0x7001);
+  db->addElement(c.get(), 0x7002, ownerId);
+  OdDgByteArray before;
+  c->writeRecord(before);
+  OdDgElementPtr made = pe->convertTo2d(c.get());
+  OdDgCellHeader2d* cell = dynamic_cast<OdDgCellHeader2d*>(made.get());
+  ASSERT_NE(cell, nullptr);
+  // The cell joined the cone's database under the cone's owner.
+  EXPECT_EQ(cell->database(), db.get());
+  EXPECT_EQ(cell->ownerId(), c->ownerId());
+  EXPECT_EQ(cell->childIds().size(), 4u);
+  // The 3D entry leaves a cone a cone (a copy, never the cone itself).
+  OdDgElementPtr same = pe->convertTo3d(c.get());
+  EXPECT_NE(same.get(), c.get());
+  EXPECT_NE(dynamic_cast<OdDgCone*>(same.get()), nullptr);
   OdDgByteArray after;
   c->writeRecord(after);
   EXPECT_EQ(after, before);

@@ -4,6 +4,9 @@
 
 #include "CurveFixtures.h"
 #include "DgBSplinePolesRecord.h"
+#include "DgFiler.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
@@ -424,4 +427,61 @@ TEST_F(CurveInDatabase, FitCurvesStoreTheirComputedKnotsAndRefuseKnotsOfAnotherC
   EXPECT_EQ(curve->getStartParam(t), eDegenerateGeometry);
   EXPECT_EQ(curve->numControlPoints(), 0);
   EXPECT_EQ(curve->numFitPoints(), 5);
+}
+
+TEST_F(CurveInDatabase, TheUndoFormCarriesTheGeometryAndLeavesItPendingWriteBack)
+{
+  makeOpenCubic();
+  OdDgBSplineCurveImpl& impl = curve->impl();
+  const OdGePoint3dArray polesBefore = impl.getPoles();
+  const OdDgBSplineCurveImpl::State before = impl.saveState();
+  OdGeNurbCurve3d nurbsBefore;
+  curve->getNurbCurve(nurbsBefore);
+
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdDgFileFilerPtr out = OdDgFileFiler::createObject(stream.get(), nullptr);
+  impl.writeUndoFields(*out);
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(stream->tell()));
+  stream->seek(0, OdDb::kSeekFromStart);
+  stream->getBytes(bytes.data(), bytes.size());
+  // Word, 6 poles, no weights, 2 stored knots, no fit points, two
+  // tangents, two 16-bit values.
+  EXPECT_EQ(bytes.size(), 4u + 4 + 6 * 24 + 4 + 4 + 2 * 8 + 4 + 2 * 24 + 2 + 2);
+  // Written while loaded and not pending: the last two values say so.
+  EXPECT_EQ(std::vector<OdUInt8>(bytes.end() - 4, bytes.end()), (std::vector<OdUInt8>{1, 0, 0, 0}));
+
+  // A stream cut short or a count beyond its bytes changes nothing.
+  ASSERT_EQ(curve->reverseCurve(), eOk);
+  const OdGePoint3dArray reversed = impl.getPoles();
+  std::vector<OdUInt8> huge = bytes;
+  huge[4] = 0xFF;
+  huge[5] = 0xFF;
+  for (const std::vector<OdUInt8>& bad :
+       {std::vector<OdUInt8>(bytes.begin(), bytes.end() - 1), std::vector<OdUInt8>(bytes.begin(), bytes.begin() + 40), huge})
+  {
+    OdStreamBufPtr in = OdFlatMemStream::create(bad.data(), bad.size());
+    OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+    EXPECT_THROW(impl.readUndoFields(*reader), OdError);
+    EXPECT_EQ(impl.getPoles(), reversed);
+  }
+
+  // Read back, the curve is what was written and waits to be written to
+  // its components.
+  OdStreamBufPtr in = OdFlatMemStream::create(bytes.data(), bytes.size());
+  OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+  impl.readUndoFields(*reader);
+  const OdDgBSplineCurveImpl::State back = impl.saveState();
+  EXPECT_TRUE(back.pending);
+  EXPECT_TRUE(back.loaded);
+  EXPECT_FALSE(back.cacheValid);
+  EXPECT_EQ(back.word, before.word);
+  EXPECT_EQ(back.poles, polesBefore);
+  ASSERT_EQ(back.storedKnots.length(), before.storedKnots.length());
+  for (int i = 0; i < back.storedKnots.length(); ++i)
+    EXPECT_EQ(back.storedKnots[i], before.storedKnots[i]);
+  OdGeNurbCurve3d nurbsBack;
+  curve->getNurbCurve(nurbsBack);
+  ASSERT_EQ(nurbsBack.numControlPoints(), nurbsBefore.numControlPoints());
+  for (int i = 0; i < nurbsBack.numControlPoints(); ++i)
+    EXPECT_EQ(nurbsBack.controlPointAt(i), nurbsBefore.controlPointAt(i));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "../dgn_common/DgRecordingDraw.h"
+#include "DgGraphicsElementPE.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
 #include "SurfaceFixtures.h"
@@ -953,6 +954,25 @@ TEST_F(Surface, ConversionTo2dGivesACellOfTheFlattenedExplodePieces)
   OdDgCellHeader2d* cell = dynamic_cast<OdDgCellHeader2d*>(made.get());
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->getColorIndex(), 5u);
+  // The one conversion entry reaches the same flat cell, in the surface's
+  // database; outside one it refuses as the surface does.
+  OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(s.get());
+  ASSERT_FALSE(pe.isNull());
+  OdDgElementPtr viaEntry = pe->convertTo2d(s.get());
+  OdDgCellHeader2d* entryCell = dynamic_cast<OdDgCellHeader2d*>(viaEntry.get());
+  ASSERT_NE(entryCell, nullptr);
+  EXPECT_EQ(entryCell->database(), db.get());
+  EXPECT_EQ(entryCell->ownerId(), s->ownerId());
+  EXPECT_EQ(entryCell->childIds().size(), cell->childIds().size());
+  try
+  {
+    pe->convertTo2d(loose.get());
+    ADD_FAILURE() << "a surface outside any database was converted through the entry";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNoDatabase);
+  }
   // One rule curve and the outline, both 2D.
   std::size_t curves = 0, strings = 0;
   for (const OdDgElementId& id : cell->childIds())

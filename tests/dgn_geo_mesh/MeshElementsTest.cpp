@@ -2,7 +2,10 @@
 // recording draw, explode into shapes, transformation and conversion.
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgElement.h"
+#include "DgCmColor.h"
+#include "DgColorTable.h"
 #include "DgElementCopy.h"
+#include "DgIdMapping.h"
 #include "MeshTestSupport.h"
 #include "OdMutex.h"
 
@@ -477,4 +480,52 @@ TEST_F(DgMeshElements, ThreadsDrawingAtOnceFindOneCacheBuilt)
   }
   // Every lock taken was given back.
   EXPECT_EQ(db->mutexPool().keysInBucketOf(m->elementId().stub()), 0u);
+}
+
+TEST_F(DgMeshElements, ClonedFaceLoopColoursNameTheDestinationsColours)
+{
+  db->initialize();
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgCmColor first, second;
+  first.setRGB(1, 2, 3);
+  second.setRGB(200, 100, 50);
+  OdDgColorTable::addExtendedColor(db.get(), first);
+  const OdUInt32 extended = OdDgColorTable::addExtendedColor(db.get(), second);
+  ASSERT_GE(extended, 256u);
+
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 4; ++i)
+    m->addPoint(OdGePoint3d(i, i % 2, 0));
+  m->setUseColorIndices(true);
+  std::vector<OdDgMesh::VertexData> f = face({0, 1, 2});
+  f[0].colorIndex = static_cast<OdInt32>(extended);
+  f[1].colorIndex = 5;   // a palette colour stays
+  m->addFace(f);
+
+  // Nothing without an origin database.
+  OdSmartPtr<OdDgIdMapping> none = OdDgIdMapping::createObject();
+  EXPECT_FALSE(m->translateReferences(*none));
+
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(target.get());
+  EXPECT_TRUE(m->translateReferences(*mapping));
+  std::vector<OdDgMesh::VertexData> got;
+  m->getFace(0, got);
+  ASSERT_EQ(got.size(), 3u);
+  OdDgCmColor there;
+  ASSERT_TRUE(OdDgColorTable::getExtendedColor(target.get(), static_cast<OdUInt32>(got[0].colorIndex), there));
+  EXPECT_EQ(there.red(), 200);
+  EXPECT_EQ(there.green(), 100);
+  EXPECT_EQ(there.blue(), 50);
+  EXPECT_EQ(got[1].colorIndex, 5);
+  // The points and faces stay.
+  EXPECT_EQ(got[2].pointIndex, 2);
+  EXPECT_EQ(m->getPointsCount(), 4u);
+
+  // Faces without colour indices have nothing to translate.
+  OdSmartPtr<OdDgMeshFaceLoops> plain = add<OdDgMeshFaceLoops>();
+  plain->addPoint(OdGePoint3d(0, 0, 0));
+  EXPECT_FALSE(plain->translateReferences(*mapping));
 }

@@ -193,7 +193,7 @@ TEST_F(DgMultiline, ACornerJoinsOnItsBisectorAndAClosedPathHasNoCaps)
   EXPECT_EQ(closed.count("arc"), 0u);
 }
 
-TEST_F(DgMultiline, EditsInPlaceKeepTheRestAndRefuseOtherSizes)
+TEST_F(DgMultiline, EditsInPlaceKeepTheRest)
 {
   OdDgMultilineData d = straight(10);
   OdDgElementPtr e = element(d);
@@ -209,9 +209,11 @@ TEST_F(DgMultiline, EditsInPlaceKeepTheRestAndRefuseOtherSizes)
   EXPECT_EQ(ml->getProfile(1, p), eOk);
   EXPECT_EQ(p.distance, 2.5);
   EXPECT_EQ(ml->getProfile(2, p), eInvalidInput);
+  // Another number of breaks grows the record instead of being refused.
   OdDgMultilinePoint withBreak;
   withBreak.breaks.resize(1);
-  EXPECT_EQ(ml->setPoint(0, withBreak), eInvalidInput);
+  EXPECT_EQ(ml->setPoint(0, withBreak), eOk);
+  EXPECT_EQ(ml->data().points[0].breaks.size(), 1u);
   OdDgMultilinePoint moved;
   moved.point = OdGePoint3d(1, 2, 3);
   EXPECT_EQ(ml->setPoint(0, moved), eOk);

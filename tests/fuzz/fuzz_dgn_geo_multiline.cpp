@@ -41,7 +41,38 @@ std::vector<OdUInt8> multilineRecord(const std::vector<OdUInt8>& fields, bool th
   return r;
 }
 
-void exercise(const OdDgMultilineData& d, bool threeD)
+// The input as the data of a dependency linkage on the element: whatever
+// reads as vertex associations names vertices only, an edit keeps the
+// element readable, and taking the associations off leaves none.
+void exerciseAssociations(OdDgElement& e, OdDgMultiline& ml, const std::vector<OdUInt8>& bytes)
+{
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 1024);
+  if (e.addRawLinkage(0x56D0, bytes.data(), n) != eOk)
+    return;
+  const OdDgMultilineData d = ml.data();
+  if (d.points.size() != ml.getPointsCount())
+    __builtin_trap();
+  try
+  {
+    if (!d.points.empty())
+    {
+      OdDgMultilinePoint p = d.points.back();
+      OdSmartPtr<OdDgLinearAssociation> a = OdDgLinearAssociation::createObject();
+      a->setElementId(0x42);
+      p.association = a;
+      if (ml.setPoint(ml.getPointsCount() - 1, p) == eOk && ml.data().points.back().association.isNull())
+        __builtin_trap();
+    }
+    ml.removeAssociations();
+    if (!ml.isFreeOfAssociations())
+      __builtin_trap();
+  }
+  catch (const OdError&)
+  {
+  }
+}
+
+void exercise(const OdDgMultilineData& d, bool threeD, const std::vector<OdUInt8>& bytes)
 {
   const std::vector<OdUInt8> fields = d.toBytes();
   if (108 + fields.size() > 0x1FFFE)
@@ -66,6 +97,7 @@ void exercise(const OdDgMultilineData& d, bool threeD)
     __builtin_trap();
 
   e->setOpenMode(kDgForWrite);
+  exerciseAssociations(*e, *ml, bytes);
   const OdUInt32 points = ml->getPointsCount(), profiles = ml->getProfilesCount();
   try
   {
@@ -124,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OdDgMultilineData back;
     if (!back.read(again.data(), again.size(), threeD) || back.toBytes() != again)
       __builtin_trap();
-    exercise(d, threeD);
+    exercise(d, threeD, bytes);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DgDatabase.h"
+#include "DgFiler.h"
 #include "DgNurbsData.h"
 #include "DgPoolLock.h"
 #include "OdError.h"
@@ -128,6 +129,79 @@ void OdDgBSplineCurveImpl::restoreState(const State& s)
   m_loaded = s.loaded;
   m_pending = s.pending;
   m_cacheValid = s.cacheValid;
+}
+
+namespace
+{
+// A count read from the stream may claim only the bytes that follow it.
+std::size_t undoCount(OdDgFiler& filer, std::size_t itemSize)
+{
+  const OdInt32 n = filer.readInt32();
+  const OdUInt64 left = filer.length() > filer.tell() ? filer.length() - filer.tell() : 0;
+  if (n < 0 || static_cast<OdUInt64>(n) > left / itemSize)
+    throw OdError(eEndOfFile);
+  return static_cast<std::size_t>(n);
+}
+
+void writePoints(OdDgFiler& filer, const OdGePoint3dArray& points)
+{
+  filer.writeInt32(static_cast<OdInt32>(points.size()));
+  for (const OdGePoint3d& p : points)
+    filer.writePoint3d(p);
+}
+
+OdGePoint3dArray readPoints(OdDgFiler& filer)
+{
+  OdGePoint3dArray out;
+  const std::size_t n = undoCount(filer, 24);
+  out.reserve(static_cast<unsigned>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back(filer.readPoint3d());
+  return out;
+}
+} // namespace
+
+void OdDgBSplineCurveImpl::writeUndoFields(OdDgFiler& filer) const
+{
+  const State s = saveState();
+  filer.writeInt32(static_cast<OdInt32>(s.word));
+  writePoints(filer, s.poles);
+  filer.writeInt32(static_cast<OdInt32>(s.weights.size()));
+  for (double w : s.weights)
+    filer.writeDouble(w);
+  filer.writeInt32(s.storedKnots.length());
+  for (int i = 0; i < s.storedKnots.length(); ++i)
+    filer.writeDouble(s.storedKnots[i]);
+  writePoints(filer, s.fitPoints);
+  filer.writePoint3d(OdGePoint3d::kOrigin + s.startTangent);
+  filer.writePoint3d(OdGePoint3d::kOrigin + s.endTangent);
+  filer.writeInt16(s.loaded ? 1 : 0);
+  filer.writeInt16(s.pending ? 1 : 0);
+}
+
+void OdDgBSplineCurveImpl::readUndoFields(OdDgFiler& filer)
+{
+  // Read aside: a stream that ends early leaves the curve as it was.
+  State s;
+  s.word = static_cast<OdUInt32>(filer.readInt32());
+  s.poles = readPoints(filer);
+  const std::size_t weights = undoCount(filer, 8);
+  for (std::size_t i = 0; i < weights; ++i)
+    s.weights.push_back(filer.readDouble());
+  const std::size_t knots = undoCount(filer, 8);
+  std::vector<double> k(knots);
+  for (double& v : k)
+    v = filer.readDouble();
+  s.storedKnots.set(static_cast<int>(k.size()), k.data());
+  s.fitPoints = readPoints(filer);
+  s.startTangent = filer.readPoint3d().asVector();
+  s.endTangent = filer.readPoint3d().asVector();
+  s.loaded = filer.readInt16() == 1;
+  filer.readInt16();
+  // The components are rewritten from what came back.
+  s.pending = true;
+  s.cacheValid = false;
+  restoreState(s);
 }
 
 bool OdDgBSplineCurveImpl::is3dOwner() const { return m_owner.is3d(); }

@@ -75,6 +75,15 @@ public:
   };
   State saveState() const;
   void restoreState(const State& state);
+  // The undo form: the property word; poles, weights, stored knots and fit
+  // points, each behind its 32-bit count; the two tangents; then whether
+  // the geometry was loaded and whether write-back was pending (16 bits
+  // each). Reading checks every count against the bytes left
+  // (OdError(eEndOfFile), nothing changed), leaves the geometry pending
+  // write-back to the components whatever was stored, and rebuilds the
+  // curve on next use.
+  void writeUndoFields(OdDgFiler& filer) const;
+  void readUndoFields(OdDgFiler& filer);
 
   // Components.
   void findChildren() const;

@@ -27,4 +27,5 @@ void odDgRegisterBrepBuilderExtensions(std::vector<std::function<void()>>& undo)
 {
   attach<OdDgCone, OdDgConeBrepBuilderInitialDataPE>(undo);
   attach<OdDgBSplineSurface, OdDgBSplineSurfaceBrepBuilderInitialDataPE>(undo);
+  odDgRegisterGeometryConversionExtensions(undo);
 }

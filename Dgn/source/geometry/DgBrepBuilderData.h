@@ -84,4 +84,7 @@ public:
 // Attaches the cone and B-spline surface extensions to their element
 // classes (registering their classes first); `undo` receives the steps
 // that take them back.
+// The geometry kinds' other extensions (the flat-cell conversion of cones
+// and surfaces, the multiline recompute class) register with them.
 void odDgRegisterBrepBuilderExtensions(std::vector<std::function<void()>>& undo);
+void odDgRegisterGeometryConversionExtensions(std::vector<std::function<void()>>& undo);

@@ -1,6 +1,7 @@
 // Ellipse elements: full ellipses whose curve queries run on the geometry
 // library's elliptical arc over 0 to 2 pi, drawn as arcs, filled polygons or
 // thick outlines.
+#include "DgClosedGradient.h"
 #include "DgElement.h"
 
 #include <cmath>
@@ -358,13 +359,23 @@ bool OdDgEllipse2d::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd || !hasFields())
     return true;
+  // A gradient fills the area first; in standard display its outline flag
+  // asks for the ellipse's own drawing on top.
+  bool gradientOutline = false, baseResult = true;
+  const bool gradient = odDgDrawClosedGradient(*this, wd, gradientOutline);
+  if (gradient)
+  {
+    baseResult = OdDgCurveElement2d::subWorldDraw(wd);
+    if (wd->regenType() != kOdGiStandardDisplay || !gradientOutline)
+      return baseResult;
+  }
   const FillState fill = prepareFill(*this, *wd);
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   traits.setDrawFlags(traits.drawFlags() | 0x400000);
   drawOutlineOrArea(*wd, getRecordEllipArc(), fill);
   if (fill.forced)
     traits.setFillType(fill.saved);
-  return OdDgCurveElement2d::subWorldDraw(wd);
+  return gradient ? baseResult : OdDgCurveElement2d::subWorldDraw(wd);
 }
 
 
@@ -598,6 +609,16 @@ bool OdDgEllipse3d::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd || !hasFields())
     return true;
+  // A gradient fills the area first; in standard display its outline flag
+  // asks for the ellipse's own drawing on top.
+  bool gradientOutline = false, baseResult = true;
+  const bool gradient = odDgDrawClosedGradient(*this, wd, gradientOutline);
+  if (gradient)
+  {
+    baseResult = OdDgCurveElement3d::subWorldDraw(wd);
+    if (wd->regenType() != kOdGiStandardDisplay || !gradientOutline)
+      return baseResult;
+  }
   const FillState fill = prepareFill(*this, *wd);
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const EEllipse f = ellipseFields(*this);
@@ -625,7 +646,7 @@ bool OdDgEllipse3d::subWorldDraw(OdGiWorldDraw* wd) const
   }
   if (fill.forced)
     traits.setFillType(fill.saved);
-  return OdDgCurveElement3d::subWorldDraw(wd);
+  return gradient ? baseResult : OdDgCurveElement3d::subWorldDraw(wd);
 }
 
 

@@ -2,6 +2,7 @@
 // adds to the multi-vertex elements (drawing, explode, the shape's closed
 // outline and self-crossing test, the curve's interpolation, the point
 // string's orientations).
+#include "DgClosedGradient.h"
 #include "DgElement.h"
 
 #include <polyclipping/clipper.hpp>
@@ -519,6 +520,16 @@ OdUInt32 OdDgShape3d::subSetAttributes(OdGiSubEntityTraits* traits) const
 
 bool OdDgShape2d::subWorldDraw(OdGiWorldDraw* wd) const
 {
+  // A gradient fills the area first; in standard display its outline flag
+  // asks for the shape's own drawing on top.
+  bool gradientOutline = false, baseResult = true;
+  const bool gradient = odDgDrawClosedGradient(*this, wd, gradientOutline);
+  if (gradient)
+  {
+    baseResult = OdDgMultiVertex2d::subWorldDraw(wd);
+    if (wd->regenType() != kOdGiStandardDisplay || !gradientOutline)
+      return baseResult;
+  }
   const bool filled = filledByView(*this, wd);
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const OdGiFillType was = traits.fillType();
@@ -536,11 +547,21 @@ bool OdDgShape2d::subWorldDraw(OdGiWorldDraw* wd) const
     wd->geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
   if (filled)
     traits.setFillType(was);
-  return OdDgMultiVertex2d::subWorldDraw(wd);
+  return gradient ? baseResult : OdDgMultiVertex2d::subWorldDraw(wd);
 }
 
 bool OdDgShape3d::subWorldDraw(OdGiWorldDraw* wd) const
 {
+  // A gradient fills the area first; in standard display its outline flag
+  // asks for the shape's own drawing on top.
+  bool gradientOutline = false, baseResult = true;
+  const bool gradient = odDgDrawClosedGradient(*this, wd, gradientOutline);
+  if (gradient)
+  {
+    baseResult = OdDgMultiVertex3d::subWorldDraw(wd);
+    if (wd->regenType() != kOdGiStandardDisplay || !gradientOutline)
+      return baseResult;
+  }
   const bool filled = filledByView(*this, wd);
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const OdGiFillType was = traits.fillType();
@@ -573,7 +594,7 @@ bool OdDgShape3d::subWorldDraw(OdGiWorldDraw* wd) const
     wd->geometry().polyline(static_cast<OdInt32>(pts.size()), pts.data(), &normal, nullptr, -1);
   if (filled)
     traits.setFillType(was);
-  return OdDgMultiVertex3d::subWorldDraw(wd);
+  return gradient ? baseResult : OdDgMultiVertex3d::subWorldDraw(wd);
 }
 
 void OdDgShape2d::explodeGeometry(OdDgObjectArray& pieces) const

@@ -3,6 +3,7 @@
 
 #include "DgColorTable.h"
 #include "DgDatabase.h"
+#include "DgCloneRemap.h"
 #include "DgElement.h"
 #include "DgMeshTables.h"
 #include "DgPoolLock.h"
@@ -792,3 +793,15 @@ bool OdDgMeshQuadGrid::subWorldDraw(OdGiWorldDraw* wd) const
 }
 
 OdResult OdDgMeshQuadGrid::subExplode(OdDgObjectArray& pieces) const { return explodeCells(pieces, false); }
+
+bool OdDgMeshFaceLoops::translateReferences(OdDgIdMapping& mapping)
+{
+  // The arrays are loaded from the tables when they are not yet.
+  if (!mapping.originDatabase() || !getUseColorIndices())
+    return false;
+  EMeshHeader_FaceLoops& r = recordW<EMeshHeader_FaceLoops>(false);
+  return r.remapColorTable([&](OdInt32 entry) {
+    // Negative entries name no colour of a table.
+    return entry < 0 ? entry : static_cast<OdInt32>(odDgRemapColorIndex(mapping, static_cast<OdUInt32>(entry)));
+  });
+}

@@ -118,6 +118,12 @@ public:
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   OdResult subExplode(OdDgObjectArray& pieces) const override;
 
+  // Cloning into another database: while the faces use colour indices
+  // (the arrays loaded from the tables first), every colour-table entry
+  // becomes the destination's number for the same colour. True when one
+  // changed; nothing happens without an origin database in the mapping.
+  bool translateReferences(OdDgIdMapping& mapping);
+
 private:
   void ensureCache() const;
   // The element colour resolved to RGB, for features that need it; false

@@ -694,6 +694,20 @@ void EMeshHeader_FaceLoops::compactColorTable() { compactPalette(m_colorTable, m
 
 void EMeshHeader_FaceLoops::compactDoubleColors() { compactPalette(m_doubleColors, m_doubleColorLoops); }
 
+bool EMeshHeader_FaceLoops::remapColorTable(const std::function<OdInt32(OdInt32)>& map)
+{
+  bool changed = false;
+  for (OdInt32& entry : m_colorTable)
+  {
+    const OdInt32 mapped = map(entry);
+    changed = changed || mapped != entry;
+    entry = mapped;
+  }
+  if (changed)
+    touch();
+  return changed;
+}
+
 // ---------------------------------------------------------------------------
 // Face loops: fixtures
 

@@ -6,6 +6,8 @@
 // DgMeshTables.h, so these classes know nothing of records or databases.
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -257,6 +259,9 @@ public:
   // value outside its palette.
   void compactColorTable();
   void compactDoubleColors();
+  // Cloning: every colour-table entry through `map`; the loops keep their
+  // positions. True when an entry changed.
+  bool remapColorTable(const std::function<OdInt32(OdInt32)>& map);
 
   // The drawing cache: shell vertices, face list and one normal per
   // vertex, rebuilt when invalid. The caller holds the element's pool lock

@@ -195,6 +195,9 @@ std::vector<OdUInt8> OdDgMultilineData::toBytes() const
 OdDgMultiline::OdDgMultiline()
 {
   initNewRecord(36, 0, true);
+  // A new multiline holds the default fields, so that vertices and
+  // profile lines can be added to it; a record read later replaces them.
+  replaceOwnFields(OdDgMultilineData().toBytes());
 }
 
 OdDgMultilineData OdDgMultiline::data() const
@@ -202,7 +205,10 @@ OdDgMultilineData OdDgMultiline::data() const
   OdDgMultilineData d;
   const std::size_t at = fieldsAt(*this), end = fieldsEnd(*this);
   if (end > at && d.read(recordBytes().data() + at, end - at, is3d()))
+  {
     applyLineStyleModifications(d);
+    rebuildAssociations(d);
+  }
   return d;
 }
 
@@ -231,6 +237,7 @@ OdResult OdDgMultiline::change(const std::function<bool(OdDgMultilineData&)>& ed
   if (end <= at || !d.read(recordBytes().data() + at, end - at, is3d()))
     return eInvalidInput;
   applyLineStyleModifications(d);
+  rebuildAssociations(d);
   const OdDgMultilineData before = d;
   const std::size_t oldSize = before.toBytes().size();
   if (!edit(d))
@@ -257,6 +264,7 @@ OdResult OdDgMultiline::change(const std::function<bool(OdDgMultilineData&)>& ed
     styleChanged = !odDgSameMultilineLineStyle(d.profiles[k].symbology, before.profiles[k].symbology);
   if (styleChanged)
     writeLineStyleLinkages(d);
+  followAssociationChanges(before, d);
   setModified(true);
   return eOk;
 }
@@ -304,13 +312,22 @@ OdResult OdDgMultiline::setDrawSuppression(OdUInt32 value)
 OdResult OdDgMultiline::setPoint(OdUInt32 index, const OdDgMultilinePoint& point)
 {
   return change([&](OdDgMultilineData& d) {
-    if (index >= d.points.size() || d.points[index].breaks.size() != point.breaks.size())
+    if (index >= d.points.size())
+      return false;
+    // Another number of breaks changes the record's size; the one-byte
+    // total must still count them all.
+    std::size_t breaks = point.breaks.size();
+    for (std::size_t k = 0; k < d.points.size(); ++k)
+      if (k != index)
+        breaks += d.points[k].breaks.size();
+    if (breaks > 255)
       return false;
     OdDgMultilinePoint& p = d.points[index];
     p.point = point.point;
     if (!is3d())
       p.point.z = 0.0;
     p.breaks = point.breaks;
+    p.association = point.association;
     return true;
   });
 }

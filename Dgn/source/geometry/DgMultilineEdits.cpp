@@ -8,6 +8,7 @@
 
 #include "DgAttributeLinkage.h"
 #include "DgBSplineSurfaceRecordBytes.h"
+#include "DgCloneRemap.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgLineStyleModLinkage.h"
@@ -488,4 +489,59 @@ OdResult OdDgMultiline::applyMultilineStyle(const OdDgElementId& styleId)
   if (style->getFillFlag())
     setFillColor(style->getFillColorIndex(), true);
   return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Cloning.
+
+void OdDgMultiline::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgDatabase* db = database();
+  const OdUInt64 style = data().styleHandle;
+  if (!db || style == 0)
+    return;
+  const OdDgElementId id = db->getElementId(style);
+  if (!id.isNull() && !id.isErased())
+    report(id);
+}
+
+bool OdDgMultiline::translateReferences(OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (!origin)
+    return false;
+  bool changed = false;
+  const auto one = [&](OdDgMultilineSymbology& s) {
+    const OdDgMultilineSymbology was = s;
+    if (odDgMultilineFlag(s, 16))
+      s.lineStyle = static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(s.lineStyle)));
+    if (odDgMultilineFlag(s, 18))
+      s.colorIndex = odDgRemapColorIndex(mapping, s.colorIndex);
+    s.levelEntryId = odDgRemapLevelEntryId(mapping, s.levelEntryId);
+    changed = changed || s.lineStyle != was.lineStyle || s.colorIndex != was.colorIndex ||
+              s.levelEntryId != was.levelEntryId;
+  };
+  OdDgMultilineData probe = data();
+  const OdUInt64 style = origin->remapElementHandle(probe.styleHandle, &mapping, false);
+  changed = style != probe.styleHandle;
+  one(probe.originCap);
+  one(probe.endCap);
+  one(probe.middleCap);
+  for (OdDgMultilineProfile& p : probe.profiles)
+    one(p.symbology);
+  if (!changed)
+    return false;
+  // The same values again inside the edit, so that the record keeps what
+  // it read and only the numbers move.
+  return change([&](OdDgMultilineData& d) {
+           d.styleHandle = style;
+           d.originCap = probe.originCap;
+           d.endCap = probe.endCap;
+           d.middleCap = probe.middleCap;
+           if (d.profiles.size() != probe.profiles.size())
+             return false;
+           for (std::size_t k = 0; k < d.profiles.size(); ++k)
+             d.profiles[k].symbology = probe.profiles[k].symbology;
+           return true;
+         }) == eOk;
 }

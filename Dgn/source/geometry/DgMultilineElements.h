@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "DgAssociations.h"
+#include "DgElementReactor.h"
 #include "DgMultilineStyle.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
@@ -41,6 +43,9 @@ public:
   OdUInt32 reserved3 = 0;
   // The breaks of the segment that starts here.
   std::vector<OdDgMultilineBreak> breaks;
+  // The point of another element the vertex follows; null for none. It
+  // lives in the element's dependency linkages, not in the vertex record.
+  OdDgAssocPointRootPtr association;
 };
 
 // The multiline's own fields as stored after the display block.
@@ -98,10 +103,11 @@ public:
   OdResult getPoint(OdUInt32 index, OdDgMultilinePoint& point) const;
   OdResult getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
 
-  // Changes that keep the record's size are written in place; the angles
-  // are brought into -2pi..2pi. eInvalidInput (nothing changed) for a
-  // record without multiline fields, an index past the count or a point
-  // with another number of breaks.
+  // Changes that keep the record's size are written in place, others
+  // rebuild the record around the new fields; the angles are brought into
+  // -2pi..2pi. eInvalidInput (nothing changed) for a record without
+  // multiline fields, an index past the count or breaks beyond the 255 the
+  // record counts.
   OdResult setOriginCapAngle(double angle);
   OdResult setEndCapAngle(double angle);
   OdResult setClosedFlag(bool closed);
@@ -163,6 +169,39 @@ public:
   // lines, filled from its multiline line-style modification linkages.
   void applyLineStyleModifications(OdDgMultilineData& d) const;
 
+  // Vertex associations. They are kept in one dependency linkage (id
+  // 0x56D0, application id 10000, value 1) whose items name the vertex;
+  // reading takes every such linkage, a later item for a vertex over an
+  // earlier one, and ignores items past the vertices. An edit rewrites the
+  // linkages only when an association changed or the items no longer
+  // match the associated vertices; other dependency linkages stay ahead of
+  // the rebuilt one, in their order.
+  bool isFreeOfAssociations() const;
+  // Write check; clears every vertex's association; the vertex count.
+  OdUInt32 removeAssociations();
+  // Moves the vertices to their associations through the extension a host
+  // attached (OdDgRecomputeMLinePointsPE): eNotInDatabase outside a
+  // database, eNotImplementedYet without an extension, else its result.
+  OdResult recomputePoints();
+  // Root elements of the associations carry a reactor that recomputes the
+  // vertices when they change: attached when the element joins its model,
+  // after loading and when a vertex gets an association; taken off a root
+  // no other vertex still uses when an association goes. Nothing happens
+  // outside a database.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  void afterLoad() override;
+  void attachAllAssociationReactors();
+
+  // Cloning: the multiline style the element follows is reported so that a
+  // clone takes it along. Translating into another database maps the style
+  // handle to its clone (unmapped: kept) and, for each cap, joint and
+  // profile line, its own line style (use-style flag) and own colour
+  // (use-colour flag) and always its level to the destination's numbers.
+  // True when anything changed; nothing changes without an origin
+  // database in the mapping.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  bool translateReferences(OdDgIdMapping& mapping);
+
 protected:
   // Vertices and break lengths move; offsets scale by the matrix's scale,
   // and so do the line-style scales of custom line styles.
@@ -176,7 +215,45 @@ private:
   OdResult replaceFields(const std::vector<OdUInt8>& fields);
   void writeLineStyleLinkages(const OdDgMultilineData& d);
   OdResult setCap(int which, const OdDgMultilineSymbology& s);
+  void rebuildAssociations(OdDgMultilineData& d) const;
+  void writeAssociationLinkages(const OdDgMultilineData& d, bool anyChanged);
+  void attachAssociationReactors(const OdDgAssocPointRoot& association);
+  void detachAssociationReactors(const OdDgAssocPointRoot& association, const OdDgMultilineData& d);
+  // After an edit: reactors follow the associations that came and went.
+  void followAssociationChanges(const OdDgMultilineData& before, const OdDgMultilineData& after);
 };
+
+// The reactor a multiline leaves on each root element of its vertex
+// associations: a change of the root's geometry recomputes the vertices.
+class OdDgMLineAssocReactor : public OdDgElementReactor
+{
+public:
+  static OdSmartPtr<OdDgMLineAssocReactor> createObject(const OdDgElementId& multiline);
+  virtual OdDgElementId multilineId() const { return m_multiline; }
+  // Only for a root in a database, not erased, whose graphics changed, and
+  // a multiline that is there and not erased. OdError(eNotThatKindOfClass)
+  // when the id names something else.
+  void modified(const OdDgElement* element) override;
+
+private:
+  OdDgElementId m_multiline;
+};
+
+// One reactor per multiline and root: adding it twice keeps one.
+void attachMLineAssocReactor(const OdDgElementId& multiline, OdDgElement& root);
+// Removes that multiline's reactor from the root; nothing when it has none.
+void detachMLineAssocReactor(const OdDgElementId& multiline, OdDgElement& root);
+
+// The host's way of moving multiline vertices to their associations. The
+// library registers the class and attaches no implementation.
+class OdDgRecomputeMLinePointsPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgRecomputeMLinePointsPE);
+
+public:
+  virtual OdResult recomputePoints(OdDgMultiline* multiline) const = 0;
+};
+typedef OdSmartPtr<OdDgRecomputeMLinePointsPE> OdDgRecomputeMLinePointsPEPtr;
 
 // The line-style parts (scale, width and their flags) of two symbologies
 // agree.

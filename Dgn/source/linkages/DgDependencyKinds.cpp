@@ -122,6 +122,16 @@ void readEntry(OdByteReader& r, OdDgDepFarElementIdV& e)
   e.value = readSaneDouble(r);
   e.referenceAttachmentHandle = r.readU64();
 }
+void readEntry(OdByteReader& r, OdDgAssocPointRootPtr& e)
+{
+  e = odDgReadAssociation(r);
+}
+void readEntry(OdByteReader& r, OdDgDepAssocPointI& e)
+{
+  e.association = odDgReadAssociation(r);
+  e.pointIndex = r.readU32();
+  e.auxValue = r.readU32();
+}
 void readEntry(OdByteReader& r, OdDgDepPath& e)
 {
   const OdUInt32 m = r.readU32();
@@ -139,6 +149,8 @@ std::size_t minEntrySize(const OdDgDepElementIdV&) { return 16; }
 std::size_t minEntrySize(const OdDgDepFarElementId&) { return 16; }
 std::size_t minEntrySize(const OdDgDepFarElementIdV&) { return 24; }
 std::size_t minEntrySize(const OdDgDepPath&) { return 16; }
+std::size_t minEntrySize(const OdDgAssocPointRootPtr&) { return 40; }
+std::size_t minEntrySize(const OdDgDepAssocPointI&) { return 48; }
 
 void writeEntry(OdDgLinkageBytes& out, const OdUInt64& e)
 {
@@ -159,6 +171,20 @@ void writeEntry(OdDgLinkageBytes& out, const OdDgDepFarElementIdV& e)
   putU64(out, e.elementHandle);
   putDouble(out, e.value);
   putU64(out, e.referenceAttachmentHandle);
+}
+// An entry without an association cannot be stored: the record has no
+// form for "none".
+void writeEntry(OdDgLinkageBytes& out, const OdDgAssocPointRootPtr& e)
+{
+  if (e.isNull())
+    throw OdError(eNullObjectPointer);
+  odDgWriteAssociation(out, *e);
+}
+void writeEntry(OdDgLinkageBytes& out, const OdDgDepAssocPointI& e)
+{
+  writeEntry(out, e.association);
+  putU32(out, e.pointIndex);
+  putU32(out, e.auxValue);
 }
 void writeEntry(OdDgLinkageBytes& out, const OdDgDepPath& e)
 {
@@ -257,6 +283,8 @@ void OdDgDependencyKindImpl<Kind, Entry, RootType>::writeTyped(OdDgLinkageBytes&
 
 template class OdDgDependencyKindImpl<OdDgDepLinkageElementId, OdUInt64, 0>;
 template class OdDgDependencyKindImpl<OdDgDepLinkageElementIdV, OdDgDepElementIdV, 1>;
+template class OdDgDependencyKindImpl<OdDgDepLinkageAssocPoint, OdDgAssocPointRootPtr, 2>;
+template class OdDgDependencyKindImpl<OdDgDepLinkageAssocPointI, OdDgDepAssocPointI, 3>;
 template class OdDgDependencyKindImpl<OdDgDepLinkageFarElementId, OdDgDepFarElementId, 4>;
 template class OdDgDependencyKindImpl<OdDgDepLinkageFarElementIdV, OdDgDepFarElementIdV, 5>;
 template class OdDgDependencyKindImpl<OdDgDepLinkagePath, OdDgDepPath, 6>;
@@ -273,10 +301,9 @@ OdDgAttributeLinkagePtr odDgCreateDependencyKind(OdUInt16, const OdUInt8* bytes,
   case 1:
     return odDgReadTypedLinkage<OdDgDepLinkageElementIdVImpl, OdDgDepLinkageElementIdV>(bytes, size);
   case 2:
+    return odDgReadTypedLinkage<OdDgDepLinkageAssocPointImpl, OdDgDepLinkageAssocPoint>(bytes, size);
   case 3:
-    // The association records keep the registered class's reading.
-    return odDgReadGenericLinkage(type == 2 ? OdDgDepLinkageAssocPoint::desc() : OdDgDepLinkageAssocPointI::desc(),
-                                  bytes, size);
+    return odDgReadTypedLinkage<OdDgDepLinkageAssocPointIImpl, OdDgDepLinkageAssocPointI>(bytes, size);
   case 4:
     return odDgReadTypedLinkage<OdDgDepLinkageFarElementIdImpl, OdDgDepLinkageFarElementId>(bytes, size);
   case 5:

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "DgAssociations.h"
 #include "DgLinkageKinds.h"
 
 // The database record linkage: a header word without user data, then a
@@ -72,6 +73,14 @@ struct OdDgDepFarElementIdV
            referenceAttachmentHandle == o.referenceAttachmentHandle;
   }
 };
+// An association point that drives one point of its element (a dimension
+// point, a multiline vertex); the second value is carried as stored.
+struct OdDgDepAssocPointI
+{
+  OdDgAssocPointRootPtr association;
+  OdUInt32 pointIndex = 0;
+  OdUInt32 auxValue = 0;
+};
 struct OdDgDepPath
 {
   double value = 0.0;
@@ -113,12 +122,15 @@ private:
 
 typedef OdDgDependencyKindImpl<OdDgDepLinkageElementId, OdUInt64, 0> OdDgDepLinkageElementIdImpl;
 typedef OdDgDependencyKindImpl<OdDgDepLinkageElementIdV, OdDgDepElementIdV, 1> OdDgDepLinkageElementIdVImpl;
+typedef OdDgDependencyKindImpl<OdDgDepLinkageAssocPoint, OdDgAssocPointRootPtr, 2> OdDgDepLinkageAssocPointImpl;
+typedef OdDgDependencyKindImpl<OdDgDepLinkageAssocPointI, OdDgDepAssocPointI, 3> OdDgDepLinkageAssocPointIImpl;
 typedef OdDgDependencyKindImpl<OdDgDepLinkageFarElementId, OdDgDepFarElementId, 4> OdDgDepLinkageFarElementIdImpl;
 typedef OdDgDependencyKindImpl<OdDgDepLinkageFarElementIdV, OdDgDepFarElementIdV, 5> OdDgDepLinkageFarElementIdVImpl;
 typedef OdDgDependencyKindImpl<OdDgDepLinkagePath, OdDgDepPath, 6> OdDgDepLinkagePathImpl;
 
 // The creators of the two ids: null (a proxy then) for a malformed linkage
-// or, for dependencies, a root type above 6. Association-point roots (2
-// and 3) keep the registered class's reading.
+// or, for dependencies, a root type above 6. A dependency whose entries do
+// not read (an association record cut short) keeps the registered class's
+// reading with its bytes.
 OdDgAttributeLinkagePtr odDgCreateDMRSLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
 OdDgAttributeLinkagePtr odDgCreateDependencyKind(OdUInt16 id, const OdUInt8* bytes, std::size_t size);

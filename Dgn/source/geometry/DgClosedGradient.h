@@ -1,0 +1,21 @@
+// The gradient fill of a closed element whose outline is one loop (shapes
+// and ellipses): the outline cut into triangles whose corners carry the
+// gradient's colours, drawn through the element core's cached gradient
+// mesh.
+#pragma once
+
+#include "DgElement.h"
+
+class OdGiWorldDraw;
+struct OdDgGradientMeshCache;
+
+// The coloured mesh of the element's gradient at the tolerance; false for
+// an element that is no shape or ellipse, has no gradient, or whose
+// outline gives no planar area (too few points, more than the cap, an
+// outline that crosses itself).
+bool odDgTriangulateClosedGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);
+
+// Draws the element's gradient fill when it has one and the drawing is not
+// for extents; `outline` receives the gradient's outline flag. False when
+// nothing was drawn.
+bool odDgDrawClosedGradient(const OdDgElement& element, OdGiWorldDraw* wd, bool& outline);
