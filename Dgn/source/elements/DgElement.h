@@ -929,6 +929,9 @@ public:
   OdSmartPtr<OdDgElementIterator> createControlElementsIterator(bool atBeginning = true, bool skipErased = true) const;
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
+  // Adding elements and erasing the model (models/DgModelOperations.h).
+  OdDgElementId addElement(OdDgElement* element);
+  OdResult subErase(bool erasing) override;
   // Every graphic element already loaded gets the operation and passes it
   // on; ids still waiting for restoration are not opened for it.
   void forwardToChildren(const std::function<void(OdDgElement*)>& operation) override;
