@@ -7,6 +7,7 @@
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
 #include "DgModelRecord.h"
+#include "DgModelSheet.h"
 #include "OdError.h"
 
 struct OdDgModel::DisplayCache
@@ -66,6 +67,10 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;
+  // A sheet model shows its paper first, beneath its elements; a box
+  // being measured has no paper in it.
+  if (getType() == 1 && wd->regenType() != kOdGiForExtents)
+    odDgDrawModelSheet(*this, wd);
   std::shared_ptr<DisplayCache> cache;
   {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
