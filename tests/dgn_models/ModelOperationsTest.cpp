@@ -9,7 +9,9 @@
 #include "DgHostAppServices.h"
 #include "DgModelOperations.h"
 #include "DgModelRecord.h"
+#include "DgGraphicsElementPE.h"
 #include "DgModule.h"
+#include "DgOwnRecordElements.h"
 #include "DgTables.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
@@ -301,5 +303,48 @@ TEST_F(ModelOperations, DrawingOrderOperationsMoveIdsInTheGraphicList)
   EXPECT_TRUE(odDgModelSendBehind(*model, {ids[2]}, {ids[1]}));
   EXPECT_EQ((std::vector<OdDgElementId>{ids[2], ids[1], ids[0]}), model->graphicElementIds());
   EXPECT_FALSE(odDgModelBringToFront(*model, {}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ModelOperations, AnnotativeElementsTakeANewAnnotationScale)
+{
+  model->graphicElementIds().clear();
+  OdSmartPtr<OdDgAnnotationCellHeader2d> annotative = OdDgAnnotationCellHeader2d::createObject();
+  OdSmartPtr<OdDgAnnotationCellHeader2d> plain = OdDgAnnotationCellHeader2d::createObject();
+  model->addElement(annotative.get());
+  model->addElement(plain.get());
+  annotative->setAnnotative(true);
+  ASSERT_TRUE(annotative->isAnnotative());
+  model->setAnnotationScale(2.5);
+  EXPECT_EQ(2.5, model->getAnnotationScale());
+  EXPECT_EQ(2.5, annotative->getAnnotationScale());
+  EXPECT_EQ(1.0, plain->getAnnotationScale());
+  EXPECT_FALSE(plain->isAnnotative());
+}
+
+TEST_F(ModelOperations, SymbologyCachesLoseTheirNewestEntry)
+{
+  model->graphicElementIds().clear();
+  model->controlElementIds().clear();
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgVariablesList> variables = OdDgVariablesList::createObject();
+  model->addElement(line.get());
+  model->addElement(variables.get());
+  OdDgSymbologyCacheEntry overriding;
+  overriding.overrideFlags[0] = 1;
+  for (OdDgElement* e : {static_cast<OdDgElement*>(line.get()), static_cast<OdDgElement*>(variables.get())})
+  {
+    e->pushSymbologyCache(OdDgSymbologyCacheEntry());
+    e->pushSymbologyCache(overriding);
+    ASSERT_TRUE(e->isSymbologyCacheInvalid());
+  }
+  odDgModelInvalidateSymbologyCaches(*model);
+  for (OdDgElement* e : {static_cast<OdDgElement*>(line.get()), static_cast<OdDgElement*>(variables.get())})
+  {
+    EXPECT_EQ(1u, e->symbologyCacheDepth());
+    EXPECT_FALSE(e->isSymbologyCacheInvalid());
+  }
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "DgDatabase.h"
 #include "DgModelRecord.h"
+#include "DgOwnRecordElements.h"
 #include "DgTableRecordClasses.h"
 #include "DgTables.h"
 #include "DgViewClasses.h"
@@ -433,4 +434,23 @@ bool odDgModelSendBehind(OdDgModel& model, const std::vector<OdDgElementId>& ids
                          const std::vector<OdDgElementId>& referenceIds)
 {
   return model.changeDisplayOrder(ids, referenceIds, 2);
+}
+
+void odDgModelInvalidateSymbologyCaches(const OdDgModel& model)
+{
+  auto drop = [](const OdDgElementId& id) {
+    OdDgElementPtr e = inMemory(id);
+    if (e.isNull() || id.isErased())
+      return;
+    e->popSymbologyCache();
+    // Text nodes keep the symbology of their texts apart.
+    if (OdDgTextNode2d::cast(e.get()).get() || OdDgTextNode3d::cast(e.get()).get())
+      for (const OdDgElementId& child : e->childIds())
+        if (OdDgElementPtr c = inMemory(child))
+          c->popSymbologyCache();
+  };
+  for (const OdDgElementId& id : model.graphicElementIds())
+    drop(id);
+  for (const OdDgElementId& id : model.controlElementIds())
+    drop(id);
 }

@@ -112,3 +112,8 @@ bool odDgModelBringInFrontOf(OdDgModel& model, const std::vector<OdDgElementId>&
                              const std::vector<OdDgElementId>& referenceIds);
 bool odDgModelSendBehind(OdDgModel& model, const std::vector<OdDgElementId>& ids,
                          const std::vector<OdDgElementId>& referenceIds);
+
+// Drops the newest entry of the drawing symbology cache of every loaded
+// element of the model (and of the texts of its text nodes), as a drawing
+// under print styles does before it decides which display order applies.
+void odDgModelInvalidateSymbologyCaches(const OdDgModel& model);
