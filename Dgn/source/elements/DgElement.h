@@ -957,6 +957,12 @@ public:
   // False (nothing changed) for no ids of this model or another kind.
   bool changeDisplayOrder(const std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds,
                           int kind);
+  // The outlines of the elements that clip a view of the model, kept until
+  // either element changes (models/DgViewClipCache.h).
+  bool getViewClipBoundaries(const OdGeMatrix3d& transform, const OdDgElementId& boundaryId,
+                             const OdDgElementId& maskId, std::vector<OdGePoint3d>& boundaryPoints,
+                             std::vector<OdGePoint3d>& maskPoints, double deviation, int& clipKind) const;
+  void forgetViewClipElements() const;
 
 private:
   bool getFlagBit(int bit) const;

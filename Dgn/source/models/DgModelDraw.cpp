@@ -8,18 +8,10 @@
 #include "DgDisplayArray.h"
 #include "DgModelRecord.h"
 #include "DgModelSheet.h"
+#include "DgModelCaches.h"
 #include "OdError.h"
 
-struct OdDgModel::DisplayCache
-{
-  std::mutex mutex;
-  OdDgDisplayArray items;
-  bool dirty = true;
-  bool inFileOrder = true;
-  // What the array was built from: the lists' sizes and a hash of their ids.
-  std::size_t graphicSize = 0, controlSize = 0;
-  std::uint64_t hash = 0;
-};
+std::mutex g_odDgModelCacheMutex;
 
 namespace
 {
@@ -36,7 +28,6 @@ std::uint64_t hashIds(const std::vector<OdDgElementId>& ids, std::uint64_t h)
   return h;
 }
 
-std::mutex g_cacheMutex;
 
 // Draws one element; an error drawing it leaves it out.
 void drawOne(OdGiWorldDraw* wd, const OdDgElementId& id)
@@ -55,7 +46,7 @@ void drawOne(OdGiWorldDraw* wd, const OdDgElementId& id)
 
 void OdDgModel::setDisplayArrayDirty()
 {
-  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  std::lock_guard<std::mutex> lock(g_odDgModelCacheMutex);
   if (m_display)
   {
     std::lock_guard<std::mutex> inner(m_display->mutex);
@@ -73,7 +64,7 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
     odDgDrawModelSheet(*this, wd);
   std::shared_ptr<DisplayCache> cache;
   {
-    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    std::lock_guard<std::mutex> lock(g_odDgModelCacheMutex);
     if (!m_display)
       m_display = std::make_shared<DisplayCache>();
     cache = m_display;
