@@ -96,7 +96,10 @@ TEST_F(ModelCopy, LineStyleScalesFollowTheRatioOfTheDrawingScales)
   EXPECT_FALSE(r.threeToTwo);
   ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity));
   ASSERT_EQ(1u, target->graphicElementIds().size());
-  EXPECT_DOUBLE_EQ(0.25, target->graphicElementIds().front().openObject()->getLineStyleScale());
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::cast(target->graphicElementIds().front().openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  // A curve keeps the scale in its line-style linkage.
+  EXPECT_DOUBLE_EQ(0.25, static_cast<OdDgCurveElement3d*>(copy.get())->getLineStyleScale());
   EXPECT_EQ(1.0, original->getLineStyleScale());
 }
 

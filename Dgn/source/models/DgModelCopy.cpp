@@ -7,6 +7,7 @@
 #include "DgElementUndo.h"
 #include "DgCurveElement.h"
 #include "DgLevelClasses.h"
+#include "DgMergedSymbology.h"
 #include "DgMultilineElements.h"
 #include "DgSharedCellElements.h"
 #include "DgModelRecord.h"
@@ -46,13 +47,6 @@ double uorInWorkingUnits(const OdDgModel& model)
 bool liesInModel(const OdDgElement& element)
 {
   return !element.getRootModelId().isNull();
-}
-
-// Kinds that keep a line style scale of their own.
-bool keepsLineStyleScale(const OdDgElement& element)
-{
-  return OdDgCurveElement2d::cast(&element).get() || OdDgCurveElement3d::cast(&element).get() ||
-         OdDgSharedCellReference::cast(&element).get() || OdDgMultiline::cast(&element).get();
 }
 
 // The copy in the other dimension, or the copy itself when it keeps its
@@ -156,8 +150,8 @@ bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, c
     {
       // A shared cell reference is one element of the model: its scale
       // takes the ratio once, like every other element's.
-      if (inModel && std::fabs(r.scaleRatio - 1.0) > 1e-10 && keepsLineStyleScale(*copy))
-        copy->setLineStyleScale(copy->getLineStyleScale() * r.scaleRatio);
+      if (inModel && std::fabs(r.scaleRatio - 1.0) > 1e-10)
+        odDgScaleLineStyleScale(copy.get(), r.scaleRatio);
       if (r.threeToTwo)
         copy = convertDimension(copy, false);
       else if (r.twoToThree)
