@@ -348,3 +348,38 @@ TEST_F(ModelOperations, SymbologyCachesLoseTheirNewestEntry)
   }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ModelOperations, TheTableNumbersModelsAndMakesTheirViewGroups)
+{
+  ASSERT_EQ(0u, model->getEntryId());
+  db->setLastModelId(0);
+  OdDgModelPtr made = odDgCreateDefaultModel(db.get(), true);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(1u, made->getEntryId());
+  EXPECT_EQ(OdString("Model"), made->getName());
+  EXPECT_EQ(OdString("Default Model"), made->getDescription());
+  EXPECT_TRUE(made->getFlagBit0());
+  EXPECT_TRUE(db->getModelTable()->has(made->elementId()));
+  EXPECT_EQ(db->getModelTable()->elementId(), made->ownerId());
+  EXPECT_EQ(made->elementId().getHandle(), made->fields().getInfo().elementId);
+  const std::vector<OdDgElementId> groups = odDgModelViewGroupIds(*made);
+  ASSERT_EQ(1u, groups.size());
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(groups.front().openObject().get());
+  EXPECT_EQ(OdString("Default for Model"), group->getName());
+
+  // Without a view group, and numbered on.
+  OdDgModelPtr plain = OdDgModel::createObject();
+  EXPECT_EQ(2u, odDgModelTableAdd(db.get(), plain.get(), false));
+  EXPECT_TRUE(odDgModelViewGroupIds(*plain).empty());
+
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  OdDgModelPtr foreign = OdDgModel::createObject();
+  other->addElement(foreign.get(), 0);
+  EXPECT_EQ(eWrongDatabase, codeOf([&] { odDgModelTableAdd(db.get(), foreign.get(), false); }));
+  EXPECT_FALSE(db->getModelTable()->has(foreign->elementId()));
+  EXPECT_EQ(eNotThatKindOfClass, codeOf([&] { odDgModelTableAdd(db.get(), nullptr, false); }));
+}
+} // namespace

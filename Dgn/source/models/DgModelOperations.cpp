@@ -454,3 +454,53 @@ void odDgModelInvalidateSymbologyCaches(const OdDgModel& model)
   for (const OdDgElementId& id : model.controlElementIds())
     drop(id);
 }
+
+OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGroup)
+{
+  if (!db)
+    throw OdError(eNotInDatabase);
+  if (!model)
+    throw OdError(eNotThatKindOfClass);
+  OdDgModelTablePtr table = db->getModelTable(kDgOpenForWrite);
+  if (table.isNull())
+    throw OdError(eNotInDatabase);
+  table->assertWriteEnabled();
+  if (OdDgDatabase* own = model->database())
+  {
+    if (own != db)
+      throw OdError(eWrongDatabase);
+  }
+  else
+    db->addElement(model, 0, table->elementId());
+  // The number first: a table that cannot give one keeps nothing.
+  const OdUInt32 entryId = odDgModelTableNextEntryId(db);
+  table->add(model->elementId());
+  model->setEntryId(entryId);
+  model->setOwnerId(table->elementId());
+  if (OdDgElementStub* stub = model->elementId().stub())
+    stub->owner = table->elementId().stub();
+  // The header names the model's element by handle.
+  CDGModel record = model->fields();
+  record.setOwnHandle(model->elementId().getHandle());
+  model->setHeaderData(record.toStreamAsIs());
+  if (createViewGroup)
+    if (OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite))
+      groups->createModelViewGroup(model);
+  return entryId;
+}
+
+OdDgModelPtr odDgCreateDefaultModel(OdDgDatabase* db, bool is3d)
+{
+  if (!OdDgModel::desc())
+    throw OdError(eNotInitializedYet);
+  OdDgModelPtr model = OdDgModel::cast(OdDgModel::desc()->create().get());
+  if (model.isNull())
+    throw OdError(eNotInitializedYet);
+  CDGModel record;
+  record.setName(OdString("Model"));
+  record.setDescription(OdString("Default Model"));
+  record.set3d(is3d);
+  model->setHeaderData(record.toStreamAsIs());
+  odDgModelTableAdd(db, model.get(), true);
+  return model;
+}

@@ -117,3 +117,15 @@ bool odDgModelSendBehind(OdDgModel& model, const std::vector<OdDgElementId>& ids
 // element of the model (and of the texts of its text nodes), as a drawing
 // under print styles does before it decides which display order applies.
 void odDgModelInvalidateSymbologyCaches(const OdDgModel& model);
+
+// Puts a model into the database's model table: the model joins the
+// database when it is in none (OdError(eWrongDatabase) for another one's,
+// OdError(eNotThatKindOfClass) for a null model), takes the table as its
+// owner, its element's handle as its own and the next entry id; with
+// `createViewGroup` the view group table makes its view group "Default for "
+// and its name. The model's entry id.
+OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGroup);
+
+// A new database's default model: "Model", described "Default Model",
+// three-dimensional with `is3d`, added with its view group.
+OdDgModelPtr odDgCreateDefaultModel(OdDgDatabase* db, bool is3d);
