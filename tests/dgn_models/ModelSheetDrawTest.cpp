@@ -190,3 +190,16 @@ TEST(ModelSheetOutline, FewerThanFourPointsDrawNothing)
   EXPECT_EQ(nullptr, draw.outlines[0].style);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ModelSheetDraw, AModelStartsItsElementsAtLineStyleScaleOne)
+{
+  OdGiDummySubEntityTraits traits;
+  traits.setLineTypeScale(5.0);
+  const OdUInt32 flags = model->setAttributes(&traits);
+  EXPECT_EQ(1.0, traits.lineTypeScale());
+  EXPECT_EQ(0x03u, flags & 0x03u);
+  EXPECT_EQ(0x02u, model->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0x02u);
+}
+} // namespace

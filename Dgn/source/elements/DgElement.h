@@ -932,6 +932,7 @@ public:
   // Adding elements and erasing the model (models/DgModelOperations.h).
   OdDgElementId addElement(OdDgElement* element);
   OdResult subErase(bool erasing) override;
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   // Every graphic element already loaded gets the operation and passes it
   // on; ids still waiting for restoration are not opened for it.
   void forwardToChildren(const std::function<void(OdDgElement*)>& operation) override;

@@ -54,6 +54,16 @@ void OdDgModel::setDisplayArrayDirty()
   }
 }
 
+// A model's elements start from a line style scale of 1: each brings its
+// own, and the model's scale reaches them through the drawing context.
+OdUInt32 OdDgModel::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 flags = OdDgElement::subSetAttributes(traits);
+  if (traits)
+    traits->setLineTypeScale(1.0);
+  return flags | 0x02;
+}
+
 bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
