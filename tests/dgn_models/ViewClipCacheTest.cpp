@@ -88,6 +88,12 @@ TEST_F(ViewClipCache, AMaskAloneClipsAgainstAWideSquareAroundIt)
     EXPECT_EQ(OdGePoint3d(2 + 1e6, 3 + 1e6, 0), b[2]);
     EXPECT_EQ(b.front(), b.back());
   }
+  // A clip plane that cannot be mapped back is a clear error.
+  std::vector<OdGePoint3d> flat;
+  OdSmartPtr<OdDgShape3d> other = square(5, 5, 1);
+  EXPECT_THROW(model->getViewClipBoundaries(OdGeMatrix3d::scaling(0.0), OdDgElementId(), other->elementId(), flat, m,
+                                            0.0, kind),
+               OdError);
 }
 
 TEST_F(ViewClipCache, NoElementsNoClipAndSectionClipsAreLeftToTheCaller)

@@ -3,7 +3,8 @@
 // from the elements' drawn geometry, keeps them, and hangs a link reactor
 // on each element so that a change of either forgets them. An element's
 // outline replaces what the boundary array held; the wide square that a
-// mask alone clips against is appended to it.
+// mask alone clips against is appended to it; a transform into the clip
+// plane that cannot be inverted then raises its OdError.
 #pragma once
 
 #include <vector>
