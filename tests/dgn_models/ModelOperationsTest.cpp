@@ -383,3 +383,20 @@ TEST_F(ModelOperations, TheTableNumbersModelsAndMakesTheirViewGroups)
   EXPECT_EQ(eNotThatKindOfClass, codeOf([&] { odDgModelTableAdd(db.get(), nullptr, false); }));
 }
 } // namespace
+
+namespace
+{
+TEST_F(ModelOperations, ListedElementsAreBoundToTheModel)
+{
+  model->graphicElementIds().clear();
+  // Owned by something that is not a model: no model up the chain.
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  db->addElement(line.get(), 0, db->getLevelTableId());
+  model->graphicElementIds().push_back(line->elementId());
+  ASSERT_TRUE(line->getRootModelId().isNull());
+  EXPECT_EQ(0, odDgModelSetLevelFromModel(*model, false));
+  EXPECT_TRUE(line->getRootModelId().isNull());
+  EXPECT_EQ(0, odDgModelSetLevelFromModel(*model, true));
+  EXPECT_EQ(model->elementId(), line->getRootModelId());
+}
+} // namespace

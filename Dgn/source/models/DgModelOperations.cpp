@@ -504,3 +504,19 @@ OdDgModelPtr odDgCreateDefaultModel(OdDgDatabase* db, bool is3d)
   odDgModelTableAdd(db, model.get(), true);
   return model;
 }
+
+int odDgModelSetLevelFromModel(OdDgModel& model, bool withElements)
+{
+  const OdDgElementId self = model.elementId();
+  if (!withElements || self.isNull())
+    return 0;
+  for (const std::vector<OdDgElementId>* list : {&model.graphicElementIds(), &model.controlElementIds()})
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(*list))
+    {
+      if (id.isNull() || id.isErased() || !id.isLoaded())
+        continue;
+      if (OdDgElementPtr e = id.openObject())
+        e->setLevelFromModel(true, true, &self);
+    }
+  return 0;
+}

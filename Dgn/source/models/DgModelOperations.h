@@ -129,3 +129,9 @@ OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGr
 // A new database's default model: "Model", described "Default Model",
 // three-dimensional with `is3d`, added with its view group.
 OdDgModelPtr odDgCreateDefaultModel(OdDgDatabase* db, bool is3d);
+
+// Binds the model's listed elements to it (their model and level looked up
+// again), passing over ids still waiting to be read from the file; with
+// `withElements` false only the view lists are concerned, which are worked
+// out from the tables. 0.
+int odDgModelSetLevelFromModel(OdDgModel& model, bool withElements);
