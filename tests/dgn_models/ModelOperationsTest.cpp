@@ -249,6 +249,17 @@ TEST_F(ModelOperations, SheetBoundaryExtentsReplaceAnEmptyBoxAndGrowAValidOne)
   EXPECT_EQ(OdGePoint3d(1, 1, 0), empty.minPoint());
   EXPECT_EQ(OdGePoint3d(11, 6, 0), empty.maxPoint());
 
+  // The sheet is no content: a sheet model without elements has no box.
+  model->graphicElementIds().clear();
+  model->controlElementIds().clear();
+  OdGeExtents3d content;
+  EXPECT_EQ(eInvalidExtents, odDgSheetModelGetGeomExtents(*model, content));
+  OdSmartPtr<OdDgSolid> shape = OdDgSolid::createObject();
+  const OdInt64 range[6] = {0, 0, 0, 10, 5, 0};
+  ASSERT_EQ(eOk, shape->setRange(range, false));
+  model->addElement(shape.get());
+  EXPECT_EQ(eOk, odDgSheetModelGetGeomExtents(*model, content));
+
   OdGeExtents3d grown(OdGePoint3d(-4, 0, -1), OdGePoint3d(0, 2, 1));
   ASSERT_EQ(eOk, odDgModelGetSheetBoundaryExtents(*model, grown));
   EXPECT_EQ(OdGePoint3d(-4, 0, -1), grown.minPoint());

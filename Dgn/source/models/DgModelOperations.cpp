@@ -520,3 +520,11 @@ int odDgModelSetLevelFromModel(OdDgModel& model, bool withElements)
     }
   return 0;
 }
+
+OdResult odDgSheetModelGetGeomExtents(const OdDgModel& model, OdGeExtents3d& extents)
+{
+  const OdResult r = model.getGeomExtents(extents);
+  if (r != eOk)
+    return r;
+  return extents.isValidExtents() ? eOk : eInvalidExtents;
+}

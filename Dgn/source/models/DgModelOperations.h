@@ -135,3 +135,7 @@ OdDgModelPtr odDgCreateDefaultModel(OdDgDatabase* db, bool is3d);
 // `withElements` false only the view lists are concerned, which are worked
 // out from the tables. 0.
 int odDgModelSetLevelFromModel(OdDgModel& model, bool withElements);
+
+// A sheet model's extents: the model's box, and eInvalidExtents when it is
+// empty (a sheet that shows nothing has no box to fit to).
+OdResult odDgSheetModelGetGeomExtents(const OdDgModel& model, OdGeExtents3d& extents);
