@@ -5,10 +5,12 @@
 // After the database: the colour table needs the element classes first.
 #include "DgColorTableElement.h"
 #include "DgHostAppServices.h"
+#include "DgLevelClasses.h"
 #include "DgLinearElements.h"
 #include "DgMergedSymbology.h"
 #include "DgModelOperations.h"
 #include "DgModule.h"
+#include "DgTables.h"
 
 namespace
 {
@@ -138,5 +140,42 @@ TEST_F(MergedSymbology, OnlyKindsWithALineStyleScaleAreScaled)
   EXPECT_DOUBLE_EQ(3.0, static_cast<OdDgCurveElement3d*>(line.get())->getLineStyleScale());
 
   odDgScaleLineStyleScale(nullptr, 2.0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MergedSymbology, LevelSymbologyIsCopiedWithMappedColours)
+{
+  OdDgLevelTableRecordPtr source = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Ref"), 20).get());
+  OdDgLevelTableRecordPtr host = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Host"), 21).get());
+  ASSERT_FALSE(source.isNull());
+  ASSERT_FALSE(host.isNull());
+  db->addElement(host.get(), 0);
+  source->setElementLineWeight(3);
+  source->setElementLineStyleEntryId(2);
+  source->setOverrideLineWeight(5);
+  source->setUseOverrideLineStyle(true);
+  source->setPriority(7);
+  source->setFlagBit14(true);
+  source->setIsDisplayed(false);
+  source->setElementColorIndex(5);
+  source->setOverrideColorIndex(6);
+  const OdDgMergeColorMap colors{{5u, (199u << 24) | 9u}};
+
+  odDgCopyLevelSymbology(*host, *source, colors, false);
+  EXPECT_EQ(3u, host->getElementLineWeight());
+  EXPECT_EQ(2u, host->getElementLineStyleEntryId());
+  EXPECT_EQ(5u, host->getOverrideLineWeight());
+  EXPECT_TRUE(host->getUseOverrideLineStyle());
+  EXPECT_EQ(7, host->getPriority());
+  EXPECT_TRUE(host->getFlagBit14());
+  EXPECT_FALSE(host->getIsDisplayed());
+  EXPECT_EQ(5u, host->getElementColorIndex());
+
+  odDgCopyLevelSymbology(*host, *source, colors, true);
+  EXPECT_EQ(9u, host->getElementColorIndex());
+  EXPECT_EQ(6u, host->getOverrideColorIndex());
+  EXPECT_EQ(OdString("Host"), host->getName());
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "DgColorTableElement.h"
 #include "DgCurveElement.h"
+#include "DgLevelClasses.h"
 #include "DgMultilineElements.h"
 #include "DgSharedCellElements.h"
 
@@ -185,4 +186,26 @@ bool odDgAdaptMergedSymbology(OdDgGraphicsElement& element, const OdDgMergeColor
     }
   }
   return changed;
+}
+
+void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTableRecord& source,
+                            const OdDgMergeColorMap& colorMap, bool mapColors)
+{
+  destination.setElementLineWeight(source.getElementLineWeight());
+  destination.setElementLineStyleEntryId(source.getElementLineStyleEntryId());
+  destination.setOverrideLineWeight(source.getOverrideLineWeight());
+  destination.setOverrideLineStyleEntryId(source.getOverrideLineStyleEntryId());
+  destination.setUseOverrideColor(source.getUseOverrideColor());
+  destination.setUseOverrideLineWeight(source.getUseOverrideLineWeight());
+  destination.setUseOverrideLineStyle(source.getUseOverrideLineStyle());
+  destination.setTransparency(source.getTransparency());
+  destination.setPriority(source.getPriority());
+  destination.setFlagBit14(source.getFlagBit14());
+  destination.setIsDisplayed(source.getIsDisplayed());
+  destination.setFlagBit11(source.getFlagBit11());
+  OdDgDatabase* db = destination.database();
+  const OdUInt32 element = source.getElementColorIndex();
+  const OdUInt32 override = source.getOverrideColorIndex();
+  destination.setElementColorIndex(mapColors ? odDgRemapMergedColor(element, colorMap, db) : element);
+  destination.setOverrideColorIndex(mapColors ? odDgRemapMergedColor(override, colorMap, db) : override);
 }

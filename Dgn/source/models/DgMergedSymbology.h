@@ -50,3 +50,11 @@ void odDgScaleLineStyleScale(OdDgElement* element, double factor);
 bool odDgAdaptMergedSymbology(OdDgGraphicsElement& element, const OdDgMergeColorMap& colorMap,
                               const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors,
                               OdDgLevelOverride& entry, bool& found);
+
+class OdDgLevelTableRecord;
+// The symbology of a referenced level copied onto the host's level of the
+// same content: weights, styles, the override switches, transparency,
+// priority, the frozen and displayed flags and flag bit 11; the element and
+// override colours through the colour map when `mapColors`.
+void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTableRecord& source,
+                            const OdDgMergeColorMap& colorMap, bool mapColors);
