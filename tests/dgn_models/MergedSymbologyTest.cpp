@@ -78,8 +78,13 @@ TEST_F(MergedSymbology, ColoursGoThroughTheColourMap)
   bool found = false;
   EXPECT_FALSE(adapt(colors, {}, 0x020000FFu, false, found)) << "colours stay without mapColors";
   EXPECT_EQ(5u, line->getColorIndex());
-  EXPECT_TRUE(adapt(colors, {}, 0x020000FFu, true, found));
+  odDgAdaptMergedElement(line->elementId(), colors, {}, 0x020000FFu, true);
   EXPECT_EQ(7u, line->getColorIndex());
+  // Not graphic, or no element: nothing to adapt.
+  OdSmartPtr<OdDgVariablesList> variables = OdDgVariablesList::createObject();
+  model->addElement(variables.get());
+  odDgAdaptMergedElement(variables->elementId(), colors, {}, 0x02000010u, true);
+  odDgAdaptMergedElement(OdDgElementId(), colors, {}, 0x02000010u, true);
 
   // A true colour maps to the host palette's index of it.
   OdUInt32 redIndex = 0;

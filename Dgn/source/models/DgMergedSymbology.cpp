@@ -209,3 +209,17 @@ void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTa
   destination.setElementColorIndex(mapColors ? odDgRemapMergedColor(element, colorMap, db) : element);
   destination.setOverrideColorIndex(mapColors ? odDgRemapMergedColor(override, colorMap, db) : override);
 }
+
+void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& colorMap,
+                            const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors)
+{
+  if (id.isNull() || id.isErased())
+    return;
+  OdDgElementPtr element = id.openObject();
+  OdDgGraphicsElement* graphic = dynamic_cast<OdDgGraphicsElement*>(element.get());
+  if (!graphic)
+    return;
+  OdDgLevelOverride entry;
+  bool found = false;
+  odDgAdaptMergedSymbology(*graphic, colorMap, overrides, transparency, mapColors, entry, found);
+}

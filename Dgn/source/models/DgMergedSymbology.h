@@ -58,3 +58,11 @@ class OdDgLevelTableRecord;
 // override colours through the colour map when `mapColors`.
 void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTableRecord& source,
                             const OdDgMergeColorMap& colorMap, bool mapColors);
+
+// One merged element: a graphic element goes through the base adapter
+// (odDgAdaptMergedSymbology); other elements and ids that do not open are
+// left alone. The kinds with symbology of their own beyond the element's
+// (texts' extra groups, tables, terrains, dimensions, multiline profiles,
+// raster frame colours, attachments' display) keep it as copied.
+void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& colorMap,
+                            const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors);
