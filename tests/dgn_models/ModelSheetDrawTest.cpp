@@ -7,6 +7,7 @@
 
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgDatabase.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModelOperations.h"
 #include "DgModelSheet.h"
@@ -24,11 +25,19 @@ struct Outline
   OdDbStub* style;
 };
 
-// Keeps each polyline with the traits it was drawn with.
+class DgnContext : public OdGiContextForDgDatabase
+{
+};
+
+// Keeps each polyline with the traits it was drawn with; draws for a DGN
+// drawing context unless told otherwise.
 class SheetDraw : public dgntest::RecordingDraw
 {
 public:
   explicit SheetDraw(OdGiRegenType regen = kOdGiStandardDisplay) : RecordingDraw(regen) {}
+  OdGiContextForDgDatabasePtr dgnContext = OdRxObjectImpl<DgnContext>::createObject();
+  bool withContext = true;
+  OdGiContext* context() const override { return withContext ? dgnContext.get() : nullptr; }
   mutable std::vector<Outline> outlines;
   mutable OdGiDummySubEntityTraits traits;
   OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
@@ -132,10 +141,15 @@ TEST_F(ModelSheetDraw, BoundaryAndPrintAreaAreGreyOutlines)
     EXPECT_EQ(styleStub(2), draw.outlines[1].style);
   }
   {
-    // A box being measured has no paper in it; a design model none at all.
+    // A box being measured has no paper in it, nor a drawing that is no
+    // DGN drawing; a design model none at all.
     SheetDraw extents(kOdGiForExtents);
     model->worldDraw(&extents);
     EXPECT_TRUE(extents.outlines.empty());
+    SheetDraw plain;
+    plain.withContext = false;
+    model->worldDraw(&plain);
+    EXPECT_TRUE(plain.outlines.empty());
     model->setType(0);
     SheetDraw design;
     model->worldDraw(&design);

@@ -9,6 +9,7 @@
 #include "DgModelRecord.h"
 #include "DgModelSheet.h"
 #include "DgModelCaches.h"
+#include "DgGiContextForDgDatabase.h"
 #include "OdError.h"
 
 std::mutex g_odDgModelCacheMutex;
@@ -68,9 +69,9 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;
-  // A sheet model shows its paper first, beneath its elements; a box
-  // being measured has no paper in it.
-  if (getType() == 1 && wd->regenType() != kOdGiForExtents)
+  // A sheet model shows its paper first, beneath its elements, when a DGN
+  // drawing shows it; a box being measured has no paper in it.
+  if (getType() == 1 && wd->regenType() != kOdGiForExtents && OdGiContextForDgDatabase::fromContext(wd->context()))
     odDgDrawModelSheet(*this, wd);
   std::shared_ptr<DisplayCache> cache;
   {
