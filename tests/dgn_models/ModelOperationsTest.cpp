@@ -385,6 +385,17 @@ TEST_F(ModelOperations, TheTableNumbersModelsAndMakesTheirViewGroups)
   EXPECT_EQ(2u, odDgModelTableAdd(db.get(), plain.get(), false));
   EXPECT_TRUE(odDgModelViewGroupIds(*plain).empty());
 
+  // Found by name without regard to case (the first of equal names) and by
+  // entry id; erased models are not found.
+  plain->setName(OdString("model"));
+  EXPECT_EQ(model->elementId(), odDgModelTableGetAt(db.get(), model->getName().makeUpper()));
+  EXPECT_EQ(made->elementId(), odDgModelTableGetAt(db.get(), OdString("MODEL")));
+  EXPECT_TRUE(odDgModelTableGetAt(db.get(), OdString()).isNull());
+  EXPECT_EQ(plain->elementId(), odDgModelTableGetAtEntryId(db.get(), 2));
+  ASSERT_EQ(eOk, made->erase(true));
+  EXPECT_EQ(plain->elementId(), odDgModelTableGetAt(db.get(), OdString("Model")));
+  EXPECT_TRUE(odDgModelTableGetAtEntryId(db.get(), 1).isNull());
+
   OdDgDatabasePtr other = services->createDatabase();
   other->initialize();
   OdDgModelPtr foreign = OdDgModel::createObject();

@@ -528,3 +528,23 @@ OdResult odDgSheetModelGetGeomExtents(const OdDgModel& model, OdGeExtents3d& ext
     return r;
   return extents.isValidExtents() ? eOk : eInvalidExtents;
 }
+
+OdDgElementId odDgModelTableGetAt(OdDgDatabase* db, const OdString& name)
+{
+  if (!db || name.isEmpty())
+    return OdDgElementId();
+  for (const auto& m : allModels(db))
+    if (!m.second && m.first->getName().iCompare(name) == 0)
+      return m.first->elementId();
+  return OdDgElementId();
+}
+
+OdDgElementId odDgModelTableGetAtEntryId(OdDgDatabase* db, OdUInt32 entryId)
+{
+  if (!db)
+    return OdDgElementId();
+  for (const auto& m : allModels(db))
+    if (!m.second && m.first->getEntryId() == entryId)
+      return m.first->elementId();
+  return OdDgElementId();
+}

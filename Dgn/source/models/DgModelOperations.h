@@ -139,3 +139,9 @@ int odDgModelSetLevelFromModel(OdDgModel& model, bool withElements);
 // A sheet model's extents: the model's box, and eInvalidExtents when it is
 // empty (a sheet that shows nothing has no box to fit to).
 OdResult odDgSheetModelGetGeomExtents(const OdDgModel& model, OdGeExtents3d& extents);
+
+// The first live model of the table whose name equals `name` ignoring
+// case (null for an empty name or none), and the first live model with the
+// entry id; the null id when there is none.
+OdDgElementId odDgModelTableGetAt(OdDgDatabase* db, const OdString& name);
+OdDgElementId odDgModelTableGetAtEntryId(OdDgDatabase* db, OdUInt32 entryId);
