@@ -1,5 +1,6 @@
 #include "DgModelCopy.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DgDatabase.h"
@@ -159,6 +160,27 @@ bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, c
     }
     if (!self.isNull() && copy->ownerId() == self && !placement.isEqualTo(OdGeMatrix3d::kIdentity))
       copy->transformBy(placement);
+  }
+  // The clone files every copy a model owns as a graphic element: a copy
+  // of a control element goes back to the control list, where the drawing
+  // and the walks of the model look for it.
+  if (destinationModel)
+  {
+    OdDgModel* owner = const_cast<OdDgModel*>(destinationModel);
+    std::vector<OdDgElementId>& graphic = owner->graphicElementIds();
+    std::vector<OdDgElementId>& control = owner->controlElementIds();
+    const std::vector<OdDgElementId>& sourceControl = source->controlElementIds();
+    for (const OdDgIdPair& pair : pairs)
+    {
+      if (std::find(sourceControl.begin(), sourceControl.end(), pair.key) == sourceControl.end())
+        continue;
+      const auto at = std::find(graphic.begin(), graphic.end(), pair.value);
+      if (at == graphic.end())
+        continue;
+      graphic.erase(at);
+      if (std::find(control.begin(), control.end(), pair.value) == control.end())
+        control.push_back(pair.value);
+    }
   }
   return true;
 }
