@@ -2,13 +2,18 @@
 // its unit factors stay finite, and what it writes reads back and writes
 // again to the same bytes. The linkage classes run, so that the sheet
 // linkages are read as such; an edited sheet is written and read back too.
+// The model over the header draws its sheet and measures it whatever the
+// sheet values are (not finite, huge, inverted).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "../dgn_common/DgRecordingDraw.h"
+#include "DgModelOperations.h"
 #include "DgModelRecord.h"
+#include "DgModelSheet.h"
 #include "DgModule.h"
 #include "OdError.h"
 
@@ -62,6 +67,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A sheet left at the linkage's defaults is not stored at all.
     if (again.getType() == 1 && back.linkages().count(0x56ED) != 0 && back.sheetDefinition().getWidth() != d.getWidth())
       abort();
+  }
+  catch (const OdError&)
+  {
+  }
+  try
+  {
+    OdDgModelPtr model = OdDgModel::createObject();
+    model->setHeaderData(bytes);
+    dgntest::RecordingDraw draw;
+    odDgDrawModelSheet(*model, &draw);
+    for (const dgntest::DrawnPrimitive& p : draw.drawn())
+      if (p.points.size() != 5)
+        abort();
+    OdGeExtents3d box;
+    odDgModelGetSheetBoundaryExtents(*model, box);
+    OdDgSheetModelValues sheet(*model);
+    (void)sheet.getSheetSizeName();
+    sheet.setStandardSheetSize(static_cast<int>(size % 24));
   }
   catch (const OdError&)
   {

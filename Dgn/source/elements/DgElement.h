@@ -929,6 +929,10 @@ public:
   OdSmartPtr<OdDgElementIterator> createControlElementsIterator(bool atBeginning = true, bool skipErased = true) const;
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
+  // Adding elements and erasing the model (models/DgModelOperations.h).
+  OdDgElementId addElement(OdDgElement* element);
+  OdResult subErase(bool erasing) override;
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   // Every graphic element already loaded gets the operation and passes it
   // on; ids still waiting for restoration are not opened for it.
   void forwardToChildren(const std::function<void(OdDgElement*)>& operation) override;
@@ -954,6 +958,12 @@ public:
   // False (nothing changed) for no ids of this model or another kind.
   bool changeDisplayOrder(const std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds,
                           int kind);
+  // The outlines of the elements that clip a view of the model, kept until
+  // either element changes (models/DgViewClipCache.h).
+  bool getViewClipBoundaries(const OdGeMatrix3d& transform, const OdDgElementId& boundaryId,
+                             const OdDgElementId& maskId, std::vector<OdGePoint3d>& boundaryPoints,
+                             std::vector<OdGePoint3d>& maskPoints, double deviation, int& clipKind) const;
+  void forgetViewClipElements() const;
 
 private:
   bool getFlagBit(int bit) const;

@@ -4,6 +4,7 @@
 
 #include "DgColorTable.h"
 #include "DgDatabase.h"
+#include "DgGraphicsElementPE.h"
 #include "DgModelReactor.h"
 #include "DgModelRecord.h"
 #include "OdError.h"
@@ -370,8 +371,21 @@ void OdDgModel::setAnnotationScale(double scale)
     m.sheetDefinition().setAnnotationScale(scale);
     return m.sheetDefinition().annotationScaleLinkageChanged();
   });
-  if (std::fabs(getAnnotationScale() - old) > 1e-10)
-    odDgNotifyModelScaleChanged(*this);
+  const double now = getAnnotationScale();
+  if (std::fabs(now - old) <= 1e-10)
+    return;
+  // Annotative elements show at the model's annotation scale: each takes
+  // the new one through its class's extension.
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(m_graphic))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    OdSmartPtr<OdDgAnnotativeObjectPE> pe = OdDgAnnotativeObjectPE::cast(e.get());
+    if (!pe.isNull() && pe->isAnnotative(e.get()))
+      pe->setAnnotationScale(e.get(), now);
+  }
+  odDgNotifyModelScaleChanged(*this);
 }
 
 OdResult OdDgModel::applyUnitScale(bool withElements, double factor)

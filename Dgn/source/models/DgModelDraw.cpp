@@ -7,18 +7,12 @@
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
 #include "DgModelRecord.h"
+#include "DgModelSheet.h"
+#include "DgModelCaches.h"
+#include "DgGiContextForDgDatabase.h"
 #include "OdError.h"
 
-struct OdDgModel::DisplayCache
-{
-  std::mutex mutex;
-  OdDgDisplayArray items;
-  bool dirty = true;
-  bool inFileOrder = true;
-  // What the array was built from: the lists' sizes and a hash of their ids.
-  std::size_t graphicSize = 0, controlSize = 0;
-  std::uint64_t hash = 0;
-};
+std::mutex g_odDgModelCacheMutex;
 
 namespace
 {
@@ -35,7 +29,6 @@ std::uint64_t hashIds(const std::vector<OdDgElementId>& ids, std::uint64_t h)
   return h;
 }
 
-std::mutex g_cacheMutex;
 
 // Draws one element; an error drawing it leaves it out.
 void drawOne(OdGiWorldDraw* wd, const OdDgElementId& id)
@@ -54,7 +47,7 @@ void drawOne(OdGiWorldDraw* wd, const OdDgElementId& id)
 
 void OdDgModel::setDisplayArrayDirty()
 {
-  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  std::lock_guard<std::mutex> lock(g_odDgModelCacheMutex);
   if (m_display)
   {
     std::lock_guard<std::mutex> inner(m_display->mutex);
@@ -62,13 +55,27 @@ void OdDgModel::setDisplayArrayDirty()
   }
 }
 
+// A model's elements start from a line style scale of 1: each brings its
+// own, and the model's scale reaches them through the drawing context.
+OdUInt32 OdDgModel::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 flags = OdDgElement::subSetAttributes(traits);
+  if (traits)
+    traits->setLineTypeScale(1.0);
+  return flags | 0x02;
+}
+
 bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;
+  // A sheet model shows its paper first, beneath its elements, when a DGN
+  // drawing shows it; a box being measured has no paper in it.
+  if (getType() == 1 && wd->regenType() != kOdGiForExtents && OdGiContextForDgDatabase::fromContext(wd->context()))
+    odDgDrawModelSheet(*this, wd);
   std::shared_ptr<DisplayCache> cache;
   {
-    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    std::lock_guard<std::mutex> lock(g_odDgModelCacheMutex);
     if (!m_display)
       m_display = std::make_shared<DisplayCache>();
     cache = m_display;

@@ -16,6 +16,7 @@
 #include "DgExtensionClasses.h"
 #include "DgExtensionRegistries.h"
 #include "DgLinkageKinds.h"
+#include "DgModelSheet.h"
 #include "DgGraphicsElementPE.h"
 #include "DgGsLayoutHelper.h"
 #include "DgImportLineStylePE.h"
@@ -131,6 +132,7 @@ void odDgInitialize()
     registerClass<OdDgOsnapOverrule>();
     registerClass<OdDgGripPointsPE>();
     registerClass<OdDgImportLineStylePE>();
+    registerClass<OdDgModelSheetPE>();
 #define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
 #define DG_UNTYPED_CLASS(Name, Parent) registerClass<Name>();

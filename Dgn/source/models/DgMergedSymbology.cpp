@@ -1,0 +1,225 @@
+#include "DgMergedSymbology.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DgColorTableElement.h"
+#include "DgCurveElement.h"
+#include "DgLevelClasses.h"
+#include "DgMultilineElements.h"
+#include "DgSharedCellElements.h"
+
+namespace
+{
+constexpr OdUInt32 kByLevel = 0xFFFFFFFFu;
+constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
+
+bool differsFrom100(double percent)
+{
+  return std::fabs(percent - 100.0) > 1e-10;
+}
+
+// Hexcone model: hue in degrees, saturation and value from 0 to 1.
+void toHsv(double r, double g, double b, double& h, double& s, double& v)
+{
+  const double mx = std::max(r, std::max(g, b));
+  const double mn = std::min(r, std::min(g, b));
+  v = mx;
+  const double d = mx - mn;
+  if (d <= 1e-5 || mx <= 1e-10)
+  {
+    h = s = 0.0;
+    return;
+  }
+  s = d / mx;
+  if (r == mx)
+    h = (g - b) / d;
+  else if (g == mx)
+    h = 2.0 + (b - r) / d;
+  else
+    h = 4.0 + (r - g) / d;
+  h *= 60.0;
+  if (h < 0.0)
+    h += 360.0;
+}
+
+void fromHsv(double h, double s, double v, double& r, double& g, double& b)
+{
+  if (s <= 0.0)
+  {
+    r = g = b = v;
+    return;
+  }
+  double hh = std::fmod(h, 360.0);
+  if (hh < 0.0)
+    hh += 360.0;
+  hh /= 60.0;
+  const int i = static_cast<int>(hh) % 6;
+  const double f = hh - std::floor(hh);
+  const double p = v * (1.0 - s), q = v * (1.0 - s * f), t = v * (1.0 - s * (1.0 - f));
+  switch (i)
+  {
+  case 0: r = v; g = t; b = p; break;
+  case 1: r = q; g = v; b = p; break;
+  case 2: r = p; g = v; b = t; break;
+  case 3: r = p; g = q; b = v; break;
+  case 4: r = t; g = p; b = v; break;
+  default: r = v; g = p; b = q; break;
+  }
+}
+
+OdUInt32 channel(double c)
+{
+  // Values outside 0..1 (a brightness above 100) are held at the ends.
+  // The small allowance keeps a channel that went through the colour
+  // model unchanged from losing one step to rounding error.
+  const double x = std::min(1.0, std::max(0.0, c)) * 255.0;
+  return std::min<OdUInt32>(255u, static_cast<OdUInt32>(std::trunc(x + 1e-9)));
+}
+} // namespace
+
+void odDgAdjustPalette(OdDgPalette& palette, double brightness, double saturation, int mode, bool hueOn, double hue)
+{
+  for (OdUInt32& entry : palette)
+  {
+    double h, s, v;
+    toHsv((entry & 0xFF) / 255.0, ((entry >> 8) & 0xFF) / 255.0, ((entry >> 16) & 0xFF) / 255.0, h, s, v);
+    if (hueOn)
+      h = hue;
+    if (mode == 1)
+    {
+      if (differsFrom100(saturation))
+        s = saturation / 100.0;
+      if (differsFrom100(brightness))
+        v = brightness / 100.0;
+    }
+    else
+    {
+      if (differsFrom100(saturation))
+        s *= (hueOn && saturation < 50.0 ? 50.0 : saturation) / 100.0;
+      if (differsFrom100(brightness))
+        v *= brightness / 100.0;
+    }
+    s = std::min(1.0, std::max(0.0, s));
+    double r, g, b;
+    fromHsv(h, s, v, r, g, b);
+    entry = channel(r) | (channel(g) << 8) | (channel(b) << 16);
+  }
+}
+
+OdUInt32 odDgRemapMergedColor(OdUInt32 color, const OdDgMergeColorMap& colorMap, OdDgDatabase* destination)
+{
+  const auto it = colorMap.find(color);
+  if (it == colorMap.end())
+    return color;
+  const OdUInt32 v = it->second;
+  if ((v >> 24) == 199)
+    return v & 0xFFFFu;
+  // Palette entries keep red lowest.
+  const OdUInt32 rgb = ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+  return OdDgColorTable::getColorIndexByRGB(destination, rgb);
+}
+
+void odDgScaleLineStyleScale(OdDgElement* element, double factor)
+{
+  if (!element)
+    return;
+  // Curves keep theirs in their line-style modification linkage; shared
+  // cell references and multilines in the element's own scale.
+  if (OdDgCurveElement2d* c = dynamic_cast<OdDgCurveElement2d*>(element))
+    c->setLineStyleScale(c->getLineStyleScale() * factor);
+  else if (OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(element))
+    c3->setLineStyleScale(c3->getLineStyleScale() * factor);
+  else if (OdDgSharedCellReference::cast(element).get() || OdDgMultiline::cast(element).get())
+    element->setLineStyleScale(element->getLineStyleScale() * factor);
+}
+
+bool odDgAdaptMergedSymbology(OdDgGraphicsElement& element, const OdDgMergeColorMap& colorMap,
+                              const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors,
+                              OdDgLevelOverride& entry, bool& found)
+{
+  bool changed = false;
+  found = false;
+  const OdUInt32 givenAlpha = transparency & 0xFF;
+  if ((transparency >> 24) == 2 && std::fabs(givenAlpha / 255.0 - 1.0) > 1e-10)
+  {
+    const OdUInt32 own = element.getTransparency();
+    const double ownAlpha = (own >> 24) == 2 ? (own & 0xFF) / 255.0 : 1.0;
+    const OdUInt32 alpha = static_cast<OdUInt32>(std::trunc(255.0 * ownAlpha * (givenAlpha / 255.0)));
+    element.setTransparency(0x02000000u | alpha, true);
+    changed = true;
+  }
+  if (mapColors && element.getColorIndex() != kByLevel)
+  {
+    element.setColorIndex(odDgRemapMergedColor(element.getColorIndex(), colorMap, element.database()), false);
+    changed = true;
+  }
+  const auto it = overrides.find(element.getLevelId());
+  if (it != overrides.end())
+  {
+    entry = it->second;
+    found = true;
+    if (element.getInvisibleFlag() == entry.displayed)
+    {
+      element.setInvisibleFlag(!entry.displayed, false);
+      changed = true;
+    }
+    if (element.getColorIndex() == kByLevel)
+    {
+      element.setColorIndex(entry.colour, false);
+      changed = true;
+    }
+    if (element.getLineStyleEntryId() == kStyleByLevel)
+    {
+      element.setLineStyleEntryId(static_cast<OdInt32>(entry.lineStyle), false);
+      changed = true;
+    }
+    if (element.getLineWeight() == -1)
+    {
+      element.setLineWeight(static_cast<OdInt32>(entry.weight), false);
+      changed = true;
+    }
+    if (entry.priorityDelta != 0)
+    {
+      element.setDisplayHeaderValue(element.getDisplayHeaderValue() + entry.priorityDelta);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTableRecord& source,
+                            const OdDgMergeColorMap& colorMap, bool mapColors)
+{
+  destination.setElementLineWeight(source.getElementLineWeight());
+  destination.setElementLineStyleEntryId(source.getElementLineStyleEntryId());
+  destination.setOverrideLineWeight(source.getOverrideLineWeight());
+  destination.setOverrideLineStyleEntryId(source.getOverrideLineStyleEntryId());
+  destination.setUseOverrideColor(source.getUseOverrideColor());
+  destination.setUseOverrideLineWeight(source.getUseOverrideLineWeight());
+  destination.setUseOverrideLineStyle(source.getUseOverrideLineStyle());
+  destination.setTransparency(source.getTransparency());
+  destination.setPriority(source.getPriority());
+  destination.setFlagBit14(source.getFlagBit14());
+  destination.setIsDisplayed(source.getIsDisplayed());
+  destination.setFlagBit11(source.getFlagBit11());
+  OdDgDatabase* db = destination.database();
+  const OdUInt32 element = source.getElementColorIndex();
+  const OdUInt32 override = source.getOverrideColorIndex();
+  destination.setElementColorIndex(mapColors ? odDgRemapMergedColor(element, colorMap, db) : element);
+  destination.setOverrideColorIndex(mapColors ? odDgRemapMergedColor(override, colorMap, db) : override);
+}
+
+void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& colorMap,
+                            const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors)
+{
+  if (id.isNull() || id.isErased())
+    return;
+  OdDgElementPtr element = id.openObject();
+  OdDgGraphicsElement* graphic = dynamic_cast<OdDgGraphicsElement*>(element.get());
+  if (!graphic)
+    return;
+  OdDgLevelOverride entry;
+  bool found = false;
+  odDgAdaptMergedSymbology(*graphic, colorMap, overrides, transparency, mapColors, entry, found);
+}

@@ -1,0 +1,68 @@
+// How content copied out of a reference attachment keeps the look it had
+// through the attachment: its colours (after the attachment's colour
+// adjustment) mapped onto the host palette, by-level symbology resolved
+// with the override the host kept for the level, priorities shifted by the
+// level priority difference, and the attachment's transparency folded in.
+#pragma once
+
+#include <map>
+
+#include "DgColorTable.h"
+#include "DgElement.h"
+
+// What the host file kept for one level of an attachment.
+struct OdDgLevelOverride
+{
+  OdInt32 priorityDelta = 0;
+  bool displayed = true;
+  OdUInt32 lineStyle = 0;
+  OdUInt32 colour = 0;
+  OdUInt32 weight = 0;
+};
+typedef std::map<OdDgElementId, OdDgLevelOverride> OdDgLevelOverrideTable;
+// Referenced colour to entity colour value: method byte 199 with a palette
+// index in the low 16 bits, any other method with red, green and blue in
+// bits 16-23, 8-15 and 0-7.
+typedef std::map<OdUInt32, OdUInt32> OdDgMergeColorMap;
+
+// The attachment's colour adjustment applied to every entry of `palette`
+// (red in bits 0-7, green 8-15, blue 16-23): a fixed hue when `hueOn`;
+// mode 1 sets saturation and brightness to the percentages, other modes
+// scale them (saturation at least 50 with a fixed hue). A percentage within
+// 1e-10 of 100 leaves its value alone.
+void odDgAdjustPalette(OdDgPalette& palette, double brightness, double saturation, int mode, bool hueOn, double hue);
+
+// The host colour of a referenced colour: through the map when it has the
+// colour, else the colour itself. A true colour becomes the host palette's
+// index of it (or a new extended colour).
+OdUInt32 odDgRemapMergedColor(OdUInt32 color, const OdDgMergeColorMap& colorMap, OdDgDatabase* destination);
+
+// Curves, shared cell references and multilines keep a line style scale of
+// their own: it is multiplied by `factor`. Other elements stay as they are
+// (a curve's scale is the one of its line-style modification linkage).
+void odDgScaleLineStyleScale(OdDgElement* element, double factor);
+
+// The adapter every merged graphic element goes through: transparency
+// (a given alpha below 255 multiplies the element's), the colour mapped
+// with `mapColors`, then the level's override entry (visibility, by-level
+// colour, style and weight, priority shift). `entry` and `found` tell the
+// caller which entry applied. True when something changed.
+bool odDgAdaptMergedSymbology(OdDgGraphicsElement& element, const OdDgMergeColorMap& colorMap,
+                              const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors,
+                              OdDgLevelOverride& entry, bool& found);
+
+class OdDgLevelTableRecord;
+// The symbology of a referenced level copied onto the host's level of the
+// same content: weights, styles, the override switches, transparency,
+// priority, the frozen and displayed flags and flag bit 11; the element and
+// override colours through the colour map when `mapColors`.
+void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTableRecord& source,
+                            const OdDgMergeColorMap& colorMap, bool mapColors);
+
+// One merged element: a graphic element goes through the base adapter
+// (odDgAdaptMergedSymbology); other elements and ids that do not open are
+// left alone. The kinds with symbology of their own beyond the element's
+// (texts' extra groups, tables, terrains, dimensions, multiline profiles,
+// raster frame colours, attachments' display) keep it as copied.
+void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& colorMap,
+                            const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors);

@@ -1,0 +1,199 @@
+#include "DgModelCopy.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DgDatabase.h"
+#include "DgGraphicsElementPE.h"
+#include "DgElementUndo.h"
+#include "DgCurveElement.h"
+#include "DgLevelClasses.h"
+#include "DgMergedSymbology.h"
+#include "DgMultilineElements.h"
+#include "DgSharedCellElements.h"
+#include "DgModelRecord.h"
+#include "DgTableRecordClasses.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr double kNoSize = 4294967295.0;
+
+// The size value of the model's database: `infoDouble1` of its default
+// model (of the model itself when it is the default one).
+double sizeValue(const OdDgModel& model)
+{
+  double v = model.getInfoDouble1();
+  OdDgDatabase* db = model.database();
+  if (db)
+  {
+    const OdDgElementId def = db->getDefaultModelId();
+    if (!def.isNull() && def != model.elementId() && !def.isErased())
+      if (OdDgModelPtr m = OdDgModel::cast(def.openObject().get()))
+        v = m->getInfoDouble1();
+  }
+  return v > 0.0 && std::isfinite(v) ? v : kNoSize;
+}
+
+// One design resolution unit in the model's working units.
+double uorInWorkingUnits(const OdDgModel& model)
+{
+  const double f = model.convertUORsToWorkingUnits(1.0);
+  return f > 0.0 && std::isfinite(f) ? f : 1.0;
+}
+
+// Whether the element lies in a model: a model owns it, directly or
+// through its owners.
+bool liesInModel(const OdDgElement& element)
+{
+  return !element.getRootModelId().isNull();
+}
+
+// The copy in the other dimension, or the copy itself when it keeps its
+// form. The converted element takes over the copy's identity.
+OdDgElementPtr convertDimension(const OdDgElementPtr& copy, bool to3d)
+{
+  if (!OdDgGraphicsElement::cast(copy.get()).get() || copy->is3d() == to3d)
+    return copy;
+  OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(copy.get());
+  if (pe.isNull())
+    return copy;
+  OdDgElementPtr converted = to3d ? pe->convertTo3d(copy.get()) : pe->convertTo2d(copy.get());
+  if (converted.isNull() || converted.get() == copy.get())
+    return copy;
+  odDgHandOver(*copy, *converted, nullptr);
+  return converted;
+}
+} // namespace
+
+double odDgModelDrawingScale(const OdDgModel& model)
+{
+  double scale = 1.0;
+  if (model.getFlagBit13())
+    scale = model.getAnnotationScale() * model.getLineStyleScale();
+  else if (model.getFlagBit5())
+    scale = model.getLineStyleScale();
+  if (!std::isfinite(scale) || std::fabs(scale) <= 1e-10)
+    scale = 1.0;
+  return scale;
+}
+
+OdDgModelCopyRatios odDgModelCopyRatios(const OdDgModel& destination, const OdDgModel& source, double scale)
+{
+  OdDgModelCopyRatios r;
+  r.unitRatio = uorInWorkingUnits(source) / uorInWorkingUnits(destination);
+  r.scaleRatio = scale / odDgModelDrawingScale(destination);
+  r.sizeRatio = sizeValue(source) / sizeValue(destination) * r.unitRatio;
+  r.threeToTwo = source.getFlagBit0() && !destination.getFlagBit0();
+  r.twoToThree = !source.getFlagBit0() && destination.getFlagBit0();
+  return r;
+}
+
+bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, const OdDgModel* source,
+                              const OdString& groupName, const OdGeMatrix3d& placement, int cloneMode,
+                              double scale, bool adaptAll, OdDgIdMapping& mapping, OdDgModelContentCopies& copies)
+{
+  (void)groupName;
+  OdDgDatabase* sourceDb = source ? source->database() : nullptr;
+  OdDgDatabase* db = model.database();
+  if (!sourceDb || !db || !destinationOwner)
+    return false;
+  // The ratios are those of the owner's model when the owner is one.
+  const OdDgModel* destinationModel = OdDgModel::cast(destinationOwner).get();
+  const OdDgModelCopyRatios r = odDgModelCopyRatios(destinationModel ? *destinationModel : model, *source, scale);
+
+  std::vector<OdDgElementId> ids;
+  for (const std::vector<OdDgElementId>* list : {&source->graphicElementIds(), &source->controlElementIds()})
+    for (const OdDgElementId& id : *list)
+      if (!id.isNull() && !id.isErased())
+        ids.push_back(id);
+  if (ids.empty())
+    return true;
+
+  mapping.setDestinationDatabase(db);
+  if (sourceDb == db)
+    db->deepCloneObjects(ids, destinationOwner->elementId(), &mapping);
+  else
+    db->wblockCloneObjects(sourceDb, ids, destinationOwner, &mapping, cloneMode);
+
+  const OdDgElementId levelTable = db->getLevelTableId();
+  const OdDgElementId self = model.elementId();
+  std::vector<OdDgIdPair> pairs;
+  for (OdDgIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
+  {
+    OdDgIdPair pair;
+    it->getPair(pair);
+    if (pair.cloned && !pair.value.isNull() && !pair.value.isErased())
+      pairs.push_back(pair);
+  }
+  for (const OdDgIdPair& pair : pairs)
+  {
+    OdDgElementPtr copy = pair.value.openObject();
+    if (copy.isNull())
+      continue;
+    const bool inModel = liesInModel(*copy);
+    if (OdDgLevelTableRecord::cast(copy.get()).get() && copy->ownerId() == levelTable)
+      copies.levelCopies[pair.value] = pair.key;
+    else if (OdDgTextStyleTableRecord::cast(copy.get()).get() || OdDgDimStyleTableRecord::cast(copy.get()).get() ||
+             OdDgMultilineStyleTableRecord::cast(copy.get()).get())
+      copies.styleCopies.insert(pair.value);
+    else if (inModel)
+    {
+      copies.modelCopies.insert(pair.value);
+      if (OdDgReferenceAttachmentHeader::cast(copy.get()).get())
+        copies.referenceCopies[pair.value] = pair.key;
+    }
+    else if (OdDgGraphicsElement::cast(copy.get()).get())
+      copies.otherCopies.insert(pair.value);
+
+    if (inModel || adaptAll)
+    {
+      // A shared cell reference is one element of the model: its scale
+      // takes the ratio once, like every other element's.
+      if (inModel && std::fabs(r.scaleRatio - 1.0) > 1e-10)
+        odDgScaleLineStyleScale(copy.get(), r.scaleRatio);
+      if (r.threeToTwo)
+        copy = convertDimension(copy, false);
+      else if (r.twoToThree)
+        copy = convertDimension(copy, true);
+    }
+    if (!self.isNull() && copy->ownerId() == self && !placement.isEqualTo(OdGeMatrix3d::kIdentity))
+      copy->transformBy(placement);
+  }
+  // The clone files every copy a model owns as a graphic element: a copy
+  // of a control element goes back to the control list, where the drawing
+  // and the walks of the model look for it.
+  if (destinationModel)
+  {
+    OdDgModel* owner = const_cast<OdDgModel*>(destinationModel);
+    std::vector<OdDgElementId>& graphic = owner->graphicElementIds();
+    std::vector<OdDgElementId>& control = owner->controlElementIds();
+    const std::vector<OdDgElementId>& sourceControl = source->controlElementIds();
+    for (const OdDgIdPair& pair : pairs)
+    {
+      if (std::find(sourceControl.begin(), sourceControl.end(), pair.key) == sourceControl.end())
+        continue;
+      const auto at = std::find(graphic.begin(), graphic.end(), pair.value);
+      if (at == graphic.end())
+        continue;
+      graphic.erase(at);
+      if (std::find(control.begin(), control.end(), pair.value) == control.end())
+        control.push_back(pair.value);
+    }
+  }
+  return true;
+}
+
+bool odDgModelCopyModelContent(OdDgModel& model, const OdDgModel* source, const OdGeMatrix3d& placement,
+                               int cloneMode)
+{
+  if (!source || !source->database())
+    return false;
+  model.assertWriteEnabled();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(source->database() == model.database() ? 8 : 11);
+  mapping->setOriginDatabase(source->database());
+  OdDgModelContentCopies copies;
+  return odDgModelCopyContentFrom(model, &model, source, OdString(), placement, cloneMode,
+                                  odDgModelDrawingScale(*source), true, *mapping, copies);
+}

@@ -1,0 +1,62 @@
+// Copying the content of one model into an owner of this model's database
+// through the clone machinery, with every copy adapted to its new home: the
+// line style scale, two- or three-dimensional geometry and the placement.
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "DgElement.h"
+#include "DgIdMapping.h"
+#include "OdGeMatrix3d.h"
+
+// What a copy made, for the caller: level records and reference
+// attachments by copy id to source id; copies in a model, other graphic
+// copies and style records by copy id.
+struct OdDgModelContentCopies
+{
+  std::map<OdDgElementId, OdDgElementId> levelCopies;
+  std::map<OdDgElementId, OdDgElementId> referenceCopies;
+  std::set<OdDgElementId> modelCopies;
+  std::set<OdDgElementId> otherCopies;
+  std::set<OdDgElementId> styleCopies;
+};
+
+// The values a copy derives from the two models.
+struct OdDgModelCopyRatios
+{
+  double unitRatio = 1.0;   // source UOR / destination UOR, both in working units
+  double scaleRatio = 1.0;  // the caller's scale / the destination's drawing scale
+  double sizeRatio = 1.0;   // source size value / destination size value x unit ratio
+  bool threeToTwo = false;
+  bool twoToThree = false;
+};
+
+// The drawing scale of a model: annotation scale times line style scale
+// with flag bit 13, the line style scale with bit 5, else 1; 1 for a value
+// within 1e-10 of zero or one that is not finite.
+double odDgModelDrawingScale(const OdDgModel& model);
+
+OdDgModelCopyRatios odDgModelCopyRatios(const OdDgModel& destination, const OdDgModel& source, double scale);
+
+// Copies the source model's graphic then control elements into
+// `destinationOwner` (this model or another owner of its database) and
+// adapts each copy: a copy in a model whose scale ratio is not 1 takes it
+// into its line style scale (curves, shared cell references, multilines;
+// once); a graphic copy takes the other dimension when the models differ
+// (its kind's conversion hands it the copy's identity); copies that end up
+// owned by `model` are transformed by `placement`. `adaptAll` adapts copies
+// outside models too. False, nothing copied, for a source that is null or
+// in no database. A named group cannot be selected here: `groupName` names
+// none, and every element is copied. Errors of the clone pass on; copies
+// made by then stay.
+bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, const OdDgModel* source,
+                              const OdString& groupName, const OdGeMatrix3d& placement, int cloneMode,
+                              double scale, bool adaptAll, OdDgIdMapping& mapping, OdDgModelContentCopies& copies);
+
+// Every element of `source` copied into `model` at the source's drawing
+// scale, adapted, and placed by `placement`. False for a null source or one
+// in no database; OdError(eNotOpenForWrite) when the model is not open for
+// write.
+bool odDgModelCopyModelContent(OdDgModel& model, const OdDgModel* source, const OdGeMatrix3d& placement,
+                               int cloneMode = 1);

@@ -1,0 +1,550 @@
+#include "DgModelOperations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "DgDatabase.h"
+#include "DgModelRecord.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgTables.h"
+#include "DgViewClasses.h"
+#include "OdError.h"
+
+namespace
+{
+// The element behind an id, erased or not, when it is in memory; erased
+// elements are not opened through their ids, yet un-erasing needs them.
+OdDgElementPtr inMemory(const OdDgElementId& id)
+{
+  OdDgElementStub* stub = id.stub();
+  if (!stub || stub->hasFlag(OdDgStubFlags::kRestorePending) || !stub->object.get())
+    return OdDgElementPtr();
+  return OdDgElement::cast(stub->object.get());
+}
+
+template <class T> OdSmartPtr<T> openAs(const OdDgElementId& id, bool erasedToo)
+{
+  if (id.isNull())
+    return OdSmartPtr<T>();
+  if (id.isErased())
+    return erasedToo ? OdSmartPtr<T>(T::cast(inMemory(id).get())) : OdSmartPtr<T>();
+  return OdSmartPtr<T>(T::cast(id.openObject().get()));
+}
+
+std::vector<OdDgElementId> viewGroupMembers(OdDgDatabase* db)
+{
+  if (!db)
+    return {};
+  OdDgViewGroupTablePtr table = db->getViewGroupTable();
+  return table.isNull() ? std::vector<OdDgElementId>() : table->members();
+}
+
+std::vector<OdDgElementId> namedViewMembers(OdDgDatabase* db)
+{
+  if (!db)
+    return {};
+  OdDgNamedViewTablePtr table = db->getNamedViewTable();
+  return table.isNull() ? std::vector<OdDgElementId>() : table->members();
+}
+
+bool showsModel(const OdDgView& view, const OdDgModel& model)
+{
+  return view.getModelIndex() == static_cast<OdInt32>(model.getEntryId());
+}
+
+// Whether every view of the group shows this model. A group's own model
+// index speaks for it when its views are not several models' views.
+bool groupShowsOnly(const OdDgViewGroup& group, const OdDgModel& model)
+{
+  return !group.hasViewsOfSeveralModels() && group.getModelIndex() == static_cast<OdInt32>(model.getEntryId());
+}
+} // namespace
+
+OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
+{
+  if (!element)
+    throw OdError(eAlreadyInDb);
+  const OdDgElementId self = model.elementId();
+  OdDgDatabase* db = model.database();
+  // The model's variables belong to one list: a second one is not taken.
+  if (OdDgVariablesList::cast(element).get())
+    for (const OdDgElementId& id : model.controlElementIds())
+      if (!openAs<OdDgVariablesList>(id, false).isNull())
+        return OdDgElementId();
+  if (OdDgDatabase* own = element->database())
+  {
+    if (own != db)
+      throw OdError(eWrongDatabase);
+    if (!element->ownerId().isNull() && element->ownerId() != self)
+      throw OdError(eInvalidOwnerObject);
+  }
+  else if (db)
+  {
+    // The owner is given as the element joins, so that those who hear of
+    // the new element already see where it lives.
+    db->addElement(element, 0, self);
+  }
+  const OdDgElementId id = element->elementId();
+  if (dynamic_cast<OdDgGraphicsElement*>(element))
+    model.graphicElementIds().push_back(id);
+  else
+    model.controlElementIds().push_back(id);
+  element->setOwnerId(self);
+  if (!self.isNull())
+    element->setLevelFromModel(true, true, &self);
+  model.setContentChanged(true);
+  return id;
+}
+
+OdDgElementId OdDgModel::addElement(OdDgElement* element)
+{
+  assertWriteEnabled();
+  if (isReadOnly())
+    throw OdError(eNotApplicable);
+  const OdDgElementId id = odDgModelAddElementToLists(*this, element);
+  setDisplayArrayDirty();
+  return id;
+}
+
+std::vector<OdDgElementId> odDgModelViewGroupIds(const OdDgModel& model)
+{
+  std::vector<OdDgElementId> out;
+  for (const OdDgElementId& id : viewGroupMembers(model.database()))
+  {
+    OdDgViewGroupPtr group = openAs<OdDgViewGroup>(id, false);
+    if (!group.isNull() && group->getModelIndex() == static_cast<OdInt32>(model.getEntryId()))
+      out.push_back(id);
+  }
+  return out;
+}
+
+std::vector<OdDgElementId> odDgModelNamedViewIds(const OdDgModel& model)
+{
+  std::vector<OdDgElementId> out;
+  for (const OdDgElementId& id : namedViewMembers(model.database()))
+  {
+    OdDgViewPtr view = openAs<OdDgView>(id, false);
+    if (!view.isNull() && showsModel(*view, model))
+      out.push_back(id);
+  }
+  return out;
+}
+
+bool odDgModelApplyFirstViewGroupSetting(const OdDgModel& model)
+{
+  const std::vector<OdDgElementId> groups = odDgModelViewGroupIds(model);
+  if (groups.empty())
+    return false;
+  OdDgViewGroupPtr group = openAs<OdDgViewGroup>(groups.front(), false);
+  if (group.isNull())
+    return false;
+  for (const OdDgElementId& viewId : group->getViewIds())
+  {
+    OdDgViewPtr view = openAs<OdDgView>(viewId, false);
+    if (!view.isNull())
+      view->fitToModel();
+  }
+  return true;
+}
+
+void odDgModelOnErase(OdDgModel& model)
+{
+  OdDgDatabase* db = model.database();
+  if (!db)
+    return;
+  const OdDgElementId defaultModel = db->getDefaultModelId();
+  OdDgModelPtr fallback = openAs<OdDgModel>(defaultModel, false);
+  for (const OdDgElementId& id : viewGroupMembers(db))
+  {
+    OdDgViewGroupPtr group = openAs<OdDgViewGroup>(id, false);
+    if (group.isNull())
+      continue;
+    if (groupShowsOnly(*group, model))
+    {
+      group->erase(true);
+      continue;
+    }
+    if (!group->hasViewsOfSeveralModels())
+      continue;
+    for (const OdDgElementId& viewId : group->getViewIds())
+    {
+      OdDgViewPtr view = openAs<OdDgView>(viewId, false);
+      if (!view.isNull() && showsModel(*view, model) && !fallback.isNull())
+        view->setModelIndex(static_cast<OdInt32>(fallback->getEntryId()));
+    }
+  }
+}
+
+void odDgModelOnUnerase(OdDgModel& model)
+{
+  for (const OdDgElementId& id : viewGroupMembers(model.database()))
+  {
+    OdDgViewGroupPtr group = openAs<OdDgViewGroup>(id, true);
+    if (group.isNull())
+      continue;
+    if (groupShowsOnly(*group, model))
+    {
+      if (id.isErased())
+        group->erase(false);
+      continue;
+    }
+    if (!group->hasViewsOfSeveralModels())
+      continue;
+    for (const OdDgElementId& viewId : group->getViewIds())
+    {
+      OdDgViewPtr view = openAs<OdDgView>(viewId, true);
+      if (!view.isNull() && viewId.isErased() && showsModel(*view, model))
+        view->erase(false);
+    }
+  }
+}
+
+OdResult OdDgModel::subErase(bool erasing)
+{
+  OdDgDatabase* db = database();
+  if (erasing && db)
+  {
+    const OdDgElementId defaultModel = db->getDefaultModelId();
+    if (elementId() == defaultModel)
+      return eCannotBeErasedByCaller;
+    // By number: the database finds only loaded models by id.
+    if (db->getActiveModelEntryId() == getEntryId() && !defaultModel.isNull())
+      db->setActiveModelId(defaultModel);
+    odDgModelOnErase(*this);
+  }
+  else if (!erasing)
+    odDgModelOnUnerase(*this);
+  return OdDgElement::subErase(erasing);
+}
+
+std::vector<OdDgElementId> odDgModelCollectReferences(const OdDgModel& model)
+{
+  std::vector<OdDgElementId> out;
+  auto take = [&out](const OdDgElementId& id) {
+    if (!id.isNull())
+      out.push_back(id);
+  };
+  OdDgDatabase* db = model.database();
+  const OdUInt32 style = model.getDefaultLineStyle();
+  if (db && style > 7 && style < 0x7FFFFFFEu)
+  {
+    OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
+    if (!styles.isNull())
+      take(styles->getAt(style));
+  }
+  take(model.getAcsElementId());
+  for (const OdDgElementId& id : model.graphicElementIds())
+    take(id);
+  for (const OdDgElementId& id : model.controlElementIds())
+    take(id);
+  for (const OdDgElementId& id : odDgModelViewGroupIds(model))
+    take(id);
+  for (const OdDgElementId& id : odDgModelNamedViewIds(model))
+    take(id);
+  return out;
+}
+
+namespace
+{
+// Every model of the database with whether it is erased: the model table's
+// members, then loaded models the table does not list.
+std::vector<std::pair<OdDgModelPtr, bool>> allModels(const OdDgDatabase* db)
+{
+  std::vector<std::pair<OdDgModelPtr, bool>> out;
+  std::vector<OdDgElementId> seen;
+  if (OdDgModelTablePtr table = const_cast<OdDgDatabase*>(db)->getModelTable())
+    for (const OdDgElementId& id : table->members())
+    {
+      OdDgModelPtr m = openAs<OdDgModel>(id, true);
+      if (!m.isNull())
+      {
+        out.emplace_back(m, id.isErased());
+        seen.push_back(id);
+      }
+    }
+  for (const OdDgModelPtr& m : db->models())
+    if (!m.isNull() && (m->elementId().isNull() || std::find(seen.begin(), seen.end(), m->elementId()) == seen.end()))
+      out.emplace_back(m, m->elementId().isErased());
+  return out;
+}
+} // namespace
+
+OdUInt32 odDgModelTableMaxEntryId(const OdDgDatabase* db)
+{
+  OdUInt32 largest = 0;
+  if (!db)
+    return 0;
+  for (const auto& m : allModels(db))
+    if (m.first->getEntryId() > largest)
+      largest = m.first->getEntryId();
+  return largest;
+}
+
+OdUInt32 odDgModelTableNextEntryId(OdDgDatabase* db)
+{
+  if (!db)
+    throw OdError(eNotInDatabase);
+  const OdInt32 stored = db->getLastModelId();
+  OdUInt32 last = stored < 0 ? 0u : static_cast<OdUInt32>(stored);
+  for (const auto& m : allModels(db))
+    if (!m.second && m.first->getEntryId() == last)
+    {
+      last = odDgModelTableMaxEntryId(db);
+      break;
+    }
+  // The number after the largest one cannot wrap to 0, the default
+  // model's number.
+  if (last >= 0x7FFFFFFFu)
+    throw OdError(eInvalidIndex);
+  const OdUInt32 next = last + 1;
+  db->setLastModelId(static_cast<OdInt32>(next));
+  return next;
+}
+
+// ---------------------------------------------------------------------------
+// Sheet values
+
+SheetDefinition OdDgSheetModelValues::get() const
+{
+  return m_model.fields().sheetDefinition();
+}
+
+template <class F> void OdDgSheetModelValues::change(F f)
+{
+  m_model.assertWriteEnabled();
+  CDGModel record = m_model.fields();
+  f(record.sheetDefinition());
+  OdDgModelBytes after = record.toStreamAsIs();
+  if (after != m_model.headerData())
+    m_model.setHeaderData(after);
+}
+
+void OdDgSheetModelValues::setShowSheetBoundary(bool on)
+{
+  change([&](SheetDefinition& s) { s.setShowSheetBoundary(on); });
+}
+
+void OdDgSheetModelValues::setShowPrintArea(bool on)
+{
+  change([&](SheetDefinition& s) { s.setShowPrintArea(on); });
+}
+
+void OdDgSheetModelValues::setExtensionValue(OdInt32 v)
+{
+  change([&](SheetDefinition& s) { s.setExtensionValue(v); });
+}
+
+void OdDgSheetModelValues::setSheetWidth(double w)
+{
+  change([&](SheetDefinition& s) { s.setWidth(w); });
+}
+
+void OdDgSheetModelValues::setSheetHeight(double h)
+{
+  change([&](SheetDefinition& s) { s.setHeight(h); });
+}
+
+OdGePoint2d OdDgSheetModelValues::getSheetOrigin() const
+{
+  const SheetDefinition s = get();
+  return OdGePoint2d(s.getOriginX(), s.getOriginY());
+}
+
+void OdDgSheetModelValues::setSheetOrigin(const OdGePoint2d& origin)
+{
+  change([&](SheetDefinition& s) { s.setOrigin(origin.x, origin.y); });
+}
+
+void OdDgSheetModelValues::setSheetRotation(double r)
+{
+  change([&](SheetDefinition& s) { s.setRotation(r); });
+}
+
+void OdDgSheetModelValues::setLeftMargin(double m)
+{
+  change([&](SheetDefinition& s) { s.setLeftMargin(m); });
+}
+
+void OdDgSheetModelValues::setRightMargin(double m)
+{
+  change([&](SheetDefinition& s) { s.setRightMargin(m); });
+}
+
+void OdDgSheetModelValues::setTopMargin(double m)
+{
+  change([&](SheetDefinition& s) { s.setTopMargin(m); });
+}
+
+void OdDgSheetModelValues::setBottomMargin(double m)
+{
+  change([&](SheetDefinition& s) { s.setBottomMargin(m); });
+}
+
+void OdDgSheetModelValues::setSheetSizeName(const OdString& name)
+{
+  change([&](SheetDefinition& s) { s.setSizeName(name); });
+}
+
+void OdDgSheetModelValues::setStandardSheetSize(int index)
+{
+  change([&](SheetDefinition& s) { s.setStandardSheetSize(index); });
+}
+
+void OdDgSheetModelValues::setSheetUnit(const OdDgUnitDefinition& def)
+{
+  change([&](SheetDefinition& s) { s.setSheetUnit(def); });
+}
+
+OdResult odDgModelGetSheetBoundaryExtents(const OdDgModel& model, OdGeExtents3d& extents)
+{
+  std::vector<OdGePoint3d> corners;
+  model.fields().computeSheetBoundary(corners);
+  for (const OdGePoint3d& p : corners)
+  {
+    if (extents.isValidExtents())
+      extents.addPoint(p);
+    else
+      extents.set(p, p);
+  }
+  return extents.isValidExtents() ? eOk : eInvalidExtents;
+}
+
+// ---------------------------------------------------------------------------
+// Display order
+
+bool odDgModelBringToFront(OdDgModel& model, const std::vector<OdDgElementId>& ids)
+{
+  return model.changeDisplayOrder(ids, {}, 3);
+}
+
+bool odDgModelSendToBack(OdDgModel& model, const std::vector<OdDgElementId>& ids)
+{
+  return model.changeDisplayOrder(ids, {}, 0);
+}
+
+bool odDgModelBringInFrontOf(OdDgModel& model, const std::vector<OdDgElementId>& ids,
+                             const std::vector<OdDgElementId>& referenceIds)
+{
+  return model.changeDisplayOrder(ids, referenceIds, 1);
+}
+
+bool odDgModelSendBehind(OdDgModel& model, const std::vector<OdDgElementId>& ids,
+                         const std::vector<OdDgElementId>& referenceIds)
+{
+  return model.changeDisplayOrder(ids, referenceIds, 2);
+}
+
+void odDgModelInvalidateSymbologyCaches(const OdDgModel& model)
+{
+  auto drop = [](const OdDgElementId& id) {
+    OdDgElementPtr e = inMemory(id);
+    if (e.isNull() || id.isErased())
+      return;
+    e->popSymbologyCache();
+    // Text nodes keep the symbology of their texts apart.
+    if (OdDgTextNode2d::cast(e.get()).get() || OdDgTextNode3d::cast(e.get()).get())
+      for (const OdDgElementId& child : e->childIds())
+        if (OdDgElementPtr c = inMemory(child))
+          c->popSymbologyCache();
+  };
+  for (const OdDgElementId& id : model.graphicElementIds())
+    drop(id);
+  for (const OdDgElementId& id : model.controlElementIds())
+    drop(id);
+}
+
+OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGroup)
+{
+  if (!db)
+    throw OdError(eNotInDatabase);
+  if (!model)
+    throw OdError(eNotThatKindOfClass);
+  OdDgModelTablePtr table = db->getModelTable(kDgOpenForWrite);
+  if (table.isNull())
+    throw OdError(eNotInDatabase);
+  table->assertWriteEnabled();
+  if (OdDgDatabase* own = model->database())
+  {
+    if (own != db)
+      throw OdError(eWrongDatabase);
+  }
+  else
+    db->addElement(model, 0, table->elementId());
+  // The number first: a table that cannot give one keeps nothing.
+  const OdUInt32 entryId = odDgModelTableNextEntryId(db);
+  table->add(model->elementId());
+  model->setEntryId(entryId);
+  model->setOwnerId(table->elementId());
+  if (OdDgElementStub* stub = model->elementId().stub())
+    stub->owner = table->elementId().stub();
+  // The header names the model's element by handle.
+  CDGModel record = model->fields();
+  record.setOwnHandle(model->elementId().getHandle());
+  model->setHeaderData(record.toStreamAsIs());
+  if (createViewGroup)
+    if (OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite))
+      groups->createModelViewGroup(model);
+  return entryId;
+}
+
+OdDgModelPtr odDgCreateDefaultModel(OdDgDatabase* db, bool is3d)
+{
+  if (!OdDgModel::desc())
+    throw OdError(eNotInitializedYet);
+  OdDgModelPtr model = OdDgModel::cast(OdDgModel::desc()->create().get());
+  if (model.isNull())
+    throw OdError(eNotInitializedYet);
+  CDGModel record;
+  record.setName(OdString("Model"));
+  record.setDescription(OdString("Default Model"));
+  record.set3d(is3d);
+  model->setHeaderData(record.toStreamAsIs());
+  odDgModelTableAdd(db, model.get(), true);
+  return model;
+}
+
+int odDgModelSetLevelFromModel(OdDgModel& model, bool withElements)
+{
+  const OdDgElementId self = model.elementId();
+  if (!withElements || self.isNull())
+    return 0;
+  for (const std::vector<OdDgElementId>* list : {&model.graphicElementIds(), &model.controlElementIds()})
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(*list))
+    {
+      if (id.isNull() || id.isErased() || !id.isLoaded())
+        continue;
+      if (OdDgElementPtr e = id.openObject())
+        e->setLevelFromModel(true, true, &self);
+    }
+  return 0;
+}
+
+OdResult odDgSheetModelGetGeomExtents(const OdDgModel& model, OdGeExtents3d& extents)
+{
+  const OdResult r = model.getGeomExtents(extents);
+  if (r != eOk)
+    return r;
+  return extents.isValidExtents() ? eOk : eInvalidExtents;
+}
+
+OdDgElementId odDgModelTableGetAt(OdDgDatabase* db, const OdString& name)
+{
+  if (!db || name.isEmpty())
+    return OdDgElementId();
+  for (const auto& m : allModels(db))
+    if (!m.second && m.first->getName().iCompare(name) == 0)
+      return m.first->elementId();
+  return OdDgElementId();
+}
+
+OdDgElementId odDgModelTableGetAtEntryId(OdDgDatabase* db, OdUInt32 entryId)
+{
+  if (!db)
+    return OdDgElementId();
+  for (const auto& m : allModels(db))
+    if (!m.second && m.first->getEntryId() == entryId)
+      return m.first->elementId();
+  return OdDgElementId();
+}

@@ -1,0 +1,70 @@
+#include "DgModelSheet.h"
+
+#include "DgDatabase.h"
+#include "DgModelRecord.h"
+#include "DgTableRecordClasses.h"
+#include "OdCmEntityColor.h"
+#include "OdGiDrawable.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgModelSheetPE, OdRxObject)
+
+namespace
+{
+OdDgModelSheetPEPtr sheetExtension(const OdDgModel& model)
+{
+  if (!OdDgModelSheetPE::desc())
+    return OdDgModelSheetPEPtr();
+  return OdDgModelSheetPE::cast(&model);
+}
+} // namespace
+
+void odDgDrawSheetOutline(const OdDgModel& model, OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points,
+                          OdUInt32 lineStyleEntryId)
+{
+  if (!wd || points.size() < 4)
+    return;
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  const OdCmEntityColor savedColor = traits.trueColor();
+  const int savedWeight = traits.lineWeight();
+  OdDbStub* const savedStyle = traits.lineType();
+  OdCmEntityColor grey;
+  grey.setRGB(0x4A, 0x4A, 0x4A);
+  traits.setTrueColor(grey);
+  traits.setLineWeight(0);
+  if (OdDgDatabase* db = model.database())
+  {
+    OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
+    if (!styles.isNull())
+      traits.setLineType(reinterpret_cast<OdDbStub*>(styles->getAt(lineStyleEntryId).stub()));
+  }
+  // The four corners alone would leave the last side open: the outline
+  // returns to its first corner.
+  std::vector<OdGePoint3d> outline(points);
+  outline.push_back(points.front());
+  wd->geometry().polyline(static_cast<OdInt32>(outline.size()), outline.data());
+  traits.setTrueColor(savedColor);
+  traits.setLineWeight(savedWeight);
+  traits.setLineType(savedStyle);
+}
+
+void odDgDrawModelSheet(const OdDgModel& model, OdGiWorldDraw* wd)
+{
+  if (!wd)
+    return;
+  const CDGModel record = model.fields();
+  OdDgModelSheetPEPtr pe = sheetExtension(model);
+  std::vector<OdGePoint3d> boundary;
+  record.computeSheetBoundary(boundary);
+  if (!pe.isNull())
+    pe->beforeSheetDraw(&model, wd, boundary.empty() ? nullptr : &boundary);
+  if (record.isSheetBoundaryShown() &&
+      (pe.isNull() || !pe->drawSheetBoundary(&model, wd, boundary.empty() ? nullptr : &boundary)))
+    odDgDrawSheetOutline(model, wd, boundary, 0);
+  if (record.isPrintAreaShown())
+  {
+    std::vector<OdGePoint3d> area;
+    record.computePrintArea(area);
+    if (pe.isNull() || !pe->drawPrintArea(&model, wd, area.empty() ? nullptr : &area))
+      odDgDrawSheetOutline(model, wd, area, 2);
+  }
+}

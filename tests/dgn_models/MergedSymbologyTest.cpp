@@ -1,0 +1,186 @@
+// Merged content keeps the look it had through its attachment.
+#include <gtest/gtest.h>
+
+#include "DgDatabase.h"
+// After the database: the colour table needs the element classes first.
+#include "DgColorTableElement.h"
+#include "DgHostAppServices.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgMergedSymbology.h"
+#include "DgModelOperations.h"
+#include "DgModule.h"
+#include "DgTables.h"
+
+namespace
+{
+class MergedSymbology : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr model;
+  OdSmartPtr<OdDgLine3d> line;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    model = db->models().front();
+    line = OdDgLine3d::createObject();
+    model->addElement(line.get());
+  }
+  bool adapt(const OdDgMergeColorMap& colors, const OdDgLevelOverrideTable& overrides, OdUInt32 transparency,
+             bool mapColors, bool& found)
+  {
+    OdDgLevelOverride entry;
+    return odDgAdaptMergedSymbology(*line, colors, overrides, transparency, mapColors, entry, found);
+  }
+};
+
+TEST_F(MergedSymbology, ByLevelValuesTakeTheLevelsOverride)
+{
+  ASSERT_EQ(eOk, line->setColorIndex(0xFFFFFFFFu));
+  ASSERT_EQ(eOk, line->setLineStyleEntryId(0x7FFFFFFF));
+  ASSERT_EQ(eOk, line->setLineWeight(-1));
+  ASSERT_EQ(eOk, line->setDisplayHeaderValue(500));
+  OdDgLevelOverride entry;
+  entry.colour = 3;
+  entry.lineStyle = 2;
+  entry.weight = 4;
+  entry.priorityDelta = -2000;
+  entry.displayed = false;
+  OdDgLevelOverrideTable overrides{{line->getLevelId(), entry}};
+  bool found = false;
+  EXPECT_TRUE(adapt({}, overrides, 0x020000FFu, false, found));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(3u, line->getColorIndex());
+  EXPECT_EQ(2, line->getLineStyleEntryId());
+  EXPECT_EQ(4, line->getLineWeight());
+  EXPECT_EQ(-1500, line->getDisplayHeaderValue());
+  EXPECT_TRUE(line->getInvisibleFlag());
+
+  // Nothing by level any more, nothing to shift: a second pass changes
+  // only the priority again.
+  entry.priorityDelta = 0;
+  entry.displayed = false;
+  overrides[line->getLevelId()] = entry;
+  EXPECT_FALSE(adapt({}, overrides, 0x020000FFu, false, found));
+  EXPECT_FALSE(adapt({}, {}, 0x020000FFu, false, found));
+  EXPECT_FALSE(found);
+}
+
+TEST_F(MergedSymbology, ColoursGoThroughTheColourMap)
+{
+  ASSERT_EQ(eOk, line->setColorIndex(5));
+  OdDgMergeColorMap colors{{5u, (199u << 24) | 7u}};
+  bool found = false;
+  EXPECT_FALSE(adapt(colors, {}, 0x020000FFu, false, found)) << "colours stay without mapColors";
+  EXPECT_EQ(5u, line->getColorIndex());
+  odDgAdaptMergedElement(line->elementId(), colors, {}, 0x020000FFu, true);
+  EXPECT_EQ(7u, line->getColorIndex());
+  // Not graphic, or no element: nothing to adapt.
+  OdSmartPtr<OdDgVariablesList> variables = OdDgVariablesList::createObject();
+  model->addElement(variables.get());
+  odDgAdaptMergedElement(variables->elementId(), colors, {}, 0x02000010u, true);
+  odDgAdaptMergedElement(OdDgElementId(), colors, {}, 0x02000010u, true);
+
+  // A true colour maps to the host palette's index of it.
+  OdUInt32 redIndex = 0;
+  ASSERT_TRUE(OdDgColorTable::findColorIndexByRGB(db.get(), 0x0000FFu, redIndex));
+  EXPECT_EQ(redIndex, odDgRemapMergedColor(9, {{9u, 0xC2FF0000u}}, db.get()));
+  // A colour the map does not hold stays.
+  EXPECT_EQ(11u, odDgRemapMergedColor(11, {{9u, 0xC2FF0000u}}, db.get()));
+}
+
+TEST_F(MergedSymbology, TransparencyMultipliesTheElementsAlpha)
+{
+  struct Case
+  {
+    OdUInt32 own, given, expected;
+  } cases[] = {
+    {0x020000FFu, 0x02000080u, 0x02000080u},
+    {0x02000080u, 0x02000080u, 0x02000040u},
+    {0x02000080u, 0x020000FFu, 0x02000080u},  // opaque: nothing to fold in
+    {0x01000000u, 0x02000080u, 0x02000080u},  // another method counts as opaque
+  };
+  for (const Case& c : cases)
+  {
+    line->setTransparency(c.own, false);
+    bool found = false;
+    adapt({}, {}, c.given, false, found);
+    EXPECT_EQ(c.expected, line->getTransparency()) << std::hex << c.own << " " << c.given;
+  }
+}
+
+TEST(MergedPalette, NeutralAdjustmentKeepsThePaletteAndPercentagesScale)
+{
+  const OdDgPalette original = OdDgColorTable::defaultPalette();
+  OdDgPalette p = original;
+  odDgAdjustPalette(p, 100.0, 100.0, 0, false, 0.0);
+  EXPECT_EQ(original, p);
+
+  // Half brightness halves a pure red; absolute mode sets the value.
+  OdDgPalette red{0x0000FFu};
+  odDgAdjustPalette(red, 50.0, 100.0, 0, false, 0.0);
+  EXPECT_EQ(0x00007Fu, red[0]);
+  OdDgPalette grey{0x808080u};
+  odDgAdjustPalette(grey, 100.0, 100.0, 1, true, 120.0);
+  EXPECT_EQ(0x808080u, grey[0]) << "no saturation, no hue to show";
+  OdDgPalette toGreen{0x0000FFu};
+  odDgAdjustPalette(toGreen, 100.0, 100.0, 0, true, 120.0);
+  EXPECT_EQ(0x00FF00u, toGreen[0]);
+}
+
+TEST_F(MergedSymbology, OnlyKindsWithALineStyleScaleAreScaled)
+{
+  static_cast<OdDgCurveElement3d*>(line.get())->setLineStyleScale(2.0);
+  odDgScaleLineStyleScale(line.get(), 1.5);
+  OdSmartPtr<OdDgVariablesList> variables = OdDgVariablesList::createObject();
+  variables->setLineStyleScale(2.0);
+  odDgScaleLineStyleScale(variables.get(), 1.5);
+  EXPECT_EQ(2.0, variables->getLineStyleScale());
+  // A curve keeps its scale in its line-style linkage.
+  EXPECT_DOUBLE_EQ(3.0, static_cast<OdDgCurveElement3d*>(line.get())->getLineStyleScale());
+
+  odDgScaleLineStyleScale(nullptr, 2.0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MergedSymbology, LevelSymbologyIsCopiedWithMappedColours)
+{
+  OdDgLevelTableRecordPtr source = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Ref"), 20).get());
+  OdDgLevelTableRecordPtr host = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Host"), 21).get());
+  ASSERT_FALSE(source.isNull());
+  ASSERT_FALSE(host.isNull());
+  db->addElement(host.get(), 0);
+  source->setElementLineWeight(3);
+  source->setElementLineStyleEntryId(2);
+  source->setOverrideLineWeight(5);
+  source->setUseOverrideLineStyle(true);
+  source->setPriority(7);
+  source->setFlagBit14(true);
+  source->setIsDisplayed(false);
+  source->setElementColorIndex(5);
+  source->setOverrideColorIndex(6);
+  const OdDgMergeColorMap colors{{5u, (199u << 24) | 9u}};
+
+  odDgCopyLevelSymbology(*host, *source, colors, false);
+  EXPECT_EQ(3u, host->getElementLineWeight());
+  EXPECT_EQ(2u, host->getElementLineStyleEntryId());
+  EXPECT_EQ(5u, host->getOverrideLineWeight());
+  EXPECT_TRUE(host->getUseOverrideLineStyle());
+  EXPECT_EQ(7, host->getPriority());
+  EXPECT_TRUE(host->getFlagBit14());
+  EXPECT_FALSE(host->getIsDisplayed());
+  EXPECT_EQ(5u, host->getElementColorIndex());
+
+  odDgCopyLevelSymbology(*host, *source, colors, true);
+  EXPECT_EQ(9u, host->getElementColorIndex());
+  EXPECT_EQ(6u, host->getOverrideColorIndex());
+  EXPECT_EQ(OdString("Host"), host->getName());
+}
+} // namespace

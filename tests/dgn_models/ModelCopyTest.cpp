@@ -1,0 +1,116 @@
+// Copying one model's content into another: copies join the destination,
+// take its dimension and the placement, and scale their line styles by the
+// ratio of the two drawing scales.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgLinearElements.h"
+#include "DgModelCopy.h"
+#include "DgModelOperations.h"
+#include "DgModelRecord.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+class ModelCopy : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr target;
+  OdDgModelPtr source;
+  OdDgElementId line;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    target = db->models().front();
+    target->graphicElementIds().clear();
+    target->controlElementIds().clear();
+    source = OdDgModel::createObject();
+    source->setEntryId(4);
+    CDGModel record;
+    record.setName(OdString("Source"));
+    record.set3d(true);
+    source->setHeaderData(record.toStreamAsIs());
+    db->addElement(source.get(), 0);
+    db->getModelTable()->add(source->elementId());
+    OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+    l->setStartPoint(OdGePoint3d(1, 2, 3));
+    l->setEndPoint(OdGePoint3d(4, 6, 3));
+    line = source->addElement(l.get());
+  }
+};
+
+TEST_F(ModelCopy, CopiesJoinTheModelAtTheirPlacement)
+{
+  target->setFlagBit0(true);
+  const OdGeMatrix3d shift = OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0));
+  ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), shift));
+  ASSERT_EQ(1u, target->graphicElementIds().size());
+  const OdDgElementId copyId = target->graphicElementIds().front();
+  EXPECT_NE(line, copyId);
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::cast(copyId.openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(OdGePoint3d(11, 2, 3), copy->getStartPoint());
+  EXPECT_EQ(OdGePoint3d(14, 6, 3), copy->getEndPoint());
+  EXPECT_EQ(target->elementId(), copy->ownerId());
+  // The source keeps its element as it was.
+  EXPECT_EQ(OdGePoint3d(1, 2, 3), OdDgLine3d::cast(line.openObject().get())->getStartPoint());
+  EXPECT_EQ(1u, source->graphicElementIds().size());
+}
+
+TEST_F(ModelCopy, ThreeDimensionalContentBecomesTwoDimensionalInATwoDimensionalModel)
+{
+  target->setFlagBit0(false);
+  ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity));
+  ASSERT_EQ(1u, target->graphicElementIds().size());
+  OdDgElementPtr copy = target->graphicElementIds().front().openObject();
+  OdSmartPtr<OdDgLine2d> flat = OdDgLine2d::cast(copy.get());
+  ASSERT_FALSE(flat.isNull()) << copy->isA()->name();
+  EXPECT_EQ(OdGePoint2d(1, 2), flat->getStartPoint());
+  EXPECT_EQ(OdGePoint2d(4, 6), flat->getEndPoint());
+  EXPECT_EQ(target->elementId(), flat->ownerId());
+}
+
+TEST_F(ModelCopy, LineStyleScalesFollowTheRatioOfTheDrawingScales)
+{
+  target->setFlagBit0(true);
+  // The destination draws line styles at 4, the source at 1: copies take
+  // a quarter of their scale.
+  target->setLineStyleScale(4.0);
+  target->setLineStyleScaleIsAnnotationScale(true);
+  EXPECT_EQ(4.0, odDgModelDrawingScale(*target));
+  OdDgElementPtr original = line.openObject();
+  ASSERT_EQ(1.0, original->getLineStyleScale());
+  const OdDgModelCopyRatios r = odDgModelCopyRatios(*target, *source, odDgModelDrawingScale(*source));
+  EXPECT_EQ(0.25, r.scaleRatio);
+  EXPECT_EQ(1.0, r.unitRatio);
+  EXPECT_FALSE(r.threeToTwo);
+  ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity));
+  ASSERT_EQ(1u, target->graphicElementIds().size());
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::cast(target->graphicElementIds().front().openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  // A curve keeps the scale in its line-style linkage.
+  EXPECT_DOUBLE_EQ(0.25, static_cast<OdDgCurveElement3d*>(copy.get())->getLineStyleScale());
+  EXPECT_EQ(1.0, original->getLineStyleScale());
+}
+
+TEST_F(ModelCopy, NothingToCopyFromAModelOutsideADatabase)
+{
+  OdDgModelPtr loose = OdDgModel::createObject();
+  EXPECT_FALSE(odDgModelCopyModelContent(*target, loose.get(), OdGeMatrix3d::kIdentity));
+  EXPECT_FALSE(odDgModelCopyModelContent(*target, nullptr, OdGeMatrix3d::kIdentity));
+  EXPECT_TRUE(target->graphicElementIds().empty());
+  target->setOpenMode(kDgForRead);
+  EXPECT_THROW(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity), OdError);
+  EXPECT_TRUE(target->graphicElementIds().empty());
+}
+} // namespace

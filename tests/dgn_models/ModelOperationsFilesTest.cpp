@@ -1,0 +1,124 @@
+// The model operations over the sample drawings: every model is found by
+// its entry id and name, reports its own lists among its references, shows
+// the sheet its header asks for, and copies into a fresh model element for
+// element.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_common/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModelCopy.h"
+#include "DgModelOperations.h"
+#include "DgModelRecord.h"
+#include "DgModule.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+class DgnContext : public OdGiContextForDgDatabase
+{
+};
+
+class ContextDraw : public dgntest::RecordingDraw
+{
+public:
+  OdGiContextForDgDatabasePtr dgn = OdRxObjectImpl<DgnContext>::createObject();
+  OdGiContext* context() const override { return dgn.get(); }
+};
+
+TEST(ModelOperationsFiles, SampleModelsAreFoundListedDrawnAndCopied)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test files under " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int models = 0, sheets = 0, copied = 0;
+  for (const std::string& file : files)
+  {
+    SCOPED_TRACE(file);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(file.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;  // the loader's tests judge the files it refuses
+    }
+    for (const OdDgModelPtr& model : db->models())
+    {
+      if (model->elementId().isNull() || model->elementId().isErased())
+        continue;
+      ++models;
+      const OdDgElementId byNumber = odDgModelTableGetAtEntryId(db.get(), model->getEntryId());
+      ASSERT_FALSE(byNumber.isNull());
+      EXPECT_EQ(model->getEntryId(), OdDgModel::cast(byNumber.openObject().get())->getEntryId());
+      if (!model->getName().isEmpty())
+      {
+        const OdDgElementId byName = odDgModelTableGetAt(db.get(), model->getName());
+        ASSERT_FALSE(byName.isNull());
+        EXPECT_EQ(0, OdDgModel::cast(byName.openObject().get())->getName().iCompare(model->getName()));
+      }
+      // References: the lists in order, after the line style and ACS.
+      const std::vector<OdDgElementId> refs = odDgModelCollectReferences(*model);
+      std::size_t listed = 0;
+      for (const std::vector<OdDgElementId>* list : {&model->graphicElementIds(), &model->controlElementIds()})
+        for (const OdDgElementId& id : *list)
+          listed += !id.isNull();
+      EXPECT_GE(refs.size(), listed);
+      for (const OdDgElementId& id : odDgModelViewGroupIds(*model))
+        EXPECT_NE(refs.end(), std::find(refs.begin(), refs.end(), id));
+
+      if (model->getType() == 1)
+      {
+        ++sheets;
+        const CDGModel record = model->fields();
+        ContextDraw draw;
+        model->worldDraw(&draw);
+        std::size_t outlines = 0;
+        for (const dgntest::DrawnPrimitive& p : draw.drawn())
+          outlines += p.kind == "polyline" && p.points.size() == 5 && p.points.front() == p.points.back();
+        EXPECT_GE(outlines, static_cast<std::size_t>(record.isSheetBoundaryShown() + record.isPrintAreaShown()));
+      }
+    }
+    // The first model's content copied into a new model of the same kind.
+    if (db->models().empty())
+      continue;
+    OdDgModelPtr source = db->models().front();
+    std::size_t live = 0, liveControl = 0;
+    for (const OdDgElementId& id : source->graphicElementIds())
+      live += !id.isNull() && !id.isErased();
+    for (const OdDgElementId& id : source->controlElementIds())
+      liveControl += !id.isNull() && !id.isErased();
+    if (live == 0 || live > 2000)
+      continue;
+    OdDgModelPtr target = OdDgModel::createObject();
+    CDGModel record = source->fields();
+    record.setName(OdString("Copy of first"));
+    target->setHeaderData(record.toStreamAsIs());
+    odDgModelTableAdd(db.get(), target.get(), false);
+    try
+    {
+      ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity));
+    }
+    catch (const OdError& e)
+    {
+      ADD_FAILURE() << "copy failed: " << e.code();
+      continue;
+    }
+    ++copied;
+    EXPECT_EQ(live, target->graphicElementIds().size());
+    EXPECT_EQ(liveControl, target->controlElementIds().size());
+  }
+  EXPECT_GT(models, 0);
+  RecordProperty("sheets", sheets);
+  RecordProperty("copied", copied);
+}
+} // namespace

@@ -1,0 +1,424 @@
+// Operations on a model as a whole: adding elements, erasing it with its
+// views, what it refers to, entry ids, sheet values and drawing order.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModelOperations.h"
+#include "DgModelRecord.h"
+#include "DgGraphicsElementPE.h"
+#include "DgModule.h"
+#include "DgOwnRecordElements.h"
+#include "DgTables.h"
+#include "DgViewClasses.h"
+#include "OdError.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+class ModelOperations : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr model;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    ASSERT_FALSE(db->models().empty());
+    model = db->models().front();
+  }
+
+  // A second model in the table, with its own view group.
+  OdDgModelPtr addModel(OdUInt32 entryId)
+  {
+    OdDgModelPtr m = OdDgModel::createObject();
+    m->setEntryId(entryId);
+    CDGModel record;
+    record.setName(OdString("Second"));
+    m->setHeaderData(record.toStreamAsIs());
+    db->addElement(m.get(), 0);
+    db->getModelTable()->add(m->elementId());
+    return m;
+  }
+};
+
+TEST_F(ModelOperations, ElementsJoinTheListOfTheirKind)
+{
+  model->graphicElementIds().clear();
+  model->controlElementIds().clear();
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgVariablesList> variables = OdDgVariablesList::createObject();
+  const OdDgElementId lineId = model->addElement(line.get());
+  ASSERT_FALSE(lineId.isNull());
+  EXPECT_EQ(db.get(), line->database());
+  EXPECT_EQ(model->elementId(), line->ownerId());
+  EXPECT_EQ(model->elementId(), line->getRootModelId());
+  const OdDgElementId varId = model->addElement(variables.get());
+  ASSERT_FALSE(varId.isNull());
+  EXPECT_EQ(std::vector<OdDgElementId>{lineId}, model->graphicElementIds());
+  EXPECT_EQ(std::vector<OdDgElementId>{varId}, model->controlElementIds());
+
+  // The lists keep every addition, even of an element they hold.
+  EXPECT_EQ(lineId, model->addElement(line.get()));
+  EXPECT_EQ((std::vector<OdDgElementId>{lineId, lineId}), model->graphicElementIds());
+
+  // A model has one variables list.
+  OdSmartPtr<OdDgVariablesList> second = OdDgVariablesList::createObject();
+  EXPECT_TRUE(model->addElement(second.get()).isNull());
+  EXPECT_EQ(1u, model->controlElementIds().size());
+  EXPECT_TRUE(second->elementId().isNull());
+}
+
+TEST_F(ModelOperations, AddingIsRefusedWhereTheElementCannotBelong)
+{
+  model->graphicElementIds().clear();
+  EXPECT_EQ(eAlreadyInDb, codeOf([&] { model->addElement(nullptr); }));
+
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  OdSmartPtr<OdDgLine3d> foreign = OdDgLine3d::createObject();
+  other->addElement(foreign.get(), 0);
+  EXPECT_EQ(eWrongDatabase, codeOf([&] { model->addElement(foreign.get()); }));
+
+  // Owned by something other than the model.
+  OdSmartPtr<OdDgLine3d> owned = OdDgLine3d::createObject();
+  db->addElement(owned.get(), 0, db->getModelTable()->elementId());
+  EXPECT_EQ(eInvalidOwnerObject, codeOf([&] { model->addElement(owned.get()); }));
+  // An element of the database without an owner is taken.
+  OdSmartPtr<OdDgLine3d> loose = OdDgLine3d::createObject();
+  db->addElement(loose.get(), 0);
+  EXPECT_EQ(loose->elementId(), model->addElement(loose.get()));
+
+  model->setReadOnly(true);
+  OdSmartPtr<OdDgLine3d> late = OdDgLine3d::createObject();
+  EXPECT_EQ(eNotApplicable, codeOf([&] { model->addElement(late.get()); }));
+  EXPECT_TRUE(late->elementId().isNull());
+  EXPECT_EQ(std::vector<OdDgElementId>{loose->elementId()}, model->graphicElementIds());
+}
+
+TEST_F(ModelOperations, ErasingAModelTakesItsViewsAlong)
+{
+  EXPECT_EQ(eCannotBeErasedByCaller, model->erase(true));
+  EXPECT_FALSE(model->elementId().isErased());
+
+  OdDgModelPtr second = addModel(5);
+  const OdDgElementId own = second->getViewGroup(true);
+  ASSERT_FALSE(own.isNull());
+  // A group of the default model with one view that shows the second.
+  const OdDgElementId mixedId = model->getViewGroup(true);
+  OdDgViewGroupPtr mixed = OdDgViewGroup::cast(mixedId.openObject().get());
+  ASSERT_FALSE(mixed.isNull());
+  const OdDgElementId movedId = mixed->getViewIds().back();
+  OdDgView::cast(movedId.openObject().get())->setModelIndex(5);
+  ASSERT_TRUE(mixed->hasViewsOfSeveralModels());
+  EXPECT_EQ(std::vector<OdDgElementId>{own}, odDgModelViewGroupIds(*second));
+
+  db->setActiveModelId(second->elementId());
+  ASSERT_EQ(5u, db->getActiveModelEntryId());
+  ASSERT_EQ(eOk, second->erase(true));
+  EXPECT_TRUE(own.isErased());
+  EXPECT_FALSE(mixedId.isErased());
+  EXPECT_EQ(static_cast<OdInt32>(model->getEntryId()), OdDgView::cast(movedId.openObject().get())->getModelIndex());
+  EXPECT_EQ(model->getEntryId(), db->getActiveModelEntryId());
+
+  ASSERT_EQ(eOk, second->erase(false));
+  EXPECT_FALSE(own.isErased());
+  EXPECT_FALSE(second->elementId().isErased());
+}
+
+TEST_F(ModelOperations, ReferencesAndEntryIds)
+{
+  model->graphicElementIds().clear();
+  model->controlElementIds().clear();
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgVariablesList> variables = OdDgVariablesList::createObject();
+  model->addElement(line.get());
+  model->addElement(variables.get());
+  const OdDgElementId group = model->getViewGroup(true);
+  OdDgModelPtr other = OdDgModel::createObject();
+  db->addElement(other.get(), 0);
+  model->setAcsElementId(other->elementId());
+  // A standard line style is not reported.
+  model->setDefaultLineStyle(3);
+  const std::vector<OdDgElementId> refs = odDgModelCollectReferences(*model);
+  ASSERT_GE(refs.size(), 4u);
+  EXPECT_EQ(other->elementId(), refs[0]);
+  EXPECT_EQ(line->elementId(), refs[1]);
+  EXPECT_EQ(variables->elementId(), refs[2]);
+  EXPECT_EQ(group, refs[3]);
+
+  // The last assigned number is free: the next follows it.
+  EXPECT_EQ(0u, odDgModelTableMaxEntryId(db.get()));
+  db->setLastModelId(7);
+  EXPECT_EQ(8u, odDgModelTableNextEntryId(db.get()));
+  EXPECT_EQ(8, db->getLastModelId());
+  // A live model carries the last number: the next follows the largest.
+  OdDgModelPtr high = addModel(20);
+  addModel(8);
+  EXPECT_EQ(20u, odDgModelTableMaxEntryId(db.get()));
+  EXPECT_EQ(21u, odDgModelTableNextEntryId(db.get()));
+  // An erased model still counts for the largest.
+  ASSERT_EQ(eOk, high->erase(true));
+  EXPECT_EQ(20u, odDgModelTableMaxEntryId(db.get()));
+  db->setLastModelId(0x7FFFFFFF);
+  EXPECT_EQ(eInvalidIndex, codeOf([&] { odDgModelTableNextEntryId(db.get()); }));
+  EXPECT_EQ(eNotInDatabase, codeOf([&] { odDgModelTableNextEntryId(nullptr); }));
+}
+
+TEST_F(ModelOperations, SheetValuesCheckedAndStoredInTheHeader)
+{
+  OdDgSheetModelValues sheet(*model);
+  // A new model's sheet, even a design model's; only a sheet model's
+  // header keeps it.
+  EXPECT_EQ(297.0, sheet.getSheetWidth());
+  model->setType(1);
+  EXPECT_EQ(297.0, sheet.getSheetWidth());
+  EXPECT_EQ(210.0, sheet.getSheetHeight());
+  EXPECT_EQ(OdString("mm"), sheet.getSheetUnit().label);
+
+  struct Case
+  {
+    std::function<void()> set;
+    std::function<double()> get;
+    double expected;
+  } cases[] = {
+    {[&] { sheet.setSheetWidth(0.0); }, [&] { return sheet.getSheetWidth(); }, 297.0},
+    {[&] { sheet.setSheetWidth(-5.0); }, [&] { return sheet.getSheetWidth(); }, 297.0},
+    {[&] { sheet.setSheetHeight(100.0); }, [&] { return sheet.getSheetHeight(); }, 100.0},
+    {[&] { sheet.setTopMargin(-1.0); }, [&] { return sheet.getTopMargin(); }, 0.0},
+    {[&] { sheet.setLeftMargin(2.5); }, [&] { return sheet.getLeftMargin(); }, 2.5},
+    {[&] { sheet.setSheetRotation(0.5); }, [&] { return sheet.getSheetRotation(); }, 0.5},
+  };
+  for (const Case& c : cases)
+  {
+    c.set();
+    EXPECT_EQ(c.expected, c.get());
+  }
+  // Through the stored header.
+  CDGModel stored;
+  ASSERT_EQ(0, stored.readFromStream(&model->headerData()));
+  EXPECT_EQ(100.0, stored.sheetDefinition().getHeight());
+  EXPECT_EQ(2.5, stored.sheetDefinition().getLeftMargin());
+
+  sheet.setStandardSheetSize(2);
+  EXPECT_EQ(OdString("ANSI A (Cut Sheet)"), sheet.getSheetSizeName());
+  EXPECT_EQ(0.2794, sheet.getSheetWidth());
+  EXPECT_EQ(0.00635, sheet.getBottomMargin());
+  const OdDgByteArray before = model->headerData();
+  sheet.setStandardSheetSize(22);
+  EXPECT_EQ(before, model->headerData());
+  sheet.setStandardSheetSize(0);
+  EXPECT_EQ(OdString("CUSTOM"), sheet.getSheetSizeName());
+  EXPECT_EQ(0.2794, sheet.getSheetWidth());
+
+  sheet.setSheetOrigin(OdGePoint2d(1, 2));
+  EXPECT_EQ(OdGePoint2d(1, 2), sheet.getSheetOrigin());
+
+  model->setOpenMode(kDgForRead);
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { sheet.setSheetWidth(10.0); }));
+}
+
+TEST_F(ModelOperations, SheetBoundaryExtentsReplaceAnEmptyBoxAndGrowAValidOne)
+{
+  model->setType(1);
+  OdDgSheetModelValues sheet(*model);
+  sheet.setSheetWidth(10.0);
+  sheet.setSheetHeight(5.0);
+  sheet.setSheetOrigin(OdGePoint2d(1, 1));
+  OdGeExtents3d empty;
+  ASSERT_EQ(eOk, odDgModelGetSheetBoundaryExtents(*model, empty));
+  EXPECT_EQ(OdGePoint3d(1, 1, 0), empty.minPoint());
+  EXPECT_EQ(OdGePoint3d(11, 6, 0), empty.maxPoint());
+
+  // The sheet is no content: a sheet model without elements has no box.
+  model->graphicElementIds().clear();
+  model->controlElementIds().clear();
+  OdGeExtents3d content;
+  EXPECT_EQ(eInvalidExtents, odDgSheetModelGetGeomExtents(*model, content));
+  OdSmartPtr<OdDgSolid> shape = OdDgSolid::createObject();
+  const OdInt64 range[6] = {0, 0, 0, 10, 5, 0};
+  ASSERT_EQ(eOk, shape->setRange(range, false));
+  model->addElement(shape.get());
+  EXPECT_EQ(eOk, odDgSheetModelGetGeomExtents(*model, content));
+
+  OdGeExtents3d grown(OdGePoint3d(-4, 0, -1), OdGePoint3d(0, 2, 1));
+  ASSERT_EQ(eOk, odDgModelGetSheetBoundaryExtents(*model, grown));
+  EXPECT_EQ(OdGePoint3d(-4, 0, -1), grown.minPoint());
+  EXPECT_EQ(OdGePoint3d(11, 6, 1), grown.maxPoint());
+}
+
+TEST_F(ModelOperations, OnlyTheFirstViewGroupIsFittedToTheModel)
+{
+  for (const OdDgElementId& g : db->getViewGroupTable()->members())
+    ASSERT_EQ(eOk, g.openObject()->erase(true));
+  EXPECT_FALSE(odDgModelApplyFirstViewGroupSetting(*model));
+
+  model->graphicElementIds().clear();
+  OdSmartPtr<OdDgSolid> shape = OdDgSolid::createObject();
+  const OdInt64 range[6] = {0, 0, 0, 5000, 3000, 0};
+  ASSERT_EQ(eOk, shape->setRange(range, false));
+  model->addElement(shape.get());
+  OdDgViewGroupTablePtr table = db->getViewGroupTable();
+  const OdDgElementId firstId = table->createModelViewGroup(model.get());
+  const OdDgElementId laterId = table->createModelViewGroup(model.get());
+  auto firstView = [](const OdDgElementId& groupId) {
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
+    return OdDgView::cast(group->getViewIds().front().openObject().get());
+  };
+  const std::array<double, 3> low{{-1, -1, -1}}, high{{1, 1, 1}};
+  ASSERT_TRUE(firstView(firstId)->fitToExtents(low, high));
+  ASSERT_TRUE(firstView(laterId)->fitToExtents(low, high));
+  const std::array<double, 3> small = firstView(laterId)->getDelta();
+
+  ASSERT_TRUE(odDgModelApplyFirstViewGroupSetting(*model));
+  EXPECT_GT(firstView(firstId)->getDelta()[0], 1000.0);
+  EXPECT_EQ(small, firstView(laterId)->getDelta());
+}
+
+TEST_F(ModelOperations, DrawingOrderOperationsMoveIdsInTheGraphicList)
+{
+  // Display order changes apply to two-dimensional models.
+  model->setFlagBit0(false);
+  model->graphicElementIds().clear();
+  std::vector<OdDgElementId> ids;
+  for (int i = 0; i < 3; ++i)
+  {
+    OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+    ids.push_back(model->addElement(line.get()));
+  }
+  EXPECT_TRUE(odDgModelBringToFront(*model, {ids[0]}));
+  EXPECT_EQ((std::vector<OdDgElementId>{ids[1], ids[2], ids[0]}), model->graphicElementIds());
+  EXPECT_TRUE(odDgModelSendToBack(*model, {ids[0]}));
+  EXPECT_EQ((std::vector<OdDgElementId>{ids[0], ids[1], ids[2]}), model->graphicElementIds());
+  EXPECT_TRUE(odDgModelBringInFrontOf(*model, {ids[0]}, {ids[1]}));
+  EXPECT_EQ((std::vector<OdDgElementId>{ids[1], ids[0], ids[2]}), model->graphicElementIds());
+  EXPECT_TRUE(odDgModelSendBehind(*model, {ids[2]}, {ids[1]}));
+  EXPECT_EQ((std::vector<OdDgElementId>{ids[2], ids[1], ids[0]}), model->graphicElementIds());
+  EXPECT_FALSE(odDgModelBringToFront(*model, {}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ModelOperations, AnnotativeElementsTakeANewAnnotationScale)
+{
+  model->graphicElementIds().clear();
+  OdSmartPtr<OdDgAnnotationCellHeader2d> annotative = OdDgAnnotationCellHeader2d::createObject();
+  OdSmartPtr<OdDgAnnotationCellHeader2d> plain = OdDgAnnotationCellHeader2d::createObject();
+  model->addElement(annotative.get());
+  model->addElement(plain.get());
+  annotative->setAnnotative(true);
+  ASSERT_TRUE(annotative->isAnnotative());
+  model->setAnnotationScale(2.5);
+  EXPECT_EQ(2.5, model->getAnnotationScale());
+  EXPECT_EQ(2.5, annotative->getAnnotationScale());
+  EXPECT_EQ(1.0, plain->getAnnotationScale());
+  EXPECT_FALSE(plain->isAnnotative());
+}
+
+TEST_F(ModelOperations, SymbologyCachesLoseTheirNewestEntry)
+{
+  model->graphicElementIds().clear();
+  model->controlElementIds().clear();
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgVariablesList> variables = OdDgVariablesList::createObject();
+  model->addElement(line.get());
+  model->addElement(variables.get());
+  OdDgSymbologyCacheEntry overriding;
+  overriding.overrideFlags[0] = 1;
+  for (OdDgElement* e : {static_cast<OdDgElement*>(line.get()), static_cast<OdDgElement*>(variables.get())})
+  {
+    e->pushSymbologyCache(OdDgSymbologyCacheEntry());
+    e->pushSymbologyCache(overriding);
+    ASSERT_TRUE(e->isSymbologyCacheInvalid());
+  }
+  odDgModelInvalidateSymbologyCaches(*model);
+  for (OdDgElement* e : {static_cast<OdDgElement*>(line.get()), static_cast<OdDgElement*>(variables.get())})
+  {
+    EXPECT_EQ(1u, e->symbologyCacheDepth());
+    EXPECT_FALSE(e->isSymbologyCacheInvalid());
+  }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ModelOperations, TheTableNumbersModelsAndMakesTheirViewGroups)
+{
+  ASSERT_EQ(0u, model->getEntryId());
+  db->setLastModelId(0);
+  OdDgModelPtr made = odDgCreateDefaultModel(db.get(), true);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(1u, made->getEntryId());
+  EXPECT_EQ(OdString("Model"), made->getName());
+  EXPECT_EQ(OdString("Default Model"), made->getDescription());
+  EXPECT_TRUE(made->getFlagBit0());
+  EXPECT_TRUE(db->getModelTable()->has(made->elementId()));
+  EXPECT_EQ(db->getModelTable()->elementId(), made->ownerId());
+  EXPECT_EQ(made->elementId().getHandle(), made->fields().getInfo().elementId);
+  const std::vector<OdDgElementId> groups = odDgModelViewGroupIds(*made);
+  ASSERT_EQ(1u, groups.size());
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(groups.front().openObject().get());
+  EXPECT_EQ(OdString("Default for Model"), group->getName());
+
+  // Without a view group, and numbered on.
+  OdDgModelPtr plain = OdDgModel::createObject();
+  EXPECT_EQ(2u, odDgModelTableAdd(db.get(), plain.get(), false));
+  EXPECT_TRUE(odDgModelViewGroupIds(*plain).empty());
+
+  // Found by name without regard to case (the first of equal names) and by
+  // entry id; erased models are not found.
+  plain->setName(OdString("model"));
+  EXPECT_EQ(model->elementId(), odDgModelTableGetAt(db.get(), model->getName().makeUpper()));
+  EXPECT_EQ(made->elementId(), odDgModelTableGetAt(db.get(), OdString("MODEL")));
+  EXPECT_TRUE(odDgModelTableGetAt(db.get(), OdString()).isNull());
+  EXPECT_EQ(plain->elementId(), odDgModelTableGetAtEntryId(db.get(), 2));
+  ASSERT_EQ(eOk, made->erase(true));
+  EXPECT_EQ(plain->elementId(), odDgModelTableGetAt(db.get(), OdString("Model")));
+  EXPECT_TRUE(odDgModelTableGetAtEntryId(db.get(), 1).isNull());
+
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  OdDgModelPtr foreign = OdDgModel::createObject();
+  other->addElement(foreign.get(), 0);
+  EXPECT_EQ(eWrongDatabase, codeOf([&] { odDgModelTableAdd(db.get(), foreign.get(), false); }));
+  EXPECT_FALSE(db->getModelTable()->has(foreign->elementId()));
+  EXPECT_EQ(eNotThatKindOfClass, codeOf([&] { odDgModelTableAdd(db.get(), nullptr, false); }));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ModelOperations, ListedElementsAreBoundToTheModel)
+{
+  model->graphicElementIds().clear();
+  // Owned by something that is not a model: no model up the chain.
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  db->addElement(line.get(), 0, db->getLevelTableId());
+  model->graphicElementIds().push_back(line->elementId());
+  ASSERT_TRUE(line->getRootModelId().isNull());
+  EXPECT_EQ(0, odDgModelSetLevelFromModel(*model, false));
+  EXPECT_TRUE(line->getRootModelId().isNull());
+  EXPECT_EQ(0, odDgModelSetLevelFromModel(*model, true));
+  EXPECT_EQ(model->elementId(), line->getRootModelId());
+}
+} // namespace
