@@ -226,6 +226,11 @@ TEST(DgClassRegistration, AnObjectThatOutlivesTheModuleAnswersNoClass)
 TEST(DgClassRegistration, AStartThatFailsTakesBackEverythingItRegistered)
 {
   ASSERT_FALSE(odDgIsInitialized());
+  {
+    // Platform classes made on first use stay registered: one start and stop
+    // first, so that the comparison sees only what the start must take back.
+    OdDgModuleScope warm;
+  }
   const std::set<std::string> before = dictionaryNames();
   // A class registered by someone else makes the start's own registration
   // of it fail, late in the start.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <map>
 #include <set>
@@ -9,7 +10,9 @@
 
 #include "DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
+#include "DgComplexTree.h"
 #include "DgCompaction.h"
+#include "DgElementRecord.h"
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "DgTables.h"
@@ -60,6 +63,24 @@ std::map<OdUInt64, OdDgByteArray> graphicRecords(OdDgDatabase* db)
     }
   return out;
 }
+// A complex record stores how many records follow as its descendants; the
+// count written is the count of what is written, so erasing a member changes
+// its owners' counts and nothing else. Returns the stored count, or -1.
+long long descendantCountOf(OdDgByteArray& record, bool clear)
+{
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 0);
+  if (!key.header.isComplex())
+    return -1;
+  const std::size_t at = key.header.hasDisplayBlock() ? OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize
+                                                      : OdDgRecord::kHeaderSize;
+  if (at + 4 > record.size())
+    return -1;
+  if (clear)
+    std::memset(record.data() + at, 0, 4);
+  return key.childCount;
+}
+
 } // namespace
 
 TEST(DgnCompressResult, KeepsReasonsInIdOrderAndFiltersByFlags)
@@ -299,8 +320,15 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
       back->forEachStub([&](OdDgElementStub& s) {
         OdDgElementPtr e = OdDgElementId(&s).openObject();
         if (e.get() && e->recordBytes().size() >= OdDgRecord::kHeaderSize)
+        {
           reread[s.handle] = e->recordBytes();
+          const long long stored = descendantCountOf(reread[s.handle], true);
+          if (stored >= 0)
+            EXPECT_EQ(stored, static_cast<long long>(odDgCountDescendants(*e, false))) << std::hex << s.handle;
+        }
       });
+      for (auto& k : kept)
+        descendantCountOf(k.second, true);
       EXPECT_EQ(reread.size(), kept.size());
       EXPECT_TRUE(reread == kept);
       ++erasedFiles;

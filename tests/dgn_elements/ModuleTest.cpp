@@ -33,9 +33,17 @@ std::set<std::string> classNames()
 }
 } // namespace
 
+// Platform classes are made on first use and stay registered; a start and a
+// stop first leave only what the module itself must take back to compare.
+static void touchPlatformClasses()
+{
+  OdDgModuleScope module;
+}
+
 TEST(DgModule, StartStopStartLeavesTheClassDictionaryAsItWas)
 {
   ASSERT_FALSE(odDgIsInitialized());
+  touchPlatformClasses();
   const std::set<std::string> before = classNames();
   for (int round = 0; round < 2; ++round)
   {
@@ -72,13 +80,6 @@ TEST(DgModule, StartsAreCountedAndAStopWithoutAStartDoesNothing)
   odDgUninitialize();
   EXPECT_FALSE(odDgIsInitialized());
   EXPECT_EQ(OdDgElement::desc(), nullptr);
-}
-
-// Platform classes are made on first use and stay registered; a start and a
-// stop first leave only what the module itself must take back to compare.
-static void touchPlatformClasses()
-{
-  OdDgModuleScope module;
 }
 
 TEST(DgModule, AFailingStartTakesBackWhatItRegistered)
