@@ -1,7 +1,9 @@
 // Filling a cell from a model: copies placed in the cell's coordinates,
 // and a failed fill leaves everything as it was.
 #include "DgCellFill.h"
+#include "DgOverrules.h"
 #include "DgUnitDefinition.h"
+#include "OdRxObjectImpl.h"
 #include "SmartSolidsKit.h"
 
 namespace
@@ -163,4 +165,57 @@ TEST_F(DgCellFill, ACellFilledFromItsOwnModelTakesNoCopyOfItself)
   // The copy is a new element of the same database; the model keeps both.
   EXPECT_EQ(kids[0]->database(), db.get());
   EXPECT_EQ(model->graphicElementIds().size(), 2u);
+}
+
+namespace
+{
+// Explodes every element it is asked about into two lines, so that a
+// terrain model has pieces to give.
+class TwoLineExplode : public OdDgTransformOverrule
+{
+public:
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  OdResult explode(const OdDgElement*, OdDgObjectArray& pieces) override
+  {
+    for (double x : {1.0, 2.0})
+    {
+      OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+      l->setStartPoint(OdGePoint3d(x, 0, 0));
+      l->setEndPoint(OdGePoint3d(x, 1, 0));
+      pieces.push_back(OdRxObjectPtr(l.get()));
+    }
+    return eOk;
+  }
+};
+} // namespace
+
+TEST_F(DgCellFill, ATerrainModelIsCopiedAsItsPiecesAndTheSourceGetsThemTakenBack)
+{
+  ASSERT_NE(OdDgTerrain::desc(), nullptr);
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  OdDgElementPtr terrain = OdDgElement::cast(OdDgTerrain::desc()->create().get());
+  const OdDgElementId terrainId = src->addElement(terrain.get(), 0, m->elementId());
+  m->graphicElementIds().push_back(terrainId);
+  const std::vector<OdDgElementId> listBefore = m->graphicElementIds();
+
+  // Without pieces the terrain adds nothing, and is not copied itself.
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  EXPECT_FALSE(odDgAddModelContents(*cell, m, 1));
+  EXPECT_TRUE(children(*cell).empty());
+
+  auto explode = OdRxObjectImpl<TwoLineExplode>::createObject();
+  OdRxOverrule::addOverrule(OdDgTerrain::desc(), explode.get());
+  OdRxOverrule::setIsOverruling(true);
+  const bool filled = odDgAddModelContents(*cell, m, 1);
+  OdRxOverrule::setIsOverruling(false);
+  OdRxOverrule::removeOverrule(OdDgTerrain::desc(), explode.get());
+  EXPECT_TRUE(filled);
+  std::vector<OdDgElementPtr> kids = children(*cell);
+  ASSERT_EQ(kids.size(), 2u);
+  for (const OdDgElementPtr& k : kids)
+    EXPECT_TRUE(k->isKindOf(OdDgLine3d::desc()));
+  // The pieces went into the source model only for the copy.
+  EXPECT_EQ(m->graphicElementIds(), listBefore);
+  EXPECT_FALSE(terrainId.isErased());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DgCellKinds.h"
 #include "DgDatabase.h"
 #include "DgGraphicsElementPE.h"
 #include "DgIdMapping.h"
@@ -43,6 +44,32 @@ OdDgElementPtr toCellDimension(OdDgCellHeaderElement& cell, OdDgElement& clone)
     cell.appendChildId(id);
   db->eraseElement(clone.elementId(), true);
   return converted;
+}
+
+// A terrain model is copied as the elements it explodes into: they join
+// its model first (a source of another database gets them taken back when
+// the fill ends) and their ids stand in for the terrain's. A terrain that
+// gives no pieces contributes nothing.
+void appendTerrainPieces(const OdDgModel& model, const OdDgElement& terrain, std::vector<OdDgElementId>& ids)
+{
+  OdDgObjectArray pieces;
+  if (terrain.explode(pieces) != eOk || pieces.empty())
+    return;
+  OdDgDatabase* db = model.database();
+  OdDgModel& target = const_cast<OdDgModel&>(model);
+  // The model's element list is part of what an aborted fill puts back.
+  db->recordChange(model.elementId());
+  for (const OdRxObjectPtr& piece : pieces)
+  {
+    OdDgElement* e = dynamic_cast<OdDgElement*>(piece.get());
+    if (!e || e->elementId().database() || !e->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    const OdDgElementId id = db->addElement(e, 0, model.elementId());
+    if (id.isNull())
+      continue;
+    target.graphicElementIds().push_back(id);
+    ids.push_back(id);
+  }
 }
 
 void scaleLineStyles(OdDgElement& element, double factor, int depth)
@@ -141,7 +168,8 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
   try
   {
     std::vector<OdDgElementId> ids;
-    for (const OdDgElementId& id : model->graphicElementIds())
+    // A copy: exploded terrain pieces join the model's list as it is walked.
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(model->graphicElementIds()))
     {
       if (id.isNull() || id.isErased())
         continue;
@@ -156,6 +184,11 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
       if (e->isKindOf(OdDgGraphicsElement::desc()) && e->displayHeader().hasDisplayBlock() &&
           e->displayHeader().getPropertyBit(7))
         continue;
+      if (odDgIsTerrainElement(e.get()))
+      {
+        appendTerrainPieces(*model, *e, ids);
+        continue;
+      }
       ids.push_back(id);
     }
     const double factor = odDgCellFillUnitFactor(cell, *model);
