@@ -293,3 +293,42 @@ TEST_F(DgCellHooks, PendingMembersJoinTheDatabaseOnceAndInOrder)
   EXPECT_EQ(resident->ownerId(), owner->elementId());
   EXPECT_EQ(loose->database(), db.get());
 }
+
+TEST_F(DgCellHooks, LoadingAndANewModelGiveTheMembersOfAGroupedHoleTheirReactorBack)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  cell->add(square(0, 0, 10).get());
+  cell->add(square(2, 2, 2).get());
+  ASSERT_TRUE(cell->isGroupedHole());
+  // As a loaded cell's members stand: without reactors.
+  auto strip = [&] {
+    for (const OdDgElementId& k : cell->childIds())
+    {
+      OdDgElementPtr e = k.openObject();
+      for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(e->getReactors()))
+        e->removeReactor(r.get());
+      ASSERT_EQ(holeReactorsOf(k, cell->elementId()), 0);
+    }
+  };
+  strip();
+  cell->afterLoad();
+  for (const OdDgElementId& k : cell->childIds())
+    EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
+  cell->afterLoad();                              // never twice
+  for (const OdDgElementId& k : cell->childIds())
+    EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
+
+  strip();
+  cell->setLevelFromModel(true, false, nullptr);  // the first pass attaches nothing
+  for (const OdDgElementId& k : cell->childIds())
+    EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 0);
+  cell->setLevelFromModel(false, false, nullptr);
+  for (const OdDgElementId& k : cell->childIds())
+    EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
+
+  // A cell that is no grouped hole attaches none.
+  OdSmartPtr<OdDgCellHeader2d> plain = newCell<OdDgCellHeader2d>();
+  plain->add(line(0).get());
+  plain->afterLoad();
+  EXPECT_EQ(holeReactorsOf(plain->childIds().front(), plain->elementId()), 0);
+}

@@ -447,6 +447,22 @@ OdResult OdDgCellHeaderElement::setPropertyBit15(bool on)
   return r;
 }
 
+void OdDgCellHeaderElement::afterLoad()
+{
+  OdDgGraphicsElement::afterLoad();
+  if (!elementId().isNull() && elementId().database() && isGroupedHole())
+    bookGroupedHoleReactors(true);
+}
+
+void OdDgCellHeaderElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+  if (attach)
+    return;
+  if (!elementId().isNull() && elementId().database() && isGroupedHole())
+    bookGroupedHoleReactors(true);
+}
+
 void OdDgCellHeaderElement::bookGroupedHoleReactors(bool attach) const
 {
   adoptPendingMembers();

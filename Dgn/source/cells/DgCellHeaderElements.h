@@ -86,6 +86,11 @@ public:
   // outside a database when `children` is set. OdError(eNoDatabase) for no
   // database.
   void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
+  // After loading, and when told its model afresh (`attach` false), a
+  // resident grouped-hole cell gives each member its reactor (members that
+  // have one for this cell keep just that one).
+  void afterLoad() override;
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   // The undo record of a reordering: the child list as it stood before.
   static constexpr OdInt16 kUndoChildList = 1;
   OdResult applyPartialUndo(OdDgFiler* filer, OdInt16 opcode) override;
