@@ -1,6 +1,10 @@
 // Filling a cell from a model: copies placed in the cell's coordinates,
 // and a failed fill leaves everything as it was.
+#include <cstring>
+
 #include "DgCellFill.h"
+#include "DgCellKinds.h"
+#include "DgCellRecord.h"
 #include "DgOverrules.h"
 #include "DgUnitDefinition.h"
 #include "OdRxObjectImpl.h"
@@ -218,4 +222,88 @@ TEST_F(DgCellFill, ATerrainModelIsCopiedAsItsPiecesAndTheSourceGetsThemTakenBack
   // The pieces went into the source model only for the copy.
   EXPECT_EQ(m->graphicElementIds(), listBefore);
   EXPECT_FALSE(terrainId.isErased());
+}
+
+namespace
+{
+void addBRepLinkage(OdDgElement& e, double scale)
+{
+  OdDgLinkageBytes d(12, 0);
+  d[0] = 4;                                     // kind 4, mode 0
+  std::memcpy(d.data() + 4, &scale, 8);
+  ASSERT_EQ(e.addRawLinkage(0x522E, d.data(), d.size()), eOk);
+}
+
+double brepScale(const OdDgCellHeaderElement& cell)
+{
+  OdDgCellEmbeddedBRep b;
+  return cell.getEmbeddedBRep(b) ? b.scale : -1.0;
+}
+} // namespace
+
+TEST_F(DgCellFill, RescalingReachesTheBodiesOfSolidsAndOnlyThem)
+{
+  struct Case
+  {
+    double stored, factor, expected;
+  } cases[] = {{2.0, 3.0, 6.0}, {0.0, 3.0, 3.0}, {2.0, 1.0 + 1e-12, 2.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.factor);
+    OdSmartPtr<OdDgCellHeader3d> solid = addToModel<OdDgCellHeader3d>();
+    addBRepLinkage(*solid, c.stored);
+    odDgRescaleBRepCell(solid.get(), c.factor);
+    EXPECT_DOUBLE_EQ(brepScale(*solid), c.expected);
+  }
+  // A plain 3D cell passes the factor to a solid inside it.
+  OdSmartPtr<OdDgCellHeader3d> outer = addToModel<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgCellHeader3d> inner = OdDgCellHeader3d::createObject();
+  outer->add(inner.get());
+  addBRepLinkage(*inner, 2.0);
+  odDgRescaleBRepCell(outer.get(), 0.5);
+  EXPECT_DOUBLE_EQ(brepScale(*inner), 1.0);
+  EXPECT_FALSE(outer->hasLinkage(0x522E));
+  // 2D cells and other elements are left alone.
+  OdSmartPtr<OdDgCellHeader2d> flat = addToModel<OdDgCellHeader2d>();
+  odDgRescaleBRepCell(flat.get(), 4.0);
+  EXPECT_FALSE(flat->hasLinkage(0x522E));
+  OdSmartPtr<OdDgLine3d> line = addLine(model, OdGePoint3d(), OdGePoint3d(1, 0, 0));
+  odDgRescaleBRepCell(line.get(), 4.0);
+  EXPECT_FALSE(line->hasLinkage(0x522E));
+  odDgRescaleBRepCell(nullptr, 4.0);
+}
+
+TEST_F(DgCellFill, CopiedSolidsCarryTheInverseUnitFactorInTheirBody)
+{
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  OdDgUnitDefinition unit = m->getMasterUnit();
+  unit.numerator *= 4.0;
+  m->setMasterUnit(unit);
+  // The solid as a file gives it: name and B-rep linkage in its record.
+  OdSmartPtr<OdDgCellHeader3d> proto = OdDgCellHeader3d::createObject();
+  ASSERT_EQ(proto->setName(OdString("Smart Solid")), eOk);
+  addBRepLinkage(*proto, 2.0);
+  OdDgByteArray record;
+  proto->writeRecord(record);
+  OdSmartPtr<OdDgCellHeader3d> solid = OdDgCellHeader3d::createObject();
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), proto->getElementSubType());
+  solid->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m->graphicElementIds().push_back(src->addElement(solid.get(), 0, m->elementId()));
+  ASSERT_DOUBLE_EQ(brepScale(*solid), 2.0);
+  OdSmartPtr<OdDgLine3d> wire = OdDgLine3d::createObject();
+  wire->setEndPoint(OdGePoint3d(1, 0, 0));
+  solid->add(wire.get());
+
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  const double factor = odDgCellFillUnitFactor(*cell, *m);
+  ASSERT_DOUBLE_EQ(factor, 0.25);
+  ASSERT_TRUE(odDgAddModelContents(*cell, m, 1));
+  std::vector<OdDgElementPtr> kids = children(*cell);
+  ASSERT_EQ(kids.size(), 1u);
+  const OdDgCellHeaderElement* copy = dynamic_cast<const OdDgCellHeaderElement*>(kids[0].get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_DOUBLE_EQ(brepScale(*copy), 8.0);
+  EXPECT_DOUBLE_EQ(brepScale(*solid), 2.0);    // the source keeps its own
 }

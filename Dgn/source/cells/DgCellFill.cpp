@@ -227,6 +227,20 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
       if (r != eOk)
         throw OdError(r);
     }
+    // Bodies of solids take the unit change as a factor of their own: the
+    // ratio of the two default models' solid sizes over the unit factor.
+    // Models here keep no solid size, so both count as the largest one and
+    // the ratio is 1. Only the new copies are rescaled: members the cell
+    // had before were placed by whoever added them.
+    if (cell.isKindOf(OdDgCellHeader3d::desc()) && factor > 0.0)
+      for (const OdDgElementId& id : placed)
+      {
+        if (id.isNull() || id.isErased())
+          continue;
+        OdDgElementPtr copy = id.openObject();
+        if (!copy.isNull() && copy->ownerId() == cell.elementId())
+          odDgRescaleBRepCell(copy.get(), 1.0 / factor);
+      }
     rollBackSource();
     cellDb->endTransaction();
   }
