@@ -332,3 +332,27 @@ TEST_F(DgCellHooks, LoadingAndANewModelGiveTheMembersOfAGroupedHoleTheirReactorB
   plain->afterLoad();
   EXPECT_EQ(holeReactorsOf(plain->childIds().front(), plain->elementId()), 0);
 }
+
+TEST_F(DgCellHooks, AClonedSolidKeepsItsPlacementUnderAUnitScale)
+{
+  // A 3D cell of a model in other units: the clone is the same placement,
+  // not scaled once more by the units.
+  OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+  ASSERT_EQ(cell->setOrigin(OdGePoint3d(1, 2, 3)), eOk);
+  ASSERT_EQ(cell->setTransformation(OdGeMatrix3d::scaling(2.0)), eOk);
+  OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+  l->setEndPoint(OdGePoint3d(4, 0, 0));
+  cell->add(l.get());
+  cell->setUnitsFactor(1000.0);
+  OdDgElementPtr made = cell->clone();
+  const OdDgCellHeader3d* copy = dynamic_cast<const OdDgCellHeader3d*>(made.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->getOrigin(), cell->getOrigin());
+  EXPECT_TRUE(copy->getTransformation().isEqualTo(cell->getTransformation()));
+  EXPECT_DOUBLE_EQ(copy->getUnitsFactor(), 1000.0);
+  const std::vector<OdDgElementPtr> members = copy->members(true);
+  ASSERT_EQ(members.size(), 1u);
+  const OdDgLine3d* line = dynamic_cast<const OdDgLine3d*>(members[0].get());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->getEndPoint(), l->getEndPoint());
+}
