@@ -447,10 +447,24 @@ OdResult OdDgCellHeaderElement::setPropertyBit15(bool on)
   return r;
 }
 
+namespace
+{
+// Whether every live member is in memory: deciding the grouped hole reads
+// them all, and members still in the file stay there until someone needs
+// them (their cell then decides when asked).
+bool membersLoaded(const OdDgElement& cell)
+{
+  for (const OdDgElementId& id : cell.childIds())
+    if (!id.isNull() && !id.isErased() && !id.isLoaded())
+      return false;
+  return true;
+}
+} // namespace
+
 void OdDgCellHeaderElement::afterLoad()
 {
   OdDgGraphicsElement::afterLoad();
-  if (!elementId().isNull() && elementId().database() && isGroupedHole())
+  if (!elementId().isNull() && elementId().database() && membersLoaded(*this) && isGroupedHole())
     bookGroupedHoleReactors(true);
 }
 
@@ -459,7 +473,7 @@ void OdDgCellHeaderElement::setLevelFromModel(bool attach, bool children, const 
   OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
   if (attach)
     return;
-  if (!elementId().isNull() && elementId().database() && isGroupedHole())
+  if (!elementId().isNull() && elementId().database() && membersLoaded(*this) && isGroupedHole())
     bookGroupedHoleReactors(true);
 }
 

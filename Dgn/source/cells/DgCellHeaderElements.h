@@ -88,7 +88,8 @@ public:
   void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
   // After loading, and when told its model afresh (`attach` false), a
   // resident grouped-hole cell gives each member its reactor (members that
-  // have one for this cell keep just that one).
+  // have one for this cell keep just that one). A cell with members still
+  // in the file leaves them there and books nothing.
   void afterLoad() override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   // The undo record of a reordering: the child list as it stood before.
