@@ -5,6 +5,8 @@
 #include "DgCellFill.h"
 #include "DgCellKinds.h"
 #include "DgCellRecord.h"
+#include "DgDependencyKinds.h"
+#include "DgLinkageKinds.h"
 #include "DgOverrules.h"
 #include "DgUnitDefinition.h"
 #include "OdRxObjectImpl.h"
@@ -306,4 +308,51 @@ TEST_F(DgCellFill, CopiedSolidsCarryTheInverseUnitFactorInTheirBody)
   ASSERT_NE(copy, nullptr);
   EXPECT_DOUBLE_EQ(brepScale(*copy), 8.0);
   EXPECT_DOUBLE_EQ(brepScale(*solid), 2.0);    // the source keeps its own
+}
+
+TEST_F(DgCellFill, ANamedGroupChoosesWhichElementsAreCopied)
+{
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  OdSmartPtr<OdDgLine3d> a = addLine(m, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  OdSmartPtr<OdDgLine3d> b = addLine(m, OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0));
+  OdSmartPtr<OdDgLine3d> c = addLine(m, OdGePoint3d(0, 2, 0), OdGePoint3d(1, 2, 0));
+  // A group "Doors" of c and a (in that order) plus a handle nothing has,
+  // stored as a named group keeps it: a type 110 header with its name
+  // under string key 43 and a component holding one-handle members.
+  OdDgElementPtr group = OdDgElement::cast(OdDgNamedGroupHeader::desc()->create().get());
+  group->setStringLinkageText(43, OdString("Doors"));
+  const OdDgElementId groupId = src->addElement(group.get(), 0, m->elementId());
+  m->controlElementIds().push_back(groupId);
+  OdDgElementPtr component = OdDgElement::cast(OdDgNamedGroupComponent::desc()->create().get());
+  OdSmartPtr<OdDgDepLinkageElementIdVImpl> members = OdDgDepLinkageElementIdVImpl::createObject();
+  for (OdUInt64 handle : {c->elementId().getHandle(), OdUInt64(0x7FFFFF), a->elementId().getHandle()})
+  {
+    OdDgDepElementIdV entry;
+    entry.elementHandle = handle;
+    members->append(entry);
+  }
+  const OdDgLinkageBytes whole = odDgLinkageStoredForm(*members);
+  ASSERT_GT(whole.size(), 4u);
+  ASSERT_EQ(component->addRawLinkage(0x56D0, whole.data() + 4, whole.size() - 4), eOk);
+  group->appendChildId(src->addElement(component.get(), 0, groupId));
+
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  ASSERT_TRUE(odDgAddModelContents(*cell, m, 1, OdString("Doors")));
+  std::vector<OdDgElementPtr> kids = children(*cell);
+  ASSERT_EQ(kids.size(), 2u);
+  std::vector<double> ys;
+  for (const OdDgElementPtr& k : kids)
+  {
+    OdSmartPtr<OdDgLine3d> l = k;
+    ASSERT_FALSE(l.isNull());
+    ys.push_back(l->getStartPoint().y);
+  }
+  // In member order: c before a (the placement keeps y ordering).
+  EXPECT_GT(ys[0], ys[1]);
+
+  // A name no group has copies the whole model.
+  OdSmartPtr<OdDgCellHeader3d> all = addToModel<OdDgCellHeader3d>();
+  ASSERT_TRUE(odDgAddModelContents(*all, m, 1, OdString("doors")));
+  EXPECT_EQ(children(*all).size(), 3u);
 }

@@ -5,6 +5,7 @@
 
 #include "DgCellKinds.h"
 #include "DgDatabase.h"
+#include "DgDependencyKinds.h"
 #include "DgGraphicsElementPE.h"
 #include "DgIdMapping.h"
 #include "DgUnitDefinition.h"
@@ -70,6 +71,51 @@ void appendTerrainPieces(const OdDgModel& model, const OdDgElement& terrain, std
     target.graphicElementIds().push_back(id);
     ids.push_back(id);
   }
+}
+
+// The one-handle members of the model's first named group called `name`
+// (string linkage key 43 of a type 110 control element), in member order:
+// components in child order, their dependency linkages in order, entries in
+// order. One-handle members live in linkages of root type 1; longer paths
+// lead into references and are not the model's own elements.
+std::vector<OdDgElementId> namedGroupMembers(const OdDgModel& model, const OdString& name)
+{
+  std::vector<OdDgElementId> out;
+  OdDgDatabase* db = model.database();
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(model.controlElementIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr group = id.openObject();
+    if (group.isNull() || group->getElementType() != 110 || group->getStringLinkageText(43) != name)
+      continue;
+    for (const OdDgElementId& c : std::vector<OdDgElementId>(group->childIds()))
+    {
+      if (c.isNull() || c.isErased())
+        continue;
+      OdDgElementPtr component = c.openObject();
+      if (component.isNull())
+        continue;
+      for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : component->getLinkageObjects())
+      {
+        OdSmartPtr<OdDgDepLinkageElementIdVImpl> members = OdDgDepLinkageElementIdVImpl::cast(linkage.get());
+        if (members.isNull())
+          continue;
+        for (OdUInt32 i = 0; i < members->getCount(); ++i)
+        {
+          const OdDgElementId member = db->getElementId(members->getAt(i).elementHandle);
+          if (member.isNull() || member.isErased())
+            continue;
+          OdDgElementPtr e = member.openObject();
+          if (!e.isNull() && e->isKindOf(OdDgGraphicsElement::desc()))
+            out.push_back(member);
+        }
+      }
+    }
+    // Only the first group of that name counts.
+    break;
+  }
+  return out;
 }
 
 void scaleLineStyles(OdDgElement& element, double factor, int depth)
@@ -141,7 +187,8 @@ double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel
   return std::isfinite(r) && r > 0.0 ? r : 1.0;
 }
 
-bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption)
+bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption,
+                          const OdString& namedGroup)
 {
   cell.assertWriteEnabled(true, true);
   OdDgDatabase* cellDb = cell.database();
@@ -168,8 +215,15 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
   try
   {
     std::vector<OdDgElementId> ids;
-    // A copy: exploded terrain pieces join the model's list as it is walked.
-    for (const OdDgElementId& id : std::vector<OdDgElementId>(model->graphicElementIds()))
+    // The members of the named group when one is named and has any, else
+    // every graphic element of the model (a copy: exploded terrain pieces
+    // join the model's list as it is walked).
+    std::vector<OdDgElementId> candidates;
+    if (!namedGroup.isEmpty())
+      candidates = namedGroupMembers(*model, namedGroup);
+    if (candidates.empty())
+      candidates = model->graphicElementIds();
+    for (const OdDgElementId& id : candidates)
     {
       if (id.isNull() || id.isErased())
         continue;
