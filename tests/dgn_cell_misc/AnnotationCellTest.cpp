@@ -183,6 +183,57 @@ TEST_F(DgAnnotationCells, TheExtensionReachesEachAnnotativeClass)
   EXPECT_TRUE(OdDgAnnotativeObjectPE::cast(OdDgModel::desc()->create().get()).get() != nullptr);
 }
 
+TEST_F(DgAnnotationCells, DetailingSymbolsAndReferencesAnswerThroughTheirOwnAnnotationValues)
+{
+  struct Case
+  {
+    const char* label;
+    OdRxClass* cls;
+  } symbols[] = {{"title text 2d", OdDgTitleText2d::desc()},         {"section marker 3d", OdDgSectionMarker3d::desc()},
+                 {"arrow marker 2d", OdDgArrowMarker2d::desc()},    {"detail marker 3d", OdDgDetailMarker3d::desc()}};
+  for (const Case& c : symbols)
+  {
+    SCOPED_TRACE(c.label);
+    ASSERT_NE(c.cls, nullptr);
+    OdDgElementPtr e = OdDgElement::cast(c.cls->create().get());
+    auto pe = OdDgAnnotativeObjectPE::cast(e.get());
+    ASSERT_FALSE(pe.isNull());
+    EXPECT_FALSE(pe->isAnnotative(e.get()));
+    EXPECT_EQ(pe->getAnnotationScale(e.get()), 1.0);
+    // Not annotative: a new scale is not taken.
+    pe->setAnnotationScale(e.get(), 4.0);
+    EXPECT_FALSE(pe->isAnnotative(e.get()));
+    EXPECT_EQ(storedScale(*e), -1.0);
+    // Switched on, the symbol carries the annotation X-attribute and takes
+    // scales from then on; switched off it loses the attribute.
+    pe->setAnnotative(e.get(), true);
+    EXPECT_TRUE(pe->isAnnotative(e.get()));
+    pe->setAnnotationScale(e.get(), 4.0);
+    EXPECT_EQ(pe->getAnnotationScale(e.get()), 4.0);
+    EXPECT_EQ(storedScale(*e), 4.0);
+    pe->setAnnotative(e.get(), false);
+    EXPECT_FALSE(pe->isAnnotative(e.get()));
+    EXPECT_EQ(storedScale(*e), -1.0);
+  }
+
+  // A shared cell reference answers through its own accessors: switched on
+  // it takes the scale, switched off it does not.
+  OdDgElementPtr ref = OdDgElement::cast(OdDgSharedCellReference::desc()->create().get());
+  OdDgSharedCellReference* r = dynamic_cast<OdDgSharedCellReference*>(ref.get());
+  ASSERT_NE(r, nullptr);
+  auto pe = OdDgAnnotativeObjectPE::cast(ref.get());
+  ASSERT_FALSE(pe.isNull());
+  EXPECT_FALSE(pe->isAnnotative(ref.get()));
+  pe->setAnnotationScale(ref.get(), 2.0);
+  EXPECT_EQ(pe->getAnnotationScale(ref.get()), 1.0);
+  pe->setAnnotative(ref.get(), true);
+  EXPECT_EQ(pe->isAnnotative(ref.get()), r->isAnnotative());
+  ASSERT_TRUE(r->isAnnotative());
+  pe->setAnnotationScale(ref.get(), 2.0);
+  EXPECT_EQ(pe->getAnnotationScale(ref.get()), r->getAnnotationScale());
+  EXPECT_EQ(r->getAnnotationScale(), 2.0);
+}
+
 TEST_F(DgAnnotationCells, TheExtensionCountsReferencesButNeverDeletesItself)
 {
   OdDgAnnotativeObjectPE pe;

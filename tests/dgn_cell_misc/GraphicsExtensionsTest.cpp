@@ -2,7 +2,10 @@
 // display style and line-style data.
 #include <gtest/gtest.h>
 
+#include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgHostAppServices.h"
+#include "OdError.h"
 #include "DgGraphicsElementPE.h"
 #include "DgModule.h"
 #include "OdRxObjectImpl.h"
@@ -67,6 +70,56 @@ TEST_F(DgGraphicsExtensions, DisplayStyleNumbersAndMissingStyles)
   // No record: no display style, stored as -1.
   EXPECT_EQ(pe->setDisplayStyle(line.get(), nullptr), eOk);
   EXPECT_EQ(line->getDisplayStyleIndex(), -1);
+  EXPECT_TRUE(pe->getDisplayStyle(line.get(), kDgForRead).isNull());
+}
+
+TEST_F(DgGraphicsExtensions, DisplayStylesAreFoundByTheIdOfTheirStyleXAttribute)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgDisplayStyleTable> table = db->getDisplayStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  // Entries of the table: two styles and an element of another class that
+  // carries a style X-attribute as well.
+  auto entry = [&](OdRxClass* cls, OdUInt32 number) {
+    OdDgElementPtr e = OdDgElement::cast(cls->create().get());
+    EXPECT_EQ(e->addXAttribute(0x58660000, number, OdDgByteArray{1, 2, 3, 4}), number);
+    const OdDgElementId id = db->addElement(e.get(), 0, table->elementId());
+    table->appendChildId(id);
+    return e;
+  };
+  OdDgElementPtr shaded = entry(OdDgDisplayStyleTableRecord::desc(), 4);
+  OdDgElementPtr wire = entry(OdDgDisplayStyleTableRecord::desc(), 9);
+  entry(OdDgApplicationData::desc(), 12);
+
+  db->addElement(line.get(), 0);
+  auto pe = extensionOf<OdDgDisplayStyleGraphicsElementPE>(line.get());
+  struct Case
+  {
+    OdInt32 number;
+    const OdDgElement* found;
+  } cases[] = {{4, shaded.get()}, {9, wire.get()}, {5, nullptr}, {-1, nullptr}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.number);
+    ASSERT_EQ(line->setDisplayStyleIndex(c.number), eOk);
+    EXPECT_EQ(pe->getDisplayStyle(line.get(), kDgForRead).get(), c.found);
+  }
+  // The entry with number 12 is no display style.
+  ASSERT_EQ(line->setDisplayStyleIndex(12), eOk);
+  EXPECT_THROW(pe->getDisplayStyle(line.get(), kDgForRead), OdError);
+
+  // Setting stores the record's number; a record without its X-attribute
+  // or of another class changes nothing.
+  EXPECT_EQ(pe->setDisplayStyle(line.get(), wire.get()), eOk);
+  EXPECT_EQ(line->getDisplayStyleIndex(), 9);
+  OdDgElementPtr bare = OdDgElement::cast(OdDgDisplayStyleTableRecord::desc()->create().get());
+  EXPECT_EQ(pe->setDisplayStyle(line.get(), bare.get()), eInvalidInput);
+  EXPECT_EQ(pe->setDisplayStyle(line.get(), line.get()), eNotThatKindOfClass);
+  EXPECT_EQ(line->getDisplayStyleIndex(), 9);
+  // An erased entry is not found.
+  db->eraseElement(wire->elementId(), true);
   EXPECT_TRUE(pe->getDisplayStyle(line.get(), kDgForRead).isNull());
 }
 

@@ -89,7 +89,9 @@ TEST_F(GraphicOperations, GradientFillWithAndWithoutEnable)
 
 TEST_F(GraphicOperations, TransparencyReachesTheChildrenWhenAsked)
 {
-  OdSmartPtr<OdDgCellHeader3d> cell = add<OdDgCellHeader3d>();
+  // A complex element with a component (cells keep their own symbology and
+  // hand the defaults only to loose members: tests/dgn_cells).
+  OdSmartPtr<OdDgComplexString> cell = add<OdDgComplexString>();
   OdDgElementPtr child = cell->addNewChild(OdDgLine3d::desc());
   ASSERT_FALSE(child.isNull());
   EXPECT_EQ(cell->setTransparency(0x02000080u, false), eOk);
@@ -107,7 +109,9 @@ TEST_F(GraphicOperations, DatabaseDefaultsAreTheActiveSymbology)
   db->setActiveLineStyleEntryId(2);
   db->setActiveLineWeight(4);
 
-  OdSmartPtr<OdDgCellHeader3d> cell = add<OdDgCellHeader3d>();
+  // A complex element with a component (cells keep their own symbology and
+  // hand the defaults only to loose members: tests/dgn_cells).
+  OdSmartPtr<OdDgComplexString> cell = add<OdDgComplexString>();
   OdDgElementPtr child = cell->addNewChild(OdDgLine3d::desc());
   ASSERT_FALSE(child.isNull());
   cell->setDatabaseDefaults(db.get(), false);

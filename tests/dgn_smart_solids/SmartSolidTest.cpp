@@ -448,3 +448,68 @@ TEST_F(DgSmartSolid, AShortBRepLinkageMarksTheCellButGivesNoKindOrScale)
   addBRepLinkage(*nan, 0, -2.0);              // only the first linkage counts
   EXPECT_EQ(pe->getBodyKind(nan.get()), 2u);
 }
+
+TEST_F(DgSmartSolid, AChangedSolidNumbersAndSumsItsStoreComponentsWhenWritten)
+{
+  addBRepLinkage(*cell);
+  const std::vector<OdUInt8> body = block(2 * kOdDgBRepChunkSize + 5);
+  odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+  std::vector<OdDgElementPtr> parts = children(*cell);
+  ASSERT_EQ(parts.size(), 3u);
+  // Words gone astray: another numbering, count, tags, checksum and length.
+  const OdUInt32 forms[] = {5, 9, 7};
+  for (std::size_t i = 0; i < parts.size(); ++i)
+  {
+    OdSmartPtr<OdDgDgnStoreComponent> c = parts[i];
+    ASSERT_EQ(c->setFormWord(forms[i]), eOk);
+  }
+  OdSmartPtr<OdDgDgnStoreComponent> first = parts[0];
+  ASSERT_EQ(first->setSizeWord(0), eOk);
+  ASSERT_EQ(first->setExtWord1(1), eOk);
+  ASSERT_EQ(first->setExtWord3(0xDEAD), eOk);
+  ASSERT_EQ(first->setExtWord4(1), eOk);
+  std::vector<OdUInt8> back;
+  ASSERT_FALSE(odDgGetRecordBRepBytes(*cell, back));
+
+  // Writing the changed cell puts them in child order again.
+  ASSERT_EQ(cell->setOrigin(OdGePoint3d(1, 2, 3)), eOk);
+  OdDgByteArray record;
+  cell->writeRecord(record);
+  for (std::size_t i = 0; i < parts.size(); ++i)
+  {
+    OdSmartPtr<OdDgDgnStoreComponent> c = parts[i];
+    EXPECT_EQ(c->getFormWord(), i);
+  }
+  EXPECT_EQ(first->getSizeWord(), 2u);
+  EXPECT_EQ(first->getExtWord1(), kOdDgBRepTag1);
+  EXPECT_EQ(first->getExtWord2(), kOdDgBRepTag2);
+  EXPECT_EQ(first->getExtWord3(), odDgXorChecksum32(body));
+  EXPECT_EQ(first->getExtWord4(), body.size());
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
+  EXPECT_EQ(back, body);
+  // The others keep their own size words.
+  OdSmartPtr<OdDgDgnStoreComponent> second = parts[1];
+  EXPECT_EQ(second->getSizeWord(), kOdDgBRepChunkSize);
+}
+
+TEST_F(DgSmartSolid, StoreComponentsOfCellsWithoutABodyAreLeftAsTheyAre)
+{
+  // A plain 3D cell (no B-rep linkage, no solid name) holding a component.
+  const std::vector<OdUInt8> body = block(10);
+  OdSmartPtr<OdDgCellHeader3d> solid = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*solid);
+  odDgWriteDgnStoreChunks(solid.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+  OdSmartPtr<OdDgDgnStoreComponent> c = children(*solid)[0];
+  ASSERT_EQ(c->setFormWord(3), eOk);
+  ASSERT_EQ(solid->removeLinkages(0x522E), 1u);
+  ASSERT_EQ(pe->getBRepEntityType(solid.get()), OdDgBRepEntityPE::eNotBRepEntity);
+  odDgRenumberBRepStore(*solid);
+  EXPECT_EQ(c->getFormWord(), 3u);
+  // A solid in order is not touched: its component stays unmodified.
+  addBRepLinkage(*solid);
+  ASSERT_EQ(c->setFormWord(0), eOk);
+  odDgRenumberBRepStore(*solid);
+  c->setModified(false);
+  odDgRenumberBRepStore(*solid);
+  EXPECT_FALSE(c->isModified());
+}

@@ -2,7 +2,8 @@
 // fields, embedded B-rep and clip linkages, annotation attribute and kinds
 // are asked, the cell is written back, converted, transformed and drawn.
 // Then cells made with untrusted transformations (NaN, infinities, zero
-// axes) move their members. Every path must end without a crash.
+// axes) move their members, and a resident cell is handed untrusted undo
+// records of its child list. Every path must end without a crash.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,7 +11,11 @@
 #include "DgCellKinds.h"
 #include "DgCellRecord.h"
 #include "DgElement.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgModule.h"
+#include "DgUndoFiler.h"
+#include "OdMemoryStream.h"
 #include "FuzzInput.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
@@ -155,6 +160,26 @@ void placed(FuzzInput& in)
   cell->explode(pieces);
   cell->convertTo2d();
 }
+// A child list record from untrusted bytes: refused, or a list of ids the
+// reading filer trusts; the cell gets its own list back afterwards.
+void childListUndo(OdDgCellHeaderElement& cell, const std::uint8_t* data, std::size_t size)
+{
+  const std::vector<OdDgElementId> own = cell.childIds();
+  OdMemoryStreamPtr stream = OdMemoryStream::create(size + 1);
+  if (size)
+    stream->putBytes(data, size);
+  OdDgUndoFilerPtr filer = OdDgUndoFiler::createForReading(stream.get(), cell.database());
+  const OdResult r = cell.applyPartialUndo(filer.get(), OdDgCellHeaderElement::kUndoChildList);
+  if (r != eOk && cell.childIds() != own)
+    __builtin_trap();
+  for (const OdDgElementId& id : cell.childIds())
+    if (id.isNull())
+      __builtin_trap();
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(cell.childIds()))
+    cell.removeChildId(id);
+  for (const OdDgElementId& id : own)
+    cell.appendChildId(id);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -166,6 +191,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   try
   {
     placed(in);
+  }
+  catch (const OdError&)
+  {
+  }
+  static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  static OdDgDatabasePtr db = services->createDatabase();
+  static OdSmartPtr<OdDgCellHeader2d> resident = [] {
+    OdSmartPtr<OdDgCellHeader2d> c = OdDgCellHeader2d::createObject();
+    db->addElement(c.get(), 0);
+    for (int i = 0; i < 3; ++i)
+      c->add(OdDgLine2d::createObject().get());
+    return c;
+  }();
+  try
+  {
+    childListUndo(*resident, data, size);
   }
   catch (const OdError&)
   {

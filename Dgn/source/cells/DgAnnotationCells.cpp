@@ -263,9 +263,10 @@ double odDgDrawAnnotationScale(const OdDgElement& element, const OdGiWorldDraw*)
 
 // ---------------------------------------------------------------------------
 // The annotative-object extension. Each operation tries the classes in one
-// order and uses the first that matches. Classes whose annotation values
-// live in records this library does not read yet (dimensions, detailing
-// symbols, shared cell references, tables) answer as other classes do.
+// order and uses the first that matches. Detailing symbols keep their
+// annotation scale in the cell's annotation X-attribute, whose presence
+// makes them annotative. Dimensions and tables keep theirs in records this
+// library does not read yet: they answer as other classes do.
 
 namespace
 {
@@ -274,18 +275,29 @@ T* as(const OdDgElement* e)
 {
   return const_cast<T*>(dynamic_cast<const T*>(e));
 }
+
+OdDgCellHeaderElement* detailingSymbol(const OdDgElement* e)
+{
+  if (!(e->isKindOf(OdDgDetailingSymbolCellHeader2d::desc()) || e->isKindOf(OdDgDetailingSymbolCellHeader3d::desc())))
+    return nullptr;
+  return as<OdDgCellHeaderElement>(e);
+}
 } // namespace
 
 bool OdDgAnnotativeObjectPE::isAnnotative(const OdDgElement* e) const
 {
   if (!e)
     return false;
+  if (OdDgCellHeaderElement* d = detailingSymbol(e))
+    return d->hasAnnotationScale();
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
     return c->isAnnotative();
   if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
     return c->isAnnotative();
   if (auto* m = as<OdDgModel>(e))
     return m->getFlagBit6();
+  if (auto* r = as<OdDgSharedCellReference>(e))
+    return r->isAnnotative();
   if (auto* t = as<OdDgTextElement>(e))
     return t->getAnnotationFlag();
   if (auto* n = as<OdDgTextNodeElement>(e))
@@ -297,6 +309,11 @@ void OdDgAnnotativeObjectPE::setAnnotative(OdDgElement* e, bool on) const
 {
   if (!e)
     return;
+  if (OdDgCellHeaderElement* d = detailingSymbol(e))
+  {
+    d->setAnnotationScale(on, d->getAnnotationScale());
+    return;
+  }
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
     return c->setAnnotative(on);
   if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
@@ -305,6 +322,11 @@ void OdDgAnnotativeObjectPE::setAnnotative(OdDgElement* e, bool on) const
   {
     m->assertWriteEnabled();
     return m->setFlagBit6(on);
+  }
+  if (auto* r = as<OdDgSharedCellReference>(e))
+  {
+    r->setAnnotative(on);
+    return;
   }
   if (auto* t = as<OdDgTextElement>(e))
   {
@@ -319,12 +341,16 @@ double OdDgAnnotativeObjectPE::getAnnotationScale(const OdDgElement* e) const
 {
   if (!e)
     return 1.0;
+  if (OdDgCellHeaderElement* d = detailingSymbol(e))
+    return d->getAnnotationScale();
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
     return c->getAnnotationScale();
   if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
     return c->getAnnotationScale();
   if (auto* m = as<OdDgModel>(e))
     return m->getAnnotationScale();
+  if (auto* r = as<OdDgSharedCellReference>(e))
+    return r->getAnnotationScale();
   if (auto* t = as<OdDgTextElement>(e))
     return t->getAnnotationScale();
   if (auto* n = as<OdDgTextNodeElement>(e))
@@ -336,8 +362,14 @@ void OdDgAnnotativeObjectPE::setAnnotationScale(OdDgElement* e, double scale) co
 {
   if (!e)
     return;
-  // Annotation cells and models always take the scale; texts and text
-  // nodes only while they are annotative.
+  // Annotation cells and models always take the scale; the others only
+  // while they are annotative.
+  if (OdDgCellHeaderElement* d = detailingSymbol(e))
+  {
+    if (d->hasAnnotationScale())
+      d->setAnnotationScale(true, scale);
+    return;
+  }
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
   {
     c->setAnnotationScale(scale);
@@ -350,6 +382,12 @@ void OdDgAnnotativeObjectPE::setAnnotationScale(OdDgElement* e, double scale) co
   }
   if (auto* m = as<OdDgModel>(e))
     return m->setAnnotationScale(scale);
+  if (auto* r = as<OdDgSharedCellReference>(e))
+  {
+    if (r->isAnnotative())
+      r->setAnnotationScale(scale);
+    return;
+  }
   if (auto* t = as<OdDgTextElement>(e))
   {
     if (t->getAnnotationFlag())

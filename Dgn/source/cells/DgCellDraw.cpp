@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "DgCellHeaderNesting.h"
+#include "DgCellLeafSymbology.h"
 #include "DgGradientFill.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
@@ -134,6 +135,8 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
   if (leafDrawn)
   {
     leaf->setAttributes(traits);
+    if (traits)
+      odDgApplyLeafLayerAndMaterial(*this, *leaf, *traits);
     // A body has no line style of its own.
     if (traits && isBRepEntity())
       traits->setLineType(nullptr);

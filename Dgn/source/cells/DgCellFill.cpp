@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DgCellKinds.h"
 #include "DgDatabase.h"
+#include "DgDependencyKinds.h"
 #include "DgGraphicsElementPE.h"
 #include "DgIdMapping.h"
 #include "DgUnitDefinition.h"
@@ -43,6 +45,77 @@ OdDgElementPtr toCellDimension(OdDgCellHeaderElement& cell, OdDgElement& clone)
     cell.appendChildId(id);
   db->eraseElement(clone.elementId(), true);
   return converted;
+}
+
+// A terrain model is copied as the elements it explodes into: they join
+// its model first (a source of another database gets them taken back when
+// the fill ends) and their ids stand in for the terrain's. A terrain that
+// gives no pieces contributes nothing.
+void appendTerrainPieces(const OdDgModel& model, const OdDgElement& terrain, std::vector<OdDgElementId>& ids)
+{
+  OdDgObjectArray pieces;
+  if (terrain.explode(pieces) != eOk || pieces.empty())
+    return;
+  OdDgDatabase* db = model.database();
+  OdDgModel& target = const_cast<OdDgModel&>(model);
+  // The model's element list is part of what an aborted fill puts back.
+  db->recordChange(model.elementId());
+  for (const OdRxObjectPtr& piece : pieces)
+  {
+    OdDgElement* e = dynamic_cast<OdDgElement*>(piece.get());
+    if (!e || e->elementId().database() || !e->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    const OdDgElementId id = db->addElement(e, 0, model.elementId());
+    if (id.isNull())
+      continue;
+    target.graphicElementIds().push_back(id);
+    ids.push_back(id);
+  }
+}
+
+// The one-handle members of the model's first named group called `name`
+// (string linkage key 43 of a type 110 control element), in member order:
+// components in child order, their dependency linkages in order, entries in
+// order. One-handle members live in linkages of root type 1; longer paths
+// lead into references and are not the model's own elements.
+std::vector<OdDgElementId> namedGroupMembers(const OdDgModel& model, const OdString& name)
+{
+  std::vector<OdDgElementId> out;
+  OdDgDatabase* db = model.database();
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(model.controlElementIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr group = id.openObject();
+    if (group.isNull() || group->getElementType() != 110 || group->getStringLinkageText(43) != name)
+      continue;
+    for (const OdDgElementId& c : std::vector<OdDgElementId>(group->childIds()))
+    {
+      if (c.isNull() || c.isErased())
+        continue;
+      OdDgElementPtr component = c.openObject();
+      if (component.isNull())
+        continue;
+      for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : component->getLinkageObjects())
+      {
+        OdSmartPtr<OdDgDepLinkageElementIdVImpl> members = OdDgDepLinkageElementIdVImpl::cast(linkage.get());
+        if (members.isNull())
+          continue;
+        for (OdUInt32 i = 0; i < members->getCount(); ++i)
+        {
+          const OdDgElementId member = db->getElementId(members->getAt(i).elementHandle);
+          if (member.isNull() || member.isErased())
+            continue;
+          OdDgElementPtr e = member.openObject();
+          if (!e.isNull() && e->isKindOf(OdDgGraphicsElement::desc()))
+            out.push_back(member);
+        }
+      }
+    }
+    // Only the first group of that name counts.
+    break;
+  }
+  return out;
 }
 
 void scaleLineStyles(OdDgElement& element, double factor, int depth)
@@ -114,7 +187,8 @@ double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel
   return std::isfinite(r) && r > 0.0 ? r : 1.0;
 }
 
-bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption)
+bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption,
+                          const OdString& namedGroup)
 {
   cell.assertWriteEnabled(true, true);
   OdDgDatabase* cellDb = cell.database();
@@ -141,7 +215,15 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
   try
   {
     std::vector<OdDgElementId> ids;
-    for (const OdDgElementId& id : model->graphicElementIds())
+    // The members of the named group when one is named and has any, else
+    // every graphic element of the model (a copy: exploded terrain pieces
+    // join the model's list as it is walked).
+    std::vector<OdDgElementId> candidates;
+    if (!namedGroup.isEmpty())
+      candidates = namedGroupMembers(*model, namedGroup);
+    if (candidates.empty())
+      candidates = model->graphicElementIds();
+    for (const OdDgElementId& id : candidates)
     {
       if (id.isNull() || id.isErased())
         continue;
@@ -156,6 +238,11 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
       if (e->isKindOf(OdDgGraphicsElement::desc()) && e->displayHeader().hasDisplayBlock() &&
           e->displayHeader().getPropertyBit(7))
         continue;
+      if (odDgIsTerrainElement(e.get()))
+      {
+        appendTerrainPieces(*model, *e, ids);
+        continue;
+      }
       ids.push_back(id);
     }
     const double factor = odDgCellFillUnitFactor(cell, *model);
@@ -194,6 +281,20 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
       if (r != eOk)
         throw OdError(r);
     }
+    // Bodies of solids take the unit change as a factor of their own: the
+    // ratio of the two default models' solid sizes over the unit factor.
+    // Models here keep no solid size, so both count as the largest one and
+    // the ratio is 1. Only the new copies are rescaled: members the cell
+    // had before were placed by whoever added them.
+    if (cell.isKindOf(OdDgCellHeader3d::desc()) && factor > 0.0)
+      for (const OdDgElementId& id : placed)
+      {
+        if (id.isNull() || id.isErased())
+          continue;
+        OdDgElementPtr copy = id.openObject();
+        if (!copy.isNull() && copy->ownerId() == cell.elementId())
+          odDgRescaleBRepCell(copy.get(), 1.0 / factor);
+      }
     rollBackSource();
     cellDb->endTransaction();
   }

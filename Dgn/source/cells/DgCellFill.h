@@ -14,12 +14,15 @@ class OdDgModel;
 // then copies the model's live graphic elements (raster frames and
 // elements with properties bit 0x0080 left out) with the database's clone
 // (`cloningOption` is its duplicate-record mode, 1 to 5) and places them.
-// True when the cell has more children afterwards.
+// True when the cell has more children afterwards. With `namedGroup` the
+// one-handle graphic members of the model's named group of that name are
+// copied instead, when it has any.
 //
 // OdError(eNotInDatabase) when the cell or the model belongs to no
 // database. Any other failure answers false and leaves the cell, its
 // database and the model's database as they were.
-bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption);
+bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption,
+                          const OdString& namedGroup = OdString());
 
 // The matrix that places a model's elements in a cell: translation by the
 // cell origin, times the cell's transformation (a 2D cell's 2 by 2 part,

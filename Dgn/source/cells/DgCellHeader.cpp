@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "DgDatabase.h"
 #include "DgCellHeaderNesting.h"
 #include "DgElementIterator.h"
 #include "DgOwnFields.h"
+#include "DgPendingMembers.h"
+#include "DgAssocRegionElements.h"
+#include "DgUndoFiler.h"
 #include "OdError.h"
 
 using odDgOwnFields::changeFields;
@@ -291,29 +295,16 @@ bool OdDgCellHeaderElement::isNormalCell() const
 
 void OdDgCellHeaderElement::adoptPendingMembers() const
 {
-  OdDgDatabase* db = elementId().database();
-  if (!db || m_pending.empty())
+  if (!elementId().database() || m_pending.empty())
     return;
   OdDgCellNesting nesting;
   if (!nesting.ok())
     return;
-  OdDgCellHeaderElement* self = const_cast<OdDgCellHeaderElement*>(this);
-  std::vector<OdDgElementPtr> pending;
-  pending.swap(m_pending);
-  for (const OdDgElementPtr& e : pending)
-  {
-    OdDgElementId id = e->elementId();
-    if (id.database() == nullptr)
-      id = db->addElement(e.get(), 0, elementId());
-    if (id.isNull())
-      continue;
-    e->setOwnerId(elementId());
-    if (!self->hasChild(id))
-      self->appendChildId(id);
+  odDgAdoptPendingMembers(const_cast<OdDgCellHeaderElement&>(*this), m_pending, [](OdDgElement& e) {
     // A nested cell brings its own pending members along.
-    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(e.get()))
+    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(&e))
       inner->adoptPendingMembers();
-  }
+  });
 }
 
 std::vector<OdDgElementPtr> OdDgCellHeaderElement::members(bool skipErased) const
@@ -395,7 +386,7 @@ void OdDgCellHeaderElement::add(OdDgElement* element)
     if (dynamic_cast<const OdDgCellHeaderElement*>(owner.get()))
       throw OdError(eAlreadyInDb);
   }
-  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  setGraphicsChangedFlag(true);
   if (!db)
   {
     // Kept until the cell joins a database; listed once.
@@ -427,6 +418,146 @@ void OdDgCellHeaderElement::add(OdDgElement* element)
     element->storeModelId(model);
   m_groupedHoleKnown = false;
   setModified(true);
+  // A member of a grouped-hole cell tells the cell when it changes, so
+  // that the cell's cached area goes.
+  if (db && !elementId().isNull() && isGroupedHole())
+    odDgAttachGroupedHoleItemReactor(element->elementId(), elementId());
+}
+
+void OdDgCellHeaderElement::setGraphicsChangedFlag(bool changed)
+{
+  // A copy: arming may make the reactor's owner change the list.
+  const std::vector<OdDgElementReactorPtr> reactors = getReactors();
+  for (const OdDgElementReactorPtr& r : reactors)
+    if (OdDgAssocRegionItemReactor* region = dynamic_cast<OdDgAssocRegionItemReactor*>(r.get()))
+    {
+      region->setArmed(true);
+      break;
+    }
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, changed);
+}
+
+OdResult OdDgCellHeaderElement::setPropertyBit15(bool on)
+{
+  const OdResult r = OdDgGraphicsElement::setPropertyBit15(on);
+  if (r != eOk || !on || elementId().isNull() || !elementId().database())
+    return r;
+  // The cached answer stands: only add forgets it.
+  bookGroupedHoleReactors(isGroupedHole());
+  return r;
+}
+
+namespace
+{
+// Whether every live member is in memory: deciding the grouped hole reads
+// them all, and members still in the file stay there until someone needs
+// them (their cell then decides when asked).
+bool membersLoaded(const OdDgElement& cell)
+{
+  for (const OdDgElementId& id : cell.childIds())
+    if (!id.isNull() && !id.isErased() && !id.isLoaded())
+      return false;
+  return true;
+}
+} // namespace
+
+void OdDgCellHeaderElement::afterLoad()
+{
+  OdDgGraphicsElement::afterLoad();
+  if (!elementId().isNull() && elementId().database() && membersLoaded(*this) && isGroupedHole())
+    bookGroupedHoleReactors(true);
+}
+
+void OdDgCellHeaderElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+  if (attach)
+    return;
+  if (!elementId().isNull() && elementId().database() && membersLoaded(*this) && isGroupedHole())
+    bookGroupedHoleReactors(true);
+}
+
+void OdDgCellHeaderElement::bookGroupedHoleReactors(bool attach) const
+{
+  adoptPendingMembers();
+  for (const OdDgElementId& child : std::vector<OdDgElementId>(childIds()))
+  {
+    if (child.isNull() || child.isErased())
+      continue;
+    if (attach)
+      odDgAttachGroupedHoleItemReactor(child, elementId());
+    else
+      odDgDetachGroupedHoleItemReactor(child, elementId());
+  }
+}
+
+void OdDgCellHeaderElement::setDatabaseDefaults(OdDgDatabase* database, bool children)
+{
+  OdDgDatabase* own = elementId().database();
+  if (!database && !own)
+    throw OdError(eNoDatabase);
+  if (database && own && database != own)
+    throw OdError(eWrongDatabase);
+  assertWriteEnabled();
+  // Resident members already took theirs when they joined the database.
+  if (own || !children)
+    return;
+  OdDgDatabase* db = database;
+  for (const OdDgElementPtr& m : members(true))
+  {
+    if (m->elementId().database() || !m->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    WriteAccess open(m.get());
+    static_cast<OdDgGraphicsElement*>(m.get())->setDatabaseDefaults(db, true);
+  }
+}
+
+void OdDgCellHeaderElement::writeChildListUndo() const
+{
+  OdDgDatabase* db = elementId().database();
+  if (!db || elementId().isNull() || db->isUndoRecordingSuspended() || undoSuspensionCount() != 0)
+    return;
+  OdDgUndoFiler* undo = db->undoFiler(false);
+  if (!undo || !undo->hasData())
+    return;
+  const std::vector<OdDgElementId>& list = childIds();
+  if (list.size() > static_cast<std::size_t>(std::numeric_limits<OdInt32>::max()))
+    return;
+  undo->writeObjectRecord(this, false);
+  undo->writeClass(isA());
+  undo->writeInt16(kUndoChildList);
+  undo->writeInt32(static_cast<OdInt32>(list.size()));
+  for (const OdDgElementId& id : list)
+    undo->writeId(id);
+}
+
+OdResult OdDgCellHeaderElement::applyPartialUndo(OdDgFiler* filer, OdInt16 opcode)
+{
+  if (!filer || opcode != kUndoChildList)
+    return OdDgGraphicsElement::applyPartialUndo(filer, opcode);
+  const OdInt32 count = filer->readInt32();
+  // Every id is eight bytes: a count the rest of the record cannot hold is
+  // damage, and nothing changes.
+  const OdUInt64 left = filer->length() - filer->tell();
+  if (count < 0 || static_cast<OdUInt64>(count) * 8u > left)
+    return eInvalidInput;
+  std::vector<OdDgElementId> list;
+  list.reserve(static_cast<std::size_t>(count));
+  for (OdInt32 i = 0; i < count; ++i)
+  {
+    // A child list never holds a null id: one that reads back as null was
+    // not written by this filer, and the record is not ours to apply.
+    const OdDgElementId id = filer->readId();
+    if (id.isNull())
+      return eInvalidInput;
+    list.push_back(id);
+  }
+  for (const OdDgElementId& c : std::vector<OdDgElementId>(childIds()))
+    removeChildId(c);
+  for (const OdDgElementId& c : list)
+    appendChildId(c);
+  setModified(true);
+  return eOk;
 }
 
 bool OdDgCellHeaderElement::reorderChildren(std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& refs,
@@ -476,6 +607,7 @@ bool OdDgCellHeaderElement::reorderChildren(std::vector<OdDgElementId>& ids, con
   result.insert(result.end(), rest.begin() + static_cast<std::ptrdiff_t>(at), rest.end());
   if (result == list)
     return true;
+  writeChildListUndo();
   for (const OdDgElementId& c : list)
     removeChildId(c);
   for (const OdDgElementId& c : result)

@@ -73,10 +73,34 @@ public:
   std::vector<OdDgElementPtr> members(bool skipErased = true) const;
   // The children's ids (a resident cell takes its pending members first).
   OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+  // The hole bit (bit 15 of the properties). Set on a database-resident
+  // cell, every child then carries the cell's grouped-hole reactor when the
+  // cell is a grouped-hole cell and loses it when it is not; clearing the
+  // bit leaves the reactors alone.
+  OdResult setPropertyBit15(bool on) override;
+  // Arms the first region reactor the cell carries, so that its region
+  // recalculates on the next graphics change, then sets the flag.
+  void setGraphicsChangedFlag(bool changed);
+  // The header keeps its own level, colour, style and weight; a cell
+  // outside a database hands the database's defaults to its graphic members
+  // outside a database when `children` is set. OdError(eNoDatabase) for no
+  // database.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
+  // After loading, and when told its model afresh (`attach` false), a
+  // resident grouped-hole cell gives each member its reactor (members that
+  // have one for this cell keep just that one). A cell with members still
+  // in the file leaves them there and books nothing.
+  void afterLoad() override;
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // The undo record of a reordering: the child list as it stood before.
+  static constexpr OdInt16 kUndoChildList = 1;
+  OdResult applyPartialUndo(OdDgFiler* filer, OdInt16 opcode) override;
   // Moves the listed children: mode 0 to the start, 3 to the end, 1 after
   // the last listed reference child, 2 before the first. `ids` is rewritten
   // to the children it named, in child order. False (nothing changed) for
   // no such child or a mode outside 0 to 3.
+  // A database with undo data gets the child list as it was before
+  // (kUndoChildList) after the cell's own record.
   bool reorderChildren(std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds, int mode);
   // A new cell of the same class outside any database, with copies of
   // the live members.
@@ -174,6 +198,9 @@ protected:
 private:
   void adoptPendingMembers() const;
   bool holdsElement(const OdDgElement* element, int depth) const;
+  // Gives every child the grouped-hole reactor of this cell, or takes it.
+  void bookGroupedHoleReactors(bool attach) const;
+  void writeChildListUndo() const;
   // The class map and range of a changed cell, patched into `record`.
   void refreshDerivedFields(OdDgByteArray& record) const;
 

@@ -8,6 +8,7 @@
 
 #include "DgCellHeaderNesting.h"
 #include "DgGraphicsElementPE.h"
+#include "DgSmartSolid.h"
 #include "OdError.h"
 
 namespace
@@ -27,11 +28,80 @@ void patchDouble(OdDgByteArray& record, std::size_t at, double v)
 }
 } // namespace
 
+namespace
+{
+bool isBRepCell(const OdDgElement& cell)
+{
+  try
+  {
+    return odDgBRepEntityPE(&cell)->getBRepEntityType(&cell) != OdDgBRepEntityPE::eNotBRepEntity;
+  }
+  catch (const OdError&)
+  {
+    // No extension registered: the cell is read as it stands.
+    return false;
+  }
+}
+} // namespace
+
+void odDgRenumberBRepStore(const OdDgCellHeaderElement& cell)
+{
+  if (!cell.elementId().database() || !cell.is3d() || !isBRepCell(cell))
+    return;
+  std::vector<OdSmartPtr<OdDgDgnStoreComponent>> parts;
+  std::vector<OdUInt8> block;
+  for (const OdDgElementId& id : cell.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || child->getElementType() != 38)
+      continue;
+    OdDgDgnStoreComponent* part = dynamic_cast<OdDgDgnStoreComponent*>(child.get());
+    if (!part)
+      throw OdError(eNotThatKindOfClass);
+    const std::vector<OdUInt8> data = part->getData();
+    // The size and length words are 32 bits wide.
+    if (block.size() + data.size() > 0xFFFFFFFFull)
+      throw OdError(eInvalidInput);
+    block.insert(block.end(), data.begin(), data.end());
+    parts.push_back(OdSmartPtr<OdDgDgnStoreComponent>(part));
+  }
+  if (parts.empty())
+    return;
+  // Each word is stored only where it differs, so that components already
+  // in order keep their bytes.
+  auto put = [](OdDgDgnStoreComponent& c, OdUInt32 (OdDgDgnStoreComponent::*get)() const,
+                OdResult (OdDgDgnStoreComponent::*set)(OdUInt32), OdUInt32 value) {
+    if ((c.*get)() == value)
+      return;
+    const OdDgOpenMode mode = c.openMode();
+    c.setOpenMode(kDgForWrite);
+    const OdResult r = (c.*set)(value);
+    c.setOpenMode(mode == kDgNotOpen ? kDgForRead : mode);
+    if (r != eOk)
+      throw OdError(r);
+  };
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    put(*parts[i], &OdDgDgnStoreComponent::getFormWord, &OdDgDgnStoreComponent::setFormWord, static_cast<OdUInt32>(i));
+  OdDgDgnStoreComponent& first = *parts.front();
+  put(first, &OdDgDgnStoreComponent::getSizeWord, &OdDgDgnStoreComponent::setSizeWord,
+      static_cast<OdUInt32>(parts.size() - 1));
+  put(first, &OdDgDgnStoreComponent::getExtWord1, &OdDgDgnStoreComponent::setExtWord1, kOdDgBRepTag1);
+  put(first, &OdDgDgnStoreComponent::getExtWord2, &OdDgDgnStoreComponent::setExtWord2, kOdDgBRepTag2);
+  put(first, &OdDgDgnStoreComponent::getExtWord3, &OdDgDgnStoreComponent::setExtWord3, odDgXorChecksum32(block));
+  put(first, &OdDgDgnStoreComponent::getExtWord4, &OdDgDgnStoreComponent::setExtWord4,
+      static_cast<OdUInt32>(block.size()));
+}
+
 void OdDgCellHeaderElement::refreshDerivedFields(OdDgByteArray& record) const
 {
   // A cell read and left alone is written as it was read.
   if (!isModified() || getElementType() != 2)
     return;
+  // A changed solid's store components are numbered and summed again
+  // before they follow the header out.
+  odDgRenumberBRepStore(*this);
   const bool threeD = is3d();
   const std::size_t at = OdDgCellRecord::kFieldsAt;
   const std::size_t need = threeD ? OdDgCellRecord::k3dSize : OdDgCellRecord::k2dSize;

@@ -110,6 +110,43 @@ bool OdDgCellHeaderElement::isBRepEntity() const { return odDgIsBRepEntityRecord
 
 namespace
 {
+// The B-rep linkage of a 3D smart solid with its scale multiplied by
+// `factor` (a scale of 0 becomes the factor); a cell without one gets a
+// linkage of kind 4, mode 0 and that scale.
+void scaleBRepLinkage(OdDgCellHeaderElement& cell, double factor)
+{
+  OdDgCellEmbeddedBRep brep;
+  std::vector<OdUInt8> data;
+  if (OdDgCellEmbeddedBRep::read(cell, brep) == 2)
+  {
+    // The linkage as it is, with the scale at data offset 4 replaced.
+    const OdDgLinkageBytes& raw = *cell.linkages().linkages(0x522E).front();
+    data.assign(raw.begin() + 4, raw.end());
+    const double scale = std::fabs(brep.scale) <= 1e-10 ? factor : brep.scale * factor;
+    std::vector<OdUInt8> bytes;
+    OdDgRecordFields::putDouble(bytes, scale);
+    std::copy(bytes.begin(), bytes.end(), data.begin() + 4);
+  }
+  else
+  {
+    OdDgRecordFields::putU16(data, 4);
+    OdDgRecordFields::putU16(data, 0);
+    OdDgRecordFields::putDouble(data, factor);
+  }
+  OdDgOpenMode mode = cell.openMode();
+  cell.setOpenMode(kDgForWrite);
+  cell.removeLinkages(0x522E);
+  cell.addRawLinkage(0x522E, data.data(), data.size());
+  cell.setOpenMode(mode == kDgNotOpen ? kDgForRead : mode);
+}
+
+bool changesScale(double factor) { return std::isfinite(factor) && std::fabs(factor - 1.0) > 1e-10; }
+
+bool isSolid3d(const OdDgCellHeaderElement& cell)
+{
+  return cell.getElementType() == 2 && cell.getPropertyBit11() && cell.isBRepEntity();
+}
+
 void setModelAndFactor(OdDgElement* element, const OdDgElementId& modelId, double factor, int depth)
 {
   if (!element || depth > OdDgCellNesting::kMaxDepth)
@@ -118,35 +155,25 @@ void setModelAndFactor(OdDgElement* element, const OdDgElementId& modelId, doubl
   OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(element);
   if (!cell)
     return;
-  if (cell->getElementType() == 2 && cell->getPropertyBit11() && std::isfinite(factor) &&
-      std::fabs(factor - 1.0) > 1e-10 && cell->isBRepEntity())
-  {
-    OdDgCellEmbeddedBRep brep;
-    std::vector<OdUInt8> data;
-    if (OdDgCellEmbeddedBRep::read(*cell, brep) == 2)
-    {
-      // The linkage as it is, with the scale at data offset 4 replaced.
-      const OdDgLinkageBytes& raw = *cell->linkages().linkages(0x522E).front();
-      data.assign(raw.begin() + 4, raw.end());
-      const double scale = std::fabs(brep.scale) <= 1e-10 ? factor : brep.scale * factor;
-      std::vector<OdUInt8> bytes;
-      OdDgRecordFields::putDouble(bytes, scale);
-      std::copy(bytes.begin(), bytes.end(), data.begin() + 4);
-    }
-    else
-    {
-      OdDgRecordFields::putU16(data, 4);
-      OdDgRecordFields::putU16(data, 0);
-      OdDgRecordFields::putDouble(data, factor);
-    }
-    OdDgOpenMode mode = cell->openMode();
-    cell->setOpenMode(kDgForWrite);
-    cell->removeLinkages(0x522E);
-    cell->addRawLinkage(0x522E, data.data(), data.size());
-    cell->setOpenMode(mode == kDgNotOpen ? kDgForRead : mode);
-  }
+  if (changesScale(factor) && isSolid3d(*cell))
+    scaleBRepLinkage(*cell, factor);
   for (const OdDgElementPtr& m : cell->members(true))
     setModelAndFactor(m.get(), modelId, factor, depth + 1);
+}
+
+void rescaleBRep(OdDgElement* element, double factor, int depth)
+{
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(element);
+  if (!cell || depth > OdDgCellNesting::kMaxDepth || cell->getElementType() != 2 || !cell->getPropertyBit11())
+    return;
+  if (cell->isBRepEntity())
+  {
+    if (changesScale(factor))
+      scaleBRepLinkage(*cell, factor);
+    return;
+  }
+  for (const OdDgElementPtr& m : cell->members(true))
+    rescaleBRep(m.get(), factor, depth + 1);
 }
 } // namespace
 
@@ -154,3 +181,5 @@ void odDgSetModelIdAndBRepFactor(OdDgElement* element, const OdDgElementId& mode
 {
   setModelAndFactor(element, modelId, factor, 0);
 }
+
+void odDgRescaleBRepCell(OdDgElement* element, double factor) { rescaleBRep(element, factor, 0); }

@@ -25,3 +25,9 @@ bool odDgIsBRepEntityRecord(const OdDgElement& element);
 // times the factor, or the factor for a scale of 0; a cell without one
 // gets a linkage of kind 4, mode 0 and that scale.
 void odDgSetModelIdAndBRepFactor(OdDgElement* element, const OdDgElementId& modelId, double factor);
+
+// Rescales the bodies of smart solids by `factor`: a 3D cell with B-rep
+// data carries the factor in its B-rep linkage as above (nothing changes
+// within 1e-10 of 1), a 3D cell without recurses into its members, and
+// anything else is left alone.
+void odDgRescaleBRepCell(OdDgElement* element, double factor);

@@ -100,6 +100,13 @@ bool odDgGetRecordBRepBytes(const OdDgElement& element, std::vector<OdUInt8>& by
 // The record must be database-resident and open for write.
 void odDgWriteDgnStoreChunks(OdDgElement* record, const std::vector<OdUInt8>& block, OdUInt32 tag1, OdUInt32 tag2);
 
+// Before a changed 3D smart solid or surface is written: its DgnStore
+// children (type 38), in child order, get form words 0, 1, ...; the first
+// gets the count less one, the B-rep tags, the checksum of all their bytes
+// and their length. Components whose words already agree are left as they
+// are. OdError(eNotThatKindOfClass) for a type 38 child of another class.
+void odDgRenumberBRepStore(const OdDgCellHeaderElement& cell);
+
 // Stores a body into a 3D cell: its B-rep linkage (kind 4, mode 2 for a
 // solid, else 0, and the scale) and its name ("Smart Surface" or "Smart
 // Solid") take the place of those it had, the bytes go into DgnStore

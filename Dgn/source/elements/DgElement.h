@@ -1116,7 +1116,7 @@ public:
   OdResult setPropertyBit12(bool on) { return setStoredPropertyBit(12, on); }
   OdResult setPropertyBit13(bool on) { return setStoredPropertyBit(13, on); }
   OdResult setPropertyBit14(bool on) { return setStoredPropertyBit(14, on); }
-  OdResult setPropertyBit15(bool on) { return setStoredPropertyBit(15, on); }
+  virtual OdResult setPropertyBit15(bool on) { return setStoredPropertyBit(15, on); }
   // The line-style table record of the element's line-style entry id
   // (erased ones not counted); null without a database or such a record.
   OdDgElementId getLineStyleId() const;
@@ -1195,7 +1195,7 @@ public:
   bool setGradientFill(const OdDgGradientFill& gradient, bool enable);
   // The active level, colour, line style and weight of the database's
   // header; with `children` also for every graphic component.
-  void setDatabaseDefaults(OdDgDatabase* database, bool children);
+  virtual void setDatabaseDefaults(OdDgDatabase* database, bool children);
 
 private:
   OdResult setStoredPropertyBit(int bit, bool on);

@@ -1,7 +1,9 @@
 #include "DgGraphicsElementPE.h"
 #include "DgOverruleLookup.h"
 
+#include "DgDatabase.h"
 #include "DgEditorServices.h"
+#include "OdError.h"
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdRxObjectImpl.h"
 
@@ -30,15 +32,47 @@ OdResult OdDgGraphicsElementPE::getRange(const OdDgElement* element, OdGeExtents
   return eOk;
 }
 
-OdDgElementPtr OdDgDisplayStyleGraphicsElementPE::getDisplayStyle(const OdDgElement* element, OdDgOpenMode) const
+namespace
+{
+// A display style record keeps its settings in its style X-attribute; the
+// X-attribute's id is the entry number elements and views name it by.
+constexpr OdUInt32 kDisplayStyleHandler = 0x58660000;
+
+bool entryNumberOf(const OdDgElement& record, OdInt32& number)
+{
+  const std::vector<OdDgXAttributeEntry> styles = record.getXAttributes(kDisplayStyleHandler);
+  if (styles.empty())
+    return false;
+  number = static_cast<OdInt32>(styles.front().xAttributeId);
+  return true;
+}
+} // namespace
+
+OdDgElementPtr OdDgDisplayStyleGraphicsElementPE::getDisplayStyle(const OdDgElement* element, OdDgOpenMode mode) const
 {
   if (!element || !element->database())
     return OdDgElementPtr();
   const OdInt32 number = element->getDisplayStyleIndex();
   if (number < 0)
     return OdDgElementPtr();
-  // Display style records keep their entry numbers in fields this library
-  // does not read yet, so no table entry can be matched to the number.
+  OdSmartPtr<OdDgDisplayStyleTable> table = element->database()->getDisplayStyleTable(kDgOpenForRead);
+  if (table.isNull())
+    return OdDgElementPtr();
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr entry = id.openObject();
+    OdInt32 entryNumber = -1;
+    if (entry.isNull() || !entryNumberOf(*entry, entryNumber) || entryNumber != number)
+      continue;
+    if (!OdDgDisplayStyleTableRecord::desc() || !entry->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    // Records are shared: only a caller that wants to change it opens it.
+    if (mode == kDgForWrite)
+      entry->setOpenMode(kDgForWrite);
+    return entry;
+  }
   return OdDgElementPtr();
 }
 
@@ -46,9 +80,16 @@ OdResult OdDgDisplayStyleGraphicsElementPE::setDisplayStyle(OdDgElement* element
 {
   if (!element)
     return eNullObjectPointer;
-  if (record)
-    return eNotImplementedYet;
-  return element->setDisplayStyleIndex(-1);
+  if (!record)
+    return element->setDisplayStyleIndex(-1);
+  if (!OdDgDisplayStyleTableRecord::desc() || !record->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+    return eNotThatKindOfClass;
+  // A record that has not been given its style X-attribute has no number
+  // yet: storing one would name some other style.
+  OdInt32 number = -1;
+  if (!entryNumberOf(*record, number) || number < 0)
+    return eInvalidInput;
+  return element->setDisplayStyleIndex(number);
 }
 
 namespace

@@ -52,10 +52,12 @@ public:
   // or a number the table does not hold; OdError(eNotThatKindOfClass) when
   // the entry found is no display style record.
   virtual OdDgElementPtr getDisplayStyle(const OdDgElement* element, OdDgOpenMode mode) const;
-  // Stores the record's entry number, or -1 (no display style) for no
-  // record; eNullObjectPointer for no element. The number comes from the
-  // record's own fields, which display style records here do not read yet:
-  // a record is answered eNotImplementedYet and nothing changes.
+  // Stores the record's entry number (the id of its display style
+  // X-attribute, handler 0x58660000), or -1 (no display style) for no
+  // record; eNullObjectPointer for no element, eNotThatKindOfClass for a
+  // record of another class, eInvalidInput for a record without its style
+  // X-attribute (nothing changes then). The element's write check is the
+  // setter's.
   virtual OdResult setDisplayStyle(OdDgElement* element, const OdDgElement* record) const;
 };
 

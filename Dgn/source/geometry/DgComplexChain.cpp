@@ -2,6 +2,7 @@
 // drawing, extents and explode. The curve queries over the whole chain are
 // in DgComplexGeometry.cpp.
 #include "DgComplexChainSupport.h"
+#include "DgPendingMembers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,23 +156,10 @@ std::vector<OdDgComplexCurve::Member> OdDgComplexCurve::memberList(bool skipEras
 
 void OdDgComplexCurve::adoptPendingMembers() const
 {
-  OdDgDatabase* db = elementId().database();
-  if (!db || m_pending.empty())
+  if (!elementId().database() || m_pending.empty())
     return;
   OdDgComplexCurve* self = const_cast<OdDgComplexCurve*>(this);
-  std::vector<OdDgElementPtr> pending;
-  pending.swap(m_pending);
-  for (const OdDgElementPtr& e : pending)
-  {
-    OdDgElementId id = e->elementId();
-    if (id.database() == nullptr)
-      id = db->addElement(e.get(), 0, elementId());
-    if (id.isNull())
-      continue;
-    e->setOwnerId(elementId());
-    self->appendChildId(id);
-    OdDgComplexCurveItemReactor::getOrAttach(e.get());
-  }
+  odDgAdoptPendingMembers(*self, m_pending, [](OdDgElement& e) { OdDgComplexCurveItemReactor::getOrAttach(&e); });
   self->storeMemberCount();
 }
 

@@ -1,0 +1,212 @@
+#include "DgElement.h"
+#include "DgCellLeafSymbology.h"
+
+#include "DgColorTableElement.h"
+#include "DgDatabase.h"
+#include "DgLevelClasses.h"
+#include "DgXAttributesMaterialTable.h"
+#include "OdCmEntityColor.h"
+#include "OdError.h"
+#include "OdGiDrawable.h"
+
+namespace
+{
+constexpr OdUInt32 kByLevel = 0xFFFFFFFFu;
+constexpr OdUInt32 kByCell = 0xFFFFFFFEu;
+
+// DGN ids reach the drawing traits as the address of their stub.
+OdDbStub* stubOf(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
+
+const OdDgLevelTableRecord* levelOf(const OdDgElementId& id, OdDgElementPtr& holder)
+{
+  if (id.isNull() || id.isErased())
+    return nullptr;
+  holder = id.openObject();
+  return dynamic_cast<const OdDgLevelTableRecord*>(holder.get());
+}
+} // namespace
+
+OdDgElementId OdDgDatabaseMaterialSources::materialNamed(const OdString& name) const
+{
+  if (!m_db || name.isEmpty())
+    return OdDgElementId();
+  OdDgElementPtr table = m_db->getMaterialTableId().openObject();
+  if (table.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    const OdDgMaterialTableRecord* m = dynamic_cast<const OdDgMaterialTableRecord*>(e.get());
+    if (m && m->getName() == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId OdDgDatabaseMaterialSources::fromTable(const OdDgElementId& level, bool byIndex, OdUInt32 value) const
+{
+  if (!m_db)
+    return OdDgElementId();
+  OdDgElementPtr held;
+  const OdDgLevelTableRecord* record = levelOf(level, held);
+  if (!record)
+    return OdDgElementId();
+  const OdString levelName = record->getName();
+  OdDgElementPtr table = m_db->getMaterialTableId().openObject();
+  if (table.isNull())
+    return OdDgElementId();
+  for (const OdSmartPtr<OdDgXAttribute>& x : table->getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
+  {
+    const OdDgMaterialTableExtXAttribute* settings = dynamic_cast<const OdDgMaterialTableExtXAttribute*>(x.get());
+    if (!settings)
+      continue;
+    for (OdUInt32 i = 0; i < settings->getMaterialAssignmentCount(); ++i)
+    {
+      const OdDgMaterialAssignment a = settings->getMaterialAssignment(i);
+      for (OdUInt32 j = 0; j < a.getLevelDataCount(); ++j)
+      {
+        const OdDgLevelMaterialAssignmentData d = a.getLevelMaterialAssignment(j);
+        if (d.getLevelName() != levelName)
+          continue;
+        bool hit = false;
+        if (byIndex)
+          hit = value < 256 && d.getColorFlag(value);
+        else
+          for (OdUInt32 k = 0; k < d.getRgbCount() && !hit; ++k)
+            hit = d.getRgb(k) == value;
+        if (!hit)
+          continue;
+        const OdDgElementId found = materialNamed(a.getMaterialName());
+        if (!found.isNull())
+          return found;
+      }
+    }
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId OdDgDatabaseMaterialSources::assignedByIndex(const OdDgElementId& level, OdUInt32 index) const
+{
+  // The level's own assignment of the colour comes first.
+  OdDgElementPtr held;
+  if (const OdDgLevelTableRecord* record = levelOf(level, held))
+    for (OdUInt32 i = 0; i < record->getMaterialAssignmentCount(); ++i)
+    {
+      const std::pair<OdInt32, OdString> a = record->getMaterialAssignment(i);
+      if (a.first >= 0 && static_cast<OdUInt32>(a.first) == index)
+      {
+        const OdDgElementId found = materialNamed(a.second);
+        if (!found.isNull())
+          return found;
+      }
+    }
+  return fromTable(level, true, index);
+}
+
+OdDgElementId OdDgDatabaseMaterialSources::assignedByTrueColor(const OdDgElementId& level, OdUInt32 rgb) const
+{
+  return fromTable(level, false, rgb);
+}
+
+bool OdDgDatabaseMaterialSources::trueColorOf(OdUInt32 index, OdUInt32& rgb) const
+{
+  if (!m_db || index < 256 || !OdDgColorTable::isCorrectIndex(m_db, index))
+    return false;
+  // Red in the low byte, as the assignments keep it.
+  rgb = OdDgColorTable::lookupRGB(m_db, index);
+  return true;
+}
+
+OdUInt32 odDgLeafDrawColor(const OdDgCellHeaderElement& cell, const OdDgElement& leaf)
+{
+  OdUInt32 index = leaf.getColorIndex();
+  if (index == kByCell && (!cell.getRootModelId().isNull() || !cell.elementId().database()))
+    index = 0;
+  if (index == kByLevel)
+    return OdUInt32(0xC0) << 24;
+  if (index == kByCell)
+    return (OdUInt32(0xC1) << 24);
+  if (index < 256)
+    return (OdUInt32(0xC3) << 24) | index;
+  // An extended colour is drawn as its red, green and blue.
+  OdDgDatabase* db = leaf.database();
+  if (!db || !OdDgColorTable::isCorrectIndex(db, index))
+    return (OdUInt32(0xC3) << 24) | (index & 0xFFFFFF);
+  const OdUInt32 v = OdDgColorTable::lookupRGB(db, index);   // red in the low byte
+  const OdUInt32 rrggbb = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+  return (OdUInt32(0xC2) << 24) | rrggbb;
+}
+
+void odDgApplyLeafLayerAndMaterial(const OdDgCellHeaderElement& cell, const OdDgElement& leaf,
+                                   OdGiSubEntityTraits& traits)
+{
+  const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(&leaf);
+  if (!graphic)
+    return;
+  const OdDgElementId levelId = graphic->getLevelId();
+  OdUInt32 levelColor = 0;
+  if (!levelId.isNull())
+  {
+    OdDgElementPtr held = levelId.openObject();
+    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(held.get());
+    if (!held.isNull() && !level)
+      throw OdError(eNotThatKindOfClass);
+    if (level)
+    {
+      traits.setLayer(stubOf(levelId));
+      levelColor = level->getElementColorIndex();
+    }
+  }
+  OdDgDatabase* db = cell.database() ? cell.database() : leaf.database();
+  const OdUInt32 color = odDgLeafDrawColor(cell, leaf);
+  // The leaf's own traits leave an extended colour to the colour table.
+  if ((color >> 24) == 0xC2)
+    traits.setTrueColor(OdCmEntityColor(static_cast<OdUInt8>(color >> 16), static_cast<OdUInt8>(color >> 8),
+                                        static_cast<OdUInt8>(color)));
+  if (traits.material() || !db)
+    return;
+  // The colour decides the lookup: an index, the level's index, or red,
+  // green and blue (an extended colour counts as its red, green and blue).
+  OdUInt32 index = 0x100;
+  OdUInt32 rgb = 0;
+  bool byRgb = false;
+  switch (color >> 24)
+  {
+  case 0xC3:
+  case 0xC7:
+    index = color & 0xFFFFFF;
+    break;
+  case 0xC0:
+    index = levelColor;
+    break;
+  case 0xC2:
+    byRgb = true;
+    rgb = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+    break;
+  default:
+    break;
+  }
+  // A by-cell colour that stays by cell names no colour to look up.
+  if (!byRgb && index == 0x100)
+    return;
+  OdDgDatabaseMaterialSources sources(db);
+  if (!byRgb && index > 255)
+    byRgb = sources.trueColorOf(index, rgb);
+  const OdDgElementId material =
+      byRgb ? sources.assignedByTrueColor(levelId, rgb) : sources.assignedByIndex(levelId, index);
+  if (!material.isNull())
+  {
+    traits.setMaterial(stubOf(material));
+    return;
+  }
+  // A palette colour of pure white takes the database's white material.
+  if (index > 255 || !OdDgColorTable::isCorrectIndex(db, index))
+    return;
+  if ((OdDgColorTable::lookupRGB(db, index) & 0xFFFFFF) != 0xFFFFFF)
+    return;
+  const OdDgElementId white = db->getDefaultWhiteMaterialId();
+  if (!white.isNull())
+    traits.setMaterial(stubOf(white));
+}

@@ -1,0 +1,172 @@
+// A 3D cell drawn as one object (here a smart solid) takes its first
+// leaf's level as its layer and a material from the leaf's colour: the
+// level's own assignment, the material table's assignment by level name,
+// or the white material for a pure white palette colour.
+#include <gtest/gtest.h>
+
+#include "DgElement.h"
+#include "DgCellLeafSymbology.h"
+#include "DgColorTableElement.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgLevelClasses.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "DgXAttributesMaterialTable.h"
+#include "OdGiDrawable.h"
+
+namespace
+{
+OdDbStub* stubOf(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
+
+class DgCellLeafSymbology : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+    ASSERT_FALSE(levels.isNull());
+    level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Steelwork"), 0).get());
+    ASSERT_FALSE(level.isNull());
+    levelId = levels->add(level.get());
+    ASSERT_FALSE(levelId.isNull());
+    materials = db->getMaterialTable(kDgOpenForWrite);
+    ASSERT_FALSE(materials.isNull());
+  }
+  OdDgElementId addMaterial(const char* name)
+  {
+    OdSmartPtr<OdDgMaterialTableRecord> m =
+        OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
+    m->setName(OdString(name));
+    const OdDgElementId id = db->addElement(m.get(), 0, materials->elementId());
+    materials->appendChildId(id);
+    return id;
+  }
+  // A smart solid whose only member is a line of that colour on the level.
+  OdSmartPtr<OdDgCellHeader3d> solidWithLeaf(OdUInt32 color)
+  {
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    db->addElement(cell.get(), 0);
+    EXPECT_EQ(cell->setName(OdString("Smart Solid")), eOk);
+    OdSmartPtr<OdDgLine3d> leaf = OdDgLine3d::createObject();
+    leaf->setEndPoint(OdGePoint3d(1, 0, 0));
+    EXPECT_EQ(leaf->setColorIndex(color), eOk);
+    EXPECT_EQ(leaf->setLevelEntryId(level->getEntryId()), eOk);
+    cell->add(leaf.get());
+    EXPECT_TRUE(cell->isBRepEntity());
+    return cell;
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgLevelTableRecordPtr level;
+  OdDgElementId levelId;
+  OdSmartPtr<OdDgMaterialTable> materials;
+};
+} // namespace
+
+TEST_F(DgCellLeafSymbology, TheLeafsLevelIsTheLayerAndItsAssignmentTheMaterial)
+{
+  const OdDgElementId steel = addMaterial("Steel");
+  level->addMaterialAssignment(std::make_pair(OdInt32(5), OdString("Steel")));
+  OdSmartPtr<OdDgCellHeader3d> cell = solidWithLeaf(5);
+  OdGiDummySubEntityTraits traits;
+  cell->setAttributes(&traits);
+  EXPECT_EQ(traits.layer(), stubOf(levelId));
+  EXPECT_EQ(traits.material(), stubOf(steel));
+  EXPECT_EQ(traits.lineType(), nullptr);          // a body has no line style
+
+  // A material the traits already carry stays.
+  OdGiDummySubEntityTraits preset;
+  OdDbStub* given = stubOf(addMaterial("Given"));
+  preset.setMaterial(given);
+  odDgApplyLeafLayerAndMaterial(*cell, *OdDgElementId(cell->childIds().front()).openObject(), preset);
+  EXPECT_EQ(preset.material(), given);
+}
+
+TEST_F(DgCellLeafSymbology, TheMaterialTableAssignsByLevelNameAndColour)
+{
+  const OdDgElementId glass = addMaterial("Glass");
+  OdSmartPtr<OdDgMaterialTableExtXAttribute> settings =
+      OdDgMaterialTableExtXAttribute::cast(OdDgMaterialTableExtXAttribute::desc()->create().get());
+  ASSERT_FALSE(settings.isNull());
+  OdDgMaterialAssignment a;
+  a.setMaterialName(OdString("Glass"));
+  OdDgLevelMaterialAssignmentData onLevel;
+  onLevel.setLevelName(OdString("Steelwork"));
+  onLevel.setColorFlag(7, true);
+  a.addLevelData(onLevel);
+  OdDgLevelMaterialAssignmentData elsewhere;
+  elsewhere.setLevelName(OdString("Other"));
+  elsewhere.setColorFlag(8, true);
+  a.addLevelData(elsewhere);
+  settings->addMaterialAssignment(a);
+  const std::vector<OdUInt8> bytes = settings->getData();
+  materials->addXAttribute(OdDgMaterialTableExtXAttribute::kHandlerId, 0, OdDgByteArray(bytes.begin(), bytes.end()));
+
+  struct Case
+  {
+    OdUInt32 color;
+    bool glass;
+  } cases[] = {{7, true}, {8, false}, {9, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.color);
+    OdSmartPtr<OdDgCellHeader3d> cell = solidWithLeaf(c.color);
+    OdGiDummySubEntityTraits traits;
+    cell->setAttributes(&traits);
+    EXPECT_EQ(traits.material() == stubOf(glass), c.glass);
+  }
+  OdDgDatabaseMaterialSources sources(db.get());
+  EXPECT_EQ(sources.assignedByIndex(levelId, 7), glass);
+  EXPECT_TRUE(sources.assignedByIndex(OdDgElementId(), 7).isNull());
+  EXPECT_TRUE(sources.materialNamed(OdString("Nothing")).isNull());
+}
+
+TEST_F(DgCellLeafSymbology, APureWhitePaletteColourTakesTheWhiteMaterial)
+{
+  // Find a palette entry that is white and one that is not.
+  OdUInt32 white = 256, other = 256;
+  for (OdUInt32 i = 0; i < 256; ++i)
+  {
+    const bool isWhite = (OdDgColorTable::lookupRGB(db.get(), i) & 0xFFFFFF) == 0xFFFFFF;
+    if (isWhite && white == 256)
+      white = i;
+    if (!isWhite && other == 256)
+      other = i;
+  }
+  ASSERT_LT(white, 256u);
+  ASSERT_LT(other, 256u);
+  const OdDgElementId whiteMaterial = db->getDefaultWhiteMaterialId();
+  ASSERT_FALSE(whiteMaterial.isNull());
+  {
+    OdSmartPtr<OdDgCellHeader3d> cell = solidWithLeaf(white);
+    OdGiDummySubEntityTraits traits;
+    cell->setAttributes(&traits);
+    EXPECT_EQ(traits.material(), stubOf(whiteMaterial));
+  }
+  OdSmartPtr<OdDgCellHeader3d> cell = solidWithLeaf(other);
+  OdGiDummySubEntityTraits traits;
+  cell->setAttributes(&traits);
+  EXPECT_EQ(traits.material(), nullptr);
+}
+
+TEST_F(DgCellLeafSymbology, ByCellColoursOfLeavesInAModelOrOutsideReadAsIndexZero)
+{
+  OdSmartPtr<OdDgCellHeader3d> loose = OdDgCellHeader3d::createObject();
+  OdSmartPtr<OdDgLine3d> leaf = OdDgLine3d::createObject();
+  ASSERT_EQ(leaf->setColorIndex(0xFFFFFFFEu), eOk);
+  EXPECT_EQ(odDgLeafDrawColor(*loose, *leaf), OdUInt32(0xC3000000));
+  ASSERT_EQ(leaf->setColorIndex(0xFFFFFFFFu), eOk);
+  EXPECT_EQ(odDgLeafDrawColor(*loose, *leaf), OdUInt32(0xC0000000));
+  ASSERT_EQ(leaf->setColorIndex(12), eOk);
+  EXPECT_EQ(odDgLeafDrawColor(*loose, *leaf), OdUInt32(0xC300000C));
+  // A resident cell in no model keeps the by-cell method.
+  OdSmartPtr<OdDgCellHeader3d> resident = OdDgCellHeader3d::createObject();
+  db->addElement(resident.get(), 0);
+  ASSERT_EQ(leaf->setColorIndex(0xFFFFFFFEu), eOk);
+  EXPECT_EQ(odDgLeafDrawColor(*resident, *leaf), OdUInt32(0xC1000000));
+}
