@@ -558,7 +558,9 @@ TEST_F(DgCellHeader, GroupedHolesNeedTheHoleBitAndClosedMembers)
   cell->add(square(2, 2, 2).get());
   EXPECT_TRUE(cell->isGroupedHole());
   ASSERT_EQ(cell->setPropertyBit15(false), eOk);
-  // The answer is kept until a member is added.
+  // Clearing the bit is answered at once, not after the next added member.
+  EXPECT_FALSE(cell->isGroupedHole());
+  ASSERT_EQ(cell->setPropertyBit15(true), eOk);
   EXPECT_TRUE(cell->isGroupedHole());
   OdSmartPtr<OdDgLineString2d> open = OdDgLineString2d::createObject();
   open->addVertex(OdGePoint2d(0, 0));

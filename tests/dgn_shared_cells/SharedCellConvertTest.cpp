@@ -251,6 +251,10 @@ TEST_F(SharedCellConvert, AnnotativeReferencesDrawAtTheModelsAnnotationScale)
     SCOPED_TRACE(c.modelScale);
     model->setFlagBit6(c.modelSwitch);
     model->setAnnotationScale(c.modelScale);
+    // The model hands a new scale to its annotative elements; the reference
+    // gets its own back, so that what follows measures the drawing alone.
+    EXPECT_NEAR(ref->getAnnotationScale(), c.modelScale, 1e-12);
+    ASSERT_EQ(ref->setAnnotationScale(2.0), eOk);
     dgntest::RecordingDraw draw;
     ref->worldDraw(&draw);
     ASSERT_EQ(draw.count("polyline"), 1u);
