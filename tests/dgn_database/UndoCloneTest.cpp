@@ -418,7 +418,7 @@ TEST_F(DgnUndoClone, CloneNotificationsStartOncePerMappingAndReportAborts)
   OdDgElementPtr owner = target->getNonModelElementCollection();
   const std::vector<OdDgElementId> fonts(1, db->getFontTable()->elementId());
   target->wblockCloneObjects(db.get(), fonts, owner.get(), mapping.get());
-  EXPECT_EQ(reactor->log, (std::vector<std::string>{"wblockStarting", "cloneStarting", "translationStarting",
+  EXPECT_EQ(reactor->log, (std::vector<std::string>{"cloneStarting", "wblockStarting", "translationStarting",
                                                     "cloneEnded"}));
   reactor->log.clear();
   const std::vector<OdDgElementId> regapps(1, db->getRegAppTable()->elementId());

@@ -25,9 +25,17 @@ constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
 constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
 // Where a font record keeps its entry id.
 constexpr std::size_t kFontEntryAt = 44;
-// The template id X-attribute: a 5-byte head, then the 32-bit id.
+// The template id X-attribute (an element's template) and the template
+// header X-attribute (a template's own header) each hold a 5-byte head,
+// then the template's 32-bit id.
 constexpr OdUInt32 kTemplateIdHandler = 0x583B0004u;
+constexpr OdUInt32 kTemplateHeaderHandler = 0x583B0001u;
 constexpr std::size_t kTemplateIdAt = 5;
+
+bool namesTemplate(OdUInt32 handlerId)
+{
+  return handlerId == kTemplateIdHandler || handlerId == kTemplateHeaderHandler;
+}
 
 OdUInt32 templateIdOf(const OdDgXAttributeBytes& data)
 {
@@ -344,13 +352,14 @@ void odDgCollectTemplateReferences(const OdDgElement& element,
   OdDgRawXAttributeSet set;
   if (!set.parse(element.xAttributeSet().data(), element.xAttributeSet().size()))
     return;
-  for (const OdDgXAttributeEntry* entry : set.find(kTemplateIdHandler))
-    if (const OdUInt32 id = templateIdOf(entry->data))
-    {
-      const OdDgElementId templateId = db->getElementId(id);
-      if (!templateId.isNull())
-        report(templateId);
-    }
+  for (const OdDgXAttributeEntry& entry : set.entries())
+    if (namesTemplate(entry.handlerId))
+      if (const OdUInt32 id = templateIdOf(entry.data))
+      {
+        const OdDgElementId templateId = db->getElementId(id);
+        if (!templateId.isNull())
+          report(templateId);
+      }
 }
 
 bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping)
@@ -365,7 +374,7 @@ bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& ma
   for (std::size_t i = 0; i < set.entries().size(); ++i)
   {
     const OdDgXAttributeEntry& entry = set.entries()[i];
-    if (entry.handlerId != kTemplateIdHandler)
+    if (!namesTemplate(entry.handlerId))
       continue;
     const OdUInt32 id = templateIdOf(entry.data);
     const OdUInt64 mapped = origin->remapElementHandle(id, &mapping, false);
