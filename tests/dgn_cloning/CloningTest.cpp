@@ -4,6 +4,7 @@
 // into a database they do not belong to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "DgHostAppServices.h"
 #include "DgIdMapping.h"
 #include "DgModule.h"
+#include "OdAnsiString.h"
+#include "DgOwnRecordElements.h"
 #include "DgRxEvent.h"
 #include "OdError.h"
 
@@ -485,5 +488,58 @@ TEST_F(Cloning, TemplateIdsAndTemplateHeadersNameTheTemplatesClone)
     const OdUInt32 id = xa[0].data[5] | (xa[0].data[6] << 8) | (xa[0].data[7] << 16) | (OdUInt32(xa[0].data[8]) << 24);
     EXPECT_EQ(id, templPair.value.getHandle());
     EXPECT_EQ(line->getXAttributes(handler)[0].data, data);
+  }
+}
+
+TEST_F(Cloning, NamedColourBooksFollowTheNameConflictMode)
+{
+  auto bookIn = [](OdDgDatabase* db, const char* name) {
+    OdSmartPtr<OdDgColorBook> book = OdDgColorBook::createObject();
+    book->setName(OdString(name));
+    db->addElement(book.get(), 0);
+    return book->elementId();
+  };
+  auto names = [](OdDgDatabase* db) {
+    std::vector<std::string> out;
+    OdDgColorBookTablePtr books = db->getColorBookTable();
+    for (const OdDgElementId& id : books->members())
+      if (!id.isErased())
+        out.push_back(OdAnsiString(OdDgColorBook::cast(id.openObject().get())->getName()).c_str());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const OdDgElementId paint = bookIn(source.get(), "Paint");
+  const OdDgElementId mangled = bookIn(source.get(), "$3$Paint");
+  const struct
+  {
+    int mode;
+    OdDgElementId what;
+    std::vector<std::string> after;
+    bool replaced;
+  } cases[] = {
+      {1, paint, {"$3$Paint", "Paint", "Paint"}, false},   // both stay
+      {2, paint, {"$3$Paint", "Paint"}, true},             // the existing book takes the clone's contents
+      {4, paint, {"$0$Paint", "$3$Paint", "Paint"}, false},
+      {5, mangled, {"$3$Paint", "Paint"}, true},           // stripped to a name that is taken: replaced
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    OdDgDatabasePtr into = services->createDatabase();
+    into->initialize();
+    OdDgIdMappingPtr first = OdDgIdMapping::createObject(11);
+    OdDgElementPtr collection = into->getNonModelElementCollection();
+    into->wblockCloneObjects(source.get(), {paint, mangled}, collection.get(), first.get());
+    ASSERT_EQ(names(into.get()), (std::vector<std::string>{"$3$Paint", "Paint"}));
+    OdDgIdPair held(paint);
+    ASSERT_TRUE(first->lookup(held));
+
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    into->wblockCloneObjects(source.get(), {c.what}, collection.get(), mapping.get(), c.mode);
+    EXPECT_EQ(names(into.get()), c.after);
+    OdDgIdPair pair(c.what);
+    ASSERT_TRUE(mapping->lookup(pair));
+    EXPECT_EQ(pair.value == held.value, c.replaced);
+    EXPECT_EQ(pair.primary, !c.replaced);
   }
 }

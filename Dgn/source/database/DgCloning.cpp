@@ -7,6 +7,7 @@
 #include "DgCloneRemap.h"
 #include "DgDatabase.h"
 #include "DgRxEvent.h"
+#include "DgSharedCellElements.h"
 #include "OdError.h"
 
 OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
@@ -91,6 +92,24 @@ bool isTableRecordUnderTable(const OdDgElement* clone, const OdDgElement* owner)
   return owner && clone && owner->getElementType() == 96 && clone->getElementType() == 95;
 }
 
+// The name of a named non-model element, and a new one for it.
+OdString controlName(const OdDgElement* e)
+{
+  if (const OdDgSharedCellDefinition* d = dynamic_cast<const OdDgSharedCellDefinition*>(e))
+    return d->getName();
+  if (const OdDgColorBook* b = dynamic_cast<const OdDgColorBook*>(e))
+    return b->getName();
+  return OdString();
+}
+
+void setControlName(OdDgElement* e, const OdString& name)
+{
+  if (OdDgSharedCellDefinition* d = dynamic_cast<OdDgSharedCellDefinition*>(e))
+    d->setName(name);
+  else if (OdDgColorBook* b = dynamic_cast<OdDgColorBook*>(e))
+    b->setName(name);
+}
+
 // Font records keep the name their number goes with.
 bool tableAllowsRename(const OdDgElement* table)
 {
@@ -119,8 +138,88 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   // A stripped name replaces the record of the stripped name: that name stays.
   if (!keptName.isEmpty() && odDgTableRecordName(target.get()) != keptName)
     odDgSetTableRecordName(target.get(), keptName);
+  const OdString keptControlName = controlName(target.get());
+  if (!keptControlName.isEmpty() && controlName(clone) != keptControlName)
+    setControlName(target.get(), keptControlName);
+  // Components go with the contents: the clone's take the old ones' place.
+  if (!clone->childIds().empty() || !target->childIds().empty())
+  {
+    const std::vector<OdDgElementId> old = target->childIds();
+    for (const OdDgElementId& child : old)
+    {
+      target->removeChildId(child);
+      if (!child.isErased())
+        eraseElement(child, true);
+    }
+    const std::vector<OdDgElementId> taken = clone->childIds();
+    for (const OdDgElementId& child : taken)
+    {
+      clone->removeChildId(child);
+      target->appendChildId(child);
+      if (OdDgElementPtr c = child.openObject())
+        linkOwner(c.get(), keep);
+    }
+  }
   if (!clone->elementId().isErased())
     eraseElement(clone->elementId(), true);
+}
+
+bool OdDgDatabase::placeNamedControlElement(OdDgElement* clone, const OdDgCollectionElement* collection,
+                                            OdDgIdMapping* mapping, OdDgIdPair& pair, bool allowRename)
+{
+  if (!clone || !collection)
+    return false;
+  const OdString name = controlName(clone);
+  auto holder = [&](const OdString& n) {
+    if (n.isEmpty())
+      return OdDgElementId();
+    for (const OdDgElementId& id : collection->members())
+      if (!id.isErased() && id != clone->elementId())
+        if (OdDgElementPtr e = id.openObject())
+          if (controlName(e.get()) == n)
+            return id;
+    return OdDgElementId();
+  };
+  auto add = [&](const OdString* newName) {
+    if (newName)
+      setControlName(clone, *newName);
+    placeInNonModelCollection(clone);
+    pair.value = clone->elementId();
+    return true;
+  };
+  auto replace = [&](const OdDgElementId& keep) {
+    replaceByClone(keep, clone);
+    pair.value = keep;
+    pair.cloned = true;
+    pair.primary = false;
+    return true;
+  };
+  const OdDgElementId existing = holder(name);
+  if (existing.isNull())
+    return add(nullptr);
+  const int mode = mapping->nameConflictMode();
+  if (mode == 2)
+    return replace(existing);
+  if (allowRename && (mode == 3 || mode == 4))
+  {
+    const OdString prefix = cloneNamePrefix(mapping);
+    OdString candidate;
+    for (int n = 0;; ++n)
+    {
+      candidate = makeCloneName(name, mode, n, prefix);
+      if (holder(candidate).isNull())
+        break;
+    }
+    return add(&candidate);
+  }
+  if (allowRename && mode == 5)
+  {
+    const OdString base = makeCloneName(name, 5, 0, OdString());
+    const OdDgElementId baseHolder = holder(base);
+    return baseHolder.isNull() ? add(&base) : replace(baseHolder);
+  }
+  // Both stay: the collection then holds two of that name.
+  return add(nullptr);
 }
 
 bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table, OdDgIdMapping* mapping,
@@ -239,6 +338,16 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
       if (table.isNull())
         return false;
       return placeNamedTableRecord(clone, table.get(), mapping, pair, tableAllowsRename(table.get()));
+    }
+    if (clone->isKindOf(OdDgColorBook::desc()))
+    {
+      OdDgColorBookTablePtr books = getColorBookTable(kDgOpenForWrite);
+      return placeNamedControlElement(clone, books.get(), mapping, pair, true);
+    }
+    if (clone->isKindOf(OdDgSharedCellDefinition::desc()))
+    {
+      OdDgSharedCellDefinitionTablePtr definitions = getSharedCellDefinitionTable(kDgOpenForWrite);
+      return placeNamedControlElement(clone, definitions.get(), mapping, pair, true);
     }
     // A source element without an owner, or owned by a collection, is a
     // non-model element of its file and stays one here.

@@ -477,6 +477,11 @@ public:
   // the mapping's name conflict mode decides (renaming only when allowed).
   bool placeNamedTableRecord(OdDgElement* clone, OdDgElement* table, OdDgIdMapping* mapping, OdDgIdPair& pair,
                              bool allowRename);
+  // A named non-model element (shared cell definition, colour book) among
+  // the members of `collection`: a name it holds already is replaced in
+  // mode 2, renamed in modes 3 to 5 when allowed, else both stay.
+  bool placeNamedControlElement(OdDgElement* clone, const OdDgCollectionElement* collection, OdDgIdMapping* mapping,
+                                OdDgIdPair& pair, bool allowRename);
 
   // What an element names by number or handle, reported to a clone's
   // id-collecting filer (through its following id write) so that it is
