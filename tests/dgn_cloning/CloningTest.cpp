@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "OdAnsiString.h"
 #include "DgOwnRecordElements.h"
 #include "DgRxEvent.h"
+#include "DgXAttributes.h"
 #include "OdError.h"
 
 namespace
@@ -488,6 +491,11 @@ TEST_F(Cloning, TemplateIdsAndTemplateHeadersNameTheTemplatesClone)
     const OdUInt32 id = xa[0].data[5] | (xa[0].data[6] << 8) | (xa[0].data[7] << 16) | (OdUInt32(xa[0].data[8]) << 24);
     EXPECT_EQ(id, templPair.value.getHandle());
     EXPECT_EQ(line->getXAttributes(handler)[0].data, data);
+    // The clone's X-attribute set names the clone as its owner.
+    const OdDgByteArray& set = linePair.value.openObject()->xAttributeSet();
+    OdDgRawXAttributeSet parsed;
+    ASSERT_TRUE(parsed.parse(set.data(), set.size()));
+    EXPECT_EQ(parsed.ownerHandle(), linePair.value.getHandle());
   }
 }
 
@@ -541,5 +549,94 @@ TEST_F(Cloning, NamedColourBooksFollowTheNameConflictMode)
     ASSERT_TRUE(mapping->lookup(pair));
     EXPECT_EQ(pair.value == held.value, c.replaced);
     EXPECT_EQ(pair.primary, !c.replaced);
+  }
+}
+
+TEST_F(Cloning, TheCloneScaleFactorIsTheRatioOfTheModelsWorkingUnits)
+{
+  OdDgModel* from = source->modelAt(0);
+  OdDgModel* to = target->modelAt(0);
+  const double ratio = to->convertWorkingUnitsToUORs(1.0) / from->convertWorkingUnitsToUORs(1.0);
+
+  OdDgElementPtr line = lineIn(source.get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {line->elementId()}, to->elementId(), mapping.get());
+  OdDgIdPair pair(line->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_DOUBLE_EQ(OdDgDatabase::getCloneScaleFactor(pair.value, mapping.get()), ratio);
+  // Not a clone of this mapping, or no mapping: no scaling.
+  EXPECT_EQ(OdDgDatabase::getCloneScaleFactor(line->elementId(), mapping.get()), 1.0);
+  EXPECT_EQ(OdDgDatabase::getCloneScaleFactor(pair.value, nullptr), 1.0);
+}
+
+namespace
+{
+// Linkages by primary id; dependency linkages whose option is 0 do not
+// travel with clones and are left out.
+std::map<OdUInt16, std::size_t> travellingLinkages(const OdDgElement& e)
+{
+  std::map<OdUInt16, std::size_t> out;
+  for (const auto& l : e.linkages().store())
+  {
+    if (l.first == 0x56D0 && l.second.size() >= 10 && ((l.second[8] | (l.second[9] << 8)) & 0x0300) == 0)
+      continue;
+    ++out[l.first];
+  }
+  return out;
+}
+} // namespace
+
+TEST_F(Cloning, EveryElementOfRealFilesClonesIntoAnotherDatabaseWithItsLinkagesAndXAttributes)
+{
+  for (const char* name : {"tags.dgn", "problem_dims.dgn"})
+  {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/" + name;
+    if (access(path.c_str(), R_OK) != 0)
+      GTEST_SKIP() << "no DGN V8 test data";
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr into = services->createDatabase();
+    into->initialize();
+    std::size_t cloned = 0;
+    for (OdUInt32 m = 0; m < file->numModels(); ++m)
+    {
+      std::vector<OdDgElementId> ids;
+      for (const OdDgElementId& id : file->modelAt(m)->graphicElementIds())
+        if (!id.isErased())
+          ids.push_back(id);
+      OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+      into->wblockCloneObjects(file.get(), ids, into->modelAt(0)->elementId(), mapping.get());
+      EXPECT_EQ(into->activeTransactionCount(), 0u);
+      for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
+      {
+        OdDgIdPair pair;
+        it->getPair(pair);
+        if (!pair.cloned)
+          continue;
+        ++cloned;
+        ASSERT_EQ(pair.value.database(), into.get());
+        ASSERT_FALSE(pair.value.isErased());
+        OdDgElementPtr from = pair.key.openObject(), to = pair.value.openObject();
+        ASSERT_FALSE(to.isNull());
+        EXPECT_EQ(travellingLinkages(*to), travellingLinkages(*from));
+        OdDgRawXAttributeSet a, b;
+        ASSERT_EQ(a.parse(from->xAttributeSet().data(), from->xAttributeSet().size()),
+                  b.parse(to->xAttributeSet().data(), to->xAttributeSet().size()));
+        EXPECT_EQ(b.entries().size(), a.entries().size());
+        // The set names its own element, not the source.
+        if (!to->xAttributeSet().empty())
+          EXPECT_EQ(b.ownerHandle(), pair.value.getHandle());
+        // Every handle the dependency linkages keep names an element here.
+        for (const OdDgLinkageBytes* l : to->linkages().linkages(0x56D0))
+          if (l->size() >= 12 && ((((*l)[8] | ((*l)[9] << 8)) >> 10) & 0xF) == 0)
+            for (std::size_t at = 12; at + 8 <= l->size(); at += 8)
+            {
+              const OdUInt64 h = getU64(*l, at);
+              EXPECT_TRUE(h == 0 || !into->getElementId(h).isNull()) << std::hex << h;
+            }
+      }
+    }
+    EXPECT_GT(cloned, 0u);
   }
 }

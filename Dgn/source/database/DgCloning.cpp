@@ -8,6 +8,7 @@
 #include "DgDatabase.h"
 #include "DgRxEvent.h"
 #include "DgSharedCellElements.h"
+#include "DgXAttributes.h"
 #include "OdError.h"
 
 OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
@@ -59,8 +60,21 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
       key.read(record.data(), record.size(), job.source->getElementSubType());
       clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
     }
-    clone->setXAttributeSet(job.source->xAttributeSet());
     const OdDgElementId id = addElement(clone.get(), 0, job.owner);
+    // The X-attribute set names its owner by handle: the clone's, or the
+    // set would be filed under the source's handle, a stranger here.
+    OdDgByteArray xattr = job.source->xAttributeSet();
+    if (!xattr.empty())
+    {
+      OdDgRawXAttributeSet set;
+      if (set.parse(xattr.data(), xattr.size()))
+      {
+        set.setOwnerHandle(id.getHandle());
+        const OdDgXAttributeBytes bytes = set.toBytes();
+        xattr.assign(bytes.begin(), bytes.end());
+      }
+    }
+    clone->setXAttributeSet(xattr);
     mapping->assign(OdDgIdPair(job.source->elementId(), id, true, job.ownerTranslated, true));
     if (job.parentClone.get())
       job.parentClone->appendChildId(id);
