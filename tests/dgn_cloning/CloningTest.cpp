@@ -640,3 +640,51 @@ TEST_F(Cloning, EveryElementOfRealFilesClonesIntoAnotherDatabaseWithItsLinkagesA
     EXPECT_GT(cloned, 0u);
   }
 }
+
+TEST_F(Cloning, LineStylesAreRenamedOnlyWithFlagBitZero)
+{
+  auto styleIn = [](OdDgDatabase* db, const char* name, bool bit0) {
+    OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+    style->setName(OdString(name));
+    style->setFlagBit0(bit0);
+    db->addElement(style.get(), 0);
+    EXPECT_EQ(table->add(style.get()), eOk);
+    return style->elementId();
+  };
+  const struct
+  {
+    bool bit0;
+    int mode;
+    const char* placedAs;   // empty: the pair names the destination's own "Rail"
+  } cases[] = {{true, 4, "$0$Rail"}, {false, 4, ""}, {true, 1, ""}, {false, 3, ""}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode * 10 + c.bit0);
+    OdDgDatabasePtr from = services->createDatabase();
+    from->initialize();
+    const OdDgElementId rail = styleIn(from.get(), "Rail", c.bit0);
+    const OdDgElementId theirs = styleIn(target.get(), "Rail", false);
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    OdDgLineStyleTablePtr table = target->getLineStyleTable(kDgOpenForWrite);
+    target->wblockCloneObjects(from.get(), {rail}, table->elementId(), mapping.get(), c.mode);
+    OdDgIdPair pair(rail);
+    ASSERT_TRUE(mapping->lookup(pair));
+    if (*c.placedAs)
+    {
+      EXPECT_EQ(table->getAt(OdString(c.placedAs)), pair.value);
+      EXPECT_EQ(std::string(OdAnsiString(OdDgLineStyleTableRecord::cast(pair.value.openObject().get())->getName()).c_str()),
+                c.placedAs);
+    }
+    else
+      EXPECT_EQ(pair.value, theirs);
+    // The style elements of the clone name it by entry id; it maps to the
+    // placed style's number.
+    const OdUInt32 entry = OdDgLineStyleTableRecord::cast(rail.openObject().get())->getEntryId();
+    EXPECT_EQ(OdDgDatabase::remapLineStyleEntryId(entry, mapping.get()),
+              OdDgLineStyleTableRecord::cast(pair.value.openObject().get())->getEntryId());
+    target->eraseElement(theirs);
+    if (*c.placedAs)
+      target->eraseElement(pair.value);
+  }
+}

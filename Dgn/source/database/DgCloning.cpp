@@ -124,10 +124,39 @@ void setControlName(OdDgElement* e, const OdString& name)
     b->setName(name);
 }
 
-// Font records keep the name their number goes with.
-bool tableAllowsRename(const OdDgElement* table)
+// A table record's name: line styles keep theirs in their fixed fields,
+// the other records in their name string linkage.
+OdString recordName(const OdDgElement* record)
 {
-  return !table->isKindOf(OdDgFontTable::desc());
+  if (const OdDgTableRecord* r = dynamic_cast<const OdDgTableRecord*>(record))
+    return r->getName();
+  return odDgTableRecordName(record);
+}
+
+OdDgElementId recordNamed(const OdDgElement* table, const OdString& name, const OdDgElement* except)
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isErased() || (except && id == except->elementId()))
+      continue;
+    OdDgElementPtr r = id.openObject();
+    if (r.get() && recordName(r.get()) == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+// Font records keep the name their number goes with.
+// So do line styles without flag bit 0.
+bool tableAllowsRename(const OdDgElement* table, const OdDgElement* record)
+{
+  if (table->isKindOf(OdDgFontTable::desc()))
+    return false;
+  if (const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(record))
+    return style->getFlagBit0();
+  return true;
 }
 } // namespace
 
@@ -138,7 +167,7 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   OdDgElementPtr target = openForWrite(keep);
   if (target.isNull())
     return;
-  const OdString keptName = odDgTableRecordName(target.get());
+  const OdString keptName = recordName(target.get());
   OdDgByteArray r = clone->recordBytes();
   if (r.size() >= OdDgRecord::kHeaderSize)
   {
@@ -150,8 +179,13 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   }
   target->setXAttributeSet(clone->xAttributeSet());
   // A stripped name replaces the record of the stripped name: that name stays.
-  if (!keptName.isEmpty() && odDgTableRecordName(target.get()) != keptName)
-    odDgSetTableRecordName(target.get(), keptName);
+  if (!keptName.isEmpty() && recordName(target.get()) != keptName)
+  {
+    if (OdDgLineStyleTableRecord* style = dynamic_cast<OdDgLineStyleTableRecord*>(target.get()))
+      style->setName(keptName);
+    else
+      odDgSetTableRecordName(target.get(), keptName);
+  }
   const OdString keptControlName = controlName(target.get());
   if (!keptControlName.isEmpty() && controlName(clone) != keptControlName)
     setControlName(target.get(), keptControlName);
@@ -242,12 +276,26 @@ bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table,
   if (!table || !clone)
     return false;
   recordChange(table->elementId());
-  const OdString name = odDgTableRecordName(clone);
-  const OdDgElementId existing = name.isEmpty() ? OdDgElementId() : odDgTableGetAt(table, name);
+  const OdString name = recordName(clone);
+  const OdDgElementId existing = recordNamed(table, name, clone);
   auto add = [&](const OdString* newName) {
+    OdDgLineStyleTable* styles = dynamic_cast<OdDgLineStyleTable*>(table);
+    OdDgLineStyleTableRecord* style = dynamic_cast<OdDgLineStyleTableRecord*>(clone);
     if (newName)
-      odDgSetTableRecordName(clone, *newName);
-    odDgAppendTableRecord(table, clone);
+    {
+      if (style)
+        OdDgLineStyleTableRecord::cast(openForWrite(clone->elementId()).get())->setName(*newName);
+      else
+        odDgSetTableRecordName(clone, *newName);
+    }
+    // The line style table keeps its entry ids unique as it adds.
+    if (styles && style)
+    {
+      if (styles->add(style) != eOk)
+        return false;
+    }
+    else
+      odDgAppendTableRecord(table, clone);
     linkOwner(clone, table->elementId());
     pair.value = clone->elementId();
     return true;
@@ -270,7 +318,7 @@ bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table,
     for (int n = 0;; ++n)
     {
       candidate = makeCloneName(name, mode, n, prefix);
-      if (odDgTableGetAt(table, candidate).isNull())
+      if (recordNamed(table, candidate, clone).isNull())
         break;
     }
     return add(&candidate);
@@ -278,7 +326,7 @@ bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table,
   if (allowRename && mode == 5)
   {
     const OdString base = makeCloneName(name, 5, 0, OdString());
-    const OdDgElementId baseRecord = odDgTableGetAt(table, base);
+    const OdDgElementId baseRecord = recordNamed(table, base, clone);
     return baseRecord.isNull() ? add(&base) : replace(baseRecord);
   }
   // The clone gives way to the record of that name.
@@ -351,7 +399,7 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
       OdDgElementPtr table = tableId.openObject();
       if (table.isNull())
         return false;
-      return placeNamedTableRecord(clone, table.get(), mapping, pair, tableAllowsRename(table.get()));
+      return placeNamedTableRecord(clone, table.get(), mapping, pair, tableAllowsRename(table.get(), clone));
     }
     if (clone->isKindOf(OdDgColorBook::desc()))
     {
@@ -416,7 +464,7 @@ void OdDgDatabase::attachCloneToOwner(OdDgElement* clone, OdDgElement* owner, Od
     }
     if (isTableRecordUnderTable(clone, owner))
     {
-      placeNamedTableRecord(clone, owner, mapping, pair, tableAllowsRename(owner));
+      placeNamedTableRecord(clone, owner, mapping, pair, tableAllowsRename(owner, clone));
       return;
     }
     if (owner->elementId().isNull())
