@@ -688,3 +688,49 @@ TEST_F(Cloning, LineStylesAreRenamedOnlyWithFlagBitZero)
       target->eraseElement(pair.value);
   }
 }
+
+TEST_F(Cloning, AViewGoesIntoTheActiveModelsViewGroupWhereItsIndexIsFreeOrInModeTwo)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/tika/testDGN8.dgn";
+  if (access(path.c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no DGN V8 test data";
+  auto read = [&] {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    return db;
+  };
+  // A view of the view group of the file's active model, and the view of
+  // the same index in a second copy of the file.
+  auto activeView = [](OdDgDatabase* db) {
+    OdDgElementPtr active = db->getActiveModelId().openObject();
+    const OdDgModel* model = dynamic_cast<const OdDgModel*>(active.get());
+    if (model)
+      for (const OdDgElementId& g : db->getViewGroupTable()->members())
+        if (OdDgViewGroupPtr group = OdDgViewGroup::cast(g.openObject().get()))
+          if (group->getModelIndex() == static_cast<OdInt32>(model->getEntryId()) && !group->getViewIds().empty())
+            return group->getViewIds().front();
+    return OdDgElementId();
+  };
+  OdDgDatabasePtr from = read();
+  const OdDgElementId viewId = activeView(from.get());
+  ASSERT_FALSE(viewId.isNull());
+  for (int mode : {1, 2})
+  {
+    SCOPED_TRACE(mode);
+    OdDgDatabasePtr into = read();
+    const OdDgElementId theirs = activeView(into.get());
+    ASSERT_FALSE(theirs.isNull());
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    OdDgElementPtr collection = into->getNonModelElementCollection();
+    into->wblockCloneObjects(from.get(), {viewId}, collection.get(), mapping.get(), mode);
+    OdDgIdPair pair(viewId);
+    ASSERT_TRUE(mapping->lookup(pair));
+    EXPECT_TRUE(pair.ownerTranslated);
+    if (mode == 2)
+      EXPECT_EQ(pair.value, theirs);            // the view there took the clone's contents
+    else
+      EXPECT_TRUE(pair.value.isErased());       // unplaced: discarded after translation
+    EXPECT_FALSE(theirs.isErased());
+    EXPECT_EQ(activeView(into.get()), theirs);
+  }
+}

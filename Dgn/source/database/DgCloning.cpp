@@ -8,6 +8,7 @@
 #include "DgDatabase.h"
 #include "DgRxEvent.h"
 #include "DgSharedCellElements.h"
+#include "DgViewClasses.h"
 #include "DgXAttributes.h"
 #include "OdError.h"
 
@@ -113,6 +114,8 @@ OdString controlName(const OdDgElement* e)
     return d->getName();
   if (const OdDgColorBook* b = dynamic_cast<const OdDgColorBook*>(e))
     return b->getName();
+  if (const OdDgView* v = dynamic_cast<const OdDgView*>(e))
+    return v->getName();
   return OdString();
 }
 
@@ -122,6 +125,8 @@ void setControlName(OdDgElement* e, const OdString& name)
     d->setName(name);
   else if (OdDgColorBook* b = dynamic_cast<OdDgColorBook*>(e))
     b->setName(name);
+  else if (OdDgView* v = dynamic_cast<OdDgView*>(e))
+    v->setName(name);
 }
 
 // A table record's name: line styles keep theirs in their fixed fields,
@@ -364,6 +369,67 @@ bool OdDgDatabase::placeDisplayStyleTable(OdDgElement* clone)
   return placeInNonModelCollection(clone);
 }
 
+bool OdDgDatabase::placeViewInViewGroup(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgView* view = dynamic_cast<OdDgView*>(clone);
+  const OdDgElementId activeId = getActiveModelId();
+  OdDgElementPtr active = activeId.openObject();
+  OdDgModel* model = dynamic_cast<OdDgModel*>(active.get());
+  OdDgViewGroupTablePtr groups = getViewGroupTable(kDgOpenForWrite);
+  if (!view || !model || groups.isNull())
+    return false;
+  for (const OdDgElementId& id : groups->members())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr element = openForWrite(id);
+    OdDgViewGroup* group = dynamic_cast<OdDgViewGroup*>(element.get());
+    if (!group || group->getModelIndex() != static_cast<OdInt32>(model->getEntryId()))
+      continue;
+    const OdDgElementId existing = group->getViewAt(view->getIndex());
+    if (!existing.isNull())
+    {
+      if (mapping->nameConflictMode() != 2)
+        return false;
+      replaceByClone(existing, clone);
+      pair.value = existing;
+      pair.cloned = true;
+      return true;
+    }
+    group->add(view);
+    linkOwner(clone, id);
+    pair.value = clone->elementId();
+    return true;
+  }
+  return false;
+}
+
+bool OdDgDatabase::placeNamedView(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgView* view = dynamic_cast<OdDgView*>(clone);
+  OdDgNamedViewTablePtr views = getNamedViewTable(kDgOpenForWrite);
+  if (!view || views.isNull())
+    return false;
+  if (!view->isNamedView())
+  {
+    // A view of a view group has no place of its own here: the pair names
+    // the named view of its name, if any.
+    pair.value = OdDgElementId();
+    const OdString name = view->getName();
+    for (const OdDgElementId& id : views->members())
+      if (!id.isErased() && !name.isEmpty())
+        if (OdDgElementPtr e = id.openObject())
+          if (controlName(e.get()) == name)
+          {
+            pair.value = id;
+            break;
+          }
+    pair.cloned = false;
+    return false;
+  }
+  return placeNamedControlElement(clone, views.get(), mapping, pair, true);
+}
+
 bool OdDgDatabase::placeCloneInActiveModel(OdDgElement* clone)
 {
   const OdDgElementId modelId = getActiveModelId();
@@ -401,6 +467,12 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
         return false;
       return placeNamedTableRecord(clone, table.get(), mapping, pair, tableAllowsRename(table.get(), clone));
     }
+    if (sourceOwner && sourceOwner->isKindOf(OdDgViewGroup::desc()) && clone->isKindOf(OdDgView::desc()))
+      return placeViewInViewGroup(clone, mapping, pair);
+    if (clone->isKindOf(OdDgViewGroup::desc()))
+      return placeInNonModelCollection(clone);
+    if (clone->isKindOf(OdDgView::desc()))
+      return placeNamedView(clone, mapping, pair);
     if (clone->isKindOf(OdDgColorBook::desc()))
     {
       OdDgColorBookTablePtr books = getColorBookTable(kDgOpenForWrite);

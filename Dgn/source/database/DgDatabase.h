@@ -473,6 +473,11 @@ public:
   bool placeEnvironmentMapTable(OdDgElement* clone);
   bool placeDisplayStyleTable(OdDgElement* clone);
   bool placeCloneInActiveModel(OdDgElement* clone);
+  // A view into the view group of the active model (one of the same view
+  // index there gives way in mode 2 only); a named view among the named
+  // views, by name.
+  bool placeViewInViewGroup(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  bool placeNamedView(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
   // A named record into a table whose name the table may hold already;
   // the mapping's name conflict mode decides (renaming only when allowed).
   bool placeNamedTableRecord(OdDgElement* clone, OdDgElement* table, OdDgIdMapping* mapping, OdDgIdPair& pair,
