@@ -13,6 +13,9 @@
 #include "DgDatabase.h"
 #include "DgCloneEvents.h"
 #include "DgCloneFilers.h"
+#include "DgCloneRemap.h"
+#include "../linkages/DgHatchPatterns.h"
+#include "../linkages/DgValueLinkages.h"
 #include "DgColorTableElement.h"
 #include "DgHostAppServices.h"
 #include "DgIdMapping.h"
@@ -733,4 +736,52 @@ TEST_F(Cloning, AViewGoesIntoTheActiveModelsViewGroupWhereItsIndexIsFreeOrInMode
     EXPECT_FALSE(theirs.isErased());
     EXPECT_EQ(activeView(into.get()), theirs);
   }
+}
+
+TEST_F(Cloning, LinkageObjectsReportAndMapTheirReferences)
+{
+  OdDgElementPtr along = lineIn(source.get()), left = lineIn(source.get()), copy = lineIn(target.get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(along->elementId(), copy->elementId(), true));
+  using Ids = std::vector<OdDgElementId>;
+
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::createObject();
+  path->addId(along->elementId().getHandle());
+  path->addId(left->elementId().getHandle());
+  // The filer of a clone that has made nothing yet queues what it is told.
+  OdDgIdMappingPtr fresh = OdDgIdMapping::createObject(11);
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(fresh.get());
+  odDgCollectPathLinkageReferences(path.get(), source.get(), filer.get());
+  EXPECT_EQ(filer->queue(), (Ids{along->elementId(), left->elementId()}));
+  EXPECT_TRUE(odDgTranslatePathLinkageReferences(path.get(), *mapping));
+  EXPECT_EQ(path->getId(0), copy->elementId().getHandle());
+  EXPECT_EQ(path->getId(1), 0u);                 // not taken along: cleared in another database
+  // Inside one database an unmapped handle still names its element.
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> inner = OdDgReferenceAttachPathLinkageImpl::createObject();
+  inner->addId(left->elementId().getHandle());
+  OdDgIdMappingPtr same = OdDgIdMapping::createObject();
+  same->setOriginDatabase(source.get());
+  same->setDestinationDatabase(source.get());
+  EXPECT_FALSE(odDgTranslatePathLinkageReferences(inner.get(), *same));
+  EXPECT_EQ(inner->getId(0), left->elementId().getHandle());
+
+  // A symbol pattern reports its line style and its symbol cell; objects of
+  // other kinds report and change nothing.
+  OdDgLineStyleTablePtr styles = source->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordPtr rail = OdDgLineStyleTableRecord::createObject();
+  rail->setName(OdString("Rail"));
+  source->addElement(rail.get(), 0);
+  ASSERT_EQ(styles->add(rail.get()), eOk);
+  OdSmartPtr<OdDgHatchPattern> symbol = createHatchPattern(OdDgHatchPattern::kSymbolPattern);
+  odDgPatternValues(symbol.get())->setLineStyle(static_cast<OdInt32>(rail->getEntryId()));
+  odDgPatternValues(symbol.get())->setSymbolCellHandle(left->elementId().getHandle());
+  OdDgWblockCloneFilerPtr patternFiler = OdDgWblockCloneFiler::createObject(fresh.get());
+  odDgCollectHatchPatternReferences(symbol.get(), source.get(), patternFiler.get());
+  odDgCollectHatchPatternReferences(path.get(), source.get(), patternFiler.get());
+  odDgCollectPathLinkageReferences(symbol.get(), source.get(), patternFiler.get());
+  EXPECT_EQ(patternFiler->queue(), (Ids{rail->elementId(), left->elementId()}));
+  EXPECT_FALSE(odDgTranslatePathLinkageReferences(symbol.get(), *mapping));
+  EXPECT_FALSE(odDgTranslateNoReferences());
 }

@@ -10,6 +10,7 @@
 #include "DgDeferredLoading.h"
 // The pattern objects, beside the pattern entries of the element core.
 #include "../linkages/DgHatchPatterns.h"
+#include "../linkages/DgValueLinkages.h"
 #include "DgIdMapping.h"
 #include "DgLevelTable.h"
 #include "DgLineStyleRecord.h"
@@ -393,4 +394,54 @@ bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& ma
     clone.setModified(true);
   }
   return changed;
+}
+
+void odDgCollectHatchPatternReferences(const OdRxObject* pattern, OdDgDatabase* database, OdDgFiler* filer)
+{
+  const OdDgHatchPatternValues* values = odDgPatternValues(OdDgHatchPattern::cast(pattern).get());
+  if (!values)
+    return;
+  const OdDgHatchPattern::PatternType type = values->getType();
+  if (type != OdDgHatchPattern::kLinearPattern && type != OdDgHatchPattern::kCrossPattern &&
+      type != OdDgHatchPattern::kSymbolPattern)
+    return;
+  if (values->hasLineStyle())
+    OdDgDatabase::collectLineStyleForClone(static_cast<OdUInt32>(values->getLineStyle()), database, filer);
+  if (type == OdDgHatchPattern::kSymbolPattern && values->getSymbolCellHandle() != 0)
+    OdDgDatabase::collectElementByHandle(values->getSymbolCellHandle(), database, filer);
+}
+
+void odDgCollectPathLinkageReferences(const OdRxObject* linkage, OdDgDatabase* database, OdDgFiler* filer)
+{
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::cast(linkage);
+  if (path.isNull())
+    return;
+  for (OdUInt32 i = 0; i < path->getCount(); ++i)
+    OdDgDatabase::collectElementByHandle(path->getId(i), database, filer);
+}
+
+bool odDgTranslatePathLinkageReferences(OdRxObject* linkage, const OdDgIdMapping& mapping)
+{
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::cast(linkage);
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (path.isNull() || !origin)
+    return false;
+  const bool clearUnmapped = crossesDatabases(mapping);
+  bool changed = false;
+  for (OdUInt32 i = 0; i < path->getCount(); ++i)
+  {
+    const OdUInt64 h = path->getId(i);
+    const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
+    if (mapped != h)
+    {
+      path->setId(mapped, i);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool odDgTranslateNoReferences()
+{
+  return false;
 }

@@ -48,3 +48,19 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
 void odDgCollectTemplateReferences(const OdDgElement& element,
                                    const std::function<void(const OdDgElementId&)>& report);
 bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping);
+
+class OdDgFiler;
+
+// Reference steps over linkage objects, for the record's reference
+// operations. A hatch pattern reports its line style and, for a symbol
+// pattern, the element of its symbol cell; an attach path linkage reports
+// every handle of its path. Other objects report nothing.
+void odDgCollectHatchPatternReferences(const OdRxObject* pattern, OdDgDatabase* database, OdDgFiler* filer);
+void odDgCollectPathLinkageReferences(const OdRxObject* linkage, OdDgDatabase* database, OdDgFiler* filer);
+// Maps every handle of an attach path linkage to its clone; a handle the
+// clone did not take along is cleared when the clone goes into another
+// database (there it would name a stranger) and kept inside one. True when
+// a handle changed; false for other objects.
+bool odDgTranslatePathLinkageReferences(OdRxObject* linkage, const OdDgIdMapping& mapping);
+// The step for linkages that hold no references.
+bool odDgTranslateNoReferences();
