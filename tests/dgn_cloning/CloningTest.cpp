@@ -785,3 +785,27 @@ TEST_F(Cloning, LinkageObjectsReportAndMapTheirReferences)
   EXPECT_FALSE(odDgTranslatePathLinkageReferences(symbol.get(), *mapping));
   EXPECT_FALSE(odDgTranslateNoReferences());
 }
+
+TEST_F(Cloning, ACellOfALineStyleDefinitionJoinsTheDefinitionTable)
+{
+  OdDgElementPtr defs = source->getLineStyleDefTable(kDgOpenForWrite);
+  ASSERT_FALSE(defs.isNull());
+  OdDgElementPtr cell = OdDgElement::cast(OdDgCellHeader2d::desc()->create().get());
+  const OdDgElementId cellId = source->addElement(cell.get(), 0, defs->elementId());
+  defs->appendChildId(cellId);
+  OdDgModel* active = dynamic_cast<OdDgModel*>(target->getActiveModelId().openObject().get());
+  ASSERT_NE(active, nullptr);
+  const std::size_t before = active->graphicElementIds().size();
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr collection = target->getNonModelElementCollection();
+  target->wblockCloneObjects(source.get(), {cellId}, collection.get(), mapping.get());
+  OdDgIdPair pair(cellId);
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdDgElementPtr theirs = target->getLineStyleDefTable();
+  ASSERT_FALSE(theirs.isNull());
+  const std::vector<OdDgElementId>& cells = theirs->childIds();
+  EXPECT_NE(std::find(cells.begin(), cells.end(), pair.value), cells.end());
+  EXPECT_EQ(pair.value.openObject()->ownerId(), theirs->elementId());
+  EXPECT_EQ(active->graphicElementIds().size(), before);
+}

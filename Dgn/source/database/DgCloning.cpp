@@ -430,6 +430,20 @@ bool OdDgDatabase::placeNamedView(OdDgElement* clone, OdDgIdMapping* mapping, Od
   return placeNamedControlElement(clone, views.get(), mapping, pair, true);
 }
 
+bool OdDgDatabase::placeLineStyleComponentCell(OdDgElement* clone)
+{
+  OdDgElementPtr table = getLineStyleDefTable(kDgOpenForWrite);
+  if (table.isNull() || !clone || table->elementId().isNull())
+    return false;
+  const OdDgElementId tableId = table->elementId();
+  recordChange(tableId);
+  if (!clone->isKindOf(OdDgCellHeader2d::desc()) && !clone->isKindOf(OdDgCellHeader3d::desc()))
+    throw OdError(eNotThatKindOfClass, OdString(L"A line style component cell is no ") + clone->isA()->name());
+  table->appendChildId(clone->elementId());
+  linkOwner(clone, tableId);
+  return true;
+}
+
 bool OdDgDatabase::placeCloneInActiveModel(OdDgElement* clone)
 {
   const OdDgElementId modelId = getActiveModelId();
@@ -467,6 +481,9 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
         return false;
       return placeNamedTableRecord(clone, table.get(), mapping, pair, tableAllowsRename(table.get(), clone));
     }
+    if (sourceOwner && sourceOwner->isKindOf(OdDgLineStyleDefTable::desc()) &&
+        (clone->isKindOf(OdDgCellHeader2d::desc()) || clone->isKindOf(OdDgCellHeader3d::desc())))
+      return placeLineStyleComponentCell(clone);
     if (sourceOwner && sourceOwner->isKindOf(OdDgViewGroup::desc()) && clone->isKindOf(OdDgView::desc()))
       return placeViewInViewGroup(clone, mapping, pair);
     if (clone->isKindOf(OdDgViewGroup::desc()))

@@ -473,6 +473,9 @@ public:
   bool placeEnvironmentMapTable(OdDgElement* clone);
   bool placeDisplayStyleTable(OdDgElement* clone);
   bool placeCloneInActiveModel(OdDgElement* clone);
+  // A cell of a line style definition among the definition table's
+  // component cells; false without that table.
+  bool placeLineStyleComponentCell(OdDgElement* clone);
   // A view into the view group of the active model (one of the same view
   // index there gives way in mode 2 only); a named view among the named
   // views, by name.
