@@ -809,3 +809,39 @@ TEST_F(Cloning, ACellOfALineStyleDefinitionJoinsTheDefinitionTable)
   EXPECT_EQ(pair.value.openObject()->ownerId(), theirs->elementId());
   EXPECT_EQ(active->graphicElementIds().size(), before);
 }
+
+TEST_F(Cloning, AReferenceLevelTableFollowsItsAttachmentOrIsDiscarded)
+{
+  OdDgModel* model = source->modelAt(0);
+  OdDgElementPtr attachment = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+  const OdDgElementId attachmentId = source->addElement(attachment.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(attachmentId);
+  OdDgElementPtr table;
+  source->getOrCreateReferenceLevelTable(attachmentId, table);
+  ASSERT_FALSE(table.isNull());
+  for (bool withAttachment : {true, false})
+  {
+    SCOPED_TRACE(withAttachment);
+    OdDgDatabasePtr into = services->createDatabase();
+    into->initialize();
+    std::vector<OdDgElementId> ids{table->elementId()};
+    if (withAttachment)
+      ids.insert(ids.begin(), attachmentId);
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    OdDgElementPtr collection = into->getNonModelElementCollection();
+    into->wblockCloneObjects(source.get(), ids, collection.get(), mapping.get());
+    OdDgIdPair tablePair(table->elementId());
+    ASSERT_TRUE(mapping->lookup(tablePair));
+    if (withAttachment)
+    {
+      OdDgIdPair attachmentPair(attachmentId);
+      ASSERT_TRUE(mapping->lookup(attachmentPair));
+      OdDgElementPtr registered = into->getReferenceLevelTable(attachmentPair.value);
+      ASSERT_FALSE(registered.isNull());
+      EXPECT_EQ(registered->elementId(), tablePair.value);
+      EXPECT_FALSE(tablePair.value.isErased());
+    }
+    else
+      EXPECT_TRUE(tablePair.value.isErased());   // no attachment to belong to
+  }
+}

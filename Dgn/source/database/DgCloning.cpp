@@ -444,6 +444,30 @@ bool OdDgDatabase::placeLineStyleComponentCell(OdDgElement* clone)
   return true;
 }
 
+bool OdDgDatabase::placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgDatabase* source = mapping->originDatabase();
+  if (!source || !clone || pair.value != clone->elementId())
+    return false;
+  // The attachment whose level table the source table is.
+  OdDgElementId attachment;
+  for (const auto& entry : source->m_referenceLevelTables)
+    if (entry.second.get() && entry.second->elementId() == pair.key)
+    {
+      attachment = entry.first;
+      break;
+    }
+  if (attachment.isNull())
+    return false;
+  const OdDgElementId here = getElementId(source->remapElementHandle(attachment.getHandle(), mapping, false));
+  OdDgElementPtr header = here.openObject();
+  if (header.isNull() || here.database() != this ||
+      !(header->isKindOf(OdDgReferenceAttachmentHeader::desc()) || header->isKindOf(OdDgReferenceOverride::desc())))
+    return false;
+  m_referenceLevelTables[here] = OdDgElementPtr(clone);
+  return true;
+}
+
 bool OdDgDatabase::placeCloneInActiveModel(OdDgElement* clone)
 {
   const OdDgElementId modelId = getActiveModelId();
@@ -500,6 +524,8 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
       OdDgSharedCellDefinitionTablePtr definitions = getSharedCellDefinitionTable(kDgOpenForWrite);
       return placeNamedControlElement(clone, definitions.get(), mapping, pair, true);
     }
+    if (clone->isKindOf(OdDgLevelTable::desc()))
+      return placeReferenceLevelTable(clone, mapping, pair);
     // A source element without an owner, or owned by a collection, is a
     // non-model element of its file and stays one here.
     if (!sourceOwner || dynamic_cast<OdDgCollectionElement*>(sourceOwner))

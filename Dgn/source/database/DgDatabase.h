@@ -476,6 +476,9 @@ public:
   // A cell of a line style definition among the definition table's
   // component cells; false without that table.
   bool placeLineStyleComponentCell(OdDgElement* clone);
+  // A level table placed only as the level table of the clone of the
+  // reference attachment its source belonged to.
+  bool placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
   // A view into the view group of the active model (one of the same view
   // index there gives way in mode 2 only); a named view among the named
   // views, by name.
