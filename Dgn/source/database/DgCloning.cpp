@@ -153,6 +153,11 @@ OdDgElementId recordNamed(const OdDgElement* table, const OdString& name, const 
   return OdDgElementId();
 }
 
+bool isReferenceLevelTable(OdDgDatabase* database, const OdDgElementId& table)
+{
+  return database && !database->attachmentOfLevelTable(table).isNull();
+}
+
 // Font records keep the name their number goes with.
 // So do line styles without flag bit 0.
 bool tableAllowsRename(const OdDgElement* table, const OdDgElement* record)
@@ -444,19 +449,20 @@ bool OdDgDatabase::placeLineStyleComponentCell(OdDgElement* clone)
   return true;
 }
 
+OdDgElementId OdDgDatabase::attachmentOfLevelTable(const OdDgElementId& table) const
+{
+  for (const auto& entry : m_referenceLevelTables)
+    if (entry.second.get() && entry.second->elementId() == table)
+      return entry.first;
+  return OdDgElementId();
+}
+
 bool OdDgDatabase::placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
 {
   OdDgDatabase* source = mapping->originDatabase();
   if (!source || !clone || pair.value != clone->elementId())
     return false;
-  // The attachment whose level table the source table is.
-  OdDgElementId attachment;
-  for (const auto& entry : source->m_referenceLevelTables)
-    if (entry.second.get() && entry.second->elementId() == pair.key)
-    {
-      attachment = entry.first;
-      break;
-    }
+  const OdDgElementId attachment = source->attachmentOfLevelTable(pair.key);
   if (attachment.isNull())
     return false;
   const OdDgElementId here = getElementId(source->remapElementHandle(attachment.getHandle(), mapping, false));
@@ -524,7 +530,9 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
       OdDgSharedCellDefinitionTablePtr definitions = getSharedCellDefinitionTable(kDgOpenForWrite);
       return placeNamedControlElement(clone, definitions.get(), mapping, pair, true);
     }
-    if (clone->isKindOf(OdDgLevelTable::desc()))
+    // The level table of a reference attachment follows the attachment; any
+    // other level table cloned on its own stays a non-model element below.
+    if (clone->isKindOf(OdDgLevelTable::desc()) && isReferenceLevelTable(mapping->originDatabase(), pair.key))
       return placeReferenceLevelTable(clone, mapping, pair);
     // A source element without an owner, or owned by a collection, is a
     // non-model element of its file and stays one here.

@@ -479,6 +479,8 @@ public:
   // A level table placed only as the level table of the clone of the
   // reference attachment its source belonged to.
   bool placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // The reference attachment whose level table `table` is; null for none.
+  OdDgElementId attachmentOfLevelTable(const OdDgElementId& table) const;
   // A view into the view group of the active model (one of the same view
   // index there gives way in mode 2 only); a named view among the named
   // views, by name.
