@@ -474,6 +474,13 @@ bool OdDgDatabase::placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* m
   return true;
 }
 
+bool OdDgDatabase::placeColorBook(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  // Colour books may always be renamed; in modes 0 and 1 both stay.
+  OdDgColorBookTablePtr books = getColorBookTable(kDgOpenForWrite);
+  return placeNamedControlElement(clone, books.get(), mapping, pair, true);
+}
+
 bool OdDgDatabase::placeCloneInActiveModel(OdDgElement* clone)
 {
   const OdDgElementId modelId = getActiveModelId();
@@ -521,10 +528,7 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
     if (clone->isKindOf(OdDgView::desc()))
       return placeNamedView(clone, mapping, pair);
     if (clone->isKindOf(OdDgColorBook::desc()))
-    {
-      OdDgColorBookTablePtr books = getColorBookTable(kDgOpenForWrite);
-      return placeNamedControlElement(clone, books.get(), mapping, pair, true);
-    }
+      return placeColorBook(clone, mapping, pair);
     if (clone->isKindOf(OdDgSharedCellDefinition::desc()))
     {
       OdDgSharedCellDefinitionTablePtr definitions = getSharedCellDefinitionTable(kDgOpenForWrite);

@@ -476,6 +476,7 @@ public:
   // A cell of a line style definition among the definition table's
   // component cells; false without that table.
   bool placeLineStyleComponentCell(OdDgElement* clone);
+  bool placeColorBook(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
   // A level table placed only as the level table of the clone of the
   // reference attachment its source belonged to.
   bool placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
