@@ -845,3 +845,24 @@ TEST_F(Cloning, AReferenceLevelTableFollowsItsAttachmentOrIsDiscarded)
       EXPECT_TRUE(tablePair.value.isErased());   // no attachment to belong to
   }
 }
+
+TEST_F(Cloning, AnOwnerTranslatedIntoAThirdDatabaseAbortsThePlacement)
+{
+  listen();
+  OdDgElementPtr line = lineIn(source.get());
+  OdDgModel* model = target->modelAt(0);
+  const std::size_t before = model->graphicElementIds().size();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {line->elementId()}, model->elementId(), mapping.get(), 1, true);
+  // The source's model now stands for a model of yet another database.
+  OdDgDatabasePtr third = services->createDatabase();
+  third->initialize();
+  mapping->assign(OdDgIdPair(source->modelAt(0)->elementId(), third->modelAt(0)->elementId(), false, true));
+  reactor->log.clear();
+  EXPECT_EQ(codeOf([&] { target->wblockCloneObjects(source.get(), {}, model->elementId(), mapping.get()); }),
+            eInvalidOwnerObject);
+  EXPECT_EQ(reactor->log, (Log{"translationStarting", "cloneAborted"}));
+  EXPECT_EQ(target->activeTransactionCount(), 0u);
+  EXPECT_EQ(model->graphicElementIds().size(), before);
+  EXPECT_EQ(third->modelAt(0)->graphicElementIds().size(), 0u);
+}
