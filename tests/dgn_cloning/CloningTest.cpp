@@ -866,3 +866,26 @@ TEST_F(Cloning, AnOwnerTranslatedIntoAThirdDatabaseAbortsThePlacement)
   EXPECT_EQ(model->graphicElementIds().size(), before);
   EXPECT_EQ(third->modelAt(0)->graphicElementIds().size(), 0u);
 }
+
+TEST_F(Cloning, ClonesAnAbortedCallTookBackAreNotPlacedLater)
+{
+  OdDgElementPtr first = lineIn(source.get()), second = lineIn(source.get());
+  OdDgElementPtr stranger = lineIn(target.get());
+  OdDgModel* model = target->modelAt(0);
+  const std::size_t before = model->graphicElementIds().size();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  EXPECT_EQ(codeOf([&] {
+              target->wblockCloneObjects(source.get(), {first->elementId(), stranger->elementId()},
+                                         model->elementId(), mapping.get());
+            }),
+            eWrongDatabase);
+  // The next call clones only the second line; the first's clone, taken
+  // back by the abort, stays out of the model.
+  target->wblockCloneObjects(source.get(), {second->elementId()}, model->elementId(), mapping.get());
+  ASSERT_EQ(model->graphicElementIds().size(), before + 1);
+  OdDgIdPair firstPair(first->elementId()), secondPair(second->elementId());
+  ASSERT_TRUE(mapping->lookup(firstPair));
+  ASSERT_TRUE(mapping->lookup(secondPair));
+  EXPECT_TRUE(firstPair.value.isErased());
+  EXPECT_EQ(model->graphicElementIds().back(), secondPair.value);
+}

@@ -623,7 +623,8 @@ void OdDgDatabase::placeClones(OdDgIdMapping* mapping, std::vector<OdDgElementPt
   {
     OdDgIdPair pair;
     it->getPair(pair);
-    if (pair.cloned && !pair.ownerTranslated && !pair.value.isNull())
+    // A clone an aborted call took back is not placed.
+    if (pair.cloned && !pair.ownerTranslated && !pair.value.isNull() && !pair.value.isErased())
       pending.push_back(pair);
   }
   for (OdDgIdPair pair : pending)
@@ -824,7 +825,7 @@ void OdDgDatabase::deepCloneInDatabase(OdDgDatabase* database, const std::vector
       OdDgIdPair pair;
       it->getPair(pair);
       // Components were attached to their owner's clone as they were made.
-      if (pair.cloned && !pair.ownerTranslated && !pair.value.isNull())
+      if (pair.cloned && !pair.ownerTranslated && !pair.value.isNull() && !pair.value.isErased())
         pending.push_back(pair);
     }
     for (OdDgIdPair pair : pending)
