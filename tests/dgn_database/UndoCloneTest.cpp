@@ -15,6 +15,7 @@
 #include "DgRxEvent.h"
 #include "OdRxObjectImpl.h"
 #include "DgTables.h"
+#include "DgXAttributes.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
@@ -343,7 +344,14 @@ TEST_F(DgnUndoClone, DeepCloneOfAFilesModelElementsCopiesComponentsToo)
     EXPECT_EQ(text(to->isA()->name()), text(from->isA()->name()));
     EXPECT_EQ(withoutHandle(to->recordBytes()), withoutHandle(from->recordBytes()));
     EXPECT_EQ(to->childIds().size(), from->childIds().size());
-    EXPECT_EQ(to->xAttributeSet(), from->xAttributeSet());
+    // The same X-attributes, in a set that names the clone as its owner.
+    OdDgRawXAttributeSet toSet, fromSet;
+    ASSERT_EQ(toSet.parse(to->xAttributeSet().data(), to->xAttributeSet().size()),
+              fromSet.parse(from->xAttributeSet().data(), from->xAttributeSet().size()));
+    if (!to->xAttributeSet().empty())
+      EXPECT_EQ(toSet.ownerHandle(), pair.value.getHandle());
+    fromSet.setOwnerHandle(toSet.ownerHandle());
+    EXPECT_EQ(toSet.toBytes(), fromSet.toBytes());
     // Components are owned by the clone of their owner.
     if (pair.ownerTranslated)
     {
@@ -418,7 +426,7 @@ TEST_F(DgnUndoClone, CloneNotificationsStartOncePerMappingAndReportAborts)
   OdDgElementPtr owner = target->getNonModelElementCollection();
   const std::vector<OdDgElementId> fonts(1, db->getFontTable()->elementId());
   target->wblockCloneObjects(db.get(), fonts, owner.get(), mapping.get());
-  EXPECT_EQ(reactor->log, (std::vector<std::string>{"wblockStarting", "cloneStarting", "translationStarting",
+  EXPECT_EQ(reactor->log, (std::vector<std::string>{"cloneStarting", "wblockStarting", "translationStarting",
                                                     "cloneEnded"}));
   reactor->log.clear();
   const std::vector<OdDgElementId> regapps(1, db->getRegAppTable()->elementId());

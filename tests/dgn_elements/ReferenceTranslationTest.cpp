@@ -91,7 +91,9 @@ TEST_F(ReferenceTranslation, HandlesAreCollectedAndMappedAndOptionZeroLinkagesDr
   ASSERT_TRUE(owner->translateDependencyReferences(*mapping));
   const std::vector<const OdDgLinkageBytes*> after = owner->linkages().linkages(0x56D0);
   ASSERT_EQ(after.size(), 3u);
-  EXPECT_EQ(handlesOf(*after[0], 8), (std::vector<OdUInt64>{0x500, 0x101, 0x999}));
+  // Into another database an unmapped handle would name a stranger there:
+  // it is cleared.
+  EXPECT_EQ(handlesOf(*after[0], 8), (std::vector<OdUInt64>{0x500, 0, 0}));
   EXPECT_EQ(handlesOf(*after[1], 16), (std::vector<OdUInt64>{0x502}));
   EXPECT_EQ(*after[2], malformed);
   EXPECT_EQ(owner->linkages().count(0x56D4), 1u);
@@ -103,11 +105,13 @@ TEST_F(ReferenceTranslation, HandlesAreCollectedAndMappedAndOptionZeroLinkagesDr
   key.read(record.data(), record.size(), 0);
   reread->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   ASSERT_EQ(reread->linkages().count(0x56D0), 3u);
-  EXPECT_EQ(handlesOf(*reread->linkages().linkages(0x56D0)[0], 8), (std::vector<OdUInt64>{0x500, 0x101, 0x999}));
+  EXPECT_EQ(handlesOf(*reread->linkages().linkages(0x56D0)[0], 8), (std::vector<OdUInt64>{0x500, 0, 0}));
 
-  // Translating again: every handle that had a clone has its clone's
-  // handle now, and those have no pair: nothing changes.
-  EXPECT_FALSE(owner->translateDependencyReferences(*mapping));
+  // A translated element holds the destination's handles, which the
+  // mapping (source to destination) cannot read: the clone pass translates
+  // each clone once, and a second translation clears them.
+  EXPECT_TRUE(owner->translateDependencyReferences(*mapping));
+  EXPECT_EQ(handlesOf(*owner->linkages().linkages(0x56D0)[0], 8), (std::vector<OdUInt64>{0, 0, 0}));
 }
 
 TEST_F(ReferenceTranslation, NothingToTranslateLeavesTheRecordAlone)
@@ -164,7 +168,6 @@ TEST_F(ReferenceTranslation, FarRootsReportTheAttachmentNotTheRemoteElement)
   // The local element and the attachment are mapped; the remote one stays.
   EXPECT_EQ(handlesOf(*after[0], 8), (std::vector<OdUInt64>{0x500, 0, 0x101, 0x580}));
   EXPECT_EQ(*after[1], malformed);
-  EXPECT_FALSE(owner->translateDependencyReferences(*mapping));
 }
 
 namespace

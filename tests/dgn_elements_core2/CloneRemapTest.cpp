@@ -224,7 +224,7 @@ TEST_F(CloneRemap, AttachPathsTakeTheirAttachmentsAlongAndNameTheClones)
   ASSERT_FALSE(attachmentClone.isNull()) << "the attachment was cloned along";
   EXPECT_NE(attachmentClone.getHandle(), 0x500u);
   EXPECT_EQ(pathHandle(*clone, 0), attachmentClone.getHandle());
-  EXPECT_EQ(pathHandle(*clone, 1), 0x9999u) << "an unmapped handle keeps its value";
+  EXPECT_EQ(pathHandle(*clone, 1), 0u) << "an unmapped handle would name a stranger here: cleared";
   EXPECT_EQ(pathHandle(*line, 0), 0x500u);
 }
 

@@ -1,8 +1,15 @@
 // Copies of elements inside one database and into another.
+#include <algorithm>
 #include <cstdio>
+#include <set>
 
+#include "DgCloneEvents.h"
+#include "DgCloneRemap.h"
 #include "DgDatabase.h"
 #include "DgRxEvent.h"
+#include "DgSharedCellElements.h"
+#include "DgViewClasses.h"
+#include "DgXAttributes.h"
 #include "OdError.h"
 
 OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
@@ -43,16 +50,32 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
     OdDgElementPtr clone = OdDgElement::cast(obj.get());
     if (clone.isNull())
       throw OdError(eNotThatKindOfClass);
-    // The record and X-attributes; the components are cloned after it.
-    const OdDgByteArray& record = job.source->recordBytes();
+    // The record as the element holds it now (linkages and fields changed
+    // since it was read included), and its X-attributes; the components
+    // are cloned after it.
+    OdDgByteArray record;
+    job.source->writeRecord(record);
     if (record.size() >= OdDgRecord::kHeaderSize)
     {
       OdDgRecordKey key;
       key.read(record.data(), record.size(), job.source->getElementSubType());
       clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
     }
-    clone->setXAttributeSet(job.source->xAttributeSet());
     const OdDgElementId id = addElement(clone.get(), 0, job.owner);
+    // The X-attribute set names its owner by handle: the clone's, or the
+    // set would be filed under the source's handle, a stranger here.
+    OdDgByteArray xattr = job.source->xAttributeSet();
+    if (!xattr.empty())
+    {
+      OdDgRawXAttributeSet set;
+      if (set.parse(xattr.data(), xattr.size()))
+      {
+        set.setOwnerHandle(id.getHandle());
+        const OdDgXAttributeBytes bytes = set.toBytes();
+        xattr.assign(bytes.begin(), bytes.end());
+      }
+    }
+    clone->setXAttributeSet(xattr);
     mapping->assign(OdDgIdPair(job.source->elementId(), id, true, job.ownerTranslated, true));
     if (job.parentClone.get())
       job.parentClone->appendChildId(id);
@@ -69,119 +92,784 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
   return first;
 }
 
-void OdDgDatabase::placeNamedTableRecord(OdDgElement* table, OdDgElement* clone, OdDgIdMapping* mapping)
+namespace
 {
-  // The pair of the clone, to point it elsewhere when the clone gives way.
-  OdDgIdPair pair;
-  bool found = false;
-  for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
+// A clone joins its owner: the element and its stub name it.
+void linkOwner(OdDgElement* clone, const OdDgElementId& ownerId)
+{
+  clone->setOwnerId(ownerId);
+  if (OdDgElementStub* stub = clone->elementId().stub())
+    stub->owner = ownerId.stub();
+}
+
+bool isTableRecordUnderTable(const OdDgElement* clone, const OdDgElement* owner)
+{
+  return owner && clone && owner->getElementType() == 96 && clone->getElementType() == 95;
+}
+
+// The name of a named non-model element, and a new one for it.
+OdString controlName(const OdDgElement* e)
+{
+  if (const OdDgSharedCellDefinition* d = dynamic_cast<const OdDgSharedCellDefinition*>(e))
+    return d->getName();
+  if (const OdDgColorBook* b = dynamic_cast<const OdDgColorBook*>(e))
+    return b->getName();
+  if (const OdDgView* v = dynamic_cast<const OdDgView*>(e))
+    return v->getName();
+  return OdString();
+}
+
+void setControlName(OdDgElement* e, const OdString& name)
+{
+  if (OdDgSharedCellDefinition* d = dynamic_cast<OdDgSharedCellDefinition*>(e))
+    d->setName(name);
+  else if (OdDgColorBook* b = dynamic_cast<OdDgColorBook*>(e))
+    b->setName(name);
+  else if (OdDgView* v = dynamic_cast<OdDgView*>(e))
+    v->setName(name);
+}
+
+// A table record's name: line styles keep theirs in their fixed fields,
+// the other records in their name string linkage.
+OdString recordName(const OdDgElement* record)
+{
+  if (const OdDgTableRecord* r = dynamic_cast<const OdDgTableRecord*>(record))
+    return r->getName();
+  return odDgTableRecordName(record);
+}
+
+OdDgElementId recordNamed(const OdDgElement* table, const OdString& name, const OdDgElement* except)
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  for (const OdDgElementId& id : table->childIds())
   {
-    it->getPair(pair);
-    if (pair.value == clone->elementId())
-    {
-      found = true;
-      break;
-    }
+    if (id.isErased() || (except && id == except->elementId()))
+      continue;
+    OdDgElementPtr r = id.openObject();
+    if (r.get() && recordName(r.get()) == name)
+      return id;
   }
-  const OdString name = odDgTableRecordName(clone);
-  const OdDgElementId existing = name.isEmpty() ? OdDgElementId() : odDgTableGetAt(table, name);
-  if (existing.isNull())
-  {
-    odDgAppendTableRecord(table, clone);
+  return OdDgElementId();
+}
+
+bool isReferenceLevelTable(OdDgDatabase* database, const OdDgElementId& table)
+{
+  return database && !database->attachmentOfLevelTable(table).isNull();
+}
+
+// Font records keep the name their number goes with.
+// So do line styles without flag bit 0.
+bool tableAllowsRename(const OdDgElement* table, const OdDgElement* record)
+{
+  if (table->isKindOf(OdDgFontTable::desc()))
+    return false;
+  if (const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(record))
+    return style->getFlagBit0();
+  return true;
+}
+} // namespace
+
+void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
+{
+  // The existing record takes the clone's contents under its own identity:
+  // handle, place in the table and owner stay.
+  OdDgElementPtr target = openForWrite(keep);
+  if (target.isNull())
     return;
-  }
-  int mode = mapping->duplicateRecordMode();
-  OdDgElementId keep = existing;
-  if (mode == 5)
+  const OdString keptName = recordName(target.get());
+  OdDgByteArray r = clone->recordBytes();
+  if (r.size() >= OdDgRecord::kHeaderSize)
   {
-    const OdString base = makeCloneName(name, 5, 0, OdString());
-    const OdDgElementId baseRecord = odDgTableGetAt(table, base);
-    if (baseRecord.isNull())
-    {
-      odDgSetTableRecordName(clone, base);
-      odDgAppendTableRecord(table, clone);
-      return;
-    }
-    keep = baseRecord;
-    mode = 2;
+    for (int i = 0; i < 8; ++i)
+      r[20 + i] = static_cast<OdUInt8>(keep.getHandle() >> (8 * i));
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), target->getElementSubType());
+    target->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
   }
-  if (mode == 3 || mode == 4)
+  target->setXAttributeSet(clone->xAttributeSet());
+  // A stripped name replaces the record of the stripped name: that name stays.
+  if (!keptName.isEmpty() && recordName(target.get()) != keptName)
+  {
+    if (OdDgLineStyleTableRecord* style = dynamic_cast<OdDgLineStyleTableRecord*>(target.get()))
+      style->setName(keptName);
+    else
+      odDgSetTableRecordName(target.get(), keptName);
+  }
+  const OdString keptControlName = controlName(target.get());
+  if (!keptControlName.isEmpty() && controlName(clone) != keptControlName)
+    setControlName(target.get(), keptControlName);
+  // Components go with the contents: the clone's take the old ones' place.
+  if (!clone->childIds().empty() || !target->childIds().empty())
+  {
+    const std::vector<OdDgElementId> old = target->childIds();
+    for (const OdDgElementId& child : old)
+    {
+      target->removeChildId(child);
+      if (!child.isErased())
+        eraseElement(child, true);
+    }
+    const std::vector<OdDgElementId> taken = clone->childIds();
+    for (const OdDgElementId& child : taken)
+    {
+      clone->removeChildId(child);
+      target->appendChildId(child);
+      if (OdDgElementPtr c = child.openObject())
+        linkOwner(c.get(), keep);
+    }
+  }
+  if (!clone->elementId().isErased())
+    eraseElement(clone->elementId(), true);
+}
+
+bool OdDgDatabase::placeNamedControlElement(OdDgElement* clone, const OdDgCollectionElement* collection,
+                                            OdDgIdMapping* mapping, OdDgIdPair& pair, bool allowRename)
+{
+  if (!clone || !collection)
+    return false;
+  const OdString name = controlName(clone);
+  auto holder = [&](const OdString& n) {
+    if (n.isEmpty())
+      return OdDgElementId();
+    for (const OdDgElementId& id : collection->members())
+      if (!id.isErased() && id != clone->elementId())
+        if (OdDgElementPtr e = id.openObject())
+          if (controlName(e.get()) == n)
+            return id;
+    return OdDgElementId();
+  };
+  auto add = [&](const OdString* newName) {
+    if (newName)
+      setControlName(clone, *newName);
+    placeInNonModelCollection(clone);
+    pair.value = clone->elementId();
+    return true;
+  };
+  auto replace = [&](const OdDgElementId& keep) {
+    replaceByClone(keep, clone);
+    pair.value = keep;
+    pair.cloned = true;
+    pair.primary = false;
+    return true;
+  };
+  const OdDgElementId existing = holder(name);
+  if (existing.isNull())
+    return add(nullptr);
+  const int mode = mapping->nameConflictMode();
+  if (mode == 2)
+    return replace(existing);
+  if (allowRename && (mode == 3 || mode == 4))
   {
     const OdString prefix = cloneNamePrefix(mapping);
     OdString candidate;
     for (int n = 0;; ++n)
     {
       candidate = makeCloneName(name, mode, n, prefix);
-      if (odDgTableGetAt(table, candidate).isNull())
+      if (holder(candidate).isNull())
         break;
     }
-    odDgSetTableRecordName(clone, candidate);
-    odDgAppendTableRecord(table, clone);
-    return;
+    return add(&candidate);
   }
-  if (mode == 2)
+  if (allowRename && mode == 5)
   {
-    // The existing record takes the clone's contents under its own
-    // identity: handle, place in the table and owner stay.
-    OdDgElementPtr target = openForWrite(keep);
-    const OdString keptName = odDgTableRecordName(target.get());
-    OdDgByteArray r = clone->recordBytes();
-    for (int i = 0; i < 8; ++i)
-      r[20 + i] = static_cast<OdUInt8>(keep.getHandle() >> (8 * i));
-    OdDgRecordKey key;
-    key.read(r.data(), r.size(), target->getElementSubType());
-    target->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
-    target->setXAttributeSet(clone->xAttributeSet());
-    // A stripped name replaces the record of the stripped name: that name stays.
-    if (odDgTableRecordName(target.get()) != keptName)
-      odDgSetTableRecordName(target.get(), keptName);
+    const OdString base = makeCloneName(name, 5, 0, OdString());
+    const OdDgElementId baseHolder = holder(base);
+    return baseHolder.isNull() ? add(&base) : replace(baseHolder);
+  }
+  // Both stay: the collection then holds two of that name.
+  return add(nullptr);
+}
+
+bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table, OdDgIdMapping* mapping,
+                                         OdDgIdPair& pair, bool allowRename)
+{
+  if (!table || !clone)
+    return false;
+  recordChange(table->elementId());
+  const OdString name = recordName(clone);
+  const OdDgElementId existing = recordNamed(table, name, clone);
+  auto add = [&](const OdString* newName) {
+    OdDgLineStyleTable* styles = dynamic_cast<OdDgLineStyleTable*>(table);
+    OdDgLineStyleTableRecord* style = dynamic_cast<OdDgLineStyleTableRecord*>(clone);
+    if (newName)
+    {
+      if (style)
+        OdDgLineStyleTableRecord::cast(openForWrite(clone->elementId()).get())->setName(*newName);
+      else
+        odDgSetTableRecordName(clone, *newName);
+    }
+    // The line style table keeps its entry ids unique as it adds.
+    if (styles && style)
+    {
+      if (styles->add(style) != eOk)
+        return false;
+    }
+    else
+      odDgAppendTableRecord(table, clone);
+    linkOwner(clone, table->elementId());
+    pair.value = clone->elementId();
+    return true;
+  };
+  auto replace = [&](const OdDgElementId& keep) {
+    replaceByClone(keep, clone);
+    pair.value = keep;
+    pair.cloned = true;      // the kept record holds the clone's references now
+    return true;
+  };
+  if (existing.isNull())
+    return add(nullptr);
+  const int mode = mapping->nameConflictMode();
+  if (mode == 2)
+    return replace(existing);
+  if (allowRename && (mode == 3 || mode == 4))
+  {
+    const OdString prefix = cloneNamePrefix(mapping);
+    OdString candidate;
+    for (int n = 0;; ++n)
+    {
+      candidate = makeCloneName(name, mode, n, prefix);
+      if (recordNamed(table, candidate, clone).isNull())
+        break;
+    }
+    return add(&candidate);
+  }
+  if (allowRename && mode == 5)
+  {
+    const OdString base = makeCloneName(name, 5, 0, OdString());
+    const OdDgElementId baseRecord = recordNamed(table, base, clone);
+    return baseRecord.isNull() ? add(&base) : replace(baseRecord);
   }
   // The clone gives way to the record of that name.
   eraseElement(clone->elementId(), true);
-  if (found)
+  pair.value = existing;
+  pair.cloned = false;
+  return true;
+}
+
+bool OdDgDatabase::placeInNonModelCollection(OdDgElement* clone)
+{
+  if (!clone || clone->elementId().isNull())
+    return false;
+  m_nonModel.push_back(clone->elementId());
+  return true;
+}
+
+bool OdDgDatabase::placeEnvironmentMapTable(OdDgElement* clone)
+{
+  if (m_environmentMapTableId.isNull() || m_environmentMapTableId.isErased())
   {
-    pair.value = keep;
+    m_environmentMapTableId = clone->elementId();
+    return true;
+  }
+  return placeInNonModelCollection(clone);
+}
+
+bool OdDgDatabase::placeDisplayStyleTable(OdDgElement* clone)
+{
+  if (m_displayStyleTableId.isNull() || m_displayStyleTableId.isErased())
+  {
+    m_displayStyleTableId = clone->elementId();
+    return true;
+  }
+  return placeInNonModelCollection(clone);
+}
+
+bool OdDgDatabase::placeViewInViewGroup(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgView* view = dynamic_cast<OdDgView*>(clone);
+  const OdDgElementId activeId = getActiveModelId();
+  OdDgElementPtr active = activeId.openObject();
+  OdDgModel* model = dynamic_cast<OdDgModel*>(active.get());
+  OdDgViewGroupTablePtr groups = getViewGroupTable(kDgOpenForWrite);
+  if (!view || !model || groups.isNull())
+    return false;
+  for (const OdDgElementId& id : groups->members())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr element = openForWrite(id);
+    OdDgViewGroup* group = dynamic_cast<OdDgViewGroup*>(element.get());
+    if (!group || group->getModelIndex() != static_cast<OdInt32>(model->getEntryId()))
+      continue;
+    const OdDgElementId existing = group->getViewAt(view->getIndex());
+    if (!existing.isNull())
+    {
+      if (mapping->nameConflictMode() != 2)
+        return false;
+      replaceByClone(existing, clone);
+      pair.value = existing;
+      pair.cloned = true;
+      return true;
+    }
+    group->add(view);
+    linkOwner(clone, id);
+    pair.value = clone->elementId();
+    return true;
+  }
+  return false;
+}
+
+bool OdDgDatabase::placeNamedView(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgView* view = dynamic_cast<OdDgView*>(clone);
+  OdDgNamedViewTablePtr views = getNamedViewTable(kDgOpenForWrite);
+  if (!view || views.isNull())
+    return false;
+  if (!view->isNamedView())
+  {
+    // A view of a view group has no place of its own here: the pair names
+    // the named view of its name, if any.
+    pair.value = OdDgElementId();
+    const OdString name = view->getName();
+    for (const OdDgElementId& id : views->members())
+      if (!id.isErased() && !name.isEmpty())
+        if (OdDgElementPtr e = id.openObject())
+          if (controlName(e.get()) == name)
+          {
+            pair.value = id;
+            break;
+          }
+    pair.cloned = false;
+    return false;
+  }
+  return placeNamedControlElement(clone, views.get(), mapping, pair, true);
+}
+
+bool OdDgDatabase::placeLineStyleComponentCell(OdDgElement* clone)
+{
+  OdDgElementPtr table = getLineStyleDefTable(kDgOpenForWrite);
+  if (table.isNull() || !clone || table->elementId().isNull())
+    return false;
+  const OdDgElementId tableId = table->elementId();
+  recordChange(tableId);
+  if (!clone->isKindOf(OdDgCellHeader2d::desc()) && !clone->isKindOf(OdDgCellHeader3d::desc()))
+    throw OdError(eNotThatKindOfClass, OdString(L"A line style component cell is no ") + clone->isA()->name());
+  table->appendChildId(clone->elementId());
+  linkOwner(clone, tableId);
+  return true;
+}
+
+OdDgElementId OdDgDatabase::attachmentOfLevelTable(const OdDgElementId& table) const
+{
+  for (const auto& entry : m_referenceLevelTables)
+    if (entry.second.get() && entry.second->elementId() == table)
+      return entry.first;
+  return OdDgElementId();
+}
+
+bool OdDgDatabase::placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgDatabase* source = mapping->originDatabase();
+  if (!source || !clone || pair.value != clone->elementId())
+    return false;
+  const OdDgElementId attachment = source->attachmentOfLevelTable(pair.key);
+  if (attachment.isNull())
+    return false;
+  const OdDgElementId here = getElementId(source->remapElementHandle(attachment.getHandle(), mapping, false));
+  OdDgElementPtr header = here.openObject();
+  if (header.isNull() || here.database() != this ||
+      !(header->isKindOf(OdDgReferenceAttachmentHeader::desc()) || header->isKindOf(OdDgReferenceOverride::desc())))
+    return false;
+  m_referenceLevelTables[here] = OdDgElementPtr(clone);
+  return true;
+}
+
+bool OdDgDatabase::placeColorBook(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  // Colour books may always be renamed; in modes 0 and 1 both stay.
+  OdDgColorBookTablePtr books = getColorBookTable(kDgOpenForWrite);
+  return placeNamedControlElement(clone, books.get(), mapping, pair, true);
+}
+
+bool OdDgDatabase::placeCloneInActiveModel(OdDgElement* clone)
+{
+  const OdDgElementId modelId = getActiveModelId();
+  if (modelId.isNull())
+    return false;
+  OdDgElementPtr owner = modelId.openObject();
+  if (owner.isNull())
+    return false;
+  OdDgModel* model = dynamic_cast<OdDgModel*>(owner.get());
+  if (!model)
+    throw OdError(eNotThatKindOfClass, OdString(L"The active model is a ") + owner->isA()->name());
+  recordChange(modelId);
+  model->graphicElementIds().push_back(clone->elementId());
+  linkOwner(clone, modelId);
+  return true;
+}
+
+bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDgIdMapping* mapping,
+                              OdDgIdPair& pair)
+{
+  if (!clone)
+    return false;
+  try
+  {
+    if (clone->isKindOf(OdDgEnvironmentMapTable::desc()))
+      return placeEnvironmentMapTable(clone);
+    if (clone->isKindOf(OdDgDisplayStyleTable::desc()))
+      return placeDisplayStyleTable(clone);
+    if (isTableRecordUnderTable(clone, sourceOwner))
+    {
+      // The destination's table of the same kind, made when it has none.
+      const OdDgElementId tableId = findNonModelElement(sourceOwner->isA());
+      OdDgElementPtr table = tableId.openObject();
+      if (table.isNull())
+        return false;
+      return placeNamedTableRecord(clone, table.get(), mapping, pair, tableAllowsRename(table.get(), clone));
+    }
+    if (sourceOwner && sourceOwner->isKindOf(OdDgLineStyleDefTable::desc()) &&
+        (clone->isKindOf(OdDgCellHeader2d::desc()) || clone->isKindOf(OdDgCellHeader3d::desc())))
+      return placeLineStyleComponentCell(clone);
+    if (sourceOwner && sourceOwner->isKindOf(OdDgViewGroup::desc()) && clone->isKindOf(OdDgView::desc()))
+      return placeViewInViewGroup(clone, mapping, pair);
+    if (clone->isKindOf(OdDgViewGroup::desc()))
+      return placeInNonModelCollection(clone);
+    if (clone->isKindOf(OdDgView::desc()))
+      return placeNamedView(clone, mapping, pair);
+    if (clone->isKindOf(OdDgColorBook::desc()))
+      return placeColorBook(clone, mapping, pair);
+    if (clone->isKindOf(OdDgSharedCellDefinition::desc()))
+    {
+      OdDgSharedCellDefinitionTablePtr definitions = getSharedCellDefinitionTable(kDgOpenForWrite);
+      return placeNamedControlElement(clone, definitions.get(), mapping, pair, true);
+    }
+    // The level table of a reference attachment follows the attachment; any
+    // other level table cloned on its own stays a non-model element below.
+    if (clone->isKindOf(OdDgLevelTable::desc()) && isReferenceLevelTable(mapping->originDatabase(), pair.key))
+      return placeReferenceLevelTable(clone, mapping, pair);
+    // A source element without an owner, or owned by a collection, is a
+    // non-model element of its file and stays one here.
+    if (!sourceOwner || dynamic_cast<OdDgCollectionElement*>(sourceOwner))
+      return placeInNonModelCollection(clone);
+    if (sourceOwner->isKindOf(OdDgDictionary::desc()))
+      return false;
+    return placeCloneInActiveModel(clone);
+  }
+  catch (const OdError&)
+  {
+    // A clone that cannot go where its kind belongs is left unplaced.
+    return false;
+  }
+}
+
+void OdDgDatabase::attachCloneToOwner(OdDgElement* clone, OdDgElement* owner, OdDgIdMapping* mapping,
+                                      OdDgIdPair& pair, const std::vector<OdDgElementId>* skippedOwners)
+{
+  if (!clone || !owner)
+    return;
+  try
+  {
+    // Raster attachments are made anew where they are attached.
+    if (clone->isKindOf(OdDgRasterAttachmentHeader::desc()))
+    {
+      eraseElement(clone->elementId(), true);
+      pair.cloned = false;
+      return;
+    }
+    if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner))
+    {
+      recordChange(model->elementId());
+      model->graphicElementIds().push_back(clone->elementId());
+      linkOwner(clone, model->elementId());
+      return;
+    }
+    if (owner == m_collectionObjects[kDgOtherNonModelElements].get())
+    {
+      placeInNonModelCollection(clone);
+      return;
+    }
+    if (skippedOwners)
+    {
+      std::set<OdDgElementStub*> seen;
+      for (OdDgElementStub* s = owner->elementId().stub(); s && seen.insert(s).second; s = s->owner)
+        if (std::find(skippedOwners->begin(), skippedOwners->end(), OdDgElementId(s)) != skippedOwners->end())
+        {
+          pair.cloned = false;
+          return;
+        }
+    }
+    if (isTableRecordUnderTable(clone, owner))
+    {
+      placeNamedTableRecord(clone, owner, mapping, pair, tableAllowsRename(owner, clone));
+      return;
+    }
+    if (owner->elementId().isNull())
+    {
+      pair.cloned = false;
+      return;
+    }
+    recordChange(owner->elementId());
+    owner->appendChildId(clone->elementId());
+    linkOwner(clone, owner->elementId());
+  }
+  catch (const OdError&)
+  {
+    // The clone stays unattached; the placement pass discards it.
+  }
+}
+
+void OdDgDatabase::placeClones(OdDgIdMapping* mapping, std::vector<OdDgElementPtr>* unplaced,
+                               std::vector<OdDgElementId>* unplacedIds)
+{
+  if (!mapping)
+    throw OdError(eNullObjectPointer);
+  if (unplaced)
+    unplaced->clear();
+  OdDgDatabase* destination = mapping->destinationDatabase();
+  // The pairs to place, taken first: placing adds pairs of its own.
+  std::vector<OdDgIdPair> pending;
+  for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
+  {
+    OdDgIdPair pair;
+    it->getPair(pair);
+    // A clone an aborted call took back is not placed.
+    if (pair.cloned && !pair.ownerTranslated && !pair.value.isNull() && !pair.value.isErased())
+      pending.push_back(pair);
+  }
+  for (OdDgIdPair pair : pending)
+  {
+    OdDgElementPtr clone = pair.value.openObject();
+    OdDgElementPtr source = pair.key.openObject();
+    if (clone.isNull() || source.isNull())
+      continue;
+    const OdDgElementId cloneId = pair.value;
+    const OdDgElementId sourceOwner = source->ownerId();
+    OdDgElementId newOwner;
+    if (!sourceOwner.isNull() && sourceOwner.database() == destination)
+      newOwner = sourceOwner;
+    else
+    {
+      OdDgIdPair ownerPair(sourceOwner);
+      if (!sourceOwner.isNull() && mapping->lookup(ownerPair) && !ownerPair.value.isNull())
+      {
+        if (ownerPair.value.database() != destination)
+          throw OdError(eInvalidOwnerObject);
+        newOwner = ownerPair.value;
+      }
+    }
+    bool keep = true;
+    if (newOwner.isNull())
+    {
+      OdDgElementPtr owner = sourceOwner.openObject();
+      keep = placeClone(clone.get(), owner.get(), mapping, pair);
+    }
+    else
+    {
+      OdDgElementPtr owner = newOwner.openObject();
+      if (owner.isNull())
+        pair.cloned = false;
+      else
+        attachCloneToOwner(clone.get(), owner.get(), mapping, pair, unplacedIds);
+      keep = pair.value == cloneId && !cloneId.isErased();
+    }
+    if (!keep)
+    {
+      if (unplaced)
+        unplaced->push_back(clone);
+      if (unplacedIds && clone->isKindOf(OdDgSharedCellDefinition::desc()))
+        unplacedIds->push_back(cloneId);
+      // A clone left aside is translated with the others only when it
+      // carries the clone mark.
+      if (pair.value == cloneId)
+        pair.cloned = (clone->recordFlags() & OdDgRecordFlags::kCloneMark) != 0;
+    }
+    pair.ownerTranslated = true;
     mapping->assign(pair);
   }
 }
 
-void OdDgDatabase::placeClone(OdDgElement* owner, OdDgElement* clone, OdDgIdMapping* mapping)
+void OdDgDatabase::deepCloneIntoOwner(const OdDgElementId* first, const OdDgElementId* end,
+                                      const OdDgElementId& ownerId, OdDgIdMapping* mapping)
 {
-  if (!owner)
-    return;
-  if (owner == m_collectionObjects[kDgOtherNonModelElements].get())
+  for (const OdDgElementId* id = first; id != end; ++id)
   {
-    m_nonModel.push_back(clone->elementId());
-    return;
+    if (id->database() != this)
+      throw OdError(eWrongDatabase);
+    OdDgElementPtr element = id->openObject();
+    if (element.isNull())
+      continue;
+    OdDgIdPair known(*id);
+    const bool had = mapping->lookup(known) && known.cloned && !known.value.isNull() && !known.value.isErased();
+    if (!had)
+    {
+      const OdDgElementId clone = cloneElement(element.get(), ownerId, mapping, false);
+      if (OdDgElementPtr c = clone.openObject())
+        if (clone != *id)
+          linkOwner(c.get(), ownerId);
+      continue;
+    }
+    // Cloned before and not yet attached: only its owner link changes.
+    if (!known.ownerTranslated)
+      if (OdDgElementStub* stub = known.value.stub())
+        stub->owner = ownerId.stub();
   }
-  if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner))
+}
+
+void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgElementId* end,
+                                        const OdDgElementId& ownerId, OdDgIdMapping* mapping)
+{
+  OdDgDatabase* source = mapping->originDatabase();
+  for (const OdDgElementId* id = first; id != end; ++id)
   {
-    recordChange(model->elementId());
-    model->graphicElementIds().push_back(clone->elementId());
-    return;
+    if (id->database() != source)
+      throw OdError(eWrongDatabase);
+    OdDgElementPtr element = id->openObject();
+    if (element.isNull())
+      continue;
+    // References to the source's owner translate to the new owner.
+    if (!ownerId.isNull())
+    {
+      OdDgIdPair owner(element->ownerId());
+      if (!owner.key.isNull() && (!mapping->lookup(owner) || owner.value.isNull()))
+        mapping->assign(OdDgIdPair(owner.key, ownerId, false, true));
+    }
+    OdDgIdPair known(*id);
+    if (mapping->lookup(known) && known.cloned && !known.value.isNull() && !known.value.isErased())
+      continue;
+    const OdDgElementId cloneId = cloneElement(element.get(), OdDgElementId(), mapping, false);
+    // An element without an owner (a non-model element of its file) has no
+    // owner to translate: it joins the given owner now.
+    if (!ownerId.isNull() && element->ownerId().isNull() && cloneId != *id)
+    {
+      OdDgIdPair pair(*id);
+      OdDgElementPtr clone = cloneId.openObject();
+      OdDgElementPtr owner = ownerId.openObject();
+      if (clone.isNull() || owner.isNull() || !mapping->lookup(pair))
+        continue;
+      attachCloneToOwner(clone.get(), owner.get(), mapping, pair, nullptr);
+      pair.ownerTranslated = true;
+      mapping->assign(pair);
+    }
   }
-  if (owner->getElementType() == 96 && clone->getElementType() == 95)
+}
+
+void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
+{
+  const std::size_t nonModelBefore = m_nonModel.size();
+  std::vector<OdDgElementPtr> unplaced;
+  std::vector<OdDgElementId> unplacedIds;
+  placeClones(mapping, &unplaced, &unplacedIds);
+  auto translate = [&](OdDgElement& clone) {
+    odDgTranslateSymbologyReferences(clone, *mapping);
+    clone.translateDependencyReferences(*mapping);
+    clone.translateXAttributeReferences(*mapping);
+    odDgTranslateTemplateReferences(clone, *mapping);
+  };
+  for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
   {
-    placeNamedTableRecord(owner, clone, mapping);
-    return;
+    OdDgIdPair pair;
+    it->getPair(pair);
+    if (!pair.cloned || pair.value.isNull() || pair.value.isErased() || pair.value.database() != this)
+      continue;
+    // The clone mark says the clone was translated: a later pass over the
+    // same mapping would read its new handles as the source's.
+    OdDgElementPtr seen = pair.value.openObject();
+    if (seen.isNull() || seen->isKindOf(OdDgRasterAttachmentHeader::desc()) ||
+        (seen->recordFlags() & OdDgRecordFlags::kCloneMark))
+      continue;
+    OdDgElementPtr clone = openForWrite(pair.value);
+    if (clone.isNull())
+      continue;
+    clone->setRecordFlags(OdDgRecordFlags::kCloneMark, true);
+    translate(*clone);
   }
-  recordChange(owner->elementId());
-  owner->appendChildId(clone->elementId());
+  // Unplaced clones go after their own references were translated.
+  while (!unplaced.empty())
+  {
+    OdDgElementPtr clone = unplaced.back();
+    unplaced.pop_back();
+    if (clone->elementId().isErased())
+      continue;
+    translate(*clone);
+    eraseElement(clone->elementId(), true);
+  }
+  if (m_nonModel.size() != nonModelBefore)
+    fileNonModelElements();
+}
+
+void OdDgDatabase::deepCloneInDatabase(OdDgDatabase* database, const std::vector<OdDgElementId>& ids,
+                                       const OdDgElementId& ownerId, OdDgIdMapping* mapping, bool deferTranslation)
+{
+  if (!mapping)
+    throw OdError(eNullObjectPointer);
+  if (ownerId.isNull())
+    throw OdError(eOwnerNotSet);
+  if (database != this || ownerId.database() != this ||
+      (mapping->originDatabase() && mapping->originDatabase() != this))
+    throw OdError(eWrongDatabase);
+  if (!mapping->originDatabase())
+  {
+    mapping->setOriginDatabase(this);
+    mapping->setDestinationDatabase(this);
+    OdDgRxEventImpl::fireCloneStarting(this, mapping);
+  }
+  if (!mapping->cloneTransactionOpen())
+  {
+    startTransaction();
+    mapping->setCloneTransactionOpen(true);
+  }
+  try
+  {
+    deepCloneIntoOwner(ids.data(), ids.data() + ids.size(), ownerId, mapping);
+    if (deferTranslation)
+      return;
+    OdDgRxEventImpl::fireTranslationStarting(mapping);
+    OdDgElementPtr owner = ownerId.openObject();
+    if (owner.isNull())
+      throw OdError(eWasErased);
+    const std::size_t nonModelBefore = m_nonModel.size();
+    std::vector<OdDgIdPair> pending;
+    for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
+    {
+      OdDgIdPair pair;
+      it->getPair(pair);
+      // Components were attached to their owner's clone as they were made.
+      if (pair.cloned && !pair.ownerTranslated && !pair.value.isNull() && !pair.value.isErased())
+        pending.push_back(pair);
+    }
+    for (OdDgIdPair pair : pending)
+    {
+      OdDgElementPtr clone = pair.value.openObject();
+      if (clone.isNull())
+        continue;
+      attachCloneToOwner(clone.get(), owner.get(), mapping, pair, nullptr);
+      clone->setRecordFlags(OdDgRecordFlags::kCloneMark, true);
+      pair.ownerTranslated = true;
+      mapping->assign(pair);
+    }
+    if (m_nonModel.size() != nonModelBefore)
+      fileNonModelElements();
+    endTransaction();
+    mapping->setCloneTransactionOpen(false);
+    OdDgRxEventImpl::fireCloneEnded(mapping);
+  }
+  catch (...)
+  {
+    OdDgRxEventImpl::fireCloneAborted(mapping);
+    if (mapping->cloneTransactionOpen())
+    {
+      mapping->setCloneTransactionOpen(false);
+      abortTransaction();
+    }
+    throw;
+  }
 }
 
 void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids,
-                                      const OdDgElementId& ownerId, OdDgIdMapping* mapping, int duplicateRecordMode)
+                                      const OdDgElementId& ownerId, OdDgIdMapping* mapping, int duplicateRecordMode,
+                                      bool deferTranslation)
 {
   if (ownerId.isNull())
     throw OdError(eOwnerNotSet);
   OdDgElementPtr owner = ownerId.openObject();
   if (owner.isNull())
     throw OdError(eWasErased);
-  wblockCloneObjects(source, ids, owner.get(), mapping, duplicateRecordMode);
+  wblockCloneObjects(source, ids, owner.get(), mapping, duplicateRecordMode, deferTranslation);
 }
 
 void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, OdDgElement* owner,
-                                      OdDgIdMapping* mapping, int duplicateRecordMode)
+                                      OdDgIdMapping* mapping, int duplicateRecordMode, bool deferTranslation)
 {
   if (!owner || !mapping || !source)
     throw OdError(eOwnerNotSet);
@@ -193,58 +881,59 @@ void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<Od
     throw OdError(eWrongDatabase);
   if (duplicateRecordMode < 1 || duplicateRecordMode > 5)
     throw OdError(eInvalidInput);
+  if (mapping->originDatabase() && mapping->originDatabase() != source)
+    throw OdError(eWrongDatabase);
+  if (source == this && !ownerIsNonModel)
+  {
+    mapping->setDuplicateRecordMode(duplicateRecordMode);
+    deepCloneInDatabase(source, ids, owner->elementId(), mapping, deferTranslation);
+    return;
+  }
   // The first clone with a mapping starts the operation; later ones with
   // the same mapping and source continue it without a second start.
   const bool starting = mapping->originDatabase() == nullptr;
   if (starting)
-    mapping->setOriginDatabase(source);
-  else if (mapping->originDatabase() != source)
-    throw OdError(eWrongDatabase);
-  mapping->setDestinationDatabase(this);
-  mapping->setDuplicateRecordMode(duplicateRecordMode);
-  const OdDgElementId placeOwner = ownerIsNonModel ? OdDgElementId() : owner->elementId();
-  OdDgRxEventPtr events = odDgRxEvent();
-  if (starting && events)
   {
-    if (source != this)
-      events->fire([&](OdDgRxEventReactor* r) { r->wblockStarting(source, mapping); });
-    events->fire([&](OdDgRxEventReactor* r) { r->cloneStarting(this, mapping); });
+    if (mapping->cloneContext() == 8)
+      mapping->setCloneContext(11);
+    mapping->setOriginDatabase(source);
+    mapping->setDuplicateRecordMode(duplicateRecordMode);
+    OdDgRxEventImpl::fireCloneStarting(this, mapping);
   }
-
-  startTransaction();
+  mapping->setDestinationDatabase(this);
+  // An operation that an earlier call finished (or that failed) gets a
+  // transaction again: the translation pass always has one to end.
+  if (!mapping->cloneTransactionOpen())
+  {
+    startTransaction();
+    mapping->setCloneTransactionOpen(true);
+  }
   try
   {
-    for (const OdDgElementId& id : ids)
-    {
-      if (id.database() != source)
-        throw OdError(eWrongDatabase);
-      OdDgElementPtr element = id.openObject();
-      if (element.isNull())
-        continue;
-      OdDgIdPair known(id);
-      if (mapping->lookup(known) && known.cloned && !known.value.isErased())
-        continue;
-      const OdDgElementId cloneId = cloneElement(element.get(), placeOwner, mapping, false);
-      if (cloneId == id)
-        continue;                                    // no copy was made: nothing to place
-      OdDgElementPtr clone = cloneId.openObject();
-      placeClone(owner, clone.get(), mapping);
-    }
-    if (events)
-      events->fire([&](OdDgRxEventReactor* r) { r->translationStarting(mapping); });
+    if (source != this)
+      buildCloneColorMap(mapping);
+    if (starting && source != this)
+      OdDgRxEventImpl::fireWblockStarting(source, mapping);
+    const OdDgElementId placeOwner = ownerIsNonModel ? OdDgElementId() : owner->elementId();
+    wblockCloneIntoOwner(ids.data(), ids.data() + ids.size(), placeOwner, mapping);
+    if (deferTranslation)
+      return;
+    OdDgRxEventImpl::fireTranslationStarting(mapping);
+    translateClones(mapping);
+    endTransaction();
+    mapping->setCloneTransactionOpen(false);
+    OdDgRxEventImpl::fireCloneEnded(mapping);
   }
   catch (...)
   {
-    if (events)
-      events->fire([&](OdDgRxEventReactor* r) { r->cloneAborted(mapping); });
-    abortTransaction();
+    OdDgRxEventImpl::fireCloneAborted(mapping);
+    if (mapping->cloneTransactionOpen())
+    {
+      mapping->setCloneTransactionOpen(false);
+      abortTransaction();
+    }
     throw;
   }
-  endTransaction();
-  if (ownerIsNonModel)
-    fileNonModelElements();
-  if (events)
-    events->fire([&](OdDgRxEventReactor* r) { r->cloneEnded(mapping); });
 }
 
 void OdDgDatabase::deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId,

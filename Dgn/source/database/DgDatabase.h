@@ -441,10 +441,98 @@ public:
   // error. eOwnerNotSet for a null owner; eWrongDatabase when the mapping
   // or the owner belongs to another destination; eInvalidInput for a
   // duplicate-record mode outside 1 to 5.
+  // With `deferTranslation` the clones stay unplaced and untranslated and
+  // the operation stays open: a later call with the same mapping finishes it.
   void wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, OdDgElement* owner,
-                          OdDgIdMapping* mapping, int duplicateRecordMode = 1);
+                          OdDgIdMapping* mapping, int duplicateRecordMode = 1, bool deferTranslation = false);
   void wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId,
-                          OdDgIdMapping* mapping, int duplicateRecordMode = 1);
+                          OdDgIdMapping* mapping, int duplicateRecordMode = 1, bool deferTranslation = false);
+  // The passes of a clone. Inside one database: clone, then attach every
+  // clone to the owner. Into another: clone free-standing (the sources'
+  // owner paired with `ownerId`), then place each clone and translate the
+  // ids it holds. The range forms clone [first, end) of an id list.
+  void deepCloneInDatabase(OdDgDatabase* database, const std::vector<OdDgElementId>& ids,
+                           const OdDgElementId& ownerId, OdDgIdMapping* mapping, bool deferTranslation);
+  void deepCloneIntoOwner(const OdDgElementId* first, const OdDgElementId* end, const OdDgElementId& ownerId,
+                          OdDgIdMapping* mapping);
+  void wblockCloneIntoOwner(const OdDgElementId* first, const OdDgElementId* end, const OdDgElementId& ownerId,
+                            OdDgIdMapping* mapping);
+  void translateClones(OdDgIdMapping* mapping);
+  // Places every clone not yet placed: under the clone of its owner, else
+  // where its kind belongs in this database. Clones left unplaced go to
+  // `unplaced` (when given), shared cell definitions among them also to
+  // `unplacedIds`. eInvalidOwnerObject when an owner's clone lies elsewhere.
+  void placeClones(OdDgIdMapping* mapping, std::vector<OdDgElementPtr>* unplaced = nullptr,
+                   std::vector<OdDgElementId>* unplacedIds = nullptr);
+  // Where a clone whose owner was not cloned goes, by its class and its
+  // source owner's class. True when the pair is settled; errors inside are
+  // taken as "not placed".
+  bool placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // A clone whose owner was cloned too (or is given) joins that owner.
+  // Owners in `skippedOwners` (and their components) take no clones.
+  void attachCloneToOwner(OdDgElement* clone, OdDgElement* owner, OdDgIdMapping* mapping, OdDgIdPair& pair,
+                          const std::vector<OdDgElementId>* skippedOwners);
+  // Placement by kind; each answers whether the clone was placed.
+  bool placeInNonModelCollection(OdDgElement* clone);
+  bool placeEnvironmentMapTable(OdDgElement* clone);
+  bool placeDisplayStyleTable(OdDgElement* clone);
+  bool placeCloneInActiveModel(OdDgElement* clone);
+  // A cell of a line style definition among the definition table's
+  // component cells; false without that table.
+  bool placeLineStyleComponentCell(OdDgElement* clone);
+  bool placeColorBook(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // A level table placed only as the level table of the clone of the
+  // reference attachment its source belonged to.
+  bool placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // The reference attachment whose level table `table` is; null for none.
+  OdDgElementId attachmentOfLevelTable(const OdDgElementId& table) const;
+  // A view into the view group of the active model (one of the same view
+  // index there gives way in mode 2 only); a named view among the named
+  // views, by name.
+  bool placeViewInViewGroup(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  bool placeNamedView(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // A named record into a table whose name the table may hold already;
+  // the mapping's name conflict mode decides (renaming only when allowed).
+  bool placeNamedTableRecord(OdDgElement* clone, OdDgElement* table, OdDgIdMapping* mapping, OdDgIdPair& pair,
+                             bool allowRename);
+  // A named non-model element (shared cell definition, colour book) among
+  // the members of `collection`: a name it holds already is replaced in
+  // mode 2, renamed in modes 3 to 5 when allowed, else both stay.
+  bool placeNamedControlElement(OdDgElement* clone, const OdDgCollectionElement* collection, OdDgIdMapping* mapping,
+                                OdDgIdPair& pair, bool allowRename);
+
+  // What an element names by number or handle, reported to a clone's
+  // id-collecting filer (through its following id write) so that it is
+  // cloned with the element. Nothing is reported without a database or a
+  // filer, for entry id 0 of fonts and styles, and for the built-in line
+  // codes 0 to 7, by-cell and by-level.
+  static bool collectElementByHandle(OdUInt64 handle, OdDgDatabase* database, OdDgFiler* filer);
+  static void collectLevelForClone(OdUInt32 entryId, OdDgDatabase* database, OdDgFiler* filer);
+  static void collectLevelFilterForClone(OdUInt32 entryId, OdDgDatabase* database, OdDgFiler* filer);
+  static void collectFontForClone(OdUInt32 number, OdDgDatabase* database, OdDgFiler* filer);
+  static void collectTextStyleForClone(OdUInt32 entryId, OdDgDatabase* database, OdDgFiler* filer);
+  static void collectDimStyleForClone(OdUInt32 entryId, OdDgDatabase* database, OdDgFiler* filer);
+  static void collectMultilineStyleForClone(OdUInt32 entryId, OdDgDatabase* database, OdDgFiler* filer);
+  static void collectLineStyleForClone(OdUInt32 entryId, OdDgDatabase* database, OdDgFiler* filer);
+  // The entry id (font number) of the clone of the record with `entryId`
+  // in the mapping's source database; unchanged when it was not cloned.
+  static OdUInt32 remapLevelEntryId(OdUInt32 entryId, const OdDgIdMapping* mapping);
+  static OdUInt32 remapLevelFilterEntryId(OdUInt32 entryId, const OdDgIdMapping* mapping);
+  static OdUInt32 remapFontEntryId(OdUInt32 number, const OdDgIdMapping* mapping);
+  static OdUInt32 remapTextStyleEntryId(OdUInt32 entryId, const OdDgIdMapping* mapping);
+  static OdUInt32 remapDimStyleEntryId(OdUInt32 entryId, const OdDgIdMapping* mapping);
+  static OdUInt32 remapMultilineStyleEntryId(OdUInt32 entryId, const OdDgIdMapping* mapping);
+  static OdUInt32 remapLineStyleEntryId(OdUInt32 entryId, const OdDgIdMapping* mapping);
+  static OdUInt32 remapModelEntryId(OdUInt32 entryId, const OdDgIdMapping* mapping);
+  // A palette index through the mapping's colour map (when the source's
+  // host services allow it); a true colour by value into this side's
+  // extended colour table; by-level and by-cell unchanged.
+  static OdUInt32 remapColorIndex(OdUInt32 color, OdDgIdMapping* mapping);
+  // Maps each source palette index to the nearest destination colour.
+  static void buildCloneColorMap(OdDgIdMapping* mapping);
+  static bool containsCloneId(const std::vector<OdDgElementId>& ids, const OdDgElement* element);
+  // Working units of the clone's model over those of its source's model.
+  static double getCloneScaleFactor(const OdDgElementId& cloneId, const OdDgIdMapping* mapping);
   void deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId, OdDgIdMapping* mapping);
   // The clone in this database of one element, made without an owner and
   // paired in `mapping` (the one made before, when there is one).
@@ -878,11 +966,12 @@ private:
   void recordAdded(OdDgElementStub* stub);
   OdDgElementId cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
                              bool ownerTranslated);
-  void placeClone(OdDgElement* owner, OdDgElement* clone, OdDgIdMapping* mapping);
-  // A table record into its table: a name the table holds already keeps
-  // the existing record (modes 0 and 1), gives it the clone's contents
-  // (2), renames the clone (3 and 4) or strips its mangling (5).
-  void placeNamedTableRecord(OdDgElement* table, OdDgElement* clone, OdDgIdMapping* mapping);
+  // The existing record `keep` takes the clone's contents under its own
+  // identity; the clone gives way.
+  void replaceByClone(const OdDgElementId& keep, OdDgElement* clone);
+  // A wblock clone whose operation is open: its destination transaction
+  // runs until the translation pass ends or aborts it.
+  void finishWblockClone(OdDgIdMapping* mapping, bool deferTranslation);
   std::vector<OdDgUndoStep> m_transactions;
   std::unique_ptr<OdDgUndoStep> m_undoStep, m_redoStep;
   std::vector<OdDgTransactionReactor*> m_txReactors;

@@ -124,9 +124,14 @@ public:
   // made inside a transaction (on unless set).
   virtual bool getNotifyTagAssociations() const { return m_notifyTags; }
   void setNotifyTagAssociations(bool on) { m_notifyTags = on; }
+  // Whether palette colours of clones into another database are mapped to
+  // the nearest colour of its palette (on unless set).
+  virtual bool getFlagSetting2() const { return m_flagSetting2; }
+  void setFlagSetting2(bool on) { m_flagSetting2 = on; }
 
 private:
   bool m_notifyTags = true;
+  bool m_flagSetting2 = true;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;

@@ -10,6 +10,7 @@
 #include "DgDeferredLoading.h"
 // The pattern objects, beside the pattern entries of the element core.
 #include "../linkages/DgHatchPatterns.h"
+#include "../linkages/DgValueLinkages.h"
 #include "DgIdMapping.h"
 #include "DgLevelTable.h"
 #include "DgLineStyleRecord.h"
@@ -25,9 +26,17 @@ constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
 constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
 // Where a font record keeps its entry id.
 constexpr std::size_t kFontEntryAt = 44;
-// The template id X-attribute: a 5-byte head, then the 32-bit id.
+// The template id X-attribute (an element's template) and the template
+// header X-attribute (a template's own header) each hold a 5-byte head,
+// then the template's 32-bit id.
 constexpr OdUInt32 kTemplateIdHandler = 0x583B0004u;
+constexpr OdUInt32 kTemplateHeaderHandler = 0x583B0001u;
 constexpr std::size_t kTemplateIdAt = 5;
+
+bool namesTemplate(OdUInt32 handlerId)
+{
+  return handlerId == kTemplateIdHandler || handlerId == kTemplateHeaderHandler;
+}
 
 OdUInt32 templateIdOf(const OdDgXAttributeBytes& data)
 {
@@ -344,13 +353,14 @@ void odDgCollectTemplateReferences(const OdDgElement& element,
   OdDgRawXAttributeSet set;
   if (!set.parse(element.xAttributeSet().data(), element.xAttributeSet().size()))
     return;
-  for (const OdDgXAttributeEntry* entry : set.find(kTemplateIdHandler))
-    if (const OdUInt32 id = templateIdOf(entry->data))
-    {
-      const OdDgElementId templateId = db->getElementId(id);
-      if (!templateId.isNull())
-        report(templateId);
-    }
+  for (const OdDgXAttributeEntry& entry : set.entries())
+    if (namesTemplate(entry.handlerId))
+      if (const OdUInt32 id = templateIdOf(entry.data))
+      {
+        const OdDgElementId templateId = db->getElementId(id);
+        if (!templateId.isNull())
+          report(templateId);
+      }
 }
 
 bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping)
@@ -365,7 +375,7 @@ bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& ma
   for (std::size_t i = 0; i < set.entries().size(); ++i)
   {
     const OdDgXAttributeEntry& entry = set.entries()[i];
-    if (entry.handlerId != kTemplateIdHandler)
+    if (!namesTemplate(entry.handlerId))
       continue;
     const OdUInt32 id = templateIdOf(entry.data);
     const OdUInt64 mapped = origin->remapElementHandle(id, &mapping, false);
@@ -384,4 +394,54 @@ bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& ma
     clone.setModified(true);
   }
   return changed;
+}
+
+void odDgCollectHatchPatternReferences(const OdRxObject* pattern, OdDgDatabase* database, OdDgFiler* filer)
+{
+  const OdDgHatchPatternValues* values = odDgPatternValues(OdDgHatchPattern::cast(pattern).get());
+  if (!values)
+    return;
+  const OdDgHatchPattern::PatternType type = values->getType();
+  if (type != OdDgHatchPattern::kLinearPattern && type != OdDgHatchPattern::kCrossPattern &&
+      type != OdDgHatchPattern::kSymbolPattern)
+    return;
+  if (values->hasLineStyle())
+    OdDgDatabase::collectLineStyleForClone(static_cast<OdUInt32>(values->getLineStyle()), database, filer);
+  if (type == OdDgHatchPattern::kSymbolPattern && values->getSymbolCellHandle() != 0)
+    OdDgDatabase::collectElementByHandle(values->getSymbolCellHandle(), database, filer);
+}
+
+void odDgCollectPathLinkageReferences(const OdRxObject* linkage, OdDgDatabase* database, OdDgFiler* filer)
+{
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::cast(linkage);
+  if (path.isNull())
+    return;
+  for (OdUInt32 i = 0; i < path->getCount(); ++i)
+    OdDgDatabase::collectElementByHandle(path->getId(i), database, filer);
+}
+
+bool odDgTranslatePathLinkageReferences(OdRxObject* linkage, const OdDgIdMapping& mapping)
+{
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::cast(linkage);
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (path.isNull() || !origin)
+    return false;
+  const bool clearUnmapped = crossesDatabases(mapping);
+  bool changed = false;
+  for (OdUInt32 i = 0; i < path->getCount(); ++i)
+  {
+    const OdUInt64 h = path->getId(i);
+    const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
+    if (mapped != h)
+    {
+      path->setId(mapped, i);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool odDgTranslateNoReferences()
+{
+  return false;
 }

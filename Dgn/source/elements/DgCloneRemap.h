@@ -40,10 +40,27 @@ bool odDgRemapHatchPattern(OdDgHatchPatternEntry& pattern, OdDgIdMapping& mappin
 bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping);
 
 // The element template that the element's template id X-attribute
-// (0x583B0004, the template's handle in 32 bits) names: reported so that a
+// (0x583B0004) or template header X-attribute (0x583B0001) names, by its
+// handle in 32 bits: reported so that a
 // clone takes it along, and mapped to its clone afterwards (a clone whose
 // handle needs more than 32 bits cannot be named and leaves the id). True
 // when an id changed. A damaged X-attribute set is left alone.
 void odDgCollectTemplateReferences(const OdDgElement& element,
                                    const std::function<void(const OdDgElementId&)>& report);
 bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping);
+
+class OdDgFiler;
+
+// Reference steps over linkage objects, for the record's reference
+// operations. A hatch pattern reports its line style and, for a symbol
+// pattern, the element of its symbol cell; an attach path linkage reports
+// every handle of its path. Other objects report nothing.
+void odDgCollectHatchPatternReferences(const OdRxObject* pattern, OdDgDatabase* database, OdDgFiler* filer);
+void odDgCollectPathLinkageReferences(const OdRxObject* linkage, OdDgDatabase* database, OdDgFiler* filer);
+// Maps every handle of an attach path linkage to its clone; a handle the
+// clone did not take along is cleared when the clone goes into another
+// database (there it would name a stranger) and kept inside one. True when
+// a handle changed; false for other objects.
+bool odDgTranslatePathLinkageReferences(OdRxObject* linkage, const OdDgIdMapping& mapping);
+// The step for linkages that hold no references.
+bool odDgTranslateNoReferences();

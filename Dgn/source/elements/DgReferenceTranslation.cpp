@@ -205,6 +205,10 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
   OdDgDatabase* origin = mapping.originDatabase();
   if (!origin)
     return false;
+  // A handle left unmapped by a clone into another database would name an
+  // element of the source there (or nothing, or a stranger): it is cleared.
+  // Inside one database it still names what it named.
+  const bool clearUnmapped = mapping.destinationDatabase() && mapping.destinationDatabase() != origin;
   // Built aside and swapped in only when something changed.
   OdDgLinkageMultimap rebuilt;
   bool changed = false;
@@ -216,7 +220,7 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
       for (std::size_t at : pathHandles(b))
       {
         const OdUInt64 h = handleAt(b, at);
-        const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, false);
+        const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
         if (mapped != h)
         {
           putHandle(b, at, mapped);
@@ -239,7 +243,7 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
     OdDgLinkageBytes b = entry.second;
     const auto remap = [&](std::size_t at) {
       const OdUInt64 h = handleAt(b, at);
-      const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, false);
+      const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
       if (mapped != h)
       {
         putHandle(b, at, mapped);

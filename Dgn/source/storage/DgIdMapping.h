@@ -75,6 +75,11 @@ public:
   // 1 to 5: what a clone whose name is taken in the destination becomes.
   int duplicateRecordMode() const { return m_duplicateMode; }
   void setDuplicateRecordMode(int mode) { m_duplicateMode = mode; }
+  int nameConflictMode() const { return m_duplicateMode; }
+  // Whether a clone operation over this mapping holds its destination's
+  // transaction open (started and neither ended nor aborted yet).
+  bool cloneTransactionOpen() const { return m_transactionOpen; }
+  void setCloneTransactionOpen(bool open) { m_transactionOpen = open; }
   // Palette index of the origin to palette index of the destination.
   std::map<OdUInt32, OdUInt32>& colorMap() { return m_colors; }
 
@@ -87,6 +92,7 @@ private:
   };
   int m_context = 8;
   int m_duplicateMode = 1;
+  bool m_transactionOpen = false;
   OdDgDatabase* m_origin = nullptr;
   OdDgDatabase* m_destination = nullptr;
   std::vector<OdDgElementStub*> m_keys;       // each key once, in the order of first assignment

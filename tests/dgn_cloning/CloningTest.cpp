@@ -1,0 +1,891 @@
+// Clones within and between DGN databases: what elements name is reported
+// and mapped, the passes run in their order and tell the reactors, clones
+// find their place, and handles that did not come along are not carried
+// into a database they do not belong to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgCloneEvents.h"
+#include "DgCloneFilers.h"
+#include "DgCloneRemap.h"
+#include "../linkages/DgHatchPatterns.h"
+#include "../linkages/DgValueLinkages.h"
+#include "DgColorTableElement.h"
+#include "DgHostAppServices.h"
+#include "DgIdMapping.h"
+#include "DgModule.h"
+#include "OdAnsiString.h"
+#include "DgOwnRecordElements.h"
+#include "DgRxEvent.h"
+#include "DgXAttributes.h"
+#include "OdError.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+struct CloneLog : OdDgRxEventReactor
+{
+  std::vector<std::string> log;
+  void wblockStarting(OdDgDatabase*, OdDgIdMapping*) override { log.push_back("wblockStarting"); }
+  void cloneStarting(OdDgDatabase*, OdDgIdMapping*) override { log.push_back("cloneStarting"); }
+  void translationStarting(OdDgIdMapping*) override { log.push_back("translationStarting"); }
+  void cloneAborted(OdDgIdMapping*) override { log.push_back("cloneAborted"); }
+  void cloneEnded(OdDgIdMapping*) override { log.push_back("cloneEnded"); }
+};
+using Log = std::vector<std::string>;
+
+void putU16(std::vector<OdUInt8>& b, std::size_t at, OdUInt16 v)
+{
+  b[at] = static_cast<OdUInt8>(v);
+  b[at + 1] = static_cast<OdUInt8>(v >> 8);
+}
+void putU64(std::vector<OdUInt8>& b, std::size_t at, OdUInt64 v)
+{
+  for (int i = 0; i < 8; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
+}
+OdUInt64 getU64(const OdDgLinkageBytes& b, std::size_t at)
+{
+  OdUInt64 v = 0;
+  for (int i = 7; i >= 0; --i)
+    v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+  return v;
+}
+
+// Dependency linkage data (after its header): element-id roots.
+std::vector<OdUInt8> dependencyOn(const std::vector<OdUInt64>& handles)
+{
+  std::vector<OdUInt8> d(8 + 8 * handles.size(), 0);
+  putU16(d, 0, 10003);
+  putU16(d, 4, 1 << 8);            // option 1, root type 0 (element ids)
+  putU16(d, 6, static_cast<OdUInt16>(handles.size()));
+  for (std::size_t i = 0; i < handles.size(); ++i)
+    putU64(d, 8 + 8 * i, handles[i]);
+  return d;
+}
+
+// Reference attach path linkage data: two values, a count, the handles.
+std::vector<OdUInt8> attachPath(const std::vector<OdUInt64>& handles)
+{
+  std::vector<OdUInt8> d(12 + 8 * handles.size(), 0);
+  d[8] = static_cast<OdUInt8>(handles.size());
+  for (std::size_t i = 0; i < handles.size(); ++i)
+    putU64(d, 12 + 8 * i, handles[i]);
+  return d;
+}
+
+class Cloning : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    source = services->createDatabase();
+    source->initialize();
+    target = services->createDatabase();
+    target->initialize();
+    ASSERT_GT(source->numModels(), 0u);
+    ASSERT_GT(target->numModels(), 0u);
+  }
+  void TearDown() override
+  {
+    if (reactor.get())
+      odDgRxEvent()->removeReactor(reactor.get());
+  }
+  void listen()
+  {
+    reactor = OdSmartPtr<CloneLog>(new OdRxObjectImpl<CloneLog>(), kOdRxAttach);
+    odDgRxEvent()->addReactor(reactor.get());
+  }
+  // A line in the first model of `db`.
+  OdDgElementPtr lineIn(OdDgDatabase* db)
+  {
+    OdDgModel* model = db->modelAt(0);
+    OdDgElementPtr line = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+    const OdDgElementId id = db->addElement(line.get(), 0, model->elementId());
+    model->graphicElementIds().push_back(id);
+    return line;
+  }
+  OdDgElementId levelIn(OdDgDatabase* db, const char* name, OdUInt32 entryId)
+  {
+    OdDgLevelTablePtr table = db->getLevelTable(kDgOpenForWrite);
+    OdDgElementPtr level = odDgCreateLevelRecord(OdString(name), entryId);
+    return table->add(OdDgLevelTableRecord::cast(level.get()).get());
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source, target;
+  OdSmartPtr<CloneLog> reactor;
+};
+} // namespace
+
+TEST_F(Cloning, CollectionReportsWhatEntryIdsAndHandlesNameExceptReservedValues)
+{
+  const OdDgElementId walls = levelIn(source.get(), "Walls", 300);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  auto queued = [&](const std::function<void(OdDgFiler*)>& collect) {
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+    collect(filer.get());
+    return filer->queue();
+  };
+  OdDgDatabase* db = source.get();
+  using Ids = std::vector<OdDgElementId>;
+  EXPECT_EQ(queued([&](OdDgFiler* f) { OdDgDatabase::collectLevelForClone(300, db, f); }), Ids{walls});
+  EXPECT_EQ(queued([&](OdDgFiler* f) { OdDgDatabase::collectLevelForClone(301, db, f); }), Ids{});
+  EXPECT_EQ(queued([&](OdDgFiler*) { OdDgDatabase::collectLevelForClone(300, db, nullptr); }), Ids{});
+  EXPECT_EQ(queued([&](OdDgFiler* f) { OdDgDatabase::collectLevelForClone(300, nullptr, f); }), Ids{});
+  // Built-in line codes, by-cell and by-level name no record; other values
+  // (the high bit set included) are looked up and here find none.
+  for (OdUInt32 style : {0u, 7u, 0x7FFFFFFEu, 0x7FFFFFFFu, 8u, 0x80000000u})
+    EXPECT_EQ(queued([&](OdDgFiler* f) { OdDgDatabase::collectLineStyleForClone(style, db, f); }), Ids{}) << style;
+  // Number 0 of fonts and styles names nothing.
+  EXPECT_EQ(queued([&](OdDgFiler* f) {
+              OdDgDatabase::collectFontForClone(0, db, f);
+              OdDgDatabase::collectTextStyleForClone(0, db, f);
+              OdDgDatabase::collectDimStyleForClone(0, db, f);
+              OdDgDatabase::collectMultilineStyleForClone(0, db, f);
+            }),
+            Ids{});
+
+  OdDgElementPtr line = lineIn(source.get());
+  const OdUInt64 h = line->elementId().getHandle();
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+  EXPECT_TRUE(OdDgDatabase::collectElementByHandle(5, nullptr, nullptr));
+  EXPECT_FALSE(OdDgDatabase::collectElementByHandle(0, nullptr, nullptr));
+  EXPECT_FALSE(OdDgDatabase::collectElementByHandle(0, db, filer.get()));
+  EXPECT_FALSE(OdDgDatabase::collectElementByHandle(0x7FFFFFFF0ull, db, filer.get()));
+  EXPECT_TRUE(filer->queue().empty());
+  EXPECT_TRUE(OdDgDatabase::collectElementByHandle(h, db, filer.get()));
+  EXPECT_EQ(filer->queue(), Ids{line->elementId()});
+}
+
+TEST_F(Cloning, EntryIdsMapToTheirClonesAndStayWhenNotCloned)
+{
+  const OdDgElementId walls = levelIn(source.get(), "Walls", 300);
+  const OdDgElementId there = levelIn(target.get(), "Walls", 500);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  EXPECT_EQ(OdDgDatabase::remapLevelEntryId(300, mapping.get()), 300u);    // not cloned
+  mapping->assign(OdDgIdPair(walls, there, true));
+  EXPECT_EQ(OdDgDatabase::remapLevelEntryId(300, mapping.get()), 500u);
+  EXPECT_EQ(OdDgDatabase::remapLevelEntryId(999, mapping.get()), 999u);    // no such level
+  EXPECT_EQ(OdDgDatabase::remapLevelEntryId(300, nullptr), 300u);
+  // A pair that names a record of another kind is a broken mapping.
+  mapping->assign(OdDgIdPair(walls, target->getFontTableId(), true));
+  EXPECT_EQ(codeOf([&] { OdDgDatabase::remapLevelEntryId(300, mapping.get()); }), eNotThatKindOfClass);
+
+  // Handles: the clone's handle; unmapped ones stay, or become 0 on demand.
+  OdDgElementPtr line = lineIn(source.get());
+  OdDgElementPtr copy = lineIn(target.get());
+  const OdUInt64 h = line->elementId().getHandle();
+  EXPECT_EQ(source->remapElementHandle(h, mapping.get(), false), h);
+  EXPECT_EQ(source->remapElementHandle(h, mapping.get(), true), 0u);
+  mapping->assign(OdDgIdPair(line->elementId(), copy->elementId(), true));
+  EXPECT_EQ(source->remapElementHandle(h, mapping.get(), true), copy->elementId().getHandle());
+}
+
+TEST_F(Cloning, PaletteColoursMapToTheNearestAndSpecialValuesStay)
+{
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  OdDgDatabase::buildCloneColorMap(mapping.get());
+  // Same palette on both sides: each index maps to the first index of its colour.
+  const std::vector<OdUInt32> palette = OdDgColorTable::currentPalette(source.get());
+  ASSERT_EQ(palette.size(), 256u);
+  ASSERT_EQ(mapping->colorMap().size(), 256u);
+  for (OdUInt32 i = 0; i < 256; ++i)
+  {
+    const OdUInt32 first =
+        static_cast<OdUInt32>(std::find(palette.begin(), palette.end(), palette[i]) - palette.begin());
+    EXPECT_EQ(mapping->colorMap()[i], first) << i;
+  }
+  // A palette index follows the map, while the host allows it.
+  mapping->colorMap()[3] = 40;
+  EXPECT_EQ(OdDgDatabase::remapColorIndex(3, mapping.get()), 40u);
+  services->setFlagSetting2(false);
+  EXPECT_EQ(OdDgDatabase::remapColorIndex(3, mapping.get()), 3u);
+  services->setFlagSetting2(true);
+  for (OdUInt32 special : {0xFFFFFFFEu, 0xFFFFFFFFu})
+    EXPECT_EQ(OdDgDatabase::remapColorIndex(special, mapping.get()), special);
+  // A true colour is carried by value into the destination's table.
+  const OdUInt32 rgb = 0x123456;
+  const OdUInt32 mine = OdDgColorTable::getColorIndexByRGB(source.get(), rgb);
+  ASSERT_GE(mine, 256u);
+  const OdUInt32 theirs = OdDgDatabase::remapColorIndex(mine, mapping.get());
+  ASSERT_GE(theirs, 256u);
+  EXPECT_EQ(OdDgColorTable::lookupRGB(target.get(), theirs), rgb);
+
+  // Palettes that differ: the nearest colour by weighted distance.
+  OdSmartPtr<OdDgColorTable> table = target->getColorTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  std::vector<OdUInt32> other(256, 0x000000);
+  other[5] = 0x0000FE;   // near pure red (red in the low byte)
+  other[9] = 0xFF0000;   // pure blue
+  table->setPalette(other);
+  std::vector<OdUInt32> red(256, 0);
+  OdSmartPtr<OdDgColorTable> sourceTable = source->getColorTable(kDgOpenForWrite);
+  red[1] = 0x0000FF;
+  red[2] = 0xF00000;
+  sourceTable->setPalette(red);
+  OdDgDatabase::buildCloneColorMap(mapping.get());
+  EXPECT_EQ(mapping->colorMap()[1], 5u);
+  EXPECT_EQ(mapping->colorMap()[2], 9u);
+  EXPECT_EQ(mapping->colorMap()[0], 0u);
+}
+
+TEST_F(Cloning, ContainsCloneIdComparesIds)
+{
+  OdDgElementPtr a = lineIn(source.get()), b = lineIn(source.get());
+  const std::vector<OdDgElementId> ids{a->elementId()};
+  EXPECT_TRUE(OdDgDatabase::containsCloneId(ids, a.get()));
+  EXPECT_FALSE(OdDgDatabase::containsCloneId(ids, b.get()));
+  EXPECT_FALSE(OdDgDatabase::containsCloneId(ids, nullptr));
+}
+
+TEST_F(Cloning, WblockCloneRunsItsPassesInOrderAndStartsOncePerMapping)
+{
+  listen();
+  OdDgModel* model = target->modelAt(0);
+  OdDgElementPtr first = lineIn(source.get()), second = lineIn(source.get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  const std::size_t before = model->graphicElementIds().size();
+  // Deferred: the clones exist, unplaced; the transaction stays open.
+  target->wblockCloneObjects(source.get(), {first->elementId()}, model->elementId(), mapping.get(), 1, true);
+  EXPECT_EQ(reactor->log, (Log{"cloneStarting", "wblockStarting"}));
+  EXPECT_EQ(mapping->cloneContext(), 11);
+  EXPECT_EQ(target->activeTransactionCount(), 1u);
+  EXPECT_EQ(model->graphicElementIds().size(), before);
+  // The source's model was paired with the new owner before cloning.
+  OdDgIdPair owner(source->modelAt(0)->elementId());
+  ASSERT_TRUE(mapping->lookup(owner));
+  EXPECT_EQ(owner.value, model->elementId());
+  EXPECT_FALSE(owner.cloned);
+  EXPECT_TRUE(owner.ownerTranslated);
+
+  // The finishing call places both clones and closes the one transaction.
+  reactor->log.clear();
+  target->wblockCloneObjects(source.get(), {second->elementId()}, model->elementId(), mapping.get());
+  EXPECT_EQ(reactor->log, (Log{"translationStarting", "cloneEnded"}));
+  EXPECT_EQ(target->activeTransactionCount(), 0u);
+  ASSERT_EQ(model->graphicElementIds().size(), before + 2);
+  for (const OdDgElementPtr& e : {first, second})
+  {
+    OdDgIdPair pair(e->elementId());
+    ASSERT_TRUE(mapping->lookup(pair));
+    EXPECT_TRUE(pair.cloned);
+    EXPECT_TRUE(pair.ownerTranslated);
+    EXPECT_EQ(pair.value.database(), target.get());
+    OdDgElementPtr clone = pair.value.openObject();
+    EXPECT_EQ(clone->ownerId(), model->elementId());
+    EXPECT_TRUE(clone->recordFlags() & OdDgRecordFlags::kCloneMark);
+  }
+
+  // Another finished call with the same mapping opens its own transaction
+  // again and closes it: none is left open, none ended twice.
+  reactor->log.clear();
+  OdDgElementPtr third = lineIn(source.get());
+  target->wblockCloneObjects(source.get(), {third->elementId()}, model->elementId(), mapping.get());
+  EXPECT_EQ(reactor->log, (Log{"translationStarting", "cloneEnded"}));
+  EXPECT_EQ(target->activeTransactionCount(), 0u);
+
+  // A source other than the mapping's: refused before anything starts.
+  reactor->log.clear();
+  EXPECT_EQ(codeOf([&] { target->wblockCloneObjects(target.get(), {}, model->elementId(), mapping.get()); }),
+            eWrongDatabase);
+  EXPECT_TRUE(reactor->log.empty());
+}
+
+TEST_F(Cloning, AFailedCloneAbortsItsTransactionAndTellsTheReactors)
+{
+  listen();
+  OdDgModel* model = target->modelAt(0);
+  OdDgElementPtr line = lineIn(source.get());
+  OdDgElementPtr stranger = lineIn(target.get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  const std::size_t before = model->graphicElementIds().size();
+  EXPECT_EQ(codeOf([&] {
+              target->wblockCloneObjects(source.get(), {line->elementId(), stranger->elementId()},
+                                         model->elementId(), mapping.get());
+            }),
+            eWrongDatabase);
+  EXPECT_EQ(reactor->log, (Log{"cloneStarting", "wblockStarting", "cloneAborted"}));
+  EXPECT_EQ(target->activeTransactionCount(), 0u);
+  EXPECT_EQ(model->graphicElementIds().size(), before);
+  OdDgIdPair pair(line->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_TRUE(pair.value.isErased());
+  // The same mapping clones again, in a transaction of its own.
+  target->wblockCloneObjects(source.get(), {line->elementId()}, model->elementId(), mapping.get());
+  EXPECT_EQ(target->activeTransactionCount(), 0u);
+  EXPECT_EQ(model->graphicElementIds().size(), before + 1);
+}
+
+TEST_F(Cloning, DeepCloneWithDeferredTranslationFinishesOnTheNextCall)
+{
+  listen();
+  OdDgModel* model = source->modelAt(0);
+  OdDgElementPtr line = lineIn(source.get());
+  const std::size_t before = model->graphicElementIds().size();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  source->deepCloneInDatabase(source.get(), {line->elementId()}, model->elementId(), mapping.get(), true);
+  EXPECT_EQ(reactor->log, (Log{"cloneStarting"}));
+  EXPECT_EQ(source->activeTransactionCount(), 1u);
+  EXPECT_EQ(mapping->originDatabase(), source.get());
+  // The next call with the same mapping: the element is not cloned twice.
+  source->deepCloneInDatabase(source.get(), {line->elementId()}, model->elementId(), mapping.get(), false);
+  EXPECT_EQ(reactor->log, (Log{"cloneStarting", "translationStarting", "cloneEnded"}));
+  EXPECT_EQ(source->activeTransactionCount(), 0u);
+  ASSERT_EQ(model->graphicElementIds().size(), before + 1);
+  OdDgIdPair pair(line->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_EQ(model->graphicElementIds().back(), pair.value);
+  EXPECT_TRUE(pair.value.openObject()->recordFlags() & OdDgRecordFlags::kCloneMark);
+
+  // Refusals come before anything starts.
+  reactor->log.clear();
+  OdDgIdMappingPtr fresh = OdDgIdMapping::createObject();
+  const std::vector<OdDgElementId> ids{line->elementId()};
+  EXPECT_EQ(codeOf([&] { source->deepCloneInDatabase(source.get(), ids, OdDgElementId(), fresh.get(), false); }),
+            eOwnerNotSet);
+  EXPECT_EQ(codeOf([&] {
+              source->deepCloneInDatabase(source.get(), ids, target->modelAt(0)->elementId(), fresh.get(), false);
+            }),
+            eWrongDatabase);
+  EXPECT_EQ(codeOf([&] { target->deepCloneInDatabase(target.get(), ids, target->modelAt(0)->elementId(),
+                                                     mapping.get(), false); }),
+            eWrongDatabase);
+  EXPECT_TRUE(reactor->log.empty());
+}
+
+TEST_F(Cloning, UnmappedHandlesInLinkagesAreClearedInAnotherDatabase)
+{
+  // A line depending on one element that comes along and one that does not,
+  // with an attach path through an element that does not come along.
+  OdDgElementPtr along = lineIn(source.get());
+  OdDgElementPtr left = lineIn(source.get());
+  OdDgElementPtr line = lineIn(source.get());
+  const OdUInt64 hAlong = along->elementId().getHandle(), hLeft = left->elementId().getHandle();
+  const std::vector<OdUInt8> dep = dependencyOn({hAlong, hLeft});
+  const std::vector<OdUInt8> path = attachPath({hLeft});
+  ASSERT_EQ(line->addRawLinkage(0x56D0, dep.data(), dep.size()), eOk);
+  ASSERT_EQ(line->addRawLinkage(0x56F1, path.data(), path.size()), eOk);
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {along->elementId(), line->elementId()},
+                             target->modelAt(0)->elementId(), mapping.get());
+  OdDgIdPair alongPair(along->elementId()), linePair(line->elementId());
+  ASSERT_TRUE(mapping->lookup(alongPair));
+  ASSERT_TRUE(mapping->lookup(linePair));
+  OdDgElementPtr clone = linePair.value.openObject();
+  ASSERT_EQ(clone->linkages().count(0x56D0), 1u);
+  ASSERT_EQ(clone->linkages().count(0x56F1), 1u);
+  const OdDgLinkageBytes& d = *clone->linkages().linkages(0x56D0)[0];
+  EXPECT_EQ(getU64(d, 12), alongPair.value.getHandle());
+  EXPECT_EQ(getU64(d, 20), 0u);
+  EXPECT_EQ(getU64(*clone->linkages().linkages(0x56F1)[0], 16), 0u);
+  // The source keeps its handles.
+  EXPECT_EQ(getU64(*line->linkages().linkages(0x56D0)[0], 20), hLeft);
+
+  // Inside one database the same handles still name what they named.
+  OdDgIdMappingPtr inner = OdDgIdMapping::createObject();
+  inner->setOriginDatabase(source.get());
+  inner->setDestinationDatabase(source.get());
+  OdDgElementPtr copy = lineIn(source.get());
+  ASSERT_EQ(copy->addRawLinkage(0x56D0, dep.data(), dep.size()), eOk);
+  EXPECT_FALSE(copy->translateDependencyReferences(*inner));
+  EXPECT_EQ(getU64(*copy->linkages().linkages(0x56D0)[0], 20), hLeft);
+}
+
+TEST_F(Cloning, ClonesWithoutATranslatedOwnerGoWhereTheirKindBelongs)
+{
+  // Into the destination's non-model collection (an owner outside the
+  // database): a graphic element of a model goes to the active model, a
+  // table record into the table of its kind.
+  OdDgElementPtr line = lineIn(source.get());
+  const OdDgElementId walls = levelIn(source.get(), "Walls", 300);
+  OdDgModel* active = target->getActiveModelId().isNull()
+                          ? nullptr
+                          : dynamic_cast<OdDgModel*>(target->getActiveModelId().openObject().get());
+  ASSERT_NE(active, nullptr);
+  const std::size_t before = active->graphicElementIds().size();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr collection = target->getNonModelElementCollection();
+  target->wblockCloneObjects(source.get(), {line->elementId(), walls}, collection.get(), mapping.get());
+  OdDgIdPair linePair(line->elementId()), levelPair(walls);
+  ASSERT_TRUE(mapping->lookup(linePair));
+  ASSERT_TRUE(mapping->lookup(levelPair));
+  ASSERT_EQ(active->graphicElementIds().size(), before + 1);
+  EXPECT_EQ(active->graphicElementIds().back(), linePair.value);
+  EXPECT_EQ(odDgTableGetAt(target->getLevelTable().get(), OdString("Walls")), levelPair.value);
+  EXPECT_TRUE(linePair.ownerTranslated);
+  EXPECT_TRUE(levelPair.ownerTranslated);
+}
+
+TEST_F(Cloning, ARasterAttachmentNeverSurvivesAWblockClone)
+{
+  OdDgModel* model = source->modelAt(0);
+  OdDgElementPtr raster = OdDgElement::cast(OdDgRasterAttachmentHeader::desc()->create().get());
+  const OdDgElementId id = source->addElement(raster.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(id);
+  OdDgModel* destination = target->modelAt(0);
+  const std::size_t before = destination->graphicElementIds().size();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {id}, destination->elementId(), mapping.get());
+  OdDgIdPair pair(id);
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_FALSE(pair.cloned);
+  EXPECT_TRUE(pair.value.isErased());
+  EXPECT_EQ(destination->graphicElementIds().size(), before);
+}
+
+TEST_F(Cloning, FiringWithoutTheModuleDoesNothing)
+{
+  listen();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  OdDgRxEventImpl::fireCloneEnded(mapping.get());
+  OdDgRxEventImpl::fireCloneAborted(mapping.get());
+  EXPECT_EQ(reactor->log, (Log{"cloneEnded", "cloneAborted"}));
+}
+
+TEST_F(Cloning, TemplateIdsAndTemplateHeadersNameTheTemplatesClone)
+{
+  for (OdUInt32 handler : {0x583B0004u, 0x583B0001u})
+  {
+    SCOPED_TRACE(handler);
+    OdDgElementPtr templ = lineIn(source.get());
+    OdDgElementPtr line = lineIn(source.get());
+    const OdUInt32 h = static_cast<OdUInt32>(templ->elementId().getHandle());
+    const OdDgByteArray data = {0, 0, 1, 1, 0x15, static_cast<OdUInt8>(h), static_cast<OdUInt8>(h >> 8),
+                                static_cast<OdUInt8>(h >> 16), static_cast<OdUInt8>(h >> 24)};
+    line->addXAttribute(handler, 0, data);
+    // Make the destination's handles differ from the source's.
+    for (int i = 0; i < 5; ++i)
+      lineIn(target.get());
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    target->wblockCloneObjects(source.get(), {templ->elementId(), line->elementId()},
+                               target->modelAt(0)->elementId(), mapping.get());
+    OdDgIdPair templPair(templ->elementId()), linePair(line->elementId());
+    ASSERT_TRUE(mapping->lookup(templPair));
+    ASSERT_TRUE(mapping->lookup(linePair));
+    ASSERT_NE(templPair.value.getHandle(), templ->elementId().getHandle());
+    const std::vector<OdDgXAttributeEntry> xa = linePair.value.openObject()->getXAttributes(handler);
+    ASSERT_EQ(xa.size(), 1u);
+    ASSERT_EQ(xa[0].data.size(), 9u);
+    const OdUInt32 id = xa[0].data[5] | (xa[0].data[6] << 8) | (xa[0].data[7] << 16) | (OdUInt32(xa[0].data[8]) << 24);
+    EXPECT_EQ(id, templPair.value.getHandle());
+    EXPECT_EQ(line->getXAttributes(handler)[0].data, data);
+    // The clone's X-attribute set names the clone as its owner.
+    const OdDgByteArray& set = linePair.value.openObject()->xAttributeSet();
+    OdDgRawXAttributeSet parsed;
+    ASSERT_TRUE(parsed.parse(set.data(), set.size()));
+    EXPECT_EQ(parsed.ownerHandle(), linePair.value.getHandle());
+  }
+}
+
+TEST_F(Cloning, NamedColourBooksFollowTheNameConflictMode)
+{
+  auto bookIn = [](OdDgDatabase* db, const char* name) {
+    OdSmartPtr<OdDgColorBook> book = OdDgColorBook::createObject();
+    book->setName(OdString(name));
+    db->addElement(book.get(), 0);
+    return book->elementId();
+  };
+  auto names = [](OdDgDatabase* db) {
+    std::vector<std::string> out;
+    OdDgColorBookTablePtr books = db->getColorBookTable();
+    for (const OdDgElementId& id : books->members())
+      if (!id.isErased())
+        out.push_back(OdAnsiString(OdDgColorBook::cast(id.openObject().get())->getName()).c_str());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const OdDgElementId paint = bookIn(source.get(), "Paint");
+  const OdDgElementId mangled = bookIn(source.get(), "$3$Paint");
+  const struct
+  {
+    int mode;
+    OdDgElementId what;
+    std::vector<std::string> after;
+    bool replaced;
+  } cases[] = {
+      {1, paint, {"$3$Paint", "Paint", "Paint"}, false},   // both stay
+      {2, paint, {"$3$Paint", "Paint"}, true},             // the existing book takes the clone's contents
+      {4, paint, {"$0$Paint", "$3$Paint", "Paint"}, false},
+      {5, mangled, {"$3$Paint", "Paint"}, true},           // stripped to a name that is taken: replaced
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    OdDgDatabasePtr into = services->createDatabase();
+    into->initialize();
+    OdDgIdMappingPtr first = OdDgIdMapping::createObject(11);
+    OdDgElementPtr collection = into->getNonModelElementCollection();
+    into->wblockCloneObjects(source.get(), {paint, mangled}, collection.get(), first.get());
+    ASSERT_EQ(names(into.get()), (std::vector<std::string>{"$3$Paint", "Paint"}));
+    OdDgIdPair held(paint);
+    ASSERT_TRUE(first->lookup(held));
+
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    into->wblockCloneObjects(source.get(), {c.what}, collection.get(), mapping.get(), c.mode);
+    EXPECT_EQ(names(into.get()), c.after);
+    OdDgIdPair pair(c.what);
+    ASSERT_TRUE(mapping->lookup(pair));
+    EXPECT_EQ(pair.value == held.value, c.replaced);
+    EXPECT_EQ(pair.primary, !c.replaced);
+  }
+}
+
+TEST_F(Cloning, TheCloneScaleFactorIsTheRatioOfTheModelsWorkingUnits)
+{
+  OdDgModel* from = source->modelAt(0);
+  OdDgModel* to = target->modelAt(0);
+  const double ratio = to->convertWorkingUnitsToUORs(1.0) / from->convertWorkingUnitsToUORs(1.0);
+
+  OdDgElementPtr line = lineIn(source.get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {line->elementId()}, to->elementId(), mapping.get());
+  OdDgIdPair pair(line->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_DOUBLE_EQ(OdDgDatabase::getCloneScaleFactor(pair.value, mapping.get()), ratio);
+  // Not a clone of this mapping, or no mapping: no scaling.
+  EXPECT_EQ(OdDgDatabase::getCloneScaleFactor(line->elementId(), mapping.get()), 1.0);
+  EXPECT_EQ(OdDgDatabase::getCloneScaleFactor(pair.value, nullptr), 1.0);
+}
+
+namespace
+{
+// Linkages by primary id; dependency linkages whose option is 0 do not
+// travel with clones and are left out.
+std::map<OdUInt16, std::size_t> travellingLinkages(const OdDgElement& e)
+{
+  std::map<OdUInt16, std::size_t> out;
+  for (const auto& l : e.linkages().store())
+  {
+    if (l.first == 0x56D0 && l.second.size() >= 10 && ((l.second[8] | (l.second[9] << 8)) & 0x0300) == 0)
+      continue;
+    ++out[l.first];
+  }
+  return out;
+}
+} // namespace
+
+TEST_F(Cloning, EveryElementOfRealFilesClonesIntoAnotherDatabaseWithItsLinkagesAndXAttributes)
+{
+  for (const char* name : {"tags.dgn", "problem_dims.dgn"})
+  {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/" + name;
+    if (access(path.c_str(), R_OK) != 0)
+      GTEST_SKIP() << "no DGN V8 test data";
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr into = services->createDatabase();
+    into->initialize();
+    std::size_t cloned = 0;
+    for (OdUInt32 m = 0; m < file->numModels(); ++m)
+    {
+      std::vector<OdDgElementId> ids;
+      for (const OdDgElementId& id : file->modelAt(m)->graphicElementIds())
+        if (!id.isErased())
+          ids.push_back(id);
+      OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+      into->wblockCloneObjects(file.get(), ids, into->modelAt(0)->elementId(), mapping.get());
+      EXPECT_EQ(into->activeTransactionCount(), 0u);
+      for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
+      {
+        OdDgIdPair pair;
+        it->getPair(pair);
+        if (!pair.cloned)
+          continue;
+        ++cloned;
+        ASSERT_EQ(pair.value.database(), into.get());
+        ASSERT_FALSE(pair.value.isErased());
+        OdDgElementPtr from = pair.key.openObject(), to = pair.value.openObject();
+        ASSERT_FALSE(to.isNull());
+        EXPECT_EQ(travellingLinkages(*to), travellingLinkages(*from));
+        OdDgRawXAttributeSet a, b;
+        ASSERT_EQ(a.parse(from->xAttributeSet().data(), from->xAttributeSet().size()),
+                  b.parse(to->xAttributeSet().data(), to->xAttributeSet().size()));
+        EXPECT_EQ(b.entries().size(), a.entries().size());
+        // The set names its own element, not the source.
+        if (!to->xAttributeSet().empty())
+          EXPECT_EQ(b.ownerHandle(), pair.value.getHandle());
+        // Every handle the dependency linkages keep names an element here.
+        for (const OdDgLinkageBytes* l : to->linkages().linkages(0x56D0))
+          if (l->size() >= 12 && ((((*l)[8] | ((*l)[9] << 8)) >> 10) & 0xF) == 0)
+            for (std::size_t at = 12; at + 8 <= l->size(); at += 8)
+            {
+              const OdUInt64 h = getU64(*l, at);
+              EXPECT_TRUE(h == 0 || !into->getElementId(h).isNull()) << std::hex << h;
+            }
+      }
+    }
+    EXPECT_GT(cloned, 0u);
+  }
+}
+
+TEST_F(Cloning, LineStylesAreRenamedOnlyWithFlagBitZero)
+{
+  auto styleIn = [](OdDgDatabase* db, const char* name, bool bit0) {
+    OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+    style->setName(OdString(name));
+    style->setFlagBit0(bit0);
+    db->addElement(style.get(), 0);
+    EXPECT_EQ(table->add(style.get()), eOk);
+    return style->elementId();
+  };
+  const struct
+  {
+    bool bit0;
+    int mode;
+    const char* placedAs;   // empty: the pair names the destination's own "Rail"
+  } cases[] = {{true, 4, "$0$Rail"}, {false, 4, ""}, {true, 1, ""}, {false, 3, ""}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode * 10 + c.bit0);
+    OdDgDatabasePtr from = services->createDatabase();
+    from->initialize();
+    const OdDgElementId rail = styleIn(from.get(), "Rail", c.bit0);
+    const OdDgElementId theirs = styleIn(target.get(), "Rail", false);
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    OdDgLineStyleTablePtr table = target->getLineStyleTable(kDgOpenForWrite);
+    target->wblockCloneObjects(from.get(), {rail}, table->elementId(), mapping.get(), c.mode);
+    OdDgIdPair pair(rail);
+    ASSERT_TRUE(mapping->lookup(pair));
+    if (*c.placedAs)
+    {
+      EXPECT_EQ(table->getAt(OdString(c.placedAs)), pair.value);
+      EXPECT_EQ(std::string(OdAnsiString(OdDgLineStyleTableRecord::cast(pair.value.openObject().get())->getName()).c_str()),
+                c.placedAs);
+    }
+    else
+      EXPECT_EQ(pair.value, theirs);
+    // The style elements of the clone name it by entry id; it maps to the
+    // placed style's number.
+    const OdUInt32 entry = OdDgLineStyleTableRecord::cast(rail.openObject().get())->getEntryId();
+    EXPECT_EQ(OdDgDatabase::remapLineStyleEntryId(entry, mapping.get()),
+              OdDgLineStyleTableRecord::cast(pair.value.openObject().get())->getEntryId());
+    target->eraseElement(theirs);
+    if (*c.placedAs)
+      target->eraseElement(pair.value);
+  }
+}
+
+TEST_F(Cloning, AViewGoesIntoTheActiveModelsViewGroupWhereItsIndexIsFreeOrInModeTwo)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/tika/testDGN8.dgn";
+  if (access(path.c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no DGN V8 test data";
+  auto read = [&] {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    return db;
+  };
+  // A view of the view group of the file's active model, and the view of
+  // the same index in a second copy of the file.
+  auto activeView = [](OdDgDatabase* db) {
+    OdDgElementPtr active = db->getActiveModelId().openObject();
+    const OdDgModel* model = dynamic_cast<const OdDgModel*>(active.get());
+    if (model)
+      for (const OdDgElementId& g : db->getViewGroupTable()->members())
+        if (OdDgViewGroupPtr group = OdDgViewGroup::cast(g.openObject().get()))
+          if (group->getModelIndex() == static_cast<OdInt32>(model->getEntryId()) && !group->getViewIds().empty())
+            return group->getViewIds().front();
+    return OdDgElementId();
+  };
+  OdDgDatabasePtr from = read();
+  const OdDgElementId viewId = activeView(from.get());
+  ASSERT_FALSE(viewId.isNull());
+  for (int mode : {1, 2})
+  {
+    SCOPED_TRACE(mode);
+    OdDgDatabasePtr into = read();
+    const OdDgElementId theirs = activeView(into.get());
+    ASSERT_FALSE(theirs.isNull());
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    OdDgElementPtr collection = into->getNonModelElementCollection();
+    into->wblockCloneObjects(from.get(), {viewId}, collection.get(), mapping.get(), mode);
+    OdDgIdPair pair(viewId);
+    ASSERT_TRUE(mapping->lookup(pair));
+    EXPECT_TRUE(pair.ownerTranslated);
+    if (mode == 2)
+      EXPECT_EQ(pair.value, theirs);            // the view there took the clone's contents
+    else
+      EXPECT_TRUE(pair.value.isErased());       // unplaced: discarded after translation
+    EXPECT_FALSE(theirs.isErased());
+    EXPECT_EQ(activeView(into.get()), theirs);
+  }
+}
+
+TEST_F(Cloning, LinkageObjectsReportAndMapTheirReferences)
+{
+  OdDgElementPtr along = lineIn(source.get()), left = lineIn(source.get()), copy = lineIn(target.get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(along->elementId(), copy->elementId(), true));
+  using Ids = std::vector<OdDgElementId>;
+
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::createObject();
+  path->addId(along->elementId().getHandle());
+  path->addId(left->elementId().getHandle());
+  // The filer of a clone that has made nothing yet queues what it is told.
+  OdDgIdMappingPtr fresh = OdDgIdMapping::createObject(11);
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(fresh.get());
+  odDgCollectPathLinkageReferences(path.get(), source.get(), filer.get());
+  EXPECT_EQ(filer->queue(), (Ids{along->elementId(), left->elementId()}));
+  EXPECT_TRUE(odDgTranslatePathLinkageReferences(path.get(), *mapping));
+  EXPECT_EQ(path->getId(0), copy->elementId().getHandle());
+  EXPECT_EQ(path->getId(1), 0u);                 // not taken along: cleared in another database
+  // Inside one database an unmapped handle still names its element.
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> inner = OdDgReferenceAttachPathLinkageImpl::createObject();
+  inner->addId(left->elementId().getHandle());
+  OdDgIdMappingPtr same = OdDgIdMapping::createObject();
+  same->setOriginDatabase(source.get());
+  same->setDestinationDatabase(source.get());
+  EXPECT_FALSE(odDgTranslatePathLinkageReferences(inner.get(), *same));
+  EXPECT_EQ(inner->getId(0), left->elementId().getHandle());
+
+  // A symbol pattern reports its line style and its symbol cell; objects of
+  // other kinds report and change nothing.
+  OdDgLineStyleTablePtr styles = source->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordPtr rail = OdDgLineStyleTableRecord::createObject();
+  rail->setName(OdString("Rail"));
+  source->addElement(rail.get(), 0);
+  ASSERT_EQ(styles->add(rail.get()), eOk);
+  OdSmartPtr<OdDgHatchPattern> symbol = createHatchPattern(OdDgHatchPattern::kSymbolPattern);
+  odDgPatternValues(symbol.get())->setLineStyle(static_cast<OdInt32>(rail->getEntryId()));
+  odDgPatternValues(symbol.get())->setSymbolCellHandle(left->elementId().getHandle());
+  OdDgWblockCloneFilerPtr patternFiler = OdDgWblockCloneFiler::createObject(fresh.get());
+  odDgCollectHatchPatternReferences(symbol.get(), source.get(), patternFiler.get());
+  odDgCollectHatchPatternReferences(path.get(), source.get(), patternFiler.get());
+  odDgCollectPathLinkageReferences(symbol.get(), source.get(), patternFiler.get());
+  EXPECT_EQ(patternFiler->queue(), (Ids{rail->elementId(), left->elementId()}));
+  EXPECT_FALSE(odDgTranslatePathLinkageReferences(symbol.get(), *mapping));
+  EXPECT_FALSE(odDgTranslateNoReferences());
+}
+
+TEST_F(Cloning, ACellOfALineStyleDefinitionJoinsTheDefinitionTable)
+{
+  OdDgElementPtr defs = source->getLineStyleDefTable(kDgOpenForWrite);
+  ASSERT_FALSE(defs.isNull());
+  OdDgElementPtr cell = OdDgElement::cast(OdDgCellHeader2d::desc()->create().get());
+  const OdDgElementId cellId = source->addElement(cell.get(), 0, defs->elementId());
+  defs->appendChildId(cellId);
+  OdDgModel* active = dynamic_cast<OdDgModel*>(target->getActiveModelId().openObject().get());
+  ASSERT_NE(active, nullptr);
+  const std::size_t before = active->graphicElementIds().size();
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr collection = target->getNonModelElementCollection();
+  target->wblockCloneObjects(source.get(), {cellId}, collection.get(), mapping.get());
+  OdDgIdPair pair(cellId);
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdDgElementPtr theirs = target->getLineStyleDefTable();
+  ASSERT_FALSE(theirs.isNull());
+  const std::vector<OdDgElementId>& cells = theirs->childIds();
+  EXPECT_NE(std::find(cells.begin(), cells.end(), pair.value), cells.end());
+  EXPECT_EQ(pair.value.openObject()->ownerId(), theirs->elementId());
+  EXPECT_EQ(active->graphicElementIds().size(), before);
+}
+
+TEST_F(Cloning, AReferenceLevelTableFollowsItsAttachmentOrIsDiscarded)
+{
+  OdDgModel* model = source->modelAt(0);
+  OdDgElementPtr attachment = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+  const OdDgElementId attachmentId = source->addElement(attachment.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(attachmentId);
+  OdDgElementPtr table;
+  source->getOrCreateReferenceLevelTable(attachmentId, table);
+  ASSERT_FALSE(table.isNull());
+  for (bool withAttachment : {true, false})
+  {
+    SCOPED_TRACE(withAttachment);
+    OdDgDatabasePtr into = services->createDatabase();
+    into->initialize();
+    std::vector<OdDgElementId> ids{table->elementId()};
+    if (withAttachment)
+      ids.insert(ids.begin(), attachmentId);
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    OdDgElementPtr collection = into->getNonModelElementCollection();
+    into->wblockCloneObjects(source.get(), ids, collection.get(), mapping.get());
+    OdDgIdPair tablePair(table->elementId());
+    ASSERT_TRUE(mapping->lookup(tablePair));
+    if (withAttachment)
+    {
+      OdDgIdPair attachmentPair(attachmentId);
+      ASSERT_TRUE(mapping->lookup(attachmentPair));
+      OdDgElementPtr registered = into->getReferenceLevelTable(attachmentPair.value);
+      ASSERT_FALSE(registered.isNull());
+      EXPECT_EQ(registered->elementId(), tablePair.value);
+      EXPECT_FALSE(tablePair.value.isErased());
+    }
+    else
+      EXPECT_TRUE(tablePair.value.isErased());   // no attachment to belong to
+  }
+}
+
+TEST_F(Cloning, AnOwnerTranslatedIntoAThirdDatabaseAbortsThePlacement)
+{
+  listen();
+  OdDgElementPtr line = lineIn(source.get());
+  OdDgModel* model = target->modelAt(0);
+  const std::size_t before = model->graphicElementIds().size();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {line->elementId()}, model->elementId(), mapping.get(), 1, true);
+  // The source's model now stands for a model of yet another database.
+  OdDgDatabasePtr third = services->createDatabase();
+  third->initialize();
+  mapping->assign(OdDgIdPair(source->modelAt(0)->elementId(), third->modelAt(0)->elementId(), false, true));
+  reactor->log.clear();
+  EXPECT_EQ(codeOf([&] { target->wblockCloneObjects(source.get(), {}, model->elementId(), mapping.get()); }),
+            eInvalidOwnerObject);
+  EXPECT_EQ(reactor->log, (Log{"translationStarting", "cloneAborted"}));
+  EXPECT_EQ(target->activeTransactionCount(), 0u);
+  EXPECT_EQ(model->graphicElementIds().size(), before);
+  EXPECT_EQ(third->modelAt(0)->graphicElementIds().size(), 0u);
+}
+
+TEST_F(Cloning, ClonesAnAbortedCallTookBackAreNotPlacedLater)
+{
+  OdDgElementPtr first = lineIn(source.get()), second = lineIn(source.get());
+  OdDgElementPtr stranger = lineIn(target.get());
+  OdDgModel* model = target->modelAt(0);
+  const std::size_t before = model->graphicElementIds().size();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  EXPECT_EQ(codeOf([&] {
+              target->wblockCloneObjects(source.get(), {first->elementId(), stranger->elementId()},
+                                         model->elementId(), mapping.get());
+            }),
+            eWrongDatabase);
+  // The next call clones only the second line; the first's clone, taken
+  // back by the abort, stays out of the model.
+  target->wblockCloneObjects(source.get(), {second->elementId()}, model->elementId(), mapping.get());
+  ASSERT_EQ(model->graphicElementIds().size(), before + 1);
+  OdDgIdPair firstPair(first->elementId()), secondPair(second->elementId());
+  ASSERT_TRUE(mapping->lookup(firstPair));
+  ASSERT_TRUE(mapping->lookup(secondPair));
+  EXPECT_TRUE(firstPair.value.isErased());
+  EXPECT_EQ(model->graphicElementIds().back(), secondPair.value);
+}
