@@ -121,6 +121,11 @@ TEST(DgClassRegistration, EveryClassIsFoundByNameUnderItsParentOnlyWhileTheModul
 
 TEST(DgClassRegistration, AStartAfterAStopLeavesTheDictionaryAsTheFirstStartDid)
 {
+  {
+    // Platform classes made on first use stay registered: one start and stop
+    // first, so that the comparison sees only what the start must take back.
+    OdDgModuleScope warm;
+  }
   const std::set<std::string> before = dictionaryNames();
   std::set<std::string> first;
   {

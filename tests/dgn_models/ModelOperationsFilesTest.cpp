@@ -96,7 +96,16 @@ TEST(ModelOperationsFiles, SampleModelsAreFoundListedDrawnAndCopied)
     for (const OdDgElementId& id : source->graphicElementIds())
       live += !id.isNull() && !id.isErased();
     for (const OdDgElementId& id : source->controlElementIds())
-      liveControl += !id.isNull() && !id.isErased();
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      // Raster attachments are made anew where they are attached: a copy
+      // of the content leaves them out.
+      OdDgElementPtr e = id.openObject();
+      if (e.get() && e->isKindOf(OdDgRasterAttachmentHeader::desc()))
+        continue;
+      ++liveControl;
+    }
     if (live == 0 || live > 2000)
       continue;
     OdDgModelPtr target = OdDgModel::createObject();
