@@ -441,18 +441,15 @@ OdResult OdDgCellHeaderElement::setPropertyBit15(bool on)
 {
   const bool was = getPropertyBit15();
   const OdResult r = OdDgGraphicsElement::setPropertyBit15(on);
-  if (r != eOk || was == on)
+  if (r != eOk)
     return r;
   // The bit is half of the answer: a cached answer from before would keep a
   // cell that is no longer a grouped hole drawing as one.
-  const bool hole = m_groupedHoleKnown && m_groupedHole;
-  m_groupedHoleKnown = false;
+  if (was != on)
+    m_groupedHoleKnown = false;
   if (elementId().isNull() || !elementId().database())
     return r;
-  if (isGroupedHole())
-    bookGroupedHoleReactors(true);
-  else if (hole)
-    bookGroupedHoleReactors(false);
+  bookGroupedHoleReactors(isGroupedHole());
   return r;
 }
 
