@@ -4,6 +4,7 @@
 #include "../dgn_elements_core2/Core2Fixtures.h"
 
 #include "DgCloneRemap.h"
+#include "DgElementCopy.h"
 #include "DgIdMapping.h"
 #include "DgTables.h"
 
@@ -102,4 +103,36 @@ TEST_F(MultilineClone, TheStyleIsTakenAlongAndNumbersNameTheDestinationsRecords)
   EXPECT_EQ(d.profiles[0].symbology.levelEntryId, wallsThere);
   ASSERT_EQ(d.points.size(), 2u);
   EXPECT_EQ(d.points[1].point, OdGePoint3d(10, 0, 0));
+}
+
+// The same through the element clone between databases: the clone of the
+// multiline names the destination's records without being asked to.
+TEST_F(MultilineClone, AWblockCloneTranslatesTheProfileRecords)
+{
+  const OdUInt32 walls = levelIn(db.get(), "Walls", 300);
+  const OdUInt32 wallsThere = levelIn(target.get(), "Walls", 500);
+  const OdUInt32 rail = styleIn(db.get(), "Rail");
+  styleIn(target.get(), "Fence");
+  const OdUInt32 railThere = styleIn(target.get(), "Rail");
+  ASSERT_NE(rail, railThere);
+
+  OdSmartPtr<OdDgMultiline> ml = add<OdDgMultiline>();
+  OdDgMultilinePoint a, b;
+  b.point = OdGePoint3d(10, 0, 0);
+  ml->addPoint(a);
+  ml->addPoint(b);
+  OdDgMultilineProfile p;
+  p.symbology = symbology(1u << 16, rail, walls);
+  ml->addProfile(p);
+
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr copy = odDgWblockClone(*ml, map);
+  OdSmartPtr<OdDgMultiline> there = OdDgMultiline::cast(copy.get());
+  ASSERT_FALSE(there.isNull());
+  const OdDgMultilineData d = there->data();
+  ASSERT_EQ(d.profiles.size(), 1u);
+  EXPECT_EQ(d.profiles[0].symbology.lineStyle, railThere);
+  EXPECT_EQ(d.profiles[0].symbology.levelEntryId, wallsThere);
+  // The source keeps its own numbers.
+  EXPECT_EQ(ml->data().profiles[0].symbology.lineStyle, rail);
 }

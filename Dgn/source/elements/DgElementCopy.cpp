@@ -8,6 +8,7 @@
 
 #include "DgCloneRemap.h"
 #include "DgComplexTree.h"
+#include "DgViewClasses.h"
 #include "DgDatabase.h"
 #include "DgXAttributes.h"
 #include "OdError.h"
@@ -209,6 +210,12 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
     original->collectDependencyReferences(follow);
     original->collectXAttributeReferences(follow);
     odDgCollectTemplateReferences(*original, follow);
+    // Kinds that name styles and records of their own beyond the element's
+    // symbology.
+    if (const OdDgMultiline* m = dynamic_cast<const OdDgMultiline*>(original.get()))
+      m->collectReferences(follow);
+    else if (const OdDgViewGroup* g = dynamic_cast<const OdDgViewGroup*>(original.get()))
+      g->collectReferences(follow);
   }
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.
@@ -247,7 +254,20 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
   // originals remain free to be cloned as elements of their own.
   if (source.database() != map.destination())
     for (const OdDgElementPtr& clone : clones)
+    {
       odDgTranslateSymbologyReferences(*clone, *mapping);
+      if (OdDgMultiline* m = dynamic_cast<OdDgMultiline*>(clone.get()))
+        m->translateReferences(*mapping);
+      else if (OdDgMeshFaceLoops* f = dynamic_cast<OdDgMeshFaceLoops*>(clone.get()))
+        f->translateReferences(*mapping);
+      else if (OdDgViewGroup* g = dynamic_cast<OdDgViewGroup*>(clone.get()))
+        g->translateReferences(*mapping);
+      else if (OdDgView* v = dynamic_cast<OdDgView*>(clone.get()))
+      {
+        v->translateReferences(*mapping);
+        v->translateXAttributeReferences(*mapping);
+      }
+    }
   for (const OdDgElementPtr& clone : clones)
   {
     clone->translateDependencyReferences(*mapping);
