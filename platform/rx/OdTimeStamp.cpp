@@ -249,3 +249,26 @@ OdTimeStamp& OdTimeStamp::operator-=(const OdTimeStamp& d)
   setPackedValue(packedValue() - d.packedValue());
   return *this;
 }
+
+OdInt64 odDaysFromCivil(OdInt64 y, unsigned m, unsigned d)
+{
+  y -= m <= 2;
+  const OdInt64 era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<OdInt64>(doe) - 719468;
+}
+
+void odCivilFromDays(OdInt64 z, OdInt64& y, unsigned& m, unsigned& d)
+{
+  z += 719468;
+  const OdInt64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<OdInt64>(yoe) + era * 400 + (m <= 2);
+}

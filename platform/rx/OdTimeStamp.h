@@ -100,3 +100,8 @@ private:
   OdUInt32 m_julianDay = 0;
   OdUInt32 m_msec = 0;
 };
+
+// Days from 1970-01-01 in the proleptic Gregorian calendar, and back (any
+// year, negative ones included).
+OdInt64 odDaysFromCivil(OdInt64 year, unsigned month, unsigned day);
+void odCivilFromDays(OdInt64 days, OdInt64& year, unsigned& month, unsigned& day);

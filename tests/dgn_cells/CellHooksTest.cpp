@@ -90,9 +90,15 @@ TEST_F(DgCellHooks, MembersOfAResidentGroupedHoleCellCarryItsReactorOnce)
   for (const OdDgElementId& k : kids)
     EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
 
-  // Setting the bit again attaches nothing twice; clearing it removes none.
+  // Setting the bit again attaches nothing twice; clearing it ends the
+  // grouped hole and takes the reactors away; setting it brings them back.
   ASSERT_EQ(cell->setPropertyBit15(true), eOk);
+  for (const OdDgElementId& k : kids)
+    EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
   ASSERT_EQ(cell->setPropertyBit15(false), eOk);
+  for (const OdDgElementId& k : kids)
+    EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 0);
+  ASSERT_EQ(cell->setPropertyBit15(true), eOk);
   for (const OdDgElementId& k : kids)
     EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
 

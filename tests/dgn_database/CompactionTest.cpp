@@ -324,7 +324,9 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
           reread[s.handle] = e->recordBytes();
           const long long stored = descendantCountOf(reread[s.handle], true);
           if (stored >= 0)
+          {
             EXPECT_EQ(stored, static_cast<long long>(odDgCountDescendants(*e, false))) << std::hex << s.handle;
+          }
         }
       });
       for (auto& k : kept)

@@ -1,4 +1,5 @@
 #include "DgConversions.h"
+#include "OdTimeStamp.h"
 
 #include <cstdio>
 #include <string>
@@ -113,29 +114,6 @@ namespace
 constexpr OdInt64 kTicksPerSecond = 10000000;
 constexpr OdInt64 kSecondsPerDay = 86400;
 
-// Days from 1970-01-01 in the proleptic Gregorian calendar, and back.
-OdInt64 daysFromCivil(OdInt64 y, unsigned m, unsigned d)
-{
-  y -= m <= 2;
-  const OdInt64 era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<OdInt64>(doe) - 719468;
-}
-
-void civilFromDays(OdInt64 z, OdInt64& y, unsigned& m, unsigned& d)
-{
-  z += 719468;
-  const OdInt64 era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<OdInt64>(yoe) + era * 400 + (m <= 2);
-}
 } // namespace
 
 OdInt64 timeStampToTicks(const OdTimeStamp& stamp)
@@ -144,7 +122,7 @@ OdInt64 timeStampToTicks(const OdTimeStamp& stamp)
   stamp.getDate(month, day, year);
   stamp.getTime(hour, minute, second, ms);
   const OdInt64 days =
-    daysFromCivil(static_cast<OdInt64>(year) + 1969, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    odDaysFromCivil(static_cast<OdInt64>(year) + 1969, static_cast<unsigned>(month), static_cast<unsigned>(day));
   const OdInt64 seconds = days * kSecondsPerDay + hour * 3600 + minute * 60 + second;
   return seconds * kTicksPerSecond + static_cast<OdInt64>(ms) * 10000;
 }
@@ -157,7 +135,7 @@ OdTimeStamp ticksToTimeStamp(OdInt64 ticks)
   const OdInt64 seconds = ticks / kTicksPerSecond;
   OdInt64 y = 0;
   unsigned m = 1, d = 1;
-  civilFromDays(seconds / kSecondsPerDay, y, m, d);
+  odCivilFromDays(seconds / kSecondsPerDay, y, m, d);
   y -= 1969;
   if (y < 1 || y > 32767)
     throw OdError(eOutOfRange);

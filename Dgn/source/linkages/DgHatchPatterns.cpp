@@ -246,7 +246,8 @@ OdDgHatchPatternImpl<Kind>::OdDgHatchPatternImpl()
   case OdDgHatchPattern::kSymbolPattern:
     OdDgHatchPattern::setSymbolScale(1.0);
     m_extra |= kSymbolKind;
-    // fall through: a symbol pattern has the two line families too
+    // A symbol pattern has the two line families too.
+    [[fallthrough]];
   case OdDgHatchPattern::kCrossPattern:
     // The second angle is the literal 1.57 that files were written with.
     OdDgHatchPattern::setSpacing(1, 1.0);

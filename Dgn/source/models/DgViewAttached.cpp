@@ -89,14 +89,6 @@ template <class T> OdSmartPtr<T> createOf()
   return made;
 }
 
-OdGeMatrix3d fromRows(const std::array<double, 9>& r)
-{
-  OdGeMatrix3d m;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      m[i][j] = r[3 * i + j];
-  return m;
-}
 } // namespace
 
 // The ACS of a view as its X-attribute holds it.
