@@ -788,6 +788,30 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     fileNonModelElements();
 }
 
+
+namespace
+{
+// The end of a clone operation: its transaction ends and listeners hear of
+// it once, whichever entry point ran it.
+void endCloneOperation(OdDgDatabase& db, OdDgIdMapping* mapping)
+{
+  db.endTransaction();
+  mapping->setCloneTransactionOpen(false);
+  OdDgRxEventImpl::fireCloneEnded(mapping);
+}
+
+// A failed clone operation takes back its transaction, if it still has one.
+void abortCloneOperation(OdDgDatabase& db, OdDgIdMapping* mapping)
+{
+  OdDgRxEventImpl::fireCloneAborted(mapping);
+  if (mapping->cloneTransactionOpen())
+  {
+    mapping->setCloneTransactionOpen(false);
+    db.abortTransaction();
+  }
+}
+} // namespace
+
 void OdDgDatabase::deepCloneInDatabase(OdDgDatabase* database, const std::vector<OdDgElementId>& ids,
                                        const OdDgElementId& ownerId, OdDgIdMapping* mapping, bool deferTranslation)
 {
@@ -840,18 +864,11 @@ void OdDgDatabase::deepCloneInDatabase(OdDgDatabase* database, const std::vector
     }
     if (m_nonModel.size() != nonModelBefore)
       fileNonModelElements();
-    endTransaction();
-    mapping->setCloneTransactionOpen(false);
-    OdDgRxEventImpl::fireCloneEnded(mapping);
+    endCloneOperation(*this, mapping);
   }
   catch (...)
   {
-    OdDgRxEventImpl::fireCloneAborted(mapping);
-    if (mapping->cloneTransactionOpen())
-    {
-      mapping->setCloneTransactionOpen(false);
-      abortTransaction();
-    }
+    abortCloneOperation(*this, mapping);
     throw;
   }
 }
@@ -920,18 +937,11 @@ void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<Od
       return;
     OdDgRxEventImpl::fireTranslationStarting(mapping);
     translateClones(mapping);
-    endTransaction();
-    mapping->setCloneTransactionOpen(false);
-    OdDgRxEventImpl::fireCloneEnded(mapping);
+    endCloneOperation(*this, mapping);
   }
   catch (...)
   {
-    OdDgRxEventImpl::fireCloneAborted(mapping);
-    if (mapping->cloneTransactionOpen())
-    {
-      mapping->setCloneTransactionOpen(false);
-      abortTransaction();
-    }
+    abortCloneOperation(*this, mapping);
     throw;
   }
 }
