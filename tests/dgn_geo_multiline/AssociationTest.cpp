@@ -347,8 +347,13 @@ TEST_F(DgMultilineAssociations, AChangedRootRecomputesTheVerticesThroughTheHosts
   root->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
   odDgBroadcastElementEvent(*root, kDgEventModified);
   EXPECT_EQ(host->calls, 0);
-  // A geometry change does, and the association stays.
+  // Nor does a geometry change while the host keeps associations still.
   root->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  services->setRecomputeAssociations(false);
+  odDgBroadcastElementEvent(*root, kDgEventModified);
+  EXPECT_EQ(host->calls, 0);
+  services->setRecomputeAssociations(true);
+  // Otherwise a geometry change does, and the association stays.
   odDgBroadcastElementEvent(*root, kDgEventModified);
   EXPECT_EQ(host->calls, 1);
   OdDgMultilinePoint p;

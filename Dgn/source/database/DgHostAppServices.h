@@ -128,10 +128,15 @@ public:
   // the nearest colour of its palette (on unless set).
   virtual bool getFlagSetting2() const { return m_flagSetting2; }
   void setFlagSetting2(bool on) { m_flagSetting2 = on; }
+  // Whether elements associated with others follow them when they change
+  // (multiline points with their roots); on unless set.
+  virtual bool getRecomputeAssociations() const { return m_recomputeAssociations; }
+  void setRecomputeAssociations(bool on) { m_recomputeAssociations = on; }
 
 private:
   bool m_notifyTags = true;
   bool m_flagSetting2 = true;
+  bool m_recomputeAssociations = true;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;

@@ -7,6 +7,7 @@
 
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"
+#include "DgHostAppServices.h"
 #include "DgElement.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -290,6 +291,10 @@ OdSmartPtr<OdDgMLineAssocReactor> OdDgMLineAssocReactor::createObject(const OdDg
 void OdDgMLineAssocReactor::modified(const OdDgElement* element)
 {
   if (!element || !databaseResident(*element) || element->elementId().isErased())
+    return;
+  // The host may keep associated elements where they are.
+  const OdDgDatabase* own = element->elementId().database();
+  if (own && own->appServices() && !own->appServices()->getRecomputeAssociations())
     return;
   if (!(element->recordFlags() & OdDgRecordFlags::kGraphicsChanged))
     return;
