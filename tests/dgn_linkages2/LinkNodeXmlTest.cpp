@@ -117,7 +117,8 @@ TEST(DgLinkNodeXml, HandlersAndKinds)
   sheet->setSheetName(OdString("Sheet1"));
   doc.node = sheet;
   back = roundTrip(doc, &text);
-  EXPECT_NE(text.find("<RegionLink xmlns="), std::string::npos);
+  // A node made here names no namespace of its own.
+  EXPECT_NE(text.find("<RegionLink>"), std::string::npos);
   auto s = std::dynamic_pointer_cast<OdDgExcelSheetLinkNode>(back.node);
   ASSERT_TRUE(s);
   EXPECT_EQ(utf8(s->getSheetName()), "Sheet1");

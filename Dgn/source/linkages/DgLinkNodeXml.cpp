@@ -15,8 +15,6 @@ using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;
 using tinyxml2::XMLPrinter;
 
-// The namespace every kind's data element carries in stored files.
-const char* const kLinkNamespace = "BentleyDesignLinksPersistence.01.00";
 // XML nesting is bounded where foreign handler data are copied.
 constexpr int kMaxDepth = 64;
 
@@ -530,7 +528,10 @@ OdString writeLinkNodeXml(const OdDgLinkNodeDocument& in)
   else if (type != kDgLinkFolder)
   {
     XMLElement* data = doc.NewElement(narrow(handlerElementFromLinkType(type)).c_str());
-    data->SetAttribute("xmlns", in.dataNamespace.isEmpty() ? kLinkNamespace : narrow(in.dataNamespace).c_str());
+    // A node read from a file writes back the namespace it was stored with;
+    // a node made here names none (readers find its data by element name).
+    if (!in.dataNamespace.isEmpty())
+      data->SetAttribute("xmlns", narrow(in.dataNamespace).c_str());
     handlerData->InsertEndChild(data);
     writeKindData(node, data);
   }
