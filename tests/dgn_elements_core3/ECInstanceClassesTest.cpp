@@ -97,6 +97,15 @@ TEST_F(ECInstanceClasses, TheFactoryPicksTheStandardClassByExactSchemaAndClassNa
      "EditorCustomAttributes.1.3:Category"},
     {"Unit_Attributes", "1.0", "Unit_Attributes", &OdDgUnit_AttributesClassInstance::desc,
      "Unit_Attributes.1.0:Unit_Attributes"},
+    // The schemas files carry under their maker's word match under any one
+    // word, and keep the spelling read; two words or none do not match.
+    {"Acme_Standard_CustomAttributes", "1.13", "AdhocPropertyContainerDefinition",
+     &OdDgAdhocPropertyContainerDefinitionClassInstance::desc,
+     "Acme_Standard_CustomAttributes.1.13:AdhocPropertyContainerDefinition"},
+    {"Two_Words_Standard_CustomAttributes", "1.13", "AdhocPropertyContainerDefinition",
+     &OdDgECCustomClassInstance::desc, "Two_Words_Standard_CustomAttributes.1.13:AdhocPropertyContainerDefinition"},
+    {"_Standard_CustomAttributes", "1.13", "AdhocPropertyContainerDefinition", &OdDgECCustomClassInstance::desc,
+     "_Standard_CustomAttributes.1.13:AdhocPropertyContainerDefinition"},
     // A standard class name in another schema, another case or an unknown
     // class: the generic instance with the reference as given.
     {"MyItems", "1.0", "Category", &OdDgECCustomClassInstance::desc, "MyItems.1.0:Category"},

@@ -1,5 +1,7 @@
 #include "DgECInstance.h"
 
+#include <string>
+
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
@@ -50,7 +52,8 @@ void registerOne(std::vector<std::function<void()>>& undo)
   OdDg##Name##ClassInstance::OdDg##Name##ClassInstance()                                           \
   {                                                                                                \
     const OdDgECStandardSchema& s = kSchemas[SchemaId];                                            \
-    bindClass(OdString(s.name), OdString(s.version), OdString(s.prefix), OdString(#Name));         \
+    bindClass(OdString(s.name[0] == '*' ? s.name + 2 : s.name), OdString(s.version), OdString(s.prefix), \
+              OdString(#Name));                                                                    \
   }
 #include "DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
@@ -65,10 +68,26 @@ const std::vector<OdDgECStandardClass>& odDgStandardECClasses()
   return classes;
 }
 
+bool odDgECSchemaNameMatches(const OdString& schemaName, const char* listed)
+{
+  if (listed[0] != '*')
+    return schemaName == OdString(listed);
+  // "*_Rest": one word without an underscore, then "_Rest".
+  const std::string rest = listed + 1;
+  const int length = schemaName.getLength();
+  const int word = length - static_cast<int>(rest.size());
+  if (word <= 0)
+    return false;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (schemaName.getAt(word + static_cast<int>(i)) != static_cast<OdChar>(rest[i]))
+      return false;
+  return schemaName.find(OdChar('_')) == word;
+}
+
 const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, const OdString& className)
 {
   for (const OdDgECStandardClass& c : odDgStandardECClasses())
-    if (className == OdString(c.className) && schemaName == OdString(c.schema->name))
+    if (className == OdString(c.className) && odDgECSchemaNameMatches(schemaName, c.schema->name))
       return &c;
   return nullptr;
 }
@@ -88,6 +107,8 @@ std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& s
   std::shared_ptr<OdDgECClassInstance> made = kMakers[at].make();
   if (!schemaVersion.isEmpty())
     made->m_version = schemaVersion;
+  // The name as the file spells it, prefix word included.
+  made->m_schema = schemaName;
   return made;
 }
 

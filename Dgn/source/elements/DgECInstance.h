@@ -55,6 +55,9 @@ struct OdDgECStandardClass
 const std::vector<OdDgECStandardClass>& odDgStandardECClasses();
 // The standard class of an EC class reference (schema name and class name,
 // compared exactly), or null.
+// Whether a schema name read from a file is the listed one ("*_Rest": any
+// one-word prefix before "_Rest").
+bool odDgECSchemaNameMatches(const OdString& schemaName, const char* listed);
 const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, const OdString& className);
 
 // A new counted instance for the class reference: of the standard class
