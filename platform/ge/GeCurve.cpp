@@ -117,9 +117,11 @@ namespace
       c.evalPoint(t, 1, d);
       return d.isEmpty() ? 0.0 : d.first().length();
     };
+    // One budget for every span: a curve of many short spans still ends.
+    int budget = 8192;
     double len = 0.0;
     for (size_t k = 0; k + 1 < s.size(); ++k)
-      len += GeCurveAlgorithms::integrate(speed, s[k], s[k + 1], tol);
+      len += GeCurveAlgorithms::integrate(speed, s[k], s[k + 1], tol, 0, budget);
     return len;
   }
 

@@ -154,8 +154,12 @@ namespace GeCurveAlgorithms
 
   // Arc length of the speed function over [a, b] by adaptive five-point
   // Gauss-Legendre quadrature.
+  //
+  // The subdivisions of one call share a budget: a curve whose speed never
+  // settles (knots of hostile files, a cusp) would otherwise ask for
+  // millions of evaluations before the depth limit stops it.
   template <class Speed>
-  double integrate(const Speed& speed, double a, double b, double tol, int depth = 0)
+  double integrate(const Speed& speed, double a, double b, double tol, int depth, int& budget)
   {
     static const double xg[5] = { 0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640 };
     static const double wg[5] = { 0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891, 0.2369268850561891 };
@@ -169,9 +173,18 @@ namespace GeCurveAlgorithms
     const double whole = gauss(a, b);
     const double mid = 0.5 * (a + b);
     const double halves = gauss(a, mid) + gauss(mid, b);
-    if (depth >= 20 || std::fabs(whole - halves) <= tol * (1.0 + std::fabs(halves)) || !std::isfinite(halves))
+    if (depth >= 20 || --budget <= 0 || std::fabs(whole - halves) <= tol * (1.0 + std::fabs(halves)) ||
+        !std::isfinite(halves))
       return halves;
-    return integrate(speed, a, mid, tol * 0.5, depth + 1) + integrate(speed, mid, b, tol * 0.5, depth + 1);
+    return integrate(speed, a, mid, tol * 0.5, depth + 1, budget) +
+           integrate(speed, mid, b, tol * 0.5, depth + 1, budget);
+  }
+
+  template <class Speed>
+  double integrate(const Speed& speed, double a, double b, double tol)
+  {
+    int budget = 4096;
+    return integrate(speed, a, b, tol, 0, budget);
   }
 
   // Parameter in [from, to] of the curve point closest to p: the best of a

@@ -581,8 +581,10 @@ public:
       const OdDgBinXMLItemPtr child = node.getChild(i);
       if (child->isNode())
       {
-        if (!child->getName().isEmpty())
-          add(child->getName());
+        // An empty name is a name too: left out of the table, the node's
+        // index would name whatever stands first and the next read would
+        // drop it or rename it.
+        add(child->getName());
         collect(static_cast<const OdDgBinXMLNode&>(*child));
         continue;
       }
