@@ -61,8 +61,8 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake -S . -B build-fuzz -G Ninja -DVT_FUZZ=ON -DVT_TESTS=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}"
-  # The targets run side by side (each is one process on one core), half the
-  # cores at a time; their reports are printed in name order afterwards.
+  # The targets run side by side, one process on each core; their reports are
+  # printed in name order afterwards.
   logs=$(mktemp -d)
   fuzz_one() {
     local f=$1 logs=$2 corpus status
@@ -78,7 +78,7 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   export LSAN_OPTIONS
   find build-fuzz/tests/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort |
-    xargs -P "$(( jobs > 1 ? jobs / 2 : 1 ))" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$logs"
+    xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$logs"
   failed=0
   for status_file in "$logs"/*.status; do
     [ -f "$status_file" ] || continue

@@ -262,6 +262,29 @@ TEST(DgBinXmlForm, FixedDocumentsWriteTheirExactBytesAndReadBack)
   EXPECT_EQ(readBack(bytesOf(attrs)).getName(), OdString("instanceId"));
 }
 
+TEST(DgBinXmlForm, NodesWithoutANameKeepTheirPlaceAndChildrenOnEveryWrite)
+{
+  // A node with an empty name among named ones: its name must take a table
+  // slot like any other, or the read names it after whatever stands first.
+  V seven;
+  A::setInt32(seven, 7);
+  OdDgBinXMLNode unnamed;
+  unnamed.addChildCloneWithArg(OdDgBinXMLValue(OdString("inner"), seven));
+  OdDgBinXMLNode named(OdString("kept"));
+  named.addChildCloneWithArg(OdDgBinXMLValue(OdString("x"), seven));
+  OdDgBinXMLNode root(OdString("Root"));
+  root.addChildClone(unnamed);
+  root.addChildClone(named);
+  OdDgBinXMLData d;
+  d.setRootNode(root);
+
+  const Bytes once = bytesOf(d);
+  const OdDgBinXMLData back = readBack(once);
+  EXPECT_EQ(print(back.getRootNode()), print(d.getRootNode()));
+  EXPECT_EQ(bytesOf(back), once);
+  EXPECT_EQ(bytesOf(readBack(bytesOf(back))), once);
+}
+
 TEST(DgBinXmlForm, CompactIntegersTakeTheShortestFormTheirRangeAllows)
 {
   struct Case

@@ -520,3 +520,30 @@ TEST(GeNurbCurve3d, DegreeElevationKeepsABreakWhereAKnotIsFull)
     }
   }
 }
+
+TEST(GeCurveAlgorithms, LengthIntegrationEndsOnASpeedThatNeverSettles)
+{
+  // A speed that jumps between 0 and 1 on every scale: no subdivision ever
+  // agrees with its halves, so only the budget stops the work.
+  long calls = 0;
+  const auto jumpy = [&](double t) {
+    ++calls;
+    return std::fmod(std::fabs(t) * 1e9, 1.0) < 0.5 ? 0.0 : 1.0;
+  };
+  const double one = GeCurveAlgorithms::integrate(jumpy, 0.0, 1.0, 1e-12);
+  EXPECT_TRUE(std::isfinite(one));
+  EXPECT_LT(calls, 200000);
+
+  // Spans of one curve share a single budget, so many spans cost no more.
+  calls = 0;
+  int budget = 8192;
+  double sum = 0.0;
+  for (int k = 0; k < 5000; ++k)
+    sum += GeCurveAlgorithms::integrate(jumpy, k * 1e-3, (k + 1) * 1e-3, 1e-12, 0, budget);
+  EXPECT_TRUE(std::isfinite(sum));
+  EXPECT_LT(calls, 600000);
+
+  // A smooth speed is still integrated to its tolerance.
+  const double exact = GeCurveAlgorithms::integrate([](double t) { return std::cos(t); }, 0.0, 3.0, 1e-12);
+  EXPECT_NEAR(exact, std::sin(3.0), 1e-10);
+}
