@@ -2,6 +2,7 @@
 // erasures from the database itself: nobody delivers them by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "DgElement.h"
 #include "DgElementReactor.h"
 #include "DgTextEnvironmentCache.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -259,4 +261,120 @@ TEST_F(ElementNotification, UndoingAndRedoingAnAdditionTellsTheErasedStateItLeav
   db->redo();
   EXPECT_FALSE(id.isErased());
   EXPECT_EQ(take(), (Events{"el unerased", "db unerased"}));
+}
+
+namespace
+{
+// Hears what undo and redo tell, on both sides.
+class ReplayLog : public OdDgDatabaseReactor, public OdDgElementReactor
+{
+public:
+  Events events;
+  void elementUnappended(const OdDgDatabase*, const OdDgElement*) override { events.push_back("db unappended"); }
+  void elementReappended(const OdDgDatabase*, const OdDgElement*) override { events.push_back("db reappended"); }
+  void elementErased(const OdDgDatabase*, const OdDgElement*, bool erased) override
+  {
+    events.push_back(erased ? "db erased" : "db unerased");
+  }
+  void modifyUndone(const OdDgElement*) override { events.push_back("el undone"); }
+  void unappended(const OdDgElement*) override { events.push_back("el unappended"); }
+  void reappended(const OdDgElement*) override { events.push_back("el reappended"); }
+  void erased(const OdDgElement*, bool erased) override { events.push_back(erased ? "el erased" : "el unerased"); }
+  void addRef() override {}
+  void release() override {}
+  Events take()
+  {
+    Events out;
+    out.swap(events);
+    return out;
+  }
+};
+
+// An owner that counts the children it hears of.
+class Owner : public OdDgLine2d
+{
+public:
+  std::vector<OdDgElementId> told;
+  void childModified(const OdDgElement* child) override { told.push_back(child->elementId()); }
+};
+} // namespace
+
+TEST_F(ElementNotification, UndoTellsAnAdditionTakenBackAsUnappendedAndRedoneAsReappended)
+{
+  ReplayLog replay;
+  db->addReactor(static_cast<OdDgDatabaseReactor*>(&replay));
+  OdDgElementPtr line = newLine();
+  line->addReactor(static_cast<OdDgElementReactor*>(&replay));
+  db->startTransaction();
+  const OdDgElementId id = db->addElement(line.get(), 0, db->getDefaultModelId());
+  db->endTransaction();
+  replay.take();
+
+  db->undo();
+  EXPECT_TRUE(id.isErased());
+  EXPECT_EQ(replay.take(), (Events{"el undone", "el unappended", "db unappended", "el erased", "db erased"}));
+  // The marks of the replay are spent.
+  EXPECT_EQ(line->recordFlags() & (OdDgRecordFlags::kUndoReplay | OdDgRecordFlags::kAppendUndone), 0);
+  db->redo();
+  EXPECT_FALSE(id.isErased());
+  EXPECT_EQ(replay.take(), (Events{"el undone", "el reappended", "db reappended", "el unerased", "db unerased"}));
+  EXPECT_EQ(line->recordFlags() & (OdDgRecordFlags::kUndoReplay | OdDgRecordFlags::kAppendUndone), 0);
+
+  // An erasure undone is no addition undone: the erased state alone.
+  db->startTransaction();
+  db->eraseElement(id, true);
+  db->endTransaction();
+  replay.take();
+  db->undo();
+  EXPECT_FALSE(id.isErased());
+  EXPECT_EQ(replay.take(), (Events{"el undone", "el unerased", "db unerased"}));
+  db->redo();
+  EXPECT_EQ(replay.take(), (Events{"el undone", "el erased", "db erased"}));
+
+  line->removeReactor(static_cast<OdDgElementReactor*>(&replay));
+  db->removeReactor(static_cast<OdDgDatabaseReactor*>(&replay));
+}
+
+TEST_F(ElementNotification, AnAbortedAdditionIsToldAsUnappended)
+{
+  ReplayLog replay;
+  db->addReactor(static_cast<OdDgDatabaseReactor*>(&replay));
+  db->startTransaction();
+  OdDgElementPtr line = newLine();
+  line->addReactor(static_cast<OdDgElementReactor*>(&replay));
+  const OdDgElementId id = db->addElement(line.get(), 0, db->getDefaultModelId());
+  db->abortTransaction();
+  EXPECT_TRUE(id.isErased());
+  const Events heard = replay.take();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "db unappended"), 1);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "el unappended"), 1);
+  line->removeReactor(static_cast<OdDgElementReactor*>(&replay));
+  db->removeReactor(static_cast<OdDgDatabaseReactor*>(&replay));
+}
+
+TEST_F(ElementNotification, AChangedChildTellsItsOwnerAtItsClose)
+{
+  OdSmartPtr<Owner> owner(new OdRxObjectImpl<Owner>(), kOdRxAttach);
+  const OdDgElementId ownerId = db->addElement(owner.get(), 0, db->getDefaultModelId());
+  OdDgElementPtr child = newLine();
+  const OdDgElementId childId = db->addElement(child.get(), 0, ownerId);
+  owner->appendChildId(childId);
+
+  child->downgradeOpen();
+  EXPECT_EQ(owner->told, (std::vector<OdDgElementId>{childId}));
+  // Nothing changed since: nothing more.
+  child->downgradeOpen();
+  EXPECT_EQ(owner->told.size(), 1u);
+
+  // An erased owner is not told.
+  db->eraseElement(ownerId, true);
+  child->setOpenMode(kDgForWrite);
+  child->setModified(true);
+  child->downgradeOpen();
+  EXPECT_EQ(owner->told.size(), 1u);
+  db->eraseElement(ownerId, false);
+  child->setOpenMode(kDgForWrite);
+  child->setModified(true);
+  child->downgradeOpen();
+  EXPECT_EQ(owner->told.size(), 2u);
 }

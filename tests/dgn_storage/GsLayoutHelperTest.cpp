@@ -3,6 +3,8 @@
 // the set-up of the views of a model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "DgGiContextForDgDatabase.h"
 #include "DgGsLayoutHelper.h"
 #include "DgHostAppServices.h"
+#include "DgLinearElements.h"
 #include "DgModule.h"
 #include "DgTables.h"
 #include "DgViewRecord.h"
@@ -324,6 +327,114 @@ TEST_F(GsLayoutHelperTest, UpdateCopiesTheActiveViewAndSetsScales)
   first->viewportClipRegion(counts, points);
   EXPECT_TRUE(counts.empty());
   EXPECT_FALSE(first->viewport3dClipping(boundary));
+}
+
+TEST_F(GsLayoutHelperTest, TheDgnViewsClipElementsClipEveryViewInWholePixels)
+{
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get());
+  OdGsViewPtr second = device->createView();
+  device->addView(second.get());
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  auto square = [&](double x, double y, double size) {
+    OdSmartPtr<OdDgShape3d> s = OdDgShape3d::createObject();
+    for (const OdGePoint3d& p : {OdGePoint3d(x, y, 0), OdGePoint3d(x + size, y, 0), OdGePoint3d(x + size, y + size, 0),
+                                 OdGePoint3d(x, y + size, 0), OdGePoint3d(x, y, 0)})
+      s->addVertex(p);
+    model->addElement(s.get());
+    return s;
+  };
+  OdSmartPtr<OdDgShape3d> volume = square(0.3, 0.3, 7.1);
+  OdSmartPtr<OdDgShape3d> mask = square(2.2, 2.2, 2.3);
+  OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
+  dgView->setOpenMode(kDgForWrite);
+  dgView->setViewFlagB(20, false);
+  dgView->setDependentElementAId(volume->elementId());
+  dgView->setDependentElementBId(mask->elementId());
+  // Ten units across the device: the mask is tens of pixels wide.
+  device->viewAt(0)->setView(OdGePoint3d(4, 4, 10), OdGePoint3d(4, 4, 0), OdGeVector3d::kYAxis, 10, 10);
+
+  auto clipOf = [&](OdGsView* view, std::vector<int>& counts, std::vector<OdGePoint2d>& points) {
+    counts.clear();
+    points.clear();
+    view->viewportClipRegion(counts, points);
+  };
+  auto deviceBox = [&](const OdDgShape3d& shape, OdGePoint2d& lo, OdGePoint2d& hi) {
+    const OdGeMatrix3d w2d = device->viewAt(0)->worldToDeviceMatrix();
+    lo = OdGePoint2d(1e300, 1e300);
+    hi = OdGePoint2d(-1e300, -1e300);
+    for (OdUInt32 i = 0; i < shape.getVerticesCount(); ++i)
+    {
+      const OdGePoint3d d = w2d * shape.getVertexAt(i);
+      lo.x = std::min(lo.x, d.x);
+      lo.y = std::min(lo.y, d.y);
+      hi.x = std::max(hi.x, d.x);
+      hi.y = std::max(hi.y, d.y);
+    }
+  };
+  helper->update();
+  OdGePoint2d vLo, vHi, mLo, mHi;
+  deviceBox(*volume, vLo, vHi);
+  deviceBox(*mask, mLo, mHi);
+  for (int i = 0; i < device->numViews(); ++i)
+  {
+    SCOPED_TRACE(i);
+    std::vector<int> counts;
+    std::vector<OdGePoint2d> points;
+    clipOf(device->viewAt(i), counts, points);
+    ASSERT_EQ(counts, (std::vector<int>{5, 5}));
+    ASSERT_EQ(points.size(), 10u);
+    for (const OdGePoint2d& p : points)
+    {
+      EXPECT_EQ(p.x, std::floor(p.x));
+      EXPECT_EQ(p.y, std::floor(p.y));
+    }
+    // The outline grows around the clip volume; the hole shrinks inside the
+    // mask.
+    for (int k = 0; k < 5; ++k)
+    {
+      const OdGePoint2d& v = points[static_cast<std::size_t>(k)];
+      EXPECT_TRUE(v.x <= vLo.x || v.x >= vHi.x) << v.x;
+      EXPECT_TRUE(v.y <= vLo.y || v.y >= vHi.y) << v.y;
+      EXPECT_TRUE(v.x <= vLo.x + 1 || v.x >= vHi.x - 1);
+      const OdGePoint2d& m = points[static_cast<std::size_t>(5 + k)];
+      EXPECT_TRUE(m.x >= mLo.x && m.x <= mHi.x) << m.x;
+      EXPECT_TRUE(m.y >= mLo.y && m.y <= mHi.y) << m.y;
+    }
+  }
+
+  // Bit 20 of the second flags word switches the clip elements off.
+  dgView->setViewFlagB(20, true);
+  helper->update();
+  std::vector<int> counts;
+  std::vector<OdGePoint2d> points;
+  clipOf(device->viewAt(0), counts, points);
+  EXPECT_TRUE(counts.empty());
+  dgView->setViewFlagB(20, false);
+
+  // Erased clip elements count as none.
+  db->eraseElement(volume->elementId(), true);
+  db->eraseElement(mask->elementId(), true);
+  helper->update();
+  for (int i = 0; i < device->numViews(); ++i)
+  {
+    clipOf(device->viewAt(i), counts, points);
+    EXPECT_TRUE(counts.empty()) << i;
+  }
+}
+
+TEST_F(GsLayoutHelperTest, TheUpdateHandsTheViewsDisplayStyleToAStyleContext)
+{
+  auto styled = make<StyleContext>();
+  styled->setDatabase(db.get());
+  device->setUserGiContext(styled.get());
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), styled.get());
+  // A style left from another view goes: the view's own (none here) comes.
+  styled->setDisplayStyle(modelId);
+  helper->update();
+  OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
+  EXPECT_EQ(styled->getDisplayStyle(), dgView->getDisplayStyleId());
+  EXPECT_NE(styled->getDisplayStyle(), modelId);
 }
 
 TEST_F(GsLayoutHelperTest, SetupGivesOneViewWithTheDgnViewAndItsWeights)

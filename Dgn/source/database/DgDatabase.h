@@ -106,6 +106,9 @@ struct OdDgElementImage
   std::vector<OdDgElementId> children;
   OdDgElementId owner;
   bool erased = false;
+  // The element was added in the step: putting this image back undoes or
+  // redoes the addition.
+  bool added = false;
   // A model's element lists.
   bool model = false;
   std::vector<OdDgElementId> graphic, control;

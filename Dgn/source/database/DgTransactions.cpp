@@ -148,6 +148,7 @@ void OdDgDatabase::recordAdded(OdDgElementStub* stub)
   // Before the add the element did not exist: its image is an erased one.
   OdDgElementImage image = imageOf(stub);
   image.erased = true;
+  image.added = true;
   top.add(stub, image);
 }
 
@@ -184,7 +185,10 @@ OdDgUndoStep OdDgDatabase::restore(const OdDgUndoStep& step)
   {
     OdDgElementStub* stub = it->first;
     const OdDgElementImage& image = it->second;
-    inverse.add(stub, imageOf(stub));
+    OdDgElementImage back = imageOf(stub);
+    back.added = image.added;
+    const bool wasErased = back.erased;
+    inverse.add(stub, std::move(back));
     if (OdDgElement* e = image.element.get())
     {
       if (stub->object.get() != e)
@@ -225,13 +229,22 @@ OdDgUndoStep OdDgDatabase::restore(const OdDgUndoStep& step)
       stub->setFlag(OdDgStubFlags::kErased);
     else
       stub->clearFlag(OdDgStubFlags::kErased);
+    OdDgElement* element =
+      stub->hasFlag(OdDgStubFlags::kRestorePending) ? nullptr : dynamic_cast<OdDgElement*>(stub->object.get());
+    if (element)
+    {
+      element->setRecordFlags(OdDgRecordFlags::kUndoReplay, true);
+      // Taking an addition back (or doing it again) is told as such.
+      if (image.added && image.erased != wasErased)
+        element->setRecordFlags(OdDgRecordFlags::kAppendUndone, true);
+    }
   }
-  // Followers hear erasures and additions undone or redone once the whole
-  // step is back, so that what they look at is consistent.
+  // Followers hear what undo or redo put back once the whole step is
+  // back, so that what they look at is consistent.
   for (const auto& entry : step.images)
     if (!entry.first->hasFlag(OdDgStubFlags::kRestorePending))
       if (OdDgElement* element = dynamic_cast<OdDgElement*>(entry.first->object.get()))
-        element->notifyErasedState();
+        element->notifyUndoReplay();
   // Undone in reverse: the inverse replays forward.
   std::reverse(inverse.images.begin(), inverse.images.end());
   return inverse;

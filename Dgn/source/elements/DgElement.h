@@ -88,6 +88,9 @@ constexpr OdUInt16 kUndoReplay = 0x0080;
 constexpr OdUInt16 kLinkagesAdded = 0x0100;
 constexpr OdUInt16 kModified = 0x0200;
 constexpr OdUInt16 kErased = 0x0400;
+// Undo or redo of the element's addition changed its erased state: the
+// next undo-replay notification says unappended or reappended.
+constexpr OdUInt16 kAppendUndone = 0x1000;
 constexpr OdUInt16 kComplex = 0x2000;
 // A new record: new, modified, open for write and read.
 constexpr OdUInt16 kNewRecord = 0x021C;
@@ -316,6 +319,19 @@ public:
   // Tells reactors the erased state when it differs from the one they
   // last heard.
   void notifyErasedState();
+  // After undo or redo put the element back: modify undone, then (when
+  // kAppendUndone is set) unappended or reappended, then the erased state.
+  // Clears kUndoReplay and kAppendUndone.
+  void notifyUndoReplay();
+  // Told by a child whose changes were announced at its close; nothing by
+  // default.
+  virtual void childModified(const OdDgElement* child);
+
+private:
+  // The owner hears that a child's changes were announced.
+  void tellOwner(OdDgDatabase& db);
+
+public:
   OdDgElementPtr deepClone(OdDgCloneIdMap& map) const;
   OdDgElementPtr wblockClone(OdDgCloneIdMap& map) const;
   void highlight(bool on = true, bool all = false) const;

@@ -227,15 +227,59 @@ void OdDgElement::notifyOnClose()
     if (m_recordFlags & kLinkagesAdded)
       odDgBroadcastElementEvent(*this, kDgEventModifiedLinkages);
     if (m_recordFlags & kUndoReplay)
-      odDgBroadcastElementEvent(*this, kDgEventModifyUndone);
+      notifyUndoReplay();
     notifyErasedState();
     if (m_recordFlags & kModified)
     {
       odDgBroadcastElementEvent(*this, kDgEventModified);
       db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementModified(db, this); });
     }
+    tellOwner(*db);
     odDgBroadcastElementEvent(*this, kDgEventClosed);
   }
-  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~(kNew | kUndoReplay | kLinkagesAdded));
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~(kNew | kUndoReplay | kLinkagesAdded | kAppendUndone));
   setModified(false);
+}
+
+void OdDgElement::notifyUndoReplay()
+{
+  using namespace OdDgRecordFlags;
+  OdDgDatabase* db = database();
+  if (!db || !(m_recordFlags & kUndoReplay))
+    return;
+  // Cleared first: a reactor that closes the element must not hear the
+  // same replay twice.
+  const bool appendUndone = (m_recordFlags & kAppendUndone) != 0;
+  m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~(kUndoReplay | kAppendUndone));
+  odDgBroadcastElementEvent(*this, kDgEventModifyUndone);
+  if (appendUndone)
+  {
+    if (m_id.isErased())
+    {
+      odDgBroadcastElementEvent(*this, kDgEventUnappended);
+      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementUnappended(db, this); });
+    }
+    else
+    {
+      odDgBroadcastElementEvent(*this, kDgEventReappended);
+      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementReappended(db, this); });
+    }
+  }
+  notifyErasedState();
+}
+
+void OdDgElement::childModified(const OdDgElement*) {}
+
+void OdDgElement::tellOwner(OdDgDatabase& db)
+{
+  OdDgElementStub* owner = m_ownerId.stub();
+  if (!owner || m_ownerId.isErased())
+    return;
+  // An owner still waiting for its record is not loaded from a worker of a
+  // threaded read; it is told nothing then.
+  if (owner->hasFlag(OdDgStubFlags::kRestorePending) && db.isLoading() && db.multiThreadedLoad())
+    return;
+  if (OdDgElementPtr e = m_ownerId.openObject())
+    if (e.get() != this)
+      e->childModified(this);
 }

@@ -88,13 +88,14 @@ public:
     if (type >= 0 && type < 3 && value <= kMax[type])
       m_modes[type] = value;
   }
-  OdUInt32 getDisplayStyle() const { return m_displayStyle; }
-  void setDisplayStyle(OdUInt32 displayStyleIndex) { m_displayStyle = displayStyleIndex; }
+  // The display style the current view draws with (null for none).
+  OdDgElementId getDisplayStyle() const { return m_displayStyle; }
+  void setDisplayStyle(const OdDgElementId& displayStyleId) { m_displayStyle = displayStyleId; }
 
 private:
   double m_scale = 1.0;
   OdUInt32 m_modes[3] = {0, 0, 0};
-  OdUInt32 m_displayStyle = 0;
+  OdDgElementId m_displayStyle;
 };
 
 // A context that prints through plot styles: line weights come from the

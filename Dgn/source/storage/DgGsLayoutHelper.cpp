@@ -7,6 +7,7 @@
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgGiContextForDgDatabase.h"
+#include "DgViewExtensions.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
@@ -345,9 +346,25 @@ void OdDgGsModelLayoutHelperImpl::update(OdGsDCRect* updatedRect)
   int active = static_cast<int>(m_activeIndex) < n ? static_cast<int>(m_activeIndex) : 0;
   OdGsView* activeView = n > 0 ? m_device->viewAt(active) : nullptr;
   OdGiContextForDgDatabase* context = nullptr;
+  OdDgViewClipContours clip;
   if (activeView)
   {
     context = OdGiContextForDgDatabase::fromContext(m_device->userGiContext());
+    if (context)
+    {
+      OdDgViewPtr dgView = context->openView();
+      if (auto* styled = dynamic_cast<OdGiContextForDgDatabaseToDisplayStyleSupport*>(context))
+        if (dgView.get())
+        {
+          OdDgDisplayStyleViewPEPtr pe =
+            OdDgDisplayStyleViewPE::cast(dgView->isA()->getX(OdDgDisplayStyleViewPE::desc()).get());
+          if (pe.isNull())
+            throw OdError(eNotThatKindOfClass);
+          styled->setDisplayStyle(pe->getDisplayStyleId(dgView.get()));
+        }
+      if (dgView.get())
+        clip = odDgComputeViewClipContours(*dgView, activeView->worldToDeviceMatrix());
+    }
   }
   for (int i = 0; i < n && activeView; ++i)
   {
@@ -366,12 +383,61 @@ void OdDgGsModelLayoutHelperImpl::update(OdGsDCRect* updatedRect)
       scale = 0.0;
     view->setLinetypeScaleMultiplier(context ? scale * context->getScaleFactor() : scale / 7.2);
     view->setAlternateLinetypeScaleMultiplier(1.0);
-    // No clip element reaches the views yet: each update starts them
-    // unclipped, so a clip taken off the DGN view goes from the drawing.
-    view->setViewportClipRegion(0, nullptr, nullptr);
+    // Every update sets the clip anew, so that a clip taken off the DGN
+    // view goes from the drawing.
+    if (clip.kind == 1)
+      view->setViewportClipRegion(static_cast<int>(clip.counts.size()), clip.counts.data(),
+                                  clip.points.empty() ? nullptr : clip.points.data());
+    else
+      view->setViewportClipRegion(0, nullptr, nullptr);
     view->setViewport3dClipping(nullptr);
   }
   m_device->update(updatedRect);
+}
+
+OdDgViewClipContours odDgComputeViewClipContours(const OdDgView& dgView, const OdGeMatrix3d& worldToDevice)
+{
+  OdDgViewClipContours out;
+  // Bit 20 of the second flags word switches the view's clip elements off.
+  if (dgView.getViewFlagB(20))
+    return out;
+  auto live = [](const OdDgElementId& id) { return id.isNull() || id.isErased() ? OdDgElementId() : id; };
+  const OdDgElementId volume = live(dgView.getDependentElementAId());
+  const OdDgElementId mask = live(dgView.getDependentElementBId());
+  if (volume.isNull() && mask.isNull())
+    return out;
+  const OdDgElementId modelId = dgView.getModelId();
+  OdDgModelPtr model = OdDgModel::cast(modelId.isNull() ? nullptr : modelId.openObject().get());
+  if (model.isNull())
+    throw OdError(eNotThatKindOfClass);
+  std::vector<OdGePoint3d> volumePoints, maskPoints;
+  int kind = 0;
+  if (!model->getViewClipBoundaries(worldToDevice, volume, mask, volumePoints, maskPoints, 0.0, kind) || kind != 1)
+  {
+    // A section clip cuts in three dimensions, which these views do not
+    // take yet: they are drawn unclipped.
+    out.kind = kind == 2 ? 2 : 0;
+    return out;
+  }
+  out.kind = 1;
+  // The outline grows to whole pixels, the hole shrinks.
+  const std::vector<OdGePoint3d>* outlines[2] = {&volumePoints, &maskPoints};
+  for (int k = 0; k < 2; ++k)
+  {
+    std::vector<OdGePoint2d> contour;
+    contour.reserve(outlines[k]->size());
+    for (const OdGePoint3d& p : *outlines[k])
+    {
+      const OdGePoint3d d = worldToDevice * p;
+      contour.emplace_back(d.x, d.y);
+    }
+    if (contour.empty())
+      continue;
+    odDgSnapClipContour(contour, k == 0);
+    out.counts.push_back(static_cast<int>(contour.size()));
+    out.points.insert(out.points.end(), contour.begin(), contour.end());
+  }
+  return out;
 }
 
 // Clip outlines in whole pixels.

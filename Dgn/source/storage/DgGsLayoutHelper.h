@@ -16,6 +16,7 @@
 class OdDgDatabase;
 class OdDgElement;
 class OdGiContextForDgDatabase;
+class OdDgView;
 
 // The device interface under which a model's layout helper is known.
 class OdGsDeviceForDgModel : public OdGsDevice
@@ -198,6 +199,21 @@ public:
 // go to the earlier corner of (up, up), (up, down), (down, down), (down,
 // up). Values of magnitude 2^52 and above stay as they are.
 void odDgSnapClipContour(std::vector<OdGePoint2d>& contour, bool grow);
+
+// A view's clip in device pixels, as the layout helper hands it to its
+// views: kind 0 no clip, 1 polygons (the clip volume's outline first, then
+// the clip mask's when it has one; a count per contour), 2 a section clip.
+struct OdDgViewClipContours
+{
+  int kind = 0;
+  std::vector<int> counts;
+  std::vector<OdGePoint2d> points;
+};
+// The clip of the DGN view's clip elements (none while bit 20 of its second
+// flags word is set; erased elements count as none) through the view's
+// model, in the device space of `worldToDevice`. OdError(eNotThatKindOfClass)
+// when the view's model id opens to no model.
+OdDgViewClipContours odDgComputeViewClipContours(const OdDgView& dgView, const OdGeMatrix3d& worldToDevice);
 
 // The model's drawing scale: its annotation scale times its line style
 // scale with flag bit 13, its line style scale with flag bit 5, else 1;
