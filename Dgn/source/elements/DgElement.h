@@ -1242,6 +1242,7 @@ public:
 #include "DgOwnRecordElements.h"
 #include "DgGeometryElements.h"
 #include "DgCellElements.h"
+#include "DgLinkSetElement.h"
 
 #include "DgElementClasses.def"
 #undef DG_DIM_KIND_CLASS
