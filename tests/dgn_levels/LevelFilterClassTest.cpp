@@ -3,10 +3,16 @@
 // member id, and the member list of every filter following the table's.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgExtensionClasses.h"
+#include "DgLinkageKinds.h"
 #include "DgHostAppServices.h"
 #include "DgLevelFilter.h"
 #include "DgModule.h"
@@ -192,4 +198,61 @@ TEST_F(LevelFilterClass, ATableOpenForReadRefusesChanges)
   EXPECT_EQ(codeOf([&] { table->add(filter.get()); }), eNotOpenForWrite);
   EXPECT_EQ(codeOf([&] { table->removeMember(OdString("missing")); }), eNotOpenForWrite);
   EXPECT_EQ(table->getMemberCount(), 39u);
+}
+
+// The level filters of the sample drawings: every text a filter stores
+// lands on the table's member of its id, and reading writes nothing.
+TEST(LevelFilterFiles, StoredTextsMeetTheirMembers)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int tables = 0, filters = 0, texts = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;                                    // files the loader refuses are its own tests' concern
+    }
+    OdDgLevelFilterTablePtr table = db->getLevelFilterTable();
+    if (table.isNull())
+      continue;
+    ++tables;
+    const OdDgLevelFilterTableImpl members = table->fields();
+    for (const OdDgElementId& id : table->childIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgLevelFilterTableRecordPtr filter = OdDgLevelFilterTableRecord::cast(id.openObject().get());
+      ASSERT_FALSE(filter.isNull());
+      ++filters;
+      const OdDgByteArray before = filter->recordBytes();
+      const OdDgLevelFilterTableRecordImpl merged = filter->fields();
+      EXPECT_EQ(merged.getFilterMemberCount(), members.getMemberCount());
+      // The stored pairs, read without the table.
+      OdDgLevelFilterTableRecordImpl own;
+      for (std::size_t n = 0; n < filter->linkages().linkages(0x56DD).size(); ++n)
+      {
+        OdSmartPtr<OdDgFilterMemberLinkage> l =
+            OdDgFilterMemberLinkage::cast(odDgLinkageAt(*filter, 0x56DD, n).get());
+        ASSERT_FALSE(l.isNull());
+        if (l->getSecondString().isEmpty())
+          continue;
+        ++texts;
+        const OdString name = members.getMemberName(l->getFirstValue());
+        if (!name.isEmpty())
+          EXPECT_EQ(merged.getFilterExpression(name), l->getSecondString());
+      }
+      EXPECT_EQ(filter->recordBytes(), before);
+    }
+  }
+  std::printf("level filter tables %d, filters %d, stored texts %d\n", tables, filters, texts);
 }

@@ -3,10 +3,12 @@
 // those X-attributes gets back, and when a save rewrites them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgExtensionClasses.h"
@@ -367,4 +369,46 @@ TEST(LinkNodes, ClonesAreIndependentAndDropADocumentsRelativeFlag)
   EXPECT_TRUE(file->isEqual(fileCopy));
   std::static_pointer_cast<OdDgFileLinkNode>(fileCopy)->setRelativePath(false);
   EXPECT_FALSE(file->isEqual(fileCopy));
+}
+
+// The link sets of the sample drawings load as their class, hold a tree,
+// and a save without changes leaves their X-attributes byte for byte.
+TEST(LinkSetFiles, StoredSetsReadAndWriteBackUnchanged)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int sets = 0, links = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;                                    // files the loader refuses are its own tests' concern
+    }
+    OdDgLinkSetTablePtr table = db->getLinkSetTable();
+    if (table.isNull())
+      continue;
+    for (const OdDgElementId& id : table->members())
+    {
+      OdDgLinkSetPtr set = OdDgLinkSet::cast(id.openObject().get());
+      ASSERT_FALSE(set.isNull());
+      ++sets;
+      EXPECT_EQ(set->getSignature(), 0x5842);
+      links += static_cast<int>(set->getLinkCount());
+      for (OdUInt32 i = 0; i < set->getLinkCount(); ++i)
+        EXPECT_TRUE(set->getLink(i) != nullptr);
+      const OdDgByteArray before = set->xAttributeSet();
+      set->prepareForSave();
+      EXPECT_EQ(set->xAttributeSet(), before);
+    }
+  }
+  std::printf("link sets %d holding %d top-level links\n", sets, links);
 }

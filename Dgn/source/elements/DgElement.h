@@ -1243,6 +1243,7 @@ public:
 #include "DgGeometryElements.h"
 #include "DgCellElements.h"
 #include "DgLinkSetElement.h"
+#include "DgLevelMaskGroupElement.h"
 
 #include "DgElementClasses.def"
 #undef DG_DIM_KIND_CLASS
