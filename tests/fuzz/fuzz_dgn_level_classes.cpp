@@ -16,8 +16,8 @@
 namespace
 {
 // Record kinds the classes own: (element type, table kind).
-const OdUInt32 kKinds[][2] = {{95, 1}, {95, 6}, {95, 7}, {95, 8}, {95, 19}, {96, 1}, {96, 6},
-                              {96, 7}, {96, 19}, {97, 0}, {98, 0}, {99, 0}};
+const OdUInt32 kKinds[][2] = {{95, 1}, {95, 4}, {95, 6}, {95, 7}, {95, 8}, {95, 19}, {96, 1}, {96, 4},
+                              {96, 6}, {96, 7}, {96, 8}, {96, 19}, {97, 0}, {98, 0}, {99, 0}};
 
 template <class F> void guarded(F f)
 {
@@ -70,6 +70,19 @@ void exercise(OdDgElement* e)
   }
   if (OdDgViewGroup* group = OdDgViewGroup::cast(e).get())
     guarded([&] { group->getViewOrder(); });
+  if (OdDgLevelFilterTableRecord* filter = OdDgLevelFilterTableRecord::cast(e).get())
+  {
+    guarded([&] { filter->setFilterWord(filter->getFilterWord()); });
+    guarded([&] { filter->getFilterExpressionAt(0); });
+    guarded([&] { filter->setFilterExpressionAt(0, filter->getFilterExpressionAt(0)); });
+  }
+  if (OdDgLevelFilterTable* table = OdDgLevelFilterTable::cast(e).get())
+  {
+    guarded([&] { table->setTableValue(table->getTableValue()); });
+    guarded([&] { table->addMember(OdString("fuzz"), 5); });
+  }
+  if (OdDgLineStyleDefTable* table = OdDgLineStyleDefTable::cast(e).get())
+    guarded([&] { table->getAt(OdString("fuzz")); });
   if (OdDgTableRecord* record = OdDgTableRecord::cast(e).get())
     guarded([&] { record->getEntryId(); });
 }

@@ -1258,6 +1258,8 @@ public:
 #include "DgOwnRecordElements.h"
 #include "DgGeometryElements.h"
 #include "DgCellElements.h"
+#include "DgLinkSetElement.h"
+#include "DgLevelMaskGroupElement.h"
 
 #include "DgElementClasses.def"
 #undef DG_DIM_KIND_CLASS

@@ -26,6 +26,13 @@ public:
   virtual std::shared_ptr<OdDgLinkNode> copy() const = 0;
   OdString getName() const { return m_name; }
   void setName(const OdString& name) { m_name = name; }
+  // Folders are always valid; the kinds with a valid flag answer it.
+  virtual bool getValidFlag() const { return true; }
+  // A deep copy into `out` (whatever it held is released first); true.
+  bool clone(std::shared_ptr<OdDgLinkNode>& out) const;
+  // Same kind and the same properties the kind compares (the link-set
+  // change test); folders compare their children in order.
+  bool isEqual(const std::shared_ptr<OdDgLinkNode>& other) const;
 
 private:
   OdString m_name;
@@ -40,6 +47,15 @@ public:
   const std::vector<OdDgLinkNodePtr>& children() const { return m_children; }
   void addChild(const OdDgLinkNodePtr& child) { m_children.push_back(child); }
   void clearChildren() { m_children.clear(); }
+  OdUInt32 getChildCount() const { return static_cast<OdUInt32>(m_children.size()); }
+  // Shared; null past the end.
+  OdDgLinkNodePtr getChild(OdUInt32 index) const { return index < m_children.size() ? m_children[index] : nullptr; }
+  // Past the end: nothing.
+  void removeChild(OdUInt32 index)
+  {
+    if (index < m_children.size())
+      m_children.erase(m_children.begin() + index);
+  }
 
 private:
   std::vector<OdDgLinkNodePtr> m_children;

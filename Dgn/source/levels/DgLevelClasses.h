@@ -331,3 +331,97 @@ private:
   mutable std::size_t m_cachedChildren = 0;
 };
 typedef OdSmartPtr<OdDgLevelMaskIndexTable> OdDgLevelMaskIndexTablePtr;
+
+class OdDgLevelFilterTableImpl;
+class OdDgLevelFilterTableRecordImpl;
+
+// A named level filter (table kind 4): its entry id, a linked filter, a
+// word and a flag in its record, and one criterion text per member of its
+// table, stored as filter member linkages (0x56DD) for the members that
+// have one. Its member list is always its table's, merged with its own
+// texts by member id. None of its setters checks write access.
+class OdDgLevelFilterTableRecord : public OdDgTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgLevelFilterTableRecord);
+
+public:
+  OdDgLevelFilterTableRecord();
+
+  OdUInt32 getEntryId() const override;
+  void setEntryId(OdUInt32 id) override;
+  OdUInt32 getLinkedFilterEntryId() const;
+  void setLinkedFilterEntryId(OdUInt32 id);
+  // 1 for a stored 0.
+  OdUInt16 getFilterWord() const;
+  void setFilterWord(OdUInt16 word);
+  bool getFilterFlag() const;
+  void setFilterFlag(bool on);
+
+  OdUInt32 getFilterMemberCount() const;
+  // Empty, 0 and empty past the count.
+  OdString getFilterMemberName(OdUInt32 index) const;
+  OdInt32 getFilterMemberType(OdUInt32 index) const;
+  OdString getFilterExpressionAt(OdUInt32 index) const;
+  // The first member of that name; empty when none.
+  OdString getFilterExpression(const OdString& memberName) const;
+  // False (nothing changed) past the count or for a member name the list
+  // does not hold.
+  bool setFilterExpressionAt(OdUInt32 index, const OdString& expression);
+  bool setFilterExpression(const OdString& memberName, const OdString& expression);
+  // The base filter accepts every level.
+  virtual bool filter(const OdDgElement* level) const;
+
+  // The record's fields with its member list merged with its table's.
+  OdDgLevelFilterTableRecordImpl fields() const;
+  // Stores the member texts of `merged` that are not empty in place of the
+  // record's member linkages (the table does this after its members
+  // changed).
+  void storeExpressions(const OdDgLevelFilterTableRecordImpl& merged);
+
+private:
+  template <class F> void changeFields(F f);
+};
+typedef OdSmartPtr<OdDgLevelFilterTableRecord> OdDgLevelFilterTableRecordPtr;
+
+// The level filter table (table kind 4): the filter members a filter can
+// test, each with an id, a type, a name and a default text, stored as filter
+// member linkages of the table, and the filters themselves. Every change of
+// the member list passes the write check and brings every filter's member
+// list along.
+class OdDgLevelFilterTable : public OdDgTable
+{
+  RX_DECLARE_MEMBERS(OdDgLevelFilterTable);
+
+public:
+  OdDgLevelFilterTable();
+
+  // Write check, then: eNotThatKindOfClass for another class,
+  // eEmptyRecordName, eDuplicateRecordName for a live namesake. A filter
+  // named like an erased one takes its entry id, which the erased one
+  // gives up; otherwise the first entry id from 1 that no live filter
+  // uses. The filter must be in the table's database.
+  void add(OdDgElement* filterRecord);
+  // The filter of that exact name (erased ones only when asked); null when
+  // none.
+  OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
+
+  bool addMember(const OdString& name, OdInt32 type);
+  bool removeMember(const OdString& name);
+  bool setMember(OdUInt32 index, const OdString& name, OdInt32 type);
+  bool setMemberType(const OdString& name, OdInt32 type);
+  OdUInt32 getMemberCount() const;
+  bool getMember(OdUInt32 index, OdString& name, OdInt32& type) const;
+  bool getMemberType(const OdString& name, OdInt32& type) const;
+  OdUInt32 getTableValue() const;
+  void setTableValue(OdUInt32 value);
+  // The 39 standard members (ids 1 to 39) and the name "level-filter", in
+  // place of what the table held; a new database's table starts so.
+  void initDefaultMembers();
+
+  // The table's fields with its members as stored.
+  OdDgLevelFilterTableImpl fields() const;
+
+private:
+  template <class F> bool changeMembers(F f);
+};
+typedef OdSmartPtr<OdDgLevelFilterTable> OdDgLevelFilterTablePtr;

@@ -4,6 +4,8 @@
 #include <deque>
 #include <unordered_set>
 
+#include "DgLinkNodeXml.h"
+
 namespace
 {
 const OdDgFolderLinkNode* asFolder(const OdDgLinkNodePtr& n)
@@ -16,6 +18,11 @@ OdDgLinkNodePtr deepCopy(const OdDgLinkNodePtr& node, std::vector<const OdDgLink
   if (!node)
     return node;
   OdDgLinkNodePtr out = node->copy();
+  // Only a plain file link carries its relative-path flag into a copy; a
+  // document kind resolves it anew.
+  if (out->getType() != kDgLinkFile)
+    if (auto* file = dynamic_cast<OdDgFileLinkNode*>(out.get()))
+      file->setRelative(false);
   const OdDgFolderLinkNode* folder = asFolder(node);
   auto* target = dynamic_cast<OdDgFolderLinkNode*>(out.get());
   if (!folder || !target)
@@ -30,11 +37,102 @@ OdDgLinkNodePtr deepCopy(const OdDgLinkNodePtr& node, std::vector<const OdDgLink
   return out;
 }
 
+bool same(const OdString& a, const OdString& b)
+{
+  return a.compare(b) == 0;
+}
+
+// A type text counts only where the type number says "another text".
+bool sameTyped(OdUInt32 typeA, const OdString& textA, OdUInt32 typeB, const OdString& textB)
+{
+  return typeA == typeB && (typeA != 0 || same(textA, textB));
+}
+
+bool sameRegions(const OdDgDocumentRegionInfo& a, const OdDgDocumentRegionInfo& b, bool heading)
+{
+  return same(a.regionName, b.regionName) && a.sequenceNumber == b.sequenceNumber &&
+         (!heading || a.headingStyle == b.headingStyle) && sameTyped(a.type, a.regionTypeName, b.type, b.regionTypeName);
+}
+
+// The properties each kind compares besides its name. The kinds that name
+// a document compare their file as a plain file link does, but not its
+// relative-path flag: resolving a document moves that flag without any
+// change by the user.
+bool sameProperties(const OdDgLinkNode& a, const OdDgLinkNode& b)
+{
+  if (const auto* ua = dynamic_cast<const OdDgUnknownLinkNode*>(&a))
+  {
+    const auto* ub = dynamic_cast<const OdDgUnknownLinkNode*>(&b);
+    return ub && same(ua->getHandlerData(), ub->getHandlerData()) && same(ua->getHandlerName(), ub->getHandlerName()) &&
+           ua->isValid() == ub->isValid();
+  }
+  if (const auto* xa = dynamic_cast<const OdDgURLLinkNode*>(&a))
+  {
+    const auto* xb = dynamic_cast<const OdDgURLLinkNode*>(&b);
+    return xb && same(xa->getUrl(), xb->getUrl()) && xa->isValid() == xb->isValid();
+  }
+  const auto* fa = dynamic_cast<const OdDgFileLinkNode*>(&a);
+  const auto* fb = dynamic_cast<const OdDgFileLinkNode*>(&b);
+  if (!fa || !fb)
+    return !fa && !fb;
+  if (!same(fa->getFileName(), fb->getFileName()) || !same(fa->getFullPath(), fb->getFullPath()) ||
+      fa->isValid() != fb->isValid())
+    return false;
+  if (a.getType() == kDgLinkFile)
+    return fa->isRelative() == fb->isRelative();
+  // Each document kind by its class, so that a node of another class that
+  // answers the same kind number compares as a plain file.
+  if (const auto* ma = dynamic_cast<const OdDgModelLinkNode*>(&a))
+  {
+    const auto* mb = dynamic_cast<const OdDgModelLinkNode*>(&b);
+    return mb && same(ma->getModelName(), mb->getModelName()) &&
+           sameTyped(ma->getModelType(), ma->getModelTypeName(), mb->getModelType(), mb->getModelTypeName());
+  }
+  if (const auto* ra = dynamic_cast<const OdDgRegionLinkNode*>(&a))
+  {
+    const auto* rb = dynamic_cast<const OdDgRegionLinkNode*>(&b);
+    return rb && same(ra->getModelName(), rb->getModelName()) && same(ra->getRegionName(), rb->getRegionName()) &&
+           sameTyped(ra->getRegionType(), ra->getRegionTypeName(), rb->getRegionType(), rb->getRegionTypeName());
+  }
+  if (const auto* pa = dynamic_cast<const OdDgPdfRegionLinkNode*>(&a))
+  {
+    const auto* pb = dynamic_cast<const OdDgPdfRegionLinkNode*>(&b);
+    if (!pb || pa->getRegionInfoCount() != pb->getRegionInfoCount())
+      return false;
+    for (OdUInt32 i = 0; i < pa->getRegionInfoCount(); ++i)
+      if (!sameRegions(pa->getRegionInfo(i), pb->getRegionInfo(i), false))
+        return false;
+    return true;
+  }
+  if (const auto* ea = dynamic_cast<const OdDgExcelSheetLinkNode*>(&a))
+  {
+    const auto* eb = dynamic_cast<const OdDgExcelSheetLinkNode*>(&b);
+    return eb && same(ea->getSheetName(), eb->getSheetName());
+  }
+  if (const auto* ha = dynamic_cast<const OdDgWordHeadingLinkNode*>(&a))
+  {
+    const auto* hb = dynamic_cast<const OdDgWordHeadingLinkNode*>(&b);
+    if (!hb || ha->getHeadingInfoCount() != hb->getHeadingInfoCount())
+      return false;
+    for (OdUInt32 i = 0; i < ha->getHeadingInfoCount(); ++i)
+      if (!sameRegions(ha->getHeadingInfo(i), hb->getHeadingInfo(i), true))
+        return false;
+    return true;
+  }
+  if (const auto* wa = dynamic_cast<const OdDgWordRegionLinkNode*>(&a))
+  {
+    const auto* wb = dynamic_cast<const OdDgWordRegionLinkNode*>(&b);
+    return wb && same(wa->getRegionName(), wb->getRegionName()) &&
+           sameTyped(wa->getRegionType(), wa->getRegionTypeName(), wb->getRegionType(), wb->getRegionTypeName());
+  }
+  return fa->isRelative() == fb->isRelative();
+}
+
 bool equal(const OdDgLinkNodePtr& a, const OdDgLinkNodePtr& b, std::vector<const OdDgLinkNode*>& path)
 {
   if (!a || !b)
     return !a && !b;
-  if (a->getType() != b->getType() || a->getName().compare(b->getName()) != 0)
+  if (a->getType() != b->getType() || a->getName().compare(b->getName()) != 0 || !sameProperties(*a, *b))
     return false;
   const OdDgFolderLinkNode* fa = asFolder(a);
   const OdDgFolderLinkNode* fb = asFolder(b);
@@ -97,6 +195,24 @@ bool odDgLinkNodesEqual(const OdDgLinkNodePtr& a, const OdDgLinkNodePtr& b)
 {
   std::vector<const OdDgLinkNode*> path;
   return equal(a, b, path);
+}
+
+bool OdDgLinkNode::clone(OdDgLinkNodePtr& out) const
+{
+  out.reset();
+  std::vector<const OdDgLinkNode*> path;
+  // A copy of this node's own subtree; the shared pointer is only for the
+  // walk, it owns nothing.
+  const OdDgLinkNodePtr self(const_cast<OdDgLinkNode*>(this), [](OdDgLinkNode*) {});
+  out = deepCopy(self, path);
+  return true;
+}
+
+bool OdDgLinkNode::isEqual(const OdDgLinkNodePtr& other) const
+{
+  std::vector<const OdDgLinkNode*> path;
+  const OdDgLinkNodePtr self(const_cast<OdDgLinkNode*>(this), [](OdDgLinkNode*) {});
+  return equal(self, other, path);
 }
 
 void OdDgLinkSetImpl::removeLink(OdUInt32 index)

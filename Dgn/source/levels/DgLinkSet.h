@@ -43,7 +43,7 @@ public:
   // given children. Nothing changes without a root.
   void loadLinks(const std::vector<OdDgLinkSetXAttribute>& xattrs);
   // Whether the set differs from what was last loaded (name, link count,
-  // and, node by node, kind, name and folder contents).
+  // and, node by node, kind, name, properties and folder contents).
   bool isChanged() const;
   // The X-attributes of the set, ids consecutive in breadth-first order
   // from the root's 1. A folder met a second time on one path (a tree a
@@ -60,5 +60,6 @@ private:
 // A deep copy of a node and its subtree; a folder that is its own ancestor
 // is copied without children there.
 OdDgLinkNodePtr odDgDeepCopyLinkNode(const OdDgLinkNodePtr& node);
-// Kind, name and, for folders, the children in order, recursively.
+// Kind, name, the properties of the kind (a document's relative-path flag
+// aside) and, for folders, the children in order, recursively.
 bool odDgLinkNodesEqual(const OdDgLinkNodePtr& a, const OdDgLinkNodePtr& b);

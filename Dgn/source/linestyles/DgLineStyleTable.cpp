@@ -301,12 +301,14 @@ OdUInt32 OdDgLineStyleTableImpl::rscNumber(const OdString& name) const
 }
 
 void OdDgLineStyleTableImpl::addLinePoint(OdDgLineStyleTableRecordImpl& record,
-                                          const OdDgLinePointResource& linePoint) const
+                                          const OdDgLinePointResource& linePoint, const Resolver& resolve,
+                                          double factor)
 {
   if (linePoint.getLineCodeType() != kLsTypeLineCode)
     return;
-  const OdDgRscLineStyleDefPtr code = rscDefinitionAt(OdUInt32(linePoint.getLineCodeId()), kLsTypeLineCode);
-  if (code.isNull() || code->getResourceKind() != OdDgLineStyleResource::kLineCode)
+  const OdDgLineStyleResourcePtr code =
+      resolve(kLsTypeLineCode, linePoint.getLineCodeId(), linePoint.getLineCodeHandle());
+  if (code.isNull() || code->getKind() != OdDgLineStyleResource::kLineCode)
     return;
   std::vector<OdUInt32> strokes;
   for (OdUInt32 s = 0; s < linePoint.getSymbolsCount(); ++s)
@@ -315,8 +317,63 @@ void OdDgLineStyleTableImpl::addLinePoint(OdDgLineStyleTableRecordImpl& record,
     linePoint.getSymbol(s, symbol);
     strokes.push_back(symbol.strokeNumber);
   }
-  record.addLineCodeDashes(*static_cast<OdDgLineCodeResource*>(code->getResource()), strokes, 1.0);
+  record.addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(code.get()), strokes, factor);
   record.addLinePointShapes(linePoint);
+}
+
+bool OdDgLineStyleTableImpl::buildSimpleDashesFrom(OdDgLineStyleTableRecordImpl& record,
+                                                   const OdDgLineStyleResource* resource, const Resolver& resolve,
+                                                   double factor, OdUInt32 rscNumber)
+{
+  record.clearSimpleDashes();
+  if (resource)
+  {
+    switch (resource->getKind())
+    {
+    case OdDgLineStyleResource::kLineCode:
+      record.addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(resource), {}, factor);
+      break;
+    case OdDgLineStyleResource::kLinePoint:
+      addLinePoint(record, *static_cast<const OdDgLinePointResource*>(resource), resolve, factor);
+      break;
+    case OdDgLineStyleResource::kCompound:
+    {
+      const auto* compound = static_cast<const OdDgCompoundLineStyleResource*>(resource);
+      OdDgLineStyleResourcePtr lineCode, linePoint;
+      bool codeSeen = false, pointSeen = false;
+      for (OdUInt32 c = 0; c < compound->getComponentsCount(); ++c)
+      {
+        OdDgCompoundComponentInfo component;
+        compound->getComponent(c, component);
+        if (component.getType() == kLsTypeLineCode && !codeSeen)
+        {
+          codeSeen = true;
+          lineCode = resolve(kLsTypeLineCode, component.getId(), component.handle);
+        }
+        else if (component.getType() == kLsTypeLinePoint && !pointSeen)
+        {
+          pointSeen = true;
+          linePoint = resolve(kLsTypeLinePoint, component.getId(), component.handle);
+        }
+      }
+      const bool haveCode = !lineCode.isNull() && lineCode->getKind() == OdDgLineStyleResource::kLineCode;
+      const bool havePoint = !linePoint.isNull() && linePoint->getKind() == OdDgLineStyleResource::kLinePoint;
+      if (haveCode)
+      {
+        record.addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(lineCode.get()), {}, factor);
+        if (havePoint)
+          record.addLinePointShapes(*static_cast<const OdDgLinePointResource*>(linePoint.get()));
+      }
+      else if (havePoint)
+        addLinePoint(record, *static_cast<const OdDgLinePointResource*>(linePoint.get()), resolve, factor);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  record.setDrawingDataValid(true, rscNumber);
+  return !record.simpleDashes().empty();
 }
 
 bool OdDgLineStyleTableImpl::buildSimpleDashes(OdDgLineStyleTableRecordImpl& record) const
@@ -326,48 +383,12 @@ bool OdDgLineStyleTableImpl::buildSimpleDashes(OdDgLineStyleTableRecordImpl& rec
     return !record.simpleDashes().empty();
   if (!fromRsc)
     return !record.simpleDashes().empty();
-  record.clearSimpleDashes();
   const OdDgRscLineStyleDefPtr def = rscDefinition(record.getName());
-  OdDgLineStyleResource* resource = def.isNull() ? nullptr : def->getResource();
-  if (resource)
-  {
-    switch (resource->getKind())
-    {
-    case OdDgLineStyleResource::kLineCode:
-      record.addLineCodeDashes(*static_cast<OdDgLineCodeResource*>(resource), {}, 1.0);
-      break;
-    case OdDgLineStyleResource::kLinePoint:
-      addLinePoint(record, *static_cast<OdDgLinePointResource*>(resource));
-      break;
-    case OdDgLineStyleResource::kCompound:
-    {
-      const auto* compound = static_cast<OdDgCompoundLineStyleResource*>(resource);
-      OdDgRscLineStyleDefPtr lineCode, linePoint;
-      for (OdUInt32 c = 0; c < compound->getComponentsCount(); ++c)
-      {
-        OdDgCompoundComponentInfo component;
-        compound->getComponent(c, component);
-        if (component.getType() == kLsTypeLineCode && lineCode.isNull())
-          lineCode = rscDefinitionAt(OdUInt32(component.getId()), kLsTypeLineCode);
-        else if (component.getType() == kLsTypeLinePoint && linePoint.isNull())
-          linePoint = rscDefinitionAt(OdUInt32(component.getId()), kLsTypeLinePoint);
-      }
-      const bool haveCode = !lineCode.isNull() && lineCode->getResourceKind() == OdDgLineStyleResource::kLineCode;
-      const bool havePoint = !linePoint.isNull() && linePoint->getResourceKind() == OdDgLineStyleResource::kLinePoint;
-      if (haveCode)
-      {
-        record.addLineCodeDashes(*static_cast<OdDgLineCodeResource*>(lineCode->getResource()), {}, 1.0);
-        if (havePoint)
-          record.addLinePointShapes(*static_cast<OdDgLinePointResource*>(linePoint->getResource()));
-      }
-      else if (havePoint)
-        addLinePoint(record, *static_cast<OdDgLinePointResource*>(linePoint->getResource()));
-      break;
-    }
-    default:
-      break;
-    }
-  }
-  record.setDrawingDataValid(true, rscNumber(record.getName()));
-  return !record.simpleDashes().empty();
+  // RSC references name positions in the map.
+  const Resolver resolve = [this](int typeIndex, OdInt32 id, OdUInt64) {
+    const OdDgRscLineStyleDefPtr found = rscDefinitionAt(OdUInt32(id), typeIndex);
+    return found.isNull() ? OdDgLineStyleResourcePtr() : OdDgLineStyleResourcePtr(found->getResource());
+  };
+  return buildSimpleDashesFrom(record, def.isNull() ? nullptr : def->getResource(), resolve, 1.0,
+                               rscNumber(record.getName()));
 }

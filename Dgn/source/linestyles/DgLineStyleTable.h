@@ -3,6 +3,7 @@
 // records of the file, indexed by name and by entry id.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +69,16 @@ public:
   // in the file are not built here.
   bool buildSimpleDashes(OdDgLineStyleTableRecordImpl& record) const;
 
+  // Finds the resource a reference names (type index, id, stored handle);
+  // null when it cannot be found.
+  typedef std::function<OdDgLineStyleResourcePtr(int typeIndex, OdInt32 id, OdUInt64 handle)> Resolver;
+  // Fills the record's simple dashes from a definition's resource: a line
+  // code, a line point on its line code, or a compound's first line code
+  // and first line point. `factor` divides lengths in units type 1. Marks
+  // the drawing data valid (with `rscNumber`); true when there are dashes.
+  static bool buildSimpleDashesFrom(OdDgLineStyleTableRecordImpl& record, const OdDgLineStyleResource* resource,
+                                    const Resolver& resolve, double factor, OdUInt32 rscNumber);
+
 private:
   OdDgLineStyleTableRecordImpl* indexedByName(const OdString& name, bool openErased) const;
   OdDgLineStyleTableRecordImpl* indexedByEntryId(OdUInt32 entryId, bool openErased) const;
@@ -80,7 +91,8 @@ private:
   OdDgRscLineStyleDefPtr rscDefinition(const OdString& name) const;
   OdDgRscLineStyleDefPtr rscDefinitionAt(OdUInt32 position, int typeIndex) const;
   OdUInt32 rscNumber(const OdString& name) const;
-  void addLinePoint(OdDgLineStyleTableRecordImpl& record, const OdDgLinePointResource& linePoint) const;
+  static void addLinePoint(OdDgLineStyleTableRecordImpl& record, const OdDgLinePointResource& linePoint,
+                           const Resolver& resolve, double factor);
 
   std::unique_ptr<OdDgLineStyleTableRecordImpl> m_standard[kStandardSlots];
   std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>> m_records;

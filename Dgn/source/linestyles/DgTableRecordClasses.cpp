@@ -10,6 +10,7 @@
 #include "DgLineStyleTable.h"
 #include "DgMultilineStyle.h"
 #include "DgTables.h"
+#include "DgUnitDefinition.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -310,13 +311,77 @@ void OdDgLineStyleTableRecord::setDrawingData(const OdDgLineStyleTableRecordImpl
   m_drawing = std::make_shared<OdDgLineStyleTableRecordImpl>(data);
 }
 
+namespace
+{
+int resourceKindOfType(int typeIndex)
+{
+  switch (typeIndex)
+  {
+  case kLsTypePointSymbolV8:
+  case kLsTypePointSymbolV7:
+    return OdDgLineStyleResource::kPointSymbol;
+  case kLsTypeCompound:
+    return OdDgLineStyleResource::kCompound;
+  case kLsTypeLinePoint:
+    return OdDgLineStyleResource::kLinePoint;
+  case kLsTypeLineCode:
+    return OdDgLineStyleResource::kLineCode;
+  default:
+    return -1;
+  }
+}
+
+OdDgLineStyleDefTableRecordPtr definitionAtHandle(OdDgDatabase* db, OdUInt64 handle)
+{
+  if (!db || handle == 0)
+    return OdDgLineStyleDefTableRecordPtr();
+  const OdDgElementId id = db->getElementId(handle);
+  if (id.isNull() || id.isErased())
+    return OdDgLineStyleDefTableRecordPtr();
+  return OdDgLineStyleDefTableRecord::cast(id.openObject().get());
+}
+
+// Units of resolution per storage unit of the default model; 1 without one.
+double storageFactor(OdDgDatabase* db)
+{
+  if (!db)
+    return 1.0;
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  if (model.isNull())
+    return 1.0;
+  const double uors = model->getStorageUnit().uorPerStorage;
+  return uors > 0.0 && uors < 1e300 ? uors : 1.0;
+}
+} // namespace
+
+OdDgLineStyleDefTableRecordPtr odDgFindLineStyleDefinition(OdDgDatabase* db, OdUInt32 ordinal, int typeIndex)
+{
+  const int kind = resourceKindOfType(typeIndex);
+  if (!db || kind < 0)
+    return OdDgLineStyleDefTableRecordPtr();
+  const OdDgElementId tableId = db->getLineStyleDefTableId();
+  OdDgElementPtr table = tableId.isNull() ? OdDgElementPtr() : tableId.openObject();
+  if (table.isNull())
+    return OdDgLineStyleDefTableRecordPtr();
+  OdUInt32 seen = 0;
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgLineStyleDefTableRecordPtr def = OdDgLineStyleDefTableRecord::cast(id.openObject().get());
+    if (def.isNull() || def->getResourceKind() != kind)
+      continue;
+    if (seen++ == ordinal)
+      return def;
+  }
+  return OdDgLineStyleDefTableRecordPtr();
+}
+
 bool OdDgLineStyleTableRecord::buildSimpleDashes()
 {
   // The stored fields with the drawing state kept so far, so that a valid
   // build is not repeated.
   OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
-  if (record.getFlagBit0())
-    return false;
   if (m_drawing)
   {
     record.setDrawingDataValid(m_drawing->drawingDataValid(), m_drawing->rscNumber());
@@ -324,8 +389,32 @@ bool OdDgLineStyleTableRecord::buildSimpleDashes()
       record.setSimplePattern(m_drawing->simpleDashes(), m_drawing->simplePatternLength());
     record.setDrawingDataValid(m_drawing->drawingDataValid(), m_drawing->rscNumber());
   }
-  const OdDgLineStyleTableImpl table;
-  const bool built = table.buildSimpleDashes(record);
+  if (!record.getFlagBit0())
+  {
+    const OdDgLineStyleTableImpl table;
+    const bool built = table.buildSimpleDashes(record);
+    setDrawingData(record);
+    return built;
+  }
+  if (record.drawingDataValid())
+    return !record.simpleDashes().empty();
+  // A definition stored in the file: references go by their handle, else by
+  // their ordinal among the file's definitions of their kind, else to the
+  // RSC map's position.
+  OdDgDatabase* db = database();
+  const OdDgLineStyleDefTableRecordPtr def = definitionAtHandle(db, record.getDefinitionHandle());
+  const OdDgLineStyleTableImpl::Resolver resolve = [db](int typeIndex, OdInt32 id, OdUInt64 handle) {
+    OdDgLineStyleDefTableRecordPtr found = definitionAtHandle(db, handle);
+    if (found.isNull())
+      found = odDgFindLineStyleDefinition(db, OdUInt32(id), typeIndex);
+    if (!found.isNull())
+      return found->getResource();
+    const OdDgRscLineStyleDefPtr rsc = odDgGetRscLineStyleDefinitionAt(OdUInt32(id), typeIndex);
+    return rsc.isNull() ? OdDgLineStyleResourcePtr() : OdDgLineStyleResourcePtr(rsc->getResource());
+  };
+  const OdDgLineStyleResourcePtr resource = def.isNull() ? OdDgLineStyleResourcePtr() : def->getResource();
+  const bool built =
+      OdDgLineStyleTableImpl::buildSimpleDashesFrom(record, resource.get(), resolve, storageFactor(db), 0);
   setDrawingData(record);
   return built;
 }
@@ -782,6 +871,71 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
   }
   odDgAppendTableRecord(this, style);
   return eOk;
+}
+
+OdDgLineStyleDefTable::OdDgLineStyleDefTable()
+{
+  initNewRecord(96, 8, false);
+}
+
+OdDgElementId OdDgLineStyleDefTable::getAt(const OdString& name, bool includeErased) const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || (id.isErased() && !includeErased))
+      continue;
+    OdDgElementPtr e = id.isErased() ? OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()))
+                                     : id.openObject();
+    if (e.isNull())
+      continue;
+    OdString found;
+    if (e->isKindOf(OdDgTableRecord::desc()))
+      found = static_cast<const OdDgTableRecord&>(*e).getName();
+    else if (e->isKindOf(OdDgCellHeader2d::desc()) || e->isKindOf(OdDgCellHeader3d::desc()))
+      found = static_cast<const OdDgCellHeaderElement&>(*e).getName();
+    else
+      continue;
+    if (found == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgRscLineStyleDefPtr OdDgLineStyleDefTable::getRscDefinition(const OdString& name) const
+{
+  return odDgGetRscLineStyleDefinition(name);
+}
+
+OdDgRscLineStyleDefPtr OdDgLineStyleDefTable::getRscDefinitionAt(OdUInt32 position, int typeIndex) const
+{
+  return odDgGetRscLineStyleDefinitionAt(position, typeIndex);
+}
+
+void OdDgLineStyleDefTable::addSymbolCell(OdDgCellHeader2d* cell)
+{
+  appendCell(cell);
+}
+
+void OdDgLineStyleDefTable::addSymbolCell(OdDgCellHeader3d* cell)
+{
+  appendCell(cell);
+}
+
+void OdDgLineStyleDefTable::appendCell(OdDgElement* cell)
+{
+  if (!cell)
+    throw OdError(eNullObjectPointer);
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNotInDatabase);
+  if (cell->elementId().isNull())
+    db->addElement(cell, 0, elementId());
+  else if (cell->database() != db)
+    throw OdError(eWrongDatabase);
+  db->recordChange(elementId());
+  appendChildId(cell->elementId());
+  cell->setOwnerId(elementId());
 }
 
 OdDgMultilineStyleTable::OdDgMultilineStyleTable()

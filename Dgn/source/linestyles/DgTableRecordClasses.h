@@ -145,10 +145,12 @@ public:
   void invalidateCache();
   // Takes the drawing data of a record reader (the table's built-in codes).
   void setDrawingData(const OdDgLineStyleTableRecordImpl& data);
-  // Builds the simple dashes of a style whose definition comes from the
-  // RSC files (flags bit 0 clear) through the shared RSC map, once until
-  // the cache is cleared or the map renumbers the name; true when there
-  // are dashes. Styles defined in the file are not built here.
+  // Builds the simple dashes once, until the cache is cleared or (for a
+  // style of the RSC files) the map renumbers the name; true when there are
+  // dashes. A style defined in the file (flags bit 0) draws from the
+  // definition record its handle names, lengths in units type 1 divided by
+  // the default model's units of resolution per storage unit; a style of
+  // the RSC files from the shared map's definition of its name.
   bool buildSimpleDashes();
   // The attribute flags the style reports to drawing, from `baseFlags`:
   // by cell 0x20000, by level 0x40000, solid 0x80000 (and nothing else
@@ -201,6 +203,43 @@ private:
   template <class F> void change(F f);
 };
 typedef OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecordPtr;
+
+class OdDgRscLineStyleDef;
+class OdDgCellHeader2d;
+class OdDgCellHeader3d;
+
+// The line-style definition table (table kind 8): the definitions of the
+// file and the symbol cells their point symbols draw.
+class OdDgLineStyleDefTable : public OdDgTable
+{
+  RX_DECLARE_MEMBERS(OdDgLineStyleDefTable);
+
+public:
+  OdDgLineStyleDefTable();
+
+  // The first child of exactly that name (case-sensitive): a definition
+  // record by its name, a symbol cell by its cell name; erased children
+  // only when asked for. The null id when none.
+  OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
+  // The shared RSC map's definition of that name, or at that position for
+  // that type index; null without a map or without such a definition.
+  OdSmartPtr<OdDgRscLineStyleDef> getRscDefinition(const OdString& name) const;
+  OdSmartPtr<OdDgRscLineStyleDef> getRscDefinitionAt(OdUInt32 position, int typeIndex) const;
+  // Checks write access, then appends a symbol cell of this database (or
+  // of none, which joins it) as a child. eNullObjectPointer for no cell.
+  void addSymbolCell(OdDgCellHeader2d* cell);
+  void addSymbolCell(OdDgCellHeader3d* cell);
+
+private:
+  void appendCell(OdDgElement* cell);
+};
+typedef OdSmartPtr<OdDgLineStyleDefTable> OdDgLineStyleDefTablePtr;
+
+// The definition that a reference without handle names in a file: the
+// `ordinal`-th live record of the kind of `typeIndex` (1 and 2 point
+// symbol, 3 compound, 4 line point, 5 line code) in the database's
+// definition table, in table order; null when there is none.
+OdDgLineStyleDefTableRecordPtr odDgFindLineStyleDefinition(OdDgDatabase* db, OdUInt32 ordinal, int typeIndex);
 
 // A multiline style (table kind 6): profiles, caps and fill; no entry id.
 class OdDgMultilineStyleTableRecord : public OdDgTableRecord

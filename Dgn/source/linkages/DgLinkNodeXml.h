@@ -35,8 +35,12 @@ public:
   OdDgLinkNodePtr copy() const override { return std::make_shared<OdDgUnknownLinkNode>(*this); }
   bool isValid() const { return m_valid; }
   void setValid(bool valid) { m_valid = valid; }
+  bool getValidFlag() const override { return m_valid; }
+  void setValidFlag(bool valid) { m_valid = valid; }
   OdString getHandlerName() const { return m_handlerName; }
   void setHandlerName(const OdString& name) { m_handlerName = name; }
+  OdString getHandler() const { return m_handlerName; }
+  void setHandler(const OdString& name) { m_handlerName = name; }
   OdString getHandlerData() const { return m_handlerData; }
   void setHandlerData(const OdString& data) { m_handlerData = data; }
 
@@ -54,12 +58,16 @@ public:
   OdDgLinkNodePtr copy() const override { return std::make_shared<OdDgFileLinkNode>(*this); }
   bool isValid() const { return m_valid; }
   void setValid(bool valid) { m_valid = valid; }
+  bool getValidFlag() const override { return m_valid; }
+  void setValidFlag(bool valid) { m_valid = valid; }
   OdString getFileName() const { return m_fileName; }
   void setFileName(const OdString& name) { m_fileName = name; }
   OdString getFullPath() const { return m_fullPath; }
   void setFullPath(const OdString& path) { m_fullPath = path; }
   bool isRelative() const { return m_relative; }
   void setRelative(bool relative) { m_relative = relative; }
+  bool isRelativePath() const { return m_relative; }
+  void setRelativePath(bool relative) { m_relative = relative; }
 
 private:
   bool m_valid = true;
@@ -78,6 +86,8 @@ public:
   // The type as text and as code (1 "Design", 2 "Sheet", 0 another text).
   OdString getModelTypeName() const { return m_typeName; }
   void setModelTypeName(const OdString& name) { m_typeName = name; }
+  OdString getModelTypeText() const { return m_typeName; }
+  void setModelTypeText(const OdString& text) { m_typeName = text; }
   OdUInt32 getModelType() const { return m_type; }
   void setModelType(OdUInt32 type) { m_type = type; }
 
@@ -99,6 +109,8 @@ public:
   // 1 "Refernce" (as files spell it), 2 "View", 0 another text.
   OdString getRegionTypeName() const { return m_typeName; }
   void setRegionTypeName(const OdString& name) { m_typeName = name; }
+  OdString getRegionTypeText() const { return m_typeName; }
+  void setRegionTypeText(const OdString& text) { m_typeName = text; }
   OdUInt32 getRegionType() const { return m_type; }
   void setRegionType(OdUInt32 type) { m_type = type; }
 
@@ -118,7 +130,20 @@ struct OdDgDocumentRegionInfo
   OdString regionTypeName;
   OdUInt32 sequenceNumber = 0;
   OdUInt32 headingStyle = 0; // Word headings only
+
+  OdUInt32 getRegionType() const { return type; }
+  void setRegionType(OdUInt32 value) { type = value; }
+  OdString getRegionName() const { return regionName; }
+  void setRegionName(const OdString& name) { regionName = name; }
+  OdString getRegionTypeText() const { return regionTypeName; }
+  void setRegionTypeText(const OdString& text) { regionTypeName = text; }
+  OdUInt32 getSequenceNumber() const { return sequenceNumber; }
+  void setSequenceNumber(OdUInt32 value) { sequenceNumber = value; }
+  OdUInt32 getHeadingStyle() const { return headingStyle; }
+  void setHeadingStyle(OdUInt32 value) { headingStyle = value; }
 };
+typedef OdDgDocumentRegionInfo OdDgPdfRegionInfo;
+typedef OdDgDocumentRegionInfo OdDgWordHeadingInfo;
 
 class OdDgPdfRegionLinkNode : public OdDgFileLinkNode
 {
@@ -132,6 +157,20 @@ public:
     return index < m_infos.size() ? m_infos[index] : OdDgDocumentRegionInfo();
   }
   void addRegionInfo(const OdDgDocumentRegionInfo& info) { m_infos.push_back(info); }
+  OdUInt32 getRegionCount() const { return getRegionInfoCount(); }
+  OdDgPdfRegionInfo getRegion(OdUInt32 index) const { return getRegionInfo(index); }
+  void addRegion(const OdDgPdfRegionInfo& info) { m_infos.push_back(info); }
+  // Past the end: nothing.
+  void setRegion(OdUInt32 index, const OdDgPdfRegionInfo& info)
+  {
+    if (index < m_infos.size())
+      m_infos[index] = info;
+  }
+  void removeRegion(OdUInt32 index)
+  {
+    if (index < m_infos.size())
+      m_infos.erase(m_infos.begin() + index);
+  }
 
 private:
   std::vector<OdDgDocumentRegionInfo> m_infos;
@@ -160,6 +199,20 @@ public:
     return index < m_infos.size() ? m_infos[index] : OdDgDocumentRegionInfo();
   }
   void addHeadingInfo(const OdDgDocumentRegionInfo& info) { m_infos.push_back(info); }
+  OdUInt32 getHeadingCount() const { return getHeadingInfoCount(); }
+  OdDgWordHeadingInfo getHeading(OdUInt32 index) const { return getHeadingInfo(index); }
+  void addHeading(const OdDgWordHeadingInfo& info) { m_infos.push_back(info); }
+  // Past the end: nothing.
+  void setHeading(OdUInt32 index, const OdDgWordHeadingInfo& info)
+  {
+    if (index < m_infos.size())
+      m_infos[index] = info;
+  }
+  void removeHeading(OdUInt32 index)
+  {
+    if (index < m_infos.size())
+      m_infos.erase(m_infos.begin() + index);
+  }
 
 private:
   std::vector<OdDgDocumentRegionInfo> m_infos;
@@ -174,6 +227,8 @@ public:
   void setRegionName(const OdString& name) { m_regionName = name; }
   OdString getRegionTypeName() const { return m_typeName; }
   void setRegionTypeName(const OdString& name) { m_typeName = name; }
+  OdString getRegionTypeText() const { return m_typeName; }
+  void setRegionTypeText(const OdString& text) { m_typeName = text; }
   OdUInt32 getRegionType() const { return m_type; }
   void setRegionType(OdUInt32 type) { m_type = type; }
 
@@ -190,8 +245,12 @@ public:
   OdDgLinkNodePtr copy() const override { return std::make_shared<OdDgURLLinkNode>(*this); }
   bool isValid() const { return m_valid; }
   void setValid(bool valid) { m_valid = valid; }
+  bool getValidFlag() const override { return m_valid; }
+  void setValidFlag(bool valid) { m_valid = valid; }
   OdString getUrl() const { return m_url; }
   void setUrl(const OdString& url) { m_url = url; }
+  OdString getURL() const { return m_url; }
+  void setURL(const OdString& url) { m_url = url; }
 
 private:
   bool m_valid = true;

@@ -1,0 +1,258 @@
+// The level filter table and its filters as element classes: members kept
+// in the table's filter member linkages, filters keeping one text per
+// member id, and the member list of every filter following the table's.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../dgn_common/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgExtensionClasses.h"
+#include "DgLinkageKinds.h"
+#include "DgHostAppServices.h"
+#include "DgLevelFilter.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+std::size_t memberLinkages(const OdDgElement& e)
+{
+  return e.linkages().linkages(0x56DD).size();
+}
+
+class LevelFilterClass : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgLevelFilterTablePtr table;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    table = db->getLevelFilterTable(kDgOpenForWrite);
+    ASSERT_FALSE(table.isNull());
+    table->initDefaultMembers();
+  }
+
+  OdDgLevelFilterTableRecordPtr addFilter(const char* name)
+  {
+    OdDgLevelFilterTableRecordPtr filter = OdDgLevelFilterTableRecord::createObject();
+    filter->setName(OdString(name));
+    table->add(filter.get());
+    return filter;
+  }
+};
+} // namespace
+
+TEST_F(LevelFilterClass, DefaultMembersAndIdsThatFollowThem)
+{
+  EXPECT_EQ(table->getStringLinkageText(1), OdString("level-filter"));
+  ASSERT_EQ(table->getMemberCount(), 39u);
+  EXPECT_EQ(memberLinkages(*table), 39u);
+  OdString name;
+  OdInt32 type = 0;
+  ASSERT_TRUE(table->getMember(0, name, type));
+  EXPECT_EQ(name, OdString("filter-compose"));
+  EXPECT_EQ(type, 5);
+  ASSERT_TRUE(table->getMember(38, name, type));
+  EXPECT_EQ(name, OdString("level-locate"));
+  EXPECT_EQ(type, 3);
+  name = OdString("kept");
+  EXPECT_FALSE(table->getMember(39, name, type));
+  EXPECT_EQ(name, OdString("kept"));
+  ASSERT_TRUE(table->getMemberType(OdString("level-style-name"), type));
+  EXPECT_EQ(type, 4);
+  EXPECT_FALSE(table->getMemberType(OdString("Level-Name"), type));   // names compare exactly
+
+  EXPECT_FALSE(table->addMember(OdString("level-name"), 5));
+  EXPECT_EQ(table->getMemberCount(), 39u);
+  // A removed member's id is not given again while higher ids remain.
+  ASSERT_TRUE(table->removeMember(OdString("level-attachment-name")));
+  ASSERT_TRUE(table->addMember(OdString("custom"), 7));
+  OdDgLevelFilterTableImpl fields = table->fields();
+  EXPECT_EQ(fields.members().back().id, 40);
+  EXPECT_EQ(fields.members().back().name, OdString("custom"));
+  EXPECT_EQ(fields.nextMemberId(), 41);
+  EXPECT_TRUE(table->setMemberType(OdString("custom"), 2));
+  ASSERT_TRUE(table->getMemberType(OdString("custom"), type));
+  EXPECT_EQ(type, 2);
+  EXPECT_FALSE(table->setMember(99, OdString("x"), 1));
+  EXPECT_FALSE(table->removeMember(OdString("missing")));
+
+  EXPECT_EQ(table->getTableValue(), 0xFFFFFFFFu);
+  table->setTableValue(7);
+  EXPECT_EQ(table->getTableValue(), 7u);
+  EXPECT_EQ(table->getMemberCount(), 39u);
+}
+
+TEST_F(LevelFilterClass, FiltersGetEntryIdsAndRefuseBadNames)
+{
+  OdDgLevelFilterTableRecordPtr first = addFilter("Walls");
+  OdDgLevelFilterTableRecordPtr second = addFilter("Doors");
+  EXPECT_EQ(first->getEntryId(), 1u);
+  EXPECT_EQ(second->getEntryId(), 2u);
+  EXPECT_EQ(table->getAt(OdString("Doors")), second->elementId());
+  EXPECT_TRUE(table->getAt(OdString("doors")).isNull());
+  EXPECT_EQ(first->ownerId(), table->elementId());
+
+  OdDgLevelFilterTableRecordPtr again = OdDgLevelFilterTableRecord::createObject();
+  again->setName(OdString("Walls"));
+  EXPECT_EQ(codeOf([&] { table->add(again.get()); }), eDuplicateRecordName);
+  OdDgLevelFilterTableRecordPtr unnamed = OdDgLevelFilterTableRecord::createObject();
+  EXPECT_EQ(codeOf([&] { table->add(unnamed.get()); }), eEmptyRecordName);
+  OdDgElementPtr level = odDgCreateLevelRecord(OdString("L"), 70);
+  EXPECT_EQ(codeOf([&] { table->add(level.get()); }), eNotThatKindOfClass);
+
+  // A filter named like an erased one takes over its element id and entry id.
+  const OdDgElementId erasedId = first->elementId();
+  ASSERT_EQ(first->erase(true), eOk);
+  OdDgLevelFilterTableRecordPtr revived = OdDgLevelFilterTableRecord::createObject();
+  revived->setName(OdString("Walls"));
+  revived->setFilterFlag(true);
+  table->add(revived.get());
+  EXPECT_EQ(table->getAt(OdString("Walls")), erasedId);
+  OdDgLevelFilterTableRecordPtr now = OdDgLevelFilterTableRecord::cast(erasedId.openObject().get());
+  EXPECT_EQ(now->getEntryId(), 1u);
+  EXPECT_TRUE(now->getFilterFlag());
+  // A new one takes the first free number.
+  EXPECT_EQ(addFilter("Windows")->getEntryId(), 3u);
+}
+
+TEST_F(LevelFilterClass, FieldsOfAFilter)
+{
+  OdDgLevelFilterTableRecordPtr filter = addFilter("F");
+  EXPECT_EQ(filter->getLinkedFilterEntryId(), 0xFFFFFFFFu);
+  EXPECT_EQ(filter->getFilterWord(), 1);
+  filter->setFilterWord(0);
+  EXPECT_EQ(filter->getFilterWord(), 1);                    // a stored 0 answers 1
+  filter->setFilterWord(9);
+  EXPECT_EQ(filter->getFilterWord(), 9);
+  filter->setLinkedFilterEntryId(4);
+  filter->setFilterFlag(true);
+  EXPECT_EQ(filter->getLinkedFilterEntryId(), 4u);
+  EXPECT_TRUE(filter->getFilterFlag());
+  EXPECT_EQ(filter->getEntryId(), 1u);
+  EXPECT_TRUE(filter->filter(nullptr));
+}
+
+TEST_F(LevelFilterClass, TextsAreKeptByMemberIdAsTheTableChanges)
+{
+  OdDgLevelFilterTableRecordPtr filter = addFilter("F");
+  ASSERT_EQ(filter->getFilterMemberCount(), 39u);
+  EXPECT_EQ(filter->getFilterMemberName(2), OdString("level-name"));
+  EXPECT_EQ(filter->getFilterMemberType(2), 5);
+  EXPECT_TRUE(filter->getFilterMemberName(39).isEmpty());
+  EXPECT_EQ(filter->getFilterMemberType(39), 0);
+  EXPECT_EQ(memberLinkages(*filter), 0u);                   // no text, no linkage
+
+  ASSERT_TRUE(filter->setFilterExpression(OdString("level-name"), OdString("Wall*")));
+  EXPECT_FALSE(filter->setFilterExpression(OdString("no-such-member"), OdString("x")));
+  EXPECT_FALSE(filter->setFilterExpressionAt(39, OdString("x")));
+  ASSERT_TRUE(filter->setFilterExpressionAt(6, OdString("3")));   // level-color
+  EXPECT_EQ(filter->getFilterExpression(OdString("level-name")), OdString("Wall*"));
+  EXPECT_EQ(filter->getFilterExpressionAt(6), OdString("3"));
+  // Stored as member id and text only.
+  EXPECT_EQ(memberLinkages(*filter), 2u);
+  OdDgLevelFilterTableRecordImpl fields = filter->fields();
+  EXPECT_EQ(fields.getFilterExpressionAt(2), OdString("Wall*"));
+
+  // Renaming member 3 keeps its text; removing it drops the text.
+  ASSERT_TRUE(table->setMember(2, OdString("level-title"), 5));
+  EXPECT_EQ(filter->getFilterExpression(OdString("level-title")), OdString("Wall*"));
+  ASSERT_TRUE(table->removeMember(OdString("level-title")));
+  EXPECT_EQ(filter->getFilterMemberCount(), 38u);
+  EXPECT_TRUE(filter->getFilterExpression(OdString("level-title")).isEmpty());
+  EXPECT_EQ(memberLinkages(*filter), 1u);
+  EXPECT_EQ(filter->getFilterExpression(OdString("level-color")), OdString("3"));
+}
+
+TEST_F(LevelFilterClass, ATableOpenForReadRefusesChanges)
+{
+  table->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { table->addMember(OdString("x"), 5); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { table->setTableValue(3); }), eNotOpenForWrite);
+  OdDgLevelFilterTableRecordPtr filter = OdDgLevelFilterTableRecord::createObject();
+  filter->setName(OdString("F"));
+  EXPECT_EQ(codeOf([&] { table->add(filter.get()); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { table->removeMember(OdString("missing")); }), eNotOpenForWrite);
+  EXPECT_EQ(table->getMemberCount(), 39u);
+}
+
+// The level filters of the sample drawings: every text a filter stores
+// lands on the table's member of its id, and reading writes nothing.
+TEST(LevelFilterFiles, StoredTextsMeetTheirMembers)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int tables = 0, filters = 0, texts = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;                                    // files the loader refuses are its own tests' concern
+    }
+    OdDgLevelFilterTablePtr table = db->getLevelFilterTable();
+    if (table.isNull())
+      continue;
+    ++tables;
+    const OdDgLevelFilterTableImpl members = table->fields();
+    for (const OdDgElementId& id : table->childIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgLevelFilterTableRecordPtr filter = OdDgLevelFilterTableRecord::cast(id.openObject().get());
+      ASSERT_FALSE(filter.isNull());
+      ++filters;
+      const OdDgByteArray before = filter->recordBytes();
+      const OdDgLevelFilterTableRecordImpl merged = filter->fields();
+      EXPECT_EQ(merged.getFilterMemberCount(), members.getMemberCount());
+      // The stored pairs, read without the table.
+      OdDgLevelFilterTableRecordImpl own;
+      for (std::size_t n = 0; n < filter->linkages().linkages(0x56DD).size(); ++n)
+      {
+        OdSmartPtr<OdDgFilterMemberLinkage> l =
+            OdDgFilterMemberLinkage::cast(odDgLinkageAt(*filter, 0x56DD, n).get());
+        ASSERT_FALSE(l.isNull());
+        if (l->getSecondString().isEmpty())
+          continue;
+        ++texts;
+        const OdString name = members.getMemberName(l->getFirstValue());
+        if (!name.isEmpty())
+          EXPECT_EQ(merged.getFilterExpression(name), l->getSecondString());
+      }
+      EXPECT_EQ(filter->recordBytes(), before);
+    }
+  }
+  std::printf("level filter tables %d, filters %d, stored texts %d\n", tables, filters, texts);
+}

@@ -1,0 +1,138 @@
+// The reference attachment level-mask group as an element class: what a
+// new group carries, the attachment handle between its attach path and its
+// setter, and the extended type that marks it when saved.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgHostAppServices.h"
+#include "DgLinkageKinds.h"
+#include "DgModule.h"
+#include "DgRefinement.h"
+#include "DgValueLinkages.h"
+#include "OdError.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+void addPath(OdDgElement& e, const std::vector<OdUInt64>& handles)
+{
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
+  for (OdUInt64 h : handles)
+    l->addId(h);
+  ASSERT_EQ(odDgAppendLinkage(e, *l), eOk);
+}
+
+std::vector<std::vector<OdUInt64>> paths(const OdDgElement& e)
+{
+  std::vector<std::vector<OdUInt64>> out;
+  for (std::size_t n = 0; n < e.linkages().linkages(0x56F1).size(); ++n)
+  {
+    OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l =
+        OdDgReferenceAttachPathLinkageImpl::cast(odDgLinkageAt(e, 0x56F1, n).get());
+    std::vector<OdUInt64> path;
+    for (OdUInt32 i = 0; !l.isNull() && i < l->getCount(); ++i)
+      path.push_back(l->getId(i));
+    out.push_back(path);
+  }
+  return out;
+}
+
+class LevelMaskGroupClass : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+} // namespace
+
+TEST_F(LevelMaskGroupClass, ANewGroupAndItsExtendedType)
+{
+  OdDgReferenceAttachmentLevelMaskGroupPtr group = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  EXPECT_EQ(group->getElementType(), 107);
+  EXPECT_EQ(group->header().levelOrSubtype, 0u);
+  EXPECT_EQ(group->displayHeader().flags & 0x5400u, 0x4400u);
+  EXPECT_EQ(group->getGroupValue(), 1u);
+  EXPECT_EQ(group->getReferenceAttachHandle(), 0u);
+  group->prepareForSave();
+  // Handle 0 and no path: no path is written; the extended type marks it.
+  EXPECT_TRUE(paths(*group).empty());
+  OdUInt32 type = 0;
+  ASSERT_TRUE(odDgExtendedElementType(group->xAttributeSet(), type));
+  EXPECT_EQ(type, 0x006B0002u);
+  // Only one, however often it is saved.
+  group->prepareForSave();
+  EXPECT_EQ(group->getXAttributes(0x56EC0000).size(), 1u);
+  // The record reads back as the group.
+  OdDgByteArray record;
+  group->writeRecord(record);
+  EXPECT_EQ(record.size(), 36u + 4u);
+  EXPECT_EQ(record[36], 1);
+}
+
+TEST_F(LevelMaskGroupClass, TheHandleIsTheLastOfTheFirstPath)
+{
+  OdDgReferenceAttachmentLevelMaskGroupPtr group = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  addPath(*group, {10, 20, 30});
+  addPath(*group, {50});
+  EXPECT_EQ(group->getReferenceAttachHandle(), 30u);
+
+  // A new handle replaces every path by one of that handle alone; saving
+  // again leaves it.
+  group->setReferenceAttachHandle(40);
+  EXPECT_EQ(group->getReferenceAttachHandle(), 40u);
+  group->prepareForSave();
+  EXPECT_EQ(paths(*group), (std::vector<std::vector<OdUInt64>>{{40}}));
+  const OdDgByteArray before = group->recordBytes();
+  group->prepareForSave();
+  EXPECT_EQ(group->recordBytes(), before);
+
+  // Handle 0 never removes a stored path.
+  group->setReferenceAttachHandle(0);
+  group->prepareForSave();
+  EXPECT_EQ(paths(*group), (std::vector<std::vector<OdUInt64>>{{40}}));
+  EXPECT_EQ(group->getReferenceAttachHandle(), 0u);
+
+  OdDgReferenceAttachmentLevelMaskGroupPtr empty = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  addPath(*empty, {});
+  EXPECT_EQ(empty->getReferenceAttachHandle(), 0u);
+}
+
+TEST_F(LevelMaskGroupClass, MasksJoinTheGroupWithWriteAccessOnly)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgReferenceAttachmentLevelMaskGroupPtr group = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  db->addElement(group.get(), 0);
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  group->add(mask.get());
+  ASSERT_EQ(group->childIds().size(), 1u);
+  EXPECT_EQ(group->childIds()[0], mask->elementId());
+  EXPECT_EQ(mask->ownerId(), group->elementId());
+  // The group, not the mask, names the attachment.
+  mask->setLevelTableHandle(77);
+  EXPECT_TRUE(mask->getReferenceAttachId().isNull());
+  EXPECT_EQ(codeOf([&] { group->add(nullptr); }), eNullObjectPointer);
+
+  group->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { group->setReferenceAttachHandle(5); }), eNotOpenForWrite);
+  OdDgLevelMaskPtr other = OdDgLevelMask::createObject();
+  EXPECT_EQ(codeOf([&] { group->add(other.get()); }), eNotOpenForWrite);
+  EXPECT_EQ(group->getReferenceAttachHandle(), 0u);
+  EXPECT_EQ(group->childIds().size(), 1u);
+}
