@@ -5,6 +5,7 @@
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "DgOwnRecordElements.h"
 #include "DgTextProperties.h"
+#include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
 #include "DgTextStyleGi.h"
 
@@ -176,4 +177,54 @@ TEST_F(DgTextElementProperties, StylesApplyToTextsAndNodesOfTheDrawings)
   std::vector<OdUInt8> after;
   ASSERT_EQ(eOk, stored->writeFields(after));
   EXPECT_EQ(before, after);
+}
+
+TEST_F(DgTextElementProperties, OverrideFlagsChangeOneBitOfTheirWordAndMarkOverrides)
+{
+  // The same operations on texts and on text nodes, through the interface
+  // both share.
+  int seen[2] = {0, 0};
+  for (int type : {17, 7})
+  {
+    forEachOfType(type, [&](OdDgElement& e) {
+      int& count = seen[type == 7];
+      if (count >= 10)
+        return;
+      OdDgTextStyleOverrideFlags* flags = dynamic_cast<OdDgTextStyleOverrideFlags*>(&e);
+      ASSERT_NE(nullptr, flags);
+      auto block = [&] {
+        if (type == 17)
+          return dynamic_cast<OdDgTextElement&>(e).textRecord().textPropertyBlock();
+        return dynamic_cast<OdDgTextNodeElement&>(e).textNodeRecord().textPropertyBlock();
+      };
+      const OdDgTextPropertyBlock before = block();
+      e.setOpenMode(kDgForRead);
+      EXPECT_THROW(flags->setUnderlineOverrideFlag(true), OdError);
+      e.setOpenMode(kDgForWrite);
+      flags->setUnderlineOverrideFlag(!flags->getUnderlineOverrideFlag());
+      const OdDgTextPropertyBlock flipped = block();
+      if (flipped == before)
+        return; // a record that takes no change
+      EXPECT_EQ(before.flagsWord ^ (1u << 13), flipped.flagsWord);
+      EXPECT_EQ(before.int13, flipped.int13);
+      EXPECT_EQ(1, flipped.extFlag18);
+      // Flag 43 is bit 11 of the second word; its other high bits stay.
+      flags->setFactorSpacingOverrideFlag(true);
+      EXPECT_TRUE(flags->getOverrideFlag(43));
+      EXPECT_EQ(before.int13 | (1u << 11), block().int13);
+      flags->setFactorSpacingOverrideFlag(false);
+      EXPECT_EQ(before.int13 & ~(1u << 11), block().int13);
+      EXPECT_FALSE(flags->getFactorSpacingOverrideFlag());
+      // The property itself is not touched by its flag.
+      EXPECT_EQ(before.flag2, block().flag2);
+      // Past the last flag nothing changes.
+      const OdDgTextPropertyBlock now = block();
+      flags->setOverrideFlag(44, true);
+      EXPECT_TRUE(now == block());
+      EXPECT_FALSE(flags->getOverrideFlag(44));
+      ++count;
+    });
+  }
+  EXPECT_GT(seen[0], 0);
+  EXPECT_GT(seen[1], 0);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "DgTextPropertyBlock.h"
+#include "DgTextStyleOverrideFlags.h"
 
 #include <functional>
 #include <map>
@@ -33,9 +34,12 @@ class OdDgBSplinePolesRecord;
 struct OdDgTextEditField;
 
 // The members shared by 2D and 3D texts (element type 17).
-class OdDgTextElement : public OdDgGraphicsElement
+class OdDgTextElement : public OdDgGraphicsElement, public OdDgTextStyleOverrideFlags
 {
 public:
+  // The style override flags of its attribute linkage (DgTextOverrideFlags.cpp).
+  bool getOverrideFlag(unsigned flag) const override;
+  void setOverrideFlag(unsigned flag, bool on) override;
   OdUInt32 getFontEntryId() const;
   OdResult setFontEntryId(OdUInt32 id);
   OdUInt16 getJustification() const;
@@ -131,9 +135,11 @@ public:
 };
 
 // The members shared by 2D and 3D text nodes (element type 7).
-class OdDgTextNodeElement : public OdDgGraphicsElement
+class OdDgTextNodeElement : public OdDgGraphicsElement, public OdDgTextStyleOverrideFlags
 {
 public:
+  bool getOverrideFlag(unsigned flag) const override;
+  void setOverrideFlag(unsigned flag, bool on) override;
   OdUInt32 getTextNodeNumber() const;
   OdResult setTextNodeNumber(OdUInt32 number);
   OdUInt32 getFontEntryId() const;

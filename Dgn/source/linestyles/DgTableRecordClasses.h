@@ -320,3 +320,4 @@ typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
 
 #include "DgLevelClasses.h"
 #include "DgViewClasses.h"
+#include "DgTextTableClasses.h"
