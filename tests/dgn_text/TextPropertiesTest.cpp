@@ -5,6 +5,7 @@
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "DgOwnRecordElements.h"
 #include "DgTextProperties.h"
+#include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
 #include "DgTextStyleGi.h"
 
@@ -176,4 +177,166 @@ TEST_F(DgTextElementProperties, StylesApplyToTextsAndNodesOfTheDrawings)
   std::vector<OdUInt8> after;
   ASSERT_EQ(eOk, stored->writeFields(after));
   EXPECT_EQ(before, after);
+}
+
+TEST_F(DgTextElementProperties, OverrideFlagsChangeOneBitOfTheirWordAndMarkOverrides)
+{
+  // The same operations on texts and on text nodes, through the interface
+  // both share.
+  int seen[2] = {0, 0};
+  for (int type : {17, 7})
+  {
+    forEachOfType(type, [&](OdDgElement& e) {
+      int& count = seen[type == 7];
+      if (count >= 10)
+        return;
+      OdDgTextStyleOverrideFlags* flags = dynamic_cast<OdDgTextStyleOverrideFlags*>(&e);
+      ASSERT_NE(nullptr, flags);
+      auto block = [&] {
+        if (type == 17)
+          return dynamic_cast<OdDgTextElement&>(e).textRecord().textPropertyBlock();
+        return dynamic_cast<OdDgTextNodeElement&>(e).textNodeRecord().textPropertyBlock();
+      };
+      const OdDgTextPropertyBlock before = block();
+      e.setOpenMode(kDgForRead);
+      EXPECT_THROW(flags->setUnderlineOverrideFlag(true), OdError);
+      e.setOpenMode(kDgForWrite);
+      flags->setUnderlineOverrideFlag(!flags->getUnderlineOverrideFlag());
+      const OdDgTextPropertyBlock flipped = block();
+      if (flipped == before)
+        return; // a record that takes no change
+      EXPECT_EQ(before.flagsWord ^ (1u << 13), flipped.flagsWord);
+      EXPECT_EQ(before.int13, flipped.int13);
+      EXPECT_EQ(1, flipped.extFlag18);
+      // Flag 43 is bit 11 of the second word; its other high bits stay.
+      flags->setFactorSpacingOverrideFlag(true);
+      EXPECT_TRUE(flags->getOverrideFlag(43));
+      EXPECT_EQ(before.int13 | (1u << 11), block().int13);
+      flags->setFactorSpacingOverrideFlag(false);
+      EXPECT_EQ(before.int13 & ~(1u << 11), block().int13);
+      EXPECT_FALSE(flags->getFactorSpacingOverrideFlag());
+      // The property itself is not touched by its flag.
+      EXPECT_EQ(before.flag2, block().flag2);
+      // Past the last flag nothing changes.
+      const OdDgTextPropertyBlock now = block();
+      flags->setOverrideFlag(44, true);
+      EXPECT_TRUE(now == block());
+      EXPECT_FALSE(flags->getOverrideFlag(44));
+      ++count;
+    });
+  }
+  EXPECT_GT(seen[0], 0);
+  EXPECT_GT(seen[1], 0);
+}
+
+#include "DgTextFonts.h"
+
+TEST_F(DgTextElementProperties, StylesNamedByIdApplyInTheUnitsOfTheirModel)
+{
+  int applied = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const CDGTextStyleTable table = odDgLoadTextStyles(db.get());
+    // The file's first style, by its element id.
+    OdDgElementId styleId;
+    CDGTextStyle style;
+    OdDgElementPtr tableElement = db->getTextStyleTableId().openObject();
+    if (tableElement.isNull())
+      continue;
+    for (const OdDgElementId& id : tableElement->childIds())
+    {
+      OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
+      if (!e.isNull() && odDgReadTextStyleRecord(*e, style))
+      {
+        styleId = id;
+        break;
+      }
+    }
+    if (styleId.isNull())
+      continue;
+    // The id of another kind of record is refused before anything changes.
+    const OdDgElementId levelTable = db->getLevelTable()->elementId();
+    OdDgElementPtr firstModel;
+    for (const OdDgElementId& id : db->getModelTable()->members())
+      if (!id.isErased())
+      {
+        firstModel = id.openObject();
+        break;
+      }
+    int here = 0;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (here >= 5 || e.isNull() || e->getElementType() != 17 || firstModel.isNull() ||
+          e->getRootModelId() != firstModel->elementId())
+        return;
+      OdDgTextElement& t = dynamic_cast<OdDgTextElement&>(*e);
+      // In the drawing's first model the style's lengths go over as they are.
+      OdDgTextStyleData d;
+      ASSERT_EQ(eOk, style.getResolvedData(table.lookup(), d));
+      e->setOpenMode(kDgForWrite);
+      const OdDgTextRecord before = t.textRecord();
+      EXPECT_THROW(t.applyTextStyle(levelTable), OdError);
+      EXPECT_TRUE(t.textRecord().textPropertyBlock() == before.textPropertyBlock());
+      EXPECT_TRUE(t.applyTextStyle(styleId));
+      const OdDgTextRecord& after = t.textRecord();
+      const OdDgTextPropertyBlock& b = after.textPropertyBlock();
+      EXPECT_EQ(d.justification, after.getJustification());
+      EXPECT_NEAR(d.height, after.getTextHeight(), 1e-9);
+      EXPECT_NEAR(d.width, after.getTextWidth(), 1e-9);
+      // The offset is stored only with an underline.
+      EXPECT_EQ(d.hasFlag(OdDgTextStyleData::kUnderline), b.flag2 != 0);
+      if (b.flag2)
+        EXPECT_EQ(d.underlineOffset, b.double6);
+      EXPECT_EQ(static_cast<OdInt32>(style.getEntryId()), b.textStyleId);
+      EXPECT_TRUE(t.getCharacterHeightOverrideFlag());
+      EXPECT_TRUE(t.getCharacterWidthOverrideFlag());
+      EXPECT_FALSE(t.getJustificationOverrideFlag());
+      EXPECT_FALSE(t.getUnderlineOffsetOverrideFlag());
+      // Italics now come from the text itself, as copied from the style.
+      EXPECT_EQ(b.flag3 != 0, t.getItalicsFlag());
+      EXPECT_EQ(d.hasFlag(OdDgTextStyleData::kItalics), b.flag3 != 0);
+      ++here;
+    });
+    applied += here;
+  }
+  EXPECT_GT(applied, 0);
+
+  // Without a database there is no default style to take.
+  OdSmartPtr<OdDgText2d> loose = OdDgText2d::createObject();
+  EXPECT_FALSE(loose->applyTextStyle(OdDgElementId()));
+}
+
+TEST_F(DgTextElementProperties, ANodesOwnColourAndItalicsWinOverItsElementAndStyle)
+{
+  int nodes = 0;
+  forEachOfType(7, [&](OdDgElement& e) {
+    if (nodes >= 10)
+      return;
+    OdDgTextNodeElement& node = dynamic_cast<OdDgTextNodeElement&>(e);
+    e.setOpenMode(kDgForRead);
+    EXPECT_THROW(node.setColorIndex(5, false), OdError);
+    EXPECT_THROW(node.setItalicsFlag(true), OdError);
+    e.setOpenMode(kDgForWrite);
+    if (node.setColorIndex(5, false) != eOk)
+      return;
+    EXPECT_EQ(5u, node.getColorIndex());
+    EXPECT_EQ(5u, e.getColorIndex());
+    EXPECT_TRUE(node.getColorOverrideFlag());
+    EXPECT_EQ(1, node.textNodeRecord().textPropertyBlock().extraColorFlag);
+    // Another element colour: the node still answers its own.
+    ASSERT_EQ(eOk, e.setColorIndex(OdUInt32(9)));
+    EXPECT_EQ(9u, e.getColorIndex());
+    EXPECT_EQ(5u, node.getColorIndex());
+
+    ASSERT_EQ(eOk, node.setItalicsFlag(true));
+    EXPECT_TRUE(node.getItalicsOverrideFlag());
+    EXPECT_TRUE(node.getItalicsFlag());
+    ASSERT_EQ(eOk, node.setItalicsFlag(false));
+    EXPECT_FALSE(node.getItalicsFlag());
+    ++nodes;
+  });
+  EXPECT_GT(nodes, 0);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "DgTextPropertyBlock.h"
+#include "DgTextStyleOverrideFlags.h"
 
 #include <functional>
 #include <map>
@@ -33,9 +34,12 @@ class OdDgBSplinePolesRecord;
 struct OdDgTextEditField;
 
 // The members shared by 2D and 3D texts (element type 17).
-class OdDgTextElement : public OdDgGraphicsElement
+class OdDgTextElement : public OdDgGraphicsElement, public OdDgTextStyleOverrideFlags
 {
 public:
+  // The style override flags of its attribute linkage (DgTextOverrideFlags.cpp).
+  bool getOverrideFlag(unsigned flag) const override;
+  void setOverrideFlag(unsigned flag, bool on) override;
   OdUInt32 getFontEntryId() const;
   OdResult setFontEntryId(OdUInt32 id);
   OdUInt16 getJustification() const;
@@ -97,6 +101,15 @@ public:
   // eInvalidInput, and the text unchanged, when the style's parents loop.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);
+  // The style of the id (null: its database's default style) in the units
+  // of the text's model (DgTextStyleElementApply.cpp). False only for a null
+  // id outside a database. OdError(eNotThatKindOfClass) for an id of another
+  // kind of record.
+  bool applyTextStyle(const OdDgElementId& styleId, bool useActiveModel = false, double scale = 1.0);
+  // Its own slant flag while it overrides its style's italics (flag 15),
+  // else the italics of its style (or of its database's default style);
+  // false without either.
+  bool getItalicsFlag() const;
 
 protected:
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
@@ -131,9 +144,11 @@ public:
 };
 
 // The members shared by 2D and 3D text nodes (element type 7).
-class OdDgTextNodeElement : public OdDgGraphicsElement
+class OdDgTextNodeElement : public OdDgGraphicsElement, public OdDgTextStyleOverrideFlags
 {
 public:
+  bool getOverrideFlag(unsigned flag) const override;
+  void setOverrideFlag(unsigned flag, bool on) override;
   OdUInt32 getTextNodeNumber() const;
   OdResult setTextNodeNumber(OdUInt32 number);
   OdUInt32 getFontEntryId() const;
@@ -174,6 +189,17 @@ public:
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);
+  bool applyTextStyle(const OdDgElementId& styleId, bool useActiveModel = false, double scale = 1.0);
+  bool getItalicsFlag() const;
+  // Write check; the node's own italics, which override its style's.
+  OdResult setItalicsFlag(bool on);
+  // The colour of its attribute linkage while the node carries one, else
+  // the element colour.
+  OdUInt32 getColorIndex() const;
+  // Write check; the linkage colour (with its flag and override flag 36),
+  // then the element colour, and with `children` that of every child.
+  using OdDgGraphicsElement::setColorIndex;
+  OdResult setColorIndex(OdUInt32 color, bool children);
 
   // The node's texts: its live children that are texts of its dimension,
   // in child order (other children are kept but take no part).

@@ -359,3 +359,4 @@ typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
 
 #include "DgLevelClasses.h"
 #include "DgViewClasses.h"
+#include "DgTextTableClasses.h"

@@ -36,11 +36,45 @@ bool OdDgTextElement::subWorldDraw(OdGiWorldDraw* wd) const
   return true;
 }
 
+namespace
+{
+// The view's axes in model space, as a rotation about `origin`: what is
+// drawn in the element's own frame then faces the view.
+OdGeMatrix3d facingTheView(const OdGiViewportDraw& vd, const OdGePoint3d& origin)
+{
+  const OdGeMatrix3d eyeToModel = vd.viewport().getEyeToModelTransform();
+  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis, z = OdGeVector3d::kZAxis;
+  x.transformBy(eyeToModel);
+  y.transformBy(eyeToModel);
+  z.transformBy(eyeToModel);
+  for (OdGeVector3d* v : {&x, &y, &z})
+    if (v->length() > kZero)
+      v->normalize();
+  OdGeMatrix3d rotation;
+  rotation.setCoordSystem(OdGePoint3d::kOrigin, x, y, z);
+  OdGePoint3d turned = origin;
+  turned.transformBy(rotation);
+  return OdGeMatrix3d::translation(origin - turned) * rotation;
+}
+} // namespace
+
 void OdDgTextElement::subViewportDraw(OdGiViewportDraw* vd) const
 {
   if (!vd)
     return;
-  drawTextElement(*this, vd->geometry(), vd->context());
+  // Only a view-independent text comes here: it turns about its origin to
+  // face the view.
+  vd->geometry().pushModelTransform(facingTheView(*vd, getOrigin()));
+  try
+  {
+    drawTextElement(*this, vd->geometry(), vd->context());
+  }
+  catch (...)
+  {
+    vd->geometry().popModelTransform();
+    throw;
+  }
+  vd->geometry().popModelTransform();
 }
 
 namespace
@@ -73,22 +107,15 @@ void OdDgTextNodeElement::subViewportDraw(OdGiViewportDraw* vd) const
 {
   if (!vd)
     return;
-  // The view's axes in model space, as a rotation about the node's origin.
-  const OdGeMatrix3d eyeToModel = vd->viewport().getEyeToModelTransform();
-  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis, z = OdGeVector3d::kZAxis;
-  x.transformBy(eyeToModel);
-  y.transformBy(eyeToModel);
-  z.transformBy(eyeToModel);
-  for (OdGeVector3d* v : {&x, &y, &z})
-    if (v->length() > kZero)
-      v->normalize();
-  OdGeMatrix3d rotation;
-  rotation.setCoordSystem(OdGePoint3d::kOrigin, x, y, z);
-  const OdGePoint3d o = getOrigin();
-  OdGePoint3d turned = o;
-  turned.transformBy(rotation);
-  const OdGeMatrix3d m = OdGeMatrix3d::translation(o - turned) * rotation;
-  vd->geometry().pushModelTransform(m);
-  drawNodeChildren(*this, vd->geometry());
+  vd->geometry().pushModelTransform(facingTheView(*vd, getOrigin()));
+  try
+  {
+    drawNodeChildren(*this, vd->geometry());
+  }
+  catch (...)
+  {
+    vd->geometry().popModelTransform();
+    throw;
+  }
   vd->geometry().popModelTransform();
 }

@@ -150,5 +150,18 @@ CDGTextStyleTable odDgLoadTextStyles(OdDgDatabase* db)
       continue;
     table.addStored(style);
   }
+  // Texts without a style of their own take the default style the table
+  // keeps; one that cannot be read is no default.
+  const OdDgTextStyleTable* styles = OdDgTextStyleTable::cast(tableElement.get()).get();
+  try
+  {
+    const OdDgTextStyleTableRecordPtr def = styles ? styles->getDefaultStyle() : OdDgTextStyleTableRecordPtr();
+    CDGTextStyle style;
+    if (!def.isNull() && odDgReadTextStyleRecord(*def, style))
+      table.setDefaultStyle(style);
+  }
+  catch (const OdError&)
+  {
+  }
   return table;
 }

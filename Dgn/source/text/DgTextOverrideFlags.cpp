@@ -1,0 +1,38 @@
+// The style override flags of texts and text nodes, kept in their text
+// attribute linkage: flags 0 to 31 in its first flag word, 32 to 43 in the
+// low bits of the second (whose other bits are the file's and stay).
+#include "DgElement.h"
+
+#include "DgTextNodeRecord.h"
+#include "DgTextRecord.h"
+#include "DgTextStyleGi.h"
+
+bool OdDgTextElement::getOverrideFlag(unsigned flag) const
+{
+  return odDgGetOverrideFlag(textRecord().textPropertyBlock(), flag);
+}
+
+void OdDgTextElement::setOverrideFlag(unsigned flag, bool on)
+{
+  assertWriteEnabled();
+  if (flag >= kFlagCount)
+    return;
+  changeTextProperties([&](OdDgTextPropertyBlock& b) { odDgSetOverrideFlag(b, flag, on); });
+}
+
+bool OdDgTextNodeElement::getOverrideFlag(unsigned flag) const
+{
+  return odDgGetOverrideFlag(textNodeRecord().textPropertyBlock(), flag);
+}
+
+void OdDgTextNodeElement::setOverrideFlag(unsigned flag, bool on)
+{
+  assertWriteEnabled();
+  if (flag >= kFlagCount)
+    return;
+  changeNode([&](OdDgTextNodeRecord& r) {
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    odDgSetOverrideFlag(b, flag, on);
+    return r.setTextPropertyBlock(b);
+  });
+}

@@ -1,0 +1,157 @@
+// Applying a text style named by its id to a text or a text node: the
+// style's lengths are in the master units of the drawing's first model and
+// go into the element's model in its units.
+#include "DgElement.h"
+
+#include "DgDatabase.h"
+#include "DgTextEnvironmentCache.h"
+#include "DgTextNodeRecord.h"
+#include "DgTextRecord.h"
+#include "DgTextStyleApply.h"
+#include "DgTextStyleGi.h"
+#include "DgTextStyle.h"
+#include "DgTextStyleTable.h"
+#include "DgUnitDefinition.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr double kZero = 1e-10;
+
+OdDgModelPtr modelOf(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return OdDgModelPtr();
+  const OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return OdDgModelPtr();
+  if (!e->isKindOf(OdDgModel::desc()))
+    throw OdError(eNotThatKindOfClass);
+  return OdDgModel::cast(e.get());
+}
+
+// The factor from the style's units to those of the element's model; the
+// caller's scale (1 unless above 1e-10) without both models.
+double unitFactor(const OdDgElement& element, bool useActiveModel, double scale)
+{
+  OdDgDatabase* db = element.database();
+  OdDgModelPtr model = element.elementId().isNull() ? OdDgModelPtr() : modelOf(element.getRootModelId());
+  if (model.isNull() && useActiveModel && db)
+    model = modelOf(db->getActiveModelId());
+  OdDgModelPtr reference;
+  if (db)
+  {
+    OdDgModelTablePtr models = db->getModelTable();
+    if (!models.isNull())
+      for (const OdDgElementId& id : models->members())
+        if (!id.isNull() && !id.isErased())
+        {
+          reference = modelOf(id);
+          break;
+        }
+  }
+  if (model.isNull() || reference.isNull())
+    return scale > kZero ? scale : 1.0;
+  const OdDgUnitDefinition own = model->getMasterUnit(), ref = reference->getMasterUnit();
+  double f = reference->getUnitConversionFactor(0, 3) * (own.numerator / own.denominator) *
+             (ref.denominator / ref.numerator);
+  if (model->getWorkingUnitKind() == 0)
+    f *= model->getUnitConversionFactor(3, 0);
+  return f;
+}
+
+// The style of the id, or the database's default style for the null id;
+// false when there is nothing to apply.
+bool findStyle(const OdDgElement& element, const OdDgElementId& styleId, CDGTextStyle& style,
+               std::shared_ptr<const OdDgTextTables>& tables)
+{
+  tables = odDgTextTablesOf(element.database());
+  if (styleId.isNull())
+  {
+    const CDGTextStyle* def = tables ? tables->styles.getActiveStyle() : nullptr;
+    if (!def)
+      return false;
+    style = *def;
+    return true;
+  }
+  const OdDgElementPtr e = styleId.openObject();
+  if (e.isNull())
+    throw OdError(eNullObjectId);
+  if (!e->isKindOf(OdDgTextStyleTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  return odDgReadTextStyleRecord(*e, style);
+}
+
+template <class Element> bool applyById(Element& element, const OdDgElementId& styleId, bool useActiveModel, double scale)
+{
+  element.assertWriteEnabled();
+  if (styleId.isNull() && !element.database())
+    return false;
+  CDGTextStyle style;
+  std::shared_ptr<const OdDgTextTables> tables;
+  if (!findStyle(element, styleId, style, tables))
+    return true;
+  const double f = unitFactor(element, useActiveModel, scale);
+  const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
+  element.applyTextStyle(style, tables ? tables->styles.lookup() : none, f);
+  return true;
+}
+} // namespace
+
+bool OdDgTextElement::applyTextStyle(const OdDgElementId& styleId, bool useActiveModel, double scale)
+{
+  return applyById(*this, styleId, useActiveModel, scale);
+}
+
+bool OdDgTextNodeElement::applyTextStyle(const OdDgElementId& styleId, bool useActiveModel, double scale)
+{
+  return applyById(*this, styleId, useActiveModel, scale);
+}
+
+bool OdDgTextElement::getItalicsFlag() const
+{
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
+  return odDgGetItalicsFlag(textRecord().textPropertyBlock(), tables ? tables->styles.lookup() : none,
+                            tables ? tables->styles.getActiveStyle() : nullptr);
+}
+
+bool OdDgTextNodeElement::getItalicsFlag() const
+{
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
+  return odDgGetItalicsFlag(textNodeRecord().textPropertyBlock(), tables ? tables->styles.lookup() : none,
+                            tables ? tables->styles.getActiveStyle() : nullptr);
+}
+
+OdResult OdDgTextNodeElement::setItalicsFlag(bool on)
+{
+  assertWriteEnabled();
+  return changeNode([on](OdDgTextNodeRecord& r) {
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    b.flag3 = on ? 1 : 0;
+    odDgSetOverrideFlag(b, 15, true);
+    return r.setTextPropertyBlock(b);
+  });
+}
+
+OdUInt32 OdDgTextNodeElement::getColorIndex() const
+{
+  const OdDgTextPropertyBlock& b = textNodeRecord().textPropertyBlock();
+  return b.extraColorFlag ? b.extraColor : OdDgElement::getColorIndex();
+}
+
+OdResult OdDgTextNodeElement::setColorIndex(OdUInt32 color, bool children)
+{
+  assertWriteEnabled();
+  const OdResult res = changeNode([color](OdDgTextNodeRecord& r) {
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    b.extraColor = color;
+    b.extraColorFlag = 1;
+    odDgSetOverrideFlag(b, 36, true);
+    return r.setTextPropertyBlock(b);
+  });
+  if (res != eOk)
+    return res;
+  return OdDgGraphicsElement::setColorIndex(color, children);
+}

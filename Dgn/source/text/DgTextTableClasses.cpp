@@ -1,0 +1,693 @@
+#include "DgElement.h"
+
+#include <set>
+
+#include "DgDatabase.h"
+#include "DgFontTable.h"
+#include "DgRscFontMap.h"
+#include "DgTables.h"
+#include "DgTextStyle.h"
+#include "DgXAttributesTextStyle.h"
+#include "OdError.h"
+
+namespace
+{
+CDGTextStyle readStyle(const OdDgTableRecord& record)
+{
+  CDGTextStyle style;
+  const OdDgByteArray data = record.ownData();
+  // A new record holds no fields yet: it answers the defaults.
+  if (!data.empty())
+    style.readFields(data.data(), data.size());
+  return style;
+}
+
+void writeStyle(const CDGTextStyle& style, OdDgByteArray& out)
+{
+  const OdResult r = style.writeFields(out, OdDgRecord::kHeaderSize);
+  if (r != eOk)
+    throw OdError(r);
+}
+
+// The live component of a table with the entry id; null when there is none.
+OdDgElementPtr liveComponent(const OdDgElement* table, OdUInt32 entryId)
+{
+  if (!table)
+    return OdDgElementPtr();
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull() && odDgTableRecordEntryId(e.get()) == entryId)
+      return e;
+  }
+  return OdDgElementPtr();
+}
+
+// A component as an object; erased ones (when asked for) through their stub,
+// since they no longer open.
+OdDgElementPtr componentObject(const OdDgElementId& id, bool includeErased)
+{
+  if (id.isNull())
+    return OdDgElementPtr();
+  if (id.isErased())
+    return includeErased && id.stub() ? OdDgElement::cast(id.stub()->object.get()) : OdDgElementPtr();
+  return id.openObject();
+}
+
+OdDgElementPtr textStyleTableOf(OdDgDatabase* db)
+{
+  const OdDgElementId id = db ? db->getTextStyleTableId() : OdDgElementId();
+  return id.isNull() ? OdDgElementPtr() : id.openObject();
+}
+
+// The value of a property as the style hands it on: its own when the
+// override bit is set or it has no parent, else its parent's, resolved the
+// same way. A chain that returns to a style stops at that style's own value.
+template <class G> auto resolved(const OdDgTextStyleTableRecord& start, unsigned bit, G get)
+{
+  CDGTextStyle style = readStyle(start);
+  OdDgDatabase* db = start.database();
+  std::set<OdUInt32> seen{style.getEntryId()};
+  const OdDgElement* current = &start;
+  OdDgElementPtr hold;
+  for (;;)
+  {
+    const OdDgTextStyleData& d = style.data();
+    if (d.parentEntryId == 0 || d.isOverridden(bit))
+      return get(d);
+    if (!db)
+      throw OdError(eInvalidInput);
+    const OdDgElementPtr table = textStyleTableOf(db);
+    const OdDgElementPtr parent = liveComponent(table.get(), d.parentEntryId);
+    if (parent.isNull() || parent.get() == current)
+      return get(d);
+    if (!parent->isKindOf(OdDgTextStyleTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    CDGTextStyle next = readStyle(static_cast<const OdDgTableRecord&>(*parent));
+    if (!seen.insert(next.getEntryId()).second)
+      return get(next.data());
+    style = next;
+    hold = parent;
+    current = hold.get();
+  }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Text style records
+
+OdDgTextStyleTableRecord::OdDgTextStyleTableRecord()
+{
+  initNewRecord(95, 3, false);
+}
+
+CDGTextStyle OdDgTextStyleTableRecord::fields() const
+{
+  return readStyle(*this);
+}
+
+void OdDgTextStyleTableRecord::setFields(const CDGTextStyle& fields)
+{
+  assertWriteEnabled();
+  CDGTextStyle f = fields;
+  f.setName(getName());
+  OdDgByteArray written;
+  writeStyle(f, written);
+  replaceOwnData(written);
+}
+
+template <class F> void OdDgTextStyleTableRecord::change(F f, unsigned overrideFlag)
+{
+  assertWriteEnabled();
+  CDGTextStyle style = readStyle(*this);
+  f(style);
+  if (style.data().parentEntryId != 0 && overrideFlag < kFlagCount)
+    style.setOverrideFlags(style.data().overrideFlags | (OdUInt64(1) << overrideFlag));
+  OdDgByteArray written;
+  writeStyle(style, written);
+  replaceOwnData(written);
+}
+
+OdString OdDgTextStyleTableRecord::getName() const
+{
+  return readStyle(*this).getName();
+}
+
+void OdDgTextStyleTableRecord::subSetName(const OdString& name)
+{
+  change([&](CDGTextStyle& s) { s.setName(name); }, kFlagCount);
+}
+
+OdUInt32 OdDgTextStyleTableRecord::getEntryId() const
+{
+  return readStyle(*this).getEntryId();
+}
+
+void OdDgTextStyleTableRecord::setEntryId(OdUInt32 id)
+{
+  change([&](CDGTextStyle& s) { s.setEntryId(id); }, kFlagCount);
+}
+
+#define DG_RESOLVED(Type, Name, Bit, Expr)                                                        \
+  Type OdDgTextStyleTableRecord::get##Name() const                                                \
+  {                                                                                               \
+    return resolved(*this, Bit, [](const OdDgTextStyleData& d) { return static_cast<Type>(Expr); }); \
+  }
+DG_RESOLVED(OdUInt32, FontEntryId, 0, d.fontEntryId)
+DG_RESOLVED(OdUInt32, BigFontEntryId, 1, d.bigFontEntryId)
+DG_RESOLVED(double, Width, 2, d.width)
+DG_RESOLVED(double, Height, 3, d.height)
+DG_RESOLVED(double, Slant, 4, d.slant)
+DG_RESOLVED(double, LineSpacing, 5, d.lineSpacing)
+DG_RESOLVED(double, UnderlineOffset, 7, d.underlineOffset)
+DG_RESOLVED(double, OverlineOffset, 8, d.overlineOffset)
+DG_RESOLVED(OdUInt16, Justification, 9, d.justification)
+DG_RESOLVED(OdUInt16, ShortValue2, 10, d.shortValue2)
+DG_RESOLVED(OdUInt16, ShortValue3, 11, d.shortValue3)
+DG_RESOLVED(OdUInt16, TextDirection, 12, d.textDirection)
+DG_RESOLVED(OdUInt32, BackgroundLineStyle, 21, d.backgroundLineStyle)
+DG_RESOLVED(OdUInt32, BackgroundWeight, 22, d.backgroundWeight)
+DG_RESOLVED(OdUInt32, BackgroundColor, 23, d.backgroundColor)
+DG_RESOLVED(OdUInt32, BackgroundFillColor, 24, d.backgroundFillColor)
+DG_RESOLVED(OdUInt32, UnderlineWeight, 27, d.underlineWeight)
+DG_RESOLVED(OdUInt32, UnderlineColor, 28, d.underlineColor)
+DG_RESOLVED(OdUInt32, OverlineWeight, 30, d.overlineWeight)
+DG_RESOLVED(OdUInt32, OverlineColor, 31, d.overlineColor)
+DG_RESOLVED(OdUInt32, OverlineLineStyle, 34, d.overlineLineStyle)
+DG_RESOLVED(OdUInt32, UnderlineLineStyle, 35, d.underlineLineStyle)
+DG_RESOLVED(OdUInt32, ColorIndex, 36, d.textColor)
+DG_RESOLVED(OdUInt32, LineSpacingType, 40, d.lineSpacingType())
+DG_RESOLVED(double, InterCharSpacing, 43, d.characterSpacing)
+#undef DG_RESOLVED
+
+OdGePoint2d OdDgTextStyleTableRecord::getTextOffset() const
+{
+  return resolved(*this, 32, [](const OdDgTextStyleData& d) { return OdGePoint2d(d.textOffsetX, d.textOffsetY); });
+}
+
+OdGePoint2d OdDgTextStyleTableRecord::getBackgroundBorder() const
+{
+  return resolved(*this, 25,
+                  [](const OdDgTextStyleData& d) { return OdGePoint2d(d.backgroundBorderX, d.backgroundBorderY); });
+}
+
+// The record's refusals (colours of 256 and more) are not passed on: the
+// value stays and the flag is still marked.
+#define DG_SETTER(Type, Name, Bit, Call)                                                          \
+  void OdDgTextStyleTableRecord::set##Name(Type value)                                            \
+  {                                                                                               \
+    change([&](CDGTextStyle& s) { (void)s.Call(value); }, Bit);                                   \
+  }
+DG_SETTER(OdUInt32, FontEntryId, 0, setFontEntryId)
+DG_SETTER(double, Width, 2, setWidth)
+DG_SETTER(double, Height, 3, setHeight)
+DG_SETTER(double, LineSpacing, 5, setLineSpacing)
+DG_SETTER(double, UnderlineOffset, 7, setUnderlineOffset)
+DG_SETTER(double, OverlineOffset, 8, setOverlineOffset)
+DG_SETTER(OdUInt16, Justification, 9, setJustification)
+DG_SETTER(OdUInt16, ShortValue2, 10, setShortValue2)
+DG_SETTER(OdUInt16, ShortValue3, 11, setShortValue3)
+DG_SETTER(OdUInt16, TextDirection, 12, setTextDirection)
+DG_SETTER(OdUInt32, BackgroundLineStyle, 21, setBackgroundLineStyle)
+DG_SETTER(OdUInt32, BackgroundWeight, 22, setBackgroundWeight)
+DG_SETTER(OdUInt32, BackgroundColor, 23, setBackgroundColor)
+DG_SETTER(OdUInt32, BackgroundFillColor, 24, setBackgroundFillColor)
+DG_SETTER(OdUInt32, UnderlineWeight, 27, setUnderlineWeight)
+DG_SETTER(OdUInt32, UnderlineColor, 28, setUnderlineColor)
+DG_SETTER(OdUInt32, OverlineWeight, 30, setOverlineWeight)
+DG_SETTER(OdUInt32, OverlineColor, 31, setOverlineColor)
+DG_SETTER(OdUInt32, OverlineLineStyle, 34, setOverlineLineStyle)
+DG_SETTER(OdUInt32, UnderlineLineStyle, 35, setUnderlineLineStyle)
+DG_SETTER(double, InterCharSpacing, 43, setCharacterSpacing)
+#undef DG_SETTER
+
+void OdDgTextStyleTableRecord::setBigFontEntryId(OdUInt32 value)
+{
+  change([&](CDGTextStyle& s) { s.setBigFontEntryId(value); }, 1);
+}
+
+void OdDgTextStyleTableRecord::setSlant(double value)
+{
+  change([&](CDGTextStyle& s) { s.setSlant(value); }, kFlagCount);
+  setItalicFlag(true);
+  change([](CDGTextStyle&) {}, 4);
+}
+
+void OdDgTextStyleTableRecord::setColorIndex(OdUInt32 value)
+{
+  change([&](CDGTextStyle& s) { s.setTextColor(value); }, kFlagCount);
+  setColorFlag(true);
+  change([](CDGTextStyle&) {}, 36);
+}
+
+void OdDgTextStyleTableRecord::setLineSpacingType(OdUInt32 type)
+{
+  change(
+      [&](CDGTextStyle& s) {
+        s.setFlags((s.data().flags & ~OdUInt32(OdDgTextStyleData::kLineSpacingTypeMask)) | ((type & 3u) << 14));
+      },
+      40);
+}
+
+void OdDgTextStyleTableRecord::setTextOffset(const OdGePoint2d& offset)
+{
+  change([&](CDGTextStyle& s) { s.setTextOffset(offset.x, offset.y); }, 32);
+}
+
+void OdDgTextStyleTableRecord::setBackgroundBorder(const OdGePoint2d& border)
+{
+  change([&](CDGTextStyle& s) { s.setBackgroundBorder(border.x, border.y); }, 25);
+}
+
+bool OdDgTextStyleTableRecord::getOwnFlag(unsigned bit) const
+{
+  return readStyle(*this).data().hasFlag(1u << bit);
+}
+
+void OdDgTextStyleTableRecord::setOwnFlag(unsigned bit, bool on, unsigned overrideFlag)
+{
+  change(
+      [&](CDGTextStyle& s) {
+        OdDgTextStyleData d = s.data();
+        d.setFlag(1u << bit, on);
+        s.setFlags(d.flags);
+      },
+      overrideFlag);
+}
+
+OdUInt32 OdDgTextStyleTableRecord::getParentTextStyleEntryId() const
+{
+  return readStyle(*this).data().parentEntryId;
+}
+
+void OdDgTextStyleTableRecord::setParentTextStyleEntryId(OdUInt32 id)
+{
+  assertWriteEnabled();
+  if (OdDgDatabase* db = database())
+  {
+    const OdDgElementPtr parent = liveComponent(textStyleTableOf(db).get(), id);
+    if (parent.isNull() || !parent->isKindOf(OdDgTextStyleTableRecord::desc()))
+      throw OdError(eInvalidInput);
+  }
+  change([&](CDGTextStyle& s) { s.setParentEntryId(id); }, kFlagCount);
+}
+
+bool OdDgTextStyleTableRecord::getOverrideFlag(unsigned flag) const
+{
+  return flag < kFlagCount && readStyle(*this).data().isOverridden(flag);
+}
+
+void OdDgTextStyleTableRecord::setOverrideFlag(unsigned flag, bool on)
+{
+  assertWriteEnabled();
+  if (flag >= kFlagCount)
+    return;
+  change(
+      [&](CDGTextStyle& s) {
+        const OdUInt64 bit = OdUInt64(1) << flag;
+        s.setOverrideFlags(on ? (s.data().overrideFlags | bit) : (s.data().overrideFlags & ~bit));
+      },
+      kFlagCount);
+}
+
+// ---------------------------------------------------------------------------
+// Text style table
+
+OdDgTextStyleTable::OdDgTextStyleTable()
+{
+  initNewRecord(96, 3, false);
+}
+
+OdDgElementId OdDgTextStyleTable::getAt(const OdString& name, bool includeErased) const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    OdDgElementPtr e = componentObject(id, includeErased);
+    if (!e.isNull() && e->isKindOf(OdDgTextStyleTableRecord::desc()) &&
+        static_cast<const OdDgTextStyleTableRecord&>(*e).getName() == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId OdDgTextStyleTable::getAtEntryId(OdUInt32 entryId) const
+{
+  const OdDgElementPtr e = liveComponent(this, entryId);
+  return e.isNull() || !e->isKindOf(OdDgTextStyleTableRecord::desc()) ? OdDgElementId() : e->elementId();
+}
+
+OdDgElementId OdDgTextStyleTable::add(OdDgTextStyleTableRecord* style, bool checkData)
+{
+  assertWriteEnabled();
+  if (!style)
+    throw OdError(eNullObjectPointer);
+  if (!style->isKindOf(OdDgTextStyleTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  const OdString name = style->getName();
+  if (name.isEmpty())
+    throw OdError(eEmptyRecordName);
+  const OdDgElementId same = getAt(name, true);
+  if (!same.isNull() && !same.isErased())
+    throw OdError(eDuplicateRecordName);
+  if (checkData)
+  {
+    const CDGTextStyle f = style->fields();
+    const OdUInt32 parent = f.data().parentEntryId;
+    if (parent != 0 && getAtEntryId(parent).isNull())
+      throw OdError(eInvalidInput);
+    const OdUInt32 font = f.data().fontEntryId;
+    if (!odDgIsRscFontNumber(font))
+    {
+      OdDgDatabase* db = database();
+      OdDgFontTablePtr fonts = db ? db->getFontTable() : OdDgFontTablePtr();
+      if (fonts.isNull() || fonts->getFont(font).isNull())
+        throw OdError(eInvalidInput);
+    }
+  }
+  if (!same.isNull())
+  {
+    // The erased namesake comes back under its identity and entry id with
+    // the new style's fields.
+    OdDgElementPtr old = OdDgElement::cast(same.stub()->object.get());
+    if (old.isNull() || old.get() == style)
+      throw OdError(eInvalidInput);
+    const OdUInt32 entryId = odDgTableRecordEntryId(old.get());
+    const OdResult r = old->erase(false);
+    if (r != eOk)
+      throw OdError(r);
+    old->assertWriteEnabled();
+    old->copyRecordFrom(*style);
+    static_cast<OdDgTextStyleTableRecord&>(*old).setEntryId(entryId);
+    style->setEntryId(entryId);
+    return same;
+  }
+  OdUInt32 entryId = 1;
+  while (!liveComponent(this, entryId).isNull())
+  {
+    if (entryId == 0xFFFFFFFEu)
+      throw OdError(eInvalidInput);
+    ++entryId;
+  }
+  style->setEntryId(entryId);
+  if (style->elementId().isNull())
+  {
+    OdDgDatabase* db = database();
+    if (!db)
+      throw OdError(eNotInDatabase);
+    db->addElement(style, 0, elementId());
+  }
+  odDgAppendTableRecord(this, style);
+  return style->elementId();
+}
+
+OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle() const
+{
+  const std::vector<OdSmartPtr<OdDgXAttribute>> kept = getXAttributeObjects(OdDgDefaultTextStyleXAttribute::kHandlerId);
+  if (kept.empty())
+    return OdDgTextStyleTableRecordPtr();
+  OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::cast(kept.front().get());
+  if (x.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return OdDgTextStyleTableRecord::cast(x->getDefaultTextStyle().get());
+}
+
+void OdDgTextStyleTable::setDefaultStyle(const OdDgTextStyleTableRecord* style)
+{
+  assertWriteEnabled();
+  if (!style)
+    return;
+  OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::createObject();
+  x->setDefaultTextStyle(OdSmartPtr<OdDgElement>(const_cast<OdDgTextStyleTableRecord*>(style)));
+  removeXAttributes(OdDgDefaultTextStyleXAttribute::kHandlerId);
+  addXAttribute(OdDgDefaultTextStyleXAttribute::kHandlerId, 0, x->getData());
+}
+
+// ---------------------------------------------------------------------------
+// Font records
+
+namespace
+{
+CDGFontPtr readFont(const OdDgTableRecord& record)
+{
+  CDGFontPtr font = CDGFont::createObject();
+  const OdDgByteArray data = record.ownData();
+  if (!data.empty())
+  {
+    OdByteReader in(data.data(), data.size());
+    try
+    {
+      font->readFields(in);
+    }
+    catch (const OdError&)
+    {
+      // A record cut short answers what it held before the cut.
+    }
+  }
+  return font;
+}
+
+// String linkage key of the font entry's own text.
+constexpr OdUInt32 kFontLinkageTextKey = 41;
+
+// The live entry of the font number (the third word: the first is the
+// file's own); null when there is none.
+OdDgElementPtr liveFont(const OdDgElement* table, OdUInt32 number)
+{
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    if (!e->isKindOf(OdDgFontTableRecord::desc()))
+    {
+      if (odDgTableRecordEntryId(e.get()) == number)
+        return e;
+      continue;
+    }
+    if (static_cast<const OdDgFontTableRecord&>(*e).getNumber() == number)
+      return e;
+  }
+  return OdDgElementPtr();
+}
+} // namespace
+
+OdDgFontTableRecord::OdDgFontTableRecord()
+{
+  initNewRecord(95, 2, false);
+}
+
+CDGFontPtr OdDgFontTableRecord::fields() const
+{
+  return readFont(*this);
+}
+
+template <class F> void OdDgFontTableRecord::change(F f)
+{
+  assertWriteEnabled();
+  CDGFontPtr font = readFont(*this);
+  f(*font);
+  OdDgByteArray written;
+  font->writeFields(written);
+  replaceOwnData(written);
+}
+
+OdString OdDgFontTableRecord::getName() const
+{
+  return readFont(*this)->getName();
+}
+
+void OdDgFontTableRecord::subSetName(const OdString& name)
+{
+  change([&](CDGFont& f) { f.setName(name); });
+}
+
+void OdDgFontTableRecord::setEntryId(OdUInt32 id)
+{
+  change([&](CDGFont& f) { f.setNumber(id); });
+}
+
+OdUInt32 OdDgFontTableRecord::getNumber() const
+{
+  return readFont(*this)->getNumber();
+}
+
+OdUInt32 OdDgFontTableRecord::getType() const
+{
+  return m_type != kNoType ? m_type : readFont(*this)->getType();
+}
+
+void OdDgFontTableRecord::setType(OdUInt32 type)
+{
+  assertWriteEnabled();
+  m_type = type;
+}
+
+OdString OdDgFontTableRecord::getLinkageText() const
+{
+  return getStringLinkageText(kFontLinkageTextKey);
+}
+
+// ---------------------------------------------------------------------------
+// Font table
+
+OdDgFontTable::OdDgFontTable()
+{
+  initNewRecord(96, 2, false);
+}
+
+bool OdDgFontTable::isNumberFree(OdUInt32 number) const
+{
+  return liveFont(this, number).isNull();
+}
+
+OdDgElementId OdDgFontTable::add(OdDgFontTableRecord* font)
+{
+  assertWriteEnabled();
+  if (!font)
+    throw OdError(eNullObjectPointer);
+  if (!font->isKindOf(OdDgFontTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  const OdUInt32 type = font->getType();
+  if (type == CDGFont::kFontTypeRsc)
+    throw OdError(eAlreadyInDb);
+  if (type != CDGFont::kFontTypeShx && type != CDGFont::kFontTypeTrueType && type != CDGFont::kFontTypeShx2)
+    throw OdError(eInvalidInput);
+  const OdString name = font->getName();
+  if (name.isEmpty())
+    throw OdError(eEmptyRecordName);
+
+  OdDgElementId same;
+  for (const OdDgElementId& id : childIds())
+  {
+    OdDgElementPtr e = componentObject(id, true);
+    if (!e.isNull() && e->isKindOf(OdDgFontTableRecord::desc()) &&
+        static_cast<const OdDgFontTableRecord&>(*e).getName() == name)
+    {
+      same = id;
+      if (!id.isErased())
+        throw OdError(eDuplicateRecordName);
+    }
+  }
+  // Numbers held only by erased entries are free again.
+  auto takeNumber = [this](OdUInt32 t) {
+    const bool truetype = t == CDGFont::kFontTypeTrueType;
+    const OdUInt32 first = truetype ? 1024 : 512, limit = truetype ? 65534 : 1023;
+    for (OdUInt32 n = first; n < limit; ++n)
+      if (isNumberFree(n))
+        return n;
+    throw OdError(eInvalidInput);
+  };
+  if (!same.isNull())
+  {
+    OdDgElementPtr old = OdDgElement::cast(same.stub()->object.get());
+    if (old.isNull() || old.get() == font)
+      throw OdError(eInvalidInput);
+    const OdDgFontTableRecord& oldFont = static_cast<const OdDgFontTableRecord&>(*old);
+    const OdUInt32 number = oldFont.getType() == type ? oldFont.getNumber() : takeNumber(type);
+    const OdResult r = old->erase(false);
+    if (r != eOk)
+      throw OdError(r);
+    old->assertWriteEnabled();
+    old->copyRecordFrom(*font);
+    static_cast<OdDgFontTableRecord&>(*old).setEntryId(number);
+    font->setEntryId(number);
+    return same;
+  }
+  font->setEntryId(takeNumber(type));
+  if (font->elementId().isNull())
+  {
+    OdDgDatabase* db = database();
+    if (!db)
+      throw OdError(eNotInDatabase);
+    db->addElement(font, 0, elementId());
+  }
+  odDgAppendTableRecord(this, font);
+  return font->elementId();
+}
+
+OdDgFontTableRecordPtr OdDgFontTable::getFont(OdUInt32 number) const
+{
+  const OdDgElementPtr e = liveFont(this, number);
+  if (!e.isNull())
+  {
+    if (!e->isKindOf(OdDgFontTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    return OdDgFontTableRecordPtr(static_cast<OdDgFontTableRecord*>(e.get()));
+  }
+  if (!odDgIsRscFontNumber(number))
+    return OdDgFontTableRecordPtr();
+  const OdString name = OdDgRscFontMap::getFontName(number);
+  if (name.isEmpty())
+    return OdDgFontTableRecordPtr();
+  // A temporary entry: in no table and in no database.
+  OdDgFontTableRecordPtr temporary = OdDgFontTableRecord::createObject();
+  temporary->setEntryId(number);
+  temporary->setType(CDGFont::kFontTypeRsc);
+  temporary->setName(name);
+  return temporary;
+}
+
+OdDgFontTableRecordPtr OdDgFontTable::getFontByName(const OdString& name) const
+{
+  for (OdUInt32 n = 0; n < 256; ++n)
+  {
+    const OdString rsc = OdDgRscFontMap::getFontName(n);
+    if (!rsc.isEmpty() && rsc.iCompare(name) == 0)
+    {
+      OdDgFontTableRecordPtr temporary = OdDgFontTableRecord::createObject();
+      temporary->setName(name);
+      temporary->setType(CDGFont::kFontTypeRsc);
+      temporary->setEntryId(n);
+      return temporary;
+    }
+  }
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull() && e->isKindOf(OdDgFontTableRecord::desc()) &&
+        static_cast<const OdDgFontTableRecord&>(*e).getName() == name)
+      return OdDgFontTableRecordPtr(static_cast<OdDgFontTableRecord*>(e.get()));
+  }
+  return OdDgFontTableRecordPtr();
+}
+
+bool OdDgFontTable::getRscFonts(std::vector<OdUInt32>& numbers, std::vector<OdString>& names) const
+{
+  return CDGFontTable().getRscFonts(numbers, names);
+}
+
+OdDgFontTableRecordPtr OdDgFontTable::getFontOrDefault(OdDgDatabase* db, OdUInt32 number, const OdDgRscFontHost* host)
+{
+  if (!db)
+    return OdDgFontTableRecordPtr();
+  const OdDgFontTablePtr table = db->getFontTable();
+  if (table.isNull())
+    return OdDgFontTableRecordPtr();
+  OdDgFontTableRecordPtr font = table->getFont(number);
+  if (!font.isNull())
+    return font;
+  const OdDgRscFontHost fromDatabase(db->appServices());
+  const OdDgRscFontHost& h = host ? *host : fromDatabase;
+  font = table->getFontByName(h.getSubstituteFontName());
+  if (font.isNull())
+    font = table->getFontByName(h.getFastFontName());
+  if (font.isNull())
+  {
+    // The fast font is built in: a map not loaded yet gets it now (the
+    // plain lookup makes it and tells the host).
+    const CDGFontTable none;
+    CDGFontTable::getFontOrDefault(&none, &h, number);
+    return table->getFontByName(h.getFastFontName());
+  }
+  OdString message;
+  message.format(L"Font %u is not available; its text uses the font \"%ls\".", unsigned(number),
+                 font->getName().c_str());
+  h.warning(message);
+  return font;
+}

@@ -1,0 +1,330 @@
+// The public classes of text styles and fonts over their records: style
+// values resolved through parents, override flags marked by setters, the
+// rules of adding styles and fonts to their tables, and the font lookups
+// with their temporary resource font entries.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgFontTable.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgRscFontMap.h"
+#include "DgTextStyle.h"
+#include "OdError.h"
+#include "RscFont.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+class TextTableClass : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgTextStyleTablePtr styles;
+  OdDgFontTablePtr fonts;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    styles = db->getTextStyleTable(kDgOpenForWrite);
+    fonts = db->getFontTable(kDgOpenForWrite);
+    ASSERT_FALSE(styles.isNull());
+    ASSERT_FALSE(fonts.isNull());
+  }
+
+  OdDgTextStyleTableRecordPtr addStyle(const char* name, OdUInt32 parent = 0)
+  {
+    OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
+    s->setName(OdString(name));
+    if (parent)
+    {
+      CDGTextStyle f = s->fields();
+      f.setParentEntryId(parent);
+      s->setFields(f);
+    }
+    const OdDgElementId id = styles->add(s.get());
+    EXPECT_FALSE(id.isNull());
+    return OdDgTextStyleTableRecord::cast(id.openObject().get());
+  }
+
+  OdDgFontTableRecordPtr newFont(const char* name, OdUInt32 type)
+  {
+    OdDgFontTableRecordPtr f = OdDgFontTableRecord::createObject();
+    f->setName(OdString(name));
+    f->setType(type);
+    return f;
+  }
+};
+} // namespace
+
+TEST_F(TextTableClass, AStyleWithoutParentAnswersItsOwnValuesAndMarksNothing)
+{
+  OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
+  // A new record: the weights are 1, all else 0.
+  EXPECT_EQ(1u, s->getUnderlineWeight());
+  EXPECT_EQ(1u, s->getBackgroundWeight());
+  EXPECT_EQ(0.0, s->getHeight());
+  s->setName(OdString("Plain"));
+  s->setHeight(2.5);
+  s->setWidth(1.5);
+  s->setSlant(0.2);
+  s->setColorIndex(4);
+  s->setUnderlineWeight(3);
+  EXPECT_EQ(OdString("Plain"), s->getName());
+  EXPECT_EQ(2.5, s->getHeight());
+  EXPECT_EQ(1.5, s->getWidth());
+  EXPECT_EQ(0.2, s->getSlant());
+  EXPECT_EQ(4u, s->getColorIndex());
+  EXPECT_TRUE(s->getItalicFlag());
+  EXPECT_TRUE(s->getColorFlag());
+  // The record's own rule: the underline weight asks for the underline's
+  // own symbology.
+  EXPECT_TRUE(s->getUnderlineStyleFlag());
+  for (unsigned k = 0; k < OdDgTextStyleOverrideFlags::kFlagCount; ++k)
+    EXPECT_FALSE(s->getOverrideFlag(k)) << k;
+  s->setLineSpacingType(7);
+  EXPECT_EQ(3u, s->getLineSpacingType());
+  EXPECT_TRUE(s->getItalicFlag());
+  // A refused colour keeps the old one.
+  s->setBackgroundColor(300);
+  EXPECT_EQ(0u, s->getBackgroundColor());
+}
+
+TEST_F(TextTableClass, ValuesComeFromParentsUntilAStyleOverridesThem)
+{
+  OdDgTextStyleTableRecordPtr a = addStyle("A");
+  a->setHeight(10.0);
+  a->setWidth(8.0);
+  a->setUnderlineFlag(true);
+  a->setBackgroundColor(5);
+  OdDgTextStyleTableRecordPtr b = addStyle("B", a->getEntryId());
+  b->setFields([&] {
+    CDGTextStyle f = b->fields();
+    f.setWidth(99.0); // own value, not overridden: the parent's shows
+    return f;
+  }());
+  OdDgTextStyleTableRecordPtr c = addStyle("C", b->getEntryId());
+  EXPECT_EQ(1u, a->getEntryId());
+  EXPECT_EQ(2u, b->getEntryId());
+  EXPECT_EQ(10.0, b->getHeight());
+  EXPECT_EQ(8.0, b->getWidth());
+  // Two steps up: C's width is A's whatever B holds.
+  EXPECT_EQ(8.0, c->getWidth());
+  EXPECT_EQ(10.0, c->getHeight());
+
+  b->setHeight(4.0);
+  EXPECT_TRUE(b->getHeightOverrideFlag());
+  EXPECT_TRUE(b->getCharacterHeightOverrideFlag()); // the same bit 3
+  EXPECT_EQ(4.0, b->getHeight());
+  EXPECT_EQ(8.0, b->getWidth());
+  EXPECT_EQ(4.0, c->getHeight());
+
+  // Flags are the style's own, whatever the parent says.
+  EXPECT_FALSE(b->getUnderlineFlag());
+  // Slant on a style with a parent: bits 4 and 15 and the italic flag.
+  b->setSlant(0.3);
+  EXPECT_TRUE(b->getOverrideFlag(4));
+  EXPECT_TRUE(b->getOverrideFlag(15));
+  EXPECT_TRUE(b->getItalicFlag());
+  // A refused colour: the value stays, the flag is marked all the same.
+  b->setBackgroundColor(300);
+  EXPECT_TRUE(b->getOverrideFlag(23));
+  EXPECT_EQ(0u, b->getBackgroundColor());
+  // The parent id changes no flag.
+  const OdUInt64 before = b->fields().data().overrideFlags;
+  b->setParentTextStyleEntryId(a->getEntryId());
+  EXPECT_EQ(before, b->fields().data().overrideFlags);
+}
+
+TEST_F(TextTableClass, ParentsThatAreMissingOrLoopEndAtAnOwnValue)
+{
+  OdDgTextStyleTableRecordPtr a = addStyle("A");
+  OdDgTextStyleTableRecordPtr b = addStyle("B", a->getEntryId());
+  a->setHeight(3.0);
+  EXPECT_EQ(3.0, b->getHeight());
+  // A names B and B names A; neither overrides the width.
+  a->setParentTextStyleEntryId(b->getEntryId());
+  CDGTextStyle fb = b->fields();
+  fb.setWidth(7.0);
+  b->setFields(fb);
+  EXPECT_NO_THROW(a->getWidth());
+  EXPECT_NO_THROW(b->getWidth());
+  // An erased parent: every getter answers the own values.
+  ASSERT_EQ(eOk, a->erase(true));
+  EXPECT_EQ(7.0, b->getWidth());
+  EXPECT_EQ(0.0, b->getHeight());
+
+  // Setting a parent that names no live style (0 included) is refused in a
+  // database; a style outside one takes any id.
+  EXPECT_EQ(eInvalidInput, codeOf([&] { b->setParentTextStyleEntryId(0); }));
+  EXPECT_EQ(eInvalidInput, codeOf([&] { b->setParentTextStyleEntryId(77); }));
+  OdDgTextStyleTableRecordPtr loose = OdDgTextStyleTableRecord::createObject();
+  loose->setParentTextStyleEntryId(0);
+  loose->setParentTextStyleEntryId(5);
+  EXPECT_EQ(5u, loose->getParentTextStyleEntryId());
+  // With a parent but no database the resolved getters cannot answer.
+  EXPECT_EQ(eInvalidInput, codeOf([&] { loose->getHeight(); }));
+  loose->setHeightOverrideFlag(true);
+  EXPECT_EQ(0.0, loose->getHeight());
+}
+
+TEST_F(TextTableClass, AddingStylesFollowsTheNamingAndNumberingRules)
+{
+  OdDgTextStyleTableRecordPtr one = addStyle("One");
+  addStyle("Two");
+  OdDgTextStyleTableRecordPtr three = addStyle("Three");
+  addStyle("Four");
+  EXPECT_FALSE(styles->getAtEntryId(4).isNull());
+
+  OdDgTextStyleTableRecordPtr dup = OdDgTextStyleTableRecord::createObject();
+  dup->setName(OdString("Two"));
+  EXPECT_EQ(eDuplicateRecordName, codeOf([&] { styles->add(dup.get()); }));
+  OdDgTextStyleTableRecordPtr unnamed = OdDgTextStyleTableRecord::createObject();
+  EXPECT_EQ(eEmptyRecordName, codeOf([&] { styles->add(unnamed.get()); }));
+
+  // With 1, 2 and 4 live the next style takes 3.
+  const OdDgElementId threeId = three->elementId();
+  ASSERT_EQ(eOk, three->erase(true));
+  OdDgTextStyleTableRecordPtr five = OdDgTextStyleTableRecord::createObject();
+  five->setName(OdString("Five"));
+  styles->add(five.get());
+  EXPECT_EQ(3u, five->getEntryId());
+
+  // A style named like an erased one takes its identity and entry id.
+  ASSERT_EQ(eOk, one->erase(true));
+  OdDgTextStyleTableRecordPtr again = OdDgTextStyleTableRecord::createObject();
+  again->setName(OdString("One"));
+  again->setHeight(6.0);
+  const OdDgElementId id = styles->add(again.get());
+  EXPECT_EQ(one->elementId(), id);
+  EXPECT_FALSE(id.isErased());
+  OdDgTextStyleTableRecordPtr revived = OdDgTextStyleTableRecord::cast(id.openObject().get());
+  EXPECT_EQ(1u, revived->getEntryId());
+  EXPECT_EQ(6.0, revived->getHeight());
+  EXPECT_EQ(id, styles->getAt(OdString("One")));
+  EXPECT_TRUE(styles->getAt(OdString("Three")).isNull());
+  EXPECT_EQ(threeId, styles->getAt(OdString("Three"), true));
+
+  // The data check: a parent that is not there, a font above 255 that the
+  // font table lacks; resource fonts need no entry.
+  auto styleWith = [](const char* name, OdUInt32 font, OdUInt32 parent) {
+    OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
+    s->setName(OdString(name));
+    CDGTextStyle f = s->fields();
+    f.setFontEntryId(font);
+    f.setParentEntryId(parent);
+    s->setFields(f);
+    return s;
+  };
+  EXPECT_EQ(eOk, codeOf([&] { styles->add(styleWith("R", 100, 0).get()); }));
+  EXPECT_EQ(eInvalidInput, codeOf([&] { styles->add(styleWith("S", 600, 0).get()); }));
+  EXPECT_EQ(eInvalidInput, codeOf([&] { styles->add(styleWith("P", 0, 40).get()); }));
+  EXPECT_TRUE(styles->getAt(OdString("S")).isNull());
+  EXPECT_EQ(eOk, codeOf([&] { styles->add(styleWith("S", 600, 40).get(), false); }));
+  OdDgFontTableRecordPtr shx = newFont("simplex", 1);
+  fonts->add(shx.get());
+  EXPECT_EQ(eOk, codeOf([&] { styles->add(styleWith("T", shx->getNumber(), 0).get()); }));
+}
+
+TEST_F(TextTableClass, FontEntriesTakeNumbersFromTheirTypesRange)
+{
+  OdDgFontTableRecordPtr shx = newFont("romans", 4);
+  fonts->add(shx.get());
+  EXPECT_EQ(512u, shx->getNumber());
+  // Read back, the type comes from the number.
+  EXPECT_EQ(1u, shx->fields()->getType());
+  OdDgFontTableRecordPtr tt = newFont("Arial", 2);
+  fonts->add(tt.get());
+  EXPECT_EQ(1024u, tt->getNumber());
+  EXPECT_EQ(2u, tt->fields()->getType());
+  EXPECT_FALSE(fonts->isNumberFree(1024));
+  EXPECT_TRUE(fonts->isNumberFree(1025));
+
+  // The stored name: a 16-bit byte count, then 16-bit characters.
+  const OdDgByteArray own = tt->ownData();
+  ASSERT_GE(own.size(), 14u + 10u);
+  EXPECT_EQ(10u, own[12] | (own[13] << 8));
+  EXPECT_EQ('A', own[14]);
+
+  EXPECT_EQ(eAlreadyInDb, codeOf([&] { fonts->add(newFont("rsc", 5).get()); }));
+  EXPECT_EQ(eInvalidInput, codeOf([&] { fonts->add(newFont("none", 0).get()); }));
+  EXPECT_EQ(eEmptyRecordName, codeOf([&] { fonts->add(newFont("", 1).get()); }));
+  EXPECT_EQ(eDuplicateRecordName, codeOf([&] { fonts->add(newFont("Arial", 2).get()); }));
+
+  // An erased namesake of the same type gives its number; of another type
+  // a number of the new type's range.
+  ASSERT_EQ(eOk, tt->erase(true));
+  EXPECT_TRUE(fonts->isNumberFree(1024));
+  OdDgFontTableRecordPtr again = newFont("Arial", 2);
+  EXPECT_EQ(tt->elementId(), fonts->add(again.get()));
+  EXPECT_EQ(1024u, again->getNumber());
+  ASSERT_EQ(eOk, shx->erase(true));
+  OdDgFontTableRecordPtr other = newFont("romans", 2);
+  EXPECT_EQ(shx->elementId(), fonts->add(other.get()));
+  EXPECT_EQ(1025u, other->getNumber());
+}
+
+TEST_F(TextTableClass, LookupsSupplyTemporaryResourceFontsAndFallBack)
+{
+  odDgInitRscFontClass();
+  OdDgRscFontMap::releaseInstance();
+  OdDgRscFontHost host;
+  OdDgRscFontMap::addResourceFonts(&host);
+  const OdString fast = host.getFastFontName();
+
+  const OdDgFontTableRecordPtr a = fonts->getFont(127);
+  const OdDgFontTableRecordPtr b = fonts->getFont(127);
+  ASSERT_FALSE(a.isNull());
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_EQ(5u, a->getType());
+  EXPECT_EQ(127u, a->getNumber());
+  EXPECT_EQ(fast, a->getName());
+  EXPECT_TRUE(a->elementId().isNull());
+  EXPECT_TRUE(fonts->getFont(8).isNull());
+  EXPECT_TRUE(fonts->getFont(300).isNull());
+  EXPECT_EQ(eAlreadyInDb, codeOf([&] { fonts->add(a.get()); }));
+
+  // By name: resource fonts win, named as asked.
+  OdDgFontTableRecordPtr tt = newFont("char_fast_font", 2);
+  fonts->add(tt.get());
+  const OdDgFontTableRecordPtr byName = fonts->getFontByName(OdString("char_fast_font"));
+  ASSERT_FALSE(byName.isNull());
+  EXPECT_EQ(5u, byName->getType());
+  EXPECT_EQ(OdString("char_fast_font"), byName->getName());
+  OdDgFontTableRecordPtr shx = newFont("simplex", 1);
+  fonts->add(shx.get());
+  EXPECT_EQ(shx->elementId(), fonts->getFontByName(OdString("simplex"))->elementId());
+  EXPECT_TRUE(fonts->getFontByName(OdString("SIMPLEX")).isNull());
+
+  // A live entry wins over the map.
+  EXPECT_EQ(shx->elementId(), fonts->getFont(shx->getNumber())->elementId());
+
+  const OdDgFontTableRecordPtr fallback = OdDgFontTable::getFontOrDefault(db.get(), 42, &host);
+  ASSERT_FALSE(fallback.isNull());
+  EXPECT_EQ(127u, fallback->getNumber());
+  EXPECT_TRUE(OdDgFontTable::getFontOrDefault(nullptr, 42).isNull());
+
+  std::vector<OdUInt32> numbers;
+  std::vector<OdString> names;
+  EXPECT_TRUE(fonts->getRscFonts(numbers, names));
+  EXPECT_EQ(std::vector<OdUInt32>{127}, numbers);
+  OdDgRscFontMap::releaseInstance();
+}
