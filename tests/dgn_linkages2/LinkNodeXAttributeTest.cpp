@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "DgElement.h"
 #include "DgExtensionRegistries.h"
+#include "DgLinearElements.h"
 #include "DgLinkNodeXAttribute.h"
 #include "DgLinkNodeXml.h"
+#include "DgLinkNodes.h"
 #include "DgModule.h"
 
 namespace
@@ -151,4 +154,62 @@ TEST_F(DgLinkNodeXAttributeObject, DocumentsThatBuildNoNodeKeepTheNodeHeld)
   EXPECT_FALSE(odDgLinkNodeIsValid(*x->getLinkNode()));
   EXPECT_EQ(x->getParentAttrId(), 2);
   EXPECT_EQ(x->getChildCount(), 0u);
+}
+
+namespace
+{
+OdDgLinkNodePtr urlNode(const char* name)
+{
+  auto n = std::make_shared<OdDgURLLinkNode>();
+  n->setName(OdString(name));
+  n->setUrl(OdString("http://example.org/"));
+  return n;
+}
+} // namespace
+
+// The element side writes each node with its parent's X-attribute id, and a
+// node added later leaves the nodes already stored byte for byte as they
+// were, down to what this system does not interpret.
+TEST_F(DgLinkNodeXAttributeObject, ElementLinkNodesNameTheirParentsAndKeepUntouchedNodes)
+{
+  OdDgElementPtr element = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  OdSmartPtr<OdDgLinkNodeElementPE> pe = OdDgLinkNodeElementPE::cast(element.get());
+  ASSERT_FALSE(pe.isNull());
+  auto docs = std::make_shared<OdDgFolderLinkNode>();
+  docs->setName(OdString("docs"));
+  docs->addChild(urlNode("a"));
+  ASSERT_EQ(pe->addLinkNode(element.get(), docs), eOk);
+
+  const struct
+  {
+    OdInt32 id;
+    OdInt32 parent;
+  } expected[] = {{1, 0}, {2, 1}, {3, 2}};
+  auto list = odDgReadLinkNodeXAttributes(*element);
+  ASSERT_EQ(list.size(), 3u);
+  for (std::size_t i = 0; i < list.size(); ++i)
+  {
+    EXPECT_EQ(list[i].id, expected[i].id);
+    EXPECT_EQ(list[i].parentId, expected[i].parent) << list[i].id;
+  }
+
+  // A stored leaf with data a newer writer added (an element this system
+  // does not interpret) stays exactly as stored when another node comes.
+  const std::string leaf = "<DgnLinkNode><NodeData><Name>a</Name><NodeType>Leaf</NodeType><Handler>URLLink</Handler>"
+                           "<ParentAttrID>2</ParentAttrID><ValidFlag>true</ValidFlag><Extra>7</Extra></NodeData>"
+                           "<HandlerData><URLLink><URL>u</URL></URLLink></HandlerData></DgnLinkNode>";
+  const std::vector<OdUInt8> leafData = stored(leaf);
+  element->removeXAttributes(OdDgLinkNodeElementPE::kHandlerId);
+  for (const auto& x : list)
+    element->addXAttribute(OdDgLinkNodeElementPE::kHandlerId, static_cast<OdUInt32>(x.id),
+                           x.id == 3 ? OdDgByteArray(leafData.begin(), leafData.end()) : x.stored);
+  ASSERT_EQ(pe->addLinkNode(element.get(), urlNode("b")), eOk);
+  list = odDgReadLinkNodeXAttributes(*element);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[2].id, 3);
+  EXPECT_EQ(list[2].stored, OdDgByteArray(leafData.begin(), leafData.end()));
+  EXPECT_EQ(list[3].id, 4);
+  EXPECT_EQ(list[3].parentId, 1);
+  EXPECT_EQ(list[0].childIds, (std::vector<OdInt32>{2, 4}));
+  EXPECT_EQ(pe->getLinkNodeCount(element.get()), 2u);
 }
