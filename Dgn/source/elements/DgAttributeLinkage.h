@@ -90,9 +90,9 @@ public:
   virtual OdDgAttributeLinkageHeader getHeader(bool withSize) const = 0;
   virtual void setHeader(const OdDgAttributeLinkageHeader& header) = 0;
 
-  // The object for one whole raw linkage (header included); a proxy for
-  // every id, since no linkage id has a class of its own yet. Null for
-  // fewer than the 4 header bytes.
+  // The object for one whole raw linkage (header included): while the
+  // module runs, the class its id's creator makes, else (and for a creator
+  // that refuses the bytes) a proxy. Null for fewer than the 4 header bytes.
   static OdSmartPtr<OdDgAttributeLinkage> createFromRawData(const OdUInt8* bytes, std::size_t size);
   // The whole linkage again: header word, primary id, data.
   OdDgLinkageBytes toRawData() const;
