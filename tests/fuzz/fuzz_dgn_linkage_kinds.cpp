@@ -84,7 +84,7 @@ OdDgLinkageBytes storedForm(const OdDgAttributeLinkage& l, const OdDgLinkageByte
   const OdUInt16 word = l.getPrimaryId() == 0 ? h.word()
                                               : OdDgLinkageIo::sizeWord(static_cast<OdUInt32>(form.size() + 4), 0);
   OdDgLinkageIo::putU16(whole, word);
-  OdDgLinkageIo::putU16(whole, l.getPrimaryId() == 0 ? h.getPrimaryId() : l.getPrimaryId());
+  OdDgLinkageIo::putU16(whole, l.getPrimaryId() == 0 ? h.storedId() : l.getPrimaryId());
   whole.insert(whole.end(), form.begin(), form.end());
   if (l.getPrimaryId() != 0)
     whole.resize(OdDgLinkageHeader::encodedSize(word), 0);

@@ -101,6 +101,13 @@ const std::vector<Kind>& kinds()
            (void)r->getNode(i)->getBinaryData(r->getFlags());
          r->writeData();
        }},
+      {0x56F50000,
+       [](OdDgXAttribute* x) {
+         OdDgDgnLinkNodeXAttribute* n = as<OdDgDgnLinkNodeXAttribute>(x);
+         n->addChildAttrId(n->getChildAttrId(0) + 1);
+         n->deleteChildAttrId(0);
+         n->setParentAttrId(n->getParentAttrId());
+       }},
       {0x586B0001,
        [](OdDgXAttribute* x) {
          OdDgDefaultTextStyleXAttribute* d = as<OdDgDefaultTextStyleXAttribute>(x);

@@ -9,8 +9,14 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgAttributeLinkage, OdRxObject)
 void OdDgAttributeLinkageHeader::setPrimaryId(OdUInt16 id)
 {
   m_id = id;
-  if (id != 0)
-    m_word |= OdDgLinkageHeader::kUserData;
+  setUserDataFlag(id != 0);
+}
+
+OdDgAttributeLinkageHeader OdDgAttributeLinkageHeader::constructWithIdAndSize(OdUInt16 id, OdUInt32 size)
+{
+  OdDgAttributeLinkageHeader h;
+  h.setIdAndSize(id, size);
+  return h;
 }
 
 void OdDgAttributeLinkageHeader::setSizeInBytes(OdUInt32 size)
@@ -43,7 +49,7 @@ OdDgLinkageBytes OdDgAttributeLinkage::toRawData() const
   const OdDgAttributeLinkageHeader header = getHeader(false);
   OdDgLinkageBytes out;
   getData(out);
-  const OdUInt16 w = header.word(), id = header.getPrimaryId();
+  const OdUInt16 w = header.word(), id = header.storedId();
   out.insert(out.begin(), {static_cast<OdUInt8>(w), static_cast<OdUInt8>(w >> 8), static_cast<OdUInt8>(id),
                            static_cast<OdUInt8>(id >> 8)});
   return out;
@@ -53,6 +59,9 @@ OdDgProxyLinkageImplPtr OdDgProxyLinkageImpl::createObject(OdUInt16 primaryId)
 {
   OdDgProxyLinkageImplPtr p = OdRxObjectImpl<OdDgProxyLinkageImpl>::createObject();
   p->m_id = primaryId;
+  // Id 0 is the header-only form: no user-data flag.
+  if (primaryId == 0)
+    p->m_header = OdDgAttributeLinkageHeader(0, 0);
   return p;
 }
 
@@ -65,7 +74,7 @@ OdDgAttributeLinkageHeader OdDgProxyLinkageImpl::getHeader(bool withSize) const
 {
   OdDgAttributeLinkageHeader h = m_header;
   // A linkage without user data keeps its second word as it was.
-  if (m_id != 0 || (h.word() & OdDgLinkageHeader::kUserData))
+  if (m_id != 0)
     h.setPrimaryId(m_id);
   // The size counts the header too, as the record's own linkage sizes do:
   // a header written in front of the data then describes it exactly.
@@ -76,7 +85,6 @@ OdDgAttributeLinkageHeader OdDgProxyLinkageImpl::getHeader(bool withSize) const
 
 void OdDgProxyLinkageImpl::setHeader(const OdDgAttributeLinkageHeader& header)
 {
-  m_header.setPrimaryId(header.getPrimaryId());
   m_header.setFlag15(header.getFlag15());
   m_header.setFlag13(header.getFlag13());
 }

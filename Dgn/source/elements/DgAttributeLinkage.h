@@ -13,30 +13,64 @@
 #include "OdSmartPtr.h"
 
 // The header of a linkage: its header word (size and flags) and, with the
-// user-data flag, its primary id.
+// user-data flag, its primary id. Without the flag the second word belongs
+// to the linkage's data and is kept here as it was read, so that it goes
+// back where it came from; the store files such a linkage under id 0.
 class OdDgAttributeLinkageHeader
 {
 public:
+  // A user-data header of id 0 (the word 0x1000, which decodes to 2 bytes).
   OdDgAttributeLinkageHeader() = default;
   explicit OdDgAttributeLinkageHeader(OdUInt16 word, OdUInt16 primaryId = 0) : m_word(word), m_id(primaryId) {}
+  virtual ~OdDgAttributeLinkageHeader() = default;
+  // A user-data header of the id and the encoded size (see setSizeInBytes).
+  static OdDgAttributeLinkageHeader constructWithIdAndSize(OdUInt16 id, OdUInt32 size);
 
   OdUInt16 word() const { return m_word; }
-  OdUInt16 getPrimaryId() const { return m_id; }
-  // A non-zero id also sets the user-data flag (bit 12).
+  // The id as stored (bytes 2-3), whatever the flag says.
+  OdUInt16 storedId() const { return m_id; }
+  void setIdAndSize(OdUInt16 id, OdUInt32 size)
+  {
+    setPrimaryId(id);
+    setSizeInBytes(size);
+  }
+  // 0 without the user-data flag.
+  OdUInt16 getPrimaryId() const { return getUserDataFlag() ? m_id : 0; }
+  // A non-zero id also sets the user-data flag (bit 12); 0 clears it, and
+  // the size then reads as the 8 bytes of the header-only form.
   void setPrimaryId(OdUInt16 id);
+  // The size the header encodes, in bytes (0: the rest of the area).
+  OdUInt32 getSizeInBytes() const { return OdDgLinkageHeader::encodedSize(m_word); }
+  // Re-encodes count and exponent for `size` bytes (rounded up to what the
+  // encoding can say); the flags stay. Without user data the count is 0.
+  void setSizeInBytes(OdUInt32 size);
+  bool getUserDataFlag() const { return (m_word & OdDgLinkageHeader::kUserData) != 0; }
+  void setUserDataFlag(bool on) { setBit(OdDgLinkageHeader::kUserData, on); }
+  bool getSizeExponentFlag() const { return (m_word & OdDgLinkageHeader::kExponentSize) != 0; }
+  void setSizeExponentFlag(bool on) { setBit(OdDgLinkageHeader::kExponentSize, on); }
   bool getFlag13() const { return (m_word & 0x2000) != 0; }
   void setFlag13(bool on) { setBit(0x2000, on); }
   bool getFlag15() const { return (m_word & 0x8000) != 0; }
   void setFlag15(bool on) { setBit(0x8000, on); }
-  // The size the header encodes, in bytes (0: the rest of the area).
-  OdUInt32 getSizeInBytes() const { return OdDgLinkageHeader::encodedSize(m_word); }
-  // Re-encodes count and exponent for `size` bytes (rounded up to what the
-  // encoding can say); the flags stay.
-  void setSizeInBytes(OdUInt32 size);
+  OdUInt8 getMantissa() const { return static_cast<OdUInt8>(m_word & 0xFF); }
+  void setMantissa(OdUInt32 mantissa) { m_word = static_cast<OdUInt16>((m_word & 0xFF00) | (mantissa & 0xFF)); }
+  OdUInt8 getExponent() const { return static_cast<OdUInt8>((m_word >> 8) & 0xF); }
+  void setExponent(OdUInt32 exponent)
+  {
+    m_word = static_cast<OdUInt16>((m_word & ~0x0F00) | ((exponent & 0xF) << 8));
+  }
+  // The 4 header bytes as one little-endian value: the header word in the
+  // low half, the id in the high half. Set as read, unchecked.
+  OdUInt32 getHeaderWord() const { return static_cast<OdUInt32>(m_word) | (static_cast<OdUInt32>(m_id) << 16); }
+  void setHeaderWord(OdUInt32 value)
+  {
+    m_word = static_cast<OdUInt16>(value);
+    m_id = static_cast<OdUInt16>(value >> 16);
+  }
 
 private:
   void setBit(OdUInt16 bit, bool on) { m_word = static_cast<OdUInt16>(on ? (m_word | bit) : (m_word & ~bit)); }
-  OdUInt16 m_word = 0;
+  OdUInt16 m_word = OdDgLinkageHeader::kUserData;
   OdUInt16 m_id = 0;
 };
 
@@ -45,6 +79,8 @@ class OdDgAttributeLinkage : public OdRxObject
   RX_DECLARE_MEMBERS(OdDgAttributeLinkage);
 
 public:
+  // The bytes in front of every linkage's data.
+  static constexpr std::size_t headerSize() { return 4; }
   virtual OdUInt16 getPrimaryId() const = 0;
   // The bytes that follow the 4-byte header.
   virtual void getData(OdDgLinkageBytes& data) const = 0;
@@ -54,9 +90,9 @@ public:
   virtual OdDgAttributeLinkageHeader getHeader(bool withSize) const = 0;
   virtual void setHeader(const OdDgAttributeLinkageHeader& header) = 0;
 
-  // The object for one whole raw linkage (header included); a proxy for
-  // every id, since no linkage id has a class of its own yet. Null for
-  // fewer than the 4 header bytes.
+  // The object for one whole raw linkage (header included): while the
+  // module runs, the class its id's creator makes, else (and for a creator
+  // that refuses the bytes) a proxy. Null for fewer than the 4 header bytes.
   static OdSmartPtr<OdDgAttributeLinkage> createFromRawData(const OdUInt8* bytes, std::size_t size);
   // The whole linkage again: header word, primary id, data.
   OdDgLinkageBytes toRawData() const;

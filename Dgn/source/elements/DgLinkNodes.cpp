@@ -35,6 +35,7 @@ void appendXAttributes(const OdDgLinkNodePtr& node, std::size_t parent, std::vec
     return;
   OdDgLinkNodeXAttributeData x;
   x.id = ++counter;
+  x.parentId = list[parent].id;
   const auto* folder = node->getType() == OdDgLinkNode::kFolder ? dynamic_cast<const OdDgFolderLinkNode*>(node.get())
                                                                   : nullptr;
   if (folder)
@@ -46,6 +47,8 @@ void appendXAttributes(const OdDgLinkNodePtr& node, std::size_t parent, std::vec
   else
     x.node = node;
   list[parent].childIds.push_back(x.id);
+  // The folder's child list changed: its stored data no longer say it.
+  list[parent].stored.clear();
   list.push_back(x);
   const std::size_t self = list.size() - 1;
   if (folder)
@@ -59,7 +62,8 @@ void storeXAttributes(OdDgElement& element, const std::vector<OdDgLinkNodeXAttri
 {
   std::vector<std::pair<OdUInt32, OdDgByteArray>> encoded;
   for (const OdDgLinkNodeXAttributeData& x : list)
-    encoded.emplace_back(static_cast<OdUInt32>(x.id), codec().encode(*x.node, x.childIds));
+    encoded.emplace_back(static_cast<OdUInt32>(x.id),
+                         x.stored.empty() ? codec().encodeWithParent(*x.node, x.parentId, x.childIds) : x.stored);
   element.removeXAttributes(OdDgLinkNodeElementPE::kHandlerId);
   for (const auto& e : encoded)
     element.addXAttribute(OdDgLinkNodeElementPE::kHandlerId, e.first, e.second);
@@ -103,8 +107,9 @@ std::vector<OdDgLinkNodeXAttributeData> odDgReadLinkNodeXAttributes(const OdDgEl
   {
     OdDgLinkNodeXAttributeData x;
     x.id = static_cast<OdInt32>(e.xAttributeId);
-    if (!codec().decode(e.data, x.node, x.childIds) || !x.node)
+    if (!codec().decodeWithParent(e.data, x.node, x.parentId, x.childIds) || !x.node)
       throw OdError(eNotThatKindOfClass);
+    x.stored = e.data;
     list.push_back(std::move(x));
   }
   return list;

@@ -66,7 +66,12 @@ struct OdDgLinkNodeXAttributeData
 {
   OdInt32 id = 0;
   OdDgLinkNodePtr node;
+  // The X-attribute id of the node's folder (0 for the root).
+  OdInt32 parentId = 0;
   std::vector<OdInt32> childIds;
+  // The data as read; written back unchanged while not empty, so that an
+  // untouched node keeps what the codec does not interpret.
+  OdDgByteArray stored;
 };
 
 // Turns the stored data of a link-node X-attribute into a node and its
@@ -79,6 +84,20 @@ public:
   // False for data that is no link-node X-attribute.
   virtual bool decode(const OdDgByteArray& data, OdDgLinkNodePtr& node, std::vector<OdInt32>& childIds) const = 0;
   virtual OdDgByteArray encode(const OdDgLinkNode& node, const std::vector<OdInt32>& childIds) const = 0;
+  // The same with the X-attribute id of the node's parent, which the stored
+  // form names; a codec that keeps none reads 0 and writes without it.
+  virtual bool decodeWithParent(const OdDgByteArray& data, OdDgLinkNodePtr& node, OdInt32& parentId,
+                                std::vector<OdInt32>& childIds) const
+  {
+    parentId = 0;
+    return decode(data, node, childIds);
+  }
+  virtual OdDgByteArray encodeWithParent(const OdDgLinkNode& node, OdInt32 parentId,
+                                         const std::vector<OdInt32>& childIds) const
+  {
+    (void)parentId;
+    return encode(node, childIds);
+  }
 };
 // Not owned; null removes it.
 void odDgSetLinkNodeXAttributeCodec(const OdDgLinkNodeXAttributeCodec* codec);

@@ -101,7 +101,7 @@ void OdDgLinkageBody::getData(OdDgLinkageBytes& data) const
 OdDgAttributeLinkageHeader OdDgLinkageBody::getHeader(bool withSize) const
 {
   OdDgAttributeLinkageHeader h = m_header;
-  if (m_primaryId != 0 || (h.word() & OdDgLinkageHeader::kUserData))
+  if (m_primaryId != 0)
     h.setPrimaryId(m_primaryId);
   if (withSize)
   {

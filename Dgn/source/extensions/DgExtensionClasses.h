@@ -1228,6 +1228,7 @@ int odDgExtensionClassCount();
 
 // X-attribute kinds declared beside the formats they keep.
 #include "DgXAttributesBinXml.h"
+#include "DgLinkNodeXAttribute.h"
 #include "DgXAttributesRaster.h"
 #include "DgXAttributesMaterialTable.h"
 #include "DgXAttributesTextStyle.h"

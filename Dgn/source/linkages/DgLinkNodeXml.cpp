@@ -544,19 +544,34 @@ OdString writeLinkNodeXml(const OdDgLinkNodeDocument& in)
 bool OdDgLinkNodeXmlCodec::decode(const OdDgByteArray& data, OdDgLinkNodePtr& node,
                                   std::vector<OdInt32>& childIds) const
 {
+  OdInt32 parentId = 0;
+  return decodeWithParent(data, node, parentId, childIds);
+}
+
+OdDgByteArray OdDgLinkNodeXmlCodec::encode(const OdDgLinkNode& node, const std::vector<OdInt32>& childIds) const
+{
+  return encodeWithParent(node, 0, childIds);
+}
+
+bool OdDgLinkNodeXmlCodec::decodeWithParent(const OdDgByteArray& data, OdDgLinkNodePtr& node, OdInt32& parentId,
+                                            std::vector<OdInt32>& childIds) const
+{
   OdDgLinkNodeDocument doc;
   doc.node.reset();
   if (!readLinkNodeXml(odDgReadXmlXAttributeText(data), doc) || !doc.node)
     return false;
   node = doc.node;
+  parentId = doc.parentId;
   childIds = doc.childIds;
   return true;
 }
 
-OdDgByteArray OdDgLinkNodeXmlCodec::encode(const OdDgLinkNode& node, const std::vector<OdInt32>& childIds) const
+OdDgByteArray OdDgLinkNodeXmlCodec::encodeWithParent(const OdDgLinkNode& node, OdInt32 parentId,
+                                                     const std::vector<OdInt32>& childIds) const
 {
   OdDgLinkNodeDocument doc;
   doc.node = node.copy();
+  doc.parentId = parentId;
   doc.childIds = childIds;
   std::vector<OdUInt8> data;
   if (!odDgWriteXmlXAttributeText(writeLinkNodeXml(doc), data))

@@ -298,13 +298,17 @@ bool readLinkNodeXml(const OdString& text, OdDgLinkNodeDocument& doc);
 OdString writeLinkNodeXml(const OdDgLinkNodeDocument& doc);
 
 // The codec of link-node X-attribute data: compressed UTF-16 XML text in
-// the XML X-attribute form. The element side stores no parent id with a
-// node, so nodes written through it name parent 0.
+// the XML X-attribute form. Without a parent id a node is written with
+// parent 0.
 class OdDgLinkNodeXmlCodec : public OdDgLinkNodeXAttributeCodec
 {
 public:
   bool decode(const OdDgByteArray& data, OdDgLinkNodePtr& node, std::vector<OdInt32>& childIds) const override;
   OdDgByteArray encode(const OdDgLinkNode& node, const std::vector<OdInt32>& childIds) const override;
+  bool decodeWithParent(const OdDgByteArray& data, OdDgLinkNodePtr& node, OdInt32& parentId,
+                        std::vector<OdInt32>& childIds) const override;
+  OdDgByteArray encodeWithParent(const OdDgLinkNode& node, OdInt32 parentId,
+                                 const std::vector<OdInt32>& childIds) const override;
 };
 // The one codec instance; the module installs it
 // (odDgSetLinkNodeXAttributeCodec).

@@ -93,7 +93,7 @@ OdDgLinkageBytes odDgLinkageStoredForm(const OdDgAttributeLinkage& linkage)
     if (data.size() != 4)
       throw OdError(eInvalidInput);
     OdDgLinkageIo::putU16(whole, h.word());
-    OdDgLinkageIo::putU16(whole, h.getPrimaryId());
+    OdDgLinkageIo::putU16(whole, h.storedId());
     whole.insert(whole.end(), data.begin(), data.end());
     return whole;
   }
