@@ -331,3 +331,38 @@ TEST_F(ConeElements, TheConversionEntryGivesTheFlatCellInTheConesDatabase)
   c->writeRecord(after);
   EXPECT_EQ(after, before);
 }
+
+TEST_F(ConeElements, TheHostCanAskForViewDependentConesInStandardDisplay)
+{
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(0, 0, 0), 3, OdGePoint3d(0, 0, 4), 1);
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->addElement(c.get(), 0x7000);
+  const OdDgByteArray before = c->recordBytes();
+  EXPECT_EQ(c->subSetAttributes(nullptr) & 0x140u, 0x40u);
+  dgntest::RecordingDraw standard;
+  EXPECT_TRUE(c->worldDraw(&standard));
+  EXPECT_EQ(count(standard.drawn(), "mesh"), 1u);
+
+  // View dependent: standard display leaves the cone to each viewport,
+  // other drawings still take it whole.
+  services->setConeViewDependentDraw(true);
+  dgntest::RecordingDraw perView;
+  EXPECT_FALSE(c->worldDraw(&perView));
+  EXPECT_TRUE(perView.drawn().empty());
+  for (OdGiRegenType regen : {kOdGiHideOrShadeCommand, kOdGiRenderCommand, kOdGiForExtents})
+  {
+    dgntest::RecordingDraw other(regen);
+    EXPECT_TRUE(c->worldDraw(&other)) << regen;
+    EXPECT_EQ(count(other.drawn(), "mesh"), 1u) << regen;
+  }
+  // Regenerated on every draw only while both options are on.
+  EXPECT_EQ(c->subSetAttributes(nullptr) & 0x140u, 0x40u);
+  services->setConeRegenOnEveryDraw(true);
+  EXPECT_EQ(c->subSetAttributes(nullptr) & 0x140u, 0x140u);
+  services->setConeViewDependentDraw(false);
+  EXPECT_EQ(c->subSetAttributes(nullptr) & 0x140u, 0x40u);
+  dgntest::RecordingDraw again;
+  EXPECT_TRUE(c->worldDraw(&again));
+  EXPECT_EQ(c->recordBytes(), before);
+}

@@ -987,3 +987,79 @@ TEST_F(Surface, ConversionTo2dGivesACellOfTheFlattenedExplodePieces)
   EXPECT_EQ(strings, 1u);
   EXPECT_EQ(recordOf(*s), before);
 }
+
+namespace
+{
+// The surface of a fixture and its pole rows, all in `db`.
+OdSmartPtr<OdDgBSplineSurface> surfaceIn(OdDgDatabase& db, const SurfaceFixture& fixture, OdUInt64 handle)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  load(*s, record(24, true, true, surfaceWords(fixture), 0));
+  const OdDgElementId sid = db.addElement(s.get(), handle++);
+  s->setOpenMode(kDgForWrite);
+  for (int j = 0; j < fixture.numV; ++j)
+  {
+    OdSmartPtr<OdDgBSplinePoles3d> row = OdDgBSplinePoles3d::createObject();
+    std::vector<OdGePoint3d> pts(fixture.poles.begin() + fixture.numU * j,
+                                 fixture.poles.begin() + fixture.numU * (j + 1));
+    load(*row, record(21, true, false, polesFields(pts)));
+    db.addElement(row.get(), handle++, sid);
+    s->appendChildId(row->elementId());
+  }
+  return s;
+}
+
+std::size_t shellVertices(const OdDgBSplineSurface& s)
+{
+  dgntest::RecordingDraw draw;
+  s.worldDraw(&draw);
+  return draw.count("shell") == 1 ? draw.drawn()[0].points.size() : 0;
+}
+} // namespace
+
+TEST_F(Surface, TheHostChoosesWireframeInStandardDisplayAndTheGridDensity)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  SurfaceFixture fixture = flatPatch();
+  fixture.rules[0] = fixture.rules[1] = 5;
+  OdSmartPtr<OdDgBSplineSurface> s = surfaceIn(*db, fixture, 0x7000);
+  const std::vector<OdUInt8> before = recordOf(*s);
+
+  // By default a shell, in every kind of drawing.
+  dgntest::RecordingDraw plain;
+  EXPECT_TRUE(s->worldDraw(&plain));
+  EXPECT_EQ(plain.count("shell"), 1u);
+  EXPECT_EQ(plain.count("nurbs"), 0u);
+
+  // Wireframe: rule lines and the outline in standard display only.
+  services->setDrawSurfaceWireframe(true);
+  dgntest::RecordingDraw wire;
+  EXPECT_TRUE(s->worldDraw(&wire));
+  EXPECT_EQ(wire.count("shell"), 0u);
+  EXPECT_EQ(wire.count("nurbs"), 6u);
+  EXPECT_EQ(wire.count("polyline"), 1u);
+  for (OdGiRegenType regen : {kOdGiHideOrShadeCommand, kOdGiRenderCommand, kOdGiForExtents})
+  {
+    dgntest::RecordingDraw other(regen);
+    EXPECT_TRUE(s->worldDraw(&other));
+    EXPECT_EQ(other.count("shell"), 1u) << regen;
+    EXPECT_EQ(other.count("nurbs"), 0u) << regen;
+  }
+  services->setDrawSurfaceWireframe(false);
+
+  // More grid lines, more vertices; any count the host gives stays bounded.
+  const std::size_t ten = shellVertices(*s);
+  ASSERT_GT(ten, 4u);
+  EXPECT_EQ(services->getSurfaceGridLines(), 10);
+  services->setSurfaceGridLines(20);
+  const std::size_t twenty = shellVertices(*s);
+  EXPECT_GT(twenty, ten);
+  services->setSurfaceGridLines(0x7FFFFFFF);
+  const std::size_t most = shellVertices(*s);
+  EXPECT_GE(most, twenty);
+  EXPECT_LE(most, std::size_t(1030) * 1030);
+  services->setSurfaceGridLines(-5);
+  EXPECT_EQ(shellVertices(*s), ten);
+  EXPECT_EQ(recordOf(*s), before);
+}

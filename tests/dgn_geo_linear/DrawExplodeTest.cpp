@@ -8,6 +8,7 @@
 
 #include "../dgn_common/DgRecordingDraw.h"
 #include "OdGeNurbCurve3d.h"
+#include "OdGeScale3d.h"
 
 using namespace geolin;
 
@@ -413,4 +414,41 @@ TEST_F(DgLinearDrawing, CrossingShapesKeepTheirEvenOddFillShellUntilTheirVertice
   tie3->worldDraw(&shaded);
   ASSERT_EQ(shaded.drawn()[0].kind, "shell");
   EXPECT_EQ(shaded.drawn()[0].faces, faces);
+}
+
+TEST_F(DgLinearDrawing, TransformsCarryAMadeFillShellAlongUnlessTheyFlattenTheOutline)
+{
+  auto tie = withVertices<OdDgShape2d>(pts2({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}));
+  std::vector<OdGePoint3d> points, moved;
+  std::vector<OdInt32> faces, movedFaces;
+  ASSERT_TRUE(tie->getFillContours(points, faces));
+  // Moved: the same faces over the moved points, in their order.
+  ASSERT_EQ(tie->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 5, 0))), eOk);
+  ASSERT_TRUE(tie->getFillContours(moved, movedFaces));
+  EXPECT_EQ(movedFaces, faces);
+  ASSERT_EQ(moved.size(), points.size());
+  for (std::size_t i = 0; i < points.size(); ++i)
+    EXPECT_EQ(moved[i], points[i] + OdGeVector3d(10, 5, 0));
+  // Scaled unevenly, the shell still covers what the outline encloses.
+  ASSERT_EQ(tie->transformBy(OdGeMatrix3d::scaling(OdGeScale3d(3, 0.5, 1))), eOk);
+  ASSERT_TRUE(tie->getFillContours(moved, movedFaces));
+  EXPECT_NEAR(shellArea(moved, movedFaces, OdGeVector3d::kZAxis), 2.0 * 1.5, 1e-9);
+  // Flattened onto a line there is nothing to fill any more.
+  ASSERT_EQ(tie->transformBy(OdGeMatrix3d::scaling(OdGeScale3d(1, 0, 1))), eOk);
+  EXPECT_FALSE(tie->getFillContours(moved, movedFaces));
+  EXPECT_TRUE(movedFaces.empty());
+
+  // In 3D a turned bow tie keeps its shell in its turned plane.
+  std::vector<OdGePoint3d> v3 = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(0, 2, 0),
+                                 OdGePoint3d(0, 0, 0)};
+  auto tie3 = withVertices<OdDgShape3d>(v3);
+  ASSERT_TRUE(tie3->getFillContours(points, faces));
+  const OdGeMatrix3d turn = OdGeMatrix3d::rotation(0.7, OdGeVector3d::kXAxis, OdGePoint3d(1, 1, 1));
+  ASSERT_EQ(tie3->transformBy(turn), eOk);
+  ASSERT_TRUE(tie3->getFillContours(moved, movedFaces));
+  EXPECT_EQ(movedFaces, faces);
+  const OdGeVector3d normal = OdGeVector3d(OdGeVector3d::kZAxis).transformBy(turn);
+  EXPECT_NEAR(shellArea(moved, movedFaces, normal), 2.0, 1e-9);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    EXPECT_LT(moved[i].distanceTo(OdGePoint3d(points[i]).transformBy(turn)), 1e-12);
 }

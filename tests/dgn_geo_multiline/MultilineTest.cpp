@@ -219,6 +219,16 @@ TEST_F(DgMultiline, EditsInPlaceKeepTheRest)
   EXPECT_EQ(ml->setPoint(0, moved), eOk);
   EXPECT_EQ(ml->data().points[0].point, OdGePoint3d(1, 2, 3));
   EXPECT_EQ(ml->getPointsCount(), 2u);
+  // Bit 15 of the flags word is kept apart from the closed bit.
+  EXPECT_FALSE(ml->getFlagBit15());
+  EXPECT_EQ(ml->setFlagBit15(true), eOk);
+  EXPECT_TRUE(ml->getFlagBit15());
+  EXPECT_FALSE(ml->getClosedFlag());
+  EXPECT_EQ(ml->setClosedFlag(true), eOk);
+  EXPECT_EQ(static_cast<OdUInt16>(ml->data().flags), 0x8001u);
+  EXPECT_EQ(ml->setFlagBit15(false), eOk);
+  EXPECT_TRUE(ml->getClosedFlag());
+  EXPECT_EQ(static_cast<OdUInt16>(ml->data().flags), 0x0001u);
 }
 
 namespace
@@ -727,4 +737,103 @@ TEST_F(DgMultiline, EditsOfARecordCutShortAreRefusedAndChangeNothing)
   EXPECT_EQ(e->explode(pieces), eCannotExplodeEntity);
   EXPECT_EQ(e->recordBytes(), stored);
   EXPECT_FALSE(e->hasLinkage(0x79F9));
+}
+
+TEST_F(DgMultiline, TheHostDecidesWhetherLineStylesScaleWithTheMultiline)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgMultilineData d = straight(10);
+  d.middleCap.lineStyle = 20;
+  OdDgMultilineProfile custom = d.profiles[0];
+  d.profiles.clear();
+  d.profileWords.clear();
+  OdDgElementPtr e = element(d);
+  db->addElement(e.get(), 0x8200);
+  OdDgMultiline* ml = writable(e);
+  // The scale travels in a linkage, written as the profile line is added.
+  custom.symbology.lineStyle = 12;
+  custom.symbology.lineStyleScale = 1.5;
+  custom.symbology.scalePresent = 1;
+  ml->addProfile(custom);
+  ASSERT_EQ(ml->data().profiles[0].symbology.lineStyleScale, 1.5);
+
+  // Kept: offsets and vertices scale, the line-style scales and their
+  // flags stay as they were.
+  services->setScaleLineStylesWithElement(false);
+  ASSERT_EQ(e->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
+  OdDgMultilineData got = ml->data();
+  EXPECT_EQ(got.profiles[0].distance, -2.0);
+  EXPECT_EQ(got.points[1].point, OdGePoint3d(20, 0, 0));
+  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 1.5);
+  EXPECT_FALSE(got.middleCap.scalePresent);
+
+  // The default: custom line styles scale along.
+  services->setScaleLineStylesWithElement(true);
+  ASSERT_EQ(e->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
+  got = ml->data();
+  EXPECT_EQ(got.profiles[0].distance, -4.0);
+  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 3.0);
+  EXPECT_TRUE(got.middleCap.scalePresent);
+  EXPECT_EQ(got.middleCap.lineStyleScale, 2.0);
+
+  // A transform that keeps sizes keeps the scales.
+  ASSERT_EQ(e->transformBy(OdGeMatrix3d::rotation(kPi / 3, OdGeVector3d::kZAxis)), eOk);
+  got = ml->data();
+  EXPECT_NEAR(got.profiles[0].distance, -4.0, 1e-12);
+  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 3.0);
+  EXPECT_EQ(got.middleCap.lineStyleScale, 2.0);
+}
+
+TEST_F(DgMultiline, TheElementsOwnLineStyleScaleAndModifiersLiveBesideTheMultilines)
+{
+  OdDgElementPtr e = element(straight(10));
+  OdDgMultiline* ml = writable(e);
+  OdDgMultilineSymbology cap;
+  cap.scalePresent = 1;
+  cap.lineStyleScale = 4.0;
+  ASSERT_EQ(ml->setOriginCapSymbology(cap), eOk);
+  ASSERT_EQ(styleLinkages(*e).size(), 1u);
+  // The cap's linkage is not the element's own modification.
+  EXPECT_EQ(ml->getLineStyleScale(), 1.0);
+  EXPECT_FALSE(ml->getLineStyleModifiers().getWidthFlag());
+
+  ml->setLineStyleScale(2.5);
+  EXPECT_EQ(ml->getLineStyleScale(), 2.5);
+  auto linkages = styleLinkages(*e);
+  ASSERT_EQ(linkages.size(), 2u);
+  EXPECT_TRUE(linkages[0]->getMultilineFlag());
+  EXPECT_FALSE(linkages[1]->getMultilineFlag());
+  EXPECT_EQ(linkages[1]->getScale(), 2.5);
+  EXPECT_EQ(ml->data().originCap.lineStyleScale, 4.0);
+
+  // Modifiers keep the scale; a change within 1e-10 changes nothing.
+  OdGiDgLinetypeModifiers m;
+  m.setWidthFlag(true);
+  m.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+  m.setStartWidth(0.75);
+  ml->setLineStyleModifiers(m);
+  EXPECT_EQ(ml->getLineStyleScale(), 2.5);
+  EXPECT_EQ(ml->getLineStyleModifiers().getStartWidth(), 0.75);
+  OdDgByteArray before;
+  e->writeRecord(before);
+  ml->setLineStyleScale(2.5 + 1e-12);
+  OdDgByteArray same;
+  e->writeRecord(same);
+  EXPECT_EQ(same, before);
+
+  // A cap edit rewrites the multiline's linkages and keeps the own one.
+  cap.lineStyleScale = 5.0;
+  ASSERT_EQ(ml->setOriginCapSymbology(cap), eOk);
+  EXPECT_EQ(ml->getLineStyleScale(), 2.5);
+  EXPECT_EQ(ml->getLineStyleModifiers().getStartWidth(), 0.75);
+  EXPECT_EQ(ml->data().originCap.lineStyleScale, 5.0);
+
+  // Scale 1 and no modifiers: the own linkage goes, the cap's stays.
+  ml->setLineStyleScale(1.0);
+  ml->setLineStyleModifiers(OdGiDgLinetypeModifiers());
+  linkages = styleLinkages(*e);
+  ASSERT_EQ(linkages.size(), 1u);
+  EXPECT_TRUE(linkages[0]->getMultilineFlag());
+  EXPECT_EQ(ml->getLineStyleScale(), 1.0);
 }

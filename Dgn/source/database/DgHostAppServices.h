@@ -132,11 +132,33 @@ public:
   // (multiline points with their roots); on unless set.
   virtual bool getRecomputeAssociations() const { return m_recomputeAssociations; }
   void setRecomputeAssociations(bool on) { m_recomputeAssociations = on; }
+  // Whether a transform that scales an element scales the line-style
+  // scales of its custom line styles too (on unless set).
+  virtual bool getScaleLineStylesWithElement() const { return m_scaleLineStyles; }
+  void setScaleLineStylesWithElement(bool on) { m_scaleLineStyles = on; }
+  // Whether B-spline surfaces draw as rule lines and boundaries rather than
+  // as a shell in standard display (off unless set).
+  virtual bool getDrawSurfaceWireframe() const { return m_surfaceWireframe; }
+  virtual void setDrawSurfaceWireframe(bool on) { m_surfaceWireframe = on; }
+  // Grid lines per parameter direction of a tessellated surface (10).
+  virtual int getSurfaceGridLines() const { return m_surfaceGridLines; }
+  void setSurfaceGridLines(int count) { m_surfaceGridLines = count; }
+  // Cones drawn per viewport in standard display, and regenerated on every
+  // draw while both are on (both off unless set).
+  virtual bool getConeViewDependentDraw() const { return m_coneViewDependent; }
+  void setConeViewDependentDraw(bool on) { m_coneViewDependent = on; }
+  virtual bool getConeRegenOnEveryDraw() const { return m_coneRegenEveryDraw; }
+  void setConeRegenOnEveryDraw(bool on) { m_coneRegenEveryDraw = on; }
 
 private:
   bool m_notifyTags = true;
   bool m_flagSetting2 = true;
   bool m_recomputeAssociations = true;
+  bool m_scaleLineStyles = true;
+  bool m_surfaceWireframe = false;
+  int m_surfaceGridLines = 10;
+  bool m_coneViewDependent = false;
+  bool m_coneRegenEveryDraw = false;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;

@@ -308,9 +308,11 @@ public:
   bool hasFields() const;
   OdResult scaleBy(double factor);
 
+  // Adds 0x100 (regenerate on every draw) while the host of the cone's
+  // database asks for both view-dependent cones and their regeneration.
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
-  // False (asking for the viewport drawing) never happens here: the host's
-  // view-dependent cone drawing is off.
+  // False, asking for the viewport drawing, in standard display while the
+  // host asks for view-dependent cones.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
 

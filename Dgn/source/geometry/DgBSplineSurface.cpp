@@ -6,6 +6,8 @@
 #include <map>
 
 #include "DgBSplineSurfaceRecordBytes.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgFlatCell.h"
 #include "DgMultiVertexRecord.h"
 #include "DgPoolLock.h"
@@ -1341,10 +1343,19 @@ bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
   OdDgSurfaceTess::Rect rect;
   if (!wd || !c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
     return true;
+  const OdDgDatabase* db = database();
+  const OdDgHostAppServices* host = db ? db->appServices() : nullptr;
+  if (host && host->getDrawSurfaceWireframe() && wd->regenType() == kOdGiStandardDisplay)
+  {
+    drawWireframe(wd);
+    return true;
+  }
   const std::vector<double> ku(c->uKnots().getPtr(), c->uKnots().getPtr() + c->numKnotsInU());
   const std::vector<double> kv(c->vKnots().getPtr(), c->vKnots().getPtr() + c->numKnotsInV());
   OdDgSurfaceTess::Mesh mesh;
-  OdDgSurfaceTess::tessellateTrimmedRegion(state().loops, getTrimInsideFlag(), rect, ku, kv, 10, mesh);
+  // The tessellation bounds whatever density the host asks for.
+  const int density = host ? host->getSurfaceGridLines() : 10;
+  OdDgSurfaceTess::tessellateTrimmedRegion(state().loops, getTrimInsideFlag(), rect, ku, kv, density, mesh);
   if (mesh.vertices.empty() || mesh.faceList.empty())
     return true;
   std::vector<OdGePoint3d> points(mesh.vertices.size());

@@ -13,6 +13,7 @@
 #include "DgArcGeometry.h"
 #include "DgConeRecord.h"
 #include "DgDatabase.h"
+#include "DgHostAppServices.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
 
@@ -144,9 +145,23 @@ OdResult OdDgCone::transformRecord(const OdGeMatrix3d& xform)
   return changeCone(*this, [&xform](ECone& f) { f.transformBy(xform); });
 }
 
+namespace
+{
+const OdDgHostAppServices* hostOf(const OdDgElement& e)
+{
+  const OdDgDatabase* db = e.database();
+  return db ? db->appServices() : nullptr;
+}
+} // namespace
+
 OdUInt32 OdDgCone::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
-  return OdDgGraphicsElement::subSetAttributes(traits) | 0x40;
+  OdUInt32 flags = OdDgGraphicsElement::subSetAttributes(traits) | 0x40;
+  // Drawn per viewport and regenerated on every draw.
+  const OdDgHostAppServices* host = hostOf(*this);
+  if (host && host->getConeRegenOnEveryDraw() && host->getConeViewDependentDraw())
+    flags |= 0x100;
+  return flags;
 }
 
 bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
@@ -156,6 +171,10 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
   if (!wd || !read)
     return true;
   const OdGiRegenType regen = wd->regenType();
+  // The host wants the silhouette of each view: the viewport drawing.
+  const OdDgHostAppServices* host = hostOf(*this);
+  if (host && host->getConeViewDependentDraw() && regen == kOdGiStandardDisplay)
+    return false;
   const bool shaded = regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
   OdGeVector3d a, b, c;
   f.drawFrame(a, b, c);

@@ -322,6 +322,8 @@ public:
 protected:
   void explodeGeometry(OdDgObjectArray& pieces) const override;
   void verticesChanged() override { m_crossingKnown = false; }
+  // An invertible transform carries a made fill shell along.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
   mutable bool m_crossingKnown = false;
@@ -355,6 +357,7 @@ public:
 
 protected:
   void explodeGeometry(OdDgObjectArray& pieces) const override;
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
   mutable OdDgShapeFillCache m_fill;

@@ -1220,11 +1220,62 @@ bool shapeFillContours(const Shape& shape, OdDgShapeFillCache& cache, std::vecto
       odDgEvenOddFillShell(held->vertices, threeD, cache.points, cache.faces);
     cache.madeFor = held;
   }
+  if (!crossing)
+  {
+    points.clear();
+    faces.clear();
+    return false;
+  }
   points = cache.points;
   faces = cache.faces;
   return !faces.empty();
 }
 } // namespace
+
+namespace
+{
+// A transform that maps the outline's plane onto a plane maps its
+// even-odd regions onto those of the moved outline: the made shell moves
+// with it instead of being made again. A flattening transform leaves it
+// to be made afresh.
+template <class Shape, class Transform>
+OdResult transformWithShell(const Shape& shape, OdDgShapeFillCache& cache, const OdGeMatrix3d& xform, bool threeD,
+                            Transform transform)
+{
+  OdDgShapeFillCache kept;
+  {
+    OdDgElementPoolLock lock(shape.elementId(), shape.database());
+    if (cache.madeFor && cache.madeFor == shape.vertexRecordPtr())
+      kept = cache;
+  }
+  const OdResult r = transform();
+  const double det = threeD ? xform.det() : xform(0, 0) * xform(1, 1) - xform(0, 1) * xform(1, 0);
+  if (r != eOk || !kept.madeFor || !std::isfinite(det) || std::fabs(det) <= 1e-20)
+    return r;
+  for (OdGePoint3d& p : kept.points)
+  {
+    p.transformBy(xform);
+    if (!threeD)
+      p.z = 0.0;
+  }
+  kept.madeFor = shape.vertexRecordPtr();
+  OdDgElementPoolLock lock(shape.elementId(), shape.database());
+  cache = kept;
+  return r;
+}
+} // namespace
+
+OdResult OdDgShape2d::transformRecord(const OdGeMatrix3d& xform)
+{
+  return transformWithShell(*this, m_fill, xform, false,
+                            [&] { return OdDgMultiVertex2d::transformRecord(xform); });
+}
+
+OdResult OdDgShape3d::transformRecord(const OdGeMatrix3d& xform)
+{
+  return transformWithShell(*this, m_fill, xform, true,
+                            [&] { return OdDgMultiVertex3d::transformRecord(xform); });
+}
 
 bool OdDgShape2d::getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const
 {

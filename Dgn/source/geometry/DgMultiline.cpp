@@ -293,6 +293,15 @@ OdResult OdDgMultiline::setClosedFlag(bool closed)
   });
 }
 
+OdResult OdDgMultiline::setFlagBit15(bool on)
+{
+  return change([&](OdDgMultilineData& d) {
+    const OdUInt16 word = static_cast<OdUInt16>(d.flags);
+    d.flags = static_cast<OdInt16>(on ? (word | 0x8000u) : (word & 0x7FFFu));
+    return true;
+  });
+}
+
 OdResult OdDgMultiline::setZVector(const OdGeVector3d& normal)
 {
   return change([&](OdDgMultilineData& d) {

@@ -11,6 +11,7 @@
 #include "DgCloneRemap.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgHostAppServices.h"
 #include "DgLineStyleModLinkage.h"
 #include "OdError.h"
 
@@ -214,6 +215,96 @@ void OdDgMultiline::writeLineStyleLinkages(const OdDgMultilineData& d)
       addRawLinkage(kLineStyleModLinkage, raw.data() + 4, raw.size() - 4);
 }
 
+namespace
+{
+// The element's own modification among the multiline's (the first one
+// not flagged for a multiline part) and its place among the linkages of
+// its id; -1 without one.
+int ownModification(const OdDgElement& e, OdSmartPtr<OdDgLineStyleModificationLinkageImpl>& own)
+{
+  const std::vector<const OdDgLinkageBytes*> all = e.linkages().linkages(kLineStyleModLinkage);
+  for (std::size_t i = 0; i < all.size(); ++i)
+  {
+    if (!all[i])
+      continue;
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = asModification(*all[i]);
+    if (!l.isNull() && !l->getMultilineFlag())
+    {
+      own = l;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+} // namespace
+
+double OdDgMultiline::getLineStyleScale() const
+{
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> own;
+  if (ownModification(*this, own) >= 0 && own->getScaleFlag())
+    return own->getScale();
+  return OdDgElement::getLineStyleScale();
+}
+
+OdGiDgLinetypeModifiers OdDgMultiline::getLineStyleModifiers() const
+{
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> own;
+  return ownModification(*this, own) >= 0 ? own->getLinetypeModifiers() : OdGiDgLinetypeModifiers();
+}
+
+void OdDgMultiline::setLineStyleScale(double scale)
+{
+  assertWriteEnabled();
+  if (!std::isfinite(scale) || std::fabs(scale - getLineStyleScale()) <= kSmall)
+    return;
+  writeOwnModification(scale, getLineStyleModifiers());
+  OdDgElement::setLineStyleScale(scale);
+}
+
+void OdDgMultiline::setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers)
+{
+  assertWriteEnabled();
+  writeOwnModification(getLineStyleScale(), modifiers);
+}
+
+void OdDgMultiline::writeOwnModification(double scale, const OdGiDgLinetypeModifiers& modifiers)
+{
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> own;
+  const int at = ownModification(*this, own);
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
+  // A scale of 1 (or none) is what the element draws with anyway.
+  if (std::fabs(scale - 1.0) > kSmall && std::fabs(scale) > kSmall)
+  {
+    l->setScale(scale);
+    l->setScaleFlag(true);
+  }
+  l->setLinetypeModifiers(modifiers);
+  const bool saysNothing = l->getModifiers() == 0;
+  if (at < 0 && saysNothing)
+    return;
+  // The linkages of the id again, in their order, with the element's own
+  // one replaced, appended or left out.
+  std::vector<OdDgLinkageBytes> kept;
+  for (const OdDgLinkageBytes* raw : linkages().linkages(kLineStyleModLinkage))
+    if (raw)
+      kept.push_back(*raw);
+  OdDgLinkageBytes bytes;
+  l->getData(bytes);
+  removeLinkages(kLineStyleModLinkage);
+  for (std::size_t i = 0; i < kept.size(); ++i)
+  {
+    if (static_cast<int>(i) == at)
+    {
+      if (!saysNothing)
+        addRawLinkage(kLineStyleModLinkage, bytes.data(), bytes.size());
+    }
+    else if (kept[i].size() >= 4)
+      addRawLinkage(kLineStyleModLinkage, kept[i].data() + 4, kept[i].size() - 4);
+  }
+  if (at < 0)
+    addRawLinkage(kLineStyleModLinkage, bytes.data(), bytes.size());
+}
+
 OdResult OdDgMultiline::replaceFields(const std::vector<OdUInt8>& fields)
 {
   return replaceOwnFields(fields);
@@ -371,14 +462,17 @@ OdResult OdDgMultiline::transformRecord(const OdGeMatrix3d& xform)
   const double f = xform.scale();
   if (!std::isfinite(f))
     return eInvalidInput;
-  // Line styles scale with the element: no host here says otherwise.
+  // Line styles scale with the element unless the host of its database
+  // says otherwise.
+  const OdDgDatabase* db = database();
+  const bool withStyles = !db || !db->appServices() || db->appServices()->getScaleLineStylesWithElement();
   const double rs = getScaleFactor();
   const OdResult r = change([&](OdDgMultilineData& d) {
     for (OdDgMultilineProfile& p : d.profiles)
     {
       p.distance *= f;
       OdDgMultilineSymbology& s = p.symbology;
-      if (s.lineStyle >= 8 && std::fabs(f * rs - 1.0) > kSmall)
+      if (withStyles && s.lineStyle >= 8 && std::fabs(f * rs - 1.0) > kSmall)
       {
         if (std::fabs(s.lineStyleScale) <= kSmall)
           s.lineStyleScale = 1.0;
@@ -386,9 +480,12 @@ OdResult OdDgMultiline::transformRecord(const OdGeMatrix3d& xform)
         s.scalePresent = 1;
       }
     }
-    scaleLineStyle(d.originCap, f * rs);
-    scaleLineStyle(d.endCap, f * rs);
-    scaleLineStyle(d.middleCap, f * rs);
+    if (withStyles)
+    {
+      scaleLineStyle(d.originCap, f * rs);
+      scaleLineStyle(d.endCap, f * rs);
+      scaleLineStyle(d.middleCap, f * rs);
+    }
     for (OdDgMultilinePoint& p : d.points)
     {
       p.point.transformBy(xform);

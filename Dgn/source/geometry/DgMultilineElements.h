@@ -12,6 +12,7 @@
 #include "DgMultilineStyle.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
+#include "OdGiDgLinetypeModifiers.h"
 
 // A line's, cap's or joint's symbology and a profile line are the values
 // multiline styles use (DgMultilineStyle.h). Flag bits: 16 own style, 17
@@ -111,6 +112,9 @@ public:
   OdResult setOriginCapAngle(double angle);
   OdResult setEndCapAngle(double angle);
   OdResult setClosedFlag(bool closed);
+  // Bit 15 of the flags word, carried for other programs.
+  bool getFlagBit15() const { return (static_cast<OdUInt16>(data().flags) & 0x8000u) != 0; }
+  OdResult setFlagBit15(bool on);
   OdResult setZVector(const OdGeVector3d& normal);
   OdResult setDrawSuppression(OdUInt32 value);
   OdResult setPoint(OdUInt32 index, const OdDgMultilinePoint& point);
@@ -169,6 +173,17 @@ public:
   // lines, filled from its multiline line-style modification linkages.
   void applyLineStyleModifications(OdDgMultilineData& d) const;
 
+  // The element's own line-style scale and modifiers: the modification
+  // linkage not flagged for a cap, joint or profile lines (the element
+  // core's scale and default modifiers without one). Setting writes that
+  // linkage in its place, leaves the multiline's linkages as they are and
+  // drops it once it says nothing; a scale within 1e-10 of the current one
+  // changes nothing.
+  double getLineStyleScale() const;
+  void setLineStyleScale(double scale);
+  OdGiDgLinetypeModifiers getLineStyleModifiers() const;
+  void setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers);
+
   // Vertex associations. They are kept in one dependency linkage (id
   // 0x56D0, application id 10000, value 1) whose items name the vertex;
   // reading takes every such linkage, a later item for a vertex over an
@@ -214,6 +229,7 @@ private:
   OdResult change(const std::function<bool(OdDgMultilineData&)>& edit);
   OdResult replaceFields(const std::vector<OdUInt8>& fields);
   void writeLineStyleLinkages(const OdDgMultilineData& d);
+  void writeOwnModification(double scale, const OdGiDgLinetypeModifiers& modifiers);
   OdResult setCap(int which, const OdDgMultilineSymbology& s);
   void rebuildAssociations(OdDgMultilineData& d) const;
   void writeAssociationLinkages(const OdDgMultilineData& d, bool anyChanged);
