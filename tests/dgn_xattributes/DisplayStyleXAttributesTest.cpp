@@ -71,76 +71,71 @@ OdSmartPtr<TypeFilter> readFilter(const Bytes& payload)
 }
 } // namespace
 
-TEST_F(DgDisplayStyleXAttributes, TypeFiltersStoreTheHandlerNamesOfTheirKinds)
+TEST_F(DgDisplayStyleXAttributes, TypeFiltersStoreTheirHandlerNamesOnceEachInOrder)
 {
   OdSmartPtr<TypeFilter> f = TypeFilter::createObject();
   EXPECT_EQ(f->getUnzippedData(), header(0x0808, 0));
   EXPECT_EQ(f->getFilterWord(), 0x0808);
 
-  f->addElementType(30);
-  f->addElementType(5);
-  f->addElementType(30);
-  ASSERT_EQ(f->getElementTypeCount(), 2u);
-  const std::string line = TypeFilter::handlerName(30);
-  const std::string dimension = TypeFilter::handlerName(5);
-  EXPECT_EQ(line.size() + 5, 47u);
-  EXPECT_EQ(dimension.size() + 5, 52u);
+  const std::string line = "struct Demo::LineHandler";
+  const std::string dimension = "class Demo::DimensionHandler";
+  f->addHandlerName(line);
+  f->addHandlerName(dimension);
+  f->addHandlerName(line);
+  f->addHandlerName("");
+  ASSERT_EQ(f->getHandlerNameCount(), 2u);
   Bytes expected = header(0x0808, 0);
   putEntry(expected, line);
   putEntry(expected, dimension);
   EXPECT_EQ(f->getUnzippedData(), expected);
 
   OdSmartPtr<TypeFilter> back = readFilter(f->getUnzippedData());
-  ASSERT_EQ(back->getElementTypeCount(), 2u);
-  EXPECT_EQ(back->getElementType(0), 30);
-  EXPECT_EQ(back->getElementType(1), 5);
-  EXPECT_EQ(back->getElementType(2), -1);
+  ASSERT_EQ(back->getHandlerNameCount(), 2u);
+  EXPECT_EQ(back->getHandlerName(0), line);
+  EXPECT_EQ(back->getHandlerName(1), dimension);
+  EXPECT_EQ(back->getHandlerName(2), "");
 
-  // Setting a kind held at another index, or past the end, changes nothing.
-  back->setElementType(1, 30);
-  back->setElementType(7, 12);
-  EXPECT_EQ(back->getElementType(1), 5);
-  EXPECT_EQ(back->getElementTypeCount(), 2u);
-  back->setElementType(1, 47);
-  back->removeElementType(0);
-  back->removeElementType(4);
-  ASSERT_EQ(back->getElementTypeCount(), 1u);
-  EXPECT_EQ(back->getElementType(0), 47);
+  // Setting a name held at another index, or past the end, changes nothing.
+  back->setHandlerName(1, line);
+  back->setHandlerName(7, "struct Demo::ArcHandler");
+  EXPECT_EQ(back->getHandlerName(1), dimension);
+  EXPECT_EQ(back->getHandlerNameCount(), 2u);
+  back->setHandlerName(1, "struct Demo::ArcHandler");
+  back->removeHandlerName(0);
+  back->removeHandlerName(4);
+  ASSERT_EQ(back->getHandlerNameCount(), 1u);
+  EXPECT_EQ(back->getHandlerName(0), "struct Demo::ArcHandler");
+  Bytes edited = header(0x0808, 0);
+  putEntry(edited, "struct Demo::ArcHandler");
+  EXPECT_EQ(back->getUnzippedData(), edited);
 
-  // Every kind has a distinct name that maps back to it; kinds without one
-  // are held but not stored.
-  for (OdInt32 type = 0; type < TypeFilter::kElementTypeCount; ++type)
-  {
-    const char* name = TypeFilter::handlerName(type);
-    ASSERT_GT(std::strlen(name), 0u) << type;
-    EXPECT_EQ(TypeFilter::typeOfHandlerName(name, std::strlen(name)), type);
-  }
-  EXPECT_STREQ(TypeFilter::handlerName(48), "");
-  OdSmartPtr<TypeFilter> odd = TypeFilter::createObject();
-  odd->addElementType(60);
-  EXPECT_EQ(odd->getElementTypeCount(), 1u);
-  EXPECT_EQ(odd->getUnzippedData(), header(0x0808, 0));
+  // A name too long for the entry's 16-bit size is refused.
+  f->addHandlerName(std::string(0xFFFF, 'x'));
+  EXPECT_EQ(f->getHandlerNameCount(), 2u);
 }
 
-TEST_F(DgDisplayStyleXAttributes, TypeFilterReadingKeepsTwoModeBitsAndSkipsUnknownNames)
+TEST_F(DgDisplayStyleXAttributes, TypeFilterReadingKeepsTwoModeBitsAndSkipsRepeatedNames)
 {
+  const std::string a = "struct Demo::ShapeHandler";
+  const std::string b = "class Demo::CellHandler";
   Bytes payload = header(0x1234, 6);
-  putEntry(payload, TypeFilter::handlerName(12), 7);
-  putEntry(payload, "no such handler");
-  putEntry(payload, TypeFilter::handlerName(12));
-  putEntry(payload, TypeFilter::handlerName(0));
+  putEntry(payload, a, 7);
+  putEntry(payload, "");
+  putEntry(payload, a);
+  putEntry(payload, b);
   OdSmartPtr<TypeFilter> f = readFilter(payload);
   EXPECT_EQ(f->getFilterWord(), 0x1234);
   EXPECT_EQ(f->getFilterMode(), 2);
-  ASSERT_EQ(f->getElementTypeCount(), 2u);
-  EXPECT_EQ(f->getElementType(0), 12);
-  EXPECT_EQ(f->getElementType(1), 0);
+  ASSERT_EQ(f->getHandlerNameCount(), 2u);
+  EXPECT_EQ(f->getHandlerName(0), a);
+  EXPECT_EQ(f->getHandlerName(1), b);
   // Read and not changed: the payload goes back as it came.
   EXPECT_EQ(f->getUnzippedData(), payload);
-  // The mode setter keeps the whole value.
+  // The mode setter keeps the whole value, and the names stay.
   f->setFilterMode(6);
   EXPECT_EQ(f->getFilterMode(), 6);
   EXPECT_EQ(f->getUnzippedData()[4], 6);
+  EXPECT_EQ(readFilter(f->getUnzippedData())->getHandlerName(1), b);
 
   // Entries whose size cannot hold their head or runs past the end stop
   // the reading; what came before stays.
@@ -152,13 +147,13 @@ TEST_F(DgDisplayStyleXAttributes, TypeFilterReadingKeepsTwoModeBitsAndSkipsUnkno
   for (const Cut& c : cuts)
   {
     Bytes damaged = header(0x0808, 1);
-    putEntry(damaged, TypeFilter::handlerName(47));
+    putEntry(damaged, a);
     put16(damaged, c.size);
     put16(damaged, 1);
-    putEntry(damaged, TypeFilter::handlerName(3));
+    putEntry(damaged, b);
     OdSmartPtr<TypeFilter> d = readFilter(damaged);
-    ASSERT_EQ(d->getElementTypeCount(), 1u) << c.what;
-    EXPECT_EQ(d->getElementType(0), 47) << c.what;
+    ASSERT_EQ(d->getHandlerNameCount(), 1u) << c.what;
+    EXPECT_EQ(d->getHandlerName(0), a) << c.what;
   }
 
   // A payload shorter than its header leaves the fields as they were.

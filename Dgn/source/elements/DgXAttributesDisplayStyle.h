@@ -1,10 +1,13 @@
 // The display style type filter X-attribute (0x58EA/0x1000): which element
 // kinds a display style applies to, as a zipped payload of a header (a
 // filter word and a 2-bit mode) and one entry per kind naming the kind's
-// handler class. The payload is rebuilt from the fields only once one
+// handler class. The handler names are the writing program's own class
+// names, so the filter keeps them as stored text and maps none of them to an
+// element kind. The payload is rebuilt from the fields only once one
 // changes, so one read and not changed goes back with the same payload.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "DgExtensionClasses.h"
@@ -15,8 +18,6 @@ class OdDgDisplayStyleTypeFilterXAttribute : public OdDgZippedXAttribute
 
 public:
   static constexpr OdUInt32 kHandlerId = 0x58EA1000;
-  // Element kinds 0 to 47 have a handler name.
-  static constexpr OdInt32 kElementTypeCount = 48;
   OdDgDisplayStyleTypeFilterXAttribute();
 
   OdUInt16 getFilterWord() const { return m_filterWord; }
@@ -25,30 +26,25 @@ public:
   OdInt32 getFilterMode() const { return m_filterMode; }
   void setFilterMode(const OdInt32& mode);
 
-  // Each kind at most once. Past the end a get gives -1 and set and remove
-  // do nothing; adding a kind held, or setting one held at another index,
-  // changes nothing.
-  OdUInt32 getElementTypeCount() const { return static_cast<OdUInt32>(m_types.size()); }
-  OdInt32 getElementType(OdUInt32 index) const;
-  void setElementType(OdUInt32 index, OdInt32 type);
-  void addElementType(OdInt32 type);
-  void removeElementType(OdUInt32 index);
-
-  // The handler name the payload stores for a kind; empty outside 0 to 47.
-  static const char* handlerName(OdInt32 type);
-  // The kind of a stored handler name (matched exactly); -1 for none.
-  static OdInt32 typeOfHandlerName(const char* name, std::size_t length);
+  // Each name at most once, in stored order. Past the end a get gives an
+  // empty name and set and remove do nothing; adding a name held, setting
+  // one held at another index, or an empty name changes nothing.
+  OdUInt32 getHandlerNameCount() const { return static_cast<OdUInt32>(m_names.size()); }
+  std::string getHandlerName(OdUInt32 index) const;
+  void setHandlerName(OdUInt32 index, const std::string& name);
+  void addHandlerName(const std::string& name);
+  void removeHandlerName(OdUInt32 index);
 
 protected:
-  // A name that names no kind is dropped; an entry whose size cannot hold
+  // An empty or repeated name is dropped; an entry whose size cannot hold
   // its own head, or runs past the payload, ends the reading.
   void dataChanged() override;
 
 private:
-  bool holds(OdInt32 type) const;
+  bool holds(const std::string& name) const;
   void rewrite();
   OdUInt16 m_filterWord = 0x0808;
   OdInt32 m_filterMode = 0;
-  std::vector<OdInt32> m_types;
+  std::vector<std::string> m_names;
 };
 typedef OdSmartPtr<OdDgDisplayStyleTypeFilterXAttribute> OdDgDisplayStyleTypeFilterXAttributePtr;
