@@ -18,6 +18,7 @@
 #include "DgExtensionRegistries.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
+#include "OdRxObjectImpl.h"
 #include "DgXAttributesMaterialTable.h"
 
 namespace
@@ -74,8 +75,15 @@ OdSmartPtr<T> made(OdUInt32 handlerId, const Bytes& data)
 // display-style type filter (0x58EA/0x1000) a zipped one that keeps its
 // payload as it is; the legend (0x58EA/0x1001) a zipped one with fields.
 constexpr OdUInt32 kPrintStyle = 0x571A0001;
-constexpr OdUInt32 kTypeFilter = 0x58EA1000;
 constexpr OdUInt32 kLegend = 0x58EA1001;
+
+// A zipped X-attribute without fields of its own: the zipped base alone.
+OdSmartPtr<OdDgZippedXAttribute> zipped(const Bytes& data)
+{
+  OdSmartPtr<OdDgZippedXAttribute> z = OdRxObjectImpl<OdDgZippedXAttribute>::createObject();
+  z->setData(data);
+  return z;
+}
 } // namespace
 
 TEST_F(DgXAttributeKinds, ProcessedXmlKindsReadTheirTextIntoATreeAndWriteEditedTreesBack)
@@ -117,18 +125,18 @@ TEST_F(DgXAttributeKinds, ProcessedXmlKindsReadTheirTextIntoATreeAndWriteEditedT
 
 TEST_F(DgXAttributeKinds, ZippedKindsInflateTheirBytesAndWriteTheCompressedForm)
 {
-  OdSmartPtr<OdDgZippedXAttribute> x = made<OdDgZippedXAttribute>(kTypeFilter, Bytes());
+  OdSmartPtr<OdDgZippedXAttribute> x = zipped(Bytes());
   ASSERT_FALSE(x.isNull());
   // No bytes: the header alone.
   x->setUnzippedData(Bytes());
   EXPECT_EQ(x->getData(), Bytes({3, 0, 0, 0, 0, 0, 0, 0}));
-  OdSmartPtr<OdDgZippedXAttribute> empty = made<OdDgZippedXAttribute>(kTypeFilter, x->getData());
+  OdSmartPtr<OdDgZippedXAttribute> empty = zipped(x->getData());
   EXPECT_TRUE(empty->getUnzippedData().empty());
 
   const Bytes payload = {1, 2, 3, 4, 5, 0, 0, 0, 9};
   x->setUnzippedData(payload);
   EXPECT_EQ(x->getData()[0], 3);
-  OdSmartPtr<OdDgZippedXAttribute> back = made<OdDgZippedXAttribute>(kTypeFilter, x->getData());
+  OdSmartPtr<OdDgZippedXAttribute> back = zipped(x->getData());
   EXPECT_EQ(back->getUnzippedData(), payload);
   EXPECT_EQ(back->getData(), x->getData());
 
@@ -137,7 +145,7 @@ TEST_F(DgXAttributeKinds, ZippedKindsInflateTheirBytesAndWriteTheCompressedForm)
   putU32(plain, 2);
   putU32(plain, 3);
   plain.insert(plain.end(), {7, 8, 9});
-  EXPECT_EQ(made<OdDgZippedXAttribute>(kTypeFilter, plain)->getUnzippedData(), Bytes({7, 8, 9}));
+  EXPECT_EQ(zipped(plain)->getUnzippedData(), Bytes({7, 8, 9}));
 }
 
 TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
@@ -149,7 +157,7 @@ TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
   for (const Bytes& bomb : bombs)
   {
     ASSERT_LT(bomb.size(), 1u << 20);
-    OdSmartPtr<OdDgZippedXAttribute> z = made<OdDgZippedXAttribute>(kTypeFilter, bomb);
+    OdSmartPtr<OdDgZippedXAttribute> z = zipped(bomb);
     ASSERT_FALSE(z.isNull());
     EXPECT_TRUE(z->getUnzippedData().empty());
     EXPECT_EQ(z->getData(), bomb);
@@ -163,7 +171,7 @@ TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
   Bytes shortHeader = {3, 0, 0};
   for (const Bytes& data : {damaged, shortHeader})
   {
-    OdSmartPtr<OdDgZippedXAttribute> z = made<OdDgZippedXAttribute>(kTypeFilter, data);
+    OdSmartPtr<OdDgZippedXAttribute> z = zipped(data);
     EXPECT_TRUE(z->getUnzippedData().empty());
     EXPECT_EQ(z->getData(), data);
   }

@@ -14,6 +14,7 @@
 #include "DgModule.h"
 #include "DgXAttributesClip.h"
 #include "DgXAttributesConstraints.h"
+#include "DgXAttributesDisplayStyle.h"
 #include "DgXAttributesMaterialTable.h"
 #include "DgXAttributesRaster.h"
 #include "DgXAttributesRelationship.h"
@@ -77,6 +78,17 @@ const std::vector<Kind>& kinds()
        [](OdDgXAttribute* x) {
          OdDgSectionClipDataExtXAttribute* s = as<OdDgSectionClipDataExtXAttribute>(x);
          s->setExtVector1(s->getExtVector1());
+       }},
+      {0x006D0000,
+       [](OdDgXAttribute* x) {
+         OdDgSectionClipDataXAttribute* s = as<OdDgSectionClipDataXAttribute>(x);
+         s->setFlagWord(s->getFlagWord());
+       }},
+      {0x57000000, [](OdDgXAttribute* x) { as<OdDgDetailingSymbolXAttribute>(x)->writeData(); }},
+      {0x58EA1000,
+       [](OdDgXAttribute* x) {
+         OdDgDisplayStyleTypeFilterXAttribute* f = as<OdDgDisplayStyleTypeFilterXAttribute>(x);
+         f->setFilterWord(static_cast<OdUInt16>(f->getFilterWord() + 1));
        }},
       {0x58EC0136, [](OdDgXAttribute* x) { as<OdDgTerrainGraphicsSettingsXAttribute>(x)->writeData(); }},
       {0x58EC012E, [](OdDgXAttribute* x) { as<OdDgTerrainVertexCoordinatesXAttribute>(x)->append(OdGePoint3d()); }},

@@ -944,8 +944,15 @@ public:
   void setFlagC15(bool flag) { setBits(m_flagsC, 1u << 15, flag ? 1u << 15 : 0); }
   bool getFlagC16() const { return (m_flagsC >> 16) & 1; }
   void setFlagC16(bool flag) { setBits(m_flagsC, 1u << 16, flag ? 1u << 16 : 0); }
+  // Two states of the same code: 1 when the code is 1, else 0; the setter
+  // stores code 1 for 1 and code 0 for anything else.
+  OdInt32 getLegendModeFlag() const { return (m_modeWord & 3) == 1 ? 1 : 0; }
+  void setLegendModeFlag(const OdInt32& flag) { setBits(m_modeWord, 3, flag == 1 ? 1 : 0); }
   OdUInt32 getChoiceC17() const;
   void setChoiceC17(const OdUInt32& choice);
+  bool getFlagC19() const { return (m_flagsC >> 19) & 1; }
+  // Only 1 sets the flag.
+  void setFlagC19(const OdInt32& flag) { setBits(m_flagsC, 1u << 19, flag == 1 ? 1u << 19 : 0); }
   bool getFlagC0Clear() const { return (m_flagsC & 1) == 0; }
   void setFlagC0Clear(bool clear) { setBits(m_flagsC, 1u, clear ? 0u : 1u); }
   OdUInt32 getFieldC2() const { return (m_flagsC >> 2) & 7; }
@@ -1014,92 +1021,6 @@ protected:
 private:
   OdUInt32 m_format = 1;
   OdString m_text;
-};
-
-// The detailing symbol X-attribute (0x5700/0). Its X-attribute id picks
-// the form: 4 the second, anything else the first. The first form has a
-// presence word (bit 1: a double value is present) and a symbol word with
-// four flags in bits 2-5; the second a presence word and a symbol word with
-// a 3-bit number in bits 0-2 and flags in bits 6 and 7. Flags change only
-// their bits; a flag does not set a presence bit.
-class OdDgDetailingSymbolXAttribute : public OdDgXAttribute
-{
-  RX_DECLARE_MEMBERS(OdDgDetailingSymbolXAttribute);
-
-public:
-  OdDgDetailingSymbolXAttribute()
-  {
-    setClassValue(0x57000000);
-    m_xAttrId = 1;
-  }
-  bool isSecondForm() const { return m_xAttrId == 4; }
-  bool getSymbolFlag2() const { return bit16(m_word1, 2); }
-  bool getSymbolFlag3() const { return bit16(m_word1, 3); }
-  bool getSymbolFlag4() const { return bit16(m_word1, 4); }
-  bool getSymbolFlag5() const { return bit16(m_word1, 5); }
-  void setSymbolFlag2(bool on) { setBit16(m_word1, 2, on); }
-  void setSymbolFlag3(bool on) { setBit16(m_word1, 3, on); }
-  void setSymbolFlag4(bool on) { setBit16(m_word1, 4, on); }
-  void setSymbolFlag5(bool on) { setBit16(m_word1, 5, on); }
-  bool hasSymbolValue() const { return (m_presence1 & 2u) != 0; }
-  void setHasSymbolValue(bool on) { m_presence1 = on ? (m_presence1 | 2u) : (m_presence1 & ~2u); }
-  double getSymbolValue() const { return m_value; }
-  // Sets the presence bit before the value, as the element does.
-  void setSymbolValue(double value)
-  {
-    setHasSymbolValue(true);
-    m_value = value;
-  }
-  OdUInt32 getSymbolNumber() const { return m_word2 & 7u; }
-  // Keeps bits 3-15; higher bits of the number are dropped.
-  void setSymbolNumber(OdInt32 number)
-  {
-    m_word2 = static_cast<OdUInt16>((m_word2 & ~7u) | (static_cast<OdUInt32>(number) & 7u));
-  }
-  bool getSymbolFlag6() const { return bit16(m_word2, 6); }
-  void setSymbolFlag6(bool on) { setBit16(m_word2, 6, on); }
-  bool getSymbolFlag7() const { return bit16(m_word2, 7); }
-  void setSymbolFlag7(bool on) { setBit16(m_word2, 7, on); }
-  OdUInt32 getPresenceWord(bool secondForm) const { return secondForm ? m_presence2 : m_presence1; }
-  OdUInt16 getSymbolWord(bool secondForm) const { return secondForm ? m_word2 : m_word1; }
-
-private:
-  static bool bit16(OdUInt16 w, int n) { return ((w >> n) & 1u) != 0; }
-  static void setBit16(OdUInt16& w, int n, bool on)
-  {
-    w = static_cast<OdUInt16>(on ? (w | (1u << n)) : (w & ~(1u << n)));
-  }
-  OdUInt32 m_presence1 = 1;
-  OdUInt16 m_word1 = 1;
-  double m_value = 0.0;
-  OdUInt32 m_presence2 = 105;
-  OdUInt16 m_word2 = 1;
-};
-
-// The section clip data X-attribute (0x006D/0): seven flags in bits 0-6 of
-// a 32-bit word; the other bits stay as they are.
-class OdDgSectionClipDataXAttribute : public OdDgXAttribute
-{
-  RX_DECLARE_MEMBERS(OdDgSectionClipDataXAttribute);
-
-public:
-  OdDgSectionClipDataXAttribute() { setClassValue(0x006D0000); }
-  OdUInt32 getFlagWord() const { return m_flags; }
-  void setFlagWord(OdUInt32 flags) { m_flags = flags; }
-#define DG_CLIP_FLAG(N)                                                                            \
-  bool getClipFlag##N() const { return ((m_flags >> N) & 1u) != 0; }                               \
-  void setClipFlag##N(bool on) { m_flags = on ? (m_flags | (1u << N)) : (m_flags & ~(1u << N)); }
-  DG_CLIP_FLAG(6)
-  DG_CLIP_FLAG(0)
-  DG_CLIP_FLAG(1)
-  DG_CLIP_FLAG(4)
-  DG_CLIP_FLAG(5)
-  DG_CLIP_FLAG(2)
-  DG_CLIP_FLAG(3)
-#undef DG_CLIP_FLAG
-
-private:
-  OdUInt32 m_flags = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -1234,6 +1155,7 @@ int odDgExtensionClassCount();
 #include "DgXAttributesTextStyle.h"
 #include "DgXAttributesTerrain.h"
 #include "DgXAttributesClip.h"
+#include "DgXAttributesDisplayStyle.h"
 #include "DgXAttributesTerrainSettings.h"
 #include "DgXAttributesRelationship.h"
 #include "DgXAttributesConstraints.h"

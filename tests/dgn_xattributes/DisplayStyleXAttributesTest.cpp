@@ -1,0 +1,228 @@
+// The display style type filter and the two-state views of the legend
+// X-attributes, by fixtures and over the drawings' ones.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../dgn_common/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgExtensionRegistries.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgXAttributesDisplayStyle.h"
+
+namespace
+{
+typedef std::vector<OdUInt8> Bytes;
+typedef OdDgDisplayStyleTypeFilterXAttribute TypeFilter;
+
+class DgDisplayStyleXAttributes : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+void put16(Bytes& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+
+void put32(Bytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+// A filter payload header.
+Bytes header(OdUInt16 filterWord, OdUInt32 mode)
+{
+  Bytes out;
+  put16(out, 0);
+  put16(out, filterWord);
+  put32(out, mode);
+  put32(out, 0);
+  return out;
+}
+
+// One stored entry: size, two flag bytes, the name and its zero byte.
+void putEntry(Bytes& out, const std::string& name, OdUInt8 flag = 1)
+{
+  put16(out, static_cast<OdUInt16>(name.size() + 5));
+  out.push_back(flag);
+  out.push_back(0);
+  out.insert(out.end(), name.begin(), name.end());
+  out.push_back(0);
+}
+
+// The stored (zipped) form of a payload, read back through the factory.
+OdSmartPtr<TypeFilter> readFilter(const Bytes& payload)
+{
+  OdSmartPtr<TypeFilter> zipper = TypeFilter::createObject();
+  zipper->setUnzippedData(payload);
+  OdDgXAttributePtr x = odDgCreateXAttribute(TypeFilter::kHandlerId, 0, zipper->getData().data(),
+                                             zipper->getData().size());
+  OdSmartPtr<TypeFilter> t = TypeFilter::cast(x.get());
+  EXPECT_FALSE(t.isNull());
+  return t;
+}
+} // namespace
+
+TEST_F(DgDisplayStyleXAttributes, TypeFiltersStoreTheirHandlerNamesOnceEachInOrder)
+{
+  OdSmartPtr<TypeFilter> f = TypeFilter::createObject();
+  EXPECT_EQ(f->getUnzippedData(), header(0x0808, 0));
+  EXPECT_EQ(f->getFilterWord(), 0x0808);
+
+  const std::string line = "struct Demo::LineHandler";
+  const std::string dimension = "class Demo::DimensionHandler";
+  f->addHandlerName(line);
+  f->addHandlerName(dimension);
+  f->addHandlerName(line);
+  f->addHandlerName("");
+  ASSERT_EQ(f->getHandlerNameCount(), 2u);
+  Bytes expected = header(0x0808, 0);
+  putEntry(expected, line);
+  putEntry(expected, dimension);
+  EXPECT_EQ(f->getUnzippedData(), expected);
+
+  OdSmartPtr<TypeFilter> back = readFilter(f->getUnzippedData());
+  ASSERT_EQ(back->getHandlerNameCount(), 2u);
+  EXPECT_EQ(back->getHandlerName(0), line);
+  EXPECT_EQ(back->getHandlerName(1), dimension);
+  EXPECT_EQ(back->getHandlerName(2), "");
+
+  // Setting a name held at another index, or past the end, changes nothing.
+  back->setHandlerName(1, line);
+  back->setHandlerName(7, "struct Demo::ArcHandler");
+  EXPECT_EQ(back->getHandlerName(1), dimension);
+  EXPECT_EQ(back->getHandlerNameCount(), 2u);
+  back->setHandlerName(1, "struct Demo::ArcHandler");
+  back->removeHandlerName(0);
+  back->removeHandlerName(4);
+  ASSERT_EQ(back->getHandlerNameCount(), 1u);
+  EXPECT_EQ(back->getHandlerName(0), "struct Demo::ArcHandler");
+  Bytes edited = header(0x0808, 0);
+  putEntry(edited, "struct Demo::ArcHandler");
+  EXPECT_EQ(back->getUnzippedData(), edited);
+
+  // A name too long for the entry's 16-bit size is refused.
+  f->addHandlerName(std::string(0xFFFF, 'x'));
+  EXPECT_EQ(f->getHandlerNameCount(), 2u);
+}
+
+TEST_F(DgDisplayStyleXAttributes, TypeFilterReadingKeepsTwoModeBitsAndSkipsRepeatedNames)
+{
+  const std::string a = "struct Demo::ShapeHandler";
+  const std::string b = "class Demo::CellHandler";
+  Bytes payload = header(0x1234, 6);
+  putEntry(payload, a, 7);
+  putEntry(payload, "");
+  putEntry(payload, a);
+  putEntry(payload, b);
+  OdSmartPtr<TypeFilter> f = readFilter(payload);
+  EXPECT_EQ(f->getFilterWord(), 0x1234);
+  EXPECT_EQ(f->getFilterMode(), 2);
+  ASSERT_EQ(f->getHandlerNameCount(), 2u);
+  EXPECT_EQ(f->getHandlerName(0), a);
+  EXPECT_EQ(f->getHandlerName(1), b);
+  // Read and not changed: the payload goes back as it came.
+  EXPECT_EQ(f->getUnzippedData(), payload);
+  // The mode setter keeps the whole value, and the names stay.
+  f->setFilterMode(6);
+  EXPECT_EQ(f->getFilterMode(), 6);
+  EXPECT_EQ(f->getUnzippedData()[4], 6);
+  EXPECT_EQ(readFilter(f->getUnzippedData())->getHandlerName(1), b);
+
+  // Entries whose size cannot hold their head or runs past the end stop
+  // the reading; what came before stays.
+  struct Cut
+  {
+    OdUInt16 size;
+    const char* what;
+  } cuts[] = {{0, "size 0"}, {3, "size below the head"}, {200, "past the end"}};
+  for (const Cut& c : cuts)
+  {
+    Bytes damaged = header(0x0808, 1);
+    putEntry(damaged, a);
+    put16(damaged, c.size);
+    put16(damaged, 1);
+    putEntry(damaged, b);
+    OdSmartPtr<TypeFilter> d = readFilter(damaged);
+    ASSERT_EQ(d->getHandlerNameCount(), 1u) << c.what;
+    EXPECT_EQ(d->getHandlerName(0), a) << c.what;
+  }
+
+  // A payload shorter than its header leaves the fields as they were.
+  OdSmartPtr<TypeFilter> shortOne = readFilter(Bytes{0, 0, 1});
+  EXPECT_EQ(shortOne->getFilterWord(), 0x0808);
+}
+
+TEST_F(DgDisplayStyleXAttributes, LegendModeFlagAndFlagC19AreViewsOfTheirBits)
+{
+  OdRxObjectPtr o = OdDgDisplayStyleLegendXAttribute::desc()->create();
+  OdSmartPtr<OdDgDisplayStyleLegendXAttribute> l = OdDgDisplayStyleLegendXAttribute::cast(o.get());
+  ASSERT_FALSE(l.isNull());
+  auto word = [&](std::size_t at) {
+    const Bytes& p = l->getUnzippedData();
+    OdUInt32 w = 0;
+    for (int i = 0; i < 4; ++i)
+      w |= OdUInt32(p[at + i]) << (8 * i);
+    return w;
+  };
+  EXPECT_EQ(l->getLegendModeFlag(), 0);
+  l->setLegendModeFlag(1);
+  EXPECT_EQ(word(4) & 3, 1u);
+  EXPECT_EQ(l->getLegendMode(), 1u);
+  EXPECT_EQ(l->getLegendModeFlag(), 1);
+  l->setLegendMode(0);
+  EXPECT_EQ(word(4) & 3, 2u);
+  EXPECT_EQ(l->getLegendModeFlag(), 0);
+  l->setLegendModeFlag(5);
+  EXPECT_EQ(word(4) & 3, 0u);
+
+  l->setFlagC19(2);
+  EXPECT_FALSE(l->getFlagC19());
+  l->setFlagC19(1);
+  EXPECT_TRUE(l->getFlagC19());
+  EXPECT_EQ(word(12) & (1u << 19), 1u << 19);
+  l->setFlagC19(0);
+  EXPECT_EQ(word(12) & (1u << 19), 0u);
+}
+
+TEST_F(DgDisplayStyleXAttributes, TypeFiltersOfTheDrawingsWriteBackFromTheirFields)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int seen = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull())
+        return;
+      for (const OdDgXAttributeEntry& x : e->getAllXAttributes())
+      {
+        OdDgXAttributePtr made = odDgCreateXAttribute(x.handlerId, x.xAttributeId, x.data.data(), x.data.size());
+        OdSmartPtr<TypeFilter> f = TypeFilter::cast(made.get());
+        if (f.isNull())
+          continue;
+        const Bytes stored = f->getUnzippedData();
+        // Rebuilt from the fields, the payload is the stored one.
+        f->setFilterWord(static_cast<OdUInt16>(f->getFilterWord() ^ 1));
+        f->setFilterWord(static_cast<OdUInt16>(f->getFilterWord() ^ 1));
+        EXPECT_EQ(f->getUnzippedData(), stored);
+        ++seen;
+      }
+    });
+  }
+  if (!seen)
+    GTEST_SKIP() << "no display style type filters in the drawings";
+}
