@@ -951,6 +951,21 @@ public:
   OdSmartPtr<OdDgElementIterator> createControlElementsIterator(bool atBeginning = true, bool skipErased = true) const;
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
+  // Every element of `sourceModel` copied into this model, placed by
+  // `placement` (models/DgModelCopy.h); false for a null source or one in
+  // no database.
+  bool copyModelContent(const OdDgModel* sourceModel, const OdGeMatrix3d& placement, int cloneMode);
+  // Turns what a reference attachment of this model shows into elements of
+  // the model (models/DgReferenceMerge.cpp): the referenced model's content
+  // copied where the attachment shows it, with its level settings, colours
+  // mapped onto the host palette with `mapColors`, the level mask of the
+  // view `viewId`, and its transparency. An attachment whose model cannot
+  // be found leaves the pieces it draws, in a cell named after its file
+  // with `keepAsCell`. False for an attachment that this model does not
+  // own or a model outside a database; OdError(eNotThatKindOfClass) with
+  // `useClipBoundary`, as no attachment here computes its clip boundary.
+  bool mergeReferenceAttachment(OdDgElement* attachment, const OdDgElementId& viewId, int cloneMode, bool mapColors,
+                                bool useClipBoundary, bool keepAsCell);
   // Adding elements and erasing the model (models/DgModelOperations.h).
   OdDgElementId addElement(OdDgElement* element);
   OdResult subErase(bool erasing) override;
