@@ -12,12 +12,15 @@
 #include "DgDatabase.h"
 #include "DgCellHeaderElements.h"
 #include "DgHostAppServices.h"
+#include "DgHatchPatterns.h"
+#include "DgLevelClasses.h"
 #include "DgLinearElements.h"
 #include "DgModelOperations.h"
 #include "DgModelRecord.h"
 #include "DgModule.h"
 #include "DgReferenceMerge.h"
 #include "DgReferenceRecord.h"
+#include "DgViewClasses.h"
 #include "OdError.h"
 
 namespace
@@ -253,7 +256,7 @@ TEST(ReferenceMergeRules, ColourMapOntoTheHostPalette)
   EXPECT_EQ(0xC2000000u | ((rgb9 & 0xFF) << 16) | (rgb9 & 0xFF00) | ((rgb9 >> 16) & 0xFF), map[9]);
 }
 
-TEST(ReferenceMergeRules, NamesLevelDisplayAndCopyHandles)
+TEST(ReferenceMergeRules, BaseNamesAndLevelDisplayModes)
 {
   EXPECT_EQ(OdString("site"), odDgReferenceBaseName(OdString("C:\\work\\plans\\site.dgn")));
   EXPECT_EQ(OdString("site"), odDgReferenceBaseName(OdString("site")));
@@ -370,4 +373,112 @@ TEST_F(ReferenceMerge, AModelOfTheHostFileIsCopiedWhereTheAttachmentShowsIt)
 
   // A clip boundary cannot be computed for it here.
   EXPECT_THROW(host->mergeReferenceAttachment(e.get(), OdDgElementId(), 1, false, true, false), OdError);
+}
+
+TEST_F(ReferenceMerge, TheViewsOwnMaskDecidesBeforeTheAttachmentsMaskForItsIndex)
+{
+  OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+  host->addElement(e.get());
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(host->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(group.isNull());
+  OdDgViewPtr view = OdDgView::cast(group->getAt(2).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  ASSERT_EQ(2, view->getIndex());
+
+  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, OdDgElementId()).isNull());
+  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, host->elementId()).isNull());
+  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, view->elementId()).isNull());
+
+  // The attachment's masks for views 1 and 2.
+  OdDgElementId attachmentMask;
+  for (OdUInt16 index : {1, 2})
+  {
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+    ASSERT_EQ(eOk, mask->setViewIndex(index));
+    const OdDgElementId id = db->addElement(mask.get(), 0, e->elementId());
+    e->appendChildId(id);
+    if (index == 2)
+      attachmentMask = id;
+  }
+  EXPECT_EQ(attachmentMask, odDgReferenceFindLevelMaskForView(*e, view->elementId()));
+  EXPECT_EQ(attachmentMask, odDgReferenceFindChildLevelMask(*e, 2)->elementId());
+  EXPECT_TRUE(odDgReferenceFindChildLevelMask(*e, 5).isNull());
+
+  // A mask the view keeps for the attachment comes first.
+  OdSmartPtr<OdDgLevelMask> own = OdDgLevelMask::createObject();
+  own->setReferenceAttachId(e->elementId());
+  view->add(own.get());
+  ASSERT_FALSE(own->elementId().isNull());
+  EXPECT_EQ(own->elementId(), odDgReferenceFindLevelMaskForView(*e, view->elementId()));
+
+  // Named views have no say.
+  OdDgViewPtr named = OdDgView::createObject();
+  named->setViewFlagB15(true);
+  db->addElement(named.get(), 0);
+  EXPECT_TRUE(named->isNamedView());
+  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, named->elementId()).isNull());
+}
+
+TEST_F(ReferenceMerge, AnAttachmentIsClippedByPointsOrByAClipElementThatExists)
+{
+  OdDgReferenceFields f;
+  EXPECT_FALSE(odDgReferenceIsAttachmentClipped(*newAttachment(f)));
+  f.clipPoints = {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 1)};
+  EXPECT_TRUE(odDgReferenceIsAttachmentClipped(*newAttachment(f)));
+
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  host->addElement(line.get());
+  for (bool exists : {true, false})
+  {
+    OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+    host->addElement(e.get());
+    OdDgElementIdDependency dependency;
+    dependency.appId = 10000;
+    dependency.roots = {exists ? line->elementId().getHandle() : 0x7FFFFFF0ull};
+    const OdDgLinkageBytes whole = odDgMakeElementIdDependency(dependency);
+    ASSERT_EQ(eOk, e->addRawLinkage(0x56D0, whole.data() + 4, whole.size() - 4));
+    EXPECT_EQ(exists, odDgReferenceIsAttachmentClipped(*e));
+  }
+}
+
+TEST_F(ReferenceMerge, CopiedNestedAttachmentsAreDroppedOrGoOneLevelLessDeep)
+{
+  addModel("Plan");
+  OdDgReferenceFields outerFields;
+  OdDgElementPtr outer = newAttachment(outerFields);
+  addDoubles(*outer, 9, {30, 0});
+  host->addElement(outer.get());
+
+  struct Case
+  {
+    OdUInt16 depth;
+    bool bit19;
+    bool kept;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{2, false, true}, Case{2, true, false}})
+  {
+    OdDgReferenceFields f;
+    f.nestLevel = c.depth;
+    f.flags2 = c.bit19 ? 1u << 19 : 0;
+    OdDgElementPtr copy = newAttachment(f);
+    copy->setStringLinkageText(kDgRefHostModelName, OdString("Plan"));
+    host->addElement(copy.get());
+    odDgAdaptNestedAttachmentCopy(copy->elementId(), *outer, false);
+    EXPECT_EQ(c.kept, !copy->elementId().isErased()) << c.depth << c.bit19;
+    if (c.kept)
+    {
+      OdDgReferenceAttachment ref(*copy);
+      EXPECT_EQ(c.depth - 1, ref.getNestingDepth());
+      EXPECT_EQ(70.0, ref.getColorAdjustment().brightness);
+    }
+  }
+
+  // Copy handles: the copy of the source with that handle, else the handle.
+  OdSmartPtr<OdDgLine3d> source = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::createObject();
+  host->addElement(source.get());
+  host->addElement(copy.get());
+  const std::map<OdDgElementId, OdDgElementId> copies{{copy->elementId(), source->elementId()}};
+  EXPECT_EQ(copy->elementId().getHandle(), odDgReferenceFindCopyHandle(source->elementId().getHandle(), copies));
+  EXPECT_EQ(0x1234u, odDgReferenceFindCopyHandle(0x1234, copies));
 }
