@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgDisplayArray.h"
+#include "DgReferenceRecord.h"
 
 namespace
 {
@@ -246,4 +248,43 @@ TEST_F(ModelDraw, BringToFrontAndSendToBackMoveIdsAndShiftPriorities)
   OrderDraw draw;
   model->worldDraw(&draw);
   EXPECT_EQ(draw.order.front(), a.get());
+}
+
+TEST_F(ModelDraw, ReferencesSortByTheDisplayPriorityOfTheirRecord)
+{
+  model->setFlagBit0(false);
+  OdDgElementPtr below = add<OdDgLine2d>(-1);
+  OdDgElementPtr above = add<OdDgLine2d>(3);
+  // A type-100 record: complex header, component count, fixed part with
+  // display priority 5, above the lines.
+  OdDgReferenceFields fields;
+  fields.displayPriority = 5;
+  std::vector<OdUInt8> bytes(OdDgReferenceFields::kFieldsAt, 0);
+  fields.write(bytes);
+  const OdInt16 type = 100;
+  const OdUInt16 flags = 0x2000;
+  const OdUInt32 words = static_cast<OdUInt32>((bytes.size() - 4) / 2);
+  std::memcpy(bytes.data() + 4, &type, 2);
+  std::memcpy(bytes.data() + 6, &flags, 2);
+  std::memcpy(bytes.data() + 8, &words, 4);
+  std::memcpy(bytes.data() + 12, &words, 4);
+  OdDgElementPtr reference = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  reference->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  model->addElement(reference.get());
+  ASSERT_EQ(1u, model->controlElementIds().size());
+
+  OdDgDisplayArray items;
+  std::vector<OdDgElementId> unresolved;
+  bool dirty = true;
+  bool inFileOrder = true;
+  OdDgElementIteratorPtr graphic = model->createGraphicElementsIterator();
+  OdDgElementIteratorPtr control = model->createControlElementsIterator();
+  buildDisplayArray(db.get(), graphic.get(), control.get(), items, unresolved, dirty, inFileOrder, false);
+  ASSERT_EQ(3u, items.size());
+  EXPECT_EQ(below->elementId(), items[0].elementId);
+  EXPECT_EQ(above->elementId(), items[1].elementId);
+  EXPECT_EQ(reference->elementId(), items[2].elementId);
+  EXPECT_EQ(5, items[2].displayValue);
 }

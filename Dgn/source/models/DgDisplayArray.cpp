@@ -2,6 +2,7 @@
 
 #include "DgDatabase.h"
 #include "DgLevelClasses.h"
+#include "DgReferenceRecord.h"
 #include "DgTextRecord.h"
 
 namespace
@@ -215,16 +216,22 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
       OdDgElementPtr e = id.openObject();
       if (e.isNull())
         continue;
-      // Raster planes and priorities and reference priorities are not read
-      // from their records yet: rasters count as design-plane rasters and
-      // both with priority 0, so that they sort with the model's elements.
+      // Raster planes and priorities are not read from their records yet:
+      // rasters count as design-plane rasters with priority 0, so that they
+      // sort with the model's elements. A reference sorts by the display
+      // priority of its record (0 when the record cannot be read).
       OdDgDisplayArrayItem item;
       item.elementId = id;
       item.displayValue = 0;
       if (e->getElementType() == kTypeRasterAttachment)
         designRasters.push_back(item);
       else if (e->getElementType() == kTypeReferenceAttachment)
+      {
+        OdDgReferenceFields fields;
+        if (fields.read(*e))
+          item.displayValue = fields.displayPriority;
         references.push_back(item);
+      }
     }
   if (graphic)
     for (graphic->start(true, true); !graphic->done(); graphic->step(true, true))
