@@ -425,6 +425,19 @@ bool OdDgView::fitToModel()
     if (!e.isNull() && odDgIsElementDisplayed(*e) && e->getGeomExtents(range) == eOk)
       extents.addExt(range);
   }
+  // A sheet shows its paper: an empty sheet is fitted to it, a drawn one
+  // to its content and the paper together.
+  if (model->getType() == 1)
+  {
+    OdGeExtents3d paper;
+    if (model->getSheetBoundaryExtents(paper) == eOk)
+    {
+      if (extents.isValidExtents())
+        extents.addExt(paper);
+      else
+        extents = paper;
+    }
+  }
   if (!extents.isValidExtents())
     return false;
   const OdGePoint3d& lo = extents.minPoint();
