@@ -362,6 +362,39 @@ TEST_F(ModelDraw, TheReferenceOrderPutsReferencesBelowOrAboveTheModel)
             displayOrder(db.get(), *model));
 }
 
+TEST_F(ModelDraw, ThreeDimensionalModelsDrawReferencesByTheReferenceOrderToo)
+{
+  model->setFlagBit0(true);
+  OdDgElementPtr line = add<OdDgLine3d>(0);
+  OdDgElementPtr a = newReference(0);
+  OdDgElementPtr b = newReference(0);
+  OdDgElementPtr c = newReference(0);
+  model->addElement(a.get());
+  model->addElement(b.get());
+  model->addElement(c.get());
+  {
+    OrderDraw draw;
+    model->worldDraw(&draw);
+    EXPECT_EQ((std::vector<const OdGiDrawable*>{line.get(), a.get(), b.get(), c.get()}), draw.order);
+  }
+  // B below; C then A above; nothing said of the rest.
+  std::vector<OdUInt8> fields(8, 0);
+  const OdUInt32 count = 4;
+  std::memcpy(fields.data() + 4, &count, 4);
+  for (OdUInt64 h : {b->elementId().getHandle(), OdUInt64(0), c->elementId().getHandle(), OdUInt64(0x7FFFFF)})
+  {
+    const std::size_t at = fields.size();
+    fields.resize(at + 8);
+    std::memcpy(fields.data() + at, &h, 8);
+  }
+  OdDgElementPtr order = OdDgElement::cast(OdDgReferenceOrder::desc()->create().get());
+  loadRecord(*order, 66, 0, 33, fields);
+  model->addElement(order.get());
+  OrderDraw draw;
+  model->worldDraw(&draw);
+  EXPECT_EQ((std::vector<const OdGiDrawable*>{b.get(), line.get(), c.get(), a.get()}), draw.order);
+}
+
 TEST_F(ModelDraw, ReferencesSortByTheDisplayPriorityOfTheirRecord)
 {
   model->setFlagBit0(false);

@@ -12,26 +12,6 @@ namespace
 constexpr int kTypeReferenceOrder = 66;
 constexpr OdUInt32 kReferenceOrderLevel = 33;
 
-// The attachment handles of a reference order record: an order word, a
-// count and the handles, after the element header. False (and `handles`
-// untouched) for a record too short for the handles it counts.
-bool readReferenceOrder(const OdDgElement& e, std::vector<OdUInt64>& handles)
-{
-  const std::size_t end = OdDgRecordFields::fieldsEnd(e);
-  if (end < OdDgRecord::kHeaderSize + 8)
-    return false;
-  OdByteReader r(e.recordBytes().data() + OdDgRecord::kHeaderSize, end - OdDgRecord::kHeaderSize);
-  r.readU32();
-  const OdUInt32 count = r.readU32();
-  if (count > r.remaining() / 8)
-    return false;
-  std::vector<OdUInt64> out(count);
-  for (OdUInt64& h : out)
-    h = r.readU64();
-  handles = std::move(out);
-  return true;
-}
-
 constexpr int kTypeCell = 2;
 constexpr int kTypeTextNode = 7;
 constexpr int kTypeText = 17;
@@ -56,6 +36,25 @@ void appendAll(OdDgDisplayArray& to, const OdDgDisplayArray& from)
   to.insert(to.end(), from.begin(), from.end());
 }
 } // namespace
+
+bool odDgReadReferenceOrder(const OdDgElement& e, std::vector<OdUInt64>& handles)
+{
+  if (e.getElementType() != kTypeReferenceOrder || e.header().levelOrSubtype != kReferenceOrderLevel)
+    return false;
+  const std::size_t end = OdDgRecordFields::fieldsEnd(e);
+  if (end < OdDgRecord::kHeaderSize + 8)
+    return false;
+  OdByteReader r(e.recordBytes().data() + OdDgRecord::kHeaderSize, end - OdDgRecord::kHeaderSize);
+  r.readU32();
+  const OdUInt32 count = r.readU32();
+  if (count > r.remaining() / 8)
+    return false;
+  std::vector<OdUInt64> out(count);
+  for (OdUInt64& h : out)
+    h = r.readU64();
+  handles = std::move(out);
+  return true;
+}
 
 OdDgLevelPriorityMap odDgLevelPriorities(OdDgDatabase* db)
 {
@@ -259,8 +258,8 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
           item.displayValue = fields.displayPriority;
         references.push_back(item);
       }
-      else if (e->getElementType() == kTypeReferenceOrder && e->header().levelOrSubtype == kReferenceOrderLevel)
-        haveOrder = readReferenceOrder(*e, order) || haveOrder;
+      else if (odDgReadReferenceOrder(*e, order))
+        haveOrder = true;
     }
   // The reference order element places the references it names first, in
   // its order; a null handle marks where the model's own elements come.
