@@ -1,13 +1,16 @@
 // Any bytes as a reference attachment record (the type forced to 100): its
 // fixed part reads or is refused whole, reads again equal from what it
 // writes, its colour adjustment stays within its ranges, and the in-place
-// changes touch only a record that holds its fixed part.
+// changes touch only a record that holds its fixed part. The same bytes
+// as a reference order element (type 66, level field 33) give no more
+// handles than the record holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "DgDatabase.h"
+#include "DgDisplayArray.h"
 #include "DgElement.h"
 #include "DgModule.h"
 #include "DgReferenceMerge.h"
@@ -46,6 +49,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     odDgReferenceNewLevelsShown(*e);
     odDgReferenceIsAttachmentClipped(*e);
     odDgReferenceSetColorAdjustment(*e, a);
+  }
+  catch (const OdError&)
+  {
+  }
+  if (bytes.size() >= 20)
+  {
+    const OdInt16 type = 66;
+    const OdUInt32 level = 33;
+    std::memcpy(bytes.data() + 4, &type, 2);
+    std::memcpy(bytes.data() + 16, &level, 4);
+  }
+  try
+  {
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    OdDgElementPtr e = OdDgElement::cast(OdDgReferenceOrder::desc()->create().get());
+    e->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    std::vector<OdUInt64> handles;
+    if (odDgReadReferenceOrder(*e, handles) && handles.size() * 8 > bytes.size())
+      __builtin_trap();
   }
   catch (const OdError&)
   {
