@@ -978,6 +978,9 @@ public:
   // (models/DgModelExtents.cpp); eOk, with the box left empty (low 1e20,
   // high -1e20), also for a model that shows nothing.
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // The same box, replaced by the box of the view's clip element when the
+  // view clips to one (its volume switch on) and that box is valid.
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
   // The sheet boundary corners added to `extents` (an invalid box is
   // replaced by the first); eInvalidExtents when the box is still invalid.
   OdResult getSheetBoundaryExtents(OdGeExtents3d& extents) const;
