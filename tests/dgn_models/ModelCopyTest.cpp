@@ -8,6 +8,8 @@
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgLinearElements.h"
+#include "DgLinkageKinds.h"
+#include "DgDependencyKinds.h"
 #include "DgModelCopy.h"
 #include "DgModelOperations.h"
 #include "DgModelRecord.h"
@@ -114,3 +116,53 @@ TEST_F(ModelCopy, NothingToCopyFromAModelOutsideADatabase)
   EXPECT_TRUE(target->graphicElementIds().empty());
 }
 } // namespace
+
+TEST_F(ModelCopy, ANamedGroupOfTheSourceSelectsWhatIsCopied)
+{
+  target->setFlagBit0(true);
+  OdSmartPtr<OdDgLine3d> other = OdDgLine3d::createObject();
+  other->setStartPoint(OdGePoint3d(0, 9, 0));
+  other->setEndPoint(OdGePoint3d(1, 9, 0));
+  source->addElement(other.get());
+  // A named group "Doors" holding only the second line: a type 110 header
+  // named under string key 43 with a component of one-handle members.
+  OdDgElementPtr group = OdDgElement::cast(OdDgNamedGroupHeader::desc()->create().get());
+  group->setStringLinkageText(43, OdString("Doors"));
+  const OdDgElementId groupId = db->addElement(group.get(), 0, source->elementId());
+  source->controlElementIds().push_back(groupId);
+  OdDgElementPtr component = OdDgElement::cast(OdDgNamedGroupComponent::desc()->create().get());
+  OdSmartPtr<OdDgDepLinkageElementIdVImpl> members = OdDgDepLinkageElementIdVImpl::createObject();
+  OdDgDepElementIdV entry;
+  entry.elementHandle = other->elementId().getHandle();
+  members->append(entry);
+  const OdDgLinkageBytes whole = odDgLinkageStoredForm(*members);
+  ASSERT_EQ(eOk, component->addRawLinkage(0x56D0, whole.data() + 4, whole.size() - 4));
+  group->appendChildId(db->addElement(component.get(), 0, groupId));
+
+  struct Case
+  {
+    const char* group;
+    std::size_t copies;
+  };
+  for (const Case& c : {Case{"Doors", 1}, Case{"Windows", 3}, Case{"", 3}})
+  {
+    SCOPED_TRACE(c.group);
+    target->graphicElementIds().clear();
+    target->controlElementIds().clear();
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(8);
+    mapping->setOriginDatabase(db.get());
+    OdDgModelContentCopies copies;
+    ASSERT_TRUE(odDgModelCopyContentFrom(*target, target.get(), source.get(), OdString(c.group),
+                                         OdGeMatrix3d::kIdentity, 1, 1.0, true, *mapping, copies));
+    // Every element the source lists: two lines and the group with its
+    // component (the group a control element).
+    const std::size_t made = target->graphicElementIds().size() + target->controlElementIds().size();
+    EXPECT_EQ(c.copies, made);
+    if (c.copies == 1)
+    {
+      OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::cast(target->graphicElementIds().front().openObject().get());
+      ASSERT_FALSE(copy.isNull());
+      EXPECT_EQ(OdGePoint3d(0, 9, 0), copy->getStartPoint());
+    }
+  }
+}

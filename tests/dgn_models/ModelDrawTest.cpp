@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgDisplayArray.h"
+#include "DgReferenceRecord.h"
 
 namespace
 {
@@ -246,4 +248,188 @@ TEST_F(ModelDraw, BringToFrontAndSendToBackMoveIdsAndShiftPriorities)
   OrderDraw draw;
   model->worldDraw(&draw);
   EXPECT_EQ(draw.order.front(), a.get());
+}
+
+namespace
+{
+// A whole record: header of the type (level field and flags as given),
+// then `fields`.
+void loadRecord(OdDgElement& e, OdInt16 type, OdUInt16 flags, OdUInt32 level, const std::vector<OdUInt8>& fields)
+{
+  std::vector<OdUInt8> bytes(36, 0);
+  bytes.insert(bytes.end(), fields.begin(), fields.end());
+  if (bytes.size() % 2)
+    bytes.push_back(0);
+  const OdUInt32 words = static_cast<OdUInt32>((bytes.size() - 4) / 2);
+  std::memcpy(bytes.data() + 4, &type, 2);
+  std::memcpy(bytes.data() + 6, &flags, 2);
+  std::memcpy(bytes.data() + 8, &words, 4);
+  std::memcpy(bytes.data() + 12, &words, 4);
+  std::memcpy(bytes.data() + 16, &level, 4);
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  e.readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+}
+
+OdDgElementPtr newReference(OdInt32 priority)
+{
+  OdDgReferenceFields fields;
+  fields.displayPriority = priority;
+  std::vector<OdUInt8> bytes(4, 0);  // the component count
+  fields.write(bytes);
+  OdDgElementPtr e = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+  loadRecord(*e, 100, 0x2000, 0, bytes);
+  return e;
+}
+
+std::vector<OdDgElementId> displayOrder(OdDgDatabase* db, const OdDgModel& model)
+{
+  OdDgDisplayArray items;
+  std::vector<OdDgElementId> unresolved;
+  bool dirty = true;
+  bool inFileOrder = true;
+  OdDgElementIteratorPtr graphic = model.createGraphicElementsIterator();
+  OdDgElementIteratorPtr control = model.createControlElementsIterator();
+  buildDisplayArray(db, graphic.get(), control.get(), items, unresolved, dirty, inFileOrder, false);
+  std::vector<OdDgElementId> out;
+  for (const OdDgDisplayArrayItem& i : items)
+    out.push_back(i.elementId);
+  return out;
+}
+} // namespace
+
+TEST_F(ModelDraw, TheReferenceOrderPutsReferencesBelowOrAboveTheModel)
+{
+  model->setFlagBit0(false);
+  OdDgElementPtr line = add<OdDgLine2d>(0);
+  OdDgElementPtr a = newReference(0);
+  OdDgElementPtr b = newReference(0);
+  model->addElement(a.get());
+  model->addElement(b.get());
+  EXPECT_EQ((std::vector<OdDgElementId>{line->elementId(), a->elementId(), b->elementId()}),
+            displayOrder(db.get(), *model));
+
+  // B, then the model's place, then A.
+  struct Case
+  {
+    const char* label;
+    std::vector<OdUInt64> handles;
+    std::vector<OdDgElementId> expected;
+  } cases[] = {
+      {"b below, a above", {b->elementId().getHandle(), 0, a->elementId().getHandle()},
+       {b->elementId(), line->elementId(), a->elementId()}},
+      {"both above, b first", {b->elementId().getHandle(), a->elementId().getHandle()},
+       {line->elementId(), b->elementId(), a->elementId()}},
+      {"an unknown handle does not count", {0x7FFFFF, b->elementId().getHandle(), 0, a->elementId().getHandle()},
+       {b->elementId(), line->elementId(), a->elementId()}},
+      {"too short an order is not applied", {b->elementId().getHandle()},
+       {line->elementId(), a->elementId(), b->elementId()}},
+  };
+  OdDgElementId orderId;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    std::vector<OdUInt8> fields(8, 0);
+    const OdUInt32 count = static_cast<OdUInt32>(c.handles.size());
+    std::memcpy(fields.data() + 4, &count, 4);
+    for (OdUInt64 h : c.handles)
+    {
+      const std::size_t at = fields.size();
+      fields.resize(at + 8);
+      std::memcpy(fields.data() + at, &h, 8);
+    }
+    OdDgElementPtr order = OdDgElement::cast(OdDgReferenceOrder::desc()->create().get());
+    loadRecord(*order, 66, 0, 33, fields);
+    if (!orderId.isNull())
+      model->controlElementIds().erase(
+          std::find(model->controlElementIds().begin(), model->controlElementIds().end(), orderId));
+    model->addElement(order.get());
+    orderId = order->elementId();
+    EXPECT_EQ(c.expected, displayOrder(db.get(), *model));
+  }
+
+  // An order whose count claims more handles than its record holds is
+  // not read.
+  std::vector<OdUInt8> hostile(8, 0);
+  const OdUInt32 huge = 0x40000000;
+  std::memcpy(hostile.data() + 4, &huge, 4);
+  OdDgElementPtr order = OdDgElement::cast(OdDgReferenceOrder::desc()->create().get());
+  loadRecord(*order, 66, 0, 33, hostile);
+  model->controlElementIds().erase(
+      std::find(model->controlElementIds().begin(), model->controlElementIds().end(), orderId));
+  model->addElement(order.get());
+  EXPECT_EQ((std::vector<OdDgElementId>{line->elementId(), a->elementId(), b->elementId()}),
+            displayOrder(db.get(), *model));
+}
+
+TEST_F(ModelDraw, ThreeDimensionalModelsDrawReferencesByTheReferenceOrderToo)
+{
+  model->setFlagBit0(true);
+  OdDgElementPtr line = add<OdDgLine3d>(0);
+  OdDgElementPtr a = newReference(0);
+  OdDgElementPtr b = newReference(0);
+  OdDgElementPtr c = newReference(0);
+  model->addElement(a.get());
+  model->addElement(b.get());
+  model->addElement(c.get());
+  {
+    OrderDraw draw;
+    model->worldDraw(&draw);
+    EXPECT_EQ((std::vector<const OdGiDrawable*>{line.get(), a.get(), b.get(), c.get()}), draw.order);
+  }
+  // B below; C then A above; nothing said of the rest.
+  std::vector<OdUInt8> fields(8, 0);
+  const OdUInt32 count = 4;
+  std::memcpy(fields.data() + 4, &count, 4);
+  for (OdUInt64 h : {b->elementId().getHandle(), OdUInt64(0), c->elementId().getHandle(), OdUInt64(0x7FFFFF)})
+  {
+    const std::size_t at = fields.size();
+    fields.resize(at + 8);
+    std::memcpy(fields.data() + at, &h, 8);
+  }
+  OdDgElementPtr order = OdDgElement::cast(OdDgReferenceOrder::desc()->create().get());
+  loadRecord(*order, 66, 0, 33, fields);
+  model->addElement(order.get());
+  OrderDraw draw;
+  model->worldDraw(&draw);
+  EXPECT_EQ((std::vector<const OdGiDrawable*>{b.get(), line.get(), c.get(), a.get()}), draw.order);
+}
+
+TEST_F(ModelDraw, ReferencesSortByTheDisplayPriorityOfTheirRecord)
+{
+  model->setFlagBit0(false);
+  OdDgElementPtr below = add<OdDgLine2d>(-1);
+  OdDgElementPtr above = add<OdDgLine2d>(3);
+  // A type-100 record: complex header, component count, fixed part with
+  // display priority 5, above the lines.
+  OdDgReferenceFields fields;
+  fields.displayPriority = 5;
+  std::vector<OdUInt8> bytes(OdDgReferenceFields::kFieldsAt, 0);
+  fields.write(bytes);
+  const OdInt16 type = 100;
+  const OdUInt16 flags = 0x2000;
+  const OdUInt32 words = static_cast<OdUInt32>((bytes.size() - 4) / 2);
+  std::memcpy(bytes.data() + 4, &type, 2);
+  std::memcpy(bytes.data() + 6, &flags, 2);
+  std::memcpy(bytes.data() + 8, &words, 4);
+  std::memcpy(bytes.data() + 12, &words, 4);
+  OdDgElementPtr reference = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  reference->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  model->addElement(reference.get());
+  ASSERT_EQ(1u, model->controlElementIds().size());
+
+  OdDgDisplayArray items;
+  std::vector<OdDgElementId> unresolved;
+  bool dirty = true;
+  bool inFileOrder = true;
+  OdDgElementIteratorPtr graphic = model->createGraphicElementsIterator();
+  OdDgElementIteratorPtr control = model->createControlElementsIterator();
+  buildDisplayArray(db.get(), graphic.get(), control.get(), items, unresolved, dirty, inFileOrder, false);
+  ASSERT_EQ(3u, items.size());
+  EXPECT_EQ(below->elementId(), items[0].elementId);
+  EXPECT_EQ(above->elementId(), items[1].elementId);
+  EXPECT_EQ(reference->elementId(), items[2].elementId);
+  EXPECT_EQ(5, items[2].displayValue);
 }

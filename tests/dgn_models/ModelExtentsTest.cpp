@@ -9,6 +9,7 @@
 #include "DgHostAppServices.h"
 #include "DgModelRecord.h"
 #include "DgModule.h"
+#include "DgViewClasses.h"
 
 namespace
 {
@@ -147,4 +148,49 @@ TEST(ModelSheetOutlines, BoundaryAndPrintArea)
   EXPECT_FALSE(m.isPrintAreaShown());
   m.sheetDefinition().setTopMargin(0.5);
   EXPECT_TRUE(m.isPrintAreaShown());
+}
+
+TEST_F(ModelExtents, AViewClippedToAVolumeSeesTheVolumesBox)
+{
+  OdSmartPtr<OdDgSolid> content = add<OdDgSolid>(true, 0, 0, 10, 10);
+  OdGeExtents3d contentBox;
+  ASSERT_EQ(eOk, content->getGeomExtents(contentBox));
+  // The clip element lies outside the model.
+  OdSmartPtr<OdDgSolid> clip = OdDgSolid::createObject();
+  const OdInt64 range[6] = {2, 3, -4, 5, 6, 7};
+  clip->setRange(range, false);
+  db->addElement(clip.get(), 0);
+  OdGeExtents3d clipBox;
+  ASSERT_EQ(eOk, clip->getGeomExtents(clipBox));
+  ASSERT_TRUE(clipBox.isValidExtents());
+  ASSERT_NE(clipBox.maxPoint(), contentBox.maxPoint());
+
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(group.isNull());
+  OdDgViewPtr view = OdDgView::cast(group->getAt(0).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  OdGeExtents3d box;
+  // Without a clip element the view sees the elements.
+  ASSERT_EQ(eOk, model->getGeomExtentsForView(view->elementId(), box));
+  EXPECT_EQ(contentBox.maxPoint(), box.maxPoint());
+
+  view->setDependentElementAId(clip->elementId());
+  ASSERT_TRUE(view->getViewFlagB20Clear());
+  ASSERT_EQ(eOk, model->getGeomExtentsForView(view->elementId(), box));
+  EXPECT_EQ(clipBox.minPoint(), box.minPoint());
+  EXPECT_EQ(clipBox.maxPoint(), box.maxPoint());
+
+  // With the clip volume switched off the elements count again.
+  view->setViewFlagB20Clear(false);
+  ASSERT_EQ(eOk, model->getGeomExtentsForView(view->elementId(), box));
+  EXPECT_EQ(contentBox.maxPoint(), box.maxPoint());
+
+  // An empty model seen through the volume still has its box.
+  view->setViewFlagB20Clear(true);
+  model->graphicElementIds().clear();
+  ASSERT_EQ(eOk, model->getGeomExtentsForView(view->elementId(), box));
+  EXPECT_EQ(clipBox.maxPoint(), box.maxPoint());
+  // No view at all: the model's own (empty) box.
+  ASSERT_EQ(eOk, model->getGeomExtentsForView(OdDgElementId(), box));
+  EXPECT_FALSE(box.isValidExtents());
 }

@@ -73,12 +73,44 @@ void appendTerrainPieces(const OdDgModel& model, const OdDgElement& terrain, std
   }
 }
 
+void scaleLineStyles(OdDgElement& element, double factor, int depth)
+{
+  if (depth > kMaxDepth)
+    throw OdError(eInvalidInput);
+  // Curves keep their scale in their line-style modification linkage.
+  OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(&element);
+  OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(&element);
+  const double old =
+      c2 ? c2->getLineStyleScale() : (c3 ? c3->getLineStyleScale() : element.getLineStyleScale());
+  const double scaled = old * factor;
+  if (std::fabs(scaled - old) > 1e-10)
+  {
+    if (c2)
+      c2->setLineStyleScale(scaled);
+    else if (c3)
+      c3->setLineStyleScale(scaled);
+    else
+      element.setLineStyleScale(scaled);
+  }
+  for (const OdDgElementId& id : element.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.database() ? id.database()->openForWrite(id) : OdDgElementPtr();
+    if (child.isNull())
+      throw OdError(eNotThatKindOfClass);
+    if (child->isKindOf(OdDgGraphicsElement::desc()))
+      scaleLineStyles(*child, factor, depth + 1);
+  }
+}
+} // namespace
+
 // The one-handle members of the model's first named group called `name`
 // (string linkage key 43 of a type 110 control element), in member order:
 // components in child order, their dependency linkages in order, entries in
 // order. One-handle members live in linkages of root type 1; longer paths
 // lead into references and are not the model's own elements.
-std::vector<OdDgElementId> namedGroupMembers(const OdDgModel& model, const OdString& name)
+std::vector<OdDgElementId> odDgNamedGroupMembers(const OdDgModel& model, const OdString& name)
 {
   std::vector<OdDgElementId> out;
   OdDgDatabase* db = model.database();
@@ -117,38 +149,6 @@ std::vector<OdDgElementId> namedGroupMembers(const OdDgModel& model, const OdStr
   }
   return out;
 }
-
-void scaleLineStyles(OdDgElement& element, double factor, int depth)
-{
-  if (depth > kMaxDepth)
-    throw OdError(eInvalidInput);
-  // Curves keep their scale in their line-style modification linkage.
-  OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(&element);
-  OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(&element);
-  const double old =
-      c2 ? c2->getLineStyleScale() : (c3 ? c3->getLineStyleScale() : element.getLineStyleScale());
-  const double scaled = old * factor;
-  if (std::fabs(scaled - old) > 1e-10)
-  {
-    if (c2)
-      c2->setLineStyleScale(scaled);
-    else if (c3)
-      c3->setLineStyleScale(scaled);
-    else
-      element.setLineStyleScale(scaled);
-  }
-  for (const OdDgElementId& id : element.childIds())
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.database() ? id.database()->openForWrite(id) : OdDgElementPtr();
-    if (child.isNull())
-      throw OdError(eNotThatKindOfClass);
-    if (child->isKindOf(OdDgGraphicsElement::desc()))
-      scaleLineStyles(*child, factor, depth + 1);
-  }
-}
-} // namespace
 
 void odDgScaleLineStyleScales(OdDgElement& element, double factor) { scaleLineStyles(element, factor, 0); }
 
@@ -220,7 +220,7 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
     // join the model's list as it is walked).
     std::vector<OdDgElementId> candidates;
     if (!namedGroup.isEmpty())
-      candidates = namedGroupMembers(*model, namedGroup);
+      candidates = odDgNamedGroupMembers(*model, namedGroup);
     if (candidates.empty())
       candidates = model->graphicElementIds();
     for (const OdDgElementId& id : candidates)

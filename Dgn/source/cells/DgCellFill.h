@@ -5,6 +5,8 @@
 // the cell's own transformation is applied.
 #pragma once
 
+#include <vector>
+
 #include "DgElement.h"
 #include "OdGeMatrix3d.h"
 
@@ -23,6 +25,11 @@ class OdDgModel;
 // database and the model's database as they were.
 bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption,
                           const OdString& namedGroup = OdString());
+
+// The graphic members of the model's first named group called `name`
+// (members named by one handle that the model's database knows), in
+// member order; empty when it has no such group.
+std::vector<OdDgElementId> odDgNamedGroupMembers(const OdDgModel& model, const OdString& name);
 
 // The matrix that places a model's elements in a cell: translation by the
 // cell origin, times the cell's transformation (a 2D cell's 2 by 2 part,

@@ -814,8 +814,22 @@ public:
   void setSubUnitCode(int code);
   OdDgStorageUnitDefinition getStorageUnit() const;
   void setStorageUnit(const OdDgStorageUnitDefinition& def);
-  // A loaded model works in design resolution units (kind 0).
-  int getWorkingUnitKind() const { return 0; }
+  // The unit kind of the model's distances: 0 design resolution units
+  // (UORs), 1 storage, 2 metres, 3 master, 4 sub units. The header stream
+  // does not keep it: a loaded model works in UORs. Changing it rescales
+  // the model with its elements by the factor between the kinds
+  // (models/DgModelWorkingUnits.cpp); a kind outside 0 to 4 is
+  // eInvalidInput, nothing changed.
+  int getWorkingUnitKind() const { return m_workingUnitKind; }
+  OdResult setWorkingUnitKind(int kind);
+  // When set, a model working in master units moves its content against
+  // its global origin: by -origin on the switch to master units or when
+  // the switch is set, back when it is cleared or the model leaves master
+  // units, and by the difference when the origin changes.
+  bool getMoveContentWithOrigin() const { return m_moveContentWithOrigin; }
+  void setMoveContentWithOrigin(bool on);
+  bool getExtraFlag() const { return m_extraFlag; }
+  void setExtraFlag(bool on);
   double getUnitConversionFactor(int from, int to) const;
   double convertUORsToWorkingUnits(double x) const;
   double convertWorkingUnitsToUORs(double x) const;
@@ -920,6 +934,14 @@ public:
   // Second flags: four booleans in bits 0-3, a 2-bit value in bits 4-5.
   bool getFlags2Bit(int bit) const;
   void setFlags2Bit(int bit, bool on);
+  bool getFlags2Bit0() const { return getFlags2Bit(0); }
+  void setFlags2Bit0(bool on) { setFlags2Bit(0, on); }
+  bool getFlags2Bit1() const { return getFlags2Bit(1); }
+  void setFlags2Bit1(bool on) { setFlags2Bit(1, on); }
+  bool getFlags2Bit2() const { return getFlags2Bit(2); }
+  void setFlags2Bit2(bool on) { setFlags2Bit(2, on); }
+  bool getFlags2Bit3() const { return getFlags2Bit(3); }
+  void setFlags2Bit3(bool on) { setFlags2Bit(3, on); }
   OdUInt8 getFlags2Value() const;
   void setFlags2Value(OdUInt8 value);
 
@@ -945,6 +967,21 @@ public:
   OdSmartPtr<OdDgElementIterator> createControlElementsIterator(bool atBeginning = true, bool skipErased = true) const;
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
+  // Every element of `sourceModel` copied into this model, placed by
+  // `placement` (models/DgModelCopy.h); false for a null source or one in
+  // no database.
+  bool copyModelContent(const OdDgModel* sourceModel, const OdGeMatrix3d& placement, int cloneMode);
+  // Turns what a reference attachment of this model shows into elements of
+  // the model (models/DgReferenceMerge.cpp): the referenced model's content
+  // copied where the attachment shows it, with its level settings, colours
+  // mapped onto the host palette with `mapColors`, the level mask of the
+  // view `viewId`, and its transparency. An attachment whose model cannot
+  // be found leaves the pieces it draws, in a cell named after its file
+  // with `keepAsCell`. False for an attachment that this model does not
+  // own or a model outside a database; OdError(eNotThatKindOfClass) with
+  // `useClipBoundary`, as no attachment here computes its clip boundary.
+  bool mergeReferenceAttachment(OdDgElement* attachment, const OdDgElementId& viewId, int cloneMode, bool mapColors,
+                                bool useClipBoundary, bool keepAsCell);
   // Adding elements and erasing the model (models/DgModelOperations.h).
   OdDgElementId addElement(OdDgElement* element);
   OdResult subErase(bool erasing) override;
@@ -957,6 +994,12 @@ public:
   // (models/DgModelExtents.cpp); eOk, with the box left empty (low 1e20,
   // high -1e20), also for a model that shows nothing.
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // The same box, replaced by the box of the view's clip element when the
+  // view clips to one (its volume switch on) and that box is valid.
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // The sheet boundary corners added to `extents` (an invalid box is
+  // replaced by the first); eInvalidExtents when the box is still invalid.
+  OdResult getSheetBoundaryExtents(OdGeExtents3d& extents) const;
   // Set when the model's elements change (added, erased, unerased).
   bool isContentChanged() const { return m_contentChanged; }
   void setContentChanged(bool changed) { m_contentChanged = changed; }
@@ -987,9 +1030,17 @@ private:
   // Runs `f` on a copy of the record and stores the header back when `f`
   // answers true and the bytes differ.
   template <class F> void change(F f);
+  // Moves the content and the views that show the model by `delta`
+  // (models/DgModelWorkingUnits.cpp).
+  void moveContent(const OdGeVector3d& delta);
+  // Stores the unit kind and rescales by the factor between the kinds.
+  OdResult switchWorkingUnitKind(int kind);
 
   OdString m_name;
   OdUInt32 m_number = 0;
+  int m_workingUnitKind = 0;
+  bool m_moveContentWithOrigin = false;
+  bool m_extraFlag = false;
   OdDgByteArray m_headerData;
   std::vector<OdDgElementId> m_graphic;
   std::vector<OdDgElementId> m_control;

@@ -2,10 +2,16 @@
 
 #include "DgDatabase.h"
 #include "DgLevelClasses.h"
+#include "DgRecordFields.h"
+#include "DgReferenceRecord.h"
+#include "OdByteReader.h"
 #include "DgTextRecord.h"
 
 namespace
 {
+constexpr int kTypeReferenceOrder = 66;
+constexpr OdUInt32 kReferenceOrderLevel = 33;
+
 constexpr int kTypeCell = 2;
 constexpr int kTypeTextNode = 7;
 constexpr int kTypeText = 17;
@@ -30,6 +36,25 @@ void appendAll(OdDgDisplayArray& to, const OdDgDisplayArray& from)
   to.insert(to.end(), from.begin(), from.end());
 }
 } // namespace
+
+bool odDgReadReferenceOrder(const OdDgElement& e, std::vector<OdUInt64>& handles)
+{
+  if (e.getElementType() != kTypeReferenceOrder || e.header().levelOrSubtype != kReferenceOrderLevel)
+    return false;
+  const std::size_t end = OdDgRecordFields::fieldsEnd(e);
+  if (end < OdDgRecord::kHeaderSize + 8)
+    return false;
+  OdByteReader r(e.recordBytes().data() + OdDgRecord::kHeaderSize, end - OdDgRecord::kHeaderSize);
+  r.readU32();
+  const OdUInt32 count = r.readU32();
+  if (count > r.remaining() / 8)
+    return false;
+  std::vector<OdUInt64> out(count);
+  for (OdUInt64& h : out)
+    h = r.readU64();
+  handles = std::move(out);
+  return true;
+}
 
 OdDgLevelPriorityMap odDgLevelPriorities(OdDgDatabase* db)
 {
@@ -208,6 +233,8 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
   const OdDgLevelPriorityMap levels = odDgLevelPriorities(db);
   items.clear();
   OdDgDisplayArray backRasters, designRasters, frontRasters, references;
+  std::vector<OdUInt64> order;
+  bool haveOrder = false;
   if (control)
     for (control->start(true, true); !control->done(); control->step(true, true))
     {
@@ -215,17 +242,47 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
       OdDgElementPtr e = id.openObject();
       if (e.isNull())
         continue;
-      // Raster planes and priorities and reference priorities are not read
-      // from their records yet: rasters count as design-plane rasters and
-      // both with priority 0, so that they sort with the model's elements.
+      // Raster planes and priorities are not read from their records yet:
+      // rasters count as design-plane rasters with priority 0, so that they
+      // sort with the model's elements. A reference sorts by the display
+      // priority of its record (0 when the record cannot be read).
       OdDgDisplayArrayItem item;
       item.elementId = id;
       item.displayValue = 0;
       if (e->getElementType() == kTypeRasterAttachment)
         designRasters.push_back(item);
       else if (e->getElementType() == kTypeReferenceAttachment)
+      {
+        OdDgReferenceFields fields;
+        if (fields.read(*e))
+          item.displayValue = fields.displayPriority;
         references.push_back(item);
+      }
+      else if (odDgReadReferenceOrder(*e, order))
+        haveOrder = true;
     }
+  // The reference order element places the references it names first, in
+  // its order; a null handle marks where the model's own elements come.
+  std::size_t master = 0;
+  if (haveOrder && order.size() >= references.size())
+  {
+    std::size_t placed = 0, unmatched = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+      if (order[i] == 0)
+      {
+        master = i - unmatched;
+        continue;
+      }
+      std::size_t at = 0;
+      while (at < references.size() && references[at].elementId.getHandle() != order[i])
+        ++at;
+      if (at < references.size() && placed < references.size())
+        std::swap(references[at], references[placed++]);
+      else
+        ++unmatched;
+    }
+  }
   if (graphic)
     for (graphic->start(true, true); !graphic->done(); graphic->step(true, true))
     {
@@ -251,8 +308,13 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
         items.push_back(item);
       }
     }
-  // Without a reference order every reference is drawn above the model.
-  appendAll(items, references);
+  // References before the master position go below the model's elements,
+  // the rest above them (all of them without a reference order).
+  if (master != 0 && master <= references.size())
+    items.insert(items.begin(), references.begin(), references.begin() + static_cast<std::ptrdiff_t>(master));
+  else
+    master = 0;
+  items.insert(items.end(), references.begin() + static_cast<std::ptrdiff_t>(master), references.end());
   items.insert(items.begin(), designRasters.begin(), designRasters.end());
   bool ignored = true;
   sortDisplayArray(backRasters, ignored);

@@ -35,6 +35,12 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
 // that mixes marked and unmarked items counts as moved).
 void sortDisplayArray(OdDgDisplayArray& items, bool& inOrder);
 
+// The attachment handles of a reference order element (type 66, level
+// field 33): an order word, a count and the handles after the element
+// header. False (and `handles` untouched) for another element or a record
+// too short for the handles it counts.
+bool odDgReadReferenceOrder(const OdDgElement& element, std::vector<OdUInt64>& handles);
+
 // The on-top mark of a text-like element; `flag` when the element does not
 // decide.
 bool getTextOnTopFlag(const OdDgElement& element, bool flag);

@@ -9,6 +9,7 @@
 #include "DgModelRecord.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "OdGeTol.h"
 #include "OdGePoint2d.h"
 #include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
@@ -55,6 +56,42 @@ void checkLabel(const OdDgUnitDefinition& def)
 }
 } // namespace
 
+namespace
+{
+// While a unit definition changes, a model working in that unit works in
+// UORs; it goes back to the unit afterwards, also when the change failed.
+class WorkingUnitDetour
+{
+public:
+  WorkingUnitDetour(OdDgModel& model, int kind) : m_model(model), m_kind(kind)
+  {
+    m_active = model.getWorkingUnitKind() == kind;
+    if (m_active)
+      m_model.setWorkingUnitKind(0);
+  }
+  ~WorkingUnitDetour()
+  {
+    if (!m_active)
+      return;
+    try
+    {
+      m_model.setWorkingUnitKind(m_kind);
+    }
+    catch (const OdError&)
+    {
+      // The model stays in UORs; a destructor passes no error on.
+    }
+  }
+  WorkingUnitDetour(const WorkingUnitDetour&) = delete;
+  WorkingUnitDetour& operator=(const WorkingUnitDetour&) = delete;
+
+private:
+  OdDgModel& m_model;
+  int m_kind;
+  bool m_active = false;
+};
+} // namespace
+
 int OdDgUnitDefinition::getStandardUnitCode() const
 {
   if (base != 1)
@@ -88,6 +125,7 @@ CDGModel OdDgModel::fields() const
 {
   CDGModel m;
   m.setEntryId(m_number);
+  m.setWorkingUnitKind(m_workingUnitKind);
   // A name given apart survives a header that carries none.
   m.setStringLinkage(CDGModel::kNameKey, m_name);
   if (m_headerData.size() >= CDGModel::kFixedSize)
@@ -217,7 +255,13 @@ OdDgUnitDefinition OdDgModel::getMasterUnit() const
 
 void OdDgModel::setMasterUnit(const OdDgUnitDefinition& def)
 {
+  assertWriteEnabled();
   checkLabel(def);
+  // A unit the record refuses changes nothing, the content included.
+  fields().setMasterUnit(def);
+  // Content kept in master units leaves them for the change and is
+  // rescaled into the new ones afterwards.
+  WorkingUnitDetour detour(*this, 3);
   change([&](CDGModel& m) {
     m.setMasterUnit(def);
     return true;
@@ -231,7 +275,10 @@ OdDgUnitDefinition OdDgModel::getSubUnit() const
 
 void OdDgModel::setSubUnit(const OdDgUnitDefinition& def)
 {
+  assertWriteEnabled();
   checkLabel(def);
+  fields().setSubUnit(def);
+  WorkingUnitDetour detour(*this, 4);
   change([&](CDGModel& m) {
     m.setSubUnit(def);
     return true;
@@ -279,13 +326,16 @@ OdDgStorageUnitDefinition OdDgModel::getStorageUnit() const
 
 void OdDgModel::setStorageUnit(const OdDgStorageUnitDefinition& def)
 {
+  assertWriteEnabled();
+  OdDgUnitDefinition unit;
+  unit.base = def.base;
+  unit.system = def.system;
+  unit.numerator = def.numerator;
+  unit.denominator = def.denominator;
+  fields().setStorageUnit(unit, def.uorPerStorage);
+  WorkingUnitDetour detour(*this, 1);
   change([&](CDGModel& m) {
-    OdDgUnitDefinition s;
-    s.base = def.base;
-    s.system = def.system;
-    s.numerator = def.numerator;
-    s.denominator = def.denominator;
-    m.setStorageUnit(s, def.uorPerStorage);
+    m.setStorageUnit(unit, def.uorPerStorage);
     return true;
   });
 }
@@ -503,7 +553,12 @@ OdGePoint3d OdDgModel::getGlobalOrigin() const
 
 void OdDgModel::setGlobalOrigin(const OdGePoint3d& origin)
 {
+  const OdGePoint3d old = getGlobalOrigin();
   DG_MODEL_INFO_SETTER(i.globalOrigin = arrayOf(origin));
+  // Content kept against the origin follows it.
+  const OdGeVector3d d = origin - old;
+  if (m_moveContentWithOrigin && m_workingUnitKind == 3 && d.length() > OdGeGlobals::tolerance.equalPoint())
+    moveContent(-d);
 }
 
 OdGePoint3d OdDgModel::getSecondPoint() const

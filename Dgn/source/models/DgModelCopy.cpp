@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DgCellFill.h"
 #include "DgDatabase.h"
 #include "DgGraphicsElementPE.h"
 #include "DgElementUndo.h"
@@ -94,7 +95,6 @@ bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, c
                               const OdString& groupName, const OdGeMatrix3d& placement, int cloneMode,
                               double scale, bool adaptAll, OdDgIdMapping& mapping, OdDgModelContentCopies& copies)
 {
-  (void)groupName;
   OdDgDatabase* sourceDb = source ? source->database() : nullptr;
   OdDgDatabase* db = model.database();
   if (!sourceDb || !db || !destinationOwner)
@@ -103,11 +103,16 @@ bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, c
   const OdDgModel* destinationModel = OdDgModel::cast(destinationOwner).get();
   const OdDgModelCopyRatios r = odDgModelCopyRatios(destinationModel ? *destinationModel : model, *source, scale);
 
+  // A named group of the source selects what is copied; a name that no
+  // group of it carries (or a group without members) selects everything.
   std::vector<OdDgElementId> ids;
-  for (const std::vector<OdDgElementId>* list : {&source->graphicElementIds(), &source->controlElementIds()})
-    for (const OdDgElementId& id : *list)
-      if (!id.isNull() && !id.isErased())
-        ids.push_back(id);
+  if (!groupName.isEmpty())
+    ids = odDgNamedGroupMembers(*source, groupName);
+  if (ids.empty())
+    for (const std::vector<OdDgElementId>* list : {&source->graphicElementIds(), &source->controlElementIds()})
+      for (const OdDgElementId& id : *list)
+        if (!id.isNull() && !id.isErased())
+          ids.push_back(id);
   if (ids.empty())
     return true;
 

@@ -47,9 +47,10 @@ OdDgModelCopyRatios odDgModelCopyRatios(const OdDgModel& destination, const OdDg
 // (its kind's conversion hands it the copy's identity); copies that end up
 // owned by `model` are transformed by `placement`. `adaptAll` adapts copies
 // outside models too. False, nothing copied, for a source that is null or
-// in no database. A named group cannot be selected here: `groupName` names
-// none, and every element is copied. Errors of the clone pass on; copies
-// made by then stay.
+// in no database. With `groupName` only the graphic members of the
+// source's first named group of that name are copied; every element when
+// it has no such group or the group no members. Errors of the clone pass
+// on; copies made by then stay.
 bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, const OdDgModel* source,
                               const OdString& groupName, const OdGeMatrix3d& placement, int cloneMode,
                               double scale, bool adaptAll, OdDgIdMapping& mapping, OdDgModelContentCopies& copies);

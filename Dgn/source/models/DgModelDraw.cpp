@@ -2,6 +2,7 @@
 // priorities reorder them (two-dimensional models), otherwise straight from
 // its lists, rasters first, references after its own elements. One element
 // that fails to draw is left out; the rest of the model is drawn.
+#include <algorithm>
 #include <mutex>
 
 #include "DgDatabase.h"
@@ -118,8 +119,11 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
   }
 
   // Straight from the lists: rasters (each on the back plane, until their
-  // records tell their planes), the model's elements, then the references.
+  // records tell their planes), the references the reference order puts
+  // below, the model's elements, then the other references.
   std::vector<OdDgElementId> rasters, references;
+  std::vector<OdUInt64> order;
+  bool haveOrder = false;
   for (OdDgElementIteratorPtr it = createControlElementsIterator(true, true); !it->done(); it->step(true, true))
   {
     if (wd->regenAbort())
@@ -133,12 +137,41 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
         rasters.push_back(it->elementId());
       else if (e->getElementType() == kTypeReferenceAttachment)
         references.push_back(it->elementId());
+      else if (odDgReadReferenceOrder(*e, order))
+        haveOrder = true;
     }
     catch (const OdError&)
     {
     }
   }
+  // The reference order: the references it names before its null handle
+  // are drawn below the model's elements, the others above them in its
+  // order, and the references it does not name last.
+  std::vector<OdDgElementId> lower;
+  if (haveOrder)
+  {
+    std::vector<OdDgElementId> upper;
+    bool below = true;
+    for (OdUInt64 h : order)
+    {
+      if (h == 0)
+      {
+        below = false;
+        continue;
+      }
+      const auto at = std::find_if(references.begin(), references.end(),
+                                   [h](const OdDgElementId& id) { return id.getHandle() == h; });
+      if (at == references.end())
+        continue;
+      (below ? lower : upper).push_back(*at);
+      references.erase(at);
+    }
+    upper.insert(upper.end(), references.begin(), references.end());
+    references.swap(upper);
+  }
   for (const OdDgElementId& id : rasters)
+    drawOne(wd, id);
+  for (const OdDgElementId& id : lower)
     drawOne(wd, id);
   for (OdDgElementIteratorPtr it = createGraphicElementsIterator(true, true); !it->done(); it->step(true, true))
   {

@@ -5,6 +5,7 @@
 
 #include "DgDatabase.h"
 #include "DgModelRecord.h"
+#include "DgViewClasses.h"
 #include "OdGeVector3d.h"
 
 namespace
@@ -82,6 +83,25 @@ OdResult OdDgModel::subGetGeomExtents(OdGeExtents3d& extents) const
       addBox(total, any, box);
   }
   extents = total;
+  return eOk;
+}
+
+OdResult OdDgModel::subGetGeomExtentsForView(const OdDgElementId& viewId, OdGeExtents3d& extents) const
+{
+  subGetGeomExtents(extents);
+  if (viewId.isNull())
+    return eOk;
+  OdDgViewPtr view = OdDgView::cast(viewId.openObject().get());
+  if (view.isNull() || !view->getViewFlagB20Clear())
+    return eOk;
+  // A clipped view shows its clip volume, whatever the elements cover.
+  const OdDgElementId clipId = view->getDependentElementAId();
+  if (clipId.isNull() || clipId.isErased())
+    return eOk;
+  OdDgElementPtr clip = clipId.openObject();
+  OdGeExtents3d box;
+  if (!clip.isNull() && clip->getGeomExtents(box) == eOk && box.isValidExtents())
+    extents = box;
   return eOk;
 }
 

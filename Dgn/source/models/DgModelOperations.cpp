@@ -411,6 +411,11 @@ OdResult odDgModelGetSheetBoundaryExtents(const OdDgModel& model, OdGeExtents3d&
   return extents.isValidExtents() ? eOk : eInvalidExtents;
 }
 
+OdResult OdDgModel::getSheetBoundaryExtents(OdGeExtents3d& extents) const
+{
+  return odDgModelGetSheetBoundaryExtents(*this, extents);
+}
+
 // ---------------------------------------------------------------------------
 // Display order
 

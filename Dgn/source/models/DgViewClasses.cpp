@@ -414,16 +414,27 @@ bool OdDgView::fitToModel()
   }
   if (model.isNull())
     return false;
-  // What is drawn counts: invisible elements and unset ranges do not.
+  // The model's box as this view shows it (its clip volume, references
+  // and rasters included); a view outside the database takes the model's
+  // own box.
   OdGeExtents3d extents;
-  for (const OdDgElementId& id : model->graphicElementIds())
+  OdGeExtents3d box;
+  const OdResult found =
+      elementId().isNull() ? model->getGeomExtents(box) : model->getGeomExtentsForView(elementId(), box);
+  if (found == eOk && box.isValidExtents())
+    extents = box;
+  // A sheet shows its paper: an empty sheet is fitted to it, a drawn one
+  // to its content and the paper together.
+  if (model->getType() == 1)
   {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr e = id.openObject();
-    OdGeExtents3d range;
-    if (!e.isNull() && odDgIsElementDisplayed(*e) && e->getGeomExtents(range) == eOk)
-      extents.addExt(range);
+    OdGeExtents3d paper;
+    if (model->getSheetBoundaryExtents(paper) == eOk)
+    {
+      if (extents.isValidExtents())
+        extents.addExt(paper);
+      else
+        extents = paper;
+    }
   }
   if (!extents.isValidExtents())
     return false;

@@ -1,0 +1,159 @@
+// The record of a reference attachment (element type 100): the fixed part
+// behind its complex header, its names in string linkages, its colour
+// adjustment and transparency in double-array linkages. The attachment
+// keeps its record as read; these accessors read it through the checked
+// reader and change single fields in place, so that everything else
+// written back is what the file held.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "DgElement.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
+#include "OdGePoint3d.h"
+
+struct OdDgReferenceFields
+{
+  // Where the fixed part starts: the 36-byte header and the 32-bit
+  // component count of a complex record.
+  static constexpr std::size_t kFieldsAt = 40;
+  // The fixed part up to and including the clip point count.
+  static constexpr std::size_t kFixedSize = 332;
+  // Offsets within the fixed part of the fields that are changed in place.
+  static constexpr std::size_t kFlags1At = 20;
+  static constexpr std::size_t kFlags2At = 24;
+  static constexpr std::size_t kNestLevelAt = 128;
+  static constexpr std::size_t kScaleAt = 252;
+  static constexpr std::size_t kNestDepthAt = 324;
+
+  struct ViewEntry
+  {
+    OdUInt32 flags1 = 0;
+    OdUInt32 flags2 = 0;
+    OdInt32 value = 0;
+  };
+
+  OdInt32 opaqueWord1 = 0;
+  OdInt32 opaqueWord2 = 0;
+  OdInt32 attachmentNumber = 0;
+  OdUInt64 linkedElementHandle = 0;
+  OdUInt32 flags1 = 0;
+  OdUInt32 flags2 = 0;
+  OdInt32 displayPriority = 0;
+  std::array<ViewEntry, 8> views{};
+  OdUInt16 nestLevel = 0;
+  OdInt16 opaqueShort1 = 0;
+  OdGePoint3d referenceOrigin;
+  OdGePoint3d masterOrigin;
+  OdGeMatrix3d transformation;
+  double scale = 0.0;
+  OdGePoint2d opaquePoint2d;
+  double frontClipDepth = 0.0;
+  double backClipDepth = 0.0;
+  OdGePoint3d auxPoint;
+  double auxValue = 0.0;
+  OdUInt16 nestDepth = 0;
+  OdInt16 opaqueShort2 = 0;
+  OdUInt16 unitsCode = 0;
+  std::vector<OdGePoint2d> clipPoints;
+
+  // False (the fields untouched) for an element of another type or a
+  // record too short for its fixed part and its clip points.
+  bool read(const OdDgElement& attachment);
+  // The fixed part in file order.
+  void write(std::vector<OdUInt8>& out) const;
+};
+
+// String linkage keys of an attachment's names.
+enum OdDgReferenceNameKey : OdUInt32
+{
+  kDgRefFileName = 3,
+  kDgRefFullFileName = 31,
+  kDgRefModelName = 21,
+  kDgRefHostModelName = 36,
+  kDgRefNamedGroupName = 46,
+  kDgRefLogicalName = 4
+};
+
+// Read access to one attachment. Fields of a record that cannot be read
+// answer their defaults (flags 0, scale 0, identity transformation).
+class OdDgReferenceAttachment
+{
+public:
+  explicit OdDgReferenceAttachment(const OdDgElement& attachment);
+
+  bool isValid() const { return m_valid; }
+  const OdDgReferenceFields& fields() const { return m_fields; }
+
+  OdString getName(OdDgReferenceNameKey key) const { return m_element.getStringLinkageText(key); }
+  OdString getFileName() const { return getName(kDgRefFileName); }
+  OdString getModelName() const { return getName(kDgRefModelName); }
+  // A model of the host file shown by the attachment, when the host has one
+  // of this name.
+  OdString getHostModelName() const { return getName(kDgRefHostModelName); }
+  OdString getNamedGroupName() const { return getName(kDgRefNamedGroupName); }
+
+  // Second flag word: bit 1 displayed, bit 3 line-style scale divided by
+  // the scale, bit 7 clip rotation, bit 13 true scale, bit 19 not followed
+  // when nested, bits 20-21 colour table usage, bit 22, bit 23 storage
+  // units scale, bits 25-26 level display mode, bits 30-31 model scale
+  // mode.
+  bool getFlag2Bit(int bit) const { return ((m_fields.flags2 >> bit) & 1u) != 0; }
+  bool getDisplayFlag() const { return getFlag2Bit(1); }
+  int getColorTableUsage() const { return static_cast<int>((m_fields.flags2 >> 20) & 3u); }
+  int getLevelDisplayMode() const { return static_cast<int>((m_fields.flags2 >> 25) & 3u); }
+  int getModelScaleMode() const { return static_cast<int>((m_fields.flags2 >> 30) & 3u); }
+  // The unit kind in which the attachment's scale is meant: 2 metres with
+  // the true scale bit, 1 storage units with bit 23, else 0.
+  int getScaleUnitKind() const { return getFlag2Bit(13) ? 2 : (getFlag2Bit(23) ? 1 : 0); }
+
+  OdUInt16 getNestingDepth() const { return m_fields.nestLevel; }
+  double getScale() const { return m_fields.scale; }
+  OdGePoint3d getMasterOrigin() const { return m_fields.masterOrigin; }
+  OdGePoint3d getReferenceOrigin() const { return m_fields.referenceOrigin; }
+  const OdGeMatrix3d& getTransformation() const { return m_fields.transformation; }
+  std::size_t getClipPointCount() const { return m_fields.clipPoints.size(); }
+
+  // The colour adjustment and transparency of the double-array linkages
+  // (0x56D5): array 14 the transparency fraction, array 9 the two
+  // percentages' complements, array 11 those, the hue and the switches.
+  // Percentages are clamped to 0..100, the hue to 0..360.
+  struct ColorAdjustment
+  {
+    double brightness = 100.0;
+    double saturation = 100.0;
+    double hue = 0.0;
+    bool absolute = false;
+    bool hueOn = false;
+    OdUInt32 transparency = 0x020000FF;
+  };
+  ColorAdjustment getColorAdjustment() const;
+
+private:
+  const OdDgElement& m_element;
+  OdDgReferenceFields m_fields;
+  bool m_valid = false;
+};
+
+// In-place changes of a writable attachment's record (the caller checks
+// write access). False, nothing changed, for a record without its fixed
+// part.
+bool odDgReferenceSetNestingDepth(OdDgElement& attachment, OdUInt16 depth);
+bool odDgReferenceSetFlags2(OdDgElement& attachment, OdUInt32 flags);
+// Writes the colour adjustment back as the linkages read it: array 14 when
+// not opaque, array 11 with a switch on, else array 9 when a percentage is
+// not 100. Other double arrays stay in their order.
+void odDgReferenceSetColorAdjustment(OdDgElement& attachment, const OdDgReferenceAttachment::ColorAdjustment& adjust);
+
+// The model of the host file that the attachment shows: the host model
+// named by key 36 when the host has it; else, when the file name (its
+// drive and folders taken off) is empty or names the host file itself,
+// the model named by key 21 or the default model. Null for an attachment
+// of another file (those are not loaded here) or outside a database.
+OdDgElementId odDgReferenceSelfReferencedModel(const OdDgElement& attachment);
+
+// The attachment's file name reduced to a base name: backslashes become
+// "/", the text before the last "." and then after the last "/" is kept.
+OdString odDgReferenceBaseName(const OdString& fileName);

@@ -1,0 +1,135 @@
+// The unit kind in which a model takes and gives distances, and the moves
+// of its content against its global origin while it works in master units.
+#include <unordered_set>
+
+#include "DgElement.h"
+#include "DgModelOperations.h"
+#include "DgModelRecord.h"
+#include "DgOwnRecordElements.h"
+#include "DgViewClasses.h"
+#include "DgViewExtensions.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeTol.h"
+#include "OdGeVector3d.h"
+
+namespace
+{
+constexpr int kMasterUnits = 3;
+constexpr int kTypeRasterAttachment = 90;
+
+bool isZero(const OdGeVector3d& v)
+{
+  return v.length() <= OdGeGlobals::tolerance.equalPoint();
+}
+
+// Views of the database that show the model: its view groups' views and
+// the named views of it.
+std::vector<OdDgViewPtr> viewsShowing(const OdDgModel& model)
+{
+  std::vector<OdDgViewPtr> views;
+  const OdDgElementId self = model.elementId();
+  std::vector<OdDgElementId> ids;
+  for (const OdDgElementId& groupId : odDgModelViewGroupIds(model))
+  {
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
+    if (!group.isNull())
+      for (const OdDgElementId& v : group->getViewIds())
+        ids.push_back(v);
+  }
+  for (const OdDgElementId& id : odDgModelNamedViewIds(model))
+    ids.push_back(id);
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (!view.isNull() && view->getModelId() == self)
+      views.push_back(view);
+  }
+  return views;
+}
+} // namespace
+
+void OdDgModel::moveContent(const OdGeVector3d& delta)
+{
+  const OdGeMatrix3d shift = OdGeMatrix3d::translation(delta);
+  // A raster attachment that has a frame is placed by the frame, which
+  // moves with the graphic elements.
+  std::unordered_set<const OdDgElementStub*> framed;
+  for (const OdDgElementId& id : m_graphic)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(e.get()))
+      if (!frame->getRasterReferenceId().isNull())
+        framed.insert(frame->getRasterReferenceId().stub());
+    e->transformBy(shift);
+  }
+  for (const OdDgElementId& id : m_control)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || (e->getElementType() == kTypeRasterAttachment && framed.count(id.stub())))
+      continue;
+    e->transformBy(shift);
+  }
+  for (const OdDgViewPtr& view : viewsShowing(*this))
+  {
+    OdRxObjectPtr x = OdDgView::desc()->getX(OdAbstractViewPE::desc());
+    OdAbstractViewPE* pe = static_cast<OdAbstractViewPE*>(x.get());
+    if (!pe)
+      break;
+    pe->setView(view.get(), pe->target(view.get()) + delta, pe->direction(view.get()), pe->upVector(view.get()),
+                pe->fieldWidth(view.get()), pe->fieldHeight(view.get()), pe->isPerspective(view.get()));
+  }
+}
+
+OdResult OdDgModel::switchWorkingUnitKind(int kind)
+{
+  const double f = getUnitConversionFactor(m_workingUnitKind, kind);
+  m_workingUnitKind = kind;
+  return f != 1.0 ? applyUnitScale(true, f) : eOk;
+}
+
+OdResult OdDgModel::setWorkingUnitKind(int kind)
+{
+  assertWriteEnabled();
+  if (kind < 0 || kind > 4)
+    return eInvalidInput;
+  if (kind == m_workingUnitKind)
+    return eOk;
+  const OdGeVector3d origin = getGlobalOrigin().asVector();
+  // Content kept against the origin in master units goes back to where the
+  // file places it before any other kind is taken.
+  if (m_moveContentWithOrigin && m_workingUnitKind == kMasterUnits && !isZero(origin))
+    moveContent(origin);
+  const OdResult result = switchWorkingUnitKind(kind);
+  if (m_moveContentWithOrigin && kind == kMasterUnits)
+  {
+    const OdGeVector3d scaled = getGlobalOrigin().asVector();
+    if (!isZero(scaled))
+      moveContent(-scaled);
+  }
+  return result;
+}
+
+void OdDgModel::setMoveContentWithOrigin(bool on)
+{
+  assertWriteEnabled();
+  if (on == m_moveContentWithOrigin)
+    return;
+  const OdGeVector3d origin = getGlobalOrigin().asVector();
+  if (m_workingUnitKind == kMasterUnits && !isZero(origin))
+    moveContent(on ? -origin : origin);
+  m_moveContentWithOrigin = on;
+}
+
+void OdDgModel::setExtraFlag(bool on)
+{
+  assertWriteEnabled();
+  m_extraFlag = on;
+}

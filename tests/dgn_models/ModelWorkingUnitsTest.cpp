@@ -1,0 +1,191 @@
+// The unit kind a model works in: switching rescales the model with its
+// elements, and with the move switch the content in master units is kept
+// against the global origin.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgLinearElements.h"
+#include "DgModule.h"
+#include "DgUnitDefinition.h"
+#include "DgViewClasses.h"
+#include "OdError.h"
+#include "OdGeExtents3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdGsLayoutHelper.h"
+
+namespace
+{
+class WorkingUnits : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr model;
+  OdSmartPtr<OdDgLine3d> line;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    ASSERT_FALSE(db->models().empty());
+    model = db->models().front();
+    // A foot of master units, inches of sub units, metres of storage with
+    // 10000 UORs each: 30480 UORs are 10 feet.
+    OdDgUnitDefinition feet;
+    feet.base = 1;
+    feet.system = 1;
+    feet.numerator = 10000;
+    feet.denominator = 3048;
+    feet.label = OdString("ft");
+    model->setMasterUnit(feet);
+    OdDgUnitDefinition inches = feet;
+    inches.denominator = 254;
+    inches.label = OdString("in");
+    model->setSubUnit(inches);
+    OdDgStorageUnitDefinition storage;
+    storage.base = 1;
+    storage.system = 2;
+    storage.numerator = 1;
+    storage.denominator = 1;
+    storage.uorPerStorage = 10000;
+    model->setStorageUnit(storage);
+    line = OdDgLine3d::createObject();
+    line->setStartPoint(OdGePoint3d(30480, 0, 0));
+    line->setEndPoint(OdGePoint3d(60960, 0, 0));
+    model->addElement(line.get());
+  }
+
+  double startX() const { return line->getStartPoint().x; }
+};
+
+bool near(double a, double b)
+{
+  return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b));
+}
+} // namespace
+
+TEST_F(WorkingUnits, SwitchingKindsRescalesElementsAndConversions)
+{
+  EXPECT_EQ(0, model->getWorkingUnitKind());
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  EXPECT_EQ(3, model->getWorkingUnitKind());
+  EXPECT_TRUE(near(startX(), 10.0)) << startX();
+  EXPECT_TRUE(near(line->getEndPoint().x, 20.0));
+  // Conversions now speak of feet.
+  EXPECT_TRUE(near(model->convertUORsToWorkingUnits(30480.0), 10.0));
+  EXPECT_TRUE(near(model->convertWorkingUnitsToUORs(1.0), 3048.0));
+
+  // The same kind again changes nothing; sub units are twelve per foot.
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  EXPECT_TRUE(near(startX(), 10.0));
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(4));
+  EXPECT_TRUE(near(startX(), 120.0)) << startX();
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(0));
+  EXPECT_TRUE(near(startX(), 30480.0)) << startX();
+
+  // A kind that names no unit is refused.
+  EXPECT_EQ(eInvalidInput, model->setWorkingUnitKind(7));
+  EXPECT_EQ(eInvalidInput, model->setWorkingUnitKind(-1));
+  EXPECT_EQ(0, model->getWorkingUnitKind());
+  EXPECT_TRUE(near(startX(), 30480.0));
+}
+
+TEST_F(WorkingUnits, ANewMasterUnitRescalesContentKeptInMasterUnits)
+{
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  ASSERT_TRUE(near(startX(), 10.0));
+  OdDgUnitDefinition inches = model->getSubUnit();
+  model->setMasterUnit(inches);
+  EXPECT_EQ(3, model->getWorkingUnitKind());
+  EXPECT_TRUE(near(startX(), 120.0)) << startX();
+  // A refused unit leaves kind and content as they were.
+  OdDgUnitDefinition bad = inches;
+  bad.denominator = 0;
+  EXPECT_THROW(model->setMasterUnit(bad), OdError);
+  EXPECT_EQ(3, model->getWorkingUnitKind());
+  EXPECT_TRUE(near(startX(), 120.0)) << startX();
+}
+
+TEST_F(WorkingUnits, ContentInMasterUnitsIsKeptAgainstTheGlobalOrigin)
+{
+  model->setGlobalOrigin(OdGePoint3d(30480, 0, 0));
+  model->setMoveContentWithOrigin(true);
+  EXPECT_TRUE(model->getMoveContentWithOrigin());
+  // In UORs the switch moves nothing.
+  EXPECT_TRUE(near(startX(), 30480.0));
+
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  EXPECT_TRUE(near(model->getGlobalOrigin().x, 10.0));
+  EXPECT_TRUE(near(startX(), 0.0)) << startX();
+
+  // A moved origin takes the content along by the difference.
+  model->setGlobalOrigin(OdGePoint3d(12, 0, 0));
+  EXPECT_TRUE(near(startX(), -2.0)) << startX();
+  model->setGlobalOrigin(OdGePoint3d(10, 0, 0));
+  EXPECT_TRUE(near(startX(), 0.0)) << startX();
+
+  // Clearing the switch puts the content back where the file has it.
+  model->setMoveContentWithOrigin(false);
+  EXPECT_TRUE(near(startX(), 10.0)) << startX();
+  model->setMoveContentWithOrigin(true);
+  EXPECT_TRUE(near(startX(), 0.0)) << startX();
+}
+
+TEST_F(WorkingUnits, LeavingMasterUnitsForAnyKindBringsTheContentBack)
+{
+  model->setGlobalOrigin(OdGePoint3d(30480, 0, 0));
+  model->setMoveContentWithOrigin(true);
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  ASSERT_TRUE(near(startX(), 0.0));
+  // Through sub units and back: the content must not drift by the origin.
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(4));
+  EXPECT_TRUE(near(startX(), 120.0)) << startX();
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  EXPECT_TRUE(near(startX(), 0.0)) << startX();
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(0));
+  EXPECT_TRUE(near(startX(), 30480.0)) << startX();
+  EXPECT_TRUE(near(model->getGlobalOrigin().x, 30480.0));
+}
+
+TEST_F(WorkingUnits, ViewsOfTheModelFollowItsContent)
+{
+  const OdDgElementId groupId = model->getViewGroup(true);
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
+  ASSERT_FALSE(group.isNull());
+  OdDgViewPtr view = OdDgView::cast(group->getAt(0).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  OdRxObjectPtr x = OdDgView::desc()->getX(OdAbstractViewPE::desc());
+  OdAbstractViewPE* pe = static_cast<OdAbstractViewPE*>(x.get());
+  ASSERT_NE(pe, nullptr);
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  model->setGlobalOrigin(OdGePoint3d(4, 0, 0));
+  const OdGePoint3d before = pe->target(view.get());
+  model->setMoveContentWithOrigin(true);
+  const OdGePoint3d after = pe->target(view.get());
+  EXPECT_TRUE(near(after.x - before.x, -4.0)) << before.x << " " << after.x;
+  EXPECT_TRUE(near(after.y, before.y));
+}
+
+TEST_F(WorkingUnits, PlainFlagsAndSheetExtents)
+{
+  EXPECT_FALSE(model->getExtraFlag());
+  model->setExtraFlag(true);
+  EXPECT_TRUE(model->getExtraFlag());
+  model->setFlags2Bit2(true);
+  EXPECT_TRUE(model->getFlags2Bit2());
+  EXPECT_FALSE(model->getFlags2Bit0());
+  EXPECT_FALSE(model->getFlags2Bit1());
+  EXPECT_FALSE(model->getFlags2Bit3());
+  model->setFlags2Bit2(false);
+  EXPECT_FALSE(model->getFlags2Bit2());
+
+  // The sheet of every model is 297 by 210: an invalid box becomes it.
+  OdGeExtents3d box;
+  ASSERT_EQ(eOk, model->getSheetBoundaryExtents(box));
+  EXPECT_TRUE(box.isValidExtents());
+  EXPECT_GT(box.maxPoint().x - box.minPoint().x, 0.0);
+}

@@ -1,0 +1,484 @@
+// Reference attachment records as the merge reads them, the merge's own
+// rules (colour map, scale, level display, names) and merges of
+// attachments of the host file and of files that cannot be found.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgCellHeaderElements.h"
+#include "DgHostAppServices.h"
+#include "DgHatchPatterns.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgModelOperations.h"
+#include "DgModelRecord.h"
+#include "DgModule.h"
+#include "DgReferenceMerge.h"
+#include "DgReferenceRecord.h"
+#include "DgViewClasses.h"
+#include "OdError.h"
+
+namespace
+{
+void put32(std::vector<OdUInt8>& b, std::size_t at, OdUInt32 v)
+{
+  std::memcpy(b.data() + at, &v, 4);
+}
+void putDouble(std::vector<OdUInt8>& b, std::size_t at, double v)
+{
+  std::memcpy(b.data() + at, &v, 8);
+}
+
+// A whole type-100 record: complex header, component count 0, the fixed
+// part of `fields` and `extra` bytes after it (clip points that a count
+// claims, say), no linkages.
+std::vector<OdUInt8> attachmentRecord(const OdDgReferenceFields& fields, std::size_t extra = 0)
+{
+  std::vector<OdUInt8> b(OdDgReferenceFields::kFieldsAt, 0);
+  std::vector<OdUInt8> fixed;
+  fields.write(fixed);
+  b.insert(b.end(), fixed.begin(), fixed.end());
+  b.resize(b.size() + extra, 0);
+  if (b.size() % 2)
+    b.push_back(0);
+  const OdInt16 type = 100;
+  std::memcpy(b.data() + 4, &type, 2);
+  const OdUInt16 flags = 0x2000;
+  std::memcpy(b.data() + 6, &flags, 2);
+  put32(b, 8, static_cast<OdUInt32>((b.size() - 4) / 2));
+  put32(b, 12, static_cast<OdUInt32>((b.size() - 4) / 2));
+  return b;
+}
+
+void load(OdDgElement& e, const std::vector<OdUInt8>& bytes)
+{
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  e.readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+}
+
+OdDgElementPtr newAttachment(const OdDgReferenceFields& fields)
+{
+  OdRxObjectPtr o = OdDgReferenceAttachmentHeader::desc()->create();
+  OdDgElementPtr e = OdDgElement::cast(o.get());
+  load(*e, attachmentRecord(fields));
+  return e;
+}
+
+void addDoubles(OdDgElement& e, OdInt32 kind, std::vector<double> values)
+{
+  std::vector<OdUInt8> data(8 + 8 * values.size() + 2, 0);
+  std::memcpy(data.data(), &kind, 4);
+  const OdUInt32 n = static_cast<OdUInt32>(values.size());
+  std::memcpy(data.data() + 4, &n, 4);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    std::memcpy(data.data() + 8 + 8 * i, &values[i], 8);
+  ASSERT_EQ(eOk, e.addRawLinkage(0x56D5, data.data(), data.size()));
+}
+
+bool near(double a, double b)
+{
+  return std::fabs(a - b) <= 1e-9 * (1.0 + std::fabs(b));
+}
+
+class ReferenceMerge : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr host;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    ASSERT_FALSE(db->models().empty());
+    host = db->models().front();
+  }
+
+  OdDgModelPtr addModel(const char* name)
+  {
+    OdDgModelPtr m = OdDgModel::createObject();
+    CDGModel record;
+    record.setName(OdString(name));
+    m->setHeaderData(record.toStreamAsIs());
+    odDgModelTableAdd(db.get(), m.get(), false);
+    return m;
+  }
+};
+} // namespace
+
+TEST(ReferenceRecord, FixedFieldsReadBackAndChangeInPlace)
+{
+  OdDgModuleScope module;
+  OdDgReferenceFields f;
+  f.flags2 = (1u << 1) | (1u << 3) | (2u << 20) | (1u << 23) | (3u << 25) | (2u << 30);
+  f.nestLevel = 2;
+  f.referenceOrigin = OdGePoint3d(1, 2, 3);
+  f.masterOrigin = OdGePoint3d(4, 5, 6);
+  f.transformation(0, 1) = 0.5;
+  f.scale = 2.5;
+  f.clipPoints = {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 1)};
+  OdDgElementPtr e = newAttachment(f);
+  OdDgReferenceAttachment ref(*e);
+  ASSERT_TRUE(ref.isValid());
+  EXPECT_TRUE(ref.getDisplayFlag());
+  EXPECT_TRUE(ref.getFlag2Bit(3));
+  EXPECT_EQ(2, ref.getColorTableUsage());
+  EXPECT_EQ(3, ref.getLevelDisplayMode());
+  EXPECT_EQ(2, ref.getModelScaleMode());
+  EXPECT_EQ(1, ref.getScaleUnitKind());
+  EXPECT_EQ(2, ref.getNestingDepth());
+  EXPECT_EQ(OdGePoint3d(1, 2, 3), ref.getReferenceOrigin());
+  EXPECT_EQ(OdGePoint3d(4, 5, 6), ref.getMasterOrigin());
+  EXPECT_EQ(0.5, ref.getTransformation()(0, 1));
+  EXPECT_EQ(1.0, ref.getTransformation()(3, 3));
+  EXPECT_EQ(2.5, ref.getScale());
+  EXPECT_EQ(3u, ref.getClipPointCount());
+
+  // The true scale bit outranks the storage bit.
+  ASSERT_TRUE(odDgReferenceSetFlags2(*e, f.flags2 | (1u << 13)));
+  EXPECT_EQ(2, OdDgReferenceAttachment(*e).getScaleUnitKind());
+  ASSERT_TRUE(odDgReferenceSetNestingDepth(*e, 7));
+  OdDgReferenceAttachment changed(*e);
+  EXPECT_EQ(7, changed.getNestingDepth());
+  // Nothing else moved.
+  EXPECT_EQ(OdGePoint3d(4, 5, 6), changed.getMasterOrigin());
+  EXPECT_EQ(3u, changed.getClipPointCount());
+
+  // Names live in string linkages.
+  e->setStringLinkageText(kDgRefFileName, OdString("C:\\work\\site.dgn"));
+  EXPECT_EQ(OdString("C:\\work\\site.dgn"), OdDgReferenceAttachment(*e).getFileName());
+}
+
+TEST(ReferenceRecord, RecordsShortOfTheirClipPointsAreRefused)
+{
+  OdDgModuleScope module;
+  OdDgReferenceFields f;
+  OdRxObjectPtr o = OdDgReferenceAttachmentHeader::desc()->create();
+  OdDgElementPtr e = OdDgElement::cast(o.get());
+  // A count of 1000 points with room for one.
+  std::vector<OdUInt8> bytes = attachmentRecord(f, 16);
+  const OdUInt16 count = 1000;
+  std::memcpy(bytes.data() + OdDgReferenceFields::kFieldsAt + OdDgReferenceFields::kFixedSize - 2, &count, 2);
+  load(*e, bytes);
+  OdDgReferenceAttachment ref(*e);
+  EXPECT_FALSE(ref.isValid());
+  EXPECT_EQ(0u, ref.getClipPointCount());
+
+  // A record cut inside its fixed part: nothing read, nothing patched.
+  std::vector<OdUInt8> cut = attachmentRecord(f);
+  cut.resize(OdDgReferenceFields::kFieldsAt + 100);
+  put32(cut, 8, static_cast<OdUInt32>((cut.size() - 4) / 2));
+  put32(cut, 12, static_cast<OdUInt32>((cut.size() - 4) / 2));
+  load(*e, cut);
+  EXPECT_FALSE(OdDgReferenceAttachment(*e).isValid());
+  EXPECT_FALSE(odDgReferenceSetNestingDepth(*e, 1));
+}
+
+TEST(ReferenceRecord, ColourAdjustmentAndTransparencyFromTheDoubleArrays)
+{
+  OdDgModuleScope module;
+  struct Case
+  {
+    double t;
+    OdUInt32 transparency;
+  };
+  for (const Case& c : {Case{0.5, 0x0200007F}, Case{1.5, 0x02000000}, Case{-0.5, 0x020000FF}})
+  {
+    OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+    addDoubles(*e, 14, {c.t});
+    EXPECT_EQ(c.transparency, OdDgReferenceAttachment(*e).getColorAdjustment().transparency) << c.t;
+  }
+  OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+  addDoubles(*e, 9, {-20, 150});
+  OdDgReferenceAttachment::ColorAdjustment a = OdDgReferenceAttachment(*e).getColorAdjustment();
+  EXPECT_EQ(100.0, a.brightness);
+  EXPECT_EQ(0.0, a.saturation);
+  // Flags value 4 sets neither switch.
+  addDoubles(*e, 11, {10, 20, 400, 4});
+  a = OdDgReferenceAttachment(*e).getColorAdjustment();
+  EXPECT_EQ(90.0, a.brightness);
+  EXPECT_EQ(80.0, a.saturation);
+  EXPECT_EQ(360.0, a.hue);
+  EXPECT_FALSE(a.absolute);
+  EXPECT_FALSE(a.hueOn);
+
+  // Written back: the three arrays replaced, any other array kept.
+  addDoubles(*e, 4, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  OdDgReferenceAttachment::ColorAdjustment w;
+  w.brightness = 70;
+  w.saturation = 100;
+  w.hueOn = true;
+  w.hue = 120;
+  w.transparency = 0x02000000;  // alpha 0: fully transparent
+  odDgReferenceSetColorAdjustment(*e, w);
+  a = OdDgReferenceAttachment(*e).getColorAdjustment();
+  EXPECT_EQ(70.0, a.brightness);
+  EXPECT_EQ(100.0, a.saturation);
+  EXPECT_EQ(120.0, a.hue);
+  EXPECT_TRUE(a.hueOn);
+  EXPECT_FALSE(a.absolute);
+  EXPECT_EQ(w.transparency, a.transparency);
+  EXPECT_EQ(3u, e->linkages().count(0x56D5));  // 4, 14 and 11
+}
+
+TEST(ReferenceMergeRules, ColourMapOntoTheHostPalette)
+{
+  OdDgPalette palette(256);
+  for (OdUInt32 i = 0; i < 256; ++i)
+    palette[i] = i | (i << 8) | ((255 - i) << 16);
+  OdDgMergeColorMap map;
+  EXPECT_FALSE(odDgBuildMergeColorMap(palette, palette, map));
+  ASSERT_EQ(256u, map.size());
+  EXPECT_EQ(0xC7000005u, map[5]);
+
+  // Entries 0 and 255 alone never call for a remap.
+  OdDgPalette host = palette;
+  std::swap(host[0], host[255]);
+  EXPECT_FALSE(odDgBuildMergeColorMap(palette, host, map));
+  EXPECT_EQ(0xC70000FFu, map[0]);
+
+  // Two entries swapped move; a colour the host lacks is a true colour.
+  host = palette;
+  std::swap(host[3], host[4]);
+  host[9] = 0x123456;
+  EXPECT_TRUE(odDgBuildMergeColorMap(palette, host, map));
+  EXPECT_EQ(0xC7000004u, map[3]);
+  EXPECT_EQ(0xC7000003u, map[4]);
+  const OdUInt32 rgb9 = palette[9];
+  EXPECT_EQ(0xC2000000u | ((rgb9 & 0xFF) << 16) | (rgb9 & 0xFF00) | ((rgb9 >> 16) & 0xFF), map[9]);
+}
+
+TEST(ReferenceMergeRules, BaseNamesAndLevelDisplayModes)
+{
+  EXPECT_EQ(OdString("site"), odDgReferenceBaseName(OdString("C:\\work\\plans\\site.dgn")));
+  EXPECT_EQ(OdString("site"), odDgReferenceBaseName(OdString("site")));
+  EXPECT_EQ(OdString("a.b"), odDgReferenceBaseName(OdString("/x/a.b.dgn")));
+
+  OdDgModuleScope module;
+  // Level display modes of an attachment outside any database.
+  struct Case
+  {
+    OdUInt32 mode;
+    bool shown;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, true}})
+  {
+    OdDgReferenceFields f;
+    f.flags2 = c.mode << 25;
+    OdDgElementPtr e = newAttachment(f);
+    EXPECT_EQ(c.shown, odDgReferenceNewLevelsShown(*e)) << c.mode;
+    EXPECT_FALSE(odDgReferenceLevelDisplayFollowsHost(e.get())) << c.mode;
+  }
+  EXPECT_FALSE(odDgReferenceLevelDisplayFollowsHost(nullptr));
+}
+
+TEST_F(ReferenceMerge, ScaleAndPlacementOfTheCopies)
+{
+  OdDgModelPtr source = addModel("Source");
+  OdDgReferenceFields f;
+  // Model scale mode 1, flag bit 3, scale 2: the copies' scale is 0.5.
+  f.flags2 = (1u << 30) | (1u << 3);
+  f.scale = 2.0;
+  f.masterOrigin = OdGePoint3d(100, 0, 0);
+  f.referenceOrigin = OdGePoint3d(10, 0, 0);
+  OdDgElementPtr e = newAttachment(f);
+  OdDgReferenceAttachment ref(*e);
+  EXPECT_EQ(0.5, odDgReferenceMergeScale(*host, *source, ref));
+  const double s = odDgReferenceEffectiveScale(*host, *source, ref);
+  EXPECT_EQ(2.0, s);
+  // The reference origin lands on the master origin, lengths doubled.
+  const OdGeMatrix3d m = odDgReferencePlacement(*source, ref, s);
+  EXPECT_TRUE(OdGePoint3d(10, 0, 0).transformBy(m).isEqualTo(OdGePoint3d(100, 0, 0)));
+  EXPECT_TRUE(OdGePoint3d(11, 1, 0).transformBy(m).isEqualTo(OdGePoint3d(102, 2, 0)));
+}
+
+TEST_F(ReferenceMerge, MergedModelNamesAreNumberedPastTakenOnes)
+{
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vt_refmerge_names";
+  std::filesystem::create_directories(dir);
+  db->writeFile(OdString((dir / "site.dgn").string().c_str()));
+  EXPECT_EQ(OdString("site|Design"), odDgReferenceMergedModelName(db.get(), OdString("Design")));
+  addModel("site|Design");
+  EXPECT_EQ(OdString("site|Design1"), odDgReferenceMergedModelName(db.get(), OdString("Design")));
+  addModel("SITE|design1");
+  EXPECT_EQ(OdString("site|Design2"), odDgReferenceMergedModelName(db.get(), OdString("Design")));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ReferenceMerge, AttachmentsOfOtherModelsAreNotMerged)
+{
+  OdDgModelPtr other = addModel("Other");
+  OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+  other->addElement(e.get());
+  const std::size_t before = host->graphicElementIds().size() + host->controlElementIds().size();
+  EXPECT_FALSE(host->mergeReferenceAttachment(e.get(), OdDgElementId(), 1, true, false, false));
+  EXPECT_FALSE(host->mergeReferenceAttachment(nullptr, OdDgElementId(), 1, true, false, false));
+  EXPECT_EQ(before, host->graphicElementIds().size() + host->controlElementIds().size());
+}
+
+TEST_F(ReferenceMerge, AnUnresolvedAttachmentKeptAsCellIsNamedAfterItsFile)
+{
+  OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+  e->setStringLinkageText(kDgRefFileName, OdString("D:\\jobs\\north\\site.dgn"));
+  e->setStringLinkageText(kDgRefModelName, OdString("Design"));
+  host->addElement(e.get());
+  const std::size_t before = host->graphicElementIds().size();
+  EXPECT_TRUE(host->mergeReferenceAttachment(e.get(), OdDgElementId(), 1, true, false, true));
+  ASSERT_EQ(before + 1, host->graphicElementIds().size());
+  OdDgElementPtr cellElement = host->graphicElementIds().back().openObject();
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(cellElement.get());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(OdString("site"), cell->getName());
+}
+
+TEST_F(ReferenceMerge, AModelOfTheHostFileIsCopiedWhereTheAttachmentShowsIt)
+{
+  OdDgModelPtr source = addModel("Plan");
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(10, 0, 0));
+  source->addElement(line.get());
+
+  OdDgReferenceFields f;
+  f.flags2 = 1u << 1;
+  f.masterOrigin = OdGePoint3d(100, 50, 0);
+  OdDgElementPtr e = newAttachment(f);
+  e->setStringLinkageText(kDgRefHostModelName, OdString("Plan"));
+  host->addElement(e.get());
+  EXPECT_EQ(source->elementId(), odDgReferenceSelfReferencedModel(*e));
+
+  // Without a clip the plain model goes into one cell named after it.
+  const std::size_t before = host->graphicElementIds().size();
+  ASSERT_TRUE(host->mergeReferenceAttachment(e.get(), OdDgElementId(), 1, false, false, false));
+  ASSERT_EQ(before + 1, host->graphicElementIds().size());
+  OdDgElementPtr cellElement = host->graphicElementIds().back().openObject();
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(cellElement.get());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(OdString("Plan"), cell->getName());
+  ASSERT_EQ(1u, cell->childIds().size());
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::cast(cell->childIds()[0].openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_TRUE(copy->getStartPoint().isEqualTo(OdGePoint3d(100, 50, 0))) << copy->getStartPoint().x;
+  EXPECT_TRUE(copy->getEndPoint().isEqualTo(OdGePoint3d(110, 50, 0)));
+  // The source stays as it was.
+  EXPECT_TRUE(line->getEndPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
+
+  // A clip boundary cannot be computed for it here.
+  EXPECT_THROW(host->mergeReferenceAttachment(e.get(), OdDgElementId(), 1, false, true, false), OdError);
+}
+
+TEST_F(ReferenceMerge, TheViewsOwnMaskDecidesBeforeTheAttachmentsMaskForItsIndex)
+{
+  OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+  host->addElement(e.get());
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(host->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(group.isNull());
+  OdDgViewPtr view = OdDgView::cast(group->getAt(2).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  ASSERT_EQ(2, view->getIndex());
+
+  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, OdDgElementId()).isNull());
+  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, host->elementId()).isNull());
+  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, view->elementId()).isNull());
+
+  // The attachment's masks for views 1 and 2.
+  OdDgElementId attachmentMask;
+  for (OdUInt16 index : {1, 2})
+  {
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+    ASSERT_EQ(eOk, mask->setViewIndex(index));
+    const OdDgElementId id = db->addElement(mask.get(), 0, e->elementId());
+    e->appendChildId(id);
+    if (index == 2)
+      attachmentMask = id;
+  }
+  EXPECT_EQ(attachmentMask, odDgReferenceFindLevelMaskForView(*e, view->elementId()));
+  EXPECT_EQ(attachmentMask, odDgReferenceFindChildLevelMask(*e, 2)->elementId());
+  EXPECT_TRUE(odDgReferenceFindChildLevelMask(*e, 5).isNull());
+
+  // A mask the view keeps for the attachment comes first.
+  OdSmartPtr<OdDgLevelMask> own = OdDgLevelMask::createObject();
+  own->setReferenceAttachId(e->elementId());
+  view->add(own.get());
+  ASSERT_FALSE(own->elementId().isNull());
+  EXPECT_EQ(own->elementId(), odDgReferenceFindLevelMaskForView(*e, view->elementId()));
+
+  // Named views have no say.
+  OdDgViewPtr named = OdDgView::createObject();
+  named->setViewFlagB15(true);
+  db->addElement(named.get(), 0);
+  EXPECT_TRUE(named->isNamedView());
+  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, named->elementId()).isNull());
+}
+
+TEST_F(ReferenceMerge, AnAttachmentIsClippedByPointsOrByAClipElementThatExists)
+{
+  OdDgReferenceFields f;
+  EXPECT_FALSE(odDgReferenceIsAttachmentClipped(*newAttachment(f)));
+  f.clipPoints = {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 1)};
+  EXPECT_TRUE(odDgReferenceIsAttachmentClipped(*newAttachment(f)));
+
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  host->addElement(line.get());
+  for (bool exists : {true, false})
+  {
+    OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+    host->addElement(e.get());
+    OdDgElementIdDependency dependency;
+    dependency.appId = 10000;
+    dependency.roots = {exists ? line->elementId().getHandle() : 0x7FFFFFF0ull};
+    const OdDgLinkageBytes whole = odDgMakeElementIdDependency(dependency);
+    ASSERT_EQ(eOk, e->addRawLinkage(0x56D0, whole.data() + 4, whole.size() - 4));
+    EXPECT_EQ(exists, odDgReferenceIsAttachmentClipped(*e));
+  }
+}
+
+TEST_F(ReferenceMerge, CopiedNestedAttachmentsAreDroppedOrGoOneLevelLessDeep)
+{
+  addModel("Plan");
+  OdDgReferenceFields outerFields;
+  OdDgElementPtr outer = newAttachment(outerFields);
+  addDoubles(*outer, 9, {30, 0});
+  host->addElement(outer.get());
+
+  struct Case
+  {
+    OdUInt16 depth;
+    bool bit19;
+    bool kept;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{2, false, true}, Case{2, true, false}})
+  {
+    OdDgReferenceFields f;
+    f.nestLevel = c.depth;
+    f.flags2 = c.bit19 ? 1u << 19 : 0;
+    OdDgElementPtr copy = newAttachment(f);
+    copy->setStringLinkageText(kDgRefHostModelName, OdString("Plan"));
+    host->addElement(copy.get());
+    odDgAdaptNestedAttachmentCopy(copy->elementId(), *outer, false);
+    EXPECT_EQ(c.kept, !copy->elementId().isErased()) << c.depth << c.bit19;
+    if (c.kept)
+    {
+      OdDgReferenceAttachment ref(*copy);
+      EXPECT_EQ(c.depth - 1, ref.getNestingDepth());
+      EXPECT_EQ(70.0, ref.getColorAdjustment().brightness);
+    }
+  }
+
+  // Copy handles: the copy of the source with that handle, else the handle.
+  OdSmartPtr<OdDgLine3d> source = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::createObject();
+  host->addElement(source.get());
+  host->addElement(copy.get());
+  const std::map<OdDgElementId, OdDgElementId> copies{{copy->elementId(), source->elementId()}};
+  EXPECT_EQ(copy->elementId().getHandle(), odDgReferenceFindCopyHandle(source->elementId().getHandle(), copies));
+  EXPECT_EQ(0x1234u, odDgReferenceFindCopyHandle(0x1234, copies));
+}
