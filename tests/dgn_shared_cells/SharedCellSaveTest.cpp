@@ -247,6 +247,27 @@ TEST_F(SharedCellSave, ReferencesCopiedIntoAnotherDatabaseTakeTheirDefinitionAlo
     EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(2, 3, 0)));
   }
 
+  // Into a database holding another definition of that name, both kept
+  // under it: the copied reference holds on to the copy and is not listed
+  // with the other.
+  {
+    OdDgDatabasePtr target = services->createDatabase();
+    target->initialize();
+    OdDgSharedCellDefinitionPtr taken = OdDgSharedCellDefinition::createObject();
+    target->addElement(taken.get(), 0);
+    taken->setName("BOX");
+    target->getSharedCellDefinitionTable()->addDefinition(taken.get());
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+    OdDgSharedCellReferencePtr copy = copyInto(target.get(), mapping.get(), ref->elementId(), 1);
+    ASSERT_FALSE(copy.isNull());
+    OdDgSharedCellDefinitionPtr found = copy->findDefinition();
+    ASSERT_FALSE(found.isNull());
+    EXPECT_NE(found->elementId(), taken->elementId());
+    EXPECT_EQ(found->childIds().size(), 2u);
+    EXPECT_EQ(found->referenceIds().count(copy->elementId()), 1u);
+    EXPECT_EQ(taken->referenceIds().count(copy->elementId()), 0u);
+  }
+
   // Into a database holding another definition of that name, with names
   // of copies made unique: the copy comes in under a name of its own and
   // the copied reference follows it.

@@ -61,7 +61,25 @@ bool odDgTranslateSharedCellReference(OdDgElement& clone, const OdDgIdMapping& m
     return false;
   const OdString copyName = copy->getName();
   if (copyName != name)
-    ref->setDefinitionName(copyName);
+  {
+    try
+    {
+      ref->setDefinitionName(copyName);
+    }
+    catch (const OdError&)
+    {
+      // A clone the copy leaves aside is not open for write: it goes.
+      return false;
+    }
+  }
+  else if (!ref->m_definitionId.isNull() && ref->m_definitionId != pair.value)
+  {
+    // Another definition of the destination bears the same name: the
+    // reference leaves its list.
+    OdDgElementPtr other = ref->m_definitionId.openObject();
+    if (OdDgSharedCellDefinition* d = dynamic_cast<OdDgSharedCellDefinition*>(other.get()))
+      d->removeReference(ref->elementId());
+  }
   ref->m_definitionId = pair.value;
   copy->addReference(ref->elementId());
   return true;
