@@ -299,8 +299,10 @@ public:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
   const OdDgSharedCellReferenceRecord& referenceRecord() const;
-  // A changed reference is written with the class map and range of its
-  // definition as it stands, and the definition's flags linkages.
+  // A changed reference is written with the class map of its definition as
+  // it stands; one never measured (made here, its range empty) also with
+  // the definition's range and flags linkages. References read from files
+  // keep the range and flags they were stored with.
   void writeRecord(OdDgByteArray& record) const override;
 
   // A new element outside any database with this record and the element
