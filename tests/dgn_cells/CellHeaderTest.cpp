@@ -364,6 +364,38 @@ TEST_F(DgCellHeader, ExplodeAppendsCopiesWithTheCellsSymbologyForByCellMembers)
   EXPECT_EQ(pieces.size(), 5u);
 }
 
+TEST_F(DgCellHeader, ExplodeGivesByCellWeightsAndStylesTheCellsOwn)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  ASSERT_EQ(cell->setLineWeight(6), eOk);
+  ASSERT_EQ(cell->setLineStyleEntryId(3), eOk);
+  // Member weight and style as set, and what the copy carries.
+  struct Case
+  {
+    OdInt32 weight, style;
+    OdInt32 wantWeight, wantStyle;
+  };
+  const Case cases[] = {{3, 1, 3, 1}, {-2, 1, 6, 1}, {3, -2, 3, 3}, {-2, -2, 6, 3}};
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgLine2d> l = line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 0));
+    ASSERT_EQ(l->setLineWeight(c.weight), eOk);
+    ASSERT_EQ(l->setLineStyleEntryId(c.style), eOk);
+    cell->add(l.get());
+  }
+  OdDgObjectArray pieces;
+  ASSERT_EQ(cell->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    const OdDgElement* e = dynamic_cast<const OdDgElement*>(pieces[i].get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(static_cast<OdInt32>(e->getLineWeight()), cases[i].wantWeight);
+    EXPECT_EQ(e->getLineStyleEntryId(), cases[i].wantStyle);
+  }
+}
+
 TEST_F(DgCellHeader, MembersJoinACellOutsideADatabaseAndFollowItIn)
 {
   OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>(false);

@@ -119,7 +119,11 @@ OdResult OdDgSharedCellDefinition::setDescription(const OdString& text)
 OdGePoint3d OdDgSharedCellDefinition::getOrigin() const { return definitionRecord().origin; }
 OdResult OdDgSharedCellDefinition::setOrigin(const OdGePoint3d& origin)
 {
-  return changeDefinition([&origin](OdDgSharedCellDefinitionRecord& r) { r.origin = origin; return eOk; });
+  const OdResult r = changeDefinition([&origin](OdDgSharedCellDefinitionRecord& f) { f.origin = origin; return eOk; });
+  // The references place the definition by its origin.
+  if (r == eOk)
+    notifyReferences();
+  return r;
 }
 OdGeMatrix3d OdDgSharedCellDefinition::getTransformation() const { return definitionRecord().transformation; }
 OdResult OdDgSharedCellDefinition::setTransformation(const OdGeMatrix3d& m)

@@ -77,9 +77,14 @@ private:
   OdUInt32 m_saved;
 };
 
-double unitsFactor(const OdDgElement& e)
+double unitsFactor(const OdDgSharedCellReference& e)
 {
-  OdDgElementPtr m = e.getRootModelId().openObject();
+  OdDgElementId modelId = e.getRootModelId();
+  // A reference not yet placed in a model borrows the units of the active
+  // model of its database, unless told not to.
+  if (modelId.isNull() && e.database() && e.elementId().getHandle() == 0 && !e.getNoActiveModelScale())
+    modelId = e.database()->getActiveModelId();
+  OdDgElementPtr m = modelId.openObject();
   const OdDgModel* model = dynamic_cast<const OdDgModel*>(m.get());
   if (!model)
     return 1.0;

@@ -121,6 +121,11 @@ public:
 
   const OdDgSharedCellDefinitionRecord& definitionRecord() const;
 
+  // The undo record of a display-order change: the child list as it stood
+  // before, after the definition's own record.
+  static constexpr OdInt16 kUndoChildList = 1;
+  OdResult applyPartialUndo(OdDgFiler* filer, OdInt16 opcode) override;
+
   // Write check, then copies the model's live graphic elements (raster
   // frames and elements with properties bit 0x0080 left out) into the
   // definition with the database's clone (`cloningOption` is its
@@ -237,6 +242,11 @@ public:
   bool getDropStyleOverrides() const { return m_dropStyleOverrides; }
   void setDropStyleOverrides(bool on) { m_dropStyleOverrides = on; }
 
+  // A reference outside a database's models takes the units of the
+  // database's active model for its line-style scale unless this is set.
+  bool getNoActiveModelScale() const { return m_noActiveModelScale; }
+  void setNoActiveModelScale(bool on) { m_noActiveModelScale = on; }
+
   // Lengths of the transformation's axes; setting one rescales that axis
   // alone. eInvalidInput without an output, or for a length that is not a
   // finite number, or an axis of length 0.
@@ -289,6 +299,11 @@ public:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
   const OdDgSharedCellReferenceRecord& referenceRecord() const;
+  // A changed reference is written with the class map of its definition as
+  // it stands; one never measured (made here, its range empty) also with
+  // the definition's range and flags linkages. References read from files
+  // keep the range and flags they were stored with.
+  void writeRecord(OdDgByteArray& record) const override;
 
   // A new element outside any database with this record and the element
   // scale factor.
@@ -313,6 +328,7 @@ protected:
 
 private:
   friend class OdDgSharedCellDefinition;
+  friend bool odDgTranslateSharedCellReference(OdDgElement& clone, const OdDgIdMapping& mapping);
   OdResult changeReference(const std::function<OdResult(OdDgSharedCellReferenceRecord&)>& change);
   OdResult setOverride(OdUInt16 bit, bool on);
   OdResult axisScale(int axis, double* scale) const;
@@ -331,6 +347,7 @@ private:
   mutable bool m_fieldsRead = false;
   mutable OdDgElementId m_definitionId;
   bool m_dropStyleOverrides = false;
+  bool m_noActiveModelScale = false;
 };
 typedef OdSmartPtr<OdDgSharedCellReference> OdDgSharedCellReferencePtr;
 

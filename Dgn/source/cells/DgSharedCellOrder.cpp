@@ -4,6 +4,7 @@
 #include "DgElement.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
@@ -70,7 +71,56 @@ void shift(const std::vector<OdDgElementPtr>& leaves, OdInt64 delta, const OdDgL
       g->setDisplayHeaderValue(static_cast<OdInt32>(clamped));
   }
 }
+// The child list as it stands, after the definition's own undo record, so
+// that undoing the change of order finds every child the definition had.
+void writeChildListUndo(const OdDgSharedCellDefinition& definition)
+{
+  OdDgDatabase* db = definition.elementId().database();
+  if (!db || definition.elementId().isNull() || db->isUndoRecordingSuspended() ||
+      definition.undoSuspensionCount() != 0)
+    return;
+  OdDgUndoFiler* undo = db->undoFiler(false);
+  if (!undo || !undo->hasData())
+    return;
+  const std::vector<OdDgElementId>& list = definition.childIds();
+  if (list.size() > static_cast<std::size_t>(std::numeric_limits<OdInt32>::max()))
+    return;
+  undo->writeObjectRecord(&definition, false);
+  undo->writeClass(definition.isA());
+  undo->writeInt16(OdDgSharedCellDefinition::kUndoChildList);
+  undo->writeInt32(static_cast<OdInt32>(list.size()));
+  for (const OdDgElementId& id : list)
+    undo->writeId(id);
+}
 } // namespace
+
+OdResult OdDgSharedCellDefinition::applyPartialUndo(OdDgFiler* filer, OdInt16 opcode)
+{
+  if (!filer || opcode != kUndoChildList)
+    return OdDgGraphicsElement::applyPartialUndo(filer, opcode);
+  const OdInt32 count = filer->readInt32();
+  // Every id takes eight bytes: a count the rest of the record cannot hold
+  // is damage, and nothing changes.
+  const OdUInt64 left = filer->length() - filer->tell();
+  if (count < 0 || static_cast<OdUInt64>(count) * 8u > left)
+    return eInvalidInput;
+  std::vector<OdDgElementId> list;
+  list.reserve(static_cast<std::size_t>(count));
+  for (OdInt32 i = 0; i < count; ++i)
+  {
+    // Handles that name no element any more are passed over.
+    const OdDgElementId id = filer->readId();
+    if (!id.isNull())
+      list.push_back(id);
+  }
+  for (const OdDgElementId& c : std::vector<OdDgElementId>(childIds()))
+    removeChildId(c);
+  for (const OdDgElementId& c : list)
+    appendChildId(c);
+  m_displayArrayStale = true;
+  setModified(true);
+  return eOk;
+}
 
 bool OdDgSharedCellDefinition::changeDisplayOrder(const std::vector<OdDgElementId>& ids, const OdDgElementId& child,
                                                   OdUInt32 mode)
@@ -78,6 +128,7 @@ bool OdDgSharedCellDefinition::changeDisplayOrder(const std::vector<OdDgElementI
   if (ids.empty())
     return false;
   assertWriteEnabled();
+  writeChildListUndo(*this);
   if (mode > 3)
     return false;
   const std::vector<OdDgElementId> children = childIds();

@@ -1,5 +1,6 @@
 #include "DgElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "DgExtensionClasses.h"
 #include "DgExtensionRegistries.h"
 #include "DgOwnFields.h"
+#include "DgSharedCellFlagsLinkage.h"
 #include "DgSharedCellRecord.h"
 #include "DgSharedCellWalk.h"
 #include "DgTables.h"
@@ -539,4 +541,93 @@ OdResult OdDgSharedCellReference::setAnnotative(bool on)
     }
   }
   return storeAnnotation(on, getAnnotationScale());
+}
+
+namespace
+{
+void patchU16(OdDgByteArray& record, std::size_t at, OdUInt16 v)
+{
+  record[at] = static_cast<OdUInt8>(v);
+  record[at + 1] = static_cast<OdUInt8>(v >> 8);
+}
+
+void patchDouble(OdDgByteArray& record, std::size_t at, double v)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (int i = 0; i < 8; ++i)
+    record[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(bits >> (8 * i));
+}
+
+// The shared cell flags linkages (0x56EA) as the element holds them, their
+// data without the linkage header.
+std::vector<OdDgLinkageBytes> flagLinkages(const OdDgElement& e)
+{
+  std::vector<OdDgLinkageBytes> out;
+  for (const OdDgLinkageBytes* raw : e.linkages().linkages(OdDgSharedCellFlagsLinkage::kPrimaryId))
+    if (raw->size() >= 4)
+      out.push_back(OdDgLinkageBytes(raw->begin() + 4, raw->end()));
+  return out;
+}
+} // namespace
+
+void OdDgSharedCellReference::writeRecord(OdDgByteArray& record) const
+{
+  // An unedited reference goes out exactly as it was read.
+  if (!isModified())
+  {
+    OdDgGraphicsElement::writeRecord(record);
+    return;
+  }
+  OdDgSharedCellDefinitionPtr def;
+  try
+  {
+    def = openDefinition(resolveDefinitionId());
+  }
+  catch (const OdError&)
+  {
+    // Something else under the definition's name: the stored values stay.
+  }
+  // A reference that was never measured (one made here) takes its
+  // definition's range and flags (its annotative bit among them). Those
+  // read from files keep theirs: the program that wrote them measured with
+  // rules of its own (text boxes, rounding outwards) and kept the flags
+  // with the definition.
+  const Rec& stored = referenceRecord();
+  const bool fresh = !def.isNull() && !stored.hasValidRange();
+  if (fresh)
+  {
+    const std::vector<OdDgLinkageBytes> wanted = flagLinkages(*def);
+    if (wanted != flagLinkages(*this))
+    {
+      // Written out, the reference is what it saves: its linkages follow
+      // whatever mode it was opened in.
+      OdDgSharedCellReference* self = const_cast<OdDgSharedCellReference*>(this);
+      const OdDgOpenMode mode = openMode();
+      self->setOpenMode(kDgForWrite);
+      self->removeLinkages(OdDgSharedCellFlagsLinkage::kPrimaryId);
+      for (const OdDgLinkageBytes& d : wanted)
+        self->addRawLinkage(OdDgSharedCellFlagsLinkage::kPrimaryId, d.data(), d.size());
+      self->setOpenMode(mode);
+    }
+  }
+  OdDgGraphicsElement::writeRecord(record);
+  const std::size_t at = Rec::kFieldsAt;
+  if (def.isNull() || record.size() < at + Rec::kSize)
+    return;
+  patchU16(record, at + 6, computeClassMap());
+  if (!fresh)
+    return;
+  // The range of the definition's geometry as it stands, in the
+  // definition's own coordinates; empty when it shows nothing.
+  OdGeExtents3d ext;
+  if (def->getGeomExtents(ext) != eOk || !ext.isValidExtents())
+    return;
+  std::size_t pos = at + 8;
+  for (const OdGePoint3d& p : {ext.minPoint(), ext.maxPoint()})
+  {
+    for (unsigned i = 0; i < 3; ++i)
+      patchDouble(record, pos + 8 * i, p[i]);
+    pos += 24;
+  }
 }

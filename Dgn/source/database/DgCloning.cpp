@@ -7,6 +7,7 @@
 #include "DgCloneRemap.h"
 #include "DgDatabase.h"
 #include "DgRxEvent.h"
+#include "DgSharedCellCloning.h"
 #include "DgSharedCellElements.h"
 #include "DgViewClasses.h"
 #include "DgXAttributes.h"
@@ -742,6 +743,26 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
       mapping->assign(pair);
     }
   }
+  // Shared cell references name their definitions in their own file: the
+  // definitions come along, with those that their own references use.
+  std::vector<OdDgElementId> definitions;
+  const auto take = [&definitions](const OdDgElementId& d) { definitions.push_back(d); };
+  for (const OdDgElementId* id = first; id != end; ++id)
+    if (OdDgElementPtr element = id->openObject())
+      odDgCollectSharedCellDefinitions(*element, take);
+  while (!definitions.empty())
+  {
+    const OdDgElementId d = definitions.back();
+    definitions.pop_back();
+    OdDgIdPair known(d);
+    if (d.database() != source || (mapping->lookup(known) && !known.value.isNull() && !known.value.isErased()))
+      continue;
+    OdDgElementPtr definition = d.openObject();
+    if (definition.isNull())
+      continue;
+    cloneElement(definition.get(), OdDgElementId(), mapping, false);
+    odDgCollectSharedCellDefinitions(*definition, take);
+  }
 }
 
 void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
@@ -755,6 +776,7 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     clone.translateDependencyReferences(*mapping);
     clone.translateXAttributeReferences(*mapping);
     odDgTranslateTemplateReferences(clone, *mapping);
+    odDgTranslateSharedCellReference(clone, *mapping);
   };
   for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
   {

@@ -1,0 +1,335 @@
+// What shared cells work out again when they are written: a changed
+// reference takes its definition's class map, range and flags, and a
+// change of a definition's display order can be undone with its child list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgIdMapping.h"
+#include "DgModule.h"
+#include "DgSharedCellFlagsLinkage.h"
+#include "DgSharedCellRecord.h"
+#include "DgTables.h"
+#include "DgUndoFiler.h"
+#include "OdError.h"
+
+namespace
+{
+typedef OdDgSharedCellReferenceRecord Rec;
+
+class SharedCellSave : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    model = db->modelAt(0);
+  }
+
+  OdSmartPtr<OdDgLine3d> line(const OdGePoint3d& a, const OdGePoint3d& b, OdUInt32 cls = 0)
+  {
+    OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+    l->setStartPoint(a);
+    l->setEndPoint(b);
+    if (cls)
+      l->setElementClass(cls);
+    return l;
+  }
+
+  OdDgSharedCellDefinitionPtr definition(const OdString& name)
+  {
+    OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
+    db->addElement(def.get(), 0);
+    def->setName(name);
+    db->getSharedCellDefinitionTable()->addDefinition(def.get());
+    return def;
+  }
+
+  OdDgSharedCellReferencePtr reference(const OdString& name)
+  {
+    OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+    db->addElement(ref.get(), 0, model->elementId());
+    model->graphicElementIds().push_back(ref->elementId());
+    ref->setDefinitionName(name);
+    return ref;
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModel* model = nullptr;
+};
+
+double readDouble(const OdDgByteArray& b, std::size_t at)
+{
+  double v;
+  std::memcpy(&v, b.data() + at, 8);
+  return v;
+}
+
+OdUInt16 readU16(const OdDgByteArray& b, std::size_t at) { return static_cast<OdUInt16>(b[at] | (b[at + 1] << 8)); }
+
+OdGePoint3d readPoint(const OdDgByteArray& b, std::size_t at)
+{
+  return OdGePoint3d(readDouble(b, at), readDouble(b, at + 8), readDouble(b, at + 16));
+}
+
+std::vector<OdUInt8> flagData(const OdDgElement& e)
+{
+  std::vector<OdUInt8> out;
+  for (const OdDgLinkageBytes* raw : e.linkages().linkages(OdDgSharedCellFlagsLinkage::kPrimaryId))
+    out.insert(out.end(), raw->begin() + 4, raw->end());
+  return out;
+}
+} // namespace
+
+TEST_F(SharedCellSave, AChangedReferenceIsWrittenWithItsDefinitionsClassMapRangeAndFlags)
+{
+  OdDgSharedCellDefinitionPtr def = definition("BOX");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 2, 0)).get());
+  def->add(line(OdGePoint3d(-1, 0, 0), OdGePoint3d(0, 3, 1), 3).get());   // class 3
+  ASSERT_EQ(def->setAnnotative(true), eOk);
+  OdDgSharedCellReferencePtr ref = reference("BOX");
+  ASSERT_EQ(ref->setOrigin(OdGePoint3d(100, 0, 0)), eOk);
+  // The stored fields say otherwise until the reference is written.
+  ASSERT_EQ(ref->getStoredClassMap(), 1u);
+  ASSERT_FALSE(ref->hasLinkage(OdDgSharedCellFlagsLinkage::kPrimaryId));
+
+  OdDgByteArray bytes;
+  ref->writeRecord(bytes);
+  const std::size_t at = Rec::kFieldsAt;
+  ASSERT_GE(bytes.size(), at + Rec::kSize);
+  EXPECT_EQ(readU16(bytes, at + 6), (1u << 0) | (1u << 3));
+  // The definition's own range, not the placed one.
+  EXPECT_TRUE(readPoint(bytes, at + 8).isEqualTo(OdGePoint3d(-1, 0, 0)));
+  EXPECT_TRUE(readPoint(bytes, at + 32).isEqualTo(OdGePoint3d(4, 3, 1)));
+  EXPECT_EQ(readPoint(bytes, at + 128).x, 100.0);
+  EXPECT_EQ(flagData(*ref), flagData(*def));
+  EXPECT_FALSE(flagData(*ref).empty());
+
+  // The definition loses its flags: so does the reference at its next write.
+  ASSERT_EQ(def->setAnnotative(false), eOk);
+  ref->setModified(true);
+  ref->writeRecord(bytes);
+  EXPECT_FALSE(ref->hasLinkage(OdDgSharedCellFlagsLinkage::kPrimaryId));
+}
+
+TEST_F(SharedCellSave, UneditedOrUnresolvedReferencesKeepTheirStoredFields)
+{
+  OdDgSharedCellDefinitionPtr def = definition("ONE");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)).get());
+  struct Case
+  {
+    const char* name;
+    bool modified;
+  };
+  // An unedited reference naming a definition, and an edited one naming
+  // none, both write the range and class map they hold.
+  for (const Case& c : {Case{"ONE", false}, Case{"NONE", true}})
+  {
+    SCOPED_TRACE(c.name);
+    OdDgSharedCellReferencePtr ref = reference(c.name);
+    ASSERT_EQ(ref->setClassMap(0x20), eOk);
+    ref->setModified(c.modified);
+    OdDgByteArray bytes;
+    ref->writeRecord(bytes);
+    const std::size_t at = Rec::kFieldsAt;
+    ASSERT_GE(bytes.size(), at + Rec::kSize);
+    EXPECT_EQ(readU16(bytes, at + 6), 0x20);
+    EXPECT_EQ(readDouble(bytes, at + 8), 1e20);
+    EXPECT_EQ(readDouble(bytes, at + 32), -1e20);
+  }
+}
+
+TEST_F(SharedCellSave, UndoingADisplayOrderChangeReadsTheChildListBack)
+{
+  OdDgSharedCellDefinitionPtr def = definition("ORDER");
+  for (int i = 0; i < 3; ++i)
+    def->add(line(OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)).get());
+  const std::vector<OdDgElementId> before = def->childIds();
+  OdDgUndoFiler* undo = db->undoFiler(true);
+  ASSERT_NE(undo, nullptr);
+  undo->setHasRecords(true);
+  ASSERT_TRUE(def->changeDisplayOrder({before[0]}, OdDgElementId(), 3));
+
+  undo->seek(undo->lastRecordStart(), 0);
+  const OdDgUndoFiler::RecordHead head = undo->readRecordHead();
+  EXPECT_EQ(head.object, def->elementId());
+  EXPECT_FALSE(head.full);
+  EXPECT_EQ(undo->readClass(), def->isA());
+  const OdInt16 opcode = undo->readInt16();
+  ASSERT_EQ(opcode, OdDgSharedCellDefinition::kUndoChildList);
+  // The list as it was comes back whatever the list holds meanwhile.
+  def->removeChildId(before[1]);
+  ASSERT_EQ(def->applyPartialUndo(undo, opcode), eOk);
+  EXPECT_EQ(def->childIds(), before);
+
+  // Modes that do nothing and empty lists write nothing more than the
+  // write check does; an empty list not even that.
+  const OdInt32 last = undo->lastRecordStart();
+  EXPECT_FALSE(def->changeDisplayOrder({}, OdDgElementId(), 3));
+  EXPECT_EQ(undo->lastRecordStart(), last);
+}
+
+TEST_F(SharedCellSave, DamagedChildListRecordsOfADefinition)
+{
+  OdDgSharedCellDefinitionPtr def = definition("DAMAGE");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  def->add(line(OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0)).get());
+  const std::vector<OdDgElementId> before = def->childIds();
+  // Counts the record cannot hold change nothing.
+  for (OdInt32 count : {-1, 2, 0x7FFFFFFF})
+  {
+    SCOPED_TRACE(count);
+    OdDgUndoFilerPtr f = OdDgUndoFiler::createForWriting(db.get());
+    f->writeInt32(count);
+    f->writeInt64(0);
+    f->seek(0, 0);
+    EXPECT_EQ(def->applyPartialUndo(f.get(), OdDgSharedCellDefinition::kUndoChildList), eInvalidInput);
+    EXPECT_EQ(def->childIds(), before);
+  }
+  // A handle that names no element any more is passed over.
+  OdDgUndoFilerPtr f = OdDgUndoFiler::createForWriting(db.get());
+  f->writeInt32(3);
+  f->writeId(before[1]);
+  f->writeInt64(0x7654321);
+  f->writeId(before[0]);
+  f->seek(0, 0);
+  ASSERT_EQ(def->applyPartialUndo(f.get(), OdDgSharedCellDefinition::kUndoChildList), eOk);
+  EXPECT_EQ(def->childIds(), (std::vector<OdDgElementId>{before[1], before[0]}));
+}
+
+TEST_F(SharedCellSave, ReferencesCopiedIntoAnotherDatabaseTakeTheirDefinitionAlong)
+{
+  OdDgSharedCellDefinitionPtr def = definition("BOX");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  // A definition holding a reference to another one: both come along.
+  OdDgSharedCellDefinitionPtr inner = definition("INNER");
+  inner->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 3, 0)).get());
+  OdDgSharedCellReferencePtr nested = OdDgSharedCellReference::createObject();
+  def->add(nested.get());
+  nested->setDefinitionName("INNER");
+  OdDgSharedCellReferencePtr ref = reference("BOX");
+
+  // The reference copied in and the definition the copy finds.
+  const auto copyInto = [&](OdDgDatabase* target, OdDgIdMapping* mapping, const OdDgElementId& source,
+                            int mode) -> OdDgSharedCellReferencePtr {
+    target->wblockCloneObjects(db.get(), {source}, target->modelAt(0)->elementId(), mapping, mode);
+    OdDgIdPair pair(source);
+    if (!mapping->lookup(pair))
+      return OdDgSharedCellReferencePtr();
+    OdDgElementPtr cloned = pair.value.openObject();
+    return OdDgSharedCellReferencePtr(dynamic_cast<OdDgSharedCellReference*>(cloned.get()));
+  };
+
+  // Into a database without such definitions: they come in under their
+  // own names, and the copy draws what the source drew.
+  {
+    OdDgDatabasePtr target = services->createDatabase();
+    target->initialize();
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+    OdDgSharedCellReferencePtr copy = copyInto(target.get(), mapping.get(), ref->elementId(), 1);
+    ASSERT_FALSE(copy.isNull());
+    OdDgSharedCellDefinitionPtr found = copy->findDefinition();
+    ASSERT_FALSE(found.isNull());
+    EXPECT_EQ(found->database(), target.get());
+    EXPECT_EQ(found->getName(), OdString("BOX"));
+    EXPECT_EQ(target->getSharedCellDefinitionTable()->getAt("BOX"), found->elementId());
+    const OdDgElementId innerCopy = target->getSharedCellDefinitionTable()->getAt("INNER");
+    ASSERT_FALSE(innerCopy.isNull());
+    EXPECT_NE(innerCopy, inner->elementId());
+    OdGeExtents3d ext;
+    ASSERT_EQ(copy->getGeomExtents(ext), eOk);
+    EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(2, 3, 0)));
+  }
+
+  // Into a database holding another definition of that name, both kept
+  // under it: the copied reference holds on to the copy and is not listed
+  // with the other.
+  {
+    OdDgDatabasePtr target = services->createDatabase();
+    target->initialize();
+    OdDgSharedCellDefinitionPtr taken = OdDgSharedCellDefinition::createObject();
+    target->addElement(taken.get(), 0);
+    taken->setName("BOX");
+    target->getSharedCellDefinitionTable()->addDefinition(taken.get());
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+    OdDgSharedCellReferencePtr copy = copyInto(target.get(), mapping.get(), ref->elementId(), 1);
+    ASSERT_FALSE(copy.isNull());
+    OdDgSharedCellDefinitionPtr found = copy->findDefinition();
+    ASSERT_FALSE(found.isNull());
+    EXPECT_NE(found->elementId(), taken->elementId());
+    EXPECT_EQ(found->childIds().size(), 2u);
+    EXPECT_EQ(found->referenceIds().count(copy->elementId()), 1u);
+    EXPECT_EQ(taken->referenceIds().count(copy->elementId()), 0u);
+  }
+
+  // Into a database holding another definition of that name, with names
+  // of copies made unique: the copy comes in under a name of its own and
+  // the copied reference follows it.
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgSharedCellDefinitionPtr taken = OdDgSharedCellDefinition::createObject();
+  target->addElement(taken.get(), 0);
+  taken->setName("BOX");
+  target->getSharedCellDefinitionTable()->addDefinition(taken.get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  OdDgSharedCellReferencePtr copy = copyInto(target.get(), mapping.get(), ref->elementId(), 3);
+  ASSERT_FALSE(copy.isNull());
+  OdDgSharedCellDefinitionPtr found = copy->findDefinition();
+  ASSERT_FALSE(found.isNull());
+  EXPECT_NE(found->elementId(), taken->elementId());
+  EXPECT_NE(found->getName(), OdString("BOX"));
+  EXPECT_EQ(found->childIds().size(), 2u);
+  EXPECT_EQ(copy->getDefinitionName(), found->getName());
+  EXPECT_EQ(target->getSharedCellDefinitionTable()->getAt(found->getName()), found->elementId());
+  EXPECT_EQ(found->referenceIds().count(copy->elementId()), 1u);
+  // The source keeps its own.
+  EXPECT_EQ(ref->getDefinitionName(), OdString("BOX"));
+  EXPECT_EQ(ref->findDefinition()->elementId(), def->elementId());
+
+  // A second copy with the same mapping finds the definition copied before.
+  OdDgSharedCellReferencePtr again = reference("BOX");
+  OdDgSharedCellReferencePtr copy2 = copyInto(target.get(), mapping.get(), again->elementId(), 3);
+  ASSERT_FALSE(copy2.isNull());
+  ASSERT_FALSE(copy2->findDefinition().isNull());
+  EXPECT_EQ(copy2->findDefinition()->elementId(), found->elementId());
+}
+
+TEST_F(SharedCellSave, MovingADefinitionsOriginMakesWhatItKeepsStale)
+{
+  OdDgSharedCellDefinitionPtr def = definition("MOVE");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  OdGeExtents3d ext;
+  ASSERT_EQ(def->getGeomExtents(ext), eOk);
+  def->setExtentsStale(false);
+  ASSERT_EQ(def->setOrigin(OdGePoint3d(5, 5, 0)), eOk);
+  EXPECT_TRUE(def->areExtentsStale());
+  EXPECT_TRUE(def->getOrigin().isEqualTo(OdGePoint3d(5, 5, 0)));
+  // Refused without write access, and then nothing goes stale.
+  def->setExtentsStale(false);
+  def->setOpenMode(kDgForRead);
+  EXPECT_THROW(def->setOrigin(OdGePoint3d(1, 1, 0)), OdError);
+  EXPECT_FALSE(def->areExtentsStale());
+  def->setOpenMode(kDgForWrite);
+}
+
+TEST_F(SharedCellSave, TheClassMapRefreshResolvesByNamePastADeadOwnLink)
+{
+  OdDgSharedCellDefinitionPtr a = definition("A");
+  a->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), 2).get());
+  OdDgSharedCellReferencePtr r = reference("A");
+  // The reference's own link names something that is no definition: the
+  // name is not tried by the lookup...
+  ASSERT_EQ(r->linkDefinitionByHandle(model->elementId()), eOk);
+  EXPECT_TRUE(r->findDefinition().isNull());
+  // ...but the class map takes the definition of the name, and from then
+  // on the lookup answers it too.
+  EXPECT_EQ(r->getClassMap(), (1u << 0) | (1u << 2));
+  ASSERT_FALSE(r->findDefinition().isNull());
+  EXPECT_EQ(r->findDefinition()->elementId(), a->elementId());
+}
