@@ -8,6 +8,9 @@ jobs=$(nproc)
 # Four builds of every source pass through the compiler cache; its default 5 GB held
 # barely one of them, so a run after a change rebuilt nearly everything.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-16G}
+# Paths below the checkout enter the cache relative to it, so a fresh clone
+# elsewhere (as CI makes) finds what an earlier run compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 
 bash scripts/setup.sh
 
