@@ -572,7 +572,7 @@ TEST_F(DgBinXml, BinaryXmlXAttributesPlaceTheirDocumentAfterTheName)
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 14), Bytes({0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Bytes(data.begin() + 14, data.begin() + 32), kHeader);
 
-  x->setName(OdString("Ustn"));
+  x->setName(OdString("Demo"));
   OdDgBinXMLNode root;
   V v;
   A::setString(v, OdString("x"));
@@ -583,13 +583,13 @@ TEST_F(DgBinXml, BinaryXmlXAttributesPlaceTheirDocumentAfterTheName)
   OdDgBinXMLXAttributePtr b = OdDgBinXMLXAttribute::cast(back.get());
   ASSERT_FALSE(b.isNull());
   EXPECT_TRUE(b->isReadable());
-  EXPECT_EQ(b->getName(), OdString("Ustn"));
-  EXPECT_EQ(b->document().getName(), OdString("Ustn"));
+  EXPECT_EQ(b->getName(), OdString("Demo"));
+  EXPECT_EQ(b->document().getName(), OdString("Demo"));
   ASSERT_EQ(b->getRootNode()->getChildCount(), 1u);
   EXPECT_EQ(static_cast<const OdDgBinXMLValue&>(*b->getRootNode()->getChild(0)).value().stringValue(), OdString("x"));
   OdDgBinXMLData::Attribute a;
   b->document().getAttribute(1, a);
-  EXPECT_EQ(a.second, OdString("Ustn.01.00"));
+  EXPECT_EQ(a.second, OdString("Demo.01.00"));
 }
 
 TEST_F(DgBinXml, ItemLibraryTextsAreStringKindsOfTheirOwnHandlers)

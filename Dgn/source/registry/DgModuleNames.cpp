@@ -3,7 +3,6 @@
 // Built from wide literals when the static objects are built, in this order.
 namespace OdDgNames
 {
-const OdString kElementParamsXAttribute(L"Ustn_ElementParams");
 const OdString kDistantLight(L"DISTLT");
 const OdString kPointLight(L"PNTLT");
 const OdString kSpotLight(L"SPOTLT");

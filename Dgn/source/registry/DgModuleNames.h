@@ -9,7 +9,6 @@
 
 namespace OdDgNames
 {
-extern const OdString kElementParamsXAttribute;   // "Ustn_ElementParams"
 extern const OdString kDistantLight;              // "DISTLT"
 extern const OdString kPointLight;                // "PNTLT"
 extern const OdString kSpotLight;                 // "SPOTLT"
