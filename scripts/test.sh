@@ -11,6 +11,8 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-16G}
 # Paths below the checkout enter the cache relative to it, so a fresh clone
 # elsewhere (as CI makes) finds what an earlier run compiled.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+# Debug information would otherwise put the build folder into every key.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 bash scripts/setup.sh
 
