@@ -145,28 +145,24 @@ struct OdDgDocumentRegionInfo
 typedef OdDgDocumentRegionInfo OdDgPdfRegionInfo;
 typedef OdDgDocumentRegionInfo OdDgWordHeadingInfo;
 
-class OdDgPdfRegionLinkNode : public OdDgFileLinkNode
+// The region records of a PDF region or Word heading link, in stored order:
+// a record past the end reads empty, and setting or removing one past the
+// end does nothing.
+class OdDgDocumentRegionList
 {
 public:
-  int getType() const override { return kDgLinkPdfRegion; }
-  OdDgLinkNodePtr copy() const override { return std::make_shared<OdDgPdfRegionLinkNode>(*this); }
-  OdUInt32 getRegionInfoCount() const { return static_cast<OdUInt32>(m_infos.size()); }
-  // An empty record past the end.
-  OdDgDocumentRegionInfo getRegionInfo(OdUInt32 index) const
+  OdUInt32 count() const { return static_cast<OdUInt32>(m_infos.size()); }
+  OdDgDocumentRegionInfo at(OdUInt32 index) const
   {
     return index < m_infos.size() ? m_infos[index] : OdDgDocumentRegionInfo();
   }
-  void addRegionInfo(const OdDgDocumentRegionInfo& info) { m_infos.push_back(info); }
-  OdUInt32 getRegionCount() const { return getRegionInfoCount(); }
-  OdDgPdfRegionInfo getRegion(OdUInt32 index) const { return getRegionInfo(index); }
-  void addRegion(const OdDgPdfRegionInfo& info) { m_infos.push_back(info); }
-  // Past the end: nothing.
-  void setRegion(OdUInt32 index, const OdDgPdfRegionInfo& info)
+  void add(const OdDgDocumentRegionInfo& info) { m_infos.push_back(info); }
+  void set(OdUInt32 index, const OdDgDocumentRegionInfo& info)
   {
     if (index < m_infos.size())
       m_infos[index] = info;
   }
-  void removeRegion(OdUInt32 index)
+  void remove(OdUInt32 index)
   {
     if (index < m_infos.size())
       m_infos.erase(m_infos.begin() + index);
@@ -174,6 +170,24 @@ public:
 
 private:
   std::vector<OdDgDocumentRegionInfo> m_infos;
+};
+
+class OdDgPdfRegionLinkNode : public OdDgFileLinkNode
+{
+public:
+  int getType() const override { return kDgLinkPdfRegion; }
+  OdDgLinkNodePtr copy() const override { return std::make_shared<OdDgPdfRegionLinkNode>(*this); }
+  OdUInt32 getRegionInfoCount() const { return m_infos.count(); }
+  OdDgDocumentRegionInfo getRegionInfo(OdUInt32 index) const { return m_infos.at(index); }
+  void addRegionInfo(const OdDgDocumentRegionInfo& info) { m_infos.add(info); }
+  OdUInt32 getRegionCount() const { return m_infos.count(); }
+  OdDgPdfRegionInfo getRegion(OdUInt32 index) const { return m_infos.at(index); }
+  void addRegion(const OdDgPdfRegionInfo& info) { m_infos.add(info); }
+  void setRegion(OdUInt32 index, const OdDgPdfRegionInfo& info) { m_infos.set(index, info); }
+  void removeRegion(OdUInt32 index) { m_infos.remove(index); }
+
+private:
+  OdDgDocumentRegionList m_infos;
 };
 
 class OdDgExcelSheetLinkNode : public OdDgFileLinkNode
@@ -193,29 +207,17 @@ class OdDgWordHeadingLinkNode : public OdDgFileLinkNode
 public:
   int getType() const override { return kDgLinkWordHeading; }
   OdDgLinkNodePtr copy() const override { return std::make_shared<OdDgWordHeadingLinkNode>(*this); }
-  OdUInt32 getHeadingInfoCount() const { return static_cast<OdUInt32>(m_infos.size()); }
-  OdDgDocumentRegionInfo getHeadingInfo(OdUInt32 index) const
-  {
-    return index < m_infos.size() ? m_infos[index] : OdDgDocumentRegionInfo();
-  }
-  void addHeadingInfo(const OdDgDocumentRegionInfo& info) { m_infos.push_back(info); }
-  OdUInt32 getHeadingCount() const { return getHeadingInfoCount(); }
-  OdDgWordHeadingInfo getHeading(OdUInt32 index) const { return getHeadingInfo(index); }
-  void addHeading(const OdDgWordHeadingInfo& info) { m_infos.push_back(info); }
-  // Past the end: nothing.
-  void setHeading(OdUInt32 index, const OdDgWordHeadingInfo& info)
-  {
-    if (index < m_infos.size())
-      m_infos[index] = info;
-  }
-  void removeHeading(OdUInt32 index)
-  {
-    if (index < m_infos.size())
-      m_infos.erase(m_infos.begin() + index);
-  }
+  OdUInt32 getHeadingInfoCount() const { return m_infos.count(); }
+  OdDgDocumentRegionInfo getHeadingInfo(OdUInt32 index) const { return m_infos.at(index); }
+  void addHeadingInfo(const OdDgDocumentRegionInfo& info) { m_infos.add(info); }
+  OdUInt32 getHeadingCount() const { return m_infos.count(); }
+  OdDgWordHeadingInfo getHeading(OdUInt32 index) const { return m_infos.at(index); }
+  void addHeading(const OdDgWordHeadingInfo& info) { m_infos.add(info); }
+  void setHeading(OdUInt32 index, const OdDgWordHeadingInfo& info) { m_infos.set(index, info); }
+  void removeHeading(OdUInt32 index) { m_infos.remove(index); }
 
 private:
-  std::vector<OdDgDocumentRegionInfo> m_infos;
+  OdDgDocumentRegionList m_infos;
 };
 
 class OdDgWordRegionLinkNode : public OdDgFileLinkNode
