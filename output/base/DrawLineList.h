@@ -197,11 +197,13 @@ public:
     Append(other.begin(), other.end());
   }
   DrawSegmentList(DrawSegmentList&& other) noexcept
-    : pool(other.pool), head(other.head), tail(other.tail), count(other.count)
+    : pool(other.pool), head(other.head), tail(other.tail), count(other.count), tailCount(other.tailCount),
+      tailCapacity(other.tailCapacity)
   {
     other.pool = nullptr;
     other.head = other.tail = nullptr;
     other.count = 0;
+    other.tailCount = other.tailCapacity = 0;
   }
   DrawSegmentList& operator=(const DrawSegmentList& other)
   {
@@ -225,6 +227,8 @@ public:
     std::swap(head, other.head);
     std::swap(tail, other.tail);
     std::swap(count, other.count);
+    std::swap(tailCount, other.tailCount);
+    std::swap(tailCapacity, other.tailCapacity);
   }
 
   // Segments made from now on come from pool. Only a list without a pool takes
@@ -259,8 +263,8 @@ public:
 
   Record& front() noexcept { return head->records()[0]; }
   const Record& front() const noexcept { return head->records()[0]; }
-  Record& back() noexcept { return tail->records()[tail->count - 1]; }
-  const Record& back() const noexcept { return tail->records()[tail->count - 1]; }
+  Record& back() noexcept { return tail->records()[tailCount - 1]; }
+  const Record& back() const noexcept { return tail->records()[tailCount - 1]; }
   // Walks the segments: a few steps, as each is twice the one before it.
   Record& operator[](size_t i) noexcept { return const_cast<Record&>(std::as_const(*this)[i]); }
   const Record& operator[](size_t i) const noexcept
@@ -273,12 +277,18 @@ public:
     return s->records()[i];
   }
 
+  // The place of the next record is known from the list alone: appending
+  // to a bucket reads nothing of its tail segment, whose cache line is then
+  // only written. With records spread over many layers that line is rarely
+  // still in the caches, and a read of it was a wait on memory for each
+  // record.
   template <typename... Args>
   Record& emplace_back(Args&&... args)
   {
-    Segment* s = RoomForOne();
-    Record* made = new (s->records() + s->count) Record(std::forward<Args>(args)...);
-    ++s->count;
+    if (tailCount == tailCapacity)
+      RoomForOne();
+    Record* made = new (tail->records() + tailCount) Record(std::forward<Args>(args)...);
+    tail->count = ++tailCount;
     ++count;
     return *made;
   }
@@ -298,6 +308,7 @@ public:
       before->next = nullptr;
       tail = before;
     }
+    KeepTail();
   }
 
   // Destroys every record and gives every segment back.
@@ -314,6 +325,7 @@ public:
     }
     head = tail = nullptr;
     count = 0;
+    tailCount = tailCapacity = 0;
   }
 
   // Gives back the spare room: every segment but the last is full, so only
@@ -352,6 +364,7 @@ public:
       before->next = exact;
     }
     tail = exact;
+    KeepTail();
   }
 
 private:
@@ -371,11 +384,21 @@ private:
     }
   }
 
-  // The tail segment when it has room, otherwise a new one twice its size.
-  Segment* RoomForOne()
+  // What emplace_back needs of the tail segment, kept in the list.
+  void KeepTail() noexcept
   {
-    if (tail && tail->count < tail->capacity)
-      return tail;
+    tailCount = tail ? tail->count : 0;
+    tailCapacity = tail ? tail->capacity : 0;
+  }
+
+  // A tail segment with room: the one there when it has room, otherwise a
+  // new one twice its size.
+  void RoomForOne()
+  {
+    if (tail && tail->count < tail->capacity) {
+      KeepTail();
+      return;
+    }
     int sizeClass = 0;
     if (tail)
       sizeClass = ClassFor(tail->capacity + 1); // the next larger, or the largest
@@ -394,14 +417,15 @@ private:
       tail->count = 0;
       Free(tail);
       head = tail = s;
-      return s;
+      KeepTail();
+      return;
     }
     if (tail)
       tail->next = s;
     else
       head = s;
     tail = s;
-    return s;
+    KeepTail();
   }
   // The smallest class holding at least records.
   static int ClassFor(std::uint32_t records) noexcept
@@ -442,4 +466,7 @@ private:
   Segment* head = nullptr;
   Segment* tail = nullptr;
   size_t count = 0;
+  // The tail segment's count and capacity (0 and 0 without one).
+  std::uint32_t tailCount = 0;
+  std::uint32_t tailCapacity = 0;
 };

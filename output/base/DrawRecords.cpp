@@ -322,34 +322,38 @@ void DrawPath::Clear()
 DrawFont* DrawFontIndex::Find(std::list<DrawFont>& fonts, const std::string& name, double size)
 {
   if (fonts.size() <= kLinearLimit) {
-    if (indexed != 0)
-      Reset();
+    table.reset();
     for (DrawFont& font : fonts)
       if (font.name == name && font.size == size)
         return &font;
     return nullptr;
   }
+  if (!table)
+    table = std::make_unique<Table>();
   // A list shorter than what was indexed lost fonts: the pointers may dangle.
-  if (indexed > fonts.size())
+  if (table->indexed > fonts.size())
     Reset();
   IndexNewFonts(fonts);
   Key key{name, size};
-  auto found = firstFont.find(key);
-  if (found != firstFont.end() && found->second->name == name && found->second->size == size)
+  auto found = table->firstFont.find(key);
+  if (found != table->firstFont.end() && found->second->name == name && found->second->size == size)
     return found->second;
-  if (found == firstFont.end())
+  if (found == table->firstFont.end())
     return nullptr;
   // A font changed behind the index: index the list afresh.
   Reset();
   IndexNewFonts(fonts);
-  found = firstFont.find(key);
-  return found == firstFont.end() ? nullptr : found->second;
+  found = table->firstFont.find(key);
+  return found == table->firstFont.end() ? nullptr : found->second;
 }
 
 void DrawFontIndex::Reset() noexcept
 {
-  firstFont.clear();
-  indexed = 0;
+  // The table stays (emptied) while the list is long: it is filled again at once.
+  if (table) {
+    table->firstFont.clear();
+    table->indexed = 0;
+  }
 }
 
 size_t DrawFontIndex::KeyHash::operator()(const Key& key) const
@@ -361,6 +365,7 @@ size_t DrawFontIndex::KeyHash::operator()(const Key& key) const
 
 void DrawFontIndex::IndexNewFonts(std::list<DrawFont>& fonts)
 {
+  size_t& indexed = table->indexed;
   if (indexed == fonts.size())
     return;
   // Fonts are only ever appended, so the new ones are the last ones; emplace
@@ -368,7 +373,7 @@ void DrawFontIndex::IndexNewFonts(std::list<DrawFont>& fonts)
   auto it = fonts.end();
   std::advance(it, -static_cast<std::ptrdiff_t>(fonts.size() - indexed));
   for (; it != fonts.end(); ++it)
-    firstFont.emplace(Key{it->name, it->size}, &*it);
+    table->firstFont.emplace(Key{it->name, it->size}, &*it);
   indexed = fonts.size();
 }
 
@@ -381,18 +386,19 @@ bool DrawPath::IsEmpty() const
 DrawPath* DrawPathIndex::Find(DrawPathList& paths, int color)
 {
   if (paths.size() <= kLinearLimit) {
-    if (indexed != 0)
-      Reset();
+    table.reset();
     for (DrawPath& path : paths)
       if (path.color == color)
         return &path;
     return nullptr;
   }
+  if (!table)
+    table = std::make_unique<Table>();
   // A list shorter than what was indexed lost paths: the pointers may dangle.
-  if (indexed > paths.size())
+  if (table->indexed > paths.size())
     Reset();
   IndexNewPaths(paths);
-  DrawPath* const* found = firstPath.Find(color);
+  DrawPath* const* found = table->firstPath.Find(color);
   if (found == nullptr)
     return nullptr;
   if ((*found)->color == color)
@@ -400,23 +406,26 @@ DrawPath* DrawPathIndex::Find(DrawPathList& paths, int color)
   // A path changed colour behind the index: index the list afresh.
   Reset();
   IndexNewPaths(paths);
-  found = firstPath.Find(color);
+  found = table->firstPath.Find(color);
   return found == nullptr ? nullptr : *found;
 }
 
 void DrawPathIndex::Reset() noexcept
 {
-  firstPath.Clear();
-  indexed = 0;
+  // The table stays (emptied) while the list is long: it is filled again at once.
+  if (table) {
+    table->firstPath.Clear();
+    table->indexed = 0;
+  }
 }
 
 void DrawPathIndex::IndexNewPaths(DrawPathList& paths)
 {
   // Paths are only ever appended, so the new ones are the last ones; emplace
   // keeps an earlier path of the same colour, which is the one that counts.
-  for (size_t i = indexed; i < paths.size(); ++i)
-    firstPath.Emplace(paths[i].color, &paths[i]);
-  indexed = paths.size();
+  for (size_t i = table->indexed; i < paths.size(); ++i)
+    table->firstPath.Emplace(paths[i].color, &paths[i]);
+  table->indexed = paths.size();
 }
 
 size_t DrawLayerIndex::HashOf(const OdString& name) noexcept

@@ -614,10 +614,17 @@ private:
   {
     size_t operator()(const Key& key) const;
   };
+  // Made only for a list past kLinearLimit: nearly every path has a font or
+  // none, and a drawing of many layers has a path per layer, whose size is
+  // memory touched again for each of them.
+  struct Table
+  {
+    std::unordered_map<Key, DrawFont*, KeyHash> firstFont;
+    size_t indexed = 0; // fonts at the front of the list already in firstFont
+  };
   void IndexNewFonts(std::list<DrawFont>& fonts);
 
-  std::unordered_map<Key, DrawFont*, KeyHash> firstFont;
-  size_t indexed = 0; // fonts at the front of the list already in firstFont
+  std::unique_ptr<Table> table;
 };
 
 // Room for one more record at the end of a bucket. Every growth of a bucket
@@ -957,10 +964,15 @@ public:
   static constexpr size_t kLinearLimit = 8;
 
 private:
+  // Made only for a list past kLinearLimit, as DrawFontIndex's table is.
+  struct Table
+  {
+    DrawFlatIndex<int, DrawPath*> firstPath;
+    size_t indexed = 0; // paths at the front of the list already in firstPath
+  };
   void IndexNewPaths(DrawPathList& paths);
 
-  DrawFlatIndex<int, DrawPath*> firstPath;
-  size_t indexed = 0; // paths at the front of the list already in firstPath
+  std::unique_ptr<Table> table;
 };
 
 // What a layer index shares with the layers it indexed: a layer that is
