@@ -203,3 +203,62 @@ TEST(OutputLineList, PoolOfAnotherRecordSizeIsNotTaken)
   EXPECT_THROW(DrawLinePoolHandle(0), std::length_error);
   EXPECT_THROW(DrawLinePoolHandle(size_t(1) << 20), std::length_error);
 }
+
+// Appending goes by the tail's place kept in the list itself: every change
+// of the tail (a swap, a move either way, removals down to nothing, a shrink,
+// a short list moving into a larger segment) must leave that place where the
+// records end, or the next record lands on one already there or past the
+// segment.
+TEST(OutputLineList, AppendsAfterEveryChangeOfTheTail)
+{
+  DrawLinePoolHandle pool(sizeof(DrawLineShape));
+  for (const bool pooled : {false, true}) {
+    const char* how = pooled ? "pooled" : "heap";
+    auto make = [&](int n) {
+      DrawLineList list;
+      if (pooled)
+        list.UsePool(pool.get());
+      for (int i = 0; i < n; ++i)
+        list.emplace_back(Line(i));
+      return list;
+    };
+    auto grow = [](DrawLineList& list, int to) {
+      for (int i = int(list.size()); i < to; ++i)
+        list.emplace_back(Line(i));
+    };
+    for (const int n : {0, 1, 3, 8, 9, 64, 65, 300}) {
+      const std::string where = std::string(how) + " " + std::to_string(n);
+      DrawLineList a = make(n);
+      DrawLineList b = make(n / 2 + 1);
+      a.swap(b);
+      grow(a, n / 2 + 20);
+      grow(b, n + 20);
+      ExpectLines(a, n / 2 + 20, (where + " swapped a").c_str());
+      ExpectLines(b, n + 20, (where + " swapped b").c_str());
+
+      DrawLineList moved(std::move(a));
+      grow(a, 5); // a moved-from list starts afresh
+      grow(moved, n / 2 + 30);
+      ExpectLines(a, 5, (where + " moved from").c_str());
+      ExpectLines(moved, n / 2 + 30, (where + " moved to").c_str());
+
+      b = std::move(moved);
+      grow(b, n / 2 + 40);
+      ExpectLines(b, n / 2 + 40, (where + " move-assigned").c_str());
+
+      while (b.size() > size_t(n / 3))
+        b.pop_back();
+      grow(b, n + 50);
+      ExpectLines(b, n + 50, (where + " removed and grown").c_str());
+
+      b.shrink_to_fit();
+      grow(b, n + 51);
+      grow(b, n + 200);
+      ExpectLines(b, n + 200, (where + " shrunk and grown").c_str());
+
+      b.clear();
+      grow(b, n);
+      ExpectLines(b, n, (where + " cleared and grown").c_str());
+    }
+  }
+}

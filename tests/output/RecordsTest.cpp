@@ -122,6 +122,45 @@ TEST(DrawPathIndexTest, FirstPathOfEachColourAtEverySize)
   EXPECT_EQ(&copy.back(), found);
 }
 
+// The font index gives the first font of a name and size, as a walk from the
+// front does, while its list grows past the walking limit, shrinks below it
+// and grows past it again (its table made, dropped and made again), and after
+// a found font is renamed behind it.
+TEST(DrawFontIndexTest, FirstFontOfEachNameAndSizeAtEverySize)
+{
+  std::list<DrawFont> fonts;
+  DrawFontIndex index;
+  auto walk = [&fonts](const std::string& name, double size) -> DrawFont* {
+    for (DrawFont& font : fonts)
+      if (font.name == name && font.size == size)
+        return &font;
+    return nullptr;
+  };
+  auto check = [&](const char* where) {
+    for (int k = -1; k < 8; ++k)
+      for (const double size : {1.0, 2.0, 3.0})
+        ASSERT_EQ(walk("f" + std::to_string(k), size), index.Find(fonts, "f" + std::to_string(k), size))
+          << where << ", " << fonts.size() << " fonts, f" << k << " " << size;
+  };
+  auto grow = [&](size_t to) {
+    while (fonts.size() < to) {
+      const size_t n = fonts.size();
+      fonts.push_back(DrawFont{"f" + std::to_string(n % 7), "", double(1 + n % 3), false, {}});
+      check("growing");
+    }
+  };
+  grow(30);
+  while (fonts.size() > 20)
+    fonts.pop_back();
+  check("shrunk below what was indexed");
+  while (fonts.size() > 4)
+    fonts.pop_back();
+  check("shrunk below the walking limit");
+  grow(25);
+  fonts.front().name = "f6"; // renamed behind the index
+  check("renamed");
+}
+
 // A layer's buckets: the first kept in the layer, the rest one allocation
 // each. Appending never moves a bucket (the device keeps pointers to the
 // current one and to its lists), and copies, moves and removals at either end
