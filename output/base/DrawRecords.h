@@ -649,10 +649,13 @@ void MakeRoomForOne(std::vector<Record>& records) noexcept
 // All shapes of one layer in one colour, in order of arrival.
 struct DrawPath
 {
-  OdString layer;
+  // What sorting a line into its bucket reads and writes comes first: with
+  // the layer's head in front of it, a change of layer touches three cache
+  // lines of the layer instead of four.
   int color = 0;
-  DrawPolyList polylines; // this and fills on the device's outline pool
   DrawLineList lines; // on the device's pool once the device made the bucket
+  OdString layer;
+  DrawPolyList polylines; // this and fills on the device's outline pool
   DrawArcList arcs; // on the device's arc pool once the device made the bucket
   std::vector<DrawPoint> points;
   DrawPolyList fills;
