@@ -391,17 +391,13 @@ private:
     tailCapacity = tail ? tail->capacity : 0;
   }
 
-  // A tail segment with room: the one there when it has room, otherwise a
-  // new one twice its size.
+  // A new tail segment twice the size of the full one before it (called
+  // only when the tail is full or there is none).
   void RoomForOne()
   {
-    if (tail && tail->count < tail->capacity) {
-      KeepTail();
-      return;
-    }
     int sizeClass = 0;
     if (tail)
-      sizeClass = ClassFor(tail->capacity + 1); // the next larger, or the largest
+      sizeClass = ClassFor(tailCapacity + 1); // the next larger, or the largest
     Segment* s = Allocate(sizeClass, CapacityOf(sizeClass));
     if (tail && head == tail && tail->capacity < kMoveBelow && std::is_nothrow_move_constructible<Record>::value) {
       // A short list moves into the larger segment instead of chaining it:
