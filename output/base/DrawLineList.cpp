@@ -1,5 +1,6 @@
 #include "DrawLineList.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -120,4 +121,30 @@ void DrawLinePool::KeepRest() noexcept
     }
   }
   cursor = limit = nullptr;
+}
+
+void DrawNodePool::Release() noexcept
+{
+  if (--refs == 0)
+    delete this;
+}
+
+DrawNodePool::~DrawNodePool()
+{
+  for (void* chunk : chunks)
+    ::operator delete(chunk);
+}
+
+void DrawNodePool::NewChunk()
+{
+  constexpr size_t kLargestChunk = size_t(1) << 20;
+  const size_t most = std::max<size_t>(1, kLargestChunk / nodeBytes);
+  chunkNodes = chunks.empty() ? std::min<size_t>(16, most) : std::min(chunkNodes * 2, most);
+  const size_t bytes = chunkNodes * nodeBytes;
+  chunks.reserve(chunks.size() + 1); // first: a throw then leaves no chunk unowned
+  char* chunk = static_cast<char*>(::operator new(bytes));
+  chunks.push_back(chunk);
+  // What is left of the chunk before (less than a node) stays unused.
+  cursor = chunk;
+  limit = chunk + bytes;
 }

@@ -466,3 +466,167 @@ private:
   std::uint32_t tailCount = 0;
   std::uint32_t tailCapacity = 0;
 };
+
+// Memory for the nodes of a device's layer lists, all of one size. A drawing
+// of many layers makes a layer for nearly every entity: taken from the heap
+// one by one, each node cost an allocation while collecting and a free while
+// clearing, and the nodes lay between the other records of their time. Here
+// they lie side by side in large chunks in the order they were made, which
+// every walk over a view's layers reads in that order; the nodes of a cleared
+// view serve the next one, and the chunks are given back when the device and
+// every list using the pool are gone. Counted by hand, as DrawLinePool is.
+class DrawNodePool
+{
+public:
+  // A new pool, counted once for the caller.
+  static DrawNodePool* Make() { return new DrawNodePool; }
+  void Retain() noexcept { ++refs; }
+  void Release() noexcept;
+
+  // Whether the pool serves nodes of this size: the first size asked for is
+  // the pool's size for good.
+  bool Serves(size_t bytes) noexcept
+  {
+    if (nodeBytes == 0 && bytes >= sizeof(FreeNode) && bytes <= kLargestNode)
+      nodeBytes = (bytes + kAlign - 1) / kAlign * kAlign;
+    return nodeBytes != 0 && (bytes + kAlign - 1) / kAlign * kAlign == nodeBytes;
+  }
+  // Whether nodes of this size come from the pool, as Serves said when they
+  // were made (it changes nothing).
+  bool Holds(size_t bytes) const noexcept
+  {
+    return nodeBytes != 0 && (bytes + kAlign - 1) / kAlign * kAlign == nodeBytes;
+  }
+  // A node of the pool's size (Serves said so); throws std::bad_alloc.
+  void* Take()
+  {
+    if (FreeNode* reused = freeNodes) {
+      freeNodes = reused->next;
+      return reused;
+    }
+    if (size_t(limit - cursor) < nodeBytes)
+      NewChunk();
+    void* node = cursor;
+    cursor += nodeBytes;
+    return node;
+  }
+  void Give(void* node) noexcept
+  {
+    FreeNode* freed = static_cast<FreeNode*>(node);
+    freed->next = freeNodes;
+    freeNodes = freed;
+  }
+
+  // Figures for tests.
+  size_t ChunkCount() const noexcept { return chunks.size(); }
+  size_t NodeBytes() const noexcept { return nodeBytes; }
+
+  static constexpr size_t kAlign = alignof(std::max_align_t);
+  static constexpr size_t kLargestNode = 4096;
+
+private:
+  DrawNodePool() = default;
+  ~DrawNodePool();
+  DrawNodePool(const DrawNodePool&) = delete;
+  DrawNodePool& operator=(const DrawNodePool&) = delete;
+  struct FreeNode
+  {
+    FreeNode* next;
+  };
+  // Each chunk twice the one before, from 16 nodes up to about a megabyte.
+  void NewChunk();
+
+  long refs = 1;
+  size_t nodeBytes = 0;
+  FreeNode* freeNodes = nullptr;
+  char* cursor = nullptr;
+  char* limit = nullptr;
+  size_t chunkNodes = 0; // nodes in the newest chunk
+  std::vector<void*> chunks;
+};
+
+// Holds a device's node pool for the device's lifetime.
+class DrawNodePoolHandle
+{
+public:
+  DrawNodePoolHandle() : pool(DrawNodePool::Make()) {}
+  ~DrawNodePoolHandle() { pool->Release(); }
+  DrawNodePoolHandle(const DrawNodePoolHandle&) = delete;
+  DrawNodePoolHandle& operator=(const DrawNodePoolHandle&) = delete;
+  DrawNodePool* get() const noexcept { return pool; }
+
+private:
+  DrawNodePool* pool;
+};
+
+// The allocator of a list whose nodes come from a DrawNodePool. Without a
+// pool (a list made on its own) it is the heap's. Lists on the same pool (or
+// both on none) may swap and move nodes between them; a list moved or
+// swapped takes its allocator along.
+template <typename T>
+class DrawNodeAllocator
+{
+public:
+  using value_type = T;
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+
+  DrawNodeAllocator() noexcept = default;
+  explicit DrawNodeAllocator(DrawNodePool* nodePool) noexcept : pool(nodePool)
+  {
+    if (pool)
+      pool->Retain();
+  }
+  DrawNodeAllocator(const DrawNodeAllocator& other) noexcept : DrawNodeAllocator(other.pool) {}
+  template <typename U>
+  DrawNodeAllocator(const DrawNodeAllocator<U>& other) noexcept : DrawNodeAllocator(other.Pool())
+  {
+  }
+  DrawNodeAllocator& operator=(const DrawNodeAllocator& other) noexcept
+  {
+    if (pool != other.pool) {
+      if (other.pool)
+        other.pool->Retain();
+      if (pool)
+        pool->Release();
+      pool = other.pool;
+    }
+    return *this;
+  }
+  ~DrawNodeAllocator()
+  {
+    if (pool)
+      pool->Release();
+  }
+
+  T* allocate(size_t n)
+  {
+    if (n == 1 && pool && alignof(T) <= DrawNodePool::kAlign && pool->Serves(sizeof(T)))
+      return static_cast<T*>(pool->Take());
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept
+  {
+    // The pool's size never changes once set: the same answer allocate had.
+    if (n == 1 && pool && alignof(T) <= DrawNodePool::kAlign && pool->Holds(sizeof(T)))
+      pool->Give(p);
+    else
+      ::operator delete(static_cast<void*>(p));
+  }
+
+  DrawNodePool* Pool() const noexcept { return pool; }
+  template <typename U>
+  bool operator==(const DrawNodeAllocator<U>& other) const noexcept
+  {
+    return pool == other.Pool();
+  }
+  template <typename U>
+  bool operator!=(const DrawNodeAllocator<U>& other) const noexcept
+  {
+    return pool != other.Pool();
+  }
+
+private:
+  DrawNodePool* pool = nullptr;
+};

@@ -23,7 +23,7 @@ bool WalkLayer(DrawLayer& layer, DrawRecordSink& sink, std::initializer_list<uns
   return sink.EndLayer(layer);
 }
 
-bool WalkLayers(std::list<DrawLayer>& layers, DrawRecordSink& sink, std::initializer_list<unsigned> passes)
+bool WalkLayers(DrawLayerList& layers, DrawRecordSink& sink, std::initializer_list<unsigned> passes)
 {
   for (DrawLayer& layer : layers)
   {

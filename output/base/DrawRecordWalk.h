@@ -61,7 +61,7 @@ public:
 // For every layer of layers the sink takes: BeginLayer, then pass by pass
 // every bucket that holds something of the pass, then EndLayer. False when the
 // sink stopped the walk.
-bool WalkLayers(std::list<DrawLayer>& layers, DrawRecordSink& sink, std::initializer_list<unsigned> passes);
+bool WalkLayers(DrawLayerList& layers, DrawRecordSink& sink, std::initializer_list<unsigned> passes);
 
 // The same for one layer, without asking the sink whether it takes it.
 bool WalkLayer(DrawLayer& layer, DrawRecordSink& sink, std::initializer_list<unsigned> passes);

@@ -514,7 +514,7 @@ void DrawLayerIndex::Insert(DrawLayer* layer)
   ++used;
 }
 
-DrawLayer* DrawLayerIndex::Find(std::list<DrawLayer>& layers, const OdString& name)
+DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name)
 {
   if (layers.size() <= kLinearLimit) {
     if (indexed != 0 || state)
@@ -546,7 +546,7 @@ void DrawLayerIndex::Reset() noexcept
   last = nullptr;
 }
 
-void DrawLayerIndex::IndexNewLayers(std::list<DrawLayer>& layers)
+void DrawLayerIndex::IndexNewLayers(DrawLayerList& layers)
 {
   // An indexed layer destroyed or overwritten, or fewer layers than were
   // indexed: the pointers may dangle.

@@ -1048,6 +1048,10 @@ struct DrawLayer
   DrawPathIndex pathIndex;       // over paths; see DrawPathIndex
 };
 
+// The layers of a view or group, their nodes from the device's node pool
+// once the device made the view or group (see DrawNodePool).
+using DrawLayerList = std::list<DrawLayer, DrawNodeAllocator<DrawLayer>>;
+
 // Name -> first DrawLayer of that name in one layer list (of a view or of a
 // group), so that a change of layer does not walk every layer of the view: a
 // drawing whose entities are not sorted by layer changes layer at almost every
@@ -1081,7 +1085,7 @@ public:
   }
 
   // The first layer of layers whose name is name, or nullptr.
-  DrawLayer* Find(std::list<DrawLayer>& layers, const OdString& name);
+  DrawLayer* Find(DrawLayerList& layers, const OdString& name);
   // Starts fetching the slot where a Find of name begins: a drawing whose
   // layers come in random order misses the caches there at nearly every
   // entity, and the work between naming the layer and drawing into it hides
@@ -1121,7 +1125,7 @@ private:
   DrawLayer* Lookup(const OdString& name, size_t hash, bool& renamed) const;
   // Indexes layer unless a layer of its name is indexed already (the first counts).
   void Insert(DrawLayer* layer);
-  void IndexNewLayers(std::list<DrawLayer>& layers);
+  void IndexNewLayers(DrawLayerList& layers);
 
   std::vector<Slot> slots;           // empty, or a power of two long and at most half full
   size_t used = 0;                   // slots that hold a layer
@@ -1135,7 +1139,7 @@ struct DrawGroup
 {
   OdString name;
   std::string handle;
-  std::list<DrawLayer> layers;
+  DrawLayerList layers;
   DrawLayerIndex layerIndex; // over layers; see DrawLayerIndex
 
   std::string GetHandle() const { return handle; }
@@ -1147,7 +1151,7 @@ struct DrawView
 {
   OdString name;
   int kind = 0;
-  std::list<DrawLayer> layers;
+  DrawLayerList layers;
   DrawLayerIndex layerIndex; // over layers; see DrawLayerIndex
   std::list<DrawGroup> groups;
   DrawBox extents; // all geometry of the view

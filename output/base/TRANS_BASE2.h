@@ -318,7 +318,7 @@ public:
   bool GetCurrentViewFrame(double& minX, double& minY, double& maxX, double& maxY) const;
   int ClearDrawing();
   int FitAndOutputDrawing(bool firstConversion);
-  void ScaleLayers(std::list<DrawLayer>& layers, double s, double ox, double oy);
+  void ScaleLayers(DrawLayerList& layers, double s, double ox, double oy);
   bool ScalePolylines(DrawPolyList& list, double s, double ox, double oy);
   bool ScaleLines(DrawLineList& list, double s, double ox, double oy);
   bool ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy);
@@ -416,6 +416,8 @@ public:
   DrawLinePoolHandle linePool{sizeof(DrawLineShape)};
   DrawLinePoolHandle arcPool{sizeof(DrawArcShape)};
   DrawLinePoolHandle polyPool{sizeof(DrawPolyShape)};
+  // Where the layer list nodes of every view and group are kept (see DrawNodePool).
+  DrawNodePoolHandle layerNodes;
   std::list<DrawView> views;
   DrawView* currentView = nullptr;
   DrawLayer* currentLayer = nullptr;

@@ -301,7 +301,7 @@ int TRANS_BASE2::SetAttributes()
       return 0;
     }
     const bool grouped = inGroup && currentGroup != nullptr;
-    std::list<DrawLayer>& layers = grouped ? currentGroup->layers : currentView->layers;
+    DrawLayerList& layers = grouped ? currentGroup->layers : currentView->layers;
     DrawLayerIndex& layerIndex = grouped ? currentGroup->layerIndex : currentView->layerIndex;
     // A drawing whose entities are not sorted by layer changes layer at almost
     // every entity: the first layer of the name is looked up, not searched for.

@@ -344,6 +344,7 @@ int TRANS_BASE2::BeginGroup(const OdString& blockName)
       return 0;
     }
     DrawGroup group;
+    group.layers = DrawLayerList(DrawNodeAllocator<DrawLayer>(layerNodes.get()));
     group.name = blockName;
     group.handle = entityHandle;
     currentView->groups.push_back(std::move(group));

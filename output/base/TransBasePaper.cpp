@@ -62,7 +62,7 @@ bool TRANS_BASE2::GetDrawingExtents(double& minX, double& minY, double& maxX, do
 
 namespace
 {
-int checkPoints(std::list<DrawLayer>& layers, bool keep, bool list)
+int checkPoints(DrawLayerList& layers, bool keep, bool list)
 {
   int count = 0;
   for (DrawLayer& layer : layers)
@@ -86,7 +86,7 @@ template <class T> void shrink(std::vector<T>& v)
 
 template <class T> void shrink(DrawSegmentList<T>& records) { records.shrink_to_fit(); }
 
-void shrinkLayers(std::list<DrawLayer>& layers)
+void shrinkLayers(DrawLayerList& layers)
 {
   for (DrawLayer& layer : layers)
     for (DrawPath& path : layer.paths)

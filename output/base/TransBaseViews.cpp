@@ -25,7 +25,7 @@ void ClearPathPointers(TRANS_BASE2& d)
 
 // The layers go with everything they hold in one pass: a pass that emptied
 // every bucket first read each of a drawing's hundred thousand layers twice.
-void ClearLayers(std::list<DrawLayer>& layers)
+void ClearLayers(DrawLayerList& layers)
 {
   layers.clear();
 }
@@ -57,6 +57,7 @@ int TRANS_BASE2::DefineView(const OdString& name, int kind)
   }
   if (!matched) {
     DrawView view;
+    view.layers = DrawLayerList(DrawNodeAllocator<DrawLayer>(layerNodes.get()));
     view.name = name;
     view.kind = kind;
     views.push_back(std::move(view));
@@ -277,7 +278,7 @@ int TRANS_BASE2::FitAndOutputDrawing(bool firstConversion)
   return OutputDrawing(firstConversion);
 }
 
-void TRANS_BASE2::ScaleLayers(std::list<DrawLayer>& layers, double s, double ox, double oy)
+void TRANS_BASE2::ScaleLayers(DrawLayerList& layers, double s, double ox, double oy)
 {
   for (DrawLayer& layer : layers) {
     for (DrawPath& path : layer.paths) {

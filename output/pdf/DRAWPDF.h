@@ -45,10 +45,10 @@ public:
   int WriteTrailer();
   int LabelLayers();
   int OutputPages();
-  int OutputLayers(std::list<DrawLayer>& layers, bool background);
+  int OutputLayers(DrawLayerList& layers, bool background);
   // The same, the layers' selection kept in chosen, one entry per layer: an
   // empty list is filled, a filled one is used instead of asking again.
-  int OutputLayers(std::list<DrawLayer>& layers, bool background, std::vector<char>& chosen);
+  int OutputLayers(DrawLayerList& layers, bool background, std::vector<char>& chosen);
 
   // ---- Colours, widths and dash patterns ----------------------------------
   void SelectPathColor(int color);

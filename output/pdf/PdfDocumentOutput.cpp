@@ -221,13 +221,13 @@ int DRAWPDF::LabelLayers()
     return 0;
   // The layers of block groups are labelled too: the selection lists are
   // matched against these texts, and an unlabelled layer would never be drawn.
-  std::vector<std::list<DrawLayer>*> lists{&currentView->layers};
+  std::vector<DrawLayerList*> lists{&currentView->layers};
   for (DrawGroup& group : currentView->groups)
     lists.push_back(&group.layers);
   // A character mapping of UTF-8 could read a narrow name back as other
   // characters: the short way is then not taken.
   const bool narrowIsExact = !OdCharMapper::hasMapping(CP_UTF_8);
-  for (std::list<DrawLayer>* layers : lists)
+  for (DrawLayerList* layers : lists)
     for (DrawLayer& layer : *layers)
     {
       if (narrowIsExact && IsPlainLayerName(layer.name))
@@ -417,7 +417,7 @@ private:
   bool narrowIsExact;
 };
 
-int WalkPdfLayers(DRAWPDF& device, std::list<DrawLayer>& layers, bool background, std::vector<char>* chosen)
+int WalkPdfLayers(DRAWPDF& device, DrawLayerList& layers, bool background, std::vector<char>* chosen)
 {
   PdfLayerSink sink(device, chosen);
   if (background)
@@ -428,12 +428,12 @@ int WalkPdfLayers(DRAWPDF& device, std::list<DrawLayer>& layers, bool background
 }
 } // namespace
 
-int DRAWPDF::OutputLayers(std::list<DrawLayer>& layers, bool background)
+int DRAWPDF::OutputLayers(DrawLayerList& layers, bool background)
 {
   return WalkPdfLayers(*this, layers, background, nullptr);
 }
 
-int DRAWPDF::OutputLayers(std::list<DrawLayer>& layers, bool background, std::vector<char>& chosen)
+int DRAWPDF::OutputLayers(DrawLayerList& layers, bool background, std::vector<char>& chosen)
 {
   return WalkPdfLayers(*this, layers, background, &chosen);
 }

@@ -50,7 +50,7 @@ void ModelDraw(ModelList& list, const OdString& name, int color, double x)
   path->xs.push_back(x);
 }
 
-void ExpectSameRecords(const ModelList& want, const std::list<DrawLayer>& got, const std::string& where)
+void ExpectSameRecords(const ModelList& want, const DrawLayerList& got, const std::string& where)
 {
   ASSERT_EQ(want.size(), got.size()) << where;
   auto layer = got.begin();
@@ -99,7 +99,7 @@ private:
   std::uint64_t state;
 };
 
-DrawLayer* LinearFind(std::list<DrawLayer>& layers, const OdString& name)
+DrawLayer* LinearFind(DrawLayerList& layers, const OdString& name)
 {
   for (DrawLayer& layer : layers)
     if (layer.name == name)
@@ -107,16 +107,16 @@ DrawLayer* LinearFind(std::list<DrawLayer>& layers, const OdString& name)
   return nullptr;
 }
 
-void ExpectAgrees(DrawLayerIndex& index, std::list<DrawLayer>& layers, const std::vector<OdString>& probes,
+void ExpectAgrees(DrawLayerIndex& index, DrawLayerList& layers, const std::vector<OdString>& probes,
                   const std::string& step)
 {
   for (const OdString& name : probes)
     ASSERT_EQ(LinearFind(layers, name), index.Find(layers, name)) << step << " " << name.toUtf8();
 }
 
-std::list<DrawLayer> NamedLayers(const std::vector<std::string>& names)
+DrawLayerList NamedLayers(const std::vector<std::string>& names)
 {
-  std::list<DrawLayer> layers;
+  DrawLayerList layers;
   for (const std::string& name : names)
     layers.emplace_back().name = OdString(name.c_str());
   return layers;
@@ -183,7 +183,7 @@ TEST(OutputLayerIndex, FollowsLayersAddedAndRemovedOutsideTheDevice)
   };
   for (int i = 0; i < 40; ++i)
     draw("M" + std::to_string(i % 20), i);
-  std::list<DrawLayer>& layers = d->currentView->layers;
+  DrawLayerList& layers = d->currentView->layers;
   ASSERT_EQ(20u, layers.size());
 
   // A layer appended by someone else is drawn into, not doubled.
@@ -219,7 +219,7 @@ TEST(OutputLayerIndex, IndexAgreesWithASearchAfterEveryChangeOfTheList)
     initial.push_back("L" + std::to_string(i));
   for (int i = 5; i < 15; ++i)
     initial.push_back("L" + std::to_string(i)); // later layers of the same names
-  std::list<DrawLayer> layers = NamedLayers(initial);
+  DrawLayerList layers = NamedLayers(initial);
   std::vector<OdString> probes;
   for (int i = 0; i < 24; ++i)
     probes.push_back(OdString(("L" + std::to_string(i)).c_str()));
@@ -270,11 +270,11 @@ TEST(OutputLayerIndex, IndexAgreesWithASearchAfterEveryChangeOfTheList)
     layer.name = OdString(("L" + std::to_string(23 - k++ % 24)).c_str());
   ExpectAgrees(index, layers, probes, "assigned");
 
-  std::list<DrawLayer> other = NamedLayers(std::vector<std::string>(length, "Outside"));
+  DrawLayerList other = NamedLayers(std::vector<std::string>(length, "Outside"));
   std::swap(layers, other); // the nodes of another list, the length kept
   ExpectAgrees(index, layers, probes, "swapped");
   std::swap(layers, other);
-  std::list<DrawLayer> shorter = NamedLayers({"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10"});
+  DrawLayerList shorter = NamedLayers({"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10"});
   ExpectAgrees(index, other, probes, "other list");
   std::swap(other, shorter); // a shorter list, no indexed layer destroyed
   ExpectAgrees(index, other, probes, "swapped for a shorter list");
@@ -332,7 +332,7 @@ TEST(OutputLayerIndex, CopiesOfViewsAndGroupsFindTheirOwnLayers)
   // A copied layer is a layer of its own: destroying the copy leaves the
   // original's index answering right.
   {
-    std::list<DrawLayer> layerCopies = moved.layers;
+    DrawLayerList layerCopies = moved.layers;
     ExpectAgrees(moved.layerIndex, moved.layers, probes, "layers copied");
   }
   ExpectAgrees(moved.layerIndex, moved.layers, probes, "layer copies gone");
@@ -358,7 +358,7 @@ TEST(OutputLayerIndex, NamesKeptInTheIndexAreComparedExactly)
     L"Wand",
     L"Wand ",
   };
-  std::list<DrawLayer> layers;
+  DrawLayerList layers;
   for (const std::wstring& text : texts)
     layers.emplace_back().name = OdString(text);
   std::vector<OdString> probes;
@@ -389,4 +389,108 @@ TEST(OutputLayerIndex, NamesKeptInTheIndexAreComparedExactly)
   EXPECT_EQ(&wand, index.Find(layers, OdString(L"Hand")));
   EXPECT_EQ(&longName, index.Find(layers, OdString(L"m" + std::wstring(21, L'n') + L"x")));
   ExpectAgrees(index, layers, probes, "changed in place");
+}
+
+// The layers of a device's views and groups take their nodes from the
+// device's node pool: a view of many layers fills a few chunks, a view made
+// after the first was cleared takes the same nodes again, and lists copied,
+// moved or swapped between the pool and the heap keep their layers and give
+// each node back where it came from (the leak checker sees a node given to
+// the wrong owner).
+TEST(OutputLayerIndex, LayerNodesComeFromTheDevicesPoolAndServeTheNextView)
+{
+  auto d = MakeDevice();
+  auto drawView = [&](int layers) {
+    d->DefineView(OdString(L"Model"), 1);
+    for (int i = 0; i < layers; ++i) {
+      d->SetLayerName(OdString(("L" + std::to_string(i * 7919 % layers)).c_str()));
+      d->SetColor(1 + i % 5);
+      d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 5), Continuous(), 1, true, 0, 0);
+    }
+  };
+  DrawNodePool* pool = d->layerNodes.get();
+  drawView(20000);
+  ASSERT_EQ(20000u, d->currentView->layers.size());
+  EXPECT_EQ(pool, d->currentView->layers.get_allocator().Pool());
+  const size_t chunks = pool->ChunkCount();
+  // Chunks double from 16 nodes up to a megabyte: a few dozen at most.
+  EXPECT_GE(chunks, 1u);
+  EXPECT_LE(chunks, 40u);
+  // Every layer is found again after the list grew past many chunks.
+  const DrawLayer* found = d->currentView->layerIndex.Find(d->currentView->layers, OdString(L"L12345"));
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(1u, found->paths.front().lines.size());
+
+  d->ClearDrawing();
+  drawView(20000);
+  EXPECT_EQ(chunks, pool->ChunkCount()); // the cleared view's nodes, taken again
+  d->BeginGroup(OdString(L"BLOCK"));
+  d->SetLayerName(OdString(L"InBlock"));
+  d->DrawLine(DrawPoint(0, 0), DrawPoint(0, 5), Continuous(), 1, true, 0, 0);
+  d->EndGroup(OdString(L"BLOCK"));
+  ASSERT_EQ(1u, d->currentView->groups.size());
+  EXPECT_EQ(pool, d->currentView->groups.front().layers.get_allocator().Pool());
+
+  // Between the pool and the heap, both ways.
+  DrawLayerList onHeap = NamedLayers({"H1", "H2", "H3"});
+  EXPECT_EQ(nullptr, onHeap.get_allocator().Pool());
+  DrawLayerList copy = d->currentView->layers; // a copy shares the pool
+  EXPECT_EQ(pool, copy.get_allocator().Pool());
+  onHeap.swap(copy);
+  EXPECT_EQ(pool, onHeap.get_allocator().Pool());
+  EXPECT_EQ(20000u, onHeap.size());
+  ASSERT_EQ(3u, copy.size());
+  EXPECT_TRUE(copy.back().name == OdString(L"H3"));
+  copy = onHeap; // copy assignment takes the pool with the layers
+  EXPECT_EQ(pool, copy.get_allocator().Pool());
+  onHeap = NamedLayers({"H4"}); // move assignment gives the pool's nodes back
+  EXPECT_EQ(nullptr, onHeap.get_allocator().Pool());
+  ASSERT_EQ(1u, onHeap.size());
+  EXPECT_EQ(20000u, copy.size());
+  copy.erase(std::next(copy.begin(), 100));
+  copy.emplace_back().name = OdString(L"Last");
+  EXPECT_EQ(20000u, copy.size());
+
+  // A list copied out of the device outlives it: the pool stays until its
+  // last list is gone.
+  d.reset();
+  EXPECT_TRUE(copy.back().name == OdString(L"Last"));
+  copy.emplace_back().name = OdString(L"After");
+  EXPECT_EQ(20001u, copy.size());
+}
+
+// The pool serves one node size, the first asked for; other sizes and
+// arrays come from the heap.
+TEST(OutputLayerIndex, NodePoolServesOneSizeAndReusesFreedNodes)
+{
+  DrawNodePoolHandle handle;
+  DrawNodePool* pool = handle.get();
+  DrawNodeAllocator<std::uint64_t[8]> eights(pool);
+  DrawNodeAllocator<std::uint64_t[4]> fours(pool);
+  auto* a = eights.allocate(1);
+  EXPECT_EQ(64u, pool->NodeBytes());
+  EXPECT_EQ(1u, pool->ChunkCount());
+  auto* b = eights.allocate(1);
+  eights.deallocate(a, 1);
+  EXPECT_EQ(a, eights.allocate(1)); // the node freed last is taken first
+  auto* small = fours.allocate(1);  // another size: the heap's
+  auto* array = eights.allocate(3); // several: the heap's
+  fours.deallocate(small, 1);
+  eights.deallocate(array, 3);
+  std::vector<std::uint64_t(*)[8]> many;
+  for (int i = 0; i < 100000; ++i)
+    many.push_back(eights.allocate(1));
+  EXPECT_LE(pool->ChunkCount(), 20u); // 6.4 MB in chunks of up to a megabyte
+  const size_t chunks = pool->ChunkCount();
+  for (auto* node : many)
+    eights.deallocate(node, 1);
+  for (auto*& node : many)
+    node = eights.allocate(1);
+  EXPECT_EQ(chunks, pool->ChunkCount());
+  for (auto* node : many)
+    eights.deallocate(node, 1);
+  eights.deallocate(a, 1);
+  eights.deallocate(b, 1);
+  EXPECT_TRUE(DrawNodeAllocator<int>(pool) == DrawNodeAllocator<double>(pool));
+  EXPECT_FALSE(DrawNodeAllocator<int>(pool) == DrawNodeAllocator<int>());
 }

@@ -20,7 +20,7 @@ DrawLayer MakeLayer(const char* name)
 
 TEST(OutputRecordWalk, PassesBucketsAndStops)
 {
-  std::list<DrawLayer> layers;
+  DrawLayerList layers;
   layers.push_back(MakeLayer("A"));
   DrawLayer& a = layers.back();
   a.paths.emplace_back();

@@ -184,7 +184,7 @@ TEST(OutputTrueColors, PathsAreGroupedByLayerAndColourInOrderOfArrival)
     linesOf[{layer, index}].push_back(i);
   }
 
-  auto check = [&](const std::list<DrawLayer>& got) {
+  auto check = [&](const DrawLayerList& got) {
     ASSERT_EQ(3u, got.size());
     int layer = 0;
     for (const DrawLayer& l : got) {
@@ -208,13 +208,13 @@ TEST(OutputTrueColors, PathsAreGroupedByLayerAndColourInOrderOfArrival)
 
   // A copy of the records (as a device's output hook may take) files further
   // primitives into its own paths, not into those of the original.
-  std::list<DrawLayer> copy = d->views.front().layers;
+  DrawLayerList copy = d->views.front().layers;
   DrawLayer& first = copy.front();
   const int colour = colourOrder[0][3];
   DrawPath* found = first.pathIndex.Find(first.paths, colour);
   ASSERT_NE(nullptr, found);
   EXPECT_EQ(&*std::next(first.paths.begin(), 3), found);
-  std::list<DrawLayer> moved = std::move(copy);
+  DrawLayerList moved = std::move(copy);
   DrawLayer& again = moved.front();
   EXPECT_EQ(&*std::next(again.paths.begin(), 3), again.pathIndex.Find(again.paths, colour));
   check(moved);

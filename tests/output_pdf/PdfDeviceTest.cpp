@@ -209,7 +209,7 @@ TEST_F(PdfDeviceTest, LayerSelection)
     device->hiddenLayers = c.hidden;
     device->visibleLayers = c.visible;
     device->DefineView(OdString("Selection"), 1);
-    std::list<DrawLayer>& layers = device->currentView->layers;
+    DrawLayerList& layers = device->currentView->layers;
     layers.assign(1, DrawLayer());
     layers.front().name = OdString(c.layer);
     layers.front().paths.emplace_back();
@@ -230,7 +230,7 @@ TEST_F(PdfDeviceTest, ForegroundPassWritesTheLayersTheBackgroundPassChose)
   OpenPage();
   device->hiddenLayers = {"hatch"};
   device->DefineView(OdString("Passes"), 1);
-  std::list<DrawLayer>& layers = device->currentView->layers;
+  DrawLayerList& layers = device->currentView->layers;
   const struct
   {
     const char* name;
