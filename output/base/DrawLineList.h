@@ -9,6 +9,9 @@
 // view, and the blocks are given back when the device and every list taken
 // from its pool are gone. A list without a pool takes its segments from the
 // heap one by one, so a record list made on its own works as before.
+//
+// The layer lists of a device take their nodes from a pool of the same kind
+// (DrawNodePool, at the end of this file).
 
 #include <cstddef>
 #include <cstdint>
