@@ -259,6 +259,9 @@ public:
   bool addReferencedDatabase(OdDgDatabase* referenced);
   void removeReferencedDatabase(OdDgDatabase* referenced);
   std::size_t numReferencedDatabases() const { return m_referencedDatabases.size(); }
+  // The registry of referenced files by name (DgReferencedFiles.h), made
+  // by the reference code on first use.
+  OdRxObjectPtr& referencedFileRegistry() { return m_referencedFileRegistry; }
 
   // Header and settings blocks as stored (inflated).
   const OdDgByteArray& headerData() const { return m_header; }
@@ -895,6 +898,7 @@ private:
   int m_mtMode = 0;
   bool m_threadedLoad = false;
   std::vector<OdSmartPtr<OdDgDatabase>> m_referencedDatabases;
+  OdRxObjectPtr m_referencedFileRegistry;
   bool reaches(const OdDgDatabase* target) const;
   bool m_loading = false;
   bool m_partialLoading = false;
