@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DgDatabase.h"
+#include "DgCellHeaderElements.h"
 #include "DgHostAppServices.h"
 #include "DgLinearElements.h"
 #include "DgModelOperations.h"
@@ -325,4 +326,74 @@ TEST_F(ReferencedFiles, ScaleTransformAndBlockThroughTheLoadedFile)
   EXPECT_TRUE(odDgReferenceToMasterTransform(*a[1]).isEqualTo(OdGeMatrix3d()));
   EXPECT_TRUE(odDgReferenceBlockId(*a[1]).isNull());
   EXPECT_FALSE(odDgReferenceIsSelfReference(*a[0]));
+}
+
+TEST_F(ReferencedFiles, AnAttachmentOfAnotherFileMergesItsContentWhereItShowsIt)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}, {"gone.dgn", nullptr, nullptr}});
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  OdDgReferenceFields f = OdDgReferenceAttachment(*a[0]).fields();
+  f.masterOrigin = OdGePoint3d(100, 50, 0);
+  ASSERT_EQ(eOk, odDgReferenceSetFields(*a[0], f));
+  OdDgModelPtr model = host->models().front();
+  const std::size_t before = model->graphicElementIds().size();
+  ASSERT_TRUE(model->mergeReferenceAttachment(a[0].get(), OdDgElementId(), 1, true, false, false));
+  ASSERT_EQ(before + 1, model->graphicElementIds().size());
+  // The referenced model has no attachments of its own: one cell named
+  // after it holds the copy, placed at the master origin.
+  OdDgElementPtr cellElement = model->graphicElementIds().back().openObject();
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(cellElement.get());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(OdString("Default"), cell->getName());
+  ASSERT_EQ(1u, cell->childIds().size());
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::cast(cell->childIds()[0].openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(host.get(), copy->database());
+  EXPECT_TRUE(copy->getStartPoint().isEqualTo(OdGePoint3d(100, 50, 0)));
+  EXPECT_TRUE(copy->getEndPoint().isEqualTo(OdGePoint3d(110, 50, 0)));
+  // The referenced file itself is unchanged.
+  EXPECT_EQ(10, lineLength(odDgReferenceGetReferencedModel(*a[0])));
+
+  // An unresolved one still becomes a cell named after its file.
+  ASSERT_TRUE(model->mergeReferenceAttachment(a[1].get(), OdDgElementId(), 1, true, false, true));
+  OdDgElementPtr kept = model->graphicElementIds().back().openObject();
+  OdDgCellHeaderElement* named = dynamic_cast<OdDgCellHeaderElement*>(kept.get());
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(OdString("gone"), named->getName());
+}
+
+TEST_F(ReferencedFiles, NestedAttachmentsCopiedAlongResolveInTheHostAndGoOneLevelLessDeep)
+{
+  writeReferenced(dir / "leaf.dgn", 1);
+  {
+    OdDgDatabasePtr site = newDatabase();
+    OdDgModelPtr m = site->models().front();
+    addLine(m.get(), 10);
+    for (OdUInt16 level : {2, 0})
+    {
+      OdDgReferenceFields f;
+      f.flags2 = 1u << 1;
+      f.nestLevel = level;
+      OdDgElementPtr a = odDgNewReferenceAttachment(f);
+      a->setStringLinkageText(kDgRefFileName, OdString("leaf.dgn"));
+      m->addElement(a.get());
+    }
+    site->writeFile(str(dir / "site.dgn"));
+  }
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  OdDgModelPtr model = host->models().front();
+  OdDgElementPtr outer = attachments(host.get()).front();
+  ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, false, false));
+  std::vector<int> levels;
+  for (const OdDgElementId& id : model->controlElementIds())
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || e->getElementType() != 100 || e->elementId() == outer->elementId() || id.isErased())
+      continue;
+    levels.push_back(OdDgReferenceAttachment(*e).getNestingDepth());
+    EXPECT_EQ(1, lineLength(odDgReferenceGetReferencedModel(*e)));
+  }
+  // The copy at 0 went; the other counts down.
+  EXPECT_EQ(std::vector<int>({1}), levels);
 }
