@@ -10,6 +10,7 @@
 
 #include "DgDatabase.h"
 #include "DgCellHeaderElements.h"
+#include "DgCompaction.h"
 #include "DgHostAppServices.h"
 #include "DgLinearElements.h"
 #include "DgModelOperations.h"
@@ -396,4 +397,40 @@ TEST_F(ReferencedFiles, NestedAttachmentsCopiedAlongResolveInTheHostAndGoOneLeve
   }
   // The copy at 0 went; the other counts down.
   EXPECT_EQ(std::vector<int>({1}), levels);
+}
+
+TEST_F(ReferencedFiles, CompactionTakesOutOnlyTheAttachmentsWhoseFilesCannotBeResolved)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr},
+                                                     {"gone.dgn", nullptr, nullptr},
+                                                     {"", nullptr, nullptr}});
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  ASSERT_EQ(3u, a.size());
+  // Level tables the file keeps for two of them.
+  OdDgElementPtr goneLevels, siteLevels;
+  host->getOrCreateReferenceLevelTable(a[1]->elementId(), goneLevels);
+  host->getOrCreateReferenceLevelTable(a[0]->elementId(), siteLevels);
+  ASSERT_FALSE(goneLevels.isNull());
+  // Report mode: the unresolved one and its level table, nothing erased.
+  OdDgCompressDatabaseResult result;
+  OdUInt32 flags = kDgRemoveUnresolvedReferences;
+  host->compressDatabase(flags, &result);
+  ASSERT_EQ(2u, result.numElements());
+  OdDgElementId id, table;
+  OdUInt16 reasons = 0;
+  ASSERT_TRUE(result.getElementAt(0, id, reasons));
+  EXPECT_EQ(a[1]->elementId(), id);
+  EXPECT_EQ(kDgRemoveUnresolvedReferences, reasons);
+  ASSERT_TRUE(result.getElementAt(1, table, reasons));
+  EXPECT_EQ(goneLevels->elementId(), table);
+  EXPECT_FALSE(id.isErased());
+  // Erase mode: it goes, the others stay.
+  OdUInt32 again = kDgRemoveUnresolvedReferences;
+  host->compressDatabase(again);
+  EXPECT_TRUE(a[1]->elementId().isErased());
+  EXPECT_TRUE(goneLevels->elementId().isErased());
+  EXPECT_FALSE(siteLevels->elementId().isErased());
+  EXPECT_FALSE(a[0]->elementId().isErased());
+  EXPECT_FALSE(a[2]->elementId().isErased());
 }

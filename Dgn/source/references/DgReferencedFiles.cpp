@@ -4,9 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "DgHostAppServices.h"
+#include "DgLevelClasses.h"
+#include "DgTables.h"
+#include "DgViewClasses.h"
 #include "DgModelOperations.h"
 #include "DgReferenceMerge.h"
 #include "DgReferenceRecord.h"
@@ -503,6 +507,64 @@ void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode)
       OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(*e);
       if (!referenced.isNull() && referenced.get() != &database)
         referenced->setMultithreadingMode(mode);
+    }
+  }
+}
+
+void odDgTakeUnresolvedReferences(OdDgDatabase& database, const std::function<void(const OdDgElementId&)>& take)
+{
+  std::set<OdDgElementId> dropped;
+  const std::vector<OdDgModelPtr> models = database.models();
+  for (const OdDgModelPtr& model : models)
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(model->controlElementIds()))
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || !e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+        continue;
+      if (!odDgReferenceGetReferencedDatabase(*e).isNull())
+        continue;
+      dropped.insert(id);
+      // The level table goes after its attachment, looked up first while
+      // the attachment is still there to name it.
+      OdDgElementPtr levels = database.getReferenceLevelTable(id);
+      take(id);
+      if (!levels.isNull() && !levels->elementId().isNull())
+        take(levels->elementId());
+    }
+  }
+  if (dropped.empty())
+    return;
+  OdDgViewGroupTablePtr groups = database.getViewGroupTable();
+  if (groups.isNull())
+    return;
+  for (const OdDgElementId& groupId : std::vector<OdDgElementId>(groups->members()))
+  {
+    if (groupId.isNull() || groupId.isErased())
+      continue;
+    OdDgElementPtr group = groupId.openObject();
+    if (group.isNull())
+      continue;
+    for (const OdDgElementId& viewId : std::vector<OdDgElementId>(group->childIds()))
+    {
+      if (viewId.isNull() || viewId.isErased())
+        continue;
+      OdDgElementPtr view = viewId.openObject();
+      if (view.isNull() || !view->isKindOf(OdDgView::desc()))
+        continue;
+      for (const OdDgElementId& maskId : std::vector<OdDgElementId>(view->childIds()))
+      {
+        if (maskId.isNull() || maskId.isErased())
+          continue;
+        OdDgElementPtr child = maskId.openObject();
+        OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
+        if (mask && dropped.count(mask->getReferenceAttachId()))
+          take(maskId);
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 // broken file.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -114,3 +115,9 @@ OdDgElementId odDgReferenceBlockId(const OdDgElement& attachment);
 // attachments show (each loaded when it is not yet). Nothing while the
 // database reads its own file or goes away.
 void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode);
+
+// The compaction step for attachments whose file cannot be resolved: each
+// such attachment of a model's control elements, then the level table the
+// file keeps for it, then every level mask of a view that points at one of
+// them, is handed to `take` (which reports or erases it).
+void odDgTakeUnresolvedReferences(OdDgDatabase& database, const std::function<void(const OdDgElementId&)>& take);
