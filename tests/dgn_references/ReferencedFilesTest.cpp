@@ -11,6 +11,7 @@
 #include "DgDatabase.h"
 #include "DgCellHeaderElements.h"
 #include "DgCompaction.h"
+#include "DgReferenceCells.h"
 #include "DgHostAppServices.h"
 #include "DgLinearElements.h"
 #include "DgModelOperations.h"
@@ -433,4 +434,42 @@ TEST_F(ReferencedFiles, CompactionTakesOutOnlyTheAttachmentsWhoseFilesCannotBeRe
   EXPECT_FALSE(siteLevels->elementId().isErased());
   EXPECT_FALSE(a[0]->elementId().isErased());
   EXPECT_FALSE(a[2]->elementId().isErased());
+}
+
+TEST_F(ReferencedFiles, ACellFilledFromAModelHoldsWhatItsAttachmentsShowAsNestedCells)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}, {"gone.dgn", nullptr, nullptr}});
+  OdDgModelPtr source = host->models().front();
+  addLine(source.get(), 5);
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  OdDgReferenceFields f = OdDgReferenceAttachment(*a[0]).fields();
+  f.masterOrigin = OdGePoint3d(100, 0, 0);
+  ASSERT_EQ(eOk, odDgReferenceSetFields(*a[0], f));
+
+  OdDgModelPtr target = addModel(host.get(), "Cells");
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  target->addElement(cell.get());
+  ASSERT_TRUE(cell->addModelContents(source.get(), 1));
+  // The line of the model, then one nested cell for the attachment that
+  // resolves; none for the one that does not.
+  std::vector<OdDgElementPtr> children;
+  for (const OdDgElementId& id : cell->childIds())
+    if (!id.isErased())
+      children.push_back(id.openObject());
+  ASSERT_EQ(2u, children.size());
+  OdSmartPtr<OdDgLine3d> own = OdDgLine3d::cast(children[0].get());
+  ASSERT_FALSE(own.isNull());
+  EXPECT_TRUE(own->getEndPoint().isEqualTo(OdGePoint3d(5, 0, 0)));
+  OdSmartPtr<OdDgCellHeader3d> nested = OdDgCellHeader3d::cast(children[1].get());
+  ASSERT_FALSE(nested.isNull());
+  ASSERT_EQ(1u, nested->childIds().size());
+  OdSmartPtr<OdDgLine3d> shown = OdDgLine3d::cast(nested->childIds()[0].openObject().get());
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(host.get(), shown->database());
+  EXPECT_TRUE(shown->getStartPoint().isEqualTo(OdGePoint3d(100, 0, 0))) << shown->getStartPoint().x;
+  EXPECT_TRUE(shown->getEndPoint().isEqualTo(OdGePoint3d(110, 0, 0))) << shown->getEndPoint().x;
+  // The expansion is back on once the fill is over.
+  OdDgDatabasePtr site = odDgReferenceGetReferencedDatabase(*a[0]);
+  EXPECT_TRUE(odDgModelContentsExpanded(site.get()));
 }
