@@ -10,6 +10,7 @@
 
 #include "DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
+#include "DgReferencedFiles.h"
 #include "DgComplexTree.h"
 #include "DgCompaction.h"
 #include "DgElementRecord.h"
@@ -277,11 +278,13 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
                            kDgRemoveUnusedSharedCellDefinitions | kDgRemoveUnusedLineStyles |
                            kDgRemoveUnusedTextStyles | kDgRemoveUnusedLevels | kDgRemoveUnusedDimensionStyles |
                            kDgRemoveReferenceLevelTables | kDgRemoveUnusedMultilineStyles |
-                           kDgRemoveUnusedElementTemplates | kDgRemoveUnusedItemTypeLibraries),
+                           kDgRemoveUnusedElementTemplates | kDgRemoveUnusedItemTypeLibraries |
+                           kDgRemoveUnresolvedReferences),
                 0);
-      // Unresolved references are never found: attachments cannot look
-      // their files up yet.
-      EXPECT_EQ(reasons & kDgRemoveUnresolvedReferences, 0);
+      // An attachment reported as unresolved finds no file indeed.
+      OdDgElementPtr reported = id.openObject();
+      if ((reasons & kDgRemoveUnresolvedReferences) && reported->getElementType() == 100)
+        EXPECT_TRUE(odDgReferenceGetReferencedDatabase(*reported).isNull());
     }
     // Erasing what was found and saving keeps every other record's bytes.
     if (result.numElements() != 0)

@@ -231,6 +231,10 @@ TEST_F(Attributes, HierarchyLevelOfReferenceAttachments)
   answer = notADatabase.get();
   EXPECT_EQ(codeOf([&] { levelOf(id); }), eNotThatKindOfClass);
   odDgSetReferencedDatabaseLookup(OdDgReferencedDatabaseLookup());
+  // Without a lookup the attachment's own resolution answers: no file name
+  // shows the host file, a file that is nowhere shows nothing.
+  EXPECT_EQ(levelOf(id), OdString("Block"));
+  attachment->setStringLinkageText(3, OdString("nowhere-to-be-found.dgn"));
   EXPECT_EQ(levelOf(id), OdString("Entity"));
 }
 

@@ -6,6 +6,7 @@
 
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "DgCellFill.h"
+#include "DgReferencedFiles.h"
 
 namespace
 {
@@ -27,19 +28,35 @@ TEST_F(DgCellFillCorpus, DrawingsFillACellOrLeaveItAsItWas)
       continue;
     // What is copied: the live graphic elements, raster frames and those
     // with the invisible bit left out.
-    std::size_t expected = 0;
+    const auto copied = [](const OdDgModel& model) {
+      std::size_t n = 0;
+      for (const OdDgElementId& id : model.graphicElementIds())
+      {
+        if (id.isNull() || id.isErased())
+          continue;
+        OdDgElementPtr e = id.openObject();
+        if (e.isNull() || e->getElementType() == 94)
+          continue;
+        if (e->isKindOf(OdDgGraphicsElement::desc()) && e->displayHeader().hasDisplayBlock() &&
+            e->displayHeader().getPropertyBit(7))
+          continue;
+        ++n;
+      }
+      return n;
+    };
     const std::vector<OdDgElementId> before = m->graphicElementIds();
-    for (const OdDgElementId& id : before)
+    const std::size_t expected = copied(*m);
+    // Each attachment whose model shows something may add one nested cell
+    // after the copies (none when that model's fill fails).
+    std::size_t nestedAtMost = 0;
+    for (const OdDgElementId& id : m->controlElementIds())
     {
-      if (id.isNull() || id.isErased())
+      OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
+      if (e.isNull() || e->getElementType() != 100)
         continue;
-      OdDgElementPtr e = id.openObject();
-      if (e.isNull() || e->getElementType() == 94)
-        continue;
-      if (e->isKindOf(OdDgGraphicsElement::desc()) && e->displayHeader().hasDisplayBlock() &&
-          e->displayHeader().getPropertyBit(7))
-        continue;
-      ++expected;
+      OdDgModelPtr shown = odDgReferenceGetReferencedModel(*e);
+      if (!shown.isNull() && copied(*shown) > 0)
+        ++nestedAtMost;
     }
     OdDgDatabasePtr db = services->createDatabase();
     db->initialize();
@@ -54,7 +71,17 @@ TEST_F(DgCellFillCorpus, DrawingsFillACellOrLeaveItAsItWas)
     if (added)
     {
       ++filled;
-      EXPECT_EQ(live, expected);
+      EXPECT_GE(live, expected);
+      EXPECT_LE(live, expected + nestedAtMost);
+      std::size_t at = 0;
+      for (const OdDgElementId& id : cell->childIds())
+      {
+        if (id.isNull() || id.isErased() || at++ < expected)
+          continue;
+        OdSmartPtr<OdDgCellHeader3d> nested = OdDgCellHeader3d::cast(id.openObject().get());
+        ASSERT_FALSE(nested.isNull());
+        EXPECT_FALSE(nested->childIds().empty());
+      }
       for (const OdDgElementId& id : cell->childIds())
         if (!id.isErased())
           EXPECT_EQ(id.database(), db.get());

@@ -16,6 +16,7 @@
 #include "DgHostAppServices.h"
 #include "DgLinearElements.h"
 #include "DgModule.h"
+#include "DgReferenceViews.h"
 #include "DgTables.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
@@ -552,8 +553,17 @@ TEST(GsLayoutHelperCorpus, EveryReadableFileSetsUpItsActiveView)
     context->setDatabase(db.get());
     const OdDgElementId viewId = group->getViewIds()[0];
     OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get());
-    ASSERT_EQ(device->numViews(), 1);
-    OdGsView* view = device->viewAt(0);
+    // Attachments of a sheet or a 2D model get views of their own; those
+    // ordered before the model come before its view.
+    int references = 0, before = 0;
+    if (model->getType() == 1 || !model->getFlagBit0())
+      for (const OdDgReferenceViewEntry& entry : odDgOrderedReferenceViews(*model))
+      {
+        ++references;
+        before += entry.order < 0 ? 1 : 0;
+      }
+    ASSERT_EQ(device->numViews(), 1 + references);
+    OdGsView* view = device->viewAt(before);
     EXPECT_GT(view->fieldWidth(), 0.0);
     EXPECT_GT(view->fieldHeight(), 0.0);
     EXPECT_FALSE(view->position().isEqualTo(view->target()));

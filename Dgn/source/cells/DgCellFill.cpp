@@ -1,4 +1,5 @@
 #include "DgCellFill.h"
+#include "DgReferenceCells.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,7 +179,8 @@ double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel
     return model.convertWorkingUnitsToUORs(1.0);
   OdDgElementPtr opened = cellModelId.isErased() ? OdDgElementPtr() : cellModelId.openObject();
   const OdDgModel* cellModel = dynamic_cast<const OdDgModel*>(opened.get());
-  if (!cellModel)
+  // A nested reference cell is placed by its attachment, units included.
+  if (!cellModel || !odDgModelContentsExpanded(model.database()))
     return 1.0;
   const OdDgUnitDefinition c = cellModel->getMasterUnit();
   const OdDgUnitDefinition m = model.getMasterUnit();
@@ -295,6 +297,15 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
         if (!copy.isNull() && copy->ownerId() == cell.elementId())
           odDgRescaleBRepCell(copy.get(), 1.0 / factor);
       }
+    // What the model's attachments show becomes nested cells, placed like
+    // the copies.
+    odDgAddReferenceCells(cell, *model, [&](OdDgElement& nested) {
+      OdDgElementPtr converted = toCellDimension(cell, nested);
+      OdDgElement* target = converted.isNull() ? &nested : converted.get();
+      const OdResult r = identity ? eOk : target->transformBy(placement);
+      if (r != eOk)
+        throw OdError(r);
+    });
     rollBackSource();
     cellDb->endTransaction();
   }

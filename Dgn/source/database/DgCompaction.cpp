@@ -8,6 +8,7 @@
 
 #include "DgDatabase.h"
 #include "DgItemTypes.h"
+#include "DgReferencedFiles.h"
 #include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
 #include "DgTextStyleTable.h"
@@ -625,6 +626,8 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
   }
   if (flags & kDgRemoveUnusedItemTypeLibraries)
     removeUnusedItemTypeLibraries(c);
+  if (flags & kDgRemoveUnresolvedReferences)
+    odDgTakeUnresolvedReferences(*this, [&](const OdDgElementId& id) { c.take(id, kDgRemoveUnresolvedReferences); });
 }
 
 void OdDgDatabase::removeUnusedItemTypeLibraries(OdDgCompactor& c)

@@ -23,6 +23,7 @@
 #include "OdGeMatrix3d.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
+#include "DgReferencedFiles.h"
 
 OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
   : m_services(services)
@@ -48,6 +49,8 @@ void OdDgDatabase::setMultithreadingMode(int mode)
   const std::vector<OdSmartPtr<OdDgDatabase>> referenced = m_referencedDatabases;
   for (const OdSmartPtr<OdDgDatabase>& db : referenced)
     db->setMultithreadingMode(mode);
+  // Files the attachments show that are not loaded yet load now.
+  odDgReferencesTakeMultithreadingMode(*this, mode);
 }
 
 bool OdDgDatabase::loadThreadPool(OdDgDatabase* database, bool wanted)

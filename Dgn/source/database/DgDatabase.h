@@ -259,6 +259,9 @@ public:
   bool addReferencedDatabase(OdDgDatabase* referenced);
   void removeReferencedDatabase(OdDgDatabase* referenced);
   std::size_t numReferencedDatabases() const { return m_referencedDatabases.size(); }
+  // The registry of referenced files by name (DgReferencedFiles.h), made
+  // by the reference code on first use.
+  OdRxObjectPtr& referencedFileRegistry() { return m_referencedFileRegistry; }
 
   // Header and settings blocks as stored (inflated).
   const OdDgByteArray& headerData() const { return m_header; }
@@ -562,8 +565,9 @@ public:
   // styles (0x80; dimensions), multiline styles (0x200; multilines), line
   // styles (0x10, below), levels (0x40), element templates (0x400) and
   // item type libraries (0x800; an instance naming no library of the
-  // database). Unresolved references (0x1000) find nothing yet: reference
-  // attachments cannot look their files up.
+  // database). Unresolved references (0x1000): attachments whose file
+  // cannot be resolved (each loaded when it can be), their level tables and
+  // the view masks that point at them.
   void compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result = nullptr);
   // The line style step (0x10): styles of the line style table that no
   // element, component, style record or level names (line codes 1 to 6,
@@ -895,6 +899,7 @@ private:
   int m_mtMode = 0;
   bool m_threadedLoad = false;
   std::vector<OdSmartPtr<OdDgDatabase>> m_referencedDatabases;
+  OdRxObjectPtr m_referencedFileRegistry;
   bool reaches(const OdDgDatabase* target) const;
   bool m_loading = false;
   bool m_partialLoading = false;

@@ -6,6 +6,7 @@
 #include "DgDatabase.h"
 #include "DgExtensionClasses.h"
 #include "DgModelOperations.h"
+#include "DgElementRecord.h"
 #include "DgRecordFields.h"
 #include "OdByteReader.h"
 
@@ -207,6 +208,79 @@ OdDgReferenceAttachment::ColorAdjustment OdDgReferenceAttachment::getColorAdjust
   else if (c <= 1.0)
     a.transparency = 0x02000000u | (static_cast<OdUInt32>(c * 255.0) & 0xFFu);
   return a;
+}
+
+OdGePoint2d OdDgReferenceAttachment::getClipPoint(std::size_t i) const
+{
+  if (i >= m_fields.clipPoints.size())
+    throw OdError(eInvalidIndex);
+  return m_fields.clipPoints[i];
+}
+
+OdDgReferenceFields::ViewEntry OdDgReferenceAttachment::getViewEntry(OdUInt32 index) const
+{
+  if (index < m_fields.views.size())
+    return m_fields.views[index];
+  OdDgReferenceFields::ViewEntry v;
+  v.flags1 = kDefaultViewFlags1;
+  return v;
+}
+
+OdDgElementPtr odDgNewReferenceAttachment(const OdDgReferenceFields& fields)
+{
+  // A complex header (type 100, the complex bit), a component count of 0
+  // and the fixed part; the attribute offset points at the record's end.
+  std::vector<OdUInt8> b(OdDgReferenceFields::kFieldsAt, 0);
+  std::vector<OdUInt8> fixed;
+  fields.write(fixed);
+  b.insert(b.end(), fixed.begin(), fixed.end());
+  if (b.size() % 2)
+    b.push_back(0);
+  const auto put16At = [&](std::size_t at, OdUInt16 v) {
+    b[at] = static_cast<OdUInt8>(v & 0xFF);
+    b[at + 1] = static_cast<OdUInt8>(v >> 8);
+  };
+  const auto put32At = [&](std::size_t at, OdUInt32 v) {
+    for (int i = 0; i < 4; ++i)
+      b[at + i] = static_cast<OdUInt8>((v >> (8 * i)) & 0xFF);
+  };
+  put16At(4, static_cast<OdUInt16>(kTypeReferenceAttachment));
+  put16At(6, 0x2000);
+  const OdUInt32 words = static_cast<OdUInt32>((b.size() - 4) / 2);
+  put32At(8, words);
+  put32At(12, words);
+  OdDgElementPtr e = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+  OdDgRecordKey key;
+  key.read(b.data(), b.size(), 0);
+  e->readRecord(key, b.data(), static_cast<OdUInt32>(b.size()));
+  return e;
+}
+
+OdResult odDgReferenceSetFields(OdDgElement& attachment, const OdDgReferenceFields& fields)
+{
+  OdDgReferenceFields old;
+  if (!old.read(attachment) || old.clipPoints.size() != fields.clipPoints.size())
+    return eInvalidInput;
+  std::vector<OdUInt8> bytes;
+  fields.write(bytes);
+  return patch(attachment, 0, bytes) ? eOk : eInvalidInput;
+}
+
+OdResult odDgReferenceSetScale(OdDgElement& attachment, double scale)
+{
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    return eInvalidInput;
+  std::vector<OdUInt8> bytes;
+  putDouble(bytes, scale);
+  return patch(attachment, OdDgReferenceFields::kScaleAt, bytes) ? eOk : eInvalidInput;
+}
+
+bool odDgReferenceSetDisplayFlag(OdDgElement& attachment, bool displayed)
+{
+  OdDgReferenceFields f;
+  if (!f.read(attachment))
+    return false;
+  return odDgReferenceSetFlags2(attachment, displayed ? (f.flags2 | 2u) : (f.flags2 & ~2u));
 }
 
 bool odDgReferenceSetNestingDepth(OdDgElement& attachment, OdUInt16 depth)

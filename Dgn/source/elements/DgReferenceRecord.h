@@ -89,6 +89,8 @@ public:
 
   OdString getName(OdDgReferenceNameKey key) const { return m_element.getStringLinkageText(key); }
   OdString getFileName() const { return getName(kDgRefFileName); }
+  OdString getFullFileName() const { return getName(kDgRefFullFileName); }
+  OdString getLogicalName() const { return getName(kDgRefLogicalName); }
   OdString getModelName() const { return getName(kDgRefModelName); }
   // A model of the host file shown by the attachment, when the host has one
   // of this name.
@@ -101,6 +103,8 @@ public:
   // units scale, bits 25-26 level display mode, bits 30-31 model scale
   // mode.
   bool getFlag2Bit(int bit) const { return ((m_fields.flags2 >> bit) & 1u) != 0; }
+  bool getFlag1Bit(int bit) const { return ((m_fields.flags1 >> bit) & 1u) != 0; }
+  int getAttachFlag1Field10() const { return static_cast<int>((m_fields.flags1 >> 10) & 7u); }
   bool getDisplayFlag() const { return getFlag2Bit(1); }
   int getColorTableUsage() const { return static_cast<int>((m_fields.flags2 >> 20) & 3u); }
   int getLevelDisplayMode() const { return static_cast<int>((m_fields.flags2 >> 25) & 3u); }
@@ -109,7 +113,21 @@ public:
   // the true scale bit, 1 storage units with bit 23, else 0.
   int getScaleUnitKind() const { return getFlag2Bit(13) ? 2 : (getFlag2Bit(23) ? 1 : 0); }
 
+  // The counter of nested copies (a copy at 0 goes, the others count
+  // down) and, apart from it, how many levels of nested attachments are
+  // followed.
   OdUInt16 getNestingDepth() const { return m_fields.nestLevel; }
+  OdUInt16 getNestDepth() const { return m_fields.nestDepth; }
+  OdInt32 getAttachmentNumber() const { return m_fields.attachmentNumber; }
+  OdInt32 getDisplayPriority() const { return m_fields.displayPriority; }
+  double getFrontClipDepth() const { return m_fields.frontClipDepth; }
+  double getBackClipDepth() const { return m_fields.backClipDepth; }
+  // Throws OdError(eInvalidIndex) past the count.
+  OdGePoint2d getClipPoint(std::size_t i) const;
+  // The two display flag words of the attachment's entry for a host view;
+  // an index above 7 answers those of a new view (0x0005B278, 0).
+  static constexpr OdUInt32 kDefaultViewFlags1 = 0x0005B278;
+  OdDgReferenceFields::ViewEntry getViewEntry(OdUInt32 index) const;
   double getScale() const { return m_fields.scale; }
   OdGePoint3d getMasterOrigin() const { return m_fields.masterOrigin; }
   OdGePoint3d getReferenceOrigin() const { return m_fields.referenceOrigin; }
@@ -137,9 +155,21 @@ private:
   bool m_valid = false;
 };
 
+// A new attachment (no database yet) whose record holds `fields` and no
+// linkages.
+OdDgElementPtr odDgNewReferenceAttachment(const OdDgReferenceFields& fields);
+
 // In-place changes of a writable attachment's record (the caller checks
 // write access). False, nothing changed, for a record without its fixed
 // part.
+// The whole fixed part as `fields` holds it; the clip points keep their
+// place in the record, so their count must stay (eInvalidInput otherwise,
+// and for a record without its fixed part).
+OdResult odDgReferenceSetFields(OdDgElement& attachment, const OdDgReferenceFields& fields);
+// The attachment's own scale: 0 or less is refused (eInvalidInput).
+OdResult odDgReferenceSetScale(OdDgElement& attachment, double scale);
+// Bit 1 of the second flag word.
+bool odDgReferenceSetDisplayFlag(OdDgElement& attachment, bool displayed);
 bool odDgReferenceSetNestingDepth(OdDgElement& attachment, OdUInt16 depth);
 bool odDgReferenceSetFlags2(OdDgElement& attachment, OdUInt32 flags);
 // Writes the colour adjustment back as the linkages read it: array 14 when

@@ -3,6 +3,7 @@
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgPropertyTypes.h"
+#include "DgReferencedFiles.h"
 #include "DgSharedCellElements.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
@@ -74,7 +75,9 @@ OdString OdDgRxHierarchyLevelAttribute::levelOfValue(const OdRxValue& value) con
   if (element->isKindOf(OdDgReferenceAttachmentHeader::desc()))
   {
     const OdDgReferencedDatabaseLookup& lookup = referencedDatabaseLookup();
-    OdRxObject* referenced = lookup ? lookup(*element) : nullptr;
+    // The registry of the host keeps what it loaded, so the pointer stays
+    // good after the lookup's own reference goes.
+    OdRxObject* referenced = lookup ? lookup(*element) : odDgReferenceGetReferencedDatabase(*element).get();
     if (!referenced)
       return OdString("Entity");
     OdDgDatabase* db = dynamic_cast<OdDgDatabase*>(referenced);

@@ -57,8 +57,9 @@ private:
 };
 
 // The database a reference attachment refers to, for the hierarchy level of
-// attachments. The reference subsystem installs it; until then (and when it
-// answers null) an attachment stands at the "Entity" level.
+// attachments: a lookup set here answers instead of the attachment's own
+// resolution (DgReferencedFiles.h); with none it is that resolution. An
+// attachment without a database stands at the "Entity" level.
 typedef std::function<OdRxObject*(const OdDgElement& attachment)> OdDgReferencedDatabaseLookup;
 void odDgSetReferencedDatabaseLookup(const OdDgReferencedDatabaseLookup& lookup);
 

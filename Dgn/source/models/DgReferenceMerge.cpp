@@ -14,6 +14,7 @@
 #include "DgModelCopy.h"
 #include "DgModelLists.h"
 #include "DgModelOperations.h"
+#include "DgReferencedFiles.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
 
@@ -232,7 +233,8 @@ void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElemen
   if (!isAttachment(copy.get()))
     return;
   const OdDgReferenceAttachment ref(*copy);
-  const OdDgElementId shown = odDgReferenceSelfReferencedModel(*copy);
+  OdDgModelPtr shownModel = odDgReferenceGetReferencedModel(*copy);
+  const OdDgElementId shown = shownModel.isNull() ? OdDgElementId() : shownModel->elementId();
   const bool resolves = !shown.isNull();
   const bool ownModel = resolves && shown == copy->ownerId();
   if (ref.getFlag2Bit(19) || (resolves && ref.getNestingDepth() == 0) || (selfReference && ownModel))
@@ -296,8 +298,7 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
   assertWriteEnabled();
 
   const OdDgReferenceAttachment ref(*attachment);
-  const OdDgElementId refModelId = odDgReferenceSelfReferencedModel(*attachment);
-  OdDgModelPtr refModel = OdDgModel::cast(refModelId.openObject().get());
+  OdDgModelPtr refModel = odDgReferenceGetReferencedModel(*attachment);
   if (refModel.isNull())
   {
     if (!keepAsCell)
@@ -317,7 +318,7 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
     return true;
   }
   OdDgDatabase* refDb = refModel->database();
-  const bool selfReference = refDb == db && refModelId == elementId();
+  const bool selfReference = refDb == db && refModel->elementId() == elementId();
 
   // Colours: only when the attachment takes the host's palette.
   OdDgMergeColorMap colorMap;
@@ -365,7 +366,11 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
 
   // Levels: the copied levels take the symbology the attachment shows them
   // with, and the view's mask decides which stay displayed.
-  OdDgLevelTablePtr attachmentLevels = refDb->getLevelTable();
+  // The level table the host keeps for the attachment, else the
+  // referenced file's own.
+  OdDgLevelTablePtr attachmentLevels = OdDgLevelTable::cast(db->getReferenceLevelTable(attachment->elementId()).get());
+  if (attachmentLevels.isNull())
+    attachmentLevels = refDb->getLevelTable();
   std::map<OdDgElementId, OdDgElementId> levelPairs;
   if (!attachmentLevels.isNull())
     for (const auto& pair : copies.levelCopies)

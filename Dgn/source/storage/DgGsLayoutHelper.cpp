@@ -1,5 +1,6 @@
 // The layout helper of a DGN model and the set-up of its graphics views.
 #include "DgGsLayoutHelper.h"
+#include "DgReferenceViews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -558,6 +559,10 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
     view->setLineweightEnum(32, weights);
   }
   context->setDrawReferences(drawReferences);
+  // References of a sheet or a 2D model draw in views of their own, in the
+  // reference order.
+  if (drawReferences && (sheet || !model->getFlagBit0()))
+    odDgAddReferenceViews(*device, *model, *view, helper->gsModel(), info);
   for (int i = 0; i < device->numViews(); ++i)
     helper->addLinkReactor(dgView.get(), device->viewAt(i));
   return helper;

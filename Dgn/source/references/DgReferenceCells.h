@@ -1,0 +1,24 @@
+// What a model's reference attachments show, as nested cells of a cell
+// filled from that model: one 3D cell per attachment whose model is
+// available, placed where the attachment shows it and filled from the
+// referenced model without that model's own attachments.
+#pragma once
+
+#include <functional>
+
+#include "DgElement.h"
+#include "OdGeMatrix3d.h"
+
+class OdDgCellHeaderElement;
+
+// Whether filling a cell from a model of this database expands the
+// model's reference attachments and scales by units. Set for every
+// database except while one of its models fills a nested reference cell.
+bool odDgModelContentsExpanded(const OdDgDatabase* database);
+
+// Adds the nested cells of the model's attachments to `cell`. `place` gets
+// each filled nested cell, to bring it to the cell's dimension and
+// placement; a nested cell that takes no element is erased again. Nothing
+// when the model's database is filling a nested cell itself.
+void odDgAddReferenceCells(OdDgCellHeaderElement& cell, const OdDgModel& model,
+                           const std::function<void(OdDgElement& nested)>& place);

@@ -1,0 +1,570 @@
+#include "DgReferencedFiles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "DgHostAppServices.h"
+#include "DgLevelClasses.h"
+#include "DgTables.h"
+#include "DgViewClasses.h"
+#include "DgModelOperations.h"
+#include "DgReferenceMerge.h"
+#include "DgReferenceRecord.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+constexpr OdInt16 kTypeReferenceAttachment = 100;
+constexpr OdInt16 kTypeNamedGroup = 110;
+constexpr OdUInt32 kNamedGroupNameKey = 43;
+
+void say(OdDgReferenceResolution* why, OdDgReferenceResolution what)
+{
+  if (why)
+    *why = what;
+}
+
+std::wstring slashed(const OdString& name)
+{
+  std::wstring s = name.toStdWString();
+  std::replace(s.begin(), s.end(), L'\\', L'/');
+  return s;
+}
+
+// A model of that name that is not erased; null otherwise.
+OdDgElementId liveModel(OdDgDatabase* db, const OdString& name)
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  const OdDgElementId id = odDgModelTableGetAt(db, name);
+  return id.isNull() || id.isErased() ? OdDgElementId() : id;
+}
+
+bool samePath(const OdString& a, const OdString& b)
+{
+  if (a.isEmpty() || b.isEmpty())
+    return false;
+  if (a == b)
+    return true;
+  std::error_code ec;
+  const std::filesystem::path pa(a.toUtf8()), pb(b.toUtf8());
+  return std::filesystem::equivalent(pa, pb, ec) && !ec;
+}
+
+OdString search(OdDgDatabase& host, const std::wstring& name)
+{
+  OdDgHostAppServices* services = host.appServices();
+  if (!services || name.empty())
+    return OdString();
+  return services->findFile(OdString(name), &host, OdDgHostAppServices::kReferenceFile);
+}
+
+bool foreignDrawing(const OdString& path)
+{
+  std::wstring p = path.toStdWString();
+  if (p.size() <= 4)
+    return false;
+  std::wstring ext = p.substr(p.size() - 4);
+  for (wchar_t& c : ext)
+    c = static_cast<wchar_t>(std::towupper(c));
+  return ext == L".DWG" || ext == L".DXF";
+}
+
+// Sets the switch back on every way out of the read.
+struct NestedLoadOff
+{
+  OdDgDatabase& db;
+  explicit NestedLoadOff(OdDgDatabase& d) : db(d) { db.setNestedLoadAllowed(false); }
+  ~NestedLoadOff() { db.setNestedLoadAllowed(true); }
+};
+
+// Reads the file found at `path` for the host; the registry records what
+// cannot be read at all.
+OdDgDatabasePtr loadFile(OdDgDatabase& host, const OdString& path, const OdString& key,
+                         OdDgReferenceDatabaseRegistry& registry, OdDgReferenceResolution* why)
+{
+  if (foreignDrawing(path))
+  {
+    registry.markUnloadable(key);
+    say(why, OdDgReferenceResolution::kUnloadable);
+    return OdDgDatabasePtr();
+  }
+  if (!host.isNestedLoadAllowed())
+  {
+    say(why, OdDgReferenceResolution::kLoadingSuspended);
+    return OdDgDatabasePtr();
+  }
+  // A file that already shows the host, directly or through others, would
+  // load again without end.
+  for (OdDgDatabase* up = host.getParentDatabase(); up; up = up->getParentDatabase())
+    if (samePath(up->getFilename(), path))
+    {
+      say(why, OdDgReferenceResolution::kCycle);
+      return OdDgDatabasePtr();
+    }
+  OdDgHostAppServices* services = host.appServices();
+  if (!services)
+  {
+    say(why, OdDgReferenceResolution::kLoadFailed);
+    return OdDgDatabasePtr();
+  }
+  OdDgDatabasePtr loaded;
+  try
+  {
+    loaded = services->createDatabase();
+    loaded->setMultithreadingMode(services->multiThreadedLoad() ? 1 : 0);
+    NestedLoadOff off(*loaded);
+    loaded->readFile(path, false);
+  }
+  catch (const OdError&)
+  {
+    loaded.release();
+  }
+  catch (const std::exception&)
+  {
+    loaded.release();
+  }
+  if (loaded.isNull())
+  {
+    say(why, OdDgReferenceResolution::kLoadFailed);
+    return OdDgDatabasePtr();
+  }
+  loaded->setParentDatabase(&host, false);
+  host.addReferencedDatabase(loaded.get());
+  loaded->setMultithreadingMode(host.getMultithreadingMode());
+  say(why, OdDgReferenceResolution::kLoaded);
+  return loaded;
+}
+
+// One name through the registry: the database stored for it, or the file
+// found for it read and stored. Null when the name gives nothing.
+OdDgDatabasePtr throughRegistry(OdDgDatabase& host, const OdString& key, const OdDgElementId& user,
+                                OdDgReferenceResolution* why)
+{
+  OdDgReferenceDatabaseRegistry& registry = OdDgReferenceDatabaseRegistry::of(host);
+  std::lock_guard<std::recursive_mutex> lock(registry.mutex());
+  OdDgDatabasePtr found;
+  switch (registry.lookup(key, found))
+  {
+  case OdDgReferenceDatabaseRegistry::kFound:
+    registry.addUser(key, user);
+    say(why, OdDgReferenceResolution::kLoaded);
+    return found;
+  case OdDgReferenceDatabaseRegistry::kUnusable:
+    say(why, OdDgReferenceResolution::kUnloadable);
+    return OdDgDatabasePtr();
+  default:
+    break;
+  }
+  const OdString path = search(host, key.toStdWString());
+  if (path.isEmpty())
+  {
+    say(why, OdDgReferenceResolution::kNotFound);
+    return OdDgDatabasePtr();
+  }
+  if (samePath(path, host.getFilename()))
+  {
+    registry.addUser(key, user);
+    say(why, OdDgReferenceResolution::kHostFile);
+    return OdDgDatabasePtr(&host);
+  }
+  found = loadFile(host, path, key, registry, why);
+  if (found.isNull())
+    return found;
+  registry.store(key, found.get());
+  registry.addUser(key, user);
+  return found;
+}
+
+OdDgElementId modelIn(OdDgDatabase* db, const OdDgReferenceAttachment& ref)
+{
+  const OdDgElementId host = liveModel(db, ref.getHostModelName());
+  if (!host.isNull())
+    return host;
+  const OdString name = ref.getModelName();
+  if (!name.isEmpty())
+    return liveModel(db, name);
+  return db->getDefaultModelId();
+}
+
+OdDgModelPtr openModel(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return OdDgModelPtr();
+  OdDgElementPtr e = id.openObject();
+  return OdDgModel::cast(e.get());
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The registry
+
+OdDgReferenceDatabaseRegistry::~OdDgReferenceDatabaseRegistry()
+{
+  // Databases that outlive their host (someone else holds them) must not
+  // point at it.
+  for (auto& entry : m_databases)
+    forget(entry.second);
+}
+
+void OdDgReferenceDatabaseRegistry::forget(const OdDgDatabasePtr& database)
+{
+  if (database.isNull() || database.get() == m_host)
+    return;
+  if (database->getParentDatabase() == m_host)
+    database->setParentDatabase(nullptr, true);
+  if (m_host && !m_host->isDestroying())
+    m_host->removeReferencedDatabase(database.get());
+}
+
+OdDgReferenceDatabaseRegistry& OdDgReferenceDatabaseRegistry::of(OdDgDatabase& host)
+{
+  OdRxObjectPtr& slot = host.referencedFileRegistry();
+  if (slot.isNull())
+  {
+    OdSmartPtr<OdDgReferenceDatabaseRegistry> made = OdRxObjectImpl<OdDgReferenceDatabaseRegistry>::createObject();
+    made->m_host = &host;
+    slot = made.get();
+  }
+  return *static_cast<OdDgReferenceDatabaseRegistry*>(slot.get());
+}
+
+OdDgReferenceDatabaseRegistry::Lookup OdDgReferenceDatabaseRegistry::lookup(const OdString& key,
+                                                                            OdDgDatabasePtr& database) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  if (key.isEmpty())
+    return kUnusable;
+  const auto it = m_databases.find(key.toStdWString());
+  if (it == m_databases.end())
+    return kAbsent;
+  if (it->second.isNull())
+    return kUnusable;
+  database = it->second;
+  return kFound;
+}
+
+void OdDgReferenceDatabaseRegistry::store(const OdString& key, OdDgDatabase* database)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  OdDgDatabasePtr& slot = m_databases[key.toStdWString()];
+  if (slot.get() != database)
+  {
+    OdDgDatabasePtr old = slot;
+    slot = database;
+    forget(old);
+  }
+}
+
+void OdDgReferenceDatabaseRegistry::markUnloadable(const OdString& key)
+{
+  store(key, nullptr);
+}
+
+void OdDgReferenceDatabaseRegistry::addUser(const OdString& key, const OdDgElementId& attachmentId)
+{
+  if (attachmentId.isNull())
+    return;
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  std::vector<OdDgElementId>& users = m_users[key.toStdWString()];
+  if (std::find(users.begin(), users.end(), attachmentId) == users.end())
+    users.push_back(attachmentId);
+  // An attachment registered under another name before is withdrawn there.
+  const auto known = m_keyOf.find(attachmentId);
+  if (known != m_keyOf.end() && known->second != key.toStdWString())
+    releaseUser(OdString(known->second), attachmentId);
+  m_keyOf[attachmentId] = key.toStdWString();
+}
+
+OdString OdDgReferenceDatabaseRegistry::keyOf(const OdDgElementId& attachmentId) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  const auto it = m_keyOf.find(attachmentId);
+  return it == m_keyOf.end() ? OdString() : OdString(it->second);
+}
+
+bool OdDgReferenceDatabaseRegistry::releaseUser(const OdString& key, const OdDgElementId& attachmentId)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  const std::wstring k = key.toStdWString();
+  const auto it = m_users.find(k);
+  if (it == m_users.end())
+    return false;
+  auto at = std::find(it->second.begin(), it->second.end(), attachmentId);
+  if (at == it->second.end())
+    return false;
+  it->second.erase(at);
+  const auto known = m_keyOf.find(attachmentId);
+  if (known != m_keyOf.end() && known->second == k)
+    m_keyOf.erase(known);
+  if (it->second.empty())
+  {
+    m_users.erase(it);
+    const auto db = m_databases.find(k);
+    if (db != m_databases.end() && !db->second.isNull())
+    {
+      OdDgDatabasePtr gone = db->second;
+      m_databases.erase(db);
+      forget(gone);
+    }
+  }
+  return true;
+}
+
+std::size_t OdDgReferenceDatabaseRegistry::numUsers(const OdString& key) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  const auto it = m_users.find(key.toStdWString());
+  return it == m_users.end() ? 0 : it->second.size();
+}
+
+// ---------------------------------------------------------------------------
+// Attachments
+
+OdDgDatabasePtr odDgReferenceGetReferencedDatabase(const OdDgElement& attachment, OdDgReferenceResolution* why)
+{
+  say(why, OdDgReferenceResolution::kNotAttachment);
+  OdDgDatabase* host = attachment.database();
+  if (!host || attachment.getElementType() != kTypeReferenceAttachment)
+    return OdDgDatabasePtr();
+  const OdDgReferenceAttachment ref(attachment);
+  if (!liveModel(host, ref.getHostModelName()).isNull())
+  {
+    say(why, OdDgReferenceResolution::kHostFile);
+    return OdDgDatabasePtr(host);
+  }
+
+  // An attachment that resolved before takes its database again.
+  if (!host->referencedFileRegistry().isNull())
+  {
+    OdDgReferenceDatabaseRegistry& registry = OdDgReferenceDatabaseRegistry::of(*host);
+    const OdString key = registry.keyOf(attachment.elementId());
+    OdDgDatabasePtr known;
+    if (!key.isEmpty() && registry.lookup(key, known) == OdDgReferenceDatabaseRegistry::kFound)
+    {
+      say(why, OdDgReferenceResolution::kLoaded);
+      return known;
+    }
+  }
+
+  // The stored name; one of another machine (a drive, its folders) is
+  // tried inside the host's folder, then as a bare name.
+  std::wstring name = slashed(ref.getFileName());
+  if (!name.empty() && search(*host, name).isEmpty())
+  {
+    const std::size_t colon = name.rfind(L':');
+    if (colon != std::wstring::npos)
+    {
+      const std::wstring hostPath = slashed(host->getFilename());
+      const std::size_t cut = hostPath.rfind(L'/');
+      name = (cut == std::wstring::npos ? std::wstring() : hostPath.substr(0, cut + 1)) + name.substr(colon + 1);
+      if (search(*host, name).isEmpty())
+      {
+        const std::size_t slash = name.rfind(L'/');
+        if (slash != std::wstring::npos)
+          name = name.substr(slash + 1);
+      }
+    }
+  }
+  if (name.empty())
+  {
+    say(why, OdDgReferenceResolution::kHostFile);
+    return OdDgDatabasePtr(host);
+  }
+  OdDgReferenceResolution first = OdDgReferenceResolution::kNotFound;
+  OdDgDatabasePtr found = throughRegistry(*host, OdString(name), attachment.elementId(), &first);
+  if (!found.isNull())
+  {
+    say(why, first);
+    return found;
+  }
+  // The full file name is searched the same confined way: a path it holds
+  // never opens a file outside the searched folders.
+  const OdString full = ref.getFullFileName();
+  OdDgReferenceResolution second = OdDgReferenceResolution::kNotFound;
+  if (!full.isEmpty() && full != OdString(name))
+    found = throughRegistry(*host, full, attachment.elementId(), &second);
+  // The first name's reason stands unless the second got further.
+  say(why, found.isNull() && second == OdDgReferenceResolution::kNotFound ? first : second);
+  return found;
+}
+
+OdDgModelPtr odDgReferenceGetReferencedModel(const OdDgElement& attachment, OdDgReferenceResolution* why)
+{
+  OdDgDatabasePtr db = odDgReferenceGetReferencedDatabase(attachment, why);
+  if (db.isNull())
+    return OdDgModelPtr();
+  return openModel(modelIn(db.get(), OdDgReferenceAttachment(attachment)));
+}
+
+void odDgReferenceReleaseReferencedDatabase(const OdDgElement& attachment)
+{
+  OdDgDatabase* host = attachment.database();
+  if (!host || host->isDestroying() || attachment.getElementType() != kTypeReferenceAttachment)
+    return;
+  if (host->referencedFileRegistry().isNull())
+    return;
+  OdDgReferenceDatabaseRegistry& registry = OdDgReferenceDatabaseRegistry::of(*host);
+  const OdString key = registry.keyOf(attachment.elementId());
+  if (!key.isEmpty())
+    registry.releaseUser(key, attachment.elementId());
+}
+
+void odDgReferenceSetFileName(OdDgElement& attachment, const OdString& name)
+{
+  odDgReferenceReleaseReferencedDatabase(attachment);
+  attachment.setStringLinkageText(kDgRefFileName, name);
+}
+
+bool odDgReferenceIsSelfReference(const OdDgElement& attachment)
+{
+  OdDgDatabase* host = attachment.database();
+  if (!host || attachment.getElementType() != kTypeReferenceAttachment)
+    return false;
+  const OdDgElementId root = attachment.getRootModelId();
+  if (root.isNull())
+    return false;
+  const OdDgElementId shown = odDgReferenceSelfReferencedModel(attachment);
+  return !shown.isNull() && shown == root;
+}
+
+double odDgReferenceGetEffectiveScale(const OdDgElement& attachment)
+{
+  OdDgElementId hostId = attachment.getRootModelId();
+  if (hostId.isNull() && attachment.database())
+    hostId = attachment.database()->getActiveModelId();
+  OdDgElementPtr hostElement = hostId.isNull() ? OdDgElementPtr() : hostId.openObject();
+  if (hostElement.isNull())
+    throw OdError(eNotApplicable);
+  OdDgModelPtr hostModel = OdDgModel::cast(hostElement.get());
+  if (hostModel.isNull())
+    throw OdError(eNotThatKindOfClass);
+  OdDgModelPtr referenced = odDgReferenceGetReferencedModel(attachment);
+  if (referenced.isNull())
+    throw OdError(eNotApplicable);
+  return odDgReferenceEffectiveScale(*hostModel, *referenced, OdDgReferenceAttachment(attachment));
+}
+
+OdGeMatrix3d odDgReferenceToMasterTransform(const OdDgElement& attachment)
+{
+  OdDgModelPtr referenced = odDgReferenceGetReferencedModel(attachment);
+  if (referenced.isNull())
+    return OdGeMatrix3d();
+  double scale = 1.0;
+  try
+  {
+    scale = odDgReferenceGetEffectiveScale(attachment);
+  }
+  catch (const OdError&)
+  {
+    // Without a host model the placement keeps the attachment's own scale.
+    const double own = OdDgReferenceAttachment(attachment).getScale();
+    scale = std::fabs(own) > 1e-10 ? own : 1.0;
+  }
+  return odDgReferencePlacement(*referenced, OdDgReferenceAttachment(attachment), scale);
+}
+
+OdDgElementId odDgReferenceBlockId(const OdDgElement& attachment)
+{
+  OdDgModelPtr referenced = odDgReferenceGetReferencedModel(attachment);
+  if (referenced.isNull())
+    return OdDgElementId();
+  const OdDgReferenceAttachment ref(attachment);
+  const OdString group = ref.getNamedGroupName();
+  if (ref.getHostModelName().isEmpty() && !group.isEmpty())
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(referenced->controlElementIds()))
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (!e.isNull() && e->getElementType() == kTypeNamedGroup && e->getStringLinkageText(kNamedGroupNameKey) == group)
+        return id;
+    }
+  return referenced->elementId();
+}
+
+void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode)
+{
+  if ((mode != 0 && mode != 2) || database.isLoading() || database.isDestroying())
+    return;
+  const std::vector<OdDgModelPtr> models = database.models();
+  for (const OdDgModelPtr& model : models)
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(model->controlElementIds()))
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || e->getElementType() != kTypeReferenceAttachment)
+        continue;
+      OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(*e);
+      if (!referenced.isNull() && referenced.get() != &database)
+        referenced->setMultithreadingMode(mode);
+    }
+  }
+}
+
+void odDgTakeUnresolvedReferences(OdDgDatabase& database, const std::function<void(const OdDgElementId&)>& take)
+{
+  std::set<OdDgElementId> dropped;
+  const std::vector<OdDgModelPtr> models = database.models();
+  for (const OdDgModelPtr& model : models)
+  {
+    if (model.isNull() || model->elementId().isErased())
+      continue;
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(model->controlElementIds()))
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || !e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+        continue;
+      if (!odDgReferenceGetReferencedDatabase(*e).isNull())
+        continue;
+      dropped.insert(id);
+      // The level table goes after its attachment, looked up first while
+      // the attachment is still there to name it.
+      OdDgElementPtr levels = database.getReferenceLevelTable(id);
+      take(id);
+      if (!levels.isNull() && !levels->elementId().isNull())
+        take(levels->elementId());
+    }
+  }
+  if (dropped.empty())
+    return;
+  OdDgViewGroupTablePtr groups = database.getViewGroupTable();
+  if (groups.isNull())
+    return;
+  for (const OdDgElementId& groupId : std::vector<OdDgElementId>(groups->members()))
+  {
+    if (groupId.isNull() || groupId.isErased())
+      continue;
+    OdDgElementPtr group = groupId.openObject();
+    if (group.isNull())
+      continue;
+    for (const OdDgElementId& viewId : std::vector<OdDgElementId>(group->childIds()))
+    {
+      if (viewId.isNull() || viewId.isErased())
+        continue;
+      OdDgElementPtr view = viewId.openObject();
+      if (view.isNull() || !view->isKindOf(OdDgView::desc()))
+        continue;
+      for (const OdDgElementId& maskId : std::vector<OdDgElementId>(view->childIds()))
+      {
+        if (maskId.isNull() || maskId.isErased())
+          continue;
+        OdDgElementPtr child = maskId.openObject();
+        OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
+        if (mask && dropped.count(mask->getReferenceAttachId()))
+          take(maskId);
+      }
+    }
+  }
+}

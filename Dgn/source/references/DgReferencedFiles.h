@@ -1,0 +1,123 @@
+// The files reference attachments show: the stored name found through the
+// host services' confined search, the file read into a database of its
+// own, and a registry per host database that keeps each file read once per
+// name for as long as an attachment uses it. An attachment that cannot be
+// resolved answers null and says why; nothing here throws for a missing or
+// broken file.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "OdGeMatrix3d.h"
+
+// Why an attachment shows what it shows, or nothing.
+enum class OdDgReferenceResolution
+{
+  kNotAttachment,    // no type-100 element, or one outside a database
+  kHostFile,         // a model of the host file itself
+  kLoaded,           // a referenced file, read into its own database
+  kNotFound,         // no readable file of that name where files are searched
+  kUnloadable,       // a DWG or DXF file: no reader for those here
+  kLoadFailed,       // found, but it does not read as a DGN file
+  kCycle,            // the file already shows this one further up the chain
+  kLoadingSuspended  // the host is itself being read as a referenced file
+};
+
+// The databases of referenced files, by the name they were found under,
+// and the attachments that use each name. Stored databases are held; the
+// last user's release lets its database go.
+class OdDgReferenceDatabaseRegistry : public OdRxObject
+{
+public:
+  enum Lookup
+  {
+    kAbsent = 0,    // never stored
+    kUnusable = 1,  // an empty name, or one recorded as unloadable
+    kFound = 2
+  };
+  ~OdDgReferenceDatabaseRegistry() override;
+
+  // The registry of `host`, made on first use.
+  static OdDgReferenceDatabaseRegistry& of(OdDgDatabase& host);
+
+  Lookup lookup(const OdString& key, OdDgDatabasePtr& database) const;
+  void store(const OdString& key, OdDgDatabase* database);
+  void markUnloadable(const OdString& key);
+  // A null id is not recorded; an id is listed once per name.
+  void addUser(const OdString& key, const OdDgElementId& attachmentId);
+  // False when the id does not use the name. The last user takes the
+  // name's database with it.
+  bool releaseUser(const OdString& key, const OdDgElementId& attachmentId);
+  std::size_t numUsers(const OdString& key) const;
+  // The name the attachment was registered under (empty when none): later
+  // requests of that attachment take its database without a search, and
+  // its release finds it whatever the lookup made of the stored name.
+  OdString keyOf(const OdDgElementId& attachmentId) const;
+  std::size_t numDatabases() const { return m_databases.size(); }
+  // Held while one name is looked up and its file read.
+  std::recursive_mutex& mutex() { return m_mutex; }
+
+private:
+  void forget(const OdDgDatabasePtr& database);
+
+  OdDgDatabase* m_host = nullptr;
+  std::map<std::wstring, OdDgDatabasePtr> m_databases;
+  std::map<std::wstring, std::vector<OdDgElementId>> m_users;
+  std::map<OdDgElementId, std::wstring> m_keyOf;
+  mutable std::recursive_mutex m_mutex;
+};
+
+// The database of the file the attachment shows: the host's own for a
+// host model named by key 36 or an empty file name; else the file found
+// for its stored name (a drive and folders of another machine tried
+// inside the host's folder, then the bare name), then for its full file
+// name, both through the host services' confined search. Null, with the
+// reason in `why`, when there is none.
+OdDgDatabasePtr odDgReferenceGetReferencedDatabase(const OdDgElement& attachment,
+                                                   OdDgReferenceResolution* why = nullptr);
+
+// The model shown: the host model named by key 36 where that database has
+// it, else the model named by key 21 (null when there is none of that
+// name), else the default model.
+OdDgModelPtr odDgReferenceGetReferencedModel(const OdDgElement& attachment, OdDgReferenceResolution* why = nullptr);
+
+// Withdraws the attachment from the name it was registered under; its
+// next request searches again. Nothing for an attachment of a host model
+// or outside a database.
+void odDgReferenceReleaseReferencedDatabase(const OdDgElement& attachment);
+
+// The stored file name changed: the old registration goes first.
+void odDgReferenceSetFileName(OdDgElement& attachment, const OdString& name);
+
+// Whether the attachment shows the very model that holds it.
+bool odDgReferenceIsSelfReference(const OdDgElement& attachment);
+
+// How many host working units one working unit of the referenced model
+// becomes, times the attachment's scale. Throws OdError(eNotApplicable)
+// without a host model or a referenced model.
+double odDgReferenceGetEffectiveScale(const OdDgElement& attachment);
+
+// From the referenced model's coordinates into the host model's; the
+// identity without a referenced model.
+OdGeMatrix3d odDgReferenceToMasterTransform(const OdDgElement& attachment);
+
+// What the attachment shows: the referenced model's id, or that of the
+// named group of key 46 in it (key 36 empty); null without a model.
+OdDgElementId odDgReferenceBlockId(const OdDgElement& attachment);
+
+// Modes 0 and 2 reach the databases of the files the database's
+// attachments show (each loaded when it is not yet). Nothing while the
+// database reads its own file or goes away.
+void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode);
+
+// The compaction step for attachments whose file cannot be resolved: each
+// such attachment of a model's control elements, then the level table the
+// file keeps for it, then every level mask of a view that points at one of
+// them, is handed to `take` (which reports or erases it).
+void odDgTakeUnresolvedReferences(OdDgDatabase& database, const std::function<void(const OdDgElementId&)>& take);

@@ -1,0 +1,135 @@
+// Views of their own for the attachments of a model, in the order the
+// reference order gives them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgElementRecord.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgGsLayoutHelper.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgReferenceRecord.h"
+#include "DgReferenceViews.h"
+#include "DgViewClasses.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+class PlainDevice : public OdGsBaseVectorizeDevice
+{
+public:
+  void update(OdGsDCRect*) override {}
+};
+class PlainContext : public OdGiContextForDgDatabase
+{
+};
+
+// A reference order element (type 66, level field 33) listing `handles`.
+OdDgElementPtr referenceOrder(const std::vector<OdUInt64>& handles)
+{
+  std::vector<OdUInt8> b(36 + 8 + 8 * handles.size(), 0);
+  const OdInt16 type = 66;
+  std::memcpy(b.data() + 4, &type, 2);
+  const OdUInt32 words = static_cast<OdUInt32>((b.size() - 4) / 2), level = 33;
+  std::memcpy(b.data() + 8, &words, 4);
+  std::memcpy(b.data() + 12, &words, 4);
+  std::memcpy(b.data() + 16, &level, 4);
+  const OdUInt32 count = static_cast<OdUInt32>(handles.size());
+  std::memcpy(b.data() + 40, &count, 4);
+  for (std::size_t i = 0; i < handles.size(); ++i)
+    std::memcpy(b.data() + 44 + 8 * i, &handles[i], 8);
+  OdDgElementPtr e = OdDgElement::cast(OdDgReferenceOrder::desc()->create().get());
+  OdDgRecordKey key;
+  key.read(b.data(), b.size(), 0);
+  e->readRecord(key, b.data(), static_cast<OdUInt32>(b.size()));
+  return e;
+}
+
+class ReferenceViews : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr model;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    model = db->models().front();
+    model->setFlagBit0(false);
+  }
+
+  OdDgElementPtr attach(OdInt32 priority, OdUInt32 displayMode)
+  {
+    OdDgReferenceFields f;
+    f.displayPriority = priority;
+    f.views[0].flags1 = displayMode << 23;
+    OdDgElementPtr a = odDgNewReferenceAttachment(f);
+    model->addElement(a.get());
+    return a;
+  }
+};
+} // namespace
+
+TEST_F(ReferenceViews, TheReferenceOrderCountsFromTheModelsOwnPlace)
+{
+  OdDgElementPtr a = attach(5, 0), b = attach(-1, 0), c = attach(2, 0);
+  // Without an order: by display priority, ties in model order.
+  std::vector<OdDgReferenceViewEntry> v = odDgOrderedReferenceViews(*model);
+  ASSERT_EQ(3u, v.size());
+  EXPECT_EQ(b->elementId(), v[0].attachment);
+  EXPECT_EQ(c->elementId(), v[1].attachment);
+  EXPECT_EQ(a->elementId(), v[2].attachment);
+  // C before the model, then A, then B.
+  model->addElement(referenceOrder({c->elementId().getHandle(), 0, a->elementId().getHandle(),
+                                    b->elementId().getHandle()}).get());
+  v = odDgOrderedReferenceViews(*model);
+  ASSERT_EQ(3u, v.size());
+  EXPECT_EQ(c->elementId(), v[0].attachment);
+  EXPECT_EQ(-1, v[0].order);
+  EXPECT_EQ(a->elementId(), v[1].attachment);
+  EXPECT_EQ(1, v[1].order);
+  EXPECT_EQ(b->elementId(), v[2].attachment);
+  EXPECT_EQ(2, v[2].order);
+}
+
+TEST_F(ReferenceViews, EachAttachmentGetsAViewWithTheRenderModeOfItsDisplayMode)
+{
+  const struct
+  {
+    OdUInt32 mode;
+    OdGsView::RenderMode expected;
+  } modes[] = {{3, OdGsView::kHiddenLine}, {4, OdGsView::kFlatShaded}, {6, OdGsView::kGouraudShaded},
+               {7, OdGsView::kGouraudShaded}, {0, OdGsView::kWireframe}, {63, OdGsView::kWireframe}};
+  for (const auto& m : modes)
+    EXPECT_EQ(m.expected, odDgReferenceViewRenderMode(m.mode, OdGsView::kWireframe)) << m.mode;
+
+  OdDgElementPtr below = attach(0, 3), above = attach(0, 4);
+  model->addElement(referenceOrder({below->elementId().getHandle(), 0, above->elementId().getHandle()}).get());
+  OdSmartPtr<PlainDevice> device(new OdRxObjectImpl<PlainDevice>(), kOdRxAttach);
+  device->onSize(OdGsDCRect(0, 100, 100, 0));
+  OdSmartPtr<PlainContext> context(new OdRxObjectImpl<PlainContext>(), kOdRxAttach);
+  context->setDatabase(db.get());
+  const OdDgElementId groupId = model->getViewGroup(true);
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
+  ASSERT_FALSE(group.isNull());
+  const OdDgElementId viewId = group->getViewIds()[0];
+
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(model->elementId(), viewId, device.get(), context.get(), true);
+  // The attachment before the model, the model, the one after it.
+  ASSERT_EQ(3, device->numViews());
+  EXPECT_EQ(OdGsView::kHiddenLine, device->viewAt(0)->mode());
+  EXPECT_EQ(OdGsView::kFlatShaded, device->viewAt(2)->mode());
+  helper.release();
+
+  // Without references, one view.
+  OdSmartPtr<PlainDevice> plain(new OdRxObjectImpl<PlainDevice>(), kOdRxAttach);
+  plain->onSize(OdGsDCRect(0, 100, 100, 0));
+  OdGsDeviceForDgModelPtr alone = odDgSetupModelViews(model->elementId(), viewId, plain.get(), context.get(), false);
+  EXPECT_EQ(1, plain->numViews());
+}

@@ -1,0 +1,475 @@
+// Referenced files: the stored names found through the host services'
+// confined search, the files read into databases of their own and shared
+// by name, and every way an attachment stays unresolved without a crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgCellHeaderElements.h"
+#include "DgCompaction.h"
+#include "DgReferenceCells.h"
+#include "DgHostAppServices.h"
+#include "DgLinearElements.h"
+#include "DgModelOperations.h"
+#include "DgModelRecord.h"
+#include "DgModule.h"
+#include "DgReferenceRecord.h"
+#include "DgReferencedFiles.h"
+#include "OdError.h"
+
+namespace fs = std::filesystem;
+using R = OdDgReferenceResolution;
+
+namespace
+{
+OdString str(const fs::path& p)
+{
+  return OdString(p.string().c_str());
+}
+
+// Attachments stored in the first model of a host file; the files they
+// name are made by the tests in one folder.
+class ReferencedFiles : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  fs::path dir;
+
+  void SetUp() override
+  {
+    dir = fs::temp_directory_path() / ("vt_reffiles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  OdDgDatabasePtr newDatabase()
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    return db;
+  }
+
+  static OdDgModelPtr addModel(OdDgDatabase* db, const char* name)
+  {
+    OdDgModelPtr m = OdDgModel::createObject();
+    CDGModel record;
+    record.setName(OdString(name));
+    m->setHeaderData(record.toStreamAsIs());
+    odDgModelTableAdd(db, m.get(), false);
+    return m;
+  }
+
+  static void addLine(OdDgModel* m, double length)
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(OdGePoint3d(0, 0, 0));
+    line->setEndPoint(OdGePoint3d(length, 0, 0));
+    m->addElement(line.get());
+  }
+
+  // A file whose default model ("Default") holds one line of that length.
+  void writeReferenced(const fs::path& path, double length)
+  {
+    OdDgDatabasePtr db = newDatabase();
+    addLine(db->models().front().get(), length);
+    db->writeFile(str(path));
+  }
+
+  struct Names
+  {
+    const char* file;
+    const char* model;
+    const char* full;
+  };
+
+  // A host file at `path` whose default model holds one attachment per
+  // entry, then read back.
+  OdDgDatabasePtr writeHost(const fs::path& path, const std::vector<Names>& names)
+  {
+    OdDgDatabasePtr db = newDatabase();
+    OdDgModelPtr host = db->models().front();
+    for (const Names& n : names)
+    {
+      OdDgReferenceFields f;
+      f.flags2 = 1u << 1;
+      f.nestDepth = 1;
+      OdDgElementPtr a = odDgNewReferenceAttachment(f);
+      a->setStringLinkageText(kDgRefFileName, OdString(n.file));
+      if (n.model)
+        a->setStringLinkageText(kDgRefModelName, OdString(n.model));
+      if (n.full)
+        a->setStringLinkageText(kDgRefFullFileName, OdString(n.full));
+      host->addElement(a.get());
+    }
+    db->writeFile(str(path));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(str(path));
+    return back;
+  }
+
+  static std::vector<OdDgElementPtr> attachments(OdDgDatabase* db)
+  {
+    std::vector<OdDgElementPtr> out;
+    for (const OdDgModelPtr& m : db->models())
+      for (const OdDgElementId& id : m->controlElementIds())
+      {
+        OdDgElementPtr e = id.openObject();
+        if (!e.isNull() && e->getElementType() == 100)
+          out.push_back(e);
+      }
+    return out;
+  }
+
+  static double lineLength(const OdDgModelPtr& m)
+  {
+    if (m.isNull())
+      return -1;
+    for (const OdDgElementId& id : m->graphicElementIds())
+    {
+      OdSmartPtr<OdDgLine3d> line = OdDgLine3d::cast(id.openObject().get());
+      if (!line.isNull())
+        return line->getEndPoint().x - line->getStartPoint().x;
+    }
+    return -1;
+  }
+};
+} // namespace
+
+TEST_F(ReferencedFiles, StoredNamesResolveToTheFileAndModelTheyName)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  writeReferenced(dir / "sub" / "deep.dgn", 3);
+  std::ofstream(dir / "bad.dgn") << "this is no compound file";
+  std::ofstream(dir / "plan.dwg") << "anything";
+  writeReferenced(dir.parent_path() / "vt_reffiles_outside.dgn", 7);
+  struct Case
+  {
+    Names names;
+    R why;
+    double length;  // of the line in the model shown; -1 for none
+  } cases[] = {
+      {{"site.dgn", nullptr, nullptr}, R::kLoaded, 10},
+      {{"site.dgn", "Default", nullptr}, R::kLoaded, 10},
+      {{"site", nullptr, nullptr}, R::kLoaded, 10},  // the extension is added
+      {{"C:\\projects\\site.dgn", nullptr, nullptr}, R::kLoaded, 10},
+      {{"sub\\deep.dgn", nullptr, nullptr}, R::kLoaded, 3},
+      {{"site.dgn", "NoSuchModel", nullptr}, R::kLoaded, -1},  // no fall-back to the default model
+      {{"missing.dgn", nullptr, nullptr}, R::kNotFound, -1},
+      {{"missing.dgn", nullptr, "site.dgn"}, R::kLoaded, 10},  // the full file name is tried next
+      {{"missing.dgn", nullptr, "/etc/passwd"}, R::kNotFound, -1},
+      {{"../vt_reffiles_outside.dgn", nullptr, nullptr}, R::kNotFound, -1},
+      {{"bad.dgn", nullptr, nullptr}, R::kLoadFailed, -1},
+      {{"plan.dwg", nullptr, nullptr}, R::kUnloadable, -1},
+  };
+  std::vector<Names> names;
+  for (const Case& c : cases)
+    names.push_back(c.names);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", names);
+  std::vector<OdDgElementPtr> found = attachments(host.get());
+  ASSERT_EQ(names.size(), found.size());
+  for (std::size_t i = 0; i < found.size(); ++i)
+  {
+    SCOPED_TRACE(cases[i].names.file);
+    R why = R::kNotAttachment;
+    OdDgDatabasePtr db = odDgReferenceGetReferencedDatabase(*found[i], &why);
+    EXPECT_EQ(cases[i].why, why);
+    EXPECT_EQ(why == R::kLoaded, !db.isNull());
+    if (!db.isNull())
+    {
+      EXPECT_NE(host.get(), db.get());
+      EXPECT_EQ(host.get(), db->getParentDatabase());
+    }
+    EXPECT_EQ(cases[i].length, lineLength(odDgReferenceGetReferencedModel(*found[i])));
+  }
+  fs::remove(dir.parent_path() / "vt_reffiles_outside.dgn");
+}
+
+TEST_F(ReferencedFiles, AttachmentsOfTheHostFileShowTheHost)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"", nullptr, nullptr},
+                                                     {"host.dgn", nullptr, nullptr},
+                                                     {"D:\\elsewhere\\host.dgn", nullptr, nullptr}});
+  for (const OdDgElementPtr& a : attachments(host.get()))
+  {
+    R why = R::kNotAttachment;
+    EXPECT_EQ(host.get(), odDgReferenceGetReferencedDatabase(*a, &why).get());
+    EXPECT_EQ(R::kHostFile, why);
+  }
+  // A host model named by key 36 wins over the file name.
+  addModel(host.get(), "Plan");
+  OdDgElementPtr a = attachments(host.get()).front();
+  a->setStringLinkageText(kDgRefFileName, OdString("site.dgn"));
+  a->setStringLinkageText(kDgRefHostModelName, OdString("Plan"));
+  R why = R::kNotAttachment;
+  EXPECT_EQ(host.get(), odDgReferenceGetReferencedDatabase(*a, &why).get());
+  EXPECT_EQ(R::kHostFile, why);
+  EXPECT_EQ(OdString("Plan"), odDgReferenceGetReferencedModel(*a)->getName());
+  EXPECT_EQ(0u, OdDgReferenceDatabaseRegistry::of(*host).numDatabases());
+
+  // Outside a database, or another kind of element: nothing.
+  OdDgElementPtr loose = odDgNewReferenceAttachment(OdDgReferenceFields());
+  EXPECT_TRUE(odDgReferenceGetReferencedDatabase(*loose, &why).isNull());
+  EXPECT_EQ(R::kNotAttachment, why);
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  EXPECT_TRUE(odDgReferenceGetReferencedModel(*line, &why).isNull());
+}
+
+TEST_F(ReferencedFiles, OneFileIsReadOncePerNameAndGoesWithItsLastUser)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr},
+                                                     {"site.dgn", "Default", nullptr},
+                                                     {"C:\\x\\site.dgn", nullptr, nullptr}});
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  OdDgDatabasePtr first = odDgReferenceGetReferencedDatabase(*a[0]);
+  OdDgDatabasePtr second = odDgReferenceGetReferencedDatabase(*a[1]);
+  OdDgDatabasePtr third = odDgReferenceGetReferencedDatabase(*a[2]);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.get(), second.get());
+  // Another stored name that finds the same file is another database.
+  EXPECT_NE(first.get(), third.get());
+  OdDgReferenceDatabaseRegistry& registry = OdDgReferenceDatabaseRegistry::of(*host);
+  EXPECT_EQ(2u, registry.numDatabases());
+  EXPECT_EQ(2u, registry.numUsers(OdString("site.dgn")));
+  EXPECT_EQ(2u, host->numReferencedDatabases());
+  // The same attachment again: the same database, no second user.
+  EXPECT_EQ(first.get(), odDgReferenceGetReferencedDatabase(*a[0]).get());
+  EXPECT_EQ(2u, registry.numUsers(OdString("site.dgn")));
+
+  odDgReferenceReleaseReferencedDatabase(*a[0]);
+  odDgReferenceReleaseReferencedDatabase(*a[0]);
+  EXPECT_EQ(1u, registry.numUsers(OdString("site.dgn")));
+  EXPECT_EQ(2u, registry.numDatabases());
+  odDgReferenceReleaseReferencedDatabase(*a[1]);
+  EXPECT_EQ(1u, registry.numDatabases());
+  EXPECT_EQ(1u, host->numReferencedDatabases());
+  // Let go, the database no longer points at the host.
+  EXPECT_EQ(nullptr, first->getParentDatabase());
+  // The next request reads the file again.
+  OdDgDatabasePtr again = odDgReferenceGetReferencedDatabase(*a[0]);
+  ASSERT_FALSE(again.isNull());
+  EXPECT_NE(first.get(), again.get());
+
+  // A new file name withdraws the old registration first.
+  writeReferenced(dir / "other.dgn", 5);
+  odDgReferenceSetFileName(*a[0], OdString("other.dgn"));
+  EXPECT_EQ(0u, registry.numUsers(OdString("site.dgn")));
+  EXPECT_EQ(5, lineLength(odDgReferenceGetReferencedModel(*a[0])));
+  EXPECT_EQ(1u, registry.numUsers(OdString("other.dgn")));
+}
+
+TEST_F(ReferencedFiles, FilesThatShowEachOtherStopAtTheFirstRepeat)
+{
+  // a.dgn shows b.dgn, which shows a.dgn again.
+  writeHost(dir / "b.dgn", {{"a.dgn", nullptr, nullptr}});
+  OdDgDatabasePtr a = writeHost(dir / "a.dgn", {{"b.dgn", nullptr, nullptr}});
+  OdDgDatabasePtr b = odDgReferenceGetReferencedDatabase(*attachments(a.get()).front());
+  ASSERT_FALSE(b.isNull());
+  R why = R::kNotAttachment;
+  EXPECT_TRUE(odDgReferenceGetReferencedDatabase(*attachments(b.get()).front(), &why).isNull());
+  EXPECT_EQ(R::kCycle, why);
+  // Modes pass down the chain without looping.
+  a->setMultithreadingMode(2);
+  EXPECT_EQ(2, b->getMultithreadingMode());
+  a->setMultithreadingMode(0);
+  EXPECT_EQ(0, b->getMultithreadingMode());
+}
+
+TEST_F(ReferencedFiles, ModesReachFilesNotLoadedYetAndLoadsWaitForTheHostsOwnRead)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  EXPECT_EQ(0u, host->numReferencedDatabases());
+  host->setMultithreadingMode(2);
+  ASSERT_EQ(1u, host->numReferencedDatabases());
+  OdDgDatabasePtr site = odDgReferenceGetReferencedDatabase(*attachments(host.get()).front());
+  ASSERT_FALSE(site.isNull());
+  EXPECT_EQ(2, site->getMultithreadingMode());
+  host->setMultithreadingMode(0);
+  EXPECT_EQ(0, site->getMultithreadingMode());
+
+  OdDgDatabasePtr other = writeHost(dir / "other.dgn", {{"site.dgn", nullptr, nullptr}});
+  other->setNestedLoadAllowed(false);
+  R why = R::kNotAttachment;
+  EXPECT_TRUE(odDgReferenceGetReferencedDatabase(*attachments(other.get()).front(), &why).isNull());
+  EXPECT_EQ(R::kLoadingSuspended, why);
+  other->setNestedLoadAllowed(true);
+  EXPECT_FALSE(odDgReferenceGetReferencedDatabase(*attachments(other.get()).front(), &why).isNull());
+  EXPECT_EQ(R::kLoaded, why);
+}
+
+TEST_F(ReferencedFiles, ScaleTransformAndBlockThroughTheLoadedFile)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}, {"gone.dgn", nullptr, nullptr}});
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  OdDgReferenceFields f = OdDgReferenceAttachment(*a[0]).fields();
+  f.scale = 2.0;
+  f.referenceOrigin = OdGePoint3d(1, 2, 0);
+  f.masterOrigin = OdGePoint3d(10, 10, 0);
+  ASSERT_EQ(eOk, odDgReferenceSetFields(*a[0], f));
+  EXPECT_EQ(2.0, odDgReferenceGetEffectiveScale(*a[0]));
+  const OdGeMatrix3d m = odDgReferenceToMasterTransform(*a[0]);
+  EXPECT_TRUE(OdGePoint3d(1, 2, 0).transformBy(m).isEqualTo(OdGePoint3d(10, 10, 0)));
+  EXPECT_TRUE(OdGePoint3d(2, 2, 0).transformBy(m).isEqualTo(OdGePoint3d(12, 10, 0)));
+  OdDgModelPtr shown = odDgReferenceGetReferencedModel(*a[0]);
+  EXPECT_EQ(shown->elementId(), odDgReferenceBlockId(*a[0]));
+  // Unresolved: the scale has nothing to go by, the transform is the
+  // identity and no block is shown.
+  EXPECT_THROW(odDgReferenceGetEffectiveScale(*a[1]), OdError);
+  EXPECT_TRUE(odDgReferenceToMasterTransform(*a[1]).isEqualTo(OdGeMatrix3d()));
+  EXPECT_TRUE(odDgReferenceBlockId(*a[1]).isNull());
+  EXPECT_FALSE(odDgReferenceIsSelfReference(*a[0]));
+}
+
+TEST_F(ReferencedFiles, AnAttachmentOfAnotherFileMergesItsContentWhereItShowsIt)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}, {"gone.dgn", nullptr, nullptr}});
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  OdDgReferenceFields f = OdDgReferenceAttachment(*a[0]).fields();
+  f.masterOrigin = OdGePoint3d(100, 50, 0);
+  ASSERT_EQ(eOk, odDgReferenceSetFields(*a[0], f));
+  OdDgModelPtr model = host->models().front();
+  const std::size_t before = model->graphicElementIds().size();
+  ASSERT_TRUE(model->mergeReferenceAttachment(a[0].get(), OdDgElementId(), 1, true, false, false));
+  ASSERT_EQ(before + 1, model->graphicElementIds().size());
+  // The referenced model has no attachments of its own: one cell named
+  // after it holds the copy, placed at the master origin.
+  OdDgElementPtr cellElement = model->graphicElementIds().back().openObject();
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(cellElement.get());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(OdString("Default"), cell->getName());
+  ASSERT_EQ(1u, cell->childIds().size());
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::cast(cell->childIds()[0].openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(host.get(), copy->database());
+  EXPECT_TRUE(copy->getStartPoint().isEqualTo(OdGePoint3d(100, 50, 0)));
+  EXPECT_TRUE(copy->getEndPoint().isEqualTo(OdGePoint3d(110, 50, 0)));
+  // The referenced file itself is unchanged.
+  EXPECT_EQ(10, lineLength(odDgReferenceGetReferencedModel(*a[0])));
+
+  // An unresolved one still becomes a cell named after its file.
+  ASSERT_TRUE(model->mergeReferenceAttachment(a[1].get(), OdDgElementId(), 1, true, false, true));
+  OdDgElementPtr kept = model->graphicElementIds().back().openObject();
+  OdDgCellHeaderElement* named = dynamic_cast<OdDgCellHeaderElement*>(kept.get());
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(OdString("gone"), named->getName());
+}
+
+TEST_F(ReferencedFiles, NestedAttachmentsCopiedAlongResolveInTheHostAndGoOneLevelLessDeep)
+{
+  writeReferenced(dir / "leaf.dgn", 1);
+  {
+    OdDgDatabasePtr site = newDatabase();
+    OdDgModelPtr m = site->models().front();
+    addLine(m.get(), 10);
+    for (OdUInt16 level : {2, 0})
+    {
+      OdDgReferenceFields f;
+      f.flags2 = 1u << 1;
+      f.nestLevel = level;
+      OdDgElementPtr a = odDgNewReferenceAttachment(f);
+      a->setStringLinkageText(kDgRefFileName, OdString("leaf.dgn"));
+      m->addElement(a.get());
+    }
+    site->writeFile(str(dir / "site.dgn"));
+  }
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  OdDgModelPtr model = host->models().front();
+  OdDgElementPtr outer = attachments(host.get()).front();
+  ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, false, false));
+  std::vector<int> levels;
+  for (const OdDgElementId& id : model->controlElementIds())
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || e->getElementType() != 100 || e->elementId() == outer->elementId() || id.isErased())
+      continue;
+    levels.push_back(OdDgReferenceAttachment(*e).getNestingDepth());
+    EXPECT_EQ(1, lineLength(odDgReferenceGetReferencedModel(*e)));
+  }
+  // The copy at 0 went; the other counts down.
+  EXPECT_EQ(std::vector<int>({1}), levels);
+}
+
+TEST_F(ReferencedFiles, CompactionTakesOutOnlyTheAttachmentsWhoseFilesCannotBeResolved)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr},
+                                                     {"gone.dgn", nullptr, nullptr},
+                                                     {"", nullptr, nullptr}});
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  ASSERT_EQ(3u, a.size());
+  // Level tables the file keeps for two of them.
+  OdDgElementPtr goneLevels, siteLevels;
+  host->getOrCreateReferenceLevelTable(a[1]->elementId(), goneLevels);
+  host->getOrCreateReferenceLevelTable(a[0]->elementId(), siteLevels);
+  ASSERT_FALSE(goneLevels.isNull());
+  // Report mode: the unresolved one and its level table, nothing erased.
+  OdDgCompressDatabaseResult result;
+  OdUInt32 flags = kDgRemoveUnresolvedReferences;
+  host->compressDatabase(flags, &result);
+  ASSERT_EQ(2u, result.numElements());
+  OdDgElementId id, table;
+  OdUInt16 reasons = 0;
+  ASSERT_TRUE(result.getElementAt(0, id, reasons));
+  EXPECT_EQ(a[1]->elementId(), id);
+  EXPECT_EQ(kDgRemoveUnresolvedReferences, reasons);
+  ASSERT_TRUE(result.getElementAt(1, table, reasons));
+  EXPECT_EQ(goneLevels->elementId(), table);
+  EXPECT_FALSE(id.isErased());
+  // Erase mode: it goes, the others stay.
+  OdUInt32 again = kDgRemoveUnresolvedReferences;
+  host->compressDatabase(again);
+  EXPECT_TRUE(a[1]->elementId().isErased());
+  EXPECT_TRUE(goneLevels->elementId().isErased());
+  EXPECT_FALSE(siteLevels->elementId().isErased());
+  EXPECT_FALSE(a[0]->elementId().isErased());
+  EXPECT_FALSE(a[2]->elementId().isErased());
+}
+
+TEST_F(ReferencedFiles, ACellFilledFromAModelHoldsWhatItsAttachmentsShowAsNestedCells)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}, {"gone.dgn", nullptr, nullptr}});
+  OdDgModelPtr source = host->models().front();
+  addLine(source.get(), 5);
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  OdDgReferenceFields f = OdDgReferenceAttachment(*a[0]).fields();
+  f.masterOrigin = OdGePoint3d(100, 0, 0);
+  ASSERT_EQ(eOk, odDgReferenceSetFields(*a[0], f));
+
+  OdDgModelPtr target = addModel(host.get(), "Cells");
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  target->addElement(cell.get());
+  ASSERT_TRUE(cell->addModelContents(source.get(), 1));
+  // The line of the model, then one nested cell for the attachment that
+  // resolves; none for the one that does not.
+  std::vector<OdDgElementPtr> children;
+  for (const OdDgElementId& id : cell->childIds())
+    if (!id.isErased())
+      children.push_back(id.openObject());
+  ASSERT_EQ(2u, children.size());
+  OdSmartPtr<OdDgLine3d> own = OdDgLine3d::cast(children[0].get());
+  ASSERT_FALSE(own.isNull());
+  EXPECT_TRUE(own->getEndPoint().isEqualTo(OdGePoint3d(5, 0, 0)));
+  OdSmartPtr<OdDgCellHeader3d> nested = OdDgCellHeader3d::cast(children[1].get());
+  ASSERT_FALSE(nested.isNull());
+  ASSERT_EQ(1u, nested->childIds().size());
+  OdSmartPtr<OdDgLine3d> shown = OdDgLine3d::cast(nested->childIds()[0].openObject().get());
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(host.get(), shown->database());
+  EXPECT_TRUE(shown->getStartPoint().isEqualTo(OdGePoint3d(100, 0, 0))) << shown->getStartPoint().x;
+  EXPECT_TRUE(shown->getEndPoint().isEqualTo(OdGePoint3d(110, 0, 0))) << shown->getEndPoint().x;
+  // The expansion is back on once the fill is over.
+  OdDgDatabasePtr site = odDgReferenceGetReferencedDatabase(*a[0]);
+  EXPECT_TRUE(odDgModelContentsExpanded(site.get()));
+}
