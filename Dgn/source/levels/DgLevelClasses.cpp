@@ -894,6 +894,43 @@ OdUInt32 OdDgLevelMask::getLevelIsVisible(const OdDgElementId& levelId, bool hid
   return mask.getLevelBit(level->getEntryId(), hideUncoveredLevels) ? kVisible : kHidden;
 }
 
+OdUInt32 OdDgLevelMask::hideMaskedLevels(const std::function<void(const OdDgElementId&)>& freeze,
+                                         const OdDgElement& levelTable, std::vector<OdDgElementId>* hidden,
+                                         bool hideUncoveredLevels) const
+{
+  const OdDgLevelMaskImpl mask = readMask(*this);
+  OdUInt32 count = 0;
+  for (const OdDgElementId& id : levelTable.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
+    if (level.isNull())
+      continue;
+    bool visible;
+    OdDgLevelMaskImpl::Visibility state = OdDgLevelMaskImpl::kUndetermined;
+    if (mask.hasNameStates())
+    {
+      const OdUInt32 index = nameIndex(level->getName());
+      if (index != 0)
+        state = mask.getNameState(index, false);
+      visible = state == OdDgLevelMaskImpl::kUndetermined ? mask.getLevelBit(level->getEntryId(), false)
+                                                           : state == OdDgLevelMaskImpl::kVisible;
+    }
+    else
+      visible = mask.getLevelBit(level->getEntryId(), hideUncoveredLevels);
+    if (visible)
+      continue;
+    ++count;
+    if (hidden && !odDgHiddenLevelListContains(id))
+      hidden->push_back(id);
+    odDgHiddenLevelListAdd(id, true);
+    if (freeze)
+      freeze(id);
+  }
+  return count;
+}
+
 bool OdDgLevelMask::getLevelIsVisibleByEntryId(OdUInt32 entryId) const
 {
   const OdDgLevelMaskImpl mask = readMask(*this);

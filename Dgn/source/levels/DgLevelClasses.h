@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 #include "DgCmColor.h"
 
@@ -259,6 +261,14 @@ public:
   void setLevelIsVisible(OdUInt32 entryId, bool visible);
   // The stored fields and name states as the record reader holds them.
   OdDgLevelMaskImpl fields() const;
+  // Finds the levels of `levelTable` this mask hides (by the name state of
+  // the level's name where the mask keeps one, else by its entry-id bit)
+  // and adds them to the module-wide hidden-level list; those not yet in
+  // it are appended to `hidden` when given. Each is handed to `freeze`
+  // when given (a viewport freezing its layers). Drawing reads the list:
+  // no level's stored flags change. Answers how many levels are hidden.
+  OdUInt32 hideMaskedLevels(const std::function<void(const OdDgElementId&)>& freeze, const OdDgElement& levelTable,
+                            std::vector<OdDgElementId>* hidden, bool hideUncoveredLevels = false) const;
 
 private:
   void store(OdDgLevelMaskImpl& mask);
