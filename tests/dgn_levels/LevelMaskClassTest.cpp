@@ -278,3 +278,45 @@ TEST_F(LevelMaskClass, HiddenLevelsAreListedAndFrozenInTheViewportOnly)
   EXPECT_EQ(std::find(uncovered.begin(), uncovered.end(), shown->elementId()), uncovered.end());
   odDgHiddenLevelListClear();
 }
+
+TEST_F(LevelMaskClass, EntriesByPositionFromNameStatesOrEntryIdBits)
+{
+  const ViewWithMasks m = makeView();
+  OdDgLevelTableRecordPtr a = newLevel("A", true, false);
+  table->add(a.get(), true);
+  // Entry-id bits: positions 1 to the level count, no names.
+  m.own->setLevelIsVisible(3, false);
+  OdString name("kept");
+  OdUInt32 state = 9;
+  EXPECT_FALSE(m.own->getLevelEntryAt(0, name, state));
+  EXPECT_EQ(state, 0u);
+  ASSERT_TRUE(m.own->getLevelEntryAt(3, name, state));
+  EXPECT_TRUE(name.isEmpty());
+  EXPECT_EQ(state, 2u);
+  ASSERT_TRUE(m.own->getLevelEntryAt(2, name, state));
+  EXPECT_EQ(state, 1u);
+  EXPECT_FALSE(m.own->getLevelEntryAt(65, name, state));
+
+  // Name states: position k is index k + 1 of the index table.
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable(kDgOpenForWrite);
+  OdDgLevelMaskIndexTableRecordPtr first = OdDgLevelMaskIndexTableRecord::createObject();
+  first->setName(OdString("Default"));
+  first->setIndex(1);
+  ASSERT_EQ(index->addIndexRecord(first.get()), eOk);
+  m.own->setLevelIsVisible(a->getEntryId(), false);
+  ASSERT_TRUE(m.own->fields().hasNameStates());
+  const OdUInt32 indexOfA = index->getIndex(OdString("A"));
+  ASSERT_GT(indexOfA, 0u);
+  const OdDgLevelMaskImpl stored = m.own->fields();
+  ASSERT_GT(stored.getCoveredCount(), 0u);
+  for (OdUInt32 k = 0; k < stored.getCoveredCount(); ++k)
+  {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(m.own->getLevelEntryAt(k, name, state));
+    EXPECT_EQ(index->getIndex(name), k + 1);
+    EXPECT_EQ(state, OdUInt32(stored.getNameState(k + 1, false)));
+  }
+  ASSERT_TRUE(m.own->getLevelEntryAt(0, name, state));
+  EXPECT_EQ(name, OdString("Default"));
+  EXPECT_EQ(state, 1u);
+}

@@ -580,6 +580,13 @@ TEST_F(LineStyleComponentsFile, StoredDefinitionsScaleByTheDefaultModelsUnits)
   ASSERT_FALSE(byLevel.isNull());
   EXPECT_EQ(byLevel->attributeFlags(0, none), OdDgLineStyleAttr::kByLevel);
 
+  // Elements and levels draw with the style of their number; without
+  // substitutes line code 4 is the standard "Dash Dot".
+  const OdDgElementId dashDot = styles->getDisplayLineStyle(4);
+  ASSERT_FALSE(dashDot.isNull());
+  EXPECT_EQ(OdDgLineStyleTableRecord::cast(dashDot.openObject().get())->getName(), OdString("Dash Dot"));
+  EXPECT_EQ(styles->getDisplayLineStyle(broken->getEntryId()), broken->elementId());
+
   // The built-in codes of the database draw their standard dashes.
   OdDgLineStyleTableRecordPtr code5 = OdDgLineStyleTableRecord::cast(styles->getAt(5).openObject().get());
   ASSERT_FALSE(code5.isNull());

@@ -261,6 +261,12 @@ public:
   void setLevelIsVisible(OdUInt32 entryId, bool visible);
   // The stored fields and name states as the record reader holds them.
   OdDgLevelMaskImpl fields() const;
+  // The k-th entry the mask decides: with name states and k below their
+  // covered count, the level name of index k + 1 and its state; otherwise
+  // an empty name and the entry-id bit of entry id k (k from 1 to the
+  // level count). State 0 undetermined, 1 visible, 2 hidden; false when
+  // there is no such entry (or the name cannot be found).
+  bool getLevelEntryAt(OdUInt32 k, OdString& name, OdUInt32& state) const;
   // Finds the levels of `levelTable` this mask hides (by the name state of
   // the level's name where the mask keeps one, else by its entry-id bit)
   // and adds them to the module-wide hidden-level list; those not yet in

@@ -319,6 +319,10 @@ public:
   // the RSC styles made so far; else null for a negative id, "By Level"
   // and "By Cell" for theirs, and "Solid" for any other number.
   OdDgElementId getAt(OdUInt32 entryId, bool openErased = false) const;
+  // The style elements and levels draw with for an entry id: the live
+  // style of that number (the database keeps no substitutes for line codes
+  // 1, 4 and 6, so those draw as their standard records).
+  OdDgElementId getDisplayLineStyle(OdUInt32 entryId) const { return getAt(entryId, false); }
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
   // Adds a line style: eNotThatKindOfClass for another record kind,
   // eEmptyRecordName without a name, eDuplicateRecordName for a name a
