@@ -107,6 +107,42 @@ TEST_F(LevelFilterClass, DefaultMembersAndIdsThatFollowThem)
   EXPECT_EQ(table->getMemberCount(), 39u);
 }
 
+TEST(LevelFilterNewDatabase, ANewDatabaseKnowsTheStandardMembers)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgLevelFilterTablePtr table = db->getLevelFilterTable();
+  ASSERT_FALSE(table.isNull());
+  EXPECT_FALSE(table->elementId().isNull());
+  EXPECT_EQ(table->getStringLinkageText(1), OdString("level-filter"));
+  const struct { const char* name; OdInt32 type; } expected[] = {
+      {"filter-compose", 5}, {"level-id", 2}, {"level-name", 5}, {"level-description", 5},
+      {"level-attachment-name", 5}, {"level-attachment-logical", 5}, {"level-color", 2}, {"level-style", 2},
+      {"level-weight", 2}, {"level-fill-color", 2}, {"level-element-color", 2}, {"level-element-style", 2},
+      {"level-element-weight", 2}, {"level-element-fill-color", 2}, {"level-color-override", 3},
+      {"level-style-override", 3}, {"level-weight-override", 3}, {"level-fill-color-override", 3},
+      {"level-display", 3}, {"level-plot", 3}, {"level-external", 3}, {"level-bycell", 3}, {"level-snap", 3},
+      {"level-readonly", 3}, {"level-hidden", 3}, {"level-element-access", 2}, {"level-frozen", 3},
+      {"level-used", 3}, {"level-code", 2}, {"level-used-count", 2}, {"level-group", 5},
+      {"level-style-name", 4}, {"level-element-style-name", 4}, {"level-outofsync", 3}, {"level-priority", 2},
+      {"level-transparency", 2}, {"level-material", 5}, {"level-element-material", 5}, {"level-locate", 3},
+  };
+  const OdDgLevelFilterTableImpl fields = table->fields();
+  ASSERT_EQ(fields.members().size(), sizeof(expected) / sizeof(expected[0]));
+  for (std::size_t i = 0; i < fields.members().size(); ++i)
+  {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(fields.members()[i].id, OdInt32(i + 1));
+    EXPECT_EQ(fields.members()[i].name, OdString(expected[i].name));
+    EXPECT_EQ(fields.members()[i].type, expected[i].type);
+    EXPECT_TRUE(fields.members()[i].expression.isEmpty());
+  }
+  EXPECT_EQ(fields.nextMemberId(), 40);
+  EXPECT_EQ(memberLinkages(*table), 39u);
+}
+
 TEST_F(LevelFilterClass, FiltersGetEntryIdsAndRefuseBadNames)
 {
   OdDgLevelFilterTableRecordPtr first = addFilter("Walls");

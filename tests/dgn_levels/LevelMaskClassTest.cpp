@@ -3,7 +3,9 @@
 // the table's flag bit, reference names and used levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
@@ -226,4 +228,95 @@ TEST_F(LevelMaskClass, NameStatesStartOnceTheIndexTableHoldsNames)
   EXPECT_EQ(m.own->getLevelIsVisible(a->elementId()), 1u);
   // The states are stored in the mask's linkage.
   EXPECT_TRUE(m.own->hasLinkage(OdDgLevelMaskImpl::kNameStatesLinkageId));
+}
+
+TEST_F(LevelMaskClass, HiddenLevelsAreListedAndFrozenInTheViewportOnly)
+{
+  const ViewWithMasks m = makeView();
+  OdDgLevelTableRecordPtr shown = newLevel("Shown", true, false);
+  OdDgLevelTableRecordPtr masked = newLevel("Masked", true, false);
+  OdDgLevelTableRecordPtr erased = newLevel("Erased", true, false);
+  for (const OdDgLevelTableRecordPtr& l : {shown, masked, erased})
+    ASSERT_FALSE(table->add(l.get(), true).isNull());
+  m.own->setLevelIsVisible(masked->getEntryId(), false);
+  m.own->setLevelIsVisible(erased->getEntryId(), false);
+  erased->erase(true);
+  const OdDgByteArray maskedBytes = odDgElementOwnData(*masked);
+
+  odDgHiddenLevelListClear();
+  std::vector<OdDgElementId> hidden, frozen;
+  EXPECT_EQ(m.own->hideMaskedLevels([&](const OdDgElementId& id) { frozen.push_back(id); }, *table, &hidden), 1u);
+  EXPECT_EQ(hidden, std::vector<OdDgElementId>{masked->elementId()});
+  EXPECT_EQ(frozen, std::vector<OdDgElementId>{masked->elementId()});
+  EXPECT_TRUE(odDgHiddenLevelListContains(masked->elementId()));
+  EXPECT_FALSE(odDgHiddenLevelListContains(shown->elementId()));
+  // Drawing does not change what the level stores.
+  EXPECT_FALSE(masked->getFlagBit14());
+  EXPECT_EQ(odDgElementOwnData(*masked), maskedBytes);
+
+  // Without a viewport the level is still only listed; a level already in
+  // the module-wide list is not listed again.
+  hidden.clear();
+  EXPECT_EQ(m.own->hideMaskedLevels(nullptr, *table, &hidden), 1u);
+  EXPECT_TRUE(hidden.empty());
+  EXPECT_FALSE(masked->getFlagBit14());
+  odDgHiddenLevelListRemove(masked->elementId());
+  EXPECT_EQ(m.own->hideMaskedLevels(nullptr, *table, &hidden), 1u);
+  EXPECT_EQ(hidden, std::vector<OdDgElementId>{masked->elementId()});
+
+  // Asked to hide what the mask does not cover, levels past its bits hide
+  // too (only without name states).
+  OdDgLevelMaskPtr few = OdDgLevelMask::createObject();
+  OdDgLevelTableRecordPtr far = newLevel("Far", true, false);
+  ASSERT_FALSE(table->add(far.get(), true).isNull());
+  far->setEntryId(5000);
+  odDgHiddenLevelListClear();
+  std::vector<OdDgElementId> uncovered;
+  EXPECT_EQ(few->hideMaskedLevels(nullptr, *table, &uncovered, false), 0u);
+  few->hideMaskedLevels(nullptr, *table, &uncovered, true);
+  EXPECT_NE(std::find(uncovered.begin(), uncovered.end(), far->elementId()), uncovered.end());
+  EXPECT_EQ(std::find(uncovered.begin(), uncovered.end(), shown->elementId()), uncovered.end());
+  odDgHiddenLevelListClear();
+}
+
+TEST_F(LevelMaskClass, EntriesByPositionFromNameStatesOrEntryIdBits)
+{
+  const ViewWithMasks m = makeView();
+  OdDgLevelTableRecordPtr a = newLevel("A", true, false);
+  table->add(a.get(), true);
+  // Entry-id bits: positions 1 to the level count, no names.
+  m.own->setLevelIsVisible(3, false);
+  OdString name("kept");
+  OdUInt32 state = 9;
+  EXPECT_FALSE(m.own->getLevelEntryAt(0, name, state));
+  EXPECT_EQ(state, 0u);
+  ASSERT_TRUE(m.own->getLevelEntryAt(3, name, state));
+  EXPECT_TRUE(name.isEmpty());
+  EXPECT_EQ(state, 2u);
+  ASSERT_TRUE(m.own->getLevelEntryAt(2, name, state));
+  EXPECT_EQ(state, 1u);
+  EXPECT_FALSE(m.own->getLevelEntryAt(65, name, state));
+
+  // Name states: position k is index k + 1 of the index table.
+  OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable(kDgOpenForWrite);
+  OdDgLevelMaskIndexTableRecordPtr first = OdDgLevelMaskIndexTableRecord::createObject();
+  first->setName(OdString("Default"));
+  first->setIndex(1);
+  ASSERT_EQ(index->addIndexRecord(first.get()), eOk);
+  m.own->setLevelIsVisible(a->getEntryId(), false);
+  ASSERT_TRUE(m.own->fields().hasNameStates());
+  const OdUInt32 indexOfA = index->getIndex(OdString("A"));
+  ASSERT_GT(indexOfA, 0u);
+  const OdDgLevelMaskImpl stored = m.own->fields();
+  ASSERT_GT(stored.getCoveredCount(), 0u);
+  for (OdUInt32 k = 0; k < stored.getCoveredCount(); ++k)
+  {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(m.own->getLevelEntryAt(k, name, state));
+    EXPECT_EQ(index->getIndex(name), k + 1);
+    EXPECT_EQ(state, OdUInt32(stored.getNameState(k + 1, false)));
+  }
+  ASSERT_TRUE(m.own->getLevelEntryAt(0, name, state));
+  EXPECT_EQ(name, OdString("Default"));
+  EXPECT_EQ(state, 1u);
 }

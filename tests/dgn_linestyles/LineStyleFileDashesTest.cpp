@@ -19,6 +19,7 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "DgUnitDefinition.h"
+#include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
 
 namespace
@@ -48,14 +49,7 @@ protected:
   // A definition record holding `impl`'s resource, appended to the table.
   OdDgElementId addDefinition(OdDgLineStyleDefTableRecordImpl& impl)
   {
-    OdDgLineStyleDefTableRecordPtr made = OdDgLineStyleDefTableRecord::createWithResourceKind(impl.getResourceKind());
-    impl.packResourceHandles();
-    OdDgByteArray own;
-    impl.writeFields(own);
-    OdDgElementPtr e = odDgCreateElementFromRecord(odDgRecordWithOwnData(*made, own));
-    db->addElement(e.get(), 0, definitions->elementId());
-    odDgAppendTableRecord(definitions.get(), e.get());
-    return e->elementId();
+    return lstest::addDefinition(*db, *definitions, impl);
   }
 
   // A line code of strokes (length, dash?).
@@ -279,6 +273,10 @@ TEST(LineStyleFileDashesFiles, EveryNamedStyleResolvesAndFileDefinitionsDraw)
       if (draws)
       {
         ++built;
+        // What draws dashes gives the DGN line-style drawing components too.
+        OdGiDgLinetypeTraits traits;
+        EXPECT_TRUE(style->fillDgLinetypeTraits(traits)) << entryId;
+        EXPECT_FALSE(traits.components().empty()) << entryId;
         double pattern = 0.0;
         for (const OdDgLineStyleSimpleDash& d : style->simpleDashes())
           pattern += d.length < 0 ? -d.length : d.length;

@@ -1,7 +1,8 @@
 // Any bytes as a run of stored line style records read into a table, each
 // kept record written back and compared, then every read number and name
 // looked up; and the same bytes as an RSC file whose every style is made a
-// record and its simple dashes built. Broken input must end in an OdError,
+// record, its simple dashes built and its DGN linetype components filled.
+// Broken input must end in an OdError,
 // never a crash.
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rscTable.setRscMap(map.get());
   for (OdUInt32 n = 0; n < rscTable.getRscLineStyleCount(); ++n)
     if (OdDgLineStyleTableRecordImpl* rec = rscTable.getRscLineStyleAt(n))
+    {
       rscTable.buildSimpleDashes(*rec);
+      OdGiDgLinetypeTraits traits;
+      rscTable.fillDgLinetypeTraits(*rec, traits);
+    }
   return 0;
 }

@@ -1633,6 +1633,8 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   OdDgElementPtr levelTable = getBuiltinTable(kDgLevelTable, kDgOpenForWrite);
   addElement(level.get(), 0, levelTable->elementId());
   odDgAppendTableRecord(levelTable.get(), level.get());
+  // A new file's level filters can test the standard level properties.
+  getLevelFilterTable(kDgOpenForWrite)->initDefaultMembers();
 
   // What is active: the default level and model; no view group yet.
   OdDgHeaderSettings settings(dfh.get());

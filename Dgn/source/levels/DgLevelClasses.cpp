@@ -894,6 +894,64 @@ OdUInt32 OdDgLevelMask::getLevelIsVisible(const OdDgElementId& levelId, bool hid
   return mask.getLevelBit(level->getEntryId(), hideUncoveredLevels) ? kVisible : kHidden;
 }
 
+bool OdDgLevelMask::getLevelEntryAt(OdUInt32 k, OdString& name, OdUInt32& state) const
+{
+  const OdDgLevelMaskImpl mask = readMask(*this);
+  name = OdString();
+  state = 0;
+  if (mask.hasNameStates() && k < mask.getCoveredCount())
+  {
+    OdDgDatabase* db = database();
+    OdDgLevelMaskIndexTablePtr index = db ? db->getLevelMaskIndexTable() : OdDgLevelMaskIndexTablePtr();
+    if (index.isNull() || !index->getNameAtIndex(k + 1, name))
+      return false;
+    const OdDgLevelMaskImpl::Visibility v = mask.getNameState(k + 1, false);
+    state = v == OdDgLevelMaskImpl::kUndetermined ? 0 : v == OdDgLevelMaskImpl::kVisible ? kVisible : kHidden;
+    return true;
+  }
+  if (k == 0 || k > mask.getLevelCount())
+    return false;
+  state = mask.getLevelBit(k, false) ? kVisible : kHidden;
+  return true;
+}
+
+OdUInt32 OdDgLevelMask::hideMaskedLevels(const std::function<void(const OdDgElementId&)>& freeze,
+                                         const OdDgElement& levelTable, std::vector<OdDgElementId>* hidden,
+                                         bool hideUncoveredLevels) const
+{
+  const OdDgLevelMaskImpl mask = readMask(*this);
+  OdUInt32 count = 0;
+  for (const OdDgElementId& id : levelTable.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
+    if (level.isNull())
+      continue;
+    bool visible;
+    OdDgLevelMaskImpl::Visibility state = OdDgLevelMaskImpl::kUndetermined;
+    if (mask.hasNameStates())
+    {
+      const OdUInt32 index = nameIndex(level->getName());
+      if (index != 0)
+        state = mask.getNameState(index, false);
+      visible = state == OdDgLevelMaskImpl::kUndetermined ? mask.getLevelBit(level->getEntryId(), false)
+                                                           : state == OdDgLevelMaskImpl::kVisible;
+    }
+    else
+      visible = mask.getLevelBit(level->getEntryId(), hideUncoveredLevels);
+    if (visible)
+      continue;
+    ++count;
+    if (hidden && !odDgHiddenLevelListContains(id))
+      hidden->push_back(id);
+    odDgHiddenLevelListAdd(id, true);
+    if (freeze)
+      freeze(id);
+  }
+  return count;
+}
+
 bool OdDgLevelMask::getLevelIsVisibleByEntryId(OdUInt32 entryId) const
 {
   const OdDgLevelMaskImpl mask = readMask(*this);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 #include "DgCmColor.h"
 
@@ -259,6 +261,20 @@ public:
   void setLevelIsVisible(OdUInt32 entryId, bool visible);
   // The stored fields and name states as the record reader holds them.
   OdDgLevelMaskImpl fields() const;
+  // The k-th entry the mask decides: with name states and k below their
+  // covered count, the level name of index k + 1 and its state; otherwise
+  // an empty name and the entry-id bit of entry id k (k from 1 to the
+  // level count). State 0 undetermined, 1 visible, 2 hidden; false when
+  // there is no such entry (or the name cannot be found).
+  bool getLevelEntryAt(OdUInt32 k, OdString& name, OdUInt32& state) const;
+  // Finds the levels of `levelTable` this mask hides (by the name state of
+  // the level's name where the mask keeps one, else by its entry-id bit)
+  // and adds them to the module-wide hidden-level list; those not yet in
+  // it are appended to `hidden` when given. Each is handed to `freeze`
+  // when given (a viewport freezing its layers). Drawing reads the list:
+  // no level's stored flags change. Answers how many levels are hidden.
+  OdUInt32 hideMaskedLevels(const std::function<void(const OdDgElementId&)>& freeze, const OdDgElement& levelTable,
+                            std::vector<OdDgElementId>* hidden, bool hideUncoveredLevels = false) const;
 
 private:
   void store(OdDgLevelMaskImpl& mask);

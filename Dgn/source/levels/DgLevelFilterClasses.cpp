@@ -330,6 +330,15 @@ void OdDgLevelFilterTable::initDefaultMembers()
   table.membersToWrite(members);
   writeMembers(*this, members);
   setStringLinkageText(kNameKey, OdString("level-filter"));
+  // The record is what a save writes from now on, so that a new database
+  // compares equal to itself read back.
+  OdDgByteArray record;
+  writeRecord(record);
+  const OdUInt16 flags = m_recordFlags;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
 }
 
 OdDgElementId OdDgLevelFilterTable::getAt(const OdString& name, bool includeErased) const

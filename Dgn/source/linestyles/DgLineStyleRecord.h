@@ -4,15 +4,16 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
+#include "DgLineStyleResources.h"
+#include "DgLinetypeComponents.h"
 #include "OdByteReader.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 #include "OdString.h"
 
-class OdDgLineCodeResource;
-class OdDgLinePointResource;
 
 // One stroke of a simple (built-in) pattern; a negative length is a gap.
 struct OdDgLineStyleSimpleDash
@@ -46,9 +47,39 @@ const OdUInt32 kDrawingFlag = 0x200000;
 const OdUInt32 kLinetype = 0x400000;
 }
 
+// A definition a reference led to: its resource and what identifies the
+// definition itself (so that a compound met again on its own path is seen
+// as a cycle even though each look-up hands out a copy).
+struct OdDgLinetypeReference
+{
+  OdDgLineStyleResourcePtr resource;
+  OdUInt64 identity = 0;
+};
+
+// Where the DGN linetype components of a style find what its definition
+// refers to, and the two units factors of definitions stored in a file
+// (g for lengths in master units, m for units of resolution; 1 for RSC
+// definitions).
+struct OdDgLinetypeSources
+{
+  std::function<OdDgLinetypeReference(int typeIndex, OdInt32 id, OdUInt64 handle)> resolve;
+  // The cell a point symbol draws; null when it has none.
+  std::function<OdDgElementId(const OdDgPointSymbolResource& symbol)> symbolCell;
+  // The simple dashes of built-in line code 1 to 7 (null for others).
+  std::function<const std::vector<OdDgLineStyleSimpleDash>*(OdUInt32 code)> builtInDashes;
+  double g = 1.0;
+  double m = 1.0;
+};
+
 class OdDgLineStyleTableRecordImpl
 {
 public:
+  // A hostile file could nest compounds that name each other many times
+  // over without a cycle; past these bounds nothing more is added.
+  static constexpr std::size_t kMaxComponents = 1024;
+  static constexpr int kMaxCompoundDepth = 32;
+  static constexpr std::size_t kMaxCompoundVisits = 4096;
+
   // The size of the stored record: 64 bytes of fields and a 128-byte name.
   static constexpr std::size_t kRecordSize = 192;
   static constexpr int kNameUnits = 64;
@@ -107,7 +138,11 @@ public:
 
   // Drawing state, not stored.
   bool drawingDataValid() const { return m_drawingDataValid; }
-  void invalidateCache() { m_drawingDataValid = false; }
+  void invalidateCache()
+  {
+    m_drawingDataValid = false;
+    m_componentsValid = false;
+  }
   const std::vector<OdDgLineStyleSimpleDash>& simpleDashes() const { return m_simpleDashes; }
   double simplePatternLength() const { return m_simplePatternLength; }
   bool drawingFlag() const { return m_drawingFlag; }
@@ -138,6 +173,42 @@ public:
     m_simplePatternLength = 0.0;
   }
 
+  // DGN linetype components, built from `definition` (identified by
+  // `identity` for cycle cutting) and kept; true when T received some.
+  bool buildComponents(const OdDgLineStyleResource* definition, OdUInt64 identity,
+                       const OdDgLinetypeSources& sources, OdGiDgLinetypeTraits& traits);
+  // One component holding built-in line code dashes, handed to T with the
+  // pattern length; marks the components valid.
+  void fillFromDashes(const std::vector<OdDgLineStyleSimpleDash>& dashes, double patternLength,
+                      OdGiDgLinetypeTraits& traits);
+  // Hands the kept components to T; false when the last build made none.
+  bool applyCachedComponents(OdGiDgLinetypeTraits& traits);
+  bool componentsValid() const { return m_componentsValid; }
+  void setComponentsValid(bool valid, OdUInt32 rscNumber)
+  {
+    m_componentsValid = valid;
+    m_componentsRscNumber = rscNumber;
+  }
+  OdUInt32 componentsRscNumber() const { return m_componentsRscNumber; }
+  const std::vector<OdGiDgLinetypeComponent>& components() const { return m_components; }
+  double patternLength() const { return m_patternLength; }
+  bool noComponents() const { return m_noComponents; }
+  // Takes every drawing field (simple dashes, components, validity) of
+  // another record, keeping this one's stored fields.
+  void keepDrawingState(const OdDgLineStyleTableRecordImpl& from);
+
+  static void addDashListComponent(const std::vector<double>& lengths, OdGiDgLinetypeComponent& component,
+                                   double offset);
+  bool addLineCodeComponent(const OdDgLineCodeResource* lineCode, OdGiDgLinetypeComponent& component,
+                            double offset, double g) const;
+  bool addLinePointComponent(const OdDgLinePointResource& linePoint, const OdDgLinetypeSources& sources,
+                             OdGiDgLinetypeComponent& component, double offset) const;
+  void addCompoundComponents(const OdDgCompoundLineStyleResource& compound, const OdDgLinetypeSources& sources,
+                             std::vector<OdGiDgLinetypeComponent>& components, std::vector<OdUInt64>& visited,
+                             double offset) const;
+  // Whether a pattern length cannot be given to these components.
+  static bool componentsWithoutLength(const std::vector<OdGiDgLinetypeComponent>& components);
+
   bool isErased() const { return m_erased; }
   void setErased(bool erased) { m_erased = erased; }
 
@@ -164,6 +235,12 @@ private:
   bool m_drawingFlag = true;
   bool m_erased = false;
   OdString m_rscFileName;
+  bool m_componentsValid = false;
+  OdUInt32 m_componentsRscNumber = 0;
+  bool m_noComponents = false;
+  std::vector<OdGiDgLinetypeComponent> m_components;
+  double m_patternLength = 0.0;
+  mutable std::size_t m_compoundVisits = 0;     // of the build under way
 };
 
 // UTF-16 units of a text (surrogate pairs above U+FFFF) and back; a lone

@@ -1,5 +1,7 @@
 #include "DgLineStyleTable.h"
 
+#include <cstdint>
+
 #include "DgLineStyleResources.h"
 #include "OdError.h"
 
@@ -391,4 +393,75 @@ bool OdDgLineStyleTableImpl::buildSimpleDashes(OdDgLineStyleTableRecordImpl& rec
   };
   return buildSimpleDashesFrom(record, def.isNull() ? nullptr : def->getResource(), resolve, 1.0,
                                rscNumber(record.getName()));
+}
+
+const OdDgLineStyleTableRecordImpl* odDgBuiltInLineCode(OdUInt32 code)
+{
+  static const OdDgLineStyleTableImpl standard;
+  if (code < 1 || code > OdDgLineStyleEntryId::kLastBuiltIn)
+    return nullptr;
+  return standard.getAtEntryId(code);
+}
+
+const std::vector<OdDgLineStyleSimpleDash>* odDgBuiltInLineCodeDashes(OdUInt32 code)
+{
+  const OdDgLineStyleTableRecordImpl* record = odDgBuiltInLineCode(code);
+  return record ? &record->simpleDashes() : nullptr;
+}
+
+OdDgLinetypeSources OdDgLineStyleTableImpl::rscSources() const
+{
+  OdDgLinetypeSources sources;
+  // RSC references name positions in the map; the map's definitions live
+  // as long as it does, so their address tells them apart.
+  sources.resolve = [this](int typeIndex, OdInt32 id, OdUInt64) {
+    OdDgLinetypeReference ref;
+    const OdDgRscLineStyleDefPtr found = rscDefinitionAt(OdUInt32(id), typeIndex);
+    if (!found.isNull())
+    {
+      ref.resource = found->getResource();
+      ref.identity = OdUInt64(reinterpret_cast<std::uintptr_t>(found.get()));
+    }
+    return ref;
+  };
+  sources.builtInDashes = odDgBuiltInLineCodeDashes;
+  return sources;
+}
+
+bool OdDgLineStyleTableImpl::fillDgLinetypeTraits(OdDgLineStyleTableRecordImpl& record,
+                                                  OdGiDgLinetypeTraits& traits) const
+{
+  const OdUInt32 entryId = record.getEntryId();
+  // The standard records of the built-in codes hold their own dashes.
+  if (entryId >= 1 && entryId <= OdDgLineStyleEntryId::kLastBuiltIn && !record.simpleDashes().empty())
+    return record.applyCachedComponents(traits);
+  if (record.getFlagBit0())
+    return record.componentsValid() && record.applyCachedComponents(traits);
+  const OdUInt32 number = rscNumber(record.getName());
+  if (record.componentsValid() && record.componentsRscNumber() == number)
+    return record.applyCachedComponents(traits);
+  const OdDgRscLineStyleDefPtr def = rscDefinition(record.getName());
+  if (def.isNull())
+  {
+    const OdInt32 index = rscIndex(record.getName());
+    if (index >= -0x7FFFFFFF && index <= -0x7FFFFFF9)
+    {
+      // The name stands for a built-in line code by its raw id; it repeats
+      // at that code's pattern length (the record has none of its own).
+      const OdDgLineStyleTableRecordImpl* code = odDgBuiltInLineCode(OdUInt32(index) - 0x80000000u);
+      record.fillFromDashes(code->simpleDashes(), code->simplePatternLength(), traits);
+      record.setComponentsValid(true, number);
+      return true;
+    }
+    if (index < 0)
+    {
+      record.setComponentsValid(true, number);
+      return true;
+    }
+  }
+  const bool filled = record.buildComponents(def.isNull() ? nullptr : def->getResource(),
+                                             OdUInt64(reinterpret_cast<std::uintptr_t>(def.get())), rscSources(),
+                                             traits);
+  record.setComponentsValid(true, number);
+  return filled;
 }

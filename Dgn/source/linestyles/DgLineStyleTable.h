@@ -12,6 +12,12 @@
 #include "DgLineStyleRecord.h"
 #include "DgLineStyleRscMap.h"
 
+// The standard record of built-in line code 1 to 7 (its simple dashes and
+// pattern length); null for any other code.
+const OdDgLineStyleTableRecordImpl* odDgBuiltInLineCode(OdUInt32 code);
+// Its simple dashes; null for any other code.
+const std::vector<OdDgLineStyleSimpleDash>* odDgBuiltInLineCodeDashes(OdUInt32 code);
+
 class OdDgLineStyleTableImpl
 {
 public:
@@ -69,6 +75,13 @@ public:
   // in the file are not built here.
   bool buildSimpleDashes(OdDgLineStyleTableRecordImpl& record) const;
 
+  // The DGN linetype components of a style whose definition comes from an
+  // RSC file (or of a built-in line code 1 to 7), handed to `traits`; built
+  // once and kept like the simple dashes. True when `traits` received
+  // components (or the name stands for a raw built-in id that draws as it
+  // is).
+  bool fillDgLinetypeTraits(OdDgLineStyleTableRecordImpl& record, OdGiDgLinetypeTraits& traits) const;
+
   // Finds the resource a reference names (type index, id, stored handle);
   // null when it cannot be found.
   typedef std::function<OdDgLineStyleResourcePtr(int typeIndex, OdInt32 id, OdUInt64 handle)> Resolver;
@@ -80,6 +93,7 @@ public:
                                     const Resolver& resolve, double factor, OdUInt32 rscNumber);
 
 private:
+  OdDgLinetypeSources rscSources() const;
   OdDgLineStyleTableRecordImpl* indexedByName(const OdString& name, bool openErased) const;
   OdDgLineStyleTableRecordImpl* indexedByEntryId(OdUInt32 entryId, bool openErased) const;
   OdUInt32 freeEntryId() const;

@@ -1,6 +1,7 @@
 #include "DgElement.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "DgDatabase.h"
@@ -383,12 +384,7 @@ bool OdDgLineStyleTableRecord::buildSimpleDashes()
   // build is not repeated.
   OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
   if (m_drawing)
-  {
-    record.setDrawingDataValid(m_drawing->drawingDataValid(), m_drawing->rscNumber());
-    if (m_drawing->drawingDataValid())
-      record.setSimplePattern(m_drawing->simpleDashes(), m_drawing->simplePatternLength());
-    record.setDrawingDataValid(m_drawing->drawingDataValid(), m_drawing->rscNumber());
-  }
+    record.keepDrawingState(*m_drawing);
   if (!record.getFlagBit0())
   {
     const OdDgLineStyleTableImpl table;
@@ -417,6 +413,97 @@ bool OdDgLineStyleTableRecord::buildSimpleDashes()
       OdDgLineStyleTableImpl::buildSimpleDashesFrom(record, resource.get(), resolve, storageFactor(db), 0);
   setDrawingData(record);
   return built;
+}
+
+namespace
+{
+// The units factors of definitions stored in the file: g for lengths in
+// master units, m for units of resolution, both from the default model.
+void unitsFactors(OdDgDatabase* db, double& g, double& m)
+{
+  g = m = 1.0;
+  OdDgModelPtr model = db ? OdDgModel::cast(db->getDefaultModelId().openObject().get()) : OdDgModelPtr();
+  if (model.isNull())
+    return;
+  const OdDgStorageUnitDefinition storage = model->getStorageUnit();
+  const OdDgUnitDefinition master = model->getMasterUnit();
+  m = storageFactor(db);
+  const double ratio = (storage.numerator / storage.denominator) / (master.numerator / master.denominator);
+  g = ratio * m;
+  if (!(g > 0.0 && g < 1e300))
+    g = 1.0;
+}
+
+OdDgLinetypeSources fileSources(OdDgDatabase* db)
+{
+  OdDgLinetypeSources sources;
+  sources.resolve = [db](int typeIndex, OdInt32 id, OdUInt64 handle) {
+    OdDgLinetypeReference ref;
+    OdDgLineStyleDefTableRecordPtr found = definitionAtHandle(db, handle);
+    if (found.isNull())
+      found = odDgFindLineStyleDefinition(db, OdUInt32(id), typeIndex);
+    if (!found.isNull())
+    {
+      ref.resource = found->getResource();
+      ref.identity = found->elementId().getHandle();
+      return ref;
+    }
+    const OdDgRscLineStyleDefPtr rsc = odDgGetRscLineStyleDefinitionAt(OdUInt32(id), typeIndex);
+    if (!rsc.isNull())
+    {
+      ref.resource = rsc->getResource();
+      // Kept apart from file handles by the top bit.
+      ref.identity = OdUInt64(reinterpret_cast<std::uintptr_t>(rsc.get())) | (OdUInt64(1) << 63);
+    }
+    return ref;
+  };
+  sources.symbolCell = [db](const OdDgPointSymbolResource& symbol) {
+    const OdUInt64 handle = symbol.getSymbolCellHandle();
+    return db && handle != 0 ? db->getElementId(handle) : OdDgElementId();
+  };
+  sources.builtInDashes = odDgBuiltInLineCodeDashes;
+  unitsFactors(db, sources.g, sources.m);
+  return sources;
+}
+} // namespace
+
+bool OdDgLineStyleTableRecord::fillDgLinetypeTraits(OdGiDgLinetypeTraits& traits)
+{
+  OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
+  if (m_drawing)
+    record.keepDrawingState(*m_drawing);
+  bool filled;
+  const OdUInt32 entryId = record.getEntryId();
+  if (!record.getFlagBit0() ||
+      (entryId >= 1 && entryId <= OdDgLineStyleEntryId::kLastBuiltIn && !record.simpleDashes().empty()))
+    filled = OdDgLineStyleTableImpl().fillDgLinetypeTraits(record, traits);
+  else if (record.componentsValid())
+    filled = record.applyCachedComponents(traits);
+  else
+  {
+    OdDgDatabase* db = database();
+    const OdDgLineStyleDefTableRecordPtr def = definitionAtHandle(db, record.getDefinitionHandle());
+    const OdDgLineStyleResourcePtr resource = def.isNull() ? OdDgLineStyleResourcePtr() : def->getResource();
+    filled = record.buildComponents(resource.get(), record.getDefinitionHandle(), fileSources(db), traits);
+  }
+  setDrawingData(record);
+  return filled;
+}
+
+OdUInt32 OdDgLineStyleTableRecord::attributeFlags(OdUInt32 baseFlags, OdGiDgLinetypeTraits& traits)
+{
+  const OdUInt32 entryId = getEntryId();
+  if (entryId == OdDgLineStyleEntryId::kByCell || entryId == OdDgLineStyleEntryId::kByLevel ||
+      entryId == OdDgLineStyleEntryId::kSolid)
+    return attributeFlags(baseFlags);
+  OdUInt32 flags = baseFlags | OdDgLineStyleAttr::kLinetype;
+  if (!fillDgLinetypeTraits(traits))
+    flags |= OdDgLineStyleAttr::kSolid;
+  if (drawingFlag())
+    flags |= OdDgLineStyleAttr::kDrawingFlag;
+  else
+    flags &= ~OdDgLineStyleAttr::kDrawingFlag;
+  return flags;
 }
 
 OdUInt32 OdDgLineStyleTableRecord::attributeFlags(OdUInt32 baseFlags) const

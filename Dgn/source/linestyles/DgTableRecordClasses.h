@@ -24,6 +24,7 @@ class OdDgCmColor;
 class OdDgLineStyleTableRecordImpl;
 class OdDgLineStyleResource;
 struct OdDgLineStyleSimpleDash;
+class OdGiDgLinetypeTraits;
 class CDGMultiLineStyle;
 struct OdDgMultilineProfile;
 struct OdDgMultilineSymbology;
@@ -152,6 +153,16 @@ public:
   // the default model's units of resolution per storage unit; a style of
   // the RSC files from the shared map's definition of its name.
   bool buildSimpleDashes();
+  // Hands the DGN linetype components of the style to `traits`, built once
+  // like the simple dashes: a style defined in the file from the definition
+  // record its handle names (lengths scaled by the default model's units),
+  // a style of the RSC files from the shared map. False when the style has
+  // none to give (it then draws continuous).
+  bool fillDgLinetypeTraits(OdGiDgLinetypeTraits& traits);
+  // The attribute flags for DGN linetype traits: as `attributeFlags` for
+  // by cell, by level and solid; otherwise the traits are filled, and
+  // linetype 0x400000 is reported, with 0x80000 when nothing was given.
+  OdUInt32 attributeFlags(OdUInt32 baseFlags, OdGiDgLinetypeTraits& traits);
   // The attribute flags the style reports to drawing, from `baseFlags`:
   // by cell 0x20000, by level 0x40000, solid 0x80000 (and nothing else
   // then); otherwise linetype 0x400000 (with 0x80000 for a built-in code
@@ -308,6 +319,10 @@ public:
   // the RSC styles made so far; else null for a negative id, "By Level"
   // and "By Cell" for theirs, and "Solid" for any other number.
   OdDgElementId getAt(OdUInt32 entryId, bool openErased = false) const;
+  // The style elements and levels draw with for an entry id: the live
+  // style of that number (the database keeps no substitutes for line codes
+  // 1, 4 and 6, so those draw as their standard records).
+  OdDgElementId getDisplayLineStyle(OdUInt32 entryId) const { return getAt(entryId, false); }
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
   // Adds a line style: eNotThatKindOfClass for another record kind,
   // eEmptyRecordName without a name, eDuplicateRecordName for a name a

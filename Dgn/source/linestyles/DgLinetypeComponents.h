@@ -1,0 +1,76 @@
+// What the DGN line-style drawing takes from a line style: components, each
+// a run of strokes (dashes and gaps that may carry point symbols) drawn at a
+// perpendicular offset, and the length the pattern repeats at.
+#pragma once
+
+#include <vector>
+
+#include "DgElementId.h"
+#include "OdPlatformTypes.h"
+
+struct OdGiDgLinetypeStroke
+{
+  enum Flags : OdUInt32
+  {
+    kDash = 0x1,                  // clear: a gap
+    kStrokeBit1 = 0x2,
+    kStrokeBit2 = 0x4,
+    kStrokeBit3 = 0x8,
+    kStrokeBit4 = 0x10,
+    kWidensToEnd = 0x20,
+    kNarrowsToEnd = 0x40,
+    kPointDash = 0x80             // the dash marker of strokes made for a line point
+  };
+
+  OdUInt32 flags = 0;
+  double length = 0.0;
+  double startWidth = 0.0;
+  double endWidth = 0.0;
+  OdUInt32 widthMode = 0;
+  OdUInt32 capCode = 0;
+  OdUInt32 symbolFlags = 0;
+  OdDgElementId symbol;           // the cell drawn as the symbol; null without one
+  OdUInt32 symbolPlacement = 0;
+  double symbolOffsetX = 0.0;
+  double symbolOffsetY = 0.0;
+  double symbolRotation = 0.0;    // radians
+  double symbolScale = 0.0;
+
+  bool hasSymbol() const { return !symbol.isNull(); }
+};
+
+struct OdGiDgLinetypeComponent
+{
+  enum Flags : OdUInt32
+  {
+    kOption0 = 0x1,
+    kOption3 = 0x2,
+    kOption4 = 0x4,
+    kOption5 = 0x8,
+    kDashList = 0x10              // made from a plain list of dash lengths
+  };
+
+  OdUInt32 flags = 0;
+  double length = 0.0;
+  double phase = 0.0;
+  OdUInt32 optionValue = 0;
+  double offset = 0.0;
+  std::vector<OdGiDgLinetypeStroke> strokes;
+};
+
+// The traits a DGN line style fills for drawing. Drawing code derives from
+// it to take the components as they are handed over.
+class OdGiDgLinetypeTraits
+{
+public:
+  virtual ~OdGiDgLinetypeTraits() = default;
+
+  virtual void setComponents(const std::vector<OdGiDgLinetypeComponent>& components) { m_components = components; }
+  virtual const std::vector<OdGiDgLinetypeComponent>& components() const { return m_components; }
+  virtual void setPatternLength(double length) { m_patternLength = length; }
+  virtual double patternLength() const { return m_patternLength; }
+
+private:
+  std::vector<OdGiDgLinetypeComponent> m_components;
+  double m_patternLength = 0.0;
+};
