@@ -683,3 +683,20 @@ TEST_F(SharedCells, ChildrenDrawByPriorityAndLaterChildrenJoinTheOrder)
   EXPECT_TRUE(plain->worldDraw(&draw));
   EXPECT_EQ(draw.count("polyline"), 1u);
 }
+
+TEST_F(SharedCells, ADefinitionMovedToAModelPointsItsChildrenAtItselfAndKeepsTheirGeometry)
+{
+  OdDgSharedCellDefinitionPtr def = definition("M", {{OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)}});
+  OdDgSharedCellDefinitionPtr other = definition("M2");
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  odDgAttachDefinitionReactor(child->elementId(), other->elementId());
+  def->moveToModel(model->elementId());
+  EXPECT_EQ(def->getRootModelId(), model->elementId());
+  const OdDgSharedCellDefReactor* found = nullptr;
+  for (const OdDgElementReactorPtr& x : child->getReactors())
+    if (const OdDgSharedCellDefReactor* d = dynamic_cast<const OdDgSharedCellDefReactor*>(x.get()))
+      found = d;
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->definitionId(), def->elementId());
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(child.get())->getEndPoint(), OdGePoint3d(3, 0, 0)));
+}

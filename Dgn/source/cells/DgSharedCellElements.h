@@ -95,6 +95,9 @@ public:
   // first reference registers (on the loading thread, after the workers),
   // and children added later get theirs as they join.
   void attachChildReactors();
+  // A definition keeps its children's units when it changes model; its
+  // loaded children get their definition reactor.
+  void moveToModel(const OdDgElementId& modelId) override;
 
   // The graphic element's traits; the flags tell a drawing that the
   // definition's contents are drawn as a group.
