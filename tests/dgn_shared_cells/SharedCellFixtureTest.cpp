@@ -700,3 +700,52 @@ TEST_F(SharedCells, ADefinitionMovedToAModelPointsItsChildrenAtItselfAndKeepsThe
   EXPECT_EQ(found->definitionId(), def->elementId());
   EXPECT_TRUE(near(static_cast<OdDgLine3d*>(child.get())->getEndPoint(), OdGePoint3d(3, 0, 0)));
 }
+
+TEST_F(SharedCells, TrueWidthsGrowByTheModelsUnitsOnlyUnderALineStyleOverride)
+{
+  model->setMasterUnitCode(12);
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  const double f = model->convertWorkingUnitsToUORs(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  definition("W", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("W");
+  ref->setLineStyleScale(2.0);
+  struct Case
+  {
+    bool styleOverride;
+    bool trueWidth;
+    OdGiDgLinetypeModifiers::WidthMode mode;
+    double start, end;    // expected widths, given 3 and 5
+  };
+  const Case cases[] = {
+    {false, true, OdGiDgLinetypeModifiers::kLsWidthTapered, 3, 5},
+    {true, true, OdGiDgLinetypeModifiers::kLsWidthConstant, 3 * f, 5},
+    {true, true, OdGiDgLinetypeModifiers::kLsWidthTapered, 3 * f, 5 * f},
+    {true, false, OdGiDgLinetypeModifiers::kLsWidthTapered, 3, 5},
+    {true, true, OdGiDgLinetypeModifiers::kLsNoWidth, 3, 5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(int(&c - cases));
+    ASSERT_EQ(ref->setOverrideBit5(c.styleOverride), eOk);
+    OdGiDgLinetypeModifiers given;
+    given.setWidthFlag(c.mode != OdGiDgLinetypeModifiers::kLsNoWidth);
+    given.setWidthMode(c.mode);
+    given.setTrueWidthFlag(c.trueWidth);
+    given.setStartWidth(3);
+    given.setEndWidth(5);
+    OdGiDummySubEntityTraits traits;
+    traits.setLineStyleModifiers(&given);
+    EXPECT_TRUE(ref->subSetAttributes(&traits) & 0x4);
+    const OdGiDgLinetypeModifiers* used = traits.lineStyleModifiers();
+    ASSERT_TRUE(used);
+    EXPECT_NEAR(used->getStartWidth(), c.start, 1e-9 * f);
+    EXPECT_NEAR(used->getEndWidth(), c.end, 1e-9 * f);
+    EXPECT_NEAR(traits.lineTypeScale(), c.styleOverride ? 2.0 * f : f, 1e-9 * f);
+    // What the traits were handed stays as it was; asking again does not
+    // scale twice.
+    EXPECT_EQ(given.getStartWidth(), 3.0);
+    ref->subSetAttributes(&traits);
+    EXPECT_NEAR(traits.lineStyleModifiers()->getStartWidth(), c.start, 1e-9 * f);
+  }
+}

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "OdGeMatrix3d.h"
+#include "OdGiDgLinetypeModifiers.h"
 #include "OdGePoint3d.h"
 
 class OdDgSharedCellDefinitionRecord;
@@ -351,6 +352,10 @@ private:
   mutable OdDgElementId m_definitionId;
   bool m_dropStyleOverrides = false;
   bool m_noActiveModelScale = false;
+  // The traits keep a pointer to the line-style modifiers they draw with:
+  // true widths scaled to the model's units live here while the
+  // definition draws.
+  mutable std::shared_ptr<OdGiDgLinetypeModifiers> m_drawModifiers;
 };
 typedef OdSmartPtr<OdDgSharedCellReference> OdDgSharedCellReferencePtr;
 
