@@ -552,12 +552,9 @@ TEST_F(CurveInDatabase, MovingToAModelScalesTheCurveFromUorsToWorkingUnits)
   ASSERT_EQ(curve->impl().getEndPoint(end), eOk);
   EXPECT_TRUE(end.isEqualTo(OdGePoint3d(5 * f * f, 2 * f * f, 0), OdGeTol(1e-9)));
 
-  // Out of every model: nothing scales; an id that is not a model is
-  // refused after the model id went.
+  // An id that is not a model is refused with nothing changed; out of
+  // every model nothing scales.
   const std::vector<OdGePoint3d> before = polesOf(*curve);
-  curve->moveToModel(OdDgElementId());
-  EXPECT_TRUE(curve->getRootModelId().isNull());
-  EXPECT_EQ(polesOf(*curve), before);
   OdResult refused = eOk;
   try
   {
@@ -568,6 +565,10 @@ TEST_F(CurveInDatabase, MovingToAModelScalesTheCurveFromUorsToWorkingUnits)
     refused = e.code();
   }
   EXPECT_EQ(refused, eNotThatKindOfClass);
+  EXPECT_EQ(curve->getRootModelId(), model->elementId());
+  EXPECT_EQ(polesOf(*curve), before);
+  curve->moveToModel(OdDgElementId());
+  EXPECT_TRUE(curve->getRootModelId().isNull());
   EXPECT_EQ(polesOf(*curve), before);
 }
 

@@ -809,9 +809,19 @@ OdResult OdDgBSplineCurveImpl::applyUnitScale(double factor)
 
 void OdDgBSplineCurveImpl::setModelId(const OdDgElementId& modelId)
 {
+  // An id that is not a model is refused before anything changes.
+  OdDgElementPtr opened;
+  const OdDgModel* model = nullptr;
+  if (!modelId.isNull())
+  {
+    opened = modelId.isErased() ? OdDgElementPtr() : modelId.openObject();
+    model = dynamic_cast<const OdDgModel*>(opened.get());
+    if (!model)
+      throw OdError(eNotThatKindOfClass);
+  }
   m_owner.setLevelFromModel(false, false, &modelId);
   invalidateDerivedData();
-  if (modelId.isNull())
+  if (!model)
     return;
   // Geometry not yet in the components would be lost when the loaded copy
   // goes; outside a database it stays loaded and is scaled in memory.
@@ -820,10 +830,6 @@ void OdDgBSplineCurveImpl::setModelId(const OdDgElementId& modelId)
     m_loaded = false;
     m_cacheValid = false;
   }
-  OdDgElementPtr opened = modelId.isErased() ? OdDgElementPtr() : modelId.openObject();
-  OdDgModel* model = dynamic_cast<OdDgModel*>(opened.get());
-  if (!model)
-    throw OdError(eNotThatKindOfClass);
   applyUnitScale(model->convertUORsToWorkingUnits(1.0));
 }
 

@@ -123,7 +123,8 @@ public:
   // looked up again, the loaded copy and the cached curve go (pending
   // geometry is written to the components first) and the geometry is
   // scaled from the model's design units to its working units.
-  // OdError(eNotThatKindOfClass) for an id that is not a model.
+  // OdError(eNotThatKindOfClass), nothing changed, for an id that is not
+  // a model.
   void setModelId(const OdDgElementId& modelId);
 
   // Element edits.
