@@ -5,6 +5,8 @@
 #include "CurveFixtures.h"
 #include "DgBSplinePolesRecord.h"
 #include "DgFiler.h"
+#include "DgModelRecord.h"
+#include "DgTables.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 #include "OdError.h"
@@ -484,4 +486,106 @@ TEST_F(CurveInDatabase, TheUndoFormCarriesTheGeometryAndLeavesItPendingWriteBack
   ASSERT_EQ(nurbsBack.numControlPoints(), nurbsBefore.numControlPoints());
   for (int i = 0; i < nurbsBack.numControlPoints(); ++i)
     EXPECT_EQ(nurbsBack.controlPointAt(i), nurbsBefore.controlPointAt(i));
+}
+
+namespace
+{
+// A model of the database whose working units are its master units: one
+// UOR is a fraction of a working unit there.
+OdDgModelPtr modelInMasterUnits(OdDgDatabase& db)
+{
+  OdDgModelPtr model = OdDgModel::createObject();
+  model->setEntryId(7);
+  CDGModel record;
+  record.setName(OdString("Sheet"));
+  record.set3d(true);
+  model->setHeaderData(record.toStreamAsIs());
+  db.addElement(model.get(), 0);
+  db.getModelTable()->add(model->elementId());
+  model->setMasterUnitCode(12);
+  EXPECT_EQ(model->setWorkingUnitKind(3), eOk);
+  return model;
+}
+} // namespace
+
+TEST_F(CurveInDatabase, MovingToAModelScalesTheCurveFromUorsToWorkingUnits)
+{
+  OdDgModelPtr model = modelInMasterUnits(*db);
+  const double f = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  const std::vector<OdGePoint3d> start{{0, 0, 0}, {1, 2, 0}, {2, 0, 1}, {3, 2, 0}, {4, 0, 0}, {5, 2, 0}};
+  auto scaled = [&](const std::vector<OdGePoint3d>& v, double by) {
+    std::vector<OdGePoint3d> out;
+    for (const OdGePoint3d& p : v)
+      out.push_back(OdGePoint3d(p.x * by, p.y * by, p.z * by));
+    return out;
+  };
+  auto near = [](const std::vector<OdGePoint3d>& a, const std::vector<OdGePoint3d>& b) {
+    if (a.size() != b.size())
+      return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!a[i].isEqualTo(b[i], OdGeTol(1e-12)))
+        return false;
+    return true;
+  };
+
+  // Loaded geometry: scaled in memory and written through; the knots stay.
+  makeOpenCubic();
+  ASSERT_TRUE(curve->impl().isGeometryLoaded());
+  // A 3D curve keeps the heights of its poles in its component.
+  EXPECT_TRUE(near(polesOf(*curve), start));
+  EXPECT_TRUE(child(*curve, 21)->is3d());
+  curve->moveToModel(model->elementId());
+  EXPECT_EQ(curve->getRootModelId(), model->elementId());
+  EXPECT_TRUE(near(polesOf(*curve), scaled(start, f)));
+  EXPECT_EQ(valuesOf(*curve, 26), (std::vector<double>{0.3, 0.6}));
+  OdGePoint3d end;
+  ASSERT_EQ(curve->impl().getEndPoint(end), eOk);
+  EXPECT_TRUE(end.isEqualTo(OdGePoint3d(5 * f, 2 * f, 0), OdGeTol(1e-9)));
+
+  // Nothing loaded: the poles component is scaled where it stands and the
+  // curve reads it afresh.
+  curve->impl().reset();
+  curve->moveToModel(model->elementId());
+  EXPECT_FALSE(curve->impl().isGeometryLoaded());
+  EXPECT_TRUE(near(polesOf(*curve), scaled(start, f * f)));
+  ASSERT_EQ(curve->impl().getEndPoint(end), eOk);
+  EXPECT_TRUE(end.isEqualTo(OdGePoint3d(5 * f * f, 2 * f * f, 0), OdGeTol(1e-9)));
+
+  // An id that is not a model is refused with nothing changed; out of
+  // every model nothing scales.
+  const std::vector<OdGePoint3d> before = polesOf(*curve);
+  OdResult refused = eOk;
+  try
+  {
+    curve->moveToModel(curve2d->elementId());
+  }
+  catch (const OdError& e)
+  {
+    refused = e.code();
+  }
+  EXPECT_EQ(refused, eNotThatKindOfClass);
+  EXPECT_EQ(curve->getRootModelId(), model->elementId());
+  EXPECT_EQ(polesOf(*curve), before);
+  curve->moveToModel(OdDgElementId());
+  EXPECT_TRUE(curve->getRootModelId().isNull());
+  EXPECT_EQ(polesOf(*curve), before);
+}
+
+TEST(DgBSplineCurveNew, ACurveOutsideADatabaseKeepsItsGeometryWhenItMovesToAModel)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgModelPtr model = modelInMasterUnits(*db);
+  const double f = model->convertUORsToWorkingUnits(1.0);
+  OdDgBSplineCurve3dPtr loose = OdDgBSplineCurve3d::createObject();
+  ASSERT_EQ(loose->setControlPoints(2, false, false, pts3({{0, 0, 0}, {10, 0, 0}}), OdGeKnotVector(), OdGeDoubleArray()),
+            eOk);
+  // Its geometry cannot reach components yet: it stays loaded and scales.
+  loose->moveToModel(model->elementId());
+  EXPECT_TRUE(loose->impl().isGeometryLoaded());
+  OdGePoint3d p;
+  ASSERT_EQ(loose->impl().getControlPointAt(1, p), eOk);
+  EXPECT_TRUE(p.isEqualTo(OdGePoint3d(10 * f, 0, 0), OdGeTol(1e-12)));
 }

@@ -431,8 +431,12 @@ TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
   EXPECT_EQ(draw.count("nurbs"), 6u);
   ASSERT_EQ(draw.count("polyline"), 1u);
   for (const dgntest::DrawnPrimitive& p : draw.drawn())
+  {
     if (p.kind == "polyline")
+    {
       EXPECT_EQ(p.points.size(), 1601u);
+    }
+  }
 
   // A double interior knot at 0.5 in V splits every u line at it.
   SurfaceFixture cubic;
@@ -782,10 +786,23 @@ TEST_F(Surface, RowsAndWeightsOfANewGridAreMadeOrErasedInADatabase)
   OdGePoint3dArray grid;
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i)
-      grid.append(OdGePoint3d(i, j, 0));
+      grid.append(OdGePoint3d(i, j, 0.5 * j));
   ASSERT_EQ(s->setControlPoints(3, 3, grid), eOk);
   EXPECT_FALSE(s->isWriteBackPending());
   EXPECT_EQ(count(21), 3u);
+  // The new third row keeps the heights of its poles, as the stored ones do.
+  {
+    int j = 0;
+    for (const OdDgElementId& id : s->childIds())
+      if (!id.isErased())
+        if (auto* row = dynamic_cast<OdDgBSplinePolesElement*>(id.openObject().get()))
+        {
+          EXPECT_TRUE(row->is3d()) << j;
+          EXPECT_EQ(row->getPole(2), OdGePoint3d(2, j, 0.5 * j));
+          ++j;
+        }
+    EXPECT_EQ(j, 3);
+  }
   // Weights of the grid: one weights component per row.
   {
     OdUInt8 ou, ov;

@@ -529,3 +529,25 @@ TEST_F(DgMeshElements, ClonedFaceLoopColoursNameTheDestinationsColours)
   plain->addPoint(OdGePoint3d(0, 0, 0));
   EXPECT_FALSE(plain->translateReferences(*mapping));
 }
+
+TEST_F(DgMeshElements, MovingToAModelReadsTheTablesAgainUnlessTheArraysHoldChanges)
+{
+  OdDgModelPtr model = OdDgModel::createObject();
+  db->addElement(model.get(), 0);
+  OdSmartPtr<OdDgMeshQuadGrid> grid = add<OdDgMeshQuadGrid>();
+  fillGrid(*grid, 2, 2);
+  ASSERT_EQ(grid->writeTables(), eOk);
+  const OdGePoint3d stored = grid->getPoint(1, 1);
+  const OdGePoint3d edited(50, 60, 70);
+  grid->setPoint(1, 1, edited);
+  ASSERT_TRUE(grid->isModified());
+  // A change not yet stored stays.
+  grid->moveToModel(model->elementId());
+  EXPECT_EQ(grid->getRootModelId(), model->elementId());
+  EXPECT_EQ(grid->getPoint(1, 1), edited);
+  // Without one the arrays are what the tables hold.
+  grid->setModified(false);
+  grid->moveToModel(model->elementId());
+  EXPECT_EQ(grid->getPoint(1, 1), stored);
+  EXPECT_EQ(grid->getRowsCount(), 2u);
+}

@@ -20,6 +20,7 @@
 #include "DgSharedCellBoundaryClip.h"
 #include "DgSharedCellRecord.h"
 #include "DgTables.h"
+#include "OdGeScale3d.h"
 #include "OdError.h"
 
 namespace
@@ -682,4 +683,166 @@ TEST_F(SharedCells, ChildrenDrawByPriorityAndLaterChildrenJoinTheOrder)
   dgntest::RecordingDraw draw;
   EXPECT_TRUE(plain->worldDraw(&draw));
   EXPECT_EQ(draw.count("polyline"), 1u);
+}
+
+TEST_F(SharedCells, ADefinitionMovedToAModelPointsItsChildrenAtItselfAndKeepsTheirGeometry)
+{
+  OdDgSharedCellDefinitionPtr def = definition("M", {{OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)}});
+  OdDgSharedCellDefinitionPtr other = definition("M2");
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  odDgAttachDefinitionReactor(child->elementId(), other->elementId());
+  def->moveToModel(model->elementId());
+  EXPECT_EQ(def->getRootModelId(), model->elementId());
+  const OdDgSharedCellDefReactor* found = nullptr;
+  for (const OdDgElementReactorPtr& x : child->getReactors())
+    if (const OdDgSharedCellDefReactor* d = dynamic_cast<const OdDgSharedCellDefReactor*>(x.get()))
+      found = d;
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->definitionId(), def->elementId());
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(child.get())->getEndPoint(), OdGePoint3d(3, 0, 0)));
+}
+
+TEST_F(SharedCells, TrueWidthsGrowByTheModelsUnitsOnlyUnderALineStyleOverride)
+{
+  model->setMasterUnitCode(12);
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  const double f = model->convertWorkingUnitsToUORs(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  definition("W", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("W");
+  ref->setLineStyleScale(2.0);
+  struct Case
+  {
+    bool styleOverride;
+    bool trueWidth;
+    OdGiDgLinetypeModifiers::WidthMode mode;
+    double start, end;    // expected widths, given 3 and 5
+  };
+  const Case cases[] = {
+    {false, true, OdGiDgLinetypeModifiers::kLsWidthTapered, 3, 5},
+    {true, true, OdGiDgLinetypeModifiers::kLsWidthConstant, 3 * f, 5},
+    {true, true, OdGiDgLinetypeModifiers::kLsWidthTapered, 3 * f, 5 * f},
+    {true, false, OdGiDgLinetypeModifiers::kLsWidthTapered, 3, 5},
+    {true, true, OdGiDgLinetypeModifiers::kLsNoWidth, 3, 5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(int(&c - cases));
+    ASSERT_EQ(ref->setOverrideBit5(c.styleOverride), eOk);
+    OdGiDgLinetypeModifiers given;
+    given.setWidthFlag(c.mode != OdGiDgLinetypeModifiers::kLsNoWidth);
+    given.setWidthMode(c.mode);
+    given.setTrueWidthFlag(c.trueWidth);
+    given.setStartWidth(3);
+    given.setEndWidth(5);
+    OdGiDummySubEntityTraits traits;
+    traits.setLineStyleModifiers(&given);
+    EXPECT_TRUE(ref->subSetAttributes(&traits) & 0x4);
+    const OdGiDgLinetypeModifiers* used = traits.lineStyleModifiers();
+    ASSERT_TRUE(used);
+    EXPECT_NEAR(used->getStartWidth(), c.start, 1e-9 * f);
+    EXPECT_NEAR(used->getEndWidth(), c.end, 1e-9 * f);
+    EXPECT_NEAR(traits.lineTypeScale(), c.styleOverride ? 2.0 * f : f, 1e-9 * f);
+    // What the traits were handed stays as it was; asking again does not
+    // scale twice.
+    EXPECT_EQ(given.getStartWidth(), 3.0);
+    ref->subSetAttributes(&traits);
+    EXPECT_NEAR(traits.lineStyleModifiers()->getStartWidth(), c.start, 1e-9 * f);
+  }
+}
+
+namespace
+{
+// A recording drawing whose traits keep every draw-flag word set.
+class FlagsDraw : public dgntest::RecordingDraw
+{
+public:
+  explicit FlagsDraw(OdGiRegenType regen = kOdGiStandardDisplay) : RecordingDraw(regen) {}
+  class Traits : public OdGiDummySubEntityTraits
+  {
+  public:
+    std::vector<OdUInt32> set;
+    void setDrawFlags(OdUInt32 flags) override
+    {
+      set.push_back(flags);
+      OdGiDummySubEntityTraits::setDrawFlags(flags);
+    }
+  };
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable Traits traits;
+};
+} // namespace
+
+TEST_F(SharedCells, OverridesReachTheDefinitionAsDrawFlagsAndTheOldFlagsComeBack)
+{
+  definition("F", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("F");
+  struct Case
+  {
+    bool level, color, weight, style, dropStyle;
+    OdUInt32 inherited, during;
+  };
+  const Case cases[] = {
+    {false, false, false, false, false, 0x00, 0x00},
+    {true, true, false, false, false, 0x00, 0x11},
+    {false, false, true, false, false, 0x00, 0x02},
+    {false, false, false, true, false, 0x00, 0x0C},
+    // A nested reference told to drop the enclosing style override draws
+    // its own line styles, unless it overrides them itself.
+    {false, true, false, false, true, 0x0C, 0x01},
+    {false, false, false, true, true, 0x0C, 0x0C},
+    {false, false, false, false, false, 0x0C, 0x0C},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(int(&c - cases));
+    ASSERT_EQ(ref->setOverrideBit0(c.level), eOk);
+    ASSERT_EQ(ref->setOverrideBit3(c.color), eOk);
+    ASSERT_EQ(ref->setOverrideBit4(c.weight), eOk);
+    ASSERT_EQ(ref->setOverrideBit5(c.style), eOk);
+    ref->setDropStyleOverrides(c.dropStyle);
+    FlagsDraw draw;
+    draw.traits.OdGiDummySubEntityTraits::setDrawFlags(c.inherited);
+    EXPECT_TRUE(ref->worldDraw(&draw));
+    EXPECT_EQ(draw.count("polyline"), 1u);
+    ASSERT_EQ(draw.traits.set.size(), 2u);
+    EXPECT_EQ(draw.traits.set[0], c.during);
+    EXPECT_EQ(draw.traits.set[1], c.inherited);
+  }
+}
+
+TEST_F(SharedCells, ViewIndependentReferencesWaitForTheViewAndFlatOnesKeepTheirDepthInProportion)
+{
+  definition("Z", {{OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1)}});
+  OdDgSharedCellReferencePtr ref = reference("Z");
+  ASSERT_EQ(ref->setTransformation(OdGeMatrix3d::scaling(OdGeScale3d(2, 2, 1))), eOk);
+
+  // Only a drawing for extents draws a view-independent reference in world
+  // terms; every other one leaves it to the viewport.
+  ASSERT_EQ(ref->setPropertyBit12(true), eOk);
+  for (OdGiRegenType regen : {kOdGiStandardDisplay, kOdGiHideOrShadeCommand, kOdGiRenderCommand, kOdGiForExplode,
+                              kOdGiSaveWorldDrawForProxy})
+  {
+    dgntest::RecordingDraw draw(regen);
+    EXPECT_FALSE(ref->worldDraw(&draw)) << int(regen);
+    EXPECT_TRUE(draw.drawn().empty());
+  }
+  dgntest::RecordingDraw forExtents(kOdGiForExtents);
+  EXPECT_TRUE(ref->worldDraw(&forExtents));
+  EXPECT_EQ(forExtents.count("polyline"), 1u);
+  ASSERT_EQ(ref->setPropertyBit12(false), eOk);
+
+  // A flat reference draws its definition's depth as long as its shorter
+  // plane axis; a 3D one in a 3D model keeps its own Z scale.
+  ASSERT_TRUE(ref->setPropertyBit11(0) || !ref->getPropertyBit11());
+  dgntest::RecordingDraw flat;
+  ref->worldDraw(&flat);
+  ASSERT_EQ(flat.count("polyline"), 1u);
+  EXPECT_TRUE(near(flat.drawn()[0].points[1], OdGePoint3d(0, 0, 2)));
+  model->setFlagBit0(true);
+  ASSERT_TRUE(ref->setPropertyBit11(1));
+  dgntest::RecordingDraw deep;
+  ref->worldDraw(&deep);
+  ASSERT_EQ(deep.count("polyline"), 1u);
+  EXPECT_TRUE(near(deep.drawn()[0].points[1], OdGePoint3d(0, 0, 1)));
 }

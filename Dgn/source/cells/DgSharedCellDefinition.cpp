@@ -428,6 +428,16 @@ void OdDgSharedCellDefinition::notifyReferences()
   m_displayArrayStale = true;
 }
 
+void OdDgSharedCellDefinition::moveToModel(const OdDgElementId& modelId)
+{
+  OdDgGraphicsElement::moveToModel(modelId);
+  if (elementId().isNull())
+    return;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(childIds()))
+    if (!id.isNull() && !id.isErased() && id.isLoaded())
+      odDgAttachDefinitionReactor(id, elementId());
+}
+
 void OdDgSharedCellDefinition::attachChildReactors()
 {
   if (m_childReactorsAttached)

@@ -120,7 +120,25 @@ OdUInt32 OdDgSharedCellReference::subSetAttributes(OdGiSubEntityTraits* traits) 
   if (traits)
   {
     const double f = unitsFactor(*this);
-    traits->setLineTypeScale(r.getOverride(Rec::kStyleOverride) ? getLineStyleScale() * f : f);
+    const bool styleOverride = r.getOverride(Rec::kStyleOverride);
+    // True widths are given in working units: the definition draws in
+    // UORs, so they grow by the model's factor (a constant width its start
+    // width, a tapered one both).
+    const OdGiDgLinetypeModifiers* given = styleOverride ? traits->lineStyleModifiers() : nullptr;
+    // Traits still holding the ones scaled here are not scaled twice.
+    if (given && given != m_drawModifiers.get() && given->getTrueWidthFlag() &&
+        given->getWidthMode() != OdGiDgLinetypeModifiers::kLsNoWidth)
+    {
+      // Kept in place: other traits may still point at it.
+      if (!m_drawModifiers)
+        m_drawModifiers = std::make_shared<OdGiDgLinetypeModifiers>();
+      *m_drawModifiers = *given;
+      m_drawModifiers->setStartWidth(given->getStartWidth() * f);
+      if (given->getWidthMode() == OdGiDgLinetypeModifiers::kLsWidthTapered)
+        m_drawModifiers->setEndWidth(given->getEndWidth() * f);
+      traits->setLineStyleModifiers(m_drawModifiers.get());
+    }
+    traits->setLineTypeScale(styleOverride ? getLineStyleScale() * f : f);
   }
   return result | 0x4;
 }

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "OdGeMatrix3d.h"
+#include "OdGiDgLinetypeModifiers.h"
 #include "OdGePoint3d.h"
 
 class OdDgSharedCellDefinitionRecord;
@@ -95,6 +96,9 @@ public:
   // first reference registers (on the loading thread, after the workers),
   // and children added later get theirs as they join.
   void attachChildReactors();
+  // A definition keeps its children's units when it changes model; its
+  // loaded children get their definition reactor.
+  void moveToModel(const OdDgElementId& modelId) override;
 
   // The graphic element's traits; the flags tell a drawing that the
   // definition's contents are drawn as a group.
@@ -348,6 +352,10 @@ private:
   mutable OdDgElementId m_definitionId;
   bool m_dropStyleOverrides = false;
   bool m_noActiveModelScale = false;
+  // The traits keep a pointer to the line-style modifiers they draw with:
+  // true widths scaled to the model's units live here while the
+  // definition draws.
+  mutable std::shared_ptr<OdGiDgLinetypeModifiers> m_drawModifiers;
 };
 typedef OdSmartPtr<OdDgSharedCellReference> OdDgSharedCellReferencePtr;
 

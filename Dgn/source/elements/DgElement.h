@@ -203,6 +203,12 @@ public:
   // X-attributes for the model it now knows. With `children` the
   // components that are loaded do the same.
   virtual void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId);
+  // Re-homes the element in a model (null: in none): the element leaves
+  // its old model, looks its level up again and takes the new model id.
+  // Kinds that keep geometry or tables derived from their model (B-spline
+  // curves, meshes, shared cell definitions) override it; loading a file
+  // never calls it, so stored coordinates stay as they were read.
+  virtual void moveToModel(const OdDgElementId& modelId);
   // Whether the element may be finished on a worker thread: not when its
   // finishing touches other elements (cells, text nodes, shared cell
   // instances, tags, multilines, dimensions).

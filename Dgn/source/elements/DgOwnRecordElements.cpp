@@ -28,7 +28,13 @@ OdDgTextNode3d::OdDgTextNode3d() { initNewRecord(7, 1, true); }
 OdDgMaterialTableRecord::OdDgMaterialTableRecord() { initNewRecord(95, 18, false); }
 OdDgMaterialTable::OdDgMaterialTable() { initNewRecord(96, 18, false); }
 OdDgBSplinePoles2d::OdDgBSplinePoles2d() { initNewRecord(21, 0, false); }
-OdDgBSplinePoles3d::OdDgBSplinePoles3d() { initNewRecord(21, 1, false); }
+// A new 3D poles element writes three coordinates a pole from the start:
+// the header's 3D bit says so to every reader.
+OdDgBSplinePoles3d::OdDgBSplinePoles3d()
+{
+  initNewRecord(21, 1, false);
+  takeDimension(true);
+}
 
 
 // ---------------------------------------------------------------------------
@@ -398,6 +404,16 @@ OdResult OdDgBSplinePolesElement::transformRecord(const OdGeMatrix3d& xform)
   return r;
 }
 
+void OdDgBSplinePolesElement::takeDimension(bool threeD)
+{
+  m_threeD = threeD;
+  m_subtype = threeD ? 1u : 0u;
+  if (m_disp.hasDisplayBlock())
+    m_disp.setPropertyBit(11, threeD);
+  m_disp.flags = static_cast<OdUInt16>(threeD ? (m_disp.flags | 0x0800u) : (m_disp.flags & ~0x0800u));
+  m_header.flags = m_disp.flags;
+}
+
 OdDgElementPtr OdDgBSplinePolesElement::convertTo(bool threeD) const
 {
   OdDgElementPtr made = OdDgElement::cast((threeD ? OdDgBSplinePoles3d::desc() : OdDgBSplinePoles2d::desc())->create().get());
@@ -406,12 +422,7 @@ OdDgElementPtr OdDgBSplinePolesElement::convertTo(bool threeD) const
     throw OdError(eNotInitializedYet);
   // Same head and linkages; the dimension follows the new class.
   poles->copyRecordFrom(*this);
-  poles->m_threeD = threeD;
-  poles->m_subtype = threeD ? 1u : 0u;
-  if (poles->m_disp.hasDisplayBlock())
-    poles->m_disp.setPropertyBit(11, threeD);
-  poles->m_disp.flags = static_cast<OdUInt16>(threeD ? (poles->m_disp.flags | 0x0800u) : (poles->m_disp.flags & ~0x0800u));
-  poles->m_header.flags = poles->m_disp.flags;
+  poles->takeDimension(threeD);
   poles->setElementId(OdDgElementId());
   poles->setOwnerId(OdDgElementId());
   poles->setOpenMode(kDgForWrite);

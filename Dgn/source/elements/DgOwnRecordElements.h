@@ -269,6 +269,8 @@ public:
   OdDgElementPtr convertTo3d() const;
 
 protected:
+  // Subtype, 3D flag and header 3D bit of the dimension.
+  void takeDimension(bool threeD);
   OdResult changePoles(const std::function<OdResult(OdDgBSplinePolesRecord&)>& change);
   // Fields of another length: rebuilds the record.
   OdResult rebuildPoles(const OdDgBSplinePolesRecord& fields);

@@ -145,6 +145,15 @@ void OdDgElement::setLevelFromModel(bool attach, bool children, const OdDgElemen
   }
 }
 
+void OdDgElement::moveToModel(const OdDgElementId& modelId)
+{
+  // Out of the old model first, so that nothing looked up there stays.
+  storeModelId(OdDgElementId());
+  setUnitsFactor(1.0);
+  setLevelFromModel(false, false, nullptr);
+  storeModelId(modelId);
+}
+
 namespace
 {
 // Kinds whose finishing after a load reads other elements: cells (2), text

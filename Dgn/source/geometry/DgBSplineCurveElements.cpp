@@ -529,7 +529,8 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
   }                                                                                                            \
   OdDgElementPtr Class::convertTo2d() const { return convertDimension(*this, impl(), false); }                 \
   OdDgElementPtr Class::convertTo3d() const { return convertDimension(*this, impl(), true); }                  \
-  OdResult Class::transformRecord(const OdGeMatrix3d& xform) { return impl().transformBy(xform); }
+  OdResult Class::transformRecord(const OdGeMatrix3d& xform) { return impl().transformBy(xform); }           \
+  void Class::moveToModel(const OdDgElementId& modelId) { impl().setModelId(modelId); }
 
 namespace
 {

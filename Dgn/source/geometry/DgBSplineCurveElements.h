@@ -166,6 +166,8 @@ public:                                                                         
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;                                         \
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;                  \
   void copyRecordFrom(const OdDgElement& other) override;                                                    \
+  /* The curve follows its new model's units. */                                                            \
+  void moveToModel(const OdDgElementId& modelId) override;                                                   \
   /* A curve given its geometry outside a database writes its components when it is saved. */              \
   void prepareForSave() override;                                                                            \
                                                                                                              \

@@ -781,7 +781,56 @@ OdResult OdDgBSplineCurveImpl::applyUnitScale(double factor)
 {
   if (!std::isfinite(factor) || factor == 0.0)
     return eInvalidInput;
-  return transformBy(OdGeMatrix3d::scaling(factor));
+  if (m_loaded)
+    return transformBy(OdGeMatrix3d::scaling(factor));
+  // Nothing loaded: the poles component carries the geometry; knots and
+  // weights do not depend on units.
+  if (m_polesId.isNull())
+    findChildren();
+  OdDgDatabase* db = m_owner.database();
+  if (m_polesId.isNull() || m_polesId.isErased() || !db)
+    return eOk;
+  OdDgElementPtr child = db->openForWrite(m_polesId);
+  OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(child.get());
+  if (!poles)
+    return eOk;
+  std::vector<OdGePoint3d> points = poles->getPoles();
+  for (OdGePoint3d& p : points)
+    p = OdGePoint3d(p.x * factor, p.y * factor, p.z * factor);
+  const OdResult r = poles->setPoles(points);
+  if (r != eOk)
+    return r;
+  m_cacheValid = false;
+  m_derivedStale = true;
+  m_planarKnown = false;
+  invalidateFillShell();
+  return eOk;
+}
+
+void OdDgBSplineCurveImpl::setModelId(const OdDgElementId& modelId)
+{
+  // An id that is not a model is refused before anything changes.
+  OdDgElementPtr opened;
+  const OdDgModel* model = nullptr;
+  if (!modelId.isNull())
+  {
+    opened = modelId.isErased() ? OdDgElementPtr() : modelId.openObject();
+    model = dynamic_cast<const OdDgModel*>(opened.get());
+    if (!model)
+      throw OdError(eNotThatKindOfClass);
+  }
+  m_owner.setLevelFromModel(false, false, &modelId);
+  invalidateDerivedData();
+  if (!model)
+    return;
+  // Geometry not yet in the components would be lost when the loaded copy
+  // goes; outside a database it stays loaded and is scaled in memory.
+  if (!m_pending || flushToChildren())
+  {
+    m_loaded = false;
+    m_cacheValid = false;
+  }
+  applyUnitScale(model->convertUORsToWorkingUnits(1.0));
 }
 
 // ---------------------------------------------------------------------------

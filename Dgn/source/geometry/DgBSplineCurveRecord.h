@@ -115,7 +115,17 @@ public:
   OdResult convertToNonInterpolationCurve(bool rebuild);
   OdResult reverse();
   OdResult transformBy(const OdGeMatrix3d& xform);
+  // Loaded geometry is scaled in memory (and written through); otherwise
+  // the poles component is scaled where it stands. eInvalidInput for a
+  // factor of 0 or one that is not finite.
   OdResult applyUnitScale(double factor);
+  // Moves the curve to a model (null: out of every model): the level is
+  // looked up again, the loaded copy and the cached curve go (pending
+  // geometry is written to the components first) and the geometry is
+  // scaled from the model's design units to its working units.
+  // OdError(eNotThatKindOfClass), nothing changed, for an id that is not
+  // a model.
+  void setModelId(const OdDgElementId& modelId);
 
   // Element edits.
   OdResult setControlPointAt(int index, const OdGePoint3d& point);

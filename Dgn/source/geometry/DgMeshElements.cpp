@@ -115,6 +115,23 @@ void OdDgMesh::setLevelFromModel(bool attach, bool children, const OdDgElementId
     m_mesh->setTablesLoaded(false);
 }
 
+void OdDgMesh::moveToModel(const OdDgElementId& modelId)
+{
+  OdDgGraphicsElement::moveToModel(modelId);
+  if (!m_mesh || isModified() || !database())
+    return;
+  m_mesh->setTablesLoaded(true);
+  // Tables that do not fit the form leave what the reader kept; the move
+  // itself stands.
+  try
+  {
+    (void)readTables();
+  }
+  catch (const OdError&)
+  {
+  }
+}
+
 EMeshHeader& OdDgMesh::meshRecord() const
 {
   if (!m_mesh)

@@ -50,6 +50,9 @@ public:
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // In its new model the mesh reads its tables again, unless its arrays
+  // hold changes not yet stored.
+  void moveToModel(const OdDgElementId& modelId) override;
 
   // The form's arrays, loaded first when needed. OdError from the table
   // readers passes through.
