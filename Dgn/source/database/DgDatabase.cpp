@@ -823,6 +823,7 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
     }
   }
   rebuildDictionaries();
+  collectReferenceLinks();
   // Reactors told of the read look the instances up: the registry must be
   // on before they hear of it, not only when the read's scope ends.
   m_ecRegistry.activate();

@@ -737,6 +737,10 @@ public:
   OdDgTrueColors& trueColors() { return m_trueColors; }
   // Attachments that show a model of this file, by the model's id.
   OdDgReferenceLinks& referenceLinks() { return m_referenceLinks; }
+  // After a read: links every attachment that shows a model of this very
+  // file to that model. Attachments still waiting for their record are
+  // left out; wrong classes in the walked lists raise eNotThatKindOfClass.
+  void collectReferenceLinks();
 
   // The kind of file the header data names (2 unless set); kinds 3 and 4
   // give a database without a colour table the drawing palette.
