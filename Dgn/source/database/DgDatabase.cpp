@@ -745,6 +745,11 @@ OdDgElementId modelOfStub(const OdDgElementStub* stub)
 
 void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
 {
+  // The sun as the header stores it; its direction is recomputed only when
+  // a solar setting changes.
+  updateSunLight(false);
+  if (OdDgImageBackground* background = dynamic_cast<OdDgImageBackground*>(m_defaultElements[1].get()))
+    background->setImageName(headerSettings().getImageBackgroundName());
   // Every loaded element is finished exactly once: the non-model elements
   // (tables and their entries) first, then the models, then the elements
   // of the models, each of those told its model. Components are entries of

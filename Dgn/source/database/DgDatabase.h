@@ -741,6 +741,14 @@ public:
   // file to that model. Attachments still waiting for their record are
   // left out; wrong classes in the walked lists raise eNotThatKindOfClass.
   void collectReferenceLinks();
+  // The default distant light becomes the sun of the header's solar
+  // settings: name "Sun", on and shadow switches, colour, intensity and
+  // shadow resolution, shining against the stored sun direction. With
+  // `recompute` the direction is computed anew from the solar date, time
+  // and place and stored in the header, unless the header fixes it; an
+  // invalid date then raises eOutOfRange with the rest already set.
+  // Nothing happens without a default distant light.
+  void updateSunLight(bool recompute);
 
   // The kind of file the header data names (2 unless set); kinds 3 and 4
   // give a database without a colour table the drawing palette.
