@@ -240,3 +240,64 @@ TEST(DgnSunLight, AReadGivesTheImageBackgroundTheHeadersPictureName)
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(background->getImageName(), OdString("sky.jpg"));
 }
+
+TEST(DgnSunLight, LightsOpenForReadRefuseChanges)
+{
+  OdDgModuleScope module;
+  OdDgLightDistantPtr light = OdDgLightDistant::createObject();
+  OdDgImageBackgroundPtr background = OdDgImageBackground::createObject();
+  // A new light is a 3D cell of the light's subtype.
+  EXPECT_TRUE(light->is3d());
+  EXPECT_EQ(light->getElementType(), 2);
+  light->setOpenMode(kDgForRead);
+  background->setOpenMode(kDgForRead);
+  EXPECT_THROW(light->setOnFlag(true), OdError);
+  EXPECT_THROW(light->setIntensity(3.0), OdError);
+  EXPECT_THROW(background->setImageName(OdString("sky.jpg")), OdError);
+  EXPECT_FALSE(light->getOnFlag());
+  EXPECT_EQ(light->getIntensity(), 1.0);
+  EXPECT_TRUE(background->getImageName().isEmpty());
+}
+
+// The database's solar setters store the setting and move the sun at once;
+// the image background setter hands the name to the element.
+TEST(DgnSunLight, SolarSettersRefreshTheSun)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementPtr hold;
+  OdDgLightDistant* sun = sunOf(db.get(), hold);
+  ASSERT_NE(sun, nullptr);
+  // A new header fixes the direction: a setter leaves it as stored.
+  ASSERT_TRUE(db->headerSettings().getSolarDirectionFixed());
+  const OdGePoint3d fixedDirection = db->headerSettings().getSolarDirection();
+  db->setSolarYear(2020);
+  EXPECT_EQ(db->headerSettings().getSolarYear(), 2020);
+  EXPECT_EQ(db->headerSettings().getSolarDirection(), fixedDirection);
+  EXPECT_EQ(sun->getName(), OdString("Sun"));
+
+  db->setSolarDirectionFixed(false);
+  db->setSolarDateTimeWord(dateWord(20, 12, 0, 3));
+  OdDgDegMinSec equator;
+  db->setSolarLatitude(equator);
+  db->setSolarLongitude(equator);
+  db->setSolarGmtOffset(0.0);
+  // Noon at the equinox on the equator at Greenwich: the sun stands high
+  // and the light shines down.
+  EXPECT_GT(db->headerSettings().getSolarDirection().z, 0.98);
+  EXPECT_LT(sun->getTransformation()(2, 0), -0.98);
+  db->setSolarGmtOffset(12.0);     // local noon is midnight at Greenwich
+  EXPECT_LT(db->headerSettings().getSolarDirection().z, -0.98);
+
+  // A year of 0 is stored, then refused by the refresh.
+  EXPECT_THROW(db->setSolarYear(0), OdError);
+  EXPECT_EQ(db->headerSettings().getSolarYear(), 0);
+
+  db->setImageBackgroundName(OdString("clouds.png"));
+  OdDgElementPtr e = db->getDefaultImageBackgroundId().openObject();
+  OdDgImageBackground* background = dynamic_cast<OdDgImageBackground*>(e.get());
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->getImageName(), OdString("clouds.png"));
+}

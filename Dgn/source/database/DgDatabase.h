@@ -700,9 +700,19 @@ public:
   void setFieldED8(double a, double b, double c, double d, double e);   // (9)
   void setFieldF08(OdInt32 value, OdInt16 second);                // (10)
   void setTextF0E(const OdString& text);                           // (10)
-  // The image background's name in the header (no notification). The
-  // image background element is not told yet: it has no class of its own.
+  // The image background's name in the header (no notification), handed
+  // to the database's image background element as well.
   void setImageBackgroundName(const OdString& name);
+  // Solar settings of the header (no notification); each refreshes the sun
+  // from the header afterwards, its direction computed anew unless fixed
+  // (updateSunLight(true): an invalid solar date raises eOutOfRange after
+  // the setting is stored).
+  void setSolarDirectionFixed(bool fixed);
+  void setSolarLatitude(const OdDgDegMinSec& latitude);
+  void setSolarLongitude(const OdDgDegMinSec& longitude);
+  void setSolarDateTimeWord(OdUInt32 word);
+  void setSolarYear(OdInt32 year);
+  void setSolarGmtOffset(double hours);
   // The units code, without a notification.
   void setUnitsCode(OdInt16 code);
   // The model's entry id becomes the header data's default model.

@@ -1,6 +1,17 @@
 // Light sources and the image background.
 #include "DgElement.h"
 
+namespace
+{
+// Every setter checks write access before it changes anything.
+template <class T>
+void assign(OdDgElement& element, T& field, const T& value)
+{
+  element.assertWriteEnabled();
+  field = value;
+}
+} // namespace
+
 OdDgLightDistant::OdDgLightDistant()
 {
   // A 3D cell head with the fields of an empty cell, under the light's
@@ -9,46 +20,15 @@ OdDgLightDistant::OdDgLightDistant()
   storeCellFieldsOfClass();
 }
 
-void OdDgLightDistant::setOnFlag(bool on)
-{
-  assertWriteEnabled();
-  m_on = on;
-}
-void OdDgLightDistant::setIntensity(double value)
-{
-  assertWriteEnabled();
-  m_intensity = value;
-}
-void OdDgLightDistant::setRed(double value)
-{
-  assertWriteEnabled();
-  m_red = value;
-}
-void OdDgLightDistant::setGreen(double value)
-{
-  assertWriteEnabled();
-  m_green = value;
-}
-void OdDgLightDistant::setBlue(double value)
-{
-  assertWriteEnabled();
-  m_blue = value;
-}
-void OdDgLightDistant::setShadowOnFlag(bool on)
-{
-  assertWriteEnabled();
-  m_shadowOn = on;
-}
-void OdDgLightDistant::setShadowResolution(OdUInt16 value)
-{
-  assertWriteEnabled();
-  m_shadowResolution = value;
-}
-void OdDgLightDistant::setSunFlag(bool on)
-{
-  assertWriteEnabled();
-  m_sun = on;
-}
+void OdDgLightDistant::setOnFlag(bool on) { assign(*this, m_on, on); }
+void OdDgLightDistant::setIntensity(double value) { assign(*this, m_intensity, value); }
+void OdDgLightDistant::setRed(double value) { assign(*this, m_red, value); }
+void OdDgLightDistant::setGreen(double value) { assign(*this, m_green, value); }
+void OdDgLightDistant::setBlue(double value) { assign(*this, m_blue, value); }
+void OdDgLightDistant::setShadowOnFlag(bool on) { assign(*this, m_shadowOn, on); }
+void OdDgLightDistant::setShadowResolution(OdUInt16 value) { assign(*this, m_shadowResolution, value); }
+void OdDgLightDistant::setSunFlag(bool on) { assign(*this, m_sun, on); }
+
 OdResult OdDgLightDistant::setLightTransformation(const OdGeMatrix3d& m)
 {
   return setTransformation(m, false);
@@ -59,8 +39,4 @@ OdDgImageBackground::OdDgImageBackground()
   initNewRecord(2, 7, false);
 }
 
-void OdDgImageBackground::setImageName(const OdString& name)
-{
-  assertWriteEnabled();
-  m_imageName = name;
-}
+void OdDgImageBackground::setImageName(const OdString& name) { assign(*this, m_imageName, name); }
