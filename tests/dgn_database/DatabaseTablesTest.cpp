@@ -297,10 +297,8 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
   odDgAppendTableRecord(table.get(), walls.get());
   const OdUInt64 dictHandle = db->getDictionaryTable(kDgOpenForWrite)->elementId().getHandle();
   auto before = storedRecords(db.get());
-  // The second material table (handle 7) is the database's own; so is the
-  // default distant light, a light cell that is never written.
+  // The second material table (handle 7) is the database's own.
   ASSERT_EQ(before.erase(7), 1u);
-  ASSERT_EQ(before.erase(db->getDefaultLightId().getHandle()), 1u);
   // The tables, their two levels, the design file header, the dictionary.
   EXPECT_EQ(before.size(), 11u + 2u + 1u + 1u);
 

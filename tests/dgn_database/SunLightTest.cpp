@@ -164,6 +164,8 @@ TEST(DgnSunLight, AReadTurnsTheHeadersSolarSettingsIntoTheSun)
   EXPECT_EQ(sun->getBlue(), 0.75);
   EXPECT_EQ(sun->getIntensity(), 2.0);
   expectAxes(sun, OdGeVector3d(0, 0, 1), OdGeVector3d(0, 1, 0), OdGeVector3d(1, 0, 0));
+  // Its frame made the light a 3D cell.
+  EXPECT_TRUE(sun->is3d());
   // The read keeps the stored direction.
   EXPECT_EQ(back->headerSettings().getSolarDirection(), OdGePoint3d(0, 0, -1));
 }
@@ -246,8 +248,6 @@ TEST(DgnSunLight, LightsOpenForReadRefuseChanges)
   OdDgModuleScope module;
   OdDgLightDistantPtr light = OdDgLightDistant::createObject();
   OdDgImageBackgroundPtr background = OdDgImageBackground::createObject();
-  // A new light is a 3D cell of the light's subtype.
-  EXPECT_TRUE(light->is3d());
   EXPECT_EQ(light->getElementType(), 2);
   light->setOpenMode(kDgForRead);
   background->setOpenMode(kDgForRead);

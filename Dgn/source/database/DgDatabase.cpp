@@ -1,4 +1,5 @@
 #include "DgDatabase.h"
+#include "DgSunLight.h"
 #include "DgColorTable.h"
 #include "DgLevelTable.h"
 
@@ -749,7 +750,7 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   // a solar setting changes.
   updateSunLight(false);
   if (OdDgImageBackground* background = dynamic_cast<OdDgImageBackground*>(m_defaultElements[1].get()))
-    background->setImageName(headerSettings().getImageBackgroundName());
+    background->setImageName(odDgLoadedHeaderSettings(this).getImageBackgroundName());
   // Every loaded element is finished exactly once: the non-model elements
   // (tables and their entries) first, then the models, then the elements
   // of the models, each of those told its model. Components are entries of

@@ -159,12 +159,22 @@ void odDgDistantLightAxes(const OdGeVector3d& direction, OdGeVector3d& x, OdGeVe
   z = n <= 1e-10 ? OdGeVector3d(0, 0, 1) : OdGeVector3d(z.x / n, z.y / n, z.z / n);
 }
 
+OdDgHeaderSettings odDgLoadedHeaderSettings(const OdDgDatabase* db)
+{
+  if (db)
+    for (const OdDgElementId& id : db->nonModelElementIds())
+      if (id.isLoaded() && !id.isErased())
+        if (OdDgDesignFileHeader* header = dynamic_cast<OdDgDesignFileHeader*>(id.stub()->object.get()))
+          return OdDgHeaderSettings(header);
+  return OdDgHeaderSettings(nullptr);
+}
+
 void OdDgDatabase::updateSunLight(bool recompute)
 {
   OdDgLightDistant* light = dynamic_cast<OdDgLightDistant*>(m_defaultElements[0].get());
   if (!light)
     return;
-  OdDgHeaderSettings header = headerSettings();
+  OdDgHeaderSettings header = odDgLoadedHeaderSettings(this);
   const OdDgHeaderColor color = header.getSolarLightColor();
   light->setName(OdString("Sun"));
   light->setOnFlag(header.getSolarLightOn());

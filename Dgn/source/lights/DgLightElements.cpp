@@ -14,10 +14,7 @@ void assign(OdDgElement& element, T& field, const T& value)
 
 OdDgLightDistant::OdDgLightDistant()
 {
-  // A 3D cell head with the fields of an empty cell, under the light's
-  // own subtype.
   initNewRecord(2, 2, true);
-  storeCellFieldsOfClass();
 }
 
 void OdDgLightDistant::setOnFlag(bool on) { assign(*this, m_on, on); }
@@ -31,6 +28,11 @@ void OdDgLightDistant::setSunFlag(bool on) { assign(*this, m_sun, on); }
 
 OdResult OdDgLightDistant::setLightTransformation(const OdGeMatrix3d& m)
 {
+  // A light made new has its head only: it becomes a 3D cell with the
+  // fields of an empty one before its frame is stored.
+  assertWriteEnabled();
+  if (recordBytes().size() <= displayHeader().size())
+    storeCellFieldsOfClass();
   return setTransformation(m, false);
 }
 
