@@ -555,6 +555,36 @@ TEST_F(Cloning, NamedColourBooksFollowTheNameConflictMode)
   }
 }
 
+// Clones placed earlier in the same operation count as taken names: two
+// books of one name cloned together are mangled to two different names.
+TEST_F(Cloning, ClonesOfOneOperationDoNotShareAMangledName)
+{
+  std::vector<OdDgElementId> books;
+  for (int i = 0; i < 2; ++i)
+  {
+    OdSmartPtr<OdDgColorBook> book = OdDgColorBook::createObject();
+    book->setName(OdString("Paint"));
+    source->addElement(book.get(), 0);
+    books.push_back(book->elementId());
+  }
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  OdSmartPtr<OdDgColorBook> held = OdDgColorBook::createObject();
+  held->setName(OdString("Paint"));
+  into->addElement(held.get(), 0);
+  into->addNonModelElement(held->elementId());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr collection = into->getNonModelElementCollection();
+  into->wblockCloneObjects(source.get(), books, collection.get(), mapping.get(), 4);
+  std::vector<std::string> names;
+  OdDgColorBookTablePtr table = into->getColorBookTable();
+  for (const OdDgElementId& id : table->members())
+    if (!id.isErased())
+      names.push_back(OdAnsiString(OdDgColorBook::cast(id.openObject().get())->getName()).c_str());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"$0$Paint", "$1$Paint", "Paint"}));
+}
+
 TEST_F(Cloning, TheCloneScaleFactorIsTheRatioOfTheModelsWorkingUnits)
 {
   OdDgModel* from = source->modelAt(0);

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DgModelOperations.h"
+#include "DgModelRecord.h"
+#include "DgReferenceRecord.h"
 
 #include "DgnDatabaseTestKit.h"
 
@@ -77,4 +83,83 @@ TEST(DgnReferenceLinks, TheLastLinkTakesItsModelsEntry)
   links.removeReferenceLink(model, b);
   EXPECT_FALSE(links.hasReferenceLinks());
   EXPECT_TRUE(links.linksOf(model).empty());
+}
+
+namespace
+{
+OdDgElementPtr attachmentTo(const char* file, const char* model)
+{
+  OdRxObjectPtr o = OdDgReferenceAttachmentHeader::desc()->create();
+  OdDgElementPtr e = OdDgElement::cast(o.get());
+  e->setStringLinkageText(kDgRefFileName, OdString(file));
+  e->setStringLinkageText(kDgRefModelName, OdString(model));
+  return e;
+}
+} // namespace
+
+// A read links the attachments that show a model of the file itself, by
+// that model; attachments of other files or of models the file lacks are
+// not linked, and a copy of the file under another name links nothing.
+TEST(DgnReferenceLinks, AReadLinksAttachmentsToModelsOfTheSameFile)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModel* design = db->modelAt(0);
+  OdDgModelPtr plan = OdDgModel::createObject();
+  CDGModel fields;
+  fields.setName(OdString("Plan"));
+  plan->setHeaderData(fields.toStreamAsIs());
+  odDgModelTableAdd(db.get(), plan.get(), false);
+  const struct
+  {
+    const char* file;
+    const char* model;
+    OdDgModel* host;
+  } attachments[] = {{"C:\\jobs\\SITE.dgn", "Plan", design}, {"other.dgn", "Plan", design},
+                     {"site.dgn", "Missing", design}, {"site.dgn", "Default", plan.get()},
+                     {"site.dgn", "Plan", plan.get()}};
+  for (const auto& a : attachments)
+    a.host->addElement(attachmentTo(a.file, a.model).get());
+
+  const std::string dir = "/tmp/vt_dgn_reflinks_" + std::to_string(getpid());
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  const std::string path = dir + "/site.dgn", copy = dir + "/copy.dgn";
+  db->writeFile(OdString(path));
+  db->writeFile(OdString(copy));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  OdDgDatabasePtr renamed = services->createDatabase();
+  renamed->readFile(OdString(copy));
+  std::remove(path.c_str());
+  std::remove(copy.c_str());
+  ::rmdir(dir.c_str());
+
+  // The model added through the model table was saved with the file.
+  ASSERT_EQ(back->numModels(), 2u);
+  auto modelNamed = [&](const char* name) {
+    for (OdUInt32 i = 0; i < back->numModels(); ++i)
+      if (back->modelAt(i)->getName() == OdString(name))
+        return back->modelAt(i);
+    return static_cast<OdDgModel*>(nullptr);
+  };
+  OdDgModel* backDesign = modelNamed("Default");
+  OdDgModel* backPlan = modelNamed("Plan");
+  ASSERT_TRUE(backDesign && backPlan);
+  auto linkedFiles = [&](OdDgModel* model) {
+    std::vector<std::string> out;
+    for (const OdDgElementId& id : back->referenceLinks().linksOf(model->elementId()))
+    {
+      OdDgElementPtr e = id.openObject();
+      out.push_back(OdDgReferenceAttachment(*e).getFileName().toUtf8());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // Plan is shown by the attachment in Design (a full path, other case)
+  // and by its own; the default model by the one in Plan.
+  EXPECT_EQ(linkedFiles(backPlan), (std::vector<std::string>{"C:\\jobs\\SITE.dgn", "site.dgn"}));
+  EXPECT_EQ(linkedFiles(backDesign), (std::vector<std::string>{"site.dgn"}));
+  EXPECT_FALSE(renamed->referenceLinks().hasReferenceLinks());
 }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
 #include "DgSunLight.h"
 #include "OdError.h"
+#include "OdGeMatrix3d.h"
 
 namespace
 {
@@ -99,4 +104,200 @@ TEST(DgnSunLight, TheSunStandsHighAtNoonAndBelowTheHorizonAtMidnight)
   s.dateTimeWord = dateWord(20, 12, 0, 3);
   s.year = 0;
   EXPECT_THROW(odDgComputeSunDirection(s), OdError);
+}
+
+namespace
+{
+OdDgLightDistant* sunOf(OdDgDatabase* db, OdDgElementPtr& hold)
+{
+  hold = db->getDefaultLightId().openObject();
+  return dynamic_cast<OdDgLightDistant*>(hold.get());
+}
+
+void expectAxes(OdDgLightDistant* light, const OdGeVector3d& x, const OdGeVector3d& y, const OdGeVector3d& z)
+{
+  const OdGeMatrix3d m = light->getTransformation();
+  const OdGeVector3d axes[] = {x, y, z};
+  for (unsigned c = 0; c < 3; ++c)
+  {
+    SCOPED_TRACE(c);
+    expectVector(OdGeVector3d(m(0, c), m(1, c), m(2, c)), axes[c].x, axes[c].y, axes[c].z);
+  }
+}
+} // namespace
+
+// A read makes the default distant light the sun the header describes; it
+// shines against the stored direction.
+TEST(DgnSunLight, AReadTurnsTheHeadersSolarSettingsIntoTheSun)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgHeaderSettings h = db->headerSettings();
+  ASSERT_TRUE(h.setSolarDirection(OdGePoint3d(0, 0, -1)));
+  OdDgHeaderColor c;
+  c.red = 0.25;
+  c.green = 0.5;
+  c.blue = 0.75;
+  c.intensity = 2.0;
+  ASSERT_TRUE(h.setSolarLightColor(c));
+  ASSERT_TRUE(h.setSolarLightOn(true));
+  ASSERT_TRUE(h.setLightingFlag7(false));
+  ASSERT_TRUE(h.setField156C(1024));
+  const std::string path = "/tmp/vt_dgn_sun_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+
+  OdDgElementPtr hold;
+  OdDgLightDistant* sun = sunOf(back.get(), hold);
+  ASSERT_NE(sun, nullptr);
+  EXPECT_EQ(sun->getName(), OdString("Sun"));
+  EXPECT_TRUE(sun->getOnFlag());
+  EXPECT_TRUE(sun->getSunFlag());
+  EXPECT_FALSE(sun->getShadowOnFlag());
+  EXPECT_EQ(sun->getShadowResolution(), 1024u);
+  EXPECT_EQ(sun->getRed(), 0.25);
+  EXPECT_EQ(sun->getGreen(), 0.5);
+  EXPECT_EQ(sun->getBlue(), 0.75);
+  EXPECT_EQ(sun->getIntensity(), 2.0);
+  expectAxes(sun, OdGeVector3d(0, 0, 1), OdGeVector3d(0, 1, 0), OdGeVector3d(1, 0, 0));
+  // Its frame made the light a 3D cell.
+  EXPECT_TRUE(sun->is3d());
+  // The read keeps the stored direction.
+  EXPECT_EQ(back->headerSettings().getSolarDirection(), OdGePoint3d(0, 0, -1));
+}
+
+TEST(DgnSunLight, RecomputingStoresTheSunUnlessTheHeaderFixesIt)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgHeaderSettings h = db->headerSettings();
+  OdDgElementPtr hold;
+  OdDgLightDistant* sun = sunOf(db.get(), hold);
+  ASSERT_NE(sun, nullptr);
+
+  // A direction of length 0 lights along the X axis.
+  ASSERT_TRUE(h.setSolarDirection(OdGePoint3d(0, 0, 0)));
+  ASSERT_TRUE(h.setSolarLightOn(false));
+  ASSERT_TRUE(h.setLightingFlag7(true));
+  db->updateSunLight(false);
+  EXPECT_FALSE(sun->getOnFlag());
+  EXPECT_TRUE(sun->getShadowOnFlag());
+  expectAxes(sun, OdGeVector3d(1, 0, 0), OdGeVector3d(0, -1, 0), OdGeVector3d(0, 0, 1));
+
+  // Fixed: the stored direction stays.
+  ASSERT_TRUE(h.setSolarDirection(OdGePoint3d(0, 0, -1)));
+  ASSERT_TRUE(h.setSolarDirectionFixed(true));
+  db->updateSunLight(true);
+  EXPECT_EQ(db->headerSettings().getSolarDirection(), OdGePoint3d(0, 0, -1));
+  expectAxes(sun, OdGeVector3d(0, 0, 1), OdGeVector3d(0, 1, 0), OdGeVector3d(1, 0, 0));
+
+  // Free: the direction of the header's date, time and place is stored and
+  // the light shines against it.
+  ASSERT_TRUE(h.setSolarDirectionFixed(false));
+  ASSERT_TRUE(h.setSolarYear(2020));
+  ASSERT_TRUE(h.setSolarDateTimeWord(static_cast<OdInt32>(dateWord(20, 12, 0, 3))));
+  const OdGeVector3d expected = odDgComputeSunDirection(OdDgSolarSettings::fromHeader(db->headerSettings()));
+  db->updateSunLight(true);
+  const OdGePoint3d stored = db->headerSettings().getSolarDirection();
+  expectVector(OdGeVector3d(stored.x, stored.y, stored.z), expected.x, expected.y, expected.z);
+  EXPECT_NEAR(sun->getTransformation()(0, 0), -expected.x, 1e-12);
+  EXPECT_NEAR(sun->getTransformation()(2, 0), -expected.z, 1e-12);
+
+  // An invalid date: eOutOfRange after the light took the stored values.
+  ASSERT_TRUE(h.setSolarYear(0));
+  ASSERT_TRUE(h.setSolarLightOn(true));
+  try
+  {
+    db->updateSunLight(true);
+    ADD_FAILURE() << "no error for year 0";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eOutOfRange);
+  }
+  EXPECT_TRUE(sun->getOnFlag());
+  expectVector(OdGeVector3d(stored.x, stored.y, stored.z), expected.x, expected.y, expected.z);
+}
+
+TEST(DgnSunLight, AReadGivesTheImageBackgroundTheHeadersPictureName)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  db->setImageBackgroundName(OdString("sky.jpg"));
+  const std::string path = "/tmp/vt_dgn_background_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  OdDgElementPtr e = back->getDefaultImageBackgroundId().openObject();
+  OdDgImageBackground* background = dynamic_cast<OdDgImageBackground*>(e.get());
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->getImageName(), OdString("sky.jpg"));
+}
+
+TEST(DgnSunLight, LightsOpenForReadRefuseChanges)
+{
+  OdDgModuleScope module;
+  OdDgLightDistantPtr light = OdDgLightDistant::createObject();
+  OdDgImageBackgroundPtr background = OdDgImageBackground::createObject();
+  EXPECT_EQ(light->getElementType(), 2);
+  light->setOpenMode(kDgForRead);
+  background->setOpenMode(kDgForRead);
+  EXPECT_THROW(light->setOnFlag(true), OdError);
+  EXPECT_THROW(light->setIntensity(3.0), OdError);
+  EXPECT_THROW(background->setImageName(OdString("sky.jpg")), OdError);
+  EXPECT_FALSE(light->getOnFlag());
+  EXPECT_EQ(light->getIntensity(), 1.0);
+  EXPECT_TRUE(background->getImageName().isEmpty());
+}
+
+// The database's solar setters store the setting and move the sun at once;
+// the image background setter hands the name to the element.
+TEST(DgnSunLight, SolarSettersRefreshTheSun)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementPtr hold;
+  OdDgLightDistant* sun = sunOf(db.get(), hold);
+  ASSERT_NE(sun, nullptr);
+  // A new header fixes the direction: a setter leaves it as stored.
+  ASSERT_TRUE(db->headerSettings().getSolarDirectionFixed());
+  const OdGePoint3d fixedDirection = db->headerSettings().getSolarDirection();
+  db->setSolarYear(2020);
+  EXPECT_EQ(db->headerSettings().getSolarYear(), 2020);
+  EXPECT_EQ(db->headerSettings().getSolarDirection(), fixedDirection);
+  EXPECT_EQ(sun->getName(), OdString("Sun"));
+
+  db->setSolarDirectionFixed(false);
+  db->setSolarDateTimeWord(dateWord(20, 12, 0, 3));
+  OdDgDegMinSec equator;
+  db->setSolarLatitude(equator);
+  db->setSolarLongitude(equator);
+  db->setSolarGmtOffset(0.0);
+  // Noon at the equinox on the equator at Greenwich: the sun stands high
+  // and the light shines down.
+  EXPECT_GT(db->headerSettings().getSolarDirection().z, 0.98);
+  EXPECT_LT(sun->getTransformation()(2, 0), -0.98);
+  db->setSolarGmtOffset(12.0);     // local noon is midnight at Greenwich
+  EXPECT_LT(db->headerSettings().getSolarDirection().z, -0.98);
+
+  // A year of 0 is stored, then refused by the refresh.
+  EXPECT_THROW(db->setSolarYear(0), OdError);
+  EXPECT_EQ(db->headerSettings().getSolarYear(), 0);
+
+  db->setImageBackgroundName(OdString("clouds.png"));
+  OdDgElementPtr e = db->getDefaultImageBackgroundId().openObject();
+  OdDgImageBackground* background = dynamic_cast<OdDgImageBackground*>(e.get());
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->getImageName(), OdString("clouds.png"));
 }

@@ -349,9 +349,11 @@ bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table,
 
 bool OdDgDatabase::placeInNonModelCollection(OdDgElement* clone)
 {
-  if (!clone || clone->elementId().isNull())
+  if (!clone || clone->elementId().isNull() || clone->elementId().database() != this)
     return false;
-  m_nonModel.push_back(clone->elementId());
+  // Filed at once: the next clone of the same operation must see the name
+  // this one took.
+  addNonModelElement(clone->elementId());
   return true;
 }
 

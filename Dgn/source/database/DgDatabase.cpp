@@ -1,4 +1,5 @@
 #include "DgDatabase.h"
+#include "DgSunLight.h"
 #include "DgColorTable.h"
 #include "DgLevelTable.h"
 
@@ -748,6 +749,11 @@ OdDgElementId modelOfStub(const OdDgElementStub* stub)
 
 void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
 {
+  // The sun as the header stores it; its direction is recomputed only when
+  // a solar setting changes.
+  updateSunLight(false);
+  if (OdDgImageBackground* background = dynamic_cast<OdDgImageBackground*>(m_defaultElements[1].get()))
+    background->setImageName(odDgLoadedHeaderSettings(this).getImageBackgroundName());
   // Every loaded element is finished exactly once: the non-model elements
   // (tables and their entries) first, then the models, then the elements
   // of the models, each of those told its model. Components are entries of
@@ -826,6 +832,7 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
     }
   }
   rebuildDictionaries();
+  collectReferenceLinks();
   // Reactors told of the read look the instances up: the registry must be
   // on before they hear of it, not only when the read's scope ends.
   m_ecRegistry.activate();

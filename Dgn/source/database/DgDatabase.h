@@ -704,9 +704,19 @@ public:
   void setFieldED8(double a, double b, double c, double d, double e);   // (9)
   void setFieldF08(OdInt32 value, OdInt16 second);                // (10)
   void setTextF0E(const OdString& text);                           // (10)
-  // The image background's name in the header (no notification). The
-  // image background element is not told yet: it has no class of its own.
+  // The image background's name in the header (no notification), handed
+  // to the database's image background element as well.
   void setImageBackgroundName(const OdString& name);
+  // Solar settings of the header (no notification); each refreshes the sun
+  // from the header afterwards, its direction computed anew unless fixed
+  // (updateSunLight(true): an invalid solar date raises eOutOfRange after
+  // the setting is stored).
+  void setSolarDirectionFixed(bool fixed);
+  void setSolarLatitude(const OdDgDegMinSec& latitude);
+  void setSolarLongitude(const OdDgDegMinSec& longitude);
+  void setSolarDateTimeWord(OdUInt32 word);
+  void setSolarYear(OdInt32 year);
+  void setSolarGmtOffset(double hours);
   // The units code, without a notification.
   void setUnitsCode(OdInt16 code);
   // The model's entry id becomes the header data's default model.
@@ -741,6 +751,18 @@ public:
   OdDgTrueColors& trueColors() { return m_trueColors; }
   // Attachments that show a model of this file, by the model's id.
   OdDgReferenceLinks& referenceLinks() { return m_referenceLinks; }
+  // After a read: links every attachment that shows a model of this very
+  // file to that model. Attachments still waiting for their record are
+  // left out; wrong classes in the walked lists raise eNotThatKindOfClass.
+  void collectReferenceLinks();
+  // The default distant light becomes the sun of the header's solar
+  // settings: name "Sun", on and shadow switches, colour, intensity and
+  // shadow resolution, shining against the stored sun direction. With
+  // `recompute` the direction is computed anew from the solar date, time
+  // and place and stored in the header, unless the header fixes it; an
+  // invalid date then raises eOutOfRange with the rest already set.
+  // Nothing happens without a default distant light.
+  void updateSunLight(bool recompute);
 
   // The kind of file the header data names (2 unless set); kinds 3 and 4
   // give a database without a colour table the drawing palette.

@@ -1,6 +1,10 @@
 // Smaller services of the database: stub lookup, resource line styles,
 // deferred updates, save preparation, held stubs and substitute elements.
+#include <algorithm>
+#include <cctype>
+
 #include "DgDatabase.h"
+#include "DgReferenceRecord.h"
 
 #include "DgViewGroupRecord.h"
 #include "DgViewRecord.h"
@@ -256,4 +260,74 @@ OdDgElementId OdDgDatabase::findViewGroupOfActiveModel() const
     if (getViewGroupModelId(group) == active)
       return group;
   return OdDgElementId();
+}
+
+namespace
+{
+// A stored attachment file name names this file when it is the file's
+// name, with or without the folders it was read from: the name is stored
+// as the user typed it, and DGN file names are compared without case.
+bool namesThisFile(const OdString& stored, const OdString& fileName)
+{
+  if (stored.isEmpty() || fileName.isEmpty())
+    return false;
+  if (stored == fileName)
+    return true;
+  auto leaf = [](const OdString& name) {
+    std::string s = name.toUtf8();
+    const std::size_t slash = s.find_last_of("/\\");
+    if (slash != std::string::npos)
+      s = s.substr(slash + 1);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+  };
+  return leaf(stored) == leaf(fileName);
+}
+} // namespace
+
+void OdDgDatabase::collectReferenceLinks()
+{
+  OdDgModelTablePtr table = getModelTable();
+  for (const OdDgElementId& modelId : table->members())
+  {
+    if (modelId.isNull() || modelId.isErased())
+      continue;
+    OdDgElementPtr element = modelId.openObject();
+    if (element.isNull())
+      continue;
+    OdDgModel* model = dynamic_cast<OdDgModel*>(element.get());
+    if (!model)
+      throw OdError(eNotThatKindOfClass, OdString(L"A model table member is a ") + element->isA()->name());
+    // A copy: opening an attachment must not change the list walked.
+    const std::vector<OdDgElementId> controls = model->controlElementIds();
+    for (const OdDgElementId& id : controls)
+    {
+      if (id.isNull() || id.isErased() || !id.isLoaded())
+        continue;
+      OdRxObjectPtr object = id.openObject();
+      if (object.isNull())
+        continue;
+      OdDgElement* control = dynamic_cast<OdDgElement*>(object.get());
+      if (!control)
+        throw OdError(eNotThatKindOfClass, OdString(L"A control element is a ") + object->isA()->name());
+      if (!control->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+        continue;
+      const OdDgReferenceAttachment attachment(*control);
+      if (!namesThisFile(attachment.getFileName(), getFilename()))
+        continue;
+      const OdString shown = attachment.getModelName();
+      for (const OdDgElementId& otherId : table->members())
+      {
+        if (otherId.isNull() || otherId.isErased())
+          continue;
+        OdDgElementPtr other = otherId.openObject();
+        const OdDgModel* candidate = dynamic_cast<const OdDgModel*>(other.get());
+        if (candidate && candidate->getName() == shown)
+        {
+          m_referenceLinks.addReferenceLink(otherId, id);
+          break;
+        }
+      }
+    }
+  }
 }

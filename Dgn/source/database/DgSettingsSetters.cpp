@@ -103,7 +103,47 @@ void OdDgDatabase::setFieldF08(OdInt32 value, OdInt16 second)
 
 void OdDgDatabase::setImageBackgroundName(const OdString& name)
 {
-  headerForWrite().setImageBackgroundName(name);
+  OdDgHeaderSettings header = headerForWrite();
+  header.setImageBackgroundName(name);
+  // The element takes the name as the header keeps it (cut to its field).
+  if (OdDgImageBackground* background = dynamic_cast<OdDgImageBackground*>(m_defaultElements[1].get()))
+    background->setImageName(header.getImageBackgroundName());
+}
+
+void OdDgDatabase::setSolarDirectionFixed(bool fixed)
+{
+  headerForWrite().setSolarDirectionFixed(fixed);
+  updateSunLight(true);
+}
+
+void OdDgDatabase::setSolarLatitude(const OdDgDegMinSec& latitude)
+{
+  headerForWrite().setSolarLatitude(latitude);
+  updateSunLight(true);
+}
+
+void OdDgDatabase::setSolarLongitude(const OdDgDegMinSec& longitude)
+{
+  headerForWrite().setSolarLongitude(longitude);
+  updateSunLight(true);
+}
+
+void OdDgDatabase::setSolarDateTimeWord(OdUInt32 word)
+{
+  headerForWrite().setSolarDateTimeWord(static_cast<OdInt32>(word));
+  updateSunLight(true);
+}
+
+void OdDgDatabase::setSolarYear(OdInt32 year)
+{
+  headerForWrite().setSolarYear(year);
+  updateSunLight(true);
+}
+
+void OdDgDatabase::setSolarGmtOffset(double hours)
+{
+  headerForWrite().setSolarGmtOffset(hours);
+  updateSunLight(true);
 }
 
 void OdDgDatabase::setUnitsCode(OdInt16 code)

@@ -1,5 +1,8 @@
 #include "DgSunLight.h"
 
+#include "DgDatabase.h"
+#include "OdGeMatrix3d.h"
+
 #include <cmath>
 
 #include "OdError.h"
@@ -154,4 +157,51 @@ void odDgDistantLightAxes(const OdGeVector3d& direction, OdGeVector3d& x, OdGeVe
   z = cross(y, x);
   const double n = length(z);
   z = n <= 1e-10 ? OdGeVector3d(0, 0, 1) : OdGeVector3d(z.x / n, z.y / n, z.z / n);
+}
+
+OdDgHeaderSettings odDgLoadedHeaderSettings(const OdDgDatabase* db)
+{
+  if (db)
+    for (const OdDgElementId& id : db->nonModelElementIds())
+      if (id.isLoaded() && !id.isErased())
+        if (OdDgDesignFileHeader* header = dynamic_cast<OdDgDesignFileHeader*>(id.stub()->object.get()))
+          return OdDgHeaderSettings(header);
+  return OdDgHeaderSettings(nullptr);
+}
+
+void OdDgDatabase::updateSunLight(bool recompute)
+{
+  OdDgLightDistant* light = dynamic_cast<OdDgLightDistant*>(m_defaultElements[0].get());
+  if (!light)
+    return;
+  OdDgHeaderSettings header = odDgLoadedHeaderSettings(this);
+  const OdDgHeaderColor color = header.getSolarLightColor();
+  light->setName(OdString("Sun"));
+  light->setOnFlag(header.getSolarLightOn());
+  light->setSunFlag(true);
+  light->setIntensity(color.intensity);
+  light->setRed(color.red);
+  light->setGreen(color.green);
+  light->setBlue(color.blue);
+  light->setShadowOnFlag(header.getLightingFlag7());
+  // The unsigned word after the lighting flags holds the shadow resolution.
+  light->setShadowResolution(header.getField156C());
+  const OdGePoint3d stored = header.getSolarDirection();
+  OdGeVector3d direction(-stored.x, -stored.y, -stored.z);
+  auto orient = [&] {
+    OdGeVector3d x, y, z;
+    odDgDistantLightAxes(direction, x, y, z);
+    OdGeMatrix3d frame;
+    frame.setCoordSystem(OdGePoint3d::kOrigin, x, y, z);
+    light->setLightTransformation(frame);
+  };
+  orient();
+  if (!recompute || header.getSolarDirectionFixed())
+    return;
+  const OdGeVector3d sun = odDgComputeSunDirection(OdDgSolarSettings::fromHeader(header));
+  // Written into the record as it stands: the sun follows the header, the
+  // header is not opened for it.
+  header.setSolarDirection(OdGePoint3d(sun.x, sun.y, sun.z));
+  direction = -sun;
+  orient();
 }

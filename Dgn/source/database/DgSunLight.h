@@ -6,6 +6,13 @@
 #include "DgHeaderSettings.h"
 #include "OdGeVector3d.h"
 
+class OdDgDatabase;
+
+// The settings of the database's design file header when it is loaded;
+// over no header (every setting 0) otherwise. Looking the header up this
+// way loads nothing that a partial read left waiting.
+OdDgHeaderSettings odDgLoadedHeaderSettings(const OdDgDatabase* db);
+
 // The angle (radians) brought into 0 to 2π; 2π itself stays.
 double odDgNormalizeAngle(double& angle);
 

@@ -1315,6 +1315,8 @@ public:
 #include "DgOwnRecordElements.h"
 #include "DgGeometryElements.h"
 #include "DgCellElements.h"
+#include "DgLightElements.h"
+#include "DgImageBackground.h"
 #include "DgLinkSetElement.h"
 #include "DgLevelMaskGroupElement.h"
 

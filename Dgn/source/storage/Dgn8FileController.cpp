@@ -1,5 +1,6 @@
 #include "Dgn8FileController.h"
 
+#include <set>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -955,16 +956,35 @@ void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xa
   parent->addBlock(xb);
 }
 
+// The models written, in model table order: a model added through the
+// table is saved like one read from the file. Models the table does not
+// list (none in practice) follow, so that nothing loaded is dropped.
+std::vector<OdDgModelPtr> modelsToSave(OdDgDatabase* db)
+{
+  std::vector<OdDgModelPtr> out;
+  std::set<const OdDgModel*> seen;
+  auto take = [&](const OdDgModelPtr& m) {
+    if (m.get() && !m->elementId().isErased() && seen.insert(m.get()).second)
+      out.push_back(m);
+  };
+  OdDgModelTablePtr table = db->getModelTable();
+  for (const OdDgElementId& id : table->members())
+    if (!id.isNull() && !id.isErased())
+      take(OdDgModel::cast(id.openObject().get()));
+  for (const OdDgModelPtr& m : db->models())
+    take(m);
+  return out;
+}
+
 // The index as read while it still lists exactly the models to be written;
 // otherwise one rebuilt from them, each model keeping the entry it had.
-OdDgByteArray modelIndexFor(const OdDgDatabase* db)
+OdDgByteArray modelIndexFor(const OdDgDatabase* db, const std::vector<OdDgModelPtr>& saved)
 {
   std::vector<OdDgModelIndexEntry> read;
   const bool readable = odDgReadModelIndex(db->modelIndexData(), read);
   std::vector<const OdDgModel*> models;
-  for (const OdDgModelPtr& m : db->models())
-    if (!m->elementId().isErased())
-      models.push_back(m.get());
+  for (const OdDgModelPtr& m : saved)
+    models.push_back(m.get());
   bool same = readable && read.size() == models.size();
   for (std::size_t i = 0; same && i < models.size(); ++i)
     same = read[i].number == models[i]->getEntryId();
@@ -1001,16 +1021,15 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   if (!db->fileStamp().empty())
     addChunk(file.get(), OdDgBaseChunk::create(OdString("Ziv~SH")).get(), db->fileStamp());
   addChunk(file.get(), OdDgBaseChunk::create(OdString("Dgn~S")).get(), db->settingsBlock1());
+  const std::vector<OdDgModelPtr> saved = modelsToSave(db);
   {
     OdDgBaseBlockPtr ix = OdDgBaseBlock::createForStorage(OdString("Dgn^Ix"));
-    addChunk(ix.get(), OdDgZipChunk::create(OdString("Dgn~Mix"), 0).get(), modelIndexFor(db));
+    addChunk(ix.get(), OdDgZipChunk::create(OdString("Dgn~Mix"), 0).get(), modelIndexFor(db, saved));
     file->addBlock(ix.get());
   }
   OdDgBaseBlockPtr md = OdDgBaseBlock::createForStorage(OdString("Dgn-Md"));
-  for (const OdDgModelPtr& model : db->models())
+  for (const OdDgModelPtr& model : saved)
   {
-    if (model->elementId().isErased())
-      continue;
     char name[16];
     std::snprintf(name, sizeof(name), "#%06x", static_cast<unsigned>(model->getEntryId() & 0xFFFFFF));
     OdDgBaseBlockPtr mb = OdDgBaseBlock::createForStorage(OdString(name));
