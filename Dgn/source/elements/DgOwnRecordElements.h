@@ -112,6 +112,10 @@ public:
   bool getItalicsFlag() const;
 
 protected:
+  friend class OdDgTextNodeElement;
+  // Moves the text with its model's fonts (DgTextElementTransform.cpp);
+  // whether a mirroring matrix mirrors the glyphs is odDgTextMirrorMode's.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
   double getRotationAngleValue() const;
   OdResult setRotationAngleValue(double angle);
@@ -212,6 +216,9 @@ public:
   OdResult relayout(const struct OdDgTextEnvironment& env);
 
 protected:
+  // The node and its texts (which keep readable glyphs) move together; a
+  // text that refuses leaves the node and the texts before it moved back.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
   OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);
   double getRotationAngleValue() const;
   OdResult setRotationAngleValue(double angle);
