@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "../dgn_elements/ElementFixtures.h"
 #include "DgElement.h"

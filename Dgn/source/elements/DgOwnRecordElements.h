@@ -11,6 +11,7 @@
 #pragma once
 
 #include "DgTextPropertyBlock.h"
+#include "DgTextExtendedProperties.h"
 #include "DgTextStyleOverrideFlags.h"
 
 #include <functional>
@@ -34,7 +35,9 @@ class OdDgBSplinePolesRecord;
 struct OdDgTextEditField;
 
 // The members shared by 2D and 3D texts (element type 17).
-class OdDgTextElement : public OdDgGraphicsElement, public OdDgTextStyleOverrideFlags
+class OdDgTextElement : public OdDgGraphicsElement,
+                        public OdDgTextStyleOverrideFlags,
+                        public OdDgTextExtendedProperties
 {
 public:
   // The style override flags of its attribute linkage (DgTextOverrideFlags.cpp).
@@ -94,8 +97,26 @@ public:
   // The properties kept in the text attribute linkage, and their change:
   // `change` works on a copy (with the setters of DgTextProperties.h, which
   // mark the override flags), then the linkage is written.
-  OdDgTextPropertyBlock getTextProperties() const;
-  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change);
+  OdDgTextPropertyBlock getTextProperties() const override;
+  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) override;
+  // Font, big font and text style by number: a number the database does
+  // not know is ignored (eOk, nothing stored); resource numbers below 256
+  // are taken for the font as the font table supplies them. The font and
+  // justification mark their override flags (0 and 9), the character width
+  // and height theirs (2 and 3), the big font flag 1 (cleared for number 0,
+  // which removes it); the style marks none.
+  OdResult setBigFontEntryId(OdUInt32 number);
+  OdResult setTextStyleEntryId(OdUInt32 entryId);
+  // The glyphs mirrored along (backwards) or across (upside down) the
+  // baseline about the justification point; override flags 41 and 42.
+  bool getBackwardsFlag() const { return getTextProperties().extFlag25 != 0; }
+  OdResult setBackwardsFlag(bool on);
+  bool getUpsideDownFlag() const { return getTextProperties().extFlag26 != 0; }
+  OdResult setUpsideDownFlag(bool on);
+  // Override flag 15 with the slant flag.
+  OdResult setItalicsFlag(bool on);
+  // A change of the own fields, written back when the record takes it.
+  OdResult changeTextRecord(const std::function<OdResult(OdDgTextRecord&)>& change) { return changeText(change); }
   // Takes every property the style controls (its parents resolved through
   // `lookup`, its lengths times `unitFactor`); the style is only read.
   // eInvalidInput, and the text unchanged, when the style's parents loop.
@@ -148,9 +169,21 @@ public:
 };
 
 // The members shared by 2D and 3D text nodes (element type 7).
-class OdDgTextNodeElement : public OdDgGraphicsElement, public OdDgTextStyleOverrideFlags
+class OdDgTextNodeElement : public OdDgGraphicsElement,
+                            public OdDgTextStyleOverrideFlags,
+                            public OdDgTextExtendedProperties
 {
 public:
+  // The attribute block (DgTextExtendedProperties.h).
+  OdDgTextPropertyBlock getTextProperties() const override;
+  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) override;
+  // Font, big font and text style by number: a number the database does
+  // not know is ignored (eOk, nothing stored); resource numbers below 256
+  // are taken for the font as the font table supplies them. The font and
+  // justification mark their override flags (0 and 9), the big font flag 1
+  // (cleared for number 0, which removes it); the style marks none.
+  OdResult setBigFontEntryId(OdUInt32 number);
+  OdResult setTextStyleEntryId(OdUInt32 entryId);
   bool getOverrideFlag(unsigned flag) const override;
   void setOverrideFlag(unsigned flag, bool on) override;
   OdUInt32 getTextNodeNumber() const;

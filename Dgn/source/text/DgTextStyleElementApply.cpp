@@ -2,6 +2,7 @@
 // style's lengths are in the master units of the drawing's first model and
 // go into the element's model in its units.
 #include "DgElement.h"
+#include "DgTextProperties.h"
 
 #include "DgDatabase.h"
 #include "DgTextEnvironmentCache.h"
@@ -130,7 +131,7 @@ OdResult OdDgTextNodeElement::setItalicsFlag(bool on)
   return changeNode([on](OdDgTextNodeRecord& r) {
     OdDgTextPropertyBlock b = r.textPropertyBlock();
     b.flag3 = on ? 1 : 0;
-    odDgSetOverrideFlag(b, 15, true);
+    OdDgTextProperties::markOverride(b, 15);
     return r.setTextPropertyBlock(b);
   });
 }
