@@ -60,3 +60,17 @@ inline OdSmartPtr<OdDgText3d> text3d(const OdString& s, double angle = 0.0)
   return elementOf<OdDgText3d>(17, textFields(s, true, angle));
 }
 } // namespace dgtext
+
+namespace dgtext
+{
+// A node of the number at (1, 2), its characters 3 wide and 2 high.
+inline OdDgTextNodeRecord nodeFields(OdUInt32 number, bool threeD = false)
+{
+  OdDgTextNodeRecord r(threeD);
+  r.setNodeNumber(number);
+  r.setTextWidth(3.0);
+  r.setTextHeight(2.0);
+  r.setOrigin(OdGePoint3d(1.0, 2.0, 0.0));
+  return r;
+}
+} // namespace dgtext

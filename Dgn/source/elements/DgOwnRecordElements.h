@@ -219,6 +219,10 @@ public:
   OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
 
   const OdDgTextNodeRecord& textNodeRecord() const;
+  // Kept in memory only: true hides the node's mark (its cross and number)
+  // in views that show text nodes.
+  bool getNodeDrawFlag() const;
+  OdResult setNodeDrawFlag(bool on);
   // Draws its texts (DgTextElementDraw.cpp); a view-independent node without
   // thickness is drawn per viewport, turned about its origin to face the view.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
@@ -282,6 +286,12 @@ public:
   OdGeQuaternion getRotation() const { return getRotationValue(); }
   OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
 };
+
+// The mark of a node (a cross at its origin and its number), as views that
+// show text nodes draw it (DgTextElementDraw.cpp); false when the node
+// draws none (no database, zero sizes, hidden, or a note linkage).
+bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const struct OdDgTextEnvironment& env,
+                          OdGiGeometry& geometry);
 
 // The members shared by 2D and 3D B-spline poles (element type 21).
 class OdDgBSplinePolesElement : public OdDgElement

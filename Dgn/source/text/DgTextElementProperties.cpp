@@ -196,3 +196,13 @@ OdResult OdDgTextNodeElement::setTextStyleEntryId(OdUInt32 entryId)
     return eOk;
   return changeTextProperties([entryId](OdDgTextPropertyBlock& b) { storeTextStyle(b, entryId); });
 }
+
+bool OdDgTextNodeElement::getNodeDrawFlag() const { return textNodeRecord().getSecondFlag(); }
+
+OdResult OdDgTextNodeElement::setNodeDrawFlag(bool on)
+{
+  return changeNode([on](OdDgTextNodeRecord& r) {
+    r.setSecondFlag(on);
+    return eOk;
+  });
+}
