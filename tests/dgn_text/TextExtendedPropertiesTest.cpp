@@ -239,3 +239,34 @@ TEST_F(TextExtendedProperties, NumbersTheDatabaseLacksAreIgnored)
   EXPECT_EQ(static_cast<OdInt32>(id), t->getTextStyleEntryId());
   EXPECT_TRUE(t->getTextStyleFlag());
 }
+
+TEST_F(TextExtendedProperties, DatabaseDefaultsBringTheDefaultTextStyle)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"Default notes");
+  style->setHeight(5.0);
+  style->setWidth(4.0);
+  style->setBoldFlag(true);
+  styles->setDefaultStyle(style.get());
+  ASSERT_FALSE(styles->getDefaultStyle().isNull());
+
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  t->setDatabaseDefaults(db.get(), false);
+  EXPECT_NEAR(5.0, t->getTextHeight(), 1e-9);
+  EXPECT_NEAR(4.0, t->getTextWidth(), 1e-9);
+  EXPECT_TRUE(t->getBoldFlag());
+  EXPECT_EQ(db->getActiveColor(), t->getColorIndex());
+
+  // A node takes the style only with its children.
+  OdSmartPtr<OdDgTextNode2d> plain = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  plain->setDatabaseDefaults(db.get(), false);
+  EXPECT_NEAR(2.0, plain->getTextHeight(), 1e-9);
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  node->setDatabaseDefaults(db.get(), true);
+  EXPECT_NEAR(5.0, node->getTextHeight(), 1e-9);
+  EXPECT_TRUE(node->getBoldFlag());
+  // The style record is left as it was.
+  EXPECT_NEAR(5.0, styles->getDefaultStyle()->getHeight(), 1e-9);
+}

@@ -131,6 +131,10 @@ public:
   // else the italics of its style (or of its database's default style);
   // false without either.
   bool getItalicsFlag() const;
+  // The graphic defaults of `database`, then its default text style
+  // (DgTextStyleElementApply.cpp): a new text starts in the style new texts
+  // of the database take.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
 
 protected:
   friend class OdDgTextNodeElement;
@@ -232,6 +236,10 @@ public:
                           double unitFactor = 1.0);
   bool applyTextStyle(const OdDgElementId& styleId, bool useActiveModel = false, double scale = 1.0);
   bool getItalicsFlag() const;
+  // The graphic defaults of `database`; a node not yet in a database, with
+  // `children`, also takes the database's default text style and hands the
+  // defaults on to its children that are not in a database either.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
   // Write check; the node's own italics, which override its style's.
   OdResult setItalicsFlag(bool on);
   // The colour of its attribute linkage while the node carries one, else
