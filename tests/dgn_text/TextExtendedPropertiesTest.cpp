@@ -270,3 +270,24 @@ TEST_F(TextExtendedProperties, DatabaseDefaultsBringTheDefaultTextStyle)
   // The style record is left as it was.
   EXPECT_NEAR(5.0, styles->getDefaultStyle()->getHeight(), 1e-9);
 }
+
+TEST_F(TextExtendedProperties, FractionValuesAndLineFeedsKeepTheirBits)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  ASSERT_EQ(eOk, t->setAttributeExtBits3(2));
+  ASSERT_EQ(eOk, t->setAttributeExtBits1(1));
+  ASSERT_EQ(eOk, t->setAttributeExtBits5(7)); // two bits only
+  EXPECT_EQ(2, t->getAttributeExtBits3());
+  EXPECT_EQ(1, t->getAttributeExtBits1());
+  EXPECT_EQ(3, t->getAttributeExtBits5());
+  EXPECT_FALSE(t->getOverridesFlag());
+  EXPECT_FALSE(t->getAttributeExtByte7Flag());
+  ASSERT_EQ(eOk, t->setAttributeExtByte7(4));
+  EXPECT_TRUE(t->getAttributeExtByte7Flag());
+  ASSERT_EQ(eOk, t->setAttributeExtByte7Flag(true));
+  EXPECT_EQ(1, t->getAttributeExtByte7());
+  OdSmartPtr<OdDgText2d> back = reread(*t);
+  EXPECT_EQ(2, back->getAttributeExtBits3());
+  EXPECT_EQ(3, back->getAttributeExtBits5());
+  EXPECT_EQ(1, back->getAttributeExtByte7());
+}

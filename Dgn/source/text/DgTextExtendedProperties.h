@@ -89,6 +89,23 @@ public:
   DG_TEXT_BLOCK_READ_ONLY(DG_TEXT_BLOCK_GETTERS)
 #undef DG_TEXT_BLOCK_GETTERS
 
+  // The stacked-fraction values the node layout reads (alignment, part and
+  // bar, each 0 to 3), and whether line feeds follow; no override.
+#define DG_TEXT_BLOCK_SMALL_VALUES(X)                                                            \
+  X(AttributeExtBits3, extBits3)                                                                 \
+  X(AttributeExtBits1, extBits1)                                                                 \
+  X(AttributeExtBits5, extBits5)
+#define DG_TEXT_BLOCK_SMALL_ACCESSORS(Name, Field)                                               \
+  OdUInt8 get##Name() const { return getTextProperties().Field; }                                \
+  OdResult set##Name(OdUInt8 value)                                                              \
+  {                                                                                              \
+    return changeTextProperties([value](OdDgTextPropertyBlock& b) { b.Field = value & 3u; });    \
+  }
+  DG_TEXT_BLOCK_SMALL_VALUES(DG_TEXT_BLOCK_SMALL_ACCESSORS)
+#undef DG_TEXT_BLOCK_SMALL_ACCESSORS
+  bool getAttributeExtByte7Flag() const { return getTextProperties().extByte7 != 0; }
+  OdResult setAttributeExtByte7Flag(bool on) { return setAttributeExtByte7(on ? 1 : 0); }
+
   OdGeVector2d getBackgroundBorderPadding() const;
   OdGeVector2d getTextOffset() const;
   // The value and the first type set, in the order absolute, fixed width,
