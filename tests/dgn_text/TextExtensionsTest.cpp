@@ -16,6 +16,7 @@
 #include "DgTextExtensions.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "RscFont.h"
 #include "TextElementFixtures.h"
 
 namespace
@@ -51,6 +52,9 @@ class TextElementTransform : public ::testing::Test
 {
 protected:
   OdDgModuleScope module;
+  // The resource font class, which the fonts of the resource font map are.
+  void SetUp() override { odDgInitRscFontClass(); }
+  void TearDown() override { odDgUninitRscFontClass(); }
 };
 } // namespace
 
