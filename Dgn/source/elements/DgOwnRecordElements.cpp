@@ -64,15 +64,7 @@ OdResult OdDgTextElement::applyTextStyle(const CDGTextStyle& style,
 }
 
 OdUInt32 OdDgTextElement::getFontEntryId() const { return textRecord().getFontEntryId(); }
-OdResult OdDgTextElement::setFontEntryId(OdUInt32 id)
-{
-  return changeText([id](OdDgTextRecord& r) { r.setFontEntryId(id); return eOk; });
-}
 OdUInt16 OdDgTextElement::getJustification() const { return textRecord().getJustification(); }
-OdResult OdDgTextElement::setJustification(OdUInt16 justification)
-{
-  return changeText([justification](OdDgTextRecord& r) { return r.setJustification(justification); });
-}
 OdString OdDgTextElement::getText() const { return textRecord().getText(); }
 OdResult OdDgTextElement::setText(const OdString& text)
 {
@@ -90,15 +82,7 @@ OdResult OdDgTextElement::setHeightMultiplier(double value)
   return changeText([value](OdDgTextRecord& r) { r.setHeightMultiplier(value); return eOk; });
 }
 double OdDgTextElement::getTextWidth() const { return textRecord().getTextWidth(); }
-OdResult OdDgTextElement::setTextWidth(double width)
-{
-  return changeText([width](OdDgTextRecord& r) { r.setTextWidth(width); return eOk; });
-}
 double OdDgTextElement::getTextHeight() const { return textRecord().getTextHeight(); }
-OdResult OdDgTextElement::setTextHeight(double height)
-{
-  return changeText([height](OdDgTextRecord& r) { r.setTextHeight(height); return eOk; });
-}
 double OdDgTextElement::getThirdSizeValue() const { return textRecord().getThirdSizeValue(); }
 OdResult OdDgTextElement::setThirdSizeValue(double value)
 {
@@ -241,20 +225,12 @@ OdResult OdDgTextNodeElement::setTextNodeNumber(OdUInt32 number)
   return changeNode([number](OdDgTextNodeRecord& r) { return r.setNodeNumber(number); });
 }
 OdUInt32 OdDgTextNodeElement::getFontEntryId() const { return textNodeRecord().getFontEntryId(); }
-OdResult OdDgTextNodeElement::setFontEntryId(OdUInt32 id)
-{
-  return changeNode([id](OdDgTextNodeRecord& r) { r.setFontEntryId(id); return eOk; });
-}
 OdUInt16 OdDgTextNodeElement::getMaxLength() const { return textNodeRecord().getMaxLength(); }
 OdResult OdDgTextNodeElement::setMaxLength(OdUInt16 length)
 {
   return changeNode([length](OdDgTextNodeRecord& r) { return r.setMaxLength(length); });
 }
 OdUInt16 OdDgTextNodeElement::getJustification() const { return textNodeRecord().getJustification(); }
-OdResult OdDgTextNodeElement::setJustification(OdUInt16 justification)
-{
-  return changeNode([justification](OdDgTextNodeRecord& r) { return r.setJustification(justification); });
-}
 double OdDgTextNodeElement::getLineSpacing() const { return textNodeRecord().getLineSpacing(); }
 OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
 {
@@ -263,15 +239,7 @@ OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
 double OdDgTextNodeElement::getLengthMultiplier() const { return textNodeRecord().getLengthMultiplier(); }
 double OdDgTextNodeElement::getHeightMultiplier() const { return textNodeRecord().getHeightMultiplier(); }
 double OdDgTextNodeElement::getTextWidth() const { return textNodeRecord().getTextWidth(); }
-OdResult OdDgTextNodeElement::setTextWidth(double width)
-{
-  return changeNode([width](OdDgTextNodeRecord& r) { return r.setTextWidth(width); });
-}
 double OdDgTextNodeElement::getTextHeight() const { return textNodeRecord().getTextHeight(); }
-OdResult OdDgTextNodeElement::setTextHeight(double height)
-{
-  return changeNode([height](OdDgTextNodeRecord& r) { return r.setTextHeight(height); });
-}
 OdGePoint3d OdDgTextNodeElement::getOrigin() const { return textNodeRecord().getOrigin(); }
 OdResult OdDgTextNodeElement::setOrigin(const OdGePoint3d& origin)
 {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "DgTextPropertyBlock.h"
+#include "DgTextExtendedProperties.h"
 #include "DgTextStyleOverrideFlags.h"
 
 #include <functional>
@@ -34,7 +35,9 @@ class OdDgBSplinePolesRecord;
 struct OdDgTextEditField;
 
 // The members shared by 2D and 3D texts (element type 17).
-class OdDgTextElement : public OdDgGraphicsElement, public OdDgTextStyleOverrideFlags
+class OdDgTextElement : public OdDgGraphicsElement,
+                        public OdDgTextStyleOverrideFlags,
+                        public OdDgTextExtendedProperties
 {
 public:
   // The style override flags of its attribute linkage (DgTextOverrideFlags.cpp).
@@ -94,8 +97,26 @@ public:
   // The properties kept in the text attribute linkage, and their change:
   // `change` works on a copy (with the setters of DgTextProperties.h, which
   // mark the override flags), then the linkage is written.
-  OdDgTextPropertyBlock getTextProperties() const;
-  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change);
+  OdDgTextPropertyBlock getTextProperties() const override;
+  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) override;
+  // Font, big font and text style by number: a number the database does
+  // not know is ignored (eOk, nothing stored); resource numbers below 256
+  // are taken for the font as the font table supplies them. The font and
+  // justification mark their override flags (0 and 9), the character width
+  // and height theirs (2 and 3), the big font flag 1 (cleared for number 0,
+  // which removes it); the style marks none.
+  OdResult setBigFontEntryId(OdUInt32 number);
+  OdResult setTextStyleEntryId(OdUInt32 entryId);
+  // The glyphs mirrored along (backwards) or across (upside down) the
+  // baseline about the justification point; override flags 41 and 42.
+  bool getBackwardsFlag() const { return getTextProperties().extFlag25 != 0; }
+  OdResult setBackwardsFlag(bool on);
+  bool getUpsideDownFlag() const { return getTextProperties().extFlag26 != 0; }
+  OdResult setUpsideDownFlag(bool on);
+  // Override flag 15 with the slant flag.
+  OdResult setItalicsFlag(bool on);
+  // A change of the own fields, written back when the record takes it.
+  OdResult changeTextRecord(const std::function<OdResult(OdDgTextRecord&)>& change) { return changeText(change); }
   // Takes every property the style controls (its parents resolved through
   // `lookup`, its lengths times `unitFactor`); the style is only read.
   // eInvalidInput, and the text unchanged, when the style's parents loop.
@@ -110,8 +131,16 @@ public:
   // else the italics of its style (or of its database's default style);
   // false without either.
   bool getItalicsFlag() const;
+  // The graphic defaults of `database`, then its default text style
+  // (DgTextStyleElementApply.cpp): a new text starts in the style new texts
+  // of the database take.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
 
 protected:
+  friend class OdDgTextNodeElement;
+  // Moves the text with its model's fonts (DgTextElementTransform.cpp);
+  // whether a mirroring matrix mirrors the glyphs is odDgTextMirrorMode's.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
   double getRotationAngleValue() const;
   OdResult setRotationAngleValue(double angle);
@@ -144,9 +173,21 @@ public:
 };
 
 // The members shared by 2D and 3D text nodes (element type 7).
-class OdDgTextNodeElement : public OdDgGraphicsElement, public OdDgTextStyleOverrideFlags
+class OdDgTextNodeElement : public OdDgGraphicsElement,
+                            public OdDgTextStyleOverrideFlags,
+                            public OdDgTextExtendedProperties
 {
 public:
+  // The attribute block (DgTextExtendedProperties.h).
+  OdDgTextPropertyBlock getTextProperties() const override;
+  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) override;
+  // Font, big font and text style by number: a number the database does
+  // not know is ignored (eOk, nothing stored); resource numbers below 256
+  // are taken for the font as the font table supplies them. The font and
+  // justification mark their override flags (0 and 9), the big font flag 1
+  // (cleared for number 0, which removes it); the style marks none.
+  OdResult setBigFontEntryId(OdUInt32 number);
+  OdResult setTextStyleEntryId(OdUInt32 entryId);
   bool getOverrideFlag(unsigned flag) const override;
   void setOverrideFlag(unsigned flag, bool on) override;
   OdUInt32 getTextNodeNumber() const;
@@ -182,6 +223,10 @@ public:
   OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
 
   const OdDgTextNodeRecord& textNodeRecord() const;
+  // Kept in memory only: true hides the node's mark (its cross and number)
+  // in views that show text nodes.
+  bool getNodeDrawFlag() const;
+  OdResult setNodeDrawFlag(bool on);
   // Draws its texts (DgTextElementDraw.cpp); a view-independent node without
   // thickness is drawn per viewport, turned about its origin to face the view.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
@@ -191,6 +236,10 @@ public:
                           double unitFactor = 1.0);
   bool applyTextStyle(const OdDgElementId& styleId, bool useActiveModel = false, double scale = 1.0);
   bool getItalicsFlag() const;
+  // The graphic defaults of `database`; a node not yet in a database, with
+  // `children`, also takes the database's default text style and hands the
+  // defaults on to its children that are not in a database either.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
   // Write check; the node's own italics, which override its style's.
   OdResult setItalicsFlag(bool on);
   // The colour of its attribute linkage while the node carries one, else
@@ -212,6 +261,9 @@ public:
   OdResult relayout(const struct OdDgTextEnvironment& env);
 
 protected:
+  // The node and its texts (which keep readable glyphs) move together; a
+  // text that refuses leaves the node and the texts before it moved back.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
   OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);
   double getRotationAngleValue() const;
   OdResult setRotationAngleValue(double angle);
@@ -242,6 +294,12 @@ public:
   OdGeQuaternion getRotation() const { return getRotationValue(); }
   OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
 };
+
+// The mark of a node (a cross at its origin and its number), as views that
+// show text nodes draw it (DgTextElementDraw.cpp); false when the node
+// draws none (no database, zero sizes, hidden, or a note linkage).
+bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const struct OdDgTextEnvironment& env,
+                          OdGiGeometry& geometry);
 
 // The members shared by 2D and 3D B-spline poles (element type 21).
 class OdDgBSplinePolesElement : public OdDgElement

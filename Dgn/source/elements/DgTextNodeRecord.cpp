@@ -36,6 +36,8 @@ bool OdDgTextNodeRecord::read(const OdDgElement& element)
   f.m_annotation = m_annotation;
   f.m_secondFlag = m_secondFlag;
   // The text attribute part lives in the linkages, not beside the record.
+  // The transient flags live in memory only; unpacking fills the rest.
+  f.m_block = m_block;
   f.readLinkages(element);
   *this = f;
   return true;

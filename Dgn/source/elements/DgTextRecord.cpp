@@ -53,6 +53,8 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   f.m_tabs = m_tabs;
   f.m_indentChanged = m_indentChanged;
   f.m_whiteSpace = m_whiteSpace;
+  // The transient flags live in memory only; unpacking fills the rest.
+  f.m_block = m_block;
   // The text attribute part lives in the linkages, not beside the record.
   f.readLinkages(element);
   // The code page may come from the attribute linkage: decode after it.

@@ -29,6 +29,7 @@
 #include "DgSmartSolid.h"
 #include "DgSummaryInfo.h"
 #include "DgTables.h"
+#include "DgTextExtensions.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
 #include "OdError.h"
@@ -148,6 +149,7 @@ void odDgInitialize()
     odDgRegisterAssocRegionExtensions(g_undo);
     odDgRegisterDatabaseSideClasses(g_undo);
     odDgRegisterCellExtensions(g_undo);
+    odDgRegisterTextExtensions(g_undo);
     odDgViewExtensionsInit();
     g_undo.push_back([] { odDgViewExtensionsUninit(); });
     // The extension families, then the two id registries over them: the

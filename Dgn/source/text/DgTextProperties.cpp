@@ -23,6 +23,14 @@ void clear(OdDgTextPropertyBlock& b, std::initializer_list<unsigned> flags)
 }
 } // namespace
 
+void markOverride(OdDgTextPropertyBlock& b, int flag)
+{
+  if (flag < 0)
+    return;
+  odDgSetOverrideFlag(b, static_cast<unsigned>(flag), true);
+  b.extFlag18 = 1;
+}
+
 void setUnderline(OdDgTextPropertyBlock& b, bool on)
 {
   b.flag2 = on;

@@ -18,6 +18,10 @@ enum SpacingType
   kSpacingFactor = 3      // a factor of every advance
 };
 
+// Marks override flag `flag` and that the block carries overrides;
+// nothing for a negative flag.
+void markOverride(OdDgTextPropertyBlock& b, int flag);
+
 void setUnderline(OdDgTextPropertyBlock& b, bool on);
 void setOverline(OdDgTextPropertyBlock& b, bool on);
 void setBold(OdDgTextPropertyBlock& b, bool on);

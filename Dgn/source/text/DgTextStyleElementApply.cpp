@@ -2,6 +2,7 @@
 // style's lengths are in the master units of the drawing's first model and
 // go into the element's model in its units.
 #include "DgElement.h"
+#include "DgTextProperties.h"
 
 #include "DgDatabase.h"
 #include "DgTextEnvironmentCache.h"
@@ -96,7 +97,51 @@ template <class Element> bool applyById(Element& element, const OdDgElementId& s
   element.applyTextStyle(style, tables ? tables->styles.lookup() : none, f);
   return true;
 }
+// The default style of `db` applied to an element that may not be in it
+// yet: in its model's units once it is, else at scale 1.
+template <class Element> void applyDefaultStyle(Element& element, OdDgDatabase* db)
+{
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db);
+  const CDGTextStyle* def = tables ? tables->styles.getActiveStyle() : nullptr;
+  if (!def)
+    return;
+  const CDGTextStyle style = *def;
+  const double f = element.database() == db ? unitFactor(element, true, -1.0) : 1.0;
+  element.applyTextStyle(style, tables->styles.lookup(), f);
+}
 } // namespace
+
+void OdDgTextElement::setDatabaseDefaults(OdDgDatabase* database, bool)
+{
+  OdDgGraphicsElement::setDatabaseDefaults(database, false);
+  applyDefaultStyle(*this, database);
+}
+
+void OdDgTextNodeElement::setDatabaseDefaults(OdDgDatabase* database, bool children)
+{
+  OdDgGraphicsElement::setDatabaseDefaults(database, false);
+  // Resident children took theirs when they joined the database.
+  if (elementId().database() || !children)
+    return;
+  applyDefaultStyle(*this, database);
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased() || id.database())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    // Open for write only while it takes them.
+    struct ModeGuard
+    {
+      OdDgElement& e;
+      OdDgOpenMode mode;
+      ~ModeGuard() { e.setOpenMode(mode); }
+    } guard{*child, child->openMode()};
+    child->setOpenMode(kDgForWrite);
+    static_cast<OdDgGraphicsElement*>(child.get())->setDatabaseDefaults(database, true);
+  }
+}
 
 bool OdDgTextElement::applyTextStyle(const OdDgElementId& styleId, bool useActiveModel, double scale)
 {
@@ -130,7 +175,7 @@ OdResult OdDgTextNodeElement::setItalicsFlag(bool on)
   return changeNode([on](OdDgTextNodeRecord& r) {
     OdDgTextPropertyBlock b = r.textPropertyBlock();
     b.flag3 = on ? 1 : 0;
-    odDgSetOverrideFlag(b, 15, true);
+    OdDgTextProperties::markOverride(b, 15);
     return r.setTextPropertyBlock(b);
   });
 }

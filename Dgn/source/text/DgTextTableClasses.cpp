@@ -5,6 +5,7 @@
 #include "DgDatabase.h"
 #include "DgFontTable.h"
 #include "DgRscFontMap.h"
+#include "DgTextExtensions.h"
 #include "DgTables.h"
 #include "DgTextStyle.h"
 #include "DgXAttributesTextStyle.h"
@@ -622,7 +623,16 @@ OdDgFontTableRecordPtr OdDgFontTable::getFont(OdUInt32 number) const
     return OdDgFontTableRecordPtr();
   const OdString name = OdDgRscFontMap::getFontName(number);
   if (name.isEmpty())
+  {
+    // The table's extension hears of it; the answer stays none.
+    if (OdDgFontTablePE::desc())
+    {
+      OdRxObjectPtr x(queryX(OdDgFontTablePE::desc()), kOdRxAttach);
+      if (!x.isNull() && x->isKindOf(OdDgFontTablePE::desc()))
+        static_cast<const OdDgFontTablePE*>(x.get())->onFontNotFound(number);
+    }
     return OdDgFontTableRecordPtr();
+  }
   // A temporary entry: in no table and in no database.
   OdDgFontTableRecordPtr temporary = OdDgFontTableRecord::createObject();
   temporary->setEntryId(number);

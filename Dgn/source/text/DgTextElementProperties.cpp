@@ -1,0 +1,208 @@
+// The setters of texts and text nodes that a database checks or that mark
+// override flags beside their record field: a number the database does not
+// know is ignored, never stored as a dangling reference.
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgFontTable.h"
+#include "DgTextEnvironmentCache.h"
+#include "DgTextNodeRecord.h"
+#include "DgTextProperties.h"
+#include "DgTextRecord.h"
+#include "DgTextStyleGi.h"
+
+using OdDgTextProperties::markOverride;
+
+namespace
+{
+// A font of the element's database by number (outside a database every
+// number is taken). Resource numbers below 256 pass when `resourcesPass`:
+// the font table supplies them from the resource fonts when drawn.
+bool knowsFont(const OdDgElement& e, OdUInt32 number, bool resourcesPass)
+{
+  OdDgDatabase* db = e.database();
+  if (!db)
+    return true;
+  const OdDgFontTablePtr table = db->getFontTable();
+  if (!table.isNull() && !table->getFont(number).isNull())
+    return true;
+  return resourcesPass && odDgIsRscFontNumber(number);
+}
+
+bool knowsTextStyle(const OdDgElement& e, OdUInt32 entryId)
+{
+  OdDgDatabase* db = e.database();
+  if (!db)
+    return true;
+  const OdDgTextStyleTablePtr table = db->getTextStyleTable();
+  return !table.isNull() && !table->getAtEntryId(entryId).isNull();
+}
+
+// A record setter, then override flag `flag` in the same change.
+template <class Record, class Set> OdResult setMarked(Record& r, int flag, Set set)
+{
+  const OdResult res = set(r);
+  if (res != eOk)
+    return res;
+  OdDgTextPropertyBlock b = r.textPropertyBlock();
+  markOverride(b, flag);
+  return r.setTextPropertyBlock(b);
+}
+
+void storeBigFont(OdDgTextPropertyBlock& b, OdUInt32 number) { OdDgTextProperties::setBigFontEntryId(b, number); }
+
+void storeTextStyle(OdDgTextPropertyBlock& b, OdUInt32 entryId)
+{
+  b.textStyleId = static_cast<OdInt32>(entryId);
+  b.textStyle = 1;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Texts
+
+OdResult OdDgTextElement::setFontEntryId(OdUInt32 id)
+{
+  assertWriteEnabled();
+  if (!knowsFont(*this, id, true))
+    return eOk;
+  return changeText([id](OdDgTextRecord& r) {
+    return setMarked(r, 0, [id](OdDgTextRecord& x) { x.setFontEntryId(id); return eOk; });
+  });
+}
+
+OdResult OdDgTextElement::setJustification(OdUInt16 justification)
+{
+  return changeText([justification](OdDgTextRecord& r) {
+    return setMarked(r, 9, [justification](OdDgTextRecord& x) { return x.setJustification(justification); });
+  });
+}
+
+OdResult OdDgTextElement::setTextWidth(double width)
+{
+  return changeText([width](OdDgTextRecord& r) {
+    return setMarked(r, 2, [width](OdDgTextRecord& x) { x.setTextWidth(width); return eOk; });
+  });
+}
+
+OdResult OdDgTextElement::setTextHeight(double height)
+{
+  return changeText([height](OdDgTextRecord& r) {
+    return setMarked(r, 3, [height](OdDgTextRecord& x) { x.setTextHeight(height); return eOk; });
+  });
+}
+
+OdResult OdDgTextElement::setBigFontEntryId(OdUInt32 number)
+{
+  assertWriteEnabled();
+  if (number != 0 && !knowsFont(*this, number, false))
+    return eOk;
+  return changeTextProperties([number](OdDgTextPropertyBlock& b) { storeBigFont(b, number); });
+}
+
+OdResult OdDgTextElement::setTextStyleEntryId(OdUInt32 entryId)
+{
+  assertWriteEnabled();
+  if (!knowsTextStyle(*this, entryId))
+    return eOk;
+  return changeTextProperties([entryId](OdDgTextPropertyBlock& b) { storeTextStyle(b, entryId); });
+}
+
+OdResult OdDgTextElement::setItalicsFlag(bool on)
+{
+  return changeTextProperties([on](OdDgTextPropertyBlock& b) {
+    b.flag3 = on ? 1 : 0;
+    markOverride(b, 15);
+  });
+}
+
+namespace
+{
+OdResult mirrorText(OdDgTextElement& t, bool on, bool alongX)
+{
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(t.database());
+  const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
+  return t.changeTextRecord([&](OdDgTextRecord& r) {
+    if (alongX)
+      odDgSetTextMirroredX(r, on, env);
+    else
+      odDgSetTextMirroredY(r, on, env);
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    b.extFlag18 = 1;
+    return r.setTextPropertyBlock(b);
+  });
+}
+} // namespace
+
+OdResult OdDgTextElement::setBackwardsFlag(bool on) { return mirrorText(*this, on, true); }
+OdResult OdDgTextElement::setUpsideDownFlag(bool on) { return mirrorText(*this, on, false); }
+
+// ---------------------------------------------------------------------------
+// Text nodes
+
+OdDgTextPropertyBlock OdDgTextNodeElement::getTextProperties() const { return textNodeRecord().textPropertyBlock(); }
+
+OdResult OdDgTextNodeElement::changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change)
+{
+  return changeNode([&change](OdDgTextNodeRecord& r) {
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    change(b);
+    return r.setTextPropertyBlock(b);
+  });
+}
+
+OdResult OdDgTextNodeElement::setFontEntryId(OdUInt32 id)
+{
+  assertWriteEnabled();
+  if (!knowsFont(*this, id, true))
+    return eOk;
+  return changeNode([id](OdDgTextNodeRecord& r) {
+    return setMarked(r, 0, [id](OdDgTextNodeRecord& x) { x.setFontEntryId(id); return eOk; });
+  });
+}
+
+OdResult OdDgTextNodeElement::setJustification(OdUInt16 justification)
+{
+  return changeNode([justification](OdDgTextNodeRecord& r) {
+    return setMarked(r, 9, [justification](OdDgTextNodeRecord& x) { return x.setJustification(justification); });
+  });
+}
+
+OdResult OdDgTextNodeElement::setTextWidth(double width)
+{
+  return changeNode([width](OdDgTextNodeRecord& r) {
+    return setMarked(r, 2, [width](OdDgTextNodeRecord& x) { return x.setTextWidth(width); });
+  });
+}
+
+OdResult OdDgTextNodeElement::setTextHeight(double height)
+{
+  return changeNode([height](OdDgTextNodeRecord& r) {
+    return setMarked(r, 3, [height](OdDgTextNodeRecord& x) { return x.setTextHeight(height); });
+  });
+}
+
+OdResult OdDgTextNodeElement::setBigFontEntryId(OdUInt32 number)
+{
+  assertWriteEnabled();
+  if (number != 0 && !knowsFont(*this, number, false))
+    return eOk;
+  return changeTextProperties([number](OdDgTextPropertyBlock& b) { storeBigFont(b, number); });
+}
+
+OdResult OdDgTextNodeElement::setTextStyleEntryId(OdUInt32 entryId)
+{
+  assertWriteEnabled();
+  if (!knowsTextStyle(*this, entryId))
+    return eOk;
+  return changeTextProperties([entryId](OdDgTextPropertyBlock& b) { storeTextStyle(b, entryId); });
+}
+
+bool OdDgTextNodeElement::getNodeDrawFlag() const { return textNodeRecord().getSecondFlag(); }
+
+OdResult OdDgTextNodeElement::setNodeDrawFlag(bool on)
+{
+  return changeNode([on](OdDgTextNodeRecord& r) {
+    r.setSecondFlag(on);
+    return eOk;
+  });
+}

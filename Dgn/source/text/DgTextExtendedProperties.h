@@ -1,0 +1,129 @@
+// The properties texts and text nodes keep in their text attribute block,
+// one by one by name. Each holder answers the block and changes it on a
+// copy (its write check included); the accessors here are the same for
+// both. A setter of a property a text style controls marks the property's
+// override flag, so that the element's own value wins over its style's.
+#pragma once
+
+#include <functional>
+
+#include "DgTextProperties.h"
+#include "OdGeVector2d.h"
+#include "OdResult.h"
+
+// Accessor name, block field, override flag (-1: none).
+#define DG_TEXT_BLOCK_FLAGS(X)                                                                   \
+  X(InterCharSpacingFlag, flag0, -1)                                                             \
+  X(FixedWidthSpacingFlag, flag1, -1)                                                            \
+  X(UnderlineFlag, flag2, 13)                                                                    \
+  X(SlantFlag, flag3, 4)                                                                         \
+  X(VerticalFlag, flag4, -1)                                                                     \
+  X(AttributeFlag5, flag5, -1)                                                                   \
+  X(TransientFlag1, unused7, -1)                                                                 \
+  X(TransientFlag2, unused8, -1)                                                                 \
+  X(TextOffsetFlag, flag8, -1)                                                                   \
+  X(CodePageFlag, hasCodePage, -1)                                                               \
+  X(BigFontFlag, alternateFont, 1)                                                               \
+  X(BackgroundFlag, lineStyleGroup1, -1)                                                         \
+  X(SubscriptFlag, flag12, 18)                                                                   \
+  X(SuperscriptFlag, flag13, 17)                                                                 \
+  X(TransientFlag3, unused15, -1)                                                                \
+  X(TextStyleFlag, textStyle, -1)                                                                \
+  X(OverlineFlag, extFlag0, 14)                                                                  \
+  X(BoldFlag, extFlag15, 16)                                                                     \
+  X(UnderlineStyleFlag, lineStyleGroup2, 26)                                                     \
+  X(OverlineStyleFlag, lineStyleGroup3, 29)                                                      \
+  X(OverridesFlag, extFlag18, -1)                                                                \
+  X(AuxiliaryLengthFlag, extFlag19, -1)                                                          \
+  X(FullJustificationFlag, extFlag20, 39)                                                        \
+  X(ColorFlag, extraColorFlag, 36)                                                               \
+  X(FactorSpacingFlag, extFlag22, 43)                                                            \
+  X(TransientFlag4, unused28, -1)
+
+// Accessor name, block field, type: values only the block's group setters
+// change (setBackground, setUnderlineStyle, setOverlineStyle).
+#define DG_TEXT_BLOCK_READ_ONLY(X)                                                               \
+  X(BackgroundBorderLineStyle, group1Style, OdUInt32)                                            \
+  X(BackgroundBorderWeight, group1Third, OdUInt32)                                               \
+  X(BackgroundBorderColor, group1Color, OdUInt32)                                                \
+  X(BackgroundFillColor, group1Color2, OdUInt32)                                                 \
+  X(UnderlineColor, group2Color, OdUInt32)                                                       \
+  X(UnderlineLineStyle, group2Style, OdUInt32)                                                   \
+  X(UnderlineWeight, group2Third, OdUInt32)                                                      \
+  X(OverlineColor, group3Color, OdUInt32)                                                        \
+  X(OverlineLineStyle, group3Style, OdUInt32)                                                    \
+  X(OverlineWeight, group3Third, OdUInt32)                                                       \
+  X(SlantAngle, double2, double)                                                                 \
+  X(UnderlineOffset, double6, double)                                                            \
+  X(OverlineOffset, double7, double)                                                             \
+  X(CodePage, codePage, OdUInt32)                                                                \
+  X(BigFontEntryId, alternateFontId, OdUInt32)                                                   \
+  X(TextStyleEntryId, textStyleId, OdInt32)                                                      \
+  X(LineSpacingType, extField23, OdUInt8)                                                        \
+  X(AttributeExtByte7, extByte7, OdUInt8)
+
+class OdDgTextExtendedProperties
+{
+public:
+  virtual ~OdDgTextExtendedProperties() = default;
+
+  // The block as read now.
+  virtual OdDgTextPropertyBlock getTextProperties() const = 0;
+  // Write check, then `change` on a copy of the block, which is stored.
+  virtual OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) = 0;
+
+#define DG_TEXT_BLOCK_FLAG_ACCESSORS(Name, Field, Override)                                      \
+  bool get##Name() const { return getTextProperties().Field != 0; }                              \
+  OdResult set##Name(bool on)                                                                    \
+  {                                                                                              \
+    return changeTextProperties([on](OdDgTextPropertyBlock& b) {                                  \
+      b.Field = on ? 1 : 0;                                                                      \
+      OdDgTextProperties::markOverride(b, Override);                                             \
+    });                                                                                          \
+  }
+  DG_TEXT_BLOCK_FLAGS(DG_TEXT_BLOCK_FLAG_ACCESSORS)
+#undef DG_TEXT_BLOCK_FLAG_ACCESSORS
+
+#define DG_TEXT_BLOCK_GETTERS(Name, Field, Type)                                                 \
+  Type get##Name() const { return getTextProperties().Field; }
+  DG_TEXT_BLOCK_READ_ONLY(DG_TEXT_BLOCK_GETTERS)
+#undef DG_TEXT_BLOCK_GETTERS
+
+  // The stacked-fraction values the node layout reads (alignment, part and
+  // bar, each 0 to 3), and whether line feeds follow; no override.
+#define DG_TEXT_BLOCK_SMALL_VALUES(X)                                                            \
+  X(AttributeExtBits3, extBits3)                                                                 \
+  X(AttributeExtBits1, extBits1)                                                                 \
+  X(AttributeExtBits5, extBits5)
+#define DG_TEXT_BLOCK_SMALL_ACCESSORS(Name, Field)                                               \
+  OdUInt8 get##Name() const { return getTextProperties().Field; }                                \
+  OdResult set##Name(OdUInt8 value)                                                              \
+  {                                                                                              \
+    return changeTextProperties([value](OdDgTextPropertyBlock& b) { b.Field = value & 3u; });    \
+  }
+  DG_TEXT_BLOCK_SMALL_VALUES(DG_TEXT_BLOCK_SMALL_ACCESSORS)
+#undef DG_TEXT_BLOCK_SMALL_ACCESSORS
+  bool getAttributeExtByte7Flag() const { return getTextProperties().extByte7 != 0; }
+  OdResult setAttributeExtByte7Flag(bool on) { return setAttributeExtByte7(on ? 1 : 0); }
+
+  OdGeVector2d getBackgroundBorderPadding() const;
+  OdGeVector2d getTextOffset() const;
+  // The value and the first type set, in the order absolute, fixed width,
+  // factor.
+  void getCharacterSpacing(double& value, OdDgTextProperties::SpacingType& type) const;
+
+  OdResult setCharacterSpacing(OdDgTextProperties::SpacingType type, double value);
+  OdResult setSlantAngle(double angle);
+  OdResult setUnderlineOffset(double offset);
+  OdResult setOverlineOffset(double offset);
+  OdResult setTextOffset(const OdGeVector2d& offset);
+  // Sets the code page flag; no override.
+  OdResult setCodePage(OdUInt32 codePage);
+  // Keeps the low two bits; override flag 40.
+  OdResult setLineSpacingType(OdUInt8 type);
+  OdResult setAttributeExtByte7(OdUInt8 value);
+  OdResult setBackground(OdUInt32 lineStyle, OdUInt32 weight, OdUInt32 color, OdUInt32 fillColor,
+                         const OdGeVector2d& padding);
+  OdResult setUnderlineStyle(OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight);
+  OdResult setOverlineStyle(OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight);
+};

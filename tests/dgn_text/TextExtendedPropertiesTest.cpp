@@ -1,0 +1,293 @@
+// Texts and text nodes answer the properties of their attribute block by
+// name; setters of what a text style controls mark its override flag, and
+// numbers the database does not know are ignored.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgTextStyleGi.h"
+#include "OdError.h"
+#include "TextElementFixtures.h"
+
+namespace
+{
+using Props = OdDgTextExtendedProperties;
+
+struct FlagCase
+{
+  const char* name;
+  bool (Props::*get)() const;
+  OdResult (Props::*set)(bool);
+  int overrideFlag; // -1: none
+  bool packed;      // kept when the element is written and read again
+};
+
+#define DG_FLAG_CASE(Name, Override, Packed) {#Name, &Props::get##Name, &Props::set##Name, Override, Packed}
+const FlagCase kFlagCases[] = {
+    DG_FLAG_CASE(InterCharSpacingFlag, -1, true),
+    DG_FLAG_CASE(FixedWidthSpacingFlag, -1, true),
+    DG_FLAG_CASE(UnderlineFlag, 13, true),
+    DG_FLAG_CASE(SlantFlag, 4, true),
+    DG_FLAG_CASE(VerticalFlag, -1, true),
+    DG_FLAG_CASE(AttributeFlag5, -1, true),
+    DG_FLAG_CASE(TransientFlag1, -1, false),
+    DG_FLAG_CASE(TransientFlag2, -1, false),
+    DG_FLAG_CASE(BigFontFlag, 1, true),
+    DG_FLAG_CASE(BackgroundFlag, -1, true),
+    DG_FLAG_CASE(SubscriptFlag, 18, true),
+    DG_FLAG_CASE(SuperscriptFlag, 17, true),
+    DG_FLAG_CASE(TransientFlag3, -1, false),
+    DG_FLAG_CASE(OverlineFlag, 14, true),
+    DG_FLAG_CASE(BoldFlag, 16, true),
+    DG_FLAG_CASE(UnderlineStyleFlag, 26, true),
+    DG_FLAG_CASE(OverlineStyleFlag, 29, true),
+    DG_FLAG_CASE(FullJustificationFlag, 39, true),
+    DG_FLAG_CASE(ColorFlag, 36, true),
+    DG_FLAG_CASE(FactorSpacingFlag, 43, true),
+    DG_FLAG_CASE(TransientFlag4, -1, false),
+};
+#undef DG_FLAG_CASE
+
+class TextExtendedProperties : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+};
+
+// The element as a file would give it back after it was written.
+OdSmartPtr<OdDgText2d> reread(const OdDgText2d& t)
+{
+  OdDgByteArray bytes;
+  t.writeRecord(bytes);
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  OdSmartPtr<OdDgText2d> back = OdDgText2d::createObject();
+  back->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  return back;
+}
+} // namespace
+
+TEST_F(TextExtendedProperties, EachFlagIsItsOwnAndMarksOnlyItsOverride)
+{
+  for (const FlagCase& c : kFlagCases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+    Props& p = *t;
+    EXPECT_FALSE((p.*c.get)());
+    ASSERT_EQ(eOk, (p.*c.set)(true));
+    EXPECT_TRUE((p.*c.get)());
+    for (unsigned k = 0; k < OdDgTextStyleOverrideFlags::kFlagCount; ++k)
+      EXPECT_EQ(static_cast<int>(k) == c.overrideFlag, t->getOverrideFlag(k)) << "flag " << k;
+    EXPECT_EQ(c.overrideFlag >= 0, t->getOverridesFlag());
+    // Only the one flag (and the override marks) changed.
+    for (const FlagCase& other : kFlagCases)
+      if (&other != &c && std::string(other.name) != "OverridesFlag")
+        EXPECT_FALSE((p.*other.get)()) << other.name;
+    EXPECT_EQ(c.packed, (static_cast<Props&>(*reread(*t)).*c.get)());
+    // Not open for write: refused, nothing changed.
+    t->setOpenMode(kDgForRead);
+    EXPECT_THROW((p.*c.set)(false), OdError);
+    EXPECT_TRUE((p.*c.get)());
+  }
+}
+
+TEST_F(TextExtendedProperties, ValuesKeepTheirFlagsAndOverridesInStep)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  EXPECT_EQ(-1, t->getTextStyleEntryId());
+  double value = -1;
+  OdDgTextProperties::SpacingType type = OdDgTextProperties::kSpacingAbsolute;
+  t->getCharacterSpacing(value, type);
+  EXPECT_EQ(0.0, value);
+  EXPECT_EQ(OdDgTextProperties::kSpacingNone, type);
+
+  ASSERT_EQ(eOk, t->setUnderlineOffset(0.0));
+  EXPECT_TRUE(t->getUnderlineFlag());
+  EXPECT_TRUE(t->getUnderlineOffsetOverrideFlag() && t->getUnderlineOverrideFlag());
+  ASSERT_EQ(eOk, t->setOverlineOffset(0.0));
+  EXPECT_TRUE(t->getOverlineFlag());
+  EXPECT_TRUE(t->getOverlineOffsetOverrideFlag() && t->getOverlineOverrideFlag());
+
+  // A zero slant on a slanted text keeps the slant, marks only flag 4.
+  ASSERT_EQ(eOk, t->setSlantFlag(true));
+  ASSERT_EQ(eOk, t->setSlantAngle(0.0));
+  EXPECT_TRUE(t->getSlantFlag());
+  EXPECT_TRUE(t->getSlantAngleOverrideFlag());
+  EXPECT_FALSE(t->getItalicsOverrideFlag());
+
+  ASSERT_EQ(eOk, t->setCharacterSpacing(OdDgTextProperties::kSpacingFactor, 1.5));
+  t->getCharacterSpacing(value, type);
+  EXPECT_EQ(OdDgTextProperties::kSpacingFactor, type);
+  EXPECT_EQ(1.5, value);
+  EXPECT_TRUE(t->getFactorSpacingFlag() && !t->getInterCharSpacingFlag() && !t->getFixedWidthSpacingFlag());
+  EXPECT_FALSE(t->getCharacterSpacingOverrideFlag() || t->getFixedWidthSpacingOverrideFlag() ||
+               t->getFactorSpacingOverrideFlag());
+  // An unknown type keeps only the value.
+  ASSERT_EQ(eOk, t->setCharacterSpacing(static_cast<OdDgTextProperties::SpacingType>(7), 2.5));
+  t->getCharacterSpacing(value, type);
+  EXPECT_EQ(OdDgTextProperties::kSpacingFactor, type);
+  EXPECT_EQ(2.5, value);
+
+  ASSERT_EQ(eOk, t->setTextOffset(OdGeVector2d(1, 2)));
+  EXPECT_TRUE(t->getTextOffsetFlag());
+  EXPECT_EQ(OdGeVector2d(1, 2), t->getTextOffset());
+  ASSERT_EQ(eOk, t->setCodePage(1252));
+  EXPECT_TRUE(t->getCodePageFlag());
+  EXPECT_EQ(1252u, t->getCodePage());
+  ASSERT_EQ(eOk, t->setLineSpacingType(6));
+  EXPECT_EQ(2, t->getLineSpacingType());
+  EXPECT_TRUE(t->getLineSpacingTypeOverrideFlag());
+  ASSERT_EQ(eOk, t->setAttributeExtByte7(9));
+  EXPECT_EQ(9, t->getAttributeExtByte7());
+  ASSERT_EQ(eOk, t->setBackground(1, 2, 3, 4, OdGeVector2d(0.5, 0.25)));
+  EXPECT_TRUE(t->getBackgroundFlag());
+  EXPECT_EQ(1u, t->getBackgroundBorderLineStyle());
+  EXPECT_EQ(2u, t->getBackgroundBorderWeight());
+  EXPECT_EQ(3u, t->getBackgroundBorderColor());
+  EXPECT_EQ(4u, t->getBackgroundFillColor());
+  EXPECT_EQ(OdGeVector2d(0.5, 0.25), t->getBackgroundBorderPadding());
+  ASSERT_EQ(eOk, t->setUnderlineStyle(5, 6, 7));
+  EXPECT_TRUE(t->getUnderlineStyleFlag());
+  EXPECT_EQ(5u, t->getUnderlineColor());
+  EXPECT_EQ(6u, t->getUnderlineLineStyle());
+  EXPECT_EQ(7u, t->getUnderlineWeight());
+  ASSERT_EQ(eOk, t->setOverlineStyle(8, 9, 10));
+  EXPECT_EQ(8u, t->getOverlineColor());
+  EXPECT_EQ(9u, t->getOverlineLineStyle());
+  EXPECT_EQ(10u, t->getOverlineWeight());
+  // All of it is written into the linkage and read back.
+  OdSmartPtr<OdDgText2d> back = reread(*t);
+  EXPECT_EQ(t->getTextProperties(), back->getTextProperties());
+  EXPECT_EQ(OdGeVector2d(0.5, 0.25), back->getBackgroundBorderPadding());
+  EXPECT_EQ(1252u, back->getCodePage());
+}
+
+TEST_F(TextExtendedProperties, PlainSettersMarkTheirOverrides)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  ASSERT_EQ(eOk, t->setJustification(7));
+  EXPECT_TRUE(t->getJustificationOverrideFlag());
+  ASSERT_EQ(eOk, t->setTextWidth(4));
+  EXPECT_TRUE(t->getCharacterWidthOverrideFlag());
+  EXPECT_FALSE(t->getCharacterHeightOverrideFlag());
+  ASSERT_EQ(eOk, t->setTextHeight(5));
+  EXPECT_TRUE(t->getCharacterHeightOverrideFlag());
+  ASSERT_EQ(eOk, t->setFontEntryId(3));
+  EXPECT_EQ(3u, t->getFontEntryId());
+  EXPECT_TRUE(t->getFontOverrideFlag());
+  ASSERT_EQ(eOk, t->setItalicsFlag(true));
+  EXPECT_TRUE(t->getSlantFlag());
+  EXPECT_TRUE(t->getItalicsOverrideFlag());
+  EXPECT_TRUE(t->getOverridesFlag());
+  // Big font 0 removes it and clears its flag, still noting overrides.
+  ASSERT_EQ(eOk, t->setBigFontEntryId(600));
+  EXPECT_TRUE(t->getBigFontFlag() && t->getBigFontOverrideFlag());
+  ASSERT_EQ(eOk, t->setBigFontEntryId(0));
+  EXPECT_FALSE(t->getBigFontFlag() || t->getBigFontOverrideFlag());
+  EXPECT_TRUE(t->getOverridesFlag());
+  // Outside a database any style id is stored, and marks no override.
+  ASSERT_EQ(eOk, t->setTextStyleEntryId(12));
+  EXPECT_EQ(12, t->getTextStyleEntryId());
+  EXPECT_TRUE(t->getTextStyleFlag());
+}
+
+TEST_F(TextExtendedProperties, BackwardsAndUpsideDownKeepTheJustificationPoint)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  const double magnitude = std::fabs(t->getLengthMultiplier());
+  ASSERT_EQ(eOk, t->setBackwardsFlag(true));
+  ASSERT_EQ(eOk, t->setBackwardsFlag(true));
+  EXPECT_TRUE(t->getBackwardsFlag());
+  EXPECT_TRUE(t->getBackwardsOverrideFlag());
+  EXPECT_NEAR(-magnitude, t->getLengthMultiplier(), 1e-9);
+  ASSERT_EQ(eOk, t->setBackwardsFlag(false));
+  EXPECT_NEAR(magnitude, t->getLengthMultiplier(), 1e-9);
+  ASSERT_EQ(eOk, t->setUpsideDownFlag(true));
+  EXPECT_TRUE(t->getUpsideDownFlag() && t->getUpsideDownOverrideFlag());
+  EXPECT_LT(t->getHeightMultiplier(), 0.0);
+}
+
+TEST_F(TextExtendedProperties, NumbersTheDatabaseLacksAreIgnored)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  db->addElement(t.get(), 0);
+  t->setOpenMode(kDgForWrite);
+  ASSERT_EQ(db.get(), t->database());
+  const OdUInt32 font = t->getFontEntryId();
+  ASSERT_EQ(eOk, t->setFontEntryId(300));
+  EXPECT_EQ(font, t->getFontEntryId());
+  EXPECT_FALSE(t->getFontOverrideFlag());
+  ASSERT_EQ(eOk, t->setFontEntryId(200)); // a resource number is taken
+  EXPECT_EQ(200u, t->getFontEntryId());
+  ASSERT_EQ(eOk, t->setBigFontEntryId(700));
+  EXPECT_FALSE(t->getBigFontFlag());
+  ASSERT_EQ(eOk, t->setTextStyleEntryId(5));
+  EXPECT_EQ(-1, t->getTextStyleEntryId());
+
+  OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"Notes");
+  styles->add(style.get());
+  const OdUInt32 id = style->getEntryId();
+  ASSERT_EQ(eOk, t->setTextStyleEntryId(id));
+  EXPECT_EQ(static_cast<OdInt32>(id), t->getTextStyleEntryId());
+  EXPECT_TRUE(t->getTextStyleFlag());
+}
+
+TEST_F(TextExtendedProperties, DatabaseDefaultsBringTheDefaultTextStyle)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"Default notes");
+  style->setHeight(5.0);
+  style->setWidth(4.0);
+  style->setBoldFlag(true);
+  styles->setDefaultStyle(style.get());
+  ASSERT_FALSE(styles->getDefaultStyle().isNull());
+
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  t->setDatabaseDefaults(db.get(), false);
+  EXPECT_NEAR(5.0, t->getTextHeight(), 1e-9);
+  EXPECT_NEAR(4.0, t->getTextWidth(), 1e-9);
+  EXPECT_TRUE(t->getBoldFlag());
+  EXPECT_EQ(db->getActiveColor(), t->getColorIndex());
+
+  // A node takes the style only with its children.
+  OdSmartPtr<OdDgTextNode2d> plain = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  plain->setDatabaseDefaults(db.get(), false);
+  EXPECT_NEAR(2.0, plain->getTextHeight(), 1e-9);
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  node->setDatabaseDefaults(db.get(), true);
+  EXPECT_NEAR(5.0, node->getTextHeight(), 1e-9);
+  EXPECT_TRUE(node->getBoldFlag());
+  // The style record is left as it was.
+  EXPECT_NEAR(5.0, styles->getDefaultStyle()->getHeight(), 1e-9);
+}
+
+TEST_F(TextExtendedProperties, FractionValuesAndLineFeedsKeepTheirBits)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  ASSERT_EQ(eOk, t->setAttributeExtBits3(2));
+  ASSERT_EQ(eOk, t->setAttributeExtBits1(1));
+  ASSERT_EQ(eOk, t->setAttributeExtBits5(7)); // two bits only
+  EXPECT_EQ(2, t->getAttributeExtBits3());
+  EXPECT_EQ(1, t->getAttributeExtBits1());
+  EXPECT_EQ(3, t->getAttributeExtBits5());
+  EXPECT_FALSE(t->getOverridesFlag());
+  EXPECT_FALSE(t->getAttributeExtByte7Flag());
+  ASSERT_EQ(eOk, t->setAttributeExtByte7(4));
+  EXPECT_TRUE(t->getAttributeExtByte7Flag());
+  ASSERT_EQ(eOk, t->setAttributeExtByte7Flag(true));
+  EXPECT_EQ(1, t->getAttributeExtByte7());
+  OdSmartPtr<OdDgText2d> back = reread(*t);
+  EXPECT_EQ(2, back->getAttributeExtBits3());
+  EXPECT_EQ(3, back->getAttributeExtBits5());
+  EXPECT_EQ(1, back->getAttributeExtByte7());
+}
