@@ -10,8 +10,10 @@
 #include "DgLevelMask.h"
 #include "DgLevelTable.h"
 #include "DgModule.h"
+#include "DgOwnRecordElements.h"
 #include "DgTableRecordClasses.h"
 #include "DgTables.h"
+#include "DgTextRecord.h"
 #include "DgViewClasses.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
@@ -499,4 +501,55 @@ TEST_F(ElementDrawValues, SolidsTakeTheColourOfTheirFirstGraphicComponent)
   EXPECT_EQ(odDgFirstComponentColorIndex(*solid, 42), 42u);
   // Other kinds answer the fallback whatever their children.
   EXPECT_EQ(odDgFirstComponentColorIndex(*first, 42), 42u);
+}
+
+namespace
+{
+// A 2D text element read from a record that holds the string.
+OdDgElementPtr storedText(OdDgDatabase& db, const wchar_t* string, double height)
+{
+  OdDgTextRecord fields(false);
+  fields.setTextWidth(1.0);
+  fields.setTextHeight(height);
+  EXPECT_EQ(fields.setText(OdString(string)), eOk);
+  const std::vector<OdUInt8> own = fields.toBytes();
+  const OdUInt32 size = static_cast<OdUInt32>(OdDgTextRecord::kFieldsAt + own.size() + (own.size() & 1));
+  std::vector<OdUInt8> r = dgel::graphicRecord(17, size, size, 0);
+  std::copy(own.begin(), own.end(), r.begin() + OdDgTextRecord::kFieldsAt);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgElementPtr e = OdDgElement::cast(OdDgText2d::desc()->create().get());
+  e->readRecord(key, r.data(), size);
+  db.addElement(e.get(), 0);
+  return e;
+}
+} // namespace
+
+TEST_F(ElementVisibility, TextsShowOnlyWithVisibleTextAndNotWhereTheViewHidesThem)
+{
+  const struct
+  {
+    const wchar_t* text;
+    double height;
+    bool visible;
+  } cases[] = {{L"Ab", 1.0, true}, {L"  ", 1.0, false}, {L"Ab", 0.0, false}, {L"", 1.0, false}};
+  view->setViewFlag(1, false);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.height << " " << c.visible);
+    OdDgElementPtr text = storedText(*db, c.text, c.height);
+    ASSERT_EQ(static_cast<OdDgText2d*>(text.get())->getText(), OdString(c.text));
+    EXPECT_EQ(text->isVisibleInView(OdDgElementId()), c.visible);
+    EXPECT_EQ(text->isVisibleInView(view->elementId()), c.visible);
+  }
+  // The view's text switch hides every text in it, and only in it.
+  OdDgElementPtr text = storedText(*db, L"Ab", 1.0);
+  view->setViewFlag(1, true);
+  EXPECT_FALSE(text->isVisibleInView(view->elementId()));
+  EXPECT_TRUE(text->isVisibleInView(OdDgElementId()));
+  // The generic test still comes first.
+  view->setViewFlag(1, false);
+  OdDgLevelTableRecordPtr hidden = addLevel("Off", false, false);
+  text->setLevelId(hidden->elementId());
+  EXPECT_FALSE(text->isVisibleInView(view->elementId()));
 }

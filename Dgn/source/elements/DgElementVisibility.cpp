@@ -5,6 +5,7 @@
 #include "DgDatabase.h"
 #include "DgColorTableElement.h"
 #include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
 #include "DgTableRecordClasses.h"
 #include "DgReferenceRecord.h"
 #include "DgViewClasses.h"
@@ -166,6 +167,16 @@ bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
     return true;
   OdSmartPtr<OdDgView> view = openView(viewId);
   return view.isNull() || view->getViewFlag(12);
+}
+
+bool OdDgTextElement::isVisibleInView(const OdDgElementId& viewId) const
+{
+  if (!OdDgElement::isVisibleInView(viewId))
+    return false;
+  OdSmartPtr<OdDgView> view = openView(viewId);
+  if (!view.isNull() && view->getViewFlag(1))
+    return false;
+  return hasVisibleText();
 }
 
 bool odDgIsElementDisplayed(const OdDgElement& element, const OdDgDisplaySwitches* switches)

@@ -68,6 +68,9 @@ public:
   OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
   // Both sizes above 1e-10, a text, and a character other than a blank.
   bool hasVisibleText() const;
+  // The generic view test, then not in a view that hides texts (its view
+  // flag 1), and only with visible text (hasVisibleText).
+  bool isVisibleInView(const OdDgElementId& viewId) const override;
 
   double getAnnotationScale() const;
   OdResult setAnnotationScale(double scale);
