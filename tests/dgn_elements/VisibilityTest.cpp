@@ -3,6 +3,7 @@
 
 #include "DgCmColor.h"
 #include "DgDatabase.h"
+#include "DgCellHeaderElements.h"
 #include "DgColorTableElement.h"
 #include "DgElementVisibility.h"
 #include "DgGradientFill.h"
@@ -552,4 +553,43 @@ TEST_F(ElementVisibility, TextsShowOnlyWithVisibleTextAndNotWhereTheViewHidesThe
   OdDgLevelTableRecordPtr hidden = addLevel("Off", false, false);
   text->setLevelId(hidden->elementId());
   EXPECT_FALSE(text->isVisibleInView(view->elementId()));
+}
+
+TEST_F(ElementDrawValues, AreaFiltersHideCellsThatBoundAnArea)
+{
+  const OdInt64 kRange[6] = {0, 0, 0, 10, 10, 10};
+  OdDgDisplaySwitches primary, noConstruction;
+  primary.primaryAreaFilter = true;
+  noConstruction.constructionShown = false;
+  const struct
+  {
+    OdRxClass* member;
+    OdUInt32 cls;
+    const OdDgDisplaySwitches* switches;
+    bool shown;
+  } cases[] = {
+      {OdDgShape3d::desc(), 0, &primary, false},        {OdDgLine3d::desc(), 0, &primary, true},
+      {OdDgShape3d::desc(), 2, &noConstruction, false}, {OdDgLine3d::desc(), 2, &noConstruction, true},
+      {OdDgEllipse3d::desc(), 0, &primary, false},      {OdDgShape3d::desc(), 0, &noConstruction, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.member->name() << " class " << c.cls);
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    db->addElement(cell.get(), 0, model->elementId());
+    OdDgElementPtr member = OdDgElement::cast(c.member->create().get());
+    cell->add(member.get());
+    ASSERT_EQ(cell->setElementClass(c.cls), eOk);
+    ASSERT_EQ(cell->setRange(kRange, false), eOk);  // a new cell has none yet
+    ASSERT_TRUE(odDgIsElementDisplayed(*cell));
+    ASSERT_EQ(cell->boundsArea(), c.member != OdDgLine3d::desc());
+    EXPECT_EQ(odDgIsElementDisplayed(*cell, c.switches), c.shown);
+  }
+  // A cell with one open member among closed ones bounds no area.
+  OdSmartPtr<OdDgCellHeader3d> mixed = OdDgCellHeader3d::createObject();
+  db->addElement(mixed.get(), 0, model->elementId());
+  for (OdRxClass* cls : {OdDgShape3d::desc(), OdDgLine3d::desc()})
+    mixed->add(OdDgElement::cast(cls->create().get()).get());
+  ASSERT_EQ(mixed->setRange(kRange, false), eOk);
+  EXPECT_TRUE(odDgIsElementDisplayed(*mixed, &primary));
 }

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "DgCellHeaderElements.h"
 #include "DgDatabase.h"
 #include "DgColorTableElement.h"
 #include "DgLevelClasses.h"
 #include "DgOwnRecordElements.h"
 #include "DgTableRecordClasses.h"
 #include "DgReferenceRecord.h"
+#include "DgSmartSolid.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
 
@@ -31,9 +33,16 @@ OdSmartPtr<OdDgView> openView(const OdDgElementId& viewId)
   return view;
 }
 
-bool isCell(const OdDgElement& element)
+const OdDgCellHeaderElement* asCell(const OdDgElement& element)
 {
-  return element.getElementType() == 2 && element.displayHeader().hasDisplayBlock();
+  return dynamic_cast<const OdDgCellHeaderElement*>(&element);
+}
+
+// A cell that the area filters leave shown: one that bounds no area.
+bool isOpenCell(const OdDgElement& element)
+{
+  const OdDgCellHeaderElement* cell = asCell(element);
+  return cell && !cell->boundsArea();
 }
 
 double alphaFraction(OdUInt32 transparency)
@@ -205,10 +214,15 @@ bool odDgIsElementDisplayed(const OdDgElement& element, const OdDgDisplaySwitche
   case 1:
     return switches->patternComponentsShown;
   case 2:
-    // Cells count as open cells here (see the header).
-    return switches->constructionShown || isCell(element);
+    if (switches->constructionShown)
+      return true;
+    // A body stands for a solid, not for construction geometry.
+    if (asCell(element) && element.isKindOf(OdDgCellHeader3d::desc()) &&
+        odDgBRepEntityPE(&element)->getBRepEntityType(&element) != OdDgBRepEntityPE::eNotBRepEntity)
+      return false;
+    return isOpenCell(element);
   case 0:
-    return !switches->primaryAreaFilter || isCell(element);
+    return !switches->primaryAreaFilter || isOpenCell(element);
   default:
     return true;
   }

@@ -43,9 +43,10 @@ OdDgElementPtr odDgFindMasterLevelMask(const OdDgElement& view);
 // test alone). Dimensions need their switch and no thickness beyond 1e-10,
 // tags theirs, texts are hidden by theirs; class 1 follows the pattern
 // switch; class 2 the construction switch, where a hidden construction
-// class still shows cells; class 0 hides non-cell elements under the
-// primary area filter. (Whether a cell bounds an area or is a solid body
-// is not known here: cells count as open, non-solid cells.)
+// class still shows cells that bound no area (3D cells holding a body
+// not); class 0 shows only cells that bound no area under the primary
+// area filter. OdError(eNotThatKindOfClass) for a 3D cell of a class that
+// has no B-rep extension.
 bool odDgIsElementDisplayed(const OdDgElement& element, const OdDgDisplaySwitches* switches);
 
 // The transparency to draw with (32 bits, method 2 in the high byte, alpha
