@@ -99,6 +99,12 @@ public:
   // mark the override flags), then the linkage is written.
   OdDgTextPropertyBlock getTextProperties() const;
   OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change);
+  // Maps the font and what the property block names (alternate font, line
+  // styles and colours of the groups, extra colour, text style) through
+  // `map`, each under the condition the block gives it; the record and its
+  // attribute linkage are written only when a value changed. False when
+  // nothing changed or the record refused the change.
+  bool translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
   // Takes every property the style controls (its parents resolved through
   // `lookup`, its lengths times `unitFactor`); the style is only read.
   // eInvalidInput, and the text unchanged, when the style's parents loop.
@@ -185,6 +191,8 @@ public:
   OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
 
   const OdDgTextNodeRecord& textNodeRecord() const;
+  // As for texts: the node's font and its property block's references.
+  bool translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
   // Draws its texts (DgTextElementDraw.cpp); a view-independent node without
   // thickness is drawn per viewport, turned about its origin to face the view.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
