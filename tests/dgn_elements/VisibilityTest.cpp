@@ -1,13 +1,20 @@
 // Whether elements show in a view, with which switches and transparency.
 #include <gtest/gtest.h>
 
+#include "DgCmColor.h"
 #include "DgDatabase.h"
+#include "DgCellHeaderElements.h"
+#include "DgColorTableElement.h"
 #include "DgElementVisibility.h"
+#include "DgGradientFill.h"
 #include "DgHostAppServices.h"
 #include "DgLevelMask.h"
 #include "DgLevelTable.h"
 #include "DgModule.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
 #include "DgTables.h"
+#include "DgTextRecord.h"
 #include "DgViewClasses.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
@@ -247,4 +254,342 @@ TEST_F(ElementVisibility, TransparencyCombinesWithTheLevels)
   } plot[] = {{150.0, 0x02000000u}, {-50.0, 0x020000FFu}, {25.0, 0x020000BFu}, {0.0, 0x020000FFu}};
   for (const auto& p : plot)
     EXPECT_EQ(odDgPlotStyleTransparency(p.percent), p.value) << p.percent;
+}
+
+namespace
+{
+// Resolution of the values an element draws with: colour, fill colour,
+// line-style scale and modifiers, the components' colour of solids.
+class ElementDrawValues : public ElementVisibility
+{
+protected:
+  OdDgModelPtr model;
+
+  void SetUp() override
+  {
+    ElementVisibility::SetUp();
+    model = OdDgModel::createObject();
+    db->addElement(model.get(), 0);
+  }
+
+  // A new element of the class, in the model or in no model.
+  OdDgElementPtr create(OdRxClass* cls, bool inModel)
+  {
+    OdDgElementPtr e = OdDgElement::cast(cls->create().get());
+    db->addElement(e.get(), 0, inModel ? model->elementId() : OdDgElementId());
+    return e;
+  }
+
+  static OdDgLineStyleDataElementPE* styleData(const OdDgElement& e)
+  {
+    OdRxObjectPtr x = e.isA()->getX(OdDgLineStyleDataElementPE::desc());
+    return x.isNull() ? nullptr : static_cast<OdDgLineStyleDataElementPE*>(x.get());
+  }
+};
+} // namespace
+
+TEST_F(ElementDrawValues, ColoursResolveAndByCellStaysOnlyWhereACellPlacesTheElement)
+{
+  OdDgCmColor rgb;
+  rgb.setRGB(200, 100, 50);
+  const OdUInt32 extended = OdDgColorTable::addExtendedColor(db.get(), rgb);
+  ASSERT_GE(extended, 256u);
+  const struct
+  {
+    OdUInt32 value;
+    bool inModel;
+    OdUInt32 expected;
+  } cases[] = {
+      {5, true, 0xC7000005u},          // a palette index as a DGN index
+      {0xFFFFFFFFu, true, 0xC0000000u},  // by level
+      {0xFFFFFFFEu, true, 0xC7000000u},  // by cell on a model's element: index 0
+      {0xFFFFFFFEu, false, 0xC1000000u}, // by cell on a definition's component
+      {extended, true, 0xC2C86432u},   // an extended colour by its red, green, blue
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.value);
+    OdDgElementPtr e = create(OdDgLine3d::desc(), c.inModel);
+    ASSERT_EQ(e->setColorIndex(c.value), eOk);
+    OdCmEntityColor color;
+    ASSERT_TRUE(odDgResolveDrawColor(*e, color));
+    EXPECT_EQ(color.color(), c.expected);
+  }
+  // An extended value the colour table does not hold produces nothing.
+  OdDgElementPtr unknown = create(OdDgLine3d::desc(), true);
+  ASSERT_EQ(unknown->setColorIndex(extended + 0x1000), eOk);
+  OdCmEntityColor untouched(OdCmEntityColor::kNone);
+  EXPECT_FALSE(odDgResolveDrawColor(*unknown, untouched));
+  EXPECT_TRUE(untouched.isNone());
+}
+
+TEST_F(ElementDrawValues, OnlyColourFillsGiveAFillColourAndFlagIndexZero)
+{
+  OdDgElementPtr shapeElement = create(OdDgShape3d::desc(), true);
+  OdDgGraphicsElement* shape = static_cast<OdDgGraphicsElement*>(shapeElement.get());
+  OdCmEntityColor color(OdCmEntityColor::kNone);
+  bool zero = true;
+  // No fill: nothing.
+  EXPECT_FALSE(odDgResolveDrawFillColor(*shape, color, zero));
+  EXPECT_TRUE(color.isNone());
+  EXPECT_TRUE(zero);
+
+  ASSERT_TRUE(shape->setFillColor(0, true));
+  ASSERT_TRUE(odDgResolveDrawFillColor(*shape, color, zero));
+  EXPECT_EQ(color.color(), 0xC7000000u);
+  EXPECT_TRUE(zero);
+  ASSERT_TRUE(shape->setFillColor(9, true));
+  ASSERT_TRUE(odDgResolveDrawFillColor(*shape, color, zero));
+  EXPECT_EQ(color.color(), 0xC7000009u);
+  EXPECT_FALSE(zero);
+  // By cell on a model's element draws index 0 and says so.
+  ASSERT_TRUE(shape->setFillColor(0xFFFFFFFEu, true));
+  ASSERT_TRUE(odDgResolveDrawFillColor(*shape, color, zero));
+  EXPECT_EQ(color.color(), 0xC7000000u);
+  EXPECT_TRUE(zero);
+
+  // A gradient fill gives no fill colour.
+  ASSERT_TRUE(shape->setGradientFill(OdDgGradientFill()));
+  ASSERT_EQ(shape->getFillType(), 2u);
+  EXPECT_FALSE(odDgResolveDrawFillColor(*shape, color, zero));
+}
+
+TEST_F(ElementDrawValues, FillsShowByTheSwitchOrAPlotStyleInModeTwo)
+{
+  OdDgDisplaySwitches on, off;
+  off.fillShown = false;
+  const struct
+  {
+    const OdDgDisplaySwitches* switches;
+    int mode;
+    bool plotStyle;
+    bool shown;
+  } cases[] = {
+      {nullptr, 2, true, false}, {&on, 0, false, true},  {&off, 0, false, false},
+      {&off, 2, false, false},   {&off, 2, true, true},  {&off, 1, true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(odDgIsFillVisible(c.switches, c.mode, c.plotStyle), c.shown) << c.mode << c.plotStyle;
+
+  OdDgElementPtr e = element(3, OdDgElementId());
+  EXPECT_TRUE(odDgIsElementDisplayedUnlessSkipped(*e, &on, false));
+  EXPECT_FALSE(odDgIsElementDisplayedUnlessSkipped(*e, &on, true));
+}
+
+TEST_F(ElementDrawValues, TransparencyCombinesWithTheAuxiliaryData)
+{
+  OdDgDisplaySwitches shown;
+  shown.transparencyShown = true;
+  OdDgElementPtr e = element(3, OdDgElementId());
+  const struct
+  {
+    OdUInt32 own, aux, expected;
+  } cases[] = {
+      {0x02000080u, 0x02000080u, 0x02000040u}, // 128/255 x 128/255 x 255 = 64.25
+      {0x02000080u, 0x01000000u, 0x02000080u}, // data not by alpha counts as 255
+      {0x01000000u, 0x01000000u, 0x020000FFu}, // neither by alpha: opaque
+      {0x01000000u, 0x02000020u, 0x02000020u}, // only the data by alpha
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.own);
+    e->setTransparency(c.own);
+    EXPECT_EQ(odDgResolveDrawTransparency(*e, &shown, c.aux), c.expected);
+  }
+  const OdDgDisplaySwitches hidden;
+  EXPECT_EQ(odDgResolveDrawTransparency(*e, &hidden, 0x02000020u), 0x020000FFu);
+}
+
+TEST_F(ElementDrawValues, LineStyleScalesFollowTheirStyleAndModifiersCountWhenSet)
+{
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(styles.isNull());
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+  style->setName(OdString("Scaled"));
+  db->addElement(style.get(), 0);
+  ASSERT_EQ(styles->add(style.get()), eOk);
+  style->setFlagB7(true);
+  const OdInt32 entry = static_cast<OdInt32>(style->getEntryId());
+
+  OdDgElementPtr e = create(OdDgLine3d::desc(), true);
+  OdDgLineStyleDataElementPE* data = styleData(*e);
+  ASSERT_NE(data, nullptr);
+  data->setLineStyleScale(e.get(), 2.0);
+
+  OdDgLineStyleModifierValues modifiers;
+  modifiers.dashScale = 7.0;
+  double scale = 5.0;
+  // A plain style: the element's scale, or the given one.
+  EXPECT_FALSE(odDgResolveLineStyleScale(*e, 4.0, scale, false, modifiers));
+  EXPECT_DOUBLE_EQ(scale, 2.0);
+  EXPECT_DOUBLE_EQ(modifiers.dashScale, 7.0);
+  scale = 5.0;
+  EXPECT_FALSE(odDgResolveLineStyleScale(*e, 4.0, scale, true, modifiers));
+  EXPECT_DOUBLE_EQ(scale, 5.0);
+
+  // Option bit 7: the element's scale over the attachments' product, only
+  // with a product.
+  ASSERT_EQ(e->setLineStyleEntryId(entry), eOk);
+  scale = 5.0;
+  odDgResolveLineStyleScale(*e, 4.0, scale, true, modifiers);
+  EXPECT_DOUBLE_EQ(scale, 0.5);
+  scale = 5.0;
+  odDgResolveLineStyleScale(*e, 0.0, scale, true, modifiers);
+  EXPECT_DOUBLE_EQ(scale, 5.0);
+
+  // By level takes the level's style.
+  OdDgLevelTableRecordPtr level = addLevel("Styled", true, false);
+  level->setElementLineStyleEntryId(static_cast<OdUInt32>(entry));
+  ASSERT_EQ(e->setLineStyleEntryId(0x7FFFFFFF), eOk);
+  e->setLevelId(level->elementId());
+  scale = 1.0;
+  odDgResolveLineStyleScale(*e, 8.0, scale, false, modifiers);
+  EXPECT_DOUBLE_EQ(scale, 0.25);
+
+  // Modifiers that are set are handed out.
+  OdDgLineStyleModifierValues set;
+  set.flags = OdDgLineStyleModifierValues::kDashScale;
+  set.dashScale = 3.0;
+  data->setLineStyleModifiers(e.get(), set);
+  OdDgLineStyleModifierValues out;
+  EXPECT_TRUE(odDgResolveLineStyleScale(*e, 0.0, scale, false, out));
+  EXPECT_EQ(out.flags, OdDgLineStyleModifierValues::kDashScale);
+  EXPECT_DOUBLE_EQ(out.dashScale, 3.0);
+
+  // Type 36 takes nothing.
+  OdDgElementPtr ml = create(OdDgMultiline::desc(), true);
+  scale = 9.0;
+  EXPECT_FALSE(odDgResolveLineStyleScale(*ml, 4.0, scale, false, out));
+  EXPECT_DOUBLE_EQ(scale, 9.0);
+}
+
+TEST_F(ElementDrawValues, ReferenceScaleProductsMultiplyTheAttachmentsInTheChain)
+{
+  OdDgElementPtr line = create(OdDgLine3d::desc(), true);
+  // Elements that are no attachments, and null ids, count as 1.
+  EXPECT_DOUBLE_EQ(odDgReferenceScaleProduct({line->elementId(), OdDgElementId()}, 3.0), 3.0);
+  EXPECT_DOUBLE_EQ(odDgReferenceScaleProduct({}, 1.5), 1.5);
+  // An attachment whose scale reads as 0 counts as 1.
+  OdSmartPtr<OdDgReferenceAttachmentHeader> attachment = OdDgReferenceAttachmentHeader::createObject();
+  db->addElement(attachment.get(), 0);
+  EXPECT_DOUBLE_EQ(odDgReferenceScaleProduct({attachment->elementId()}, 2.0), 2.0);
+}
+
+TEST_F(ElementDrawValues, SolidsTakeTheColourOfTheirFirstGraphicComponent)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Green", true, false);
+  level->setElementColorIndex(3);
+  OdDgElementPtr solid = create(OdDgSolid::desc(), true);
+  EXPECT_EQ(odDgFirstComponentColorIndex(*solid, 42), 42u);  // no components
+
+  OdDgElementPtr erased = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  db->addElement(erased.get(), 0, solid->elementId());
+  solid->appendChildId(erased->elementId());
+  ASSERT_EQ(erased->setColorIndex(7), eOk);
+  OdDgElementPtr first = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  db->addElement(first.get(), 0, solid->elementId());
+  solid->appendChildId(first->elementId());
+  ASSERT_EQ(first->setColorIndex(9), eOk);
+  ASSERT_EQ(erased->erase(true), eOk);
+  EXPECT_EQ(odDgFirstComponentColorIndex(*solid, 42), 9u);
+
+  // By level: the level's colour.
+  ASSERT_EQ(first->setColorIndex(0xFFFFFFFFu), eOk);
+  first->setLevelId(level->elementId());
+  EXPECT_EQ(odDgFirstComponentColorIndex(*solid, 42), 3u);
+  // By cell is no index of its own.
+  ASSERT_EQ(first->setColorIndex(0xFFFFFFFEu), eOk);
+  EXPECT_EQ(odDgFirstComponentColorIndex(*solid, 42), 42u);
+  // Other kinds answer the fallback whatever their children.
+  EXPECT_EQ(odDgFirstComponentColorIndex(*first, 42), 42u);
+}
+
+namespace
+{
+// A 2D text element read from a record that holds the string.
+OdDgElementPtr storedText(OdDgDatabase& db, const wchar_t* string, double height)
+{
+  OdDgTextRecord fields(false);
+  fields.setTextWidth(1.0);
+  fields.setTextHeight(height);
+  EXPECT_EQ(fields.setText(OdString(string)), eOk);
+  const std::vector<OdUInt8> own = fields.toBytes();
+  const OdUInt32 size = static_cast<OdUInt32>(OdDgTextRecord::kFieldsAt + own.size() + (own.size() & 1));
+  std::vector<OdUInt8> r = dgel::graphicRecord(17, size, size, 0);
+  std::copy(own.begin(), own.end(), r.begin() + OdDgTextRecord::kFieldsAt);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgElementPtr e = OdDgElement::cast(OdDgText2d::desc()->create().get());
+  e->readRecord(key, r.data(), size);
+  db.addElement(e.get(), 0);
+  return e;
+}
+} // namespace
+
+TEST_F(ElementVisibility, TextsShowOnlyWithVisibleTextAndNotWhereTheViewHidesThem)
+{
+  const struct
+  {
+    const wchar_t* text;
+    double height;
+    bool visible;
+  } cases[] = {{L"Ab", 1.0, true}, {L"  ", 1.0, false}, {L"Ab", 0.0, false}, {L"", 1.0, false}};
+  view->setViewFlag(1, false);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.height << " " << c.visible);
+    OdDgElementPtr text = storedText(*db, c.text, c.height);
+    ASSERT_EQ(static_cast<OdDgText2d*>(text.get())->getText(), OdString(c.text));
+    EXPECT_EQ(text->isVisibleInView(OdDgElementId()), c.visible);
+    EXPECT_EQ(text->isVisibleInView(view->elementId()), c.visible);
+  }
+  // The view's text switch hides every text in it, and only in it.
+  OdDgElementPtr text = storedText(*db, L"Ab", 1.0);
+  view->setViewFlag(1, true);
+  EXPECT_FALSE(text->isVisibleInView(view->elementId()));
+  EXPECT_TRUE(text->isVisibleInView(OdDgElementId()));
+  // The generic test still comes first.
+  view->setViewFlag(1, false);
+  OdDgLevelTableRecordPtr hidden = addLevel("Off", false, false);
+  text->setLevelId(hidden->elementId());
+  EXPECT_FALSE(text->isVisibleInView(view->elementId()));
+}
+
+TEST_F(ElementDrawValues, AreaFiltersHideCellsThatBoundAnArea)
+{
+  const OdInt64 kRange[6] = {0, 0, 0, 10, 10, 10};
+  OdDgDisplaySwitches primary, noConstruction;
+  primary.primaryAreaFilter = true;
+  noConstruction.constructionShown = false;
+  const struct
+  {
+    OdRxClass* member;
+    OdUInt32 cls;
+    const OdDgDisplaySwitches* switches;
+    bool shown;
+  } cases[] = {
+      {OdDgShape3d::desc(), 0, &primary, false},        {OdDgLine3d::desc(), 0, &primary, true},
+      {OdDgShape3d::desc(), 2, &noConstruction, false}, {OdDgLine3d::desc(), 2, &noConstruction, true},
+      {OdDgEllipse3d::desc(), 0, &primary, false},      {OdDgShape3d::desc(), 0, &noConstruction, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.member->name() << " class " << c.cls);
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    db->addElement(cell.get(), 0, model->elementId());
+    OdDgElementPtr member = OdDgElement::cast(c.member->create().get());
+    cell->add(member.get());
+    ASSERT_EQ(cell->setElementClass(c.cls), eOk);
+    ASSERT_EQ(cell->setRange(kRange, false), eOk);  // a new cell has none yet
+    ASSERT_TRUE(odDgIsElementDisplayed(*cell));
+    ASSERT_EQ(cell->boundsArea(), c.member != OdDgLine3d::desc());
+    EXPECT_EQ(odDgIsElementDisplayed(*cell, c.switches), c.shown);
+  }
+  // A cell with one open member among closed ones bounds no area.
+  OdSmartPtr<OdDgCellHeader3d> mixed = OdDgCellHeader3d::createObject();
+  db->addElement(mixed.get(), 0, model->elementId());
+  for (OdRxClass* cls : {OdDgShape3d::desc(), OdDgLine3d::desc()})
+    mixed->add(OdDgElement::cast(cls->create().get()).get());
+  ASSERT_EQ(mixed->setRange(kRange, false), eOk);
+  EXPECT_TRUE(odDgIsElementDisplayed(*mixed, &primary));
 }

@@ -13,6 +13,8 @@
 #include "DgIdMapping.h"
 #include "DgLevelRecord.h"
 #include "../linkages/DgHatchPatterns.h"
+#include "DgTextRecord.h"
+#include "../dgn_elements/ElementFixtures.h"
 
 using namespace core2;
 
@@ -383,4 +385,74 @@ TEST_F(CloneRemap, ElementsOfRealFilesKeepTheirLevelNamesAndColours)
   if (!files)
     GTEST_SKIP() << "the V8 test files are absent";
   EXPECT_GT(levelsChecked, 0u);
+}
+
+namespace
+{
+class CloneRemapText : public CloneRemap
+{
+protected:
+  // A 2D text of the database, read from a record that holds its string.
+  OdSmartPtr<OdDgText2d> storedText()
+  {
+    OdDgTextRecord fields(false);
+    fields.setTextWidth(1.0);
+    fields.setTextHeight(1.0);
+    EXPECT_EQ(fields.setText(OdString(L"Ab")), eOk);
+    const std::vector<OdUInt8> own = fields.toBytes();
+    const OdUInt32 size = static_cast<OdUInt32>(OdDgTextRecord::kFieldsAt + own.size() + (own.size() & 1));
+    std::vector<OdUInt8> r = dgel::graphicRecord(17, size, size, 0);
+    std::copy(own.begin(), own.end(), r.begin() + OdDgTextRecord::kFieldsAt);
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), 0);
+    OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
+    text->readRecord(key, r.data(), size);
+    db->addElement(text.get(), 0);
+    return text;
+  }
+};
+} // namespace
+
+TEST_F(CloneRemapText, TextsTakeTheDestinationsNumbersForWhatTheirPropertiesName)
+{
+  OdDgLineStyleTableRecordPtr rail = styleIn(db.get(), "Rail");
+  styleIn(target.get(), "Fence");   // the destination's numbers differ
+  OdDgCmColor first, second;
+  first.setRGB(1, 2, 3);
+  second.setRGB(200, 100, 50);
+  OdDgColorTable::addExtendedColor(db.get(), first);
+  const OdUInt32 color = OdDgColorTable::addExtendedColor(db.get(), second);
+  const OdUInt32 railEntry = rail->getEntryId();
+
+  OdSmartPtr<OdDgText2d> text = storedText();
+  ASSERT_EQ(text->changeTextProperties([&](OdDgTextPropertyBlock& b) {
+    b.flagsWord |= (1u << 20) | (1u << 21);  // the first group's line style and colour apply
+    b.extFlag18 = 1;  // the flags word is stored with its flag
+    b.lineStyleGroup1 = 1;
+    b.group1Style = railEntry;
+    b.group1Color = color;
+  }), eOk);
+  ASSERT_EQ(text->getTextProperties().group1Style, railEntry);
+  ASSERT_EQ(text->getTextProperties().group1Color, color);
+  ASSERT_EQ(text->getTextProperties().flagsWord & 0x300000u, 0x300000u);
+  // A text whose block names nothing is not rewritten.
+  OdSmartPtr<OdDgText2d> plain = storedText();
+
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = cloneOf(*text, map);
+  const OdDgTextPropertyBlock there = dynamic_cast<OdDgTextElement*>(clone.get())->getTextProperties();
+  OdDgLineStyleTableRecordPtr brought =
+      OdDgLineStyleTableRecord::cast(target->getLineStyleTable()->getAt(OdString("Rail")).openObject().get());
+  ASSERT_FALSE(brought.isNull());
+  EXPECT_NE(brought->getEntryId(), railEntry);
+  EXPECT_EQ(there.group1Style, brought->getEntryId());
+  OdDgCmColor mapped;
+  ASSERT_TRUE(OdDgColorTable::getExtendedColor(target.get(), there.group1Color, mapped));
+  EXPECT_EQ(mapped.red(), 200);
+  EXPECT_EQ(mapped.blue(), 50);
+  // The original keeps its own numbers.
+  EXPECT_EQ(text->getTextProperties().group1Style, railEntry);
+
+  OdDgElementPtr plainClone = cloneOf(*plain, map);
+  EXPECT_TRUE(dynamic_cast<OdDgTextElement*>(plainClone.get())->getTextProperties() == plain->getTextProperties());
 }

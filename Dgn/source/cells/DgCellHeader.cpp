@@ -729,6 +729,11 @@ bool boundsArea(const OdDgElement* e, int depth)
 }
 } // namespace
 
+bool OdDgCellHeaderElement::boundsArea() const
+{
+  return ::boundsArea(this, 0);
+}
+
 bool OdDgCellHeaderElement::isGroupedHole() const
 {
   // A 2D associative region is drawn by its own rules.
@@ -736,7 +741,7 @@ bool OdDgCellHeaderElement::isGroupedHole() const
     return false;
   if (m_groupedHoleKnown)
     return m_groupedHole;
-  m_groupedHole = getPropertyBit15() && boundsArea(this, 0);
+  m_groupedHole = getPropertyBit15() && boundsArea();
   m_groupedHoleKnown = true;
   return m_groupedHole;
 }

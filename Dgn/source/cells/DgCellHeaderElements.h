@@ -110,6 +110,9 @@ public:
   // whose members bound areas: the first member is the outer boundary,
   // the others holes. The answer is kept until a member is added.
   bool isGroupedHole() const;
+  // Whether the cell bounds an area: it has members and every one does
+  // (shapes, complex shapes, ellipses, closed B-spline curves, such cells).
+  bool boundsArea() const;
   // The draw option handed to the grouped-hole drawing.
   bool getGroupedHoleDrawOption() const { return m_groupedHoleDrawOption; }
   void setGroupedHoleDrawOption(bool on) { m_groupedHoleDrawOption = on; }

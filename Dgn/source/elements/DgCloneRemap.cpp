@@ -327,20 +327,27 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
         changed = true;
       }
     }
+  // Texts and nodes name fonts, line styles, colours and a text style in
+  // their property block too, not only their own font.
+  const auto mapText = [&mapping](OdDgTextReferenceKind kind, OdUInt32 value) -> OdUInt32 {
+    switch (kind)
+    {
+    case OdDgTextReferenceKind::kFont:
+      return odDgRemapFontEntryId(mapping, value);
+    case OdDgTextReferenceKind::kLineStyle:
+      return static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(value)));
+    case OdDgTextReferenceKind::kColor:
+      return odDgRemapColorIndex(mapping, value);
+    case OdDgTextReferenceKind::kTextStyle:
+      // No text style: -1 as stored.
+      return value == 0xFFFFFFFFu ? value : OdDgDatabase::remapTextStyleEntryId(value, &mapping);
+    }
+    return value;
+  };
   if (OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(&clone))
-  {
-    const OdUInt32 font = text->getFontEntryId();
-    const OdUInt32 newFont = odDgRemapFontEntryId(mapping, font);
-    if (newFont != font && text->setFontEntryId(newFont) == eOk)
-      changed = true;
-  }
+    changed = text->translateTextReferences(mapText) || changed;
   else if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(&clone))
-  {
-    const OdUInt32 font = node->getFontEntryId();
-    const OdUInt32 newFont = odDgRemapFontEntryId(mapping, font);
-    if (newFont != font && node->setFontEntryId(newFont) == eOk)
-      changed = true;
-  }
+    changed = node->translateTextReferences(mapText) || changed;
   return changed;
 }
 

@@ -2,7 +2,14 @@
 
 #include <cmath>
 
+#include "DgCellHeaderElements.h"
+#include "DgDatabase.h"
+#include "DgColorTableElement.h"
 #include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgReferenceRecord.h"
+#include "DgSmartSolid.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
 
@@ -26,9 +33,16 @@ OdSmartPtr<OdDgView> openView(const OdDgElementId& viewId)
   return view;
 }
 
-bool isCell(const OdDgElement& element)
+const OdDgCellHeaderElement* asCell(const OdDgElement& element)
 {
-  return element.getElementType() == 2 && element.displayHeader().hasDisplayBlock();
+  return dynamic_cast<const OdDgCellHeaderElement*>(&element);
+}
+
+// A cell that the area filters leave shown: one that bounds no area.
+bool isOpenCell(const OdDgElement& element)
+{
+  const OdDgCellHeaderElement* cell = asCell(element);
+  return cell && !cell->boundsArea();
 }
 
 double alphaFraction(OdUInt32 transparency)
@@ -41,6 +55,73 @@ OdUInt32 byAlpha(double t)
   if (t > 1.0)
     return kOpaque;
   return 0x02000000u | (static_cast<OdUInt32>(t * 255.0) & 0xFFu);
+}
+
+bool isByAlpha(OdUInt32 transparency)
+{
+  return (transparency >> 24) == 2;
+}
+
+constexpr OdUInt32 kColorByLevel = 0xFFFFFFFFu;
+constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;
+constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
+
+const OdDgLevelTableRecord* asLevel(const OdDgElementPtr& e)
+{
+  return e.isNull() ? nullptr : dynamic_cast<const OdDgLevelTableRecord*>(e.get());
+}
+
+// A colour value as the drawing takes it, before the by-cell rule.
+bool colorOfValue(const OdDgElement& element, OdUInt32 value, OdCmEntityColor& color)
+{
+  if (value == kColorByLevel)
+  {
+    color = OdCmEntityColor(OdCmEntityColor::kByLayer);
+    return true;
+  }
+  if (value == kColorByCell)
+  {
+    color = OdCmEntityColor(OdCmEntityColor::kByBlock);
+    return true;
+  }
+  if (OdDgColorTable::isPaletteIndex(value))
+  {
+    color.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | value);
+    return true;
+  }
+  const OdDgDatabase* db = element.database();
+  if (!db || !OdDgColorTable::isCorrectIndex(db, value))
+    return false;
+  color = OdDgColorTable::lookupTrueColor(db, value);
+  return true;
+}
+
+// By cell draws as DGN index 0, except where a cell placing the element
+// gives it its colour: a database element that belongs to no model.
+void replaceByCell(const OdDgElement& element, OdCmEntityColor& color)
+{
+  if (color.colorMethod() != OdCmEntityColor::kByBlock)
+    return;
+  if (element.getRootModelId().isNull() && element.database())
+    return;
+  color.setColor(OdUInt32(OdCmEntityColor::kByDgnIndex) << 24);
+}
+
+OdDgLineStyleDataElementPE* lineStyleData(const OdDgElement& element)
+{
+  OdRxClass* pe = OdDgLineStyleDataElementPE::desc();
+  OdRxClass* cls = element.isA();
+  if (!pe || !cls)
+    return nullptr;
+  OdRxObjectPtr x = cls->getX(pe);
+  return x.isNull() ? nullptr : static_cast<OdDgLineStyleDataElementPE*>(x.get());
+}
+
+bool allDefault(const OdDgLineStyleModifierValues& m)
+{
+  const OdDgLineStyleModifierValues d;
+  return m.flags == d.flags && m.dashScale == d.dashScale && m.gapScale == d.gapScale &&
+         m.startWidth == d.startWidth && m.endWidth == d.endWidth && m.shift == d.shift;
 }
 } // namespace
 
@@ -97,6 +178,16 @@ bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
   return view.isNull() || view->getViewFlag(12);
 }
 
+bool OdDgTextElement::isVisibleInView(const OdDgElementId& viewId) const
+{
+  if (!OdDgElement::isVisibleInView(viewId))
+    return false;
+  OdSmartPtr<OdDgView> view = openView(viewId);
+  if (!view.isNull() && view->getViewFlag(1))
+    return false;
+  return hasVisibleText();
+}
+
 bool odDgIsElementDisplayed(const OdDgElement& element, const OdDgDisplaySwitches* switches)
 {
   if (!odDgIsElementDisplayed(element) || !switches)
@@ -123,10 +214,15 @@ bool odDgIsElementDisplayed(const OdDgElement& element, const OdDgDisplaySwitche
   case 1:
     return switches->patternComponentsShown;
   case 2:
-    // Cells count as open cells here (see the header).
-    return switches->constructionShown || isCell(element);
+    if (switches->constructionShown)
+      return true;
+    // A body stands for a solid, not for construction geometry.
+    if (asCell(element) && element.isKindOf(OdDgCellHeader3d::desc()) &&
+        odDgBRepEntityPE(&element)->getBRepEntityType(&element) != OdDgBRepEntityPE::eNotBRepEntity)
+      return false;
+    return isOpenCell(element);
   case 0:
-    return !switches->primaryAreaFilter || isCell(element);
+    return !switches->primaryAreaFilter || isOpenCell(element);
   default:
     return true;
   }
@@ -153,4 +249,128 @@ OdUInt32 odDgPlotStyleTransparency(double percent)
   if (a > 1.0)
     return kOpaque;
   return 0x02000000u | (static_cast<OdUInt32>(a * 255.0) & 0xFFu);
+}
+
+OdUInt32 odDgResolveDrawTransparency(const OdDgElement& element, const OdDgDisplaySwitches* switches,
+                                     OdUInt32 auxTransparency)
+{
+  if (switches && !switches->transparencyShown)
+    return kOpaque;
+  const OdUInt32 t = odDgResolveDrawTransparency(element, switches);
+  if (isByAlpha(t))
+    return byAlpha(alphaFraction(t) * alphaFraction(auxTransparency));
+  return isByAlpha(auxTransparency) ? byAlpha(alphaFraction(auxTransparency)) : kOpaque;
+}
+
+bool odDgIsElementDisplayedUnlessSkipped(const OdDgElement& element, const OdDgDisplaySwitches* switches,
+                                         bool plotStyleSkips)
+{
+  return !plotStyleSkips && odDgIsElementDisplayed(element, switches);
+}
+
+bool odDgIsFillVisible(const OdDgDisplaySwitches* switches, int mode, bool plotStyleFillOn)
+{
+  if (!switches)
+    return false;
+  return switches->fillShown || (mode == 2 && plotStyleFillOn);
+}
+
+bool odDgResolveDrawColor(const OdDgElement& element, OdCmEntityColor& color)
+{
+  OdCmEntityColor c;
+  if (!colorOfValue(element, element.getColorIndex(), c))
+    return false;
+  replaceByCell(element, c);
+  color = c;
+  return true;
+}
+
+bool odDgResolveDrawFillColor(const OdDgElement& element, OdCmEntityColor& color, bool& indexZero)
+{
+  if (element.getFillType() != 1)
+    return false;
+  OdCmEntityColor c;
+  if (!colorOfValue(element, element.getFillColor(), c))
+    return false;
+  replaceByCell(element, c);
+  color = c;
+  indexZero = (c.colorMethod() == OdCmEntityColor::kByACI || c.colorMethod() == OdCmEntityColor::kByDgnIndex) &&
+              (c.color() & 0xFFFFu) == 0;
+  return true;
+}
+
+double odDgReferenceScaleProduct(const std::vector<OdDgElementId>& parents, double contextScale)
+{
+  double product = contextScale;
+  for (const OdDgElementId& id : parents)
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      continue;
+    const OdDgReferenceAttachment attachment(*e);
+    const double scale = attachment.isValid() ? attachment.getScale() : 0.0;
+    if (std::isfinite(scale) && scale != 0.0)
+      product *= scale;
+  }
+  return product;
+}
+
+bool odDgResolveLineStyleScale(const OdDgElement& element, double referenceScaleProduct, double& scale,
+                               bool useGiven, OdDgLineStyleModifierValues& modifiers)
+{
+  if (element.getElementType() == 36)
+    return false;
+  OdDgLineStyleDataElementPE* data = lineStyleData(element);
+  const double own = data ? data->getLineStyleScale(&element) : element.getLineStyleScale();
+  double result = useGiven ? scale : own;
+
+  // The effective style: the level's for by level.
+  OdInt32 entry = element.getLineStyleEntryId();
+  if (entry == kStyleByLevel)
+  {
+    OdDgElementPtr levelElement = odDgLevelForDraw(element);
+    const OdDgLevelTableRecord* level = asLevel(levelElement);
+    entry = level ? static_cast<OdInt32>(level->getElementLineStyleEntryId()) : -1;
+  }
+  if (referenceScaleProduct > 0.0 && entry >= 0 && element.database())
+  {
+    OdSmartPtr<OdDgLineStyleTable> table = element.database()->getLineStyleTable();
+    OdDgElementPtr style = table.isNull() ? OdDgElementPtr()
+                                          : table->getAt(static_cast<OdUInt32>(entry), false).openObject();
+    const OdDgLineStyleTableRecord* record =
+        style.isNull() ? nullptr : dynamic_cast<const OdDgLineStyleTableRecord*>(style.get());
+    if (record && record->getFlagB7())
+      result = own / referenceScaleProduct;
+  }
+  scale = result;
+  const OdDgLineStyleModifierValues values = data ? data->getLineStyleModifiers(&element) : OdDgLineStyleModifierValues();
+  if (allDefault(values))
+    return false;
+  modifiers = values;
+  return true;
+}
+
+OdUInt32 odDgFirstComponentColorIndex(const OdDgElement& element, OdUInt32 fallback)
+{
+  if (!element.isKindOf(OdDgSolid::desc()) && !element.isKindOf(OdDgSurface::desc()))
+    return fallback;
+  for (const OdDgElementId& id : element.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    const OdUInt32 value = child->getColorIndex();
+    if (OdDgColorTable::isPaletteIndex(value))
+      return value;
+    if (value == kColorByLevel)
+    {
+      OdDgElementPtr levelElement = child->getLevelId().openObject();
+      if (const OdDgLevelTableRecord* level = asLevel(levelElement))
+        return level->getElementColorIndex();
+    }
+    return fallback;
+  }
+  return fallback;
 }

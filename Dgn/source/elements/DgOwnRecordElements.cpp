@@ -63,6 +63,32 @@ OdResult OdDgTextElement::applyTextStyle(const CDGTextStyle& style,
   return changeText([&](OdDgTextRecord& r) { return odDgApplyTextStyle(r, style, lookup, unitFactor); });
 }
 
+namespace
+{
+// Maps a copy of the fields and writes back only what changed, so that the
+// mapping (which may bring records over) runs once per value.
+template <class Record, class Change>
+bool translateTextFields(const Record& current, Change change,
+                         const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  Record translated = current;
+  translated.translateReferences(map);
+  if (translated.getFontEntryId() == current.getFontEntryId() &&
+      translated.textPropertyBlock() == current.textPropertyBlock())
+    return false;
+  return change([&translated](Record& r) {
+           r.setFontEntryId(translated.getFontEntryId());
+           return r.setTextPropertyBlock(translated.textPropertyBlock());
+         }) == eOk;
+}
+} // namespace
+
+bool OdDgTextElement::translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  return translateTextFields(
+      textRecord(), [this](const std::function<OdResult(OdDgTextRecord&)>& c) { return changeText(c); }, map);
+}
+
 OdUInt32 OdDgTextElement::getFontEntryId() const { return textRecord().getFontEntryId(); }
 OdUInt16 OdDgTextElement::getJustification() const { return textRecord().getJustification(); }
 OdString OdDgTextElement::getText() const { return textRecord().getText(); }
@@ -156,6 +182,14 @@ const OdDgTextNodeRecord& OdDgTextNodeElement::textNodeRecord() const
 OdResult OdDgTextNodeElement::changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change)
 {
   return changeFields(*this, m_node, m_nodeRead, change);
+}
+
+bool OdDgTextNodeElement::translateTextReferences(
+    const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  return translateTextFields(
+      textNodeRecord(), [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); },
+      map);
 }
 
 std::vector<OdSmartPtr<OdDgTextElement>> OdDgTextNodeElement::getTexts() const

@@ -71,6 +71,9 @@ public:
   OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
   // Both sizes above 1e-10, a text, and a character other than a blank.
   bool hasVisibleText() const;
+  // The generic view test, then not in a view that hides texts (its view
+  // flag 1), and only with visible text (hasVisibleText).
+  bool isVisibleInView(const OdDgElementId& viewId) const override;
 
   double getAnnotationScale() const;
   OdResult setAnnotationScale(double scale);
@@ -117,6 +120,12 @@ public:
   OdResult setItalicsFlag(bool on);
   // A change of the own fields, written back when the record takes it.
   OdResult changeTextRecord(const std::function<OdResult(OdDgTextRecord&)>& change) { return changeText(change); }
+  // Maps the font and what the property block names (alternate font, line
+  // styles and colours of the groups, extra colour, text style) through
+  // `map`, each under the condition the block gives it; the record and its
+  // attribute linkage are written only when a value changed. False when
+  // nothing changed or the record refused the change.
+  bool translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
   // Takes every property the style controls (its parents resolved through
   // `lookup`, its lengths times `unitFactor`); the style is only read.
   // eInvalidInput, and the text unchanged, when the style's parents loop.
@@ -227,6 +236,8 @@ public:
   // in views that show text nodes.
   bool getNodeDrawFlag() const;
   OdResult setNodeDrawFlag(bool on);
+  // As for texts: the node's font and its property block's references.
+  bool translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
   // Draws its texts (DgTextElementDraw.cpp); a view-independent node without
   // thickness is drawn per viewport, turned about its origin to face the view.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
