@@ -269,3 +269,23 @@ TEST_F(DgRegistries, AfterTheStopBothRegistriesAreGoneAndAStartFillsThemAgain)
   EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance()->size(), 38u);
   EXPECT_EQ(OdDgXAttributeHandlerRegistry::getInstance()->size(), 52u);
 }
+
+TEST_F(DgRegistries, SettingAHandlerClassAnswersTheClassItReplaces)
+{
+  OdDgXAttributeHandlerRegistry* reg = OdDgXAttributeHandlerRegistry::getInstance();
+  // Null for an id that is not registered: nothing to give back, nothing
+  // changes.
+  EXPECT_TRUE(reg->setClass(0x12345678, nullptr).isNull());
+  EXPECT_EQ(reg->size(), 52u);
+  // A second class replaces the first and answers it; a new id answers
+  // null; null removes and answers the class removed.
+  EXPECT_EQ(reg->setClass(0x57170001, OdDgProxyXAttribute::desc()).get(), OdDgAcsXAttribute::desc());
+  EXPECT_EQ(reg->lookup(0x57170001), OdDgProxyXAttribute::desc());
+  EXPECT_TRUE(reg->setClass(0x12345678, OdDgAcsXAttribute::desc()).isNull());
+  EXPECT_EQ(reg->setClass(0x12345678, nullptr).get(), OdDgAcsXAttribute::desc());
+  EXPECT_EQ(reg->setClass(0x57170001, OdDgAcsXAttribute::desc()).get(), OdDgProxyXAttribute::desc());
+  // A refused class changes nothing.
+  EXPECT_THROW(reg->setClass(0x57170001, OdDgThicknessLinkage::desc()), OdError);
+  EXPECT_EQ(reg->lookup(0x57170001), OdDgAcsXAttribute::desc());
+  EXPECT_EQ(reg->size(), 52u);
+}

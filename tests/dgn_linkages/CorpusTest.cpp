@@ -19,6 +19,7 @@
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
 #include "DgHostAppServices.h"
+#include "DgElementPatternDraw.h"
 #include "DgPatternDraw.h"
 #include "DgModule.h"
 #include "OdAnsiString.h"
@@ -246,11 +247,42 @@ struct CountingDrawer : OdGiGeometry
   void pushClipBoundary(OdGiClipBoundary*) override { ++depth; }
   void popClipBoundary() override { --depth; }
 };
+
+// The element's own drawing, counted: two-point lines, clip depth.
+struct CountingWorld : OdGiWorldDraw, OdGiWorldGeometry
+{
+  std::size_t lines = 0;
+  int depth = 0, pushes = 0;
+  OdGiWorldGeometry& geometry() const override { return const_cast<CountingWorld&>(*this); }
+  OdGiGeometry& rawGeometry() const override { return const_cast<CountingWorld&>(*this); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  void polyline(OdInt32 n, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
+  {
+    lines += n == 2;
+  }
+  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+  }
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  void pushClipBoundary(OdGiClipBoundary*) override
+  {
+    ++depth;
+    ++pushes;
+  }
+  void pushClipBoundary(OdGiClipBoundary* b, OdGiAbstractClipBoundary*) override { pushClipBoundary(b); }
+  void popClipBoundary() override { --depth; }
+  void draw(const OdGiDrawable* d) override
+  {
+    if (d)
+      d->worldDraw(this);
+  }
+};
 } // namespace
 
 TEST_F(DgLinkageCorpus, ElementsCollectTheirPatternsAndThePatternsDrawBounded)
 {
-  int own = 0, fromCell = 0, drawn = 0, overflow = 0, complexWithLevel = 0;
+  int own = 0, fromCell = 0, drawn = 0, overflow = 0, complexWithLevel = 0, clipped = 0;
   for (const std::string& path : dgntest::v8TestFiles())
   {
     SCOPED_TRACE(path);
@@ -303,9 +335,30 @@ TEST_F(DgLinkageCorpus, ElementsCollectTheirPatternsAndThePatternsDrawBounded)
         EXPECT_EQ(d.depth, 0);
         EXPECT_LE(d.lines, 2 * kMaxLinesPerFamily + kMaxDashesPerFamily);
       }
+      // The patterns drawn as the element's drawing draws them (the
+      // element's own geometry left out): inside its boundary, every clip
+      // pushed popped.
+      if (!found.patterns.empty())
+      {
+        CountingWorld w;
+        try
+        {
+          drawElementHatchPatterns(*e, &w, nullptr);
+        }
+        catch (const OdError& err)
+        {
+          // Only the limits of line families stop a pattern.
+          EXPECT_EQ(err.code(), eArithmeticOverflow);
+          ++overflow;
+        }
+        EXPECT_EQ(w.depth, 0);
+        clipped += w.pushes > 0;
+      }
     });
   }
-  std::printf("  own patterns %d, from the owner cell %d, drawn %d, refused %d\n", own, fromCell, drawn, overflow);
+  std::printf("  own patterns %d, from the owner cell %d, drawn %d, refused %d, elements hatched by their drawing %d\n",
+              own, fromCell, drawn, overflow, clipped);
+  EXPECT_GT(clipped, 0);
   EXPECT_GT(own, 0);
   EXPECT_GT(drawn, 0);
   EXPECT_GT(complexWithLevel, 0);

@@ -4,7 +4,8 @@
 // give back the bytes it came from, and a typed object's own written form
 // must read back to the same form (so an edited linkage survives a write
 // and a re-read). A pattern is also drawn over a square with a counting
-// drawer: within the limits, its clip boundary popped.
+// drawer: within the limits, its clip boundary popped; and once more as
+// the pattern of a shape drawn through the shape's own drawing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,8 @@
 #include "DgLineStyleModLinkage.h"
 #include "DgSheetLinkages.h"
 #include "DgModule.h"
+#include "DgElementPatternDraw.h"
+#include "DgLinearElements.h"
 #include "DgPatternDraw.h"
 #include "DgValueLinkages.h"
 #include "OdError.h"
@@ -108,6 +111,42 @@ struct CountingDrawer : OdGiGeometry
   void popClipBoundary() override { --depth; }
 };
 
+struct CountingWorld : OdGiWorldDraw, OdGiWorldGeometry
+{
+  std::size_t lines = 0;
+  int depth = 0;
+  OdGiWorldGeometry& geometry() const override { return const_cast<CountingWorld&>(*this); }
+  OdGiGeometry& rawGeometry() const override { return const_cast<CountingWorld&>(*this); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
+  {
+    ++lines;
+  }
+  void polygon(OdInt32, const OdGePoint3d*) override {}
+  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+  }
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  void pushClipBoundary(OdGiClipBoundary*) override { ++depth; }
+  void popClipBoundary() override { --depth; }
+};
+
+// The linkage on a shape of 40 by 30, drawn as the shape draws itself.
+void drawOnShape(const OdDgLinkageBytes& raw)
+{
+  OdSmartPtr<OdDgShape2d> s = OdDgShape2d::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(1, 2), OdGePoint2d(41, 2), OdGePoint2d(41, 32), OdGePoint2d(1, 32),
+                               OdGePoint2d(1, 2)})
+    s->addVertex(p);
+  if (raw.size() <= 4 || s->addRawLinkage(0x7D28, raw.data() + 4, raw.size() - 4) != eOk)
+    return;
+  CountingWorld w;
+  s->worldDraw(&w);
+  if (w.depth != 0 || w.lines > kMaxSegmentsPerPattern + 2 * kMaxLinesPerFamily + 8)
+    std::abort();
+}
+
 void drawPattern(const OdDgAttributeLinkage* l)
 {
   const OdDgPatternLinkageImpl* p = dynamic_cast<const OdDgPatternLinkageImpl*>(l);
@@ -175,6 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   {
     OdDgAttributeLinkagePtr l = made(raw);
     drawPattern(l.get());
+    if (id == 0x7D28)
+      drawOnShape(raw);
     OdDgLinkageBytes form;
     if (!canonical(l.get(), form))
       return 0;

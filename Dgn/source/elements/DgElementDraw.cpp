@@ -6,6 +6,7 @@
 
 #include "DgDatabase.h"
 #include "DgDeferredLoading.h"
+#include "DgElementPatternDraw.h"
 
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
@@ -107,6 +108,7 @@ OdUInt32 OdDgElement::subSetAttributes(OdGiSubEntityTraits* traits) const
 
 bool OdDgElement::subWorldDraw(OdGiWorldDraw* wd) const
 {
-  (void)wd;
+  // The default draw of graphic elements ends with their hatch patterns.
+  odDgDrawElementPatternsSafely(*this, wd);
   return true;
 }

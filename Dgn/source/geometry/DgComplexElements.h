@@ -193,7 +193,13 @@ class OdDgComplexShape : public OdDgComplexCurve
 public:
   OdDgComplexShape();
   bool isClosedChain() const override { return true; }
-  bool subWorldDraw(OdGiWorldDraw* wd) const override { return drawChain(wd, true); }
+  // The outline, then what every graphic element draws last (its patterns).
+  bool subWorldDraw(OdGiWorldDraw* wd) const override
+  {
+    const bool done = drawChain(wd, true);
+    OdDgElement::subWorldDraw(wd);
+    return done;
+  }
 };
 
 // The reactor every member of a chain carries: a changed member makes its

@@ -13,6 +13,7 @@
 #include "DgOwnRecordElements.h"
 #include "DgSharedCellElements.h"
 #include "DgSmartSolid.h"
+#include "DgViewClasses.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 
@@ -200,6 +201,15 @@ OdGiAuxDataForDgDatabasePtr OdGiAuxDataForDgDatabase::fromSubEntityTraits(const 
   if (!traits)
     return OdGiAuxDataForDgDatabasePtr();
   return OdGiAuxDataForDgDatabasePtr(dynamic_cast<OdGiAuxDataForDgDatabase*>(traits->auxData()));
+}
+
+bool OdGiAuxDataForDgDatabase::getDisplayFlag4(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
+{
+  if (auxData)
+    return (auxData->getFlags() & 0x10) != 0;
+  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
+    return v->getViewFlag4();
+  return true;
 }
 
 double getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context)

@@ -34,6 +34,10 @@ public:
   static OdSmartPtr<OdGiAuxDataForDgDatabase> fromMasterDatabase(OdDgDatabase* database);
   // What a drawing's traits carry; null without one.
   static OdSmartPtr<OdGiAuxDataForDgDatabase> fromSubEntityTraits(const OdGiSubEntityTraits* traits);
+  // Whether hatch patterns are shown: bit 4 of the data's flags when there
+  // is data, else the view's pattern switch (first flags word, bit 4),
+  // else true.
+  static bool getDisplayFlag4(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
 
 private:
   OdUInt32 m_flags = 0;

@@ -56,7 +56,7 @@ void segment(OdGiGeometry& g, const OdGeMatrix3d& toWorld, const OdGePoint3d& a,
 
 // The loops as one shell in world coordinates, holes left open.
 bool drawFill(OdGiGeometry& g, OdGiSubEntityTraits* traits, const OdDgPatternLoops& loops,
-              const OdGeMatrix3d& toWorld)
+              const OdGeMatrix3d& toWorld, const OdDgPatternDrawHooks* hooks)
 {
   std::vector<OdGePoint3d> vertices;
   std::vector<OdInt32> faces;
@@ -76,18 +76,22 @@ bool drawFill(OdGiGeometry& g, OdGiSubEntityTraits* traits, const OdDgPatternLoo
     return false;
   OdGiFillType savedFill = kOdGiFillNever;
   OdUInt32 savedFlags = 0;
+  OdCmEntityColor savedSecondary;
   if (traits)
   {
     savedFill = traits->fillType();
     savedFlags = traits->drawFlags();
+    savedSecondary = traits->secondaryTrueColor();
     traits->setFillType(kOdGiFillAlways);
+    traits->setSecondaryTrueColor(hooks && hooks->hasFillColor ? hooks->fillColor : traits->trueColor());
     traits->setDrawFlags(savedFlags | 0x8000);
   }
   g.shell(static_cast<OdInt32>(vertices.size()), vertices.data(), static_cast<OdInt32>(faces.size()), faces.data());
   if (traits)
   {
-    traits->setFillType(savedFill);
     traits->setDrawFlags(savedFlags);
+    traits->setSecondaryTrueColor(savedSecondary);
+    traits->setFillType(savedFill);
   }
   return true;
 }
@@ -275,26 +279,32 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
 
 OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& g, OdGiSubEntityTraits* traits,
                                           const OdDgHatchPatternValues& pattern, const OdDgPatternFrame& frame,
-                                          const OdDgPatternLoops& loops, double pixelsPerUnit)
+                                          const OdDgPatternLoops& loops, double pixelsPerUnit,
+                                          const OdDgPatternDrawHooks* hooks)
 {
   OdDgPatternDrawStats stats;
   const OdDgHatchPattern::PatternType type = pattern.getType();
+  // Optional values are read only when present: a missing one counts as 0.
+  const OdUInt32 flags = pattern.getOptionFlags();
+  auto value = [flags](OdUInt32 bit, const std::function<double()>& get) { return (flags & bit) ? get() : 0.0; };
+  const double angle = value(OdDgHatchPatternValues::kAngle, [&] { return pattern.getAngle(); });
+  const double spacing = value(OdDgHatchPatternValues::kSpacing, [&] { return pattern.getSpacing(); });
   // Kind parameters.
   double a1 = 0, a2 = kPi / 2, s1 = 1, s2 = 1;
   bool single = false;
   switch (type)
   {
   case OdDgHatchPattern::kLinearPattern:
-    a1 = pattern.getAngle();
+    a1 = angle;
     a2 = a1 + kPi / 2;
-    s1 = pattern.getSpacing();
+    s1 = spacing;
     s2 = 1.0;
     break;
   case OdDgHatchPattern::kCrossPattern:
-    a1 = pattern.getAngle();
-    a2 = pattern.getAngle2();
-    s1 = pattern.getSpacing();
-    s2 = pattern.getSpacing2();
+    a1 = angle;
+    a2 = value(OdDgHatchPatternValues::kAngle2, [&] { return pattern.getAngle2(); });
+    s1 = spacing;
+    s2 = value(OdDgHatchPatternValues::kSpacing2, [&] { return pattern.getSpacing2(); });
     if (std::fabs(a1 - a2) < 0.1)
     {
       a2 = a1 + kPi / 2;
@@ -302,10 +312,22 @@ OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& g, OdGiSubEntityTraits* 
       single = true;
     }
     break;
+  case OdDgHatchPattern::kSymbolPattern:
+  {
+    if (!hooks || !hooks->placeSymbol)
+      return stats;
+    const double scale = value(OdDgHatchPatternValues::kSymbolScale, [&] { return pattern.getSymbolScale(); });
+    a1 = angle;
+    a2 = a1 + kPi / 2;
+    s1 = hooks->symbolHeight * scale + spacing;
+    s2 = hooks->symbolWidth * scale +
+         value(OdDgHatchPatternValues::kSpacing2, [&] { return pattern.getSpacing2(); });
+    break;
+  }
   case OdDgHatchPattern::kDWGPattern:
     break;
   default:
-    // Symbol patterns place cells (not drawn here); proxies draw nothing.
+    // Proxies draw nothing.
     return stats;
   }
   if (!(std::fabs(a1 - a2) >= 0.1) || s1 == 0.0 || s2 == 0.0 || !isFiniteValue(s1) || !isFiniteValue(s2) || !isFiniteValue(a1) ||
@@ -366,10 +388,13 @@ OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& g, OdGiSubEntityTraits* 
     const bool colsOk = type == OdDgHatchPattern::kLinearPattern || single || (isFiniteValue(nx) && nx + 1 <= limit);
     if (!rowsOk || !colsOk || !isFiniteValue(nx))
       dense = true;
+    else if (type == OdDgHatchPattern::kSymbolPattern &&
+             (nx + 1) * (ny + 1) > static_cast<double>(kMaxSymbolsPerPattern))
+      dense = true;
   }
   if (dense)
   {
-    stats.filled = drawFill(g, traits, loops, S);
+    stats.filled = drawFill(g, traits, loops, S, hooks);
     return stats;
   }
 
@@ -407,6 +432,30 @@ OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& g, OdGiSubEntityTraits* 
     return stats;
   }
   const long rows = static_cast<long>(ny), cols = static_cast<long>(nx);
+  if (type == OdDgHatchPattern::kSymbolPattern)
+  {
+    struct EndSymbols
+    {
+      const OdDgPatternDrawHooks& h;
+      ~EndSymbols()
+      {
+        if (h.endSymbols)
+          h.endSymbols();
+      }
+    };
+    if (hooks->beginSymbols)
+      hooks->beginSymbols();
+    EndSymbols end{*hooks};
+    for (long i = 0; i <= cols; ++i)
+      for (long j = 0; j <= rows; ++j)
+      {
+        hooks->placeSymbol(W * OdGePoint3d(x0 + i, y0 + j, z0));
+        ++stats.symbols;
+      }
+    return stats;
+  }
+  if (hooks && hooks->symbology)
+    hooks->symbology();
   for (long j = 0; j <= rows; ++j)
   {
     segment(g, W, OdGePoint3d(x0, y0 + j, z0), OdGePoint3d(x0 + nx + 1, y0 + j, z0));
@@ -425,6 +474,24 @@ namespace
 {
 void patternsOf(const OdDgElement& e, std::vector<OdSmartPtr<OdDgHatchPattern>>& out)
 {
+  // The element's own list carries the symbols of symbol patterns, which
+  // live in other linkages than the pattern's.
+  const std::size_t n = e.getHatchPatternCount();
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdDgHatchPatternEntry* entry = e.getHatchPatternAt(i);
+    const OdDgHatchPattern* pattern = entry ? dynamic_cast<const OdDgHatchPattern*>(entry->pattern.get()) : nullptr;
+    const OdDgHatchPatternValues* values = odDgPatternValues(pattern);
+    if (!values)
+      continue;
+    OdSmartPtr<OdDgHatchPattern> copy = values->clone();
+    if (OdDgHatchPatternValues* v = odDgPatternValues(copy.get()))
+      if (entry->type == OdDgHatchPatternEntry::kSymbol)
+        v->setSymbolCellHandle(entry->symbol);
+    out.push_back(copy);
+  }
+  if (!out.empty())
+    return;
   for (const OdDgLinkageBytes* raw : e.linkages().linkages(0x7D28))
   {
     OdSmartPtr<OdDgPatternLinkageImpl> l =

@@ -11,9 +11,11 @@
 // element and no database.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "DgHatchPatterns.h"
+#include "OdCmEntityColor.h"
 #include "OdGiGeometry.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
@@ -70,19 +72,48 @@ constexpr std::size_t kMaxSegmentsPerPattern = 600000;
 struct OdDgPatternDrawStats
 {
   std::size_t lines = 0;
+  std::size_t symbols = 0;
   std::size_t pushes = 0;
   std::size_t pops = 0;
   bool filled = false;
 };
 
-// Draws one linear, cross or DWG pattern inside the loops. `pixelsPerUnit`
+// What the element drawing adds to one pattern draw.
+struct OdDgPatternDrawHooks
+{
+  // Called once the clip boundary is pushed, before the lines of a linear
+  // or cross pattern.
+  std::function<void()> symbology;
+  // Symbol patterns: the symbol's width and height (they widen the
+  // spacings), then the placements: `beginSymbols` once, `placeSymbol` for
+  // every lattice point (world coordinates), `endSymbols` once, also when
+  // a placement throws.
+  double symbolWidth = 0.0;
+  double symbolHeight = 0.0;
+  std::function<void()> beginSymbols;
+  std::function<void(const OdGePoint3d&)> placeSymbol;
+  std::function<void()> endSymbols;
+  // The colour of the fill that replaces a too dense pattern (the traits'
+  // secondary colour while the shell is drawn).
+  bool hasFillColor = false;
+  OdCmEntityColor fillColor;
+};
+
+// No more symbols than these are placed for one pattern; a pattern that
+// needs more is drawn as the fill of the loops.
+constexpr std::size_t kMaxSymbolsPerPattern = 20000;
+
+// Draws one linear, cross, symbol (with hooks) or DWG pattern inside the
+// loops. `pixelsPerUnit`
 // is the view's pixels per drawing unit at the pattern (0: no view, no
 // density test). `traits`, when given, receives the fill settings of a
-// too-dense pattern and gets them back afterwards. Symbol and proxy
-// patterns draw nothing here.
+// too-dense pattern and gets them back afterwards. Proxy patterns, and
+// symbol patterns without hooks, draw nothing. A value the pattern does
+// not hold counts as 0 (nothing is drawn for a missing spacing).
 OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& geometry, OdGiSubEntityTraits* traits,
                                           const OdDgHatchPatternValues& pattern, const OdDgPatternFrame& frame,
-                                          const OdDgPatternLoops& loops, double pixelsPerUnit);
+                                          const OdDgPatternLoops& loops, double pixelsPerUnit,
+                                          const OdDgPatternDrawHooks* hooks = nullptr);
 
 // The signed extents of four corners measured from `origin` along the
 // direction and along its perpendicular (left-hand normal).

@@ -222,16 +222,20 @@ OdDgXAttributeHandlerRegistry* OdDgXAttributeHandlerRegistry::getInstance()
   return g_xattr.get();
 }
 
-void OdDgXAttributeHandlerRegistry::add(OdUInt32 handlerId, OdRxClass* cls)
+OdRxClassPtr OdDgXAttributeHandlerRegistry::setClass(OdUInt32 handlerId, OdRxClass* cls)
 {
+  auto it = m_classes.find(handlerId);
+  OdRxClassPtr previous = it == m_classes.end() ? OdRxClassPtr() : it->second;
   if (!cls)
   {
-    m_classes.erase(handlerId);
-    return;
+    if (it != m_classes.end())
+      m_classes.erase(it);
+    return previous;
   }
   if (!cls->isDerivedFrom(OdDgXAttribute::desc()))
     throw OdError(eNotThatKindOfClass);
   m_classes[handlerId] = cls;
+  return previous;
 }
 
 OdRxClass* OdDgXAttributeHandlerRegistry::lookup(OdUInt32 handlerId) const

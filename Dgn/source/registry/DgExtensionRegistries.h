@@ -20,7 +20,9 @@ public:
   // Enters a class for a handler id, replacing any earlier entry; a null
   // class removes the entry. A class that is no X-attribute class is
   // refused with OdError(eNotThatKindOfClass) and nothing changes.
-  void add(OdUInt32 handlerId, OdRxClass* cls);
+  void add(OdUInt32 handlerId, OdRxClass* cls) { setClass(handlerId, cls); }
+  // The same, answering the class the id had before (null for none).
+  OdRxClassPtr setClass(OdUInt32 handlerId, OdRxClass* cls);
   void remove(OdUInt32 handlerId) { m_classes.erase(handlerId); }
   OdRxClass* lookup(OdUInt32 handlerId) const;
   std::size_t size() const { return m_classes.size(); }

@@ -5,10 +5,14 @@
 // here as the element drawing needs them.
 #pragma once
 
+#include <vector>
+
 #include "DgElementId.h"
+#include "DgPlotStyleData.h"
 #include "OdGiDrawable.h"
 
 class OdDgDatabase;
+class OdGiAuxDataForDgDatabase;
 class OdDgView;
 typedef OdSmartPtr<OdDgView> OdDgViewPtr;
 
@@ -58,6 +62,21 @@ public:
   // The host's object that draws references; none by default.
   virtual OdRxObjectPtr overridableObject() const { return OdRxObjectPtr(); }
 
+  // DGN symbology values made drawing values (linkages/DgPatternSymbology.cpp).
+  // Colour: by-level through the level record, by-cell a by-block colour
+  // when the parent-cell switch is on, else the database's colour table.
+  virtual bool resolveColor(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level,
+                            const OdGiAuxDataForDgDatabase* auxData, bool parentCell,
+                            const OdDgDatabase* database) const;
+  // Line style: by-level through the level record when the switch is on.
+  virtual bool resolveLineStyle(OdInt32 style, OdInt32& entryId, const OdDgElement* level,
+                                const OdGiAuxDataForDgDatabase* auxData, bool levelSwitch) const;
+  // Weight: by-level through the level record when the level switch is
+  // on; 0 while line weights are not shown and the display switch is on.
+  virtual bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
+                                 const OdGiAuxDataForDgDatabase* auxData, bool displaySwitch,
+                                 bool levelSwitch) const;
+
 protected:
   OdGiContextForDgDatabase() = default;
 
@@ -102,4 +121,57 @@ private:
 // styles, not from a per-view table.
 class OdGiContextForDgDatabaseToPlotStyleSupport : public OdGiContextForDgDatabase
 {
+public:
+  // The print-style override entries of what is being printed; the top
+  // entry is in force. Null when there is none or it overrides nothing.
+  void pushPlotStyleData(const OdDgPlotStyleData& data) { m_plotStyles.push_back(data); }
+  void popPlotStyleData()
+  {
+    if (!m_plotStyles.empty())
+      m_plotStyles.pop_back();
+  }
+  const OdDgPlotStyleData* activePlotStyleData() const
+  {
+    return m_plotStyles.empty() || m_plotStyles.back().isTrivial() ? nullptr : &m_plotStyles.back();
+  }
+
+  // Values pushed for geometry drawn on behalf of an element (pattern
+  // symbols), each with its flag; popping switches the flag off.
+  bool isColorPushed() const { return m_colorPushed; }
+  void pushColor(OdUInt8 kind, OdUInt32 value)
+  {
+    m_pushedColorKind = kind;
+    m_pushedColor = value;
+    m_colorPushed = true;
+  }
+  void popColor() { m_colorPushed = false; }
+  OdUInt8 pushedColorKind() const { return m_pushedColorKind; }
+  OdUInt32 pushedColor() const { return m_pushedColor; }
+  bool isLineStylePushed() const { return m_lineStylePushed; }
+  void popLineStyle() { m_lineStylePushed = false; }
+  bool isWeightPushed() const { return m_weightPushed; }
+  void pushWeight(OdUInt32 kind, OdInt32 weight)
+  {
+    m_pushedWeightKind = kind;
+    m_pushedWeight = weight;
+    m_weightPushed = true;
+  }
+  void popWeight() { m_weightPushed = false; }
+  OdUInt32 pushedWeightKind() const { return m_pushedWeightKind; }
+  OdInt32 pushedWeight() const { return m_pushedWeight; }
+
+  // The pushed weight while one is pushed.
+  bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
+                         const OdGiAuxDataForDgDatabase* auxData, bool displaySwitch,
+                         bool levelSwitch) const override;
+
+private:
+  std::vector<OdDgPlotStyleData> m_plotStyles;
+  bool m_colorPushed = false;
+  OdUInt8 m_pushedColorKind = 0;
+  OdUInt32 m_pushedColor = 0;
+  bool m_lineStylePushed = false;
+  bool m_weightPushed = false;
+  OdUInt32 m_pushedWeightKind = 0;
+  OdInt32 m_pushedWeight = 0;
 };

@@ -1,0 +1,72 @@
+// Hatch patterns of an element drawn as the last step of its drawing: the
+// element's boundary loops in the pattern's plane, the pattern's symbology
+// resolved like element symbology (print-style overrides included), and
+// symbol patterns placing their shared cell at every lattice point.
+// Drawing reads elements only: no element is opened for write, nothing is
+// marked modified and nothing is recorded for undo.
+#pragma once
+
+#include "DgDrawUtilities.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgPatternDraw.h"
+
+class OdDgHatchPattern;
+
+// ---- services of the pattern drawing
+
+// The pattern's colour index as an entity colour: a print-style colour
+// override in force wins (its entry resolving the colour, or the context
+// when it cannot); otherwise the context's resolution (the plain colour
+// table without a context). `level` is the level record drawn on.
+bool resolvePatternColor(const OdDgElement& element, const OdGiContextForDgDatabase* context,
+                         const OdGiAuxDataForDgDatabase* auxData, OdUInt32 color, OdCmEntityColor& out,
+                         const OdDgElementPtr& level);
+bool resolvePatternLineStyle(const OdDgElement& element, const OdGiContextForDgDatabase* context,
+                             const OdGiAuxDataForDgDatabase* auxData, OdInt32 style, OdInt32& out,
+                             const OdDgElementPtr& level);
+bool resolvePatternLineWeight(const OdDgElement& element, const OdGiContextForDgDatabase* context,
+                              const OdGiAuxDataForDgDatabase* auxData, OdInt32 weight, OdInt32& out,
+                              const OdDgElementPtr& level);
+// The print-style overrides in force pushed into a print-style context
+// before symbols are drawn; true when something was pushed. No line style
+// is ever pushed.
+bool pushPlotStyleColor(const OdDgElement& element, OdGiContextForDgDatabase* context);
+bool pushPlotStyleLineStyle(const OdDgElement& element, OdGiContextForDgDatabase* context);
+bool pushPlotStyleLineWeight(const OdDgElement& element, OdGiContextForDgDatabase* context);
+
+// Whether the element bounds an area: shapes, complex shapes, ellipses and
+// closed B-spline curves; with `cells` a cell whose graphic members all
+// bound areas. Multilines (`multilines`) give no boundary loops here and
+// answer false.
+bool odDgIsClosedAreaElement(const OdDgElement& element, bool multilines, bool cells);
+
+// The element's boundary loops mapped into the plane system (origin,
+// normal x axis, axis, -normal), every z replaced by the mean z, with
+// their box. With `skipHoles` hole members are left out. Loops of two
+// points or fewer are dropped; curves are stroked at `deviation` (a
+// deviation that is no positive number takes 1/200 of the element's size).
+// OdError(eNotThatKindOfClass) when the element bounds no area or an axis
+// has no length, OdError(eInvalidInput) when the axes are not
+// perpendicular.
+OdDgPatternLoops odDgComputePatternLoops(const OdDgElement& element, const OdGePoint3d& origin,
+                                         const OdGeVector3d& normal, const OdGeVector3d& axis, double deviation,
+                                         bool skipHoles);
+
+// The origin point a pattern of `host` is laid from: the low corner of a
+// cell's or complex shape's extents, a shape's first vertex, an ellipse's
+// centre, the low corner of a B-spline curve's fit or control points,
+// else (0, 0, 0).
+OdGePoint3d odDgPatternOriginPoint(const OdDgElement& host);
+
+// Draws one pattern of `host` over `element` (the element itself or a
+// member of the host cell). `context` may be null. Errors of the DWG
+// limits pass (the clip boundary popped).
+void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContextForDgDatabase* context,
+                      const OdDgHatchPattern& pattern, const OdDgElement& host);
+// Every pattern of the element (or of its owner cell) drawn in order; a
+// view or drawing data whose pattern switch (display flag bit 4) is off
+// draws none.
+void drawElementHatchPatterns(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContextForDgDatabase* context);
+// The drawing entry of elements: never lets an error of the patterns stop
+// the element's drawing.
+void odDgDrawElementPatternsSafely(const OdDgElement& element, OdGiWorldDraw* wd);

@@ -1,0 +1,77 @@
+// One print-style override entry: what a print style replaces in the
+// symbology of the element being drawn (colour, line weight, line style).
+// Whoever prints keeps a stack of them on the print-style drawing context;
+// the top entry is the one in force.
+#pragma once
+
+#include "OdCmEntityColor.h"
+#include "OdPlatformTypes.h"
+
+class OdDgDatabase;
+
+class OdDgPlotStyleData
+{
+public:
+  // Colour kinds: an index of the database's colour table, or RGB with
+  // red in the low byte; any other kind names no colour of its own.
+  enum ColorKind : OdUInt8
+  {
+    kColorIndex = 0,
+    kColorRgb = 1,
+    kColorOther = 2
+  };
+
+  bool hasColorOverride() const { return m_hasColor; }
+  void setColorOverride(OdUInt8 kind, OdUInt32 value)
+  {
+    m_hasColor = true;
+    m_colorKind = kind;
+    m_colorValue = value;
+  }
+  void clearColorOverride() { m_hasColor = false; }
+  OdUInt8 getColorKind() const { return m_colorKind; }
+  OdUInt32 getColorValue() const { return m_colorValue; }
+  // An index or RGB colour as an entity colour; false for any other kind.
+  bool resolveColor(const OdDgDatabase* database, OdCmEntityColor& out) const;
+
+  // The weight override: a kind and a weight; a non-zero kind means the
+  // entry has no weight of its own and the drawing decides.
+  bool hasOverride8() const { return m_hasWeight; }
+  void setOverride8(OdUInt32 kind, OdInt32 weight)
+  {
+    m_hasWeight = true;
+    m_weightKind = kind;
+    m_weight = weight;
+  }
+  void clearOverride8() { m_hasWeight = false; }
+  void getOverride8Value(OdUInt32& kind, OdInt32& weight) const
+  {
+    kind = m_weightKind;
+    weight = m_weight;
+  }
+
+  // The line style override: a line style entry id.
+  bool hasOverride9() const { return m_hasLineStyle; }
+  void setOverride9(OdInt32 entryId)
+  {
+    m_hasLineStyle = true;
+    m_lineStyle = entryId;
+  }
+  void clearOverride9() { m_hasLineStyle = false; }
+  // The entry id when the database's line style table knows it (the
+  // standard styles 0 to 7 always); false otherwise.
+  bool resolveLineStyle(OdDgDatabase* database, OdInt32& entryId) const;
+
+  // Overrides nothing at all.
+  bool isTrivial() const { return !m_hasColor && !m_hasWeight && !m_hasLineStyle; }
+
+private:
+  bool m_hasColor = false;
+  OdUInt8 m_colorKind = kColorIndex;
+  OdUInt32 m_colorValue = 0;
+  bool m_hasWeight = false;
+  OdUInt32 m_weightKind = 0;
+  OdInt32 m_weight = 0;
+  bool m_hasLineStyle = false;
+  OdInt32 m_lineStyle = 0;
+};
