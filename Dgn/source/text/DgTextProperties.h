@@ -9,8 +9,10 @@
 
 namespace OdDgTextProperties
 {
-// How the character spacing value is meant.
-enum SpacingType
+// How the character spacing value is meant. The type is fixed so that a
+// number outside the list, which callers may hand in, is still a value the
+// setters can look at (they keep only the spacing then).
+enum SpacingType : int
 {
   kSpacingNone = 0,
   kSpacingAbsolute = 1,   // a gap after every character
