@@ -49,29 +49,23 @@ void odDgAddReferenceCells(OdDgCellHeaderElement& cell, const OdDgModel& model,
 {
   if (!odDgModelContentsExpanded(model.database()))
     return;
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(model.controlElementIds()))
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr e = id.openObject();
-    if (e.isNull() || !e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
-      continue;
-    OdDgModelPtr referenced = odDgReferenceGetReferencedModel(*e);
+  odDgForEachReferenceAttachment(model, [&](OdDgElement& e) {
+    OdDgModelPtr referenced = odDgReferenceGetReferencedModel(e);
     if (referenced.isNull())
-      continue;
+      return;
     // Where the attachment shows the referenced model; without a scale to
     // go by (no host model) its own scale stands.
     double scale = 0.0;
     try
     {
-      scale = odDgReferenceGetEffectiveScale(*e);
+      scale = odDgReferenceGetEffectiveScale(e);
     }
     catch (const OdError&)
     {
-      scale = OdDgReferenceAttachment(*e).getScale();
+      scale = OdDgReferenceAttachment(e).getScale();
     }
     const OdGeMatrix3d placement =
-        odDgReferencePlacement(*referenced, OdDgReferenceAttachment(*e), std::fabs(scale) > 1e-10 ? scale : 1.0);
+        odDgReferencePlacement(*referenced, OdDgReferenceAttachment(e), std::fabs(scale) > 1e-10 ? scale : 1.0);
 
     OdSmartPtr<OdDgCellHeader3d> nested = OdDgCellHeader3d::createObject();
     cell.add(nested.get());
@@ -84,8 +78,8 @@ void odDgAddReferenceCells(OdDgCellHeaderElement& cell, const OdDgModel& model,
     if (!filled)
     {
       nested->erase(true);
-      continue;
+      return;
     }
     place(*nested);
-  }
+  });
 }

@@ -488,6 +488,18 @@ OdDgElementId odDgReferenceBlockId(const OdDgElement& attachment)
   return referenced->elementId();
 }
 
+void odDgForEachReferenceAttachment(const OdDgModel& model, const std::function<void(OdDgElement& attachment)>& visit)
+{
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(model.controlElementIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull() && e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      visit(*e);
+  }
+}
+
 void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode)
 {
   if ((mode != 0 && mode != 2) || database.isLoading() || database.isDestroying())
@@ -497,17 +509,11 @@ void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode)
   {
     if (model.isNull() || model->elementId().isErased())
       continue;
-    for (const OdDgElementId& id : std::vector<OdDgElementId>(model->controlElementIds()))
-    {
-      if (id.isNull() || id.isErased())
-        continue;
-      OdDgElementPtr e = id.openObject();
-      if (e.isNull() || e->getElementType() != kTypeReferenceAttachment)
-        continue;
-      OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(*e);
+    odDgForEachReferenceAttachment(*model, [&](OdDgElement& e) {
+      OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(e);
       if (!referenced.isNull() && referenced.get() != &database)
         referenced->setMultithreadingMode(mode);
-    }
+    });
   }
 }
 
@@ -519,15 +525,10 @@ void odDgTakeUnresolvedReferences(OdDgDatabase& database, const std::function<vo
   {
     if (model.isNull() || model->elementId().isErased())
       continue;
-    for (const OdDgElementId& id : std::vector<OdDgElementId>(model->controlElementIds()))
-    {
-      if (id.isNull() || id.isErased())
-        continue;
-      OdDgElementPtr e = id.openObject();
-      if (e.isNull() || !e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
-        continue;
-      if (!odDgReferenceGetReferencedDatabase(*e).isNull())
-        continue;
+    odDgForEachReferenceAttachment(*model, [&](OdDgElement& e) {
+      if (!odDgReferenceGetReferencedDatabase(e).isNull())
+        return;
+      const OdDgElementId id = e.elementId();
       dropped.insert(id);
       // The level table goes after its attachment, looked up first while
       // the attachment is still there to name it.
@@ -535,7 +536,7 @@ void odDgTakeUnresolvedReferences(OdDgDatabase& database, const std::function<vo
       take(id);
       if (!levels.isNull() && !levels->elementId().isNull())
         take(levels->elementId());
-    }
+    });
   }
   if (dropped.empty())
     return;

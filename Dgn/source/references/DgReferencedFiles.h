@@ -111,6 +111,11 @@ OdGeMatrix3d odDgReferenceToMasterTransform(const OdDgElement& attachment);
 // named group of key 46 in it (key 36 empty); null without a model.
 OdDgElementId odDgReferenceBlockId(const OdDgElement& attachment);
 
+// Calls `visit` with every live attachment among the control elements of
+// `model`, in their order; the list is copied first, so `visit` may add or
+// erase elements.
+void odDgForEachReferenceAttachment(const OdDgModel& model, const std::function<void(OdDgElement& attachment)>& visit);
+
 // Modes 0 and 2 reach the databases of the files the database's
 // attachments show (each loaded when it is not yet). Nothing while the
 // database reads its own file or goes away.
