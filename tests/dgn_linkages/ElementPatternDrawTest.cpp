@@ -14,6 +14,7 @@
 #include "DgLevelClasses.h"
 #include "DgLinearElements.h"
 #include "DgModule.h"
+#include "DgMultilineElements.h"
 #include "DgSharedCellElements.h"
 #include "DgTables.h"
 #include "OdError.h"
@@ -51,11 +52,12 @@ public:
   std::vector<OdGeMatrix3d> xforms;
   double pixels = 0.0;
   OdGiContext* ctx = nullptr;
+  OdGiRegenType regen = kOdGiStandardDisplay;
   mutable Traits traits;
 
   OdGiWorldGeometry& geometry() const override { return const_cast<Drawer&>(*this); }
   OdGiGeometry& rawGeometry() const override { return const_cast<Drawer&>(*this); }
-  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiRegenType regenType() const override { return regen; }
   OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
   double deviation(OdGiDeviationType, const OdGePoint3d&) const override { return 0.01; }
   OdGiContext* context() const override { return ctx; }
@@ -151,6 +153,28 @@ protected:
     db->addElement(s.get(), 0, model->elementId());
     model->graphicElementIds().push_back(s->elementId());
     return s;
+  }
+
+  // A multiline of the model from (5, 5) to (15, 5) with profile lines at
+  // offsets -1, 0 and 2.
+  OdSmartPtr<OdDgMultiline> multiline()
+  {
+    OdSmartPtr<OdDgMultiline> m = OdDgMultiline::createObject();
+    for (double offset : {-1.0, 0.0, 2.0})
+    {
+      OdDgMultilineProfile profile;
+      profile.distance = offset;
+      m->addProfile(profile);
+    }
+    for (double x : {5.0, 15.0})
+    {
+      OdDgMultilinePoint point;
+      point.point = OdGePoint3d(x, 5, 0);
+      m->addPoint(point);
+    }
+    db->addElement(m.get(), 0, model->elementId());
+    model->graphicElementIds().push_back(m->elementId());
+    return m;
   }
 
   static OdDgHatchPatternValues& values(const OdRxObjectPtr& p)
@@ -504,4 +528,106 @@ TEST_F(DgElementPatternDraw, TheContextResolvesByLevelAndByCellValues)
   ASSERT_TRUE(ctx->resolveLineStyle(0x7FFFFFFF, style, level, nullptr, true));
   EXPECT_EQ(style, 2);
   EXPECT_FALSE(ctx->resolveLineStyle(0x7FFFFFFE, style, level, nullptr, true));
+}
+
+TEST_F(DgElementPatternDraw, MultilinesAreHatchedInTheBandBetweenTheChosenProfiles)
+{
+  struct Case
+  {
+    const char* label;
+    bool indices;
+    OdInt32 low, high;
+    double y0, y1; // the band in world y; y1 < y0: nothing drawn
+  } cases[] = {
+    {"no indices: the outermost lines", false, 0, 0, 4.0, 7.0},
+    {"lines 1 and 2", true, 1, 2, 5.0, 7.0},
+    {"lines 1 and 0, exchanged", true, 1, 0, 4.0, 5.0},
+    {"an index past the profiles", true, 0, 7, 1.0, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    drawer = Drawer();
+    drawer.ctx = ctx.get();
+    OdSmartPtr<OdDgMultiline> m = multiline();
+    OdDgHatchPatternEntry e = linear(0.5, 0);
+    values(e.pattern).setHasMultilineIndices(c.indices);
+    values(e.pattern).setMultilineLowIndex(c.low);
+    values(e.pattern).setMultilineHighIndex(c.high);
+    m->addHatchPattern(e);
+    drawElementHatchPatterns(*m, &drawer, ctx.get());
+    EXPECT_EQ(drawer.pushes, drawer.pops);
+    EXPECT_EQ(drawer.depth, 0);
+    if (c.y1 < c.y0)
+    {
+      EXPECT_TRUE(drawer.lines.empty());
+      EXPECT_EQ(drawer.pushes, 0);
+      continue;
+    }
+    // Rows every 0.5 from the band's low line to its high line, laid from
+    // the multiline's first point.
+    EXPECT_EQ(drawer.pushes, 1);
+    ASSERT_EQ(drawer.lines.size(), static_cast<std::size_t>(std::lround((c.y1 - c.y0) / 0.5)) + 1);
+    for (std::size_t j = 0; j < drawer.lines.size(); ++j)
+    {
+      const Line& l = drawer.lines[j];
+      EXPECT_TRUE(near(l.a, OdGePoint3d(5, c.y0 + 0.5 * j, 0))) << j;
+      EXPECT_TRUE(near(l.b, OdGePoint3d(16, c.y0 + 0.5 * j, 0))) << j;
+    }
+  }
+
+  // The multiline's own drawing ends with its patterns: the rows come on
+  // top of its profile lines and caps.
+  drawer = Drawer();
+  drawer.ctx = ctx.get();
+  OdSmartPtr<OdDgMultiline> plain = multiline();
+  plain->worldDraw(&drawer);
+  const std::size_t own = drawer.lines.size();
+  EXPECT_GT(own, 0u);
+  drawer = Drawer();
+  drawer.ctx = ctx.get();
+  OdSmartPtr<OdDgMultiline> hatched = multiline();
+  hatched->addHatchPattern(linear(0.5, 0));
+  hatched->worldDraw(&drawer);
+  EXPECT_EQ(drawer.lines.size(), own + 7);
+  EXPECT_EQ(drawer.pushes, 1);
+  EXPECT_EQ(drawer.pops, 1);
+}
+
+TEST_F(DgElementPatternDraw, ExplodeRegenerationsDrawNoPatternAndCollectTheBoundary)
+{
+  drawer.regen = kOdGiForExplode;
+  OdSmartPtr<OdDgShape2d> s = square(3, 1, 2);
+  OdDgHatchPatternEntry e = linear(0.5, 0.3);
+  s->addHatchPattern(e);
+  OdDgPatternLoops boundary;
+  drawHatchPattern(*s, &drawer, ctx.get(), *static_cast<OdDgHatchPattern*>(e.pattern.get()), *s, &boundary);
+  EXPECT_TRUE(drawer.lines.empty());
+  EXPECT_EQ(drawer.shells, 0);
+  EXPECT_EQ(drawer.pushes, 0);
+  ASSERT_EQ(boundary.loops.size(), 1u);
+  // World coordinates, not the pattern's rotated frame.
+  ASSERT_EQ(boundary.loops[0].points.size(), 4u);
+  EXPECT_TRUE(near(boundary.loops[0].points[0], OdGePoint3d(1, 2, 0)));
+  EXPECT_TRUE(near(boundary.loops[0].points[2], OdGePoint3d(4, 5, 0)));
+  EXPECT_TRUE(near(boundary.boxMin, OdGePoint3d(1, 2, 0)));
+  EXPECT_TRUE(near(boundary.boxMax, OdGePoint3d(4, 5, 0)));
+  s->worldDraw(&drawer);
+  EXPECT_TRUE(drawer.lines.empty());
+
+  // A multiline hands on the band between its outermost lines whatever
+  // lines its pattern chose.
+  OdSmartPtr<OdDgMultiline> m = multiline();
+  OdDgHatchPatternEntry chosen = linear(0.5, 0);
+  values(chosen.pattern).setHasMultilineIndices(true);
+  values(chosen.pattern).setMultilineLowIndex(1);
+  values(chosen.pattern).setMultilineHighIndex(2);
+  m->addHatchPattern(chosen);
+  OdDgPatternLoops band;
+  drawHatchPattern(*m, &drawer, ctx.get(), *static_cast<OdDgHatchPattern*>(chosen.pattern.get()), *m, &band);
+  EXPECT_TRUE(drawer.lines.empty());
+  EXPECT_EQ(drawer.pushes, 0);
+  ASSERT_EQ(band.loops.size(), 1u);
+  EXPECT_TRUE(near(band.boxMin, OdGePoint3d(5, 4, 0)));
+  EXPECT_TRUE(near(band.boxMax, OdGePoint3d(15, 7, 0)));
 }

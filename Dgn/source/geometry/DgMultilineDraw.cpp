@@ -575,9 +575,11 @@ void drawMultiline(const OdDgMultiline& ml, const OdDgMultilineData& d, OdGiWorl
 
 bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
 {
-  if (wd)
-    drawMultiline(*this, data(), wd, nullptr);
-  return true;
+  if (!wd)
+    return true;
+  drawMultiline(*this, data(), wd, nullptr);
+  // The default draw's last step: the hatch patterns of the bands.
+  return OdDgElement::subWorldDraw(wd);
 }
 
 void OdDgMultiline::explodeGeometry(OdDgObjectArray& pieces) const

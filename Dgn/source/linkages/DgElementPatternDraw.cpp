@@ -10,6 +10,7 @@
 #include "DgDatabase.h"
 #include "DgLevelClasses.h"
 #include "DgLinearElements.h"
+#include "DgMultilineElements.h"
 #include "DgSharedCellElements.h"
 #include "DgTableRecordClasses.h"
 #include "DgViewClasses.h"
@@ -79,9 +80,8 @@ bool closedArea(const OdDgElement& e, bool multilines, bool cells, int depth)
   case kTypeBSplineCurve:
     return closedCurve(e);
   case kTypeMultiline:
-    // Multiline profiles give no boundary loops here.
-    (void)multilines;
-    return false;
+    // The band between two profile lines bounds the area, when asked for.
+    return multilines;
   case kTypeCell:
   {
     if (!cells || depth > kMaxDepth)
@@ -123,12 +123,26 @@ void sampleCurve(const Curve& c, std::vector<OdGePoint3d>& out)
   }
 }
 
-// The outline of one element that bounds an area, in world coordinates.
-std::vector<OdGePoint3d> outlineOf(const OdDgElement& e, double deviation)
+// Multiline vertices closer than this to the last kept one add no joint.
+constexpr double kMultilineTolerance = 1e-10;
+
+// The outline of one element that bounds an area, in world coordinates; a
+// multiline's is the band between its profile lines `low` and `high`
+// (both 0: the outermost ones), its ends closing the band.
+std::vector<OdGePoint3d> outlineOf(const OdDgElement& e, double deviation, OdUInt32 low, OdUInt32 high)
 {
   std::vector<OdGePoint3d> pts;
   switch (e.getElementType())
   {
+  case kTypeMultiline:
+    if (dynamic_cast<const OdDgMultiline*>(&e))
+    {
+      OdGePoint3dArray band;
+      collectMultilineFillBoundary(band, OdDgElementPtr(const_cast<OdDgElement*>(&e)), low, high,
+                                   kMultilineTolerance);
+      pts.assign(band.begin(), band.end());
+    }
+    break;
   case kTypeShape:
     if (const OdDgMultiVertex2d* s2 = dynamic_cast<const OdDgMultiVertex2d*>(&e))
       pts = s2->getVertices3d();
@@ -165,8 +179,8 @@ std::vector<OdGePoint3d> outlineOf(const OdDgElement& e, double deviation)
   return pts;
 }
 
-void addLoops(const OdDgElement& e, double deviation, bool skipHoles, int depth, std::size_t& total,
-              std::vector<OdDgPatternLoop>& out)
+void addLoops(const OdDgElement& e, double deviation, OdUInt32 low, OdUInt32 high, bool skipHoles, int depth,
+              std::size_t& total, std::vector<OdDgPatternLoop>& out)
 {
   if (depth > kMaxDepth)
     return;
@@ -179,12 +193,12 @@ void addLoops(const OdDgElement& e, double deviation, bool skipHoles, int depth,
     {
       OdDgElementPtr child = id.openObject();
       if (!child.isNull() && graphic(*child))
-        addLoops(*child, deviation, skipHoles, depth + 1, total, out);
+        addLoops(*child, deviation, low, high, skipHoles, depth + 1, total, out);
     }
     return;
   }
   OdDgPatternLoop loop;
-  loop.points = outlineOf(e, deviation);
+  loop.points = outlineOf(e, deviation, low, high);
   loop.hole = hole;
   if (loop.points.size() <= 2)
     return;
@@ -504,11 +518,24 @@ bool odDgIsClosedAreaElement(const OdDgElement& element, bool multilines, bool c
   return closedArea(element, multilines, cells, 0);
 }
 
+void odDgAddPatternLoops(const OdDgElement& element, OdInt32 lowIndex, OdInt32 highIndex, bool closedCheck,
+                         bool skipHoles, double deviation, OdDgPatternLoops& loops)
+{
+  if (closedCheck && !odDgIsClosedAreaElement(element, element.getElementType() == kTypeMultiline, true))
+    return;
+  std::size_t total = 0;
+  for (const OdDgPatternLoop& loop : loops.loops)
+    total += loop.points.size();
+  addLoops(element, usableDeviation(element, deviation), static_cast<OdUInt32>(lowIndex),
+           static_cast<OdUInt32>(highIndex), skipHoles, 0, total, loops.loops);
+  loops.updateBox();
+}
+
 OdDgPatternLoops odDgComputePatternLoops(const OdDgElement& element, const OdGePoint3d& origin,
                                          const OdGeVector3d& normal, const OdGeVector3d& axis, double deviation,
-                                         bool skipHoles)
+                                         bool skipHoles, OdInt32 lowIndex, OdInt32 highIndex)
 {
-  if (!odDgIsClosedAreaElement(element, false, true))
+  if (!odDgIsClosedAreaElement(element, element.getElementType() == kTypeMultiline, true))
     throw OdError(eNotThatKindOfClass);
   const double nl = normal.length(), al = axis.length();
   if (!(nl > 1e-12) || !(al > 1e-12) || !std::isfinite(nl) || !std::isfinite(al))
@@ -521,8 +548,7 @@ OdDgPatternLoops odDgComputePatternLoops(const OdDgElement& element, const OdGeP
   const OdGeVector3d z = -n;
 
   OdDgPatternLoops result;
-  std::size_t total = 0;
-  addLoops(element, usableDeviation(element, deviation), skipHoles, 0, total, result.loops);
+  odDgAddPatternLoops(element, lowIndex, highIndex, false, skipHoles, deviation, result);
   double zSum = 0.0;
   std::size_t count = 0;
   for (OdDgPatternLoop& loop : result.loops)
@@ -598,6 +624,14 @@ OdGePoint3d odDgPatternOriginPoint(const OdDgElement& host)
     }
     return box.isValidExtents() ? box.minPoint() : OdGePoint3d();
   }
+  case kTypeMultiline:
+    if (const OdDgMultiline* m = dynamic_cast<const OdDgMultiline*>(&host))
+    {
+      OdDgMultilinePoint first;
+      if (m->getPointsCount() && m->getPoint(0, first) == eOk)
+        return first.point;
+    }
+    return OdGePoint3d();
   default:
     return OdGePoint3d();
   }
@@ -605,6 +639,12 @@ OdGePoint3d odDgPatternOriginPoint(const OdDgElement& host)
 
 void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContextForDgDatabase* ctx,
                       const OdDgHatchPattern& pattern, const OdDgElement& host)
+{
+  drawHatchPattern(element, wd, ctx, pattern, host, nullptr);
+}
+
+void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContextForDgDatabase* ctx,
+                      const OdDgHatchPattern& pattern, const OdDgElement& host, OdDgPatternLoops* explodeBoundary)
 {
   const OdDgHatchPatternValues* p = odDgPatternValues(&pattern);
   if (!wd || !p)
@@ -616,10 +656,18 @@ void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContext
       holeFlag(element))
     return;
   OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&wd->subEntityTraits());
-  // Explode regenerations hand on the element itself; its pattern is not
-  // part of what it explodes to.
+  // Explode regenerations hand on the element itself: its boundary goes to
+  // the triangulating collector, the pattern is not part of what it
+  // explodes to.
   if (wd->regenType() == kOdGiForExplode)
+  {
+    OdDgPatternLoops boundary;
+    const double explodeDeviation = computeScaledDeviation(wd, kOdGiMaxDevForCurve, OdGePoint3d::kOrigin);
+    odDgAddPatternLoops(element, 0, 0, false, false, explodeDeviation, boundary);
+    if (explodeBoundary)
+      *explodeBoundary = std::move(boundary);
     return;
+  }
 
   const OdGeMatrix3d M = getRotationMatrix3d(is3d(host), *p);
   const OdGeVector3d A = M * (-OdGeVector3d::kZAxis);
@@ -639,7 +687,10 @@ void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContext
   }
   const double deviation = computeScaledDeviation(wd, kOdGiMaxDevForCurve, P);
   const bool skipHoles = dwg && p->hasDwgStyleValue() && p->getDwgStyleValue() == 1;
-  const OdDgPatternLoops loops = odDgComputePatternLoops(element, P, A, B, deviation, skipHoles);
+  const bool indices = p->hasMultilineIndices();
+  const OdDgPatternLoops loops =
+      odDgComputePatternLoops(element, P, A, B, deviation, skipHoles, indices ? p->getMultilineLowIndex() : 0,
+                              indices ? p->getMultilineHighIndex() : 0);
   if (loops.loops.empty())
     return;
   OdDgPatternFrame frame;

@@ -35,10 +35,20 @@ bool pushPlotStyleLineStyle(const OdDgElement& element, OdGiContextForDgDatabase
 bool pushPlotStyleLineWeight(const OdDgElement& element, OdGiContextForDgDatabase* context);
 
 // Whether the element bounds an area: shapes, complex shapes, ellipses and
-// closed B-spline curves; with `cells` a cell whose graphic members all
-// bound areas. Multilines (`multilines`) give no boundary loops here and
-// answer false.
+// closed B-spline curves; with `multilines` multilines (the band between
+// two profile lines); with `cells` a cell whose graphic members all bound
+// areas.
 bool odDgIsClosedAreaElement(const OdDgElement& element, bool multilines, bool cells);
+
+// Appends the element's boundary loops in world coordinates to `loops`
+// and updates their box: cells member by member, a multiline's band
+// between its profile lines `lowIndex` and `highIndex` (both 0: the
+// outermost lines; an index past the profiles gives no band), other
+// elements stroked at `deviation`. With `closedCheck` an element that
+// bounds no area adds nothing; with `skipHoles` hole members are left
+// out; loops of two points or fewer are dropped.
+void odDgAddPatternLoops(const OdDgElement& element, OdInt32 lowIndex, OdInt32 highIndex, bool closedCheck,
+                         bool skipHoles, double deviation, OdDgPatternLoops& loops);
 
 // The element's boundary loops mapped into the plane system (origin,
 // normal x axis, axis, -normal), every z replaced by the mean z, with
@@ -50,12 +60,12 @@ bool odDgIsClosedAreaElement(const OdDgElement& element, bool multilines, bool c
 // perpendicular.
 OdDgPatternLoops odDgComputePatternLoops(const OdDgElement& element, const OdGePoint3d& origin,
                                          const OdGeVector3d& normal, const OdGeVector3d& axis, double deviation,
-                                         bool skipHoles);
+                                         bool skipHoles, OdInt32 lowIndex = 0, OdInt32 highIndex = 0);
 
 // The origin point a pattern of `host` is laid from: the low corner of a
 // cell's or complex shape's extents, a shape's first vertex, an ellipse's
-// centre, the low corner of a B-spline curve's fit or control points,
-// else (0, 0, 0).
+// centre, the low corner of a B-spline curve's fit or control points, a
+// multiline's first point, else (0, 0, 0).
 OdGePoint3d odDgPatternOriginPoint(const OdDgElement& host);
 
 // Draws one pattern of `host` over `element` (the element itself or a
@@ -63,6 +73,11 @@ OdGePoint3d odDgPatternOriginPoint(const OdDgElement& host);
 // limits pass (the clip boundary popped).
 void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContextForDgDatabase* context,
                       const OdDgHatchPattern& pattern, const OdDgElement& host);
+// The same; an explode regeneration draws nothing for the pattern and
+// collects the element's boundary loops (world coordinates) for the
+// triangulating collector, handed out through `explodeBoundary` when given.
+void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContextForDgDatabase* context,
+                      const OdDgHatchPattern& pattern, const OdDgElement& host, OdDgPatternLoops* explodeBoundary);
 // Every pattern of the element (or of its owner cell) drawn in order; a
 // view or drawing data whose pattern switch (display flag bit 4) is off
 // draws none.
