@@ -288,6 +288,22 @@ TEST_F(SharedCellConvert, AViewIndependentReferenceMeasuresFacingTheView)
   const OdDgElementId lineId = ref->findDefinition()->childIds()[0];
   OdGeExtents3d any;
   EXPECT_EQ(codeOf([&] { ref->getGeomExtentsForView(lineId, any); }), eNotThatKindOfClass);
+
+  // With the camera on, the camera's rotation is the one faced.
+  view->setRotation({1, 0, 0, 0, 1, 0, 0, 0, 1});
+  view->setCameraOn(true);
+  view->setCameraRotation({0, 1, 0, -1, 0, 0, 0, 0, 1});
+  ASSERT_TRUE(view->isCameraOn());
+  OdGeExtents3d camera;
+  ASSERT_EQ(ref->getGeomExtentsForView(view->elementId(), camera), eOk);
+  EXPECT_NEAR(camera.maxPoint().x - camera.minPoint().x, 0.0, 1e-9);
+  EXPECT_NEAR(camera.maxPoint().y - camera.minPoint().y, 2.0, 1e-9);
+  // Off again, the stored rotation (identity) stands.
+  view->setCameraOn(false);
+  view->setRotation({1, 0, 0, 0, 1, 0, 0, 0, 1});
+  OdGeExtents3d flat;
+  ASSERT_EQ(ref->getGeomExtentsForView(view->elementId(), flat), eOk);
+  EXPECT_NEAR(flat.maxPoint().x - flat.minPoint().x, 2.0, 1e-9);
 }
 
 TEST_F(SharedCellConvert, BRepCellsInADefinitionTakeTheFactorIntoTheirFirstBRepLinkage)

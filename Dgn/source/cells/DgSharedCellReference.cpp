@@ -390,8 +390,9 @@ OdResult OdDgSharedCellReference::subGetGeomExtentsForView(const OdDgElementId& 
   if (view.isNull() || !displayHeader().getPropertyBit(12))
     return OdDgGraphicsElement::subGetGeomExtentsForView(view, extents);
   // A view-independent reference faces the view: its transformation is
-  // measured turned by the transposed view rotation. The record is not
-  // touched: the fields are measured as a copy.
+  // measured turned by the transposed view rotation, the camera's while the
+  // view's camera is on (its camera block is then the view's own). The
+  // record is not touched: the fields are measured as a copy.
   Rec r = referenceRecord();
   OdDgElementPtr v = view.openObject();
   if (!v.isNull())
@@ -399,7 +400,7 @@ OdResult OdDgSharedCellReference::subGetGeomExtentsForView(const OdDgElementId& 
     const OdDgView* dgView = dynamic_cast<const OdDgView*>(v.get());
     if (!dgView)
       throw OdError(eNotThatKindOfClass);
-    const std::array<double, 9> rows = dgView->getRotation();
+    const std::array<double, 9> rows = dgView->isCameraOn() ? dgView->getCameraRotation() : dgView->getRotation();
     OdGeMatrix3d rt;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
