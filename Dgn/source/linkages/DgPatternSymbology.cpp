@@ -160,6 +160,17 @@ bool OdGiContextForDgDatabaseToPlotStyleSupport::resolveLineWeight(OdInt32 weigh
   return OdGiContextForDgDatabase::resolveLineWeight(weight, out, level, auxData, displaySwitch, levelSwitch);
 }
 
+bool OdGiContextForDgDatabaseToPlotStyleSupport::cachedPlotStyleColor(const OdDgElement& element,
+                                                                      const OdGiContext* context,
+                                                                      OdCmEntityColor& out)
+{
+  if (!element.isSymbologyCacheInvalid() ||
+      !dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(context))
+    return false;
+  const OdDgSymbologyCacheEntry* entry = element.getSymbologyCache();
+  return entry && entry->plotStyle.hasColorOverride() && entry->plotStyle.resolveColor(element.database(), out);
+}
+
 bool resolvePatternColor(const OdDgElement& element, const OdGiContextForDgDatabase* context,
                          const OdGiAuxDataForDgDatabase* auxData, OdUInt32 color, OdCmEntityColor& out,
                          const OdDgElementPtr& level)

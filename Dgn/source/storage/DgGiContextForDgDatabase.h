@@ -160,6 +160,12 @@ public:
   OdUInt32 pushedWeightKind() const { return m_pushedWeightKind; }
   OdInt32 pushedWeight() const { return m_pushedWeight; }
 
+  // The colour the print style of an element's cached symbology gives it:
+  // only while that symbology is not usable (the element is drawn with
+  // overrides), `context` prints through print styles and the top entry's
+  // colour override names an index or RGB colour.
+  static bool cachedPlotStyleColor(const OdDgElement& element, const OdGiContext* context, OdCmEntityColor& out);
+
   // The pushed weight while one is pushed.
   bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
                          const OdGiAuxDataForDgDatabase* auxData, bool displaySwitch,
