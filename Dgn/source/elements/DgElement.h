@@ -293,6 +293,10 @@ public:
   // Changes (and marks changed) only beyond 1e-10 of the stored scale.
   void setLineStyleScale(double scale);
   bool isLineStyleChanged() const { return m_lineStyleChanged; }
+  // After the element's geometry was scaled by `factor` for new units: the
+  // values measured in those units follow, the thickness and a line-style
+  // scale the element carries (one of 1 is none).
+  virtual void scaleProperties(double factor);
   // Kinds that carry a thickness, and kinds that enclose an area.
   bool isThicknessKind() const;
   bool isAreaKind() const;
