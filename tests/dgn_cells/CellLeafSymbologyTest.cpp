@@ -8,16 +8,36 @@
 #include "DgCellLeafSymbology.h"
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgLevelClasses.h"
 #include "DgModule.h"
 #include "DgTables.h"
 #include "DgXAttributesMaterialTable.h"
 #include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
 
 namespace
 {
 OdDbStub* stubOf(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
+
+// Traits that are a drawing too, as a vectorizer's are, drawing through a
+// context.
+class DrawingTraits : public OdGiDummySubEntityTraits, public OdGiCommonDraw
+{
+public:
+  OdGiGeometry& rawGeometry() const override { throw OdError(eNotImplementedYet); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiContext* context() const override { return ctx; }
+  OdGiContext* ctx = nullptr;
+};
+
+class PrintContext : public OdGiContextForDgDatabaseToPlotStyleSupport
+{
+};
+class ScreenContext : public OdGiContextForDgDatabase
+{
+};
 
 class DgCellLeafSymbology : public ::testing::Test
 {
@@ -169,4 +189,62 @@ TEST_F(DgCellLeafSymbology, ByCellColoursOfLeavesInAModelOrOutsideReadAsIndexZer
   db->addElement(resident.get(), 0);
   ASSERT_EQ(leaf->setColorIndex(0xFFFFFFFEu), eOk);
   EXPECT_EQ(odDgLeafDrawColor(*resident, *leaf), OdUInt32(0xC1000000));
+}
+
+TEST_F(DgCellLeafSymbology, APrintStyleColourReplacesTheLeafsColourAndItsMaterial)
+{
+  const OdDgElementId steel = addMaterial("Steel");
+  level->addMaterialAssignment(std::make_pair(OdInt32(5), OdString("Steel")));
+  OdSmartPtr<OdDgCellHeader3d> cell = solidWithLeaf(5);
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  OdSmartPtr<ScreenContext> screen(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach);
+  print->setDatabase(db.get());
+  screen->setDatabase(db.get());
+  const OdCmEntityColor printed = OdDgColorTable::lookupTrueColor(db.get(), 9);
+  ASSERT_NE(printed.color(), OdDgColorTable::lookupTrueColor(db.get(), 5).color());
+
+  struct Case
+  {
+    const char* what;
+    bool printing;
+    bool entry;
+    int kind;
+    bool leafColour;
+  };
+  const Case cases[] = {
+    {"printed with an index colour", true, true, OdDgPlotStyleData::kColorIndex, false},
+    {"printed with an RGB colour", true, true, OdDgPlotStyleData::kColorRgb, false},
+    {"a colour of neither kind", true, true, OdDgPlotStyleData::kColorOther, true},
+    {"printed without an entry", true, false, OdDgPlotStyleData::kColorIndex, true},
+    {"shown on screen", false, true, OdDgPlotStyleData::kColorIndex, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (c.entry)
+    {
+      OdDgSymbologyCacheEntry e;
+      // RGB value: red in the low byte.
+      const OdUInt32 rgb = printed.red() | (OdUInt32(printed.green()) << 8) | (OdUInt32(printed.blue()) << 16);
+      e.plotStyle.setColorOverride(static_cast<OdUInt8>(c.kind), c.kind == OdDgPlotStyleData::kColorRgb ? rgb : 9);
+      cell->pushSymbologyCache(e);
+    }
+    DrawingTraits traits;
+    traits.ctx = c.printing ? static_cast<OdGiContext*>(print.get()) : screen.get();
+    cell->setAttributes(&traits);
+    EXPECT_EQ(traits.layer(), stubOf(levelId));
+    if (c.leafColour)
+    {
+      EXPECT_EQ(traits.material(), stubOf(steel));
+      EXPECT_NE(traits.trueColor().color(), printed.color());
+    }
+    else
+    {
+      EXPECT_EQ(traits.trueColor().color(), printed.color());
+      // The leaf's colour index names the material no more.
+      EXPECT_NE(traits.material(), stubOf(steel));
+    }
+    if (c.entry)
+      cell->popSymbologyCache();
+  }
 }

@@ -28,6 +28,8 @@ TEST(SymbologyCache, TheTopEntryDecidesWhetherTheCacheIsUsable)
     {"override count", [](OdDgSymbologyCacheEntry& x) { x.overrideCount = 2; }},
     {"override items", [](OdDgSymbologyCacheEntry& x) { x.overrideItems.push_back(3); }},
     {"forced", [](OdDgSymbologyCacheEntry& x) { x.forced = true; }},
+    {"print style colour", [](OdDgSymbologyCacheEntry& x) { x.plotStyle.setColorOverride(0, 3); }},
+    {"print style weight", [](OdDgSymbologyCacheEntry& x) { x.plotStyle.setOverride8(0, 2); }},
   };
   for (const Case& c : cases)
   {
@@ -45,6 +47,10 @@ TEST(SymbologyCache, TheTopEntryDecidesWhetherTheCacheIsUsable)
   e->pushSymbologyCache(over);
   e->pushSymbologyCache(plain);
   e->popSymbologyCache();
-  // Back to the overriding entry below.
+  // Back to the overriding entry below, which the getter hands out.
   EXPECT_TRUE(e->isSymbologyCacheInvalid());
+  ASSERT_NE(e->getSymbologyCache(), nullptr);
+  EXPECT_EQ(e->getSymbologyCache()->overrideFlags[3], 1);
+  OdDgElementPtr fresh = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  EXPECT_EQ(fresh->getSymbologyCache(), nullptr);
 }

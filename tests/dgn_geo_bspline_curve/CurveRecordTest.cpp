@@ -582,10 +582,22 @@ TEST(DgBSplineCurveNew, ACurveOutsideADatabaseKeepsItsGeometryWhenItMovesToAMode
   OdDgBSplineCurve3dPtr loose = OdDgBSplineCurve3d::createObject();
   ASSERT_EQ(loose->setControlPoints(2, false, false, pts3({{0, 0, 0}, {10, 0, 0}}), OdGeKnotVector(), OdGeDoubleArray()),
             eOk);
-  // Its geometry cannot reach components yet: it stays loaded and scales.
+  loose->OdDgElement::setThickness(2.0);
+  loose->setLineStyleScale(3.0);
+  // Its geometry cannot reach components yet: it stays loaded and scales,
+  // and with it what is measured in the same units.
   loose->moveToModel(model->elementId());
   EXPECT_TRUE(loose->impl().isGeometryLoaded());
   OdGePoint3d p;
   ASSERT_EQ(loose->impl().getControlPointAt(1, p), eOk);
   EXPECT_TRUE(p.isEqualTo(OdGePoint3d(10 * f, 0, 0), OdGeTol(1e-12)));
+  EXPECT_NEAR(loose->getThickness(), 2.0 * f, 1e-12);
+  EXPECT_NEAR(loose->getLineStyleScale(), 3.0 * f, 1e-12);
+  // A line-style scale of 1 is none and stays.
+  OdDgBSplineCurve3dPtr plain = OdDgBSplineCurve3d::createObject();
+  ASSERT_EQ(plain->setControlPoints(2, false, false, pts3({{0, 0, 0}, {10, 0, 0}}), OdGeKnotVector(), OdGeDoubleArray()),
+            eOk);
+  plain->moveToModel(model->elementId());
+  EXPECT_DOUBLE_EQ(plain->getLineStyleScale(), 1.0);
+  EXPECT_DOUBLE_EQ(plain->getThickness(), 0.0);
 }

@@ -5,6 +5,7 @@
 #include "DgCmColor.h"
 #include "DgColorTable.h"
 #include "DgElementCopy.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgIdMapping.h"
 #include "MeshTestSupport.h"
 #include "OdMutex.h"
@@ -89,6 +90,41 @@ std::vector<OdDgMesh::VertexData> face(std::initializer_list<OdInt32> points)
   }
   return f;
 }
+
+// A draw through a drawing context that keeps how many face colours each
+// shell was handed.
+class ShellColourGeometry : public dgntest::RecordingGeometry
+{
+public:
+  std::vector<std::size_t> faceColours;
+  void shell(OdInt32 n, const OdGePoint3d* v, OdInt32 size, const OdInt32* list, const OdGiEdgeData* e,
+             const OdGiFaceData* f, const OdGiVertexData* vd) override
+  {
+    dgntest::RecordingGeometry::shell(n, v, size, list, e, f, vd);
+    std::size_t faces = 0;
+    for (OdInt32 i = 0; i < size; i += list[i] + 1)
+      ++faces;
+    faceColours.push_back(f && f->trueColors() ? faces : 0);
+  }
+};
+
+class ContextDraw : public dgntest::RecordingDraw
+{
+public:
+  ContextDraw() { geom.owner = this; }
+  OdGiWorldGeometry& geometry() const override { return geom; }
+  OdGiGeometry& rawGeometry() const override { return geom; }
+  OdGiContext* context() const override { return ctx; }
+  mutable ShellColourGeometry geom;
+  OdGiContext* ctx = nullptr;
+};
+
+class PrintContext : public OdGiContextForDgDatabaseToPlotStyleSupport
+{
+};
+class ScreenContext : public OdGiContextForDgDatabase
+{
+};
 
 OdGePoint3d gridPoint(OdUInt32 r, OdUInt32 c) { return OdGePoint3d(c, r, r * c); }
 
@@ -550,4 +586,63 @@ TEST_F(DgMeshElements, MovingToAModelReadsTheTablesAgainUnlessTheArraysHoldChang
   grid->moveToModel(model->elementId());
   EXPECT_EQ(grid->getPoint(1, 1), stored);
   EXPECT_EQ(grid->getRowsCount(), 2u);
+}
+
+TEST_F(DgMeshElements, APrintStyleColourLeavesTheFacesUncoloured)
+{
+  db->initialize();
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 4; ++i)
+    m->addPoint(OdGePoint3d(i & 1, i >> 1, 0));
+  m->setUseColorIndices(true);
+  std::vector<OdDgMesh::VertexData> a = face({0, 1, 3}), b = face({0, 3, 2});
+  a[0].colorIndex = 3;
+  b[0].colorIndex = 4;
+  m->addFace(a);
+  m->addFace(b);
+
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  OdSmartPtr<ScreenContext> screen(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach);
+  print->setDatabase(db.get());
+  screen->setDatabase(db.get());
+
+  struct Case
+  {
+    const char* what;
+    bool printing;
+    bool pushEntry;
+    int kind; // -1: no colour override
+    std::size_t colours;
+  };
+  const Case cases[] = {
+    {"no symbology entry", true, false, OdDgPlotStyleData::kColorIndex, 2},
+    {"index override", true, true, OdDgPlotStyleData::kColorIndex, 0},
+    {"RGB override", true, true, OdDgPlotStyleData::kColorRgb, 0},
+    {"a colour of neither kind", true, true, OdDgPlotStyleData::kColorOther, 2},
+    {"a weight override only", true, true, -1, 2},
+    {"not printing", false, true, OdDgPlotStyleData::kColorIndex, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (c.pushEntry)
+    {
+      OdDgSymbologyCacheEntry entry;
+      if (c.kind >= 0)
+        entry.plotStyle.setColorOverride(static_cast<OdUInt8>(c.kind), 0x102030);
+      else
+        entry.plotStyle.setOverride8(0, 5);
+      m->pushSymbologyCache(entry);
+      ASSERT_TRUE(m->isSymbologyCacheInvalid());
+    }
+    ContextDraw draw;
+    draw.ctx = c.printing ? static_cast<OdGiContext*>(print.get()) : screen.get();
+    EXPECT_TRUE(m->worldDraw(&draw));
+    ASSERT_EQ(draw.geom.faceColours.size(), 1u);
+    EXPECT_EQ(draw.geom.faceColours[0], c.colours);
+    // The edges stay whatever colours the faces get.
+    EXPECT_EQ(draw.geom.drawn[0].faces.size(), 8u);
+    if (c.pushEntry)
+      m->popSymbologyCache();
+  }
 }

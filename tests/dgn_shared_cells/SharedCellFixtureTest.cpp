@@ -6,6 +6,7 @@
 #include "DgCellBoundaryClip.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@
 #include "../dgn_common/DgRecordingDraw.h"
 #include "../platform_gi/GiTestKit.h"
 #include "DgDatabase.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgSharedCellBoundaryClip.h"
@@ -808,6 +810,76 @@ TEST_F(SharedCells, OverridesReachTheDefinitionAsDrawFlagsAndTheOldFlagsComeBack
     ASSERT_EQ(draw.traits.set.size(), 2u);
     EXPECT_EQ(draw.traits.set[0], c.during);
     EXPECT_EQ(draw.traits.set[1], c.inherited);
+  }
+}
+
+namespace
+{
+class PrintContext : public OdGiContextForDgDatabaseToPlotStyleSupport
+{
+};
+class PrintFlagsDraw : public FlagsDraw
+{
+public:
+  OdGiContext* context() const override { return ctx; }
+  OdGiContext* ctx = nullptr;
+};
+} // namespace
+
+TEST_F(SharedCells, APrintContextAndThePrintStyleOfTheReferenceAddOverrides)
+{
+  definition("P", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("P");
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  print->setDatabase(db.get());
+  struct Case
+  {
+    const char* what;
+    bool styleBit;
+    bool entry;
+    std::function<void(OdDgPlotStyleData&)> style;
+    bool f297, f298, f299;
+    OdUInt32 during;
+  };
+  const auto none = [](OdDgPlotStyleData&) {};
+  const Case cases[] = {
+    {"no cached symbology", false, false, none, true, true, true, 0x00},
+    {"index colour", false, true, [](OdDgPlotStyleData& d) { d.setColorOverride(0, 4); }, false, false, false, 0x01},
+    {"RGB colour", false, true, [](OdDgPlotStyleData& d) { d.setColorOverride(1, 0x10203); }, false, false, false, 0x01},
+    {"a colour of neither kind", false, true, [](OdDgPlotStyleData& d) { d.setColorOverride(2, 0); }, false, false,
+     false, 0x00},
+    {"weight", false, true, [](OdDgPlotStyleData& d) { d.setOverride8(1, 3); }, false, false, false, 0x02},
+    {"a standard line style", false, true, [](OdDgPlotStyleData& d) { d.setOverride9(3); }, false, false, false,
+     0x04},
+    {"a line style the table lacks", false, true, [](OdDgPlotStyleData& d) { d.setOverride9(123456); }, false, false,
+     false, 0x00},
+    {"the context's switches", false, true, none, true, true, true, 0x07},
+    // The print context draws line styles itself: the reference's
+    // modifiers no longer apply.
+    {"line styles drawn by the context", true, true, none, false, false, true, 0x04},
+    {"the reference's own line style", true, true, none, false, false, false, 0x0C},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ref->setOverrideBit5(c.styleBit), eOk);
+    print->setFlag297(c.f297);
+    print->setFlag298(c.f298);
+    print->setFlag299(c.f299);
+    if (c.entry)
+    {
+      OdDgSymbologyCacheEntry e;
+      c.style(e.plotStyle);
+      ref->pushSymbologyCache(e);
+    }
+    PrintFlagsDraw draw;
+    draw.ctx = print.get();
+    EXPECT_TRUE(ref->worldDraw(&draw));
+    ASSERT_EQ(draw.traits.set.size(), 2u);
+    EXPECT_EQ(draw.traits.set[0], c.during);
+    EXPECT_EQ(draw.traits.set[1], 0u);
+    if (c.entry)
+      ref->popSymbologyCache();
   }
 }
 

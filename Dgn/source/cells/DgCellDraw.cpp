@@ -136,7 +136,11 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
   {
     leaf->setAttributes(traits);
     if (traits)
-      odDgApplyLeafLayerAndMaterial(*this, *leaf, *traits);
+    {
+      // The traits a vectorizer hands over are its drawing as well.
+      const OdGiCommonDraw* draw = dynamic_cast<const OdGiCommonDraw*>(traits);
+      odDgApplyLeafLayerAndMaterial(*this, *leaf, *traits, draw ? draw->context() : nullptr);
+    }
     // A body has no line style of its own.
     if (traits && isBRepEntity())
       traits->setLineType(nullptr);

@@ -3,6 +3,7 @@
 
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgLevelClasses.h"
 #include "DgXAttributesMaterialTable.h"
 #include "OdCmEntityColor.h"
@@ -140,7 +141,7 @@ OdUInt32 odDgLeafDrawColor(const OdDgCellHeaderElement& cell, const OdDgElement&
 }
 
 void odDgApplyLeafLayerAndMaterial(const OdDgCellHeaderElement& cell, const OdDgElement& leaf,
-                                   OdGiSubEntityTraits& traits)
+                                   OdGiSubEntityTraits& traits, const OdGiContext* context)
 {
   const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(&leaf);
   if (!graphic)
@@ -160,11 +161,27 @@ void odDgApplyLeafLayerAndMaterial(const OdDgCellHeaderElement& cell, const OdDg
     }
   }
   OdDgDatabase* db = cell.database() ? cell.database() : leaf.database();
-  const OdUInt32 color = odDgLeafDrawColor(cell, leaf);
-  // The leaf's own traits leave an extended colour to the colour table.
-  if ((color >> 24) == 0xC2)
-    traits.setTrueColor(OdCmEntityColor(static_cast<OdUInt8>(color >> 16), static_cast<OdUInt8>(color >> 8),
-                                        static_cast<OdUInt8>(color)));
+  OdUInt32 color = 0;
+  OdCmEntityColor printed;
+  if (OdGiContextForDgDatabaseToPlotStyleSupport::cachedPlotStyleColor(cell, context, printed))
+  {
+    // Printed with a colour of its print style: the leaf's colour is not
+    // used, and the material follows the printed colour.
+    traits.setTrueColor(printed);
+    if (printed.isByColor())
+      color = (OdUInt32(0xC2) << 24) | (OdUInt32(printed.red()) << 16) | (OdUInt32(printed.green()) << 8) |
+              printed.blue();
+    else
+      color = (OdUInt32(0xC3) << 24) | static_cast<OdUInt32>(printed.colorIndex() & 0xFFFF);
+  }
+  else
+  {
+    color = odDgLeafDrawColor(cell, leaf);
+    // The leaf's own traits leave an extended colour to the colour table.
+    if ((color >> 24) == 0xC2)
+      traits.setTrueColor(OdCmEntityColor(static_cast<OdUInt8>(color >> 16), static_cast<OdUInt8>(color >> 8),
+                                          static_cast<OdUInt8>(color)));
+  }
   if (traits.material() || !db)
     return;
   // The colour decides the lookup: an index, the level's index, or red,

@@ -9,6 +9,7 @@
 class OdDgCellHeaderElement;
 class OdDgDatabase;
 class OdDgElement;
+class OdGiContext;
 class OdGiSubEntityTraits;
 
 // Material assignments of a database: a level's own assignments by colour
@@ -39,5 +40,7 @@ OdUInt32 odDgLeafDrawColor(const OdDgCellHeaderElement& cell, const OdDgElement&
 // when its level id opens as something else) and, when the traits have no
 // material yet, the material the database assigns to the leaf's colour, or
 // the default white material for a palette colour that is pure white.
+// While the cell is printed with a print-style colour (`context` of the
+// drawing), that colour takes the leaf's place.
 void odDgApplyLeafLayerAndMaterial(const OdDgCellHeaderElement& cell, const OdDgElement& leaf,
-                                   OdGiSubEntityTraits& traits);
+                                   OdGiSubEntityTraits& traits, const OdGiContext* context = nullptr);

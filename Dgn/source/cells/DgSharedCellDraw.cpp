@@ -43,18 +43,23 @@ OdSmartPtr<OdDgBoundaryClipLinkageImpl> firstClip(const OdDgElement& e)
   return OdSmartPtr<OdDgBoundaryClipLinkageImpl>();
 }
 
-// The draw flags of the reference's overrides.
-OdUInt32 overrideDrawFlags(const Rec& r)
+// The draw flags of the reference's overrides for a drawing through
+// `context`.
+OdUInt32 overrideDrawFlags(const OdDgSharedCellReference& e, const Rec& r, const OdGiContext* context)
 {
+  const Rec::DrawOverrides o = r.getDrawOverrides(OdGiContextForDgDatabase::fromContext(const_cast<OdGiContext*>(context)),
+                                                  e.getSymbologyCache(), e.database());
   OdUInt32 flags = 0;
-  if (r.getOverride(Rec::kLevelOverride))
+  if (o.level)
     flags |= kTakeLevel;
-  if (r.getOverride(Rec::kColorOverride))
+  if (o.color)
     flags |= kTakeColor;
-  if (r.getOverride(Rec::kWeightOverride))
+  if (o.weight)
     flags |= kTakeWeight;
-  if (r.getOverride(Rec::kStyleOverride))
-    flags |= kTakeStyle | kTakeStyleModifiers;
+  if (o.style)
+    flags |= kTakeStyle;
+  if (o.styleModifiers)
+    flags |= kTakeStyleModifiers;
   return flags;
 }
 
@@ -63,12 +68,13 @@ OdUInt32 overrideDrawFlags(const Rec& r)
 class DrawFlagsScope
 {
 public:
-  DrawFlagsScope(OdGiSubEntityTraits& traits, const Rec& r, bool dropStyle) : m_traits(traits), m_saved(traits.drawFlags())
+  DrawFlagsScope(OdGiSubEntityTraits& traits, OdUInt32 overrides, bool dropStyle)
+      : m_traits(traits), m_saved(traits.drawFlags())
   {
     OdUInt32 flags = m_saved;
     if (dropStyle)
       flags &= ~(kTakeStyle | kTakeStyleModifiers);
-    traits.setDrawFlags(flags | overrideDrawFlags(r));
+    traits.setDrawFlags(flags | overrides);
   }
   ~DrawFlagsScope() { m_traits.setDrawFlags(m_saved); }
 
@@ -195,7 +201,7 @@ bool OdDgSharedCellReference::subWorldDraw(OdGiWorldDraw* wd) const
   }
   if (!def.isNull())
   {
-    DrawFlagsScope flags(wd->subEntityTraits(), r, m_dropStyleOverrides);
+    DrawFlagsScope flags(wd->subEntityTraits(), overrideDrawFlags(*this, r, wd->context()), m_dropStyleOverrides);
     wd->geometry().draw(def.get());
   }
   wd->geometry().popModelTransform();
@@ -232,7 +238,7 @@ void OdDgSharedCellReference::subViewportDraw(OdGiViewportDraw* vd) const
   }
   if (!def.isNull())
   {
-    DrawFlagsScope flags(vd->subEntityTraits(), r, false);
+    DrawFlagsScope flags(vd->subEntityTraits(), overrideDrawFlags(*this, r, vd->context()), false);
     vd->geometry().draw(def.get());
   }
   vd->geometry().popModelTransform();

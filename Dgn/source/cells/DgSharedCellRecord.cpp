@@ -127,3 +127,35 @@ OdGeMatrix3d OdDgSharedCellReferenceRecord::placement() const
   p(2, 3) = origin.z;
   return p;
 }
+
+OdDgSharedCellReferenceRecord::DrawOverrides
+OdDgSharedCellReferenceRecord::getDrawOverrides(const OdGiContextForDgDatabase* context,
+                                                const OdDgSymbologyCacheEntry* cached, OdDgDatabase* database) const
+{
+  DrawOverrides o;
+  o.level = getOverride(kLevelOverride);
+  o.color = getOverride(kColorOverride);
+  o.style = o.styleModifiers = getOverride(kStyleOverride);
+  o.weight = getOverride(kWeightOverride);
+  const OdGiContextForDgDatabaseToPlotStyleSupport* print =
+      dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(context);
+  if (!print || !cached)
+    return o;
+  const OdDgPlotStyleData& style = cached->plotStyle;
+  if (print->getFlag297() ||
+      (style.hasColorOverride() && style.getColorKind() < OdDgPlotStyleData::kColorOther))
+    o.color = true;
+  OdInt32 entryId = 0;
+  if (print->getFlag299())
+  {
+    // The print context draws line styles itself: the reference's
+    // modifiers do not apply.
+    o.style = true;
+    o.styleModifiers = false;
+  }
+  else if (style.hasOverride9() && style.resolveLineStyle(database, entryId))
+    o.style = true;
+  if (print->getFlag298() || style.hasOverride8())
+    o.weight = true;
+  return o;
+}

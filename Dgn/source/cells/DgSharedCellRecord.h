@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgGiContextForDgDatabase.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdResult.h"
@@ -84,6 +85,22 @@ public:
   }
   // Placement of the definition: translation(origin) x transformation.
   OdGeMatrix3d placement() const;
+
+  // The overrides the definition's elements take: level, colour, line
+  // style (with its modifiers as the second switch) and weight. A print
+  // context adds what its switches and the print style of the reference's
+  // cached symbology (`cached`, null for none) override; a print-style line
+  // style replaces the reference's modifiers.
+  struct DrawOverrides
+  {
+    bool level = false;
+    bool color = false;
+    bool style = false;
+    bool styleModifiers = false;
+    bool weight = false;
+  };
+  DrawOverrides getDrawOverrides(const OdGiContextForDgDatabase* context, const OdDgSymbologyCacheEntry* cached,
+                                 OdDgDatabase* database) const;
 
   OdUInt32 instanceWord = 0;
   OdUInt16 overrideFlags = 0;

@@ -389,6 +389,17 @@ void OdDgElement::setLineStyleScale(double scale)
   m_lineStyleChanged = true;
 }
 
+void OdDgElement::scaleProperties(double factor)
+{
+  assertWriteEnabled(false, false);
+  m_thickness *= factor;
+  if (std::fabs(m_lineStyleScale - 1.0) > 1e-10)
+  {
+    m_lineStyleScale *= factor;
+    m_lineStyleChanged = true;
+  }
+}
+
 bool OdDgElement::isThicknessKind() const
 {
   switch (getElementType())

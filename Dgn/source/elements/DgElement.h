@@ -15,6 +15,7 @@
 #include "DgElementRecord.h"
 #include "DgHatchPatterns.h"
 #include "DgLinkageStore.h"
+#include "DgPlotStyleData.h"
 #include "DgXAttributes.h"
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"
@@ -119,6 +120,8 @@ struct OdDgSymbologyCacheEntry
   OdUInt32 overrideCount = 0;
   std::vector<OdUInt32> overrideItems;
   bool forced = false;
+  // The print style the element is printed with while the entry is on top.
+  OdDgPlotStyleData plotStyle;
 
   // Nothing in the entry changes what the element draws.
   bool overridesNothing() const;
@@ -290,6 +293,10 @@ public:
   // Changes (and marks changed) only beyond 1e-10 of the stored scale.
   void setLineStyleScale(double scale);
   bool isLineStyleChanged() const { return m_lineStyleChanged; }
+  // After the element's geometry was scaled by `factor` for new units: the
+  // values measured in those units follow, the thickness and a line-style
+  // scale the element carries (one of 1 is none).
+  virtual void scaleProperties(double factor);
   // Kinds that carry a thickness, and kinds that enclose an area.
   bool isThicknessKind() const;
   bool isAreaKind() const;
@@ -423,6 +430,11 @@ public:
   // Popping an empty stack changes nothing but the usable flag (true).
   void popSymbologyCache();
   bool isSymbologyCacheInvalid() const { return m_caches && !m_caches->symbologyUsable; }
+  // The top entry of the stack; null when the stack is empty.
+  const OdDgSymbologyCacheEntry* getSymbologyCache() const
+  {
+    return m_caches && !m_caches->symbologyStack.empty() ? &m_caches->symbologyStack.back() : nullptr;
+  }
   std::size_t symbologyCacheDepth() const { return m_caches ? m_caches->symbologyStack.size() : 0; }
 
   // Raw attribute linkages by primary id.

@@ -5,7 +5,7 @@ bool OdDgSymbologyCacheEntry::overridesNothing() const
   for (OdUInt8 f : overrideFlags)
     if (f)
       return false;
-  return overrideCount == 0 && overrideItems.empty() && !forced;
+  return overrideCount == 0 && overrideItems.empty() && !forced && plotStyle.isTrivial();
 }
 
 void OdDgElement::pushSymbologyCache(const OdDgSymbologyCacheEntry& entry)

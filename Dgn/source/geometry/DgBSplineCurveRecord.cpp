@@ -782,7 +782,12 @@ OdResult OdDgBSplineCurveImpl::applyUnitScale(double factor)
   if (!std::isfinite(factor) || factor == 0.0)
     return eInvalidInput;
   if (m_loaded)
-    return transformBy(OdGeMatrix3d::scaling(factor));
+  {
+    const OdResult r = transformBy(OdGeMatrix3d::scaling(factor));
+    if (r == eOk)
+      m_owner.scaleProperties(factor);
+    return r;
+  }
   // Nothing loaded: the poles component carries the geometry; knots and
   // weights do not depend on units.
   if (m_polesId.isNull())

@@ -192,7 +192,20 @@ void OdDgCurveElement2d::setLineStyleModifiers(const OdGiDgLinetypeModifiers& mo
   writeModifiers(*this, modifiers);
   m_lineStyleChanged = true;
 }
+// The common values, then the scale the modification linkage carries.
+static void scaleCurveProperties(OdDgElement& e, double factor)
+{
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(e);
+  const bool carried = !l.isNull() && l->getScaleFlag();
+  const double scale = readScale(e);
+  e.OdDgElement::scaleProperties(factor);
+  if (carried)
+    writeScale(e, scale * factor);
+}
+
 double OdDgCurveElement2d::getLineStyleScale() const { return readScale(*this); }
+void OdDgCurveElement2d::scaleProperties(double factor) { scaleCurveProperties(*this, factor); }
+void OdDgCurveElement3d::scaleProperties(double factor) { scaleCurveProperties(*this, factor); }
 void OdDgCurveElement2d::setLineStyleScale(double scale)
 {
   assertWriteEnabled();

@@ -58,6 +58,8 @@ public:
   virtual void setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers);
   virtual double getLineStyleScale() const;
   virtual void setLineStyleScale(double scale);
+  // The scale in the modification linkage follows the units as well.
+  void scaleProperties(double factor) override;
 
   // Start and end points equal within the default tolerance.
   virtual bool isClosed() const;
@@ -123,6 +125,8 @@ public:
   virtual void setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers);
   virtual double getLineStyleScale() const;
   virtual void setLineStyleScale(double scale);
+  // The scale in the modification linkage follows the units as well.
+  void scaleProperties(double factor) override;
 
   virtual bool isClosed() const;
   virtual bool isPeriodic() const { return false; }

@@ -5,6 +5,7 @@
 #include "DgDatabase.h"
 #include "DgCloneRemap.h"
 #include "DgElement.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgMeshTables.h"
 #include "DgPoolLock.h"
 #include "DgTables.h"
@@ -488,6 +489,14 @@ bool OdDgMeshFaceLoops::subWorldDraw(OdGiWorldDraw* wd) const
   }
   if (faces.size() <= 3)
     return true;
+  OdCmEntityColor printColor;
+  if (OdGiContextForDgDatabaseToPlotStyleSupport::cachedPlotStyleColor(*this, wd->context(), printColor))
+  {
+    // The print style colours the whole mesh: its faces keep no colour of
+    // their own.
+    trueColors.clear();
+    tableColors.clear();
+  }
   if (!tableColors.empty())
   {
     // Colour-table entries are index colours of the database's palette.

@@ -117,7 +117,13 @@ bool OdDgPlotStyleData::resolveLineStyle(OdDgDatabase* database, OdInt32& entryI
   if (!database)
     return false;
   OdSmartPtr<OdDgLineStyleTable> table = database->getLineStyleTable();
-  if (table.isNull() || table->getAt(static_cast<OdUInt32>(m_lineStyle)).isNull())
+  if (table.isNull())
+    return false;
+  // The table answers an unknown number with the solid style; only a
+  // record of that very number counts.
+  const OdDgElementId id = table->getAt(static_cast<OdUInt32>(m_lineStyle));
+  OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::cast(id.isNull() ? nullptr : id.openObject().get());
+  if (record.isNull() || record->getEntryId() != static_cast<OdUInt32>(m_lineStyle))
     return false;
   entryId = m_lineStyle;
   return true;
@@ -158,6 +164,17 @@ bool OdGiContextForDgDatabaseToPlotStyleSupport::resolveLineWeight(OdInt32 weigh
     return true;
   }
   return OdGiContextForDgDatabase::resolveLineWeight(weight, out, level, auxData, displaySwitch, levelSwitch);
+}
+
+bool OdGiContextForDgDatabaseToPlotStyleSupport::cachedPlotStyleColor(const OdDgElement& element,
+                                                                      const OdGiContext* context,
+                                                                      OdCmEntityColor& out)
+{
+  if (!element.isSymbologyCacheInvalid() ||
+      !dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(context))
+    return false;
+  const OdDgSymbologyCacheEntry* entry = element.getSymbologyCache();
+  return entry && entry->plotStyle.hasColorOverride() && entry->plotStyle.resolveColor(element.database(), out);
 }
 
 bool resolvePatternColor(const OdDgElement& element, const OdGiContextForDgDatabase* context,

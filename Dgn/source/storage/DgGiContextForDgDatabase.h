@@ -135,6 +135,16 @@ public:
     return m_plotStyles.empty() || m_plotStyles.back().isTrivial() ? nullptr : &m_plotStyles.back();
   }
 
+  // Print-style switches: every element printed takes the colour (297),
+  // the weight (298) or the line style (299) of the print style, so a
+  // shared cell reference hands its own to the definition's elements.
+  bool getFlag297() const { return m_flag297; }
+  void setFlag297(bool on) { m_flag297 = on; }
+  bool getFlag298() const { return m_flag298; }
+  void setFlag298(bool on) { m_flag298 = on; }
+  bool getFlag299() const { return m_flag299; }
+  void setFlag299(bool on) { m_flag299 = on; }
+
   // Values pushed for geometry drawn on behalf of an element (pattern
   // symbols), each with its flag; popping switches the flag off.
   bool isColorPushed() const { return m_colorPushed; }
@@ -160,6 +170,12 @@ public:
   OdUInt32 pushedWeightKind() const { return m_pushedWeightKind; }
   OdInt32 pushedWeight() const { return m_pushedWeight; }
 
+  // The colour the print style of an element's cached symbology gives it:
+  // only while that symbology is not usable (the element is drawn with
+  // overrides), `context` prints through print styles and the top entry's
+  // colour override names an index or RGB colour.
+  static bool cachedPlotStyleColor(const OdDgElement& element, const OdGiContext* context, OdCmEntityColor& out);
+
   // The pushed weight while one is pushed.
   bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
                          const OdGiAuxDataForDgDatabase* auxData, bool displaySwitch,
@@ -167,6 +183,9 @@ public:
 
 private:
   std::vector<OdDgPlotStyleData> m_plotStyles;
+  bool m_flag297 = false;
+  bool m_flag298 = false;
+  bool m_flag299 = false;
   bool m_colorPushed = false;
   OdUInt8 m_pushedColorKind = 0;
   OdUInt32 m_pushedColor = 0;
