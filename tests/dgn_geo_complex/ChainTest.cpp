@@ -6,6 +6,7 @@
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
+#include "DgLinearElements.h"
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
@@ -509,6 +510,43 @@ TEST_F(Chain, SymbologyUniformity)
   EXPECT_TRUE(c->isSymbologyUniform());
   b->setColorIndex(4);
   EXPECT_FALSE(c->isSymbologyUniform());
+}
+
+// A line-string member holding a disconnect vertex (its z alone beyond
+// 1e100 is one in 3D) makes the chain draw member by member. A long member
+// without one keeps the chain uniform, and its check reads every stored
+// vertex once.
+TEST_F(Chain, LineStringMembersWithADisconnectAreNotUniform)
+{
+  struct Case
+  {
+    OdGePoint3d middle;
+    bool uniform;
+  };
+  const Case cases[] = {
+      {OdGePoint3d(1, 0.5, 0), true},
+      {OdGePoint3d(1, 0.5, 1e101), false},
+      {OdGePoint3d(-2e100, 0.5, 0), false},
+  };
+  for (const Case& k : cases)
+  {
+    OdSmartPtr<OdDgComplexString> c = string3();
+    c->add(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+    OdSmartPtr<OdDgLineString3d> ls = OdDgLineString3d::cast(OdDgLineString3d::desc()->create().get());
+    ASSERT_FALSE(ls.isNull());
+    ls->addVertex(OdGePoint3d(1, 0, 0));
+    ls->addVertex(k.middle);
+    ls->addVertex(OdGePoint3d(1, 1, 0));
+    c->add(ls.get());
+    EXPECT_EQ(c->isSymbologyUniform(), k.uniform) << k.middle.x << " " << k.middle.z;
+  }
+  OdSmartPtr<OdDgComplexString> c = string3();
+  OdSmartPtr<OdDgLineString3d> ls = OdDgLineString3d::cast(OdDgLineString3d::desc()->create().get());
+  for (int i = 0; i < 2000; ++i)
+    ls->addVertex(OdGePoint3d(50.0 * i, (i % 2) * 5.0, 0));
+  c->add(ls.get());
+  c->add(line3(OdGePoint3d(50.0 * 1999, 5, 0), OdGePoint3d(0, 0, 0)).get());
+  EXPECT_TRUE(c->isSymbologyUniform());
 }
 
 TEST_F(Chain, UniformChainsDrawOnePolylineOthersMembersAndGapLines)

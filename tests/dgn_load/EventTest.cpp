@@ -183,4 +183,5 @@ TEST(DgEvents, ReactorsToldOfAReadFindTheECRegistryOn)
   EXPECT_EQ(seen->told, 2);
   EXPECT_EQ(seen->activeWhenTold, 2);
   EXPECT_TRUE(db->ecRegistry().isActive());
+  std::remove(path.c_str());
 }

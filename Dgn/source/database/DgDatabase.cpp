@@ -793,11 +793,30 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
     if (!threaded || !odDgRunPostLoadPass(work, threads, steps))
       odDgRunPostLoadPassSerial(work, steps);
   };
+  // Looking the table up per element walks every non-model element and
+  // every level record; on big files that was most of a read. A partial
+  // read looks levels up one by one, so that only what is asked for loads.
+  if (!partial)
+  {
+    auto lookup = std::make_unique<LoadLevelLookup>();
+    lookup->table = getLevelTableId();
+    odDgForEachLevelRecord(lookup->table, [&](const OdDgElementId& id, OdUInt32 number) {
+      lookup->byEntry.emplace(number, id);
+      return true;
+    });
+    m_loadLevels = std::move(lookup);
+  }
+  struct EndLookup
+  {
+    std::unique_ptr<LoadLevelLookup>& lookup;
+    ~EndLookup() { lookup.reset(); }
+  } endLookup{m_loadLevels};
   run(nonModel);
   for (OdDgElementStub* stub : models)
     if (OdDgElement* model = dynamic_cast<OdDgElement*>(stub->object.get()))
       model->setLevelFromModel(true, false, nullptr);
   run(modelElements);
+  m_loadLevels.reset();
   OdSmartPtr<OdDgLevelTable> levels = getLevelTable();
   // The level the header makes active counts as used.
   if (!partial && levels.get())

@@ -369,6 +369,15 @@ public:
   OdDgElementId getRegAppTableId() const { return findNonModelElement(OdDgRegAppTable::desc()); }
   OdDgElementId getMaterialTableId() const { return findNonModelElement(OdDgMaterialTable::desc()); }
   OdDgElementId getColorTableId() const { return findNonModelElement(OdDgColorTable::desc()); }
+  // While a read finishes its elements the level table and its records do
+  // not change, so one look-up of the table and one index of its records by
+  // entry number serve every element; null outside that pass.
+  struct LoadLevelLookup
+  {
+    OdDgElementId table;
+    std::unordered_map<OdUInt32, OdDgElementId> byEntry;
+  };
+  const LoadLevelLookup* loadLevelLookup() const { return m_loadLevels.get(); }
 
   // Transactions. Inside one, every element about to change is recorded
   // (openForWrite, eraseElement, addElement) with its state before the
@@ -931,6 +940,7 @@ private:
   std::vector<OdDgModelPtr> m_models;
   OdRxObjectPtr m_gsNode;
   std::vector<OdDgElementId> m_nonModel;
+  std::unique_ptr<LoadLevelLookup> m_loadLevels;
   std::vector<OdDgElementId> m_collections[kDgNonModelCollectionCount];
 
   mutable std::shared_mutex m_stubMutex;

@@ -1080,6 +1080,11 @@ bool odDgIsElementDisplayed(const OdDgElement& element);
 // The level record for drawing the element. An id that opens to anything
 // but a level record counts as no level: null, and drawing goes on.
 OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
+// Visits the level records of a level table in their order, erased ones
+// and those that do not open left out, each with its entry number, until
+// the visitor answers false.
+void odDgForEachLevelRecord(const OdDgElementId& tableId,
+                            const std::function<bool(const OdDgElementId&, OdUInt32)>& visit);
 
 // The classes of the element vocabulary: each is an element whose fields
 // stay in its record until the element core gives it readers of its own.

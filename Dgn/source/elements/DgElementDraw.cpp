@@ -25,10 +25,29 @@ OdDgElementId OdDgElement::getLevelId() const
   OdDgDatabase* db = database();
   if (!db || !m_disp.hasDisplayBlock())
     return m_levelId;
-  OdDgElementPtr table = db->getLevelTableId().openObject();
-  if (table.isNull())
-    return m_levelId;
   const OdUInt32 entry = m_disp.levelEntryId;
+  if (const OdDgDatabase::LoadLevelLookup* lookup = db->loadLevelLookup())
+  {
+    const auto it = lookup->byEntry.find(entry);
+    if (it != lookup->byEntry.end())
+      m_levelId = it->second;
+    return m_levelId;
+  }
+  odDgForEachLevelRecord(db->getLevelTableId(), [&](const OdDgElementId& id, OdUInt32 number) {
+    if (number != entry)
+      return true;
+    m_levelId = id;
+    return false;
+  });
+  return m_levelId;
+}
+
+void odDgForEachLevelRecord(const OdDgElementId& tableId,
+                            const std::function<bool(const OdDgElementId&, OdUInt32)>& visit)
+{
+  OdDgElementPtr table = tableId.openObject();
+  if (table.isNull())
+    return;
   for (const OdDgElementId& id : table->childIds())
   {
     if (id.isErased())
@@ -37,13 +56,9 @@ OdDgElementId OdDgElement::getLevelId() const
     if (record.isNull())
       continue;
     const OdDgByteArray& bytes = record->recordBytes();
-    if (odDgRawTableEntryNumber(record->header(), bytes.data(), bytes.size()) == entry)
-    {
-      m_levelId = id;
-      return id;
-    }
+    if (!visit(id, odDgRawTableEntryNumber(record->header(), bytes.data(), bytes.size())))
+      return;
   }
-  return m_levelId;
 }
 
 OdDgElementPtr odDgLevelForDraw(const OdDgElement& element)

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "DgGeometryUtils.h"
+#include "DgLinearElements.h"
+#include "DgMultiVertexRecord.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGeEllipArc2d.h"
@@ -242,21 +244,15 @@ bool hasDisconnect(const OdDgElement* element)
 {
   if (!element || element->getElementType() != 4)
     return false;
-  // A line string's parameter counts its vertices.
-  MemberCurve c(element);
-  double t0 = 0.0, t1 = 0.0;
-  if (c.startParam(t0) != eOk || c.endParam(t1) != eOk || !std::isfinite(t0) || !std::isfinite(t1))
+  // The stored vertices decide: the curve queries answer over the clean
+  // vertices, which have the disconnects dropped already.
+  const OdDgMultiVertex2d* v2 = dynamic_cast<const OdDgMultiVertex2d*>(element);
+  const OdDgMultiVertex3d* v3 = v2 ? nullptr : dynamic_cast<const OdDgMultiVertex3d*>(element);
+  if (!v2 && !v3)
     return false;
-  const double limit = 1e100;
-  std::size_t n = 0;
-  for (double t = std::ceil(t0); t <= t1 && n < kMaxStrokePoints; t += 1.0, ++n)
-  {
-    OdGePoint3d p;
-    if (c.pointAtParam(t, p) != eOk)
-      continue;
-    if (std::fabs(p.x) > limit || std::fabs(p.y) > limit || (!c.is2d() && std::fabs(p.z) > limit))
+  for (const OdGePoint3d& p : v2 ? v2->getVertices3d() : v3->getVertices3d())
+    if (odDgIsDisconnect(p, v3 != nullptr))
       return true;
-  }
   return false;
 }
 
