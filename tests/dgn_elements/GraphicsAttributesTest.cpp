@@ -283,3 +283,55 @@ TEST_F(DgGraphicsAttributes, WithoutTraitsOnlyTheFlagsAreComputed)
   ASSERT_EQ(e->setInvisibleFlag(true, false), eOk);
   EXPECT_EQ(e->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0x11, 0x11u);
 }
+
+TEST_F(DgGraphicsAttributes, ASymbologyFixPutsThePrintStyleOfTheTraitsInForceWhileItLives)
+{
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  style->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorIndex, 6);
+  style->plotStyleData().setOverride8(0, 7);
+  style->plotStyleData().setOverride9(2);
+  const OdDgElementId styleId = db->addElement(style.get(), 0);
+  DrawingTraits t;
+  t.ctx = print.get();
+  t.setPlotStyleName(stubOf(styleId));
+  const OdGiSubEntityTraits* traitsOf = static_cast<OdGiDummySubEntityTraits*>(&t);
+
+  // On screen nothing changes.
+  {
+    const OdDgContextSymbologyFix fix(traitsOf, false);
+    EXPECT_EQ(print->activePlotStyleData(), nullptr);
+  }
+  print->setPlotGeneration(true);
+  {
+    const OdDgContextSymbologyFix fix(traitsOf, false);
+    const OdDgPlotStyleData* inForce = print->activePlotStyleData();
+    ASSERT_NE(inForce, nullptr);
+    EXPECT_TRUE(inForce->hasColorOverride());
+    EXPECT_EQ(inForce->getColorValue(), 6u);
+    EXPECT_TRUE(inForce->hasOverride8());
+    EXPECT_TRUE(inForce->hasOverride9());
+  }
+  EXPECT_EQ(print->activePlotStyleData(), nullptr);
+  {
+    const OdDgContextSymbologyFix fix(traitsOf, true);
+    const OdDgPlotStyleData* inForce = print->activePlotStyleData();
+    ASSERT_NE(inForce, nullptr);
+    EXPECT_TRUE(inForce->hasColorOverride());
+    EXPECT_FALSE(inForce->hasOverride8());
+    EXPECT_FALSE(inForce->hasOverride9());
+  }
+  // Traits naming anything but a print style leave the context alone.
+  t.setPlotStyleName(stubOf(levelId));
+  {
+    const OdDgContextSymbologyFix fix(traitsOf, false);
+    EXPECT_EQ(print->activePlotStyleData(), nullptr);
+  }
+  // A context given beside traits that are no drawing.
+  OdGiDummySubEntityTraits bare;
+  bare.setPlotStyleName(stubOf(styleId));
+  {
+    const OdDgContextSymbologyFix fix(&bare, false, print.get());
+    EXPECT_NE(print->activePlotStyleData(), nullptr);
+  }
+  EXPECT_EQ(print->activePlotStyleData(), nullptr);
+}

@@ -90,3 +90,24 @@ void applyPrintStyleOverrides(const OdGiContextForDgDatabase* context, const OdD
 // OdError(eNotThatKindOfClass) for a plot style id that opens to another
 // kind of object.
 bool odDgPrintStyleTextOverride(const OdGiContext* context, const OdGiSubEntityTraits& traits, OdString& text);
+
+class OdGiContextForDgDatabaseToPlotStyleSupport;
+
+// While a plot is generated through a print-style context and the traits
+// name a print style (an OdDgInternalPlotStyle), what is drawn inside the
+// scope prints with that style's overrides in force on the context; with
+// `keepWeightAndStyle` its weight and line-style overrides are left out.
+// The context is the one behind the traits, else `context`. Otherwise, and
+// for a plot style id of another kind, the scope changes nothing.
+class OdDgContextSymbologyFix
+{
+public:
+  OdDgContextSymbologyFix(const OdGiSubEntityTraits* traits, bool keepWeightAndStyle,
+                          const OdGiContext* context = nullptr);
+  ~OdDgContextSymbologyFix();
+  OdDgContextSymbologyFix(const OdDgContextSymbologyFix&) = delete;
+  OdDgContextSymbologyFix& operator=(const OdDgContextSymbologyFix&) = delete;
+
+private:
+  OdGiContextForDgDatabaseToPlotStyleSupport* m_context = nullptr;
+};

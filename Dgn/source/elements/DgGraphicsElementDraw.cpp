@@ -478,3 +478,37 @@ OdUInt32 OdDgGraphicsElement::subSetAttributes(OdGiSubEntityTraits* traits) cons
   }
   return result;
 }
+
+OdDgContextSymbologyFix::OdDgContextSymbologyFix(const OdGiSubEntityTraits* traits, bool keepWeightAndStyle,
+                                                 const OdGiContext* context)
+{
+  if (!traits)
+    return;
+  OdGiContextForDgDatabase* dg = OdGiContextForDgDatabase::fromDrawContext(traits);
+  if (!dg)
+    dg = OdGiContextForDgDatabase::fromContext(const_cast<OdGiContext*>(context));
+  OdGiContextForDgDatabaseToPlotStyleSupport* print = dynamic_cast<OdGiContextForDgDatabaseToPlotStyleSupport*>(dg);
+  if (!print || !print->isPlotGeneration())
+    return;
+  const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(traits->plotStyleName()));
+  if (id.isNull())
+    return;
+  OdDgElementPtr e = id.openObject();
+  const OdDgInternalPlotStyle* style = dynamic_cast<const OdDgInternalPlotStyle*>(e.get());
+  if (!style)
+    return;
+  OdDgPlotStyleData data = style->getPlotStyleData();
+  if (keepWeightAndStyle)
+  {
+    data.clearOverride8();
+    data.clearOverride9();
+  }
+  print->pushPlotStyleData(data);
+  m_context = print;
+}
+
+OdDgContextSymbologyFix::~OdDgContextSymbologyFix()
+{
+  if (m_context)
+    m_context->popPlotStyleData();
+}
