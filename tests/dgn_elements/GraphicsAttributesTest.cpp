@@ -12,6 +12,7 @@
 #include "DgLevelClasses.h"
 #include "DgModule.h"
 #include "DgTables.h"
+#include "ElementFixtures.h"
 #include "OdError.h"
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdGiDrawable.h"
@@ -334,4 +335,53 @@ TEST_F(DgGraphicsAttributes, ASymbologyFixPutsThePrintStyleOfTheTraitsInForceWhi
     EXPECT_NE(print->activePlotStyleData(), nullptr);
   }
   EXPECT_EQ(print->activePlotStyleData(), nullptr);
+}
+
+// Every line, line string, shape, ellipse and arc of the V8 drawings hands
+// over its level as the layer, its palette colour as the drawing's own
+// palette gives it, a line type and, filled, its fill colour.
+TEST(DgGraphicsAttributesFiles, SimpleGraphicsOfRealDrawingsHandOverTheirSymbology)
+{
+  const std::vector<std::string> files = dgel::v8Files();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int checked = 0, filled = 0;
+  for (const std::string& path : files)
+  {
+    // Enough drawings to see every kind; the rest would only take time.
+    if (checked > 3000 && filled > 20)
+      break;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    OdSmartPtr<ScreenContext> screen(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach);
+    screen->setDatabase(db.get());
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull())
+        return;
+      const OdInt32 type = e->getElementType();
+      if (type != 3 && type != 4 && type != 6 && type != 15 && type != 16)
+        return;
+      DrawingTraits t;
+      t.ctx = screen.get();
+      t.set(*e);
+      SCOPED_TRACE(stub.handle);
+      if (!odDgLevelForDraw(*e).isNull())
+        EXPECT_EQ(t.layer(), stubOf(e->getLevelId()));
+      if (e->getColorIndex() <= 255)
+        EXPECT_EQ(t.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), e->getColorIndex()));
+      EXPECT_NE(t.lineType(), nullptr);
+      if (e->getFillType() == 1)
+      {
+        EXPECT_TRUE(t.drawFlags() & 0x8000);
+        ++filled;
+      }
+      ++checked;
+    });
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_GT(filled, 0);
 }
