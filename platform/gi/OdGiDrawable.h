@@ -275,6 +275,9 @@ public:
   virtual int defaultLineWeight() const { return 25; }
   // Whether line weights are drawn at all.
   virtual bool isLineWeightDisplayOn() const { return true; }
+  // Whether the drawing is made for a plot: drawables then take print
+  // styles into account. Screens and exports are not plots.
+  virtual bool isPlotGeneration() const { return false; }
   // Finds a support file (fonts) by name; empty when not found.
   virtual OdString findFile(const OdString& fileName) const;
   // Told whenever something was substituted or dropped while drawing (a

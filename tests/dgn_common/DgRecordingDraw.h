@@ -23,6 +23,7 @@ struct DrawnPrimitive
   OdGeVector3d normal;             // of polylines and circles when given
   OdInt32 transforms = 0;          // model transforms pushed when it was drawn
   OdGiSelectionMarker marker = -1;
+  std::string text;                // "text": its characters below 128 ('?' for the others)
 };
 
 class RecordingGeometry : public OdGiWorldGeometry
@@ -100,10 +101,13 @@ public:
   {
     add("text").points = {toWorld(position)};
   }
-  void text(const OdGePoint3d& position, const OdGeVector3d&, const OdGeVector3d&, const OdChar*, OdInt32, bool,
-            const OdGiTextStyle*) override
+  void text(const OdGePoint3d& position, const OdGeVector3d&, const OdGeVector3d&, const OdChar* chars, OdInt32 count,
+            bool, const OdGiTextStyle*) override
   {
-    add("text").points = {toWorld(position)};
+    DrawnPrimitive& p = add("text");
+    p.points = {toWorld(position)};
+    for (OdInt32 i = 0; chars && i < count && chars[i]; ++i)
+      p.text += chars[i] < 128 ? static_cast<char>(chars[i]) : '?';
   }
   void xline(const OdGePoint3d& a, const OdGePoint3d& b) override { add("xline").points = {toWorld(a), toWorld(b)}; }
   void ray(const OdGePoint3d& a, const OdGePoint3d& b) override { add("ray").points = {toWorld(a), toWorld(b)}; }

@@ -402,17 +402,34 @@ TEST_F(DgnElementFiles, GraphicElementsFindTheirLevelRecords)
   });
   EXPECT_GT(found, 0);
 
-  // A level id that opens to something else is no level; drawing goes on.
+  // A level id that opens to something else is no level for the level
+  // lookup; a graphic element drawn with it refuses it.
   ASSERT_TRUE(notALevel.get());
+  int refused = 0;
   forEachElement(db.get(), [&](OdDgElement& e) {
     if (!e.displayHeader().hasDisplayBlock())
       return;
     e.setLevelId(notALevel->elementId());
     EXPECT_TRUE(odDgLevelForDraw(e).isNull());
     RecordingTraits t;
-    EXPECT_EQ(e.setAttributes(&t) & 0x01u, 0x01u);
-    EXPECT_TRUE(t.colorSet || e.getColorIndex() > 255);
+    if (!e.isKindOf(OdDgGraphicsElement::desc()))
+    {
+      EXPECT_EQ(e.setAttributes(&t) & 0x01u, 0x01u);
+      EXPECT_TRUE(t.colorSet || e.getColorIndex() > 255);
+      return;
+    }
+    try
+    {
+      e.setAttributes(&t);
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& err)
+    {
+      EXPECT_EQ(err.code(), eNotThatKindOfClass);
+      ++refused;
+    }
   });
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(DgnElementFiles, ElementsOfModelsFindTheirModel)

@@ -832,6 +832,7 @@ TEST_F(SharedCells, APrintContextAndThePrintStyleOfTheReferenceAddOverrides)
   OdDgSharedCellReferencePtr ref = reference("P");
   OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
   print->setDatabase(db.get());
+  OdRxObjectPtr plotStyle = OdDgInternalPlotStyle::desc()->create();
   struct Case
   {
     const char* what;
@@ -840,6 +841,9 @@ TEST_F(SharedCells, APrintContextAndThePrintStyleOfTheReferenceAddOverrides)
     std::function<void(OdDgPlotStyleData&)> style;
     bool f297, f298, f299;
     OdUInt32 during;
+    // Print styles count only in a plot generated with a print style.
+    bool plotting = true;
+    bool withStyle = true;
   };
   const auto none = [](OdDgPlotStyleData&) {};
   const Case cases[] = {
@@ -858,11 +862,18 @@ TEST_F(SharedCells, APrintContextAndThePrintStyleOfTheReferenceAddOverrides)
     // modifiers no longer apply.
     {"line styles drawn by the context", true, true, none, false, false, true, 0x04},
     {"the reference's own line style", true, true, none, false, false, false, 0x0C},
+    {"the context's line styles and the reference's", true, true, none, true, true, true, 0x07},
+    {"a screen drawing through the print context", true, true, [](OdDgPlotStyleData& d) { d.setColorOverride(0, 4); },
+     true, true, true, 0x0C, false, true},
+    {"a plot without a print style", false, true, [](OdDgPlotStyleData& d) { d.setOverride8(1, 3); }, true, true,
+     true, 0x00, true, false},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(ref->setOverrideBit5(c.styleBit), eOk);
+    print->setPlotGeneration(c.plotting);
+    print->setPlotStyleObject(c.withStyle ? plotStyle.get() : nullptr);
     print->setFlag297(c.f297);
     print->setFlag298(c.f298);
     print->setFlag299(c.f299);

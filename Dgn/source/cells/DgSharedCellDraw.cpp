@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "DgDatabase.h"
+#include "DgElementDrawSymbology.h"
 #include "DgExtensionClasses.h"
 #include "DgExtensionRegistries.h"
 #include "DgLinkageKinds.h"
@@ -202,6 +203,7 @@ bool OdDgSharedCellReference::subWorldDraw(OdGiWorldDraw* wd) const
   if (!def.isNull())
   {
     DrawFlagsScope flags(wd->subEntityTraits(), overrideDrawFlags(*this, r, wd->context()), m_dropStyleOverrides);
+    const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), false, wd->context());
     wd->geometry().draw(def.get());
   }
   wd->geometry().popModelTransform();
@@ -239,6 +241,7 @@ void OdDgSharedCellReference::subViewportDraw(OdGiViewportDraw* vd) const
   if (!def.isNull())
   {
     DrawFlagsScope flags(vd->subEntityTraits(), overrideDrawFlags(*this, r, vd->context()), false);
+    const OdDgContextSymbologyFix printing(&vd->subEntityTraits(), false, vd->context());
     vd->geometry().draw(def.get());
   }
   vd->geometry().popModelTransform();

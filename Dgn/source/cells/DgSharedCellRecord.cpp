@@ -137,6 +137,9 @@ OdDgSharedCellReferenceRecord::getDrawOverrides(const OdGiContextForDgDatabase* 
   o.color = getOverride(kColorOverride);
   o.style = o.styleModifiers = getOverride(kStyleOverride);
   o.weight = getOverride(kWeightOverride);
+  // Print styles count only while a plot is generated with one.
+  if (!context || !context->isPlotGeneration() || context->plotStyleObject().isNull())
+    return o;
   const OdGiContextForDgDatabaseToPlotStyleSupport* print =
       dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(context);
   if (!print || !cached)

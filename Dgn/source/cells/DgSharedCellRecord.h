@@ -88,9 +88,10 @@ public:
 
   // The overrides the definition's elements take: level, colour, line
   // style (with its modifiers as the second switch) and weight. A print
-  // context adds what its switches and the print style of the reference's
-  // cached symbology (`cached`, null for none) override; a print-style line
-  // style replaces the reference's modifiers.
+  // context generating a plot with a print style object adds what its
+  // switches and the print style of the reference's cached symbology
+  // (`cached`, null for none) override; its line-style switch replaces the
+  // reference's modifiers.
   struct DrawOverrides
   {
     bool level = false;

@@ -149,8 +149,13 @@ public:
   void setConeViewDependentDraw(bool on) { m_coneViewDependent = on; }
   virtual bool getConeRegenOnEveryDraw() const { return m_coneRegenEveryDraw; }
   void setConeRegenOnEveryDraw(bool on) { m_coneRegenEveryDraw = on; }
+  // Whether the host draws the standard line styles 1 to 7 of curves
+  // itself, so that they are regenerated with the view (off unless set).
+  virtual bool getStandardLineStyleSwitch() const { return m_standardLineStyles; }
+  void setStandardLineStyleSwitch(bool on) { m_standardLineStyles = on; }
 
 private:
+  bool m_standardLineStyles = false;
   bool m_notifyTags = true;
   bool m_flagSetting2 = true;
   bool m_recomputeAssociations = true;

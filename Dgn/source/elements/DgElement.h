@@ -1287,8 +1287,20 @@ public:
   // header; with `children` also for every graphic component.
   virtual void setDatabaseDefaults(OdDgDatabase* database, bool children);
 
+  // The element's symbology as drawing traits (elements/DgGraphicsElementDraw.cpp):
+  // level as layer, colour, fill colour, transparency, material, weight,
+  // line style with its scale and modifiers and thickness, through the
+  // drawing context's resolution; while a plot is generated with a print
+  // style, through that style. Bit 0x10 of the answer marks an element not
+  // to be drawn (its traits are set all the same), 0x100 a standard line
+  // style on a curve that the host draws itself.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+
 private:
   OdResult setStoredPropertyBit(int bit, bool on);
+  // The line-style modifiers last handed to drawing traits: the traits
+  // keep only a pointer, so the element keeps them alive.
+  mutable std::shared_ptr<OdGiDgLinetypeModifiers> m_traitsModifiers;
   // Runs `set` on every graphic component below this element.
   void passOn(const std::function<void(OdDgGraphicsElement&)>& set);
 };
@@ -1337,7 +1349,33 @@ public:
 #include "DgLinkSetElement.h"
 #include "DgLevelMaskGroupElement.h"
 
+// The print style a plot is generated with: the values a print style puts
+// in place of an element's symbology, its fill switch and its text
+// substitution. The print-style drawing context hands it out; elements
+// printed through it pass it to their traits as their plot style name.
+class OdDgInternalPlotStyle : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgInternalPlotStyle);
+
+public:
+  const OdDgPlotStyleData& getPlotStyleData() const { return m_data; }
+  OdDgPlotStyleData& plotStyleData() { return m_data; }
+  void setPlotStyleData(const OdDgPlotStyleData& data) { m_data = data; }
+  // Printed areas are filled.
+  bool getFillFlag() const { return m_data.getFillFlag(); }
+  void setFillFlag(bool on) { m_data.setFillFlag(on); }
+  bool hasTextOverride() const { return m_data.hasTextOverride(); }
+  OdString getTextOverride() const { return m_data.getTextOverride(); }
+  void setTextOverride(const OdString& text) { m_data.setTextOverride(text); }
+  void clearTextOverride() { m_data.clearTextOverride(); }
+
+private:
+  OdDgPlotStyleData m_data;
+};
+
+#define DG_OWN_UNTYPED_CLASS(Name, Parent)
 #include "DgElementClasses.def"
+#undef DG_OWN_UNTYPED_CLASS
 #undef DG_DIM_KIND_CLASS
 #undef DG_RASTER_CLASS
 #undef DG_ELEMENT_CLASS

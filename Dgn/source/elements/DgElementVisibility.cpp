@@ -275,6 +275,11 @@ bool odDgIsFillVisible(const OdDgDisplaySwitches* switches, int mode, bool plotS
   return switches->fillShown || (mode == 2 && plotStyleFillOn);
 }
 
+void odDgReplaceByCellColor(const OdDgElement& element, OdCmEntityColor& color)
+{
+  replaceByCell(element, color);
+}
+
 bool odDgResolveDrawColor(const OdDgElement& element, OdCmEntityColor& color)
 {
   OdCmEntityColor c;

@@ -85,6 +85,9 @@ bool odDgIsFillVisible(const OdDgDisplaySwitches* switches, int mode, bool plotS
 // that places it decides its colour. False (the colour untouched) when the
 // colour value has no entry in the colour table.
 bool odDgResolveDrawColor(const OdDgElement& element, OdCmEntityColor& color);
+// The by-cell rule alone: a by-block colour becomes DGN index 0 unless the
+// element is a database element outside every model.
+void odDgReplaceByCellColor(const OdDgElement& element, OdCmEntityColor& color);
 
 // The fill colour, resolved like the element colour: only fill type 1
 // produces one (false otherwise, nothing changed). `indexZero` says

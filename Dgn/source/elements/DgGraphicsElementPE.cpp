@@ -185,6 +185,11 @@ OdGiDgLinetypeModifiers modifiersOf(const OdDgLineStyleModifierValues& v)
 }
 } // namespace
 
+OdGiDgLinetypeModifiers odDgLinetypeModifiersOf(const OdDgLineStyleModifierValues& values)
+{
+  return modifiersOf(values);
+}
+
 double OdDgLineStyleDataElementPE::getLineStyleScale(const OdDgElement* element) const
 {
   if (!element)

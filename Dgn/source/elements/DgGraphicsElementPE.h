@@ -88,6 +88,9 @@ struct OdDgLineStyleModifierValues
   double shift = 0.0;
 };
 
+// The modifiers as the drawing traits take them.
+OdGiDgLinetypeModifiers odDgLinetypeModifiersOf(const OdDgLineStyleModifierValues& values);
+
 class OdDgLineStyleDataElementPE : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgLineStyleDataElementPE);

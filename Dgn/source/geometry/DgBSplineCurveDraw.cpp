@@ -213,7 +213,7 @@ OdResult curveExtents(const OdDgBSplineCurveImpl& impl, OdGeExtents3d& extents, 
 #define DG_BSPLINE_DRAW(Class, TwoD)                                                                          \
   OdUInt32 Class::subSetAttributes(OdGiSubEntityTraits* traits) const                                         \
   {                                                                                                           \
-    const OdUInt32 flags = OdDgElement::subSetAttributes(traits);                                             \
+    const OdUInt32 flags = OdDgGraphicsElement::subSetAttributes(traits);                                     \
     return isClosed() ? (flags | 0x40) : flags;                                                               \
   }                                                                                                           \
   bool Class::subWorldDraw(OdGiWorldDraw* wd) const { return drawCurve(*this, impl(), wd); }                  \

@@ -6,6 +6,7 @@
 
 #include "OdCmEntityColor.h"
 #include "OdPlatformTypes.h"
+#include "OdString.h"
 
 class OdDgDatabase;
 
@@ -62,8 +63,39 @@ public:
   // standard styles 0 to 7 always); false otherwise.
   bool resolveLineStyle(OdDgDatabase* database, OdInt32& entryId) const;
 
+  // The transparency override: a percentage (0 opaque, 100 clear).
+  bool hasTransparencyOverride() const { return m_hasTransparency; }
+  void setTransparencyOverride(double percent)
+  {
+    m_hasTransparency = true;
+    m_transparency = percent;
+  }
+  void clearTransparencyOverride() { m_hasTransparency = false; }
+  double getTransparencyOverride() const { return m_transparency; }
+
+  // The fill switch: printed areas are filled.
+  bool getFillFlag() const { return m_fill; }
+  void setFillFlag(bool on) { m_fill = on; }
+
+  // The text substitution: every text printed reads this instead.
+  bool hasTextOverride() const { return m_hasText; }
+  const OdString& getTextOverride() const { return m_text; }
+  void setTextOverride(const OdString& text)
+  {
+    m_hasText = true;
+    m_text = text;
+  }
+  void clearTextOverride()
+  {
+    m_hasText = false;
+    m_text = OdString();
+  }
+
   // Overrides nothing at all.
-  bool isTrivial() const { return !m_hasColor && !m_hasWeight && !m_hasLineStyle; }
+  bool isTrivial() const
+  {
+    return !m_hasColor && !m_hasWeight && !m_hasLineStyle && !m_hasTransparency && !m_fill && !m_hasText;
+  }
 
 private:
   bool m_hasColor = false;
@@ -74,4 +106,9 @@ private:
   OdInt32 m_weight = 0;
   bool m_hasLineStyle = false;
   OdInt32 m_lineStyle = 0;
+  bool m_hasTransparency = false;
+  double m_transparency = 0.0;
+  bool m_fill = false;
+  bool m_hasText = false;
+  OdString m_text;
 };

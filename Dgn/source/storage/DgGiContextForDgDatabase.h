@@ -25,7 +25,22 @@ public:
     return dynamic_cast<OdGiContextForDgDatabase*>(context);
   }
 
+  // The DGN context behind drawing traits: the traits a vectorizer hands
+  // to a drawable are its drawing as well. Null for other traits.
+  static OdGiContextForDgDatabase* fromDrawContext(const OdGiSubEntityTraits* traits)
+  {
+    const OdGiCommonDraw* draw = dynamic_cast<const OdGiCommonDraw*>(traits);
+    return draw ? fromContext(draw->context()) : nullptr;
+  }
+
   void* database() const override { return m_database; }
+
+  // Whether a plot is being generated (a print, not a screen or export).
+  bool isPlotGeneration() const override { return m_plotGeneration; }
+  void setPlotGeneration(bool on) { m_plotGeneration = on; }
+  // The print style elements are printed with; only a print-style context
+  // has one, and only while it generates a plot.
+  virtual OdRxObjectPtr plotStyleObject() const { return OdRxObjectPtr(); }
   OdDgDatabase* getDatabase() const { return m_database; }
   // The context draws this database from now on. Only the pointer is kept:
   // whoever owns the context keeps the database alive for it.
@@ -89,6 +104,7 @@ private:
   OdDgElementId m_viewId;
   bool m_drawReferences = true;
   bool m_firstModeSwitch = false;
+  bool m_plotGeneration = false;
 };
 typedef OdSmartPtr<OdGiContextForDgDatabase> OdGiContextForDgDatabasePtr;
 
@@ -134,6 +150,11 @@ public:
   {
     return m_plotStyles.empty() || m_plotStyles.back().isTrivial() ? nullptr : &m_plotStyles.back();
   }
+
+  // The print style object elements print with (an OdDgInternalPlotStyle
+  // as the elements expect); handed out only while a plot is generated.
+  OdRxObjectPtr plotStyleObject() const override { return isPlotGeneration() ? m_plotStyle : OdRxObjectPtr(); }
+  void setPlotStyleObject(OdRxObject* plotStyle) { m_plotStyle = plotStyle; }
 
   // Print-style switches: every element printed takes the colour (297),
   // the weight (298) or the line style (299) of the print style, so a
@@ -182,6 +203,7 @@ public:
                          bool levelSwitch) const override;
 
 private:
+  OdRxObjectPtr m_plotStyle;
   std::vector<OdDgPlotStyleData> m_plotStyles;
   bool m_flag297 = false;
   bool m_flag298 = false;

@@ -1,6 +1,7 @@
 // Texts as drawables: the element's record laid out with the tables of its
 // database (cached per database) and drawn into the draw object's geometry.
 #include "DgElement.h"
+#include "DgElementDrawSymbology.h"
 #include "DgTextDraw.h"
 #include "DgTextEnvironmentCache.h"
 #include "DgGiContextForDgDatabase.h"
@@ -15,11 +16,20 @@ namespace
 {
 constexpr double kZero = 1e-10;
 
-bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, const OdGiContext* context)
+bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, const OdGiContext* context,
+                     const OdGiSubEntityTraits* traits = nullptr)
 {
   std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(element.database());
   if (!tables)
     return true;   // a text outside a database draws nothing
+  // A print style that substitutes texts prints its text in their place.
+  OdString printed;
+  if (traits && odDgPrintStyleTextOverride(context, *traits, printed))
+  {
+    OdDgTextRecord substituted = element.textRecord();
+    if (substituted.setText(printed) == eOk)
+      return odDgDrawText(substituted, tables->environment(context), geometry);
+  }
   return odDgDrawText(element.textRecord(), tables->environment(context), geometry);
 }
 } // namespace
@@ -36,7 +46,7 @@ bool OdDgTextElement::subWorldDraw(OdGiWorldDraw* wd) const
     if (owner.isNull() || owner->getElementType() != 7)
       return false;
   }
-  drawTextElement(*this, wd->geometry(), wd->context());
+  drawTextElement(*this, wd->geometry(), wd->context(), &wd->subEntityTraits());
   return true;
 }
 
@@ -71,7 +81,7 @@ void OdDgTextElement::subViewportDraw(OdGiViewportDraw* vd) const
   vd->geometry().pushModelTransform(facingTheView(*vd, getOrigin()));
   try
   {
-    drawTextElement(*this, vd->geometry(), vd->context());
+    drawTextElement(*this, vd->geometry(), vd->context(), &vd->subEntityTraits());
   }
   catch (...)
   {
