@@ -26,6 +26,13 @@ public:
   // At least 56 bits in hand afterwards.
   void refill()
   {
+    if (!refillInside())
+      refillAtEnd();
+  }
+  // The same, and true, while eight more bytes are there to load; false
+  // (and nothing loaded) near the end. No overrun before that end.
+  bool refillInside()
+  {
     if (next + 8 <= size)
     {
       std::uint64_t word;
@@ -36,8 +43,12 @@ public:
       bits |= word << count;
       next += (63 - count) >> 3;
       count |= 56;
-      return;
+      return true;
     }
+    return false;
+  }
+  void refillAtEnd()
+  {
     while (count <= 56)
     {
       if (next < size)
@@ -47,6 +58,7 @@ public:
     }
   }
   unsigned peek(unsigned n) const { return static_cast<unsigned>(bits & ((std::uint64_t(1) << n) - 1)); }
+  std::uint64_t peekAll() const { return bits; }
   void drop(unsigned n)
   {
     bits >>= n;
@@ -80,16 +92,40 @@ private:
   unsigned count = 0;
 };
 
+const unsigned char kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const unsigned char kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// The extra bits that follow each code of an alphabet: of the lengths
+// (literals and lengths), of the distances, or none (code lengths).
+enum class Alphabet
+{
+  kLengths,
+  kDistances,
+  kCodeLengths
+};
+
+unsigned ExtraBits(Alphabet alphabet, unsigned symbol)
+{
+  if (alphabet == Alphabet::kLengths)
+    return symbol >= 257 && symbol < 286 ? kLengthExtra[symbol - 257] : 0;
+  if (alphabet == Alphabet::kDistances)
+    return symbol < 30 ? kDistanceExtra[symbol] : 0;
+  return 0;
+}
+
 // A canonical Huffman code: counts of codes per length and the symbols in
-// code order (for the long codes), and the table of the short ones: the
-// symbol shifted by 4 and the code length, indexed by the code's bits as
-// they come; 0 where a longer code (or none) begins.
+// code order (for the long codes), and the table of the short ones, indexed
+// by the code's bits as they come: the symbol shifted by 8 and the bits of
+// the code and of the extra bits behind it (which are skipped, never read);
+// 0 where a longer code (or none) begins.
 class HuffmanCode
 {
 public:
   // False for lengths that over-subscribe the code. An incomplete code is
   // taken: decoding a missing code fails then.
-  bool build(const unsigned char* lengths, unsigned symbols)
+  bool build(const unsigned char* lengths, unsigned symbols, Alphabet alphabet)
   {
     std::memset(counts, 0, sizeof counts);
     for (unsigned s = 0; s < symbols; ++s)
@@ -119,7 +155,8 @@ public:
         unsigned reversed = 0;
         for (unsigned b = 0; b < len; ++b)
           reversed |= ((code >> b) & 1u) << (len - 1 - b);
-        const unsigned short entry = static_cast<unsigned short>((sorted[index] << 4) | len);
+        const unsigned symbol = sorted[index];
+        const std::uint32_t entry = (symbol << 8) | (len + ExtraBits(alphabet, symbol));
         for (unsigned at = reversed; at < (1u << kTableBits); at += 1u << len)
           table[at] = entry;
       }
@@ -128,26 +165,27 @@ public:
     return true;
   }
 
-  // The next symbol; -1 for a code that does not exist. The reader holds at
-  // least 15 bits.
-  int decode(BitReader& in) const
+  // The table entry of the next bits (kTableBits of them).
+  std::uint32_t entry(unsigned bits) const { return table[bits]; }
+
+  // The symbol of a code longer than the table's (or of none: -1), from the
+  // next bits of the stream; used is the length of its code.
+  int decodeLong(std::uint64_t bits, unsigned& used) const
   {
-    const unsigned short entry = table[in.peek(kTableBits)];
-    if (entry != 0)
-    {
-      in.drop(entry & 15u);
-      return entry >> 4;
-    }
     // Bit by bit, counting the codes of each length (as in the canonical
     // construction): code is the code read so far, first the first code of
     // its length and index the place of that code among the symbols.
     int code = 0, first = 0, index = 0;
     for (unsigned len = 1; len <= kMaxCodeBits; ++len)
     {
-      code |= static_cast<int>(in.take(1));
+      code |= static_cast<int>(bits & 1u);
+      bits >>= 1;
       const int count = counts[len];
       if (code - count < first)
+      {
+        used = len;
         return sorted[index + (code - first)];
+      }
       index += count;
       first = (first + count) << 1;
       code <<= 1;
@@ -155,44 +193,66 @@ public:
     return -1;
   }
 
+  // The next symbol, its code and extra bits taken; -1 for a code that does
+  // not exist. The reader holds at least 15 bits and the extra ones.
+  int decode(BitReader& in, Alphabet alphabet) const
+  {
+    const std::uint32_t found = table[in.peek(kTableBits)];
+    if (found != 0)
+    {
+      in.drop(found & 0xFFu);
+      return static_cast<int>(found >> 8);
+    }
+    unsigned used = 0;
+    const int symbol = decodeLong(in.peekAll(), used);
+    if (symbol >= 0)
+      in.drop(used + ExtraBits(alphabet, static_cast<unsigned>(symbol)));
+    return symbol;
+  }
+
 private:
   unsigned short counts[kMaxCodeBits + 1];
   unsigned short sorted[288];
-  unsigned short table[1u << kTableBits];
+  std::uint32_t table[1u << kTableBits];
 };
 
-const unsigned short kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const unsigned short kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-// Walks the codes of one compressed block up to its end code.
-bool SkipCodes(BitReader& in, const HuffmanCode& lengths, const HuffmanCode& distances)
+// Walks the codes of one compressed block up to its end code. The reader is
+// a copy of the caller's, so that its state stays in registers.
+bool SkipCodes(BitReader& reader, const HuffmanCode& lengths, const HuffmanCode& distances)
 {
+  BitReader in = reader;
+  bool ended = false;
   for (;;)
   {
-    in.refill();
     // Past the end every code is read from zeros, which may well never
-    // give the end code.
-    if (in.overrun())
-      return false;
-    const int symbol = lengths.decode(in);
+    // give the end code. A length, its extra bits, a distance and its extra
+    // bits take at most 48 bits.
+    if (!in.refillInside())
+    {
+      in.refillAtEnd();
+      if (in.overrun())
+        break;
+    }
+    const int symbol = lengths.decode(in, Alphabet::kLengths);
     if (symbol < 256)
     {
       if (symbol < 0)
-        return false;
+        break;
       continue;
     }
     if (symbol == 256)
-      return !in.overrun();
+    {
+      ended = true;
+      break;
+    }
     if (symbol > 285)
-      return false;
-    in.drop(kLengthExtra[symbol - 257]);
-    const int distance = distances.decode(in);
+      break;
+    const int distance = distances.decode(in, Alphabet::kDistances);
     if (distance < 0 || distance >= 30)
-      return false;
-    in.drop(kDistanceExtra[distance]);
+      break;
   }
+  reader = in;
+  return ended && !reader.overrun();
 }
 
 bool FixedCodes(HuffmanCode& lengths, HuffmanCode& distances)
@@ -204,7 +264,7 @@ bool FixedCodes(HuffmanCode& lengths, HuffmanCode& distances)
   std::memset(bits + 280, 8, 8);
   unsigned char distanceBits[30];
   std::memset(distanceBits, 5, sizeof distanceBits);
-  return lengths.build(bits, 288) && distances.build(distanceBits, 30);
+  return lengths.build(bits, 288, Alphabet::kLengths) && distances.build(distanceBits, 30, Alphabet::kDistances);
 }
 
 // Reads the code lengths of a dynamic block's header and builds its codes.
@@ -224,14 +284,14 @@ bool DynamicCodes(BitReader& in, HuffmanCode& lengths, HuffmanCode& distances)
     codeLengths[kOrder[i]] = static_cast<unsigned char>(in.take(3));
   }
   HuffmanCode lengthCode;
-  if (!lengthCode.build(codeLengths, 19))
+  if (!lengthCode.build(codeLengths, 19, Alphabet::kCodeLengths))
     return false;
   unsigned char bits[286 + 30] = {};
   const unsigned total = literalCount + distanceCount;
   for (unsigned i = 0; i < total;)
   {
     in.refill();
-    const int symbol = lengthCode.decode(in);
+    const int symbol = lengthCode.decode(in, Alphabet::kCodeLengths);
     if (symbol < 0)
       return false;
     if (symbol < 16)
@@ -259,7 +319,8 @@ bool DynamicCodes(BitReader& in, HuffmanCode& lengths, HuffmanCode& distances)
   }
   if (bits[256] == 0 || in.overrun())
     return false; // a block without an end code
-  return lengths.build(bits, literalCount) && distances.build(bits + literalCount, distanceCount);
+  return lengths.build(bits, literalCount, Alphabet::kLengths) &&
+         distances.build(bits + literalCount, distanceCount, Alphabet::kDistances);
 }
 } // namespace
 
