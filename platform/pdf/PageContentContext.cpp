@@ -202,6 +202,7 @@ bool PageContentContext::colorInForce(ColorState& state, const char* name, doubl
       state.values[2] == c && state.values[3] == d)
     return true;
   state.name = name;
+  state.fromOptions = false;
   state.values[0] = a;
   state.values[1] = b;
   state.values[2] = c;
@@ -389,7 +390,22 @@ void PageContentContext::setColor(const GraphicOptions& options)
 {
   bool stroke = options.drawingType == eStroke;
   unsigned long v = options.colorValue;
-  switch (options.colorSpace)
+  ColorState& state = stroke ? strokeColor : fillColor;
+  if (state.fromOptions && state.optionsValue == v && state.optionsSpace == options.colorSpace)
+    return;
+  setColorOperator(stroke, options.colorSpace, v);
+  // Only a known colour space leaves an operator in force.
+  if (state.name != nullptr)
+  {
+    state.fromOptions = true;
+    state.optionsSpace = options.colorSpace;
+    state.optionsValue = v;
+  }
+}
+
+void PageContentContext::setColorOperator(bool stroke, EColorSpace space, unsigned long v)
+{
+  switch (space)
   {
   case eRGB:
     if (stroke)
