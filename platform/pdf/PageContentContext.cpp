@@ -128,7 +128,7 @@ void PageContentContext::packContent()
   if (packed.size() >= kPackedPartSize)
   {
     deflater->addPacked(std::move(packed), expandPackedContent);
-    packed = std::string();
+    packed = deflater->takeSpareText();
     packed.reserve(kPackedPartSize + kLaterHandOverSize + 64);
   }
 }

@@ -58,13 +58,23 @@ public:
       // The sync flush adds up to 5 bytes.
       const size_t room = libdeflate_deflate_compress_bound(compressor, piece.size) + 8;
       if (scratch.size() < room)
+      {
+        scratch.clear(); // nothing of it to keep
         scratch.resize(room);
+      }
       static const unsigned char kNothing = 0;
       const unsigned char* in = piece.size > 0 ? piece.begin : &kNothing;
       size_t made = libdeflate_deflate_compress(compressor, in, piece.size, scratch.data(), scratch.size() - 8);
       if (made == 0 || (!piece.last && !EndWithSyncFlush(scratch.data(), made)))
         return;
-      // Only what was made is kept: about two fifths of the room on page content.
+      // Only what was made is kept: about two fifths of the room on page
+      // content. A buffer used again grows with some room to spare, so
+      // that it is soon large enough for every piece.
+      if (piece.out.capacity() < made)
+      {
+        piece.out.clear();
+        piece.out.reserve(made + made / 4);
+      }
       piece.out.assign(scratch.data(), scratch.data() + made);
       piece.adler = libdeflate_adler32(1, in, piece.size);
       piece.ok = true;
@@ -238,6 +248,32 @@ struct StreamDeflater::State
   // Byte buffers of deflated jobs, for the next pieces: a few in turn
   // instead of a new one (fresh pages) per piece.
   std::vector<std::vector<unsigned char>> spare;
+  // The same for the other buffers of a job: the text of a packed piece, its
+  // packed bytes (taken back by the caller, see takeSpareText) and the
+  // deflated bytes, each back to be used again once its job is done, so that
+  // a long stream does not take fresh pages (and give them back) for every
+  // piece.
+  std::vector<std::string> spareTexts;
+  std::vector<std::string> sparePacked;
+  std::vector<std::vector<unsigned char>> spareOut;
+
+  // Keeps a buffer for the next job, up to as many as jobs can be in hand.
+  template <typename Buffer>
+  void keep(std::vector<Buffer>& pool, Buffer& buffer)
+  {
+    if (buffer.capacity() == 0 || pool.size() > 2 * size_t(threads) + 2)
+      return;
+    buffer.clear();
+    pool.push_back(std::move(buffer));
+  }
+  template <typename Buffer>
+  static void reuse(std::vector<Buffer>& pool, Buffer& buffer)
+  {
+    if (pool.empty())
+      return;
+    buffer = std::move(pool.back());
+    pool.pop_back();
+  }
   // The bytes of the piece being filled.
   std::vector<unsigned char> filling;
   // Deflates pieces on this thread when not a single worker could start.
@@ -263,14 +299,19 @@ struct StreamDeflater::State
   {
     const size_t index = nextJob++;
     Job& job = jobs[index];
+    if (job.expand != nullptr)
+      reuse(spareTexts, job.text);
+    reuse(spareOut, job.piece.out);
     lock.unlock();
     if (job.expand != nullptr)
       preparePacked(job);
     compressor.run(job.piece);
     lock.lock();
-    job.bytes.clear();
-    spare.push_back(std::move(job.bytes));
+    keep(spare, job.bytes);
+    keep(spareTexts, job.text);
+    keep(sparePacked, job.packed);
     std::string().swap(job.text);
+    std::string().swap(job.packed);
     job.done = true;
     --pending;
     changed.notify_all();
@@ -289,7 +330,6 @@ struct StreamDeflater::State
     {
       expanded = false; // out of memory: the piece fails
     }
-    std::string().swap(job.packed);
     job.piece.begin = reinterpret_cast<const unsigned char*>(job.text.data());
     job.piece.size = job.text.size();
     job.piece.unusable = !expanded;
@@ -408,6 +448,10 @@ struct StreamDeflater::State
       if (!job.piece.ok || !sink(job.piece.out.data(), job.piece.out.size()))
         return false;
       adler = adler32_combine(adler, job.piece.adler, static_cast<z_off_t>(job.piece.size));
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        keep(spareOut, job.piece.out);
+      }
       std::vector<unsigned char>().swap(job.piece.out);
     }
     return WriteTail(adler, sink);
@@ -458,6 +502,15 @@ void StreamDeflater::add(const char* data, size_t size)
     bytes += take;
     size -= take;
   }
+}
+
+std::string StreamDeflater::takeSpareText()
+{
+  State& s = *state;
+  std::string text;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  State::reuse(s.sparePacked, text);
+  return text;
 }
 
 void StreamDeflater::addPacked(std::string&& packed, Expand expand)

@@ -73,6 +73,10 @@ public:
   // piece (of the size its expansion has).
   // Once packed bytes were added, add() takes no plain bytes any more.
   void addPacked(std::string&& packed, Expand expand);
+  // An empty string with room (the packed bytes of a piece already
+  // expanded, given back), or a new string when none is left: the room of
+  // the next packed part, without fresh pages.
+  std::string takeSpareText();
   // The last bytes, packed; writes the whole stream to sink as finish() does.
   bool finishPacked(std::string&& packed, Expand expand, const Sink& sink);
 

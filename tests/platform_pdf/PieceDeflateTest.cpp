@@ -448,7 +448,10 @@ TEST(PieceDeflateTest, PackedPartsAreExpandedInOrderIntoOneStream)
     bool ok = false;
     for (size_t i = 0; i < c.parts.size(); ++i)
     {
-      std::string packed = Runs(c.parts[i], state);
+      // The room of a part expanded before, as a page takes it, is empty.
+      std::string packed = deflater.takeSpareText();
+      EXPECT_TRUE(packed.empty()) << c.what;
+      packed += Runs(c.parts[i], state);
       ExpandRuns(packed, whole);
       pieces.push_back(c.parts[i]);
       if (i + 1 < c.parts.size())
