@@ -183,6 +183,8 @@ private:
   void numbers(std::initializer_list<double> operands, const char* name);
   void setColor(const GraphicOptions& options);
   void setColorOperator(bool stroke, EColorSpace space, unsigned long value);
+  // A colour operator of components level / 255 (up to four, each 0..255).
+  void componentOperator(std::initializer_list<unsigned long> levels, const char* name);
   void setFillColor(EColorSpace space, unsigned long value);
   // True when the colour operator is the one in force already; remembers it
   // otherwise.

@@ -13,6 +13,7 @@
 
 #include "PDFWriter.h"
 #include "PdfChecks.h"
+#include "PdfSyntax.h"
 
 namespace
 {
@@ -190,6 +191,37 @@ TEST_F(PdfContentStreamTest, OptionColoursAreWrittenAgainWhenAnythingChanges)
     const bool fill = step.options.drawingType == PageContentContext::eFill;
     EXPECT_EQ(content->GetContent().substr(start), step.written + std::string(fill ? "0 0 5 5 re\nf\n" : "0 0 5 5 re\nS\n"))
       << step.written;
+  }
+  ASSERT_EQ(writer.WritePage(&page), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
+}
+
+// Every level of a colour component is written as the number writer writes
+// level / 255, in each colour space, for stroking and for filling.
+TEST_F(PdfContentStreamTest, EveryComponentLevelHasItsNumber)
+{
+  const std::string pdf = folder + "/levels.pdf";
+  PDFWriter writer;
+  ASSERT_EQ(writer.StartPDF(pdf, ePDFVersion13), eSuccess);
+  PDFPage page;
+  page.SetMediaBox(PDFRectangle(0, 0, 100, 100));
+  PageContentContext* content = writer.StartPageContentContext(&page);
+  ASSERT_NE(content, nullptr);
+  for (unsigned long n = 0; n < 256; ++n)
+  {
+    const std::string level = pdfsyntax::number(n / 255.0);
+    const std::string next = pdfsyntax::number(((n + 1) & 0xFF) / 255.0);
+    const unsigned long rgb = (n << 16) | (((n + 1) & 0xFF) << 8) | n;
+    size_t start = content->GetContent().size();
+    content->q(); // nothing remembered: every operator is written
+    content->DrawRectangle(0, 0, 5, 5, Options(PageContentContext::eStroke, PageContentContext::eRGB, rgb, 1));
+    content->DrawRectangle(0, 0, 5, 5, Options(PageContentContext::eFill, PageContentContext::eGray, n));
+    content->DrawRectangle(0, 0, 5, 5, Options(PageContentContext::eFill, PageContentContext::eCMYK, rgb << 8));
+    content->Q();
+    EXPECT_EQ(content->GetContent().substr(start),
+              "q\n" + level + " " + next + " " + level + " RG\n1 w\n0 0 5 5 re\nS\n" + level + " g\n0 0 5 5 re\nf\n" +
+                level + " " + next + " " + level + " 0 k\n0 0 5 5 re\nf\nQ\n")
+      << n;
   }
   ASSERT_EQ(writer.WritePage(&page), eSuccess);
   ASSERT_EQ(writer.EndPDF(), eSuccess);
