@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libfreeimage-dev rapidjson-dev libtinyxml-dev libtinyxml2-dev
+  zlib1g-dev libdeflate-dev libfreeimage-dev rapidjson-dev libtinyxml-dev libtinyxml2-dev
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2
   libcairo2-dev libpolyclipping-dev
   clang libclang-rt-14-dev

@@ -1,5 +1,6 @@
 // DRAWPDF: construction, hooks, the document and its pages and layers.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 
@@ -17,6 +18,30 @@ namespace
 // The characters displayLayerName replaces with "_".
 const wchar_t kDisplayBlanks[] = L" #&()-.$[]|?@!%^*{}";
 
+// The characters below 0x80 that make a name other than plain (see
+// IsPlainLayerName): controls and the space, the blanks of displayLayerName
+// and the backslash of its "\\U+" codes, and DEL; one bit each.
+struct PlainNameTable
+{
+  std::uint64_t notPlain[2] = {0, 0};
+  PlainNameTable()
+  {
+    for (unsigned c = 0; c <= 0x20; ++c)
+      mark(c);
+    for (const wchar_t* blank = kDisplayBlanks; *blank != 0; ++blank)
+      mark(static_cast<unsigned>(*blank));
+    mark('\\');
+    mark(0x7F);
+  }
+  void mark(unsigned c) { notPlain[c >> 6] |= std::uint64_t(1) << (c & 63); }
+  bool plain(OdChar c) const
+  {
+    const auto u = static_cast<std::uint32_t>(c);
+    return u < 0x80 && (notPlain[u >> 6] >> (u & 63) & 1) == 0;
+  }
+};
+const PlainNameTable kPlainNames;
+
 // True when name is printable ASCII that neither trimming nor any
 // replacement of displayLayerName changes, so that its labels are the name
 // itself: the usual layer name, labelled without three conversions of it.
@@ -26,11 +51,8 @@ bool IsPlainLayerName(const OdString& name)
   for (const OdChar* p = text; *p != 0; ++p)
   {
     const OdChar c = *p;
-    if (c <= 0x20 || c >= 0x7F || c == L'\\' || (c == L'_' && p != text && p[-1] == L'_'))
+    if (!kPlainNames.plain(c) || (c == L'_' && p != text && p[-1] == L'_'))
       return false;
-    for (const wchar_t* blank = kDisplayBlanks; *blank != 0; ++blank)
-      if (c == *blank)
-        return false;
   }
   return true;
 }
@@ -232,7 +254,11 @@ int DRAWPDF::LabelLayers()
     {
       if (narrowIsExact && IsPlainLayerName(layer.name))
       {
-        layer.nameText.assign(layer.name.c_str(), layer.name.c_str() + layer.name.getLength());
+        // ASCII: every character is its own byte.
+        const OdChar* text = layer.name.c_str();
+        layer.nameText.resize(static_cast<size_t>(layer.name.getLength()));
+        for (char& c : layer.nameText)
+          c = static_cast<char>(*text++);
         layer.displayName = layer.name;
         continue;
       }

@@ -2,6 +2,7 @@
 #include "DegreeFactor.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 
 #include <fontconfig/fontconfig.h>
@@ -22,6 +23,21 @@ bool textScaling(double widthFactor, int& percent)
     return false;
   percent = static_cast<int>(std::max(-1e6, std::min(1e6, 100 * widthFactor)));
   return true;
+}
+
+// The UTF-8 of a text: ASCII, as most texts are, byte for byte, without a
+// conversion of every character.
+std::string TextUtf8(const OdString& text)
+{
+  std::string out;
+  out.reserve(static_cast<size_t>(text.getLength()));
+  for (const OdChar* p = text.c_str(); *p != 0; ++p)
+  {
+    if (static_cast<std::uint32_t>(*p) >= 0x80)
+      return odStringToUtf8(text);
+    out += static_cast<char>(*p);
+  }
+  return out;
 }
 
 bool endsWithIgnoreCase(const std::string& text, const std::string& tail)
@@ -254,7 +270,7 @@ bool DRAWPDF::OutputText(std::vector<DrawText>& texts, const std::string& fontNa
     std::string utf8;
     if (text.text.find(L'\\') < 0)
     {
-      utf8 = odStringToUtf8(text.text);
+      utf8 = TextUtf8(text.text);
     }
     else
     {

@@ -1,5 +1,6 @@
 #include "PageContentContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -20,6 +21,32 @@ double component(unsigned long value, int shift)
 
 // Control-point distance of a quarter circle drawn as one cubic Bezier curve.
 const double kappa = 0.5522847498307936;
+
+// The content text of every colour component n / 255 (n = 0..255), made
+// once by the number writer itself: a figure's colour operator is then put
+// together from them instead of formatting its components anew.
+struct ComponentTexts
+{
+  char text[256][8];
+  unsigned char length[256];
+  ComponentTexts()
+  {
+    for (unsigned n = 0; n < 256; ++n)
+    {
+      char number[pdfsyntax::kNumberWidth + 16];
+      const size_t size = static_cast<size_t>(pdfsyntax::writeContentNumber(number, n / 255.0) - number);
+      // "0.0039" and the like: never more than six characters.
+      length[n] = static_cast<unsigned char>(std::min<size_t>(size, sizeof text[n]));
+      std::memcpy(text[n], number, length[n]);
+    }
+  }
+};
+
+const ComponentTexts& componentTexts()
+{
+  static const ComponentTexts texts;
+  return texts;
+}
 } // namespace
 
 PageContentContext::PageContentContext(PdfDocument& doc, std::shared_ptr<PdfPageState> pageState)
@@ -128,7 +155,7 @@ void PageContentContext::packContent()
   if (packed.size() >= kPackedPartSize)
   {
     deflater->addPacked(std::move(packed), expandPackedContent);
-    packed = std::string();
+    packed = deflater->takeSpareText();
     packed.reserve(kPackedPartSize + kLaterHandOverSize + 64);
   }
 }
@@ -202,6 +229,7 @@ bool PageContentContext::colorInForce(ColorState& state, const char* name, doubl
       state.values[2] == c && state.values[3] == d)
     return true;
   state.name = name;
+  state.fromOptions = false;
   state.values[0] = a;
   state.values[1] = b;
   state.values[2] = c;
@@ -389,27 +417,57 @@ void PageContentContext::setColor(const GraphicOptions& options)
 {
   bool stroke = options.drawingType == eStroke;
   unsigned long v = options.colorValue;
-  switch (options.colorSpace)
+  ColorState& state = stroke ? strokeColor : fillColor;
+  if (state.fromOptions && state.optionsValue == v && state.optionsSpace == options.colorSpace)
+    return;
+  setColorOperator(stroke, options.colorSpace, v);
+  // Only a known colour space leaves an operator in force.
+  if (state.name != nullptr)
+  {
+    state.fromOptions = true;
+    state.optionsSpace = options.colorSpace;
+    state.optionsValue = v;
+  }
+}
+
+void PageContentContext::setColorOperator(bool stroke, EColorSpace space, unsigned long v)
+{
+  // The operator RG, rg, K, k, G or g would write, as they remember it.
+  ColorState& state = stroke ? strokeColor : fillColor;
+  switch (space)
   {
   case eRGB:
-    if (stroke)
-      RG(component(v, 16), component(v, 8), component(v, 0));
-    else
-      rg(component(v, 16), component(v, 8), component(v, 0));
+    if (!colorInForce(state, stroke ? "RG" : "rg", component(v, 16), component(v, 8), component(v, 0)))
+      componentOperator({(v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF}, stroke ? "RG" : "rg");
     break;
   case eCMYK:
-    if (stroke)
-      K(component(v, 24), component(v, 16), component(v, 8), component(v, 0));
-    else
-      k(component(v, 24), component(v, 16), component(v, 8), component(v, 0));
+    if (!colorInForce(state, stroke ? "K" : "k", component(v, 24), component(v, 16), component(v, 8), component(v, 0)))
+      componentOperator({(v >> 24) & 0xFF, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF}, stroke ? "K" : "k");
     break;
   case eGray:
-    if (stroke)
-      G(component(v, 0));
-    else
-      g(component(v, 0));
+    if (!colorInForce(state, stroke ? "G" : "g", component(v, 0)))
+      componentOperator({v & 0xFF}, stroke ? "G" : "g");
     break;
   }
+}
+
+void PageContentContext::componentOperator(std::initializer_list<unsigned long> levels, const char* name)
+{
+  const ComponentTexts& texts = componentTexts();
+  char line[4 * 9 + 8];
+  char* end = line;
+  for (const unsigned long level : levels)
+  {
+    std::memcpy(end, texts.text[level], sizeof texts.text[level]);
+    end += texts.length[level];
+    *end++ = ' ';
+  }
+  const size_t nameLength = std::strlen(name); // one or two letters
+  std::memcpy(end, name, nameLength);
+  end += nameLength;
+  *end++ = '\n';
+  content.append(line, static_cast<size_t>(end - line));
+  handOverIfLarge();
 }
 
 void PageContentContext::setFillColor(EColorSpace space, unsigned long value)

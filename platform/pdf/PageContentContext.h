@@ -153,6 +153,11 @@ private:
   {
     const char* name = nullptr;
     double values[4] = {0, 0, 0, 0};
+    // The colour of the drawing options that set it last, when it is the
+    // one in force: figures of one colour then skip its components.
+    bool fromOptions = false;
+    EColorSpace optionsSpace = eRGB;
+    unsigned long optionsValue = 0;
   };
 
   void op(const std::string& operands, const char* name);
@@ -177,6 +182,9 @@ private:
   // An operator whose operands are plain numbers (pdfsyntax::number).
   void numbers(std::initializer_list<double> operands, const char* name);
   void setColor(const GraphicOptions& options);
+  void setColorOperator(bool stroke, EColorSpace space, unsigned long value);
+  // A colour operator of components level / 255 (up to four, each 0..255).
+  void componentOperator(std::initializer_list<unsigned long> levels, const char* name);
   void setFillColor(EColorSpace space, unsigned long value);
   // True when the colour operator is the one in force already; remembers it
   // otherwise.

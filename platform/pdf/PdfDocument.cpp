@@ -174,11 +174,12 @@ namespace
 const int kStreamCompressionLevel = 4;
 
 // Streams deflated in pieces (see below) are the large pages, whose
-// deflating weighs most: level 2 writes them about 5% larger than level 4 in
-// three fifths of its time, and level 1 another 2.5% larger in half its time.
-// On a busy machine the threads deflating a page take processors from the
-// thread making it; level 2 lets that thread finish the page sooner.
-const int kPieceCompressionLevel = 2;
+// deflating weighs most, deflated by libdeflate: its level 1 writes page
+// content within 1% of the size of zlib's level 4 in a third of zlib's
+// level 2 time; its level 2 is some 5% smaller but twice as slow. On a busy
+// machine the threads deflating a page take processors from the thread
+// making it.
+const int kPieceCompressionLevel = 1;
 
 // Deflated output is gathered up to this size before anything is written: a
 // stream that ends within it gets its /Length in its dictionary; a longer one

@@ -10,6 +10,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include "OdByteReader.h"
+#include "OdCharMapper.h"
 #include "OdError.h"
 #include "PdfDocument.h"
 #include "PdfSyntax.h"
@@ -321,14 +322,34 @@ unsigned int PDFUsedFont::State::glyphFor(unsigned long code)
 
 void PDFUsedFont::State::appendGlyphHex(std::string& out, const std::string& utf8)
 {
-  static const char digits[] = "0123456789ABCDEF";
-  const std::wstring codes = pdfsyntax::decodeUtf8Wide(utf8);
-  const size_t start = out.size();
-  out.resize(start + 4 * codes.size());
-  char* o = &out[start];
-  for (const wchar_t wide : codes)
+  // ASCII text, as most text is, is its own codes: it is not decoded, unless
+  // a character mapping of UTF-8 is set, which decides every byte.
+  bool ascii = true;
+  for (const char byte : utf8)
+    if (static_cast<unsigned char>(byte) >= 0x80)
+    {
+      ascii = false;
+      break;
+    }
+  if (ascii && !OdCharMapper::hasMapping(CP_UTF_8))
   {
-    const unsigned long c = static_cast<unsigned long>(static_cast<std::uint32_t>(wide));
+    appendGlyphHexOf(out, reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
+    return;
+  }
+  const std::wstring codes = pdfsyntax::decodeUtf8Wide(utf8);
+  appendGlyphHexOf(out, codes.data(), codes.size());
+}
+
+template <typename Code>
+void PDFUsedFont::State::appendGlyphHexOf(std::string& out, const Code* codes, size_t count)
+{
+  static const char digits[] = "0123456789ABCDEF";
+  const size_t start = out.size();
+  out.resize(start + 4 * count);
+  char* o = &out[start];
+  for (size_t i = 0; i < count; ++i)
+  {
+    const unsigned long c = static_cast<unsigned long>(static_cast<std::uint32_t>(codes[i]));
     unsigned int glyph;
     if (c < kQuickCodes)
     {

@@ -32,6 +32,9 @@ struct PDFUsedFont::State
   // recording every glyph shown so that only those are embedded and mapped
   // back to Unicode.
   void appendGlyphHex(std::string& out, const std::string& utf8);
+  // The same for count codes (bytes of ASCII text, or decoded characters).
+  template <typename Code>
+  void appendGlyphHexOf(std::string& out, const Code* codes, size_t count);
   // Forgets which glyphs were shown: a new document embeds its own.
   void forgetShownGlyphs();
 

@@ -30,9 +30,15 @@ constexpr size_t kNumberWidth = 32;
 inline char* writeContentNumber(char* out, double value)
 {
   unsigned units;
-  if (numbertext::ShortUnits(value, 10000.0, 99999999.5, units) && units != 0)
-    return WriteTrimmedNumber(out, value, 4);
-  return writeNumber(out, value, 4); // zero (never "-0"), large and non-finite values
+  if (numbertext::ShortUnits(value, 10000.0, 99999999.5, units))
+  {
+    if (units != 0)
+      return WriteTrimmedNumber(out, value, 4);
+    // What rounds to zero is "0", never "-0" (the zeros of a text matrix).
+    *out = '0';
+    return out + 1;
+  }
+  return writeNumber(out, value, 4); // large and non-finite values, and ties
 }
 
 // "(...)" with "(", ")" and "\" escaped and bytes below 32 or of 127 and more

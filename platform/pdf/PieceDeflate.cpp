@@ -9,40 +9,34 @@
 #include <thread>
 #include <vector>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace pdfdeflate
 {
 namespace
 {
-const size_t kWindow = 32768; // the deflate window: no match reaches further back
-
 struct Piece
 {
   const unsigned char* begin = nullptr;
   size_t size = 0;
-  size_t history = 0; // bytes that prime the window: those before begin,
-  const unsigned char* dictionary = nullptr; // or these when given
   bool last = false;
   bool unusable = false; // its bytes could not be made: deflating fails
   std::vector<unsigned char> out;
-  uLong adler = 1;
+  std::uint32_t adler = 1;
   bool ok = false;
 };
 
-// The deflate state of one thread, made once and reset for every piece:
-// deflateInit2 allocates about a quarter megabyte, and the output room of a
-// piece is as large as the piece, both fresh pages again for every piece
-// when made anew. deflateReset leaves the state exactly as a new one, so a
-// piece deflates to the same bytes either way.
+// The compressor of one thread, made once for all its pieces (it allocates
+// some hundreds of kilobytes), and its output room, as large as a piece.
 class PieceCompressor
 {
 public:
   explicit PieceCompressor(int level) : level(level) {}
   ~PieceCompressor()
   {
-    if (ready)
-      deflateEnd(&zs);
+    if (compressor)
+      libdeflate_free_compressor(compressor);
   }
   PieceCompressor(const PieceCompressor&) = delete;
   PieceCompressor& operator=(const PieceCompressor&) = delete;
@@ -57,40 +51,32 @@ public:
       return;
     try
     {
-      if (!ready)
-      {
-        if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-          return;
-        ready = true;
-      }
-      else if (deflateReset(&zs) != Z_OK)
+      if (!compressor)
+        compressor = libdeflate_alloc_compressor(level);
+      if (!compressor)
         return;
-      const unsigned char* dictionary = piece.dictionary ? piece.dictionary : piece.begin - piece.history;
-      if (piece.history > 0 && deflateSetDictionary(&zs, dictionary, static_cast<uInt>(piece.history)) != Z_OK)
-        return;
-      // deflateBound does not count the sync flush's empty stored block.
-      const size_t room = deflateBound(&zs, static_cast<uLong>(piece.size)) + 16;
+      // The sync flush adds up to 5 bytes.
+      const size_t room = libdeflate_deflate_compress_bound(compressor, piece.size) + 8;
       if (scratch.size() < room)
-        scratch.resize(room);
-      zs.next_in = const_cast<unsigned char*>(piece.begin);
-      zs.avail_in = static_cast<uInt>(piece.size);
-      const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
-      for (;;)
       {
-        zs.next_out = scratch.data() + zs.total_out;
-        zs.avail_out = static_cast<uInt>(scratch.size() - zs.total_out);
-        const int status = deflate(&zs, flush);
-        if (status == Z_STREAM_END || (status == Z_OK && flush == Z_SYNC_FLUSH && zs.avail_out > 0))
-          break; // all in, and the flush completed (output room left over)
-        if (status != Z_OK && status != Z_BUF_ERROR)
-          return;
-        scratch.resize(scratch.size() * 2);
+        scratch.clear(); // nothing of it to keep
+        scratch.resize(room);
       }
-      if (zs.avail_in != 0)
+      static const unsigned char kNothing = 0;
+      const unsigned char* in = piece.size > 0 ? piece.begin : &kNothing;
+      size_t made = libdeflate_deflate_compress(compressor, in, piece.size, scratch.data(), scratch.size() - 8);
+      if (made == 0 || (!piece.last && !EndWithSyncFlush(scratch.data(), made)))
         return;
-      // Only what was made is kept: about two fifths of the room on page content.
-      piece.out.assign(scratch.data(), scratch.data() + zs.total_out);
-      piece.adler = adler32(1, piece.begin, static_cast<uInt>(piece.size));
+      // Only what was made is kept: about two fifths of the room on page
+      // content. A buffer used again grows with some room to spare, so
+      // that it is soon large enough for every piece.
+      if (piece.out.capacity() < made)
+      {
+        piece.out.clear();
+        piece.out.reserve(made + made / 4);
+      }
+      piece.out.assign(scratch.data(), scratch.data() + made);
+      piece.adler = libdeflate_adler32(1, in, piece.size);
       piece.ok = true;
     }
     catch (...)
@@ -101,8 +87,7 @@ public:
 
 private:
   int level;
-  z_stream zs{};
-  bool ready = false;
+  libdeflate_compressor* compressor = nullptr;
   std::vector<unsigned char> scratch;
 };
 
@@ -117,7 +102,7 @@ void ZlibHeader(int level, unsigned char head[2])
   head[1] = static_cast<unsigned char>(header & 0xFF);
 }
 
-bool WriteTail(uLong adler, const Sink& sink)
+bool WriteTail(std::uint32_t adler, const Sink& sink)
 {
   const unsigned char tail[4] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
                                  static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
@@ -156,7 +141,6 @@ bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t p
     Piece piece;
     piece.begin = data + offset;
     piece.size = std::min(pieceSize, size - offset);
-    piece.history = std::min(offset, kWindow);
     offset += piece.size;
     piece.last = offset == size;
     pieces.push_back(std::move(piece));
@@ -236,23 +220,18 @@ bool DeflateInPieces(const unsigned char* data, size_t size, int level, size_t p
 
 struct StreamDeflater::State
 {
-  // A piece with the bytes that prime its window in front of it; the bytes
-  // go back to be filled again once it is deflated.
+  // A piece and its bytes, which go back to be filled again once it is
+  // deflated.
   struct Job
   {
     std::vector<unsigned char> bytes;
     Piece piece;
     bool done = false;
     // A packed job: its bytes are made from packed by expand on the thread
-    // that deflates it, primed with the window the job before leaves
-    // (windowOut), or with dictionary when that was known when it was queued.
+    // that deflates it.
     std::string packed;
     Expand expand = nullptr;
     std::string text;
-    std::vector<unsigned char> dictionary;
-    bool dictionaryGiven = false;
-    std::vector<unsigned char> windowOut;
-    bool windowReady = false;
   };
 
   int level = 4;
@@ -269,9 +248,34 @@ struct StreamDeflater::State
   // Byte buffers of deflated jobs, for the next pieces: a few in turn
   // instead of a new one (fresh pages) per piece.
   std::vector<std::vector<unsigned char>> spare;
-  // The piece being filled: the window before it, then its bytes so far.
+  // The same for the other buffers of a job: the text of a packed piece, its
+  // packed bytes (taken back by the caller, see takeSpareText) and the
+  // deflated bytes, each back to be used again once its job is done, so that
+  // a long stream does not take fresh pages (and give them back) for every
+  // piece.
+  std::vector<std::string> spareTexts;
+  std::vector<std::string> sparePacked;
+  std::vector<std::vector<unsigned char>> spareOut;
+
+  // Keeps a buffer for the next job, up to as many as jobs can be in hand.
+  template <typename Buffer>
+  void keep(std::vector<Buffer>& pool, Buffer& buffer)
+  {
+    if (buffer.capacity() == 0 || pool.size() > 2 * size_t(threads) + 2)
+      return;
+    buffer.clear();
+    pool.push_back(std::move(buffer));
+  }
+  template <typename Buffer>
+  static void reuse(std::vector<Buffer>& pool, Buffer& buffer)
+  {
+    if (pool.empty())
+      return;
+    buffer = std::move(pool.back());
+    pool.pop_back();
+  }
+  // The bytes of the piece being filled.
   std::vector<unsigned char> filling;
-  size_t fillingHistory = 0;
   // Deflates pieces on this thread when not a single worker could start.
   std::unique_ptr<PieceCompressor> local;
   bool packing = false; // packed jobs were queued: no plain bytes follow
@@ -296,27 +300,27 @@ struct StreamDeflater::State
     const size_t index = nextJob++;
     Job& job = jobs[index];
     if (job.expand != nullptr)
-      preparePacked(lock, index);
+      reuse(spareTexts, job.text);
+    reuse(spareOut, job.piece.out);
     lock.unlock();
+    if (job.expand != nullptr)
+      preparePacked(job);
     compressor.run(job.piece);
     lock.lock();
-    job.bytes.clear();
-    spare.push_back(std::move(job.bytes));
+    keep(spare, job.bytes);
+    keep(spareTexts, job.text);
+    keep(sparePacked, job.packed);
     std::string().swap(job.text);
-    std::vector<unsigned char>().swap(job.dictionary);
+    std::string().swap(job.packed);
     job.done = true;
     --pending;
     changed.notify_all();
   }
 
-  // Makes the bytes of a packed job and its window: the expansion runs at
-  // once on every thread, only taking over the window of the job before
-  // waits for that job's expansion (not its deflating). Called with the lock
-  // held; gives it up while expanding.
-  void preparePacked(std::unique_lock<std::mutex>& lock, size_t index)
+  // Makes the bytes of a packed job, on the thread that deflates it: every
+  // thread expands at once, each piece standing on its own.
+  static void preparePacked(Job& job)
   {
-    Job& job = jobs[index];
-    lock.unlock();
     bool expanded = true;
     try
     {
@@ -324,48 +328,17 @@ struct StreamDeflater::State
     }
     catch (...)
     {
-      expanded = false; // out of memory: the piece fails, the window chain goes on
+      expanded = false; // out of memory: the piece fails
     }
-    std::string().swap(job.packed);
-    lock.lock();
-    if (!job.dictionaryGiven)
-    {
-      Job& before = jobs[index - 1]; // the first packed job has its dictionary given
-      changed.wait(lock, [&before] { return before.windowReady; });
-      job.dictionary.swap(before.windowOut); // read by this job alone
-    }
-    lock.unlock();
-    // The window after this job: the last 32 KB of its dictionary and text.
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(job.text.data());
-    const size_t fromText = std::min(kWindow, job.text.size());
-    const size_t fromDictionary = std::min(kWindow - fromText, job.dictionary.size());
-    std::vector<unsigned char> window;
-    try
-    {
-      window.reserve(fromDictionary + fromText);
-      window.assign(job.dictionary.end() - static_cast<std::ptrdiff_t>(fromDictionary), job.dictionary.end());
-      window.insert(window.end(), text + job.text.size() - fromText, text + job.text.size());
-    }
-    catch (...)
-    {
-      expanded = false;
-      window.clear();
-    }
-    job.piece.begin = text;
+    job.piece.begin = reinterpret_cast<const unsigned char*>(job.text.data());
     job.piece.size = job.text.size();
-    job.piece.history = job.dictionary.size();
-    job.piece.dictionary = job.dictionary.data();
     job.piece.unusable = !expanded;
-    lock.lock();
-    job.windowOut.swap(window);
-    job.windowReady = true;
-    changed.notify_all();
   }
 
-  size_t filled() const { return filling.size() - fillingHistory; }
+  size_t filled() const { return filling.size(); }
 
-  // A buffer for the next piece, holding the last window of the piece before.
-  void startPiece(const std::vector<unsigned char>& before)
+  // A buffer for the next piece.
+  void startPiece()
   {
     std::vector<unsigned char> next;
     {
@@ -376,11 +349,9 @@ struct StreamDeflater::State
         spare.pop_back();
       }
     }
-    const size_t keep = std::min(kWindow, before.size());
-    next.reserve(keep + pieceSize);
-    next.assign(before.end() - static_cast<std::ptrdiff_t>(keep), before.end());
+    next.clear();
+    next.reserve(pieceSize);
     filling.swap(next);
-    fillingHistory = keep;
   }
 
   // Queues the piece filled so far and starts the next one behind it.
@@ -388,34 +359,26 @@ struct StreamDeflater::State
   {
     Job job;
     job.bytes = std::move(filling);
-    job.piece.history = fillingHistory;
-    job.piece.begin = job.bytes.data() + fillingHistory;
-    job.piece.size = job.bytes.size() - fillingHistory;
+    job.piece.begin = job.bytes.data();
+    job.piece.size = job.bytes.size();
     job.piece.last = last;
     if (!last)
-      startPiece(job.bytes);
+      startPiece();
     else
-    {
       filling.clear();
-      fillingHistory = 0;
-    }
     submit(std::move(job));
   }
 
   // Queues packed bytes as the next piece. The first packed piece takes the
-  // plain bytes filled so far as a piece of their own and their window as
-  // its dictionary.
+  // plain bytes filled so far as a piece of their own.
   void queuePacked(std::string&& packed, Expand expand, bool last)
   {
     Job job;
     if (!packing)
     {
       if (filled() > 0)
-        queueFilling(false); // leaves the window in front of the next piece
-      job.dictionary.assign(filling.begin(), filling.begin() + static_cast<std::ptrdiff_t>(fillingHistory));
-      job.dictionaryGiven = true;
-      filling.clear();
-      fillingHistory = 0;
+        queueFilling(false);
+      std::vector<unsigned char>().swap(filling);
       packing = true;
     }
     job.packed = std::move(packed);
@@ -485,6 +448,10 @@ struct StreamDeflater::State
       if (!job.piece.ok || !sink(job.piece.out.data(), job.piece.out.size()))
         return false;
       adler = adler32_combine(adler, job.piece.adler, static_cast<z_off_t>(job.piece.size));
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        keep(spareOut, job.piece.out);
+      }
       std::vector<unsigned char>().swap(job.piece.out);
     }
     return WriteTail(adler, sink);
@@ -528,13 +495,22 @@ void StreamDeflater::add(const char* data, size_t size)
     // the stream is the one finish() ends.
     if (s.filled() == s.pieceSize)
       s.queueFilling(false);
-    if (s.filling.capacity() < s.fillingHistory + s.pieceSize)
-      s.filling.reserve(s.fillingHistory + s.pieceSize);
+    if (s.filling.capacity() < s.pieceSize)
+      s.filling.reserve(s.pieceSize);
     const size_t take = std::min(size, s.pieceSize - s.filled());
     s.filling.insert(s.filling.end(), bytes, bytes + take);
     bytes += take;
     size -= take;
   }
+}
+
+std::string StreamDeflater::takeSpareText()
+{
+  State& s = *state;
+  std::string text;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  State::reuse(s.sparePacked, text);
+  return text;
 }
 
 void StreamDeflater::addPacked(std::string&& packed, Expand expand)

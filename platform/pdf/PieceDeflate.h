@@ -1,12 +1,16 @@
 // Deflating a large stream on several threads. The data is cut into pieces
-// that are deflated at once, each into raw deflate blocks primed with the 32 KB
-// of data before it and ending on a byte boundary (a sync flush), so that the
-// pieces joined behind one zlib header, with the adler32 of the whole data at
-// the end, are ONE valid zlib stream: any reader inflates it as it inflates a
-// stream deflated in one go, and gets exactly the same bytes.
+// that are deflated at once, each on its own by libdeflate (which deflates a
+// whole buffer several times faster than zlib, and smaller), every piece but
+// the last then turned to end on a byte boundary without ending the stream,
+// as a zlib sync flush ends it: its last block no longer marked the last, and
+// an empty stored block behind it. The pieces joined behind one zlib header,
+// with the adler32 of the whole data at the end, are ONE valid zlib stream:
+// any reader inflates it as it inflates a stream deflated in one go, and gets
+// exactly the same bytes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +28,9 @@ using Expand = void (*)(const std::string& packed, std::string& text);
 // is rarely made fast enough to keep them busy, and the pieces in hand grow
 // with the count.
 constexpr unsigned kMaxThreads = 16;
+
+// Levels are those of libdeflate from 0 (stored) to 9; the zlib header
+// carries the level class zlib would give them.
 
 // The number of threads worth using on this machine: one fewer than its
 // processors (the thread making the data keeps one), at most kMaxThreads; 2
@@ -63,9 +70,13 @@ public:
   // The next bytes of the stream in a packed form that expand turns into
   // them, on the deflating threads: so the making of the bytes, not only
   // their deflating, leaves the caller's thread. Each packed part is one
-  // piece (of the size its expansion has), primed with the 32 KB before it.
+  // piece (of the size its expansion has).
   // Once packed bytes were added, add() takes no plain bytes any more.
   void addPacked(std::string&& packed, Expand expand);
+  // An empty string with room (the packed bytes of a piece already
+  // expanded, given back), or a new string when none is left: the room of
+  // the next packed part, without fresh pages.
+  std::string takeSpareText();
   // The last bytes, packed; writes the whole stream to sink as finish() does.
   bool finishPacked(std::string&& packed, Expand expand, const Sink& sink);
 
@@ -73,4 +84,17 @@ private:
   struct State;
   std::unique_ptr<State> state;
 };
+
+// The bit positions, counted from the lowest bit of data[0], where the last
+// block of the raw deflate stream data[0, size) begins and where it ends
+// (after its end code or its stored bytes). False when data does not hold a
+// whole deflate stream.
+bool FindLastBlock(const unsigned char* data, size_t size, std::uint64_t& lastBlockBit, std::uint64_t& endBit);
+
+// Turns the whole raw deflate stream data[0, size) into the blocks of a
+// stream that goes on: the last block no longer marked the last, and the
+// empty stored block of a sync flush behind it, so that more blocks may
+// follow from the next byte on. data has room for 5 more bytes; size is the
+// new length. False (data unchanged) when FindLastBlock fails.
+bool EndWithSyncFlush(unsigned char* data, size_t& size);
 } // namespace pdfdeflate

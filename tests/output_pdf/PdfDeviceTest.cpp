@@ -354,6 +354,19 @@ TEST_F(PdfDeviceTest, LayerLabels)
     EXPECT_EQ(device->currentView->layers.front().nameText, c.nameText);
     EXPECT_EQ(device->currentView->layers.front().displayName, OdString(c.displayName));
   }
+  // Every printable ASCII character between two letters: the blanks become
+  // "_", every other character stays, whichever way the name is labelled.
+  const std::wstring blanks = L" #&()-.$[]|?@!%^*{}";
+  for (wchar_t c = 0x20; c < 0x7F; ++c)
+  {
+    const std::wstring name = std::wstring(L"A") + c + L"B";
+    device->currentView->layers.assign(1, DrawLayer());
+    device->currentView->layers.front().name = OdString(name.c_str());
+    device->LabelLayers();
+    const bool blank = blanks.find(c) != std::wstring::npos;
+    EXPECT_EQ(device->currentView->layers.front().nameText, std::string("A") + char(c) + "B") << int(c);
+    EXPECT_EQ(device->currentView->layers.front().displayName, OdString(blank ? L"A_B" : name.c_str())) << int(c);
+  }
 }
 
 TEST_F(PdfDeviceTest, PaletteShorterThanEightEntries)

@@ -255,3 +255,37 @@ TEST_F(PdfDeviceTest, EachFontListGetsTheFontOfItsNameAndTime)
   EXPECT_NE(sans, serif);
   EXPECT_EQ(used, (std::vector<std::string>{sans, sans, sans, serif, serif, sans, serif}));
 }
+
+// An ASCII text is taken byte for byte, any other converted: the glyphs of
+// its letters are the same either way, and the text reads back as written.
+TEST_F(PdfDeviceTest, AsciiAndOtherTextsShowTheSameGlyphs)
+{
+  OpenPage();
+  std::list<DrawFont> fonts(1);
+  fonts.front().name = "DejaVu Sans";
+  fonts.front().size = 10;
+  fonts.front().texts = {Text(L"Walls 12.5 [x]", 5, 6), Text(L"Walls 12.5 [x]\u00e9", 5, 30)};
+  EXPECT_TRUE(device->OutputFonts(fonts));
+  const std::string c = Content();
+  const size_t first = c.find("> Tj\n");
+  ASSERT_NE(first, std::string::npos) << c;
+  const size_t firstStart = c.rfind('<', first);
+  const size_t second = c.find("> Tj\n", first + 1);
+  ASSERT_NE(second, std::string::npos) << c;
+  const size_t secondStart = c.rfind('<', second);
+  const std::string ascii = c.substr(firstStart + 1, first - firstStart - 1);
+  const std::string other = c.substr(secondStart + 1, second - secondStart - 1);
+  EXPECT_EQ(ascii.size(), 14u * 4);
+  EXPECT_EQ(other.size(), 15u * 4);
+  EXPECT_EQ(other.substr(0, ascii.size()), ascii);
+  device->pdfWriter->EndPageContentContext(device->pageContext);
+  device->pdfWriter->WritePage(device->pdfPage.get());
+  device->EndOutput();
+  std::string output;
+  if (pdfcheck::toolExists("pdftotext"))
+  {
+    pdfcheck::run("/usr/bin/pdftotext " + pdfcheck::shellQuote(folder + "/writers.pdf") + " -", output);
+    EXPECT_NE(output.find("Walls 12.5 [x]\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Walls 12.5 [x]\xC3\xA9"), std::string::npos) << output;
+  }
+}

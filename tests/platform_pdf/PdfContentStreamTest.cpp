@@ -13,6 +13,7 @@
 
 #include "PDFWriter.h"
 #include "PdfChecks.h"
+#include "PdfSyntax.h"
 
 namespace
 {
@@ -132,6 +133,100 @@ TEST_F(PdfContentStreamTest, ColourAndWidthAreWrittenOnlyWhenTheyChange)
 
 // 200,000 lines: the content deflates to far more than one buffer, so the
 // stream goes to the file in pieces and its /Length is an indirect object.
+// The colour of the drawing options is remembered to skip its operator for
+// the next figure of that colour: a change of one component alone, of the
+// colour space alone, of fill against stroke, an operator written between
+// them and q, Q or a text object each write the colour again.
+TEST_F(PdfContentStreamTest, OptionColoursAreWrittenAgainWhenAnythingChanges)
+{
+  const std::string pdf = folder + "/options.pdf";
+  PDFWriter writer;
+  ASSERT_EQ(writer.StartPDF(pdf, ePDFVersion13), eSuccess);
+  PDFPage page;
+  page.SetMediaBox(PDFRectangle(0, 0, 100, 100));
+  PageContentContext* content = writer.StartPageContentContext(&page);
+  ASSERT_NE(content, nullptr);
+  auto stroke = [](PageContentContext::EColorSpace space, unsigned long value) {
+    return Options(PageContentContext::eStroke, space, value, 1);
+  };
+  const auto rgb = PageContentContext::eRGB;
+  const auto gray = PageContentContext::eGray;
+  const auto cmyk = PageContentContext::eCMYK;
+  const struct
+  {
+    Options options;
+    const char* before; // an operator called before the figure ("" none)
+    const char* written;
+  } steps[] = {
+    {stroke(rgb, 0x336699), "", "0.2 0.4 0.6 RG\n1 w\n"},
+    {stroke(rgb, 0x336699), "", ""},
+    {stroke(rgb, 0x33669A), "", "0.2 0.4 0.6039 RG\n"},
+    {stroke(rgb, 0x34669A), "", "0.2039 0.4 0.6039 RG\n"},
+    {stroke(rgb, 0x34679A), "", "0.2039 0.4039 0.6039 RG\n"},
+    {stroke(gray, 0x34679A), "", "0.6039 G\n"},
+    {stroke(gray, 0x00009A), "", ""}, // the same level: G is in force
+    {stroke(cmyk, 0x0000009A), "", "0 0 0 0.6039 K\n"},
+    {stroke(rgb, 0x34679A), "", "0.2039 0.4039 0.6039 RG\n"},
+    {stroke(rgb, 0x34679A), "RG", "0 0 0 RG\n0.2039 0.4039 0.6039 RG\n"},
+    {stroke(rgb, 0x34679A), "rg", "0 0 0 rg\n"},
+    {stroke(rgb, 0x34679A), "q", "q\n0.2039 0.4039 0.6039 RG\n1 w\n"},
+    {stroke(rgb, 0x34679A), "BT", "BT\n0.2039 0.4039 0.6039 RG\n1 w\n"},
+    {Options(PageContentContext::eFill, rgb, 0x34679A), "", "0.2039 0.4039 0.6039 rg\n"},
+    {Options(PageContentContext::eFill, rgb, 0x34679A), "", ""},
+    {stroke(rgb, 0x34679A), "", ""},
+  };
+  for (const auto& step : steps)
+  {
+    const std::string before = step.before;
+    const size_t start = content->GetContent().size();
+    if (before == "RG")
+      content->RG(0, 0, 0);
+    else if (before == "rg")
+      content->rg(0, 0, 0);
+    else if (before == "q")
+      content->q();
+    else if (before == "BT")
+      content->BT();
+    content->DrawRectangle(0, 0, 5, 5, step.options);
+    const bool fill = step.options.drawingType == PageContentContext::eFill;
+    EXPECT_EQ(content->GetContent().substr(start), step.written + std::string(fill ? "0 0 5 5 re\nf\n" : "0 0 5 5 re\nS\n"))
+      << step.written;
+  }
+  ASSERT_EQ(writer.WritePage(&page), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
+}
+
+// Every level of a colour component is written as the number writer writes
+// level / 255, in each colour space, for stroking and for filling.
+TEST_F(PdfContentStreamTest, EveryComponentLevelHasItsNumber)
+{
+  const std::string pdf = folder + "/levels.pdf";
+  PDFWriter writer;
+  ASSERT_EQ(writer.StartPDF(pdf, ePDFVersion13), eSuccess);
+  PDFPage page;
+  page.SetMediaBox(PDFRectangle(0, 0, 100, 100));
+  PageContentContext* content = writer.StartPageContentContext(&page);
+  ASSERT_NE(content, nullptr);
+  for (unsigned long n = 0; n < 256; ++n)
+  {
+    const std::string level = pdfsyntax::number(n / 255.0);
+    const std::string next = pdfsyntax::number(((n + 1) & 0xFF) / 255.0);
+    const unsigned long rgb = (n << 16) | (((n + 1) & 0xFF) << 8) | n;
+    size_t start = content->GetContent().size();
+    content->q(); // nothing remembered: every operator is written
+    content->DrawRectangle(0, 0, 5, 5, Options(PageContentContext::eStroke, PageContentContext::eRGB, rgb, 1));
+    content->DrawRectangle(0, 0, 5, 5, Options(PageContentContext::eFill, PageContentContext::eGray, n));
+    content->DrawRectangle(0, 0, 5, 5, Options(PageContentContext::eFill, PageContentContext::eCMYK, rgb << 8));
+    content->Q();
+    EXPECT_EQ(content->GetContent().substr(start),
+              "q\n" + level + " " + next + " " + level + " RG\n1 w\n0 0 5 5 re\nS\n" + level + " g\n0 0 5 5 re\nf\n" +
+                level + " " + next + " " + level + " 0 k\n0 0 5 5 re\nf\nQ\n")
+      << n;
+  }
+  ASSERT_EQ(writer.WritePage(&page), eSuccess);
+  ASSERT_EQ(writer.EndPDF(), eSuccess);
+}
+
 TEST_F(PdfContentStreamTest, LargePageIsStreamedAndPassesTheChecks)
 {
   const std::string pdf = folder + "/large.pdf";

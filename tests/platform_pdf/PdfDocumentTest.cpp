@@ -393,6 +393,19 @@ TEST_F(PdfDocumentTest, TextShowsTheGlyphOfEveryCharacter)
   EXPECT_EQ(font->GetGlyphIndex(0xE000), 0u);
   for (int i = 0; i < 2; ++i)
     ASSERT_TRUE(content->WriteText(5, 10 + 40 * i, text, PageContentContext::TextOptions(font, 12, PageContentContext::eGray, 0)));
+  // Plain ASCII (taken without decoding): every printable character, its
+  // own glyph.
+  std::string ascii;
+  std::string asciiExpected = "<";
+  for (unsigned long code = 0x20; code < 0x7F; ++code)
+  {
+    ascii += static_cast<char>(code);
+    std::snprintf(hex, sizeof hex, "%04X", font->GetGlyphIndex(code));
+    asciiExpected += hex;
+  }
+  asciiExpected += "> Tj\n";
+  ASSERT_TRUE(content->WriteText(5, 90, ascii, PageContentContext::TextOptions(font, 12, PageContentContext::eGray, 0)));
+  EXPECT_NE(content->GetContent().find(asciiExpected), std::string::npos) << content->GetContent();
   const std::string& written = content->GetContent();
   const size_t first = written.find(expected);
   ASSERT_NE(first, std::string::npos) << written;

@@ -30,6 +30,54 @@ TEST(PdfSyntax, NumbersAreFixedShortAndFinite)
   EXPECT_EQ(pdfsyntax::number(-std::numeric_limits<double>::infinity()), "0");
 }
 
+// The inline writer of page content numbers gives the digits of the general
+// one: zeros of either sign, what rounds to zero, ties of the fifth decimal,
+// the edges of its short way and beyond, and what is not a number.
+TEST(PdfSyntax, ContentNumbersAreThoseOfTheGeneralWriter)
+{
+  const struct
+  {
+    double value;
+    const char* text;
+  } cases[] = {
+    {0.0, "0"},
+    {-0.0, "0"},
+    {1e-300, "0"},
+    {-1e-9, "0"},
+    {4.9e-5, "0"},
+    {-4.9e-5, "0"},
+    {0.00005, "0.0001"},
+    {-0.00005, "-0.0001"},
+    {0.00015, "0.0001"}, // just below the tie in binary
+    {0.00025, "0.0003"},
+    {1, "1"},
+    {-1, "-1"},
+    {0.5, "0.5"},
+    {-2.25, "-2.25"},
+    {1234.5678, "1234.5678"},
+    {1234.56785, "1234.5678"},
+    {1234.56786, "1234.5679"},
+    {0.1 + 0.2, "0.3"},
+    {9999.99995, "9999.9999"},
+    {9999.99996, "10000"},
+    {9999.99994, "9999.9999"},
+    {-9999.99994, "-9999.9999"},
+    {99999.9999, "99999.9999"},
+    {123456.78901, "123456.789"},
+    {1e12, "1000000000000"},
+    {-1e20, "-1000000000000"},
+    {std::numeric_limits<double>::quiet_NaN(), "0"},
+    {std::numeric_limits<double>::infinity(), "0"},
+  };
+  for (const auto& c : cases)
+  {
+    char text[pdfsyntax::kNumberWidth + 16];
+    const std::string written(text, pdfsyntax::writeContentNumber(text, c.value));
+    EXPECT_EQ(written, c.text) << c.value;
+    EXPECT_EQ(written, pdfsyntax::number(c.value)) << c.value;
+  }
+}
+
 TEST(PdfSyntax, StringsAndNamesCannotBreakTheSyntax)
 {
   EXPECT_EQ(pdfsyntax::literalString("a(b)c\\d"), "(a\\(b\\)c\\\\d)");

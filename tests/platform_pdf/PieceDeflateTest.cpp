@@ -2,6 +2,7 @@
 // go and with its adler32 checked, to exactly the data, whatever the piece
 // boundaries, the thread count and the kind of data.
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -64,10 +65,81 @@ std::string PageLikeText(size_t size)
   return s;
 }
 
-// The stream made the plain way, for comparison: every piece by a deflate
-// state of its own, primed with the 32 KB before it, ended by a sync flush
-// (the last by the end of the stream), behind the zlib header deflate writes
-// and before the adler32 of the whole data. "!" when zlib failed.
+// Where zlib's own reader, stopping at every block boundary, finds the last
+// block of a raw deflate stream to begin and to end, in bits; false when it
+// does not read it as one whole stream.
+bool ZlibLastBlock(const std::string& raw, std::uint64_t& lastBlock, std::uint64_t& end)
+{
+  z_stream zs{};
+  if (inflateInit2(&zs, -15) != Z_OK)
+    return false;
+  std::string out(1 << 16, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+  zs.avail_in = static_cast<uInt>(raw.size());
+  lastBlock = 0; // the first block begins at the first bit
+  bool found = false;
+  for (;;)
+  {
+    zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&zs, Z_BLOCK);
+    if (status != Z_OK && status != Z_BUF_ERROR)
+      break;
+    if ((zs.data_type & 128) != 0)
+    {
+      // At a block boundary: the bits taken, less those not used yet.
+      const std::uint64_t at = std::uint64_t(zs.total_in) * 8 - (zs.data_type & 63);
+      if ((zs.data_type & 64) != 0)
+      {
+        end = at;
+        found = true;
+        break;
+      }
+      lastBlock = at;
+    }
+    else if (status == Z_BUF_ERROR && zs.avail_in == 0)
+      break;
+  }
+  inflateEnd(&zs);
+  return found;
+}
+
+// A piece as libdeflate deflates it on its own; every piece but the last
+// then ends as a sync flush ends: the last block's first bit cleared, and
+// the three bits, the zeros to the byte's end and the 00 00 FF FF of an
+// empty stored block behind its end. "!" when something failed.
+std::string ReferencePiece(const std::string& data, size_t offset, size_t size, int level, bool last)
+{
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+  if (!compressor)
+    return "!";
+  std::string piece(libdeflate_deflate_compress_bound(compressor, size), '\0');
+  const char nothing = 0;
+  const size_t made = libdeflate_deflate_compress(compressor, size > 0 ? data.data() + offset : &nothing, size,
+                                                  &piece[0], piece.size());
+  libdeflate_free_compressor(compressor);
+  if (made == 0)
+    return "!";
+  piece.resize(made);
+  if (last)
+    return piece;
+  std::uint64_t lastBlock = 0, end = 0;
+  if (!ZlibLastBlock(piece, lastBlock, end))
+    return "!";
+  piece[lastBlock / 8] = static_cast<char>(piece[lastBlock / 8] & ~(1 << (lastBlock % 8)));
+  std::string bits = piece.substr(0, end / 8);
+  if (end % 8 != 0)
+    bits += static_cast<char>(piece[end / 8] & ((1 << (end % 8)) - 1));
+  if (end % 8 > 5)
+    bits += '\0'; // the three bits reach into the next byte
+  if (end % 8 == 0)
+    bits += '\0';
+  return bits + std::string("\0\0\xFF\xFF", 4);
+}
+
+// The stream made the plain way, for comparison: every piece deflated on its
+// own (see ReferencePiece), behind the zlib header zlib writes for the level
+// and before the adler32 of the whole data. "!" when something failed.
 std::string ReferencePieces(const std::string& data, int level, const std::vector<size_t>& sizes);
 
 std::string ReferencePieces(const std::string& data, int level, size_t pieceSize)
@@ -97,27 +169,12 @@ std::string ReferencePieces(const std::string& data, int level, const std::vecto
   for (size_t index = 0; index < sizes.size(); ++index)
   {
     const size_t size = sizes[index];
-    const bool last = index + 1 == sizes.size();
     if (offset + size > data.size())
       return "!";
-    z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    const std::string piece = ReferencePiece(data, offset, size, level, index + 1 == sizes.size());
+    if (piece == "!")
       return "!";
-    const size_t history = std::min<size_t>(offset, 32768);
-    if (history > 0)
-      deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(data.data() + offset - history),
-                           static_cast<uInt>(history));
-    std::string piece(deflateBound(&zs, static_cast<uLong>(size)) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + offset));
-    zs.avail_in = static_cast<uInt>(size);
-    zs.next_out = reinterpret_cast<Bytef*>(&piece[0]);
-    zs.avail_out = static_cast<uInt>(piece.size());
-    const int status = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const size_t produced = zs.total_out;
-    deflateEnd(&zs);
-    if (status != (last ? Z_STREAM_END : Z_OK) || zs.avail_in != 0)
-      return "!";
-    out.append(piece, 0, produced);
+    out += piece;
     offset += size;
   }
   if (offset != data.size())
@@ -288,9 +345,9 @@ TEST(PieceDeflateTest, StreamRefusalsAreReported)
     << "a second finish";
 }
 
-// Each thread keeps one deflate state for all the pieces it takes: the bytes
-// are still those of a fresh state per piece, made one after another, for
-// pieces of every kind, whole or streamed, at every level.
+// Each thread keeps one compressor for all the pieces it takes: the bytes
+// are still those of a fresh compressor per piece, made one after another,
+// for pieces of every kind, whole or streamed, at every level.
 TEST(PieceDeflateTest, ThreadsReusingTheirStateWriteThePlainStream)
 {
   struct Case
@@ -355,8 +412,7 @@ std::string Runs(size_t size, std::uint64_t& state)
 // or alone: one stream that inflates to the plain bytes and the expanded
 // parts in order, byte for byte the stream of pieces cut where the parts
 // meet (the plain bytes in whole pieces and the rest before the first part),
-// each primed with the 32 KB before it, also from parts far smaller than
-// that.
+// also from parts of a few bytes.
 TEST(PieceDeflateTest, PackedPartsAreExpandedInOrderIntoOneStream)
 {
   struct Case
@@ -392,7 +448,10 @@ TEST(PieceDeflateTest, PackedPartsAreExpandedInOrderIntoOneStream)
     bool ok = false;
     for (size_t i = 0; i < c.parts.size(); ++i)
     {
-      std::string packed = Runs(c.parts[i], state);
+      // The room of a part expanded before, as a page takes it, is empty.
+      std::string packed = deflater.takeSpareText();
+      EXPECT_TRUE(packed.empty()) << c.what;
+      packed += Runs(c.parts[i], state);
       ExpandRuns(packed, whole);
       pieces.push_back(c.parts[i]);
       if (i + 1 < c.parts.size())
@@ -429,4 +488,103 @@ TEST(PieceDeflateTest, PlainBytesAfterPackedPartsAreRefused)
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(deflater.finishPacked(std::string(), ExpandRuns, sink));
   EXPECT_EQ(Inflated(out, whole.size()), whole);
+}
+
+namespace
+{
+// Inflates a raw deflate stream; "!" when it is not one whole stream.
+std::string InflatedRaw(const std::string& raw, size_t expected)
+{
+  std::string out(expected + 64, '\0');
+  z_stream zs{};
+  if (inflateInit2(&zs, -15) != Z_OK)
+    return "!";
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+  zs.avail_in = static_cast<uInt>(raw.size());
+  zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  zs.avail_out = static_cast<uInt>(out.size());
+  const int status = inflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  inflateEnd(&zs);
+  return status == Z_STREAM_END ? out : "!";
+}
+} // namespace
+
+// The last block of libdeflate's streams, found where zlib's reader finds it,
+// for stored, fixed and dynamic blocks, long matches and single bytes, at
+// every level; the stream turned to go on takes one more block and inflates
+// to the data.
+TEST(PieceDeflateTest, TheLastBlockIsFoundWhereZlibFindsIt)
+{
+  const std::string text = PageLikeText(300000);
+  const struct
+  {
+    const char* what;
+    std::string data;
+  } kinds[] = {
+    {"empty", std::string()},
+    {"one byte", "x"},
+    {"a short text", "0 0 m 10 10 l S\n"},
+    {"page text", text},
+    {"incompressible", RandomBytes(100000)},
+    {"long runs", std::string(70000, 'a') + std::string(70000, 'b') + text.substr(0, 3000)},
+    {"text and noise", text.substr(0, 50000) + RandomBytes(40000) + text.substr(0, 50000)},
+  };
+  // An empty last block of fixed codes: the last bit, type 1, the end code.
+  const std::string emptyLastBlock("\x03\x00", 2);
+  for (const auto& kind : kinds)
+    for (int level = 0; level <= 12; ++level)
+    {
+      const std::string piece = ReferencePiece(kind.data, 0, kind.data.size(), level, true);
+      ASSERT_NE(piece, "!") << kind.what << " at " << level;
+      std::uint64_t expectedStart = 0, expectedEnd = 0, start = 1, end = 1;
+      ASSERT_TRUE(ZlibLastBlock(piece, expectedStart, expectedEnd)) << kind.what << " at " << level;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+      ASSERT_TRUE(pdfdeflate::FindLastBlock(bytes, piece.size(), start, end)) << kind.what << " at " << level;
+      EXPECT_EQ(start, expectedStart) << kind.what << " at " << level;
+      EXPECT_EQ(end, expectedEnd) << kind.what << " at " << level;
+
+      std::string goingOn = piece + std::string(5, '\x55');
+      size_t size = piece.size();
+      ASSERT_TRUE(pdfdeflate::EndWithSyncFlush(reinterpret_cast<unsigned char*>(&goingOn[0]), size));
+      goingOn.resize(size);
+      EXPECT_EQ(goingOn, ReferencePiece(kind.data, 0, kind.data.size(), level, false)) << kind.what << " at " << level;
+      EXPECT_EQ(InflatedRaw(goingOn + emptyLastBlock, kind.data.size()), kind.data) << kind.what << " at " << level;
+      EXPECT_EQ(InflatedRaw(goingOn, kind.data.size()), "!") << "no longer ends: " << kind.what;
+    }
+}
+
+// What is not a whole deflate stream is refused, without reading past it.
+TEST(PieceDeflateTest, BrokenStreamsHaveNoLastBlock)
+{
+  const std::string text = PageLikeText(100000);
+  const std::string whole = ReferencePiece(text, 0, text.size(), 6, true);
+  const std::string stored = ReferencePiece(text, 0, 5000, 0, true);
+  const std::string junk = RandomBytes(4000);
+  const struct
+  {
+    const char* what;
+    std::string data;
+  } cases[] = {
+    {"nothing", std::string()},
+    {"cut in half", whole.substr(0, whole.size() / 2)},
+    {"cut by one byte", whole.substr(0, whole.size() - 1)},
+    {"stored, cut", stored.substr(0, stored.size() - 10)},
+    {"stored, length not complemented", std::string("\x01\x05\x00\x00\x00hello", 10)},
+    {"a block of type 3", std::string("\x07\x00", 2)},
+    {"not the last block only", std::string("\x02\x00", 2)}, // fixed codes, end code, not last
+    {"noise", junk},
+    {"all ones", std::string(300, '\xFF')},
+  };
+  for (const auto& c : cases)
+  {
+    // Copied to a buffer of exactly its size, so that a read past it shows
+    // under the address checks.
+    std::vector<unsigned char> bytes(c.data.begin(), c.data.end());
+    std::uint64_t start = 0, end = 0;
+    EXPECT_FALSE(pdfdeflate::FindLastBlock(bytes.data(), bytes.size(), start, end)) << c.what;
+    size_t size = bytes.size();
+    EXPECT_FALSE(pdfdeflate::EndWithSyncFlush(bytes.data(), size)) << c.what;
+    EXPECT_EQ(size, bytes.size()) << c.what;
+  }
 }
