@@ -5,6 +5,7 @@
 // Coordinates are output units (drawing units times the device's coordinate
 // factor until FitAndOutputDrawing, canvas units after it); angles are degrees.
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <list>
@@ -783,6 +784,8 @@ public:
   }
 
   size_t size() const noexcept { return hasFirst ? 1 + rest.size() : 0; }
+  // Buckets the list holds room for without growing.
+  size_t capacity() const noexcept { return 1 + rest.capacity(); }
   bool empty() const noexcept { return !hasFirst; }
   DrawPath& operator[](size_t i) noexcept { return i == 0 ? First() : *rest[i - 1]; }
   const DrawPath& operator[](size_t i) const noexcept { return i == 0 ? First() : *rest[i - 1]; }
@@ -804,7 +807,12 @@ public:
       hasFirst = true;
       return First();
     }
-    rest.reserve(rest.size() + 1); // first: a throw then leaves no bucket unowned
+    // Room first: a throw then leaves no bucket unowned. The array grows
+    // twofold, as push_back would: room for just one more copied every
+    // pointer at every bucket, and a layer of a drawing of true colours holds
+    // one bucket per entity.
+    if (rest.size() == rest.capacity())
+      rest.reserve(std::max<size_t>(4, rest.capacity() * 2));
     rest.push_back(std::make_unique<DrawPath>(std::forward<Args>(args)...));
     return *rest.back();
   }
