@@ -536,8 +536,14 @@ private:
   {
     FreeNode* next;
   };
-  // Each chunk twice the one before, from 16 nodes up to about a megabyte.
+  // Each chunk twice the one before, from 16 nodes up to a block of the
+  // line pool's size (DrawLinePool::kBlockBytes).
   void NewChunk();
+  struct Chunk
+  {
+    void* memory;
+    bool block; // a block of the line pool's kind, not the heap's
+  };
 
   long refs = 1;
   size_t nodeBytes = 0;
@@ -545,7 +551,7 @@ private:
   char* cursor = nullptr;
   char* limit = nullptr;
   size_t chunkNodes = 0; // nodes in the newest chunk
-  std::vector<void*> chunks;
+  std::vector<Chunk> chunks;
 };
 
 // Holds a device's node pool for the device's lifetime.
