@@ -248,6 +248,18 @@ public:
 
   size_t size() const noexcept { return count; }
   bool empty() const noexcept { return count == 0; }
+  // Starts fetching the first segment's head and first records. A walk over a
+  // drawing of many layers meets a list of a few records at every step, each
+  // at a place of its own in the pool, and waited on memory for each; asked
+  // for a few lists ahead, the wait overlaps the work on the lists between.
+  // Only a hint: nothing changes.
+  void Prefetch() const noexcept
+  {
+    if (head != nullptr) {
+      __builtin_prefetch(head);
+      __builtin_prefetch(reinterpret_cast<const char*>(head) + 64);
+    }
+  }
   // The records the segments held hold room for.
   size_t capacity() const noexcept
   {

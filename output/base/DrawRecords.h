@@ -1060,6 +1060,41 @@ struct DrawLayer
 // once the device made the view or group (see DrawNodePool).
 using DrawLayerList = std::list<DrawLayer, DrawNodeAllocator<DrawLayer>>;
 
+// Starts fetching the records a walk reads first of the layer's first bucket
+// (its lines and its first font): the layers' nodes lie side by side, their
+// records each somewhere else. Only a hint: nothing changes.
+inline void PrefetchLayerRecords(const DrawLayer& layer) noexcept
+{
+  if (layer.paths.empty())
+    return;
+  const DrawPath& path = layer.paths.front();
+  path.lines.Prefetch();
+  if (!path.fonts.empty())
+    __builtin_prefetch(&path.fonts.front());
+}
+
+// Calls visit(layer) for every layer from first to last in order, with the
+// records of the layer ahead layers further on asked for in advance (see
+// PrefetchLayerRecords): ahead is about the number of layers whose work takes
+// as long as a wait on memory. visit may stop the walk by returning false, and
+// may remove the layer it was given (the walk has moved on from it), but no
+// other layer. Returns false when visit stopped the walk.
+template <typename Iterator, typename Visit>
+bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit)
+{
+  Iterator next = first;
+  for (size_t i = 0; i < ahead && next != last; ++i)
+    PrefetchLayerRecords(*next++);
+  while (first != last) {
+    if (next != last)
+      PrefetchLayerRecords(*next++);
+    auto& layer = *first++;
+    if (!visit(layer))
+      return false;
+  }
+  return true;
+}
+
 // Name -> first DrawLayer of that name in one layer list (of a view or of a
 // group), so that a change of layer does not walk every layer of the view: a
 // drawing whose entities are not sorted by layer changes layer at almost every
