@@ -131,19 +131,28 @@ void DrawNodePool::Release() noexcept
 
 DrawNodePool::~DrawNodePool()
 {
-  for (void* chunk : chunks)
-    ::operator delete(chunk);
+  for (const Chunk& chunk : chunks) {
+    if (chunk.block)
+      FreeBlock(chunk.memory);
+    else
+      ::operator delete(chunk.memory);
+  }
 }
 
 void DrawNodePool::NewChunk()
 {
-  constexpr size_t kLargestChunk = size_t(1) << 20;
+  // The largest chunks are whole blocks of the line pool's kind, their pages
+  // taken in one call: a drawing of a hundred thousand layers filled its
+  // chunks one page fault at a time, and the faults cost as much as making
+  // the layers did.
+  constexpr size_t kLargestChunk = DrawLinePool::kBlockBytes;
   const size_t most = std::max<size_t>(1, kLargestChunk / nodeBytes);
   chunkNodes = chunks.empty() ? std::min<size_t>(16, most) : std::min(chunkNodes * 2, most);
   const size_t bytes = chunkNodes * nodeBytes;
+  const bool block = chunkNodes == most && most > 1;
   chunks.reserve(chunks.size() + 1); // first: a throw then leaves no chunk unowned
-  char* chunk = static_cast<char*>(::operator new(bytes));
-  chunks.push_back(chunk);
+  char* chunk = static_cast<char*>(block ? AllocateBlock() : ::operator new(bytes));
+  chunks.push_back(Chunk{chunk, block});
   // What is left of the chunk before (less than a node) stays unused.
   cursor = chunk;
   limit = chunk + bytes;

@@ -248,6 +248,18 @@ public:
 
   size_t size() const noexcept { return count; }
   bool empty() const noexcept { return count == 0; }
+  // Starts fetching the first segment's head and first records. A walk over a
+  // drawing of many layers meets a list of a few records at every step, each
+  // at a place of its own in the pool, and waited on memory for each; asked
+  // for a few lists ahead, the wait overlaps the work on the lists between.
+  // Only a hint: nothing changes.
+  void Prefetch() const noexcept
+  {
+    if (head != nullptr) {
+      __builtin_prefetch(head);
+      __builtin_prefetch(reinterpret_cast<const char*>(head) + 64);
+    }
+  }
   // The records the segments held hold room for.
   size_t capacity() const noexcept
   {
@@ -536,8 +548,14 @@ private:
   {
     FreeNode* next;
   };
-  // Each chunk twice the one before, from 16 nodes up to about a megabyte.
+  // Each chunk twice the one before, from 16 nodes up to a block of the
+  // line pool's size (DrawLinePool::kBlockBytes).
   void NewChunk();
+  struct Chunk
+  {
+    void* memory;
+    bool block; // a block of the line pool's kind, not the heap's
+  };
 
   long refs = 1;
   size_t nodeBytes = 0;
@@ -545,7 +563,7 @@ private:
   char* cursor = nullptr;
   char* limit = nullptr;
   size_t chunkNodes = 0; // nodes in the newest chunk
-  std::vector<void*> chunks;
+  std::vector<Chunk> chunks;
 };
 
 // Holds a device's node pool for the device's lifetime.

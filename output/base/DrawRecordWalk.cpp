@@ -25,10 +25,8 @@ bool WalkLayer(DrawLayer& layer, DrawRecordSink& sink, std::initializer_list<uns
 
 bool WalkLayers(DrawLayerList& layers, DrawRecordSink& sink, std::initializer_list<unsigned> passes)
 {
-  for (DrawLayer& layer : layers)
-  {
-    if (sink.TakesLayer(layer) && !WalkLayer(layer, sink, passes))
-      return false;
-  }
-  return true;
+  // A layer's writing takes longer than a wait on memory: the next two layers'
+  // records are on their way meanwhile.
+  return VisitLayersAhead(layers.begin(), layers.end(), 2,
+                          [&](DrawLayer& layer) { return !sink.TakesLayer(layer) || WalkLayer(layer, sink, passes); });
 }

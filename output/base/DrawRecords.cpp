@@ -322,7 +322,8 @@ void DrawPath::Clear()
 DrawFont* DrawFontIndex::Find(std::list<DrawFont>& fonts, const std::string& name, double size)
 {
   if (fonts.size() <= kLinearLimit) {
-    table.reset();
+    if (table) // read only: see DrawPathIndex::Find
+      table.reset();
     for (DrawFont& font : fonts)
       if (font.name == name && font.size == size)
         return &font;
@@ -386,7 +387,11 @@ bool DrawPath::IsEmpty() const
 DrawPath* DrawPathIndex::Find(DrawPathList& paths, int color)
 {
   if (paths.size() <= kLinearLimit) {
-    table.reset();
+    // Only read when there is none: the index lies at the far end of its
+    // layer, and a store there on every change of layer was one more cache
+    // line of the layer fetched each time.
+    if (table)
+      table.reset();
     for (DrawPath& path : paths)
       if (path.color == color)
         return &path;

@@ -5,6 +5,7 @@
 // Coordinates are output units (drawing units times the device's coordinate
 // factor until FitAndOutputDrawing, canvas units after it); angles are degrees.
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <list>
@@ -783,6 +784,8 @@ public:
   }
 
   size_t size() const noexcept { return hasFirst ? 1 + rest.size() : 0; }
+  // Buckets the list holds room for without growing.
+  size_t capacity() const noexcept { return 1 + rest.capacity(); }
   bool empty() const noexcept { return !hasFirst; }
   DrawPath& operator[](size_t i) noexcept { return i == 0 ? First() : *rest[i - 1]; }
   const DrawPath& operator[](size_t i) const noexcept { return i == 0 ? First() : *rest[i - 1]; }
@@ -804,7 +807,12 @@ public:
       hasFirst = true;
       return First();
     }
-    rest.reserve(rest.size() + 1); // first: a throw then leaves no bucket unowned
+    // Room first: a throw then leaves no bucket unowned. The array grows
+    // twofold, as push_back would: room for just one more copied every
+    // pointer at every bucket, and a layer of a drawing of true colours holds
+    // one bucket per entity.
+    if (rest.size() == rest.capacity())
+      rest.reserve(std::max<size_t>(4, rest.capacity() * 2));
     rest.push_back(std::make_unique<DrawPath>(std::forward<Args>(args)...));
     return *rest.back();
   }
@@ -1051,6 +1059,41 @@ struct DrawLayer
 // The layers of a view or group, their nodes from the device's node pool
 // once the device made the view or group (see DrawNodePool).
 using DrawLayerList = std::list<DrawLayer, DrawNodeAllocator<DrawLayer>>;
+
+// Starts fetching the records a walk reads first of the layer's first bucket
+// (its lines and its first font): the layers' nodes lie side by side, their
+// records each somewhere else. Only a hint: nothing changes.
+inline void PrefetchLayerRecords(const DrawLayer& layer) noexcept
+{
+  if (layer.paths.empty())
+    return;
+  const DrawPath& path = layer.paths.front();
+  path.lines.Prefetch();
+  if (!path.fonts.empty())
+    __builtin_prefetch(&path.fonts.front());
+}
+
+// Calls visit(layer) for every layer from first to last in order, with the
+// records of the layer ahead layers further on asked for in advance (see
+// PrefetchLayerRecords): ahead is about the number of layers whose work takes
+// as long as a wait on memory. visit may stop the walk by returning false, and
+// may remove the layer it was given (the walk has moved on from it), but no
+// other layer. Returns false when visit stopped the walk.
+template <typename Iterator, typename Visit>
+bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit)
+{
+  Iterator next = first;
+  for (size_t i = 0; i < ahead && next != last; ++i)
+    PrefetchLayerRecords(*next++);
+  while (first != last) {
+    if (next != last)
+      PrefetchLayerRecords(*next++);
+    auto& layer = *first++;
+    if (!visit(layer))
+      return false;
+  }
+  return true;
+}
 
 // Name -> first DrawLayer of that name in one layer list (of a view or of a
 // group), so that a change of layer does not walk every layer of the view: a

@@ -15,8 +15,15 @@ int SFILE::Open(const char* name, int write)
   open = false;
   if (name == nullptr || *name == '\0')
     return 1;
-  if (write != 0)
+  if (write != 0) {
+    // The devices hand the stream their own pieces of up to some kilobytes:
+    // through the stream's default buffer of a few kilobytes a drawing of
+    // many layers became one system call for every few of them.
+    if (!writeBuffer)
+      writeBuffer.reset(new char[kWriteBufferBytes]);
+    stream.rdbuf()->pubsetbuf(writeBuffer.get(), kWriteBufferBytes);
     stream.open(name, std::ios::out | std::ios::trunc);
+  }
   else
     stream.open(name, std::ios::in);
   open = stream.is_open();

@@ -3,7 +3,9 @@
 // and read their plain-text side files (the unmapped-font list). A device owns
 // one as the first base of TRANS_BASE2.
 
+#include <cstddef>
 #include <fstream>
+#include <memory>
 
 class SFILE
 {
@@ -34,6 +36,9 @@ public:
   bool IsOpen() const { return open; }
 
 protected:
+  // Declared before the stream, which writes into it until it is closed.
+  static constexpr std::size_t kWriteBufferBytes = std::size_t(1) << 20;
+  std::unique_ptr<char[]> writeBuffer;
   std::fstream stream;
   bool open = false;
 };

@@ -27,7 +27,12 @@ void ClearPathPointers(TRANS_BASE2& d)
 // every bucket first read each of a drawing's hundred thousand layers twice.
 void ClearLayers(DrawLayerList& layers)
 {
-  layers.clear();
+  // Front to back, so that the records of the layers ahead are fetched while
+  // those of the one being dropped are given back.
+  VisitLayersAhead(layers.begin(), layers.end(), 8, [&](DrawLayer&) {
+    layers.pop_front();
+    return true;
+  });
 }
 
 std::ostream& PrintBox(std::ostream& out, const DrawBox& box)
@@ -280,7 +285,9 @@ int TRANS_BASE2::FitAndOutputDrawing(bool firstConversion)
 
 void TRANS_BASE2::ScaleLayers(DrawLayerList& layers, double s, double ox, double oy)
 {
-  for (DrawLayer& layer : layers) {
+  // Most layers of a drawing of many hold a few records: the records of the
+  // layers well ahead are asked for while these are scaled.
+  VisitLayersAhead(layers.begin(), layers.end(), 8, [&](DrawLayer& layer) {
     for (DrawPath& path : layer.paths) {
       if (!path.polylines.empty()) {
         try { ScalePolylines(path.polylines, s, ox, oy); } catch (...) { logMessage("Error Scaling Polylines"); }
@@ -307,7 +314,8 @@ void TRANS_BASE2::ScaleLayers(DrawLayerList& layers, double s, double ox, double
         try { ScaleEllipses(path.ellipses, s, ox, oy); } catch (...) { logMessage("Error Scaling Ellipses"); }
       }
     }
-  }
+    return true;
+  });
 }
 
 bool TRANS_BASE2::ScalePolylines(DrawPolyList& list, double s, double ox, double oy)

@@ -413,7 +413,7 @@ TEST(OutputLayerIndex, LayerNodesComeFromTheDevicesPoolAndServeTheNextView)
   ASSERT_EQ(20000u, d->currentView->layers.size());
   EXPECT_EQ(pool, d->currentView->layers.get_allocator().Pool());
   const size_t chunks = pool->ChunkCount();
-  // Chunks double from 16 nodes up to a megabyte: a few dozen at most.
+  // Chunks double from 16 nodes up to two megabytes: a few dozen at most.
   EXPECT_GE(chunks, 1u);
   EXPECT_LE(chunks, 40u);
   // Every layer is found again after the list grew past many chunks.
@@ -480,7 +480,7 @@ TEST(OutputLayerIndex, NodePoolServesOneSizeAndReusesFreedNodes)
   std::vector<std::uint64_t(*)[8]> many;
   for (int i = 0; i < 100000; ++i)
     many.push_back(eights.allocate(1));
-  EXPECT_LE(pool->ChunkCount(), 20u); // 6.4 MB in chunks of up to a megabyte
+  EXPECT_LE(pool->ChunkCount(), 20u); // 6.4 MB in chunks of up to two megabytes
   const size_t chunks = pool->ChunkCount();
   for (auto* node : many)
     eights.deallocate(node, 1);

@@ -2,7 +2,9 @@
 // decides the order of elements in every file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "DrawRecordWalk.h"
 
@@ -66,4 +68,58 @@ TEST(OutputRecordWalk, PassesBucketsAndStops)
   };
   EXPECT_FALSE(WalkLayers(layers, sink, {kPartStrokes}));
   EXPECT_EQ("<A", seen);
+}
+
+// The walk asks for the records of layers ahead of the one it hands over: it
+// must still hand over every layer once, in order, whatever the distance and
+// however short the list, stop where the visitor says so, and let the visitor
+// drop the layer it was given (as clearing a view does).
+TEST(OutputRecordWalk, LayersAheadAreVisitedOnceInOrderAndMayBeDropped)
+{
+  for (const size_t count : {0u, 1u, 2u, 3u, 9u, 40u})
+  {
+    for (const size_t ahead : {0u, 1u, 2u, 8u, 100u})
+    {
+      DrawLayerList layers;
+      for (size_t i = 0; i < count; ++i)
+      {
+        layers.push_back(MakeLayer(("L" + std::to_string(i)).c_str()));
+        if (i % 3 != 0)
+        {
+          DrawPath& path = layers.back().paths.emplace_back();
+          for (size_t k = 0; k < i; ++k)
+            path.lines.emplace_back(DrawPoint(double(k), 0), DrawPoint(double(k), 1));
+          if (i % 2 == 0)
+            path.fonts.emplace_back();
+        }
+      }
+      std::vector<std::string> seen;
+      EXPECT_TRUE(VisitLayersAhead(layers.begin(), layers.end(), ahead, [&](DrawLayer& layer) {
+        seen.push_back(layer.nameText);
+        return true;
+      }));
+      ASSERT_EQ(count, seen.size()) << ahead;
+      for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ("L" + std::to_string(i), seen[i]) << count << " " << ahead;
+
+      seen.clear();
+      const bool whole = VisitLayersAhead(layers.begin(), layers.end(), ahead, [&](DrawLayer& layer) {
+        seen.push_back(layer.nameText);
+        return seen.size() < 3;
+      });
+      EXPECT_EQ(count < 3, whole) << count << " " << ahead;
+      EXPECT_EQ(std::min<size_t>(count, 3), seen.size()) << count << " " << ahead;
+
+      // Dropping each layer as it is handed over empties the list.
+      seen.clear();
+      EXPECT_TRUE(VisitLayersAhead(layers.begin(), layers.end(), ahead, [&](DrawLayer& layer) {
+        seen.push_back(layer.nameText);
+        EXPECT_EQ(&layer, &layers.front());
+        layers.pop_front();
+        return true;
+      }));
+      EXPECT_TRUE(layers.empty()) << count << " " << ahead;
+      EXPECT_EQ(count, seen.size()) << ahead;
+    }
+  }
 }

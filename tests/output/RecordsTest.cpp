@@ -227,3 +227,28 @@ TEST(DrawPathListTest, BucketsStayWhereTheyAreAndKeepTheirOrder)
   list.emplace_back().color = 5;
   EXPECT_EQ((std::vector<int>{5}), colours(list));
 }
+
+// A layer of a drawing of true colours holds a bucket per entity: the room for
+// buckets grows by a factor, never by one, or adding n buckets costs n * n / 2
+// pointer copies (a million true colours on 16 layers took most of a minute).
+TEST(DrawPathListTest, RoomForBucketsGrowsByAFactor)
+{
+  DrawPathList list;
+  size_t growths = 0;
+  size_t room = list.capacity();
+  for (int color = 1; color <= 20000; ++color)
+  {
+    list.emplace_back().color = color;
+    ASSERT_GE(list.capacity(), list.size());
+    if (list.capacity() != room)
+    {
+      ++growths;
+      room = list.capacity();
+    }
+  }
+  EXPECT_LE(growths, 20u);
+  EXPECT_LE(list.capacity(), 2 * list.size() + 4);
+  EXPECT_EQ(20000, list.back().color);
+  EXPECT_EQ(1, list.front().color);
+  EXPECT_EQ(12345, list[12344].color);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -78,4 +79,39 @@ TEST(OutputSfile, OpenWriteTruncatesAndFailedOpenLeavesClosed)
   SFILE never;
   never.Close();
   EXPECT_FALSE(never.IsOpen());
+}
+
+// Writes go through a buffer of the file's own, larger than the pieces the
+// devices hand over: every byte must be on disk after Close, in order, for
+// pieces smaller and larger than the buffer, and one file object must serve
+// a write, a read and another write in turn (a buffer lost or shared between
+// two opens would drop or mix bytes).
+TEST(OutputSfile, BufferedWritesReachTheFileWholeAcrossOpens)
+{
+  TestFolder folder("sfile_buffer");
+  std::string expected;
+  for (int i = 0; expected.size() < (size_t(5) << 20) / 2; ++i)
+    expected += "<g id=\"layer_" + std::to_string(i) + "\">\n";
+  expected += std::string((size_t(3) << 20) / 2, 'x'); // one piece larger than the buffer
+  expected += "</svg>\n";
+  SFILE file;
+  const std::string first = folder.Path("first.svg");
+  ASSERT_EQ(0, file.Open(first.c_str(), 1));
+  for (size_t at = 0; at < expected.size();) {
+    const size_t piece = std::min<size_t>(at < (size_t(5) << 20) / 2 ? 37 : size_t(3) << 20, expected.size() - at);
+    file.GetStream()->write(expected.data() + at, static_cast<std::streamsize>(piece));
+    at += piece;
+  }
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(expected, folder.Read("first.svg"));
+
+  ASSERT_EQ(0, file.Open(first.c_str(), 0));
+  char line[64];
+  EXPECT_EQ(16, file.ReadLine(line, 63));
+  EXPECT_STREQ("<g id=\"layer_0\">", line);
+  ASSERT_EQ(0, file.Open(folder.Path("second.svg").c_str(), 1));
+  *file.GetStream() << "second";
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ("second", folder.Read("second.svg"));
+  EXPECT_EQ(expected.size(), folder.Read("first.svg").size());
 }
