@@ -392,7 +392,18 @@ void OdDgElement::setLineStyleScale(double scale)
 void OdDgElement::scaleProperties(double factor)
 {
   assertWriteEnabled(false, false);
+  if (const OdDgPatternLinkageCodec* codec = odDgPatternLinkageCodec())
+  {
+    getHatchPatternCount();
+    for (OdDgHatchPatternEntry& p : m_caches->patterns)
+      if (!p.pattern.isNull())
+        codec->scale(p, factor);
+  }
+  // The list now differs from the linkages it was read from, whether or
+  // not it holds a pattern.
+  caches().patternsChanged = true;
   m_thickness *= factor;
+  m_unitsFactor *= factor;
   if (std::fabs(m_lineStyleScale - 1.0) > 1e-10)
   {
     m_lineStyleScale *= factor;

@@ -293,10 +293,18 @@ public:
   // Changes (and marks changed) only beyond 1e-10 of the stored scale.
   void setLineStyleScale(double scale);
   bool isLineStyleChanged() const { return m_lineStyleChanged; }
+  void markLineStyleChanged() { m_lineStyleChanged = true; }
   // After the element's geometry was scaled by `factor` for new units: the
-  // values measured in those units follow, the thickness and a line-style
-  // scale the element carries (one of 1 is none).
+  // values measured in those units follow: the hatch patterns' lengths (the
+  // list is then marked changed), the thickness, the units factor and a
+  // line-style scale the element carries (one of 1 is none). Curve
+  // elements scale their line-style widths too where those are in model
+  // units.
   virtual void scaleProperties(double factor);
+  // Whether the line style the element draws with (its own, or its
+  // level's when it is by level) is a style of the table in units of type
+  // 1; false for the line codes 0 to 7, by cell, and without a database.
+  bool lineStyleUsesUnitsType1() const;
   // Kinds that carry a thickness, and kinds that enclose an area.
   bool isThicknessKind() const;
   bool isAreaKind() const;
