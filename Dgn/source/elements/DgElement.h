@@ -587,13 +587,40 @@ public:
 
   // The element's X-attribute set in its stored form, empty when it has none.
   const OdDgByteArray& xAttributeSet() const { return m_xattr; }
-  // A new set also drops the item-type cache built from the old one.
+  // A new set also drops what was built from the old one: the item-type
+  // cache and the geometry cache's elements.
   void setXAttributeSet(const OdDgByteArray& set)
   {
     m_xattr = set;
-    if (m_caches)
-      m_caches->itemTypes.reset();
+    forgetXAttributeCaches();
   }
+  void forgetXAttributeCaches()
+  {
+    if (!m_caches)
+      return;
+    m_caches->itemTypes.reset();
+    m_caches->geometryCache.release();
+    m_caches->geometryCacheBuilt = false;
+  }
+
+  // The geometry cache: what the element looks like, recorded in
+  // X-attributes of handler 0x57180000 (DgGeometryCacheXAttribute.h). Only
+  // an element whose header says it carries X-attributes (flag 0x1000)
+  // has one.
+  bool hasGeometryCache() const;
+  // Whether the cache's elements are still to be built.
+  bool isGeometryCachePending() const;
+  // Builds them once, for `element` (the element itself, or the one this
+  // record belongs to): a 3D cell "GraphicsCache" of simple elements in the
+  // working units of the element's root model (else the database's active
+  // model, else the element's own units factor), bound to that model.
+  // Nothing without an element or while nothing is pending; an X-attribute
+  // of the handler that is not a geometry cache throws
+  // OdError(eNotThatKindOfClass).
+  void buildGeometryCacheElements(OdDgElement* element);
+  // The cell built; null before or without one. It belongs to the element:
+  // callers that change it copy it first.
+  OdDgElementPtr getGeometryCacheCell() const;
 
   // X-attributes by handler id, read from the stored set (none when the
   // element has no set or its set is damaged).
@@ -743,6 +770,8 @@ protected:
     std::vector<OdDgHatchPatternEntry> patterns;
     bool patternsLoaded = false;
     bool patternsChanged = false;
+    OdRxObjectPtr geometryCache;
+    bool geometryCacheBuilt = false;
   };
   std::unique_ptr<Caches> m_caches;
   Caches& caches()
