@@ -14,6 +14,8 @@
 #include "DgLevelRecord.h"
 #include "../linkages/DgHatchPatterns.h"
 #include "DgTextRecord.h"
+#include "DgDimensionTextItem.h"
+#include "DgLinkageKinds.h"
 #include "../dgn_elements/ElementFixtures.h"
 
 using namespace core2;
@@ -455,4 +457,63 @@ TEST_F(CloneRemapText, TextsTakeTheDestinationsNumbersForWhatTheirPropertiesName
 
   OdDgElementPtr plainClone = cloneOf(*plain, map);
   EXPECT_TRUE(dynamic_cast<OdDgTextElement*>(plainClone.get())->getTextProperties() == plain->getTextProperties());
+}
+
+TEST_F(CloneRemap, DimensionLinkagesTakeTheDestinationsLineStyles)
+{
+  OdDgLineStyleTableRecordPtr rail = styleIn(db.get(), "Rail");
+  styleIn(target.get(), "Fence");
+  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+  struct Case
+  {
+    const char* what;
+    bool present;
+    OdInt32 style;
+  };
+  const Case cases[] = {
+    {"a style of the table", true, static_cast<OdInt32>(rail->getEntryId())},
+    {"a line code", true, 3},
+    {"a style the point does not use", false, static_cast<OdInt32>(rail->getEntryId())},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::createObject();
+    point->setValue(3, c.style);
+    point->setHasValue(3, c.present);
+    ASSERT_EQ(odDgAppendLinkage(*line, *point), eOk);
+  }
+  // A text item with nothing to map keeps its values.
+  ASSERT_EQ(odDgAppendLinkage(*line, *OdDgDimensionTextItemLinkageImpl::createObject()), eOk);
+  const OdDgLinkageBytes unused = *line->linkages().linkages(0x56DE)[2];
+
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = cloneOf(*line, map);
+  OdDgLineStyleTableRecordPtr brought =
+      OdDgLineStyleTableRecord::cast(target->getLineStyleTable()->getAt(OdString("Rail")).openObject().get());
+  ASSERT_FALSE(brought.isNull());
+  ASSERT_NE(brought->getEntryId(), rail->getEntryId()) << "the test needs a number that differs";
+  const std::vector<const OdDgLinkageBytes*> after = clone->linkages().linkages(0x56DE);
+  ASSERT_EQ(after.size(), 4u);
+  const OdInt32 expected[] = {static_cast<OdInt32>(brought->getEntryId()), 3};
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(cases[i].what);
+    OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(after[i]->data(), after[i]->size());
+    OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(l.get());
+    ASSERT_FALSE(point.isNull());
+    EXPECT_EQ(point->getValue(3), expected[i]);
+    EXPECT_TRUE(point->hasValue(3));
+  }
+  // The clone's header flags are the clone's own; the data stays.
+  EXPECT_EQ(OdDgLinkageBytes(after[2]->begin() + 4, after[2]->end()), OdDgLinkageBytes(unused.begin() + 4, unused.end()))
+      << cases[2].what;
+  OdDgAttributeLinkagePtr text = OdDgAttributeLinkage::createFromRawData(after[3]->data(), after[3]->size());
+  ASSERT_FALSE(OdDgDimensionTextItemLinkageImpl::cast(text.get()).isNull());
+  EXPECT_TRUE(OdDgDimensionTextItemLinkageImpl::cast(text.get())->textProperties() ==
+              OdDgDimensionTextItemLinkageImpl::createObject()->textProperties());
+  // The source keeps its numbers.
+  OdDgAttributeLinkagePtr own =
+      OdDgAttributeLinkage::createFromRawData(line->linkages().linkages(0x56DE)[0]->data(),
+                                              line->linkages().linkages(0x56DE)[0]->size());
+  EXPECT_EQ(OdDgDimensionPointLinkageImpl::cast(own.get())->getValue(3), static_cast<OdInt32>(rail->getEntryId()));
 }

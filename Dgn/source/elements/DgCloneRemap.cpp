@@ -11,6 +11,9 @@
 // The pattern objects, beside the pattern entries of the element core.
 #include "../linkages/DgHatchPatterns.h"
 #include "../linkages/DgValueLinkages.h"
+#include "DgDimensionTextItem.h"
+#include "DgLinkageKinds.h"
+#include "DgTextPropertyBlock.h"
 #include "DgIdMapping.h"
 #include "DgLevelTable.h"
 #include "DgLineStyleRecord.h"
@@ -113,6 +116,71 @@ OdDgElementPtr recordByEntry(const OdDgElementPtr& table, OdUInt32 entryId)
       return record;
   }
   return OdDgElementPtr();
+}
+} // namespace
+
+namespace
+{
+constexpr OdUInt16 kDimensionLinkage = 0x56DE;
+
+// Dimension linkages (0x56DE) name records by number too: a point's line
+// style (value 3, present by its bit 3), and a text item's fonts, text
+// style, line styles and colours in its text property block, under the
+// same conditions as a text's block. Each changed linkage is stored again
+// in its place; the others keep their bytes.
+bool translateDimensionLinkages(OdDgElement& clone, OdDgIdMapping& mapping,
+                                const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& mapText)
+{
+  bool changed = false;
+  const std::size_t n = clone.linkages().count(kDimensionLinkage);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdDgLinkageBytes bytes = *clone.linkages().linkages(kDimensionLinkage)[i];
+    OdDgAttributeLinkagePtr linkage = OdDgAttributeLinkage::createFromRawData(bytes.data(), bytes.size());
+    bool edited = false;
+    if (OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(linkage.get()))
+    {
+      if (point->hasValue(3))
+      {
+        const OdInt32 style = point->getValue(3);
+        const OdInt32 mapped = odDgRemapLineStyleEntryId(mapping, style);
+        if (mapped != style)
+        {
+          point->setValue(3, mapped);
+          edited = true;
+        }
+      }
+    }
+    else if (OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(linkage.get()))
+    {
+      const OdDgTextPropertyBlock before = item->textProperties();
+      OdDgTextPropertyBlock after = before;
+      odDgTranslateTextPropertyReferences(after, mapText);
+      if (after != before)
+      {
+        // Only what changed is set: the setters add the flags their fields
+        // imply, and a field out of use stays out of use.
+        if (after.alternateFontId != before.alternateFontId)
+          item->setBlockField(39, after.alternateFontId);
+        if (after.textStyleId != before.textStyleId)
+          item->setBlockField(47, static_cast<OdUInt32>(after.textStyleId));
+        if (after.extraColor != before.extraColor)
+          item->setBlockField(57, after.extraColor);
+        if (after.group1Style != before.group1Style || after.group1Color != before.group1Color ||
+            after.group1Color2 != before.group1Color2)
+          item->setLineGroup1(after.group1Style, after.group1Third, after.group1Color, after.group1Color2,
+                              after.double3, after.double4);
+        if (after.group2Style != before.group2Style || after.group2Color != before.group2Color)
+          item->setLineGroup2(after.group2Color, after.group2Style, after.group2Third);
+        if (after.group3Style != before.group3Style || after.group3Color != before.group3Color)
+          item->setLineGroup3(after.group3Color, after.group3Style, after.group3Third);
+        edited = true;
+      }
+    }
+    if (edited && odDgStoreLinkage(clone, i, *linkage) == eOk)
+      changed = true;
+  }
+  return changed;
 }
 } // namespace
 
@@ -348,6 +416,7 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
     changed = text->translateTextReferences(mapText) || changed;
   else if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(&clone))
     changed = node->translateTextReferences(mapText) || changed;
+  changed = translateDimensionLinkages(clone, mapping, mapText) || changed;
   return changed;
 }
 

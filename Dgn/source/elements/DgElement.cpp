@@ -127,9 +127,9 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_record = other.m_record;
   m_xattr = other.m_xattr;
   // Item types and patterns are read again from what was just taken over.
+  forgetXAttributeCaches();
   if (m_caches)
   {
-    m_caches->itemTypes.reset();
     m_caches->patterns.clear();
     m_caches->patternsLoaded = false;
     m_caches->patternsChanged = false;
@@ -392,7 +392,18 @@ void OdDgElement::setLineStyleScale(double scale)
 void OdDgElement::scaleProperties(double factor)
 {
   assertWriteEnabled(false, false);
+  if (const OdDgPatternLinkageCodec* codec = odDgPatternLinkageCodec())
+  {
+    getHatchPatternCount();
+    for (OdDgHatchPatternEntry& p : m_caches->patterns)
+      if (!p.pattern.isNull())
+        codec->scale(p, factor);
+  }
+  // The list now differs from the linkages it was read from, whether or
+  // not it holds a pattern.
+  caches().patternsChanged = true;
   m_thickness *= factor;
+  m_unitsFactor *= factor;
   if (std::fabs(m_lineStyleScale - 1.0) > 1e-10)
   {
     m_lineStyleScale *= factor;
@@ -615,6 +626,19 @@ std::vector<OdDgXAttributeEntry> OdDgElement::getAllXAttributes() const
   return set.entries();
 }
 
+namespace
+{
+// Adding and removing single X-attributes keeps the item-type cache: that
+// cache writes its instances back that way.
+template <class Caches> void forgetGeometryCache(Caches* caches)
+{
+  if (!caches)
+    return;
+  caches->geometryCache.release();
+  caches->geometryCacheBuilt = false;
+}
+} // namespace
+
 OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data)
 {
   assertWriteEnabled(false, false);
@@ -631,6 +655,7 @@ OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, c
   // Built whole before it replaces the stored set.
   OdDgByteArray bytes = set.toBytes();
   m_xattr.swap(bytes);
+  forgetGeometryCache(m_caches.get());
   setModified(true);
   return set.entries().back().xAttributeId;
 }
@@ -646,6 +671,7 @@ std::size_t OdDgElement::removeXAttributes(OdUInt32 handlerId)
   {
     OdDgByteArray bytes = set.toBytes();
     m_xattr.swap(bytes);
+    forgetGeometryCache(m_caches.get());
     setModified(true);
   }
   return n;

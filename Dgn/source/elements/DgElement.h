@@ -293,10 +293,18 @@ public:
   // Changes (and marks changed) only beyond 1e-10 of the stored scale.
   void setLineStyleScale(double scale);
   bool isLineStyleChanged() const { return m_lineStyleChanged; }
+  void markLineStyleChanged() { m_lineStyleChanged = true; }
   // After the element's geometry was scaled by `factor` for new units: the
-  // values measured in those units follow, the thickness and a line-style
-  // scale the element carries (one of 1 is none).
+  // values measured in those units follow: the hatch patterns' lengths (the
+  // list is then marked changed), the thickness, the units factor and a
+  // line-style scale the element carries (one of 1 is none). Curve
+  // elements scale their line-style widths too where those are in model
+  // units.
   virtual void scaleProperties(double factor);
+  // Whether the line style the element draws with (its own, or its
+  // level's when it is by level) is a style of the table in units of type
+  // 1; false for the line codes 0 to 7, by cell, and without a database.
+  bool lineStyleUsesUnitsType1() const;
   // Kinds that carry a thickness, and kinds that enclose an area.
   bool isThicknessKind() const;
   bool isAreaKind() const;
@@ -579,13 +587,40 @@ public:
 
   // The element's X-attribute set in its stored form, empty when it has none.
   const OdDgByteArray& xAttributeSet() const { return m_xattr; }
-  // A new set also drops the item-type cache built from the old one.
+  // A new set also drops what was built from the old one: the item-type
+  // cache and the geometry cache's elements.
   void setXAttributeSet(const OdDgByteArray& set)
   {
     m_xattr = set;
-    if (m_caches)
-      m_caches->itemTypes.reset();
+    forgetXAttributeCaches();
   }
+  void forgetXAttributeCaches()
+  {
+    if (!m_caches)
+      return;
+    m_caches->itemTypes.reset();
+    m_caches->geometryCache.release();
+    m_caches->geometryCacheBuilt = false;
+  }
+
+  // The geometry cache: what the element looks like, recorded in
+  // X-attributes of handler 0x57180000 (DgGeometryCacheXAttribute.h). Only
+  // an element whose header says it carries X-attributes (flag 0x1000)
+  // has one.
+  bool hasGeometryCache() const;
+  // Whether the cache's elements are still to be built.
+  bool isGeometryCachePending() const;
+  // Builds them once, for `element` (the element itself, or the one this
+  // record belongs to): a 3D cell "GraphicsCache" of simple elements in the
+  // working units of the element's root model (else the database's active
+  // model, else the element's own units factor), bound to that model.
+  // Nothing without an element or while nothing is pending; an X-attribute
+  // of the handler that is not a geometry cache throws
+  // OdError(eNotThatKindOfClass).
+  void buildGeometryCacheElements(OdDgElement* element);
+  // The cell built; null before or without one. It belongs to the element:
+  // callers that change it copy it first.
+  OdDgElementPtr getGeometryCacheCell() const;
 
   // X-attributes by handler id, read from the stored set (none when the
   // element has no set or its set is damaged).
@@ -735,6 +770,8 @@ protected:
     std::vector<OdDgHatchPatternEntry> patterns;
     bool patternsLoaded = false;
     bool patternsChanged = false;
+    OdRxObjectPtr geometryCache;
+    bool geometryCacheBuilt = false;
   };
   std::unique_ptr<Caches> m_caches;
   Caches& caches()

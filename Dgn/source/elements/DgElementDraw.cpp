@@ -7,6 +7,8 @@
 #include "DgDatabase.h"
 #include "DgDeferredLoading.h"
 #include "DgElementPatternDraw.h"
+#include "DgLevelTable.h"
+#include "DgLineStyleRecord.h"
 
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
@@ -59,6 +61,44 @@ void odDgForEachLevelRecord(const OdDgElementId& tableId,
     if (!visit(id, odDgRawTableEntryNumber(record->header(), bytes.data(), bytes.size())))
       return;
   }
+}
+
+namespace
+{
+// A line style of the table whose lengths are in units of type 1 (Part of
+// the line style's own options): such styles keep their widths in model
+// units, so they follow the element when it is scaled.
+bool styleUsesUnitsType1(OdDgDatabase* db, const OdDgElementId& id, OdUInt32 entryId)
+{
+  if (id.isNull())
+    return false;
+  OdDgElementPtr record = id.openObject();
+  const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(record.get());
+  // The table answers its "Solid" record for a number it does not know.
+  return style && db && style->getEntryId() == entryId && style->getUnitsType() == 1;
+}
+} // namespace
+
+bool OdDgElement::lineStyleUsesUnitsType1() const
+{
+  OdDgDatabase* db = database();
+  if (!db || !m_disp.hasDisplayBlock())
+    return false;
+  const OdUInt32 entry = static_cast<OdUInt32>(m_disp.getLineStyle());
+  const auto lookUp = [db](OdUInt32 style) -> OdDgElementId {
+    OdSmartPtr<OdDgLineStyleTable> table = OdDgLineStyleTable::cast(db->getLineStyleTableId().openObject().get());
+    return table.isNull() ? OdDgElementId() : table->getAt(style, false);
+  };
+  if (entry > 7 && entry != 0x7FFFFFFEu && entry != 0x7FFFFFFFu)
+    return styleUsesUnitsType1(db, lookUp(entry), entry);
+  if (entry != 0x7FFFFFFFu)
+    return false;
+  OdDgElementPtr level = getLevelId().openObject();
+  const OdDgLevelTableRecord* record = dynamic_cast<const OdDgLevelTableRecord*>(level.get());
+  if (!record)
+    return false;
+  const OdUInt32 byLevel = record->getElementLineStyleEntryId();
+  return byLevel > 7 && styleUsesUnitsType1(db, lookUp(byLevel), byLevel);
 }
 
 OdDgElementPtr odDgLevelForDraw(const OdDgElement& element)

@@ -505,8 +505,7 @@ bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
   assertWriteEnabled(false, false);
   OdDgByteArray bytes = set.toBytes();
   m_xattr.swap(bytes);
-  if (m_caches)
-    m_caches->itemTypes.reset();
+  forgetXAttributeCaches();
   setModified(true);
   return true;
 }

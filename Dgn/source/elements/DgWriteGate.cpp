@@ -131,8 +131,7 @@ void OdDgElement::setLevelFromModel(bool attach, bool children, const OdDgElemen
     m_levelId = OdDgElementId();
     m_levelId = getLevelId();
   }
-  if (m_caches)
-    m_caches->itemTypes.reset();
+  forgetXAttributeCaches();
   if (!children)
     return;
   // Components still waiting for their record are finished when they load.

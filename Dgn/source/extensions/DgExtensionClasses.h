@@ -1159,4 +1159,5 @@ int odDgExtensionClassCount();
 #include "DgXAttributesTerrainSettings.h"
 #include "DgXAttributesRelationship.h"
 #include "DgXAttributesConstraints.h"
+#include "DgGeometryCacheXAttribute.h"
 #include "DgAssociations.h"

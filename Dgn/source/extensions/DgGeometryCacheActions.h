@@ -4,14 +4,26 @@
 // the kinds here, presence words whose bits say which optional values
 // count: clearing a bit keeps the value, and a value setter sets its bit.
 // Setters mark the action modified.
+//
+// In the cache each action is one record: a 16-bit type code, a 32-bit
+// size that counts itself and the payload, then the payload. Kinds that
+// read their payload keep it as read only when it does not parse (the raw
+// form, written back byte for byte); structural kinds and kinds read by
+// no class here always keep it as they got it.
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "DgExtensionBase.h"
+#include "DgGradientFill.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdString.h"
+
+class OdByteReader;
 
 class OdDgGeometryCacheAction : public OdDgExtensionObject
 {
@@ -20,14 +32,223 @@ class OdDgGeometryCacheAction : public OdDgExtensionObject
 public:
   // The kind's type code in the cache.
   OdUInt32 getTypeCode() const { return m_classValue; }
+  OdUInt32 getType() const { return m_classValue; }
   bool isModified() const { return m_modified; }
   void setModified(bool modified) { m_modified = modified; }
+  // Takes one record's payload; answers the raw flag: true when the kind
+  // reads its payload and this one did not read (short, or values the
+  // kind does not accept). Its fields are then the kind's defaults.
+  bool setData(const std::vector<OdUInt8>& payload);
+  bool isRawData() const { return m_raw; }
+  // The payload as it was given.
+  const std::vector<OdUInt8>& getRawPayload() const { return m_payload; }
+  // Multiplies the distances the kind holds by `factor` (the element was
+  // scaled); the modified mark stays.
+  virtual void scaleBy(double) {}
 
 protected:
+  // Kinds that read their payload answer true and read it in
+  // readPayload, which throws OdError for bytes it cannot take.
+  virtual bool parsesPayload() const { return false; }
+  virtual void readPayload(OdByteReader&) {}
+  // Back to the kind's defaults, before a read and after a failed one.
+  virtual void resetFields() {}
+  static void scaleTranslation(OdGeMatrix3d& m, double factor)
+  {
+    for (int row = 0; row < 3; ++row)
+      m[row][3] *= factor;
+  }
+
   void mark() { m_modified = true; }
   static bool bitOf(OdUInt32 word, int n) { return ((word >> n) & 1u) != 0; }
   static void setBitOf(OdUInt32& word, int n, bool on) { word = on ? (word | (1u << n)) : (word & ~(1u << n)); }
   bool m_modified = true;
+  bool m_raw = false;
+  std::vector<OdUInt8> m_payload;
+};
+typedef OdSmartPtr<OdDgGeometryCacheAction> OdDgGeometryCacheActionPtr;
+
+// A new action of the kind with that type code, with the kind's defaults;
+// a proxy that keeps the code for codes no kind has.
+OdDgGeometryCacheActionPtr createGeometryCacheAction(OdUInt16 type);
+
+// Kinds no class reads: the code they were read with and their bytes.
+class OdDgProxyGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgProxyGeometryCacheAction);
+
+public:
+  void setType(OdUInt32 type) { m_classValue = type; }
+};
+
+// Types 1, 9 (3D) and 2, 10 (2D): a run of vertices; polygons lead with a
+// filled byte, 2D runs carry a depth (the display priority of what is made
+// of them) before the count.
+template <class Point> struct OdDgCacheVertexRun
+{
+  std::vector<Point> points;
+  OdUInt8 filled = 1;
+  double depth = 0.0;
+  void read(OdByteReader& r, bool polygon, bool twoD);
+  void scale(double factor)
+  {
+    for (Point& p : points)
+      p.scaleBy(factor);
+  }
+};
+
+#define DG_CACHE_VERTEX_ACTION(Name, Code, Point, Polygon, TwoD)                                   \
+  class Name : public OdDgGeometryCacheAction                                                      \
+  {                                                                                                \
+    RX_DECLARE_MEMBERS(Name);                                                                      \
+                                                                                                   \
+  public:                                                                                          \
+    Name() { setClassValue(Code); }                                                                \
+    OdUInt32 getVertexCount() const { return static_cast<OdUInt32>(m_run.points.size()); }        \
+    Point getVertexAt(OdUInt32 i) const { return i < m_run.points.size() ? m_run.points[i] : Point(); } \
+    void addVertex(const Point& p)                                                                 \
+    {                                                                                              \
+      m_run.points.push_back(p);                                                                   \
+      mark();                                                                                      \
+    }                                                                                              \
+    bool getFilledFlag() const { return m_run.filled != 0; }                                       \
+    double getDepth() const { return m_run.depth; }                                                \
+    void scaleBy(double factor) override { m_run.scale(factor); }                                  \
+                                                                                                   \
+  protected:                                                                                       \
+    bool parsesPayload() const override { return true; }                                           \
+    void readPayload(OdByteReader& r) override { m_run.read(r, Polygon, TwoD); }                   \
+    void resetFields() override { m_run = OdDgCacheVertexRun<Point>(); }                           \
+                                                                                                   \
+  private:                                                                                         \
+    OdDgCacheVertexRun<Point> m_run;                                                               \
+  };
+DG_CACHE_VERTEX_ACTION(OdDgPolyline3dGeometryCacheAction, 1, OdGePoint3d, false, false)
+DG_CACHE_VERTEX_ACTION(OdDgPolyline2dGeometryCacheAction, 2, OdGePoint2d, false, true)
+DG_CACHE_VERTEX_ACTION(OdDgPolygon3dGeometryCacheAction, 9, OdGePoint3d, true, false)
+DG_CACHE_VERTEX_ACTION(OdDgPolygon2dGeometryCacheAction, 10, OdGePoint2d, true, true)
+#undef DG_CACHE_VERTEX_ACTION
+
+// Type 13: a matrix the geometry after it is placed by, up to its pop
+// (type 14, which holds nothing).
+class OdDgPushTransformGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgPushTransformGeometryCacheAction);
+
+public:
+  OdDgPushTransformGeometryCacheAction() { setClassValue(13); }
+  OdGeMatrix3d getTransform() const { return m_transform; }
+  void setTransform(const OdGeMatrix3d& m)
+  {
+    m_transform = m;
+    mark();
+  }
+  void scaleBy(double factor) override { scaleTranslation(m_transform, factor); }
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void resetFields() override { m_transform = OdGeMatrix3d(); }
+
+private:
+  OdGeMatrix3d m_transform;
+};
+
+// Type 34: where the cache of another element (named by a dependency
+// linkage of the element) is placed: a whole matrix (a payload of exactly
+// 100 bytes), or an origin with an optional rotation.
+class OdDgOriginAndRotationGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgOriginAndRotationGeometryCacheAction);
+
+public:
+  OdDgOriginAndRotationGeometryCacheAction() { setClassValue(34); }
+  OdGePoint3d getOrigin() const { return m_origin; }
+  bool hasRotation() const { return m_hasRotation; }
+  // w, x, y, z.
+  void getRotation(double q[4]) const
+  {
+    for (int i = 0; i < 4; ++i)
+      q[i] = m_rotation[i];
+  }
+  bool hasTransform() const { return m_hasTransform; }
+  OdGeMatrix3d getTransform() const { return m_transform; }
+  // The placement: the matrix, or the move to the origin after the
+  // rotation whose rows the quaternion gives.
+  OdGeMatrix3d placement() const;
+  void scaleBy(double factor) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void resetFields() override;
+
+private:
+  OdUInt32 m_lead = 0;
+  OdGePoint3d m_origin;
+  double m_rotation[4] = {1.0, 0.0, 0.0, 0.0};
+  OdGeMatrix3d m_transform;
+  bool m_hasRotation = false;
+  bool m_hasTransform = false;
+};
+
+// Type 41: the start of a section of further data; in its integer form
+// (value kind 8) the value is the level of the elements that follow.
+class OdDgExtraDataSectionBeginGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgExtraDataSectionBeginGeometryCacheAction);
+
+public:
+  OdDgExtraDataSectionBeginGeometryCacheAction() { setClassValue(41); }
+  bool isIntegerForm() const { return !m_dataForm; }
+  OdUInt32 getIntegerValue() const { return m_value; }
+  OdUInt16 getValueKind() const { return m_kind; }
+  OdUInt32 getSectionLength() const { return m_sectionLength; }
+  const std::vector<OdUInt8>& getDataBlock() const { return m_block; }
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void resetFields() override;
+
+private:
+  bool m_dataForm = false;
+  OdUInt32 m_sectionLength = 0;
+  OdUInt32 m_tag = 0x59190000;
+  OdUInt16 m_kind = 8;
+  OdUInt32 m_value = 0;
+  std::vector<OdUInt8> m_block;
+};
+
+// Type 24: a boundary-representation body with its placement, a flag word
+// (bit 0 solid, else surface) and a further value (the body's scale).
+class OdDgBrepGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgBrepGeometryCacheAction);
+
+public:
+  OdDgBrepGeometryCacheAction() { setClassValue(24); }
+  OdGeMatrix3d getTransformation() const { return m_transform; }
+  const std::vector<OdUInt8>& getBrepData() const { return m_body; }
+  bool isSolid() const { return (m_flags & 1u) != 0; }
+  OdUInt32 getFlags() const { return m_flags; }
+  double getTrailingValue() const { return m_trailing; }
+  void scaleBy(double factor) override { scaleTranslation(m_transform, factor); }
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void resetFields() override
+  {
+    m_transform = OdGeMatrix3d();
+    m_body.clear();
+  }
+
+private:
+  OdGeMatrix3d m_transform;
+  OdUInt32 m_flags = 0;
+  std::vector<OdUInt8> m_body;
+  double m_trailing = 0.0;
 };
 
 // A line-style modifier block: its own flag word and values, and the scale.
@@ -38,7 +259,9 @@ struct OdDgLineStyleModifiers
   double endWidth = 0.0;
   double dashScale = 1.0;
   double gapScale = 1.0;
+  // The distance phase (flag 0x20) and the fraction phase (flag 0x40).
   double shift = 0.0;
+  double fraction = 0.0;
 };
 
 // Type 28: presence word bits 6-15 guard fill type, colour index, fill
@@ -94,6 +317,14 @@ public:
     mark();
   }
 
+  // The distance phase, and the widths when they are true widths.
+  void scaleBy(double factor) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void resetFields() override;
+
 private:
   OdUInt32 m_presence = 0;
   OdUInt32 m_FillType = 0;
@@ -142,10 +373,24 @@ public:
     mark();
   }
 
+  // The gradient of a gradient statement that does not switch gradients
+  // off.
+  const OdDgGradientFill& getGradient() const { return m_gradient; }
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void resetFields() override
+  {
+    m_content = 0;
+    m_byLevel = 0;
+  }
+
 private:
   OdUInt32 m_content = 0;
   OdUInt32 m_byLevel = 0;
   bool m_noGradient = false;
+  OdDgGradientFill m_gradient;
 };
 
 // Type 37: the text with its position, rotation, size, word and font, a

@@ -192,7 +192,9 @@ void OdDgCurveElement2d::setLineStyleModifiers(const OdGiDgLinetypeModifiers& mo
   writeModifiers(*this, modifiers);
   m_lineStyleChanged = true;
 }
-// The common values, then the scale the modification linkage carries.
+// The common values, then the scale the modification linkage carries and
+// its widths where they are measured in model units: true widths, or any
+// width of a style whose units are of type 1.
 static void scaleCurveProperties(OdDgElement& e, double factor)
 {
   OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(e);
@@ -201,6 +203,19 @@ static void scaleCurveProperties(OdDgElement& e, double factor)
   e.OdDgElement::scaleProperties(factor);
   if (carried)
     writeScale(e, scale * factor);
+  if (l.isNull())
+    return;
+  OdGiDgLinetypeModifiers m = readModifiers(e);
+  const OdGiDgLinetypeModifiers::WidthMode mode = m.getWidthMode();
+  if (mode != OdGiDgLinetypeModifiers::kLsWidthConstant && mode != OdGiDgLinetypeModifiers::kLsWidthTapered)
+    return;
+  if (!m.getTrueWidthFlag() && !e.lineStyleUsesUnitsType1())
+    return;
+  m.setStartWidth(m.getStartWidth() * factor);
+  if (mode == OdGiDgLinetypeModifiers::kLsWidthTapered)
+    m.setEndWidth(m.getEndWidth() * factor);
+  writeModifiers(e, m);
+  e.markLineStyleChanged();
 }
 
 double OdDgCurveElement2d::getLineStyleScale() const { return readScale(*this); }

@@ -24,6 +24,7 @@
 #include "DgOverrules.h"
 #include "DgPropertyAttributes.h"
 #include "DgProxyClass.h"
+#include "DgProxyElements.h"
 #include "DgRegistryClasses.h"
 #include "DgRxEvent.h"
 #include "DgSmartSolid.h"
@@ -145,6 +146,7 @@ void odDgInitialize()
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
     odDgRegisterBrepBuilderExtensions(g_undo);
+    odDgRegisterProxyGraphicsCacheExtension(g_undo);
     odDgRegisterSmartSolidExtensions(g_undo);
     odDgRegisterAssocRegionExtensions(g_undo);
     odDgRegisterDatabaseSideClasses(g_undo);

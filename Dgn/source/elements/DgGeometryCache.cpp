@@ -1,0 +1,90 @@
+// The elements an element's geometry cache stands for, built on first use
+// and kept until its X-attributes change.
+#include <cmath>
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgGeometryCacheConvert.h"
+#include "DgGeometryCacheXAttribute.h"
+#include "DgPoolLock.h"
+#include "OdError.h"
+
+namespace
+{
+// The cell and everything below it belong to `model`.
+void bindToModel(OdDgElement& element, const OdDgElementId& model, int depth = 0)
+{
+  element.storeModelId(model);
+  // Cache cells hold their members in memory only; no cache nests deeper.
+  if (depth > 64)
+    return;
+  if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(&element))
+    for (const OdDgElementPtr& member : cell->members(false))
+      if (!member.isNull())
+        bindToModel(*member, model, depth + 1);
+}
+} // namespace
+
+bool OdDgElement::hasGeometryCache() const
+{
+  return m_header.isGraphic() && hasXAttribute(OdDgGeometryCacheXAttribute::kHandlerId);
+}
+
+bool OdDgElement::isGeometryCachePending() const
+{
+  return !(m_caches && m_caches->geometryCacheBuilt) && hasGeometryCache();
+}
+
+OdDgElementPtr OdDgElement::getGeometryCacheCell() const
+{
+  return m_caches ? OdDgElementPtr(OdDgElement::cast(m_caches->geometryCache.get())) : OdDgElementPtr();
+}
+
+void OdDgElement::buildGeometryCacheElements(OdDgElement* element)
+{
+  if (!element || !isGeometryCachePending())
+    return;
+  OdDgElementPoolLock lock(m_id, database());
+  // Another thread may have built it while this one waited.
+  if (!isGeometryCachePending())
+    return;
+
+  OdDgDatabase* db = database();
+  OdDgElementId modelId = getRootModelId();
+  if (modelId.isNull() && db)
+    modelId = db->getActiveModelId();
+  double scale = m_unitsFactor;
+  OdDgElementPtr modelElement = modelId.openObject();
+  if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(modelElement.get()))
+    scale = model->convertUORsToWorkingUnits(1.0);
+  const bool scaling = std::fabs(scale) > 1e-10 && std::fabs(scale - 1.0) > 1e-10;
+
+  // The X-attribute objects are read afresh from the stored set: scaling
+  // their actions leaves the stored cache as it is.
+  std::vector<OdDgGeometryCacheActionPtr> actions;
+  OdUInt16 version = 0;
+  for (const OdSmartPtr<OdDgXAttribute>& x : getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+  {
+    OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
+    if (cache.isNull())
+      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
+    version = cache->getHeaderWord();
+    for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
+    {
+      OdDgGeometryCacheActionPtr action = cache->getAction(i);
+      if (scaling)
+        action->scaleBy(scale);
+      actions.push_back(action);
+    }
+  }
+
+  OdDgConvertDgnCacheToDgElementsTool tool;
+  tool.setCacheScale(scaling ? scale : 1.0);
+  tool.setSourceElement(OdDgElementPtr(element), version, actions, modelId);
+  OdDgElementPtr cell = tool.createCell();
+  if (!modelId.isNull())
+    bindToModel(*cell, modelId);
+  Caches& c = caches();
+  c.geometryCache = cell;
+  c.geometryCacheBuilt = true;
+}

@@ -1,0 +1,566 @@
+#include "DgGeometryCacheConvert.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DgColorTableElement.h"
+#include "DgDatabase.h"
+#include "DgDependencyKinds.h"
+#include "DgExtensionClasses.h"
+#include "DgHatchPatterns.h"
+#include "DgGeometryCacheXAttribute.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt16 kDependencyLinkage = 0x56D0;
+// The application value of the dependency that names the element whose
+// cache a placed cache is; tried before the others.
+constexpr OdUInt16 kCacheReferenceApp = 17;
+
+template <class T> OdSmartPtr<T> newElement()
+{
+  OdRxClass* cls = T::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<T> made = T::cast(cls->create().get());
+  if (made.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return made;
+}
+
+// The cache's modifier block as line-type modifiers (its own flag bits:
+// 2 dash scale, 4 gap scale, 8 width, 0x10 end width, 0x20, 0x40, 0x80
+// the shift, 0x2000 true width, the two top bits the corners).
+OdGiDgLinetypeModifiers modifiersOf(const OdDgLineStyleModifiers& m)
+{
+  OdGiDgLinetypeModifiers out;
+  if (m.flags & 0x2)
+  {
+    out.setDashScaleFlag(true);
+    out.setDashScale(m.dashScale);
+  }
+  if (m.flags & 0x4)
+  {
+    out.setGapScaleFlag(true);
+    out.setGapScale(m.gapScale);
+  }
+  if (m.flags & 0x8)
+  {
+    out.setWidthFlag(true);
+    out.setStartWidth(m.startWidth);
+    if (m.flags & 0x10)
+    {
+      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthTapered);
+      out.setEndWidth(m.endWidth);
+    }
+    else
+      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+    out.setTrueWidthFlag((m.flags & 0x2000) != 0);
+  }
+  if (m.flags & 0x20)
+  {
+    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftDistance);
+    out.setShiftDistance(m.shift);
+  }
+  else if (m.flags & 0x40)
+  {
+    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftFraction);
+    out.setShiftFraction(m.fraction);
+  }
+  else if (m.flags & 0x80)
+    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftCentered);
+  if (m.flags & 0x40000000u)
+    out.setCornersMode(OdGiDgLinetypeModifiers::kLsBreakAtCorners);
+  else if (m.flags & 0x80000000u)
+    out.setCornersMode(OdGiDgLinetypeModifiers::kLsRunThroughCorners);
+  return out;
+}
+
+// A transform the elements are not moved by: one that collapses an axis,
+// or the identity within 1e-8 in every entry.
+bool leavesElements(const OdGeMatrix3d& m)
+{
+  OdGeVector3d axis[3];
+  for (int c = 0; c < 3; ++c)
+    axis[c] = OdGeVector3d(m[0][c], m[1][c], m[2][c]);
+  for (int c = 0; c < 3; ++c)
+    if (axis[c].isZeroLength())
+      return true;
+  if (axis[0].isParallelTo(axis[1]) || axis[1].isParallelTo(axis[2]) || axis[0].isParallelTo(axis[2]))
+    return true;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (std::fabs(m[r][c] - (r == c ? 1.0 : 0.0)) > 1e-8)
+        return false;
+  return true;
+}
+
+OdDgGraphicsElement* graphics(OdDgElement& e)
+{
+  return dynamic_cast<OdDgGraphicsElement*>(&e);
+}
+} // namespace
+
+void OdDgConvertDgnCacheToDgElementsTool::setSourceElement(const OdDgElementPtr& element, OdUInt16 cacheVersion,
+                                                           const std::vector<OdDgGeometryCacheActionPtr>& actions,
+                                                           const OdDgElementId& modelId)
+{
+  if (!element.isNull())
+  {
+    m_source = element;
+    m_database = element->database();
+    if (const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(element.get()))
+    {
+      m_sourceLevel = g->getLevelEntryId();
+      m_sourceColor = g->getColorIndex();
+      m_sourceWeight = static_cast<OdUInt32>(g->getLineWeight());
+      m_sourceStyle = g->getLineStyleEntryId();
+      m_material = g->getMaterial();
+      m_elementClass = g->getElementClass();
+    }
+  }
+  m_cacheVersion = cacheVersion;
+  m_actions = actions;
+  m_modelId = modelId;
+  m_fillMode = 0;
+  m_level = m_sourceLevel;
+  m_color = m_sourceColor;
+  m_fillColor = 0;
+  m_trueColor = 0;
+  m_useTrueColor = m_fillColorSet = false;
+  m_weight = m_sourceWeight;
+  m_style = m_sourceStyle;
+}
+
+OdSmartPtr<OdDgCellHeader3d> OdDgConvertDgnCacheToDgElementsTool::createCell()
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = newElement<OdDgCellHeader3d>();
+  if (m_database)
+    cell->setDatabaseDefaults(m_database, false);
+  cell->OdDgElement::setLevelEntryId(m_sourceLevel);
+  cell->setColorIndex(m_sourceColor, false);
+  cell->setLineWeight(static_cast<OdInt32>(m_sourceWeight), false);
+  cell->setLineStyleEntryId(m_sourceStyle, false);
+  cell->setName(OdString("GraphicsCache"));
+  cell->setElementClass(m_elementClass, false);
+  m_owners.push_back(cell);
+  walk();
+  return cell;
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::walk()
+{
+  // The list may be replaced while a referenced cache is walked: each walk
+  // keeps its own.
+  const std::vector<OdDgGeometryCacheActionPtr> actions = m_actions;
+  for (const OdDgGeometryCacheActionPtr& a : actions)
+    if (!a.isNull())
+      processAction(*a);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::processAction(const OdDgGeometryCacheAction& action)
+{
+  if (action.isRawData())
+    return;
+  const auto as = [&action](auto* typed) {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    const T* a = dynamic_cast<const T*>(&action);
+    if (!a)
+      throw OdError_NotThatKindOfClass(action.isA(), T::desc());
+    return a;
+  };
+  switch (action.getType())
+  {
+  case 1:
+  case 2:
+  {
+    std::vector<OdGePoint3d> points;
+    double depth = 0.0;
+    if (action.getType() == 1)
+    {
+      const OdDgPolyline3dGeometryCacheAction* a = as((OdDgPolyline3dGeometryCacheAction*)nullptr);
+      for (OdUInt32 i = 0; i < a->getVertexCount(); ++i)
+        points.push_back(a->getVertexAt(i));
+    }
+    else
+    {
+      const OdDgPolyline2dGeometryCacheAction* a = as((OdDgPolyline2dGeometryCacheAction*)nullptr);
+      for (OdUInt32 i = 0; i < a->getVertexCount(); ++i)
+        points.push_back(OdGePoint3d(a->getVertexAt(i).x, a->getVertexAt(i).y, 0.0));
+      depth = a->getDepth();
+    }
+    convertPolyline(points, action.getType() == 2, depth);
+    break;
+  }
+  case 9:
+  case 10:
+  {
+    std::vector<OdGePoint3d> points;
+    double depth = 0.0;
+    if (action.getType() == 9)
+    {
+      const OdDgPolygon3dGeometryCacheAction* a = as((OdDgPolygon3dGeometryCacheAction*)nullptr);
+      for (OdUInt32 i = 0; i < a->getVertexCount(); ++i)
+        points.push_back(a->getVertexAt(i));
+    }
+    else
+    {
+      const OdDgPolygon2dGeometryCacheAction* a = as((OdDgPolygon2dGeometryCacheAction*)nullptr);
+      for (OdUInt32 i = 0; i < a->getVertexCount(); ++i)
+        points.push_back(OdGePoint3d(a->getVertexAt(i).x, a->getVertexAt(i).y, 0.0));
+      depth = a->getDepth();
+    }
+    convertPolygon(points, filled(), action.getType() == 10, depth);
+    break;
+  }
+  case 13:
+  {
+    const OdGeMatrix3d m = as((OdDgPushTransformGeometryCacheAction*)nullptr)->getTransform();
+    m_transforms.push_back(m);
+    m_transform = m_transform * m;
+    break;
+  }
+  case 14:
+    if (!m_transforms.empty())
+    {
+      m_transform = m_transform * m_transforms.back().inverse();
+      m_transforms.pop_back();
+    }
+    break;
+  case 24:
+    convertBrep(*as((OdDgBrepGeometryCacheAction*)nullptr));
+    break;
+  case 28:
+    setTraits(*as((OdDgSetTraitsDataGeometryCacheAction*)nullptr));
+    break;
+  case 34:
+    placeReferencedCache(*as((OdDgOriginAndRotationGeometryCacheAction*)nullptr));
+    break;
+  case 40:
+    setByLevel(*as((OdDgByLevelOrGradientDataGeometryCacheAction*)nullptr));
+    break;
+  case 41:
+  {
+    const OdDgExtraDataSectionBeginGeometryCacheAction* a = as((OdDgExtraDataSectionBeginGeometryCacheAction*)nullptr);
+    if (a->isIntegerForm() && !m_levelLocked)
+      m_level = a->getIntegerValue();
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::applyTraits(OdDgElement& element) const
+{
+  OdDgGraphicsElement* g = graphics(element);
+  if (!g)
+    return;
+  if (m_database)
+    g->setDatabaseDefaults(m_database, false);
+  // The element is no member of the database: its level is taken as it
+  // stands, without counting it among the level's elements.
+  g->OdDgElement::setLevelEntryId(m_level);
+  OdUInt32 color = m_color;
+  if (m_useTrueColor && m_database)
+    color = OdDgColorTable::getColorIndexByRGB(m_database, m_trueColor);
+  g->setColorIndex(color, false);
+  g->setLineStyleEntryId(m_style, false);
+  g->setLineWeight(static_cast<OdInt32>(m_weight), false);
+  g->setElementClass(m_elementClass, false);
+  if (m_modifiersGiven)
+  {
+    if (OdDgCurveElement3d* c = dynamic_cast<OdDgCurveElement3d*>(g))
+    {
+      c->setLineStyleScale(m_lineStyleScale);
+      c->setLineStyleModifiers(m_modifiers);
+    }
+    else if (OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(g))
+    {
+      c2->setLineStyleScale(m_lineStyleScale);
+      c2->setLineStyleModifiers(m_modifiers);
+    }
+  }
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::applyFill(OdDgElement& element) const
+{
+  OdDgGraphicsElement* g = graphics(element);
+  if (!g)
+    return;
+  if (m_fillMode == 1 || m_fillMode == 2)
+  {
+    if (m_gradientFill)
+    {
+      g->setColorIndex(m_fillColor, false);
+      g->setGradientFill(m_gradient, true);
+    }
+    else if (m_fillColorSet)
+    {
+      g->setColorIndex(m_fillColor, false);
+      g->setFillColor(m_fillColor, true);
+    }
+    else
+      g->setFillColor(g->getColorIndex(), true);
+  }
+  else if (m_fillMode > 3 && m_fillColorSet)
+    g->setColorIndex(m_fillColor, false);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::applyTransform(OdDgElement& element) const
+{
+  if (leavesElements(m_transform))
+    return;
+  element.transformBy(m_transform);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::addToOwner(OdDgElement& element)
+{
+  if (m_owners.empty())
+    return;
+  if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(m_owners.back().get()))
+    cell->add(&element);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertPolyline(const std::vector<OdGePoint3d>& points, bool twoD,
+                                                          double depth)
+{
+  if (versioned() && m_fillMode == 3)
+    return;
+  // The vertices go in before the symbology: a new multi-vertex element
+  // whose header was set first refuses them (eInvalidInput).
+  OdSmartPtr<OdDgLineString3d> line = newElement<OdDgLineString3d>();
+  for (const OdGePoint3d& p : points)
+    line->addVertex(p);
+  applyTraits(*line);
+  if (twoD)
+    line->setDisplayHeaderValue(static_cast<OdInt32>(depth));
+  addToOwner(*line);
+  applyTransform(*line);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertPolygon(const std::vector<OdGePoint3d>& points, bool filledMode,
+                                                         bool twoD, double depth)
+{
+  // 3D runs make shapes when filled or by the newer rules; 2D runs make
+  // open line strings only by the newer rules and unfilled.
+  const bool shape = twoD ? !(versioned() && !filledMode) : (versioned() || filledMode);
+  OdDgElementPtr made;
+  if (shape)
+  {
+    OdSmartPtr<OdDgShape3d> s = newElement<OdDgShape3d>();
+    for (const OdGePoint3d& p : points)
+      s->addVertex(p);
+    applyTraits(*s);
+    applyFill(*s);
+    if (!m_material.isNull())
+      s->setMaterial(m_material);
+    made = s;
+  }
+  else
+  {
+    OdSmartPtr<OdDgLineString3d> l = newElement<OdDgLineString3d>();
+    for (const OdGePoint3d& p : points)
+      l->addVertex(p);
+    applyTraits(*l);
+    made = l;
+  }
+  if (twoD)
+    if (OdDgGraphicsElement* g = graphics(*made))
+      g->setDisplayHeaderValue(static_cast<OdInt32>(depth));
+  addToOwner(*made);
+  applyTransform(*made);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCacheAction& action)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = newElement<OdDgCellHeader3d>();
+  applyTraits(*cell);
+  cell->setName(OdString(action.isSolid() ? "Smart Solid" : "Smart Surface"));
+  addToOwner(*cell);
+  OdGeMatrix3d placement = action.getTransformation();
+  const OdGePoint3d origin(placement[0][3], placement[1][3], placement[2][3]);
+  for (int r = 0; r < 3; ++r)
+    placement[r][3] = 0.0;
+  // Bodies are stored in B-rep units: the default model's solid extent
+  // gives how many make one design unit. Models are not read for their own
+  // extent (DgSmartSolid.cpp): each works in the default one, 2^32 - 1.
+  double s = 1.0;
+  if (m_database)
+  {
+    OdDgElementPtr m = m_database->getDefaultModelId().openObject();
+    if (!m.isNull() && m->isKindOf(OdDgModel::desc()))
+      s = 1000.0 / 4294967295.0;
+  }
+  cell->setOrigin(origin);
+  cell->setTransformation(OdGeMatrix3d::scaling(s) * placement);
+  cell->storeModelId(m_modelId);
+  OdSmartPtr<OdDgBrepLinkage> link = OdDgBrepLinkage::createObject(4, action.isSolid() ? 2 : 0,
+                                                                   action.getTrailingValue());
+  if (link.isNull())
+    throw OdError(eNotInitializedYet);
+  OdDgLinkageBytes data;
+  link->getData(data);
+  cell->addRawLinkage(OdDgBrepLinkage::kPrimaryId, data.data(), data.size());
+  if (!m_material.isNull())
+    cell->setMaterial(m_material);
+  applyTransform(*cell);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::setTraits(const OdDgSetTraitsDataGeometryCacheAction& a)
+{
+  if (a.hasColorIndex() && !m_colorByLevel)
+  {
+    m_color = a.getColorIndex();
+    m_useTrueColor = false;
+  }
+  if (a.hasTrueColor() && !m_colorByLevel)
+  {
+    m_trueColor = a.getTrueColor();
+    m_useTrueColor = true;
+  }
+  if (a.hasFillColor() && !m_fillColorByLevel)
+  {
+    m_fillColor = a.getFillColor();
+    m_fillColorSet = true;
+  }
+  if (a.hasLineWeight() && !m_weightByLevel)
+    m_weight = a.getLineWeight();
+  if (a.hasLineStyle() && !m_styleByLevel)
+    m_style = a.getLineStyle();
+  if (a.hasMaterial() && m_database)
+  {
+    const OdUInt64 handle = a.getMaterial();
+    m_material = handle && handle != ~OdUInt64(0) ? m_database->getElementId(handle) : OdDgElementId();
+  }
+  if (a.hasFillType())
+  {
+    m_fillMode = a.getFillType();
+    m_gradientFill = m_gradientGiven;
+  }
+  if (a.hasLineStyleModifiers())
+  {
+    OdDgLineStyleModifiers m;
+    a.getLineStyleModifiers(m);
+    m_lineStyleScale = a.getLineStyleScale();
+    m_modifiers = modifiersOf(m);
+    m_modifiersGiven = true;
+  }
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::setByLevel(const OdDgByLevelOrGradientDataGeometryCacheAction& a)
+{
+  if (a.hasByLevelData())
+  {
+    m_colorByLevel = a.isColorByLevel();
+    m_fillColorByLevel = a.isFillColorByLevel();
+    m_styleByLevel = a.isLineStyleByLevel();
+    m_weightByLevel = a.isLineWeightByLevel();
+    if (m_colorByLevel)
+    {
+      m_color = 0xFFFFFFFFu;
+      m_useTrueColor = false;
+    }
+    if (m_fillColorByLevel)
+    {
+      m_fillColor = 0xFFFFFFFFu;
+      m_fillColorSet = true;
+    }
+    if (m_weightByLevel)
+      m_weight = 0xFFFFFFFFu;
+    if (m_styleByLevel)
+      m_style = 0x7FFFFFFF;
+  }
+  if (a.hasGradientStatement())
+  {
+    m_gradientGiven = !a.getNoGradient();
+    if (m_gradientGiven)
+      m_gradient = a.getGradient();
+  }
+}
+
+OdDgElementId OdDgConvertDgnCacheToDgElementsTool::findReferencedCacheElement(const OdDgElement& element) const
+{
+  OdDgDatabase* db = element.database() ? element.database() : m_database;
+  if (!db)
+    return OdDgElementId();
+  std::vector<OdDgElementIdDependency> deps;
+  for (const OdDgLinkageBytes* b : element.linkages().linkages(kDependencyLinkage))
+  {
+    OdDgElementIdDependency d;
+    if (odDgReadElementIdDependency(*b, d) && !d.roots.empty())
+      deps.push_back(d);
+  }
+  for (int pass = 0; pass < 2; ++pass)
+    for (const OdDgElementIdDependency& d : deps)
+    {
+      if ((d.appValue == kCacheReferenceApp) != (pass == 0))
+        continue;
+      const OdDgElementId id = db->getElementId(d.roots.front());
+      if (id.isNull())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (!e.isNull() && e->hasXAttribute(OdDgGeometryCacheXAttribute::kHandlerId))
+        return id;
+    }
+  return OdDgElementId();
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::placeReferencedCache(const OdDgOriginAndRotationGeometryCacheAction& a)
+{
+  OdDgElementPtr searched = m_referenced.empty() ? m_source : m_referenced.back().openObject();
+  if (searched.isNull())
+    return;
+  const OdDgElementId found = findReferencedCacheElement(*searched);
+  if (found.isNull())
+    return;
+  // A cache that leads back to one being converted would never end.
+  if ((!m_source.isNull() && found == m_source->elementId()) ||
+      std::find(m_referenced.begin(), m_referenced.end(), found) != m_referenced.end())
+    return;
+  OdDgElementPtr referenced = found.openObject();
+  std::vector<OdDgGeometryCacheActionPtr> actions;
+  OdUInt16 version = m_cacheVersion;
+  for (const OdSmartPtr<OdDgXAttribute>& x : referenced->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+  {
+    OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
+    if (cache.isNull())
+      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
+    version = cache->getHeaderWord();
+    for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
+    {
+      // Scaled for this conversion only: the referenced element's own
+      // cache stays as it is.
+      OdDgGeometryCacheActionPtr action = cache->getAction(i);
+      if (std::fabs(m_cacheScale - 1.0) > 1e-10)
+      {
+        OdDgGeometryCacheActionPtr copy = createGeometryCacheAction(static_cast<OdUInt16>(action->getType()));
+        copy->setData(action->getRawPayload());
+        copy->scaleBy(m_cacheScale);
+        action = copy;
+      }
+      actions.push_back(action);
+    }
+  }
+  if (actions.empty())
+    return;
+  const OdGeMatrix3d placement = a.placement();
+  m_referenced.push_back(found);
+  m_transforms.push_back(placement);
+  m_transform = placement * m_transform;
+  const bool levelLocked = m_levelLocked;
+  const OdUInt16 cacheVersion = m_cacheVersion;
+  m_levelLocked = true;
+  m_cacheVersion = version;
+  std::vector<OdDgGeometryCacheActionPtr> interrupted;
+  interrupted.swap(m_actions);
+  m_actions = actions;
+  walk();
+  m_actions.swap(interrupted);
+  m_levelLocked = levelLocked;
+  m_cacheVersion = cacheVersion;
+  m_transform = m_transforms.back().inverse() * m_transform;
+  m_transforms.pop_back();
+  m_referenced.pop_back();
+}

@@ -1,0 +1,96 @@
+// The elements a geometry cache stands for: the cache's actions replayed
+// once into ordinary elements, gathered under one 3D cell named
+// "GraphicsCache". The walk carries the symbology the traits actions set
+// and the transforms the push, pop and origin-and-rotation actions set;
+// an origin-and-rotation action places the cache of another element (the
+// first element a dependency linkage of the element names that has a
+// cache), its level fixed to the one in force.
+//
+// Converted: polylines and polygons (2D ones flat at z 0 with their depth
+// as display priority), B-rep bodies (a cell named "Smart Solid" or
+// "Smart Surface" with the body's B-rep linkage and placement; the body
+// bytes stay with the cache, as a cell outside a database has no store for
+// them), set-traits, by-level-or-gradient and level sections. Actions of
+// other kinds, and actions whose payload did not read, are passed over.
+#pragma once
+
+#include <vector>
+
+#include "DgElement.h"
+#include "DgGeometryCacheActions.h"
+#include "DgGradientFill.h"
+#include "OdGeMatrix3d.h"
+#include "OdGiDgLinetypeModifiers.h"
+
+class OdDgCellHeader3d;
+
+class OdDgConvertDgnCacheToDgElementsTool
+{
+public:
+  OdDgConvertDgnCacheToDgElementsTool() = default;
+  virtual ~OdDgConvertDgnCacheToDgElementsTool() = default;
+
+  // The scale the element's own actions were scaled by, for the actions of
+  // the caches it refers to.
+  void setCacheScale(double scale) { m_cacheScale = scale; }
+  // The element whose cache is converted (its database, level, colour,
+  // weight, line style and class start the symbology), the cache version
+  // (bit 0x100: the newer writers' rules), the actions and the model the
+  // elements are for.
+  void setSourceElement(const OdDgElementPtr& element, OdUInt16 cacheVersion,
+                        const std::vector<OdDgGeometryCacheActionPtr>& actions, const OdDgElementId& modelId);
+  // Replays the actions into a new cell; OdError(eNotInitializedYet) while
+  // the element classes are not registered.
+  OdSmartPtr<OdDgCellHeader3d> createCell();
+
+private:
+  void processAction(const OdDgGeometryCacheAction& action);
+  void walk();
+  void applyTraits(OdDgElement& element) const;
+  void applyFill(OdDgElement& element) const;
+  void applyTransform(OdDgElement& element) const;
+  void addToOwner(OdDgElement& element);
+  void convertPolyline(const std::vector<OdGePoint3d>& points, bool twoD, double depth);
+  void convertPolygon(const std::vector<OdGePoint3d>& points, bool filled, bool twoD, double depth);
+  void convertBrep(const OdDgBrepGeometryCacheAction& action);
+  void setTraits(const OdDgSetTraitsDataGeometryCacheAction& action);
+  void setByLevel(const OdDgByLevelOrGradientDataGeometryCacheAction& action);
+  void placeReferencedCache(const OdDgOriginAndRotationGeometryCacheAction& action);
+  OdDgElementId findReferencedCacheElement(const OdDgElement& element) const;
+  bool versioned() const { return (m_cacheVersion & 0x100) != 0; }
+  bool filled() const { return m_fillMode == 1 || m_fillMode == 2; }
+
+  OdDgDatabase* m_database = nullptr;
+  OdDgElementId m_modelId;
+  OdDgElementPtr m_source;
+  OdUInt16 m_cacheVersion = 0;
+  OdUInt32 m_sourceLevel = 0, m_sourceColor = 0, m_sourceWeight = 0;
+  OdInt32 m_sourceStyle = 0;
+  OdUInt32 m_elementClass = 0;
+  OdDgElementId m_material;
+
+  std::vector<OdDgGeometryCacheActionPtr> m_actions;
+  std::vector<OdDgElementPtr> m_owners;
+  std::vector<OdGeMatrix3d> m_transforms;
+  OdGeMatrix3d m_transform;
+  std::vector<OdDgElementId> m_referenced;
+
+  OdUInt32 m_level = 0;
+  OdUInt32 m_fillMode = 0;
+  OdUInt32 m_color = 0;
+  OdUInt32 m_fillColor = 0;
+  OdUInt32 m_trueColor = 0;
+  bool m_useTrueColor = false;
+  bool m_fillColorSet = false;
+  OdUInt32 m_weight = 0;
+  OdInt32 m_style = 0;
+  double m_lineStyleScale = 1.0;
+  double m_cacheScale = 1.0;
+  OdGiDgLinetypeModifiers m_modifiers;
+  bool m_modifiersGiven = false;
+  OdDgGradientFill m_gradient;
+  bool m_gradientGiven = false;
+  bool m_gradientFill = false;
+  bool m_colorByLevel = false, m_styleByLevel = false, m_weightByLevel = false, m_fillColorByLevel = false;
+  bool m_levelLocked = false;
+};

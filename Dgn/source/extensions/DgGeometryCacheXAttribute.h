@@ -1,0 +1,41 @@
+// The geometry cache X-attribute (0x5718/0): what an element looks like,
+// as the list of drawing actions it was recorded as. Its data is a 16-bit
+// header word (the cache version; bit 0x100 selects the rules of newer
+// writers) and then one record per action up to the end of the data:
+// a 16-bit type code, a 32-bit size counting itself and the payload (at
+// least 4), and the payload.
+#pragma once
+
+#include <vector>
+
+#include "DgExtensionClasses.h"
+#include "DgGeometryCacheActions.h"
+
+class OdDgGeometryCacheXAttribute : public OdDgXAttribute
+{
+  RX_DECLARE_MEMBERS(OdDgGeometryCacheXAttribute);
+
+public:
+  static constexpr OdUInt32 kHandlerId = 0x57180000;
+  OdDgGeometryCacheXAttribute() { setClassValue(kHandlerId); }
+
+  OdUInt16 getHeaderWord() const { return m_header; }
+  OdUInt32 getActionCount() const { return static_cast<OdUInt32>(m_actions.size()); }
+  // Null past the end. The action is shared, not copied.
+  OdDgGeometryCacheActionPtr getAction(OdUInt32 index) const
+  {
+    return index < m_actions.size() ? m_actions[index] : OdDgGeometryCacheActionPtr();
+  }
+  // Whether the data ended inside the header word or a record, or a record
+  // claimed a size below 4: the actions read before it are kept.
+  bool isTruncated() const { return m_truncated; }
+
+protected:
+  void dataChanged() override;
+
+private:
+  OdUInt16 m_header = 0;
+  std::vector<OdDgGeometryCacheActionPtr> m_actions;
+  bool m_truncated = false;
+};
+typedef OdSmartPtr<OdDgGeometryCacheXAttribute> OdDgGeometryCacheXAttributePtr;
