@@ -717,6 +717,10 @@ public:
   void setSolarDateTimeWord(OdUInt32 word);
   void setSolarYear(OdInt32 year);
   void setSolarGmtOffset(double hours);
+  // View light settings of the header; each refreshes the distant light
+  // of every view afterwards (updateViewLights).
+  void setViewLightOn(bool on);
+  void setViewLightColor(const OdDgHeaderColor& color);
   // The units code, without a notification.
   void setUnitsCode(OdInt16 code);
   // The model's entry id becomes the header data's default model.
@@ -763,6 +767,11 @@ public:
   // invalid date then raises eOutOfRange with the rest already set.
   // Nothing happens without a default distant light.
   void updateSunLight(bool recompute);
+  // The distant light of every live view of every live view group takes
+  // the header's view light: on by the view light switch, its colour, and
+  // 0.8 times its intensity. Views without a light get none; a view group
+  // or view of another class raises eNotThatKindOfClass.
+  void updateViewLights();
 
   // The kind of file the header data names (2 unless set); kinds 3 and 4
   // give a database without a colour table the drawing palette.

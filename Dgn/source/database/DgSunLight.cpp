@@ -1,6 +1,7 @@
 #include "DgSunLight.h"
 
 #include "DgDatabase.h"
+#include "DgViewTables.h"
 #include "OdGeMatrix3d.h"
 
 #include <cmath>
@@ -204,4 +205,31 @@ void OdDgDatabase::updateSunLight(bool recompute)
   header.setSolarDirection(OdGePoint3d(sun.x, sun.y, sun.z));
   direction = -sun;
   orient();
+}
+
+void OdDgDatabase::updateViewLights()
+{
+  OdDgHeaderSettings header = odDgLoadedHeaderSettings(this);
+  for (const OdDgElementId& groupId : odDgViewGroupIds(this))
+  {
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
+    if (group.isNull())
+      throw OdError(eNotThatKindOfClass);
+    for (const OdDgElementId& viewId : group->getViewIds())
+    {
+      OdDgViewPtr view = OdDgView::cast(viewId.openObject().get());
+      if (view.isNull())
+        throw OdError(eNotThatKindOfClass);
+      // Only lights that exist follow the header: asking makes none.
+      OdDgLightDistant* light = view->getOrCreateDistantLight(false);
+      if (!light)
+        continue;
+      const OdDgHeaderColor color = header.getViewLightColor();
+      light->setOnFlag(header.getViewLightOn());
+      light->setRed(color.red);
+      light->setGreen(color.green);
+      light->setBlue(color.blue);
+      light->setIntensity(color.intensity * 0.8);
+    }
+  }
 }
