@@ -1,7 +1,6 @@
 #include "DgSunLight.h"
 
 #include "DgDatabase.h"
-#include "DgViewTables.h"
 #include "OdGeMatrix3d.h"
 
 #include <cmath>
@@ -210,8 +209,13 @@ void OdDgDatabase::updateSunLight(bool recompute)
 void OdDgDatabase::updateViewLights()
 {
   OdDgHeaderSettings header = odDgLoadedHeaderSettings(this);
-  for (const OdDgElementId& groupId : odDgViewGroupIds(this))
+  OdDgViewGroupTablePtr groups = getViewGroupTable();
+  if (groups.isNull())
+    return;
+  for (const OdDgElementId& groupId : groups->members())
   {
+    if (groupId.isNull() || groupId.isErased())
+      continue;
     OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
     if (group.isNull())
       throw OdError(eNotThatKindOfClass);
