@@ -125,6 +125,23 @@ struct OdDgUndoStep
 private:
   std::unordered_set<const OdDgElementStub*> m_index;
 };
+// One top-level undo record: the images of an ended transaction, or the
+// begin or end of an undo group (with the group nesting after it), or a
+// mark. Kept by the undo controller once a newer record starts.
+struct OdDgUndoRecord : public OdRxObject
+{
+  enum Kind
+  {
+    kStep = 0,
+    kGroupEnd = 1,
+    kGroupBegin = 2,
+    kMark = 3
+  };
+  Kind kind = kStep;
+  OdUInt32 nesting = 0;
+  OdDgUndoStep step;
+};
+typedef OdSmartPtr<OdDgUndoRecord> OdDgUndoRecordPtr;
 
 class OdDgDatabase : public OdRxObject
 {
@@ -391,14 +408,38 @@ public:
   void recordChange(const OdDgElementId& id);
   // Erases (or brings back) an element; recorded like a change.
   void eraseElement(const OdDgElementId& id, bool erase = true);
-  // Undo puts the newest step back (nothing inside a transaction;
-  // eUndoOperationNotAvailable without one); redo replays what the last
-  // undo took back. Any new step drops the redo data.
+  // Every ended outermost transaction that changed something, every undo
+  // group begin and end and every mark is a top-level undo record. Starting
+  // one hands the one before to the host's undo controller (with none,
+  // that one is gone: only the newest can be undone) and drops the redo
+  // data.
+  //
+  // Undo takes the newest record back (nothing inside a transaction;
+  // eUndoOperationNotAvailable without undo data); taking back the end of
+  // a group goes on through the group's records to its begin. Redo replays
+  // what the last undo took back, group marks included. Any new record
+  // drops the redo data.
   void undo();
   void redo();
-  bool hasUndo() const { return m_undoStep.get() != nullptr; }
-  bool hasRedo() const { return m_redoStep.get() != nullptr; }
+  // Whether undo has anything to take back (the newest record or one the
+  // controller keeps).
+  bool hasUndo() const { return hasUndoData(); }
+  bool hasUndoData() const;
+  bool hasRedo() const { return !m_redo.empty(); }
   void clearUndoHistory();
+  // Undo groups: records between a begin and its end are undone as one.
+  // A begin while a group is open ends that group first; an end without
+  // an open group does nothing. eTransactionIsActive inside a transaction
+  // (unless an undo replays the mark).
+  void markUndoGroup(bool begin);
+  bool isUndoGroupOpen() const { return (m_undoFlags & kUndoGroupOpen) != 0; }
+  // A mark outside groups counts (outside transactions; nothing inside
+  // one). undoToMark ends an open group, then undoes until it has taken
+  // back a mark or a group begin or no undo data is left; it answers
+  // whether undo data is left.
+  void setUndoMark();
+  bool undoToMark();
+  OdUInt32 undoMarkCount() const;
   // The undo count that switches recording off (disableUndoRecording true
   // raises it, false lowers it while above 0).
   void disableUndoRecording(bool disable);
@@ -1012,7 +1053,23 @@ private:
   // runs until the translation pass ends or aborts it.
   void finishWblockClone(OdDgIdMapping* mapping, bool deferTranslation);
   std::vector<OdDgUndoStep> m_transactions;
-  std::unique_ptr<OdDgUndoStep> m_undoStep, m_redoStep;
+  // The newest top-level undo record (null once undone) and the records
+  // the last undo took back, inverted, in the order it took them.
+  OdDgUndoRecordPtr m_undoRecord;
+  std::vector<OdDgUndoRecordPtr> m_redo;
+  OdDgUndoControllerPtr m_undoController;
+  // The newest record's mark kind, the count of marks outside groups
+  // since the record was started, the group nesting.
+  OdUInt32 m_markType = 0;
+  OdUInt32 m_markCount = 0;
+  OdUInt32 m_groupNesting = 0;
+  // Starts a new top-level record (see undo above).
+  void startUndoRecord(OdDgUndoRecordPtr record);
+  OdUInt32 setMarkType(OdUInt32 kind);
+  // Takes the controller's newest record back as the newest one.
+  bool loadPreviousUndoRecord();
+  // Undoes one record; its inverse joins `redo`.
+  void undoRecord(OdDgUndoRecord& record, std::vector<OdDgUndoRecordPtr>& redo);
   std::vector<OdDgTransactionReactor*> m_txReactors;
   // A stub outside the handle tree, owned by the database.
   OdDgElementStub* createDetachedStub(OdDgElement* element);
