@@ -662,6 +662,7 @@ void OdDgDatabase::clearContents()
   if (m_undoController.get())
     m_undoController->clearPages();
   m_markType = m_markCount = m_groupNesting = 0;
+  m_undoFlags &= ~OdUInt32(kUndoGroupOpen | kUndoToMark | kUndoGroupMarks);
   m_referenceLevelTables.clear();
   m_referenceLayouts.clear();
   m_namedObjects.clear();

@@ -800,6 +800,11 @@ public:
   // file to that model. Attachments still waiting for their record are
   // left out; wrong classes in the walked lists raise eNotThatKindOfClass.
   void collectReferenceLinks();
+  // Tells the graphics model of every attachment linked to the model that
+  // the attachment changed, with its owner as parent. Attachments without
+  // a graphics-system node, or whose node has no model, are passed over;
+  // an id that opens to no element raises eNotThatKindOfClass.
+  void notifyReferenceLinks(const OdDgElementId& modelId);
   // The default distant light becomes the sun of the header's solar
   // settings: name "Sun", on and shadow switches, colour, intensity and
   // shadow resolution, shining against the stored sun direction. With
