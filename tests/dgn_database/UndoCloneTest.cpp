@@ -683,6 +683,11 @@ TEST(DgnUndoGroups, GroupsUndoAsOneAndMarksStopAnUndoToMark)
     {"BLLEUR", 2, true, false, 0},       // redo puts the group back ...
     {"BLLEURU", 0, false, false, 0},     // ... to be undone as one again
     {"LLURL", 3, true, false, 0},
+    {"LLUURR", 2, true, false, 0},       // each redo takes one undo back
+    {"LLUURRR", 2, true, false, 0},      // a redo with nothing to redo does nothing
+    {"LLUULR", 1, true, false, 0},       // a new record drops the redo data
+    {"LMLLTR", 1, true, false, 1},       // undo to the mark, redo the mark ...
+    {"LMLLTRRR", 3, true, false, 1},     // ... and the rest
   };
   for (const auto& c : cases)
   {

@@ -742,3 +742,45 @@ TEST_F(GsLayoutHelperTest, TheDefaultLightFollowsTheHeaderAndShinesTheWayTheView
   helper->update();
   EXPECT_EQ(light->getTransformation(), before);
 }
+
+namespace
+{
+class ModelNode : public OdGsCache
+{
+public:
+  OdGsModel* gsModel = nullptr;
+  OdGsModel* model() const override { return gsModel; }
+};
+// An attachment that a graphics system keeps a node for.
+class DrawnAttachment : public OdDgReferenceAttachmentHeader
+{
+public:
+  OdGsCache* node = nullptr;
+  OdGsCache* gsNode() const override { return node; }
+};
+} // namespace
+
+TEST_F(GsLayoutHelperTest, AChangedElementReachesTheAttachmentsThatShowItsModel)
+{
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  auto attachmentModel = make<RecordingModel>();
+  auto node = make<ModelNode>();
+  node->gsModel = attachmentModel.get();
+  OdSmartPtr<DrawnAttachment> attachment(new OdRxObjectImpl<DrawnAttachment>(), kOdRxAttach);
+  attachment->node = node.get();
+  model->addElement(attachment.get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  model->addElement(line.get());
+  auto* reactor = static_cast<OdDgGsModelLayoutHelperImpl*>(helper.get())->databaseReactor();
+  // Without links the attachment hears nothing.
+  reactor->elementModified(db.get(), line.get());
+  EXPECT_TRUE(attachmentModel->notes.empty());
+  db->referenceLinks().addReferenceLink(modelId, attachment->elementId());
+  reactor->elementModified(db.get(), line.get());
+  ASSERT_EQ(attachmentModel->notes.size(), 1u);
+  EXPECT_EQ(attachmentModel->notes[0].what, "modified");
+  EXPECT_EQ(attachmentModel->notes[0].drawable, attachment.get());
+  EXPECT_EQ(attachmentModel->notes[0].parent, model.get());
+}

@@ -417,8 +417,8 @@ public:
   // Undo takes the newest record back (nothing inside a transaction;
   // eUndoOperationNotAvailable without undo data); taking back the end of
   // a group goes on through the group's records to its begin. Redo replays
-  // what the last undo took back, group marks included. Any new record
-  // drops the redo data.
+  // what the last undo not yet redone took back, group marks included. Any
+  // new record drops the redo data.
   void undo();
   void redo();
   // Whether undo has anything to take back (the newest record or one the
@@ -1058,10 +1058,11 @@ private:
   // runs until the translation pass ends or aborts it.
   void finishWblockClone(OdDgIdMapping* mapping, bool deferTranslation);
   std::vector<OdDgUndoStep> m_transactions;
-  // The newest top-level undo record (null once undone) and the records
-  // the last undo took back, inverted, in the order it took them.
+  // The newest top-level undo record (null once undone) and, for each undo
+  // since the last new record, the records it took back, inverted, in the
+  // order it took them.
   OdDgUndoRecordPtr m_undoRecord;
-  std::vector<OdDgUndoRecordPtr> m_redo;
+  std::vector<std::vector<OdDgUndoRecordPtr>> m_redo;
   OdDgUndoControllerPtr m_undoController;
   // The newest record's mark kind, the count of marks outside groups
   // since the record was started, the group nesting.

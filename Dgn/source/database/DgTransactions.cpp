@@ -264,9 +264,11 @@ void OdDgDatabase::startUndoRecord(OdDgUndoRecordPtr record)
       m_undoController->storePage(m_undoRecord.get(), (m_markType & 0xFFFFu) | (m_markCount << 16));
     m_markType = m_markCount = 0;
   }
-  // Without a controller the record before is gone.
+  // Without a controller the record before is gone. What redo puts back
+  // keeps the rest of the redo data.
   m_undoRecord = record;
-  m_redo.clear();
+  if (!(m_undoFlags & kUndoReplaying))
+    m_redo.clear();
 }
 
 OdUInt32 OdDgDatabase::setMarkType(OdUInt32 kind)
@@ -347,7 +349,6 @@ void OdDgDatabase::undo()
     return;
   if (!hasUndoData())
     throw OdError(eUndoOperationNotAvailable);
-  // The redo data of an earlier undo goes once this one takes something.
   std::vector<OdDgUndoRecordPtr> redo;
   m_undoFlags |= kUndoReplaying;
   try
@@ -370,11 +371,13 @@ void OdDgDatabase::undo()
   catch (...)
   {
     m_undoFlags &= ~OdUInt32(kUndoReplaying);
-    m_redo = std::move(redo);
+    if (!redo.empty())
+      m_redo.push_back(std::move(redo));
     throw;
   }
   m_undoFlags &= ~OdUInt32(kUndoReplaying | kUndoGroupMarks);
-  m_redo = std::move(redo);
+  if (!redo.empty())
+    m_redo.push_back(std::move(redo));
 }
 
 void OdDgDatabase::redo()
@@ -383,8 +386,8 @@ void OdDgDatabase::redo()
     return;
   // Replayed backwards: the last record taken back comes first, and each
   // becomes a record of its own again.
-  std::vector<OdDgUndoRecordPtr> redo = std::move(m_redo);
-  m_redo.clear();
+  const std::vector<OdDgUndoRecordPtr> redo = std::move(m_redo.back());
+  m_redo.pop_back();
   m_undoFlags |= kUndoReplaying;
   try
   {

@@ -173,6 +173,24 @@ void OdDgGsLayoutHelperInt::onElementModified(const OdDgElement* element)
       m_device->invalidate();
     return;
   }
+  // Attachments that show the element's model in this very file change
+  // with it.
+  if (m_database && m_database->referenceLinks().hasReferenceLinks())
+  {
+    OdDgElementId walk = element->ownerId();
+    for (int depth = 0; depth < 64 && !walk.isNull(); ++depth)
+    {
+      OdDgElementPtr owner = walk.openObject();
+      if (owner.isNull())
+        break;
+      if (OdDgModel::cast(owner.get()).get())
+      {
+        m_database->notifyReferenceLinks(walk);
+        break;
+      }
+      walk = owner->ownerId();
+    }
+  }
   OdGiDrawablePtr parent = openDrawable(modifiedParent(element));
   m_gsModel->onModified(const_cast<OdDgElement*>(element), parent.get());
 }
