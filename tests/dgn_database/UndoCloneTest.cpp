@@ -754,3 +754,38 @@ TEST(DgnUndoGroups, NothingToUndoAndGroupsInsideTransactions)
   EXPECT_FALSE(db->hasUndo());
   EXPECT_EQ(host->controllersMade, 1);
 }
+
+namespace
+{
+// A controller that loses the records it was given and hands back
+// something else.
+class ForgetfulController : public OdDgUndoController
+{
+public:
+  OdRxObjectPtr takeNewestPage(OdUInt32& value) override
+  {
+    OdDgUndoController::takeNewestPage(value);
+    return OdRxObjectPtr(new OdRxObjectImpl<OdDgUndoController>(), kOdRxAttach);
+  }
+};
+class ForgetfulHost : public OdDgHostAppServices
+{
+public:
+  OdDgUndoControllerPtr newUndoController() override
+  {
+    return OdDgUndoControllerPtr(new OdRxObjectImpl<ForgetfulController>(), kOdRxAttach);
+  }
+};
+} // namespace
+
+TEST(DgnUndoGroups, AForeignPageFromTheHostIsRefused)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<ForgetfulHost> host(new OdRxObjectImpl<ForgetfulHost>(), kOdRxAttach);
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  UndoScript s{db.get(), {}};
+  EXPECT_EQ(s.run("LLU"), 1);
+  EXPECT_EQ(codeOf([&] { db->undo(); }), eNotThatKindOfClass);
+  EXPECT_EQ(s.run(""), 1);
+}

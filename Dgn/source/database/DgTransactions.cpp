@@ -288,8 +288,11 @@ bool OdDgDatabase::loadPreviousUndoRecord()
   if (m_undoController.isNull() || !m_undoController->hasPages())
     return false;
   OdUInt32 value = 0;
-  OdDgUndoRecordPtr record = OdDgUndoRecord::cast(m_undoController->takeNewestPage(value).get());
-  if (record.isNull())
+  // The record has no class of its own to query: a page the host hands
+  // back must be one of ours.
+  const OdRxObjectPtr page = m_undoController->takeNewestPage(value);
+  OdDgUndoRecord* record = dynamic_cast<OdDgUndoRecord*>(page.get());
+  if (!record)
     throw OdError(eNotThatKindOfClass);
   m_undoRecord = record;
   m_markType = value & 0xFFFFu;
