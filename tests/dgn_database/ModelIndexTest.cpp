@@ -12,6 +12,8 @@
 #include "DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdGsDevice.h"
+#include "OdRxObjectImpl.h"
 
 TEST(DgnModelIndex, EveryFilesIndexListsItsModelsAndIsWrittenBackAsRead)
 {
@@ -108,4 +110,60 @@ TEST(DgnModelIndex, DamagedIndexesAreRefused)
   OdDgModelIndexEntry huge;
   huge.extra.assign(0x10000, 0);
   EXPECT_THROW(odDgWriteModelIndex({huge}), OdError);
+}
+
+namespace
+{
+class NoteModel : public OdGsModel
+{
+public:
+  std::vector<std::pair<const OdGiDrawable*, const OdGiDrawable*>> modified;
+  void onModified(OdGiDrawable* d, OdGiDrawable* p) override { modified.emplace_back(d, p); }
+};
+class ModelNode : public OdGsCache
+{
+public:
+  OdGsModel* gsModel = nullptr;
+  OdGsModel* model() const override { return gsModel; }
+};
+// An attachment that a graphics system keeps a node for.
+class DrawnAttachment : public OdDgReferenceAttachmentHeader
+{
+public:
+  OdGsCache* node = nullptr;
+  OdGsCache* gsNode() const override { return node; }
+};
+} // namespace
+
+TEST(DgnReferenceLinks, OnlyDrawnAttachmentsOfTheModelHearOfItsChange)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  OdSmartPtr<NoteModel> gsModel(new OdRxObjectImpl<NoteModel>(), kOdRxAttach);
+  OdSmartPtr<ModelNode> node(new OdRxObjectImpl<ModelNode>(), kOdRxAttach), bare(new OdRxObjectImpl<ModelNode>(), kOdRxAttach);
+  node->gsModel = gsModel.get();
+  auto attach = [&](OdGsCache* n) {
+    OdSmartPtr<DrawnAttachment> a(new OdRxObjectImpl<DrawnAttachment>(), kOdRxAttach);
+    a->node = n;
+    model->addElement(a.get());
+    db->referenceLinks().addReferenceLink(model->elementId(), a->elementId());
+    return a;
+  };
+  OdSmartPtr<DrawnAttachment> drawn = attach(node.get());
+  OdSmartPtr<DrawnAttachment> undrawn = attach(nullptr);
+  OdSmartPtr<DrawnAttachment> modelless = attach(bare.get());
+  OdSmartPtr<DrawnAttachment> erased = attach(node.get());
+  db->eraseElement(erased->elementId(), true);
+
+  db->notifyReferenceLinks(OdDgElementId());
+  db->notifyReferenceLinks(drawn->elementId());  // no links of its own
+  EXPECT_TRUE(gsModel->modified.empty());
+  db->notifyReferenceLinks(model->elementId());
+  ASSERT_EQ(gsModel->modified.size(), 1u);
+  EXPECT_EQ(gsModel->modified[0].first, drawn.get());
+  EXPECT_EQ(gsModel->modified[0].second, model.get());
 }

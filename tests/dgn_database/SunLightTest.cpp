@@ -301,3 +301,72 @@ TEST(DgnSunLight, SolarSettersRefreshTheSun)
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(background->getImageName(), OdString("clouds.png"));
 }
+
+TEST(DgnViewLights, AViewMakesItsDistantLightOnlyWhenAskedAndKeepsItOutOfTheHandles)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  EXPECT_EQ(view->getOrCreateDistantLight(false), nullptr);
+  OdDgLightDistant* light = view->getOrCreateDistantLight(true);
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(view->getOrCreateDistantLight(false), light);
+  EXPECT_EQ(view->getOrCreateDistantLight(true), light);
+  EXPECT_FALSE(light->getOnFlag());
+  EXPECT_EQ(light->elementId().getHandle(), 0u);
+  EXPECT_EQ(light->database(), db.get());
+  // Its changes record nothing: no handle names it, so nothing saves it.
+  light->setIntensity(0.5);
+  EXPECT_EQ(light->getIntensity(), 0.5);
+  for (const OdDgElementId& id : db->nonModelElementIds())
+    EXPECT_NE(id, light->elementId());
+}
+
+TEST(DgnViewLights, ViewLightSettersRefreshTheLightsOfLiveViewsThatHaveOne)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  db->addElement(group.get(), 0);
+  db->addNonModelElement(group->elementId());
+  OdDgViewPtr lit = OdDgView::createObject(), dark = OdDgView::createObject(), gone = OdDgView::createObject();
+  group->add(lit.get());
+  group->add(dark.get());
+  group->add(gone.get());
+  OdDgLightDistant* light = lit->getOrCreateDistantLight(true);
+  OdDgLightDistant* goneLight = gone->getOrCreateDistantLight(true);
+  gone->erase(true);
+
+  const struct
+  {
+    bool on;
+    double red, green, blue, intensity, expectedIntensity;
+  } cases[] = {{true, 0.25, 0.5, 0.75, 1.0, 0.8}, {false, 1.0, 0.0, 0.5, 0.0, 0.0}, {true, 0.0, 0.0, 0.0, 2.5, 2.0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.intensity);
+    OdDgHeaderColor color;
+    color.red = c.red;
+    color.green = c.green;
+    color.blue = c.blue;
+    color.intensity = c.intensity;
+    db->setViewLightColor(color);
+    EXPECT_EQ(db->headerSettings().getViewLightColor().intensity, c.intensity);
+    db->setViewLightOn(c.on);
+    EXPECT_EQ(db->headerSettings().getViewLightOn(), c.on);
+    EXPECT_EQ(light->getOnFlag(), c.on);
+    EXPECT_EQ(light->getRed(), c.red);
+    EXPECT_EQ(light->getGreen(), c.green);
+    EXPECT_EQ(light->getBlue(), c.blue);
+    EXPECT_DOUBLE_EQ(light->getIntensity(), c.expectedIntensity);
+  }
+  // Refreshing made no light where there was none and left erased views be.
+  EXPECT_EQ(dark->getOrCreateDistantLight(false), nullptr);
+  EXPECT_FALSE(goneLight->getOnFlag());
+  EXPECT_EQ(goneLight->getIntensity(), 1.0);
+}

@@ -602,3 +602,190 @@ TEST(DgnUndoFiles, UndoOfErasingAndCloningInEveryFileGivesBackItsRecords)
   }
   EXPECT_GT(checked, 0);
 }
+
+namespace
+{
+// A host whose databases keep every finished undo record.
+class KeepingHost : public OdDgHostAppServices
+{
+public:
+  int controllersMade = 0;
+  OdDgUndoControllerPtr newUndoController() override
+  {
+    ++controllersMade;
+    return OdDgUndoControllerPtr(new OdRxObjectImpl<OdDgUndoController>(), kOdRxAttach);
+  }
+};
+
+// Runs a script on a database: L adds a level in a transaction of its own,
+// B and E begin and end an undo group, M sets a mark, U undoes, T undoes
+// to the mark, R redoes. Answers how many of the levels added are alive.
+struct UndoScript
+{
+  OdDgDatabase* db;
+  std::vector<OdDgElementId> levels;
+  bool lastToMark = false;
+  int run(const std::string& script)
+  {
+    for (char op : script)
+      switch (op)
+      {
+      case 'L':
+      {
+        db->startTransaction();
+        OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
+        const std::string name = "Level" + std::to_string(levels.size());
+        OdDgElementPtr level = odDgCreateLevelRecord(OdString(name.c_str()), 100 + OdUInt32(levels.size()));
+        db->addElement(level.get(), 0, table->elementId());
+        odDgAppendTableRecord(table.get(), level.get());
+        levels.push_back(level->elementId());
+        db->endTransaction();
+        break;
+      }
+      case 'B': db->markUndoGroup(true); break;
+      case 'E': db->markUndoGroup(false); break;
+      case 'M': db->setUndoMark(); break;
+      case 'U': db->undo(); break;
+      case 'T': lastToMark = db->undoToMark(); break;
+      case 'R': db->redo(); break;
+      }
+    return static_cast<int>(std::count_if(levels.begin(), levels.end(),
+                                          [](const OdDgElementId& id) { return !id.isErased(); }));
+  }
+};
+} // namespace
+
+TEST(DgnUndoGroups, GroupsUndoAsOneAndMarksStopAnUndoToMark)
+{
+  const struct
+  {
+    const char* script;
+    int alive;
+    bool hasUndo, groupOpen;
+    OdUInt32 marks;
+  } cases[] = {
+    {"LLU", 1, true, false, 0},
+    {"LLUU", 0, false, false, 0},
+    {"BLLEU", 0, false, false, 0},       // the group at once
+    {"LBLLEU", 1, true, false, 0},
+    {"LBLLE", 3, true, false, 0},
+    {"LBLL", 3, true, true, 0},
+    {"LBLLBLEU", 3, true, false, 0},     // a begin while open ends the open group
+    {"LBLLBLEUU", 1, true, false, 0},
+    {"LEU", 0, false, false, 0},         // an end without a group does nothing
+    {"LLEU", 1, true, false, 0},
+    {"LMLLT", 1, true, false, 0},        // back to the mark, the mark included
+    {"LMLM", 2, true, false, 2},
+    {"LMLMT", 2, true, false, 1},
+    {"LMLMTT", 1, true, false, 0},
+    {"LBLLT", 1, true, false, 0},        // ends the open group, undoes to its begin
+    {"BMLE", 1, true, false, 0},         // marks inside a group do not count
+    {"BLLEUR", 2, true, false, 0},       // redo puts the group back ...
+    {"BLLEURU", 0, false, false, 0},     // ... to be undone as one again
+    {"LLURL", 3, true, false, 0},
+    {"LLUURR", 2, true, false, 0},       // each redo takes one undo back
+    {"LLUURRR", 2, true, false, 0},      // a redo with nothing to redo does nothing
+    {"LLUULR", 1, true, false, 0},       // a new record drops the redo data
+    {"LMLLTR", 1, true, false, 1},       // undo to the mark, redo the mark ...
+    {"LMLLTRRR", 3, true, false, 1},     // ... and the rest
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.script);
+    OdDgModuleScope module;
+    OdSmartPtr<KeepingHost> host(new OdRxObjectImpl<KeepingHost>(), kOdRxAttach);
+    OdDgDatabasePtr db = host->createDatabase();
+    db->initialize();
+    UndoScript s{db.get(), {}};
+    EXPECT_EQ(s.run(c.script), c.alive);
+    EXPECT_EQ(db->hasUndo(), c.hasUndo);
+    EXPECT_EQ(db->isUndoGroupOpen(), c.groupOpen);
+    EXPECT_EQ(db->undoMarkCount(), c.marks);
+  }
+}
+
+TEST(DgnUndoGroups, WithoutAControllerOnlyTheNewestRecordIsKept)
+{
+  const struct
+  {
+    const char* script;
+    int alive;
+    bool hasUndo;
+  } cases[] = {{"LLU", 1, false}, {"BLLEU", 2, false}, {"LMT", 1, false}, {"LLUR", 2, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.script);
+    OdDgModuleScope module;
+    OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    UndoScript s{db.get(), {}};
+    EXPECT_EQ(s.run(c.script), c.alive);
+    EXPECT_EQ(db->hasUndo(), c.hasUndo);
+    EXPECT_FALSE(db->isUndoGroupOpen());
+    EXPECT_EQ(codeOf([&] { s.run("UUU"); }), eUndoOperationNotAvailable);
+  }
+}
+
+TEST(DgnUndoGroups, NothingToUndoAndGroupsInsideTransactions)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<KeepingHost> host(new OdRxObjectImpl<KeepingHost>(), kOdRxAttach);
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  EXPECT_EQ(codeOf([&] { db->undo(); }), eUndoOperationNotAvailable);
+  EXPECT_FALSE(db->undoToMark());
+  EXPECT_EQ(db->undoMarkCount(), 0u);
+  db->startTransaction();
+  EXPECT_EQ(codeOf([&] { db->markUndoGroup(true); }), eTransactionIsActive);
+  db->setUndoMark();  // nothing inside a transaction
+  db->endTransaction();
+  EXPECT_FALSE(db->hasUndo());
+  EXPECT_EQ(db->undoMarkCount(), 0u);
+  // Undoing to a mark that is not there takes everything back.
+  UndoScript s{db.get(), {}};
+  EXPECT_EQ(s.run("LLLT"), 0);
+  EXPECT_FALSE(s.lastToMark);
+  // Clearing the history forgets the marks and the kept records.
+  s.run("LMLM");
+  EXPECT_EQ(db->undoMarkCount(), 2u);
+  db->clearUndoHistory();
+  EXPECT_EQ(db->undoMarkCount(), 0u);
+  EXPECT_FALSE(db->hasUndo());
+  EXPECT_EQ(host->controllersMade, 1);
+}
+
+namespace
+{
+// A controller that loses the records it was given and hands back
+// something else.
+class ForgetfulController : public OdDgUndoController
+{
+public:
+  OdRxObjectPtr takeNewestPage(OdUInt32& value) override
+  {
+    OdDgUndoController::takeNewestPage(value);
+    return OdRxObjectPtr(new OdRxObjectImpl<OdDgUndoController>(), kOdRxAttach);
+  }
+};
+class ForgetfulHost : public OdDgHostAppServices
+{
+public:
+  OdDgUndoControllerPtr newUndoController() override
+  {
+    return OdDgUndoControllerPtr(new OdRxObjectImpl<ForgetfulController>(), kOdRxAttach);
+  }
+};
+} // namespace
+
+TEST(DgnUndoGroups, AForeignPageFromTheHostIsRefused)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<ForgetfulHost> host(new OdRxObjectImpl<ForgetfulHost>(), kOdRxAttach);
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  UndoScript s{db.get(), {}};
+  EXPECT_EQ(s.run("LLU"), 1);
+  EXPECT_EQ(codeOf([&] { db->undo(); }), eNotThatKindOfClass);
+  EXPECT_EQ(s.run(""), 1);
+}

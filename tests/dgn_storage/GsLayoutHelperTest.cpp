@@ -19,6 +19,7 @@
 #include "DgReferenceViews.h"
 #include "DgTables.h"
 #include "DgViewRecord.h"
+#include "DgXAttributesClip.h"
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
@@ -88,6 +89,30 @@ OdResult codeOf(const std::function<void()>& f)
     return e.code();
   }
   return eOk;
+}
+
+// A section clip element with its two clip data X-attributes: flags as the
+// file keeps them (0x01 start, 0x02 end, 0x04 front, 0x08 back, 0x10 upper,
+// 0x20 lower), the distances upper, lower, front, back, and a section line
+// of `length` along X from `origin`.
+OdDgElementPtr sectionClip(OdUInt32 flags, double upper, double lower, double front, double back,
+                           const OdGePoint3d& origin, double length)
+{
+  OdDgElementPtr clip = OdDgElement::cast(OdDgSectionClip::desc()->create().get());
+  OdDgSectionClipDataXAttributePtr data = OdDgSectionClipDataXAttribute::createObject();
+  data->setFlagWord(flags);
+  data->setClipDistance1(upper);
+  data->setClipDistance2(lower);
+  data->setClipDistance3(front);
+  data->setClipDistance4(back);
+  OdDgSectionClipDataExtXAttributePtr ext = OdDgSectionClipDataExtXAttribute::createObject();
+  ext->setExtVector1(origin - OdGePoint3d::kOrigin);
+  ext->setExtVector2(origin - OdGePoint3d::kOrigin + OdGeVector3d(length, 0, 0));
+  clip->addXAttribute(OdDgSectionClipDataXAttribute::kHandlerId, 0,
+                      OdDgByteArray(data->getData().begin(), data->getData().end()));
+  clip->addXAttribute(OdDgSectionClipDataExtXAttribute::kHandlerId, 0,
+                      OdDgByteArray(ext->getData().begin(), ext->getData().end()));
+  return clip;
 }
 
 class GsLayoutHelperTest : public ::testing::Test
@@ -574,3 +599,188 @@ TEST(GsLayoutHelperCorpus, EveryReadableFileSetsUpItsActiveView)
   EXPECT_GT(set, 0);
 }
 } // namespace
+
+TEST_F(GsLayoutHelperTest, ASectionClipGivesItsBoxInTheClipsFrame)
+{
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  // Something 3 by 4 in the model: open planes reach twice its diagonal.
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(3, 4, 0));
+  model->addElement(line.get());
+  const double reach = 10.0;
+  const struct
+  {
+    OdUInt32 flags;
+    double front, back;
+    bool clips, frontOn, backOn;
+    double xmin, xmax, ymin, ymax;
+  } cases[] = {
+    {0x00, 1, 4, false, false, false, 0, 0, 0, 0},                        // no switch: no clip
+    {0x33, 1, 4, true, false, false, 0, 5, -2, 3},                        // four crops: the clip's own box
+    {0x01, 1, 4, true, false, false, 0, reach, -reach, reach},            // only the start plane
+    {0x0C, 1, 4, true, true, true, -reach, reach, -reach, reach},         // depth only
+    {0x0C, 2, 2 + 1e-11, true, false, false, -reach, reach, -reach, reach}, // equal depths: off
+    {0x22, 1, 4, true, false, false, -reach, 5, -2, reach},               // end and lower
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.flags);
+    OdDgElementPtr clip = sectionClip(c.flags, 3, -2, c.front, c.back, OdGePoint3d(7, 8, 9), 5);
+    model->addElement(clip.get());
+    OdGiClipBoundary b;
+    ASSERT_EQ(odDgSectionClipBoundary(*clip, model.get(), b), c.clips);
+    db->eraseElement(clip->elementId(), true);
+    if (!c.clips)
+      continue;
+    ASSERT_EQ(b.m_Points.size(), 4u);
+    EXPECT_EQ(b.m_Points[0], OdGePoint2d(c.xmin, c.ymax));
+    EXPECT_EQ(b.m_Points[1], OdGePoint2d(c.xmin, c.ymin));
+    EXPECT_EQ(b.m_Points[2], OdGePoint2d(c.xmax, c.ymin));
+    EXPECT_EQ(b.m_Points[3], OdGePoint2d(c.xmax, c.ymax));
+    EXPECT_EQ(b.m_bClippingFront, c.frontOn);
+    EXPECT_EQ(b.m_bClippingBack, c.backOn);
+    EXPECT_FALSE(b.m_bDrawBoundary);
+    EXPECT_DOUBLE_EQ(b.m_dFrontClipZ, -c.front);
+    EXPECT_DOUBLE_EQ(b.m_dBackClipZ, -c.back);
+    EXPECT_EQ(b.m_ptPoint, OdGePoint3d(7, 8, 9));
+    EXPECT_EQ(b.m_vNormal, OdGeVector3d::kZAxis);
+    // Into clip space: the origin goes to the frame's origin.
+    EXPECT_EQ(b.m_xToClipSpace * OdGePoint3d(7, 8, 9), OdGePoint3d::kOrigin);
+  }
+  // A section line drawn against the X axis runs a negative length.
+  OdDgElementPtr back = sectionClip(0x02, 0, 0, 0, 0, OdGePoint3d(1, 0, 0), -4);
+  EXPECT_DOUBLE_EQ(odDgSectionClipValues(*back).length, -4.0);
+  // A clip of nothing is in UORs: its values come in working units.
+  OdGiClipBoundary b;
+  ASSERT_TRUE(odDgSectionClipBoundary(*sectionClip(0x33, 3, -2, 0, 0, OdGePoint3d(), 5), model.get(), b));
+  const double k = model->convertUORsToWorkingUnits(1.0);
+  EXPECT_DOUBLE_EQ(b.m_Points[2].x, 5 * k);
+  EXPECT_DOUBLE_EQ(b.m_Points[2].y, -2 * k);
+}
+
+TEST_F(GsLayoutHelperTest, ASectionClippedViewClipsInThreeDimensionsAndKeepsItsReferences)
+{
+  device->setUserGiContext(context.get());
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  OdDgElementPtr clip = sectionClip(0x33, 3, -2, 0, 0, OdGePoint3d(), 5);
+  model->addElement(clip.get());
+  OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
+  dgView->setViewFlagB(20, false);
+  dgView->setDependentElementAId(clip->elementId());
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get());
+  OdGsViewPtr second = device->createView();
+  device->addView(second.get());
+  helper->update();
+  for (int i = 0; i < device->numViews(); ++i)
+  {
+    auto* view = dynamic_cast<OdGsBaseVectorizeView*>(device->viewAt(i));
+    ASSERT_NE(view, nullptr);
+    OdGiClipBoundary b;
+    ASSERT_TRUE(view->viewport3dClipping(b)) << i;
+    ASSERT_EQ(b.m_Points.size(), 4u);
+    EXPECT_EQ(b.m_Points[2], OdGePoint2d(5, -2));
+    std::vector<int> counts;
+    std::vector<OdGePoint2d> points;
+    view->viewportClipRegion(counts, points);
+    EXPECT_TRUE(counts.empty());
+  }
+  // Switched off, the clip goes from every view at the next update.
+  dgView->setViewFlagB(20, true);
+  helper->update();
+  for (int i = 0; i < device->numViews(); ++i)
+  {
+    OdGiClipBoundary b;
+    EXPECT_FALSE(dynamic_cast<OdGsBaseVectorizeView*>(device->viewAt(i))->viewport3dClipping(b)) << i;
+  }
+}
+
+TEST_F(GsLayoutHelperTest, TheDefaultLightFollowsTheHeaderAndShinesTheWayTheViewLooks)
+{
+  OdDgHeaderColor color;
+  color.red = 0.5;
+  color.green = 0.25;
+  color.blue = 1.0;
+  color.intensity = 1.0;
+  db->setViewLightColor(color);
+  db->setViewLightOn(true);
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get());
+  OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
+  OdDgLightDistant* light = dgView->getOrCreateDistantLight(false);
+  ASSERT_NE(light, nullptr);
+  EXPECT_TRUE(light->getOnFlag());
+  EXPECT_EQ(light->getRed(), 0.5);
+  EXPECT_EQ(light->getGreen(), 0.25);
+  EXPECT_EQ(light->getBlue(), 1.0);
+  EXPECT_DOUBLE_EQ(light->getIntensity(), 0.8);
+  CDGView fields = dgView->fields();
+  const OdDgViewParameters& p = fields.getViewParameters();
+  const OdGeVector3d looking(-p.direction[0], -p.direction[1], -p.direction[2]);
+  EXPECT_TRUE((light->getTransformation() * OdGeVector3d::kXAxis).isEqualTo(looking.normal()));
+
+  // The update turns the light to look where the active view looks.
+  const struct
+  {
+    OdGePoint3d position, target;
+    OdGeVector3d up, shines;
+  } cases[] = {{OdGePoint3d(0, 0, 10), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, -OdGeVector3d::kZAxis},
+               {OdGePoint3d(5, 0, 0), OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, -OdGeVector3d::kXAxis},
+               {OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2), OdGeVector3d::kZAxis, OdGeVector3d(1, 1, 1).normal()}};
+  for (const auto& c : cases)
+  {
+    device->viewAt(0)->setView(c.position, c.target, c.up, 10, 10);
+    helper->update();
+    const OdGeVector3d shines = light->getTransformation() * OdGeVector3d::kXAxis;
+    EXPECT_TRUE(shines.isEqualTo(c.shines)) << shines.x << " " << shines.y << " " << shines.z;
+  }
+  // A light that is off is left where it points.
+  db->setViewLightOn(false);
+  EXPECT_FALSE(light->getOnFlag());
+  const OdGeMatrix3d before = light->getTransformation();
+  device->viewAt(0)->setView(OdGePoint3d(0, 9, 0), OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 10, 10);
+  helper->update();
+  EXPECT_EQ(light->getTransformation(), before);
+}
+
+namespace
+{
+class ModelNode : public OdGsCache
+{
+public:
+  OdGsModel* gsModel = nullptr;
+  OdGsModel* model() const override { return gsModel; }
+};
+// An attachment that a graphics system keeps a node for.
+class DrawnAttachment : public OdDgReferenceAttachmentHeader
+{
+public:
+  OdGsCache* node = nullptr;
+  OdGsCache* gsNode() const override { return node; }
+};
+} // namespace
+
+TEST_F(GsLayoutHelperTest, AChangedElementReachesTheAttachmentsThatShowItsModel)
+{
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  auto attachmentModel = make<RecordingModel>();
+  auto node = make<ModelNode>();
+  node->gsModel = attachmentModel.get();
+  OdSmartPtr<DrawnAttachment> attachment(new OdRxObjectImpl<DrawnAttachment>(), kOdRxAttach);
+  attachment->node = node.get();
+  model->addElement(attachment.get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  model->addElement(line.get());
+  auto* reactor = static_cast<OdDgGsModelLayoutHelperImpl*>(helper.get())->databaseReactor();
+  // Without links the attachment hears nothing.
+  reactor->elementModified(db.get(), line.get());
+  EXPECT_TRUE(attachmentModel->notes.empty());
+  db->referenceLinks().addReferenceLink(modelId, attachment->elementId());
+  reactor->elementModified(db.get(), line.get());
+  ASSERT_EQ(attachmentModel->notes.size(), 1u);
+  EXPECT_EQ(attachmentModel->notes[0].what, "modified");
+  EXPECT_EQ(attachmentModel->notes[0].drawable, attachment.get());
+  EXPECT_EQ(attachmentModel->notes[0].parent, model.get());
+}

@@ -657,8 +657,12 @@ void OdDgDatabase::clearContents()
   m_referencedDatabases.clear();
   m_initialized = false;
   m_transactions.clear();
-  m_undoStep.reset();
-  m_redoStep.reset();
+  m_undoRecord = nullptr;
+  m_redo.clear();
+  if (m_undoController.get())
+    m_undoController->clearPages();
+  m_markType = m_markCount = m_groupNesting = 0;
+  m_undoFlags &= ~OdUInt32(kUndoGroupOpen | kUndoToMark | kUndoGroupMarks);
   m_referenceLevelTables.clear();
   m_referenceLayouts.clear();
   m_namedObjects.clear();

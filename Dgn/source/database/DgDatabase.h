@@ -125,6 +125,23 @@ struct OdDgUndoStep
 private:
   std::unordered_set<const OdDgElementStub*> m_index;
 };
+// One top-level undo record: the images of an ended transaction, or the
+// begin or end of an undo group (with the group nesting after it), or a
+// mark. Kept by the undo controller once a newer record starts.
+struct OdDgUndoRecord : public OdRxObject
+{
+  enum Kind
+  {
+    kStep = 0,
+    kGroupEnd = 1,
+    kGroupBegin = 2,
+    kMark = 3
+  };
+  Kind kind = kStep;
+  OdUInt32 nesting = 0;
+  OdDgUndoStep step;
+};
+typedef OdSmartPtr<OdDgUndoRecord> OdDgUndoRecordPtr;
 
 class OdDgDatabase : public OdRxObject
 {
@@ -400,14 +417,38 @@ public:
   void recordChange(const OdDgElementId& id);
   // Erases (or brings back) an element; recorded like a change.
   void eraseElement(const OdDgElementId& id, bool erase = true);
-  // Undo puts the newest step back (nothing inside a transaction;
-  // eUndoOperationNotAvailable without one); redo replays what the last
-  // undo took back. Any new step drops the redo data.
+  // Every ended outermost transaction that changed something, every undo
+  // group begin and end and every mark is a top-level undo record. Starting
+  // one hands the one before to the host's undo controller (with none,
+  // that one is gone: only the newest can be undone) and drops the redo
+  // data.
+  //
+  // Undo takes the newest record back (nothing inside a transaction;
+  // eUndoOperationNotAvailable without undo data); taking back the end of
+  // a group goes on through the group's records to its begin. Redo replays
+  // what the last undo not yet redone took back, group marks included. Any
+  // new record drops the redo data.
   void undo();
   void redo();
-  bool hasUndo() const { return m_undoStep.get() != nullptr; }
-  bool hasRedo() const { return m_redoStep.get() != nullptr; }
+  // Whether undo has anything to take back (the newest record or one the
+  // controller keeps).
+  bool hasUndo() const { return hasUndoData(); }
+  bool hasUndoData() const;
+  bool hasRedo() const { return !m_redo.empty(); }
   void clearUndoHistory();
+  // Undo groups: records between a begin and its end are undone as one.
+  // A begin while a group is open ends that group first; an end without
+  // an open group does nothing. eTransactionIsActive inside a transaction
+  // (unless an undo replays the mark).
+  void markUndoGroup(bool begin);
+  bool isUndoGroupOpen() const { return (m_undoFlags & kUndoGroupOpen) != 0; }
+  // A mark outside groups counts (outside transactions; nothing inside
+  // one). undoToMark ends an open group, then undoes until it has taken
+  // back a mark or a group begin or no undo data is left; it answers
+  // whether undo data is left.
+  void setUndoMark();
+  bool undoToMark();
+  OdUInt32 undoMarkCount() const;
   // The undo count that switches recording off (disableUndoRecording true
   // raises it, false lowers it while above 0).
   void disableUndoRecording(bool disable);
@@ -726,6 +767,10 @@ public:
   void setSolarDateTimeWord(OdUInt32 word);
   void setSolarYear(OdInt32 year);
   void setSolarGmtOffset(double hours);
+  // View light settings of the header; each refreshes the distant light
+  // of every view afterwards (updateViewLights).
+  void setViewLightOn(bool on);
+  void setViewLightColor(const OdDgHeaderColor& color);
   // The units code, without a notification.
   void setUnitsCode(OdInt16 code);
   // The model's entry id becomes the header data's default model.
@@ -764,6 +809,11 @@ public:
   // file to that model. Attachments still waiting for their record are
   // left out; wrong classes in the walked lists raise eNotThatKindOfClass.
   void collectReferenceLinks();
+  // Tells the graphics model of every attachment linked to the model that
+  // the attachment changed, with its owner as parent. Attachments without
+  // a graphics-system node, or whose node has no model, are passed over;
+  // an id that opens to no element raises eNotThatKindOfClass.
+  void notifyReferenceLinks(const OdDgElementId& modelId);
   // The default distant light becomes the sun of the header's solar
   // settings: name "Sun", on and shadow switches, colour, intensity and
   // shadow resolution, shining against the stored sun direction. With
@@ -772,6 +822,11 @@ public:
   // invalid date then raises eOutOfRange with the rest already set.
   // Nothing happens without a default distant light.
   void updateSunLight(bool recompute);
+  // The distant light of every live view of every live view group takes
+  // the header's view light: on by the view light switch, its colour, and
+  // 0.8 times its intensity. Views without a light get none; a view group
+  // or view of another class raises eNotThatKindOfClass.
+  void updateViewLights();
 
   // The kind of file the header data names (2 unless set); kinds 3 and 4
   // give a database without a colour table the drawing palette.
@@ -1013,7 +1068,24 @@ private:
   // runs until the translation pass ends or aborts it.
   void finishWblockClone(OdDgIdMapping* mapping, bool deferTranslation);
   std::vector<OdDgUndoStep> m_transactions;
-  std::unique_ptr<OdDgUndoStep> m_undoStep, m_redoStep;
+  // The newest top-level undo record (null once undone) and, for each undo
+  // since the last new record, the records it took back, inverted, in the
+  // order it took them.
+  OdDgUndoRecordPtr m_undoRecord;
+  std::vector<std::vector<OdDgUndoRecordPtr>> m_redo;
+  OdDgUndoControllerPtr m_undoController;
+  // The newest record's mark kind, the count of marks outside groups
+  // since the record was started, the group nesting.
+  OdUInt32 m_markType = 0;
+  OdUInt32 m_markCount = 0;
+  OdUInt32 m_groupNesting = 0;
+  // Starts a new top-level record (see undo above).
+  void startUndoRecord(OdDgUndoRecordPtr record);
+  OdUInt32 setMarkType(OdUInt32 kind);
+  // Takes the controller's newest record back as the newest one.
+  bool loadPreviousUndoRecord();
+  // Undoes one record; its inverse joins `redo`.
+  void undoRecord(OdDgUndoRecord& record, std::vector<OdDgUndoRecordPtr>& redo);
   std::vector<OdDgTransactionReactor*> m_txReactors;
   // A stub outside the handle tree, owned by the database.
   OdDgElementStub* createDetachedStub(OdDgElement* element);

@@ -10,6 +10,7 @@
 #include "DgViewRecord.h"
 #include "DgViewTables.h"
 #include "OdError.h"
+#include "OdGsDevice.h"
 
 OdDgElementId OdDgDatabase::getStub(OdUInt64 handle, bool create)
 {
@@ -329,5 +330,31 @@ void OdDgDatabase::collectReferenceLinks()
         }
       }
     }
+  }
+}
+
+void OdDgDatabase::notifyReferenceLinks(const OdDgElementId& modelId)
+{
+  if (modelId.isNull())
+    return;
+  for (const OdDgElementId& id : m_referenceLinks.linksOf(modelId))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdRxObjectPtr object = id.openObject();
+    OdDgElement* attachment = dynamic_cast<OdDgElement*>(object.get());
+    if (!attachment)
+      throw OdError(eNotThatKindOfClass);
+    if (!attachment->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      continue;
+    OdGsCache* node = attachment->gsNode();
+    OdGsModel* gsModel = node ? node->model() : nullptr;
+    if (!gsModel)
+      continue;
+    const OdDgElementId parentId = attachment->ownerId();
+    if (parentId.isNull())
+      continue;
+    OdDgElementPtr parent = parentId.isErased() ? OdDgElementPtr() : parentId.openObject();
+    gsModel->onModified(attachment, parent.get());
   }
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "OdRxObject.h"
@@ -27,6 +29,38 @@ struct OdDgThumbnailImage
   OdUInt32 scanLineSize = 0;
   std::vector<OdUInt8> pixels;
 };
+
+// Where a database keeps the undo records it has finished, newest last,
+// each with a 32-bit value: the record's mark kind in the low 16 bits and
+// its mark count in the high 16 bits. The records are the database's own
+// objects; a host may keep them elsewhere by overriding these.
+class OdDgUndoController : public OdRxObject
+{
+public:
+  virtual void storePage(OdRxObject* page, OdUInt32 value) { m_pages.emplace_back(OdRxObjectPtr(page), value); }
+  virtual bool hasPages() const { return !m_pages.empty(); }
+  // The newest record and its value; null when none is kept.
+  virtual OdRxObjectPtr takeNewestPage(OdUInt32& value)
+  {
+    if (m_pages.empty())
+      return OdRxObjectPtr();
+    OdRxObjectPtr page = m_pages.back().first;
+    value = m_pages.back().second;
+    m_pages.pop_back();
+    return page;
+  }
+  virtual void clearPages() { m_pages.clear(); }
+  // The values, newest first.
+  virtual void visitPages(const std::function<void(OdUInt32)>& visit) const
+  {
+    for (auto it = m_pages.rbegin(); it != m_pages.rend(); ++it)
+      visit(it->second);
+  }
+
+private:
+  std::vector<std::pair<OdRxObjectPtr, OdUInt32>> m_pages;
+};
+typedef OdSmartPtr<OdDgUndoController> OdDgUndoControllerPtr;
 
 class OdDgHostAppServices : public OdRxObject
 {
@@ -71,6 +105,9 @@ public:
 
   // Threads for a purpose (0: one per processor).
   virtual int numThreads(int purpose) const;
+  // What keeps finished undo records for a database: none here, so that
+  // only the newest record can be undone.
+  virtual OdDgUndoControllerPtr newUndoController() { return OdDgUndoControllerPtr(); }
   void setNumThreads(int purpose, int count);
 
   // The palette file that replaces the default DGN palette

@@ -146,6 +146,18 @@ void OdDgDatabase::setSolarGmtOffset(double hours)
   updateSunLight(true);
 }
 
+void OdDgDatabase::setViewLightOn(bool on)
+{
+  headerForWrite().setViewLightOn(on);
+  updateViewLights();
+}
+
+void OdDgDatabase::setViewLightColor(const OdDgHeaderColor& color)
+{
+  headerForWrite().setViewLightColor(color);
+  updateViewLights();
+}
+
 void OdDgDatabase::setUnitsCode(OdInt16 code)
 {
   headerForWrite().setUnitsCode(code);

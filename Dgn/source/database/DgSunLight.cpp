@@ -205,3 +205,35 @@ void OdDgDatabase::updateSunLight(bool recompute)
   direction = -sun;
   orient();
 }
+
+void OdDgDatabase::updateViewLights()
+{
+  OdDgHeaderSettings header = odDgLoadedHeaderSettings(this);
+  OdDgViewGroupTablePtr groups = getViewGroupTable();
+  if (groups.isNull())
+    return;
+  for (const OdDgElementId& groupId : groups->members())
+  {
+    if (groupId.isNull() || groupId.isErased())
+      continue;
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
+    if (group.isNull())
+      throw OdError(eNotThatKindOfClass);
+    for (const OdDgElementId& viewId : group->getViewIds())
+    {
+      OdDgViewPtr view = OdDgView::cast(viewId.openObject().get());
+      if (view.isNull())
+        throw OdError(eNotThatKindOfClass);
+      // Only lights that exist follow the header: asking makes none.
+      OdDgLightDistant* light = view->getOrCreateDistantLight(false);
+      if (!light)
+        continue;
+      const OdDgHeaderColor color = header.getViewLightColor();
+      light->setOnFlag(header.getViewLightOn());
+      light->setRed(color.red);
+      light->setGreen(color.green);
+      light->setBlue(color.blue);
+      light->setIntensity(color.intensity * 0.8);
+    }
+  }
+}

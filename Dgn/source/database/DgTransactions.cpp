@@ -72,8 +72,9 @@ void OdDgDatabase::endTransaction()
     }
     if (!done.images.empty())
     {
-      m_undoStep.reset(new OdDgUndoStep(std::move(done)));
-      m_redoStep.reset();
+      OdDgUndoRecordPtr record(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
+      record->step = std::move(done);
+      startUndoRecord(record);
     }
     runDeferredUpdates();
   }
@@ -250,28 +251,223 @@ OdDgUndoStep OdDgDatabase::restore(const OdDgUndoStep& step)
   return inverse;
 }
 
+// ---------------------------------------------------------------------------
+// Top-level undo records, groups and marks.
+
+void OdDgDatabase::startUndoRecord(OdDgUndoRecordPtr record)
+{
+  if (m_undoRecord.get())
+  {
+    if (m_undoController.isNull() && m_services)
+      m_undoController = m_services->newUndoController();
+    if (m_undoController.get())
+      m_undoController->storePage(m_undoRecord.get(), (m_markType & 0xFFFFu) | (m_markCount << 16));
+    m_markType = m_markCount = 0;
+  }
+  // Without a controller the record before is gone. What redo puts back
+  // keeps the rest of the redo data.
+  m_undoRecord = record;
+  if (!(m_undoFlags & kUndoReplaying))
+    m_redo.clear();
+}
+
+OdUInt32 OdDgDatabase::setMarkType(OdUInt32 kind)
+{
+  if (kind == OdDgUndoRecord::kGroupBegin)
+    ++m_groupNesting;
+  else if (kind == OdDgUndoRecord::kGroupEnd && m_groupNesting > 0)
+    --m_groupNesting;
+  else if (kind == OdDgUndoRecord::kMark && m_groupNesting == 0)
+    ++m_markCount;
+  m_markType = kind;
+  return m_groupNesting;
+}
+
+bool OdDgDatabase::loadPreviousUndoRecord()
+{
+  if (m_undoController.isNull() || !m_undoController->hasPages())
+    return false;
+  OdUInt32 value = 0;
+  // The record has no class of its own to query: a page the host hands
+  // back must be one of ours.
+  const OdRxObjectPtr page = m_undoController->takeNewestPage(value);
+  OdDgUndoRecord* record = dynamic_cast<OdDgUndoRecord*>(page.get());
+  if (!record)
+    throw OdError(eNotThatKindOfClass);
+  m_undoRecord = record;
+  m_markType = value & 0xFFFFu;
+  m_markCount = value >> 16;
+  return true;
+}
+
+bool OdDgDatabase::hasUndoData() const
+{
+  return m_undoRecord.get() || (m_undoController.get() && m_undoController->hasPages());
+}
+
+OdUInt32 OdDgDatabase::undoMarkCount() const
+{
+  OdUInt32 count = m_markCount;
+  if (m_undoController.get())
+    m_undoController->visitPages([&](OdUInt32 value) { count += value >> 16; });
+  return count;
+}
+
+void OdDgDatabase::undoRecord(OdDgUndoRecord& record, std::vector<OdDgUndoRecordPtr>& redo)
+{
+  OdDgUndoRecordPtr inverse(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
+  inverse->kind = record.kind;
+  inverse->nesting = record.nesting;
+  switch (record.kind)
+  {
+  case OdDgUndoRecord::kStep:
+    inverse->step = restore(record.step);
+    break;
+  case OdDgUndoRecord::kGroupEnd:
+    // Going back into a group: the records before belong to this undo.
+    m_undoFlags |= kUndoGroupMarks | kUndoToMark | kUndoGroupOpen;
+    ++m_groupNesting;
+    break;
+  case OdDgUndoRecord::kGroupBegin:
+    m_undoFlags &= ~OdUInt32(kUndoToMark | kUndoGroupOpen);
+    if (record.nesting < 2)
+      m_undoFlags &= ~OdUInt32(kUndoGroupMarks);
+    if (m_groupNesting > 0)
+      --m_groupNesting;
+    if (m_groupNesting > 0)
+      m_undoFlags |= kUndoGroupOpen;
+    break;
+  case OdDgUndoRecord::kMark:
+    m_undoFlags &= ~OdUInt32(kUndoToMark);
+    if (m_markCount > 0)
+      --m_markCount;
+    break;
+  }
+  redo.push_back(inverse);
+}
+
 void OdDgDatabase::undo()
 {
   if (!m_transactions.empty())
     return;
-  if (!m_undoStep)
+  if (!hasUndoData())
     throw OdError(eUndoOperationNotAvailable);
-  std::unique_ptr<OdDgUndoStep> step = std::move(m_undoStep);
-  m_redoStep.reset(new OdDgUndoStep(restore(*step)));
+  std::vector<OdDgUndoRecordPtr> redo;
+  m_undoFlags |= kUndoReplaying;
+  try
+  {
+    do
+    {
+      if (m_undoRecord.isNull() && !loadPreviousUndoRecord())
+      {
+        // Undone past the oldest record kept: no group is left open.
+        m_undoFlags &= ~OdUInt32(kUndoGroupOpen | kUndoToMark);
+        m_groupNesting = 0;
+        break;
+      }
+      OdDgUndoRecordPtr record = m_undoRecord;
+      m_undoRecord = nullptr;
+      undoRecord(*record, redo);
+      m_markType = 0;
+    } while (m_undoFlags & kUndoGroupMarks);
+  }
+  catch (...)
+  {
+    m_undoFlags &= ~OdUInt32(kUndoReplaying);
+    if (!redo.empty())
+      m_redo.push_back(std::move(redo));
+    throw;
+  }
+  m_undoFlags &= ~OdUInt32(kUndoReplaying | kUndoGroupMarks);
+  if (!redo.empty())
+    m_redo.push_back(std::move(redo));
 }
 
 void OdDgDatabase::redo()
 {
-  if (!m_transactions.empty() || !m_redoStep)
+  if (!m_transactions.empty() || m_redo.empty())
     return;
-  std::unique_ptr<OdDgUndoStep> step = std::move(m_redoStep);
-  m_undoStep.reset(new OdDgUndoStep(restore(*step)));
+  // Replayed backwards: the last record taken back comes first, and each
+  // becomes a record of its own again.
+  const std::vector<OdDgUndoRecordPtr> redo = std::move(m_redo.back());
+  m_redo.pop_back();
+  m_undoFlags |= kUndoReplaying;
+  try
+  {
+    for (auto it = redo.rbegin(); it != redo.rend(); ++it)
+    {
+      OdDgUndoRecord& r = **it;
+      if (r.kind == OdDgUndoRecord::kStep)
+      {
+        OdDgUndoRecordPtr again(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
+        again->step = restore(r.step);
+        startUndoRecord(again);
+      }
+      else if (r.kind == OdDgUndoRecord::kMark)
+        setUndoMark();
+      else
+        markUndoGroup(r.kind == OdDgUndoRecord::kGroupBegin);
+    }
+  }
+  catch (...)
+  {
+    m_undoFlags &= ~OdUInt32(kUndoReplaying);
+    throw;
+  }
+  m_undoFlags &= ~OdUInt32(kUndoReplaying);
 }
 
 void OdDgDatabase::clearUndoHistory()
 {
-  m_undoStep.reset();
-  m_redoStep.reset();
+  if (m_undoController.get())
+    m_undoController->clearPages();
+  m_undoRecord = nullptr;
+  m_redo.clear();
+  // Marks with nothing left to undo to are gone too.
+  m_markType = m_markCount = 0;
+}
+
+void OdDgDatabase::markUndoGroup(bool begin)
+{
+  if (!m_transactions.empty() && !(m_undoFlags & kUndoReplaying))
+    throw OdError(eTransactionIsActive);
+  if (!begin && !(m_undoFlags & kUndoGroupOpen))
+    return;  // no open group to close
+  if (begin && (m_undoFlags & kUndoGroupOpen))
+    markUndoGroup(false);
+  OdDgUndoRecordPtr record(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
+  record->kind = begin ? OdDgUndoRecord::kGroupBegin : OdDgUndoRecord::kGroupEnd;
+  startUndoRecord(record);
+  record->nesting = setMarkType(record->kind);
+  if (begin || record->nesting > 0)
+    m_undoFlags |= kUndoGroupOpen;
+  else
+    m_undoFlags &= ~OdUInt32(kUndoGroupOpen);
+}
+
+void OdDgDatabase::setUndoMark()
+{
+  if (!m_transactions.empty())
+    return;
+  OdDgUndoRecordPtr record(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
+  record->kind = OdDgUndoRecord::kMark;
+  startUndoRecord(record);
+  record->nesting = setMarkType(OdDgUndoRecord::kMark);
+}
+
+bool OdDgDatabase::undoToMark()
+{
+  if (!hasUndoData())
+    return false;
+  if (m_undoFlags & kUndoGroupOpen)
+    markUndoGroup(false);
+  m_undoFlags |= kUndoToMark;
+  while ((m_undoFlags & kUndoToMark) && hasUndoData())
+    undo();
+  m_undoFlags &= ~OdUInt32(kUndoToMark);
+  if (!hasUndoData())
+    m_undoFlags &= ~OdUInt32(kUndoGroupOpen);
+  return hasUndoData();
 }
 
 void OdDgDatabase::disableUndoRecording(bool disable)

@@ -506,3 +506,36 @@ void OdDgView::translateXAttributeReferences(OdDgIdMapping& mapping)
   const std::vector<OdUInt8>& bytes = n->getData();
   addXAttribute(kDisplayStyleHandler, 0, OdDgByteArray(bytes.begin(), bytes.end()));
 }
+
+// ---------------------------------------------------------------------------
+// The view's distant light
+
+OdDgView::~OdDgView()
+{
+  // The light may outlive the view in a caller's hands: it must not keep
+  // an id whose stub goes with the view.
+  if (m_distantLight.get() && m_distantLight->elementId().stub() == m_distantLightStub.get())
+    m_distantLight->setElementId(OdDgElementId());
+  if (m_distantLightStub)
+    m_distantLightStub->object = nullptr;
+}
+
+OdDgLightDistant* OdDgView::getOrCreateDistantLight(bool create)
+{
+  if (m_distantLight.get() || !create)
+    return static_cast<OdDgLightDistant*>(m_distantLight.get());
+  OdSmartPtr<OdDgLightDistant> light = createOf<OdDgLightDistant>();
+  OdDgDatabase* db = database();
+  // Handle 0: the write gate neither records nor tells the light's
+  // changes, and no handle lookup or save walk meets it.
+  m_distantLightStub.reset(new OdDgElementStub());
+  m_distantLightStub->database = db;
+  m_distantLightStub->object = light.get();
+  m_distantLightStub->setFlag(OdDgStubFlags::kLoaded);
+  light->setElementId(OdDgElementId(m_distantLightStub.get()));
+  if (db)
+    light->setDatabaseDefaults(db, false);
+  light->setOnFlag(false);
+  m_distantLight = light.get();
+  return light.get();
+}

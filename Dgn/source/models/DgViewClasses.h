@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "OdGeMatrix3d.h"
@@ -12,6 +13,7 @@
 class CDGView;
 class CDGViewGroup;
 class OdDgIdMapping;
+class OdDgLightDistant;
 struct OdDgViewCamera;
 struct OdDgViewParameters;
 
@@ -25,6 +27,7 @@ class OdDgView : public OdDgElement
 
 public:
   OdDgView();
+  ~OdDgView() override;
 
   // The view's name (string linkage key 1); named views have one.
   OdString getName() const;
@@ -223,6 +226,13 @@ public:
   // translated to other handles).
   void clearDependentCaches();
 
+  // The distant light the view shines with. With `create` a missing one
+  // is made (switched off, with the database's defaults) under an id of
+  // its own that no handle names, so that it is never saved; it lives as
+  // long as the view. Null without one and without `create`;
+  // eNotInitializedYet while its class is not registered.
+  OdDgLightDistant* getOrCreateDistantLight(bool create);
+
   // Asserts write access, then zooms the view to its model's extents
   // through its abstract view (odDgViewZoomExtents, DgViewExtensions.h).
   void zoomExtents(double factor);
@@ -248,6 +258,8 @@ private:
   std::vector<OdDgElementId> m_idStack;
   mutable OdDgElementId m_dependent[2];
   mutable bool m_dependentCached[2] = {false, false};
+  OdDgElementPtr m_distantLight;
+  std::unique_ptr<OdDgElementStub> m_distantLightStub;
   // Runs `f` on a copy of the fields and stores them when it answers true.
   template <class F> bool change(F f);
 };

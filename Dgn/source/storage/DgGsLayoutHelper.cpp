@@ -9,7 +9,9 @@
 #include "DgElement.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgViewExtensions.h"
+#include "DgSunLight.h"
 #include "DgViewRecord.h"
+#include "DgXAttributesClip.h"
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
@@ -170,6 +172,24 @@ void OdDgGsLayoutHelperInt::onElementModified(const OdDgElement* element)
     if (m_device.get())
       m_device->invalidate();
     return;
+  }
+  // Attachments that show the element's model in this very file change
+  // with it.
+  if (m_database && m_database->referenceLinks().hasReferenceLinks())
+  {
+    OdDgElementId walk = element->ownerId();
+    for (int depth = 0; depth < 64 && !walk.isNull(); ++depth)
+    {
+      OdDgElementPtr owner = walk.openObject();
+      if (owner.isNull())
+        break;
+      if (OdDgModel::cast(owner.get()).get())
+      {
+        m_database->notifyReferenceLinks(walk);
+        break;
+      }
+      walk = owner->ownerId();
+    }
   }
   OdGiDrawablePtr parent = openDrawable(modifiedParent(element));
   m_gsModel->onModified(const_cast<OdDgElement*>(element), parent.get());
@@ -364,7 +384,13 @@ void OdDgGsModelLayoutHelperImpl::update(OdGsDCRect* updatedRect)
           styled->setDisplayStyle(pe->getDisplayStyleId(dgView.get()));
         }
       if (dgView.get())
+      {
         clip = odDgComputeViewClipContours(*dgView, activeView->worldToDeviceMatrix());
+        // The default light shines the way the active view looks.
+        if (OdDgLightDistant* light = dgView->getOrCreateDistantLight(true))
+          if (light->getOnFlag())
+            odDgAimViewDistantLight(dgView.get(), activeView->target() - activeView->position());
+      }
     }
   }
   for (int i = 0; i < n && activeView; ++i)
@@ -391,7 +417,7 @@ void OdDgGsModelLayoutHelperImpl::update(OdGsDCRect* updatedRect)
                                   clip.points.empty() ? nullptr : clip.points.data());
     else
       view->setViewportClipRegion(0, nullptr, nullptr);
-    view->setViewport3dClipping(nullptr);
+    view->setViewport3dClipping(clip.kind == 2 ? &clip.section : nullptr);
   }
   m_device->update(updatedRect);
 }
@@ -415,9 +441,21 @@ OdDgViewClipContours odDgComputeViewClipContours(const OdDgView& dgView, const O
   int kind = 0;
   if (!model->getViewClipBoundaries(worldToDevice, volume, mask, volumePoints, maskPoints, 0.0, kind) || kind != 1)
   {
-    // A section clip cuts in three dimensions, which these views do not
-    // take yet: they are drawn unclipped.
-    out.kind = kind == 2 ? 2 : 0;
+    if (kind != 2)
+      return out;
+    // A section clip cuts in three dimensions: the views get its box.
+    OdDgElementPtr clip;
+    for (const OdDgElementId& id : {volume, mask})
+      if (!id.isNull() && clip.isNull())
+      {
+        OdDgElementPtr e = id.openObject();
+        if (e.get() && OdDgSectionClip::cast(e.get()).get())
+          clip = e;
+      }
+    if (clip.isNull())
+      throw OdError(eNotThatKindOfClass);
+    if (odDgSectionClipBoundary(*clip, model.get(), out.section))
+      out.kind = 2;
     return out;
   }
   out.kind = 1;
@@ -439,6 +477,114 @@ OdDgViewClipContours odDgComputeViewClipContours(const OdDgView& dgView, const O
     out.points.insert(out.points.end(), contour.begin(), contour.end());
   }
   return out;
+}
+
+// Section clips.
+
+OdDgSectionClipValues odDgSectionClipValues(const OdDgElement& clip)
+{
+  OdDgSectionClipValues v;
+  for (const OdDgXAttributePtr& x : clip.getXAttributeObjects(OdDgSectionClipDataXAttribute::kHandlerId))
+  {
+    OdDgSectionClipDataXAttributePtr data = OdDgSectionClipDataXAttribute::cast(x.get());
+    if (data.isNull())
+      throw OdError(eNotThatKindOfClass);
+    const OdUInt32 f = data->getFlagWord();
+    v.clipStart = (f & 0x01) != 0;
+    v.clipEnd = (f & 0x02) != 0;
+    v.clipFront = (f & 0x04) != 0;
+    v.clipBack = (f & 0x08) != 0;
+    v.clipUpper = (f & 0x10) != 0;
+    v.clipLower = (f & 0x20) != 0;
+    v.upperOffset = data->getClipDistance1();
+    v.lowerOffset = data->getClipDistance2();
+    v.frontDepth = data->getClipDistance3();
+    v.backDepth = data->getClipDistance4();
+    v.rotation = data->getClipRotation();
+    break;  // the first one counts
+  }
+  for (const OdDgXAttributePtr& x : clip.getXAttributeObjects(OdDgSectionClipDataExtXAttribute::kHandlerId))
+  {
+    OdDgSectionClipDataExtXAttributePtr ext = OdDgSectionClipDataExtXAttribute::cast(x.get());
+    if (ext.isNull())
+      throw OdError(eNotThatKindOfClass);
+    const OdGeVector3d o = ext->getExtVector1();
+    v.origin = OdGePoint3d(o.x, o.y, o.z);
+    // The second point ends the section line; the line runs backwards when
+    // it leaves the origin away from the clip's X axis.
+    OdGeVector3d along = ext->getExtVector2() - o;
+    v.length = along.length();
+    if (v.length > 1e-10)
+    {
+      along /= v.length;
+      if (along.angleTo(v.rotation * OdGeVector3d::kXAxis) > 0.1)
+        v.length = -v.length;
+    }
+    break;
+  }
+  return v;
+}
+
+bool odDgSectionClipBoundary(const OdDgElement& clip, const OdDgModel* model, OdGiClipBoundary& boundary)
+{
+  const OdDgSectionClipValues v = odDgSectionClipValues(clip);
+  bool frontOn = v.clipFront, backOn = v.clipBack;
+  if (!(v.clipStart || v.clipEnd || v.clipUpper || v.clipLower || frontOn || backOn))
+    return false;
+  // A clip of a model is in that model's units; one of a view (or of
+  // nothing) in UORs.
+  double k = model ? model->convertUORsToWorkingUnits(1.0) : 1.0;
+  OdDgElementId walk = clip.ownerId();
+  for (int depth = 0; depth < 64 && !walk.isNull(); ++depth)
+  {
+    OdDgElementPtr owner = walk.openObject();
+    if (owner.isNull() || OdDgView::cast(owner.get()).get())
+      break;
+    if (OdDgModel::cast(owner.get()).get())
+    {
+      k = 1.0;
+      break;
+    }
+    walk = owner->ownerId();
+  }
+  if (!std::isfinite(k))
+    k = 1.0;
+  // Planes left open reach past everything the model holds.
+  double reach = 0.0;
+  if (!(v.clipStart && v.clipEnd && v.clipUpper && v.clipLower) && model)
+  {
+    OdGeExtents3d extents;
+    if (model->getGeomExtents(extents) == eOk && extents.isValidExtents())
+      reach = 2.0 * extents.diagonal().length();
+  }
+  const double front = v.frontDepth * k, back = v.backDepth * k;
+  if (std::fabs(back - front) <= 1e-10)
+    frontOn = backOn = false;
+  const double xmin = v.clipStart ? 0.0 : -reach;
+  const double xmax = v.clipEnd ? v.length * k : reach;
+  const double ymin = v.clipLower ? v.lowerOffset * k : -reach;
+  const double ymax = v.clipUpper ? v.upperOffset * k : reach;
+  boundary = OdGiClipBoundary();
+  boundary.m_Points.clear();
+  boundary.m_Points.push_back(OdGePoint2d(xmin, ymax));
+  boundary.m_Points.push_back(OdGePoint2d(xmin, ymin));
+  boundary.m_Points.push_back(OdGePoint2d(xmax, ymin));
+  boundary.m_Points.push_back(OdGePoint2d(xmax, ymax));
+  const OdGePoint3d origin(v.origin.x * k, v.origin.y * k, v.origin.z * k);
+  boundary.m_vNormal = v.rotation * OdGeVector3d::kZAxis;
+  boundary.m_ptPoint = origin;
+  OdGeMatrix3d toClip;
+  if (!v.rotation.inverse(toClip, 1e-12))
+    toClip = OdGeMatrix3d();
+  boundary.m_xToClipSpace = toClip * OdGeMatrix3d::translation(OdGePoint3d::kOrigin - origin);
+  boundary.m_xInverseBlockRefXForm = OdGeMatrix3d();
+  // The depth planes lie at z = -depth in the clip's frame.
+  boundary.m_bClippingFront = frontOn;
+  boundary.m_bClippingBack = backOn;
+  boundary.m_dFrontClipZ = -front;
+  boundary.m_dBackClipZ = -back;
+  boundary.m_bDrawBoundary = false;
+  return true;
 }
 
 // Clip outlines in whole pixels.
@@ -497,6 +643,58 @@ double odDgModelScaleFactor(const OdDgElementId& modelId)
   return scale;
 }
 
+// Default lights of views.
+
+namespace
+{
+// A distant light shines along its frame's X axis; one that already does
+// keeps its frame. A direction of zero length shines down.
+void aimLight(OdDgLightDistant& light, const OdGeVector3d& direction)
+{
+  OdGeVector3d d = direction;
+  if (d.isZeroLength())
+    d = -OdGeVector3d::kZAxis;
+  d.normalize();
+  if (light.getTransformation() * OdGeVector3d::kXAxis == d)
+    return;
+  OdGeVector3d x, y, z;
+  odDgDistantLightAxes(d, x, y, z);
+  OdGeMatrix3d frame;
+  frame.setCoordSystem(OdGePoint3d::kOrigin, x, y, z);
+  light.setLightTransformation(frame);
+}
+} // namespace
+
+void odDgAimViewDistantLight(OdDgView* view, const OdGeVector3d& direction)
+{
+  OdDgLightDistant* light = view ? view->getOrCreateDistantLight(false) : nullptr;
+  if (!light || !light->getOnFlag())
+    return;
+  aimLight(*light, direction);
+}
+
+void odDgSetupViewDistantLight(OdDgView* view)
+{
+  if (!view)
+    throw OdError(eNullObjectPointer);
+  OdDgLightDistant* light = view->getOrCreateDistantLight(true);
+  OdDgDatabase* db = view->database();
+  if (!light || !db)
+    return;
+  const OdDgHeaderSettings header = db->headerSettings();
+  const OdDgHeaderColor color = header.getViewLightColor();
+  light->setOnFlag(header.getViewLightOn());
+  light->setRed(color.red);
+  light->setGreen(color.green);
+  light->setBlue(color.blue);
+  light->setIntensity(0.8 * color.intensity);
+  // The view's direction comes from its camera when that is on, else from
+  // its rotation; it points from the target toward the eye.
+  CDGView fields = view->fields();
+  const OdDgViewParameters& p = fields.getViewParameters();
+  aimLight(*light, OdGeVector3d(-p.direction[0], -p.direction[1], -p.direction[2]));
+}
+
 OdGsView::RenderMode odDgGsRenderMode(OdUInt32 mode)
 {
   return mode <= OdGsView::kGouraudShadedWithWireframe ? static_cast<OdGsView::RenderMode>(mode)
@@ -536,6 +734,7 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
   view->setMode(odDgGsRenderMode(dgView->fields().getViewParameters().renderMode));
 
   context->setLineStyleScale(odDgModelScaleFactor(modelId));
+  odDgSetupViewDistantLight(dgView.get());
   if (auto* styled = dynamic_cast<OdGiContextForDgDatabaseToDisplayStyleSupport*>(context))
   {
     // The display style context works in these units and modes.
@@ -561,7 +760,16 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
   context->setDrawReferences(drawReferences);
   // References of a sheet or a 2D model draw in views of their own, in the
   // reference order.
-  if (drawReferences && (sheet || !model->getFlagBit0()))
+  // A section-clipped view cuts its references with the model: they stay
+  // in its view.
+  bool sectionClipped = false;
+  if (!dgView->getViewFlagB(20))
+  {
+    const OdDgElementId clipId = dgView->getDependentElementAId();
+    OdDgElementPtr clip = clipId.isNull() || clipId.isErased() ? OdDgElementPtr() : clipId.openObject();
+    sectionClipped = clip.get() && OdDgSectionClip::cast(clip.get()).get();
+  }
+  if (drawReferences && (sheet || !model->getFlagBit0()) && !sectionClipped)
     odDgAddReferenceViews(*device, *model, *view, helper->gsModel(), info);
   for (int i = 0; i < device->numViews(); ++i)
     helper->addLinkReactor(dgView.get(), device->viewAt(i));

@@ -10,11 +10,13 @@
 #include "DgDatabaseReactor.h"
 #include "DgElementId.h"
 #include "DgElementReactor.h"
+#include "OdGiGeometry.h"
 #include "OdGsDevice.h"
 #include "OdRxClass.h"
 
 class OdDgDatabase;
 class OdDgElement;
+class OdDgModel;
 class OdGiContextForDgDatabase;
 class OdDgView;
 
@@ -208,7 +210,32 @@ struct OdDgViewClipContours
   int kind = 0;
   std::vector<int> counts;
   std::vector<OdGePoint2d> points;
+  // Kind 2: the box of the section clip.
+  OdGiClipBoundary section;
 };
+
+// What a section clip element (type 106, subtype 1) says of its box, read
+// from its clip data X-attributes (0x006D/0 and 0x006D/1); a value neither
+// gives stays at its default. Switches and distances in the order of the
+// clip's interface: the start, end, upper and lower planes crop, the front
+// and back planes cut in depth.
+struct OdDgSectionClipValues
+{
+  bool clipStart = false, clipEnd = false, clipUpper = false, clipLower = false;
+  bool clipFront = false, clipBack = false;
+  double frontDepth = 0.0, backDepth = 0.0, upperOffset = 0.0, lowerOffset = 0.0;
+  OdGeMatrix3d rotation;
+  OdGePoint3d origin;
+  // Signed: negative when the section line runs against the clip's X axis.
+  double length = 0.0;
+};
+OdDgSectionClipValues odDgSectionClipValues(const OdDgElement& clip);
+// The section clip's box as a three-dimensional clip of `model`'s views:
+// false when none of its six switches is on. Its values are in the units
+// of the model that owns it, and in UORs scaled to working units when the
+// clip belongs to a view or to nothing. The crop planes left open reach
+// twice the diagonal of the model's extents.
+bool odDgSectionClipBoundary(const OdDgElement& clip, const OdDgModel* model, OdGiClipBoundary& boundary);
 // The clip of the DGN view's clip elements (none while bit 20 of its second
 // flags word is set; erased elements count as none) through the view's
 // model, in the device space of `worldToDevice`. OdError(eNotThatKindOfClass)
@@ -227,6 +254,15 @@ double odDgModelScaleFactor(const OdDgElementId& modelId);
 OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const OdDgElementId& viewId,
                                            OdGsDevice* device, OdGiContextForDgDatabase* context,
                                            bool drawReferences = true);
+
+// The default light of a DGN view: its distant light (made when missing)
+// follows the header's view light (switch, colour, 0.8 times its
+// intensity) and shines along the view's direction.
+void odDgSetupViewDistantLight(OdDgView* view);
+// Turns a view's distant light that is on to shine along `direction`
+// (zero length: down the Z axis); a light already shining that way keeps
+// its frame. Nothing without a light or with the light off.
+void odDgAimViewDistantLight(OdDgView* view, const OdGeVector3d& direction);
 
 // The render mode of the graphics system for a DGN view's render mode.
 OdGsView::RenderMode odDgGsRenderMode(OdUInt32 dgnRenderMode);
