@@ -40,11 +40,56 @@ OdDgBSplinePoles3d::OdDgBSplinePoles3d()
 // ---------------------------------------------------------------------------
 // Texts
 
-const OdDgTextRecord& OdDgTextElement::textRecord() const { return freshFields(*this, m_text, m_textRead); }
+const OdDgTextRecord& OdDgTextElement::textRecord() const
+{
+  // Until its record holds fields, a text answers those of a new text.
+  if (!m_text)
+    m_text = std::make_shared<OdDgTextRecord>(OdDgTextRecord::newRecord(is3d()));
+  return freshFields(*this, m_text, m_textRead);
+}
+
+bool OdDgTextElement::holdsNoOwnFields() const { return recordBytes().size() <= m_disp.size(); }
 
 OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord&)>& change)
 {
-  return changeFields(*this, m_text, m_textRead, change);
+  assertWriteEnabled();
+  textRecord();
+  // A record whose fields cannot be read stays refused; a new text starts
+  // from the fields of a new text.
+  if (!m_textRead && !holdsNoOwnFields())
+    return eInvalidInput;
+  OdDgTextRecord trial = *m_text;
+  OdResult res = change(trial);
+  if (res != eOk)
+    return res;
+  if (getElementType() != 17 || is3d() != trial.is3d())
+    return eInvalidInput;
+  const std::vector<OdUInt8> bytes = trial.toBytes();
+  if (bytes.empty())
+    return eInvalidInput;
+  const std::size_t end = OdDgRecordFields::fieldsEnd(*this);
+  if (m_textRead && end >= OdDgTextRecord::kFieldsAt && end - OdDgTextRecord::kFieldsAt == bytes.size())
+    res = trial.write(*this);
+  else
+  {
+    // Fields of another length (a text of another byte count, a new text):
+    // the record is built again around them, its linkages kept.
+    if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, OdDgTextRecord::kFieldsAt,
+                              bytes))
+      return eInvalidInput;
+    syncHeaderBytes();
+    readLinkages();
+    m_linkagesChanged = false;
+    setModified(true);
+    res = trial.writeLinkages(*this);
+  }
+  if (res != eOk)
+    return res;
+  // Read back, so that the held fields are those stored (the text's byte
+  // count and form) with what lives beside the record.
+  *m_text = trial;
+  textRecord();
+  return eOk;
 }
 
 OdDgTextPropertyBlock OdDgTextElement::getTextProperties() const { return textRecord().textPropertyBlock(); }
@@ -181,7 +226,32 @@ const OdDgTextNodeRecord& OdDgTextNodeElement::textNodeRecord() const
 
 OdResult OdDgTextNodeElement::changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change)
 {
-  return changeFields(*this, m_node, m_nodeRead, change);
+  if (recordBytes().size() > m_disp.size())
+    return changeFields(*this, m_node, m_nodeRead, change);
+  assertWriteEnabled();
+  OdDgTextNodeRecord trial = textNodeRecord();
+  OdResult res = change(trial);
+  if (res != eOk)
+    return res;
+  if (getElementType() != 7 || is3d() != trial.is3d())
+    return eInvalidInput;
+  // The complex element's word count of its children comes first; the
+  // writer counts them when the node is stored.
+  std::vector<OdUInt8> bytes(OdDgTextNodeRecord::kFieldsAt - m_disp.size(), 0);
+  const std::vector<OdUInt8> own = trial.toBytes();
+  bytes.insert(bytes.end(), own.begin(), own.end());
+  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), bytes))
+    return eInvalidInput;
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  setModified(true);
+  res = trial.writeLinkages(*this);
+  if (res != eOk)
+    return res;
+  *m_node = trial;
+  textNodeRecord();
+  return eOk;
 }
 
 bool OdDgTextNodeElement::translateTextReferences(

@@ -48,8 +48,8 @@ public:
   OdUInt16 getJustification() const;
   OdResult setJustification(OdUInt16 justification);
   OdString getText() const;
-  // A text of another stored length than the one read is refused: the
-  // record is rewritten in place.
+  // Any stored length: the record grows or shrinks around the text.
+  // eInvalidInput, nothing changed, for a text the record cannot count.
   OdResult setText(const OdString& text);
   OdUInt16 getStoredTextLength() const;
   double getLengthMultiplier() const;
@@ -150,7 +150,11 @@ protected:
   // Moves the text with its model's fonts (DgTextElementTransform.cpp);
   // whether a mirroring matrix mirrors the glyphs is odDgTextMirrorMode's.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // A new text (no fields in its record yet) or fields of another length
+  // rebuild the record around the fields; otherwise they are written in
+  // place.
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
+  bool holdsNoOwnFields() const;
   double getRotationAngleValue() const;
   OdResult setRotationAngleValue(double angle);
   OdGeQuaternion getRotationValue() const;
@@ -275,6 +279,8 @@ protected:
   // The node and its texts (which keep readable glyphs) move together; a
   // text that refuses leaves the node and the texts before it moved back.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // A new node (no fields in its record yet) takes the fields of a new
+  // node, the record built around them; otherwise they are written in place.
   OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);
   double getRotationAngleValue() const;
   OdResult setRotationAngleValue(double angle);
