@@ -102,10 +102,54 @@ OdResult OdDgTextElement::changeTextProperties(const std::function<void(OdDgText
   });
 }
 
+namespace
+{
+// A style's text direction reaches the element through its mirroring
+// setters, which keep the justification point (and mirror a node's texts):
+// the copy itself leaves the mirroring as the element had it, and answers
+// the direction the style asks for.
+template <class Record> OdResult applyKeepingMirroring(Record& r, const CDGTextStyle& style,
+                                                       const OdDgTextStyleLookup& lookup, double unitFactor,
+                                                       bool& backwards, bool& upsideDown)
+{
+  const Record before = r;
+  const OdResult res = odDgApplyTextStyle(r, style, lookup, unitFactor);
+  if (res != eOk)
+    return res;
+  OdDgTextPropertyBlock b = r.textPropertyBlock();
+  backwards = b.extFlag25 != 0;
+  upsideDown = b.extFlag26 != 0;
+  b.extFlag25 = before.textPropertyBlock().extFlag25;
+  b.extFlag26 = before.textPropertyBlock().extFlag26;
+  if ((before.getLengthMultiplier() < 0.0) != (r.getLengthMultiplier() < 0.0))
+    r.setLengthMultiplier(-r.getLengthMultiplier());
+  if ((before.getHeightMultiplier() < 0.0) != (r.getHeightMultiplier() < 0.0))
+    r.setHeightMultiplier(-r.getHeightMultiplier());
+  return r.setTextPropertyBlock(b);
+}
+
+template <class Element, class Change>
+OdResult applyStyle(Element& e, Change change, const CDGTextStyle& style, const OdDgTextStyleLookup& lookup,
+                    double unitFactor)
+{
+  bool backwards = false, upsideDown = false;
+  OdResult res = change([&](auto& r) {
+    return applyKeepingMirroring(r, style, lookup, unitFactor, backwards, upsideDown);
+  });
+  if (res == eOk)
+    res = e.setBackwardsFlag(backwards);
+  if (res == eOk)
+    res = e.setUpsideDownFlag(upsideDown);
+  return res;
+}
+} // namespace
+
 OdResult OdDgTextElement::applyTextStyle(const CDGTextStyle& style,
                                          const std::function<const CDGTextStyle*(OdUInt32)>& lookup, double unitFactor)
 {
-  return changeText([&](OdDgTextRecord& r) { return odDgApplyTextStyle(r, style, lookup, unitFactor); });
+  return applyStyle(
+      *this, [this](const std::function<OdResult(OdDgTextRecord&)>& c) { return changeText(c); }, style, lookup,
+      unitFactor);
 }
 
 namespace
@@ -320,7 +364,9 @@ OdResult OdDgTextNodeElement::applyTextStyle(const CDGTextStyle& style,
                                              const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                                              double unitFactor)
 {
-  return changeNode([&](OdDgTextNodeRecord& r) { return odDgApplyTextStyle(r, style, lookup, unitFactor); });
+  return applyStyle(
+      *this, [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); }, style, lookup,
+      unitFactor);
 }
 
 OdUInt32 OdDgTextNodeElement::getTextNodeNumber() const { return textNodeRecord().getNodeNumber(); }

@@ -110,12 +110,10 @@ public:
   // which removes it); the style marks none.
   OdResult setBigFontEntryId(OdUInt32 number);
   OdResult setTextStyleEntryId(OdUInt32 entryId);
-  // The glyphs mirrored along (backwards) or across (upside down) the
-  // baseline about the justification point; override flags 41 and 42.
-  bool getBackwardsFlag() const { return getTextProperties().extFlag25 != 0; }
-  OdResult setBackwardsFlag(bool on);
-  bool getUpsideDownFlag() const { return getTextProperties().extFlag26 != 0; }
-  OdResult setUpsideDownFlag(bool on);
+  // The glyphs mirrored about the justification point; override flags 41
+  // and 42.
+  OdResult setBackwardsFlag(bool on) override;
+  OdResult setUpsideDownFlag(bool on) override;
   // Override flag 15 with the slant flag.
   OdResult setItalicsFlag(bool on);
   // A change of the own fields, written back when the record takes it.
@@ -201,6 +199,13 @@ public:
   // (cleared for number 0, which removes it); the style marks none.
   OdResult setBigFontEntryId(OdUInt32 number);
   OdResult setTextStyleEntryId(OdUInt32 entryId);
+  // Override flag 4 only: a node's slant marks no italics (flag 15).
+  OdResult setSlantAngle(double angle) override;
+  // The sign of the length (height) multiplier follows `on` (0 stays 0),
+  // override flag 41 (42); then every child text that opens for write
+  // mirrors itself likewise. The node's origin stays.
+  OdResult setBackwardsFlag(bool on) override;
+  OdResult setUpsideDownFlag(bool on) override;
   bool getOverrideFlag(unsigned flag) const override;
   void setOverrideFlag(unsigned flag, bool on) override;
   OdUInt32 getTextNodeNumber() const;
