@@ -1654,6 +1654,8 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   settings.setActiveViewGroupHandle(0);
   settings.setLineStyleScale(1.0);
   putU32(m_header, kDefaultModelAt, 0);
+  // The text settings and the default text style of a new drawing.
+  getTextStyleTable(kDgOpenForWrite)->setUpDefaults();
   {
     // The drawing is stamped with the local time it was made at.
     const std::time_t now = std::time(nullptr);

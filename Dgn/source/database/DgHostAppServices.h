@@ -149,6 +149,9 @@ public:
   void setConeViewDependentDraw(bool on) { m_coneViewDependent = on; }
   virtual bool getConeRegenOnEveryDraw() const { return m_coneRegenEveryDraw; }
   void setConeRegenOnEveryDraw(bool on) { m_coneRegenEveryDraw = on; }
+  // The height and width a new drawing's text settings start with (2500).
+  virtual double getDefaultTextSize() const { return m_defaultTextSize; }
+  void setDefaultTextSize(double size) { m_defaultTextSize = size; }
 
 private:
   bool m_notifyTags = true;
@@ -159,6 +162,7 @@ private:
   int m_surfaceGridLines = 10;
   bool m_coneViewDependent = false;
   bool m_coneRegenEveryDraw = false;
+  double m_defaultTextSize = 2500.0;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;
