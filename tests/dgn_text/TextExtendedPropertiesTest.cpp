@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "DgDatabase.h"
+#include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
 #include "DgLinearElements.h"
 #include "DgModule.h"
@@ -413,4 +414,44 @@ TEST_F(TextExtendedProperties, NodeSlantAndSpacingFollowTheNodeRules)
   // Without a type the linkage holds no value.
   EXPECT_EQ(0.0, value);
   EXPECT_FALSE(n.getOverridesFlag());
+}
+
+// New texts and text nodes take the style of the header's active text
+// style entry id; an id that names no live style leaves them the default.
+TEST_F(TextExtendedProperties, DatabaseDefaultsTakeTheActiveTextStyle)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"Active notes");
+  style->setHeight(9.0);
+  style->setWidth(8.0);
+  styles->add(style.get());
+  const OdUInt32 id = style->getEntryId();
+  const double defaultHeight = styles->getDefaultStyle()->getHeight();
+
+  const struct
+  {
+    OdInt32 activeId;
+    double height;
+  } cases[] = {{static_cast<OdInt32>(id), 9.0}, {static_cast<OdInt32>(id + 5), defaultHeight}, {0, defaultHeight}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.activeId);
+    ASSERT_TRUE(db->headerSettings().setActiveTextStyleEntryId(c.activeId));
+    EXPECT_EQ(static_cast<OdUInt32>(c.activeId), db->getActiveTextStyleEntryId());
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
+    t->setDatabaseDefaults(db.get(), false);
+    EXPECT_NEAR(c.height, t->getTextHeight(), 1e-9);
+    OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
+    node->setDatabaseDefaults(db.get(), true);
+    EXPECT_NEAR(c.height, node->getTextHeight(), 1e-9);
+  }
+  // A node in the database already keeps its own.
+  OdSmartPtr<OdDgTextNode2d> resident = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  db->addElement(resident.get(), 0);
+  resident->setOpenMode(kDgForWrite);
+  resident->setDatabaseDefaults(db.get(), true);
+  EXPECT_NEAR(2.0, resident->getTextHeight(), 1e-9);
 }
