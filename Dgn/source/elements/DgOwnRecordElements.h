@@ -251,6 +251,14 @@ public:
   // thickness is drawn per viewport, turned about its origin to face the view.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // The mark's box (2D: its cross; 3D: room for the number at any
+  // justification) and the boxes of the node's texts at the annotation
+  // scale they are drawn with. For a view, the mark counts only where the
+  // view shows text nodes; a 3D node's world box always holds it.
+  // OdError(eNotThatKindOfClass) for a view id of another kind of element;
+  // one that does not open counts as none.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);
