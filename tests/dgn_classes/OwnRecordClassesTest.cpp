@@ -17,6 +17,7 @@
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
+#include "DgRecordFields.h"
 #include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
 #include "OdError.h"
@@ -135,12 +136,25 @@ TEST_F(DgOwnRecordClasses, TextSettersReachTheRecordAndRefusalsChangeNothing)
     EXPECT_EQ(back.getHeightMultiplier(), 0.0);
     EXPECT_FALSE(t.hasVisibleText());
 
-    // A text of another byte length does not fit the record in place.
-    const OdDgByteArray before = e->recordBytes();
+    // A text of another byte length rebuilds the record around it; the
+    // linkages after the fields stay as they were.
+    const std::size_t fieldsBefore = OdDgRecordFields::fieldsEnd(*e);
+    OdDgLinkageMultimap store = e->linkages();
+    OdDgLinkageBytes linkages;
+    store.toRawArea(linkages, false);
     const OdString text = t.getText();
-    EXPECT_EQ(t.setText(text + L"longer"), eInvalidInput);
-    EXPECT_EQ(e->recordBytes(), before);
-    EXPECT_EQ(t.getText(), text);
+    ASSERT_EQ(t.setText(text + L"longer"), eOk);
+    EXPECT_GT(OdDgRecordFields::fieldsEnd(*e), fieldsBefore);
+    const OdDgByteArray& after = e->recordBytes();
+    ASSERT_GE(after.size(), OdDgRecordFields::fieldsEnd(*e) + linkages.size());
+    EXPECT_EQ(OdDgLinkageBytes(after.begin() + static_cast<std::ptrdiff_t>(OdDgRecordFields::fieldsEnd(*e)),
+                               after.begin() + static_cast<std::ptrdiff_t>(OdDgRecordFields::fieldsEnd(*e) +
+                                                                            linkages.size())),
+              linkages);
+    OdDgTextRecord grown;
+    ASSERT_TRUE(grown.read(*e));
+    EXPECT_EQ(grown.getText(), text + L"longer");
+    EXPECT_EQ(grown.getJustification(), 7);
 
     // What lives beside the record survives the next read of the bytes.
     ASSERT_EQ(t.setTextHeight(0.006), eOk);
@@ -218,10 +232,18 @@ TEST(DgOwnRecordNew, NewElementsOfTheOwnClassesCarryTheirKindAndRefuseFieldsThey
     EXPECT_EQ(c.element->getElementType(), c.type);
     EXPECT_EQ(c.element->is3d(), c.threeD);
   }
+  // A new text answers the fields of a new text and takes its setters: the
+  // record gets its fields with the first.
   OdDgText2d& t = dynamic_cast<OdDgText2d&>(*cases[0].element);
-  EXPECT_EQ(t.setJustification(3), eInvalidInput);
   EXPECT_EQ(t.getJustification(), 0);
   EXPECT_TRUE(t.getText().isEmpty());
+  EXPECT_EQ(t.getFontEntryId(), 127u);
+  t.setOpenMode(kDgForWrite);
+  EXPECT_EQ(t.setJustification(3), eOk);
+  EXPECT_EQ(t.getJustification(), 3);
+  OdDgTextRecord stored;
+  ASSERT_TRUE(stored.read(t));
+  EXPECT_EQ(stored.getJustification(), 3);
   OdDgCellHeader3d& cell = dynamic_cast<OdDgCellHeader3d&>(*cases[5].element);
   // A new cell carries the fields of an empty cell, so its placement can
   // be set at once.

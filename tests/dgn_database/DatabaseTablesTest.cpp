@@ -344,8 +344,9 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
     while (std::fscanf(p, "%d %u %d", &type, &key, &n) == 3)
       counted[{type, key}] = n;
     EXPECT_EQ(pclose(p), 0);
-    // A new database's elements carry no X-attribute sets.
-    EXPECT_EQ(counted[std::make_pair(-1, 0u)], 0);
+    // Of a new database's elements only the text style table carries an
+    // X-attribute set: its default text style.
+    EXPECT_EQ(counted[std::make_pair(-1, 0u)], 1);
     counted.erase(std::make_pair(-1, 0u));
     std::map<std::pair<int, unsigned>, int> ours;
     for (const auto& entry : before)

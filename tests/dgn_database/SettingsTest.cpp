@@ -139,7 +139,9 @@ TEST_F(DgnSettings, ANewHeaderHoldsItsDefaultsAndKeepsThemThroughASave)
       std::memcpy(&v, r.data() + OdDgHeaderSettings::kFieldsStart + at, 4);
       return v;
     };
-    EXPECT_EQ(f64(0x0140), 5000.0);
+    // The text style block's width: the new drawing's text set-up gives
+    // it the host's default text size (the record's own default is 5000).
+    EXPECT_EQ(f64(0x0140), 2500.0);
     EXPECT_EQ(f64(0x14E0), 1.0);
     EXPECT_EQ(f64(0x15F0), 0.3);
     EXPECT_EQ(f64(0x1650), 0.5);

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "DgDatabase.h"
+#include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
+#include "DgLinearElements.h"
 #include "DgModule.h"
 #include "DgTextStyleGi.h"
 #include "OdError.h"
@@ -290,4 +292,166 @@ TEST_F(TextExtendedProperties, FractionValuesAndLineFeedsKeepTheirBits)
   EXPECT_EQ(2, back->getAttributeExtBits3());
   EXPECT_EQ(3, back->getAttributeExtBits5());
   EXPECT_EQ(1, back->getAttributeExtByte7());
+}
+
+// A node mirrors by the sign of its own multiplier and hands the mirroring
+// to each child text; other children stay as they were.
+TEST_F(TextExtendedProperties, NodeMirroringSignsTheMultiplierAndMirrorsTheChildTexts)
+{
+  struct Case
+  {
+    const char* name;
+    OdResult (Props::*set)(bool);
+    bool (Props::*get)() const;
+    double (OdDgTextNodeElement::*nodeMult)() const;
+    double (OdDgTextElement::*textMult)() const;
+    unsigned overrideFlag;
+  };
+  const Case cases[] = {
+      {"backwards", &Props::setBackwardsFlag, &Props::getBackwardsFlag, &OdDgTextNodeElement::getLengthMultiplier,
+       &OdDgTextElement::getLengthMultiplier, 41},
+      {"upside down", &Props::setUpsideDownFlag, &Props::getUpsideDownFlag, &OdDgTextNodeElement::getHeightMultiplier,
+       &OdDgTextElement::getHeightMultiplier, 42},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgDatabasePtr db = services->createDatabase();
+    OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+    db->addElement(node.get(), 0);
+    node->setOpenMode(kDgForWrite);
+    OdSmartPtr<OdDgText2d> t2 = OdDgText2d::cast(node->addNewChild(OdDgText2d::desc()).get());
+    OdSmartPtr<OdDgText3d> t3 = OdDgText3d::cast(node->addNewChild(OdDgText3d::desc()).get());
+    OdDgElementPtr line = node->addNewChild(OdDgLine2d::desc());
+    ASSERT_FALSE(t2.isNull() || t3.isNull() || line.isNull());
+    for (OdDgTextElement* t : {static_cast<OdDgTextElement*>(t2.get()), static_cast<OdDgTextElement*>(t3.get())})
+    {
+      t->setOpenMode(kDgForWrite);
+      ASSERT_EQ(eOk, t->setText(L"AB"));
+      t->setOpenMode(kDgForRead);
+    }
+    line->setOpenMode(kDgForRead);
+    OdDgByteArray lineBefore;
+    line->writeRecord(lineBefore);
+    const OdGePoint3d origin = node->getOrigin();
+    const double magnitude = std::fabs((node.get()->*c.nodeMult)());
+
+    // Through the property interface, as any caller of it reaches the node.
+    Props& props = *node;
+    ASSERT_EQ(eOk, (props.*c.set)(true));
+    EXPECT_TRUE((props.*c.get)());
+    EXPECT_TRUE(node->getOverrideFlag(c.overrideFlag));
+    EXPECT_TRUE(node->getOverridesFlag());
+    EXPECT_DOUBLE_EQ(-magnitude, (node.get()->*c.nodeMult)());
+    EXPECT_EQ(origin, node->getOrigin());
+    for (OdDgTextElement* t : {static_cast<OdDgTextElement*>(t2.get()), static_cast<OdDgTextElement*>(t3.get())})
+    {
+      EXPECT_TRUE((t->*c.get)());
+      EXPECT_TRUE(t->getOverrideFlag(c.overrideFlag));
+      // The child goes back to the mode it was in.
+      EXPECT_EQ(kDgForRead, t->openMode());
+    }
+    EXPECT_LT((t2.get()->*c.textMult)(), 0.0);
+    OdDgByteArray lineAfter;
+    line->writeRecord(lineAfter);
+    EXPECT_EQ(lineBefore, lineAfter);
+
+    // Already mirrored: the sign stays, the children are walked again.
+    ASSERT_EQ(eOk, (props.*c.set)(true));
+    EXPECT_DOUBLE_EQ(-magnitude, (node.get()->*c.nodeMult)());
+    ASSERT_EQ(eOk, (props.*c.set)(false));
+    EXPECT_DOUBLE_EQ(magnitude, (node.get()->*c.nodeMult)());
+    EXPECT_FALSE((t2.get()->*c.get)());
+    EXPECT_GT((t2.get()->*c.textMult)(), 0.0);
+    EXPECT_FALSE((t3.get()->*c.get)());
+
+    // A node not open for write changes nothing.
+    node->setOpenMode(kDgForRead);
+    EXPECT_THROW((props.*c.set)(true), OdError);
+    EXPECT_FALSE((props.*c.get)());
+  }
+}
+
+// The node's slant marks no italics; a spacing without type keeps its
+// value; both reached through the property interface.
+TEST_F(TextExtendedProperties, NodeSlantAndSpacingFollowTheNodeRules)
+{
+  struct SlantCase
+  {
+    double angle;
+    bool slantAfter;
+  };
+  const SlantCase slants[] = {{1e-11, false}, {-1e-11, false}, {0.0, false}, {-0.3, true}, {0.3, true}};
+  for (const SlantCase& c : slants)
+  {
+    SCOPED_TRACE(c.angle);
+    OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+    OdSmartPtr<OdDgText2d> text = dgtext::text2d(L"AB");
+    Props& n = *node;
+    ASSERT_EQ(eOk, n.setSlantAngle(c.angle));
+    // The linkage keeps the angle only with the slant flag.
+    if (c.slantAfter)
+      EXPECT_EQ(c.angle, n.getSlantAngle());
+    EXPECT_EQ(c.slantAfter, n.getSlantFlag());
+    EXPECT_TRUE(node->getSlantAngleOverrideFlag());
+    EXPECT_FALSE(node->getItalicsOverrideFlag());
+    // A text's slant marks the italics as well.
+    Props& t = *text;
+    ASSERT_EQ(eOk, t.setSlantAngle(c.angle));
+    EXPECT_EQ(c.slantAfter, text->getItalicsOverrideFlag());
+  }
+
+  OdSmartPtr<OdDgTextNode3d> node = dgtext::elementOf<OdDgTextNode3d>(7, dgtext::nodeFields(1, true));
+  Props& n = *node;
+  ASSERT_EQ(eOk, n.setCharacterSpacing(OdDgTextProperties::kSpacingFactor, 1.5));
+  EXPECT_TRUE(node->getFactorSpacingFlag());
+  ASSERT_EQ(eOk, n.setOverridesFlag(false));
+  ASSERT_EQ(eOk, n.setCharacterSpacing(OdDgTextProperties::kSpacingNone, 2.0));
+  double value = 0;
+  OdDgTextProperties::SpacingType type = OdDgTextProperties::kSpacingAbsolute;
+  n.getCharacterSpacing(value, type);
+  EXPECT_EQ(OdDgTextProperties::kSpacingNone, type);
+  // Without a type the linkage holds no value.
+  EXPECT_EQ(0.0, value);
+  EXPECT_FALSE(n.getOverridesFlag());
+}
+
+// New texts and text nodes take the style of the header's active text
+// style entry id; an id that names no live style leaves them the default.
+TEST_F(TextExtendedProperties, DatabaseDefaultsTakeTheActiveTextStyle)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"Active notes");
+  style->setHeight(9.0);
+  style->setWidth(8.0);
+  styles->add(style.get());
+  const OdUInt32 id = style->getEntryId();
+  const double defaultHeight = styles->getDefaultStyle()->getHeight();
+
+  const struct
+  {
+    OdInt32 activeId;
+    double height;
+  } cases[] = {{static_cast<OdInt32>(id), 9.0}, {static_cast<OdInt32>(id + 5), defaultHeight}, {0, defaultHeight}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.activeId);
+    ASSERT_TRUE(db->headerSettings().setActiveTextStyleEntryId(c.activeId));
+    EXPECT_EQ(static_cast<OdUInt32>(c.activeId), db->getActiveTextStyleEntryId());
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
+    t->setDatabaseDefaults(db.get(), false);
+    EXPECT_NEAR(c.height, t->getTextHeight(), 1e-9);
+    OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
+    node->setDatabaseDefaults(db.get(), true);
+    EXPECT_NEAR(c.height, node->getTextHeight(), 1e-9);
+  }
+  // A node in the database already keeps its own.
+  OdSmartPtr<OdDgTextNode2d> resident = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  db->addElement(resident.get(), 0);
+  resident->setOpenMode(kDgForWrite);
+  resident->setDatabaseDefaults(db.get(), true);
+  EXPECT_NEAR(2.0, resident->getTextHeight(), 1e-9);
 }

@@ -7,6 +7,11 @@
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
+#include "DgDrawUtilities.h"
+#include "DgTextNodeLayout.h"
+#include "OdRxObjectImpl.h"
+#include "DgViewClasses.h"
+#include "OdError.h"
 #include "DgTextEnvironmentCache.h"
 #include "TextElementFixtures.h"
 
@@ -85,4 +90,130 @@ TEST_F(TextNodeMark, DrawingWithoutAViewShowingNodesDrawsNoMark)
   dgntest::RecordingDraw draw;
   EXPECT_TRUE(n->worldDraw(&draw));
   EXPECT_TRUE(draw.drawn().empty());
+}
+
+// The mark's box: the cross of a 2D node; room for the number on both
+// sides along a 3D node's x axis, and a character height across.
+TEST_F(TextNodeMark, TheMarkBoxCountsInTheExtents)
+{
+  const struct
+  {
+    bool threeD;
+    OdUInt32 number;
+    double halfAlong; // from the origin along x
+    double halfAcross;
+  } cases[] = {
+      {false, 123, 0.25, 1.0},  // the cross: w/2, h/2
+      {true, 123, 1.5, 2.0},    // three digits of width 0.5, the height
+      {true, 7, 0.5, 2.0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.threeD);
+    OdDgTextNodeRecord fields = dgtext::nodeFields(c.number, c.threeD);
+    ASSERT_EQ(eOk, fields.setTextWidth(0.5));
+    OdDgElementPtr n = c.threeD ? OdDgElementPtr(dgtext::elementOf<OdDgTextNode3d>(7, fields))
+                                : OdDgElementPtr(dgtext::elementOf<OdDgTextNode2d>(7, fields));
+    db->addElement(n.get(), 0);
+    OdGeExtents3d ext;
+    ASSERT_EQ(eOk, n->getGeomExtents(ext));
+    EXPECT_NEAR(1.0 - c.halfAlong, ext.minPoint().x, 1e-9);
+    EXPECT_NEAR(1.0 + c.halfAlong, ext.maxPoint().x, 1e-9);
+    EXPECT_NEAR(2.0 - c.halfAcross, ext.minPoint().y, 1e-9);
+    EXPECT_NEAR(2.0 + c.halfAcross, ext.maxPoint().y, 1e-9);
+
+    // A view that hides text nodes leaves the mark out; one that shows
+    // them keeps it; the world box of a 3D node always holds it.
+    OdDgViewPtr view = OdDgView::createObject();
+    db->addElement(view.get(), 0);
+    view->setViewFlag5(false);
+    OdGeExtents3d hidden;
+    ASSERT_EQ(eOk, n->getGeomExtentsForView(view->elementId(), hidden));
+    EXPECT_FALSE(hidden.isValidExtents());
+    view->setViewFlag5(true);
+    OdGeExtents3d shown;
+    ASSERT_EQ(eOk, n->getGeomExtentsForView(view->elementId(), shown));
+    EXPECT_NEAR(ext.maxPoint().x, shown.maxPoint().x, 1e-9);
+    // A view id of another kind raises.
+    OdGeExtents3d any;
+    EXPECT_THROW(n->getGeomExtentsForView(n->elementId(), any), OdError);
+  }
+}
+
+// The node's texts count with their boxes; a line among the children adds
+// nothing.
+TEST_F(TextNodeMark, TheTextsOfTheNodeCountInItsExtents)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(1);
+  OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+  ASSERT_FALSE(t.isNull());
+  t->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, t->setText(L"ABC"));
+  ASSERT_EQ(eOk, t->setTextHeight(1.0));
+  ASSERT_EQ(eOk, t->setTextWidth(1.0));
+  ASSERT_EQ(eOk, t->setOrigin(OdGePoint3d(50, 60, 0)));
+  // The range a file stores with the text: its box.
+  const OdInt64 range[6] = {50, 60, 0, 3, 1, 0};
+  ASSERT_EQ(eOk, t->setRange(range, false));
+  OdGeExtents3d textBox;
+  ASSERT_EQ(eOk, t->getGeomExtents(textBox));
+  ASSERT_TRUE(textBox.isValidExtents());
+  OdGeExtents3d ext;
+  ASSERT_EQ(eOk, n->getGeomExtents(ext));
+  EXPECT_NEAR(textBox.maxPoint().x, ext.maxPoint().x, 1e-9);
+  EXPECT_NEAR(textBox.maxPoint().y, ext.maxPoint().y, 1e-9);
+  EXPECT_NEAR(-0.5, ext.minPoint().x, 1e-9); // the cross
+}
+
+// Measured at a drawing scale twice the node's own, an annotative node's
+// texts count twice as large about the node's justification point; the
+// texts themselves stay as they are.
+TEST(TextNodeAnnotation, TextsAreMeasuredAtTheDrawingsAnnotationScale)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  db->addElement(n.get(), 0, db->getDefaultModelId());
+  n->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, n->setAnnotationScale(2.0));
+  ASSERT_TRUE(n->getAnnotationFlag());
+  OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+  ASSERT_FALSE(t.isNull());
+  t->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, t->setText(L"ABC"));
+  ASSERT_EQ(eOk, t->setTextHeight(1.0));
+  ASSERT_EQ(eOk, t->setTextWidth(1.0));
+  ASSERT_EQ(eOk, t->setOrigin(OdGePoint3d(50, 60, 0)));
+  // The range a file stores with the text: its box.
+  const OdInt64 range[6] = {50, 60, 0, 3, 1, 0};
+  ASSERT_EQ(eOk, t->setRange(range, false));
+  t->setOpenMode(kDgForRead);
+  OdGeExtents3d textBox;
+  ASSERT_EQ(eOk, t->getGeomExtents(textBox));
+  const OdDgByteArray textBefore = t->recordBytes();
+
+  const struct
+  {
+    double drawing;
+    double factor;
+  } cases[] = {{2.0, 1.0}, {4.0, 2.0}, {1.0, 0.5}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.drawing);
+    OdGiAuxDataForDgDatabasePtr aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
+    aux->setScale(c.drawing);
+    db->setAuxData(aux.get());
+    std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
+    const OdGePoint3d p =
+        odDgTextNodeJustificationPoint(n->textNodeRecord(), {&t->textRecord()}, tables->environment(nullptr));
+    OdGeExtents3d ext;
+    ASSERT_EQ(eOk, n->getGeomExtents(ext));
+    const OdGePoint3d expected = p + (textBox.maxPoint() - p) * c.factor;
+    EXPECT_NEAR(expected.x, ext.maxPoint().x, 1e-6);
+    EXPECT_NEAR(expected.y, ext.maxPoint().y, 1e-6);
+    EXPECT_EQ(textBefore, t->recordBytes());
+  }
+  db->setAuxData(nullptr);
 }

@@ -75,9 +75,12 @@ TEST(TextProperties, SettersMarkTheirOverrideFlags)
   EXPECT_EQ(0.7, s.double1);
   EXPECT_EQ(0u, s.flagsWord);
   EXPECT_EQ(0u, s.int13);
+  // No type: the flags go, the value is kept in memory, nothing else moves.
+  s.extFlag18 = 0;
   setCharacterSpacing(s, kSpacingNone, 5.0);
   EXPECT_EQ(kSpacingNone, getCharacterSpacingType(s));
-  EXPECT_EQ(0.7, s.double1);
+  EXPECT_EQ(5.0, s.double1);
+  EXPECT_EQ(0, s.extFlag18);
   setTextStyleEntryId(s, -5);
   EXPECT_EQ(0, s.textStyle);
   EXPECT_EQ(-1, s.textStyleId);

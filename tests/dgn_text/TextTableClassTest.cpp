@@ -9,10 +9,12 @@
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgFontTable.h"
+#include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgRscFontMap.h"
 #include "DgTextStyle.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "RscFont.h"
 
@@ -326,5 +328,89 @@ TEST_F(TextTableClass, LookupsSupplyTemporaryResourceFontsAndFallBack)
   std::vector<OdString> names;
   EXPECT_TRUE(fonts->getRscFonts(numbers, names));
   EXPECT_EQ(std::vector<OdUInt32>{127}, numbers);
+  OdDgRscFontMap::releaseInstance();
+}
+
+// A new drawing's text settings: the header's active text size and the
+// default style both take the host's default text size.
+TEST(TextStyleTableSetUp, ANewDrawingTakesTheHostsDefaultTextSize)
+{
+  OdDgModuleScope module;
+  const struct
+  {
+    double hostSize;
+  } cases[] = {{-1.0}, {10.0}, {0.5}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.hostSize);
+    OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    if (c.hostSize > 0.0)
+      services->setDefaultTextSize(c.hostSize);
+    const double expected = c.hostSize > 0.0 ? c.hostSize : 2500.0;
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    const std::vector<OdUInt8> block = db->headerSettings().getActiveTextStyleData();
+    ASSERT_EQ(OdDgTextStyleData::kSize, block.size());
+    OdByteReader in(block.data(), block.size());
+    OdDgTextStyleData active;
+    active.read(in);
+    EXPECT_EQ(expected, active.width);
+    EXPECT_EQ(expected, active.height);
+    OdDgTextStyleTableRecordPtr def = db->getTextStyleTable()->getDefaultStyle();
+    ASSERT_FALSE(def.isNull());
+    EXPECT_EQ(expected, def->getHeight());
+    EXPECT_EQ(expected, def->getWidth());
+    EXPECT_TRUE(def->elementId().isNull());
+  }
+}
+
+// The default style's parameters become the header's active ones; the
+// default is a copy that later changes of the style do not reach.
+TEST_F(TextTableClass, TheDefaultStyleIsCopiedIntoTheHeader)
+{
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(OdString("Notes"));
+  style->setHeight(7.0);
+  style->setWidth(6.0);
+  style->setBoldFlag(true);
+  styles->setDefaultStyle(style.get());
+  style->setHeight(1.0);
+
+  const std::vector<OdUInt8> block = db->headerSettings().getActiveTextStyleData();
+  ASSERT_EQ(OdDgTextStyleData::kSize, block.size());
+  OdByteReader in(block.data(), block.size());
+  OdDgTextStyleData active;
+  active.read(in);
+  EXPECT_EQ(7.0, active.height);
+  EXPECT_EQ(6.0, active.width);
+  EXPECT_TRUE(active.hasFlag(OdDgTextStyleData::kBold));
+  EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
+  // Null changes nothing.
+  styles->setDefaultStyle(nullptr);
+  EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
+  EXPECT_EQ(block, db->headerSettings().getActiveTextStyleData());
+}
+
+// Temporary resource font entries belong to no table and have no id, but
+// answer the drawing their table belongs to.
+TEST_F(TextTableClass, TemporaryResourceFontEntriesAnswerTheirTablesDatabase)
+{
+  odDgInitRscFontClass();
+  OdDgRscFontMap::releaseInstance();
+  OdDgRscFontHost host;
+  OdDgRscFontMap::addResourceFonts(&host);
+  const OdDgFontTableRecordPtr byNumber = fonts->getFont(127);
+  const OdDgFontTableRecordPtr byName = fonts->getFontByName(host.getFastFontName());
+  for (const OdDgFontTableRecordPtr& f : {byNumber, byName})
+  {
+    ASSERT_FALSE(f.isNull());
+    EXPECT_TRUE(f->elementId().isNull());
+    EXPECT_EQ(nullptr, f->database());
+    EXPECT_EQ(db.get(), f->recordDatabase());
+  }
+  OdDgFontTableRecordPtr shx = newFont("simplex", 1);
+  fonts->add(shx.get());
+  EXPECT_EQ(db.get(), shx->recordDatabase());
+  EXPECT_EQ(nullptr, newFont("loose", 1)->recordDatabase());
   OdDgRscFontMap::releaseInstance();
 }

@@ -261,6 +261,10 @@ OdUInt32 OdDgDatabase::getActiveLevelEntryId() const
   return static_cast<OdUInt32>(headerSettings().getActiveLevelEntryId());
 }
 OdUInt32 OdDgDatabase::getActiveColor() const { return static_cast<OdUInt32>(headerSettings().getActiveColor()); }
+OdUInt32 OdDgDatabase::getActiveTextStyleEntryId() const
+{
+  return static_cast<OdUInt32>(headerSettings().getActiveTextStyleEntryId());
+}
 double OdDgDatabase::getLineStyleScale() const { return headerSettings().getLineStyleScale(); }
 
 bool OdDgDatabase::setLineStyleScale(double scale)
@@ -1673,6 +1677,8 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   settings.setActiveViewGroupHandle(0);
   settings.setLineStyleScale(1.0);
   putU32(m_header, kDefaultModelAt, 0);
+  // The text settings and the default text style of a new drawing.
+  getTextStyleTable(kDgOpenForWrite)->setUpDefaults();
   {
     // The drawing is stamped with the local time it was made at.
     const std::time_t now = std::time(nullptr);

@@ -17,6 +17,21 @@ bool OdDgHeaderSettings::isValid() const
   return m_header.get() && m_header->recordBytes().size() >= kFieldsStart + kFieldsSize;
 }
 
+std::vector<OdUInt8> OdDgHeaderSettings::getActiveTextStyleData() const
+{
+  if (!isValid())
+    return std::vector<OdUInt8>();
+  const OdUInt8* p = m_header->recordBytes().data() + kFieldsStart + kActiveTextStyleAt;
+  return std::vector<OdUInt8>(p, p + kTextStyleBlockSize);
+}
+
+bool OdDgHeaderSettings::setActiveTextStyleData(const std::vector<OdUInt8>& block)
+{
+  if (!isValid() || block.size() != kTextStyleBlockSize)
+    return false;
+  return m_header->patchRecord(kFieldsStart + kActiveTextStyleAt, block.data(), block.size());
+}
+
 template <class T>
 T OdDgHeaderSettings::read(std::size_t offset) const
 {

@@ -6,6 +6,8 @@
 #include "DgElement.h"
 #include "OdGePoint3d.h"
 
+#include <vector>
+
 // The line style settings: a 32-bit value and four doubles.
 struct OdDgLineStyleInfo
 {
@@ -110,6 +112,14 @@ public:
   // Bit 0 of the flag word at 0x02C6; the setter changes that bit only.
   bool getField2C6Bit0() const { return bit(0x02C6, 0); }
   bool setField2C6Bit0(bool on) { return setBit(0x02C6, 0, on); }
+
+  // The active text style parameters: a text style's 192-byte parameter
+  // block at 0x0138, copied whole between the header and text styles.
+  // Empty when the header is too short; the setter takes only a whole block.
+  static constexpr std::size_t kActiveTextStyleAt = 0x0138;
+  static constexpr std::size_t kTextStyleBlockSize = 192;
+  std::vector<OdUInt8> getActiveTextStyleData() const;
+  bool setActiveTextStyleData(const std::vector<OdUInt8>& block);
 
   // Points and vectors of three doubles, colours of four.
   OdGePoint3d getField090() const { return point(0x0090); }

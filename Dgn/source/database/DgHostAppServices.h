@@ -190,6 +190,9 @@ public:
   // itself, so that they are regenerated with the view (off unless set).
   virtual bool getStandardLineStyleSwitch() const { return m_standardLineStyles; }
   void setStandardLineStyleSwitch(bool on) { m_standardLineStyles = on; }
+  // The height and width a new drawing's text settings start with (2500).
+  virtual double getDefaultTextSize() const { return m_defaultTextSize; }
+  void setDefaultTextSize(double size) { m_defaultTextSize = size; }
 
 private:
   bool m_standardLineStyles = false;
@@ -201,6 +204,7 @@ private:
   int m_surfaceGridLines = 10;
   bool m_coneViewDependent = false;
   bool m_coneRegenEveryDraw = false;
+  double m_defaultTextSize = 2500.0;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;

@@ -40,11 +40,56 @@ OdDgBSplinePoles3d::OdDgBSplinePoles3d()
 // ---------------------------------------------------------------------------
 // Texts
 
-const OdDgTextRecord& OdDgTextElement::textRecord() const { return freshFields(*this, m_text, m_textRead); }
+const OdDgTextRecord& OdDgTextElement::textRecord() const
+{
+  // Until its record holds fields, a text answers those of a new text.
+  if (!m_text)
+    m_text = std::make_shared<OdDgTextRecord>(OdDgTextRecord::newRecord(is3d()));
+  return freshFields(*this, m_text, m_textRead);
+}
+
+bool OdDgTextElement::holdsNoOwnFields() const { return recordBytes().size() <= m_disp.size(); }
 
 OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord&)>& change)
 {
-  return changeFields(*this, m_text, m_textRead, change);
+  assertWriteEnabled();
+  textRecord();
+  // A record whose fields cannot be read stays refused; a new text starts
+  // from the fields of a new text.
+  if (!m_textRead && !holdsNoOwnFields())
+    return eInvalidInput;
+  OdDgTextRecord trial = *m_text;
+  OdResult res = change(trial);
+  if (res != eOk)
+    return res;
+  if (getElementType() != 17 || is3d() != trial.is3d())
+    return eInvalidInput;
+  const std::vector<OdUInt8> bytes = trial.toBytes();
+  if (bytes.empty())
+    return eInvalidInput;
+  const std::size_t end = OdDgRecordFields::fieldsEnd(*this);
+  if (m_textRead && end >= OdDgTextRecord::kFieldsAt && end - OdDgTextRecord::kFieldsAt == bytes.size())
+    res = trial.write(*this);
+  else
+  {
+    // Fields of another length (a text of another byte count, a new text):
+    // the record is built again around them, its linkages kept.
+    if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, OdDgTextRecord::kFieldsAt,
+                              bytes))
+      return eInvalidInput;
+    syncHeaderBytes();
+    readLinkages();
+    m_linkagesChanged = false;
+    setModified(true);
+    res = trial.writeLinkages(*this);
+  }
+  if (res != eOk)
+    return res;
+  // Read back, so that the held fields are those stored (the text's byte
+  // count and form) with what lives beside the record.
+  *m_text = trial;
+  textRecord();
+  return eOk;
 }
 
 OdDgTextPropertyBlock OdDgTextElement::getTextProperties() const { return textRecord().textPropertyBlock(); }
@@ -57,10 +102,54 @@ OdResult OdDgTextElement::changeTextProperties(const std::function<void(OdDgText
   });
 }
 
+namespace
+{
+// A style's text direction reaches the element through its mirroring
+// setters, which keep the justification point (and mirror a node's texts):
+// the copy itself leaves the mirroring as the element had it, and answers
+// the direction the style asks for.
+template <class Record> OdResult applyKeepingMirroring(Record& r, const CDGTextStyle& style,
+                                                       const OdDgTextStyleLookup& lookup, double unitFactor,
+                                                       bool& backwards, bool& upsideDown)
+{
+  const Record before = r;
+  const OdResult res = odDgApplyTextStyle(r, style, lookup, unitFactor);
+  if (res != eOk)
+    return res;
+  OdDgTextPropertyBlock b = r.textPropertyBlock();
+  backwards = b.extFlag25 != 0;
+  upsideDown = b.extFlag26 != 0;
+  b.extFlag25 = before.textPropertyBlock().extFlag25;
+  b.extFlag26 = before.textPropertyBlock().extFlag26;
+  if ((before.getLengthMultiplier() < 0.0) != (r.getLengthMultiplier() < 0.0))
+    r.setLengthMultiplier(-r.getLengthMultiplier());
+  if ((before.getHeightMultiplier() < 0.0) != (r.getHeightMultiplier() < 0.0))
+    r.setHeightMultiplier(-r.getHeightMultiplier());
+  return r.setTextPropertyBlock(b);
+}
+
+template <class Element, class Change>
+OdResult applyStyle(Element& e, Change change, const CDGTextStyle& style, const OdDgTextStyleLookup& lookup,
+                    double unitFactor)
+{
+  bool backwards = false, upsideDown = false;
+  OdResult res = change([&](auto& r) {
+    return applyKeepingMirroring(r, style, lookup, unitFactor, backwards, upsideDown);
+  });
+  if (res == eOk)
+    res = e.setBackwardsFlag(backwards);
+  if (res == eOk)
+    res = e.setUpsideDownFlag(upsideDown);
+  return res;
+}
+} // namespace
+
 OdResult OdDgTextElement::applyTextStyle(const CDGTextStyle& style,
                                          const std::function<const CDGTextStyle*(OdUInt32)>& lookup, double unitFactor)
 {
-  return changeText([&](OdDgTextRecord& r) { return odDgApplyTextStyle(r, style, lookup, unitFactor); });
+  return applyStyle(
+      *this, [this](const std::function<OdResult(OdDgTextRecord&)>& c) { return changeText(c); }, style, lookup,
+      unitFactor);
 }
 
 namespace
@@ -181,7 +270,32 @@ const OdDgTextNodeRecord& OdDgTextNodeElement::textNodeRecord() const
 
 OdResult OdDgTextNodeElement::changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change)
 {
-  return changeFields(*this, m_node, m_nodeRead, change);
+  if (recordBytes().size() > m_disp.size())
+    return changeFields(*this, m_node, m_nodeRead, change);
+  assertWriteEnabled();
+  OdDgTextNodeRecord trial = textNodeRecord();
+  OdResult res = change(trial);
+  if (res != eOk)
+    return res;
+  if (getElementType() != 7 || is3d() != trial.is3d())
+    return eInvalidInput;
+  // The complex element's word count of its children comes first; the
+  // writer counts them when the node is stored.
+  std::vector<OdUInt8> bytes(OdDgTextNodeRecord::kFieldsAt - m_disp.size(), 0);
+  const std::vector<OdUInt8> own = trial.toBytes();
+  bytes.insert(bytes.end(), own.begin(), own.end());
+  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), bytes))
+    return eInvalidInput;
+  syncHeaderBytes();
+  readLinkages();
+  m_linkagesChanged = false;
+  setModified(true);
+  res = trial.writeLinkages(*this);
+  if (res != eOk)
+    return res;
+  *m_node = trial;
+  textNodeRecord();
+  return eOk;
 }
 
 bool OdDgTextNodeElement::translateTextReferences(
@@ -250,7 +364,9 @@ OdResult OdDgTextNodeElement::applyTextStyle(const CDGTextStyle& style,
                                              const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                                              double unitFactor)
 {
-  return changeNode([&](OdDgTextNodeRecord& r) { return odDgApplyTextStyle(r, style, lookup, unitFactor); });
+  return applyStyle(
+      *this, [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); }, style, lookup,
+      unitFactor);
 }
 
 OdUInt32 OdDgTextNodeElement::getTextNodeNumber() const { return textNodeRecord().getNodeNumber(); }

@@ -48,8 +48,8 @@ public:
   OdUInt16 getJustification() const;
   OdResult setJustification(OdUInt16 justification);
   OdString getText() const;
-  // A text of another stored length than the one read is refused: the
-  // record is rewritten in place.
+  // Any stored length: the record grows or shrinks around the text.
+  // eInvalidInput, nothing changed, for a text the record cannot count.
   OdResult setText(const OdString& text);
   OdUInt16 getStoredTextLength() const;
   double getLengthMultiplier() const;
@@ -110,12 +110,10 @@ public:
   // which removes it); the style marks none.
   OdResult setBigFontEntryId(OdUInt32 number);
   OdResult setTextStyleEntryId(OdUInt32 entryId);
-  // The glyphs mirrored along (backwards) or across (upside down) the
-  // baseline about the justification point; override flags 41 and 42.
-  bool getBackwardsFlag() const { return getTextProperties().extFlag25 != 0; }
-  OdResult setBackwardsFlag(bool on);
-  bool getUpsideDownFlag() const { return getTextProperties().extFlag26 != 0; }
-  OdResult setUpsideDownFlag(bool on);
+  // The glyphs mirrored about the justification point; override flags 41
+  // and 42.
+  OdResult setBackwardsFlag(bool on) override;
+  OdResult setUpsideDownFlag(bool on) override;
   // Override flag 15 with the slant flag.
   OdResult setItalicsFlag(bool on);
   // A change of the own fields, written back when the record takes it.
@@ -150,7 +148,11 @@ protected:
   // Moves the text with its model's fonts (DgTextElementTransform.cpp);
   // whether a mirroring matrix mirrors the glyphs is odDgTextMirrorMode's.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // A new text (no fields in its record yet) or fields of another length
+  // rebuild the record around the fields; otherwise they are written in
+  // place.
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
+  bool holdsNoOwnFields() const;
   double getRotationAngleValue() const;
   OdResult setRotationAngleValue(double angle);
   OdGeQuaternion getRotationValue() const;
@@ -197,6 +199,13 @@ public:
   // (cleared for number 0, which removes it); the style marks none.
   OdResult setBigFontEntryId(OdUInt32 number);
   OdResult setTextStyleEntryId(OdUInt32 entryId);
+  // Override flag 4 only: a node's slant marks no italics (flag 15).
+  OdResult setSlantAngle(double angle) override;
+  // The sign of the length (height) multiplier follows `on` (0 stays 0),
+  // override flag 41 (42); then every child text that opens for write
+  // mirrors itself likewise. The node's origin stays.
+  OdResult setBackwardsFlag(bool on) override;
+  OdResult setUpsideDownFlag(bool on) override;
   bool getOverrideFlag(unsigned flag) const override;
   void setOverrideFlag(unsigned flag, bool on) override;
   OdUInt32 getTextNodeNumber() const;
@@ -242,6 +251,14 @@ public:
   // thickness is drawn per viewport, turned about its origin to face the view.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // The mark's box (2D: its cross; 3D: room for the number at any
+  // justification) and the boxes of the node's texts at the annotation
+  // scale they are drawn with. For a view, the mark counts only where the
+  // view shows text nodes; a 3D node's world box always holds it.
+  // OdError(eNotThatKindOfClass) for a view id of another kind of element;
+  // one that does not open counts as none.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);
@@ -275,6 +292,8 @@ protected:
   // The node and its texts (which keep readable glyphs) move together; a
   // text that refuses leaves the node and the texts before it moved back.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // A new node (no fields in its record yet) takes the fields of a new
+  // node, the record built around them; otherwise they are written in place.
   OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);
   double getRotationAngleValue() const;
   OdResult setRotationAngleValue(double angle);

@@ -38,6 +38,15 @@ public:
   static constexpr std::size_t kFieldsAt = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize;
 
   explicit OdDgTextRecord(bool threeD = false) : m_threeD(threeD) {}
+  // The fields a text made in memory starts from: font 127 and both
+  // multipliers 25400000 (characters 152400 wide and high), no text.
+  static OdDgTextRecord newRecord(bool threeD)
+  {
+    OdDgTextRecord r(threeD);
+    r.m_fontId = 127;
+    r.m_lengthMult = r.m_heightMult = 25400000.0;
+    return r;
+  }
 
   // False (and nothing changed) for another element type or a record whose
   // counts and lengths its bytes cannot hold.

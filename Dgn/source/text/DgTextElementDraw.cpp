@@ -7,9 +7,13 @@
 #include "DgGiContextForDgDatabase.h"
 #include "DgPoolLock.h"
 #include "DgTextNodeRecord.h"
+#include "DgTextNodeLayout.h"
 #include "DgTextRecord.h"
+#include "DgDrawUtilities.h"
+#include "OdError.h"
 #include "DgViewClasses.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -148,14 +152,11 @@ OdGePoint3d numberStart(const OdGePoint3d& o, OdUInt16 code, const OdGeVector3d&
 }
 } // namespace
 
-bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnvironment& env, OdGiGeometry& geometry)
+namespace
 {
-  const OdDgTextNodeRecord& r = node.textNodeRecord();
-  const double w = r.getLengthMultiplier() * 0.006, h = r.getHeightMultiplier() * 0.006;
-  if (!node.database() || node.getNodeDrawFlag() || std::fabs(w) <= kZero || std::fabs(h) <= kZero ||
-      !node.linkages().linkages(kNoteLinkageId).empty())
-    return false;
-  OdGeVector3d x, y;
+// The node's axes: 2D by its angle, 3D the rows of its rotation.
+void nodeAxes(const OdDgTextNodeRecord& r, OdGeVector3d& x, OdGeVector3d& y)
+{
   if (r.is3d())
   {
     const OdGeMatrix3d m = r.getRotation().getMatrix();
@@ -168,6 +169,18 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
     x.set(std::cos(a), std::sin(a), 0.0);
     y.set(-std::sin(a), std::cos(a), 0.0);
   }
+}
+} // namespace
+
+bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnvironment& env, OdGiGeometry& geometry)
+{
+  const OdDgTextNodeRecord& r = node.textNodeRecord();
+  const double w = r.getLengthMultiplier() * 0.006, h = r.getHeightMultiplier() * 0.006;
+  if (!node.database() || node.getNodeDrawFlag() || std::fabs(w) <= kZero || std::fabs(h) <= kZero ||
+      !node.linkages().linkages(kNoteLinkageId).empty())
+    return false;
+  OdGeVector3d x, y;
+  nodeAxes(r, x, y);
   const OdGePoint3d o = r.getOrigin();
   const OdGePoint3d across[2] = {o - x * (w / 2), o + x * (w / 2)};
   const OdGePoint3d up[2] = {o - y * (h / 2), o + y * (h / 2)};
@@ -201,8 +214,32 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
 
 namespace
 {
-void drawNode(const OdDgTextNodeElement& node, OdGiGeometry& geometry, const OdGiContext* context)
+// The scaling that draws (or measures) an annotative node's texts at the
+// drawing's annotation scale: about the node's justification point, by the
+// drawing's scale over the node's own. The children themselves are never
+// changed for it, so drawing threads share them as they are. Identity for a
+// node that keeps its size.
+OdGeMatrix3d annotationScaling(const OdDgTextNodeElement& node, const OdGiCommonDraw* draw,
+                               const OdGiContext* context)
 {
+  if (!usesAnnotationScale(&node, draw))
+    return OdGeMatrix3d();
+  const double own = std::fabs(node.getAnnotationScale()) <= kZero ? 1.0 : node.getAnnotationScale();
+  const double k = getDrawAnnotationScale(&node, draw) / own;
+  if (std::fabs(k - 1.0) <= kZero || std::fabs(k) <= kZero)
+    return OdGeMatrix3d();
+  std::vector<OdSmartPtr<OdDgTextElement>> texts = node.getTexts();
+  std::vector<const OdDgTextRecord*> records;
+  for (const OdSmartPtr<OdDgTextElement>& t : texts)
+    records.push_back(&t->textRecord());
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(node.database());
+  const OdDgTextEnvironment env = tables ? tables->environment(context) : OdDgTextEnvironment{};
+  return OdGeMatrix3d::scaling(k, odDgTextNodeJustificationPoint(node.textNodeRecord(), records, env));
+}
+
+void drawNode(const OdDgTextNodeElement& node, OdGiGeometry& geometry, const OdGiCommonDraw* draw)
+{
+  const OdGiContext* context = draw->context();
   if (nodeMarksShown(context))
     if (std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(node.database()))
       odDgDrawTextNodeMark(node, tables->environment(context), geometry);
@@ -211,7 +248,80 @@ void drawNode(const OdDgTextNodeElement& node, OdGiGeometry& geometry, const OdG
   std::unique_ptr<OdDgElementPoolLock> lock;
   if (node.getAnnotationFlag())
     lock.reset(new OdDgElementPoolLock(node.elementId(), node.database()));
-  drawNodeChildren(node, geometry);
+  const OdGeMatrix3d scaling = annotationScaling(node, draw, context);
+  if (scaling.isEqualTo(OdGeMatrix3d()))
+  {
+    drawNodeChildren(node, geometry);
+    return;
+  }
+  geometry.pushModelTransform(scaling);
+  try
+  {
+    drawNodeChildren(node, geometry);
+  }
+  catch (...)
+  {
+    geometry.popModelTransform();
+    throw;
+  }
+  geometry.popModelTransform();
+}
+
+// The mark's box along the node's axes: the cross (2D); a box that holds
+// the number for any justification (3D).
+void addMarkBox(const OdDgTextNodeRecord& r, const OdGeVector3d& x, const OdGeVector3d& y, OdGeExtents3d& ext)
+{
+  const double w = r.getLengthMultiplier() * 0.006, h = r.getHeightMultiplier() * 0.006;
+  const OdGePoint3d o = r.getOrigin();
+  double along = w / 2, across = h / 2;
+  if (r.is3d())
+  {
+    OdString digits;
+    digits.format(L"%d", static_cast<int>(r.getNodeNumber()));
+    along = digits.getLength() * w;
+    across = h;
+  }
+  for (const OdGePoint3d& p : {o - x * along, o + x * along, o - y * across, o + y * across})
+    ext.addPoint(p);
+}
+
+bool validInEveryCoordinate(const OdGeExtents3d& e)
+{
+  const OdGePoint3d lo = e.minPoint(), hi = e.maxPoint();
+  return lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z;
+}
+
+// The node's live texts of its dimension, each measured for the view (or
+// without one) and scaled as it is drawn; other children add nothing.
+void addChildExtents(const OdDgTextNodeElement& node, const OdDgElementId& view, OdGeExtents3d& ext)
+{
+  const OdGeMatrix3d scaling = annotationScaling(node, nullptr, nullptr);
+  for (const OdSmartPtr<OdDgTextElement>& t : node.getTexts())
+  {
+    OdGeExtents3d box;
+    if (view.isNull())
+      t->getGeomExtents(box);
+    else
+      t->getGeomExtentsForView(view, box);
+    if (!validInEveryCoordinate(box))
+      continue;
+    box.transformBy(scaling);
+    ext.addExt(box);
+  }
+}
+
+// The view of the id, null for the null id or one that does not open;
+// OdError(eNotThatKindOfClass) for another kind of element.
+OdDgViewPtr viewOf(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return OdDgViewPtr();
+  const OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return OdDgViewPtr();
+  if (!e->isKindOf(OdDgView::desc()))
+    throw OdError(eNotThatKindOfClass);
+  return OdDgView::cast(e.get());
 }
 } // namespace
 
@@ -221,8 +331,49 @@ bool OdDgTextNodeElement::subWorldDraw(OdGiWorldDraw* wd) const
     return true;
   if (displayHeader().getPropertyBit(12) && std::fabs(getThickness()) <= kZero)
     return false;
-  drawNode(*this, wd->geometry(), wd->context());
+  drawNode(*this, wd->geometry(), wd);
   return true;
+}
+
+OdResult OdDgTextNodeElement::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  extents = OdGeExtents3d();
+  if (!is3d())
+    return subGetGeomExtentsForView(OdDgElementId(), extents);
+  // A 3D node's world box always holds its mark.
+  OdGeVector3d x, y;
+  nodeAxes(textNodeRecord(), x, y);
+  addMarkBox(textNodeRecord(), x, y, extents);
+  addChildExtents(*this, OdDgElementId(), extents);
+  return eOk;
+}
+
+OdResult OdDgTextNodeElement::subGetGeomExtentsForView(const OdDgElementId& viewId, OdGeExtents3d& extents) const
+{
+  const OdDgViewPtr view = viewOf(viewId);
+  if (is3d() && view.isNull())
+    return subGetGeomExtents(extents);
+  extents = OdGeExtents3d();
+  // The mark counts where views show text nodes, and without a view.
+  if (view.isNull() || view->getViewFlag5())
+  {
+    OdGeVector3d x, y;
+    nodeAxes(textNodeRecord(), x, y);
+    if (is3d() && displayHeader().getPropertyBit(12))
+    {
+      // A view-independent node faces the view: its axes turn with it.
+      const std::array<double, 9> rows = view->isCameraOn() ? view->getCameraRotation() : view->getRotation();
+      OdGeMatrix3d back;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          back(i, j) = rows[3 * j + i];
+      x.transformBy(back);
+      y.transformBy(back);
+    }
+    addMarkBox(textNodeRecord(), x, y, extents);
+  }
+  addChildExtents(*this, view.isNull() ? OdDgElementId() : viewId, extents);
+  return eOk;
 }
 
 void OdDgTextNodeElement::subViewportDraw(OdGiViewportDraw* vd) const
@@ -232,7 +383,7 @@ void OdDgTextNodeElement::subViewportDraw(OdGiViewportDraw* vd) const
   vd->geometry().pushModelTransform(facingTheView(*vd, getOrigin()));
   try
   {
-    drawNode(*this, vd->geometry(), vd->context());
+    drawNode(*this, vd->geometry(), vd);
   }
   catch (...)
   {

@@ -1,6 +1,8 @@
 // The setters of texts and text nodes that a database checks or that mark
 // override flags beside their record field: a number the database does not
 // know is ignored, never stored as a dangling reference.
+#include <cmath>
+
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgFontTable.h"
@@ -195,6 +197,82 @@ OdResult OdDgTextNodeElement::setTextStyleEntryId(OdUInt32 entryId)
   if (!knowsTextStyle(*this, entryId))
     return eOk;
   return changeTextProperties([entryId](OdDgTextPropertyBlock& b) { storeTextStyle(b, entryId); });
+}
+
+OdResult OdDgTextNodeElement::setSlantAngle(double angle)
+{
+  return changeTextProperties([angle](OdDgTextPropertyBlock& b) {
+    b.double2 = angle;
+    if (std::fabs(angle) > 1e-10)
+      b.flag3 = 1;
+    markOverride(b, 4);
+  });
+}
+
+namespace
+{
+// The sign of a multiplier follows the mirroring; 0 stays 0.
+double signFor(double multiplier, bool mirrored)
+{
+  return (mirrored ? multiplier > 0.0 : multiplier < 0.0) ? -multiplier : multiplier;
+}
+
+// Each child text that opens mirrors itself about its own justification
+// point; other children stay as they are.
+void mirrorChildTexts(const OdDgTextNodeElement& node, bool on, bool alongX)
+{
+  for (const OdDgElementId& id : node.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    const OdDgElementPtr child = id.openObject();
+    OdDgTextElement* text = child.isNull() ? nullptr : dynamic_cast<OdDgTextElement*>(child.get());
+    if (!text)
+      continue;
+    // Open for write only while it mirrors.
+    struct ModeGuard
+    {
+      OdDgElement& e;
+      OdDgOpenMode mode;
+      ~ModeGuard() { e.setOpenMode(mode); }
+    } guard{*child, child->openMode()};
+    child->setOpenMode(kDgForWrite);
+    if (alongX)
+      text->setBackwardsFlag(on);
+    else
+      text->setUpsideDownFlag(on);
+  }
+}
+} // namespace
+
+OdResult OdDgTextNodeElement::setBackwardsFlag(bool on)
+{
+  const OdResult res = changeNode([on](OdDgTextNodeRecord& r) {
+    r.setLengthMultiplier(signFor(r.getLengthMultiplier(), on));
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    b.extFlag25 = on ? 1 : 0;
+    markOverride(b, 41);
+    return r.setTextPropertyBlock(b);
+  });
+  if (res != eOk)
+    return res;
+  mirrorChildTexts(*this, on, true);
+  return eOk;
+}
+
+OdResult OdDgTextNodeElement::setUpsideDownFlag(bool on)
+{
+  const OdResult res = changeNode([on](OdDgTextNodeRecord& r) {
+    r.setHeightMultiplier(signFor(r.getHeightMultiplier(), on));
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    b.extFlag26 = on ? 1 : 0;
+    markOverride(b, 42);
+    return r.setTextPropertyBlock(b);
+  });
+  if (res != eOk)
+    return res;
+  mirrorChildTexts(*this, on, false);
+  return eOk;
 }
 
 bool OdDgTextNodeElement::getNodeDrawFlag() const { return textNodeRecord().getSecondFlag(); }

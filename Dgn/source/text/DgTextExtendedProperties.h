@@ -112,8 +112,18 @@ public:
   // factor.
   void getCharacterSpacing(double& value, OdDgTextProperties::SpacingType& type) const;
 
+  // The value is kept whatever the type; type none clears the three type
+  // flags and nothing else.
   OdResult setCharacterSpacing(OdDgTextProperties::SpacingType type, double value);
-  OdResult setSlantAngle(double angle);
+  // Override flag 4; a slant outside 1e-10 of zero also sets the slant flag
+  // (and, for a text, marks override flag 15, which a node leaves alone).
+  virtual OdResult setSlantAngle(double angle);
+  // The glyphs mirrored along (backwards) or across (upside down) the
+  // baseline, override flags 41 and 42: each holder mirrors its own way.
+  bool getBackwardsFlag() const { return getTextProperties().extFlag25 != 0; }
+  virtual OdResult setBackwardsFlag(bool on) = 0;
+  bool getUpsideDownFlag() const { return getTextProperties().extFlag26 != 0; }
+  virtual OdResult setUpsideDownFlag(bool on) = 0;
   OdResult setUnderlineOffset(double offset);
   OdResult setOverlineOffset(double offset);
   OdResult setTextOffset(const OdGeVector2d& offset);

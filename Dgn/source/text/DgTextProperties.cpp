@@ -102,9 +102,10 @@ void setCharacterSpacing(OdDgTextPropertyBlock& b, SpacingType type, double valu
   b.flag0 = type == kSpacingAbsolute;
   b.flag1 = type == kSpacingFixedWidth;
   b.extFlag22 = type == kSpacingFactor;
+  // Kept in memory without a type too; packing writes it only with one.
+  b.double1 = value;
   if (type == kSpacingNone)
     return;
-  b.double1 = value;
   clear(b, {6, 19, 43});
 }
 

@@ -97,12 +97,18 @@ template <class Element> bool applyById(Element& element, const OdDgElementId& s
   element.applyTextStyle(style, tables ? tables->styles.lookup() : none, f);
   return true;
 }
-// The default style of `db` applied to an element that may not be in it
-// yet: in its model's units once it is, else at scale 1.
+// The style of `db`'s active text style entry id (its default style when
+// the table holds no such style) applied to an element that may not be in
+// it yet: in its model's units once it is, else at scale 1.
 template <class Element> void applyDefaultStyle(Element& element, OdDgDatabase* db)
 {
   const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db);
-  const CDGTextStyle* def = tables ? tables->styles.getActiveStyle() : nullptr;
+  if (!tables)
+    return;
+  const OdUInt32 active = db->getActiveTextStyleEntryId();
+  const CDGTextStyle* def = active != 0 ? tables->styles.getAtEntryId(active) : nullptr;
+  if (!def)
+    def = tables->styles.getActiveStyle();
   if (!def)
     return;
   const CDGTextStyle style = *def;

@@ -1,9 +1,11 @@
 #include "DgElement.h"
 
+#include <cmath>
 #include <set>
 
 #include "DgDatabase.h"
 #include "DgFontTable.h"
+#include "DgHeaderSettings.h"
 #include "DgRscFontMap.h"
 #include "DgTextExtensions.h"
 #include "DgTables.h"
@@ -414,11 +416,76 @@ OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle() const
   return OdDgTextStyleTableRecord::cast(x->getDefaultTextStyle().get());
 }
 
+namespace
+{
+// The header's active text style parameters, for a write through `change`;
+// nothing without a database or with a header too short for them.
+template <class F> void changeActiveTextStyleData(OdDgDatabase* db, F change)
+{
+  if (!db || db->getDesignFileHeaderId().isNull())
+    return;
+  OdDgHeaderSettings settings(db->openForWrite(db->getDesignFileHeaderId()).get());
+  std::vector<OdUInt8> block = settings.getActiveTextStyleData();
+  if (block.size() != OdDgTextStyleData::kSize)
+    return;
+  OdByteReader in(block.data(), block.size());
+  OdDgTextStyleData data;
+  data.read(in);
+  change(data);
+  block.clear();
+  data.write(block);
+  settings.setActiveTextStyleData(block);
+}
+
+double defaultTextSize(const OdDgDatabase* db)
+{
+  return db && db->appServices() ? db->appServices()->getDefaultTextSize() : 2500.0;
+}
+} // namespace
+
 void OdDgTextStyleTable::setDefaultStyle(const OdDgTextStyleTableRecord* style)
 {
   assertWriteEnabled();
   if (!style)
     return;
+  const OdDgTextStyleData data = style->fields().data();
+  changeActiveTextStyleData(database(), [&data](OdDgTextStyleData& active) { active = data; });
+  storeDefaultStyle(style);
+}
+
+void OdDgTextStyleTable::setUpDefaults()
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  assertWriteEnabled();
+  const double size = defaultTextSize(db);
+  OdDgTextStyleData active;
+  changeActiveTextStyleData(db, [&](OdDgTextStyleData& d) {
+    d.width = d.height = size;
+    active = d;
+  });
+  OdDgTextStyleTableRecordPtr def = getDefaultStyle();
+  if (def.isNull())
+  {
+    def = OdDgTextStyleTableRecord::createObject();
+    CDGTextStyle fields = def->fields();
+    fields.setData(active);
+    def->setFields(fields);
+  }
+  if (std::fabs(def->fields().data().height) <= 1e-10)
+  {
+    CDGTextStyle fields = def->fields();
+    OdDgTextStyleData d = fields.data();
+    d.width = d.height = size;
+    fields.setData(d);
+    def->setFields(fields);
+  }
+  storeDefaultStyle(def.get());
+}
+
+void OdDgTextStyleTable::storeDefaultStyle(const OdDgTextStyleTableRecord* style)
+{
   OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::createObject();
   x->setDefaultTextStyle(OdSmartPtr<OdDgElement>(const_cast<OdDgTextStyleTableRecord*>(style)));
   removeXAttributes(OdDgDefaultTextStyleXAttribute::kHandlerId);
@@ -633,11 +700,12 @@ OdDgFontTableRecordPtr OdDgFontTable::getFont(OdUInt32 number) const
     }
     return OdDgFontTableRecordPtr();
   }
-  // A temporary entry: in no table and in no database.
+  // A temporary entry: in no table, made for the table's database.
   OdDgFontTableRecordPtr temporary = OdDgFontTableRecord::createObject();
   temporary->setEntryId(number);
   temporary->setType(CDGFont::kFontTypeRsc);
   temporary->setName(name);
+  temporary->setRecordDatabase(database());
   return temporary;
 }
 
@@ -652,6 +720,7 @@ OdDgFontTableRecordPtr OdDgFontTable::getFontByName(const OdString& name) const
       temporary->setName(name);
       temporary->setType(CDGFont::kFontTypeRsc);
       temporary->setEntryId(n);
+      temporary->setRecordDatabase(database());
       return temporary;
     }
   }

@@ -207,9 +207,19 @@ public:
   // holding a copy that belongs to no table; null when there is none.
   // OdError(eNotThatKindOfClass) when that X-attribute is of another class.
   OdDgTextStyleTableRecordPtr getDefaultStyle() const;
-  // Write check, then a copy of the style replaces the default (null
-  // changes nothing); later changes of `style` do not reach it.
+  // Write check, then the style's parameters become the design file
+  // header's active text style parameters and a copy of the style replaces
+  // the default (null changes nothing); later changes of `style` do not
+  // reach it.
   void setDefaultStyle(const OdDgTextStyleTableRecord* style);
+  // A new drawing's text settings: the header's active text height and
+  // width become the host's default text size, and the table gets a default
+  // style (from the header's parameters when it has none, a zero height
+  // taking that size too).
+  void setUpDefaults();
+
+private:
+  void storeDefaultStyle(const OdDgTextStyleTableRecord* style);
 };
 typedef OdSmartPtr<OdDgTextStyleTable> OdDgTextStyleTablePtr;
 
@@ -235,12 +245,17 @@ public:
   OdString getLinkageText() const;
   // The stored fields (defaults for a new record).
   OdSmartPtr<CDGFont> fields() const;
+  // The database of its id, else the one it was made for: a temporary
+  // resource font entry is in no table yet belongs to its table's drawing.
+  OdDgDatabase* recordDatabase() const { return database() ? database() : m_database; }
+  void setRecordDatabase(OdDgDatabase* db) { m_database = db; }
 
 protected:
   void subSetName(const OdString& name) override;
 
 private:
   template <class F> void change(F f);
+  OdDgDatabase* m_database = nullptr;
   // A type set on the object, or kNoType to take it from the number.
   static constexpr OdUInt32 kNoType = 0xFFFFFFFFu;
   OdUInt32 m_type = kNoType;
