@@ -368,3 +368,104 @@ TEST_F(LevelClass, MaterialsByIdTakeTheRecordsName)
   level->setOverrideMaterialId(OdDgElementId());
   EXPECT_EQ(level->getOverrideMaterialName(), OdString());
 }
+
+namespace
+{
+OdDgCmColor rgbColor(OdUInt8 r, OdUInt8 g, OdUInt8 b)
+{
+  OdDgCmColor c;
+  c.setRGB(r, g, b);
+  return c;
+}
+} // namespace
+
+// Extended colours (256 and up) are stored as a fallback palette index with
+// the whole value beside it; a level of the database's own table takes the
+// true colour from the extended colour table when it is written.
+TEST_F(LevelClass, ExtendedColoursTakeTheirTrueColourAndNearestFallbackWhenWritten)
+{
+  // Entries 0, 1 and 2 of the extended colour table: values 0x100, 0x200
+  // and 0x300.
+  ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgbColor(1, 2, 3)), 0x100u);
+  ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgbColor(10, 20, 30)), 0x200u);
+  ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgbColor(7, 120, 255)), 0x300u);
+  const std::vector<OdUInt32> palette = OdDgColorTable::currentPalette(db.get());
+  const OdUInt32 nearest = OdDgColorTable::findNearestIndex(palette, 7 | 120 << 8 | 255 << 16);
+  ASSERT_GE(nearest, 1u);
+  ASSERT_LE(nearest, 255u);
+
+  struct Case
+  {
+    const char* name;
+    OdUInt32 color, extended;         // in memory before the write
+    OdUInt32 storedColor, storedExt;  // in the record
+    OdUInt32 inMemory;                // afterwards
+    bool trueColor;                   // the true-colour switch
+  };
+  const Case cases[] = {
+      {"palette", 5, 0, 5, 0, 5, false},
+      {"carried", 0x305, 0x305, 5, 0x305, 0x305, true},
+      {"not carried", 0x300, 0, nearest, 0x300 + nearest, 0x300 + nearest, true},
+      // No entry 9: the fallback byte the extended form carries is stored.
+      {"no entry, carried", 0xA05, 0xA05, 5, 0xA05, 0xA05, false},
+      {"no entry", 0xA05, 0, 0xA05, 0, 0xA05, false},
+  };
+  auto u32At = [](const OdDgByteArray& b, std::size_t i) {
+    return OdUInt32(b[i]) | OdUInt32(b[i + 1]) << 8 | OdUInt32(b[i + 2]) << 16 | OdUInt32(b[i + 3]) << 24;
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CDGLevel level;
+    level.setElementColorIndex(c.color);
+    level.setElementColorExtended(c.extended);
+    OdDgByteArray out;
+    level.writeFields(out, db.get(), false);
+    EXPECT_EQ(u32At(out, 40), c.storedColor);
+    EXPECT_EQ(u32At(out, 44), c.storedExt);
+    EXPECT_EQ(level.getElementColorIndex(), c.inMemory);
+    EXPECT_EQ(level.getElementColorIsTrueColor(), c.trueColor);
+    if (c.trueColor)
+      EXPECT_EQ(CDGLevel::formatTrueColor(level.getElementTrueColor(), true), OdString("  7 120 255"));
+  }
+
+  // A reference table's colours name the reference's own table: a true
+  // colour the level already has stays, and no fallback is looked for.
+  CDGLevel reference;
+  reference.setElementTrueColor(rgbColor(9, 9, 9), false);
+  reference.setElementColorIndex(0x300);
+  OdDgByteArray out;
+  reference.writeFields(out, db.get(), true);
+  EXPECT_EQ(u32At(out, 40), 0x300u);
+  EXPECT_EQ(u32At(out, 44), 0u);
+  EXPECT_TRUE(reference.getElementColorIsTrueColor());
+  EXPECT_EQ(reference.getElementTrueColor().red(), 9);
+
+  // The public setters write through the level's database: the override
+  // colour goes the same way, and the element colour's true colour text
+  // is stored.
+  OdDgLevelTableRecordPtr level = addLevel("Extended");
+  level->setElementColorIndex(0x300);
+  level->setOverrideColorIndex(0x200);
+  EXPECT_EQ(level->getElementColorIndex(), 0x300 + nearest);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kElementTrueColor), OdString("  7 120 255"));
+  const CDGLevel stored = odDgReadLevel(*level);
+  EXPECT_EQ(stored.getOverrideColorExtended() & 0xFFFFFF00u, 0x200u);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kOverrideTrueColor), OdString("10 20 30"));
+}
+
+TEST(LevelColorTable, FindNearestIndexSkipsTheBackgroundAndKeepsTheFirstNearest)
+{
+  std::vector<OdUInt32> palette(256, 0x00FFFFFFu);
+  palette[0] = 0x000000FFu;    // the background is never chosen, even when exact
+  palette[3] = 0x00000080u;
+  palette[4] = 0x00000080u;    // a tie: the lower index wins
+  palette[9] = 0x00102030u;
+  struct Case
+  {
+    OdUInt32 rgb, index;
+  } const cases[] = {{0x000000FFu, 3}, {0x00000081u, 3}, {0x00102030u, 9}, {0x00FFFFFFu, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(OdDgColorTable::findNearestIndex(palette, c.rgb), c.index) << std::hex << c.rgb;
+  EXPECT_EQ(OdDgColorTable::findNearestIndex(std::vector<OdUInt32>(10, 0), 0), 0u);
+}

@@ -94,6 +94,10 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   CDGLevel level = readLevel(*this);
   const std::vector<std::pair<OdUInt32, OdString>> textsBefore = linkageTexts(level);
   f(level);
+  // The fields first: writing them decides whether an extended colour
+  // carries a true colour text.
+  OdDgByteArray data;
+  level.writeFields(data, database(), inReferenceTable(*this));
   // Only the linkage texts that changed are written: a file's own encoding
   // of the others stays as it was. They change the linkage area only,
   // which the new own data then keeps.
@@ -101,8 +105,6 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   for (std::size_t i = 0; i < textsAfter.size(); ++i)
     if (textsAfter[i].second != textsBefore[i].second)
       setStringLinkageText(textsAfter[i].first, textsAfter[i].second);
-  OdDgByteArray data;
-  level.writeFields(data);
   replaceOwnData(data);
 }
 
