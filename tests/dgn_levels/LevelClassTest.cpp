@@ -6,6 +6,8 @@
 
 #include "DgCmColor.h"
 #include "DgDatabase.h"
+#include "DgDrawUtilities.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgElementCopy.h"
 #include "DgElementRecord.h"
 #include "DgHostAppServices.h"
@@ -14,6 +16,8 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "OdGiBaseVectorizer.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -468,4 +472,171 @@ TEST(LevelColorTable, FindNearestIndexSkipsTheBackgroundAndKeepsTheFirstNearest)
   for (const Case& c : cases)
     EXPECT_EQ(OdDgColorTable::findNearestIndex(palette, c.rgb), c.index) << std::hex << c.rgb;
   EXPECT_EQ(OdDgColorTable::findNearestIndex(std::vector<OdUInt32>(10, 0), 0), 0u);
+}
+
+namespace
+{
+class DgnContext : public OdGiContextForDgDatabase
+{
+};
+
+// A drawing of one level: through a DGN context or a plain one, with the
+// given drawing data (display switches) on the traits.
+struct LevelDrawing
+{
+  OdGiBaseVectorizer draw;
+  OdSmartPtr<DgnContext> dgn{new OdRxObjectImpl<DgnContext>(), kOdRxAttach};
+  OdGiContext plain;
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux{new OdRxObjectImpl<OdGiAuxDataForDgDatabase>(), kOdRxAttach};
+
+  LevelDrawing(OdDgDatabase* db, bool dgnContext, OdUInt32 flags, OdUInt32 flags2, const OdDgElementId& view)
+  {
+    dgn->setDatabase(db);
+    dgn->setView(view);
+    draw.setDrawContext(dgnContext ? static_cast<OdGiContext*>(dgn.get()) : &plain);
+    aux->setFlags(flags);
+    aux->setFlags2(flags2);
+    draw.setAuxData(aux.get());
+  }
+  OdGiSubEntityTraits& traits() { return draw.subEntityTraits(); }
+};
+
+OdDgElementId firstViewOf(OdDgDatabase* db)
+{
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  if (model.isNull())
+    return OdDgElementId();
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  return group.isNull() || group->getViewIds().empty() ? OdDgElementId() : group->getViewIds()[0];
+}
+} // namespace
+
+// Whether a level needs per-viewport traits: level symbology on, any
+// override switch, or a line weight in a DGN drawing.
+TEST_F(LevelClass, WorldDrawAsksForViewportTraitsWhenTheLevelCanDifferPerView)
+{
+  struct Case
+  {
+    const char* name;
+    bool dgnContext;
+    OdUInt32 flags;     // drawing data's first word (bit 10: level symbology)
+    bool useOverride;   // override line style switch
+    OdUInt32 weight;
+    bool shared;        // worldDraw's answer
+  } const cases[] = {
+      {"plain, weight", false, 0, false, 2, true},
+      {"plain, override", false, 0, true, 0, false},
+      {"dgn, nothing", true, 0, false, 0, true},
+      {"dgn, weight", true, 0, false, 3, false},
+      {"dgn, level symbology", true, 0x400, false, 0, false},
+      {"plain ignores symbology", false, 0x400, false, 0, true},
+  };
+  OdDgLevelTableRecordPtr level = addLevel("World");
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    level->setUseOverrideLineStyle(c.useOverride);
+    level->setElementLineWeight(c.weight);
+    LevelDrawing d(db.get(), c.dgnContext, c.flags, 0, OdDgElementId());
+    EXPECT_EQ(level->worldDraw(&d.draw), c.shared);
+  }
+}
+
+// The traits one viewport draws a level's elements with: its overrides
+// where level symbology is on and their switches are set, line styles
+// above 7 as style 0 while custom styles are off in the open view.
+TEST_F(LevelClass, ViewportDrawGivesTheOverridesUnderLevelSymbology)
+{
+  const OdDgElementId view = firstViewOf(db.get());
+  ASSERT_FALSE(view.isNull());
+  OdDgLevelTableRecordPtr level = addLevel("Viewport");
+  level->setElementColorIndex(3);
+  level->setOverrideColorIndex(5);
+  level->setElementLineWeight(2);
+  level->setOverrideLineWeight(6);
+  level->setElementLineStyleEntryId(2);
+  level->setOverrideLineStyleEntryId(9);
+  level->setUseOverrideColor(true);
+  level->setUseOverrideLineWeight(true);
+  level->setUseOverrideLineStyle(true);
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
+  ASSERT_FALSE(styles.isNull());
+  auto stub = [&](OdUInt32 style) { return reinterpret_cast<OdDbStub*>(styles->getAt(style).stub()); };
+
+  struct Case
+  {
+    const char* name;
+    OdUInt32 flags, flags2;
+    bool withView;
+    OdUInt32 color;
+    int weight;
+    OdUInt32 style;   // 0: no line type
+  } const cases[] = {
+      {"own symbology", 0, 0, true, 3, 2, 2},
+      {"level symbology", 0x400, 0, true, 5, 6, 9},
+      {"custom styles off", 0x400, 0x100, true, 5, 6, 0},
+      // Without an open view the custom-style switch is not read.
+      {"no view", 0x400, 0x100, false, 5, 6, 9},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    LevelDrawing d(db.get(), true, c.flags, c.flags2, c.withView ? view : OdDgElementId());
+    level->viewportDraw(&d.draw);
+    EXPECT_EQ(d.traits().trueColor(), OdDgColorTable::lookupTrueColor(db.get(), c.color));
+    EXPECT_EQ(d.traits().lineWeight(), c.weight);
+    EXPECT_EQ(d.traits().lineType(), c.style ? stub(c.style) : nullptr);
+  }
+
+  // Without a DGN context only the line style is set.
+  LevelDrawing plain(db.get(), false, 0x400, 0, view);
+  plain.traits().setLineWeight(17);
+  level->viewportDraw(&plain.draw);
+  EXPECT_EQ(plain.traits().lineWeight(), 17);
+  EXPECT_EQ(plain.traits().lineType(), stub(2));
+
+  // The view's own switches count when no drawing data is there.
+  OdDgViewPtr v = OdDgView::cast(db->openForWrite(view).get());
+  v->setViewFlag10(true);
+  v->setViewFlagB8(true);
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag10(nullptr, v.get()));
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag8(nullptr, v.get()));
+  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag10(nullptr, nullptr));
+  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag8(nullptr, nullptr));
+  LevelDrawing fromView(db.get(), true, 0, 0, view);
+  fromView.draw.setAuxData(nullptr);
+  level->viewportDraw(&fromView.draw);
+  EXPECT_EQ(fromView.traits().lineWeight(), 6);
+  EXPECT_EQ(fromView.traits().lineType(), nullptr);
+}
+
+// The level as a layer: its flags, with frozen and off taken away only for
+// a level the host shows anyway, and its traits.
+TEST_F(LevelClass, SetAttributesGivesTheLayerFlagsAndTraits)
+{
+  ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgbColor(11, 22, 33)), 0x100u);
+  OdDgLevelTableRecordPtr level = addLevel("Attributes");
+  level->setFlagBit14(true);
+  level->setIsDisplayed(false);
+  level->setElementColorIndex(0x100);
+  level->setElementLineWeight(4);
+  OdGiDummySubEntityTraits traits;
+  EXPECT_EQ(level->setAttributes(&traits) & 0xC0000u, 0xC0000u);
+  EXPECT_EQ(traits.trueColor(), OdCmEntityColor(11, 22, 33));
+  EXPECT_EQ(traits.lineWeight(), 4);
+  EXPECT_EQ(traits.lineType(), nullptr);
+
+  struct Case
+  {
+    bool option, runTime2;
+    OdUInt32 hidden;   // frozen and off bits answered
+  } const cases[] = {{false, false, 0xC0000u}, {true, false, 0xC0000u}, {false, true, 0xC0000u}, {true, true, 0}};
+  for (const Case& c : cases)
+  {
+    services->setLevelDisplayOption(c.option);
+    level->setRunTimeSwitch2(c.runTime2);
+    EXPECT_EQ(level->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0xC0000u, c.hidden) << c.option << c.runTime2;
+  }
+  services->setLevelDisplayOption(false);
+  EXPECT_TRUE(level->getFlagBit14());   // the stored switches stay
 }

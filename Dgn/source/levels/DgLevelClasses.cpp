@@ -5,6 +5,9 @@
 
 #include "DgCmColor.h"
 #include "DgDatabase.h"
+#include "DgDrawUtilities.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgLevelRecord.h"
 #include "DgLevelMask.h"
 #include "DgLevelMaskIndex.h"
@@ -490,35 +493,142 @@ void OdDgLevelTableRecord::setIsUsed(bool used)
   runTimeState().setIsUsed(used);
 }
 
+bool OdDgLevelTableRecord::getRunTimeSwitch2() const
+{
+  return m_runTime && m_runTime->getRunTimeSwitch2();
+}
+
+void OdDgLevelTableRecord::setRunTimeSwitch2(bool on)
+{
+  runTimeState().setRunTimeSwitch2(on);
+}
+
 OdUInt32 OdDgLevelTableRecord::layerFlags(OdUInt32 flags) const
 {
-  // The host's show-every-level option is not offered here; it only ever
-  // takes frozen and off away again.
-  return fields().layerFlags(flags, false);
+  const OdDgDatabase* db = database();
+  const bool option = db && db->appServices() && db->appServices()->getLevelDisplayOption();
+  return fields().layerFlags(flags, option);
 }
+
+namespace
+{
+// The traits' line type for a line style entry id of the level's database:
+// the style's record, or none.
+OdDbStub* lineStyleStub(OdDgDatabase* db, OdUInt32 style)
+{
+  if (style == 0 || !db)
+    return nullptr;
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
+  if (styles.isNull())
+    return nullptr;
+  // Numbers 1 to 7 are always the standard line codes, whatever the file
+  // holds; an unknown number draws solid.
+  return reinterpret_cast<OdDbStub*>(styles->getAt(style).stub());
+}
+} // namespace
 
 OdDgLevelTableRecord::LayerTraits OdDgLevelTableRecord::layerTraits() const
 {
   const CDGLevel level = readLevel(*this);
   LayerTraits out;
   const OdUInt32 color = level.getElementColorIndex();
+  OdDgDatabase* db = database();
   if (color != 0xFFFFFFFFu)
   {
     out.hasColor = true;
-    out.color.setColorIndex(color <= 255 ? static_cast<OdInt32>(color) : 0);
+    if (color > 255 && db && OdDgColorTable::isCorrectIndex(db, color))
+    {
+      const OdCmEntityColor c = OdDgColorTable::lookupTrueColor(db, color);
+      out.color.setRGB(c.red(), c.green(), c.blue());
+    }
+    else
+      out.color.setColorIndex(static_cast<OdInt32>(color <= 255 ? color : 0));
   }
   out.lineWeight = level.getElementLineWeight();
-  const OdUInt32 style = level.getElementLineStyleEntryId();
-  OdDgDatabase* db = database();
-  if (style == 0 || !db)
-    return out;
-  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
-  if (styles.isNull())
-    return out;
-  // Numbers 1 to 7 are always the standard line codes, whatever the file
-  // holds; an unknown number draws solid.
-  out.lineStyleId = styles->getAt(style);
+  out.lineStyleId = OdDgElementId(reinterpret_cast<OdDgElementStub*>(lineStyleStub(db, level.getElementLineStyleEntryId())));
   return out;
+}
+
+OdUInt32 OdDgLevelTableRecord::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  // A level is no graphic element: its layer flags start from none.
+  const OdUInt32 flags = layerFlags(0);
+  if (!traits)
+    return flags;
+  const LayerTraits t = layerTraits();
+  if (t.hasColor)
+  {
+    OdCmEntityColor color;
+    color.setColor(t.color.color());
+    traits->setTrueColor(color);
+  }
+  traits->setLineType(reinterpret_cast<OdDbStub*>(t.lineStyleId.stub()));
+  traits->setLineWeight(static_cast<int>(t.lineWeight));
+  return flags;
+}
+
+bool OdDgLevelTableRecord::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  const CDGLevel level = readLevel(*this);
+  const OdGiContextForDgDatabase* dg = wd ? OdGiContextForDgDatabase::fromContext(wd->context()) : nullptr;
+  if (dg)
+  {
+    OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&wd->subEntityTraits());
+    if (OdGiAuxDataForDgDatabase::getDisplayFlag10(aux.get(), dg->openView().get()))
+      return false;
+  }
+  constexpr OdUInt16 kAnyOverride = CDGLevel::kUseOverrideColor | CDGLevel::kUseOverrideLineStyle |
+                                    CDGLevel::kUseOverrideLineWeight | CDGLevel::kUseOverrideFillColor;
+  if (level.getFlags() & kAnyOverride)
+    return false;
+  return !(dg && level.getElementLineWeight() != 0);
+}
+
+void OdDgLevelTableRecord::subViewportDraw(OdGiViewportDraw* vd) const
+{
+  if (!vd)
+    return;
+  const CDGLevel level = readLevel(*this);
+  OdGiSubEntityTraits& traits = vd->subEntityTraits();
+  const OdGiContextForDgDatabase* dg = OdGiContextForDgDatabase::fromContext(vd->context());
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  OdDgViewPtr view = dg ? dg->openView() : OdDgViewPtr();
+  const bool overrides = dg && OdGiAuxDataForDgDatabase::getDisplayFlag10(aux.get(), view.get());
+  const bool builtInStylesOnly = !view.isNull() && OdGiAuxDataForDgDatabase::getDisplayFlag8(aux.get(), view.get());
+  OdDgDatabase* db = database();
+
+  if (dg)
+  {
+    OdCmEntityColor color;
+    bool resolved;
+    if (overrides && level.getUseOverrideColor() && level.getOverrideColorIsTrueColor())
+    {
+      color.setColor(level.getOverrideTrueColor().color());
+      resolved = true;
+    }
+    else
+    {
+      const OdUInt32 index =
+          overrides && level.getUseOverrideColor() ? level.getOverrideColorIndex() : level.getElementColorIndex();
+      resolved = dg->resolveColor(index, color, this, aux.get(), false, db);
+    }
+    if (resolved)
+      traits.setTrueColor(color);
+
+    const OdUInt32 weight =
+        overrides && level.getUseOverrideLineWeight() ? level.getOverrideLineWeight() : level.getElementLineWeight();
+    OdInt32 drawn = 0;
+    if (dg->resolveLineWeight(static_cast<OdInt32>(weight), drawn, this, aux.get(), false, false))
+      traits.setLineWeight(drawn);
+  }
+  if (db)
+  {
+    OdUInt32 style = overrides && level.getUseOverrideLineStyle() ? level.getOverrideLineStyleEntryId()
+                                                                   : level.getElementLineStyleEntryId();
+    if (style > 7 && builtInStylesOnly)
+      style = 0;
+    traits.setLineType(lineStyleStub(db, style));
+  }
 }
 
 OdResult OdDgLevelTableRecord::subErase(bool erasing)
