@@ -15,6 +15,7 @@
 #include "DgLevelTable.h"
 #include "DgModule.h"
 #include "DgTables.h"
+#include "DgXAttributesMaterialTable.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdRxObjectImpl.h"
@@ -639,4 +640,61 @@ TEST_F(LevelClass, SetAttributesGivesTheLayerFlagsAndTraits)
   }
   services->setLevelDisplayOption(false);
   EXPECT_TRUE(level->getFlagBit14());   // the stored switches stay
+}
+
+// A level's material assignments reach its database's material table: the
+// table's settings keep, per material, the colour indexes of each level.
+TEST_F(LevelClass, MaterialAssignmentsAreToldToTheMaterialTable)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Walls");
+  auto flagsOf = [&](const char* material) {
+    std::vector<OdUInt32> flags;
+    OdSmartPtr<OdDgMaterialTable> table = db->getMaterialTable();
+    if (table.isNull())
+      return flags;
+    for (const OdDgXAttributePtr& x : table->getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
+      if (OdDgMaterialTableExtXAttributePtr s = OdDgMaterialTableExtXAttribute::cast(x.get()))
+        for (OdUInt32 i = 0; i < s->getMaterialAssignmentCount(); ++i)
+        {
+          const OdDgMaterialAssignment a = s->getMaterialAssignment(i);
+          if (a.getMaterialName() != OdString(material))
+            continue;
+          for (OdUInt32 j = 0; j < a.getLevelDataCount(); ++j)
+          {
+            const OdDgLevelMaterialAssignmentData d = a.getLevelMaterialAssignment(j);
+            EXPECT_EQ(d.getLevelName(), OdString("Walls"));
+            for (OdUInt32 c = 0; c < 256; ++c)
+              if (d.getColorFlag(c))
+                flags.push_back(c);
+          }
+        }
+    return flags;
+  };
+  using Flags = std::vector<OdUInt32>;
+  level->addMaterialAssignment({3, OdString("Brick")});
+  level->addMaterialAssignment({5, OdString("Brick")});
+  level->addMaterialAssignment({7, OdString("Glass")});
+  EXPECT_EQ(flagsOf("Brick"), (Flags{3, 5}));
+  EXPECT_EQ(flagsOf("Glass"), (Flags{7}));
+  // A key that names no colour index is the level's own.
+  level->addMaterialAssignment({300, OdString("Stone")});
+  EXPECT_EQ(level->getMaterialAssignmentCount(), 4u);
+  EXPECT_TRUE(flagsOf("Stone").empty());
+
+  level->removeMaterialAssignment(0);                    // key 3
+  EXPECT_EQ(flagsOf("Brick"), (Flags{5}));
+  level->removeMaterialAssignment(level->getMaterialAssignmentCount());   // out of range: nothing
+  EXPECT_EQ(level->getMaterialAssignmentCount(), 3u);
+  level->removeMaterialAssignment(0);                    // key 5, the last of Brick
+  EXPECT_TRUE(flagsOf("Brick").empty());
+  EXPECT_EQ(flagsOf("Glass"), (Flags{7}));
+  // Setting by index is an addition under the key it names.
+  level->setMaterialAssignment(0, {9, OdString("Glass")});
+  EXPECT_EQ(flagsOf("Glass"), (Flags{7, 9}));
+
+  // A level outside a database keeps its assignments to itself.
+  OdDgLevelTableRecordPtr loose = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Loose"), 5).get());
+  loose->addMaterialAssignment({1, OdString("Brick")});
+  loose->removeMaterialAssignment(0);
+  EXPECT_EQ(loose->getMaterialAssignmentCount(), 0u);
 }
