@@ -613,7 +613,7 @@ TEST_F(LevelClass, ViewportDrawGivesTheOverridesUnderLevelSymbology)
 
 // The level as a layer: its flags, with frozen and off taken away only for
 // a level the host shows anyway, and its traits.
-TEST_F(LevelClass, SetAttributesGivesTheLayerFlagsAndTraits)
+TEST_F(LevelClass, LayerAttributesGiveTheLayerFlagsAndTraits)
 {
   ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgbColor(11, 22, 33)), 0x100u);
   OdDgLevelTableRecordPtr level = addLevel("Attributes");
@@ -622,7 +622,7 @@ TEST_F(LevelClass, SetAttributesGivesTheLayerFlagsAndTraits)
   level->setElementColorIndex(0x100);
   level->setElementLineWeight(4);
   OdGiDummySubEntityTraits traits;
-  EXPECT_EQ(level->setAttributes(&traits) & 0xC0000u, 0xC0000u);
+  EXPECT_EQ(level->setLayerAttributes(&traits) & 0xC0000u, 0xC0000u);
   EXPECT_EQ(traits.trueColor(), OdCmEntityColor(11, 22, 33));
   EXPECT_EQ(traits.lineWeight(), 4);
   EXPECT_EQ(traits.lineType(), nullptr);
@@ -636,7 +636,7 @@ TEST_F(LevelClass, SetAttributesGivesTheLayerFlagsAndTraits)
   {
     services->setLevelDisplayOption(c.option);
     level->setRunTimeSwitch2(c.runTime2);
-    EXPECT_EQ(level->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0xC0000u, c.hidden) << c.option << c.runTime2;
+    EXPECT_EQ(level->setLayerAttributes(nullptr) & 0xC0000u, c.hidden) << c.option << c.runTime2;
   }
   services->setLevelDisplayOption(false);
   EXPECT_TRUE(level->getFlagBit14());   // the stored switches stay

@@ -678,7 +678,7 @@ OdDgLevelTableRecord::LayerTraits OdDgLevelTableRecord::layerTraits() const
   return out;
 }
 
-OdUInt32 OdDgLevelTableRecord::subSetAttributes(OdGiSubEntityTraits* traits) const
+OdUInt32 OdDgLevelTableRecord::setLayerAttributes(OdGiSubEntityTraits* traits) const
 {
   // A level is no graphic element: its layer flags start from none.
   const OdUInt32 flags = layerFlags(0);

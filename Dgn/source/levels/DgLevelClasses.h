@@ -169,8 +169,10 @@ public:
   LayerTraits layerTraits() const;
 
   // The level as the drawable of a layer: its layer flags, and its colour,
-  // line style and weight given to `traits` when there are traits.
-  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // line style and weight given to `traits` when there are traits. The
+  // level's setAttributes stays that of an element without a display block
+  // (everything by level), which the element walks rely on.
+  OdUInt32 setLayerAttributes(OdGiSubEntityTraits* traits) const;
   // Draws nothing. False (per-viewport traits needed) in a DGN drawing
   // with level symbology on (display flag 10), for a level using any of
   // its overrides, or with a line weight in a DGN drawing.
