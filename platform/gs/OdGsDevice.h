@@ -8,6 +8,7 @@
 //                                      (override draw to decide per drawable)
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "OdGiBaseVectorizer.h"
@@ -190,6 +191,9 @@ public:
   virtual void setAlternateLinetypeScaleMultiplier(double scale) { (void)scale; }
   // A clip volume in world space (null: none).
   virtual void setViewport3dClipping(const OdGiClipBoundary* pBoundary) { (void)pBoundary; }
+  // Layers frozen in this view only; views without layer state ignore them.
+  virtual void freezeLayer(OdDbStub* layerId) { (void)layerId; }
+  virtual void clearFrozenLayers() {}
   // The part of the device the view covers, in device pixels, contains
   // the point; views that are off answer false.
   virtual bool isVisible() const { return true; }
@@ -318,6 +322,14 @@ public:
   double linetypeScaleMultiplier() const { return m_linetypeScale; }
   void setAlternateLinetypeScaleMultiplier(double scale) override { m_altLinetypeScale = scale; }
   double alternateLinetypeScaleMultiplier() const { return m_altLinetypeScale; }
+  // Each layer once, in the order frozen.
+  void freezeLayer(OdDbStub* layerId) override
+  {
+    if (layerId && std::find(m_frozenLayers.begin(), m_frozenLayers.end(), layerId) == m_frozenLayers.end())
+      m_frozenLayers.push_back(layerId);
+  }
+  void clearFrozenLayers() override { m_frozenLayers.clear(); }
+  const std::vector<OdDbStub*>& frozenLayers() const { return m_frozenLayers; }
   void setViewport3dClipping(const OdGiClipBoundary* pBoundary) override
   {
     m_hasClip3d = pBoundary != nullptr;
@@ -365,6 +377,7 @@ private:
   double m_linetypeScale = 1.0;
   double m_altLinetypeScale = 1.0;
   bool m_hasClip3d = false;
+  std::vector<OdDbStub*> m_frozenLayers;
   OdGiClipBoundary m_clip3d;
   std::vector<OdGiDrawablePtr> m_drawables;
 };

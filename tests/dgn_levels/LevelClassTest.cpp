@@ -6,6 +6,8 @@
 
 #include "DgCmColor.h"
 #include "DgDatabase.h"
+#include "DgDrawUtilities.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgElementCopy.h"
 #include "DgElementRecord.h"
 #include "DgHostAppServices.h"
@@ -13,7 +15,10 @@
 #include "DgLevelTable.h"
 #include "DgModule.h"
 #include "DgTables.h"
+#include "DgXAttributesMaterialTable.h"
 #include "OdError.h"
+#include "OdGiBaseVectorizer.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -367,4 +372,329 @@ TEST_F(LevelClass, MaterialsByIdTakeTheRecordsName)
   EXPECT_EQ(level->getOverrideMaterialName(), OdString("Oak"));
   level->setOverrideMaterialId(OdDgElementId());
   EXPECT_EQ(level->getOverrideMaterialName(), OdString());
+}
+
+namespace
+{
+OdDgCmColor rgbColor(OdUInt8 r, OdUInt8 g, OdUInt8 b)
+{
+  OdDgCmColor c;
+  c.setRGB(r, g, b);
+  return c;
+}
+} // namespace
+
+// Extended colours (256 and up) are stored as a fallback palette index with
+// the whole value beside it; a level of the database's own table takes the
+// true colour from the extended colour table when it is written.
+TEST_F(LevelClass, ExtendedColoursTakeTheirTrueColourAndNearestFallbackWhenWritten)
+{
+  // Entries 0, 1 and 2 of the extended colour table: values 0x100, 0x200
+  // and 0x300.
+  ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgbColor(1, 2, 3)), 0x100u);
+  ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgbColor(10, 20, 30)), 0x200u);
+  ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgbColor(7, 120, 255)), 0x300u);
+  const std::vector<OdUInt32> palette = OdDgColorTable::currentPalette(db.get());
+  const OdUInt32 nearest = OdDgColorTable::findNearestIndex(palette, 7 | 120 << 8 | 255 << 16);
+  ASSERT_GE(nearest, 1u);
+  ASSERT_LE(nearest, 255u);
+
+  struct Case
+  {
+    const char* name;
+    OdUInt32 color, extended;         // in memory before the write
+    OdUInt32 storedColor, storedExt;  // in the record
+    OdUInt32 inMemory;                // afterwards
+    bool trueColor;                   // the true-colour switch
+  };
+  const Case cases[] = {
+      {"palette", 5, 0, 5, 0, 5, false},
+      {"carried", 0x305, 0x305, 5, 0x305, 0x305, true},
+      {"not carried", 0x300, 0, nearest, 0x300 + nearest, 0x300 + nearest, true},
+      // No entry 9: the fallback byte the extended form carries is stored.
+      {"no entry, carried", 0xA05, 0xA05, 5, 0xA05, 0xA05, false},
+      {"no entry", 0xA05, 0, 0xA05, 0, 0xA05, false},
+  };
+  auto u32At = [](const OdDgByteArray& b, std::size_t i) {
+    return OdUInt32(b[i]) | OdUInt32(b[i + 1]) << 8 | OdUInt32(b[i + 2]) << 16 | OdUInt32(b[i + 3]) << 24;
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CDGLevel level;
+    level.setElementColorIndex(c.color);
+    level.setElementColorExtended(c.extended);
+    OdDgByteArray out;
+    level.writeFields(out, db.get(), false);
+    EXPECT_EQ(u32At(out, 40), c.storedColor);
+    EXPECT_EQ(u32At(out, 44), c.storedExt);
+    EXPECT_EQ(level.getElementColorIndex(), c.inMemory);
+    EXPECT_EQ(level.getElementColorIsTrueColor(), c.trueColor);
+    if (c.trueColor)
+      EXPECT_EQ(CDGLevel::formatTrueColor(level.getElementTrueColor(), true), OdString("  7 120 255"));
+  }
+
+  // A reference table's colours name the reference's own table: a true
+  // colour the level already has stays, and no fallback is looked for.
+  CDGLevel reference;
+  reference.setElementTrueColor(rgbColor(9, 9, 9), false);
+  reference.setElementColorIndex(0x300);
+  OdDgByteArray out;
+  reference.writeFields(out, db.get(), true);
+  EXPECT_EQ(u32At(out, 40), 0x300u);
+  EXPECT_EQ(u32At(out, 44), 0u);
+  EXPECT_TRUE(reference.getElementColorIsTrueColor());
+  EXPECT_EQ(reference.getElementTrueColor().red(), 9);
+
+  // The public setters write through the level's database: the override
+  // colour goes the same way, and the element colour's true colour text
+  // is stored.
+  OdDgLevelTableRecordPtr level = addLevel("Extended");
+  level->setElementColorIndex(0x300);
+  level->setOverrideColorIndex(0x200);
+  EXPECT_EQ(level->getElementColorIndex(), 0x300 + nearest);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kElementTrueColor), OdString("  7 120 255"));
+  const CDGLevel stored = odDgReadLevel(*level);
+  EXPECT_EQ(stored.getOverrideColorExtended() & 0xFFFFFF00u, 0x200u);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kOverrideTrueColor), OdString("10 20 30"));
+}
+
+TEST(LevelColorTable, FindNearestIndexSkipsTheBackgroundAndKeepsTheFirstNearest)
+{
+  std::vector<OdUInt32> palette(256, 0x00FFFFFFu);
+  palette[0] = 0x000000FFu;    // the background is never chosen, even when exact
+  palette[3] = 0x00000080u;
+  palette[4] = 0x00000080u;    // a tie: the lower index wins
+  palette[9] = 0x00102030u;
+  struct Case
+  {
+    OdUInt32 rgb, index;
+  } const cases[] = {{0x000000FFu, 3}, {0x00000081u, 3}, {0x00102030u, 9}, {0x00FFFFFFu, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(OdDgColorTable::findNearestIndex(palette, c.rgb), c.index) << std::hex << c.rgb;
+  EXPECT_EQ(OdDgColorTable::findNearestIndex(std::vector<OdUInt32>(10, 0), 0), 0u);
+}
+
+namespace
+{
+class DgnContext : public OdGiContextForDgDatabase
+{
+};
+
+// A drawing of one level: through a DGN context or a plain one, with the
+// given drawing data (display switches) on the traits.
+struct LevelDrawing
+{
+  OdGiBaseVectorizer draw;
+  OdSmartPtr<DgnContext> dgn{new OdRxObjectImpl<DgnContext>(), kOdRxAttach};
+  OdGiContext plain;
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux{new OdRxObjectImpl<OdGiAuxDataForDgDatabase>(), kOdRxAttach};
+
+  LevelDrawing(OdDgDatabase* db, bool dgnContext, OdUInt32 flags, OdUInt32 flags2, const OdDgElementId& view)
+  {
+    dgn->setDatabase(db);
+    dgn->setView(view);
+    draw.setDrawContext(dgnContext ? static_cast<OdGiContext*>(dgn.get()) : &plain);
+    aux->setFlags(flags);
+    aux->setFlags2(flags2);
+    draw.setAuxData(aux.get());
+  }
+  OdGiSubEntityTraits& traits() { return draw.subEntityTraits(); }
+};
+
+OdDgElementId firstViewOf(OdDgDatabase* db)
+{
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  if (model.isNull())
+    return OdDgElementId();
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  return group.isNull() || group->getViewIds().empty() ? OdDgElementId() : group->getViewIds()[0];
+}
+} // namespace
+
+// Whether a level needs per-viewport traits: level symbology on, any
+// override switch, or a line weight in a DGN drawing.
+TEST_F(LevelClass, WorldDrawAsksForViewportTraitsWhenTheLevelCanDifferPerView)
+{
+  struct Case
+  {
+    const char* name;
+    bool dgnContext;
+    OdUInt32 flags;     // drawing data's first word (bit 10: level symbology)
+    bool useOverride;   // override line style switch
+    OdUInt32 weight;
+    bool shared;        // worldDraw's answer
+  } const cases[] = {
+      {"plain, weight", false, 0, false, 2, true},
+      {"plain, override", false, 0, true, 0, false},
+      {"dgn, nothing", true, 0, false, 0, true},
+      {"dgn, weight", true, 0, false, 3, false},
+      {"dgn, level symbology", true, 0x400, false, 0, false},
+      {"plain ignores symbology", false, 0x400, false, 0, true},
+  };
+  OdDgLevelTableRecordPtr level = addLevel("World");
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    level->setUseOverrideLineStyle(c.useOverride);
+    level->setElementLineWeight(c.weight);
+    LevelDrawing d(db.get(), c.dgnContext, c.flags, 0, OdDgElementId());
+    EXPECT_EQ(level->worldDraw(&d.draw), c.shared);
+  }
+}
+
+// The traits one viewport draws a level's elements with: its overrides
+// where level symbology is on and their switches are set, line styles
+// above 7 as style 0 while custom styles are off in the open view.
+TEST_F(LevelClass, ViewportDrawGivesTheOverridesUnderLevelSymbology)
+{
+  const OdDgElementId view = firstViewOf(db.get());
+  ASSERT_FALSE(view.isNull());
+  OdDgLevelTableRecordPtr level = addLevel("Viewport");
+  level->setElementColorIndex(3);
+  level->setOverrideColorIndex(5);
+  level->setElementLineWeight(2);
+  level->setOverrideLineWeight(6);
+  level->setElementLineStyleEntryId(2);
+  level->setOverrideLineStyleEntryId(9);
+  level->setUseOverrideColor(true);
+  level->setUseOverrideLineWeight(true);
+  level->setUseOverrideLineStyle(true);
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
+  ASSERT_FALSE(styles.isNull());
+  auto stub = [&](OdUInt32 style) { return reinterpret_cast<OdDbStub*>(styles->getAt(style).stub()); };
+
+  struct Case
+  {
+    const char* name;
+    OdUInt32 flags, flags2;
+    bool withView;
+    OdUInt32 color;
+    int weight;
+    OdUInt32 style;   // 0: no line type
+  } const cases[] = {
+      {"own symbology", 0, 0, true, 3, 2, 2},
+      {"level symbology", 0x400, 0, true, 5, 6, 9},
+      {"custom styles off", 0x400, 0x100, true, 5, 6, 0},
+      // Without an open view the custom-style switch is not read.
+      {"no view", 0x400, 0x100, false, 5, 6, 9},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    LevelDrawing d(db.get(), true, c.flags, c.flags2, c.withView ? view : OdDgElementId());
+    level->viewportDraw(&d.draw);
+    EXPECT_EQ(d.traits().trueColor(), OdDgColorTable::lookupTrueColor(db.get(), c.color));
+    EXPECT_EQ(d.traits().lineWeight(), c.weight);
+    EXPECT_EQ(d.traits().lineType(), c.style ? stub(c.style) : nullptr);
+  }
+
+  // Without a DGN context only the line style is set.
+  LevelDrawing plain(db.get(), false, 0x400, 0, view);
+  plain.traits().setLineWeight(17);
+  level->viewportDraw(&plain.draw);
+  EXPECT_EQ(plain.traits().lineWeight(), 17);
+  EXPECT_EQ(plain.traits().lineType(), stub(2));
+
+  // The view's own switches count when no drawing data is there.
+  OdDgViewPtr v = OdDgView::cast(db->openForWrite(view).get());
+  v->setViewFlag10(true);
+  v->setViewFlagB8(true);
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag10(nullptr, v.get()));
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag8(nullptr, v.get()));
+  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag10(nullptr, nullptr));
+  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag8(nullptr, nullptr));
+  LevelDrawing fromView(db.get(), true, 0, 0, view);
+  fromView.draw.setAuxData(nullptr);
+  level->viewportDraw(&fromView.draw);
+  EXPECT_EQ(fromView.traits().lineWeight(), 6);
+  EXPECT_EQ(fromView.traits().lineType(), nullptr);
+}
+
+// The level as a layer: its flags, with frozen and off taken away only for
+// a level the host shows anyway, and its traits.
+TEST_F(LevelClass, LayerAttributesGiveTheLayerFlagsAndTraits)
+{
+  ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgbColor(11, 22, 33)), 0x100u);
+  OdDgLevelTableRecordPtr level = addLevel("Attributes");
+  level->setFlagBit14(true);
+  level->setIsDisplayed(false);
+  level->setElementColorIndex(0x100);
+  level->setElementLineWeight(4);
+  OdGiDummySubEntityTraits traits;
+  EXPECT_EQ(level->setLayerAttributes(&traits) & 0xC0000u, 0xC0000u);
+  EXPECT_EQ(traits.trueColor(), OdCmEntityColor(11, 22, 33));
+  EXPECT_EQ(traits.lineWeight(), 4);
+  EXPECT_EQ(traits.lineType(), nullptr);
+
+  struct Case
+  {
+    bool option, runTime2;
+    OdUInt32 hidden;   // frozen and off bits answered
+  } const cases[] = {{false, false, 0xC0000u}, {true, false, 0xC0000u}, {false, true, 0xC0000u}, {true, true, 0}};
+  for (const Case& c : cases)
+  {
+    services->setLevelDisplayOption(c.option);
+    level->setRunTimeSwitch2(c.runTime2);
+    EXPECT_EQ(level->setLayerAttributes(nullptr) & 0xC0000u, c.hidden) << c.option << c.runTime2;
+  }
+  services->setLevelDisplayOption(false);
+  EXPECT_TRUE(level->getFlagBit14());   // the stored switches stay
+}
+
+// A level's material assignments reach its database's material table: the
+// table's settings keep, per material, the colour indexes of each level.
+TEST_F(LevelClass, MaterialAssignmentsAreToldToTheMaterialTable)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Walls");
+  auto flagsOf = [&](const char* material) {
+    std::vector<OdUInt32> flags;
+    OdSmartPtr<OdDgMaterialTable> table = db->getMaterialTable();
+    if (table.isNull())
+      return flags;
+    for (const OdDgXAttributePtr& x : table->getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
+      if (OdDgMaterialTableExtXAttributePtr s = OdDgMaterialTableExtXAttribute::cast(x.get()))
+        for (OdUInt32 i = 0; i < s->getMaterialAssignmentCount(); ++i)
+        {
+          const OdDgMaterialAssignment a = s->getMaterialAssignment(i);
+          if (a.getMaterialName() != OdString(material))
+            continue;
+          for (OdUInt32 j = 0; j < a.getLevelDataCount(); ++j)
+          {
+            const OdDgLevelMaterialAssignmentData d = a.getLevelMaterialAssignment(j);
+            EXPECT_EQ(d.getLevelName(), OdString("Walls"));
+            for (OdUInt32 c = 0; c < 256; ++c)
+              if (d.getColorFlag(c))
+                flags.push_back(c);
+          }
+        }
+    return flags;
+  };
+  using Flags = std::vector<OdUInt32>;
+  level->addMaterialAssignment({3, OdString("Brick")});
+  level->addMaterialAssignment({5, OdString("Brick")});
+  level->addMaterialAssignment({7, OdString("Glass")});
+  EXPECT_EQ(flagsOf("Brick"), (Flags{3, 5}));
+  EXPECT_EQ(flagsOf("Glass"), (Flags{7}));
+  // A key that names no colour index is the level's own.
+  level->addMaterialAssignment({300, OdString("Stone")});
+  EXPECT_EQ(level->getMaterialAssignmentCount(), 4u);
+  EXPECT_TRUE(flagsOf("Stone").empty());
+
+  level->removeMaterialAssignment(0);                    // key 3
+  EXPECT_EQ(flagsOf("Brick"), (Flags{5}));
+  level->removeMaterialAssignment(level->getMaterialAssignmentCount());   // out of range: nothing
+  EXPECT_EQ(level->getMaterialAssignmentCount(), 3u);
+  level->removeMaterialAssignment(0);                    // key 5, the last of Brick
+  EXPECT_TRUE(flagsOf("Brick").empty());
+  EXPECT_EQ(flagsOf("Glass"), (Flags{7}));
+  // Setting by index is an addition under the key it names.
+  level->setMaterialAssignment(0, {9, OdString("Glass")});
+  EXPECT_EQ(flagsOf("Glass"), (Flags{7, 9}));
+
+  // A level outside a database keeps its assignments to itself.
+  OdDgLevelTableRecordPtr loose = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Loose"), 5).get());
+  loose->addMaterialAssignment({1, OdString("Brick")});
+  loose->removeMaterialAssignment(0);
+  EXPECT_EQ(loose->getMaterialAssignmentCount(), 0u);
 }

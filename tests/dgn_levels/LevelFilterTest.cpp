@@ -277,4 +277,16 @@ TEST(LevelNameAndGroupFilter, GroupLevelsAreFoundInTheDatabase)
   EXPECT_TRUE(f.getGroupLevelId(0, nullptr).isNull());
   // A level record passes by its name.
   EXPECT_TRUE(f.filter(level.openObject().get()));
+
+  // The level itself, opened as asked; the same misses give null.
+  OdDgLevelTableRecordPtr read = f.getGroupLevel(0, db.get(), kDgOpenForRead);
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read->elementId(), level);
+  OdDgLevelTableRecordPtr written = f.getGroupLevel(0, db.get(), kDgOpenForWrite);
+  ASSERT_FALSE(written.isNull());
+  written->setDescription(OdString("grouped"));
+  EXPECT_EQ(OdDgLevelTableRecord::cast(level.openObject().get())->getDescription(), OdString("grouped"));
+  for (OdUInt32 index : {1u, 2u, 100u})
+    EXPECT_TRUE(f.getGroupLevel(index, db.get(), kDgOpenForRead).isNull()) << index;
+  EXPECT_TRUE(f.getGroupLevel(0, nullptr, kDgOpenForRead).isNull());
 }

@@ -221,6 +221,17 @@ TEST(LevelRecord, TransparencyReadsAndWritesByAlpha)
     EXPECT_EQ(l.getTransparency(), c.expected) << c.stored;
     EXPECT_EQ(l.hasTransparency(), c.stored != 0.0f);
   }
+
+  // The switch is the record's own: a zero transparency read leaves it as
+  // it was, a non-zero one sets it.
+  CDGLevel kept;
+  kept.setHasTransparency(true);
+  const OdDgByteArray opaque = newLevelData();
+  kept.readFields(opaque.data(), opaque.size());
+  EXPECT_TRUE(kept.hasTransparency());
+  kept.setHasTransparency(false);
+  EXPECT_FALSE(kept.hasTransparency());
+  EXPECT_EQ(kept.getTransparency(), 0x020000FFu);
 }
 
 TEST(LevelRecord, TimeStamps)

@@ -190,6 +190,18 @@ TEST(ViewGroupClass, ViewsJoinNumberedAndShowTheGroupsModel)
   EXPECT_TRUE(group->hasViewsOfSeveralModels());
   EXPECT_THROW(group->setModel(OdDgElementId()), OdError);
   EXPECT_THROW(group->setModel(views[0]), OdError);
+
+  // A group without a numbered view cannot show a model: refused, and its
+  // unnumbered views keep what they showed.
+  OdDgViewGroupPtr empty = OdDgViewGroup::createObject();
+  db->addElement(empty.get(), 0);
+  EXPECT_EQ(codeOf([&] { empty->setModel(modelId); }), eInvalidInput);
+  OdDgViewPtr loose = OdDgView::createObject();
+  empty->add(loose.get());
+  ASSERT_EQ(loose->setIndex(0xFFFF), eOk);
+  loose->setModelIndex(42);
+  EXPECT_EQ(codeOf([&] { empty->setModel(modelId); }), eInvalidInput);
+  EXPECT_EQ(loose->getModelIndex(), 42);
 }
 
 TEST(ViewGroupClass, SymbologyAndViewOrderAreStored)

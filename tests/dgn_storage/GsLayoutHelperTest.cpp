@@ -14,6 +14,7 @@
 #include "DgGiContextForDgDatabase.h"
 #include "DgGsLayoutHelper.h"
 #include "DgHostAppServices.h"
+#include "DgLevelMask.h"
 #include "DgLinearElements.h"
 #include "DgModule.h"
 #include "DgReferenceViews.h"
@@ -488,6 +489,45 @@ TEST_F(GsLayoutHelperTest, SetupGivesOneViewWithTheDgnViewAndItsWeights)
   EXPECT_NEAR(view->target().x, p.target[0], 1e-9);
   EXPECT_NEAR(view->fieldHeight(), p.fieldHeight, 1e-9);
   EXPECT_EQ(view->isPerspective(), p.perspective);
+}
+
+TEST_F(GsLayoutHelperTest, SetupFreezesTheLevelsTheViewsOwnMaskHides)
+{
+  OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+  auto addLevel = [&](const char* name) {
+    OdDgElementPtr level = odDgCreateLevelRecord(OdString(name), 0);
+    return levels->add(OdDgLevelTableRecord::cast(level.get()).get());
+  };
+  const OdDgElementId hidden = addLevel("Hidden");
+  const OdDgElementId shown = addLevel("Shown");
+  ASSERT_FALSE(hidden.isNull());
+  ASSERT_FALSE(shown.isNull());
+  OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
+  dgView->setLevelVisible(OdDgLevelTableRecord::cast(hidden.openObject().get())->getEntryId(), false);
+  dgView->setLevelVisible(OdDgLevelTableRecord::cast(shown.openObject().get())->getEntryId(), true);
+  // What an earlier set-up hid does not stay hidden.
+  odDgHiddenLevelListAdd(shown, true);
+
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get(), false);
+  auto* view = dynamic_cast<OdGsBaseVectorizeView*>(device->viewAt(0));
+  ASSERT_NE(view, nullptr);
+  const std::vector<OdDbStub*>& frozen = view->frozenLayers();
+  EXPECT_EQ(std::count(frozen.begin(), frozen.end(), reinterpret_cast<OdDbStub*>(hidden.stub())), 1);
+  EXPECT_EQ(std::count(frozen.begin(), frozen.end(), reinterpret_cast<OdDbStub*>(shown.stub())), 0);
+  EXPECT_TRUE(odDgHiddenLevelListContains(hidden));
+  EXPECT_FALSE(odDgHiddenLevelListContains(shown));
+  // Hiding reads the mask only: the level's own switches stay.
+  EXPECT_FALSE(OdDgLevelTableRecord::cast(hidden.openObject().get())->getFlagBit14());
+
+  // A view without a mask of its own only empties the list.
+  odDgHiddenLevelListAdd(shown, true);
+  OdDgViewPtr bare = OdDgView::createObject();
+  ASSERT_FALSE(bare.isNull());
+  odDgPrepareViewDrawing(*bare, view);
+  EXPECT_FALSE(odDgHiddenLevelListContains(shown));
+  odDgPrepareViewDrawing(*dgView, nullptr);   // no graphics view: the list only
+  EXPECT_TRUE(odDgHiddenLevelListContains(hidden));
+  odDgHiddenLevelListClear();
 }
 
 TEST_F(GsLayoutHelperTest, SetupForPrintingAndDisplayStyleContexts)

@@ -180,6 +180,11 @@ public:
   // Grid lines per parameter direction of a tessellated surface (10).
   virtual int getSurfaceGridLines() const { return m_surfaceGridLines; }
   void setSurfaceGridLines(int count) { m_surfaceGridLines = count; }
+  // Whether levels the host shows regardless of their own switches (the
+  // level's second run-time switch) lose their frozen and off states when
+  // drawn as layers (off unless set).
+  virtual bool getLevelDisplayOption() const { return m_levelDisplayOption; }
+  void setLevelDisplayOption(bool on) { m_levelDisplayOption = on; }
   // Cones drawn per viewport in standard display, and regenerated on every
   // draw while both are on (both off unless set).
   virtual bool getConeViewDependentDraw() const { return m_coneViewDependent; }
@@ -205,6 +210,7 @@ private:
   bool m_coneViewDependent = false;
   bool m_coneRegenEveryDraw = false;
   double m_defaultTextSize = 2500.0;
+  bool m_levelDisplayOption = false;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;

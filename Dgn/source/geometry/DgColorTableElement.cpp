@@ -5,6 +5,7 @@
 
 #include "DgCmColor.h"
 #include "DgColorTable.h"
+#include "DgConversions.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "OdError.h"
@@ -219,6 +220,11 @@ std::vector<OdUInt32> OdDgColorTable::currentPalette(const OdDgDatabase* databas
     return table->getPalette();
   const OdInt32 kind = database->getFileKind();
   return (kind == 3 || kind == 4) ? kSecondPalette : defaultPalette();
+}
+
+OdUInt32 OdDgColorTable::findNearestIndex(const std::vector<OdUInt32>& palette, OdUInt32 rgb)
+{
+  return palette.size() < 256 ? 0 : findNearestColorIndex(palette.data(), rgb);
 }
 
 OdCmEntityColor OdDgColorTable::lookupTrueColor(const OdDgDatabase* database, OdUInt32 index)

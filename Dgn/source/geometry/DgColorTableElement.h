@@ -67,6 +67,11 @@ public:
   static OdUInt32 getColorIndexByRGB(OdDgDatabase* database, OdUInt32 rgb);
   static bool findColorIndexByRGB(const OdDgDatabase* database, OdUInt32 rgb, OdUInt32& index);
   static bool isCorrectIndex(const OdDgDatabase* database, OdUInt32 index);
+  // The entry 1 to 255 of `palette` nearest to `rgb` (red in the low byte),
+  // distances weighted 30/59/11 by red, green and blue; the first nearest
+  // wins and index 0 (the background) is never chosen. 0 for a palette of
+  // fewer than 256 entries.
+  static OdUInt32 findNearestIndex(const std::vector<OdUInt32>& palette, OdUInt32 rgb);
   static bool correctPaletteForWhiteBackground(std::vector<OdUInt32>& palette);
   static OdUInt32 getExtendedColorCount(const OdDgDatabase* database);
   static OdUInt32 getExtendedColorIndex(const OdDgDatabase* database, OdUInt32 position);

@@ -5,9 +5,14 @@
 
 #include "DgCmColor.h"
 #include "DgDatabase.h"
+#include "DgDrawUtilities.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgLevelRecord.h"
 #include "DgLevelMask.h"
 #include "DgLevelMaskIndex.h"
+#include "DgMaterialAssignmentPE.h"
+#include "DgXAttributesMaterialTable.h"
 #include "DgLevelTable.h"
 #include "DgTables.h"
 #include "OdError.h"
@@ -94,6 +99,10 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   CDGLevel level = readLevel(*this);
   const std::vector<std::pair<OdUInt32, OdString>> textsBefore = linkageTexts(level);
   f(level);
+  // The fields first: writing them decides whether an extended colour
+  // carries a true colour text.
+  OdDgByteArray data;
+  level.writeFields(data, database(), inReferenceTable(*this));
   // Only the linkage texts that changed are written: a file's own encoding
   // of the others stays as it was. They change the linkage area only,
   // which the new own data then keeps.
@@ -101,8 +110,6 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   for (std::size_t i = 0; i < textsAfter.size(); ++i)
     if (textsAfter[i].second != textsBefore[i].second)
       setStringLinkageText(textsAfter[i].first, textsAfter[i].second);
-  OdDgByteArray data;
-  level.writeFields(data);
   replaceOwnData(data);
 }
 
@@ -450,21 +457,148 @@ std::pair<OdInt32, OdString> OdDgLevelTableRecord::getMaterialAssignment(OdUInt3
   return runTimeState().getMaterialAssignment(index);
 }
 
+namespace
+{
+// The settings X-attribute of a material table, or a new one.
+OdDgMaterialTableExtXAttributePtr materialSettings(const OdDgElement& table)
+{
+  for (const OdDgXAttributePtr& x : table.getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
+    if (OdDgMaterialTableExtXAttributePtr settings = OdDgMaterialTableExtXAttribute::cast(x.get()))
+      return settings;
+  return OdDgMaterialTableExtXAttribute::createObject();
+}
+
+void storeMaterialSettings(OdDgElement& table, const OdDgMaterialTableExtXAttribute& settings)
+{
+  const std::vector<OdUInt8>& data = settings.getData();
+  table.removeXAttributes(OdDgMaterialTableExtXAttribute::kHandlerId);
+  table.addXAttribute(OdDgMaterialTableExtXAttribute::kHandlerId, settings.getXAttrId(),
+                      OdDgByteArray(data.begin(), data.end()));
+}
+
+OdInt32 assignmentOf(const OdDgMaterialTableExtXAttribute& settings, const OdString& material)
+{
+  for (OdUInt32 i = 0; i < settings.getMaterialAssignmentCount(); ++i)
+    if (settings.getMaterialAssignment(i).getMaterialName().compare(material) == 0)
+      return static_cast<OdInt32>(i);
+  return -1;
+}
+
+OdString levelNameOf(const OdDgElementId& levelId)
+{
+  OdDgElementPtr level = levelId.isNull() ? OdDgElementPtr() : levelId.openObject();
+  return level.isNull() ? OdString() : level->getStringLinkageText(OdDgLevelKeys::kName);
+}
+
+bool emptyLevelData(const OdDgLevelMaterialAssignmentData& d)
+{
+  for (OdUInt32 c = 0; c < 256; ++c)
+    if (d.getColorFlag(c))
+      return false;
+  return d.getRgbCount() == 0;
+}
+} // namespace
+
+void OdDgMaterialAssignmentElementPE::addLevelAssignment(OdDgElement* materialTable, const OdDgElementId& levelId,
+                                                         OdInt32 key, const OdString& material)
+{
+  const OdString level = levelNameOf(levelId);
+  if (!materialTable || key < 0 || key > 255 || level.isEmpty())
+    return;
+  OdDgMaterialTableExtXAttributePtr settings = materialSettings(*materialTable);
+  OdDgLevelMaterialAssignmentData data;
+  data.setLevelName(level);
+  data.setColorFlag(static_cast<OdUInt32>(key), true);
+  const OdInt32 at = assignmentOf(*settings, material);
+  if (at < 0)
+  {
+    OdDgMaterialAssignment assignment;
+    assignment.setMaterialName(material);
+    assignment.addLevelData(data);
+    settings->addMaterialAssignment(assignment);
+  }
+  else
+  {
+    OdDgMaterialAssignment assignment = settings->getMaterialAssignment(static_cast<OdUInt32>(at));
+    assignment.addLevelData(data);
+    settings->setMaterialAssignment(static_cast<OdUInt32>(at), assignment);
+  }
+  storeMaterialSettings(*materialTable, *settings);
+}
+
+void OdDgMaterialAssignmentElementPE::removeLevelAssignment(OdDgElement* materialTable, const OdDgElementId& levelId,
+                                                            OdInt32 key, const OdString& material)
+{
+  const OdString level = levelNameOf(levelId);
+  if (!materialTable || key < 0 || key > 255 || level.isEmpty())
+    return;
+  OdDgMaterialTableExtXAttributePtr settings = materialSettings(*materialTable);
+  const OdInt32 at = assignmentOf(*settings, material);
+  if (at < 0)
+    return;
+  const OdDgMaterialAssignment old = settings->getMaterialAssignment(static_cast<OdUInt32>(at));
+  // The assignment merges level records only, so the one without the flag
+  // is built anew.
+  OdDgMaterialAssignment kept;
+  kept.setId(old.getId());
+  kept.setMaterialName(old.getMaterialName());
+  for (OdUInt32 i = 0; i < old.getLevelDataCount(); ++i)
+  {
+    OdDgLevelMaterialAssignmentData d = old.getLevelMaterialAssignment(i);
+    if (d.getLevelName().compare(level) == 0)
+      d.setColorFlag(static_cast<OdUInt32>(key), false);
+    if (!emptyLevelData(d))
+      kept.addLevelData(d);
+  }
+  if (kept.getLevelDataCount() == 0)
+    settings->deleteMaterialAssignment(static_cast<OdUInt32>(at));
+  else
+    settings->setMaterialAssignment(static_cast<OdUInt32>(at), kept);
+  storeMaterialSettings(*materialTable, *settings);
+}
+
+namespace
+{
+// The level's database's material table hears of each assignment change.
+void notifyMaterialAssignment(const OdDgLevelTableRecord& level, OdInt32 key, const OdString& material, bool added)
+{
+  OdDgDatabase* db = level.database();
+  if (!db)
+    return;
+  OdSmartPtr<OdDgMaterialTable> table = db->getMaterialTable(kDgOpenForWrite);
+  if (table.isNull())
+    return;
+  if (added)
+    OdDgMaterialAssignmentElementPE::addLevelAssignment(table.get(), level.elementId(), key, material);
+  else
+    OdDgMaterialAssignmentElementPE::removeLevelAssignment(table.get(), level.elementId(), key, material);
+}
+} // namespace
+
 void OdDgLevelTableRecord::setMaterialAssignment(OdUInt32 index, const std::pair<OdInt32, OdString>& assignment)
 {
   assertWriteEnabled();
+  if (index >= getMaterialAssignmentCount())
+    return;
   runTimeState().setMaterialAssignment(index, assignment.first, assignment.second);
+  notifyMaterialAssignment(*this, assignment.first, assignment.second, true);
 }
 
 void OdDgLevelTableRecord::addMaterialAssignment(const std::pair<OdInt32, OdString>& assignment)
 {
   assertWriteEnabled();
   runTimeState().addMaterialAssignment(assignment.first, assignment.second);
+  notifyMaterialAssignment(*this, assignment.first, assignment.second, true);
 }
 
 void OdDgLevelTableRecord::removeMaterialAssignment(OdUInt32 index)
 {
   assertWriteEnabled();
+  if (index >= getMaterialAssignmentCount())
+    return;
+  // The table hears of a removal before the entry goes.
+  const std::pair<OdInt32, OdString> gone = runTimeState().getMaterialAssignment(index);
+  notifyMaterialAssignment(*this, gone.first, gone.second, false);
   runTimeState().removeMaterialAssignment(index);
 }
 
@@ -488,35 +622,142 @@ void OdDgLevelTableRecord::setIsUsed(bool used)
   runTimeState().setIsUsed(used);
 }
 
+bool OdDgLevelTableRecord::getRunTimeSwitch2() const
+{
+  return m_runTime && m_runTime->getRunTimeSwitch2();
+}
+
+void OdDgLevelTableRecord::setRunTimeSwitch2(bool on)
+{
+  runTimeState().setRunTimeSwitch2(on);
+}
+
 OdUInt32 OdDgLevelTableRecord::layerFlags(OdUInt32 flags) const
 {
-  // The host's show-every-level option is not offered here; it only ever
-  // takes frozen and off away again.
-  return fields().layerFlags(flags, false);
+  const OdDgDatabase* db = database();
+  const bool option = db && db->appServices() && db->appServices()->getLevelDisplayOption();
+  return fields().layerFlags(flags, option);
 }
+
+namespace
+{
+// The traits' line type for a line style entry id of the level's database:
+// the style's record, or none.
+OdDbStub* lineStyleStub(OdDgDatabase* db, OdUInt32 style)
+{
+  if (style == 0 || !db)
+    return nullptr;
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
+  if (styles.isNull())
+    return nullptr;
+  // Numbers 1 to 7 are always the standard line codes, whatever the file
+  // holds; an unknown number draws solid.
+  return reinterpret_cast<OdDbStub*>(styles->getAt(style).stub());
+}
+} // namespace
 
 OdDgLevelTableRecord::LayerTraits OdDgLevelTableRecord::layerTraits() const
 {
   const CDGLevel level = readLevel(*this);
   LayerTraits out;
   const OdUInt32 color = level.getElementColorIndex();
+  OdDgDatabase* db = database();
   if (color != 0xFFFFFFFFu)
   {
     out.hasColor = true;
-    out.color.setColorIndex(color <= 255 ? static_cast<OdInt32>(color) : 0);
+    if (color > 255 && db && OdDgColorTable::isCorrectIndex(db, color))
+    {
+      const OdCmEntityColor c = OdDgColorTable::lookupTrueColor(db, color);
+      out.color.setRGB(c.red(), c.green(), c.blue());
+    }
+    else
+      out.color.setColorIndex(static_cast<OdInt32>(color <= 255 ? color : 0));
   }
   out.lineWeight = level.getElementLineWeight();
-  const OdUInt32 style = level.getElementLineStyleEntryId();
-  OdDgDatabase* db = database();
-  if (style == 0 || !db)
-    return out;
-  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
-  if (styles.isNull())
-    return out;
-  // Numbers 1 to 7 are always the standard line codes, whatever the file
-  // holds; an unknown number draws solid.
-  out.lineStyleId = styles->getAt(style);
+  out.lineStyleId = OdDgElementId(reinterpret_cast<OdDgElementStub*>(lineStyleStub(db, level.getElementLineStyleEntryId())));
   return out;
+}
+
+OdUInt32 OdDgLevelTableRecord::setLayerAttributes(OdGiSubEntityTraits* traits) const
+{
+  // A level is no graphic element: its layer flags start from none.
+  const OdUInt32 flags = layerFlags(0);
+  if (!traits)
+    return flags;
+  const LayerTraits t = layerTraits();
+  if (t.hasColor)
+  {
+    OdCmEntityColor color;
+    color.setColor(t.color.color());
+    traits->setTrueColor(color);
+  }
+  traits->setLineType(reinterpret_cast<OdDbStub*>(t.lineStyleId.stub()));
+  traits->setLineWeight(static_cast<int>(t.lineWeight));
+  return flags;
+}
+
+bool OdDgLevelTableRecord::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  const CDGLevel level = readLevel(*this);
+  const OdGiContextForDgDatabase* dg = wd ? OdGiContextForDgDatabase::fromContext(wd->context()) : nullptr;
+  if (dg)
+  {
+    OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&wd->subEntityTraits());
+    if (OdGiAuxDataForDgDatabase::getDisplayFlag10(aux.get(), dg->openView().get()))
+      return false;
+  }
+  constexpr OdUInt16 kAnyOverride = CDGLevel::kUseOverrideColor | CDGLevel::kUseOverrideLineStyle |
+                                    CDGLevel::kUseOverrideLineWeight | CDGLevel::kUseOverrideFillColor;
+  if (level.getFlags() & kAnyOverride)
+    return false;
+  return !(dg && level.getElementLineWeight() != 0);
+}
+
+void OdDgLevelTableRecord::subViewportDraw(OdGiViewportDraw* vd) const
+{
+  if (!vd)
+    return;
+  const CDGLevel level = readLevel(*this);
+  OdGiSubEntityTraits& traits = vd->subEntityTraits();
+  const OdGiContextForDgDatabase* dg = OdGiContextForDgDatabase::fromContext(vd->context());
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  OdDgViewPtr view = dg ? dg->openView() : OdDgViewPtr();
+  const bool overrides = dg && OdGiAuxDataForDgDatabase::getDisplayFlag10(aux.get(), view.get());
+  const bool builtInStylesOnly = !view.isNull() && OdGiAuxDataForDgDatabase::getDisplayFlag8(aux.get(), view.get());
+  OdDgDatabase* db = database();
+
+  if (dg)
+  {
+    OdCmEntityColor color;
+    bool resolved;
+    if (overrides && level.getUseOverrideColor() && level.getOverrideColorIsTrueColor())
+    {
+      color.setColor(level.getOverrideTrueColor().color());
+      resolved = true;
+    }
+    else
+    {
+      const OdUInt32 index =
+          overrides && level.getUseOverrideColor() ? level.getOverrideColorIndex() : level.getElementColorIndex();
+      resolved = dg->resolveColor(index, color, this, aux.get(), false, db);
+    }
+    if (resolved)
+      traits.setTrueColor(color);
+
+    const OdUInt32 weight =
+        overrides && level.getUseOverrideLineWeight() ? level.getOverrideLineWeight() : level.getElementLineWeight();
+    OdInt32 drawn = 0;
+    if (dg->resolveLineWeight(static_cast<OdInt32>(weight), drawn, this, aux.get(), false, false))
+      traits.setLineWeight(drawn);
+  }
+  if (db)
+  {
+    OdUInt32 style = overrides && level.getUseOverrideLineStyle() ? level.getOverrideLineStyleEntryId()
+                                                                   : level.getElementLineStyleEntryId();
+    if (style > 7 && builtInStylesOnly)
+      style = 0;
+    traits.setLineType(lineStyleStub(db, style));
+  }
 }
 
 OdResult OdDgLevelTableRecord::subErase(bool erasing)

@@ -142,16 +142,23 @@ public:
   OdUInt32 incrementElementUsage() const;
   OdUInt32 decrementElementUsage() const;
 
+  // Set and read by the host only: a level it shows whatever its own
+  // switches say (see layerFlags). Run-time state, never stored.
+  bool getRunTimeSwitch2() const;
+  void setRunTimeSwitch2(bool on);
+
   // The level as a layer for drawing: `flags` with frozen (0x40000), off
   // (0x80000), plottable (0x100000) and default layer (0x20000) decided by
-  // the level. Reading only: drawing never changes a stored flag.
+  // the level; frozen and off go again for a level the host shows anyway
+  // (the host's level display option on and the second run-time switch
+  // set). Reading only: drawing never changes a stored flag.
   OdUInt32 layerFlags(OdUInt32 flags) const;
   // The level's colour, line style and weight as a layer gives them to
   // what it draws: no colour for index 0xFFFFFFFF, a DGN index colour up to
-  // 255, DGN index 0 for a larger index (the database keeps no extended
-  // colours for it to stand for); the null line style for style 0 or
-  // outside a database, else the line style table's style of that entry
-  // id.
+  // 255, a larger index the true colour of the database's extended colour
+  // (DGN index 0 when there is no such colour); the null line style for
+  // style 0 or outside a database, else the line style table's style of
+  // that entry id.
   struct LayerTraits
   {
     bool hasColor = false;
@@ -160,6 +167,21 @@ public:
     OdUInt32 lineWeight = 0;
   };
   LayerTraits layerTraits() const;
+
+  // The level as the drawable of a layer: its layer flags, and its colour,
+  // line style and weight given to `traits` when there are traits. The
+  // level's setAttributes stays that of an element without a display block
+  // (everything by level), which the element walks rely on.
+  OdUInt32 setLayerAttributes(OdGiSubEntityTraits* traits) const;
+  // Draws nothing. False (per-viewport traits needed) in a DGN drawing
+  // with level symbology on (display flag 10), for a level using any of
+  // its overrides, or with a line weight in a DGN drawing.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The layer's traits in one viewport of a DGN drawing: the override
+  // colour, weight and line style where level symbology is on and the
+  // level's switch asks for them, else the level's own; line styles above
+  // 7 draw as style 0 while custom line styles are off (display flag 8).
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
 
   // The fields as the record reader holds them (a copy), with this
   // object's run-time state.

@@ -6,6 +6,7 @@
 #include "DgElement.h"
 #include "DgTables.h"
 #include "OdByteReader.h"
+#include "OdError.h"
 
 namespace
 {
@@ -394,6 +395,20 @@ OdDgElementId OdDgLevelNameAndGroupFilter::getGroupLevelId(OdUInt32 index, OdDgD
     return OdDgElementId();
   OdDgLevelTablePtr table = database->getLevelTable();
   return table.isNull() ? OdDgElementId() : table->getAt(name);
+}
+
+OdDgLevelTableRecordPtr OdDgLevelNameAndGroupFilter::getGroupLevel(OdUInt32 index, OdDgDatabase* database,
+                                                                    int mode) const
+{
+  const OdDgElementId id = getGroupLevelId(index, database);
+  if (id.isNull())
+    return OdDgLevelTableRecordPtr();
+  OdDgElementPtr element = mode == kDgOpenForWrite ? database->openForWrite(id) : id.openObject();
+  if (element.isNull())
+    return OdDgLevelTableRecordPtr();
+  if (!element->isKindOf(OdDgLevelTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  return OdDgLevelTableRecordPtr(static_cast<OdDgLevelTableRecord*>(element.get()));
 }
 
 void OdDgLevelNameAndGroupFilter::setGroupNames(const std::vector<OdString>& names)

@@ -148,6 +148,10 @@ public:
   // The database's live level of the index-th group name; null past the
   // end, without a database or level table, or without such a level.
   OdDgElementId getGroupLevelId(OdUInt32 index, OdDgDatabase* database) const;
+  // That level opened in `mode` (kDgOpenForRead or kDgOpenForWrite); null
+  // for the same misses. OdError(eNotThatKindOfClass) when the element
+  // under the name is no level.
+  OdSmartPtr<OdDgLevelTableRecord> getGroupLevel(OdUInt32 index, OdDgDatabase* database, int mode) const;
   // Each rewrites the expression from the names it holds then (empty when
   // none remain): an add of a name already there, or a removal of one that
   // is not, changes nothing.

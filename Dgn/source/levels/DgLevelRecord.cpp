@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "DgElement.h"
 #include "DgElementRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -53,13 +54,35 @@ void fixUp(OdUInt32& color, OdUInt32 extended)
 // its extended form is stored as the fallback byte. Without a database
 // there is no extended colour table to take a true colour from, so the
 // true-colour switch only goes off.
-void prepare(OdUInt32& color, OdUInt32 extended, OdUInt8& trueSwitch)
+void prepare(OdUInt32& color, OdUInt32& extended, OdDgCmColor& trueColor, OdUInt8& trueSwitch,
+             const OdDgDatabase* database, bool referenceTable)
 {
   trueSwitch = 0;
   if (color < 256)
     return;
+  // A reference table's levels keep the true colour their text gave them:
+  // the extended colour entry belongs to the reference's file.
+  if (database && referenceTable && !trueColor.isByLevel())
+    trueSwitch = 1;
+  else if (database && OdDgColorTable::getExtendedColor(database, color, trueColor))
+    trueSwitch = 1;
+  // Even without its extended colour entry a colour whose extended form
+  // carries it goes back to its fallback byte: that byte is what the file
+  // held, and what readers without extended colours draw.
   if ((extended & 0xFFFFFF00u) == (color & 0xFFFFFF00u))
+  {
     color = extended & 0xFFu;
+    return;
+  }
+  if (!trueSwitch || referenceTable)
+    return;
+  // The extended form no longer carries this colour: it becomes the colour
+  // plus the nearest palette index, which is what readers without the
+  // extended colour table draw.
+  const OdUInt32 rgb = OdUInt32(trueColor.red()) | OdUInt32(trueColor.green()) << 8 | OdUInt32(trueColor.blue()) << 16;
+  extended = color;
+  color = OdDgColorTable::findNearestIndex(OdDgColorTable::currentPalette(database), rgb);
+  extended += color;
 }
 
 std::wstring wide(const OdString& s)
@@ -99,10 +122,10 @@ void CDGLevel::readFields(const OdUInt8* data, std::size_t size)
     m_hasTransparency = 1;
 }
 
-void CDGLevel::writeFields(OdDgByteArray& out)
+void CDGLevel::writeFields(OdDgByteArray& out, const OdDgDatabase* database, bool referenceTable)
 {
-  prepare(m_elementColor, m_elementColorExt, m_elementIsTrue);
-  prepare(m_overrideColor, m_overrideColorExt, m_overrideIsTrue);
+  prepare(m_elementColor, m_elementColorExt, m_elementTrue, m_elementIsTrue, database, referenceTable);
+  prepare(m_overrideColor, m_overrideColorExt, m_overrideTrue, m_overrideIsTrue, database, referenceTable);
   out.clear();
   out.reserve(kFixedSize + 8 + m_trailing.size());
   putU32(out, m_entryId);

@@ -15,6 +15,8 @@
 #include "OdResult.h"
 #include "OdString.h"
 
+class OdDgDatabase;
+
 // String linkage keys of a level.
 namespace OdDgLevelKeys
 {
@@ -63,8 +65,13 @@ public:
   // The level's own data as it is stored: the fixed fields, the trailer
   // value (always) and the trailing bytes. Colours are reduced to their
   // fallback index where their extended form says so and are whole again
-  // in memory afterwards.
-  void writeFields(OdDgByteArray& out);
+  // in memory afterwards. With the level's database an extended colour
+  // also takes its true colour from the database's extended colour table
+  // (switching the true-colour text on), and one whose extended form does
+  // not carry it gets the nearest palette index as its fallback, except in
+  // a reference level table (`referenceTable`), whose colours name the
+  // reference's own table.
+  void writeFields(OdDgByteArray& out, const OdDgDatabase* database = nullptr, bool referenceTable = false);
 
   // Reads the texts of an element's string linkages into the level
   // (material texts; true colours only for levels of a reference table).
@@ -132,6 +139,7 @@ public:
   OdUInt32 getTransparency() const;
   void setTransparency(OdUInt32 value);
   bool hasTransparency() const { return m_hasTransparency != 0; }
+  void setHasTransparency(bool on) { m_hasTransparency = on ? 1 : 0; }
   // Display priority, kept times 1000; set clamps to -500..500.
   OdInt32 getPriority() const { return m_priority / 1000; }
   void setPriority(OdInt32 priority);

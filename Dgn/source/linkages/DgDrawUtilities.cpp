@@ -212,6 +212,24 @@ bool OdGiAuxDataForDgDatabase::getDisplayFlag4(const OdGiAuxDataForDgDatabase* a
   return true;
 }
 
+bool OdGiAuxDataForDgDatabase::getDisplayFlag10(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
+{
+  if (auxData)
+    return (auxData->getFlags() & 0x400) != 0;
+  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
+    return v->getViewFlag10();
+  return false;
+}
+
+bool OdGiAuxDataForDgDatabase::getDisplayFlag8(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
+{
+  if (auxData)
+    return (auxData->getFlags2() & 0x100) != 0;
+  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
+    return v->getViewFlagB8();
+  return false;
+}
+
 double getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context)
 {
   if (rootModel(element).isNull())

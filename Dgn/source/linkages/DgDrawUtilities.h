@@ -22,8 +22,11 @@ class OdGiAuxDataForDgDatabase : public OdGiAuxiliaryData
 public:
   static constexpr OdUInt32 kNoAnnotationScaling = 0x8;
 
+  // The display switches as a view's two flag words hold them.
   OdUInt32 getFlags() const { return m_flags; }
   void setFlags(OdUInt32 flags) { m_flags = flags; }
+  OdUInt32 getFlags2() const { return m_flags2; }
+  void setFlags2(OdUInt32 flags) { m_flags2 = flags; }
   double getScale() const { return m_scale; }
   void setScale(double scale) { m_scale = scale; }
   OdGiLayerOverridesForDgDatabase* layerOverrides() const { return m_overrides.get(); }
@@ -38,9 +41,16 @@ public:
   // is data, else the view's pattern switch (first flags word, bit 4),
   // else true.
   static bool getDisplayFlag4(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
+  // Level symbology (a level's overrides draw): bit 10 of the first word
+  // with data, else the view's first-word bit 10, else false.
+  static bool getDisplayFlag10(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
+  // Custom line styles off (styles above 7 draw as style 0): bit 8 of the
+  // second word with data, else the view's second-word bit 8, else false.
+  static bool getDisplayFlag8(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
 
 private:
   OdUInt32 m_flags = 0;
+  OdUInt32 m_flags2 = 0;
   double m_scale = 1.0;
   OdGiLayerOverridesForDgDatabasePtr m_overrides;
 };

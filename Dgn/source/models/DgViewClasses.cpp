@@ -788,6 +788,7 @@ void OdDgViewGroup::setModel(const OdDgElementId& modelId)
   OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
   if (model.isNull())
     throw OdError(eNotThatKindOfClass);
+  bool numbered = false;
   for (const OdDgElementId& id : getViewIds())
   {
     OdDgViewPtr view = OdDgView::cast(id.openObject().get());
@@ -797,11 +798,16 @@ void OdDgViewGroup::setModel(const OdDgElementId& modelId)
         continue;
       view->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
       view->storeModelId(modelId);
+      numbered = true;
     }
     catch (const OdError&)
     {
     }
   }
+  // The group's model is that of its numbered views: without one it would
+  // still show none, which no model can list as its own.
+  if (!numbered)
+    throw OdError(eInvalidInput);
 }
 
 bool OdDgViewGroup::hasViewsOfSeveralModels() const

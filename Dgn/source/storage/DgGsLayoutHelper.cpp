@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgGiContextForDgDatabase.h"
+#include "DgLevelMask.h"
 #include "DgViewExtensions.h"
 #include "DgSunLight.h"
 #include "DgViewRecord.h"
@@ -703,6 +705,35 @@ OdGsView::RenderMode odDgGsRenderMode(OdUInt32 mode)
 
 // View set-up.
 
+void odDgPrepareViewDrawing(const OdDgView& dgView, OdGsView* view)
+{
+  odDgHiddenLevelListClear();
+  OdDgDatabase* db = dgView.database();
+  if (!db)
+    return;
+  OdDgLevelMaskPtr mask;
+  for (const OdDgElementId& id : dgView.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgLevelMaskPtr candidate = OdDgLevelMask::cast(id.openObject().get());
+    if (!candidate.isNull() && candidate->getReferenceAttachId().isNull())
+    {
+      mask = candidate;
+      break;
+    }
+  }
+  if (mask.isNull())
+    return;
+  OdDgLevelTablePtr levels = db->getLevelTable();
+  if (levels.isNull())
+    return;
+  std::function<void(const OdDgElementId&)> freeze;
+  if (view)
+    freeze = [view](const OdDgElementId& level) { view->freezeLayer(reinterpret_cast<OdDbStub*>(level.stub())); };
+  mask->hideMaskedLevels(freeze, *levels, nullptr, false);
+}
+
 OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const OdDgElementId& viewId,
                                            OdGsDevice* device, OdGiContextForDgDatabase* context, bool drawReferences)
 {
@@ -731,6 +762,7 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
   if (dgView.isNull())
     throw OdError(eNotThatKindOfClass);
   applyDgView(*dgView, view.get());
+  odDgPrepareViewDrawing(*dgView, view.get());
   view->setMode(odDgGsRenderMode(dgView->fields().getViewParameters().renderMode));
 
   context->setLineStyleScale(odDgModelScaleFactor(modelId));

@@ -247,8 +247,16 @@ OdDgViewClipContours odDgComputeViewClipContours(const OdDgView& dgView, const O
 // 1 for a value within 1e-10 of zero or no model.
 double odDgModelScaleFactor(const OdDgElementId& modelId);
 
+// Before a model is drawn in a view: empties the module-wide hidden-level
+// list, then the view's own level mask (its first level mask child that
+// belongs to no reference) hides its levels of the database's level table:
+// each goes on the list and, with a graphics view, is frozen in it. Nothing
+// more without such a mask or level table.
+void odDgPrepareViewDrawing(const OdDgView& dgView, OdGsView* view);
+
 // Sets up the graphics views of a DGN model seen through a DGN view on the
-// device and answers the helper that owns them. OdError(eNotThatKindOfClass)
+// device and answers the helper that owns them; the view's level mask
+// freezes the levels it hides (odDgPrepareViewDrawing). OdError(eNotThatKindOfClass)
 // when the ids are no model and no view; OdError(eNullPtr) without a
 // device or context.
 OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const OdDgElementId& viewId,
