@@ -583,6 +583,116 @@ void OdDgLineStyleDefTableRecord::setResourceKind(int kind)
   change([&](OdDgLineStyleDefTableRecordImpl& d) { d.setResourceKind(kind); });
 }
 
+const std::vector<OdDgElementId>& OdDgLineStyleDefTableRecord::getReferencedIds() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return m_referencedIds;
+  const OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  const std::vector<OdUInt64>& handles = def.handles();
+  if (m_referencedIds.size() != handles.size())
+  {
+    m_referencedIds.clear();
+    for (OdUInt64 h : handles)
+      m_referencedIds.push_back(h == 0 ? OdDgElementId() : db->getElementId(h));
+  }
+  return m_referencedIds;
+}
+
+void OdDgLineStyleDefTableRecord::collectReferencedDefinitions(std::set<OdDgElementId>& ids)
+{
+  std::vector<OdDgElementId> pending(ids.begin(), ids.end());
+  while (!pending.empty())
+  {
+    const OdDgElementId id = pending.back();
+    pending.pop_back();
+    const OdDgLineStyleDefTableRecordPtr def =
+        id.isNull() ? OdDgLineStyleDefTableRecordPtr() : OdDgLineStyleDefTableRecord::cast(id.openObject().get());
+    if (def.isNull())
+      continue;
+    for (const OdDgElementId& referenced : def->getReferencedIds())
+      if (!referenced.isNull() && ids.insert(referenced).second)
+        pending.push_back(referenced);
+  }
+}
+
+void OdDgLineStyleDefTableRecord::scaleWithReferencedDefinitions(double factor)
+{
+  std::set<OdDgElementId> ids;
+  ids.insert(elementId());
+  collectReferencedDefinitions(ids);
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgDatabase* db = id.database();
+    // The record's own object when it is not (yet) in a database.
+    OdDgElementPtr opened = db ? db->openForWrite(id) : id.openObject();
+    OdDgLineStyleDefTableRecord* def = OdDgLineStyleDefTableRecord::cast(opened.get()).get();
+    if (!def || def->getResourceKind() < 0)
+      continue;
+    def->change([&](OdDgLineStyleDefTableRecordImpl& d) {
+      if (OdDgLineStyleResource* resource = d.resource())
+        resource->applyScale(factor);
+    });
+  }
+}
+
+bool OdDgLineStyleDefTableRecord::leadsBackToPath(std::vector<OdDgElementId>& path,
+                                                  const OdDgLineStyleDefTableRecord* definition, OdDgDatabase* db)
+{
+  std::size_t budget = OdDgLineStyleTableRecordImpl::kMaxCompoundVisits;
+  return leadsBack(path, definition, db, budget);
+}
+
+bool OdDgLineStyleDefTableRecord::leadsBack(std::vector<OdDgElementId>& path,
+                                            const OdDgLineStyleDefTableRecord* definition, OdDgDatabase* db,
+                                            std::size_t& budget)
+{
+  if (!definition)
+    return false;
+  const OdDgElementId self = definition->elementId();
+  if (!self.isNull() && std::find(path.begin(), path.end(), self) != path.end())
+    return true;
+  const OdDgLineStyleResourcePtr resource = definition->getResource();
+  if (resource.isNull() || resource->getKind() != OdDgLineStyleResource::kCompound)
+    return false;
+  // Following a tree past these bounds is not worth it, and a definition
+  // that deep is refused rather than risk a cycle.
+  if (budget == 0 || path.size() >= std::size_t(OdDgLineStyleTableRecordImpl::kMaxCompoundDepth))
+    return true;
+  --budget;
+  const auto& compound = static_cast<const OdDgCompoundLineStyleResource&>(*resource.get());
+  OdDgCompoundComponentInfo info;
+  for (OdUInt32 i = 0; compound.getComponent(i, info); ++i)
+  {
+    if (info.getType() <= 0)
+      continue;
+    OdDgLineStyleDefTableRecordPtr next;
+    if (info.handle != 0)
+    {
+      const OdDgElementId id = db ? db->getElementId(info.handle) : OdDgElementId();
+      OdDgElementPtr e = id.isNull() ? OdDgElementPtr() : id.openObject();
+      if (!e.isNull())
+      {
+        next = OdDgLineStyleDefTableRecord::cast(e.get());
+        if (next.isNull())
+          throw OdError(eNotThatKindOfClass);
+      }
+    }
+    else
+      next = odDgFindLineStyleDefinition(db, OdUInt32(info.getId()), info.getType());
+    if (next.isNull())
+      continue;
+    path.push_back(self);
+    const bool back = leadsBack(path, next.get(), db, budget);
+    path.pop_back();
+    if (back)
+      return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Multiline style records
 

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -206,12 +207,35 @@ public:
   // resource of that kind (none for kinds other than 1 to 4).
   void setResourceKind(int kind);
 
+  // The element ids of the stored handles in stored order (null for a
+  // handle the database does not know). Kept, and made again only when the
+  // number of handles changed.
+  const std::vector<OdDgElementId>& getReferencedIds() const;
+  // Adds to `ids`, until nothing new comes, every element that the
+  // definitions in `ids` refer to (definitions and symbol cells); elements
+  // that are not definition records add nothing of their own.
+  static void collectReferencedDefinitions(std::set<OdDgElementId>& ids);
+  // Scales this definition and every definition it reaches, each once
+  // however many components reach it.
+  void scaleWithReferencedDefinitions(double factor);
+  // Whether `definition`, a compound, reaches an id of `path` through its
+  // components (found by handle, else by ordinal in `db`). A reference
+  // tree too deep or too wide to follow counts as leading back, so that it
+  // is never made part of a cycle. OdError(eNotThatKindOfClass) for a
+  // component handle that names another kind of element.
+  static bool leadsBackToPath(std::vector<OdDgElementId>& path, const OdDgLineStyleDefTableRecord* definition,
+                              OdDgDatabase* db);
+
 protected:
   // The body keeps at most 63 characters of the name.
   void subSetName(const OdString& name) override;
 
 private:
   template <class F> void change(F f);
+  static bool leadsBack(std::vector<OdDgElementId>& path, const OdDgLineStyleDefTableRecord* definition,
+                        OdDgDatabase* db, std::size_t& budget);
+
+  mutable std::vector<OdDgElementId> m_referencedIds;
 };
 typedef OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecordPtr;
 
