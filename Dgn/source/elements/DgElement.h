@@ -1331,6 +1331,7 @@ public:
 #include "DgImageBackground.h"
 #include "DgLinkSetElement.h"
 #include "DgLevelMaskGroupElement.h"
+#include "DgRasterComponentElements.h"
 
 #include "DgElementClasses.def"
 #undef DG_DIM_KIND_CLASS

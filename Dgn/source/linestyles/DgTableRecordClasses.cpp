@@ -14,6 +14,7 @@
 #include "DgUnitDefinition.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdGiLinetype.h"
 
 namespace
 {
@@ -454,12 +455,12 @@ OdDgLinetypeSources fileSources(OdDgDatabase* db)
       ref.resource = rsc->getResource();
       // Kept apart from file handles by the top bit.
       ref.identity = OdUInt64(reinterpret_cast<std::uintptr_t>(rsc.get())) | (OdUInt64(1) << 63);
+      ref.fromRsc = true;
     }
     return ref;
   };
-  sources.symbolCell = [db](const OdDgPointSymbolResource& symbol) {
-    const OdUInt64 handle = symbol.getSymbolCellHandle();
-    return db && handle != 0 ? db->getElementId(handle) : OdDgElementId();
+  sources.symbolCell = [db](const OdDgPointSymbolResource& symbol, int typeIndex, OdInt32 id, bool fromRsc) {
+    return symbol.getSymbolCellId(db, OdUInt32(id), typeIndex == kLsTypePointSymbolV7, fromRsc);
   };
   sources.builtInDashes = odDgBuiltInLineCodeDashes;
   unitsFactors(db, sources.g, sources.m);
@@ -511,6 +512,52 @@ OdUInt32 OdDgLineStyleTableRecord::attributeFlags(OdUInt32 baseFlags) const
   OdDgLineStyleTableRecordImpl state = m_drawing ? *m_drawing : OdDgLineStyleTableRecordImpl();
   state.setEntryId(getEntryId());
   return state.drawingAttributes(baseFlags);
+}
+
+OdUInt32 OdDgLineStyleTableRecord::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 base = OdDgTableRecord::subSetAttributes(traits);
+  // The drawing data are a cache kept with the object, built on first use.
+  OdDgLineStyleTableRecord& self = const_cast<OdDgLineStyleTableRecord&>(*this);
+  if (OdGiDgLinetypeTraits* dg = dynamic_cast<OdGiDgLinetypeTraits*>(traits))
+    return self.attributeFlags(base, *dg);
+  const OdUInt32 entryId = getEntryId();
+  if (entryId >= 1 && entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
+  {
+    if (self.buildSimpleDashes())
+      if (OdGiLinetypeTraits* plain = dynamic_cast<OdGiLinetypeTraits*>(traits))
+      {
+        OdGiLinetype linetype;
+        for (const OdDgLineStyleSimpleDash& d : simpleDashes())
+        {
+          OdGiLinetypeDash dash;
+          dash.length = d.length;
+          dash.shapeOffset = OdGeVector2d(d.shapeOffsetX, d.shapeOffsetY);
+          linetype.dashes.push_back(dash);
+        }
+        plain->setLinetype(linetype, simplePatternLength());
+      }
+  }
+  return attributeFlags(base);
+}
+
+namespace
+{
+// Takes what a line style hands to drawing; everything else is kept and
+// dropped.
+class LinetypeCollector : public OdGiDummySubEntityTraits, public OdGiDgLinetypeTraits
+{
+};
+} // namespace
+
+bool odDgLineStyleLinetype(const OdDgLineStyleTableRecord& style, OdGiLinetype& linetype)
+{
+  linetype = OdGiLinetype();
+  LinetypeCollector collector;
+  const OdUInt32 flags = style.setAttributes(static_cast<OdGiSubEntityTraits*>(&collector));
+  if (flags & (OdDgLineStyleAttr::kByCell | OdDgLineStyleAttr::kByLevel | OdDgLineStyleAttr::kSolid))
+    return false;
+  return odDgLinetypeFromComponents(collector.components(), linetype);
 }
 
 // ---------------------------------------------------------------------------
