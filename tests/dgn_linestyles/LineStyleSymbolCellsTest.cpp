@@ -3,11 +3,15 @@
 // records the symbol keeps, and the reading of those records into a cell.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
+
+#include "../dgn_common/DgnV8TestFiles.h"
 
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgHostAppServices.h"
+#include "DgLineStyleDefRecord.h"
 #include "DgLineStyleResources.h"
 #include "DgLineStyleSymbolCells.h"
 #include "DgModule.h"
@@ -179,4 +183,63 @@ TEST_F(LineStyleSymbolCells, TheCellHandleWinsOverTheBytes)
   ASSERT_FALSE(built.isNull());
   EXPECT_NE(built, cell->elementId());
   EXPECT_EQ(membersOf(built).size(), 1u);
+}
+
+TEST(LineStyleSymbolCellsFiles, PointSymbolsOfRealFilesFindTheirCells)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int symbols = 0, byHandle = 0, built = 0, none = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    OdDgElementPtr table = db->getLineStyleDefTable();
+    if (table.isNull())
+      continue;
+    OdUInt32 ordinal = 0;
+    for (const OdDgElementId& id : table->childIds())
+    {
+      OdDgLineStyleDefTableRecordPtr def =
+          id.isErased() ? OdDgLineStyleDefTableRecordPtr() : OdDgLineStyleDefTableRecord::cast(id.openObject().get());
+      if (def.isNull() || def->getResourceKind() != OdDgLineStyleResource::kPointSymbol)
+        continue;
+      ++symbols;
+      OdDgLineStyleResourcePtr r = def->getResource();
+      const auto& symbol = static_cast<const OdDgPointSymbolResource&>(*r.get());
+      const OdDgElementId cell = symbol.getSymbolCellId(db.get(), ordinal, false);
+      const OdDgElementId known =
+          symbol.getSymbolCellHandle() ? db->getElementId(symbol.getSymbolCellHandle()) : OdDgElementId();
+      if (!known.isNull())
+      {
+        EXPECT_EQ(cell, known);
+        ++byHandle;
+      }
+      else if (!cell.isNull())
+      {
+        ++built;
+        EXPECT_EQ(symbol.getSymbolCellId(db.get(), ordinal, false), cell);
+      }
+      else
+        ++none;
+      ++ordinal;
+    }
+  }
+  std::printf("point symbols %d: cells by handle %d, built from records %d, none %d\n", symbols, byHandle, built,
+              none);
+  if (symbols > 0)
+  {
+    EXPECT_GT(byHandle + built, 0);
+  }
 }
