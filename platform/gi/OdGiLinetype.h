@@ -69,3 +69,24 @@ public:
   static bool apply(const OdGiLinetype& linetype, double scale, OdInt32 numPoints, const OdGePoint3d* points,
                     const DashFn& dash, const ShapeFn& shape);
 };
+
+// Drawing traits that take a plain line type: what a style made of simple
+// dashes hands over, with the length its pattern repeats at (which may
+// differ from the sum of the dashes when the style says so).
+class OdGiLinetypeTraits
+{
+public:
+  virtual ~OdGiLinetypeTraits() = default;
+
+  virtual void setLinetype(const OdGiLinetype& linetype, double patternLength)
+  {
+    m_linetype = linetype;
+    m_patternLength = patternLength;
+  }
+  const OdGiLinetype& linetype() const { return m_linetype; }
+  double patternLength() const { return m_patternLength; }
+
+private:
+  OdGiLinetype m_linetype;
+  double m_patternLength = 0.0;
+};

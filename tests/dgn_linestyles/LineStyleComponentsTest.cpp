@@ -89,7 +89,7 @@ struct Library
     };
     // A symbol "draws" a cell whose id is made up from its handle: only
     // whether one is there matters here.
-    s.symbolCell = [](const OdDgPointSymbolResource& symbol) {
+    s.symbolCell = [](const OdDgPointSymbolResource& symbol, int, OdInt32, bool) {
       return symbol.getSymbolCellHandle() ? OdDgElementId(reinterpret_cast<OdDgElementStub*>(symbol.getSymbolCellHandle()))
                                           : OdDgElementId();
     };

@@ -12,6 +12,7 @@
 
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgLineStyleDefRecord.h"
 #include "DgLineStyleRecord.h"
@@ -21,6 +22,8 @@
 #include "DgUnitDefinition.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
+#include "OdGiLinetype.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -227,7 +230,10 @@ TEST(LineStyleFileDashesFiles, EveryNamedStyleResolvesAndFileDefinitionsDraw)
     GTEST_SKIP() << "no DGN V8 test data";
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int named = 0, unresolved = 0, fileDefined = 0, built = 0;
+  int named = 0, unresolved = 0, fileDefined = 0, built = 0, linetyped = 0;
+  struct Context : OdGiContextForDgDatabase
+  {
+  };
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
@@ -242,6 +248,8 @@ TEST(LineStyleFileDashesFiles, EveryNamedStyleResolvesAndFileDefinitionsDraw)
     }
     OdDgLineStyleTablePtr table = db->getLineStyleTable();
     ASSERT_FALSE(table.isNull());
+    OdSmartPtr<Context> ctx(new OdRxObjectImpl<Context>(), kOdRxAttach);
+    ctx->setDatabase(db.get());
     std::set<OdUInt32> styles;
     db->forEachStub([&](OdDgElementStub& stub) {
       OdDgElementPtr e = OdDgElementId(&stub).openObject();
@@ -281,17 +289,26 @@ TEST(LineStyleFileDashesFiles, EveryNamedStyleResolvesAndFileDefinitionsDraw)
         for (const OdDgLineStyleSimpleDash& d : style->simpleDashes())
           pattern += d.length < 0 ? -d.length : d.length;
         EXPECT_GT(pattern, 0.0) << entryId;
+        // The drawing context gives the kit a line type of those components
+        // whenever one of them has a gap.
+        if (const OdGiLinetype* lt = ctx->lineType(reinterpret_cast<OdDbStub*>(id.stub())))
+        {
+          ++linetyped;
+          EXPECT_FALSE(lt->isContinuous()) << entryId;
+          EXPECT_GT(lt->patternLength(), 0.0) << entryId;
+        }
       }
       else
         std::printf("%s: style %u (definition kind %d) builds no dashes\n", path.c_str(), entryId,
                     def->getResourceKind());
     }
   }
-  std::printf("styles named %d (unresolved %d), defined in the file %d, drawn with dashes %d\n", named, unresolved,
-              fileDefined, built);
+  std::printf("styles named %d (unresolved %d), defined in the file %d, drawn with dashes %d, as line types %d\n",
+              named, unresolved, fileDefined, built, linetyped);
   EXPECT_GT(named, 0);
   if (fileDefined > 0)
   {
     EXPECT_GT(built, 0);
+    EXPECT_GT(linetyped, 0);
   }
 }

@@ -1385,6 +1385,7 @@ public:
 #include "DgImageBackground.h"
 #include "DgLinkSetElement.h"
 #include "DgLevelMaskGroupElement.h"
+#include "DgRasterComponentElements.h"
 
 // The print style a plot is generated with: the values a print style puts
 // in place of an element's symbology, its fill switch and its text

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DgLineStyleRecord.h"
+#include "OdGiLinetype.h"
 
 namespace
 {
@@ -184,7 +185,8 @@ bool OdDgLineStyleTableRecordImpl::addLinePointComponent(const OdDgLinePointReso
     OdGiDgLinetypeStroke& s = strokes[target];
     s.symbolFlags = symbolFlagsOf(p);
     s.symbolPlacement = OdUInt32(p.getStrokePlacement());
-    s.symbol = sources.symbolCell ? sources.symbolCell(*symbol) : OdDgElementId();
+    s.symbol = sources.symbolCell ? sources.symbolCell(*symbol, p.getType(), p.getId(), symbolRef.fromRsc)
+                                 : OdDgElementId();
     s.symbolOffsetX = p.getOffsetX() * k / g;
     s.symbolOffsetY = p.getOffsetY() * k / g;
     s.symbolRotation = p.getRotation();
@@ -375,4 +377,41 @@ void OdDgLineStyleTableRecordImpl::keepDrawingState(const OdDgLineStyleTableReco
   m_noComponents = from.m_noComponents;
   m_components = from.m_components;
   m_patternLength = from.m_patternLength;
+}
+
+namespace
+{
+bool isDrawnStroke(const OdGiDgLinetypeStroke& s)
+{
+  return (s.flags & (OdGiDgLinetypeStroke::kDash | OdGiDgLinetypeStroke::kPointDash)) != 0;
+}
+
+bool hasGap(const OdGiDgLinetypeComponent& c)
+{
+  for (const OdGiDgLinetypeStroke& s : c.strokes)
+    if (!isDrawnStroke(s) && s.length > 0.0 && std::isfinite(s.length))
+      return true;
+  return false;
+}
+} // namespace
+
+bool odDgLinetypeFromComponents(const std::vector<OdGiDgLinetypeComponent>& components, OdGiLinetype& linetype)
+{
+  linetype = OdGiLinetype();
+  const OdGiDgLinetypeComponent* chosen = nullptr;
+  for (const OdGiDgLinetypeComponent& c : components)
+    if (hasGap(c) && (!chosen || (chosen->offset != 0.0 && c.offset == 0.0)))
+      chosen = &c;
+  if (!chosen)
+    return false;
+  for (const OdGiDgLinetypeStroke& s : chosen->strokes)
+  {
+    const double length = std::isfinite(s.length) ? std::fabs(s.length) : 0.0;
+    if (!isDrawnStroke(s) && length == 0.0)
+      continue;
+    OdGiLinetypeDash dash;
+    dash.length = isDrawnStroke(s) ? length : -length;
+    linetype.dashes.push_back(dash);
+  }
+  return true;
 }

@@ -54,6 +54,7 @@ struct OdDgLinetypeReference
 {
   OdDgLineStyleResourcePtr resource;
   OdUInt64 identity = 0;
+  bool fromRsc = false;           // found in the RSC map, not in the file
 };
 
 // Where the DGN linetype components of a style find what its definition
@@ -63,8 +64,11 @@ struct OdDgLinetypeReference
 struct OdDgLinetypeSources
 {
   std::function<OdDgLinetypeReference(int typeIndex, OdInt32 id, OdUInt64 handle)> resolve;
-  // The cell a point symbol draws; null when it has none.
-  std::function<OdDgElementId(const OdDgPointSymbolResource& symbol)> symbolCell;
+  // The cell a point symbol draws, given how the placement named it (type
+  // index and id) and whether the reference led into the RSC map; null
+  // when it has none.
+  std::function<OdDgElementId(const OdDgPointSymbolResource& symbol, int typeIndex, OdInt32 id, bool fromRsc)>
+      symbolCell;
   // The simple dashes of built-in line code 1 to 7 (null for others).
   std::function<const std::vector<OdDgLineStyleSimpleDash>*(OdUInt32 code)> builtInDashes;
   double g = 1.0;

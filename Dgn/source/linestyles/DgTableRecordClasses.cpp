@@ -14,6 +14,7 @@
 #include "DgUnitDefinition.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdGiLinetype.h"
 
 namespace
 {
@@ -454,12 +455,12 @@ OdDgLinetypeSources fileSources(OdDgDatabase* db)
       ref.resource = rsc->getResource();
       // Kept apart from file handles by the top bit.
       ref.identity = OdUInt64(reinterpret_cast<std::uintptr_t>(rsc.get())) | (OdUInt64(1) << 63);
+      ref.fromRsc = true;
     }
     return ref;
   };
-  sources.symbolCell = [db](const OdDgPointSymbolResource& symbol) {
-    const OdUInt64 handle = symbol.getSymbolCellHandle();
-    return db && handle != 0 ? db->getElementId(handle) : OdDgElementId();
+  sources.symbolCell = [db](const OdDgPointSymbolResource& symbol, int typeIndex, OdInt32 id, bool fromRsc) {
+    return symbol.getSymbolCellId(db, OdUInt32(id), typeIndex == kLsTypePointSymbolV7, fromRsc);
   };
   sources.builtInDashes = odDgBuiltInLineCodeDashes;
   unitsFactors(db, sources.g, sources.m);
@@ -511,6 +512,52 @@ OdUInt32 OdDgLineStyleTableRecord::attributeFlags(OdUInt32 baseFlags) const
   OdDgLineStyleTableRecordImpl state = m_drawing ? *m_drawing : OdDgLineStyleTableRecordImpl();
   state.setEntryId(getEntryId());
   return state.drawingAttributes(baseFlags);
+}
+
+OdUInt32 OdDgLineStyleTableRecord::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 base = OdDgTableRecord::subSetAttributes(traits);
+  // The drawing data are a cache kept with the object, built on first use.
+  OdDgLineStyleTableRecord& self = const_cast<OdDgLineStyleTableRecord&>(*this);
+  if (OdGiDgLinetypeTraits* dg = dynamic_cast<OdGiDgLinetypeTraits*>(traits))
+    return self.attributeFlags(base, *dg);
+  const OdUInt32 entryId = getEntryId();
+  if (entryId >= 1 && entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
+  {
+    if (self.buildSimpleDashes())
+      if (OdGiLinetypeTraits* plain = dynamic_cast<OdGiLinetypeTraits*>(traits))
+      {
+        OdGiLinetype linetype;
+        for (const OdDgLineStyleSimpleDash& d : simpleDashes())
+        {
+          OdGiLinetypeDash dash;
+          dash.length = d.length;
+          dash.shapeOffset = OdGeVector2d(d.shapeOffsetX, d.shapeOffsetY);
+          linetype.dashes.push_back(dash);
+        }
+        plain->setLinetype(linetype, simplePatternLength());
+      }
+  }
+  return attributeFlags(base);
+}
+
+namespace
+{
+// Takes what a line style hands to drawing; everything else is kept and
+// dropped.
+class LinetypeCollector : public OdGiDummySubEntityTraits, public OdGiDgLinetypeTraits
+{
+};
+} // namespace
+
+bool odDgLineStyleLinetype(const OdDgLineStyleTableRecord& style, OdGiLinetype& linetype)
+{
+  linetype = OdGiLinetype();
+  LinetypeCollector collector;
+  const OdUInt32 flags = style.setAttributes(static_cast<OdGiSubEntityTraits*>(&collector));
+  if (flags & (OdDgLineStyleAttr::kByCell | OdDgLineStyleAttr::kByLevel | OdDgLineStyleAttr::kSolid))
+    return false;
+  return odDgLinetypeFromComponents(collector.components(), linetype);
 }
 
 // ---------------------------------------------------------------------------
@@ -581,6 +628,116 @@ int OdDgLineStyleDefTableRecord::getResourceKind() const
 void OdDgLineStyleDefTableRecord::setResourceKind(int kind)
 {
   change([&](OdDgLineStyleDefTableRecordImpl& d) { d.setResourceKind(kind); });
+}
+
+const std::vector<OdDgElementId>& OdDgLineStyleDefTableRecord::getReferencedIds() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return m_referencedIds;
+  const OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  const std::vector<OdUInt64>& handles = def.handles();
+  if (m_referencedIds.size() != handles.size())
+  {
+    m_referencedIds.clear();
+    for (OdUInt64 h : handles)
+      m_referencedIds.push_back(h == 0 ? OdDgElementId() : db->getElementId(h));
+  }
+  return m_referencedIds;
+}
+
+void OdDgLineStyleDefTableRecord::collectReferencedDefinitions(std::set<OdDgElementId>& ids)
+{
+  std::vector<OdDgElementId> pending(ids.begin(), ids.end());
+  while (!pending.empty())
+  {
+    const OdDgElementId id = pending.back();
+    pending.pop_back();
+    const OdDgLineStyleDefTableRecordPtr def =
+        id.isNull() ? OdDgLineStyleDefTableRecordPtr() : OdDgLineStyleDefTableRecord::cast(id.openObject().get());
+    if (def.isNull())
+      continue;
+    for (const OdDgElementId& referenced : def->getReferencedIds())
+      if (!referenced.isNull() && ids.insert(referenced).second)
+        pending.push_back(referenced);
+  }
+}
+
+void OdDgLineStyleDefTableRecord::scaleWithReferencedDefinitions(double factor)
+{
+  std::set<OdDgElementId> ids;
+  ids.insert(elementId());
+  collectReferencedDefinitions(ids);
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgDatabase* db = id.database();
+    // The record's own object when it is not (yet) in a database.
+    OdDgElementPtr opened = db ? db->openForWrite(id) : id.openObject();
+    OdDgLineStyleDefTableRecord* def = OdDgLineStyleDefTableRecord::cast(opened.get()).get();
+    if (!def || def->getResourceKind() < 0)
+      continue;
+    def->change([&](OdDgLineStyleDefTableRecordImpl& d) {
+      if (OdDgLineStyleResource* resource = d.resource())
+        resource->applyScale(factor);
+    });
+  }
+}
+
+bool OdDgLineStyleDefTableRecord::leadsBackToPath(std::vector<OdDgElementId>& path,
+                                                  const OdDgLineStyleDefTableRecord* definition, OdDgDatabase* db)
+{
+  std::size_t budget = OdDgLineStyleTableRecordImpl::kMaxCompoundVisits;
+  return leadsBack(path, definition, db, budget);
+}
+
+bool OdDgLineStyleDefTableRecord::leadsBack(std::vector<OdDgElementId>& path,
+                                            const OdDgLineStyleDefTableRecord* definition, OdDgDatabase* db,
+                                            std::size_t& budget)
+{
+  if (!definition)
+    return false;
+  const OdDgElementId self = definition->elementId();
+  if (!self.isNull() && std::find(path.begin(), path.end(), self) != path.end())
+    return true;
+  const OdDgLineStyleResourcePtr resource = definition->getResource();
+  if (resource.isNull() || resource->getKind() != OdDgLineStyleResource::kCompound)
+    return false;
+  // Following a tree past these bounds is not worth it, and a definition
+  // that deep is refused rather than risk a cycle.
+  if (budget == 0 || path.size() >= std::size_t(OdDgLineStyleTableRecordImpl::kMaxCompoundDepth))
+    return true;
+  --budget;
+  const auto& compound = static_cast<const OdDgCompoundLineStyleResource&>(*resource.get());
+  OdDgCompoundComponentInfo info;
+  for (OdUInt32 i = 0; compound.getComponent(i, info); ++i)
+  {
+    if (info.getType() <= 0)
+      continue;
+    OdDgLineStyleDefTableRecordPtr next;
+    if (info.handle != 0)
+    {
+      const OdDgElementId id = db ? db->getElementId(info.handle) : OdDgElementId();
+      OdDgElementPtr e = id.isNull() ? OdDgElementPtr() : id.openObject();
+      if (!e.isNull())
+      {
+        next = OdDgLineStyleDefTableRecord::cast(e.get());
+        if (next.isNull())
+          throw OdError(eNotThatKindOfClass);
+      }
+    }
+    else
+      next = odDgFindLineStyleDefinition(db, OdUInt32(info.getId()), info.getType());
+    if (next.isNull())
+      continue;
+    path.push_back(self);
+    const bool back = leadsBack(path, next.get(), db, budget);
+    path.pop_back();
+    if (back)
+      return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------

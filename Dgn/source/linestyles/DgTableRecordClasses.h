@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,14 @@ public:
   // then); otherwise linetype 0x400000 (with 0x80000 for a built-in code
   // without dashes) and the drawing flag 0x200000.
   OdUInt32 attributeFlags(OdUInt32 baseFlags) const;
+  // What the style reports to drawing, from the element base's flags: by
+  // cell, by level and solid report their bit and nothing else; DGN
+  // linetype traits get the style's components (0x400000, with 0x80000
+  // when there are none); other traits get nothing for a custom style
+  // (0x400000), and a built-in code's simple dashes (0x400000, or 0x480000
+  // without dashes), which plain linetype traits take as their line type.
+  // Then 0x200000 follows the drawing flag.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
 
 protected:
   void subSetName(const OdString& name) override;
@@ -181,6 +190,13 @@ private:
   mutable std::shared_ptr<OdDgLineStyleTableRecordImpl> m_drawing;
 };
 typedef OdSmartPtr<OdDgLineStyleTableRecord> OdDgLineStyleTableRecordPtr;
+
+class OdGiLinetype;
+// The plain line type a line style draws with: the dashes and gaps of its
+// first component at no offset that has a gap (else of the first that has
+// one). False, with `linetype` emptied, for a style that draws continuous
+// (solid, by level, by cell, no definition or no gap).
+bool odDgLineStyleLinetype(const OdDgLineStyleTableRecord& style, OdGiLinetype& linetype);
 
 // A line-style definition record (table kind 8): its name is its name
 // linkage, it has no entry id.
@@ -206,12 +222,35 @@ public:
   // resource of that kind (none for kinds other than 1 to 4).
   void setResourceKind(int kind);
 
+  // The element ids of the stored handles in stored order (null for a
+  // handle the database does not know). Kept, and made again only when the
+  // number of handles changed.
+  const std::vector<OdDgElementId>& getReferencedIds() const;
+  // Adds to `ids`, until nothing new comes, every element that the
+  // definitions in `ids` refer to (definitions and symbol cells); elements
+  // that are not definition records add nothing of their own.
+  static void collectReferencedDefinitions(std::set<OdDgElementId>& ids);
+  // Scales this definition and every definition it reaches, each once
+  // however many components reach it.
+  void scaleWithReferencedDefinitions(double factor);
+  // Whether `definition`, a compound, reaches an id of `path` through its
+  // components (found by handle, else by ordinal in `db`). A reference
+  // tree too deep or too wide to follow counts as leading back, so that it
+  // is never made part of a cycle. OdError(eNotThatKindOfClass) for a
+  // component handle that names another kind of element.
+  static bool leadsBackToPath(std::vector<OdDgElementId>& path, const OdDgLineStyleDefTableRecord* definition,
+                              OdDgDatabase* db);
+
 protected:
   // The body keeps at most 63 characters of the name.
   void subSetName(const OdString& name) override;
 
 private:
   template <class F> void change(F f);
+  static bool leadsBack(std::vector<OdDgElementId>& path, const OdDgLineStyleDefTableRecord* definition,
+                        OdDgDatabase* db, std::size_t& budget);
+
+  mutable std::vector<OdDgElementId> m_referencedIds;
 };
 typedef OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecordPtr;
 
@@ -241,8 +280,19 @@ public:
   void addSymbolCell(OdDgCellHeader2d* cell);
   void addSymbolCell(OdDgCellHeader3d* cell);
 
+  // Symbol cells built from the element bytes of point symbols, one for
+  // each symbol id and form of bytes (V7 or V8). They are kept with the
+  // table under ids of their own, outside the file: drawing a style must
+  // not add elements to what a save writes.
+  OdDgElementId findSymbolCell(bool v7, OdUInt32 symbolId) const;
+  // Keeps `cell` for that symbol; its id.
+  OdDgElementId keepSymbolCell(bool v7, OdUInt32 symbolId, const OdDgElementPtr& cell) const;
+
 private:
   void appendCell(OdDgElement* cell);
+
+  mutable std::map<std::pair<bool, OdUInt32>, OdDgElementId> m_symbolCells;
+  mutable std::vector<std::unique_ptr<OdDgElementStub>> m_symbolStubs;
 };
 typedef OdSmartPtr<OdDgLineStyleDefTable> OdDgLineStyleDefTablePtr;
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "DgElementId.h"
 #include "OdBinaryData.h"
 #include "OdByteReader.h"
 #include "OdGePoint3d.h"
@@ -286,6 +287,15 @@ public:
   OdUInt32 getFlags() const { return m_flags; }
   // The symbol's element bytes as stored (V8 form for l8PS, V7 for lsPS).
   const OdBinaryData& getSymbolBytes() const { return m_bytes; }
+  void getSymbolData(OdBinaryData& bytes) const { bytes = m_bytes; }
+  void setSymbolData(const OdBinaryData& bytes) { m_bytes = bytes; }
+  // The cell that carries the symbol's geometry in `db`: the cell its
+  // handle names, else the one built before for that symbol id and form,
+  // else one built now from the element bytes (linestyles/
+  // DgLineStyleSymbolCells.cpp). V7 bytes need the V7 element reader,
+  // which is not here: they give the null id, as do no bytes. Symbols of
+  // the RSC map (`fromRsc`) are kept apart from the file's of the same id.
+  OdDgElementId getSymbolCellId(OdDgDatabase* db, OdUInt32 symbolId, bool v7, bool fromRsc = false) const;
 
 private:
   OdUInt32 m_word = 0;

@@ -5,6 +5,7 @@
 // here as the element drawing needs them.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "DgElementId.h"
@@ -92,10 +93,21 @@ public:
                                  const OdGiAuxDataForDgDatabase* auxData, bool displaySwitch,
                                  bool levelSwitch) const;
 
+  // The plain line type of the line style record an element draws with
+  // (linestyles/DgLineStyleDrawing.cpp): made once per record and kept;
+  // null for a style that draws continuous and for what is no line style.
+  const OdGiLinetype* lineType(OdDbStub* lineTypeId) const override;
+  // Forgets the line types made so far (after line styles were changed).
+  void clearLineStyleCache();
+
 protected:
   OdGiContextForDgDatabase() = default;
 
 private:
+  struct LineStyleCache;
+  std::shared_ptr<LineStyleCache> lineStyleCache() const;
+
+  mutable std::shared_ptr<LineStyleCache> m_lineStyles;
   OdDgDatabase* m_database = nullptr;
   OdUInt32 m_cacheSwitch = 0;
   bool m_useGsModel = true;

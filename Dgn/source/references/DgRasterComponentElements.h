@@ -1,0 +1,186 @@
+// The raster attachment components (element type 91) that raster
+// attachments keep their settings in: placement, rendering switches and
+// colours, the clip loop and the two transparency tables. Each class is
+// thin: the component record stays the truth, every getter reads its
+// fields afresh and every setter changes a copy and stores it back.
+//
+// Included by DgElement.h before the element vocabulary is expanded; include
+// DgElement.h to use them.
+#pragma once
+
+#include <vector>
+
+#include "OdGePoint2d.h"
+#include "OdGePoint2dArray.h"
+#include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
+
+class OdDgRasterAttachmentComponent : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponent);
+
+protected:
+  // The component's fields after the element header (empty for a
+  // component too short to hold any), and storing new ones.
+  OdDgByteArray componentData() const;
+  void storeComponentData(const OdDgByteArray& data);
+};
+
+// Placement of the image (kind 7).
+class OdDgRasterAttachmentComponentGeo : public OdDgRasterAttachmentComponent
+{
+  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentGeo);
+
+public:
+  OdDgRasterAttachmentComponentGeo();
+
+  // Every setter checks write access first.
+  OdGePoint3d getOrigin() const;
+  void setOrigin(const OdGePoint3d& origin);
+  // Extent along the two directions; divided by the pixel width and height
+  // it is the pixel size.
+  OdGePoint2d getExtent() const;
+  void setExtent(const OdGePoint2d& extent);
+  double getFirstValue() const;
+  void setFirstValue(double value);
+  double getSecondValue() const;
+  void setSecondValue(double value);
+  OdGePoint2d getSecondPair() const;
+  void setSecondPair(const OdGePoint2d& value);
+  OdGeVector3d getUVector() const;
+  void setUVector(const OdGeVector3d& u);
+  OdGeVector3d getVVector() const;
+  void setVVector(const OdGeVector3d& v);
+};
+
+// Rendering switches and colours (kind 8). Its setters store at once,
+// whatever the open mode, as the raster attachment's own operations expect.
+class OdDgRasterAttachmentComponentRender : public OdDgRasterAttachmentComponent
+{
+  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentRender);
+
+public:
+  OdDgRasterAttachmentComponentRender();
+
+  bool getFlagBit18() const;
+  void setFlagBit18(bool on);
+  // Bit 13 in the inverse sense: true while the bit is clear.
+  bool getFlagBit13Clear() const;
+  void setFlagBit13Clear(bool on);
+  bool getFlagBit21() const;
+  void setFlagBit21(bool on);
+  bool getFlagBit22() const;
+  void setFlagBit22(bool on);
+  bool getFlagBit23() const;
+  void setFlagBit23(bool on);
+  // Display in view 0 to 7 (bits 31 down to 24); any other index reads
+  // false and changes nothing.
+  bool getViewFlag(OdUInt32 view) const;
+  void setViewFlag(OdUInt32 view, bool on);
+  // Bits 14 and 15: the plane the raster is drawn in; the setter takes the
+  // value's two low bits.
+  OdUInt32 getDisplayPlane() const;
+  void setDisplayPlane(OdUInt32 plane);
+  OdUInt8 getFirstByte() const;
+  void setFirstByte(OdUInt8 value);
+  OdUInt8 getSecondByte() const;
+  void setSecondByte(OdUInt8 value);
+  // Colours packed with the first stored byte lowest.
+  OdUInt32 getColor1() const;
+  void setColor1(OdUInt32 color);
+  OdUInt32 getColor2() const;
+  void setColor2(OdUInt32 color);
+  OdUInt32 getColor3() const;
+  void setColor3(OdUInt32 color);
+  OdUInt32 getColor4() const;
+  void setColor4(OdUInt32 color);
+  OdUInt8 getThirdByte() const;
+  void setThirdByte(OdUInt8 value);
+  OdUInt32 getWordValue() const;
+  void setWordValue(OdUInt32 value);
+  double getFirstDouble() const;
+  void setFirstDouble(double value);
+  double getSecondDouble() const;
+  void setSecondDouble(double value);
+  // The whole flag word.
+  OdUInt32 getDisplayFlags() const;
+
+private:
+  bool bit(int n) const;
+  void setBit(int n, bool on);
+};
+
+// The clip loop (kind 4). No write check.
+class OdDgRasterAttachmentComponentClip : public OdDgRasterAttachmentComponent
+{
+  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentClip);
+
+public:
+  OdDgRasterAttachmentComponentClip();
+
+  // Bit 0 of the clip word; the setter writes the whole word, 3 for true
+  // and 2 for false.
+  bool getClipFlag() const;
+  void setClipFlag(bool on);
+  // The stored count alone; the points stay as they are.
+  OdUInt16 getClipPointCount() const;
+  void setClipPointCount(OdUInt16 count);
+  void getClipPoints(OdGePoint2dArray& points) const;
+  // Replaces the points and stores their number as the count. A loop of
+  // more than 65,535 points does not fit the count: eInvalidInput.
+  void setClipPoints(const OdGePoint2dArray& points);
+};
+
+// One entry of the index transparency table: a palette index and its
+// transparency (0.0 to 1.0).
+struct OdDgRasterTransparencyEntry
+{
+  OdUInt8 index = 0;
+  double transparency = 0.0;
+};
+
+// One entry of the colour-range transparency table: two packed colours
+// (first stored byte lowest) and a transparency (0.0 to 1.0).
+struct OdDgRasterRGBTransparencyEntry
+{
+  OdUInt32 color1 = 0;
+  OdUInt32 color2 = 0;
+  double transparency = 0.0;
+};
+
+// Transparency by palette index (kind 9), at most 256 entries. No write
+// check.
+class OdDgRasterAttachmentComponentTransparency : public OdDgRasterAttachmentComponent
+{
+  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentTransparency);
+
+public:
+  static constexpr OdUInt32 kMaxEntries = 256;
+  OdDgRasterAttachmentComponentTransparency();
+
+  OdUInt32 getEntriesCount() const;
+  // OdError(eInvalidIndex) at or beyond the count.
+  OdDgRasterTransparencyEntry getEntry(OdUInt32 index) const;
+  void setEntry(const OdDgRasterTransparencyEntry& entry, OdUInt32 index);
+  // Ignored once the table is full.
+  void addEntry(const OdDgRasterTransparencyEntry& entry);
+  // Ignored for an index at or beyond the count.
+  void removeEntry(OdUInt32 index);
+};
+
+// Transparency by colour range (kind 10), at most 32 entries. No write
+// check.
+class OdDgRasterAttachmentComponentRGBTransparency : public OdDgRasterAttachmentComponent
+{
+  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentRGBTransparency);
+
+public:
+  static constexpr OdUInt32 kMaxEntries = 32;
+  OdDgRasterAttachmentComponentRGBTransparency();
+
+  OdUInt32 getEntriesCount() const;
+  OdDgRasterRGBTransparencyEntry getEntry(OdUInt32 index) const;
+  void setEntry(const OdDgRasterRGBTransparencyEntry& entry, OdUInt32 index);
+  void addEntry(const OdDgRasterRGBTransparencyEntry& entry);
+  void removeEntry(OdUInt32 index);
+};

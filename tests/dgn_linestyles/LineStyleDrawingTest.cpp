@@ -1,0 +1,231 @@
+// What a line style record reports to drawing: the attribute bits for each
+// kind of traits it is handed, the components or simple dashes those
+// traits receive, and the plain line type a DGN drawing context makes of
+// them for the kit's line typer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgLineStyleDefRecord.h"
+#include "DgLineStyleRecord.h"
+#include "DgLineStyleResources.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "LineStyleDefinitionFixture.h"
+#include "OdGiLinetype.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+class DgTraits : public OdGiDummySubEntityTraits, public OdGiDgLinetypeTraits
+{
+};
+class PlainTraits : public OdGiDummySubEntityTraits, public OdGiLinetypeTraits
+{
+};
+class Context : public OdGiContextForDgDatabase
+{
+};
+
+constexpr OdUInt32 kByCell = 0x20000, kByLevel = 0x40000, kSolid = 0x80000, kDrawing = 0x200000,
+                   kLinetype = 0x400000;
+
+class LineStyleDrawing : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgLineStyleTablePtr styles;
+  OdDgElementPtr definitions;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    styles = db->getLineStyleTable(kDgOpenForWrite);
+    definitions = db->getLineStyleDefTable(kDgOpenForWrite);
+  }
+
+  OdDgElementId addLineCode(const std::vector<std::pair<double, bool>>& strokes)
+  {
+    OdDgLineStyleDefTableRecordImpl impl;
+    impl.setResourceKind(OdDgLineStyleResource::kLineCode);
+    auto* code = static_cast<OdDgLineCodeResource*>(impl.resource());
+    for (const auto& s : strokes)
+    {
+      OdDgLineCodeStrokeInfo stroke;
+      stroke.setLength(s.first);
+      stroke.setDash(s.second);
+      code->addStroke(stroke);
+    }
+    return lstest::addDefinition(*db, *definitions, impl);
+  }
+
+  OdDgLineStyleTableRecordPtr addStyle(const char* name, const OdDgElementId& definition)
+  {
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+    style->setName(OdString(name));
+    db->addElement(style.get(), 0);
+    EXPECT_EQ(styles->add(style.get()), eOk);
+    style->setDefinitionId(definition);
+    style->setFlagBit0(true);
+    return style;
+  }
+
+  OdDgLineStyleTableRecordPtr standard(int slot)
+  {
+    return OdDgLineStyleTableRecord::cast(styles->standardStyleId(slot).openObject().get());
+  }
+
+  static OdUInt32 flagsWith(const OdDgLineStyleTableRecord& style, OdGiSubEntityTraits* traits)
+  {
+    // The base bits of an element without display block are the same for
+    // every record; only what the style adds is compared.
+    return style.setAttributes(traits) & ~OdUInt32(0xFFFF);
+  }
+
+  static std::vector<double> lengths(const OdGiLinetype& lt)
+  {
+    std::vector<double> out;
+    for (const OdGiLinetypeDash& d : lt.dashes)
+      out.push_back(d.length);
+    return out;
+  }
+};
+} // namespace
+
+TEST_F(LineStyleDrawing, AttributeBitsForDgnLinetypeTraits)
+{
+  const OdDgLineStyleTableRecordPtr dashed = addStyle("Dashed file", addLineCode({{2.0, true}, {1.0, false}}));
+  const OdDgLineStyleTableRecordPtr missing = addStyle("No definition", OdDgElementId());
+  struct Case
+  {
+    const char* what;
+    OdDgLineStyleTableRecordPtr style;
+    OdUInt32 flags;
+    std::size_t components;
+  };
+  const Case cases[] = {
+      {"solid", standard(0), kSolid, 0},
+      {"by level", standard(8), kByLevel, 0},
+      {"by cell", standard(9), kByCell, 0},
+      // The table fills the built-in codes itself and clears their drawing flag.
+      {"built-in code 2", standard(2), kLinetype, 1},
+      {"defined in the file", dashed, kLinetype | kDrawing, 1},
+      {"definition missing", missing, kLinetype | kSolid | kDrawing, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.style.isNull());
+    DgTraits traits;
+    EXPECT_EQ(flagsWith(*c.style, &traits), c.flags);
+    EXPECT_EQ(traits.components().size(), c.components);
+  }
+  DgTraits traits;
+  dashed->setAttributes(static_cast<OdGiSubEntityTraits*>(&traits));
+  ASSERT_EQ(traits.components().size(), 1u);
+  ASSERT_EQ(traits.components()[0].strokes.size(), 2u);
+  EXPECT_DOUBLE_EQ(traits.patternLength(), 3.0);
+}
+
+TEST_F(LineStyleDrawing, PlainTraitsTakeTheSimpleDashesOfBuiltInCodesOnly)
+{
+  const OdDgLineStyleTableRecordPtr code3 = standard(3);
+  PlainTraits plain;
+  EXPECT_EQ(flagsWith(*code3, &plain), kLinetype);
+  ASSERT_EQ(plain.linetype().dashes.size(), code3->simpleDashes().size());
+  ASSERT_FALSE(plain.linetype().dashes.empty());
+  for (std::size_t i = 0; i < plain.linetype().dashes.size(); ++i)
+    EXPECT_DOUBLE_EQ(plain.linetype().dashes[i].length, code3->simpleDashes()[i].length);
+  EXPECT_DOUBLE_EQ(plain.patternLength(), code3->simplePatternLength());
+
+  // A custom style hands plain traits nothing but reports a line type.
+  const OdDgLineStyleTableRecordPtr custom = addStyle("Custom", addLineCode({{2.0, true}, {1.0, false}}));
+  PlainTraits untouched;
+  EXPECT_EQ(flagsWith(*custom, &untouched), kLinetype | kDrawing);
+  EXPECT_TRUE(untouched.linetype().dashes.empty());
+
+  // Traits of neither kind: the same bits, nothing handed over.
+  OdGiDummySubEntityTraits other;
+  EXPECT_EQ(flagsWith(*code3, &other), kLinetype);
+  EXPECT_EQ(flagsWith(*custom, &other), kLinetype | kDrawing);
+}
+
+TEST_F(LineStyleDrawing, ComponentsBecomeAPlainLinetype)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdGiDgLinetypeComponent> components;
+    bool drawn;
+    std::vector<double> dashes;
+  };
+  auto stroke = [](OdUInt32 flags, double length) {
+    OdGiDgLinetypeStroke s;
+    s.flags = flags;
+    s.length = length;
+    return s;
+  };
+  auto component = [](double offset, std::vector<OdGiDgLinetypeStroke> strokes) {
+    OdGiDgLinetypeComponent c;
+    c.offset = offset;
+    c.strokes = std::move(strokes);
+    return c;
+  };
+  const Case cases[] = {
+      {"dash, gap, dot", {component(0, {stroke(1, 2), stroke(0, 1), stroke(1, 0), stroke(0, 1)})}, true,
+       {2, -1, 0, -1}},
+      {"line point strokes and empty end strokes", {component(0, {stroke(0x80, 2), stroke(0, 1), stroke(0, 0)})},
+       true, {2, -1}},
+      {"continuous", {component(0, {stroke(1, 5)})}, false, {}},
+      {"no components", {}, false, {}},
+      {"offset runs give way to the centre run",
+       {component(1, {stroke(1, 4), stroke(0, 4)}), component(0, {stroke(1, 2), stroke(0, 2)})}, true, {2, -2}},
+      {"an offset run when no centre run has gaps",
+       {component(0, {stroke(1, 3)}), component(-1, {stroke(1, 4), stroke(0, 1)})}, true, {4, -1}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdGiLinetype lt;
+    lt.dashes.resize(3);     // whatever was there goes
+    EXPECT_EQ(odDgLinetypeFromComponents(c.components, lt), c.drawn);
+    EXPECT_EQ(lengths(lt), c.dashes);
+  }
+}
+
+TEST_F(LineStyleDrawing, DrawingContextHandsTheKitTheStylesLinetype)
+{
+  const OdDgLineStyleTableRecordPtr dashed = addStyle("Dashed file", addLineCode({{2.0, true}, {1.0, false}}));
+  OdSmartPtr<Context> ctx(new OdRxObjectImpl<Context>(), kOdRxAttach);
+  ctx->setDatabase(db.get());
+  auto stub = [](const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); };
+
+  const OdGiLinetype* lt = ctx->lineType(stub(dashed->elementId()));
+  ASSERT_NE(lt, nullptr);
+  EXPECT_EQ(lengths(*lt), (std::vector<double>{2.0, -1.0}));
+  EXPECT_EQ(ctx->lineType(stub(dashed->elementId())), lt);    // made once
+
+  const OdGiLinetype* code2 = ctx->lineType(stub(styles->standardStyleId(2)));
+  ASSERT_NE(code2, nullptr);
+  EXPECT_EQ(code2->dashes.size(), standard(2)->simpleDashes().size());
+
+  // Continuous styles and elements that are no line style draw solid.
+  EXPECT_EQ(ctx->lineType(stub(styles->standardStyleId(0))), nullptr);
+  EXPECT_EQ(ctx->lineType(stub(styles->standardStyleId(8))), nullptr);
+  EXPECT_EQ(ctx->lineType(stub(definitions->elementId())), nullptr);
+  EXPECT_EQ(ctx->lineType(nullptr), nullptr);
+
+  // A changed style is seen once the cache is cleared.
+  dashed->setDefinitionId(addLineCode({{5.0, true}, {0.5, false}, {1.0, true}, {0.5, false}}));
+  dashed->invalidateCache();
+  ctx->clearLineStyleCache();
+  lt = ctx->lineType(stub(dashed->elementId()));
+  ASSERT_NE(lt, nullptr);
+  EXPECT_EQ(lengths(*lt), (std::vector<double>{5.0, -0.5, 1.0, -0.5}));
+}
