@@ -261,3 +261,49 @@ TEST_F(DgMultiVertex, SetFromKitCurves)
   EXPECT_NEAR(last.x, 2.0 * std::cos(3.0), 1e-9);
   EXPECT_NEAR(last.y, 2.0 * std::sin(3.0), 1e-9);
 }
+
+// Symbology given to a new element before its first vertex writes the
+// display block alone; the vertices that follow are taken all the same,
+// and the symbology stays.
+TEST_F(DgMultiVertex, SymbologySetBeforeTheFirstVertexKeepsTheElementEditable)
+{
+  auto dress = [](OdDgGraphicsElement& e) {
+    e.setColorIndex(5);
+    e.setLineWeight(3);
+    e.setLineStyleEntryId(2);
+    e.setLevelEntryId(7);
+  };
+  auto check = [](const OdDgGraphicsElement& e) {
+    EXPECT_EQ(e.getColorIndex(), 5u);
+    EXPECT_EQ(e.getLineWeight(), 3u);
+    EXPECT_EQ(e.getLineStyleEntryId(), 2);
+    EXPECT_EQ(e.getLevelEntryId(), 7u);
+  };
+  {
+    auto s = make<OdDgLineString2d>();
+    dress(*s);
+    ASSERT_EQ(s->addVertex(OdGePoint2d(0, 0)), eOk);
+    ASSERT_EQ(s->addVertex(OdGePoint2d(3, 4)), eOk);
+    EXPECT_EQ(s->getVerticesCount(), 2u);
+    EXPECT_EQ(s->getVertexAt(1), OdGePoint2d(3, 4));
+    check(*s);
+  }
+  {
+    auto s = make<OdDgShape3d>();
+    dress(*s);
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 1), OdGePoint3d(1, 0, 1), OdGePoint3d(1, 1, 1), OdGePoint3d(0, 0, 1)})
+      ASSERT_EQ(s->addVertex(p), eOk);
+    EXPECT_EQ(s->getVerticesCount(), 4u);
+    EXPECT_EQ(s->getVertexAt(2), OdGePoint3d(1, 1, 1));
+    check(*s);
+  }
+  {
+    auto l = make<OdDgLine3d>();
+    dress(*l);
+    l->setStartPoint(OdGePoint3d(1, 2, 3));
+    l->setEndPoint(OdGePoint3d(4, 5, 6));
+    EXPECT_EQ(l->getStartPoint(), OdGePoint3d(1, 2, 3));
+    EXPECT_EQ(l->getEndPoint(), OdGePoint3d(4, 5, 6));
+    check(*l);
+  }
+}

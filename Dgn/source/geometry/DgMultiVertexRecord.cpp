@@ -27,6 +27,10 @@ bool ownFieldBytes(const OdDgElement& element, const OdUInt8*& data, std::size_t
   const std::size_t at = ownFieldsAt(element), end = fieldsEnd(element);
   if (end < at || at > r.size())
     return false;
+  // Symbology set before the first vertex writes the display block alone:
+  // the element still has no fields of its own, as a new one.
+  if (end == at)
+    return true;
   data = r.data() + at;
   size = end - at;
   return true;
