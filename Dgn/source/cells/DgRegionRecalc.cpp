@@ -4,6 +4,7 @@
 // one closed element, and the result takes the place of the region's old
 // area children with the fill the region had.
 #include "DgElement.h"
+#include "DgNewObject.h"
 
 #include <cmath>
 
@@ -19,18 +20,6 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kSweepTol = 1e-10;
 // Cells nest; a walk deeper than any drawing holds stops.
 constexpr int kMaxNesting = 64;
-
-template <class T> OdSmartPtr<T> newOf()
-{
-  OdRxClass* cls = T::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdRxObjectPtr made = cls->create();
-  OdSmartPtr<T> typed(dynamic_cast<T*>(made.get()));
-  if (typed.isNull())
-    throw OdError_NotThatKindOfClass(made.isNull() ? nullptr : made->isA(), cls);
-  return typed;
-}
 
 bool same(const OdGePoint3d& a, const OdGePoint3d& b) { return a.isEqualTo(b); }
 
@@ -297,7 +286,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
   if (const OdDgArc3d* a3 = dynamic_cast<const OdDgArc3d*>(element))
     if (fullSweep(a3->getSweepAngle()))
     {
-      OdSmartPtr<OdDgEllipse3d> e = newOf<OdDgEllipse3d>();
+      OdSmartPtr<OdDgEllipse3d> e = odDgNewObject<OdDgEllipse3d>();
       e->setOrigin(a3->getOrigin());
       e->setRotation(a3->getRotation());
       e->setPrimaryAxis(a3->getPrimaryAxis());
@@ -308,7 +297,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
   if (const OdDgArc2d* a2 = dynamic_cast<const OdDgArc2d*>(element))
     if (fullSweep(a2->getSweepAngle()))
     {
-      OdSmartPtr<OdDgEllipse2d> e = newOf<OdDgEllipse2d>();
+      OdSmartPtr<OdDgEllipse2d> e = odDgNewObject<OdDgEllipse2d>();
       e->setOrigin(a2->getOrigin());
       e->setRotationAngle(a2->getRotationAngle());
       e->setPrimaryAxis(a2->getPrimaryAxis());
@@ -321,7 +310,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
     const OdUInt32 n = s3->getVerticesCount();
     if (n > 2 && same(s3->getVertexAt(0), s3->getVertexAt(n - 1)))
     {
-      OdSmartPtr<OdDgShape3d> shape = newOf<OdDgShape3d>();
+      OdSmartPtr<OdDgShape3d> shape = odDgNewObject<OdDgShape3d>();
       for (OdUInt32 i = 0; i < n; ++i)
         shape->addVertex(s3->getVertexAt(i));
       copyProperties(*shape, *element);
@@ -333,7 +322,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
     const OdUInt32 n = s2->getVerticesCount();
     if (n > 2 && s2->getVertexAt(0).isEqualTo(s2->getVertexAt(n - 1)))
     {
-      OdSmartPtr<OdDgShape2d> shape = newOf<OdDgShape2d>();
+      OdSmartPtr<OdDgShape2d> shape = odDgNewObject<OdDgShape2d>();
       for (OdUInt32 i = 0; i < n; ++i)
         shape->addVertex(s2->getVertexAt(i));
       copyProperties(*shape, *element);
@@ -345,7 +334,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
     OdGePoint3d s, t;
     if (cs->getStartPoint(s) == eOk && cs->getEndPoint(t) == eOk && same(s, t))
     {
-      OdSmartPtr<OdDgComplexShape> shape = newOf<OdDgComplexShape>();
+      OdSmartPtr<OdDgComplexShape> shape = odDgNewObject<OdDgComplexShape>();
       for (const OdDgElementPtr& m : cs->getMembers(true))
         if (OdDgElementPtr mc = copyOf(*m))
           if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(mc.get()))
@@ -415,7 +404,7 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
       const std::vector<OdGePoint3d> points = linearLoopPoints(loop);
       if (threeD)
       {
-        OdSmartPtr<OdDgShape3d> shape = newOf<OdDgShape3d>();
+        OdSmartPtr<OdDgShape3d> shape = odDgNewObject<OdDgShape3d>();
         for (const OdGePoint3d& p : points)
           shape->addVertex(p);
         copyProperties(*shape, *loop.front());
@@ -423,7 +412,7 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
       }
       else
       {
-        OdSmartPtr<OdDgShape2d> shape = newOf<OdDgShape2d>();
+        OdSmartPtr<OdDgShape2d> shape = odDgNewObject<OdDgShape2d>();
         for (const OdGePoint3d& p : points)
           shape->addVertex(OdGePoint2d(p.x, p.y));
         copyProperties(*shape, *loop.front());
@@ -431,7 +420,7 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
       }
       continue;
     }
-    OdSmartPtr<OdDgComplexShape> shape = newOf<OdDgComplexShape>();
+    OdSmartPtr<OdDgComplexShape> shape = odDgNewObject<OdDgComplexShape>();
     for (const OdDgElementPtr& e : loop)
       if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(e.get()))
         shape->add(g);
@@ -476,9 +465,9 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
   else
   {
     if (threeD)
-      holder = OdSmartPtr<OdDgCellHeaderElement>(newOf<OdDgCellHeader3d>().get());
+      holder = OdSmartPtr<OdDgCellHeaderElement>(odDgNewObject<OdDgCellHeader3d>().get());
     else
-      holder = OdSmartPtr<OdDgCellHeaderElement>(newOf<OdDgCellHeader2d>().get());
+      holder = OdSmartPtr<OdDgCellHeaderElement>(odDgNewObject<OdDgCellHeader2d>().get());
     copyProperties(*holder, *region);
     setInvisible(*holder, fillType == 0);
     applyFill(*results.front());

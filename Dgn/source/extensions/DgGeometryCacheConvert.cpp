@@ -1,4 +1,5 @@
 #include "DgGeometryCacheConvert.h"
+#include "DgNewObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,17 +18,6 @@ constexpr OdUInt16 kDependencyLinkage = 0x56D0;
 // The application value of the dependency that names the element whose
 // cache a placed cache is; tried before the others.
 constexpr OdUInt16 kCacheReferenceApp = 17;
-
-template <class T> OdSmartPtr<T> newElement()
-{
-  OdRxClass* cls = T::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdSmartPtr<T> made = T::cast(cls->create().get());
-  if (made.isNull())
-    throw OdError(eNotThatKindOfClass);
-  return made;
-}
 
 // The cache's modifier block as line-type modifiers (its own flag bits:
 // 2 dash scale, 4 gap scale, 8 width, 0x10 end width, 0x20, 0x40, 0x80
@@ -135,7 +125,7 @@ void OdDgConvertDgnCacheToDgElementsTool::setSourceElement(const OdDgElementPtr&
 
 OdSmartPtr<OdDgCellHeader3d> OdDgConvertDgnCacheToDgElementsTool::createCell()
 {
-  OdSmartPtr<OdDgCellHeader3d> cell = newElement<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgCellHeader3d> cell = odDgNewObject<OdDgCellHeader3d>();
   if (m_database)
     cell->setDatabaseDefaults(m_database, false);
   cell->OdDgElement::setLevelEntryId(m_sourceLevel);
@@ -330,7 +320,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolyline(const std::vector<OdGe
     return;
   // The vertices go in before the symbology: a new multi-vertex element
   // whose header was set first refuses them (eInvalidInput).
-  OdSmartPtr<OdDgLineString3d> line = newElement<OdDgLineString3d>();
+  OdSmartPtr<OdDgLineString3d> line = odDgNewObject<OdDgLineString3d>();
   for (const OdGePoint3d& p : points)
     line->addVertex(p);
   applyTraits(*line);
@@ -349,7 +339,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolygon(const std::vector<OdGeP
   OdDgElementPtr made;
   if (shape)
   {
-    OdSmartPtr<OdDgShape3d> s = newElement<OdDgShape3d>();
+    OdSmartPtr<OdDgShape3d> s = odDgNewObject<OdDgShape3d>();
     for (const OdGePoint3d& p : points)
       s->addVertex(p);
     applyTraits(*s);
@@ -360,7 +350,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolygon(const std::vector<OdGeP
   }
   else
   {
-    OdSmartPtr<OdDgLineString3d> l = newElement<OdDgLineString3d>();
+    OdSmartPtr<OdDgLineString3d> l = odDgNewObject<OdDgLineString3d>();
     for (const OdGePoint3d& p : points)
       l->addVertex(p);
     applyTraits(*l);
@@ -375,7 +365,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolygon(const std::vector<OdGeP
 
 void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCacheAction& action)
 {
-  OdSmartPtr<OdDgCellHeader3d> cell = newElement<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgCellHeader3d> cell = odDgNewObject<OdDgCellHeader3d>();
   applyTraits(*cell);
   cell->setName(OdString(action.isSolid() ? "Smart Solid" : "Smart Surface"));
   addToOwner(*cell);

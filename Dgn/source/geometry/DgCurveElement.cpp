@@ -1,4 +1,5 @@
 #include "DgElement.h"
+#include "DgNewObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,18 +63,6 @@ void tellRegion(const OdDgElement& e)
       region->setBoundaryChanged(true);
       break;
     }
-}
-
-template <class T> OdSmartPtr<T> newElementOf()
-{
-  OdRxClass* cls = T::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdRxObjectPtr made = cls->create();
-  T* typed = dynamic_cast<T*>(made.get());
-  if (!typed)
-    throw OdError_NotThatKindOfClass(made.get() ? made->isA() : nullptr, cls);
-  return OdSmartPtr<T>(typed);
 }
 
 // The record with `fields` in place of the own fields at `at`: the head
@@ -324,21 +313,21 @@ OdResult OdDgCurveElement2d::createFromOdGeCurve(const OdGeCurve2d& curve, OdDgC
   {
   case OdGe::kCircArc2d:
     if (curve.isClosed())
-      made = newElementOf<OdDgEllipse2d>();
+      made = odDgNewObject<OdDgEllipse2d>();
     else
-      made = newElementOf<OdDgArc2d>();
+      made = odDgNewObject<OdDgArc2d>();
     break;
   case OdGe::kEllipArc2d:
-    made = newElementOf<OdDgArc2d>();
+    made = odDgNewObject<OdDgArc2d>();
     break;
   case OdGe::kLineSeg2d:
-    made = newElementOf<OdDgLine2d>();
+    made = odDgNewObject<OdDgLine2d>();
     break;
   case OdGe::kPolyline2d:
-    made = newElementOf<OdDgLineString2d>();
+    made = odDgNewObject<OdDgLineString2d>();
     break;
   case OdGe::kNurbCurve2d:
-    made = newElementOf<OdDgBSplineCurve2d>();
+    made = odDgNewObject<OdDgBSplineCurve2d>();
     break;
   default:
     // The geometry library has no 2D composite kind; every other kind
@@ -469,21 +458,21 @@ OdResult OdDgCurveElement3d::createFromOdGeCurve(const OdGeCurve3d& curve, OdDgC
   case OdGe::kCircArc3d:
   case OdGe::kEllipArc3d:
     if (curve.isClosed())
-      made = newElementOf<OdDgEllipse3d>();
+      made = odDgNewObject<OdDgEllipse3d>();
     else
-      made = newElementOf<OdDgArc3d>();
+      made = odDgNewObject<OdDgArc3d>();
     break;
   case OdGe::kLineSeg3d:
-    made = newElementOf<OdDgLine3d>();
+    made = odDgNewObject<OdDgLine3d>();
     break;
   case OdGe::kPolyline3d:
-    made = newElementOf<OdDgLineString3d>();
+    made = odDgNewObject<OdDgLineString3d>();
     break;
   case OdGe::kNurbCurve3d:
-    made = newElementOf<OdDgBSplineCurve3d>();
+    made = odDgNewObject<OdDgBSplineCurve3d>();
     break;
   case OdGe::kCompositeCrv3d:
-    made = newElementOf<OdDgComplexString>();
+    made = odDgNewObject<OdDgComplexString>();
     break;
   default:
     return eNotImplementedYet;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "DgArcGeometry.h"
+#include "DgNewObject.h"
 #include "DgElement.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
@@ -103,14 +104,14 @@ public:
       e = OdDgArcGeometry::makeLine(m_ml.is3d(), pts[0], pts[1]);
     else if (m_ml.is3d())
     {
-      OdSmartPtr<OdDgLineString3d> ls = create<OdDgLineString3d>();
+      OdSmartPtr<OdDgLineString3d> ls = odDgNewObject<OdDgLineString3d>();
       for (const OdGePoint3d& p : pts)
         ls->addVertex(p);
       e = ls.get();
     }
     else
     {
-      OdSmartPtr<OdDgLineString2d> ls = create<OdDgLineString2d>();
+      OdSmartPtr<OdDgLineString2d> ls = odDgNewObject<OdDgLineString2d>();
       for (const OdGePoint3d& p : pts)
         ls->addVertex(OdGePoint2d(p.x, p.y));
       e = ls.get();
@@ -126,7 +127,7 @@ public:
       if (m_ml.is3d())
       {
         const OdGeCircArc3d arc(a, m, b);
-        OdSmartPtr<OdDgArc3d> e = create<OdDgArc3d>();
+        OdSmartPtr<OdDgArc3d> e = odDgNewObject<OdDgArc3d>();
         if (e->setFromOdGeCurve(arc) != eOk)
           throw OdError(eInvalidInput);
         take(e.get());
@@ -134,7 +135,7 @@ public:
       else
       {
         const OdGeCircArc2d arc(OdGePoint2d(a.x, a.y), OdGePoint2d(m.x, m.y), OdGePoint2d(b.x, b.y));
-        OdSmartPtr<OdDgArc2d> e = create<OdDgArc2d>();
+        OdSmartPtr<OdDgArc2d> e = odDgNewObject<OdDgArc2d>();
         if (e->setFromOdGeCurve(arc) != eOk)
           throw OdError(eInvalidInput);
         take(e.get());
@@ -179,17 +180,6 @@ public:
   }
 
 private:
-  template <class T> static OdSmartPtr<T> create()
-  {
-    OdRxClass* cls = T::desc();
-    if (!cls)
-      throw OdError(eNotInitializedYet);
-    OdSmartPtr<T> made = T::cast(cls->create().get());
-    if (made.isNull())
-      throw OdError(eNotThatKindOfClass);
-    return made;
-  }
-
   void take(const OdDgElementPtr& e)
   {
     if (e.isNull())

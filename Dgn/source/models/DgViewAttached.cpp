@@ -3,6 +3,7 @@
 // X-attributes), its level mask, its dependent clip elements, the model it
 // shows, and how these follow a copy into another database.
 #include "DgElement.h"
+#include "DgNewObject.h"
 
 #include <cmath>
 
@@ -78,17 +79,6 @@ OdDgElementId styleOfEntry(OdDgDatabase* db, OdInt32 index)
   return OdDgElementId();
 }
 
-template <class T> OdSmartPtr<T> createOf()
-{
-  OdRxClass* cls = T::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdSmartPtr<T> made = T::cast(cls->create().get());
-  if (made.isNull())
-    throw OdError(eNotThatKindOfClass);
-  return made;
-}
-
 } // namespace
 
 // The ACS of a view as its X-attribute holds it.
@@ -147,7 +137,7 @@ struct OdDgViewAcs
 
   void write(OdDgView& view) const
   {
-    OdSmartPtr<OdDgAcsXAttribute> x = createOf<OdDgAcsXAttribute>();
+    OdSmartPtr<OdDgAcsXAttribute> x = odDgNewObject<OdDgAcsXAttribute>();
     x->setAcsOrigin(origin);
     x->setAcsRotation(matrix);
     x->setAcsType(type);
@@ -280,7 +270,7 @@ void OdDgView::setDisplayStyleIndex(OdInt32 index)
   removeXAttributes(kDisplayStyleHandler);
   if (index < 0)
     return;
-  OdSmartPtr<OdDgDisplayStyleNumberXAttribute> x = createOf<OdDgDisplayStyleNumberXAttribute>();
+  OdSmartPtr<OdDgDisplayStyleNumberXAttribute> x = odDgNewObject<OdDgDisplayStyleNumberXAttribute>();
   x->setDisplayStyleNumber(static_cast<OdUInt32>(index));
   const std::vector<OdUInt8>& bytes = x->getData();
   addXAttribute(kDisplayStyleHandler, 0, OdDgByteArray(bytes.begin(), bytes.end()));
@@ -334,7 +324,7 @@ void OdDgView::setLevelVisible(OdUInt32 levelEntryId, bool visible)
   OdSmartPtr<OdDgLevelMask> mask = firstLevelMask(*this);
   if (mask.isNull())
   {
-    mask = createOf<OdDgLevelMask>();
+    mask = odDgNewObject<OdDgLevelMask>();
     add(mask.get());
   }
   mask->setLevelIsVisible(levelEntryId, visible);
@@ -524,7 +514,7 @@ OdDgLightDistant* OdDgView::getOrCreateDistantLight(bool create)
 {
   if (m_distantLight.get() || !create)
     return static_cast<OdDgLightDistant*>(m_distantLight.get());
-  OdSmartPtr<OdDgLightDistant> light = createOf<OdDgLightDistant>();
+  OdSmartPtr<OdDgLightDistant> light = odDgNewObject<OdDgLightDistant>();
   OdDgDatabase* db = database();
   // Handle 0: the write gate neither records nor tells the light's
   // changes, and no handle lookup or save walk meets it.

@@ -1,4 +1,5 @@
 #include "DgViewTables.h"
+#include "DgNewObject.h"
 
 #include "DgViewRecord.h"
 #include "OdError.h"
@@ -131,17 +132,6 @@ void addMember(OdDgCollectionElement& table, OdDgElement* element, const OdRxCla
   table.add(element->elementId());
 }
 
-template <class T>
-OdSmartPtr<T> createOf()
-{
-  OdRxClass* cls = T::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdSmartPtr<T> made = T::cast(cls->create().get());
-  if (made.isNull())
-    throw OdError(eNotThatKindOfClass);
-  return made;
-}
 } // namespace
 
 void OdDgViewGroupTable::add(OdDgElement* group)
@@ -156,16 +146,16 @@ OdDgElementId OdDgViewGroupTable::getAt(const OdString& name) const
 
 OdDgElementId OdDgViewGroupTable::createViewGroup(const OdString& name, int viewsOn)
 {
-  OdDgViewGroupPtr group = createOf<OdDgViewGroup>();
+  OdDgViewGroupPtr group = odDgNewObject<OdDgViewGroup>();
   group->setName(name);
   add(group.get());
   for (int i = 0; i < 8; ++i)
   {
-    OdDgViewPtr view = createOf<OdDgView>();
+    OdDgViewPtr view = odDgNewObject<OdDgView>();
     group->add(view.get());
     if (i < viewsOn)
       view->setViewOn(true);
-    OdSmartPtr<OdDgLevelMask> mask = createOf<OdDgLevelMask>();
+    OdSmartPtr<OdDgLevelMask> mask = odDgNewObject<OdDgLevelMask>();
     view->add(mask.get());
   }
   return group->elementId();
