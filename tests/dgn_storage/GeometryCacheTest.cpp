@@ -2,12 +2,14 @@
 // they are turned into, and the extension that hands copies of those out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
+#include "DgGeometryCacheConvert.h"
 #include "DgGeometryCacheXAttribute.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
@@ -254,6 +256,105 @@ TEST_F(GeometryCache, ActionsBecomeElementsWithTheirTraitsAndTransforms)
   e->removeXAttributes(OdDgGeometryCacheXAttribute::kHandlerId);
   EXPECT_TRUE(e->getGeometryCacheCell().isNull());
   EXPECT_FALSE(e->hasGeometryCache());
+}
+
+TEST_F(GeometryCache, TextActionsBecomeTextsWithTheirFieldsAndTheSymbologyInForce)
+{
+  OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> traits =
+    OdDgSetTraitsDataGeometryCacheAction::cast(createGeometryCacheAction(28).get());
+  ASSERT_FALSE(traits.isNull());
+  traits->setColorIndex(5);
+  traits->setLineWeight(3);
+  traits->setLineStyle(2);
+  OdSmartPtr<OdDgTextGeometryCacheAction> a = OdDgTextGeometryCacheAction::cast(createGeometryCacheAction(37).get());
+  ASSERT_FALSE(a.isNull());
+  const OdGeQuaternion quarterTurn(std::sqrt(0.5), 0.0, 0.0, std::sqrt(0.5));
+  a->setText(OdString(L"Cached"));
+  a->setPosition(OdGePoint3d(1, 2, 3));
+  a->setRotation(quarterTurn);
+  a->setWidth(2.0);
+  a->setHeight(3.0);
+  a->setFontNumber(5);
+  a->setUnderlineFlag(true);
+  a->setBoldFlag(true);
+  // The decoration flags keep the style and the background with the text.
+  a->setUnderlineSymbologyFlag(true);
+  a->setBackgroundFlag(true);
+  a->setUnderlineValue1(4); // the underline's colour alone: style and weight are the text's
+  a->setUnderlineOffset(0.25);
+  a->setBackgroundValue1(7); // the background's fill colour alone
+  a->setSlantAngle(0.2);
+  a->setLineWeight(6);
+  OdDgElementPtr source = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+  OdDgConvertDgnCacheToDgElementsTool tool;
+  tool.setSourceElement(source, 0x100, {traits, a}, OdDgElementId());
+  const std::vector<OdDgElementPtr> m = membersOf(tool.createCell());
+  ASSERT_EQ(m.size(), 1u);
+  ASSERT_EQ(m[0]->isA(), OdDgText3d::desc());
+  const OdDgText3d& t = dynamic_cast<const OdDgText3d&>(*m[0]);
+  EXPECT_EQ(t.getText(), OdString(L"Cached"));
+  EXPECT_EQ(t.getOrigin(), OdGePoint3d(1, 2, 3));
+  const OdGeQuaternion q = t.getRotation();
+  EXPECT_NEAR(std::fabs(q.w), std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(std::fabs(q.z), std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(q.w * q.z, 0.5, 1e-9);
+  EXPECT_DOUBLE_EQ(t.getTextWidth(), 2.0);
+  EXPECT_DOUBLE_EQ(t.getTextHeight(), 3.0);
+  EXPECT_EQ(t.getFontEntryId(), 5u);
+  EXPECT_EQ(t.getColorIndex(), 5u);
+  EXPECT_EQ(t.getLineWeight(), 6); // the action's weight replaces the traits'
+  EXPECT_EQ(t.getLineStyleEntryId(), 2);
+  EXPECT_TRUE(t.getUnderlineFlag());
+  EXPECT_FALSE(t.getOverlineFlag());
+  EXPECT_TRUE(t.getBoldFlag());
+  EXPECT_TRUE(t.getUnderlineStyleFlag());
+  EXPECT_FALSE(t.getOverlineStyleFlag());
+  EXPECT_TRUE(t.getBackgroundFlag());
+  EXPECT_EQ(t.getUnderlineColor(), 4u);
+  EXPECT_EQ(t.getUnderlineLineStyle(), 2u);
+  EXPECT_EQ(t.getUnderlineWeight(), 3u);
+  EXPECT_DOUBLE_EQ(t.getUnderlineOffset(), 0.25);
+  EXPECT_EQ(t.getBackgroundFillColor(), 7u);
+  EXPECT_EQ(t.getBackgroundBorderColor(), 5u);
+  EXPECT_EQ(t.getBackgroundBorderLineStyle(), 2u);
+  EXPECT_EQ(t.getBackgroundBorderWeight(), 3u);
+  EXPECT_DOUBLE_EQ(t.getSlantAngle(), 0.2);
+}
+
+TEST_F(GeometryCache, TheTextsOfATableFileBuild)
+{
+  std::string file;
+  for (const std::string& f : dgntest::v8TestFiles())
+    if (f.size() >= 26 && f.compare(f.size() - 26, 26, "/ReadTableDetails_Test.dgn") == 0)
+      file = f;
+  if (file.empty())
+    GTEST_SKIP() << "no ReadTableDetails_Test.dgn in the V8 test data";
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(file.c_str()));
+  int actions = 0, texts = 0;
+  std::function<void(const OdDgElementPtr&)> count = [&](const OdDgElementPtr& cell) {
+    for (const OdDgElementPtr& m : membersOf(cell))
+    {
+      texts += m->isA() == OdDgText3d::desc();
+      count(m);
+    }
+  };
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || !e->hasGeometryCache())
+      return;
+    for (const OdSmartPtr<OdDgXAttribute>& x : e->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+    {
+      const OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
+      ASSERT_FALSE(cache.isNull());
+      for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
+        actions += cache->getAction(i)->getType() == 37;
+    }
+    count(built(e));
+  });
+  EXPECT_EQ(actions, 22);
+  EXPECT_EQ(texts, 22);
 }
 
 TEST_F(GeometryCache, BodiesBecomeSmartSolidCellsAndOutsideUnitsScale)

@@ -227,6 +227,9 @@ void OdDgConvertDgnCacheToDgElementsTool::processAction(const OdDgGeometryCacheA
   case 34:
     placeReferencedCache(*as((OdDgOriginAndRotationGeometryCacheAction*)nullptr));
     break;
+  case 37:
+    convertText(*as((OdDgTextGeometryCacheAction*)nullptr));
+    break;
   case 40:
     setByLevel(*as((OdDgByLevelOrGradientDataGeometryCacheAction*)nullptr));
     break;
@@ -396,6 +399,67 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCach
   if (!m_material.isNull())
     cell->setMaterial(m_material);
   applyTransform(*cell);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertText(const OdDgTextGeometryCacheAction& a)
+{
+  OdSmartPtr<OdDgText3d> text = odDgNewObject<OdDgText3d>();
+  applyTraits(*text);
+  text->setText(a.getText());
+  text->setOrigin(a.getPosition());
+  text->setRotation(a.getRotation());
+  text->setTextWidth(a.getWidth());
+  text->setTextHeight(a.getHeight());
+  text->setFontEntryId(a.getFontNumber());
+  // A decoration or background the action only partly gives takes the
+  // rest from the text's own symbology.
+  const OdUInt32 color = text->getColorIndex();
+  const OdUInt32 style = static_cast<OdUInt32>(text->getLineStyleEntryId());
+  const OdUInt32 weight = static_cast<OdUInt32>(text->getLineWeight());
+  const auto given = [](bool has, OdUInt32 value, OdUInt32 own) { return has ? value : own; };
+  if (a.hasUnderlineValue1() || a.hasUnderlineValue2() || a.hasUnderlineValue3())
+    text->setUnderlineStyle(given(a.hasUnderlineValue1(), a.getUnderlineValue1(), color),
+                            given(a.hasUnderlineValue2(), a.getUnderlineValue2(), style),
+                            given(a.hasUnderlineValue3(), a.getUnderlineValue3(), weight));
+  if (a.hasOverlineValue1() || a.hasOverlineValue2() || a.hasOverlineValue3())
+    text->setOverlineStyle(given(a.hasOverlineValue1(), a.getOverlineValue1(), color),
+                           given(a.hasOverlineValue2(), a.getOverlineValue2(), style),
+                           given(a.hasOverlineValue3(), a.getOverlineValue3(), weight));
+  // The background values: fill colour, border colour, border line style,
+  // border weight, padding.
+  if (a.hasBackgroundValue1() || a.hasBackgroundValue2() || a.hasBackgroundValue3() || a.hasBackgroundValue4() ||
+      a.hasBackgroundMargins())
+  {
+    const OdDgTextGeometryCacheAction::DoublePair pad =
+      a.hasBackgroundMargins() ? a.getBackgroundMargins() : OdDgTextGeometryCacheAction::DoublePair(0.0, 0.0);
+    text->setBackground(given(a.hasBackgroundValue3(), a.getBackgroundValue3(), style),
+                        given(a.hasBackgroundValue4(), a.getBackgroundValue4(), weight),
+                        given(a.hasBackgroundValue2(), a.getBackgroundValue2(), color),
+                        given(a.hasBackgroundValue1(), a.getBackgroundValue1(), color),
+                        OdGeVector2d(pad.first, pad.second));
+  }
+  if (a.getScriptFlag())
+    text->setCharacterSpacing(a.hasScriptKind() && a.getScriptKind() ? OdDgTextProperties::kSpacingFixedWidth
+                                                                      : OdDgTextProperties::kSpacingAbsolute,
+                              a.hasScriptScale() ? a.getScriptScale() : 1.0);
+  text->setUnderlineFlag(a.getUnderlineFlag());
+  text->setUnderlineStyleFlag(a.getUnderlineSymbologyFlag());
+  text->setOverlineFlag(a.getOverlineFlag());
+  text->setOverlineStyleFlag(a.getOverlineSymbologyFlag());
+  text->setVerticalFlag(a.getVerticalFlag());
+  text->setBoldFlag(a.getBoldFlag());
+  text->setItalicsFlag(a.getItalicFlag());
+  text->setBackgroundFlag(a.getBackgroundFlag());
+  if (a.hasLineWeight())
+    text->setLineWeight(static_cast<OdInt32>(a.getLineWeight()), false);
+  if (a.hasUnderlineOffset())
+    text->setUnderlineOffset(a.getUnderlineOffset());
+  if (a.hasOverlineOffset())
+    text->setOverlineOffset(a.getOverlineOffset());
+  if (a.hasSlantAngle())
+    text->setSlantAngle(a.getSlantAngle());
+  addToOwner(*text);
+  applyTransform(*text);
 }
 
 void OdDgConvertDgnCacheToDgElementsTool::setTraits(const OdDgSetTraitsDataGeometryCacheAction& a)

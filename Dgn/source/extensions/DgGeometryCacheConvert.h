@@ -6,7 +6,8 @@
 // first element a dependency linkage of the element names that has a
 // cache), its level fixed to the one in force.
 //
-// Converted: polylines and polygons (2D ones flat at z 0 with their depth
+// Converted: texts (3D texts with the symbology in force, their
+// decorations and background completed from it), polylines and polygons (2D ones flat at z 0 with their depth
 // as display priority), B-rep bodies (a cell named "Smart Solid" or
 // "Smart Surface" with the body's B-rep linkage and placement; the body
 // bytes stay with the cache, as a cell outside a database has no store for
@@ -53,6 +54,7 @@ private:
   void convertPolyline(const std::vector<OdGePoint3d>& points, bool twoD, double depth);
   void convertPolygon(const std::vector<OdGePoint3d>& points, bool filled, bool twoD, double depth);
   void convertBrep(const OdDgBrepGeometryCacheAction& action);
+  void convertText(const OdDgTextGeometryCacheAction& action);
   void setTraits(const OdDgSetTraitsDataGeometryCacheAction& action);
   void setByLevel(const OdDgByLevelOrGradientDataGeometryCacheAction& action);
   void placeReferencedCache(const OdDgOriginAndRotationGeometryCacheAction& action);
