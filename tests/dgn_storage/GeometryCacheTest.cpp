@@ -111,6 +111,32 @@ std::vector<OdUInt8> brep(bool solid)
   return p;
 }
 
+// A text action's payload: the fixed part, an underline colour and a line
+// weight when `mask` has bits 0 and 19, `gap` bytes no reader knows, then
+// the string's code units and their terminator.
+std::vector<OdUInt8> textPayload(const std::vector<OdUInt16>& units, OdUInt32 mask, std::size_t gap = 0)
+{
+  std::size_t optional = 0;
+  for (int bit : {0, 19})
+    optional += (mask >> bit) & 1u ? 4 : 0;
+  std::vector<OdUInt8> p{1};
+  CacheBytes::put(p, 97 + optional + gap, 4);
+  CacheBytes::put(p, 2 * (units.size() + 1), 4);
+  for (double v : {1.0, 2.0, 3.0, 0.0, 0.0, 0.0, -1.0, 2.0, 3.0}) // origin, rotation (x, y, z, -w), width, height
+    CacheBytes::putDouble(p, v);
+  for (OdUInt32 v : {0u, 5u, 0x22u, mask}) // extra value, font, flags (underline, bold), mask
+    CacheBytes::put(p, v, 4);
+  if (mask & 1u)
+    CacheBytes::put(p, 4, 4);
+  if (mask & (1u << 19))
+    CacheBytes::put(p, 6, 4);
+  p.insert(p.end(), gap, 0xAB);
+  for (OdUInt16 u : units)
+    CacheBytes::put(p, u, 2);
+  CacheBytes::put(p, 0, 2);
+  return p;
+}
+
 const std::vector<OdGePoint3d> kTriangle = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(0, 2, 0)};
 
 class GeometryCache : public ::testing::Test
@@ -321,6 +347,63 @@ TEST_F(GeometryCache, TextActionsBecomeTextsWithTheirFieldsAndTheSymbologyInForc
   EXPECT_DOUBLE_EQ(t.getSlantAngle(), 0.2);
 }
 
+TEST_F(GeometryCache, TextRecordsReadTheirFieldsAndFindTheirString)
+{
+  const OdUInt32 both = 1u | (1u << 19);
+  const struct
+  {
+    std::vector<OdUInt8> payload;
+    bool raw;
+    const wchar_t* text;
+    bool optional;
+  } cases[] = {
+    {textPayload({'A', 'B'}, 0), false, L"AB", false},
+    {textPayload({'A', 0, 'B'}, both), false, L"AB", true}, // zero units dropped
+    {textPayload({'A', 'B'}, both, 5), false, L"AB", true}, // the string past bytes no reader knows
+    {textPayload({'A', 'B'}, 1u << 17), true, L"", false},  // a payload kept as it came
+    {std::vector<OdUInt8>(50, 0), true, L"", false},        // short
+  };
+  EXPECT_EQ(cases[0].payload.size(), 103u);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.payload.size());
+    OdSmartPtr<OdDgTextGeometryCacheAction> a = OdDgTextGeometryCacheAction::cast(createGeometryCacheAction(37).get());
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a->setData(c.payload), c.raw);
+    EXPECT_EQ(a->getText(), OdString(c.text));
+    if (c.raw)
+      continue;
+    EXPECT_EQ(a->getPosition(), OdGePoint3d(1, 2, 3));
+    EXPECT_DOUBLE_EQ(a->getRotation().w, 1.0);
+    EXPECT_DOUBLE_EQ(a->getWidth(), 2.0);
+    EXPECT_DOUBLE_EQ(a->getHeight(), 3.0);
+    EXPECT_EQ(a->getFontNumber(), 5u);
+    EXPECT_TRUE(a->getUnderlineFlag() && a->getBoldFlag() && !a->getOverlineFlag());
+    EXPECT_EQ(a->hasUnderlineValue1(), c.optional);
+    EXPECT_EQ(a->hasLineWeight(), c.optional);
+    if (c.optional)
+      EXPECT_EQ(a->getUnderlineValue1() * 10 + a->getLineWeight(), 46u);
+  }
+  // Through a whole cache: the element carrying it shows the text, scaled
+  // with the cache.
+  CacheBytes c;
+  c.record(37, textPayload({'A', 'B'}, both));
+  OdDgElementPtr e = carrying(c);
+  const std::vector<OdDgElementPtr> m = membersOf(built(e));
+  ASSERT_EQ(m.size(), 1u);
+  const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(m[0].get());
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->getText(), OdString(L"AB"));
+  EXPECT_EQ(t->getFontEntryId(), 5u);
+  EXPECT_EQ(t->getLineWeight(), 6);
+  OdSmartPtr<OdDgTextGeometryCacheAction> scaled = OdDgTextGeometryCacheAction::cast(createGeometryCacheAction(37).get());
+  scaled->setData(textPayload({'A'}, 0));
+  scaled->scaleBy(2.0);
+  EXPECT_EQ(scaled->getPosition(), OdGePoint3d(2, 4, 6));
+  EXPECT_DOUBLE_EQ(scaled->getWidth(), 4.0);
+  EXPECT_DOUBLE_EQ(scaled->getHeight(), 6.0);
+}
+
 TEST_F(GeometryCache, TheTextsOfATableFileBuild)
 {
   std::string file;
@@ -332,11 +415,15 @@ TEST_F(GeometryCache, TheTextsOfATableFileBuild)
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
   db->readFile(OdString(file.c_str()));
-  int actions = 0, texts = 0;
+  int actions = 0, texts = 0, worded = 0;
   std::function<void(const OdDgElementPtr&)> count = [&](const OdDgElementPtr& cell) {
     for (const OdDgElementPtr& m : membersOf(cell))
     {
-      texts += m->isA() == OdDgText3d::desc();
+      if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(m.get()))
+      {
+        ++texts;
+        worded += !t->getText().isEmpty() && t->getTextHeight() > 0.0;
+      }
       count(m);
     }
   };
@@ -355,6 +442,7 @@ TEST_F(GeometryCache, TheTextsOfATableFileBuild)
   });
   EXPECT_EQ(actions, 22);
   EXPECT_EQ(texts, 22);
+  EXPECT_EQ(worded, 22);
 }
 
 TEST_F(GeometryCache, BodiesBecomeSmartSolidCellsAndOutsideUnitsScale)

@@ -1,6 +1,7 @@
 #include "DgGeometryCacheActions.h"
 
 #include <cstring>
+#include <string>
 
 #include "DgExtensionClasses.h"
 #include "OdByteReader.h"
@@ -178,6 +179,103 @@ template struct OdDgCacheVertexRun<OdGePoint2d>;
 void OdDgPushTransformGeometryCacheAction::readPayload(OdByteReader& r)
 {
   m_transform = readCacheTransform(r);
+}
+
+// The string follows every property and the fixed part says where: a
+// reader finds it past properties it does not know.
+void OdDgTextGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  r.readU8();
+  const OdUInt32 stringOffset = r.readU32();
+  const OdUInt32 stringBytes = r.readU32();
+  m_Position = readCachePoint<OdGePoint3d>(r);
+  // Stored x, y, z, then w with its sign inverted.
+  const double x = readCacheDouble(r), y = readCacheDouble(r), z = readCacheDouble(r);
+  m_Rotation = OdGeQuaternion(-readCacheDouble(r), x, y, z);
+  m_Width = readCacheDouble(r);
+  m_Height = readCacheDouble(r);
+  m_TextWord = r.readU32();
+  m_FontNumber = r.readU32();
+  m_TextFlags = r.readU32();
+  m_presence = r.readU32();
+  // Bit 17 marks a payload the writers' readers do not take either.
+  if (bitOf(m_presence, 17))
+    throw OdError(eInvalidInput);
+  const auto u32 = [&](int bit, OdUInt32& v) {
+    if (bitOf(m_presence, bit))
+      v = r.readU32();
+  };
+  const auto dbl = [&](int bit, double& v) {
+    if (bitOf(m_presence, bit))
+      v = readCacheDouble(r);
+  };
+  const auto pair = [&](int bit, DoublePair& v) {
+    if (bitOf(m_presence, bit))
+    {
+      v.first = readCacheDouble(r);
+      v.second = readCacheDouble(r);
+    }
+  };
+  u32(0, m_UnderlineValue1);
+  u32(1, m_UnderlineValue2);
+  u32(2, m_UnderlineValue3);
+  dbl(3, m_UnderlineOffset);
+  u32(4, m_OverlineValue1);
+  u32(5, m_OverlineValue2);
+  u32(6, m_OverlineValue3);
+  dbl(7, m_OverlineOffset);
+  u32(8, m_BackgroundValue1);
+  u32(9, m_BackgroundValue2);
+  u32(10, m_BackgroundValue3);
+  u32(11, m_BackgroundValue4);
+  pair(12, m_BackgroundMargins);
+  if (bitOf(m_presence, 13))
+    m_ScriptKind = r.readU8() != 0;
+  dbl(14, m_ScriptScale);
+  u32(15, m_SecondFontNumber);
+  dbl(16, m_SlantAngle);
+  pair(18, m_ValuePair);
+  u32(19, m_LineWeight);
+  if (stringOffset > r.size() || stringBytes > r.size() - stringOffset)
+    throw OdError(eEndOfFile);
+  r.seek(stringOffset);
+  std::wstring text;
+  for (OdUInt32 i = 0; i < stringBytes / 2; ++i)
+    if (const OdUInt16 unit = r.readU16())
+      text.push_back(static_cast<wchar_t>(unit));
+  m_Text = OdString(text.c_str());
+}
+
+void OdDgTextGeometryCacheAction::resetFields()
+{
+  m_Text = OdString();
+  m_Position = OdGePoint3d();
+  m_Rotation = OdGeQuaternion();
+  m_Width = m_Height = 0.0;
+  m_TextWord = m_FontNumber = m_TextFlags = m_presence = 0;
+  m_SecondFontNumber = m_LineWeight = 0;
+  m_ScriptScale = m_SlantAngle = 0.0;
+  m_UnderlineValue1 = m_UnderlineValue2 = m_UnderlineValue3 = 0;
+  m_OverlineValue1 = m_OverlineValue2 = m_OverlineValue3 = 0;
+  m_UnderlineOffset = m_OverlineOffset = 0.0;
+  m_BackgroundValue1 = m_BackgroundValue2 = m_BackgroundValue3 = m_BackgroundValue4 = 0;
+  m_BackgroundMargins = m_ValuePair = DoublePair(0.0, 0.0);
+  m_ScriptKind = false;
+}
+
+void OdDgTextGeometryCacheAction::scaleBy(double factor)
+{
+  m_Position.set(m_Position.x * factor, m_Position.y * factor, m_Position.z * factor);
+  m_Width *= factor;
+  m_Height *= factor;
+  m_UnderlineOffset *= factor;
+  m_OverlineOffset *= factor;
+  m_ScriptScale *= factor;
+  for (DoublePair* p : {&m_BackgroundMargins, &m_ValuePair})
+  {
+    p->first *= factor;
+    p->second *= factor;
+  }
 }
 
 void OdDgOriginAndRotationGeometryCacheAction::readPayload(OdByteReader& r)

@@ -474,6 +474,12 @@ public:
   DG_TEXT_FLAG(VerticalFlag, 10)
 #undef DG_TEXT_FLAG
 #undef DG_WORD_FLAG
+  void scaleBy(double factor) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void resetFields() override;
 
 private:
   OdString m_Text;
