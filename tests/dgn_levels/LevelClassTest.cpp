@@ -339,6 +339,75 @@ TEST_F(LevelClass, LayerTraitsOfColourAndLineStyle)
   EXPECT_TRUE(loose->layerTraits().lineStyleId.isNull());
 }
 
+TEST_F(LevelClass, LineStyleNamesFollowTheStyleEntryIds)
+{
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(styles.isNull());
+  OdDgLineStyleTableRecordPtr rail = OdDgLineStyleTableRecord::createObject();
+  rail->setName(OdString("Rail"));
+  db->addElement(rail.get(), 0);
+  ASSERT_EQ(styles->add(rail.get()), eOk);
+  const OdUInt32 railId = rail->getEntryId();
+  ASSERT_GT(railId, 8u);
+
+  struct Case
+  {
+    const char* what;
+    bool override;
+    OdUInt32 style;
+    const char* expected;   // the key's text afterwards
+  } const cases[] = {
+      {"element style of the table", false, railId, "Rail"},
+      {"override style of the table", true, railId, "Rail"},
+      {"a standard line code", false, 5, "kept"},
+      {"entry id 8", true, 8, "kept"},
+      {"by level", false, 0x7FFFFFFFu, "kept"},
+      {"by cell", true, 0x7FFFFFFEu, "kept"},
+      {"a number the table does not hold", false, 4000, "kept"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgLevelTableRecordPtr level = addLevel(c.what);
+    const OdUInt32 key = c.override ? OdDgLevelKeys::kOverrideLineStyleName : OdDgLevelKeys::kElementLineStyleName;
+    const OdUInt32 other = c.override ? OdDgLevelKeys::kElementLineStyleName : OdDgLevelKeys::kOverrideLineStyleName;
+    level->setStringLinkageText(key, OdString("kept"));
+    if (c.override)
+      level->setOverrideLineStyleEntryId(c.style);
+    else
+      level->setElementLineStyleEntryId(c.style);
+    EXPECT_EQ(level->getStringLinkageText(key), OdString(c.expected));
+    EXPECT_EQ(level->findStringLinkage(other), nullptr);
+    EXPECT_EQ(c.override ? level->getOverrideLineStyleEntryId() : level->getElementLineStyleEntryId(), c.style);
+  }
+
+  // A key that already names the style is not rewritten, and a change of
+  // another field leaves the keys as stored; a renamed style reaches its key
+  // when the level takes the style again.
+  OdDgLevelTableRecordPtr level = addLevel("Renamed");
+  level->setElementLineStyleEntryId(railId);
+  const OdDgByteArray before = level->recordBytes();
+  level->setElementLineStyleEntryId(railId);
+  EXPECT_EQ(before, level->recordBytes());
+  rail->setName(OdString("Track"));
+  level->setElementLineWeight(3);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kElementLineStyleName), OdString("Rail"));
+  level->setElementLineStyleEntryId(1);
+  level->setElementLineStyleEntryId(railId);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kElementLineStyleName), OdString("Track"));
+
+  // The record's own linkage writing does the same; outside a database the
+  // keys stay as they are.
+  CDGLevel fields = level->fields();
+  fields.setOverrideLineStyleEntryId(railId);
+  fields.writeLinkages(*level);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kOverrideLineStyleName), OdString("Track"));
+  OdDgLevelTableRecordPtr loose = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Loose"), 5).get());
+  ASSERT_FALSE(loose.isNull());
+  loose->setElementLineStyleEntryId(railId);
+  EXPECT_EQ(loose->findStringLinkage(OdDgLevelKeys::kElementLineStyleName), nullptr);
+}
+
 TEST_F(LevelClass, ANewLevelOfItsClassTakesFieldsAndKeepsItsName)
 {
   OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();

@@ -98,6 +98,7 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   assertWriteEnabled();
   CDGLevel level = readLevel(*this);
   const std::vector<std::pair<OdUInt32, OdString>> textsBefore = linkageTexts(level);
+  const CDGLevel before = level;
   f(level);
   // The fields first: writing them decides whether an extended colour
   // carries a true colour text.
@@ -110,6 +111,7 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   for (std::size_t i = 0; i < textsAfter.size(); ++i)
     if (textsAfter[i].second != textsBefore[i].second)
       setStringLinkageText(textsAfter[i].first, textsAfter[i].second);
+  level.syncLineStyleNames(*this, &before);
   replaceOwnData(data);
 }
 

@@ -77,8 +77,21 @@ public:
   // (material texts; true colours only for levels of a reference table).
   void readLinkages(const OdDgElement& element, bool referenceTable);
   // Writes the texts the level keeps in linkages (true colours, material
-  // texts); an empty text removes its key.
+  // texts); an empty text removes its key. In a database the line style
+  // names follow the style entry ids (see syncLineStyleNames).
   void writeLinkages(OdDgElement& element) const;
+  // Keys 70 and 69 take the names of the element and override line styles
+  // of `element`'s database; a standard, by-level or by-cell style, one the
+  // table does not hold or one without a name leaves its key as it is, and
+  // so does a key already holding the name.
+  // Only the keys of styles whose entry id differs from `before`'s are
+  // touched when `before` is given: files keep levels of custom styles
+  // without the names, and a change of another field stores them as read.
+  void syncLineStyleNames(OdDgElement& element, const CDGLevel* before = nullptr) const;
+  // The name of the line style with that entry id in the database's table;
+  // empty for entry ids up to 8, by-level and by-cell, and styles the table
+  // does not hold.
+  static OdString lineStyleName(OdDgDatabase* database, OdUInt32 entryId);
 
   // Fields.
   OdUInt32 getEntryId() const { return m_entryId; }
