@@ -443,6 +443,51 @@ TEST_F(LevelClass, MaterialsByIdTakeTheRecordsName)
   EXPECT_EQ(level->getOverrideMaterialName(), OdString());
 }
 
+TEST_F(LevelClass, MaterialHandlesAreKeptInTheInternalMaterialLinkages)
+{
+  OdSmartPtr<OdDgMaterialTableRecord> oak = OdDgMaterialTableRecord::createObject();
+  oak->setStringLinkageText(1, OdString("Oak"));
+  db->addElement(oak.get(), 0);
+  OdSmartPtr<OdDgMaterialTableRecord> slate = OdDgMaterialTableRecord::createObject();
+  slate->setStringLinkageText(1, OdString("Slate"));
+  db->addElement(slate.get(), 0);
+  OdDgLevelTableRecordPtr level = addLevel("Floors");
+  level->setElementMaterialId(oak->elementId());
+  level->setOverrideMaterialId(slate->elementId());
+  struct Case
+  {
+    int kind;
+    OdUInt64 handle;
+  } const cases[] = {{0, oak->elementId().getHandle()}, {1, slate->elementId().getHandle()}, {2, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(level->getInternalMaterial(c.kind), c.handle) << c.kind;
+
+  // The record alone carries them: its fields and a copy of its bytes.
+  const CDGLevel fields = level->fields();
+  EXPECT_EQ(fields.getElementMaterialHandle(), oak->elementId().getHandle());
+  EXPECT_EQ(fields.getOverrideMaterialHandle(), slate->elementId().getHandle());
+  const CDGLevel read = odDgReadLevel(*level);
+  EXPECT_EQ(read.getOverrideMaterialHandle(), slate->elementId().getHandle());
+
+  // A change of another field keeps them; clearing one drops its linkage
+  // only.
+  level->setElementLineWeight(4);
+  EXPECT_EQ(level->getElementMaterialId(), oak->elementId());
+  EXPECT_EQ(level->getOverrideMaterialId(), slate->elementId());
+  level->setElementMaterialId(OdDgElementId());
+  EXPECT_EQ(level->getInternalMaterial(0), 0u);
+  EXPECT_TRUE(level->getElementMaterialId().isNull());
+  EXPECT_EQ(level->getOverrideMaterialId(), slate->elementId());
+
+  // The record's linkage writing stores what it holds.
+  CDGLevel changed = level->fields();
+  changed.setElementMaterialHandle(oak->elementId().getHandle());
+  changed.setOverrideMaterialHandle(0);
+  changed.writeLinkages(*level);
+  EXPECT_EQ(level->getElementMaterialId(), oak->elementId());
+  EXPECT_TRUE(level->getOverrideMaterialId().isNull());
+}
+
 namespace
 {
 OdDgCmColor rgbColor(OdUInt8 r, OdUInt8 g, OdUInt8 b)

@@ -112,6 +112,7 @@ template <class F> void OdDgLevelTableRecord::change(F f)
     if (textsAfter[i].second != textsBefore[i].second)
       setStringLinkageText(textsAfter[i].first, textsAfter[i].second);
   level.syncLineStyleNames(*this, &before);
+  level.writeMaterialHandles(*this);
   replaceOwnData(data);
 }
 
@@ -402,12 +403,14 @@ void OdDgLevelTableRecord::setElementMaterialPalette(const OdString& palette)
 
 OdDgElementId OdDgLevelTableRecord::getOverrideMaterialId() const
 {
-  return database() && m_overrideMaterial ? database()->getElementId(m_overrideMaterial) : OdDgElementId();
+  const OdUInt64 handle = readLevel(*this).getOverrideMaterialHandle();
+  return database() && handle ? database()->getElementId(handle) : OdDgElementId();
 }
 
 OdDgElementId OdDgLevelTableRecord::getElementMaterialId() const
 {
-  return database() && m_elementMaterial ? database()->getElementId(m_elementMaterial) : OdDgElementId();
+  const OdUInt64 handle = readLevel(*this).getElementMaterialHandle();
+  return database() && handle ? database()->getElementId(handle) : OdDgElementId();
 }
 
 void OdDgLevelTableRecord::setOverrideMaterialId(const OdDgElementId& id)
@@ -439,14 +442,15 @@ void OdDgLevelTableRecord::setMaterialId(const OdDgElementId& id, bool override)
     {
       l.setOverrideMaterialName(name);
       l.setOverrideMaterialPalette(OdString());
+      l.setOverrideMaterialHandle(handle);
     }
     else
     {
       l.setElementMaterialName(name);
       l.setElementMaterialPalette(OdString());
+      l.setElementMaterialHandle(handle);
     }
   });
-  (override ? m_overrideMaterial : m_elementMaterial) = handle;
 }
 
 OdUInt32 OdDgLevelTableRecord::getMaterialAssignmentCount() const

@@ -344,6 +344,14 @@ void CDGLevel::readLinkages(const OdDgElement& element, bool referenceTable)
   }
   parseMaterial(overrideMaterial, m_overrideMaterialPalette, m_overrideMaterialName);
   parseMaterial(elementMaterial, m_elementMaterialPalette, m_elementMaterialName);
+  m_elementMaterial = element.getInternalMaterial(kElementMaterialKind);
+  m_overrideMaterial = element.getInternalMaterial(kOverrideMaterialKind);
+}
+
+void CDGLevel::writeMaterialHandles(OdDgElement& element) const
+{
+  element.setInternalMaterial(kElementMaterialKind, m_elementMaterial);
+  element.setInternalMaterial(kOverrideMaterialKind, m_overrideMaterial);
 }
 
 void CDGLevel::writeLinkages(OdDgElement& element) const
@@ -357,6 +365,7 @@ void CDGLevel::writeLinkages(OdDgElement& element) const
   element.setStringLinkageText(OdDgLevelKeys::kElementMaterial,
                                formatMaterial(m_elementMaterialPalette, m_elementMaterialName));
   syncLineStyleNames(element);
+  writeMaterialHandles(element);
 }
 
 OdString CDGLevel::lineStyleName(OdDgDatabase* database, OdUInt32 entryId)
