@@ -2,6 +2,7 @@
 // pass the write check and change only their field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "DgCmColor.h"
@@ -11,6 +12,7 @@
 #include "DgElementCopy.h"
 #include "DgElementRecord.h"
 #include "DgHostAppServices.h"
+#include "DgIdMapping.h"
 #include "DgLevelRecord.h"
 #include "DgLevelTable.h"
 #include "DgModule.h"
@@ -256,6 +258,43 @@ TEST_F(LevelClass, MaterialAssignmentsAreKeyedAndReachAClone)
   EXPECT_EQ(copy->getMaterialAssignment(1).first, 7);
   // Run-time state never reaches the record.
   EXPECT_EQ(copy->getName(), OdString("Materials"));
+}
+
+TEST_F(LevelClass, AClonedLevelTellsItsMaterialAssignmentsToTheOtherDatabase)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Walls");
+  level->addMaterialAssignment({3, OdString("Brick")});
+  level->addMaterialAssignment({5, OdString("Glass")});
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  OdDgLevelTablePtr otherLevels = other->getLevelTable(kDgOpenForWrite);
+  ASSERT_FALSE(otherLevels.isNull());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  other->wblockCloneObjects(db.get(), {level->elementId()}, otherLevels->elementId(), mapping.get());
+  OdDgIdPair pair(level->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  ASSERT_FALSE(pair.value.isNull());
+  OdDgLevelTableRecordPtr copy = OdDgLevelTableRecord::cast(pair.value.openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(copy->getMaterialAssignmentCount(), 2u);
+  EXPECT_EQ(copy->getMaterialAssignment(1).second, OdString("Glass"));
+
+  // The other database's material table heard of both.
+  std::vector<std::pair<OdString, OdUInt32>> told;
+  OdSmartPtr<OdDgMaterialTable> materials = other->getMaterialTable();
+  ASSERT_FALSE(materials.isNull());
+  for (const OdDgXAttributePtr& x : materials->getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
+    if (OdDgMaterialTableExtXAttributePtr settings = OdDgMaterialTableExtXAttribute::cast(x.get()))
+      for (OdUInt32 i = 0; i < settings->getMaterialAssignmentCount(); ++i)
+      {
+        const OdDgMaterialAssignment a = settings->getMaterialAssignment(i);
+        for (OdUInt32 j = 0; j < a.getLevelDataCount(); ++j)
+          for (OdUInt32 c = 0; c < 256; ++c)
+            if (a.getLevelMaterialAssignment(j).getColorFlag(c))
+              told.emplace_back(a.getMaterialName(), c);
+      }
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<std::pair<OdString, OdUInt32>>{{OdString("Brick"), 3}, {OdString("Glass"), 5}}));
 }
 
 TEST_F(LevelClass, TheDefaultLevelCannotBeErased)

@@ -8,6 +8,7 @@
 #include "DgDrawUtilities.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgHostAppServices.h"
+#include "DgIdMapping.h"
 #include "DgLevelRecord.h"
 #include "DgLevelMask.h"
 #include "DgLevelMaskIndex.h"
@@ -606,6 +607,24 @@ void OdDgLevelTableRecord::removeMaterialAssignment(OdUInt32 index)
   const std::pair<OdInt32, OdString> gone = runTimeState().getMaterialAssignment(index);
   notifyMaterialAssignment(*this, gone.first, gone.second, false);
   runTimeState().removeMaterialAssignment(index);
+}
+
+void OdDgLevelTableRecord::translateLevelReferences(const OdDgIdMapping& mapping)
+{
+  for (OdDgIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
+  {
+    OdDgIdPair pair;
+    it->getPair(pair);
+    if (pair.value != elementId())
+      continue;
+    OdDgElementPtr source = pair.key.isNull() ? OdDgElementPtr() : pair.key.openObject();
+    OdDgLevelTableRecordPtr level = source.isNull() ? OdDgLevelTableRecordPtr() : OdDgLevelTableRecord::cast(source.get());
+    if (level.isNull())
+      throw OdError(eNotThatKindOfClass);
+    for (OdUInt32 i = 0; i < level->getMaterialAssignmentCount(); ++i)
+      addMaterialAssignment(level->getMaterialAssignment(i));
+    return;
+  }
 }
 
 bool OdDgLevelTableRecord::getOverrideColorIsTrueColor() const

@@ -127,6 +127,11 @@ public:
   void setMaterialAssignment(OdUInt32 index, const std::pair<OdInt32, OdString>& assignment);
   void addMaterialAssignment(const std::pair<OdInt32, OdString>& assignment);
   void removeMaterialAssignment(OdUInt32 index);
+  // After a clone's generic translation: the level the mapping cloned
+  // into this one hands its material assignments over, each told to this
+  // database's material table. OdError(eNotThatKindOfClass) when that
+  // source is not a level.
+  void translateLevelReferences(const OdDgIdMapping& mapping);
 
   // True colours, kept for the levels of reference level tables.
   bool getOverrideColorIsTrueColor() const;
