@@ -2,6 +2,7 @@
 // pass the write check and change only their field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "DgCmColor.h"
@@ -11,6 +12,7 @@
 #include "DgElementCopy.h"
 #include "DgElementRecord.h"
 #include "DgHostAppServices.h"
+#include "DgIdMapping.h"
 #include "DgLevelRecord.h"
 #include "DgLevelTable.h"
 #include "DgModule.h"
@@ -258,6 +260,43 @@ TEST_F(LevelClass, MaterialAssignmentsAreKeyedAndReachAClone)
   EXPECT_EQ(copy->getName(), OdString("Materials"));
 }
 
+TEST_F(LevelClass, AClonedLevelTellsItsMaterialAssignmentsToTheOtherDatabase)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Walls");
+  level->addMaterialAssignment({3, OdString("Brick")});
+  level->addMaterialAssignment({5, OdString("Glass")});
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  OdDgLevelTablePtr otherLevels = other->getLevelTable(kDgOpenForWrite);
+  ASSERT_FALSE(otherLevels.isNull());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  other->wblockCloneObjects(db.get(), {level->elementId()}, otherLevels->elementId(), mapping.get());
+  OdDgIdPair pair(level->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  ASSERT_FALSE(pair.value.isNull());
+  OdDgLevelTableRecordPtr copy = OdDgLevelTableRecord::cast(pair.value.openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(copy->getMaterialAssignmentCount(), 2u);
+  EXPECT_EQ(copy->getMaterialAssignment(1).second, OdString("Glass"));
+
+  // The other database's material table heard of both.
+  std::vector<std::pair<OdString, OdUInt32>> told;
+  OdSmartPtr<OdDgMaterialTable> materials = other->getMaterialTable();
+  ASSERT_FALSE(materials.isNull());
+  for (const OdDgXAttributePtr& x : materials->getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
+    if (OdDgMaterialTableExtXAttributePtr settings = OdDgMaterialTableExtXAttribute::cast(x.get()))
+      for (OdUInt32 i = 0; i < settings->getMaterialAssignmentCount(); ++i)
+      {
+        const OdDgMaterialAssignment a = settings->getMaterialAssignment(i);
+        for (OdUInt32 j = 0; j < a.getLevelDataCount(); ++j)
+          for (OdUInt32 c = 0; c < 256; ++c)
+            if (a.getLevelMaterialAssignment(j).getColorFlag(c))
+              told.emplace_back(a.getMaterialName(), c);
+      }
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<std::pair<OdString, OdUInt32>>{{OdString("Brick"), 3}, {OdString("Glass"), 5}}));
+}
+
 TEST_F(LevelClass, TheDefaultLevelCannotBeErased)
 {
   OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(table->getAt(OdUInt32(64)).openObject().get());
@@ -339,6 +378,75 @@ TEST_F(LevelClass, LayerTraitsOfColourAndLineStyle)
   EXPECT_TRUE(loose->layerTraits().lineStyleId.isNull());
 }
 
+TEST_F(LevelClass, LineStyleNamesFollowTheStyleEntryIds)
+{
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(styles.isNull());
+  OdDgLineStyleTableRecordPtr rail = OdDgLineStyleTableRecord::createObject();
+  rail->setName(OdString("Rail"));
+  db->addElement(rail.get(), 0);
+  ASSERT_EQ(styles->add(rail.get()), eOk);
+  const OdUInt32 railId = rail->getEntryId();
+  ASSERT_GT(railId, 8u);
+
+  struct Case
+  {
+    const char* what;
+    bool override;
+    OdUInt32 style;
+    const char* expected;   // the key's text afterwards
+  } const cases[] = {
+      {"element style of the table", false, railId, "Rail"},
+      {"override style of the table", true, railId, "Rail"},
+      {"a standard line code", false, 5, "kept"},
+      {"entry id 8", true, 8, "kept"},
+      {"by level", false, 0x7FFFFFFFu, "kept"},
+      {"by cell", true, 0x7FFFFFFEu, "kept"},
+      {"a number the table does not hold", false, 4000, "kept"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgLevelTableRecordPtr level = addLevel(c.what);
+    const OdUInt32 key = c.override ? OdDgLevelKeys::kOverrideLineStyleName : OdDgLevelKeys::kElementLineStyleName;
+    const OdUInt32 other = c.override ? OdDgLevelKeys::kElementLineStyleName : OdDgLevelKeys::kOverrideLineStyleName;
+    level->setStringLinkageText(key, OdString("kept"));
+    if (c.override)
+      level->setOverrideLineStyleEntryId(c.style);
+    else
+      level->setElementLineStyleEntryId(c.style);
+    EXPECT_EQ(level->getStringLinkageText(key), OdString(c.expected));
+    EXPECT_EQ(level->findStringLinkage(other), nullptr);
+    EXPECT_EQ(c.override ? level->getOverrideLineStyleEntryId() : level->getElementLineStyleEntryId(), c.style);
+  }
+
+  // A key that already names the style is not rewritten, and a change of
+  // another field leaves the keys as stored; a renamed style reaches its key
+  // when the level takes the style again.
+  OdDgLevelTableRecordPtr level = addLevel("Renamed");
+  level->setElementLineStyleEntryId(railId);
+  const OdDgByteArray before = level->recordBytes();
+  level->setElementLineStyleEntryId(railId);
+  EXPECT_EQ(before, level->recordBytes());
+  rail->setName(OdString("Track"));
+  level->setElementLineWeight(3);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kElementLineStyleName), OdString("Rail"));
+  level->setElementLineStyleEntryId(1);
+  level->setElementLineStyleEntryId(railId);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kElementLineStyleName), OdString("Track"));
+
+  // The record's own linkage writing does the same; outside a database the
+  // keys stay as they are.
+  CDGLevel fields = level->fields();
+  fields.setOverrideLineStyleEntryId(railId);
+  fields.writeLinkages(*level);
+  EXPECT_EQ(level->getStringLinkageText(OdDgLevelKeys::kOverrideLineStyleName), OdString("Track"));
+  OdDgLevelTableRecordPtr loose = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Loose"), 5).get());
+  ASSERT_FALSE(loose.isNull());
+  loose->setElementLineStyleEntryId(railId);
+  EXPECT_EQ(loose->findStringLinkage(OdDgLevelKeys::kElementLineStyleName), nullptr);
+}
+
 TEST_F(LevelClass, ANewLevelOfItsClassTakesFieldsAndKeepsItsName)
 {
   OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
@@ -372,6 +480,51 @@ TEST_F(LevelClass, MaterialsByIdTakeTheRecordsName)
   EXPECT_EQ(level->getOverrideMaterialName(), OdString("Oak"));
   level->setOverrideMaterialId(OdDgElementId());
   EXPECT_EQ(level->getOverrideMaterialName(), OdString());
+}
+
+TEST_F(LevelClass, MaterialHandlesAreKeptInTheInternalMaterialLinkages)
+{
+  OdSmartPtr<OdDgMaterialTableRecord> oak = OdDgMaterialTableRecord::createObject();
+  oak->setStringLinkageText(1, OdString("Oak"));
+  db->addElement(oak.get(), 0);
+  OdSmartPtr<OdDgMaterialTableRecord> slate = OdDgMaterialTableRecord::createObject();
+  slate->setStringLinkageText(1, OdString("Slate"));
+  db->addElement(slate.get(), 0);
+  OdDgLevelTableRecordPtr level = addLevel("Floors");
+  level->setElementMaterialId(oak->elementId());
+  level->setOverrideMaterialId(slate->elementId());
+  struct Case
+  {
+    int kind;
+    OdUInt64 handle;
+  } const cases[] = {{0, oak->elementId().getHandle()}, {1, slate->elementId().getHandle()}, {2, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(level->getInternalMaterial(c.kind), c.handle) << c.kind;
+
+  // The record alone carries them: its fields and a copy of its bytes.
+  const CDGLevel fields = level->fields();
+  EXPECT_EQ(fields.getElementMaterialHandle(), oak->elementId().getHandle());
+  EXPECT_EQ(fields.getOverrideMaterialHandle(), slate->elementId().getHandle());
+  const CDGLevel read = odDgReadLevel(*level);
+  EXPECT_EQ(read.getOverrideMaterialHandle(), slate->elementId().getHandle());
+
+  // A change of another field keeps them; clearing one drops its linkage
+  // only.
+  level->setElementLineWeight(4);
+  EXPECT_EQ(level->getElementMaterialId(), oak->elementId());
+  EXPECT_EQ(level->getOverrideMaterialId(), slate->elementId());
+  level->setElementMaterialId(OdDgElementId());
+  EXPECT_EQ(level->getInternalMaterial(0), 0u);
+  EXPECT_TRUE(level->getElementMaterialId().isNull());
+  EXPECT_EQ(level->getOverrideMaterialId(), slate->elementId());
+
+  // The record's linkage writing stores what it holds.
+  CDGLevel changed = level->fields();
+  changed.setElementMaterialHandle(oak->elementId().getHandle());
+  changed.setOverrideMaterialHandle(0);
+  changed.writeLinkages(*level);
+  EXPECT_EQ(level->getElementMaterialId(), oak->elementId());
+  EXPECT_TRUE(level->getOverrideMaterialId().isNull());
 }
 
 namespace

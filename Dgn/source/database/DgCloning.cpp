@@ -776,6 +776,8 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
   auto translate = [&](OdDgElement& clone) {
     odDgTranslateSymbologyReferences(clone, *mapping);
     clone.translateDependencyReferences(*mapping);
+    if (clone.isKindOf(OdDgLevelTableRecord::desc()))
+      static_cast<OdDgLevelTableRecord&>(clone).translateLevelReferences(*mapping);
     clone.translateXAttributeReferences(*mapping);
     odDgTranslateTemplateReferences(clone, *mapping);
     odDgTranslateSharedCellReference(clone, *mapping);

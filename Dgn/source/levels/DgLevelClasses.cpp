@@ -8,6 +8,7 @@
 #include "DgDrawUtilities.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgHostAppServices.h"
+#include "DgIdMapping.h"
 #include "DgLevelRecord.h"
 #include "DgLevelMask.h"
 #include "DgLevelMaskIndex.h"
@@ -98,6 +99,7 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   assertWriteEnabled();
   CDGLevel level = readLevel(*this);
   const std::vector<std::pair<OdUInt32, OdString>> textsBefore = linkageTexts(level);
+  const CDGLevel before = level;
   f(level);
   // The fields first: writing them decides whether an extended colour
   // carries a true colour text.
@@ -110,6 +112,8 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   for (std::size_t i = 0; i < textsAfter.size(); ++i)
     if (textsAfter[i].second != textsBefore[i].second)
       setStringLinkageText(textsAfter[i].first, textsAfter[i].second);
+  level.syncLineStyleNames(*this, &before);
+  level.writeMaterialHandles(*this);
   replaceOwnData(data);
 }
 
@@ -400,12 +404,14 @@ void OdDgLevelTableRecord::setElementMaterialPalette(const OdString& palette)
 
 OdDgElementId OdDgLevelTableRecord::getOverrideMaterialId() const
 {
-  return database() && m_overrideMaterial ? database()->getElementId(m_overrideMaterial) : OdDgElementId();
+  const OdUInt64 handle = readLevel(*this).getOverrideMaterialHandle();
+  return database() && handle ? database()->getElementId(handle) : OdDgElementId();
 }
 
 OdDgElementId OdDgLevelTableRecord::getElementMaterialId() const
 {
-  return database() && m_elementMaterial ? database()->getElementId(m_elementMaterial) : OdDgElementId();
+  const OdUInt64 handle = readLevel(*this).getElementMaterialHandle();
+  return database() && handle ? database()->getElementId(handle) : OdDgElementId();
 }
 
 void OdDgLevelTableRecord::setOverrideMaterialId(const OdDgElementId& id)
@@ -437,14 +443,15 @@ void OdDgLevelTableRecord::setMaterialId(const OdDgElementId& id, bool override)
     {
       l.setOverrideMaterialName(name);
       l.setOverrideMaterialPalette(OdString());
+      l.setOverrideMaterialHandle(handle);
     }
     else
     {
       l.setElementMaterialName(name);
       l.setElementMaterialPalette(OdString());
+      l.setElementMaterialHandle(handle);
     }
   });
-  (override ? m_overrideMaterial : m_elementMaterial) = handle;
 }
 
 OdUInt32 OdDgLevelTableRecord::getMaterialAssignmentCount() const
@@ -600,6 +607,24 @@ void OdDgLevelTableRecord::removeMaterialAssignment(OdUInt32 index)
   const std::pair<OdInt32, OdString> gone = runTimeState().getMaterialAssignment(index);
   notifyMaterialAssignment(*this, gone.first, gone.second, false);
   runTimeState().removeMaterialAssignment(index);
+}
+
+void OdDgLevelTableRecord::translateLevelReferences(const OdDgIdMapping& mapping)
+{
+  for (OdDgIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
+  {
+    OdDgIdPair pair;
+    it->getPair(pair);
+    if (pair.value != elementId())
+      continue;
+    OdDgElementPtr source = pair.key.isNull() ? OdDgElementPtr() : pair.key.openObject();
+    OdDgLevelTableRecordPtr level = source.isNull() ? OdDgLevelTableRecordPtr() : OdDgLevelTableRecord::cast(source.get());
+    if (level.isNull())
+      throw OdError(eNotThatKindOfClass);
+    for (OdUInt32 i = 0; i < level->getMaterialAssignmentCount(); ++i)
+      addMaterialAssignment(level->getMaterialAssignment(i));
+    return;
+  }
 }
 
 bool OdDgLevelTableRecord::getOverrideColorIsTrueColor() const

@@ -108,8 +108,9 @@ public:
   OdString getElementMaterialPalette() const;
   void setElementMaterialPalette(const OdString& palette);
 
-  // Materials by id: the material table record the level names, kept with
-  // the level while it is loaded (the file keeps the names). Setting a
+  // Materials by id: the material table record the level names, by the
+  // handle its internal material linkage keeps (kind 0 the element
+  // material, kind 1 the override material) beside the name. Setting a
   // material record takes its name and clears the palette; any other id
   // (null, unopenable, another kind of element) clears name, palette and
   // handle.
@@ -126,6 +127,11 @@ public:
   void setMaterialAssignment(OdUInt32 index, const std::pair<OdInt32, OdString>& assignment);
   void addMaterialAssignment(const std::pair<OdInt32, OdString>& assignment);
   void removeMaterialAssignment(OdUInt32 index);
+  // After a clone's generic translation: the level the mapping cloned
+  // into this one hands its material assignments over, each told to this
+  // database's material table. OdError(eNotThatKindOfClass) when that
+  // source is not a level.
+  void translateLevelReferences(const OdDgIdMapping& mapping);
 
   // True colours, kept for the levels of reference level tables.
   bool getOverrideColorIsTrueColor() const;
@@ -206,8 +212,6 @@ private:
   void setMaterialId(const OdDgElementId& id, bool override);
 
   mutable std::unique_ptr<CDGLevel> m_runTime;
-  OdUInt64 m_overrideMaterial = 0;
-  OdUInt64 m_elementMaterial = 0;
   mutable std::atomic<OdUInt32> m_usage{0};
 };
 typedef OdSmartPtr<OdDgLevelTableRecord> OdDgLevelTableRecordPtr;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgElementRecord.h"
 #include "OdByteReader.h"
@@ -343,6 +344,14 @@ void CDGLevel::readLinkages(const OdDgElement& element, bool referenceTable)
   }
   parseMaterial(overrideMaterial, m_overrideMaterialPalette, m_overrideMaterialName);
   parseMaterial(elementMaterial, m_elementMaterialPalette, m_elementMaterialName);
+  m_elementMaterial = element.getInternalMaterial(kElementMaterialKind);
+  m_overrideMaterial = element.getInternalMaterial(kOverrideMaterialKind);
+}
+
+void CDGLevel::writeMaterialHandles(OdDgElement& element) const
+{
+  element.setInternalMaterial(kElementMaterialKind, m_elementMaterial);
+  element.setInternalMaterial(kOverrideMaterialKind, m_overrideMaterial);
 }
 
 void CDGLevel::writeLinkages(OdDgElement& element) const
@@ -355,6 +364,52 @@ void CDGLevel::writeLinkages(OdDgElement& element) const
                                formatMaterial(m_overrideMaterialPalette, m_overrideMaterialName));
   element.setStringLinkageText(OdDgLevelKeys::kElementMaterial,
                                formatMaterial(m_elementMaterialPalette, m_elementMaterialName));
+  syncLineStyleNames(element);
+  writeMaterialHandles(element);
+}
+
+OdString CDGLevel::lineStyleName(OdDgDatabase* database, OdUInt32 entryId)
+{
+  // Up to 8 the entry ids are the standard line codes, which every reader
+  // knows by number; 0x7FFFFFFE and 0x7FFFFFFF are by cell and by level.
+  if (!database || entryId <= 8 || entryId == 0x7FFFFFFFu || entryId == 0x7FFFFFFEu)
+    return OdString();
+  OdSmartPtr<OdDgLineStyleTable> styles = database->getLineStyleTable();
+  if (styles.isNull())
+    return OdString();
+  const OdDgElementId id = styles->getAt(entryId);
+  OdDgElementPtr e = id.isNull() ? OdDgElementPtr() : id.openObject();
+  if (e.isNull())
+    return OdString();
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(e.get());
+  if (style.isNull())
+    throw OdError(eNotThatKindOfClass);
+  // The table answers "Solid" for a number it does not hold: only the
+  // style of that very entry id names the level's style.
+  return style->getEntryId() == entryId ? style->getName() : OdString();
+}
+
+void CDGLevel::syncLineStyleNames(OdDgElement& element, const CDGLevel* before) const
+{
+  OdDgDatabase* db = element.database();
+  if (!db)
+    return;
+  struct Keyed
+  {
+    OdUInt32 key, style;
+    bool changed;
+  } const keyed[] = {
+      {OdDgLevelKeys::kElementLineStyleName, m_elementStyle, !before || before->m_elementStyle != m_elementStyle},
+      {OdDgLevelKeys::kOverrideLineStyleName, m_overrideStyle, !before || before->m_overrideStyle != m_overrideStyle}};
+  for (const Keyed& k : keyed)
+  {
+    if (!k.changed)
+      continue;
+    const OdString name = lineStyleName(db, k.style);
+    // A key already holding the name is left in the file's own encoding.
+    if (!name.isEmpty() && name != element.getStringLinkageText(k.key))
+      element.setStringLinkageText(k.key, name);
+  }
 }
 
 CDGLevel odDgReadLevel(const OdDgElement& element, bool referenceTable)

@@ -74,11 +74,26 @@ public:
   void writeFields(OdDgByteArray& out, const OdDgDatabase* database = nullptr, bool referenceTable = false);
 
   // Reads the texts of an element's string linkages into the level
-  // (material texts; true colours only for levels of a reference table).
+  // (material texts; true colours only for levels of a reference table)
+  // and the material handles of its internal material linkages.
   void readLinkages(const OdDgElement& element, bool referenceTable);
   // Writes the texts the level keeps in linkages (true colours, material
-  // texts); an empty text removes its key.
+  // texts) and the material handles; an empty text removes its key. In a
+  // database the line style
+  // names follow the style entry ids (see syncLineStyleNames).
   void writeLinkages(OdDgElement& element) const;
+  // Keys 70 and 69 take the names of the element and override line styles
+  // of `element`'s database; a standard, by-level or by-cell style, one the
+  // table does not hold or one without a name leaves its key as it is, and
+  // so does a key already holding the name.
+  // Only the keys of styles whose entry id differs from `before`'s are
+  // touched when `before` is given: files keep levels of custom styles
+  // without the names, and a change of another field stores them as read.
+  void syncLineStyleNames(OdDgElement& element, const CDGLevel* before = nullptr) const;
+  // The name of the line style with that entry id in the database's table;
+  // empty for entry ids up to 8, by-level and by-cell, and styles the table
+  // does not hold.
+  static OdString lineStyleName(OdDgDatabase* database, OdUInt32 entryId);
 
   // Fields.
   OdUInt32 getEntryId() const { return m_entryId; }
@@ -147,7 +162,20 @@ public:
   // stores 0xFFFFFFFF.
   void setTimeStampSeconds(OdInt64 seconds, bool clear);
 
-  // Material texts and handles.
+  // Material handles: handles of material table records, kept in the
+  // element's internal material linkages (the element material as kind 0,
+  // the override material as kind 1); 0 none.
+  OdUInt64 getElementMaterialHandle() const { return m_elementMaterial; }
+  void setElementMaterialHandle(OdUInt64 handle) { m_elementMaterial = handle; }
+  OdUInt64 getOverrideMaterialHandle() const { return m_overrideMaterial; }
+  void setOverrideMaterialHandle(OdUInt64 handle) { m_overrideMaterial = handle; }
+  static constexpr int kElementMaterialKind = 0;
+  static constexpr int kOverrideMaterialKind = 1;
+  // Both handles into the element's internal material linkages; a handle
+  // the linkage already holds leaves it as stored, 0 takes it away.
+  void writeMaterialHandles(OdDgElement& element) const;
+
+  // Material texts.
   OdString getOverrideMaterialName() const { return m_overrideMaterialName; }
   void setOverrideMaterialName(const OdString& s) { m_overrideMaterialName = s; }
   OdString getOverrideMaterialPalette() const { return m_overrideMaterialPalette; }
@@ -236,6 +264,8 @@ private:
   OdUInt64 m_trailer = 0;
   OdDgByteArray m_trailing;
 
+  OdUInt64 m_overrideMaterial = 0;
+  OdUInt64 m_elementMaterial = 0;
   OdString m_overrideMaterialPalette;
   OdString m_overrideMaterialName;
   OdString m_elementMaterialPalette;
