@@ -599,6 +599,25 @@ OdString OdDgFontTableRecord::getLinkageText() const
   return getStringLinkageText(kFontLinkageTextKey);
 }
 
+OdUInt32 OdDgFontTableRecord::getRelatedFontNumber() const
+{
+  return readFont(*this)->getRelatedFontNumber();
+}
+
+void OdDgFontTableRecord::collectReferences(OdDgFiler* filer) const
+{
+  OdDgDatabase::collectFontForClone(getRelatedFontNumber(), recordDatabase(), filer);
+}
+
+void OdDgFontTableRecord::translateReferences(const OdDgIdMapping& mapping)
+{
+  const OdUInt32 related = getRelatedFontNumber();
+  const OdUInt32 mapped = OdDgDatabase::remapFontEntryId(related, &mapping);
+  // An unchanged entry keeps the bytes it was read from.
+  if (mapped != related)
+    change([&](CDGFont& f) { f.setRelatedFontNumber(mapped); });
+}
+
 // ---------------------------------------------------------------------------
 // Font table
 

@@ -245,6 +245,14 @@ public:
   OdString getLinkageText() const;
   // The stored fields (defaults for a new record).
   OdSmartPtr<CDGFont> fields() const;
+  // The entry of the same table this one refers to by number; 0 for none.
+  OdUInt32 getRelatedFontNumber() const;
+  // Copying between databases: the related entry is reported to the clone
+  // filer (through its following id write) so that it is cloned too, and
+  // the copy then names the number of that entry's clone. A copy whose
+  // related entry was not cloned keeps the number; 0 stays 0.
+  void collectReferences(OdDgFiler* filer) const;
+  void translateReferences(const OdDgIdMapping& mapping);
   // The database of its id, else the one it was made for: a temporary
   // resource font entry is in no table yet belongs to its table's drawing.
   OdDgDatabase* recordDatabase() const { return database() ? database() : m_database; }
