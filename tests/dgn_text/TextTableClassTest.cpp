@@ -489,3 +489,24 @@ TEST_F(TextTableClass, AFontEntryCarriesItsRelatedEntryIntoAClone)
   ASSERT_FALSE(odDgWblockClone(*bold, map).isNull());
   EXPECT_FALSE(map.lookup(baseId).isNull());
 }
+
+// The default style is in no table, yet a parent it names is found in its
+// table's database.
+TEST_F(TextTableClass, TheDefaultStyleResolvesItsParentInItsTablesDatabase)
+{
+  OdDgTextStyleTableRecordPtr parent = addStyle("Parent");
+  parent->setHeight(7.0);
+  OdDgTextStyleTableRecordPtr child = OdDgTextStyleTableRecord::createObject();
+  child->setName(OdString("Child"));
+  CDGTextStyle f = child->fields();
+  f.setParentEntryId(parent->getEntryId());
+  child->setFields(f);
+  // Loose, it has nowhere to look its parent up.
+  EXPECT_EQ(eInvalidInput, codeOf([&] { child->getHeight(); }));
+  styles->setDefaultStyle(child.get());
+  const OdDgTextStyleTableRecordPtr def = styles->getDefaultStyle();
+  ASSERT_FALSE(def.isNull());
+  EXPECT_TRUE(def->elementId().isNull());
+  EXPECT_EQ(db.get(), def->recordDatabase());
+  EXPECT_DOUBLE_EQ(7.0, def->getHeight());
+}

@@ -71,7 +71,7 @@ OdDgElementPtr textStyleTableOf(OdDgDatabase* db)
 template <class G> auto resolved(const OdDgTextStyleTableRecord& start, unsigned bit, G get)
 {
   CDGTextStyle style = readStyle(start);
-  OdDgDatabase* db = start.database();
+  OdDgDatabase* db = start.recordDatabase();
   std::set<OdUInt32> seen{style.getEntryId()};
   const OdDgElement* current = &start;
   OdDgElementPtr hold;
@@ -413,7 +413,10 @@ OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle() const
   OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::cast(kept.front().get());
   if (x.isNull())
     throw OdError(eNotThatKindOfClass);
-  return OdDgTextStyleTableRecord::cast(x->getDefaultTextStyle().get());
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::cast(x->getDefaultTextStyle().get());
+  if (!style.isNull())
+    style->setRecordDatabase(database());
+  return style;
 }
 
 namespace
