@@ -6,13 +6,17 @@
 
 #include <functional>
 
+#include "DgCloneFilers.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgElementCopy.h"
 #include "DgFontTable.h"
 #include "DgHeaderSettings.h"
 #include "DgHostAppServices.h"
+#include "DgIdMapping.h"
 #include "DgModule.h"
 #include "DgRscFontMap.h"
+#include "DgTables.h"
 #include "DgTextStyle.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -72,6 +76,20 @@ protected:
     OdDgFontTableRecordPtr f = OdDgFontTableRecord::createObject();
     f->setName(OdString(name));
     f->setType(type);
+    return f;
+  }
+
+  // A new entry whose stored related font number is `related` (the second
+  // word of its own data), as a file would give it.
+  OdDgFontTableRecordPtr relatedFont(const char* name, OdUInt32 related)
+  {
+    OdDgFontTableRecordPtr made = newFont(name, 1);
+    OdDgByteArray own = made->ownData();
+    for (int i = 0; i < 4; ++i)
+      own[4 + i] = static_cast<OdUInt8>(related >> (8 * i));
+    OdDgFontTableRecordPtr f = OdDgFontTableRecord::cast(odDgCreateElementFromRecord(odDgRecordWithOwnData(*made, own)).get());
+    EXPECT_FALSE(f.isNull());
+    f->setType(1);
     return f;
   }
 };
@@ -413,4 +431,82 @@ TEST_F(TextTableClass, TemporaryResourceFontEntriesAnswerTheirTablesDatabase)
   EXPECT_EQ(db.get(), shx->recordDatabase());
   EXPECT_EQ(nullptr, newFont("loose", 1)->recordDatabase());
   OdDgRscFontMap::releaseInstance();
+}
+
+// Copying a font entry between databases takes the entry it refers to
+// along and makes the copy name that entry's number in the destination.
+TEST_F(TextTableClass, AFontEntryCarriesItsRelatedEntryIntoAClone)
+{
+  OdDgFontTableRecordPtr base = newFont("simplex", 1);
+  const OdDgElementId baseId = fonts->add(base.get());
+  ASSERT_EQ(512u, base->getNumber());
+  OdDgFontTableRecordPtr bold = relatedFont("simplex-bold", 512);
+  fonts->add(bold.get());
+  EXPECT_EQ(512u, bold->getRelatedFontNumber());
+
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgFontTablePtr there = target->getFontTable(kDgOpenForWrite);
+  there->add(newFont("filler", 1).get());
+  OdDgFontTableRecordPtr baseThere = newFont("simplex", 1);
+  const OdDgElementId baseThereId = there->add(baseThere.get());
+  ASSERT_EQ(513u, baseThere->getNumber());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(baseId, baseThereId, true));
+
+  struct Case
+  {
+    OdUInt32 related;
+    bool reported;   // the entry of that number is collected
+    OdUInt32 mapped; // the number a copy names afterwards
+  };
+  // 512 was cloned; 700 names no entry and 0 none at all: both stay.
+  const Case cases[] = {{512, true, 513}, {700, false, 700}, {0, false, 0}};
+  for (const Case& c : cases)
+  {
+    OdDgFontTableRecordPtr entry = c.related == 512 ? bold : relatedFont("loose", c.related);
+    // A loose entry answers the table's database only through its record.
+    entry->setRecordDatabase(db.get());
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+    entry->collectReferences(filer.get());
+    EXPECT_EQ(c.reported ? std::vector<OdDgElementId>{baseId} : std::vector<OdDgElementId>{}, filer->queue())
+        << c.related;
+    OdDgFontTableRecordPtr copy = relatedFont("copy", c.related);
+    copy->translateReferences(*mapping);
+    EXPECT_EQ(c.mapped, copy->getRelatedFontNumber()) << c.related;
+  }
+  // Without a database nothing is reported.
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+  relatedFont("no-db", 512)->collectReferences(filer.get());
+  EXPECT_TRUE(filer->queue().empty());
+
+  // The element clone follows the report: the related entry is cloned too.
+  OdDgDatabasePtr empty = services->createDatabase();
+  empty->initialize();
+  OdDgCloneIdMap map(empty.get());
+  ASSERT_FALSE(odDgWblockClone(*bold, map).isNull());
+  EXPECT_FALSE(map.lookup(baseId).isNull());
+}
+
+// The default style is in no table, yet a parent it names is found in its
+// table's database.
+TEST_F(TextTableClass, TheDefaultStyleResolvesItsParentInItsTablesDatabase)
+{
+  OdDgTextStyleTableRecordPtr parent = addStyle("Parent");
+  parent->setHeight(7.0);
+  OdDgTextStyleTableRecordPtr child = OdDgTextStyleTableRecord::createObject();
+  child->setName(OdString("Child"));
+  CDGTextStyle f = child->fields();
+  f.setParentEntryId(parent->getEntryId());
+  child->setFields(f);
+  // Loose, it has nowhere to look its parent up.
+  EXPECT_EQ(eInvalidInput, codeOf([&] { child->getHeight(); }));
+  styles->setDefaultStyle(child.get());
+  const OdDgTextStyleTableRecordPtr def = styles->getDefaultStyle();
+  ASSERT_FALSE(def.isNull());
+  EXPECT_TRUE(def->elementId().isNull());
+  EXPECT_EQ(db.get(), def->recordDatabase());
+  EXPECT_DOUBLE_EQ(7.0, def->getHeight());
 }

@@ -417,6 +417,12 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
   else if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(&clone))
     changed = node->translateTextReferences(mapText) || changed;
   changed = translateDimensionLinkages(clone, mapping, mapText) || changed;
+  if (OdDgFontTableRecord* font = dynamic_cast<OdDgFontTableRecord*>(&clone))
+  {
+    const OdUInt32 related = font->getRelatedFontNumber();
+    font->translateReferences(mapping);
+    changed = font->getRelatedFontNumber() != related || changed;
+  }
   return changed;
 }
 

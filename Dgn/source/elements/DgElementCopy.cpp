@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "DgCloneFilers.h"
 #include "DgCloneRemap.h"
 #include "DgComplexTree.h"
 #include "DgViewClasses.h"
@@ -216,6 +217,16 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
       m->collectReferences(follow);
     else if (const OdDgViewGroup* g = dynamic_cast<const OdDgViewGroup*>(original.get()))
       g->collectReferences(follow);
+    else if (const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(original.get()))
+    {
+      // A font entry reports the entry it refers to through a clone filer,
+      // whose queue is followed here.
+      OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
+      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+      font->collectReferences(filer.get());
+      for (const OdDgElementId& id : filer->queue())
+        follow(id);
+    }
   }
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.

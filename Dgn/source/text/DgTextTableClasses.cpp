@@ -71,7 +71,7 @@ OdDgElementPtr textStyleTableOf(OdDgDatabase* db)
 template <class G> auto resolved(const OdDgTextStyleTableRecord& start, unsigned bit, G get)
 {
   CDGTextStyle style = readStyle(start);
-  OdDgDatabase* db = start.database();
+  OdDgDatabase* db = start.recordDatabase();
   std::set<OdUInt32> seen{style.getEntryId()};
   const OdDgElement* current = &start;
   OdDgElementPtr hold;
@@ -413,7 +413,10 @@ OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle() const
   OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::cast(kept.front().get());
   if (x.isNull())
     throw OdError(eNotThatKindOfClass);
-  return OdDgTextStyleTableRecord::cast(x->getDefaultTextStyle().get());
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::cast(x->getDefaultTextStyle().get());
+  if (!style.isNull())
+    style->setRecordDatabase(database());
+  return style;
 }
 
 namespace
@@ -597,6 +600,25 @@ void OdDgFontTableRecord::setType(OdUInt32 type)
 OdString OdDgFontTableRecord::getLinkageText() const
 {
   return getStringLinkageText(kFontLinkageTextKey);
+}
+
+OdUInt32 OdDgFontTableRecord::getRelatedFontNumber() const
+{
+  return readFont(*this)->getRelatedFontNumber();
+}
+
+void OdDgFontTableRecord::collectReferences(OdDgFiler* filer) const
+{
+  OdDgDatabase::collectFontForClone(getRelatedFontNumber(), recordDatabase(), filer);
+}
+
+void OdDgFontTableRecord::translateReferences(const OdDgIdMapping& mapping)
+{
+  const OdUInt32 related = getRelatedFontNumber();
+  const OdUInt32 mapped = OdDgDatabase::remapFontEntryId(related, &mapping);
+  // An unchanged entry keeps the bytes it was read from.
+  if (mapped != related)
+    change([&](CDGFont& f) { f.setRelatedFontNumber(mapped); });
 }
 
 // ---------------------------------------------------------------------------

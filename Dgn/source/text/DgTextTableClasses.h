@@ -37,6 +37,10 @@ public:
   // The stored fields whole (write check first); the name stays the
   // record's own.
   void setFields(const CDGTextStyle& fields);
+  // The database of its id, else the one it was bound to: the default
+  // style is in no table yet resolves its parents in its table's drawing.
+  OdDgDatabase* recordDatabase() const { return database() ? database() : m_database; }
+  void setRecordDatabase(OdDgDatabase* db) { m_database = db; }
 
   // Resolved getters. OdError(eInvalidInput) for a style that has a parent
   // but no database; OdError(eNotThatKindOfClass) for a parent record of
@@ -181,6 +185,7 @@ private:
   bool getOwnFlag(unsigned bit) const;
   void setOwnFlag(unsigned bit, bool on, unsigned overrideFlag);
   template <class F> void change(F f, unsigned overrideFlag);
+  OdDgDatabase* m_database = nullptr;
 };
 typedef OdSmartPtr<OdDgTextStyleTableRecord> OdDgTextStyleTableRecordPtr;
 
@@ -204,7 +209,8 @@ public:
   // entry id from 1. A refused style leaves the table as it was.
   OdDgElementId add(OdDgTextStyleTableRecord* style, bool checkData = true);
   // The default style, kept with the table as an X-attribute (0x586B0001)
-  // holding a copy that belongs to no table; null when there is none.
+  // holding a copy that belongs to no table but to the table's database
+  // (its parents resolve there); null when there is none.
   // OdError(eNotThatKindOfClass) when that X-attribute is of another class.
   OdDgTextStyleTableRecordPtr getDefaultStyle() const;
   // Write check, then the style's parameters become the design file
@@ -245,6 +251,14 @@ public:
   OdString getLinkageText() const;
   // The stored fields (defaults for a new record).
   OdSmartPtr<CDGFont> fields() const;
+  // The entry of the same table this one refers to by number; 0 for none.
+  OdUInt32 getRelatedFontNumber() const;
+  // Copying between databases: the related entry is reported to the clone
+  // filer (through its following id write) so that it is cloned too, and
+  // the copy then names the number of that entry's clone. A copy whose
+  // related entry was not cloned keeps the number; 0 stays 0.
+  void collectReferences(OdDgFiler* filer) const;
+  void translateReferences(const OdDgIdMapping& mapping);
   // The database of its id, else the one it was made for: a temporary
   // resource font entry is in no table yet belongs to its table's drawing.
   OdDgDatabase* recordDatabase() const { return database() ? database() : m_database; }
