@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <list>
 #include <memory>
@@ -20,6 +21,17 @@
 
 #include "DrawLineList.h"
 #include "OdString.h"
+
+// Whether two numbers have the same bits: a cache keyed on a width must tell
+// 0 from -0 and find a NaN again, which == does not.
+inline bool SameBits(double a, double b) noexcept
+{
+  std::uint64_t x;
+  std::uint64_t y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 struct DrawPoint
 {
@@ -439,6 +451,23 @@ struct DrawShape
   DrawEntityTag tag; // block handle, class and link
 
   explicit DrawShape(int shapeKind = 0) : kind(shapeKind) {}
+
+  // What the writers read of a record: they go through these alone, so that
+  // the record's layout may change without touching any of them.
+  int Kind() const noexcept { return kind; }
+  int Viewport() const noexcept { return viewport; }
+  const DrawLineTypeName& LineType() const noexcept { return lineType; }
+  bool Continuous() const noexcept { return continuous; }
+  bool StrokeText() const noexcept { return strokeText; }
+  bool Weighted() const noexcept { return weighted; }
+  bool Written() const noexcept { return written; }
+  double LineTypeScale() const noexcept { return lineTypeScale; }
+  double Lineweight() const noexcept { return lineweight; }
+  const DrawHandle& Handle() const noexcept { return handle; }
+  // A writer marks what it wrote, and writes an ellipse of equal radii as a circle.
+  void SetWritten(bool isWritten) noexcept { written = isWritten; }
+  void SetKind(int shapeKind) noexcept { kind = shapeKind; }
+
   void SetLineType(const OdString& name, bool isContinuous, double scale);
   // Stores the weight and registers the triple in lineClasses.
   void SetWeight(bool isWeighted, int viewportNumber, double weight);

@@ -280,12 +280,12 @@ bool DRAWPDF::OutputPath(const DrawPolyList& polylines)
     double previousWeight = -1;
     for (const DrawPolyShape& polyline : polylines)
     {
-      if (polyline.lineweight != previousWeight)
+      if (polyline.Lineweight() != previousWeight)
       {
-        SetStrokeWidth(LineWidthFromLineweight(polyline.viewport, false, polyline.lineweight));
-        previousWeight = polyline.lineweight;
+        SetStrokeWidth(LineWidthFromLineweight(polyline.Viewport(), false, polyline.Lineweight()));
+        previousWeight = polyline.Lineweight();
       }
-      SetDash(polyline.lineType, polyline.lineTypeScale);
+      SetDash(polyline.LineType(), polyline.LineTypeScale());
       const std::vector<DrawPoint>& p = polyline.points;
       if (p.size() <= 1)
         continue;
@@ -320,12 +320,12 @@ bool DRAWPDF::OutputLines(const DrawLineList& lines)
     double previousWeight = -1;
     for (const DrawLineShape& line : lines)
     {
-      if (line.lineweight != previousWeight)
+      if (line.Lineweight() != previousWeight)
       {
-        SetStrokeWidth(LineWidthFromLineweight(line.viewport, false, line.lineweight));
-        previousWeight = line.lineweight;
+        SetStrokeWidth(LineWidthFromLineweight(line.Viewport(), false, line.Lineweight()));
+        previousWeight = line.Lineweight();
       }
-      SetDash(line.lineType, line.lineTypeScale);
+      SetDash(line.LineType(), line.LineTypeScale());
       if (Significant(line.end, line.start, minSegment))
         pageContext->DrawSegment(line.start.x, line.start.y, line.end.x, line.end.y, strokeOptions);
     }
@@ -343,12 +343,12 @@ bool DRAWPDF::OutputArcs(const DrawArcList& arcs)
   double previousWeight = -1;
   for (const DrawArcShape& arc : arcs)
   {
-    if (arc.lineweight != previousWeight)
+    if (arc.Lineweight() != previousWeight)
     {
-      SetStrokeWidth(LineWidthFromLineweight(arc.viewport, false, arc.lineweight));
-      previousWeight = arc.lineweight;
+      SetStrokeWidth(LineWidthFromLineweight(arc.Viewport(), false, arc.Lineweight()));
+      previousWeight = arc.Lineweight();
     }
-    SetDash(arc.lineType, arc.lineTypeScale);
+    SetDash(arc.LineType(), arc.LineTypeScale());
     const DrawPoint& c = arc.centre;
     const double r = arc.radius;
     double s = arc.startAngle, e = arc.endAngle;
@@ -376,10 +376,10 @@ bool DRAWPDF::OutputCircles(std::vector<DrawEllipseShape>& ellipses)
   bool drawn = false;
   for (DrawEllipseShape& ellipse : ellipses)
   {
-    if (ellipse.written)
+    if (ellipse.Written())
       continue;
-    ellipse.written = true;
-    if (ellipse.kind != kShapeCircle || !(ellipse.majorRadius > 0.25))
+    ellipse.SetWritten(true);
+    if (ellipse.Kind() != kShapeCircle || !(ellipse.majorRadius > 0.25))
       continue;
     // A filled circle keeps its fill (a dot or a filled disc of the drawing).
     pageContext->DrawCircle(ellipse.centre.x, ellipse.centre.y, ellipse.majorRadius,

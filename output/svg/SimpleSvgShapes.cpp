@@ -45,24 +45,24 @@ bool DRAWSIMPLESVG::WriteSegment(const DrawPoint& q, const DrawPoint& p, bool in
 
 double DRAWSIMPLESVG::StrokeWidth(const DrawShape& shape)
 {
-  if (!shape.continuous && IsDotLineType(shape.lineType))
+  if (!shape.Continuous() && IsDotLineType(shape.LineType()))
     return 0.2;
-  return LineWidthFromLineweight(shape.viewport, shape.weighted, shape.lineweight);
+  return LineWidthFromLineweight(shape.Viewport(), shape.Weighted(), shape.Lineweight());
 }
 
 std::string DRAWSIMPLESVG::ShapeLineTypeClass(const DrawShape& shape) const
 {
-  if (shape.continuous || shape.lineTypeScale != 1.0)
+  if (shape.Continuous() || shape.LineTypeScale() != 1.0)
     return std::string();
-  return LineTypeClassName(shape.lineType);
+  return LineTypeClassName(shape.LineType());
 }
 
 std::string DRAWSIMPLESVG::DashAttribute(const DrawShape& shape)
 {
-  if (shape.continuous || shape.lineTypeScale == 1.0)
+  if (shape.Continuous() || shape.LineTypeScale() == 1.0)
     return std::string();
   std::string dashes;
-  if (!DashArray(shape.lineType, dashes, shape.lineTypeScale * dashScale * lineScaleFactor) || dashes.empty())
+  if (!DashArray(shape.LineType(), dashes, shape.LineTypeScale() * dashScale * lineScaleFactor) || dashes.empty())
     return std::string();
   return "stroke-dasharray=\"" + dashes + "\" ";
 }
@@ -221,20 +221,20 @@ int DRAWSIMPLESVG::OutputPath(const DrawPolyList& polylines, int)
     size_t index = 0;
     for (auto it = polylines.begin(); it != polylines.end(); ++it, ++index) {
       const DrawPolyShape& poly = *it;
-      const bool takesPart = poly.points.size() > 1 && poly.lineweight >= 0.0;
+      const bool takesPart = poly.points.size() > 1 && poly.Lineweight() >= 0.0;
       if (takesPart) {
-        const bool begin = poly.lineweight != lastLineweight || poly.viewport != lastViewport ||
-                           poly.lineType != lastLineType || index == 0 || !poly.label.empty() ||
+        const bool begin = poly.Lineweight() != lastLineweight || poly.Viewport() != lastViewport ||
+                           poly.LineType() != lastLineType || index == 0 || !poly.label.empty() ||
                            poly.area > 0.0 || poly.hatchLoop == 1 ||
                            (poly.hatchLoop == 0 && previousLoop != 0) || poly.points.size() > 999 || !open;
         if (begin) {
-          lastViewport = poly.viewport;
+          lastViewport = poly.Viewport();
           if (open) {
             out << "\" />";
             Newline();
           }
           out << "<path id=\"" << ElementId() << "\" class=\"";
-          if (poly.lineweight != 0.0)
+          if (poly.Lineweight() != 0.0)
             out << "nZW " << LineWidthClassName(StrokeWidth(poly));
           else
             out << "ZW";
@@ -242,7 +242,7 @@ int DRAWSIMPLESVG::OutputPath(const DrawPolyList& polylines, int)
           if (!lineTypeClass.empty())
             out << " " << lineTypeClass;
           out << "\" " << DashAttribute(poly);
-          lastLineType = poly.lineType;
+          lastLineType = poly.LineType();
           out << "d=\"";
           open = true;
         }
@@ -258,7 +258,7 @@ int DRAWSIMPLESVG::OutputPath(const DrawPolyList& polylines, int)
           }
         }
       }
-      lastLineweight = poly.lineweight;
+      lastLineweight = poly.Lineweight();
     }
     if (open) {
       out << "\" />";
@@ -278,27 +278,27 @@ const std::string& DRAWSIMPLESVG::SolidLineHeadText(const DrawLineShape& line)
     // The width's class must still be in the document's table: the table of
     // a new document is made afresh, and a class is entered there when a
     // line of its width is first written.
-    if (head.viewport == line.viewport && head.weighted == line.weighted && head.strokeText == line.strokeText &&
-        std::memcmp(&head.lineweight, &line.lineweight, sizeof(double)) == 0 &&
-        std::memcmp(&head.width, &width, sizeof(double)) == 0 &&
-        (line.lineweight == 0.0 || widthClasses.count(width) != 0))
+    if (head.viewport == line.Viewport() && head.weighted == line.Weighted() && head.strokeText == line.StrokeText() &&
+        SameBits(head.lineweight, line.Lineweight()) &&
+        SameBits(head.width, width) &&
+        (line.Lineweight() == 0.0 || widthClasses.count(width) != 0))
       return head.text;
   }
   SolidLineHead& head = solidLineHeads[solidLineHeadCount < kSolidLineHeads ? solidLineHeadCount++ : solidLineHeadNext];
   if (solidLineHeadCount == kSolidLineHeads)
     solidLineHeadNext = (solidLineHeadNext + 1) % kSolidLineHeads;
   ++solidLineHeadsMade;
-  head.viewport = line.viewport;
-  head.weighted = line.weighted;
-  head.strokeText = line.strokeText;
-  head.lineweight = line.lineweight;
+  head.viewport = line.Viewport();
+  head.weighted = line.Weighted();
+  head.strokeText = line.StrokeText();
+  head.lineweight = line.Lineweight();
   head.width = width;
   // As the general way of OutputLines writes it for a solid line: no
   // line-type class, no dashes.
   head.text = "\" class=\"";
-  if (line.strokeText)
+  if (line.StrokeText())
     head.text += " STxt ";
-  if (line.lineweight == 0.0)
+  if (line.Lineweight() == 0.0)
     head.text += "ZW\" ";
   else
     head.text += "nZW " + LineWidthClassName(width) + "\" ";
@@ -333,9 +333,9 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
   auto solidHead = [&](const DrawLineShape& line) -> const std::string& {
     if (choicesMade == solidLineHeadsMade) {
       for (size_t h = 0; h < choiceCount; ++h)
-        if (choices[h].viewport == line.viewport && choices[h].weighted == line.weighted &&
-            choices[h].strokeText == line.strokeText &&
-            std::memcmp(&choices[h].lineweight, &line.lineweight, sizeof(double)) == 0)
+        if (choices[h].viewport == line.Viewport() && choices[h].weighted == line.Weighted() &&
+            choices[h].strokeText == line.StrokeText() &&
+            SameBits(choices[h].lineweight, line.Lineweight()))
           return *choices[h].text;
     }
     const std::string& text = SolidLineHeadText(line);
@@ -345,7 +345,7 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
       choicesMade = solidLineHeadsMade;
     }
     if (choiceCount < kHeadChoices)
-      choices[choiceCount++] = HeadChoice{line.viewport, line.weighted, line.strokeText, line.lineweight, &text};
+      choices[choiceCount++] = HeadChoice{line.Viewport(), line.Weighted(), line.StrokeText(), line.Lineweight(), &text};
     return text;
   };
   const std::string& prefix = uniqueIds ? idPrefix : std::string();
@@ -357,14 +357,14 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     if (std::fabs(dx) > tol || std::fabs(dy) > tol) {
-      const bool begin = !open || line.lineweight != previousLineweight ||
-                         line.lineType != openLineType || line.viewport != openViewport;
+      const bool begin = !open || line.Lineweight() != previousLineweight ||
+                         line.LineType() != openLineType || line.Viewport() != openViewport;
       const bool far = begin || std::fabs(a.x - lastEnd.x) > tol || std::fabs(a.y - lastEnd.y) > tol;
       const std::string* head = nullptr;
       if (begin) {
-        openViewport = line.viewport;
-        openLineType = line.lineType;
-        if (line.continuous) {
+        openViewport = line.Viewport();
+        openLineType = line.LineType();
+        if (line.Continuous()) {
           head = &solidHead(line);
         } else {
           if (open) {
@@ -376,9 +376,9 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
           const std::string lineTypeClass = ShapeLineTypeClass(line);
           if (!lineTypeClass.empty())
             out << lineTypeClass << " ";
-          if (line.strokeText)
+          if (line.StrokeText())
             out << " STxt ";
-          if (line.lineweight == 0.0)
+          if (line.Lineweight() == 0.0)
             out << "ZW\" ";
           else
             out << "nZW " << LineWidthClassName(StrokeWidth(line)) << "\" ";
@@ -413,7 +413,7 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
       }
       lastEnd = b;
     }
-    previousLineweight = line.lineweight;
+    previousLineweight = line.Lineweight();
   }
   if (open) {
     out << "\" />";
@@ -456,22 +456,22 @@ int DRAWSIMPLESVG::OutputArcs(const DrawArcList& arcs)
   size_t index = 0;
   for (auto it = arcs.begin(); it != arcs.end(); ++it, ++index) {
     const DrawArcShape& arc = *it;
-    if (index == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||
-        arc.lineType != openLineType) {
+    if (index == 0 || arc.Lineweight() != previousLineweight || arc.Viewport() != openViewport ||
+        arc.LineType() != openLineType) {
       if (index > 0)
         out << "\" />";
       out << "<path id=\"" << ElementId() << "\" class=\"";
-      if (!arc.continuous && arc.lineTypeScale == 1.0)
-        out << " " << LineTypeClassName(arc.lineType);
-      if (arc.lineweight == 0.0)
+      if (!arc.Continuous() && arc.LineTypeScale() == 1.0)
+        out << " " << LineTypeClassName(arc.LineType());
+      if (arc.Lineweight() == 0.0)
         out << " ZW\" ";
       else
         out << " nZW " << LineWidthClassName(StrokeWidth(arc)) << "\" ";
       out << DashAttribute(arc) << "d=\"";
-      openViewport = arc.viewport;
-      openLineType = arc.lineType;
+      openViewport = arc.Viewport();
+      openLineType = arc.LineType();
     }
-    previousLineweight = arc.lineweight;
+    previousLineweight = arc.Lineweight();
     double sx = 0.0, sy = 0.0, ex = 0.0, ey = 0.0;
     pointOnCircle(arc.centre.x, arc.centre.y, arc.radius, arc.startAngle, sx, sy);
     pointOnCircle(arc.centre.x, arc.centre.y, arc.radius, arc.endAngle, ex, ey);
@@ -492,9 +492,9 @@ bool DRAWSIMPLESVG::OutputCircles(std::vector<DrawEllipseShape>& shapes)
   bool wrote = false;
   std::set<double> handled;
   for (const DrawEllipseShape& shape : shapes) {
-    if (shape.written || !handled.insert(shape.lineweight).second)
+    if (shape.Written() || !handled.insert(shape.Lineweight()).second)
       continue;
-    if (OutputCirclesOfWidth(shapes, shape.lineweight))
+    if (OutputCirclesOfWidth(shapes, shape.Lineweight()))
       wrote = true;
   }
   return wrote;
@@ -505,30 +505,30 @@ bool DRAWSIMPLESVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, 
   WriterScope out(writer);
   bool wrote = false;
   for (DrawEllipseShape& shape : shapes) {
-    if (shape.lineweight != lineweight || shape.written)
+    if (shape.Lineweight() != lineweight || shape.Written())
       continue;
-    shape.written = true;
-    if (shape.kind == kShapeEllipse && shape.minorRadius == shape.majorRadius)
-      shape.kind = kShapeCircle;
+    shape.SetWritten(true);
+    if (shape.Kind() == kShapeEllipse && shape.minorRadius == shape.majorRadius)
+      shape.SetKind(kShapeCircle);
     // Circles and ellipses too small to see stay marked as written but add
     // nothing, not even a width class to the map.
     if (shape.majorRadius <= 0.25)
       continue;
-    const std::string widthClass = shape.lineweight != 0.0 ? LineWidthClassName(StrokeWidth(shape)) : std::string();
+    const std::string widthClass = shape.Lineweight() != 0.0 ? LineWidthClassName(StrokeWidth(shape)) : std::string();
     const std::string fill = shape.filled ? "fill=\"" + fillColor + "\" " : std::string();
 
-    if (shape.kind == kShapeCircle) {
+    if (shape.Kind() == kShapeCircle) {
       out << "<circle id=\"" << ElementId() << "\" ";
       const std::string lineTypeClass = ShapeLineTypeClass(shape);
       if (!lineTypeClass.empty()) {
         out << "class=\"" << lineTypeClass << " ";
-        if (shape.strokeText)
+        if (shape.StrokeText())
           out << " STxt";
-        out << (shape.lineweight != 0.0 ? " nZW" : "ZW");
+        out << (shape.Lineweight() != 0.0 ? " nZW" : "ZW");
       } else {
-        out << (shape.lineweight != 0.0 ? "class=\"nZW" : "class=\"ZW");
+        out << (shape.Lineweight() != 0.0 ? "class=\"nZW" : "class=\"ZW");
       }
-      if (shape.lineweight != 0.0)
+      if (shape.Lineweight() != 0.0)
         out << " " << widthClass;
       out << "\" " << DashAttribute(shape) << fill;
       out << "cx=\"" << p2x(shape.centre.x - OriginX()) << "\" cy=\"" << p2y(OriginY() - shape.centre.y)
@@ -537,13 +537,13 @@ bool DRAWSIMPLESVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, 
       wrote = true;
     } else {
       out << "<ellipse id=\"" << ElementId() << "\" class=\"";
-      if (!shape.continuous)
-        out << LineTypeClassName(shape.lineType) << " ";
-      if (shape.lineweight != 0.0)
+      if (!shape.Continuous())
+        out << LineTypeClassName(shape.LineType()) << " ";
+      if (shape.Lineweight() != 0.0)
         out << "nZW " << widthClass;
       else
         out << "ZW";
-      if (shape.strokeText)
+      if (shape.StrokeText())
         out << " STxt";
       out << "\" " << DashAttribute(shape) << fill;
       const std::string cx = p2x(shape.centre.x - OriginX());

@@ -23,12 +23,12 @@ bool DRAWSVG::OutputCircles(std::vector<DrawEllipseShape>& shapes)
   bool any = false;
   for (const DrawEllipseShape& shape : shapes)
   {
-    if (shape.written)
+    if (shape.Written())
       continue;
-    if (std::find(handled.begin(), handled.end(), shape.lineweight) != handled.end())
+    if (std::find(handled.begin(), handled.end(), shape.Lineweight()) != handled.end())
       continue;
-    handled.push_back(shape.lineweight);
-    if (OutputCirclesOfWidth(shapes, shape.lineweight))
+    handled.push_back(shape.Lineweight());
+    if (OutputCirclesOfWidth(shapes, shape.Lineweight()))
       any = true;
   }
   return any;
@@ -43,14 +43,14 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
   for (DrawEllipseShape& shape : shapes)
   {
     ApplyContinuousSwitch(shape);
-    if (shape.lineweight != lineweight || shape.written)
+    if (shape.Lineweight() != lineweight || shape.Written())
       continue;
-    shape.written = true;
-    if (shape.kind == kShapeEllipse && shape.minorRadius == shape.majorRadius)
-      shape.kind = kShapeCircle;
+    shape.SetWritten(true);
+    if (shape.Kind() == kShapeEllipse && shape.minorRadius == shape.majorRadius)
+      shape.SetKind(kShapeCircle);
     if (shape.majorRadius <= kSmallestRadius)
       continue;
-    const bool circle = shape.kind != kShapeEllipse;
+    const bool circle = shape.Kind() != kShapeEllipse;
 
     out << (circle ? "<circle id=\"" : "<ellipse id=\"") << NextElementId() << "\" ";
     if (handlesOn)
@@ -58,20 +58,20 @@ bool DRAWSVG::OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double
     else
       out << "class=\"";
     out << ViewportAndLineTypeClasses(shape);
-    if (shape.lineweight != 0.0)
-      out << "nZW " << LineWidthClassName(StrokeWidthFor(shape, shape.weighted));
+    if (shape.Lineweight() != 0.0)
+      out << "nZW " << LineWidthClassName(StrokeWidthFor(shape, shape.Weighted()));
     else
       out << "ZW";
     out << "\" ";
     if (handlesOn)
     {
-      out << "lmjs:handle='" << SvgXmlText(shape.handle) << "' ";
+      out << "lmjs:handle='" << SvgXmlText(shape.Handle()) << "' ";
       if (!shape.BlockHandle().empty())
         out << "lmjs:bhandle='" << SvgXmlText(shape.BlockHandle()) << "' ";
-      WriteCsvRow(elementCounter, shape.handle, shape.BlockHandle(), shape.ClassName());
+      WriteCsvRow(elementCounter, shape.Handle(), shape.BlockHandle(), shape.ClassName());
     }
     std::string dashes;
-    if (!shape.continuous && shape.lineTypeScale != 1.0 && DashArray(shape.lineType, dashes, shape.lineTypeScale))
+    if (!shape.Continuous() && shape.LineTypeScale() != 1.0 && DashArray(shape.LineType(), dashes, shape.LineTypeScale()))
       out << "stroke-dasharray=\"" << dashes << "\" ";
     if (shape.filled)
       out << "fill=\"" << colorText << "\" ";

@@ -18,15 +18,14 @@ void DRAWSVG::ApplyContinuousSwitch(DrawShape& shape) const
     return;
   // One text shared by every shape, not a new one for each.
   static const OdString kContinuous(L"CONTINUOUS");
-  shape.lineType = kContinuous;
-  shape.continuous = true;
+  shape.SetLineType(kContinuous, true, shape.LineTypeScale());
 }
 
 double DRAWSVG::StrokeWidthFor(const DrawShape& shape, bool weighted)
 {
-  if (!shape.continuous && IsDotLineType(shape.lineType))
+  if (!shape.Continuous() && IsDotLineType(shape.LineType()))
     return 0.2;
-  return LineWidthFromLineweight(shape.viewport, weighted, shape.lineweight);
+  return LineWidthFromLineweight(shape.Viewport(), weighted, shape.Lineweight());
 }
 
 char* DRAWSVG::PutMove(char* o, double x, double y) const
@@ -53,10 +52,10 @@ std::string DRAWSVG::ViewportAndLineTypeClasses(const DrawShape& shape) const
 {
   std::string classes;
   if (!modelSpaceActive)
-    classes += "sLO_" + std::to_string(shape.viewport) + " ";
-  if (!shape.continuous && shape.lineTypeScale == 1.0)
+    classes += "sLO_" + std::to_string(shape.Viewport()) + " ";
+  if (!shape.Continuous() && shape.LineTypeScale() == 1.0)
   {
-    const std::string lineTypeClass = LineTypeClassName(shape.lineType);
+    const std::string lineTypeClass = LineTypeClassName(shape.LineType());
     if (!lineTypeClass.empty())
       classes += lineTypeClass + " ";
   }
@@ -95,7 +94,7 @@ const std::string& DRAWSVG::SolidStrokeHead(const StrokeHeadKey& key)
 
 void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWidth)
 {
-  if (shape.continuous && !handlesOn)
+  if (shape.Continuous() && !handlesOn)
   {
     // Kept apart from the general way below, whose texts and handles make
     // this, the way of nearly every stroke, dearer to enter.
@@ -104,8 +103,8 @@ void DRAWSVG::WriteStrokeHead(DrawShape& shape, bool lineRecord, double strokeWi
     if (uniqueIds)
       out << idPrefix;
     out << ++elementCounter
-        << SolidStrokeHead(StrokeHeadKey{modelSpaceActive, lineRecord && shape.strokeText, shape.viewport,
-                                         shape.lineweight, strokeWidth});
+        << SolidStrokeHead(StrokeHeadKey{modelSpaceActive, lineRecord && shape.StrokeText(), shape.Viewport(),
+                                         shape.Lineweight(), strokeWidth});
     return;
   }
   WriteStrokeHeadWithClasses(shape, lineRecord, strokeWidth);
@@ -116,32 +115,32 @@ void DRAWSVG::WriteStrokeHeadWithClasses(DrawShape& shape, bool lineRecord, doub
   WriterScope out(writer);
   out << "<path id=\"lm_" << IdPrefixText() << ++elementCounter << "\" class=\"";
   if (!modelSpaceActive)
-    out << "sLO_" << shape.viewport << ' ';
-  if (!shape.continuous && shape.lineTypeScale == 1.0)
+    out << "sLO_" << shape.Viewport() << ' ';
+  if (!shape.Continuous() && shape.LineTypeScale() == 1.0)
   {
-    const std::string lineTypeClass = LineTypeClassName(shape.lineType);
+    const std::string lineTypeClass = LineTypeClassName(shape.LineType());
     if (!lineTypeClass.empty())
       out << lineTypeClass << ' ';
   }
-  if (lineRecord && shape.strokeText)
+  if (lineRecord && shape.StrokeText())
     out << "STxt ";
-  if (shape.lineweight != 0.0)
+  if (shape.Lineweight() != 0.0)
     out << "nZW " << LineWidthClassName(strokeWidth);
   else
     out << "ZW";
   if (handlesOn)
   {
-    out << " lmjs_handles " << SvgXmlText(shape.ClassName()) << "\" lmjs:handle='" << SvgXmlText(shape.handle) << "' ";
+    out << " lmjs_handles " << SvgXmlText(shape.ClassName()) << "\" lmjs:handle='" << SvgXmlText(shape.Handle()) << "' ";
     if (!shape.BlockHandle().empty())
       out << "lmjs:bhandle='" << SvgXmlText(shape.BlockHandle()) << "' ";
-    WriteCsvRow(elementCounter, shape.handle, shape.BlockHandle(), shape.ClassName());
+    WriteCsvRow(elementCounter, shape.Handle(), shape.BlockHandle(), shape.ClassName());
   }
   else
   {
     out << "\" ";
   }
   std::string dashes;
-  if (!shape.continuous && shape.lineTypeScale != 1.0 && DashArray(shape.lineType, dashes, shape.lineTypeScale))
+  if (!shape.Continuous() && shape.LineTypeScale() != 1.0 && DashArray(shape.LineType(), dashes, shape.LineTypeScale()))
     out << "stroke-dasharray=\"" << dashes << "\" ";
   out << "d=\"";
 }
@@ -193,15 +192,15 @@ int DRAWSVG::OutputFill(DrawPolyList& fills)
           if (modelSpaceActive)
             out << "class=\"lmjs_handles ";
           else
-            out << "class=\"sLO_" << fill.viewport << " lmjs_handles ";
-          out << SvgXmlText(fill.ClassName()) << "\" lmjs:handle='" << SvgXmlText(fill.handle) << "' ";
+            out << "class=\"sLO_" << fill.Viewport() << " lmjs_handles ";
+          out << SvgXmlText(fill.ClassName()) << "\" lmjs:handle='" << SvgXmlText(fill.Handle()) << "' ";
           if (!fill.BlockHandle().empty())
             out << "lmjs:bhandle='" << SvgXmlText(fill.BlockHandle()) << "' ";
-          WriteCsvRow(elementCounter, fill.handle, fill.BlockHandle(), fill.ClassName());
+          WriteCsvRow(elementCounter, fill.Handle(), fill.BlockHandle(), fill.ClassName());
         }
         else if (!modelSpaceActive)
         {
-          out << "class=\"sLO_" << fill.viewport << "\" ";
+          out << "class=\"sLO_" << fill.Viewport() << "\" ";
         }
         out << "d=\"";
         open = true;
@@ -265,16 +264,16 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
     {
       // A different line-type scale changes the dash array, which belongs to
       // the element: such a line starts an element of its own.
-      const bool begin = !open || line.lineweight != previousLineweight || line.lineType != openLineType ||
-                         line.viewport != openViewport || line.lineTypeScale != openScale || handlesOn;
+      const bool begin = !open || line.Lineweight() != previousLineweight || line.LineType() != openLineType ||
+                         line.Viewport() != openViewport || line.LineTypeScale() != openScale || handlesOn;
       const bool far = begin || std::fabs(x1 - lastEnd.x) > tol || std::fabs(y1 - lastEnd.y) > tol;
       const std::string* head = nullptr;
       if (begin)
       {
-        openViewport = line.viewport;
-        openLineType = line.lineType;
-        openScale = line.lineTypeScale;
-        if (!line.continuous || handlesOn)
+        openViewport = line.Viewport();
+        openLineType = line.LineType();
+        openScale = line.LineTypeScale();
+        if (!line.Continuous() || handlesOn)
         {
           // Line types, dash arrays and handles: the general way.
           if (open)
@@ -292,8 +291,8 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
           for (size_t c = 0; c < choiceCount; ++c)
           {
             const SolidHeadChoice& choice = choices[c];
-            if (choice.viewport == line.viewport && choice.strokeText == line.strokeText &&
-                std::memcmp(&choice.lineweight, &line.lineweight, sizeof(double)) == 0)
+            if (choice.viewport == line.Viewport() && choice.strokeText == line.StrokeText() &&
+                SameBits(choice.lineweight, line.Lineweight()))
             {
               head = choice.head;
               break;
@@ -302,16 +301,16 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
           if (head == nullptr)
           {
             // A solid stroke's width is that of its weight alone (StrokeWidthFor).
-            const double width = LineWidthFromLineweight(line.viewport, false, line.lineweight);
+            const double width = LineWidthFromLineweight(line.Viewport(), false, line.Lineweight());
             head = &SolidStrokeHead(
-              StrokeHeadKey{modelSpaceActive, line.strokeText, line.viewport, line.lineweight, width});
+              StrokeHeadKey{modelSpaceActive, line.StrokeText(), line.Viewport(), line.Lineweight(), width});
             if (choicesMade != strokeHeadsMade)
             {
               choiceCount = 0;
               choicesMade = strokeHeadsMade;
             }
             if (choiceCount < kSolidHeadChoices)
-              choices[choiceCount++] = SolidHeadChoice{line.viewport, line.strokeText, line.lineweight, head};
+              choices[choiceCount++] = SolidHeadChoice{line.Viewport(), line.StrokeText(), line.Lineweight(), head};
           }
         }
       }
@@ -345,7 +344,7 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
       }
       lastEnd = DrawPoint(x2, y2);
     }
-    previousLineweight = line.lineweight;
+    previousLineweight = line.Lineweight();
   }
   if (open)
     out << "\" />" << '\n';
@@ -367,15 +366,15 @@ int DRAWSVG::OutputArcs(DrawArcList& arcs)
   {
     DrawArcShape& arc = *it;
     ApplyContinuousSwitch(arc);
-    if (i == 0 || arc.lineweight != previousLineweight || arc.viewport != openViewport ||
-        arc.lineType != openLineType || arc.lineTypeScale != openScale || handlesOn)
+    if (i == 0 || arc.Lineweight() != previousLineweight || arc.Viewport() != openViewport ||
+        arc.LineType() != openLineType || arc.LineTypeScale() != openScale || handlesOn)
     {
       if (i > 0)
         out << "\" />";
-      WriteStrokeHead(arc, false, StrokeWidthFor(arc, arc.weighted));
-      openViewport = arc.viewport;
-      openLineType = arc.lineType;
-      openScale = arc.lineTypeScale;
+      WriteStrokeHead(arc, false, StrokeWidthFor(arc, arc.Weighted()));
+      openViewport = arc.Viewport();
+      openLineType = arc.LineType();
+      openScale = arc.LineTypeScale();
     }
     double sx, sy, ex, ey;
     pointOnCircle(arc.centre.x, arc.centre.y, arc.radius, arc.startAngle, sx, sy);
@@ -385,7 +384,7 @@ int DRAWSVG::OutputArcs(DrawArcList& arcs)
     out << "," << p2y(OriginY() - sy);
     out << "A " << arc.radius << " " << arc.radius << " 0 " << largeArc << " 0 " << p2x(ex - OriginX());
     out << " " << p2y(OriginY() - ey);
-    previousLineweight = arc.lineweight;
+    previousLineweight = arc.Lineweight();
   }
   out << "\" />" << '\n';
   return 0;

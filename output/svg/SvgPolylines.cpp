@@ -55,7 +55,7 @@ int DRAWSVG::OutputPath(DrawPolyList& polylines, int nodeMode)
     {
       DrawPolyShape& poly = *it;
       const std::vector<DrawPoint>& points = poly.points;
-      if (points.size() < 2 || poly.lineweight < 0.0)
+      if (points.size() < 2 || poly.Lineweight() < 0.0)
         continue;
       // A script link is not written as a link: the outline stays, inert.
       const std::string link = IsScriptLink(poly.Hyperlink()) ? std::string() : poly.Hyperlink().str();
@@ -87,40 +87,40 @@ int DRAWSVG::OutputPath(DrawPolyList& polylines, int nodeMode)
       if (viewportOutline)
       {
         closeElement();
-        out << "<path id=\"" << NextElementId() << "\" class=\"sLO_" << poly.viewport << " AcDbViewport nZW\" d=\"";
+        out << "<path id=\"" << NextElementId() << "\" class=\"sLO_" << poly.Viewport() << " AcDbViewport nZW\" d=\"";
         open = true;
       }
       else
       {
-        const bool begin = (nodeMode != 0 && !equalsIgnoreCase(poly.handle, lastHandle)) || poly.room ||
-                           poly.lineweight != lastLineweight || poly.viewport != lastViewport ||
-                           poly.lineType != lastLineType || poly.lineTypeScale != lastScale ||
-                           poly.continuous != lastContinuous || index == 0 || !poly.label.empty() ||
+        const bool begin = (nodeMode != 0 && !equalsIgnoreCase(poly.Handle(), lastHandle)) || poly.room ||
+                           poly.Lineweight() != lastLineweight || poly.Viewport() != lastViewport ||
+                           poly.LineType() != lastLineType || poly.LineTypeScale() != lastScale ||
+                           poly.Continuous() != lastContinuous || index == 0 || !poly.label.empty() ||
                            lastWasNode || poly.area > 0.0 || poly.hatchLoop == 1 ||
                            (poly.hatchLoop == 0 && lastHatchLoop != 0) || points.size() > kMaxPointsPerElement ||
                            !link.empty() || !open;
         if (begin)
         {
-          lastViewport = poly.viewport;
-          lastHandle = poly.handle;
+          lastViewport = poly.Viewport();
+          lastHandle = poly.Handle();
           lastWasNode = false;
           closeElement();
           open = true;
           out << "<path id=\"" << NextElementId() << "\" ";
           const std::string lineTypeClass =
-            (!poly.continuous && poly.lineTypeScale == 1.0) ? LineTypeClassName(poly.lineType) : std::string();
-          const std::string widthClass = poly.lineweight != 0.0
-                                           ? "nZW " + LineWidthClassName(StrokeWidthFor(poly, poly.weighted))
+            (!poly.Continuous() && poly.LineTypeScale() == 1.0) ? LineTypeClassName(poly.LineType()) : std::string();
+          const std::string widthClass = poly.Lineweight() != 0.0
+                                           ? "nZW " + LineWidthClassName(StrokeWidthFor(poly, poly.Weighted()))
                                            : std::string("ZW");
           std::string dashes;
-          const bool dashed = !poly.continuous && poly.lineTypeScale != 1.0 &&
-                              DashArray(poly.lineType, dashes, poly.lineTypeScale);
-          const std::string handle = SvgXmlText(poly.handle);
+          const bool dashed = !poly.Continuous() && poly.LineTypeScale() != 1.0 &&
+                              DashArray(poly.LineType(), dashes, poly.LineTypeScale());
+          const std::string handle = SvgXmlText(poly.Handle());
           if (poly.label.empty())
           {
             out << "class=\"";
             if (!modelSpaceActive)
-              out << "sLO_" << poly.viewport << " ";
+              out << "sLO_" << poly.Viewport() << " ";
             if (!link.empty())
               out << "hyperlink";
             if (poly.room)
@@ -146,7 +146,7 @@ int DRAWSVG::OutputPath(DrawPolyList& polylines, int nodeMode)
                 out << "\" " << "lmjs:bhandle='" << SvgXmlText(poly.BlockHandle()) << "' ";
                 valueOpen = false;
               }
-              WriteCsvRow(elementCounter, poly.handle, poly.BlockHandle(), poly.ClassName());
+              WriteCsvRow(elementCounter, poly.Handle(), poly.BlockHandle(), poly.ClassName());
             }
             if (valueOpen)
               out << "\" ";
@@ -157,15 +157,15 @@ int DRAWSVG::OutputPath(DrawPolyList& polylines, int nodeMode)
           {
             out << "class=\"";
             if (!modelSpaceActive)
-              out << "sLO_" << poly.viewport << " ";
+              out << "sLO_" << poly.Viewport() << " ";
             if (!link.empty() && !hyperimage)
               out << "hyperlink ";
-            const bool scaled = poly.lineTypeScale != 1.0;
-            if (!((poly.continuous || scaled) && poly.lineweight != 0.0))
+            const bool scaled = poly.LineTypeScale() != 1.0;
+            if (!((poly.Continuous() || scaled) && poly.Lineweight() != 0.0))
             {
               if (!lineTypeClass.empty())
                 out << " " << lineTypeClass << " ";
-              out << (poly.lineweight != 0.0 ? widthClass : std::string(" ZW"));
+              out << (poly.Lineweight() != 0.0 ? widthClass : std::string(" ZW"));
             }
             out << " lmjs_nodes\" ";
             std::string roomId, roomText;
@@ -188,10 +188,10 @@ int DRAWSVG::OutputPath(DrawPolyList& polylines, int nodeMode)
               out << GeneralNumber{area, 10};
             out << "\" ";
           }
-          lastLineType = poly.lineType;
-          lastScale = poly.lineTypeScale;
-          lastContinuous = poly.continuous;
-          lastLineweight = poly.lineweight;
+          lastLineType = poly.LineType();
+          lastScale = poly.LineTypeScale();
+          lastContinuous = poly.Continuous();
+          lastLineweight = poly.Lineweight();
           out << "d=\"";
         }
       }

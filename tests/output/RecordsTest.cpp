@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <list>
 
 #include "DrawRecords.h"
@@ -61,6 +62,24 @@ TEST(OutputDrawRecords, LineClassesHoldEachTripleOnce)
   EXPECT_EQ(1, lineClasses[1].viewport);
   EXPECT_DOUBLE_EQ(30, a.lineweight);
   EXPECT_TRUE(a.weighted);
+}
+
+// The writers' caches of stroke heads are keyed on a width's bits: 0 and -0
+// write different heads, and a NaN width must find its head again.
+TEST(OutputDrawRecords, SameBitsTellsZeroFromMinusZeroAndFindsNaN)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case
+  {
+    double a;
+    double b;
+    bool same;
+  } cases[] = {{0.0, 0.0, true}, {0.0, -0.0, false}, {nan, nan, true}, {1.5, 1.5, true},
+               {1.5, 1.5000000000000002, false}, {-2.0, 2.0, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.same, SameBits(c.a, c.b)) << c.a << " " << c.b;
+    EXPECT_EQ(c.same, SameBits(c.b, c.a)) << c.b << " " << c.a;
+  }
 }
 
 TEST(OutputDrawRecords, ImageClipPointsAreNumberedFromOne)
