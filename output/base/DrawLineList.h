@@ -332,9 +332,13 @@ public:
     Segment* s = head;
     while (s) {
       Segment* next = s->next;
-      Record* records = s->records();
-      for (std::uint32_t i = 0; i < s->count; ++i)
-        records[i].~Record();
+      // Records that need no destructor are not read at all: a view of a
+      // million lines is given back segment by segment.
+      if (!std::is_trivially_destructible<Record>::value) {
+        Record* records = s->records();
+        for (std::uint32_t i = 0; i < s->count; ++i)
+          records[i].~Record();
+      }
       Free(s);
       s = next;
     }

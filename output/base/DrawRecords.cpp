@@ -40,28 +40,52 @@ void DrawName::Release() noexcept
   body = nullptr;
 }
 
-DrawEntityTag::DrawEntityTag(const DrawName& blockHandle, const DrawName& className, const DrawName& hyperlink)
+namespace {
+
+std::mutex& LooseStoreLock()
 {
-  if (!blockHandle.empty() || !className.empty() || !hyperlink.empty()) {
-    std::unique_ptr<Body> made(new Body);
-    made->blockHandle = blockHandle;
-    made->className = className;
-    made->hyperlink = hyperlink;
-    body = made.release();
-  }
+  static std::mutex lock;
+  return lock;
+}
+
+} // namespace
+
+const DrawEntityTagBody* DrawNameStore::Tag(const DrawName& blockHandle, const DrawName& className,
+                                            const DrawName& hyperlink)
+{
+  if (blockHandle.empty() && className.empty() && hyperlink.empty())
+    return nullptr;
+  std::unique_lock<std::mutex> held;
+  if (lockOwn)
+    held = std::unique_lock<std::mutex>(LooseStoreLock());
+  tags.push_back(DrawEntityTagBody{blockHandle, className, hyperlink});
+  return &tags.back();
+}
+
+const std::string* DrawNameStore::Text(std::string_view text)
+{
+  std::string made(text); // before the lock and before text may change
+  std::unique_lock<std::mutex> held;
+  if (lockOwn)
+    held = std::unique_lock<std::mutex>(LooseStoreLock());
+  // The records of one entity share the text made for the first of them.
+  if (!texts.empty() && texts.back() == made)
+    return &texts.back();
+  texts.push_back(std::move(made));
+  return &texts.back();
+}
+
+DrawNameStore& DrawNameStore::Loose()
+{
+  // Never dropped: records made outside a device may live until the process ends.
+  static DrawNameStore* const loose = new DrawNameStore(true);
+  return *loose;
 }
 
 const DrawName& DrawEntityTag::EmptyName() noexcept
 {
   static const DrawName empty;
   return empty;
-}
-
-void DrawEntityTag::Release() noexcept
-{
-  if (--body->refs == 0)
-    delete body;
-  body = nullptr;
 }
 
 std::ostream& operator<<(std::ostream& out, const DrawName& name)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <iosfwd>
 #include <list>
 #include <memory>
@@ -195,39 +196,69 @@ private:
   DrawName name;
 };
 
+// The texts a tag holds: made once in a store and never changed.
+struct DrawEntityTagBody
+{
+  DrawName blockHandle;
+  DrawName className;
+  DrawName hyperlink;
+};
+
+// Where the records of a device keep the texts they share (their tags and
+// their handles too long for the record): a record holds a plain pointer into
+// its store, so that records need no destructor and a view of a million lines
+// is dropped by giving back its segments, not by visiting every record. What
+// a store made lives, unchanged, as long as the store: a device's store
+// outlives every record the device made. Records made outside a device (a
+// writer's own list, a test) take their texts from Loose(), a store of the
+// process that is never dropped and may be used from any thread.
+class DrawNameStore
+{
+public:
+  DrawNameStore() = default;
+  DrawNameStore(const DrawNameStore&) = delete;
+  DrawNameStore& operator=(const DrawNameStore&) = delete;
+
+  // A tag body of these names; null when all three are empty (the empty tag).
+  const DrawEntityTagBody* Tag(const DrawName& blockHandle, const DrawName& className, const DrawName& hyperlink);
+  // A text equal to text (the one made last when that is equal).
+  const std::string* Text(std::string_view text);
+
+  static DrawNameStore& Loose();
+
+  // Figures for tests.
+  size_t TagCount() const noexcept { return tags.size(); }
+  size_t TextCount() const noexcept { return texts.size(); }
+
+private:
+  explicit DrawNameStore(bool locked) : lockOwn(locked) {}
+
+  // Deques: what they hold never moves as they grow.
+  std::deque<DrawEntityTagBody> tags;
+  std::deque<std::string> texts;
+  bool lockOwn = false; // Loose(): every change under one lock
+};
+
 // What the records of one entity share besides its own handle: the handle of
 // the block it is drawn in, its class and its link, in one word of each record
 // instead of three. An entity of no block, class or link takes no storage. The
 // texts never change once made: a record given another text gets a tag of its
-// own. The count is a plain one, as DrawName's is.
+// own. The texts are kept by a DrawNameStore; a tag is a plain pointer, copied
+// as one and dropped without any work.
 class DrawEntityTag
 {
 public:
   DrawEntityTag() noexcept = default;
-  DrawEntityTag(const DrawName& blockHandle, const DrawName& className, const DrawName& hyperlink);
-  DrawEntityTag(const DrawEntityTag& other) noexcept : body(other.body)
+  // Made in store, which outlives every record holding the tag.
+  DrawEntityTag(DrawNameStore& store, const DrawName& blockHandle, const DrawName& className,
+                const DrawName& hyperlink)
+    : body(store.Tag(blockHandle, className, hyperlink))
   {
-    if (body)
-      ++body->refs;
   }
-  DrawEntityTag(DrawEntityTag&& other) noexcept : body(other.body) { other.body = nullptr; }
-  DrawEntityTag& operator=(const DrawEntityTag& other) noexcept
+  // Made in the store of records made outside a device.
+  DrawEntityTag(const DrawName& blockHandle, const DrawName& className, const DrawName& hyperlink)
+    : DrawEntityTag(DrawNameStore::Loose(), blockHandle, className, hyperlink)
   {
-    if (body != other.body) {
-      DrawEntityTag copy(other);
-      std::swap(body, copy.body);
-    }
-    return *this;
-  }
-  DrawEntityTag& operator=(DrawEntityTag&& other) noexcept
-  {
-    std::swap(body, other.body);
-    return *this;
-  }
-  ~DrawEntityTag()
-  {
-    if (body)
-      Release();
   }
 
   const DrawName& BlockHandle() const noexcept { return body ? body->blockHandle : EmptyName(); }
@@ -243,17 +274,9 @@ public:
   }
 
 private:
-  struct Body
-  {
-    long refs = 1;
-    DrawName blockHandle;
-    DrawName className;
-    DrawName hyperlink;
-  };
   static const DrawName& EmptyName() noexcept;
-  void Release() noexcept; // body is not null
 
-  Body* body = nullptr;
+  const DrawEntityTagBody* body = nullptr;
 };
 
 // The tag of the entity being collected, made again only when its block
@@ -262,63 +285,66 @@ private:
 class DrawEntityTagCache
 {
 public:
+  const DrawEntityTag& Of(DrawNameStore& store, const DrawName& blockHandle, const DrawName& className)
+  {
+    if (!tag.Holds(blockHandle, className) || tagStore != &store) {
+      tag = DrawEntityTag(store, blockHandle, className, DrawName());
+      tagStore = &store;
+    }
+    return tag;
+  }
   const DrawEntityTag& Of(const DrawName& blockHandle, const DrawName& className)
   {
-    if (!tag.Holds(blockHandle, className))
-      tag = DrawEntityTag(blockHandle, className, DrawName());
-    return tag;
+    return Of(DrawNameStore::Loose(), blockHandle, className);
   }
 
 private:
   DrawEntityTag tag;
+  const DrawNameStore* tagStore = nullptr;
 };
 
 // An entity's own handle, kept in the record itself in 16 bytes: a handle is
 // a few hex digits, and every byte of a line record is written, moved and
 // read again for each of a drawing's hundreds of thousands of lines. A text
 // too long for the record (a handle the driver made up of its own) is kept
-// whole in a shared name in the same bytes.
+// in a DrawNameStore, and the handle holds a pointer to it in the same bytes.
 class DrawHandle
 {
 public:
   static constexpr size_t kInlineLength = 15;
 
   DrawHandle() noexcept = default;
-  DrawHandle(const std::string& text) { Assign(text.data(), text.size()); }
-  DrawHandle(const char* text) { Assign(text ? text : "", text ? std::char_traits<char>::length(text) : 0); }
-  DrawHandle(const DrawHandle& other) noexcept { CopyFrom(other); }
-  DrawHandle(DrawHandle&& other) noexcept { MoveFrom(other); }
-  DrawHandle& operator=(const DrawHandle& other) noexcept
-  {
-    if (this != &other) {
-      Reset();
-      CopyFrom(other);
-    }
-    return *this;
-  }
-  DrawHandle& operator=(DrawHandle&& other) noexcept
-  {
-    if (this != &other) {
-      Reset();
-      MoveFrom(other);
-    }
-    return *this;
-  }
+  DrawHandle(const std::string& text) { Assign(DrawNameStore::Loose(), text); }
+  DrawHandle(const char* text) { Assign(DrawNameStore::Loose(), text ? std::string_view(text) : std::string_view()); }
   DrawHandle& operator=(const std::string& text)
   {
-    Assign(text.data(), text.size());
+    Assign(DrawNameStore::Loose(), text);
     return *this;
   }
   DrawHandle& operator=(const char* text)
   {
-    Assign(text ? text : "", text ? std::char_traits<char>::length(text) : 0);
+    Assign(DrawNameStore::Loose(), text ? std::string_view(text) : std::string_view());
     return *this;
   }
-  ~DrawHandle() { Reset(); }
+  // A text too long for the handle is kept in store.
+  void Assign(DrawNameStore& store, std::string_view data)
+  {
+    if (data.size() <= kInlineLength) {
+      // Taken first: data may lie in this handle's own text.
+      char taken[kInlineLength];
+      std::char_traits<char>::copy(taken, data.data(), data.size());
+      std::char_traits<char>::copy(text, taken, data.size());
+      length = static_cast<unsigned char>(data.size());
+    } else {
+      const std::string* kept = store.Text(data); // may throw: the handle stays as it was
+      std::memcpy(text, &kept, sizeof kept);
+      length = kLong;
+    }
+  }
 
   std::string_view view() const noexcept
   {
-    return length <= kInlineLength ? std::string_view(text, length) : std::string_view(LongText().str());
+    return length <= kInlineLength ? std::string_view(text, length) : std::string_view(LongText());
   }
   std::string str() const { return std::string(view()); }
   operator std::string() const { return str(); }
@@ -326,58 +352,25 @@ public:
   size_t size() const noexcept { return view().size(); }
 
 private:
-  static constexpr unsigned char kLong = kInlineLength + 1; // the text is a DrawName in text
+  static constexpr unsigned char kLong = kInlineLength + 1; // text holds a pointer to the store's text
 
-  const DrawName& LongText() const noexcept { return *std::launder(reinterpret_cast<const DrawName*>(text)); }
-  DrawName& LongText() noexcept { return *std::launder(reinterpret_cast<DrawName*>(text)); }
-  void Reset() noexcept
+  const std::string& LongText() const noexcept
   {
-    if (length == kLong)
-      LongText().~DrawName();
-    length = 0;
-  }
-  void CopyFrom(const DrawHandle& other) noexcept
-  {
-    if (other.length == kLong)
-      new (text) DrawName(other.LongText());
-    else
-      std::char_traits<char>::copy(text, other.text, kInlineLength);
-    length = other.length;
-  }
-  void MoveFrom(DrawHandle& other) noexcept
-  {
-    if (other.length == kLong) {
-      new (text) DrawName(std::move(other.LongText()));
-      other.LongText().~DrawName();
-    } else {
-      std::char_traits<char>::copy(text, other.text, kInlineLength);
-    }
-    length = other.length;
-    other.length = 0;
-  }
-  void Assign(const char* data, size_t size)
-  {
-    if (size <= kInlineLength) {
-      // Taken first: data may lie in this handle's own text.
-      char taken[kInlineLength];
-      std::char_traits<char>::copy(taken, data, size);
-      Reset();
-      std::char_traits<char>::copy(text, taken, size);
-      length = static_cast<unsigned char>(size);
-    } else {
-      DrawName made{std::string(data, size)}; // may throw: the handle stays as it was
-      Reset();
-      new (text) DrawName(std::move(made));
-      length = kLong;
-    }
+    const std::string* kept;
+    std::memcpy(&kept, text, sizeof kept);
+    return *kept;
   }
 
-  // The first length characters count; with length kLong a DrawName lives here.
-  alignas(DrawName) char text[kInlineLength] = {};
+  // The first length characters count; with length kLong a pointer lives here.
+  char text[kInlineLength] = {};
   unsigned char length = 0;
 };
 static_assert(sizeof(DrawHandle) == 16, "a handle takes 16 bytes of its record");
-static_assert(sizeof(DrawName) <= DrawHandle::kInlineLength, "a long handle's name fits in the handle");
+static_assert(sizeof(const std::string*) <= DrawHandle::kInlineLength, "a long handle's pointer fits in the handle");
+static_assert(std::is_trivially_copyable<DrawHandle>::value && std::is_trivially_destructible<DrawHandle>::value,
+              "a handle is copied and dropped as plain bytes");
+static_assert(std::is_trivially_copyable<DrawEntityTag>::value && std::is_trivially_destructible<DrawEntityTag>::value,
+              "a tag is copied and dropped as plain bytes");
 
 inline bool operator==(const DrawHandle& a, const DrawHandle& b) { return a.view() == b.view(); }
 inline bool operator==(const DrawHandle& a, const std::string& b) { return a.view() == b; }
@@ -475,12 +468,26 @@ struct DrawShape
   const DrawName& BlockHandle() const noexcept { return tag.BlockHandle(); }
   const DrawName& ClassName() const noexcept { return tag.ClassName(); }
   const DrawName& Hyperlink() const noexcept { return tag.Hyperlink(); }
-  // Each gives this record a tag of its own with the one text changed.
-  void SetBlockHandle(const DrawName& name) { tag = DrawEntityTag(name, tag.ClassName(), tag.Hyperlink()); }
-  void SetClassName(const DrawName& name) { tag = DrawEntityTag(tag.BlockHandle(), name, tag.Hyperlink()); }
-  void SetHyperlink(const DrawName& name) { tag = DrawEntityTag(tag.BlockHandle(), tag.ClassName(), name); }
+  // Each gives this record a tag of its own with the one text changed, made
+  // in store (without one, in the store of records made outside a device).
+  void SetBlockHandle(DrawNameStore& store, const DrawName& name)
+  {
+    tag = DrawEntityTag(store, name, tag.ClassName(), tag.Hyperlink());
+  }
+  void SetClassName(DrawNameStore& store, const DrawName& name)
+  {
+    tag = DrawEntityTag(store, tag.BlockHandle(), name, tag.Hyperlink());
+  }
+  void SetHyperlink(DrawNameStore& store, const DrawName& name)
+  {
+    tag = DrawEntityTag(store, tag.BlockHandle(), tag.ClassName(), name);
+  }
+  void SetBlockHandle(const DrawName& name) { SetBlockHandle(DrawNameStore::Loose(), name); }
+  void SetClassName(const DrawName& name) { SetClassName(DrawNameStore::Loose(), name); }
+  void SetHyperlink(const DrawName& name) { SetHyperlink(DrawNameStore::Loose(), name); }
 };
 static_assert(sizeof(DrawShape) == 56, "the head of a shape record stays 56 bytes");
+static_assert(std::is_trivially_destructible<DrawShape>::value, "a shape record's head needs no destructor");
 
 struct DrawLineShape : DrawShape
 {
@@ -492,6 +499,7 @@ struct DrawLineShape : DrawShape
 
 // The line records of a bucket: the most numerous records of a drawing, kept
 // where they are made (see DrawSegmentList).
+static_assert(std::is_trivially_destructible<DrawLineShape>::value, "a view's lines are dropped without a visit");
 using DrawLineList = DrawSegmentList<DrawLineShape>;
 
 struct DrawArcShape : DrawShape
@@ -505,6 +513,7 @@ struct DrawArcShape : DrawShape
 
 // The arc records of a bucket, kept where they are made as lines are (a pool
 // of their own, as a pool serves records of one size).
+static_assert(std::is_trivially_destructible<DrawArcShape>::value, "a view's arcs are dropped without a visit");
 using DrawArcList = DrawSegmentList<DrawArcShape>;
 
 // Kind 4 (circle: centre and majorRadius only) or kind 5 (ellipse).

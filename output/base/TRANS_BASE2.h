@@ -411,6 +411,9 @@ public:
   int margin = 0;
   int writePoints = 0;
   bool inGroup = false;
+  // The texts the records of every view share (tags, long handles): declared
+  // before the views, so that it outlives every record (see DrawNameStore).
+  DrawNameStore recordNames;
   // Where the line records of every view are kept; the views release their
   // segments into it and it outlives them (see DrawLinePool).
   DrawLinePoolHandle linePool{sizeof(DrawLineShape)};

@@ -65,8 +65,8 @@ void FillHead(DrawShape& shape, TRANS_BASE2& device, const OdString& lineType, d
   shape.SetWeight(weighted, device.currentViewport, lineweight);
   shape.viewport = device.currentViewport;
   shape.strokeText = strokeTextActive;
-  shape.handle = device.entityHandle;
-  shape.tag = device.entityTags.Of(device.blockHandleName.Of(device.blockHandle),
+  shape.handle.Assign(device.recordNames, device.entityHandle);
+  shape.tag = device.entityTags.Of(device.recordNames, device.blockHandleName.Of(device.blockHandle),
                                    device.entityClassName.Of(device.entityClass));
   shape.written = false;
 }
@@ -249,7 +249,7 @@ int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weig
     poly.hatchLoop = 0;
     FillHead(poly, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
     if (!hyperlinkUrl.isEmpty())
-      poly.SetHyperlink(DrawName(odStringToUtf8(hyperlinkUrl)));
+      poly.SetHyperlink(recordNames, DrawName(odStringToUtf8(hyperlinkUrl)));
     currentPolylines->push_back(std::move(poly));
   } catch (...) {
     std::cout << "Problem in DrawEllipse" << std::endl;
@@ -299,7 +299,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
     FillHead(poly, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
     poly.hatchLoop = hatchLoop;
     if (!hyperlinkUrl.isEmpty())
-      poly.SetHyperlink(DrawName(odStringToUtf8(hyperlinkUrl)));
+      poly.SetHyperlink(recordNames, DrawName(odStringToUtf8(hyperlinkUrl)));
     double area = 0.0;
     if (GetHatchArea(poly.handle, area))
       poly.area = area;

@@ -99,6 +99,65 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
   EXPECT_TRUE(text.blockHandle.empty());
 }
 
+// A device keeps the texts its records share in its own store: long handles
+// and tags read back from every record, the records of an entity share one
+// tag, and nothing of the device's collecting lands in the store of records
+// made outside a device. Records made outside a device read back too, made
+// from many threads at once.
+TEST(DrawNameStore, DeviceRecordsKeepTheirTextsInTheDeviceStore)
+{
+  auto d = MakeDevice();
+  const OdString& lt = Continuous();
+  const size_t looseTags = DrawNameStore::Loose().TagCount();
+  const size_t looseTexts = DrawNameStore::Loose().TextCount();
+  const std::string handles[] = {std::string(DrawHandle::kInlineLength, 'A'),
+                                 std::string(DrawHandle::kInlineLength + 1, 'B'), std::string(200, 'C'), "2F"};
+  const char* blocks[] = {"1A", "1A", "", "7C"};
+  for (int i = 0; i < 4; ++i) {
+    d->SetEntityHandle(handles[i]);
+    d->SetBlockHandle(blocks[i]);
+    d->SetEntityClass("AcDbLine");
+    for (int k = 0; k < 3; ++k)
+      d->DrawLine(DrawPoint(0, i * 10 + k), DrawPoint(10, i * 10 + k), lt, 1, true, 0, 0);
+  }
+  EXPECT_EQ(looseTags, DrawNameStore::Loose().TagCount());
+  EXPECT_EQ(looseTexts, DrawNameStore::Loose().TextCount());
+  EXPECT_EQ(2u, d->recordNames.TextCount()); // the two handles too long for a record
+  EXPECT_EQ(3u, d->recordNames.TagCount());  // 1A (twice in a row), none, 7C, each with the class
+
+  const DrawPath& path = d->views.front().layers.front().paths.front();
+  ASSERT_EQ(12u, path.lines.size());
+  for (size_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const DrawLineShape& line = path.lines[i];
+    EXPECT_EQ(handles[i / 3], line.Handle().str());
+    EXPECT_EQ(blocks[i / 3], line.BlockHandle().str());
+    EXPECT_EQ("AcDbLine", line.ClassName().str());
+    EXPECT_EQ(&path.lines[i / 3 * 3].ClassName().str(), &line.ClassName().str());
+  }
+  EXPECT_EQ(&path.lines[0].BlockHandle().str(), &path.lines[5].BlockHandle().str());
+
+  std::vector<std::thread> threads;
+  std::vector<std::vector<DrawLineShape>> made(4);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &made] {
+      for (int i = 0; i < 500; ++i) {
+        DrawLineShape line;
+        line.handle = std::string(20, char('a' + t)) + std::to_string(i);
+        line.SetHyperlink(DrawName("https://example.org/" + std::to_string(t * 1000 + i)));
+        made[size_t(t)].push_back(line);
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < 500; ++i) {
+      const DrawLineShape& line = made[size_t(t)][size_t(i)];
+      ASSERT_EQ(std::string(20, char('a' + t)) + std::to_string(i), line.Handle().str());
+      ASSERT_EQ("https://example.org/" + std::to_string(t * 1000 + i), line.Hyperlink().str());
+    }
+}
+
 // The records' size decides the time and memory of collecting a large
 // drawing: a line record is a head of an inline handle, one shared tag and
 // two points.
