@@ -218,18 +218,164 @@ DrawViewport::DrawViewport(int viewportNumber, double viewportScale, double x1, 
 {
 }
 
+void DrawShape::SetStroke(const OdString& lineType, bool isContinuous, double scale, bool isWeighted,
+                          int viewportNumber, double weight)
+{
+  DrawStroke made;
+  made.lineType = lineType;
+  made.continuous = isContinuous;
+  made.lineTypeScale = scale;
+  made.weighted = isWeighted;
+  made.viewport = viewportNumber;
+  made.lineweight = weight;
+  stroke = DrawStroke::Intern(made);
+  RegisterLineClass(isWeighted, viewportNumber, weight);
+}
+
 void DrawShape::SetLineType(const OdString& name, bool isContinuous, double scale)
 {
-  lineType = name;
-  continuous = isContinuous;
-  lineTypeScale = scale;
+  DrawStroke made = Stroke();
+  made.lineType = name;
+  made.continuous = isContinuous;
+  made.lineTypeScale = scale;
+  stroke = DrawStroke::Intern(made);
 }
 
 void DrawShape::SetWeight(bool isWeighted, int viewportNumber, double weight)
 {
-  lineweight = weight;
-  weighted = isWeighted;
+  DrawStroke made = Stroke();
+  made.lineweight = weight;
+  made.weighted = isWeighted;
+  stroke = DrawStroke::Intern(made);
   RegisterLineClass(isWeighted, viewportNumber, weight);
+}
+
+// Sets one part of the record's stroke.
+#define VT_STROKE_SETTER(Name, Type, field)                                                                      \
+  void DrawShape::Name(Type value)                                                                               \
+  {                                                                                                              \
+    DrawStroke made = Stroke();                                                                                  \
+    made.field = value;                                                                                          \
+    stroke = DrawStroke::Intern(made);                                                                           \
+  }
+VT_STROKE_SETTER(SetLineType, const OdString&, lineType)
+VT_STROKE_SETTER(SetContinuous, bool, continuous)
+VT_STROKE_SETTER(SetLineTypeScale, double, lineTypeScale)
+VT_STROKE_SETTER(SetLineweight, double, lineweight)
+VT_STROKE_SETTER(SetWeighted, bool, weighted)
+VT_STROKE_SETTER(SetViewport, int, viewport)
+#undef VT_STROKE_SETTER
+
+DrawStroke DrawStroke::firstChunk[DrawStroke::kChunkSize];
+DrawStroke* DrawStroke::chunks[DrawStroke::kChunks] = {DrawStroke::firstChunk};
+
+namespace {
+
+// A stroke as the table compares it: its numbers by their bits.
+// Trivial to make: the recent strokes of a thread (below) then need no
+// construction on each use.
+struct StrokeKey
+{
+  std::uint64_t scaleBits;
+  std::uint64_t weightBits;
+  std::uint32_t lineType;
+  std::int32_t viewport;
+  std::uint8_t continuous;
+  std::uint8_t weighted;
+
+  StrokeKey() = default;
+  explicit StrokeKey(const DrawStroke& stroke)
+    : lineType(stroke.lineType.number()), viewport(stroke.viewport), continuous(stroke.continuous),
+      weighted(stroke.weighted)
+  {
+    std::memcpy(&scaleBits, &stroke.lineTypeScale, sizeof scaleBits);
+    std::memcpy(&weightBits, &stroke.lineweight, sizeof weightBits);
+  }
+  bool operator==(const StrokeKey& o) const noexcept
+  {
+    return scaleBits == o.scaleBits && weightBits == o.weightBits && lineType == o.lineType &&
+           viewport == o.viewport && continuous == o.continuous && weighted == o.weighted;
+  }
+};
+
+struct StrokeKeyHash
+{
+  size_t operator()(const StrokeKey& key) const noexcept
+  {
+    // Every bit of the numbers reaches the low bits (the final mix of
+    // splitmix64): weights differ in their high bits alone.
+    std::uint64_t x = key.scaleBits * 0x9E3779B97F4A7C15ULL ^ key.weightBits * 0xC2B2AE3D27D4EB4FULL ^
+                      (std::uint64_t(key.lineType) << 32 | std::uint32_t(key.viewport)) * 0x165667B19E3779F9ULL ^
+                      (std::uint64_t(key.continuous) << 1 | key.weighted);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<size_t>(x ^ (x >> 31));
+  }
+};
+
+struct StrokeTable
+{
+  std::mutex lock;
+  std::unordered_map<StrokeKey, std::uint32_t, StrokeKeyHash> numbers;
+  std::uint32_t count = 1; // number 0 is the default stroke, in place from the start
+
+  static StrokeTable& Get()
+  {
+    static StrokeTable* table = new StrokeTable; // lives as long as the records that name it
+    return *table;
+  }
+};
+
+// The strokes met last on one thread, by their hash: a drawing's records
+// take turns among a few strokes (a weight for every entity of a run), and
+// the table's lock is taken only for a stroke not met lately.
+struct RecentStrokes
+{
+  static constexpr size_t kSlots = 64;
+  // Zero at the start, as every thread_local of a trivial type is.
+  StrokeKey keys[kSlots];
+  std::uint32_t numbers[kSlots];
+  bool used[kSlots];
+};
+
+} // namespace
+
+std::uint32_t DrawStroke::Intern(const DrawStroke& stroke)
+{
+  thread_local RecentStrokes recent;
+  const StrokeKey key(stroke);
+  const size_t slot = StrokeKeyHash()(key) & (RecentStrokes::kSlots - 1);
+  if (recent.used[slot] && recent.keys[slot] == key)
+    return recent.numbers[slot];
+
+  std::uint32_t number = 0;
+  if (!(key == StrokeKey(firstChunk[0]))) {
+    StrokeTable& table = StrokeTable::Get();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto found = table.numbers.find(key);
+    if (found != table.numbers.end()) {
+      number = found->second;
+    } else {
+      number = table.count;
+      const std::uint32_t chunk = number >> kChunkBits;
+      if (chunk >= kChunks)
+        throw std::length_error("too many strokes");
+      DrawStroke* strokes = chunks[chunk];
+      if (strokes == nullptr) {
+        strokes = new DrawStroke[kChunkSize];
+        chunks[chunk] = strokes;
+      }
+      strokes[number & (kChunkSize - 1)] = stroke;
+      table.numbers.emplace(key, number);
+      // The stroke is in place before any record can carry its number: the
+      // number leaves this function only after the lock is released.
+      ++table.count;
+    }
+  }
+  recent.keys[slot] = key;
+  recent.numbers[slot] = number;
+  recent.used[slot] = true;
+  return number;
 }
 
 DrawPolyShape::DrawPolyShape(const DrawPolyShape& other)

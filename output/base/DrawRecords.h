@@ -426,44 +426,88 @@ inline bool operator==(const OdString& a, const DrawLineTypeName& b) { return a 
 inline bool operator!=(const DrawLineTypeName& a, const OdString& b) { return !(a.get() == b); }
 inline bool operator!=(const OdString& a, const DrawLineTypeName& b) { return !(a == b.get()); }
 
-// The head shared by the five geometric shape records, 56 bytes; ordered so
-// that no field leaves a gap. A line record is this and its two points: the
-// size of every line of a drawing, written, moved and read again.
-struct DrawShape
+// How a record is stroked: its line type, the line type's scale, its weight
+// and the viewport it is drawn in. A drawing uses a handful of them for all of
+// its records, so a record holds the number of its stroke in a table of the
+// process instead of the 32 bytes themselves. Equal strokes (numbers compared
+// by their bits: 0 and -0 are two weights) get equal numbers, so a stroke read
+// back is the stroke stored and two records of one number stroke alike.
+struct DrawStroke
 {
-  int kind = 0;
-  int viewport = 0;
-  DrawLineTypeName lineType;
-  bool continuous = false;
-  bool strokeText = false;
-  bool weighted = false;
-  bool written = false;
   double lineTypeScale = 1.0;
   double lineweight = 0.0;
-  DrawHandle handle;
-  DrawEntityTag tag; // block handle, class and link
+  DrawLineTypeName lineType;
+  int viewport = 0;
+  bool continuous = false;
+  bool weighted = false;
 
-  explicit DrawShape(int shapeKind = 0) : kind(shapeKind) {}
+  // The number of a stroke; 0 is the default stroke (as made above). Throws
+  // std::length_error past the table's capacity (millions of strokes).
+  static std::uint32_t Intern(const DrawStroke& stroke);
+  // Read without a lock: the table lives in chunks that never move, and a
+  // chunk's place is written, under the table's lock, before any number in
+  // it is handed out; no place is written twice.
+  static const DrawStroke& Of(std::uint32_t number) noexcept
+  {
+    return chunks[number >> kChunkBits][number & (kChunkSize - 1)];
+  }
+
+  static constexpr std::uint32_t kChunkBits = 10;
+  static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+  static constexpr std::uint32_t kChunks = 4096;
+
+private:
+  static DrawStroke firstChunk[kChunkSize];
+  static DrawStroke* chunks[kChunks];
+};
+
+// The head shared by the five geometric shape records, 32 bytes; ordered so
+// that no field leaves a gap. A line record is this and its two points, 64
+// bytes: the size of every line of a drawing, written, moved and read again.
+// The writers read it through the accessors alone.
+struct DrawShape
+{
+  DrawEntityTag tag; // block handle, class and link
+  DrawHandle handle;
+  std::uint32_t stroke = 0; // see DrawStroke
+  std::uint8_t kind = 0;
+  bool strokeText = false;
+  bool written = false;
+
+  explicit DrawShape(int shapeKind = 0) : kind(static_cast<std::uint8_t>(shapeKind)) {}
 
   // What the writers read of a record: they go through these alone, so that
   // the record's layout may change without touching any of them.
   int Kind() const noexcept { return kind; }
-  int Viewport() const noexcept { return viewport; }
-  const DrawLineTypeName& LineType() const noexcept { return lineType; }
-  bool Continuous() const noexcept { return continuous; }
+  const DrawStroke& Stroke() const noexcept { return DrawStroke::Of(stroke); }
+  // Records of one number stroke alike (see DrawStroke).
+  std::uint32_t StrokeNumber() const noexcept { return stroke; }
+  int Viewport() const noexcept { return Stroke().viewport; }
+  const DrawLineTypeName& LineType() const noexcept { return Stroke().lineType; }
+  bool Continuous() const noexcept { return Stroke().continuous; }
   bool StrokeText() const noexcept { return strokeText; }
-  bool Weighted() const noexcept { return weighted; }
+  bool Weighted() const noexcept { return Stroke().weighted; }
   bool Written() const noexcept { return written; }
-  double LineTypeScale() const noexcept { return lineTypeScale; }
-  double Lineweight() const noexcept { return lineweight; }
+  double LineTypeScale() const noexcept { return Stroke().lineTypeScale; }
+  double Lineweight() const noexcept { return Stroke().lineweight; }
   const DrawHandle& Handle() const noexcept { return handle; }
   // A writer marks what it wrote, and writes an ellipse of equal radii as a circle.
   void SetWritten(bool isWritten) noexcept { written = isWritten; }
-  void SetKind(int shapeKind) noexcept { kind = shapeKind; }
+  void SetKind(int shapeKind) noexcept { kind = static_cast<std::uint8_t>(shapeKind); }
 
+  // The whole stroke at once, the weight registered in lineClasses.
+  void SetStroke(const OdString& lineType, bool isContinuous, double scale, bool isWeighted, int viewportNumber,
+                 double weight);
   void SetLineType(const OdString& name, bool isContinuous, double scale);
   // Stores the weight and registers the triple in lineClasses.
   void SetWeight(bool isWeighted, int viewportNumber, double weight);
+  void SetViewport(int viewportNumber);
+  // One part of the stroke each, the rest kept; nothing is registered.
+  void SetLineType(const OdString& name);
+  void SetContinuous(bool isContinuous);
+  void SetLineTypeScale(double scale);
+  void SetLineweight(double weight);
+  void SetWeighted(bool isWeighted);
 
   const DrawName& BlockHandle() const noexcept { return tag.BlockHandle(); }
   const DrawName& ClassName() const noexcept { return tag.ClassName(); }
@@ -486,7 +530,7 @@ struct DrawShape
   void SetClassName(const DrawName& name) { SetClassName(DrawNameStore::Loose(), name); }
   void SetHyperlink(const DrawName& name) { SetHyperlink(DrawNameStore::Loose(), name); }
 };
-static_assert(sizeof(DrawShape) == 56, "the head of a shape record stays 56 bytes");
+static_assert(sizeof(DrawShape) == 32, "the head of a shape record stays 32 bytes");
 static_assert(std::is_trivially_destructible<DrawShape>::value, "a shape record's head needs no destructor");
 
 struct DrawLineShape : DrawShape
@@ -499,6 +543,7 @@ struct DrawLineShape : DrawShape
 
 // The line records of a bucket: the most numerous records of a drawing, kept
 // where they are made (see DrawSegmentList).
+static_assert(sizeof(DrawLineShape) == 64, "a line record takes one cache line");
 static_assert(std::is_trivially_destructible<DrawLineShape>::value, "a view's lines are dropped without a visit");
 using DrawLineList = DrawSegmentList<DrawLineShape>;
 

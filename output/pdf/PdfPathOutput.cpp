@@ -320,12 +320,13 @@ bool DRAWPDF::OutputLines(const DrawLineList& lines)
     double previousWeight = -1;
     for (const DrawLineShape& line : lines)
     {
-      if (line.Lineweight() != previousWeight)
+      const DrawStroke& stroke = line.Stroke();
+      if (stroke.lineweight != previousWeight)
       {
-        SetStrokeWidth(LineWidthFromLineweight(line.Viewport(), false, line.Lineweight()));
-        previousWeight = line.Lineweight();
+        SetStrokeWidth(LineWidthFromLineweight(stroke.viewport, false, stroke.lineweight));
+        previousWeight = stroke.lineweight;
       }
-      SetDash(line.LineType(), line.LineTypeScale());
+      SetDash(stroke.lineType, stroke.lineTypeScale);
       if (Significant(line.end, line.start, minSegment))
         pageContext->DrawSegment(line.start.x, line.start.y, line.end.x, line.end.y, strokeOptions);
     }

@@ -350,6 +350,7 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
   };
   const std::string& prefix = uniqueIds ? idPrefix : std::string();
   for (const DrawLineShape& line : lines) {
+    const DrawStroke& stroke = line.Stroke();
     // Canvas coordinates are final: the coordinate factor was applied when
     // the line was collected and is not applied a second time here.
     const DrawPoint a = line.start;
@@ -357,14 +358,14 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     if (std::fabs(dx) > tol || std::fabs(dy) > tol) {
-      const bool begin = !open || line.Lineweight() != previousLineweight ||
-                         line.LineType() != openLineType || line.Viewport() != openViewport;
+      const bool begin = !open || stroke.lineweight != previousLineweight ||
+                         stroke.lineType != openLineType || stroke.viewport != openViewport;
       const bool far = begin || std::fabs(a.x - lastEnd.x) > tol || std::fabs(a.y - lastEnd.y) > tol;
       const std::string* head = nullptr;
       if (begin) {
-        openViewport = line.Viewport();
-        openLineType = line.LineType();
-        if (line.Continuous()) {
+        openViewport = stroke.viewport;
+        openLineType = stroke.lineType;
+        if (stroke.continuous) {
           head = &solidHead(line);
         } else {
           if (open) {

@@ -250,6 +250,7 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
   for (DrawLineShape& line : lines)
   {
     ApplyContinuousSwitch(line);
+    const DrawStroke& stroke = line.Stroke();
     // The records are in canvas units after fitting; the coordinate factor was
     // applied when they were collected and is not applied a second time.
     const double x1 = line.start.x, y1 = line.start.y;
@@ -264,16 +265,16 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
     {
       // A different line-type scale changes the dash array, which belongs to
       // the element: such a line starts an element of its own.
-      const bool begin = !open || line.Lineweight() != previousLineweight || line.LineType() != openLineType ||
-                         line.Viewport() != openViewport || line.LineTypeScale() != openScale || handlesOn;
+      const bool begin = !open || stroke.lineweight != previousLineweight || stroke.lineType != openLineType ||
+                         stroke.viewport != openViewport || stroke.lineTypeScale != openScale || handlesOn;
       const bool far = begin || std::fabs(x1 - lastEnd.x) > tol || std::fabs(y1 - lastEnd.y) > tol;
       const std::string* head = nullptr;
       if (begin)
       {
-        openViewport = line.Viewport();
-        openLineType = line.LineType();
-        openScale = line.LineTypeScale();
-        if (!line.Continuous() || handlesOn)
+        openViewport = stroke.viewport;
+        openLineType = stroke.lineType;
+        openScale = stroke.lineTypeScale;
+        if (!stroke.continuous || handlesOn)
         {
           // Line types, dash arrays and handles: the general way.
           if (open)
@@ -291,8 +292,8 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
           for (size_t c = 0; c < choiceCount; ++c)
           {
             const SolidHeadChoice& choice = choices[c];
-            if (choice.viewport == line.Viewport() && choice.strokeText == line.StrokeText() &&
-                SameBits(choice.lineweight, line.Lineweight()))
+            if (choice.viewport == stroke.viewport && choice.strokeText == line.StrokeText() &&
+                SameBits(choice.lineweight, stroke.lineweight))
             {
               head = choice.head;
               break;
@@ -301,16 +302,16 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
           if (head == nullptr)
           {
             // A solid stroke's width is that of its weight alone (StrokeWidthFor).
-            const double width = LineWidthFromLineweight(line.Viewport(), false, line.Lineweight());
+            const double width = LineWidthFromLineweight(stroke.viewport, false, stroke.lineweight);
             head = &SolidStrokeHead(
-              StrokeHeadKey{modelSpaceActive, line.StrokeText(), line.Viewport(), line.Lineweight(), width});
+              StrokeHeadKey{modelSpaceActive, line.StrokeText(), stroke.viewport, stroke.lineweight, width});
             if (choicesMade != strokeHeadsMade)
             {
               choiceCount = 0;
               choicesMade = strokeHeadsMade;
             }
             if (choiceCount < kSolidHeadChoices)
-              choices[choiceCount++] = SolidHeadChoice{line.Viewport(), line.StrokeText(), line.Lineweight(), head};
+              choices[choiceCount++] = SolidHeadChoice{stroke.viewport, line.StrokeText(), stroke.lineweight, head};
           }
         }
       }
@@ -344,7 +345,7 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
       }
       lastEnd = DrawPoint(x2, y2);
     }
-    previousLineweight = line.Lineweight();
+    previousLineweight = stroke.lineweight;
   }
   if (open)
     out << "\" />" << '\n';

@@ -159,15 +159,15 @@ TEST(DrawNameStore, DeviceRecordsKeepTheirTextsInTheDeviceStore)
 }
 
 // The records' size decides the time and memory of collecting a large
-// drawing: a line record is a head of an inline handle, one shared tag and
-// two points.
+// drawing: a line record is a head of an inline handle, one shared tag, the
+// number of its stroke and two points.
 TEST(DrawName, LineRecordsStaySmall)
 {
   EXPECT_LE(sizeof(DrawName), sizeof(void*));
   EXPECT_LE(sizeof(DrawEntityTag), sizeof(void*));
   EXPECT_LE(sizeof(DrawHandle), 16u);
   EXPECT_LE(sizeof(DrawLineTypeName), 4u);
-  EXPECT_LE(sizeof(DrawLineShape), 88u);
+  EXPECT_LE(sizeof(DrawLineShape), 64u);
 }
 
 // Handles of every length read back as they were stored, through copies and
@@ -279,6 +279,92 @@ TEST(DrawLineTypeName, NamesReadBackAndEqualNamesShareANumber)
     for (int i = 0; i < 3000; ++i) {
       ASSERT_EQ(numbers[0][size_t(i)], numbers[size_t(t)][size_t(i)]);
       ASSERT_TRUE(DrawLineTypeName::Name(numbers[size_t(t)][size_t(i)]) == OdString(("LT" + std::to_string(i)).c_str()));
+    }
+}
+
+// A record's stroke read back through its number is the stroke stored; equal
+// strokes share a number and strokes differing in any part (a weight of -0
+// against 0, a scale in its last bit, the viewport, the flags) do not, from
+// any thread; setting one part keeps the others.
+TEST(DrawStroke, StrokesReadBackAndEqualStrokesShareANumber)
+{
+  const OdString dashed(L"DASHED");
+  const double nextToOne = 1.0000000000000002;
+  struct Case
+  {
+    const wchar_t* lineType;
+    bool continuous;
+    double scale;
+    bool weighted;
+    int viewport;
+    double weight;
+  } cases[] = {{L"", false, 1.0, false, 0, 0.0},          {L"DASHED", false, 1.0, false, 0, 0.0},
+               {L"DASHED", true, 1.0, false, 0, 0.0},     {L"DASHED", true, nextToOne, false, 0, 0.0},
+               {L"DASHED", true, 1.0, true, 0, 0.0},      {L"DASHED", true, 1.0, false, 3, 0.0},
+               {L"DASHED", true, 1.0, false, 0, -0.0},    {L"DASHED", true, 1.0, false, 0, 25.0},
+               {L"dashed", true, 1.0, false, 0, 25.0},    {L"CONTINUOUS", true, 2.0, true, -1, 1e6}};
+  std::vector<std::uint32_t> numbers;
+  for (const Case& c : cases) {
+    DrawLineShape line;
+    line.SetStroke(OdString(c.lineType), c.continuous, c.scale, c.weighted, c.viewport, c.weight);
+    const DrawStroke& read = line.Stroke();
+    EXPECT_TRUE(read.lineType == OdString(c.lineType));
+    EXPECT_EQ(c.continuous, line.Continuous());
+    EXPECT_TRUE(SameBits(c.scale, line.LineTypeScale()));
+    EXPECT_EQ(c.weighted, line.Weighted());
+    EXPECT_EQ(c.viewport, line.Viewport());
+    EXPECT_TRUE(SameBits(c.weight, line.Lineweight()));
+    numbers.push_back(line.StrokeNumber());
+  }
+  EXPECT_EQ(0u, numbers[0]) << "the default stroke is number 0";
+  for (size_t i = 0; i < numbers.size(); ++i)
+    for (size_t j = i + 1; j < numbers.size(); ++j)
+      EXPECT_NE(numbers[i], numbers[j]) << i << " " << j;
+
+  DrawLineShape line;
+  line.SetStroke(dashed, false, 2.0, true, 4, 50.0);
+  line.SetLineweight(70.0);
+  line.SetContinuous(true);
+  EXPECT_TRUE(line.LineType() == dashed);
+  EXPECT_EQ(2.0, line.LineTypeScale());
+  EXPECT_TRUE(line.Weighted());
+  EXPECT_EQ(4, line.Viewport());
+  EXPECT_EQ(70.0, line.Lineweight());
+  EXPECT_TRUE(line.Continuous());
+
+  // Many threads, more strokes than the recent ones a thread keeps, and more
+  // than a chunk of the table: every number gives its stroke, the same one on
+  // every thread.
+  const int kStrokes = int(DrawStroke::kChunkSize) + 500;
+  std::vector<std::thread> threads;
+  std::vector<std::vector<std::uint32_t>> made(4);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &made, &dashed, kStrokes] {
+      for (int i = 0; i < kStrokes; ++i) {
+        const int k = (i * 7 + t * 131) % kStrokes;
+        // The setters that register nothing: the table of line classes
+        // belongs to the one thread of a conversion.
+        DrawShape shape;
+        shape.SetLineType(dashed, k % 2 == 0, 1.0);
+        shape.SetViewport(9);
+        shape.SetLineweight(1000.0 + k);
+        made[size_t(t)].push_back(shape.StrokeNumber());
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  std::vector<std::uint32_t> byStroke(size_t(kStrokes), 0);
+  for (int i = 0; i < kStrokes; ++i)
+    byStroke[size_t((i * 7) % kStrokes)] = made[0][size_t(i)];
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < kStrokes; ++i) {
+      const int k = (i * 7 + t * 131) % kStrokes;
+      const std::uint32_t number = made[size_t(t)][size_t(i)];
+      ASSERT_EQ(byStroke[size_t(k)], number) << t << " " << k;
+      const DrawStroke& read = DrawStroke::Of(number);
+      ASSERT_EQ(1000.0 + k, read.lineweight);
+      ASSERT_EQ(k % 2 == 0, read.continuous);
+      ASSERT_EQ(9, read.viewport);
     }
 }
 

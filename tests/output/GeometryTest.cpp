@@ -71,12 +71,12 @@ TEST(OutputGeometry, ShapeHeadCarriesDrawableAndLineAttributes)
   strokeTextActive = false;
   const DrawLineShape& line = FirstPath(*d).lines.front();
   EXPECT_EQ(kShapeLine, line.kind);
-  EXPECT_TRUE(line.lineType == OdString(L"DASHED"));
-  EXPECT_DOUBLE_EQ(2.0, line.lineTypeScale);
-  EXPECT_FALSE(line.continuous);
-  EXPECT_TRUE(line.weighted);
-  EXPECT_DOUBLE_EQ(0.35, line.lineweight);
-  EXPECT_EQ(1, line.viewport);
+  EXPECT_TRUE(line.LineType() == OdString(L"DASHED"));
+  EXPECT_DOUBLE_EQ(2.0, line.LineTypeScale());
+  EXPECT_FALSE(line.Continuous());
+  EXPECT_TRUE(line.Weighted());
+  EXPECT_DOUBLE_EQ(0.35, line.Lineweight());
+  EXPECT_EQ(1, line.Viewport());
   EXPECT_TRUE(line.strokeText);
   EXPECT_EQ("2F", line.handle);
   EXPECT_EQ("1A", line.BlockHandle());

@@ -60,8 +60,8 @@ TEST(OutputDrawRecords, LineClassesHoldEachTripleOnce)
   ASSERT_EQ(2u, lineClasses.size());
   EXPECT_EQ(0, lineClasses[0].viewport);
   EXPECT_EQ(1, lineClasses[1].viewport);
-  EXPECT_DOUBLE_EQ(30, a.lineweight);
-  EXPECT_TRUE(a.weighted);
+  EXPECT_DOUBLE_EQ(30, a.Lineweight());
+  EXPECT_TRUE(a.Weighted());
 }
 
 // The writers' caches of stroke heads are keyed on a width's bits: 0 and -0

@@ -158,10 +158,10 @@ TEST(OutputUnusableNumbers, CanvasSizeAndWeightsAreHeldInRange)
   d->DrawLine(DrawPoint(0, 2), DrawPoint(10, 2), Continuous(), 2.0, true, 1, -1e15);
   const auto& lines = d->views.front().layers.front().paths.front().lines;
   ASSERT_EQ(3u, lines.size());
-  EXPECT_DOUBLE_EQ(0.0, lines[0].lineweight);
-  EXPECT_DOUBLE_EQ(1.0, lines[0].lineTypeScale);
-  EXPECT_DOUBLE_EQ(1e6, lines[1].lineweight);
-  EXPECT_DOUBLE_EQ(1.0, lines[1].lineTypeScale);
-  EXPECT_DOUBLE_EQ(-1e6, lines[2].lineweight);
-  EXPECT_DOUBLE_EQ(2.0, lines[2].lineTypeScale);
+  EXPECT_DOUBLE_EQ(0.0, lines[0].Lineweight());
+  EXPECT_DOUBLE_EQ(1.0, lines[0].LineTypeScale());
+  EXPECT_DOUBLE_EQ(1e6, lines[1].Lineweight());
+  EXPECT_DOUBLE_EQ(1.0, lines[1].LineTypeScale());
+  EXPECT_DOUBLE_EQ(-1e6, lines[2].Lineweight());
+  EXPECT_DOUBLE_EQ(2.0, lines[2].LineTypeScale());
 }

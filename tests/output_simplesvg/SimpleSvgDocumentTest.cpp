@@ -159,7 +159,7 @@ TEST_F(SimpleSvgTest, UniqueIdsUseOnePrefixEverywhere)
   std::vector<DrawLineShape> lines(1);
   lines[0].start = DrawPoint(1, 1);
   lines[0].end = DrawPoint(5, 1);
-  lines[0].continuous = true;
+  lines[0].SetContinuous(true);
   device->OutputLines(lines);
   EXPECT_NE(std::string::npos, written.str().find("<path id=\"lm_" + random + "_1\""));
 }

@@ -10,26 +10,26 @@ DrawPolyShape Poly(std::vector<DrawPoint> points, int hatchLoop = 0, double line
   for (const DrawPoint& q : points)
     p.AddPoint(q);
   p.hatchLoop = hatchLoop;
-  p.lineweight = lineweight;
-  p.continuous = true;
-  p.lineType = OdString(L"CONTINUOUS");
+  p.SetLineweight(lineweight);
+  p.SetContinuous(true);
+  p.SetLineType(OdString(L"CONTINUOUS"));
   return p;
 }
 
 DrawLineShape Line(double x1, double y1, double x2, double y2, double lineweight = 0.0)
 {
   DrawLineShape l(DrawPoint(x1, y1), DrawPoint(x2, y2));
-  l.continuous = true;
-  l.lineType = OdString(L"CONTINUOUS");
-  l.lineweight = lineweight;
+  l.SetContinuous(true);
+  l.SetLineType(OdString(L"CONTINUOUS"));
+  l.SetLineweight(lineweight);
   return l;
 }
 
 void Dashed(DrawShape& shape, double scale)
 {
-  shape.continuous = false;
-  shape.lineType = OdString(L"DASHED");
-  shape.lineTypeScale = scale;
+  shape.SetContinuous(false);
+  shape.SetLineType(OdString(L"DASHED"));
+  shape.SetLineTypeScale(scale);
 }
 
 TEST_F(SimpleSvgTest, FillsKeepHatchHolesAsSubpaths)
@@ -203,8 +203,8 @@ TEST_F(SimpleSvgTest, LineAfterASkippedFirstLineStillGetsItsHead)
   WriteToString();
   complexLineTypes = {"FENCE"};
   DrawLineShape fence = Line(0, 20, 10, 20);
-  fence.continuous = false;
-  fence.lineType = OdString(L"FENCE");
+  fence.SetContinuous(false);
+  fence.SetLineType(OdString(L"FENCE"));
   DrawLineList lines = {Line(1, 1, 1.0005, 1), Line(0, 10, 10, 10), fence};
   device->OutputLines(lines);
   // A complex line type gets no class; its change of line type begins a new element.
@@ -219,8 +219,8 @@ TEST_F(SimpleSvgTest, ArcsShareElementsByWeightTypeAndViewport)
   lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
   WriteToString();
   DrawArcShape a;
-  a.continuous = true;
-  a.lineType = OdString(L"CONTINUOUS");
+  a.SetContinuous(true);
+  a.SetLineType(OdString(L"CONTINUOUS"));
   a.centre = DrawPoint(50, 50);
   a.radius = 10;
   a.startAngle = 0;
@@ -246,11 +246,11 @@ TEST_F(SimpleSvgTest, CirclesByLineweightAndEllipses)
   device->fillColor = "#F00";
   auto circle = [](double x, double r, double lw) {
     DrawEllipseShape c(kShapeCircle);
-    c.continuous = true;
-    c.lineType = OdString(L"CONTINUOUS");
+    c.SetContinuous(true);
+    c.SetLineType(OdString(L"CONTINUOUS"));
     c.centre = DrawPoint(x, 50);
     c.majorRadius = r;
-    c.lineweight = lw;
+    c.SetLineweight(lw);
     return c;
   };
   std::vector<DrawEllipseShape> shapes = {circle(10, 2, 0.0), circle(20, 3, 50.0), circle(30, 0.25, 0.0),
@@ -259,7 +259,7 @@ TEST_F(SimpleSvgTest, CirclesByLineweightAndEllipses)
   shapes[1].strokeText = true;
   shapes[3].filled = true;
   DrawEllipseShape round(kShapeEllipse);
-  round.continuous = true;
+  round.SetContinuous(true);
   round.centre = DrawPoint(60, 50);
   round.majorRadius = 3;
   round.minorRadius = 3;
@@ -397,10 +397,10 @@ TEST_F(SimpleSvgTest, ArcHeadsByLineTypeScaleAndWeight)
     written.str("");
     WriteToString();
     DrawArcShape arc;
-    arc.continuous = c.continuous;
-    arc.lineType = OdString(c.continuous ? L"CONTINUOUS" : L"DASHED");
-    arc.lineTypeScale = c.scale;
-    arc.lineweight = c.lineweight;
+    arc.SetContinuous(c.continuous);
+    arc.SetLineType(OdString(c.continuous ? L"CONTINUOUS" : L"DASHED"));
+    arc.SetLineTypeScale(c.scale);
+    arc.SetLineweight(c.lineweight);
     arc.centre = DrawPoint(50, 50);
     arc.radius = 10;
     arc.endAngle = 90;
@@ -419,11 +419,11 @@ TEST_F(SimpleSvgTest, TinyCirclesLeaveNoWidthClassBehind)
   std::vector<DrawEllipseShape> shapes(2);
   shapes[1].kind = kShapeEllipse;
   for (DrawEllipseShape& s : shapes) {
-    s.continuous = true;
+    s.SetContinuous(true);
     s.centre = DrawPoint(10, 10);
     s.majorRadius = 0.25;
     s.minorRadius = 0.1;
-    s.lineweight = 70.0; // a width (7) no other shape has
+    s.SetLineweight(70.0); // a width (7) no other shape has
   }
   testing::internal::CaptureStdout();
   EXPECT_FALSE(device->OutputCircles(shapes));

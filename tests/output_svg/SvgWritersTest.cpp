@@ -9,9 +9,9 @@ namespace
 DrawLineShape MakeLine(double x1, double y1, double x2, double y2, double lineweight = 0.0)
 {
   DrawLineShape line(DrawPoint(x1, y1), DrawPoint(x2, y2));
-  line.continuous = true;
-  line.lineType = OdString("CONTINUOUS");
-  line.lineweight = lineweight;
+  line.SetContinuous(true);
+  line.SetLineType(OdString("CONTINUOUS"));
+  line.SetLineweight(lineweight);
   return line;
 }
 
@@ -20,8 +20,8 @@ DrawPolyShape MakePoly(const std::vector<DrawPoint>& points, int hatchLoop = 0)
   DrawPolyShape poly;
   for (const DrawPoint& p : points)
     poly.AddPoint(p);
-  poly.continuous = true;
-  poly.lineType = OdString("CONTINUOUS");
+  poly.SetContinuous(true);
+  poly.SetLineType(OdString("CONTINUOUS"));
   poly.hatchLoop = hatchLoop;
   return poly;
 }
@@ -31,9 +31,9 @@ DrawEllipseShape MakeCircle(double x, double y, double r, double lineweight = 0.
   DrawEllipseShape circle(kShapeCircle);
   circle.centre = DrawPoint(x, y);
   circle.majorRadius = r;
-  circle.continuous = true;
-  circle.lineType = OdString("CONTINUOUS");
-  circle.lineweight = lineweight;
+  circle.SetContinuous(true);
+  circle.SetLineType(OdString("CONTINUOUS"));
+  circle.SetLineweight(lineweight);
   return circle;
 }
 
@@ -180,7 +180,7 @@ TEST_F(SvgWriterTest, ArcsChooseTheLargeArcAndMergeByWidth)
   a.radius = 5;
   a.startAngle = 10;
   a.endAngle = 200;
-  a.continuous = true;
+  a.SetContinuous(true);
   DrawArcShape b = a;
   b.endAngle = 190;
   DrawArcList arcs{a, b};
@@ -198,7 +198,7 @@ TEST_F(SvgWriterTest, CirclesEllipsesAndTheirLimits)
   modelSpaceActive = false;
   device->elementCounter = 7;
   DrawEllipseShape layoutCircle = MakeCircle(10, 40, 2);
-  layoutCircle.viewport = 1;
+  layoutCircle.SetViewport(1);
   std::vector<DrawEllipseShape> shapes{layoutCircle};
   EXPECT_TRUE(device->OutputCircles(shapes));
   EXPECT_EQ("<circle id=\"lm_8\" class=\"sLO_1 ZW\" cx=\"10\" cy=\"60\" r=\"2.000000\" />\n", Text());
@@ -209,7 +209,7 @@ TEST_F(SvgWriterTest, CirclesEllipsesAndTheirLimits)
   round.centre = DrawPoint(20, 20);
   round.majorRadius = 3;
   round.minorRadius = 3;
-  round.continuous = true;
+  round.SetContinuous(true);
   DrawEllipseShape turned = round;
   turned.minorRadius = 1;
   turned.rotation = 30.7;
@@ -384,7 +384,7 @@ TEST_F(SvgWriterTest, PolylinesMergeRunAndCarryNodes)
   modelSpaceActive = false;
   polys = {MakePoly({{0, 0}, {10, 0}, {10, 10}})};
   polys[0].SetClassName("AcDbViewport");
-  polys[0].viewport = 2;
+  polys[0].SetViewport(2);
   device->OutputPath(polys, 0);
   EXPECT_NE(std::string::npos, Text().find("class=\"sLO_2 AcDbViewport nZW\" d=\"M0,100h10v-10\" />")) << Text();
 
@@ -394,7 +394,7 @@ TEST_F(SvgWriterTest, PolylinesMergeRunAndCarryNodes)
   polys = {MakePoly({{0, 0}, {5, 0}, {5, 2.5}, {0, 0}}), MakePoly({{50, 50}, {60, 50}})};
   polys[0].label = "Room 1";
   polys[0].area = 12.5;
-  polys[0].lineweight = 0.0;
+  polys[0].SetLineweight(0.0);
   device->OutputPath(polys, 0);
   text = Text();
   EXPECT_NE(std::string::npos, text.find("lmjs:roomName='Room 1' lmjs:roomId='Room_1' fill=\"transparent\" "

@@ -83,9 +83,9 @@ TEST(DrawOverrides, DrawingLeavesTheDatabaseAsItWas)
     int dashedPieces = 0, wide = 0;
     for (const DrawPolyShape& p : Polylines(*rig.out))
     {
-      if (p.lineType.get() == OdString(L"DASHED"))
+      if (p.LineType().get() == OdString(L"DASHED"))
         ++dashedPieces;
-      if (p.lineweight > 0.0)
+      if (p.Lineweight() > 0.0)
         ++wide;
     }
     EXPECT_EQ(dashedPieces, 1);
@@ -241,7 +241,7 @@ doc.saveas(path)
     if (deviceDashes)
     {
       ASSERT_EQ(circles.size(), 1u);
-      EXPECT_EQ(circles[0].lineType.get(), OdString(L"DASHED"));
+      EXPECT_EQ(circles[0].LineType().get(), OdString(L"DASHED"));
       EXPECT_EQ(pieces, 0u) << "drawn whole for the device to dash";
     }
     else

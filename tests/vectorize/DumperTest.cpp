@@ -113,7 +113,7 @@ TEST(Dumper, TwoPointCasesAndClosing)
     Output(rig, Pts({{0, 0}, {10, 0}}));
     const auto lines = Lines(*rig.out);
     ASSERT_EQ(1u, lines.size());
-    EXPECT_DOUBLE_EQ(0.5, lines[0].lineweight);
+    EXPECT_DOUBLE_EQ(0.5, lines[0].Lineweight());
   }
   {
     Rig rig;
@@ -198,8 +198,8 @@ TEST(Dumper, CircleDetection)
     ASSERT_EQ(1u, circles.size()) << c.name;
     EXPECT_EQ(c.filled, circles[0].filled) << c.name;
     EXPECT_NEAR(c.radius, circles[0].majorRadius, 1e-6) << c.name;
-    EXPECT_NEAR(c.stroke, circles[0].lineweight, 1e-6) << c.name;
-    EXPECT_TRUE(std::isfinite(circles[0].lineweight)) << c.name;
+    EXPECT_NEAR(c.stroke, circles[0].Lineweight(), 1e-6) << c.name;
+    EXPECT_TRUE(std::isfinite(circles[0].Lineweight())) << c.name;
   }
 }
 

@@ -84,7 +84,7 @@ std::map<int, Drawn> linesByRow(const TRANS_BASE2& d)
         ++it->second.pieces;
         return;
       }
-      out[key] = Drawn{PathColor(d, *p), shape.lineweight, shape.lineType.get(), 1};
+      out[key] = Drawn{PathColor(d, *p), shape.Lineweight(), shape.LineType().get(), 1};
     };
     for (const DrawLineShape& l : p->lines)
       add(l.start.y, l);

@@ -83,7 +83,7 @@ TEST(Walk, DonutsBecomeCircles)
     EXPECT_EQ(c.filled, circles[0].filled) << c.name;
     EXPECT_NEAR(5.0, circles[0].centre.x, 1e-9) << c.name;
     EXPECT_NEAR(c.radius, circles[0].majorRadius, 1e-9) << c.name;
-    EXPECT_NEAR(c.stroke, circles[0].lineweight, 1e-9) << c.name;
+    EXPECT_NEAR(c.stroke, circles[0].Lineweight(), 1e-9) << c.name;
     EXPECT_EQ(0, e->draws) << c.name << ": the polyline itself is not drawn";
   }
 }
@@ -215,8 +215,8 @@ TEST(Walk, NothingADrawableOrAViewSetsReachesTheNext)
   const auto lines = Lines(*rig.out);
   ASSERT_FALSE(lines.empty());
   const DrawLineShape& last = lines.back();
-  EXPECT_DOUBLE_EQ(0.0, last.lineweight);
-  EXPECT_TRUE(last.continuous);
+  EXPECT_DOUBLE_EQ(0.0, last.Lineweight());
+  EXPECT_TRUE(last.Continuous());
   EXPECT_FALSE(viewDrawState().ownWidthSet);
 }
 
@@ -244,10 +244,10 @@ TEST(Walk, StylesFollowTheEntity)
   ASSERT_EQ(2u, lines.size());
   EXPECT_TRUE(sawContinuous) << "the vectorizer draws solid; the device dashes";
   EXPECT_FALSE(dashed->continuous);
-  EXPECT_TRUE(lines[0].lineType == OdString(L"DASHED"));
-  EXPECT_FALSE(lines[0].continuous);
-  EXPECT_DOUBLE_EQ(0.35, lines[0].lineweight);
-  EXPECT_TRUE(lines[1].continuous) << "a single dash is drawn continuous";
+  EXPECT_TRUE(lines[0].LineType() == OdString(L"DASHED"));
+  EXPECT_FALSE(lines[0].Continuous());
+  EXPECT_DOUBLE_EQ(0.35, lines[0].Lineweight());
+  EXPECT_TRUE(lines[1].Continuous()) << "a single dash is drawn continuous";
   EXPECT_EQ(0, hidden->draws);
   EXPECT_EQ(0, starred->draws);
 }
@@ -288,9 +288,9 @@ TEST(Walk, DebugOutputNeverChangesTheOutput)
       for (const auto& p : f.points)
         text += std::to_string(p.x) + "," + std::to_string(p.y) + ";";
     for (const auto& c : Ellipses(*rig.out))
-      text += "c" + std::to_string(c.majorRadius) + "/" + std::to_string(c.lineweight);
+      text += "c" + std::to_string(c.majorRadius) + "/" + std::to_string(c.Lineweight());
     for (const auto& l : Lines(*rig.out))
-      text += "l" + std::to_string(l.end.x) + "/" + std::to_string(l.lineweight);
+      text += "l" + std::to_string(l.end.x) + "/" + std::to_string(l.Lineweight());
     return text;
   };
   const std::string quiet = scene(false);
