@@ -331,7 +331,7 @@ struct StrokeTable
 // the table's lock is taken only for a stroke not met lately.
 struct RecentStrokes
 {
-  static constexpr size_t kSlots = 64;
+  static constexpr size_t kSlots = 64; // the top 6 bits of a mix pick the slot
   // Zero at the start, as every thread_local of a trivial type is.
   StrokeKey keys[kSlots];
   std::uint32_t numbers[kSlots];
@@ -340,38 +340,50 @@ struct RecentStrokes
 
 } // namespace
 
+namespace {
+
+// The number of a stroke not met lately on this thread, from the table.
+[[gnu::noinline]] std::uint32_t TableNumber(const DrawStroke& stroke, const StrokeKey& key, DrawStroke** chunks,
+                                             DrawStroke* firstChunk)
+{
+  if (key == StrokeKey(firstChunk[0]))
+    return 0;
+  StrokeTable& table = StrokeTable::Get();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto found = table.numbers.find(key);
+  if (found != table.numbers.end())
+    return found->second;
+  const std::uint32_t number = table.count;
+  const std::uint32_t chunk = number >> DrawStroke::kChunkBits;
+  if (chunk >= DrawStroke::kChunks)
+    throw std::length_error("too many strokes");
+  DrawStroke* strokes = chunks[chunk];
+  if (strokes == nullptr) {
+    strokes = new DrawStroke[DrawStroke::kChunkSize];
+    chunks[chunk] = strokes;
+  }
+  strokes[number & (DrawStroke::kChunkSize - 1)] = stroke;
+  table.numbers.emplace(key, number);
+  // The stroke is in place before any record can carry its number: the
+  // number leaves this function only after the lock is released.
+  ++table.count;
+  return number;
+}
+
+} // namespace
+
 std::uint32_t DrawStroke::Intern(const DrawStroke& stroke)
 {
   thread_local RecentStrokes recent;
   const StrokeKey key(stroke);
-  const size_t slot = StrokeKeyHash()(key) & (RecentStrokes::kSlots - 1);
+  // One multiplication and its top bits: every bit of the stroke reaches them.
+  const std::uint64_t mixed = key.weightBits ^ key.scaleBits * 3 ^
+                              (std::uint64_t(key.lineType) << 32 | std::uint32_t(key.viewport)) ^
+                              (std::uint64_t(key.continuous) << 1 | key.weighted);
+  const size_t slot = static_cast<size_t>((mixed * 0x9E3779B97F4A7C15ULL) >> 58);
   if (recent.used[slot] && recent.keys[slot] == key)
     return recent.numbers[slot];
-
-  std::uint32_t number = 0;
-  if (!(key == StrokeKey(firstChunk[0]))) {
-    StrokeTable& table = StrokeTable::Get();
-    std::lock_guard<std::mutex> guard(table.lock);
-    auto found = table.numbers.find(key);
-    if (found != table.numbers.end()) {
-      number = found->second;
-    } else {
-      number = table.count;
-      const std::uint32_t chunk = number >> kChunkBits;
-      if (chunk >= kChunks)
-        throw std::length_error("too many strokes");
-      DrawStroke* strokes = chunks[chunk];
-      if (strokes == nullptr) {
-        strokes = new DrawStroke[kChunkSize];
-        chunks[chunk] = strokes;
-      }
-      strokes[number & (kChunkSize - 1)] = stroke;
-      table.numbers.emplace(key, number);
-      // The stroke is in place before any record can carry its number: the
-      // number leaves this function only after the lock is released.
-      ++table.count;
-    }
-  }
+  const std::uint32_t number = TableNumber(stroke, key, chunks, firstChunk);
   recent.keys[slot] = key;
   recent.numbers[slot] = number;
   recent.used[slot] = true;
