@@ -232,39 +232,66 @@ void DrawShape::SetStroke(const OdString& lineType, bool isContinuous, double sc
   RegisterLineClass(isWeighted, viewportNumber, weight);
 }
 
+namespace {
+
+// The number of the stroke of that number with change applied to it.
+template <typename Change>
+std::uint32_t ChangedStroke(std::uint32_t number, Change change)
+{
+  DrawStroke made = DrawStroke::Of(number);
+  change(made);
+  return DrawStroke::Intern(made);
+}
+
+} // namespace
+
+void DrawShape::SetLineType(const OdString& name)
+{
+  stroke = ChangedStroke(stroke, [&](DrawStroke& s) { s.lineType = name; });
+}
+
+void DrawShape::SetContinuous(bool isContinuous)
+{
+  stroke = ChangedStroke(stroke, [&](DrawStroke& s) { s.continuous = isContinuous; });
+}
+
+void DrawShape::SetLineTypeScale(double scale)
+{
+  stroke = ChangedStroke(stroke, [&](DrawStroke& s) { s.lineTypeScale = scale; });
+}
+
+void DrawShape::SetLineweight(double weight)
+{
+  stroke = ChangedStroke(stroke, [&](DrawStroke& s) { s.lineweight = weight; });
+}
+
+void DrawShape::SetWeighted(bool isWeighted)
+{
+  stroke = ChangedStroke(stroke, [&](DrawStroke& s) { s.weighted = isWeighted; });
+}
+
+void DrawShape::SetViewport(int viewportNumber)
+{
+  stroke = ChangedStroke(stroke, [&](DrawStroke& s) { s.viewport = viewportNumber; });
+}
+
 void DrawShape::SetLineType(const OdString& name, bool isContinuous, double scale)
 {
-  DrawStroke made = Stroke();
-  made.lineType = name;
-  made.continuous = isContinuous;
-  made.lineTypeScale = scale;
-  stroke = DrawStroke::Intern(made);
+  stroke = ChangedStroke(stroke, [&](DrawStroke& s) {
+    s.lineType = name;
+    s.continuous = isContinuous;
+    s.lineTypeScale = scale;
+  });
 }
 
 void DrawShape::SetWeight(bool isWeighted, int viewportNumber, double weight)
 {
-  DrawStroke made = Stroke();
-  made.lineweight = weight;
-  made.weighted = isWeighted;
-  stroke = DrawStroke::Intern(made);
+  stroke = ChangedStroke(stroke, [&](DrawStroke& s) {
+    s.lineweight = weight;
+    s.weighted = isWeighted;
+  });
   RegisterLineClass(isWeighted, viewportNumber, weight);
 }
-
-// Sets one part of the record's stroke.
-#define VT_STROKE_SETTER(Name, Type, field)                                                                      \
-  void DrawShape::Name(Type value)                                                                               \
-  {                                                                                                              \
-    DrawStroke made = Stroke();                                                                                  \
-    made.field = value;                                                                                          \
-    stroke = DrawStroke::Intern(made);                                                                           \
-  }
-VT_STROKE_SETTER(SetLineType, const OdString&, lineType)
-VT_STROKE_SETTER(SetContinuous, bool, continuous)
-VT_STROKE_SETTER(SetLineTypeScale, double, lineTypeScale)
-VT_STROKE_SETTER(SetLineweight, double, lineweight)
-VT_STROKE_SETTER(SetWeighted, bool, weighted)
-VT_STROKE_SETTER(SetViewport, int, viewport)
-#undef VT_STROKE_SETTER
 
 DrawStroke DrawStroke::firstChunk[DrawStroke::kChunkSize];
 DrawStroke* DrawStroke::chunks[DrawStroke::kChunks] = {DrawStroke::firstChunk};
