@@ -75,6 +75,15 @@ const std::string* DrawNameStore::Text(std::string_view text)
   return &texts.back();
 }
 
+void DrawNameStore::Clear() noexcept
+{
+  std::unique_lock<std::mutex> held;
+  if (lockOwn)
+    held = std::unique_lock<std::mutex>(LooseStoreLock());
+  tags.clear();
+  texts.clear();
+}
+
 DrawNameStore& DrawNameStore::Loose()
 {
   // Never dropped: records made outside a device may live until the process ends.

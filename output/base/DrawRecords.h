@@ -226,6 +226,10 @@ public:
 
   static DrawNameStore& Loose();
 
+  // Drops every text at once; only when no record made from the store is
+  // left (a device whose views are all cleared).
+  void Clear() noexcept;
+
   // Figures for tests.
   size_t TagCount() const noexcept { return tags.size(); }
   size_t TextCount() const noexcept { return texts.size(); }

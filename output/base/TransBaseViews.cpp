@@ -133,6 +133,10 @@ int TRANS_BASE2::ClearDrawing()
     view.groups.clear();
   }
   views.clear();
+  // No record is left: the texts they shared go at once, and the tag cache
+  // with them.
+  entityTags = DrawEntityTagCache();
+  recordNames.Clear();
   currentView = nullptr;
   try {
     lastLayerName.empty();

@@ -137,6 +137,25 @@ TEST(DrawNameStore, DeviceRecordsKeepTheirTextsInTheDeviceStore)
   }
   EXPECT_EQ(&path.lines[0].BlockHandle().str(), &path.lines[5].BlockHandle().str());
 
+  // A cleared drawing drops the store's texts at once; the next drawing
+  // makes its own, the same block and class again included.
+  d->ClearDrawing();
+  EXPECT_EQ(0u, d->recordNames.TagCount());
+  EXPECT_EQ(0u, d->recordNames.TextCount());
+  d->DefineView(OdString(L"ModelSpace"), 1);
+  d->SetEntityHandle(handles[1]);
+  d->SetBlockHandle(blocks[1]);
+  d->SetEntityClass("AcDbLine");
+  d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), lt, 1, true, 0, 0);
+  EXPECT_EQ(1u, d->recordNames.TagCount());
+  EXPECT_EQ(1u, d->recordNames.TextCount());
+  ASSERT_FALSE(d->views.empty());
+  ASSERT_FALSE(d->views.front().layers.empty());
+  const DrawLineShape& again = d->views.front().layers.front().paths.front().lines.front();
+  EXPECT_EQ(handles[1], again.Handle().str());
+  EXPECT_EQ("1A", again.BlockHandle().str());
+  EXPECT_EQ("AcDbLine", again.ClassName().str());
+
   std::vector<std::thread> threads;
   std::vector<std::vector<DrawLineShape>> made(4);
   for (int t = 0; t < 4; ++t)
