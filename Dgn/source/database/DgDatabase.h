@@ -127,14 +127,16 @@ private:
 };
 // One top-level undo record: the images of an ended transaction, or the
 // begin or end of an undo group (with the group nesting after it), or a
-// mark. Kept by the undo controller once a newer record starts.
+// mark. Kept by the undo controller once a newer record starts. The kind
+// is what the controller's page values carry in their low half, in the
+// numbering of the undo filer's mark types.
 struct OdDgUndoRecord : public OdRxObject
 {
   enum Kind
   {
     kStep = 0,
-    kGroupEnd = 1,
-    kGroupBegin = 2,
+    kGroupBegin = 1,
+    kGroupEnd = 2,
     kMark = 3
   };
   Kind kind = kStep;
@@ -436,6 +438,10 @@ public:
   // controller keeps).
   bool hasUndo() const { return hasUndoData(); }
   bool hasUndoData() const;
+  // Whether the history holds a step an undo to a mark can stop at: the
+  // newest record is a group begin or a mark, else, newest first, a kept
+  // mark or a group begin outside every group that ended after it.
+  bool hasUndoStep() const;
   bool hasRedo() const { return !m_redo.empty(); }
   void clearUndoHistory();
   // Undo groups: records between a begin and its end are undone as one.
