@@ -93,6 +93,9 @@ constexpr OdUInt16 kErased = 0x0400;
 // next undo-replay notification says unappended or reappended.
 constexpr OdUInt16 kAppendUndone = 0x1000;
 constexpr OdUInt16 kComplex = 0x2000;
+// A reference attachment the layout set-up gave a graphics view of its
+// own: it is drawn there, not again with its model. Never stored.
+constexpr OdUInt16 kLayoutSetup = 0x4000;
 // A new record: new, modified, open for write and read.
 constexpr OdUInt16 kNewRecord = 0x021C;
 // What closing keeps.

@@ -365,6 +365,18 @@ std::string strippedFileName(const OdString& name)
 }
 } // namespace
 
+bool odDgReferenceGetLayoutSetupFlag(const OdDgElement& attachment)
+{
+  return attachment.getElementType() == kTypeReferenceAttachment &&
+         (attachment.recordFlags() & OdDgRecordFlags::kLayoutSetup) != 0;
+}
+
+void odDgReferenceSetLayoutSetupFlag(OdDgElement& attachment, bool on)
+{
+  if (attachment.getElementType() == kTypeReferenceAttachment)
+    attachment.setRecordFlags(OdDgRecordFlags::kLayoutSetup, on);
+}
+
 OdDgElementId odDgReferenceSelfReferencedModel(const OdDgElement& attachment)
 {
   OdDgDatabase* db = attachment.database();

@@ -177,6 +177,13 @@ bool odDgReferenceSetFlags2(OdDgElement& attachment, OdUInt32 flags);
 // not 100. Other double arrays stay in their order.
 void odDgReferenceSetColorAdjustment(OdDgElement& attachment, const OdDgReferenceAttachment::ColorAdjustment& adjust);
 
+// The layout set-up flag of an attachment (memory only; the record does
+// not change): set while the attachment is drawn in a graphics view of its
+// own, so that the drawing of its model leaves it out. False for what is
+// no attachment; setting it on one does nothing.
+bool odDgReferenceGetLayoutSetupFlag(const OdDgElement& attachment);
+void odDgReferenceSetLayoutSetupFlag(OdDgElement& attachment, bool on);
+
 // The model of the host file that the attachment shows: the host model
 // named by key 36 when the host has it; else, when the file name (its
 // drive and folders taken off) is empty or names the host file itself,
