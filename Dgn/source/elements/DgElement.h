@@ -910,6 +910,12 @@ public:
   // factor of 1 changes nothing; 0 or one that is not finite is
   // eInvalidInput, nothing changed (models/DgModelClass.cpp).
   OdResult applyUnitScale(bool withElements, double factor);
+  // The units mode of the unit-scale passes: the unit kind the model's
+  // coordinates are in (0 design units, what files store and a read keeps).
+  // Switching answers the factor from the kind before to `mode`, stores
+  // `mode` and rescales the model's own data (not its elements) when the
+  // factor is not 1. A mode outside 0 to 4 answers 1, nothing changed.
+  double switchUnitsMode(int mode);
   // The first view group of the database that shows this model; without
   // one, with `create` the view group table makes the model's own group,
   // else null. Null outside a database.
