@@ -220,6 +220,13 @@ TEST_F(ReferenceViews, AttachmentsInViewsOfTheirOwnAreLeftOutOfTheModelsDrawing)
   const OdDgByteArray record = below->recordBytes();
   odDgReferenceSetLayoutSetupFlag(*below, true);
   EXPECT_EQ(below->recordBytes(), record);
+  // A copy of the record is not drawn in a view of its own.
+  OdDgElementPtr copy = odDgNewReferenceAttachment(OdDgReferenceFields());
+  copy->copyRecordFrom(*below);
+  EXPECT_FALSE(odDgReferenceGetLayoutSetupFlag(*copy));
+  EXPECT_EQ(copy->recordBytes(), record);
+  below->copyRecordFrom(*copy);
+  EXPECT_TRUE(odDgReferenceGetLayoutSetupFlag(*below));
   OdDgElementPtr order = referenceOrder({});
   odDgReferenceSetLayoutSetupFlag(*order, true);
   EXPECT_FALSE(odDgReferenceGetLayoutSetupFlag(*order));
