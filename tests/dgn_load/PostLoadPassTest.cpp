@@ -337,7 +337,9 @@ TEST(DgScalePass, AskingAnotherUnitsModeRescalesModelsAndTheirElements)
     {
       const OdInt32 mode = *m - '0';
       if (!c.threaded || !db->scaleElementsMT(mode))
+      {
         EXPECT_EQ(db->scaleElementsSerial(mode), eOk);
+      }
       EXPECT_EQ(db->getLastScaleArgument(), mode);
     }
     EXPECT_EQ(model->getWorkingUnitKind(), c.kind);
