@@ -468,6 +468,14 @@ bool OdGiBaseVectorizer::simplifying() const
   return m_perspective || !m_clip.isUnbounded() || activeLinetype() != nullptr;
 }
 
+bool OdGiBaseVectorizer::isLayerDrawn(OdDbStub* layerId) const
+{
+  if (!m_pContext)
+    return true;
+  const OdGiLayerTraits traits = m_pContext->layerTraits(layerId);
+  return !traits.isOff && !traits.isFrozen;
+}
+
 // Whether primitives of the current traits are drawn at all.
 #define VT_BEGIN_PRIMITIVE()                                                                                           \
   do                                                                                                                   \
@@ -475,12 +483,8 @@ bool OdGiBaseVectorizer::simplifying() const
     if (!m_pDest)                                                                                                      \
       return;                                                                                                          \
     updateTraits();                                                                                                    \
-    if (m_pContext)                                                                                                    \
-    {                                                                                                                  \
-      const OdGiLayerTraits lt_ = m_pContext->layerTraits(m_traits.layer);                                             \
-      if (lt_.isOff || lt_.isFrozen)                                                                                   \
-        return;                                                                                                        \
-    }                                                                                                                  \
+    if (!isLayerDrawn(m_traits.layer))                                                                                 \
+      return;                                                                                                          \
   } while (0)
 
 void OdGiBaseVectorizer::emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool applyLinetype)

@@ -61,6 +61,9 @@ public:
 
   // Called before the next primitive when the traits have changed.
   virtual void onTraitsModified();
+  // Whether primitives on the layer are drawn: not when the drawing
+  // context has it off or frozen. A view adds the layers frozen in it.
+  virtual bool isLayerDrawn(OdDbStub* layerId) const;
   // Receives every warning (also passed to the drawing context).
   virtual void onWarning(const OdString& message);
   const std::vector<OdString>& warnings() const { return m_warnings; }

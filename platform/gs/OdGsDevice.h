@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "OdGiBaseVectorizer.h"
@@ -322,14 +323,23 @@ public:
   double linetypeScaleMultiplier() const { return m_linetypeScale; }
   void setAlternateLinetypeScaleMultiplier(double scale) override { m_altLinetypeScale = scale; }
   double alternateLinetypeScaleMultiplier() const { return m_altLinetypeScale; }
-  // Each layer once, in the order frozen.
+  // Each layer once, in the order frozen. Nothing on a frozen layer is
+  // drawn in this view.
   void freezeLayer(OdDbStub* layerId) override
   {
-    if (layerId && std::find(m_frozenLayers.begin(), m_frozenLayers.end(), layerId) == m_frozenLayers.end())
+    if (layerId && m_frozenSet.insert(layerId).second)
       m_frozenLayers.push_back(layerId);
   }
-  void clearFrozenLayers() override { m_frozenLayers.clear(); }
+  void clearFrozenLayers() override
+  {
+    m_frozenLayers.clear();
+    m_frozenSet.clear();
+  }
   const std::vector<OdDbStub*>& frozenLayers() const { return m_frozenLayers; }
+  bool isLayerDrawn(OdDbStub* layerId) const override
+  {
+    return (m_frozenSet.empty() || !m_frozenSet.count(layerId)) && OdGsBaseVectorizer::isLayerDrawn(layerId);
+  }
   void setViewport3dClipping(const OdGiClipBoundary* pBoundary) override
   {
     m_hasClip3d = pBoundary != nullptr;
@@ -378,6 +388,7 @@ private:
   double m_altLinetypeScale = 1.0;
   bool m_hasClip3d = false;
   std::vector<OdDbStub*> m_frozenLayers;
+  std::unordered_set<OdDbStub*> m_frozenSet;
   OdGiClipBoundary m_clip3d;
   std::vector<OdGiDrawablePtr> m_drawables;
 };

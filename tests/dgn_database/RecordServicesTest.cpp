@@ -99,7 +99,10 @@ OdDgElementPtr attachmentTo(const char* file, const char* model)
 
 // A read links the attachments that show a model of the file itself, by
 // that model; attachments of other files or of models the file lacks are
-// not linked, and a copy of the file under another name links nothing.
+// not linked, and a copy of the file under another name links only the
+// attachment without a file name. A name is the file's own as the
+// reference lookup finds files: by its leaf, with ".dgn" added or not, in
+// the case the file system keeps.
 TEST(DgnReferenceLinks, AReadLinksAttachmentsToModelsOfTheSameFile)
 {
   OdDgModuleScope module;
@@ -117,9 +120,10 @@ TEST(DgnReferenceLinks, AReadLinksAttachmentsToModelsOfTheSameFile)
     const char* file;
     const char* model;
     OdDgModel* host;
-  } attachments[] = {{"C:\\jobs\\SITE.dgn", "Plan", design}, {"other.dgn", "Plan", design},
-                     {"site.dgn", "Missing", design}, {"site.dgn", "Default", plan.get()},
-                     {"site.dgn", "Plan", plan.get()}};
+  } attachments[] = {{"C:\\jobs\\SITE.dgn", "Plan", design}, {"C:\\jobs\\site.dgn", "Plan", design},
+                     {"site", "Plan", design},         {"", "Plan", design},
+                     {"other.dgn", "Plan", design},    {"site.dgn", "Missing", design},
+                     {"site.dgn", "Default", plan.get()}, {"site.dgn", "Plan", plan.get()}};
   for (const auto& a : attachments)
     a.host->addElement(attachmentTo(a.file, a.model).get());
 
@@ -138,18 +142,18 @@ TEST(DgnReferenceLinks, AReadLinksAttachmentsToModelsOfTheSameFile)
 
   // The model added through the model table was saved with the file.
   ASSERT_EQ(back->numModels(), 2u);
-  auto modelNamed = [&](const char* name) {
-    for (OdUInt32 i = 0; i < back->numModels(); ++i)
-      if (back->modelAt(i)->getName() == OdString(name))
-        return back->modelAt(i);
+  auto modelNamed = [&](OdDgDatabase* in, const char* name) {
+    for (OdUInt32 i = 0; i < in->numModels(); ++i)
+      if (in->modelAt(i)->getName() == OdString(name))
+        return in->modelAt(i);
     return static_cast<OdDgModel*>(nullptr);
   };
-  OdDgModel* backDesign = modelNamed("Default");
-  OdDgModel* backPlan = modelNamed("Plan");
+  OdDgModel* backDesign = modelNamed(back.get(), "Default");
+  OdDgModel* backPlan = modelNamed(back.get(), "Plan");
   ASSERT_TRUE(backDesign && backPlan);
   auto linkedFiles = [&](OdDgModel* model) {
     std::vector<std::string> out;
-    for (const OdDgElementId& id : back->referenceLinks().linksOf(model->elementId()))
+    for (const OdDgElementId& id : model->database()->referenceLinks().linksOf(model->elementId()))
     {
       OdDgElementPtr e = id.openObject();
       out.push_back(OdDgReferenceAttachment(*e).getFileName().toUtf8());
@@ -157,9 +161,14 @@ TEST(DgnReferenceLinks, AReadLinksAttachmentsToModelsOfTheSameFile)
     std::sort(out.begin(), out.end());
     return out;
   };
-  // Plan is shown by the attachment in Design (a full path, other case)
-  // and by its own; the default model by the one in Plan.
-  EXPECT_EQ(linkedFiles(backPlan), (std::vector<std::string>{"C:\\jobs\\SITE.dgn", "site.dgn"}));
+  // Plan is shown by the attachments in Design that name the file (a full
+  // path, no extension, no name at all; the name in other case is another
+  // file here) and by its own; the default model by the one in Plan.
+  EXPECT_EQ(linkedFiles(backPlan), (std::vector<std::string>{"", "C:\\jobs\\site.dgn", "site", "site.dgn"}));
   EXPECT_EQ(linkedFiles(backDesign), (std::vector<std::string>{"site.dgn"}));
-  EXPECT_FALSE(renamed->referenceLinks().hasReferenceLinks());
+  OdDgModel* renamedPlan = modelNamed(renamed.get(), "Plan");
+  OdDgModel* renamedDesign = modelNamed(renamed.get(), "Default");
+  ASSERT_TRUE(renamedPlan && renamedDesign);
+  EXPECT_EQ(linkedFiles(renamedPlan), (std::vector<std::string>{""}));
+  EXPECT_TRUE(linkedFiles(renamedDesign).empty());
 }

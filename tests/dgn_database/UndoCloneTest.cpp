@@ -789,3 +789,76 @@ TEST(DgnUndoGroups, AForeignPageFromTheHostIsRefused)
   EXPECT_EQ(codeOf([&] { db->undo(); }), eNotThatKindOfClass);
   EXPECT_EQ(s.run(""), 1);
 }
+
+namespace
+{
+// A host whose controller also lists the values of the pages it was given.
+class RecordingController : public OdDgUndoController
+{
+public:
+  std::vector<OdUInt32> values;
+  void storePage(OdRxObject* page, OdUInt32 value) override
+  {
+    values.push_back(value);
+    OdDgUndoController::storePage(page, value);
+  }
+};
+class RecordingHost : public OdDgHostAppServices
+{
+public:
+  OdSmartPtr<RecordingController> controller;
+  OdDgUndoControllerPtr newUndoController() override
+  {
+    controller = OdSmartPtr<RecordingController>(new OdRxObjectImpl<RecordingController>(), kOdRxAttach);
+    return OdDgUndoControllerPtr(controller.get());
+  }
+};
+} // namespace
+
+TEST(DgnUndoGroups, AnUndoStepIsAMarkOrAGroupBeginNotClosedByANewerEnd)
+{
+  // Kept pages are read newest first: an end makes the begin before it no
+  // step; a mark is a step wherever it lies.
+  const struct
+  {
+    const char* script;
+    bool keeping, step, hasUndo;
+  } cases[] = {
+    {"", true, false, false},       {"L", true, false, true},       {"M", true, true, true},
+    {"B", true, true, true},        {"ML", true, true, true},       {"LBL", true, true, true},
+    {"BLE", true, true, true},      {"BLEL", true, false, true},    {"BLELM", true, true, true},
+    {"BLELML", true, true, true},   {"BBLEEL", true, false, true},  {"MLU", true, true, true},
+    {"BLELU", true, false, true},   {"MLLUUU", true, false, false}, {"M", false, true, true},
+    {"ML", false, false, true},     {"BLEL", false, false, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.script) + (c.keeping ? " kept" : " newest only"));
+    OdDgModuleScope module;
+    OdDgHostAppServicesPtr services = c.keeping
+                                        ? OdDgHostAppServicesPtr(new OdRxObjectImpl<KeepingHost>(), kOdRxAttach)
+                                        : odDgCreateHostAppServices();
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    UndoScript s{db.get(), {}};
+    s.run(c.script);
+    EXPECT_EQ(db->hasUndoStep(), c.step);
+    // Whether anything can be undone at all is another question.
+    EXPECT_EQ(db->hasUndo(), c.hasUndo);
+  }
+}
+
+TEST(DgnUndoGroups, PageValuesCarryTheKindLowAndTheMarkCountHigh)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<RecordingHost> host(new OdRxObjectImpl<RecordingHost>(), kOdRxAttach);
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  UndoScript s{db.get(), {}};
+  s.run("LBLEMBMEL");
+  ASSERT_FALSE(host->controller.isNull());
+  // Step 0, group begin 1, group end 2, mark 3 (counted only outside a
+  // group); the newest record is not a page yet.
+  const std::vector<OdUInt32> expected = {0, 1, 0, 2, 3 + 65536, 1, 3, 2};
+  EXPECT_EQ(host->controller->values, expected);
+}

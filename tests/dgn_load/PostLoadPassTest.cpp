@@ -14,6 +14,7 @@
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgLinearElements.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgPostLoadPass.h"
@@ -279,15 +280,71 @@ TEST(DgScalePass, ReadsRunTheUnitScalePassAndItsThreadedFormObeysTheThreadCount)
   services->setNumThreads(OdDgHostAppServices::kLoading, 4);
   const bool ran = db->scaleElementsMT(2);
   EXPECT_EQ(db->getLastScaleArgument(), ran ? 2 : 3);
-  // A model's units are those it was stored in: nothing is scaled.
+  // A model's units are those it was stored in: asking for them scales
+  // nothing.
   OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
   ASSERT_FALSE(model.isNull());
-  EXPECT_EQ(OdDgDatabase::unitsModeFactor(*model, 3), 1.0);
+  EXPECT_EQ(OdDgDatabase::unitsModeFactor(*model, model->getWorkingUnitKind()), 1.0);
 
   const std::vector<std::string> files = dgntest::v8TestFiles();
   if (files.empty())
     GTEST_SKIP() << "no V8 test data";
   OdDgDatabasePtr read = services->createDatabase();
   read->readFile(OdString(files.front().c_str()));
-  EXPECT_EQ(read->getLastScaleArgument(), 3);
+  // Reads keep the units files store: the design units every model is in.
+  EXPECT_EQ(read->getLastScaleArgument(), OdDgDatabase::kStoredUnitsMode);
+  for (const OdDgModelPtr& m : read->models())
+    EXPECT_EQ(m->getWorkingUnitKind(), OdDgDatabase::kStoredUnitsMode);
+}
+
+TEST(DgScalePass, AskingAnotherUnitsModeRescalesModelsAndTheirElements)
+{
+  // 30480 UORs at 10000 per metre are 10 feet; with feet as master units
+  // mode 3 makes the line 10 long, mode 2 (metres) 3.048.
+  const struct
+  {
+    const char* steps;  // modes asked in turn
+    double length;      // of the line afterwards
+    int kind;           // the model's units mode afterwards
+    bool threaded;
+  } cases[] = {
+    {"0", 30480.0, 0, false},  // the mode it is in: nothing changes
+    {"3", 10.0, 3, false},
+    {"3", 10.0, 3, true},
+    {"30", 30480.0, 0, false},  // and back
+    {"32", 3.048, 2, true},
+    {"9", 30480.0, 0, false},   // no such mode: nothing changes
+    {"39", 10.0, 3, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.steps) + (c.threaded ? " threaded" : " serial"));
+    OdDgModuleScope module;
+    OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    services->setNumThreads(OdDgHostAppServices::kLoading, 4);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+    ASSERT_FALSE(model.isNull());
+    model->setMasterUnitCode(12);
+    ASSERT_EQ(model->getWorkingUnitKind(), 0);
+    model->setGlobalOrigin(OdGePoint3d(30480.0, 0, 0));
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(OdGePoint3d(0, 0, 0));
+    line->setEndPoint(OdGePoint3d(30480.0, 0, 0));
+    model->addElement(line.get());
+    for (const char* m = c.steps; *m; ++m)
+    {
+      const OdInt32 mode = *m - '0';
+      if (!c.threaded || !db->scaleElementsMT(mode))
+      {
+        EXPECT_EQ(db->scaleElementsSerial(mode), eOk);
+      }
+      EXPECT_EQ(db->getLastScaleArgument(), mode);
+    }
+    EXPECT_EQ(model->getWorkingUnitKind(), c.kind);
+    EXPECT_NEAR(line->getStartPoint().distanceTo(line->getEndPoint()), c.length, 1e-9 * c.length);
+    // The model's own data goes with its elements.
+    EXPECT_NEAR(model->getGlobalOrigin().x, c.length, 1e-9 * c.length);
+  }
 }

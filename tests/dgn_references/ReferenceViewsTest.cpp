@@ -2,9 +2,11 @@
 // reference order gives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "../dgn_common/DgRecordingDraw.h"
 #include "DgDatabase.h"
 #include "DgElementRecord.h"
 #include "DgGiContextForDgDatabase.h"
@@ -132,4 +134,100 @@ TEST_F(ReferenceViews, EachAttachmentGetsAViewWithTheRenderModeOfItsDisplayMode)
   plain->onSize(OdGsDCRect(0, 100, 100, 0));
   OdGsDeviceForDgModelPtr alone = odDgSetupModelViews(model->elementId(), viewId, plain.get(), context.get(), false);
   EXPECT_EQ(1, plain->numViews());
+}
+
+namespace
+{
+// A context whose host may offer its own object to draw references with.
+class HostDrawingContext : public OdGiContextForDgDatabase
+{
+public:
+  bool offers = false;
+  OdRxObjectPtr overridableObject() const override
+  {
+    return offers ? OdRxObjectPtr(new OdRxObjectImpl<PlainContext>(), kOdRxAttach) : OdRxObjectPtr();
+  }
+};
+
+// Keeps which drawables the model hands to the geometry.
+class DrawnByModel : public dgntest::RecordingDraw
+{
+public:
+  mutable std::vector<const OdGiDrawable*> handed;
+  OdGiWorldGeometry& geometry() const override { return m_geometry; }
+
+private:
+  class Geometry : public dgntest::RecordingGeometry
+  {
+  public:
+    explicit Geometry(const DrawnByModel* o) : owner(o) {}
+    void draw(const OdGiDrawable* d) override { owner->handed.push_back(d); }
+    const DrawnByModel* owner;
+  };
+  mutable Geometry m_geometry{this};
+};
+} // namespace
+
+TEST_F(ReferenceViews, AttachmentsInViewsOfTheirOwnAreLeftOutOfTheModelsDrawing)
+{
+  OdDgElementPtr below = attach(0, 3), above = attach(0, 4);
+  model->addElement(referenceOrder({below->elementId().getHandle(), 0, above->elementId().getHandle()}).get());
+  const OdDgElementId viewId = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get())->getViewIds()[0];
+  const struct
+  {
+    const char* name;
+    bool references, modeSwitch, offers, flaggedBefore;
+    int views;
+    bool flaggedAfter;
+  } cases[] = {
+    {"views of their own", true, false, false, false, 3, true},
+    {"the switch without an object", true, true, false, false, 3, true},
+    {"the host draws them", true, true, true, true, 1, false},
+    {"no references asked", false, false, false, false, 1, false},
+    {"no references asked, flags left as they were", false, false, false, true, 1, true},
+    {"no references asked, the host draws them", false, true, true, true, 1, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    for (OdDgElementPtr a : {below, above})
+      odDgReferenceSetLayoutSetupFlag(*a, c.flaggedBefore);
+    OdSmartPtr<PlainDevice> device(new OdRxObjectImpl<PlainDevice>(), kOdRxAttach);
+    device->onSize(OdGsDCRect(0, 100, 100, 0));
+    OdSmartPtr<HostDrawingContext> context(new OdRxObjectImpl<HostDrawingContext>(), kOdRxAttach);
+    context->setDatabase(db.get());
+    context->setFirstModeSwitch(c.modeSwitch);
+    context->offers = c.offers;
+    OdGsDeviceForDgModelPtr helper =
+      odDgSetupModelViews(model->elementId(), viewId, device.get(), context.get(), c.references);
+    EXPECT_EQ(device->numViews(), c.views);
+    for (OdDgElementPtr a : {below, above})
+      EXPECT_EQ(odDgReferenceGetLayoutSetupFlag(*a), c.flaggedAfter);
+    // Two- and three-dimensional models draw their attachments on
+    // different paths; both leave out those drawn in their own views.
+    for (bool threeD : {false, true})
+    {
+      model->setFlagBit0(threeD);
+      DrawnByModel draw;
+      model->worldDraw(&draw);
+      for (OdDgElementPtr a : {below, above})
+        EXPECT_EQ(std::count(draw.handed.begin(), draw.handed.end(), a.get()), c.flaggedAfter ? 0 : 1) << threeD;
+    }
+    model->setFlagBit0(false);
+  }
+  // The flag is the attachment's alone: other elements take none, and the
+  // record written back does not change.
+  const OdDgByteArray record = below->recordBytes();
+  odDgReferenceSetLayoutSetupFlag(*below, true);
+  EXPECT_EQ(below->recordBytes(), record);
+  // A copy of the record is not drawn in a view of its own.
+  OdDgElementPtr copy = odDgNewReferenceAttachment(OdDgReferenceFields());
+  copy->copyRecordFrom(*below);
+  EXPECT_FALSE(odDgReferenceGetLayoutSetupFlag(*copy));
+  EXPECT_EQ(copy->recordBytes(), record);
+  below->copyRecordFrom(*copy);
+  EXPECT_TRUE(odDgReferenceGetLayoutSetupFlag(*below));
+  OdDgElementPtr order = referenceOrder({});
+  odDgReferenceSetLayoutSetupFlag(*order, true);
+  EXPECT_FALSE(odDgReferenceGetLayoutSetupFlag(*order));
 }

@@ -194,15 +194,34 @@ TEST_F(ReferencedFiles, StoredNamesResolveToTheFileAndModelTheyName)
 TEST_F(ReferencedFiles, AttachmentsOfTheHostFileShowTheHost)
 {
   writeReferenced(dir / "site.dgn", 10);
-  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"", nullptr, nullptr},
-                                                     {"host.dgn", nullptr, nullptr},
-                                                     {"D:\\elsewhere\\host.dgn", nullptr, nullptr}});
-  for (const OdDgElementPtr& a : attachments(host.get()))
+  // The names that show the host are those the links of a read take for
+  // the host's own: one rule decides both, from the names alone.
+  const struct
   {
+    const char* file;
+    bool host;
+  } named[] = {{"", true}, {"host.dgn", true}, {"D:\\elsewhere\\host.dgn", true}, {"host", true},
+               {"HOST.dgn", false},  // another file where names keep their case
+               {"host.dgn.dgn", false}};
+  std::vector<Names> names;
+  for (const auto& n : named)
+    names.push_back({n.file, nullptr, nullptr});
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", names);
+  const std::vector<OdDgElementPtr> hosted = attachments(host.get());
+  ASSERT_EQ(hosted.size(), names.size());
+  for (std::size_t i = 0; i < hosted.size(); ++i)
+  {
+    SCOPED_TRACE(named[i].file);
     R why = R::kNotAttachment;
-    EXPECT_EQ(host.get(), odDgReferenceGetReferencedDatabase(*a, &why).get());
-    EXPECT_EQ(R::kHostFile, why);
+    OdDgDatabasePtr shown = odDgReferenceGetReferencedDatabase(*hosted[i], &why);
+    EXPECT_EQ(named[i].host, shown.get() == host.get());
+    EXPECT_EQ(named[i].host ? R::kHostFile : R::kNotFound, why);
+    EXPECT_EQ(named[i].host, odDgReferenceNamesHostFile(OdString(named[i].file), host->getFilename()));
   }
+  // Without a file of its own the host is named by no name but the empty
+  // one.
+  EXPECT_TRUE(odDgReferenceNamesHostFile(OdString(), OdString()));
+  EXPECT_FALSE(odDgReferenceNamesHostFile(OdString("host.dgn"), OdString()));
   // A host model named by key 36 wins over the file name.
   addModel(host.get(), "Plan");
   OdDgElementPtr a = attachments(host.get()).front();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../dgn_common/DgnV8TestFiles.h"
+#include "../platform_gi/GiTestKit.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgGiContextForDgDatabase.h"
@@ -527,6 +528,60 @@ TEST_F(GsLayoutHelperTest, SetupFreezesTheLevelsTheViewsOwnMaskHides)
   EXPECT_FALSE(odDgHiddenLevelListContains(shown));
   odDgPrepareViewDrawing(*dgView, nullptr);   // no graphics view: the list only
   EXPECT_TRUE(odDgHiddenLevelListContains(hidden));
+  odDgHiddenLevelListClear();
+}
+
+TEST_F(GsLayoutHelperTest, TheViewsMaskHidesItsLevelsFromTheDrawing)
+{
+  OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  const struct
+  {
+    const char* name;
+    bool visible;
+    double length;
+    OdUInt32 entry;
+  } lines[] = {{"Walls", true, 3.0, 70}, {"Notes", false, 5.0, 71}, {"Doors", true, 7.0, 72}, {"Grid", false, 11.0, 73}};
+  OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
+  for (const auto& l : lines)
+  {
+    OdDgElementPtr record = odDgCreateLevelRecord(OdString(l.name), l.entry);
+    const OdDgElementId levelId = levels->add(OdDgLevelTableRecord::cast(record.get()).get());
+    ASSERT_FALSE(levelId.isNull());
+    const OdUInt32 entry = OdDgLevelTableRecord::cast(levelId.openObject().get())->getEntryId();
+    ASSERT_EQ(entry, l.entry);
+    dgView->setLevelVisible(entry, l.visible);
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(OdGePoint3d(0, 0, 0));
+    line->setEndPoint(OdGePoint3d(l.length, 0, 0));
+    ASSERT_EQ(line->setLevelEntryId(entry), eOk);
+    model->addElement(line.get());
+    ASSERT_EQ(line->getLevelId(), levelId);
+    // The range a saved element has: an element without one shows nothing.
+    const OdInt64 range[6] = {0, 0, 0, static_cast<OdInt64>(l.length), 0, 0};
+    ASSERT_EQ(line->setRange(range, true), eOk);
+  }
+  gitest::Recorder drawn;
+  auto plain = make<OdGsBaseVectorizeDevice>();
+  plain->setDestGeometry(&drawn);
+  plain->onSize(OdGsDCRect(0, 100, 100, 0));
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, plain.get(), context.get(), false);
+  ASSERT_EQ(plain->numViews(), 1);
+  OdGsView* view = plain->viewAt(0);
+  view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 100, 100);
+  plain->update();
+  // The lines of the levels the mask leaves visible, told by their
+  // lengths (whatever the scale from the model to the device).
+  std::vector<double> expected, lengths;
+  for (const auto& l : lines)
+    if (l.visible)
+      expected.push_back(l.length);
+  for (const auto& p : drawn.of("polyline"))
+    lengths.push_back(p.points.front().distanceTo(p.points.back()));
+  ASSERT_EQ(lengths.size(), expected.size());
+  ASSERT_GT(lengths[0], 0.0);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(lengths[i] / lengths[0], expected[i] / expected[0], 1e-9) << i;
   odDgHiddenLevelListClear();
 }
 

@@ -865,24 +865,45 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   m_ecRegistry.activate();
 }
 
-double OdDgDatabase::unitsModeFactor(const OdDgModel&, OdInt32)
+double OdDgDatabase::unitsModeFactor(const OdDgModel& model, OdInt32 mode)
 {
-  // A model keeps no units mode of its own: its record always works in
-  // design resolution units, so switching to any mode changes nothing.
-  return 1.0;
+  if (mode < 0 || mode > 4)
+    return 1.0;
+  return model.getUnitConversionFactor(model.getWorkingUnitKind(), mode);
 }
 
-OdResult OdDgDatabase::scaleElementsSerial(OdInt32 mode)
+namespace
 {
-  for (const OdDgModelPtr& model : std::vector<OdDgModelPtr>(m_models))
+// Switches every model to `mode` (each model's own data is rescaled as it
+// switches) and answers the work of scaling their elements.
+OdDgScaleWork switchUnitsModes(OdDgDatabase& db, OdInt32 mode)
+{
+  OdDgScaleWork work;
+  for (const OdDgModelPtr& model : std::vector<OdDgModelPtr>(db.models()))
   {
     if (model.isNull() || model->elementId().isErased())
       continue;
-    const double factor = unitsModeFactor(*model, mode);
-    if (std::fabs(factor - 1.0) > 1e-10)
-      model->applyUnitScale(true, factor);
+    const double factor = model->switchUnitsMode(mode);
+    if (std::fabs(factor - 1.0) <= 1e-10)
+      continue;
+    for (const std::vector<OdDgElementId>* list : {&model->graphicElementIds(), &model->controlElementIds()})
+      for (const OdDgElementId& id : *list)
+        if (!id.isNull() && !id.isErased())
+          work.add(id.stub(), factor);
   }
-  m_lastScaleArgument = mode;
+  db.setLastScaleArgument(mode);
+  return work;
+}
+
+void scaleElement(OdDgElement* e, double factor)
+{
+  e->transformBy(OdGeMatrix3d::scaling(factor));
+}
+} // namespace
+
+OdResult OdDgDatabase::scaleElementsSerial(OdInt32 mode)
+{
+  odDgRunScalePassSerial(switchUnitsModes(*this, mode), scaleElement);
   return eOk;
 }
 
@@ -893,25 +914,9 @@ bool OdDgDatabase::scaleElementsMT(OdInt32 mode)
   int threads = m_services->numThreads(OdDgHostAppServices::kLoading);
   if (threads == 1)
     return false;
-  OdDgScaleWork work;
-  for (const OdDgModelPtr& model : std::vector<OdDgModelPtr>(m_models))
-  {
-    if (model.isNull() || model->elementId().isErased())
-      continue;
-    const double factor = unitsModeFactor(*model, mode);
-    if (std::fabs(factor - 1.0) <= 1e-10)
-      continue;
-    // The model's own data here, its elements on the workers.
-    model->applyUnitScale(false, factor);
-    for (const std::vector<OdDgElementId>* list : {&model->graphicElementIds(), &model->controlElementIds()})
-      for (const OdDgElementId& id : *list)
-        if (!id.isNull() && !id.isErased())
-          work.add(id.stub(), factor);
-  }
-  m_lastScaleArgument = mode;
-  auto scale = [](OdDgElement* e, double factor) { e->transformBy(OdGeMatrix3d::scaling(factor)); };
-  if (!odDgRunScalePass(work, threads, scale))
-    odDgRunScalePassSerial(work, scale);
+  const OdDgScaleWork work = switchUnitsModes(*this, mode);
+  if (!odDgRunScalePass(work, threads, scaleElement))
+    odDgRunScalePassSerial(work, scaleElement);
   return true;
 }
 
@@ -938,9 +943,9 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   addDefaultElements();
   noteOwnStubs();
   initElementsAfterLoad(multiThreadedLoad(), partial);
-  // Elements are scaled to the units the read works in.
-  if (!multiThreadedLoad() || !scaleElementsMT(3))
-    scaleElementsSerial(3);
+  // Elements keep the units the file stores them in.
+  if (!multiThreadedLoad() || !scaleElementsMT(kStoredUnitsMode))
+    scaleElementsSerial(kStoredUnitsMode);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
@@ -981,8 +986,8 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   addDefaultElements();
   noteOwnStubs();
   initElementsAfterLoad(multiThreadedLoad(), false);
-  if (!multiThreadedLoad() || !scaleElementsMT(3))
-    scaleElementsSerial(3);
+  if (!multiThreadedLoad() || !scaleElementsMT(kStoredUnitsMode))
+    scaleElementsSerial(kStoredUnitsMode);
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });

@@ -127,14 +127,16 @@ private:
 };
 // One top-level undo record: the images of an ended transaction, or the
 // begin or end of an undo group (with the group nesting after it), or a
-// mark. Kept by the undo controller once a newer record starts.
+// mark. Kept by the undo controller once a newer record starts. The kind
+// is what the controller's page values carry in their low half, in the
+// numbering of the undo filer's mark types.
 struct OdDgUndoRecord : public OdRxObject
 {
   enum Kind
   {
     kStep = 0,
-    kGroupEnd = 1,
-    kGroupBegin = 2,
+    kGroupBegin = 1,
+    kGroupEnd = 2,
     kMark = 3
   };
   Kind kind = kStep;
@@ -436,6 +438,10 @@ public:
   // controller keeps).
   bool hasUndo() const { return hasUndoData(); }
   bool hasUndoData() const;
+  // Whether the history holds a step an undo to a mark can stop at: the
+  // newest record is a group begin or a mark, else, newest first, a kept
+  // mark or a group begin outside every group that ended after it.
+  bool hasUndoStep() const;
   bool hasRedo() const { return !m_redo.empty(); }
   void clearUndoHistory();
   // Undo groups: records between a begin and its end are undone as one.
@@ -688,16 +694,18 @@ public:
   // steps that need the whole file (the EC registry files the instances it
   // held back), before anyone is told the read is over.
   void initElementsAfterLoad(bool threaded, bool partial);
-  // The unit-scale passes of a read for units mode `mode` (3 on the read
-  // road): every model switches to the mode and is scaled by the factor
-  // from its previous mode; the elements of a model whose factor is not 1
-  // are scaled with it. The threaded pass scales the elements on the thread
-  // pool and answers false, nothing done, when it cannot run there (no
-  // pool, no host services, one loading thread); both store the mode as the
-  // last scale argument.
+  // The unit-scale passes for units mode `mode` (a unit kind, 0 to 4):
+  // every model switches to the mode (OdDgModel::switchUnitsMode) and the
+  // elements of a model whose factor is not 1 are scaled with it. Reads
+  // ask for the mode files store (design units), in which models start:
+  // nothing is rescaled. The threaded pass scales the elements on the
+  // thread pool and answers false, nothing done, when it cannot run there
+  // (no pool, no host services, one loading thread); both store the mode
+  // as the last scale argument.
+  static constexpr OdInt32 kStoredUnitsMode = 0;
   bool scaleElementsMT(OdInt32 mode);
   OdResult scaleElementsSerial(OdInt32 mode);
-  // The factor from a model's units mode to `mode`.
+  // The factor from a model's units mode to `mode` (1 outside 0 to 4).
   static double unitsModeFactor(const OdDgModel& model, OdInt32 mode);
   // Makes the element resident under `handle` (or the next free handle,
   // which also becomes the header's handle seed), owned by `ownerId`. The

@@ -263,29 +263,6 @@ OdDgElementId OdDgDatabase::findViewGroupOfActiveModel() const
   return OdDgElementId();
 }
 
-namespace
-{
-// A stored attachment file name names this file when it is the file's
-// name, with or without the folders it was read from: the name is stored
-// as the user typed it, and DGN file names are compared without case.
-bool namesThisFile(const OdString& stored, const OdString& fileName)
-{
-  if (stored.isEmpty() || fileName.isEmpty())
-    return false;
-  if (stored == fileName)
-    return true;
-  auto leaf = [](const OdString& name) {
-    std::string s = name.toUtf8();
-    const std::size_t slash = s.find_last_of("/\\");
-    if (slash != std::string::npos)
-      s = s.substr(slash + 1);
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-  };
-  return leaf(stored) == leaf(fileName);
-}
-} // namespace
-
 void OdDgDatabase::collectReferenceLinks()
 {
   OdDgModelTablePtr table = getModelTable();
@@ -313,8 +290,10 @@ void OdDgDatabase::collectReferenceLinks()
         throw OdError(eNotThatKindOfClass, OdString(L"A control element is a ") + object->isA()->name());
       if (!control->isKindOf(OdDgReferenceAttachmentHeader::desc()))
         continue;
+      // Decided from the names, as resolving the attachment would: no file
+      // is searched or read while the read finishes.
       const OdDgReferenceAttachment attachment(*control);
-      if (!namesThisFile(attachment.getFileName(), getFilename()))
+      if (!odDgReferenceNamesHostFile(attachment.getFileName(), getFilename()))
         continue;
       const OdString shown = attachment.getModelName();
       for (const OdDgElementId& otherId : table->members())

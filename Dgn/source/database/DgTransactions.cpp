@@ -305,6 +305,37 @@ bool OdDgDatabase::hasUndoData() const
   return m_undoRecord.get() || (m_undoController.get() && m_undoController->hasPages());
 }
 
+bool OdDgDatabase::hasUndoStep() const
+{
+  if (m_markType == OdDgUndoRecord::kGroupBegin || m_markType == OdDgUndoRecord::kMark)
+    return true;
+  if (m_undoController.isNull())
+    return false;
+  // A page's kind is the low half of its value; the high half counts marks.
+  bool found = false, afterGroupEnd = false;
+  m_undoController->visitPages([&](OdUInt32 value) {
+    if (found)
+      return;
+    switch (value & 0xFFFFu)
+    {
+    case OdDgUndoRecord::kGroupEnd:
+      afterGroupEnd = true;
+      break;
+    case OdDgUndoRecord::kGroupBegin:
+      // The begin of a group that ended later is no step of its own.
+      if (afterGroupEnd)
+        afterGroupEnd = false;
+      else
+        found = true;
+      break;
+    case OdDgUndoRecord::kMark:
+      found = true;
+      break;
+    }
+  });
+  return found;
+}
+
 OdUInt32 OdDgDatabase::undoMarkCount() const
 {
   OdUInt32 count = m_markCount;

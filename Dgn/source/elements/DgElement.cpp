@@ -123,7 +123,9 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_lineStyleScale = other.m_lineStyleScale;
   m_lineStyleChanged = other.m_lineStyleChanged;
   m_linkagesChanged = other.m_linkagesChanged;
-  m_recordFlags = other.m_recordFlags;
+  // The layout set-up flag belongs to the element drawn, not to its record.
+  m_recordFlags = static_cast<OdUInt16>((other.m_recordFlags & ~OdDgRecordFlags::kLayoutSetup) |
+                                        (m_recordFlags & OdDgRecordFlags::kLayoutSetup));
   m_record = other.m_record;
   m_xattr = other.m_xattr;
   // Item types and patterns are read again from what was just taken over.

@@ -93,6 +93,9 @@ constexpr OdUInt16 kErased = 0x0400;
 // next undo-replay notification says unappended or reappended.
 constexpr OdUInt16 kAppendUndone = 0x1000;
 constexpr OdUInt16 kComplex = 0x2000;
+// A reference attachment the layout set-up gave a graphics view of its
+// own: it is drawn there, not again with its model. Never stored.
+constexpr OdUInt16 kLayoutSetup = 0x4000;
 // A new record: new, modified, open for write and read.
 constexpr OdUInt16 kNewRecord = 0x021C;
 // What closing keeps.
@@ -907,6 +910,12 @@ public:
   // factor of 1 changes nothing; 0 or one that is not finite is
   // eInvalidInput, nothing changed (models/DgModelClass.cpp).
   OdResult applyUnitScale(bool withElements, double factor);
+  // The units mode of the unit-scale passes: the unit kind the model's
+  // coordinates are in (0 design units, what files store and a read keeps).
+  // Switching answers the factor from the kind before to `mode`, stores
+  // `mode` and rescales the model's own data (not its elements) when the
+  // factor is not 1. A mode outside 0 to 4 answers 1, nothing changed.
+  double switchUnitsMode(int mode);
   // The first view group of the database that shows this model; without
   // one, with `create` the view group table makes the model's own group,
   // else null. Null outside a database.

@@ -365,6 +365,37 @@ std::string strippedFileName(const OdString& name)
 }
 } // namespace
 
+bool odDgReferenceNamesHostFile(const OdString& storedName, const OdString& hostFileName)
+{
+  if (storedName.isEmpty())
+    return true;
+  if (hostFileName.isEmpty())
+    return false;
+  std::string stored = strippedFileName(storedName), host = strippedFileName(hostFileName);
+  if (stored.empty() || host.empty())
+    return false;
+#ifdef _WIN32
+  auto lower = [](std::string& t) {
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  };
+  lower(stored);
+  lower(host);
+#endif
+  return stored == host || stored + ".dgn" == host;
+}
+
+bool odDgReferenceGetLayoutSetupFlag(const OdDgElement& attachment)
+{
+  return attachment.getElementType() == kTypeReferenceAttachment &&
+         (attachment.recordFlags() & OdDgRecordFlags::kLayoutSetup) != 0;
+}
+
+void odDgReferenceSetLayoutSetupFlag(OdDgElement& attachment, bool on)
+{
+  if (attachment.getElementType() == kTypeReferenceAttachment)
+    attachment.setRecordFlags(OdDgRecordFlags::kLayoutSetup, on);
+}
+
 OdDgElementId odDgReferenceSelfReferencedModel(const OdDgElement& attachment)
 {
   OdDgDatabase* db = attachment.database();
@@ -379,7 +410,7 @@ OdDgElementId odDgReferenceSelfReferencedModel(const OdDgElement& attachment)
       return id;
   }
   const std::string file = strippedFileName(ref.getFileName());
-  if (!file.empty() && file != strippedFileName(db->getFilename()))
+  if (!odDgReferenceNamesHostFile(ref.getFileName(), db->getFilename()))
     return OdDgElementId();
   const OdString model = ref.getModelName();
   if (!model.isEmpty())

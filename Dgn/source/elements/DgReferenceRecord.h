@@ -177,10 +177,26 @@ bool odDgReferenceSetFlags2(OdDgElement& attachment, OdUInt32 flags);
 // not 100. Other double arrays stay in their order.
 void odDgReferenceSetColorAdjustment(OdDgElement& attachment, const OdDgReferenceAttachment::ColorAdjustment& adjust);
 
+// The layout set-up flag of an attachment (memory only; the record does
+// not change): set while the attachment is drawn in a graphics view of its
+// own, so that the drawing of its model leaves it out. False for what is
+// no attachment; setting it on one does nothing.
+bool odDgReferenceGetLayoutSetupFlag(const OdDgElement& attachment);
+void odDgReferenceSetLayoutSetupFlag(OdDgElement& attachment, bool on);
+
+// Whether an attachment's stored file name names the host file itself,
+// decided from the names alone (nothing is searched or read): an empty
+// name does; else the stored name's leaf (backslashes as "/", a drive and
+// the folders taken off) must be the host file's leaf, or be it once
+// ".dgn" is added, as the reference file lookup tries it. Leaves compare
+// as the file system does: with case on this system, without on Windows.
+// A host without a file name is named only by an empty name.
+bool odDgReferenceNamesHostFile(const OdString& storedName, const OdString& hostFileName);
+
 // The model of the host file that the attachment shows: the host model
-// named by key 36 when the host has it; else, when the file name (its
-// drive and folders taken off) is empty or names the host file itself,
-// the model named by key 21 or the default model. Null for an attachment
+// named by key 36 when the host has it; else, when the file name names
+// the host file itself (odDgReferenceNamesHostFile), the model named by
+// key 21 or the default model. Null for an attachment
 // of another file (those are not loaded here) or outside a database.
 OdDgElementId odDgReferenceSelfReferencedModel(const OdDgElement& attachment);
 

@@ -10,6 +10,7 @@
 #include "DgModelRecord.h"
 #include "DgModelSheet.h"
 #include "DgModelCaches.h"
+#include "DgReferenceRecord.h"
 #include "DgGiContextForDgDatabase.h"
 #include "OdError.h"
 
@@ -31,13 +32,14 @@ std::uint64_t hashIds(const std::vector<OdDgElementId>& ids, std::uint64_t h)
 }
 
 
-// Draws one element; an error drawing it leaves it out.
+// Draws one element; an error drawing it leaves it out. An attachment
+// that has a view of its own is drawn there only.
 void drawOne(OdGiWorldDraw* wd, const OdDgElementId& id)
 {
   try
   {
     OdDgElementPtr e = id.openObject();
-    if (!e.isNull())
+    if (!e.isNull() && !odDgReferenceGetLayoutSetupFlag(*e))
       wd->geometry().draw(e.get());
   }
   catch (const OdError&)

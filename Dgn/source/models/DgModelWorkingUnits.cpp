@@ -2,6 +2,8 @@
 // of its content against its global origin while it works in master units.
 #include <unordered_set>
 
+#include <cmath>
+
 #include "DgElement.h"
 #include "DgModelOperations.h"
 #include "DgModelRecord.h"
@@ -93,6 +95,19 @@ OdResult OdDgModel::switchWorkingUnitKind(int kind)
   const double f = getUnitConversionFactor(m_workingUnitKind, kind);
   m_workingUnitKind = kind;
   return f != 1.0 ? applyUnitScale(true, f) : eOk;
+}
+
+double OdDgModel::switchUnitsMode(int mode)
+{
+  if (mode < 0 || mode > 4)
+    return 1.0;
+  const double f = getUnitConversionFactor(m_workingUnitKind, mode);
+  if (!std::isfinite(f) || f == 0.0)
+    return 1.0;
+  m_workingUnitKind = mode;
+  if (f != 1.0)
+    applyUnitScale(false, f);
+  return f;
 }
 
 OdResult OdDgModel::setWorkingUnitKind(int kind)

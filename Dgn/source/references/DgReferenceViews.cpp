@@ -52,6 +52,18 @@ std::vector<OdDgReferenceViewEntry> odDgOrderedReferenceViews(const OdDgModel& m
   return out;
 }
 
+void odDgClearReferenceLayoutSetup(const OdDgModel& model)
+{
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(model.controlElementIds()))
+  {
+    if (id.isNull())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull())
+      odDgReferenceSetLayoutSetupFlag(*e, false);
+  }
+}
+
 OdGsView::RenderMode odDgReferenceViewRenderMode(OdUInt32 displayMode, OdGsView::RenderMode mainMode)
 {
   switch (displayMode)
@@ -75,7 +87,15 @@ void odDgAddReferenceViews(OdGsDevice& device, const OdDgModel& model, OdGsView&
   if (!db)
     return;
   info.viewportFlags = 1;
-  for (const OdDgReferenceViewEntry& entry : odDgOrderedReferenceViews(model))
+  const std::vector<OdDgReferenceViewEntry> entries = odDgOrderedReferenceViews(model);
+  // Drawn in their own views from now on, not with the model.
+  for (const OdDgReferenceViewEntry& entry : entries)
+  {
+    OdDgElementPtr e = entry.attachment.openObject();
+    if (!e.isNull())
+      odDgReferenceSetLayoutSetupFlag(*e, true);
+  }
+  for (const OdDgReferenceViewEntry& entry : entries)
   {
     OdGsViewPtr view = device.createView(&info);
     if (view.isNull())

@@ -22,6 +22,9 @@ struct OdDgReferenceViewEntry
 // The model's attachments (control elements of type 100) by ascending
 // order value; ties keep the model's order.
 std::vector<OdDgReferenceViewEntry> odDgOrderedReferenceViews(const OdDgModel& model);
+// Takes the layout set-up flag off every attachment of the model: its
+// drawing shows them again.
+void odDgClearReferenceLayoutSetup(const OdDgModel& model);
 
 // The render mode of an attachment's view for its display mode: 3 hidden
 // line, 4 flat shaded, 6 and 7 Gouraud shaded, else `mainMode`.
@@ -30,6 +33,7 @@ OdGsView::RenderMode odDgReferenceViewRenderMode(OdUInt32 displayMode, OdGsView:
 // One view per attachment on the device, made like `info` says (its flag
 // value set to 1) and drawing the attachment's reference layout with
 // `gsModel`: a negative order value puts the view just before the device's
-// last view, any other after all of them.
+// last view, any other after all of them. Each attachment gets its layout
+// set-up flag, so that the model's own drawing leaves it out.
 void odDgAddReferenceViews(OdGsDevice& device, const OdDgModel& model, OdGsView& mainView, OdGsModel* gsModel,
                            OdGsClientViewInfo info);

@@ -801,8 +801,13 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
     OdDgElementPtr clip = clipId.isNull() || clipId.isErased() ? OdDgElementPtr() : clipId.openObject();
     sectionClipped = clip.get() && OdDgSectionClip::cast(clip.get()).get();
   }
-  if (drawReferences && (sheet || !model->getFlagBit0()) && !sectionClipped)
+  // A host object that draws references takes them over: they get no
+  // views of their own and the model draws them again.
+  const bool hostDrawsReferences = context->getFirstModeSwitch() && !context->overridableObject().isNull();
+  if (drawReferences && (sheet || !model->getFlagBit0()) && !sectionClipped && !hostDrawsReferences)
     odDgAddReferenceViews(*device, *model, *view, helper->gsModel(), info);
+  else if (hostDrawsReferences)
+    odDgClearReferenceLayoutSetup(*model);
   for (int i = 0; i < device->numViews(); ++i)
     helper->addLinkReactor(dgView.get(), device->viewAt(i));
   return helper;
