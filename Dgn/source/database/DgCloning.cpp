@@ -6,6 +6,7 @@
 #include "DgCloneEvents.h"
 #include "DgCloneRemap.h"
 #include "DgDatabase.h"
+#include "DgNamedControls.h"
 #include "DgRxEvent.h"
 #include "DgSharedCellCloning.h"
 #include "DgSharedCellElements.h"
@@ -108,6 +109,12 @@ bool isTableRecordUnderTable(const OdDgElement* clone, const OdDgElement* owner)
   return owner && clone && owner->getElementType() == 96 && clone->getElementType() == 95;
 }
 
+bool isTagSetTableEntry(const OdDgElement* e)
+{
+  return e->isKindOf(OdDgTagDefinitionSet::desc()) || e->isKindOf(OdDgItemTypeLibrary::desc()) ||
+         e->isKindOf(OdDgXMLCustomSchemaContainer::desc()) || e->isKindOf(OdDgECSchema::desc());
+}
+
 // The name of a named non-model element, and a new one for it.
 OdString controlName(const OdDgElement* e)
 {
@@ -117,6 +124,18 @@ OdString controlName(const OdDgElement* e)
     return b->getName();
   if (const OdDgView* v = dynamic_cast<const OdDgView*>(e))
     return v->getName();
+  if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(e))
+    return m->getName();
+  if (const OdDgLinkSet* l = dynamic_cast<const OdDgLinkSet*>(e))
+    return l->getName();
+  if (isTagSetTableEntry(e))
+    return odDgTagSetTableEntryName(*e);
+  if (e->isKindOf(OdDgElementTemplate::desc()))
+    return odDgElementTemplateName(*e);
+  if (e->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+    return odDgDisplayStyleName(*e);
+  if (e->isKindOf(OdDgPrototypeElement::desc()))
+    return odDgPrototypeName(*e);
   return OdString();
 }
 
@@ -128,6 +147,19 @@ void setControlName(OdDgElement* e, const OdString& name)
     b->setName(name);
   else if (OdDgView* v = dynamic_cast<OdDgView*>(e))
     v->setName(name);
+  else if (OdDgModel* m = dynamic_cast<OdDgModel*>(e))
+    m->setName(name);
+  else if (e->isKindOf(OdDgTagDefinitionSet::desc()))
+    odDgSetTagDefinitionSetName(*e, name);
+  else if (e->isKindOf(OdDgElementTemplate::desc()))
+  {
+    OdDgTemplateHeader header;
+    odDgReadTemplateHeader(*e, header);
+    header.name = name;
+    odDgWriteTemplateHeader(*e, header);
+  }
+  else if (e->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+    odDgSetDisplayStyleName(*e, name);
 }
 
 // A table record's name: line styles keep theirs in their fixed fields,
@@ -501,6 +533,222 @@ bool OdDgDatabase::placeCloneInActiveModel(OdDgElement* clone)
   return true;
 }
 
+namespace
+{
+// The unique-name search of modes 3 and 4: the first candidate no record
+// holds, counting from 0.
+template <class Held> OdString freeCloneName(const OdString& name, int mode, const OdString& prefix, Held held)
+{
+  OdString candidate;
+  for (int n = 0;; ++n)
+  {
+    candidate = OdDgDatabase::makeCloneName(name, mode, n, prefix);
+    if (!held(candidate))
+      return candidate;
+  }
+}
+} // namespace
+
+void OdDgDatabase::fileElementTemplate(OdDgElement* clone)
+{
+  OdDgTemplateHeader header;
+  odDgReadTemplateHeader(*clone, header);
+  if (header.parentHandle != 0)
+  {
+    OdDgElementPtr parent = getElementId(header.parentHandle).openObject();
+    OdDgTemplateHeader ph;
+    if (parent.get() && parent->isKindOf(OdDgElementTemplate::desc()) && odDgReadTemplateHeader(*parent, ph) &&
+        ph.group)
+    {
+      odDgElementTemplateAddChild(*parent, *clone);
+      return;
+    }
+  }
+  else if (header.number == 0)
+  {
+    // A top-level template without a number takes the next one.
+    OdUInt32 highest = 0;
+    for (const OdDgElementId& id : collection(kDgElementTemplates))
+    {
+      OdDgTemplateHeader other;
+      OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
+      if (e.get() && odDgReadTemplateHeader(*e, other) && other.parentHandle == 0)
+        highest = std::max(highest, other.number);
+    }
+    header.number = highest + 1;
+    odDgWriteTemplateHeader(*clone, header);
+  }
+  addNonModelElement(clone->elementId());
+}
+
+bool OdDgDatabase::placeElementTemplate(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgTemplateHeader header;
+  odDgReadTemplateHeader(*clone, header);
+  // The parent is the clone of the source's parent, or none: a handle of
+  // the source database names a stranger here.
+  OdDgDatabase* origin = mapping->originDatabase();
+  const OdUInt64 parent = origin ? origin->remapElementHandle(header.parentHandle, mapping, true) : 0;
+  if (parent != header.parentHandle)
+  {
+    header.parentHandle = parent;
+    odDgWriteTemplateHeader(*clone, header);
+  }
+  const OdDgElementId existing = header.name.isEmpty() ? OdDgElementId() : odDgElementTemplateTableGetAt(this, header.name);
+  if (existing.isNull())
+  {
+    fileElementTemplate(clone);
+    pair.value = clone->elementId();
+    return true;
+  }
+  pair.value = existing;
+  if (mapping->nameConflictMode() != 2)
+    return false;
+  replaceByClone(existing, clone);
+  pair.cloned = true;
+  return true;
+}
+
+bool OdDgDatabase::placeDisplayStyle(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdSmartPtr<OdDgDisplayStyleTable> table = getDisplayStyleTable(kDgOpenForWrite);
+  if (table.isNull())
+    return true;
+  recordChange(table->elementId());
+  const OdString name = odDgDisplayStyleName(*clone);
+  const OdDgElementId existing = name.isEmpty() ? OdDgElementId() : odDgDisplayStyleTableGetAt(table.get(), name);
+  auto add = [&](const OdString* newName) {
+    if (newName)
+      odDgSetDisplayStyleName(*clone, *newName);
+    odDgDisplayStyleTableAdd(table.get(), clone, true);
+    pair.value = clone->elementId();
+    return true;
+  };
+  auto replace = [&](const OdDgElementId& keep) {
+    replaceByClone(keep, clone);
+    pair.value = keep;
+    pair.cloned = true;
+    return true;
+  };
+  if (existing.isNull())
+    return add(nullptr);
+  const int mode = mapping->nameConflictMode();
+  if (mode == 2)
+    return replace(existing);
+  if (mode == 3 || mode == 4)
+  {
+    const OdString candidate = freeCloneName(name, mode, cloneNamePrefix(mapping), [&](const OdString& n) {
+      return !odDgDisplayStyleTableGetAt(table.get(), n).isNull();
+    });
+    return add(&candidate);
+  }
+  if (mode == 5)
+  {
+    const OdString base = makeCloneName(name, 5, 0, OdString());
+    const OdDgElementId baseRecord = odDgDisplayStyleTableGetAt(table.get(), base);
+    return baseRecord.isNull() ? add(&base) : replace(baseRecord);
+  }
+  // The style of that name stays. The clone would be left in the database
+  // owned by nothing; it gives way as a table record does, and the pair
+  // names the style that stayed.
+  eraseElement(clone->elementId(), true);
+  pair.value = existing;
+  pair.cloned = false;
+  return true;
+}
+
+bool OdDgDatabase::placePrototypeElement(OdDgElement* clone, OdDgIdPair& pair)
+{
+  if (!clone->isKindOf(OdDgPrototypeElement::desc()))
+    throw OdError(eNotThatKindOfClass);
+  const OdDgElementId existing = odDgPrototypeTableGetAt(this, odDgPrototypeName(*clone));
+  if (!existing.isNull())
+  {
+    // Elements name the prototype by index: they find the one of this name.
+    pair.value = existing;
+    pair.cloned = false;
+    return false;
+  }
+  if (!odDgPrototypeTableGetAtIndex(this, odDgPrototypeIndex(*clone)).isNull())
+    odDgSetPrototypeIndex(*clone, odDgPrototypeTableFreeIndex(this));
+  addNonModelElement(clone->elementId());
+  pair.value = clone->elementId();
+  return true;
+}
+
+void OdDgDatabase::fileClonedModel(OdDgModel* model)
+{
+  // Entry ids name models in views and references: a taken one is not
+  // given twice.
+  OdUInt32 highest = 0;
+  bool taken = false;
+  for (const OdDgModelPtr& m : m_models)
+  {
+    if (m.get() == model || m->elementId().isErased())
+      continue;
+    highest = std::max(highest, m->getEntryId());
+    taken = taken || m->getEntryId() == model->getEntryId();
+  }
+  if (taken)
+    model->setEntryId(highest + 1);
+  if (static_cast<OdInt32>(model->getEntryId()) > getLastModelId())
+    setLastModelId(static_cast<OdInt32>(model->getEntryId()));
+  m_models.push_back(OdDgModelPtr(model));
+  OdDgModelTablePtr table = getModelTable();
+  table->add(model->elementId());
+  linkOwner(model, table->elementId());
+}
+
+bool OdDgDatabase::placeModel(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgModel* model = dynamic_cast<OdDgModel*>(clone);
+  OdDgModelTablePtr table = getModelTable();
+  if (!model || table.isNull())
+    return false;
+  const OdString name = model->getName();
+  auto holder = [&](const OdString& n) {
+    if (n.isEmpty())
+      return OdDgElementId();
+    for (const OdDgModelPtr& m : m_models)
+      if (m.get() != model && !m->elementId().isErased() && m->getName() == n)
+        return m->elementId();
+    return OdDgElementId();
+  };
+  auto add = [&](const OdString* newName) {
+    if (newName)
+      model->setName(*newName);
+    fileClonedModel(model);
+    pair.value = clone->elementId();
+    return true;
+  };
+  auto replace = [&](const OdDgElementId& keep) {
+    replaceByClone(keep, clone);
+    pair.value = keep;
+    pair.cloned = true;
+    return true;
+  };
+  const OdDgElementId existing = holder(name);
+  if (existing.isNull())
+    return add(nullptr);
+  const int mode = mapping->nameConflictMode();
+  if (mode == 2)
+    return replace(existing);
+  if (mode == 3 || mode == 4)
+  {
+    const OdString candidate =
+      freeCloneName(name, mode, cloneNamePrefix(mapping), [&](const OdString& n) { return !holder(n).isNull(); });
+    return add(&candidate);
+  }
+  if (mode == 5)
+  {
+    const OdString base = makeCloneName(name, 5, 0, OdString());
+    const OdDgElementId baseModel = holder(base);
+    return baseModel.isNull() ? add(&base) : replace(baseModel);
+  }
+  // Models are told apart by entry id: both stay.
+  return add(nullptr);
+}
+
 bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDgIdMapping* mapping,
                               OdDgIdPair& pair)
 {
@@ -530,13 +778,30 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
       return placeInNonModelCollection(clone);
     if (clone->isKindOf(OdDgView::desc()))
       return placeNamedView(clone, mapping, pair);
+    if (clone->isKindOf(OdDgModel::desc()))
+      return placeModel(clone, mapping, pair);
+    // Tag sets, item type libraries and schemas share the tag set table and
+    // its names; only a tag set may take a new one.
+    if (isTagSetTableEntry(clone))
+    {
+      OdDgTagDefinitionSetTablePtr sets = getTagDefinitionSetTable(kDgOpenForWrite);
+      return placeNamedControlElement(clone, sets.get(), mapping, pair, odDgTagSetTableEntryMayBeRenamed(*clone));
+    }
+    if (clone->isKindOf(OdDgElementTemplate::desc()))
+      return placeElementTemplate(clone, mapping, pair);
+    if (clone->isKindOf(OdDgLinkSet::desc()))
+      return placeInNonModelCollection(clone);
     if (clone->isKindOf(OdDgColorBook::desc()))
       return placeColorBook(clone, mapping, pair);
+    if (clone->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+      return placeDisplayStyle(clone, mapping, pair);
     if (clone->isKindOf(OdDgSharedCellDefinition::desc()))
     {
       OdDgSharedCellDefinitionTablePtr definitions = getSharedCellDefinitionTable(kDgOpenForWrite);
       return placeNamedControlElement(clone, definitions.get(), mapping, pair, true);
     }
+    if (clone->isKindOf(OdDgPrototypeElement::desc()))
+      return placePrototypeElement(clone, pair);
     // The level table of a reference attachment follows the attachment; any
     // other level table cloned on its own stays a non-model element below.
     if (clone->isKindOf(OdDgLevelTable::desc()) && isReferenceLevelTable(mapping->originDatabase(), pair.key))
@@ -575,6 +840,11 @@ void OdDgDatabase::attachCloneToOwner(OdDgElement* clone, OdDgElement* owner, Od
       recordChange(model->elementId());
       model->graphicElementIds().push_back(clone->elementId());
       linkOwner(clone, model->elementId());
+      return;
+    }
+    if (owner->isKindOf(OdDgElementTemplate::desc()) && clone->isKindOf(OdDgElementTemplate::desc()))
+    {
+      odDgElementTemplateAddChild(*owner, *clone);
       return;
     }
     if (owner == m_collectionObjects[kDgOtherNonModelElements].get())
