@@ -388,3 +388,291 @@ TEST_F(NamedControls, RealFilesNameTheirTagSetsTemplatesAndPrototypes)
     EXPECT_EQ(prototypes, c.prototypes);
   }
 }
+
+TEST_F(NamedControls, TagSetTableMembersFollowTheNameConflictModeAndOnlyTagSetsAreRenamed)
+{
+  const OdDgElementId walls = tagSet(source.get(), "Walls");
+  const OdDgElementId mangled = tagSet(source.get(), "$3$Walls");
+  const OdDgElementId library = tagSet(source.get(), "", "DgnCustomItemTypes_Furniture");
+  const struct
+  {
+    const char* what;
+    int mode;
+    OdDgElementId id;
+    std::vector<std::string> after;
+    bool replaced;
+  } cases[] = {
+      {"ignore: both stay", 1, walls, {"Furniture", "Walls", "Walls"}, false},
+      {"replace", 2, walls, {"Furniture", "Walls"}, true},
+      {"prefix mangle", 3, walls, {"Furniture", "Walls", "|Walls"}, false},
+      {"mangle", 4, walls, {"$0$Walls", "Furniture", "Walls"}, false},
+      // Mode 5 acts on a taken name: stripped, it names Walls, which is replaced.
+      {"unmangle onto a taken name", 5, mangled, {"$3$Walls", "Furniture", "Walls"}, true},
+      {"a library is not renamed", 4, library, {"Furniture", "Furniture", "Walls"}, false},
+      {"a library is replaced", 2, library, {"Furniture", "Walls"}, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgDatabasePtr into = fresh();
+    const OdDgElementId held = tagSet(into.get(), "Walls");
+    const OdDgElementId heldLibrary = tagSet(into.get(), "", "DgnCustomItemTypes_Furniture");
+    if (c.mode == 5)
+      tagSet(into.get(), "$3$Walls");
+    OdDgIdMappingPtr mapping = cloneInto(into.get(), {c.id}, c.mode);
+    EXPECT_EQ(tagSetNames(into.get()), c.after);
+    OdDgIdPair pair(c.id);
+    ASSERT_TRUE(mapping->lookup(pair));
+    const bool onExisting = pair.value == held || pair.value == heldLibrary;
+    EXPECT_EQ(onExisting, c.replaced);
+    EXPECT_EQ(pair.primary, !c.replaced);
+    EXPECT_FALSE(pair.value.isErased());
+  }
+}
+
+TEST_F(NamedControls, ClonedTemplatesKeepTheirTreeAndGiveWayToTemplatesOfTheirName)
+{
+  const OdDgElementId group = elementTemplate(source.get(), "Examples", true, 0, 1);
+  const OdDgElementId child = elementTemplate(source.get(), "Titles", false, group.getHandle(), 1);
+  const OdDgElementId alone = elementTemplate(source.get(), "Alone", false, group.getHandle(), 2);
+  OdDgDatabasePtr into = fresh();
+  // Handles of the destination that differ from the source's.
+  for (int i = 0; i < 7; ++i)
+    elementTemplate(into.get(), ("Filler" + std::to_string(i)).c_str(), false);
+  const std::size_t before = into->collection(kDgElementTemplates).size();
+  OdDgIdMappingPtr first = cloneInto(into.get(), {group, child}, 1);
+  OdDgIdPair g(group), c(child);
+  ASSERT_TRUE(first->lookup(g));
+  ASSERT_TRUE(first->lookup(c));
+  ASSERT_NE(g.value.getHandle(), group.getHandle());
+  OdDgTemplateHeader h;
+  ASSERT_TRUE(odDgReadTemplateHeader(*c.value.openObject(), h));
+  EXPECT_EQ(h.parentHandle, g.value.getHandle());
+  EXPECT_EQ(odDgElementTemplateChildren(*g.value.openObject()), std::vector<OdDgElementId>{c.value});
+  EXPECT_EQ(odDgElementTemplateTableGetAt(into.get(), OdString("Titles")), c.value);
+  EXPECT_EQ(into->collection(kDgElementTemplates).size(), before + 2);
+
+  // A template whose parent did not come along stands at the top.
+  OdDgIdMappingPtr single = cloneInto(into.get(), {alone}, 1);
+  OdDgIdPair a(alone);
+  ASSERT_TRUE(single->lookup(a));
+  ASSERT_TRUE(odDgReadTemplateHeader(*a.value.openObject(), h));
+  EXPECT_EQ(h.parentHandle, 0u);
+
+  // Names taken: mode 2 replaces under the existing identity, every other
+  // mode leaves the clone aside; no mode renames.
+  for (int mode : {1, 2, 4})
+  {
+    SCOPED_TRACE(mode);
+    const std::size_t count = into->collection(kDgElementTemplates).size();
+    OdDgIdMappingPtr again = cloneInto(into.get(), {group, child}, mode);
+    OdDgIdPair g2(group), c2(child);
+    ASSERT_TRUE(again->lookup(g2));
+    ASSERT_TRUE(again->lookup(c2));
+    EXPECT_EQ(g2.value, g.value);
+    EXPECT_EQ(c2.value, c.value);
+    EXPECT_FALSE(g2.value.isErased());
+    std::size_t live = 0;
+    for (const OdDgElementId& id : into->collection(kDgElementTemplates))
+      live += id.isErased() ? 0 : 1;
+    EXPECT_EQ(live, count);
+  }
+}
+
+TEST_F(NamedControls, ClonedDisplayStylesFollowTheNameConflictMode)
+{
+  const OdDgElementId wireframe = displayStyle(source.get(), "Wireframe", 5);
+  const OdDgElementId mangled = displayStyle(source.get(), "$2$Wireframe", 2);
+  const struct
+  {
+    int mode;
+    OdDgElementId id;
+    std::vector<std::string> after;
+    bool onExisting;
+  } cases[] = {
+      {1, wireframe, {"Wireframe"}, true},   // the style of that name stays, the clone goes
+      {2, wireframe, {"Wireframe"}, true},
+      {4, wireframe, {"$0$Wireframe", "Wireframe"}, false},
+      {5, mangled, {"$2$Wireframe", "Wireframe"}, true},   // the taken $2$ name strips onto Wireframe
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    OdDgDatabasePtr into = fresh();
+    const OdDgElementId held = displayStyle(into.get(), "Wireframe", 1);
+    if (c.mode == 5)
+      displayStyle(into.get(), "$2$Wireframe", 2);
+    const std::size_t elements = [&] {
+      std::size_t n = 0;
+      into->forEachStub([&](OdDgElementStub& s) { n += OdDgElementId(&s).isErased() ? 0 : 1; });
+      return n;
+    }();
+    OdDgIdMappingPtr mapping = cloneInto(into.get(), {c.id}, c.mode);
+    EXPECT_EQ(displayStyleNames(into.get()), c.after);
+    OdDgIdPair pair(c.id);
+    ASSERT_TRUE(mapping->lookup(pair));
+    EXPECT_EQ(pair.value == held, c.onExisting);
+    EXPECT_FALSE(pair.value.isErased());
+    // The style that stays keeps the number views know it by.
+    const std::vector<OdDgXAttributeEntry> doc = held.openObject()->getXAttributes(0x58660000);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0].xAttributeId, 1u);
+    EXPECT_EQ(str(odDgDisplayStyleName(*held.openObject())), "Wireframe");
+    // Nothing is left behind that no table holds.
+    std::size_t now = 0;
+    into->forEachStub([&](OdDgElementStub& s) { now += OdDgElementId(&s).isErased() ? 0 : 1; });
+    EXPECT_EQ(now, elements + (c.onExisting ? 0 : 1));
+  }
+  // With the name check an empty or taken name is refused.
+  OdSmartPtr<OdDgDisplayStyleTable> table = source->getDisplayStyleTable(kDgOpenForWrite);
+  OdDgElementPtr unnamed = make(OdDgDisplayStyleTableRecord::desc());
+  EXPECT_EQ(codeOf([&] { odDgDisplayStyleTableAdd(table.get(), unnamed.get(), true); }), eEmptyRecordName);
+  EXPECT_EQ(codeOf([&] { displayStyle(source.get(), "Wireframe", 9); }), eDuplicateRecordName);
+  EXPECT_EQ(odDgDisplayStyleTableGetAt(table.get(), OdString("Wireframe")), wireframe);
+}
+
+TEST_F(NamedControls, PrototypesAndTheElementSchemasNamingThemAreCarriedOverByName)
+{
+  const OdDgElementId p = prototype(source.get(), "P", 2, {{5, "S"}, {6, "T"}});
+  const OdDgElementId q = prototype(source.get(), "Q", 3, {{1, "S"}});
+  OdDgDatabasePtr into = fresh();
+  const OdDgElementId heldP = prototype(into.get(), "P", 3, {{1, "S"}, {2, "U"}});
+  // Elements of the source naming schemas: of P (carried over), of a
+  // prototype index the source lacks and of no prototype (left alone).
+  OdDgModel* model = source->modelAt(0);
+  OdDgElementPtr line = make(OdDgLine3d::desc());
+  source->addElement(line.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(line->elementId());
+  const struct
+  {
+    OdUInt16 prototype, schema, afterPrototype, afterSchema;
+  } refs[] = {{2, 5, 3, 1}, {2, 6, 2, 6}, {9, 5, 9, 5}, {0, 5, 0, 5}};
+  OdUInt32 x = 1;
+  for (const auto& r : refs)
+  {
+    OdDgByteArray data = schemaHead(r.prototype, r.schema);
+    data.push_back(0x77);
+    line->addXAttribute(0xECDA0000, x++, data);
+  }
+  // Collection reports the prototype of each reference with an index.
+  std::vector<OdDgElementId> reported;
+  line->collectXAttributeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, (std::vector<OdDgElementId>{p, p}));
+
+  OdDgIdMappingPtr mapping = cloneInto(into.get(), {p, q}, 1);
+  OdDgIdPair pp(p), pq(q);
+  ASSERT_TRUE(mapping->lookup(pp));
+  ASSERT_TRUE(mapping->lookup(pq));
+  EXPECT_EQ(pp.value, heldP);                // the destination's P stays the one
+  EXPECT_FALSE(pp.cloned);
+  ASSERT_FALSE(pq.value.isErased());
+  OdDgElementPtr newQ = pq.value.openObject();
+  EXPECT_EQ(odDgPrototypeIndex(*newQ), 1);   // its index 3 was taken there
+  EXPECT_EQ(odDgPrototypeTableGetAt(into.get(), OdString("Q")), pq.value);
+
+  OdDgIdMappingPtr lines = OdDgIdMapping::createObject(11);
+  into->wblockCloneObjects(source.get(), {line->elementId()}, into->modelAt(0)->elementId(), lines.get());
+  OdDgIdPair lp(line->elementId());
+  ASSERT_TRUE(lines->lookup(lp));
+  const std::vector<OdDgXAttributeEntry> after = lp.value.openObject()->getXAttributes(0xECDA0000);
+  ASSERT_EQ(after.size(), 4u);
+  for (std::size_t i = 0; i < after.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    OdUInt16 a = 0, b = 0;
+    ASSERT_TRUE(odDgReadElementSchemaReference(after[i].data, a, b));
+    EXPECT_EQ(a, refs[i].afterPrototype);
+    EXPECT_EQ(b, refs[i].afterSchema);
+    EXPECT_EQ(after[i].data.back(), 0x77);  // the instance data stay
+  }
+  // Without a destination prototype of the name, or names to go by, the
+  // remap fails and leaves its outputs.
+  OdUInt16 np = 42, ns = 43;
+  EXPECT_FALSE(odDgRemapElementSchemaReference(9, 5, *lines, np, ns));
+  EXPECT_FALSE(odDgRemapElementSchemaReference(2, 99, *lines, np, ns));
+  EXPECT_EQ(np, 42);
+  EXPECT_EQ(ns, 43);
+  OdDgIdMappingPtr empty = OdDgIdMapping::createObject(11);
+  EXPECT_FALSE(odDgRemapElementSchemaReference(2, 5, *empty, np, ns));
+}
+
+TEST_F(NamedControls, ItemTypesFindTheirLibraryByNameWhenTheHandleDoesNot)
+{
+  const OdDgElementId library = tagSet(source.get(), "", "DgnCustomItemTypes_Furniture");
+  OdDgModel* model = source->modelAt(0);
+  OdDgElementPtr line = make(OdDgLine3d::desc());
+  source->addElement(line.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(line->elementId());
+  OdDgItemTypeXAttributeData data;
+  data.schemaName = OdString("DgnCustomItemTypes_Furniture");
+  data.schemaVersion = OdString("01.00");
+  data.className = OdString("Chair");
+  data.libraryHandle = 0;
+  const std::vector<OdUInt8> bytes = odDgBinXmlItemTypeXAttributeCodec().encode(data);
+  line->addXAttribute(0x56FF0000, 1, OdDgByteArray(bytes.begin(), bytes.end()));
+  std::vector<OdDgElementId> reported;
+  line->collectXAttributeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, std::vector<OdDgElementId>{library});
+
+  // Into a database with a library of that name the item type names it.
+  OdDgDatabasePtr into = fresh();
+  for (int i = 0; i < 3; ++i)
+    tagSet(into.get(), ("Filler" + std::to_string(i)).c_str());
+  const OdDgElementId held = tagSet(into.get(), "", "DgnCustomItemTypes_Furniture");
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  into->wblockCloneObjects(source.get(), {line->elementId()}, into->modelAt(0)->elementId(), mapping.get());
+  OdDgIdPair pair(line->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  const std::vector<OdDgXAttributeEntry> after = pair.value.openObject()->getXAttributes(0x56FF0000);
+  ASSERT_EQ(after.size(), 1u);
+  OdDgItemTypeXAttributeData read;
+  ASSERT_TRUE(odDgBinXmlItemTypeXAttributeCodec().decode(after[0].data, read));
+  EXPECT_EQ(read.libraryHandle, held.getHandle());
+  EXPECT_EQ(str(read.className), "Chair");
+}
+
+TEST_F(NamedControls, ClonedModelsFollowTheNameConflictModeAndTwoOfOneNameMayStay)
+{
+  const struct
+  {
+    int mode;
+    std::vector<std::string> names;
+    bool onExisting;
+  } cases[] = {
+      {1, {"Default", "Default"}, false},
+      {2, {"Default"}, true},
+      {3, {"Default", "|Default"}, false},
+      {4, {"$0$Default", "Default"}, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    OdDgDatabasePtr into = fresh();
+    const OdDgElementId existing = into->modelAt(0)->elementId();
+    OdDgModelPtr model = OdDgModel::cast(OdDgModel::desc()->create().get());
+    model->setName(OdString("Default"));
+    model->setEntryId(into->modelAt(0)->getEntryId());
+    into->addElement(model.get(), 0);
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    mapping->setOriginDatabase(source.get());
+    mapping->setDestinationDatabase(into.get());
+    mapping->setDuplicateRecordMode(c.mode);
+    OdDgIdPair pair(source->modelAt(0)->elementId(), model->elementId(), true, false, true);
+    EXPECT_TRUE(into->placeClone(model.get(), nullptr, mapping.get(), pair));
+    std::vector<std::string> names;
+    std::vector<OdUInt32> entries;
+    for (const OdDgElementId& id : into->getModelTable()->members())
+      if (!id.isErased())
+      {
+        OdDgModelPtr m = OdDgModel::cast(id.openObject().get());
+        names.push_back(str(m->getName()));
+        entries.push_back(m->getEntryId());
+      }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(pair.value == existing, c.onExisting);
+    // Entry ids stay apart: views and references name models by them.
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(std::unique(entries.begin(), entries.end()), entries.end());
+  }
+}

@@ -109,6 +109,8 @@ bool isTableRecordUnderTable(const OdDgElement* clone, const OdDgElement* owner)
   return owner && clone && owner->getElementType() == 96 && clone->getElementType() == 95;
 }
 
+constexpr OdUInt32 kDisplayStyleDocumentHandler = 0x58660000;
+
 bool isTagSetTableEntry(const OdDgElement* e)
 {
   return e->isKindOf(OdDgTagDefinitionSet::desc()) || e->isKindOf(OdDgItemTypeLibrary::desc()) ||
@@ -211,6 +213,10 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   if (target.isNull())
     return;
   const OdString keptName = recordName(target.get());
+  const OdString keptControlName = controlName(target.get());
+  // A display style is named by views through the id of its style
+  // document: the kept style keeps that id.
+  const std::vector<OdDgXAttributeEntry> keptStyle = target->getXAttributes(kDisplayStyleDocumentHandler);
   OdDgByteArray r = clone->recordBytes();
   if (r.size() >= OdDgRecord::kHeaderSize)
   {
@@ -229,8 +235,17 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
     else
       odDgSetTableRecordName(target.get(), keptName);
   }
-  const OdString keptControlName = controlName(target.get());
-  if (!keptControlName.isEmpty() && controlName(clone) != keptControlName)
+  if (!keptStyle.empty())
+  {
+    const std::vector<OdDgXAttributeEntry> style = target->getXAttributes(kDisplayStyleDocumentHandler);
+    if (!style.empty() && style.front().xAttributeId != keptStyle.front().xAttributeId)
+    {
+      target->removeXAttributes(kDisplayStyleDocumentHandler);
+      target->addXAttribute(kDisplayStyleDocumentHandler, keptStyle.front().xAttributeId,
+                            OdDgByteArray(style.front().data.begin(), style.front().data.end()));
+    }
+  }
+  if (!keptControlName.isEmpty() && controlName(target.get()) != keptControlName)
     setControlName(target.get(), keptControlName);
   // Components go with the contents: the clone's take the old ones' place.
   if (!clone->childIds().empty() || !target->childIds().empty())
