@@ -676,3 +676,51 @@ TEST_F(NamedControls, ClonedModelsFollowTheNameConflictModeAndTwoOfOneNameMaySta
     EXPECT_EQ(std::unique(entries.begin(), entries.end()), entries.end());
   }
 }
+
+TEST_F(NamedControls, EntriesOfTheRootDictionaryJoinTheDestinationsRootDictionary)
+{
+  auto entryIn = [&](OdDgDatabase* db, const char* name) {
+    OdDgElementPtr root = db->getRootDictionary(kDgOpenForWrite);
+    EXPECT_TRUE(odDgIsRootDictionary(*root));
+    OdDgElementPtr e = make(OdDgDictionary::desc());
+    e->setStringLinkageText(1, OdString(name));
+    db->addElement(e.get(), 0, root->elementId());
+    odDgDictionaryAdd(*root, *e);
+    return e->elementId();
+  };
+  const OdDgElementId fences = entryIn(source.get(), "Fences");
+  const OdDgElementId other = entryIn(source.get(), "Other");
+  OdDgElementPtr root = source->getRootDictionary();
+  EXPECT_EQ(odDgDictionaryGetAt(*root, OdString("Fences")), fences);
+  EXPECT_TRUE(odDgDictionaryGetAt(*root, OdString("fences")).isNull());
+  EXPECT_FALSE(odDgIsRootDictionary(*fences.openObject()));
+  OdDgElementPtr notDictionary = make(OdDgTagDefinitionSet::desc());
+  EXPECT_EQ(codeOf([&] { odDgDictionaryAdd(*root, *notDictionary); }), eNotThatKindOfClass);
+
+  const struct
+  {
+    int mode;
+    std::vector<std::string> names;
+    bool onExisting;
+  } cases[] = {{1, {"Fences"}, true}, {2, {"Fences"}, true}, {4, {"Fences"}, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    OdDgDatabasePtr into = fresh();
+    const OdDgElementId held = entryIn(into.get(), "Fences");
+    OdDgIdMappingPtr mapping = cloneInto(into.get(), {fences, other}, c.mode);
+    OdDgIdPair f(fences), o(other);
+    ASSERT_TRUE(mapping->lookup(f));
+    ASSERT_TRUE(mapping->lookup(o));
+    EXPECT_EQ(f.value == held, c.onExisting);
+    EXPECT_FALSE(f.value.isErased());
+    // A name the root does not hold is added to it.
+    OdDgElementPtr intoRoot = into->getRootDictionary();
+    EXPECT_EQ(odDgDictionaryGetAt(*intoRoot, OdString("Other")), o.value);
+    EXPECT_EQ(o.value.openObject()->ownerId(), intoRoot->elementId());
+    std::size_t live = 0;
+    for (const OdDgElementId& id : intoRoot->childIds())
+      live += id.isErased() ? 0 : 1;
+    EXPECT_EQ(live, 2u);
+  }
+}

@@ -691,6 +691,41 @@ bool OdDgDatabase::placePrototypeElement(OdDgElement* clone, OdDgIdPair& pair)
   return true;
 }
 
+bool OdDgDatabase::placeRootDictionaryEntry(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  if (!clone->isKindOf(OdDgDictionary::desc()))
+    return false;
+  OdDgElementPtr root = getRootDictionary(kDgOpenForWrite);
+  if (root.isNull())
+    return false;
+  // The name the source knew the entry by.
+  OdDgDatabase* origin = mapping->originDatabase();
+  OdDgElementPtr source = pair.key.openObject();
+  const OdString name = source.get() ? odDgDictionaryName(*source) : odDgDictionaryName(*clone);
+  const OdDgElementId existing = odDgDictionaryGetAt(*root, name);
+  if (existing.isNull())
+  {
+    odDgDictionaryAdd(*root, *clone);
+    if (origin)
+      if (const DictionaryInfo* info = origin->getDictionaryInfo(pair.key))
+        m_dictionaries[clone->elementId()] = *info;
+    pair.value = clone->elementId();
+    return true;
+  }
+  if (mapping->nameConflictMode() == 2)
+  {
+    replaceByClone(existing, clone);
+    pair.value = existing;
+    pair.cloned = true;
+    return true;
+  }
+  // The entry of that name stays; the clone, owned by nothing, goes.
+  eraseElement(clone->elementId(), true);
+  pair.value = existing;
+  pair.cloned = false;
+  return true;
+}
+
 void OdDgDatabase::fileClonedModel(OdDgModel* model)
 {
   // Entry ids name models in views and references: a taken one is not
@@ -775,7 +810,9 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
       return placeEnvironmentMapTable(clone);
     if (clone->isKindOf(OdDgDisplayStyleTable::desc()))
       return placeDisplayStyleTable(clone);
-    if (isTableRecordUnderTable(clone, sourceOwner))
+    // A dictionary made from a dictionary table keeps the table's record
+    // type; its entries are no table records.
+    if (isTableRecordUnderTable(clone, sourceOwner) && !sourceOwner->isKindOf(OdDgDictionary::desc()))
     {
       // The destination's table of the same kind, made when it has none.
       const OdDgElementId tableId = findNonModelElement(sourceOwner->isA());
@@ -826,7 +863,7 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
     if (!sourceOwner || dynamic_cast<OdDgCollectionElement*>(sourceOwner))
       return placeInNonModelCollection(clone);
     if (sourceOwner->isKindOf(OdDgDictionary::desc()))
-      return false;
+      return odDgIsRootDictionary(*sourceOwner) && placeRootDictionaryEntry(clone, mapping, pair);
     return placeCloneInActiveModel(clone);
   }
   catch (const OdError&)

@@ -554,6 +554,10 @@ public:
   // A model into the model table; a taken name follows the name-conflict
   // mode, and in modes 0 and 1 both models stay.
   bool placeModel(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // An entry of the source's root dictionary into this database's root
+  // dictionary (made when missing); a name it holds is replaced in mode 2
+  // and kept in the others.
+  bool placeRootDictionaryEntry(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
   // A level table placed only as the level table of the clone of the
   // reference attachment its source belonged to.
   bool placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);

@@ -501,3 +501,39 @@ OdUInt16 odDgPrototypeTableFreeIndex(OdDgDatabase* db)
     ++index;
   return index;
 }
+
+// ---------------------------------------------------------------------------
+
+OdString odDgDictionaryName(const OdDgElement& dictionary)
+{
+  if (OdDgDatabase* db = dictionary.database())
+    if (const OdDgDatabase::DictionaryInfo* info = db->getDictionaryInfo(dictionary.elementId()))
+      if (!info->name.isEmpty())
+        return info->name;
+  return dictionary.getStringLinkageText(1);
+}
+
+bool odDgIsRootDictionary(const OdDgElement& dictionary)
+{
+  OdDgDatabase* db = dictionary.database();
+  return db && !dictionary.elementId().isNull() && dictionary.elementId() == db->getRootDictionaryId();
+}
+
+OdDgElementId odDgDictionaryGetAt(const OdDgElement& dictionary, const OdString& name)
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  return firstMember(dictionary.childIds(), [&](const OdDgElement& e) {
+    return e.isKindOf(OdDgDictionary::desc()) && odDgDictionaryName(e) == name;
+  });
+}
+
+void odDgDictionaryAdd(OdDgElement& dictionary, OdDgElement& entry)
+{
+  if (!entry.isKindOf(OdDgDictionary::desc()))
+    throw OdError(eNotThatKindOfClass);
+  dictionary.appendChildId(entry.elementId());
+  entry.setOwnerId(dictionary.elementId());
+  if (OdDgElementStub* stub = entry.elementId().stub())
+    stub->owner = dictionary.elementId().stub();
+}

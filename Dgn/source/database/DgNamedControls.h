@@ -103,3 +103,16 @@ OdUInt16 odDgPrototypeTableFreeIndex(OdDgDatabase* db);
 // The raw data of an element schema X-attribute begins with the
 // prototype index and the schema id, 16 bits each.
 bool odDgReadElementSchemaReference(const OdDgByteArray& data, OdUInt16& prototypeIndex, OdUInt16& schemaId);
+
+// ---------------------------------------------------------------------------
+// Dictionaries: a dictionary is named by what its database learnt when it
+// built the tree, else by its string linkage of key 1 (where the table
+// form keeps the name and a dictionary made from it still has it).
+
+OdString odDgDictionaryName(const OdDgElement& dictionary);
+bool odDgIsRootDictionary(const OdDgElement& dictionary);
+// The direct entry of that exact name; the null id for none or an empty name.
+OdDgElementId odDgDictionaryGetAt(const OdDgElement& dictionary, const OdString& name);
+// Appends a dictionary as an entry; OdError(eNotThatKindOfClass) for
+// anything else.
+void odDgDictionaryAdd(OdDgElement& dictionary, OdDgElement& entry);
