@@ -310,6 +310,9 @@ TEST_F(NamedControls, PrototypesAreFoundByNameAndIndexAndGiveTheirSchemas)
   EXPECT_EQ(s.id, 3);                        // the lower id of the two of that name
   ASSERT_TRUE(odDgPrototypeSchemaAt(*e, 2, s));
   EXPECT_EQ(s.id, 7);
+  ASSERT_TRUE(odDgPrototypeSchemaById(*e, 4, s));
+  EXPECT_EQ(str(s.name), "T");
+  EXPECT_FALSE(odDgPrototypeSchemaById(*e, 5, s));
   EXPECT_FALSE(odDgPrototypeSchemaAt(*e, 3, s));
   EXPECT_FALSE(odDgPrototypeSchemaByName(*e, OdString("s"), s));
   EXPECT_EQ(odDgPrototypeTableGetAt(source.get(), OdString("TextTableElementPrivateSchema")), p);
@@ -722,5 +725,31 @@ TEST_F(NamedControls, EntriesOfTheRootDictionaryJoinTheDestinationsRootDictionar
     for (const OdDgElementId& id : intoRoot->childIds())
       live += id.isErased() ? 0 : 1;
     EXPECT_EQ(live, 2u);
+  }
+}
+
+TEST_F(NamedControls, LinkSetsAreAddedWhateverTheirNames)
+{
+  auto linkSetIn = [&](OdDgDatabase* db) {
+    OdDgElementPtr e = make(OdDgLinkSet::desc());
+    const OdDgElementId id = file(db, e);
+    OdDgLinkSet::cast(db->openForWrite(id).get())->setName(OdString("Links"));
+    return id;
+  };
+  const OdDgElementId links = linkSetIn(source.get());
+  for (int mode : {1, 4})
+  {
+    SCOPED_TRACE(mode);
+    OdDgDatabasePtr into = fresh();
+    const OdDgElementId held = linkSetIn(into.get());
+    OdDgIdMappingPtr mapping = cloneInto(into.get(), {links}, mode);
+    OdDgIdPair pair(links);
+    ASSERT_TRUE(mapping->lookup(pair));
+    EXPECT_NE(pair.value, held);
+    std::vector<std::string> names;
+    for (const OdDgElementId& id : into->getLinkSetTable()->members())
+      if (!id.isErased())
+        names.push_back(str(OdDgLinkSet::cast(id.openObject().get())->getName()));
+    EXPECT_EQ(names, (std::vector<std::string>{"Links", "Links"}));
   }
 }

@@ -55,6 +55,11 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
     // The record as the element holds it now (linkages and fields changed
     // since it was read included), and its X-attributes; the components
     // are cloned after it.
+    // Elements that keep live data beside their stored X-attributes (a
+    // link set's tree) write it back first, or the clone would carry what
+    // was last read.
+    if (auto* prep = dynamic_cast<OdDgSavePreparation*>(job.source.get()))
+      prep->prepareForSave();
     OdDgByteArray record;
     job.source->writeRecord(record);
     if (record.size() >= OdDgRecord::kHeaderSize)
@@ -885,6 +890,11 @@ void OdDgDatabase::attachCloneToOwner(OdDgElement* clone, OdDgElement* owner, Od
     {
       eraseElement(clone->elementId(), true);
       pair.cloned = false;
+      return;
+    }
+    if (owner->isKindOf(OdDgModelTable::desc()) && clone->isKindOf(OdDgModel::desc()))
+    {
+      fileClonedModel(static_cast<OdDgModel*>(clone));
       return;
     }
     if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner))

@@ -454,6 +454,17 @@ bool odDgPrototypeSchemaByName(const OdDgElement& prototype, const OdString& nam
   return false;
 }
 
+bool odDgPrototypeSchemaById(const OdDgElement& prototype, OdUInt16 id, OdDgPrototypeSchemaRef& out)
+{
+  for (const OdDgPrototypeSchemaRef& s : odDgPrototypeSchemas(prototype))
+    if (s.id == id)
+    {
+      out = s;
+      return true;
+    }
+  return false;
+}
+
 bool odDgPrototypeSchemaAt(const OdDgElement& prototype, OdUInt32 position, OdDgPrototypeSchemaRef& out)
 {
   const std::vector<OdDgPrototypeSchemaRef> all = odDgPrototypeSchemas(prototype);

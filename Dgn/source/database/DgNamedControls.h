@@ -93,6 +93,8 @@ bool odDgSetPrototypeIndex(OdDgElement& prototype, OdUInt16 index);
 std::vector<OdDgPrototypeSchemaRef> odDgPrototypeSchemas(const OdDgElement& prototype);
 // The first schema (in ascending id order) of that name; false for none.
 bool odDgPrototypeSchemaByName(const OdDgElement& prototype, const OdString& name, OdDgPrototypeSchemaRef& out);
+// The schema of that id; false for none.
+bool odDgPrototypeSchemaById(const OdDgElement& prototype, OdUInt16 id, OdDgPrototypeSchemaRef& out);
 // The schema at a position in ascending id order; false past the end.
 bool odDgPrototypeSchemaAt(const OdDgElement& prototype, OdUInt32 position, OdDgPrototypeSchemaRef& out);
 // The database's prototype elements by exact name, by index, and the

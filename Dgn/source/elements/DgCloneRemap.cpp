@@ -562,13 +562,8 @@ bool odDgRemapElementSchemaReference(OdUInt16 prototypeIndex, OdUInt16 schemaId,
   if (source.isNull())
     return false;
   // The schema is named by its id, as the element schema stores it.
-  OdString schemaName;
-  for (const OdDgPrototypeSchemaRef& s : odDgPrototypeSchemas(*source))
-    if (s.id == schemaId)
-    {
-      schemaName = s.name;
-      break;
-    }
+  OdDgPrototypeSchemaRef sourceSchema;
+  const OdString schemaName = odDgPrototypeSchemaById(*source, schemaId, sourceSchema) ? sourceSchema.name : OdString();
   const OdString prototypeName = odDgPrototypeName(*source);
   if (prototypeName.isEmpty() || schemaName.isEmpty())
     return false;
