@@ -208,6 +208,39 @@ bool tableAllowsRename(const OdDgElement* table, const OdDgElement* record)
     return style->getFlagBit0();
   return true;
 }
+// A clone whose name the destination holds (`existing`), settled by the
+// mapping's name-conflict mode: 2 replaces the holder; where renaming is
+// allowed, 3 and 4 add the clone under the first free mangled name
+// (counting from 0) and 5 strips the name, replacing the holder of the
+// stripped name or adding the clone under it. Every other case is the
+// caller's `otherwise`. `holder` answers the id holding a name, or null.
+template <class Holder, class Add, class Replace, class Otherwise>
+bool settleNameConflict(const OdString& name, const OdDgElementId& existing, OdDgIdMapping* mapping,
+                        bool allowRename, Holder holder, Add add, Replace replace, Otherwise otherwise)
+{
+  const int mode = mapping->nameConflictMode();
+  if (mode == 2)
+    return replace(existing);
+  if (allowRename && (mode == 3 || mode == 4))
+  {
+    const OdString prefix = OdDgDatabase::cloneNamePrefix(mapping);
+    OdString candidate;
+    for (int n = 0;; ++n)
+    {
+      candidate = OdDgDatabase::makeCloneName(name, mode, n, prefix);
+      if (holder(candidate).isNull())
+        break;
+    }
+    return add(&candidate);
+  }
+  if (allowRename && mode == 5)
+  {
+    const OdString base = OdDgDatabase::makeCloneName(name, 5, 0, OdString());
+    const OdDgElementId baseHolder = holder(base);
+    return baseHolder.isNull() ? add(&base) : replace(baseHolder);
+  }
+  return otherwise();
+}
 } // namespace
 
 void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
@@ -308,29 +341,8 @@ bool OdDgDatabase::placeNamedControlElement(OdDgElement* clone, const OdDgCollec
   const OdDgElementId existing = holder(name);
   if (existing.isNull())
     return add(nullptr);
-  const int mode = mapping->nameConflictMode();
-  if (mode == 2)
-    return replace(existing);
-  if (allowRename && (mode == 3 || mode == 4))
-  {
-    const OdString prefix = cloneNamePrefix(mapping);
-    OdString candidate;
-    for (int n = 0;; ++n)
-    {
-      candidate = makeCloneName(name, mode, n, prefix);
-      if (holder(candidate).isNull())
-        break;
-    }
-    return add(&candidate);
-  }
-  if (allowRename && mode == 5)
-  {
-    const OdString base = makeCloneName(name, 5, 0, OdString());
-    const OdDgElementId baseHolder = holder(base);
-    return baseHolder.isNull() ? add(&base) : replace(baseHolder);
-  }
-  // Both stay: the collection then holds two of that name.
-  return add(nullptr);
+  // Both stay otherwise: the collection then holds two of that name.
+  return settleNameConflict(name, existing, mapping, allowRename, holder, add, replace, [&] { return add(nullptr); });
 }
 
 bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table, OdDgIdMapping* mapping,
@@ -371,32 +383,14 @@ bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table,
   };
   if (existing.isNull())
     return add(nullptr);
-  const int mode = mapping->nameConflictMode();
-  if (mode == 2)
-    return replace(existing);
-  if (allowRename && (mode == 3 || mode == 4))
-  {
-    const OdString prefix = cloneNamePrefix(mapping);
-    OdString candidate;
-    for (int n = 0;; ++n)
-    {
-      candidate = makeCloneName(name, mode, n, prefix);
-      if (recordNamed(table, candidate, clone).isNull())
-        break;
-    }
-    return add(&candidate);
-  }
-  if (allowRename && mode == 5)
-  {
-    const OdString base = makeCloneName(name, 5, 0, OdString());
-    const OdDgElementId baseRecord = recordNamed(table, base, clone);
-    return baseRecord.isNull() ? add(&base) : replace(baseRecord);
-  }
-  // The clone gives way to the record of that name.
-  eraseElement(clone->elementId(), true);
-  pair.value = existing;
-  pair.cloned = false;
-  return true;
+  const auto holder = [&](const OdString& n) { return recordNamed(table, n, clone); };
+  return settleNameConflict(name, existing, mapping, allowRename, holder, add, replace, [&] {
+    // The clone gives way to the record of that name.
+    eraseElement(clone->elementId(), true);
+    pair.value = existing;
+    pair.cloned = false;
+    return true;
+  });
 }
 
 bool OdDgDatabase::placeInNonModelCollection(OdDgElement* clone)
@@ -553,22 +547,6 @@ bool OdDgDatabase::placeCloneInActiveModel(OdDgElement* clone)
   return true;
 }
 
-namespace
-{
-// The unique-name search of modes 3 and 4: the first candidate no record
-// holds, counting from 0.
-template <class Held> OdString freeCloneName(const OdString& name, int mode, const OdString& prefix, Held held)
-{
-  OdString candidate;
-  for (int n = 0;; ++n)
-  {
-    candidate = OdDgDatabase::makeCloneName(name, mode, n, prefix);
-    if (!held(candidate))
-      return candidate;
-  }
-}
-} // namespace
-
 void OdDgDatabase::fileElementTemplate(OdDgElement* clone)
 {
   OdDgTemplateHeader header;
@@ -652,29 +630,16 @@ bool OdDgDatabase::placeDisplayStyle(OdDgElement* clone, OdDgIdMapping* mapping,
   };
   if (existing.isNull())
     return add(nullptr);
-  const int mode = mapping->nameConflictMode();
-  if (mode == 2)
-    return replace(existing);
-  if (mode == 3 || mode == 4)
-  {
-    const OdString candidate = freeCloneName(name, mode, cloneNamePrefix(mapping), [&](const OdString& n) {
-      return !odDgDisplayStyleTableGetAt(table.get(), n).isNull();
-    });
-    return add(&candidate);
-  }
-  if (mode == 5)
-  {
-    const OdString base = makeCloneName(name, 5, 0, OdString());
-    const OdDgElementId baseRecord = odDgDisplayStyleTableGetAt(table.get(), base);
-    return baseRecord.isNull() ? add(&base) : replace(baseRecord);
-  }
-  // The style of that name stays. The clone would be left in the database
-  // owned by nothing; it gives way as a table record does, and the pair
-  // names the style that stayed.
-  eraseElement(clone->elementId(), true);
-  pair.value = existing;
-  pair.cloned = false;
-  return true;
+  const auto holder = [&](const OdString& n) { return odDgDisplayStyleTableGetAt(table.get(), n); };
+  return settleNameConflict(name, existing, mapping, true, holder, add, replace, [&] {
+    // The style of that name stays. The clone would be left in the
+    // database owned by nothing; it gives way as a table record does, and
+    // the pair names the style that stayed.
+    eraseElement(clone->elementId(), true);
+    pair.value = existing;
+    pair.cloned = false;
+    return true;
+  });
 }
 
 bool OdDgDatabase::placePrototypeElement(OdDgElement* clone, OdDgIdPair& pair)
@@ -785,23 +750,8 @@ bool OdDgDatabase::placeModel(OdDgElement* clone, OdDgIdMapping* mapping, OdDgId
   const OdDgElementId existing = holder(name);
   if (existing.isNull())
     return add(nullptr);
-  const int mode = mapping->nameConflictMode();
-  if (mode == 2)
-    return replace(existing);
-  if (mode == 3 || mode == 4)
-  {
-    const OdString candidate =
-      freeCloneName(name, mode, cloneNamePrefix(mapping), [&](const OdString& n) { return !holder(n).isNull(); });
-    return add(&candidate);
-  }
-  if (mode == 5)
-  {
-    const OdString base = makeCloneName(name, 5, 0, OdString());
-    const OdDgElementId baseModel = holder(base);
-    return baseModel.isNull() ? add(&base) : replace(baseModel);
-  }
-  // Models are told apart by entry id: both stay.
-  return add(nullptr);
+  // Models are told apart by entry id: in the other modes both stay.
+  return settleNameConflict(name, existing, mapping, true, holder, add, replace, [&] { return add(nullptr); });
 }
 
 bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDgIdMapping* mapping,
