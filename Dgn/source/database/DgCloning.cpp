@@ -308,6 +308,14 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
     eraseElement(clone->elementId(), true);
 }
 
+bool OdDgDatabase::replaceForPair(const OdDgElementId& keep, OdDgElement* clone, OdDgIdPair& pair)
+{
+  replaceByClone(keep, clone);
+  pair.value = keep;
+  pair.cloned = true;      // the kept record holds the clone's references now
+  return true;
+}
+
 bool OdDgDatabase::placeNamedControlElement(OdDgElement* clone, const OdDgCollectionElement* collection,
                                             OdDgIdMapping* mapping, OdDgIdPair& pair, bool allowRename)
 {
@@ -332,11 +340,8 @@ bool OdDgDatabase::placeNamedControlElement(OdDgElement* clone, const OdDgCollec
     return true;
   };
   auto replace = [&](const OdDgElementId& keep) {
-    replaceByClone(keep, clone);
-    pair.value = keep;
-    pair.cloned = true;
     pair.primary = false;
-    return true;
+    return replaceForPair(keep, clone, pair);
   };
   const OdDgElementId existing = holder(name);
   if (existing.isNull())
@@ -375,12 +380,7 @@ bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table,
     pair.value = clone->elementId();
     return true;
   };
-  auto replace = [&](const OdDgElementId& keep) {
-    replaceByClone(keep, clone);
-    pair.value = keep;
-    pair.cloned = true;      // the kept record holds the clone's references now
-    return true;
-  };
+  auto replace = [&](const OdDgElementId& keep) { return replaceForPair(keep, clone, pair); };
   if (existing.isNull())
     return add(nullptr);
   const auto holder = [&](const OdString& n) { return recordNamed(table, n, clone); };
@@ -445,10 +445,7 @@ bool OdDgDatabase::placeViewInViewGroup(OdDgElement* clone, OdDgIdMapping* mappi
     {
       if (mapping->nameConflictMode() != 2)
         return false;
-      replaceByClone(existing, clone);
-      pair.value = existing;
-      pair.cloned = true;
-      return true;
+      return replaceForPair(existing, clone, pair);
     }
     group->add(view);
     linkOwner(clone, id);
@@ -602,9 +599,7 @@ bool OdDgDatabase::placeElementTemplate(OdDgElement* clone, OdDgIdMapping* mappi
   pair.value = existing;
   if (mapping->nameConflictMode() != 2)
     return false;
-  replaceByClone(existing, clone);
-  pair.cloned = true;
-  return true;
+  return replaceForPair(existing, clone, pair);
 }
 
 bool OdDgDatabase::placeDisplayStyle(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
@@ -622,12 +617,7 @@ bool OdDgDatabase::placeDisplayStyle(OdDgElement* clone, OdDgIdMapping* mapping,
     pair.value = clone->elementId();
     return true;
   };
-  auto replace = [&](const OdDgElementId& keep) {
-    replaceByClone(keep, clone);
-    pair.value = keep;
-    pair.cloned = true;
-    return true;
-  };
+  auto replace = [&](const OdDgElementId& keep) { return replaceForPair(keep, clone, pair); };
   if (existing.isNull())
     return add(nullptr);
   const auto holder = [&](const OdString& n) { return odDgDisplayStyleTableGetAt(table.get(), n); };
@@ -683,12 +673,7 @@ bool OdDgDatabase::placeRootDictionaryEntry(OdDgElement* clone, OdDgIdMapping* m
     return true;
   }
   if (mapping->nameConflictMode() == 2)
-  {
-    replaceByClone(existing, clone);
-    pair.value = existing;
-    pair.cloned = true;
-    return true;
-  }
+    return replaceForPair(existing, clone, pair);
   // The entry of that name stays; the clone, owned by nothing, goes.
   eraseElement(clone->elementId(), true);
   pair.value = existing;
@@ -741,12 +726,7 @@ bool OdDgDatabase::placeModel(OdDgElement* clone, OdDgIdMapping* mapping, OdDgId
     pair.value = clone->elementId();
     return true;
   };
-  auto replace = [&](const OdDgElementId& keep) {
-    replaceByClone(keep, clone);
-    pair.value = keep;
-    pair.cloned = true;
-    return true;
-  };
+  auto replace = [&](const OdDgElementId& keep) { return replaceForPair(keep, clone, pair); };
   const OdDgElementId existing = holder(name);
   if (existing.isNull())
     return add(nullptr);

@@ -1087,6 +1087,8 @@ private:
   void fileElementTemplate(OdDgElement* clone);
   void fileClonedModel(OdDgModel* model);
   void replaceByClone(const OdDgElementId& keep, OdDgElement* clone);
+  // replaceByClone, and the pair names the record kept; always true.
+  bool replaceForPair(const OdDgElementId& keep, OdDgElement* clone, OdDgIdPair& pair);
   // A wblock clone whose operation is open: its destination transaction
   // runs until the translation pass ends or aborts it.
   void finishWblockClone(OdDgIdMapping* mapping, bool deferTranslation);
