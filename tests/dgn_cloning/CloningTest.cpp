@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <unistd.h>
 #include <string>
@@ -24,6 +25,8 @@
 #include "DgOwnRecordElements.h"
 #include "DgRxEvent.h"
 #include "DgXAttributes.h"
+#include "DgExtensionClasses.h"
+#include "DgNamedControls.h"
 #include "OdError.h"
 
 namespace
@@ -469,15 +472,34 @@ TEST_F(Cloning, FiringWithoutTheModuleDoesNothing)
 
 TEST_F(Cloning, TemplateIdsAndTemplateHeadersNameTheTemplatesClone)
 {
-  for (OdUInt32 handler : {0x583B0004u, 0x583B0001u})
+  // The template id X-attribute holds the handle after a 5-byte head; the
+  // header holds it last, after its counted name.
+  auto idData = [](OdUInt32 h) {
+    return OdDgByteArray{0, 0, 1, 1, 0x15, static_cast<OdUInt8>(h), static_cast<OdUInt8>(h >> 8),
+                         static_cast<OdUInt8>(h >> 16), static_cast<OdUInt8>(h >> 24)};
+  };
+  auto headerData = [](OdUInt32 h) {
+    OdSmartPtr<OdDgTemplateHeaderXAttribute> x =
+      OdDgTemplateHeaderXAttribute::cast(OdDgTemplateHeaderXAttribute::desc()->create().get());
+    x->setTemplateName(OdString("Walls"));
+    x->setTemplateValue3(h);
+    return OdDgByteArray(x->getData().begin(), x->getData().end());
+  };
+  const struct
   {
-    SCOPED_TRACE(handler);
+    OdUInt32 handler;
+    std::function<OdDgByteArray(OdUInt32)> data;
+    std::size_t idAt;
+  } cases[] = {{0x583B0004u, idData, 5}, {0x583B0001u, headerData, 4 * 4 + 4 + 2 * 5 + 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.handler);
     OdDgElementPtr templ = lineIn(source.get());
     OdDgElementPtr line = lineIn(source.get());
     const OdUInt32 h = static_cast<OdUInt32>(templ->elementId().getHandle());
-    const OdDgByteArray data = {0, 0, 1, 1, 0x15, static_cast<OdUInt8>(h), static_cast<OdUInt8>(h >> 8),
-                                static_cast<OdUInt8>(h >> 16), static_cast<OdUInt8>(h >> 24)};
-    line->addXAttribute(handler, 0, data);
+    const OdDgByteArray data = c.data(h);
+    ASSERT_EQ(data.size(), c.idAt + 4);
+    line->addXAttribute(c.handler, 0, data);
     // Make the destination's handles differ from the source's.
     for (int i = 0; i < 5; ++i)
       lineIn(target.get());
@@ -488,12 +510,16 @@ TEST_F(Cloning, TemplateIdsAndTemplateHeadersNameTheTemplatesClone)
     ASSERT_TRUE(mapping->lookup(templPair));
     ASSERT_TRUE(mapping->lookup(linePair));
     ASSERT_NE(templPair.value.getHandle(), templ->elementId().getHandle());
-    const std::vector<OdDgXAttributeEntry> xa = linePair.value.openObject()->getXAttributes(handler);
+    const std::vector<OdDgXAttributeEntry> xa = linePair.value.openObject()->getXAttributes(c.handler);
     ASSERT_EQ(xa.size(), 1u);
-    ASSERT_EQ(xa[0].data.size(), 9u);
-    const OdUInt32 id = xa[0].data[5] | (xa[0].data[6] << 8) | (xa[0].data[7] << 16) | (OdUInt32(xa[0].data[8]) << 24);
+    ASSERT_EQ(xa[0].data.size(), data.size());
+    const std::size_t at = c.idAt;
+    const OdUInt32 id = xa[0].data[at] | (xa[0].data[at + 1] << 8) | (xa[0].data[at + 2] << 16) |
+                        (OdUInt32(xa[0].data[at + 3]) << 24);
     EXPECT_EQ(id, templPair.value.getHandle());
-    EXPECT_EQ(line->getXAttributes(handler)[0].data, data);
+    // Everything before the handle stays as it was.
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at), xa[0].data.begin()));
+    EXPECT_EQ(line->getXAttributes(c.handler)[0].data, data);
     // The clone's X-attribute set names the clone as its owner.
     const OdDgByteArray& set = linePair.value.openObject()->xAttributeSet();
     OdDgRawXAttributeSet parsed;

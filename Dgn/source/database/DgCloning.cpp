@@ -6,6 +6,7 @@
 #include "DgCloneEvents.h"
 #include "DgCloneRemap.h"
 #include "DgDatabase.h"
+#include "DgNamedControls.h"
 #include "DgRxEvent.h"
 #include "DgSharedCellCloning.h"
 #include "DgSharedCellElements.h"
@@ -54,6 +55,11 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
     // The record as the element holds it now (linkages and fields changed
     // since it was read included), and its X-attributes; the components
     // are cloned after it.
+    // Elements that keep live data beside their stored X-attributes (a
+    // link set's tree) write it back first, or the clone would carry what
+    // was last read.
+    if (auto* prep = dynamic_cast<OdDgSavePreparation*>(job.source.get()))
+      prep->prepareForSave();
     OdDgByteArray record;
     job.source->writeRecord(record);
     if (record.size() >= OdDgRecord::kHeaderSize)
@@ -108,6 +114,14 @@ bool isTableRecordUnderTable(const OdDgElement* clone, const OdDgElement* owner)
   return owner && clone && owner->getElementType() == 96 && clone->getElementType() == 95;
 }
 
+constexpr OdUInt32 kDisplayStyleDocumentHandler = 0x58660000;
+
+bool isTagSetTableEntry(const OdDgElement* e)
+{
+  return e->isKindOf(OdDgTagDefinitionSet::desc()) || e->isKindOf(OdDgItemTypeLibrary::desc()) ||
+         e->isKindOf(OdDgXMLCustomSchemaContainer::desc()) || e->isKindOf(OdDgECSchema::desc());
+}
+
 // The name of a named non-model element, and a new one for it.
 OdString controlName(const OdDgElement* e)
 {
@@ -117,6 +131,18 @@ OdString controlName(const OdDgElement* e)
     return b->getName();
   if (const OdDgView* v = dynamic_cast<const OdDgView*>(e))
     return v->getName();
+  if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(e))
+    return m->getName();
+  if (const OdDgLinkSet* l = dynamic_cast<const OdDgLinkSet*>(e))
+    return l->getName();
+  if (isTagSetTableEntry(e))
+    return odDgTagSetTableEntryName(*e);
+  if (e->isKindOf(OdDgElementTemplate::desc()))
+    return odDgElementTemplateName(*e);
+  if (e->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+    return odDgDisplayStyleName(*e);
+  if (e->isKindOf(OdDgPrototypeElement::desc()))
+    return odDgPrototypeName(*e);
   return OdString();
 }
 
@@ -128,6 +154,19 @@ void setControlName(OdDgElement* e, const OdString& name)
     b->setName(name);
   else if (OdDgView* v = dynamic_cast<OdDgView*>(e))
     v->setName(name);
+  else if (OdDgModel* m = dynamic_cast<OdDgModel*>(e))
+    m->setName(name);
+  else if (e->isKindOf(OdDgTagDefinitionSet::desc()))
+    odDgSetTagDefinitionSetName(*e, name);
+  else if (e->isKindOf(OdDgElementTemplate::desc()))
+  {
+    OdDgTemplateHeader header;
+    odDgReadTemplateHeader(*e, header);
+    header.name = name;
+    odDgWriteTemplateHeader(*e, header);
+  }
+  else if (e->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+    odDgSetDisplayStyleName(*e, name);
 }
 
 // A table record's name: line styles keep theirs in their fixed fields,
@@ -169,6 +208,39 @@ bool tableAllowsRename(const OdDgElement* table, const OdDgElement* record)
     return style->getFlagBit0();
   return true;
 }
+// A clone whose name the destination holds (`existing`), settled by the
+// mapping's name-conflict mode: 2 replaces the holder; where renaming is
+// allowed, 3 and 4 add the clone under the first free mangled name
+// (counting from 0) and 5 strips the name, replacing the holder of the
+// stripped name or adding the clone under it. Every other case is the
+// caller's `otherwise`. `holder` answers the id holding a name, or null.
+template <class Holder, class Add, class Replace, class Otherwise>
+bool settleNameConflict(const OdString& name, const OdDgElementId& existing, OdDgIdMapping* mapping,
+                        bool allowRename, Holder holder, Add add, Replace replace, Otherwise otherwise)
+{
+  const int mode = mapping->nameConflictMode();
+  if (mode == 2)
+    return replace(existing);
+  if (allowRename && (mode == 3 || mode == 4))
+  {
+    const OdString prefix = OdDgDatabase::cloneNamePrefix(mapping);
+    OdString candidate;
+    for (int n = 0;; ++n)
+    {
+      candidate = OdDgDatabase::makeCloneName(name, mode, n, prefix);
+      if (holder(candidate).isNull())
+        break;
+    }
+    return add(&candidate);
+  }
+  if (allowRename && mode == 5)
+  {
+    const OdString base = OdDgDatabase::makeCloneName(name, 5, 0, OdString());
+    const OdDgElementId baseHolder = holder(base);
+    return baseHolder.isNull() ? add(&base) : replace(baseHolder);
+  }
+  return otherwise();
+}
 } // namespace
 
 void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
@@ -179,6 +251,10 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   if (target.isNull())
     return;
   const OdString keptName = recordName(target.get());
+  const OdString keptControlName = controlName(target.get());
+  // A display style is named by views through the id of its style
+  // document: the kept style keeps that id.
+  const std::vector<OdDgXAttributeEntry> keptStyle = target->getXAttributes(kDisplayStyleDocumentHandler);
   OdDgByteArray r = clone->recordBytes();
   if (r.size() >= OdDgRecord::kHeaderSize)
   {
@@ -197,8 +273,17 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
     else
       odDgSetTableRecordName(target.get(), keptName);
   }
-  const OdString keptControlName = controlName(target.get());
-  if (!keptControlName.isEmpty() && controlName(clone) != keptControlName)
+  if (!keptStyle.empty())
+  {
+    const std::vector<OdDgXAttributeEntry> style = target->getXAttributes(kDisplayStyleDocumentHandler);
+    if (!style.empty() && style.front().xAttributeId != keptStyle.front().xAttributeId)
+    {
+      target->removeXAttributes(kDisplayStyleDocumentHandler);
+      target->addXAttribute(kDisplayStyleDocumentHandler, keptStyle.front().xAttributeId,
+                            OdDgByteArray(style.front().data.begin(), style.front().data.end()));
+    }
+  }
+  if (!keptControlName.isEmpty() && controlName(target.get()) != keptControlName)
     setControlName(target.get(), keptControlName);
   // Components go with the contents: the clone's take the old ones' place.
   if (!clone->childIds().empty() || !target->childIds().empty())
@@ -221,6 +306,14 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   }
   if (!clone->elementId().isErased())
     eraseElement(clone->elementId(), true);
+}
+
+bool OdDgDatabase::replaceForPair(const OdDgElementId& keep, OdDgElement* clone, OdDgIdPair& pair)
+{
+  replaceByClone(keep, clone);
+  pair.value = keep;
+  pair.cloned = true;      // the kept record holds the clone's references now
+  return true;
 }
 
 bool OdDgDatabase::placeNamedControlElement(OdDgElement* clone, const OdDgCollectionElement* collection,
@@ -247,38 +340,14 @@ bool OdDgDatabase::placeNamedControlElement(OdDgElement* clone, const OdDgCollec
     return true;
   };
   auto replace = [&](const OdDgElementId& keep) {
-    replaceByClone(keep, clone);
-    pair.value = keep;
-    pair.cloned = true;
     pair.primary = false;
-    return true;
+    return replaceForPair(keep, clone, pair);
   };
   const OdDgElementId existing = holder(name);
   if (existing.isNull())
     return add(nullptr);
-  const int mode = mapping->nameConflictMode();
-  if (mode == 2)
-    return replace(existing);
-  if (allowRename && (mode == 3 || mode == 4))
-  {
-    const OdString prefix = cloneNamePrefix(mapping);
-    OdString candidate;
-    for (int n = 0;; ++n)
-    {
-      candidate = makeCloneName(name, mode, n, prefix);
-      if (holder(candidate).isNull())
-        break;
-    }
-    return add(&candidate);
-  }
-  if (allowRename && mode == 5)
-  {
-    const OdString base = makeCloneName(name, 5, 0, OdString());
-    const OdDgElementId baseHolder = holder(base);
-    return baseHolder.isNull() ? add(&base) : replace(baseHolder);
-  }
-  // Both stay: the collection then holds two of that name.
-  return add(nullptr);
+  // Both stay otherwise: the collection then holds two of that name.
+  return settleNameConflict(name, existing, mapping, allowRename, holder, add, replace, [&] { return add(nullptr); });
 }
 
 bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table, OdDgIdMapping* mapping,
@@ -311,40 +380,17 @@ bool OdDgDatabase::placeNamedTableRecord(OdDgElement* clone, OdDgElement* table,
     pair.value = clone->elementId();
     return true;
   };
-  auto replace = [&](const OdDgElementId& keep) {
-    replaceByClone(keep, clone);
-    pair.value = keep;
-    pair.cloned = true;      // the kept record holds the clone's references now
-    return true;
-  };
+  auto replace = [&](const OdDgElementId& keep) { return replaceForPair(keep, clone, pair); };
   if (existing.isNull())
     return add(nullptr);
-  const int mode = mapping->nameConflictMode();
-  if (mode == 2)
-    return replace(existing);
-  if (allowRename && (mode == 3 || mode == 4))
-  {
-    const OdString prefix = cloneNamePrefix(mapping);
-    OdString candidate;
-    for (int n = 0;; ++n)
-    {
-      candidate = makeCloneName(name, mode, n, prefix);
-      if (recordNamed(table, candidate, clone).isNull())
-        break;
-    }
-    return add(&candidate);
-  }
-  if (allowRename && mode == 5)
-  {
-    const OdString base = makeCloneName(name, 5, 0, OdString());
-    const OdDgElementId baseRecord = recordNamed(table, base, clone);
-    return baseRecord.isNull() ? add(&base) : replace(baseRecord);
-  }
-  // The clone gives way to the record of that name.
-  eraseElement(clone->elementId(), true);
-  pair.value = existing;
-  pair.cloned = false;
-  return true;
+  const auto holder = [&](const OdString& n) { return recordNamed(table, n, clone); };
+  return settleNameConflict(name, existing, mapping, allowRename, holder, add, replace, [&] {
+    // The clone gives way to the record of that name.
+    eraseElement(clone->elementId(), true);
+    pair.value = existing;
+    pair.cloned = false;
+    return true;
+  });
 }
 
 bool OdDgDatabase::placeInNonModelCollection(OdDgElement* clone)
@@ -399,10 +445,7 @@ bool OdDgDatabase::placeViewInViewGroup(OdDgElement* clone, OdDgIdMapping* mappi
     {
       if (mapping->nameConflictMode() != 2)
         return false;
-      replaceByClone(existing, clone);
-      pair.value = existing;
-      pair.cloned = true;
-      return true;
+      return replaceForPair(existing, clone, pair);
     }
     group->add(view);
     linkOwner(clone, id);
@@ -501,6 +544,196 @@ bool OdDgDatabase::placeCloneInActiveModel(OdDgElement* clone)
   return true;
 }
 
+void OdDgDatabase::fileElementTemplate(OdDgElement* clone)
+{
+  OdDgTemplateHeader header;
+  odDgReadTemplateHeader(*clone, header);
+  if (header.parentHandle != 0)
+  {
+    OdDgElementPtr parent = getElementId(header.parentHandle).openObject();
+    OdDgTemplateHeader ph;
+    if (parent.get() && parent->isKindOf(OdDgElementTemplate::desc()) && odDgReadTemplateHeader(*parent, ph) &&
+        ph.group)
+    {
+      odDgElementTemplateAddChild(*parent, *clone);
+      return;
+    }
+  }
+  else if (header.number == 0)
+  {
+    // A top-level template without a number takes the next one.
+    OdUInt32 highest = 0;
+    for (const OdDgElementId& id : collection(kDgElementTemplates))
+    {
+      OdDgTemplateHeader other;
+      OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
+      if (e.get() && odDgReadTemplateHeader(*e, other) && other.parentHandle == 0)
+        highest = std::max(highest, other.number);
+    }
+    header.number = highest + 1;
+    odDgWriteTemplateHeader(*clone, header);
+  }
+  addNonModelElement(clone->elementId());
+}
+
+bool OdDgDatabase::placeElementTemplate(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgTemplateHeader header;
+  odDgReadTemplateHeader(*clone, header);
+  // The parent is the clone of the source's parent, or none: a handle of
+  // the source database names a stranger here.
+  OdDgDatabase* origin = mapping->originDatabase();
+  const OdUInt64 parent = origin ? origin->remapElementHandle(header.parentHandle, mapping, true) : 0;
+  if (parent != header.parentHandle)
+  {
+    header.parentHandle = parent;
+    odDgWriteTemplateHeader(*clone, header);
+  }
+  const OdDgElementId existing = header.name.isEmpty() ? OdDgElementId() : odDgElementTemplateTableGetAt(this, header.name);
+  if (existing.isNull())
+  {
+    fileElementTemplate(clone);
+    pair.value = clone->elementId();
+    return true;
+  }
+  pair.value = existing;
+  if (mapping->nameConflictMode() != 2)
+    return false;
+  return replaceForPair(existing, clone, pair);
+}
+
+bool OdDgDatabase::placeDisplayStyle(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdSmartPtr<OdDgDisplayStyleTable> table = getDisplayStyleTable(kDgOpenForWrite);
+  if (table.isNull())
+    return true;
+  recordChange(table->elementId());
+  const OdString name = odDgDisplayStyleName(*clone);
+  const OdDgElementId existing = name.isEmpty() ? OdDgElementId() : odDgDisplayStyleTableGetAt(table.get(), name);
+  auto add = [&](const OdString* newName) {
+    if (newName)
+      odDgSetDisplayStyleName(*clone, *newName);
+    odDgDisplayStyleTableAdd(table.get(), clone, true);
+    pair.value = clone->elementId();
+    return true;
+  };
+  auto replace = [&](const OdDgElementId& keep) { return replaceForPair(keep, clone, pair); };
+  if (existing.isNull())
+    return add(nullptr);
+  const auto holder = [&](const OdString& n) { return odDgDisplayStyleTableGetAt(table.get(), n); };
+  return settleNameConflict(name, existing, mapping, true, holder, add, replace, [&] {
+    // The style of that name stays. The clone would be left in the
+    // database owned by nothing; it gives way as a table record does, and
+    // the pair names the style that stayed.
+    eraseElement(clone->elementId(), true);
+    pair.value = existing;
+    pair.cloned = false;
+    return true;
+  });
+}
+
+bool OdDgDatabase::placePrototypeElement(OdDgElement* clone, OdDgIdPair& pair)
+{
+  if (!clone->isKindOf(OdDgPrototypeElement::desc()))
+    throw OdError(eNotThatKindOfClass);
+  const OdDgElementId existing = odDgPrototypeTableGetAt(this, odDgPrototypeName(*clone));
+  if (!existing.isNull())
+  {
+    // Elements name the prototype by index: they find the one of this name.
+    pair.value = existing;
+    pair.cloned = false;
+    return false;
+  }
+  if (!odDgPrototypeTableGetAtIndex(this, odDgPrototypeIndex(*clone)).isNull())
+    odDgSetPrototypeIndex(*clone, odDgPrototypeTableFreeIndex(this));
+  addNonModelElement(clone->elementId());
+  pair.value = clone->elementId();
+  return true;
+}
+
+bool OdDgDatabase::placeRootDictionaryEntry(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  if (!clone->isKindOf(OdDgDictionary::desc()))
+    return false;
+  OdDgElementPtr root = getRootDictionary(kDgOpenForWrite);
+  if (root.isNull())
+    return false;
+  // The name the source knew the entry by.
+  OdDgDatabase* origin = mapping->originDatabase();
+  OdDgElementPtr source = pair.key.openObject();
+  const OdString name = source.get() ? odDgDictionaryName(*source) : odDgDictionaryName(*clone);
+  const OdDgElementId existing = odDgDictionaryGetAt(*root, name);
+  if (existing.isNull())
+  {
+    odDgDictionaryAdd(*root, *clone);
+    if (origin)
+      if (const DictionaryInfo* info = origin->getDictionaryInfo(pair.key))
+        m_dictionaries[clone->elementId()] = *info;
+    pair.value = clone->elementId();
+    return true;
+  }
+  if (mapping->nameConflictMode() == 2)
+    return replaceForPair(existing, clone, pair);
+  // The entry of that name stays; the clone, owned by nothing, goes.
+  eraseElement(clone->elementId(), true);
+  pair.value = existing;
+  pair.cloned = false;
+  return true;
+}
+
+void OdDgDatabase::fileClonedModel(OdDgModel* model)
+{
+  // Entry ids name models in views and references: a taken one is not
+  // given twice.
+  OdUInt32 highest = 0;
+  bool taken = false;
+  for (const OdDgModelPtr& m : m_models)
+  {
+    if (m.get() == model || m->elementId().isErased())
+      continue;
+    highest = std::max(highest, m->getEntryId());
+    taken = taken || m->getEntryId() == model->getEntryId();
+  }
+  if (taken)
+    model->setEntryId(highest + 1);
+  if (static_cast<OdInt32>(model->getEntryId()) > getLastModelId())
+    setLastModelId(static_cast<OdInt32>(model->getEntryId()));
+  m_models.push_back(OdDgModelPtr(model));
+  OdDgModelTablePtr table = getModelTable();
+  table->add(model->elementId());
+  linkOwner(model, table->elementId());
+}
+
+bool OdDgDatabase::placeModel(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair)
+{
+  OdDgModel* model = dynamic_cast<OdDgModel*>(clone);
+  OdDgModelTablePtr table = getModelTable();
+  if (!model || table.isNull())
+    return false;
+  const OdString name = model->getName();
+  auto holder = [&](const OdString& n) {
+    if (n.isEmpty())
+      return OdDgElementId();
+    for (const OdDgModelPtr& m : m_models)
+      if (m.get() != model && !m->elementId().isErased() && m->getName() == n)
+        return m->elementId();
+    return OdDgElementId();
+  };
+  auto add = [&](const OdString* newName) {
+    if (newName)
+      model->setName(*newName);
+    fileClonedModel(model);
+    pair.value = clone->elementId();
+    return true;
+  };
+  auto replace = [&](const OdDgElementId& keep) { return replaceForPair(keep, clone, pair); };
+  const OdDgElementId existing = holder(name);
+  if (existing.isNull())
+    return add(nullptr);
+  // Models are told apart by entry id: in the other modes both stay.
+  return settleNameConflict(name, existing, mapping, true, holder, add, replace, [&] { return add(nullptr); });
+}
+
 bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDgIdMapping* mapping,
                               OdDgIdPair& pair)
 {
@@ -512,7 +745,9 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
       return placeEnvironmentMapTable(clone);
     if (clone->isKindOf(OdDgDisplayStyleTable::desc()))
       return placeDisplayStyleTable(clone);
-    if (isTableRecordUnderTable(clone, sourceOwner))
+    // A dictionary made from a dictionary table keeps the table's record
+    // type; its entries are no table records.
+    if (isTableRecordUnderTable(clone, sourceOwner) && !sourceOwner->isKindOf(OdDgDictionary::desc()))
     {
       // The destination's table of the same kind, made when it has none.
       const OdDgElementId tableId = findNonModelElement(sourceOwner->isA());
@@ -530,13 +765,30 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
       return placeInNonModelCollection(clone);
     if (clone->isKindOf(OdDgView::desc()))
       return placeNamedView(clone, mapping, pair);
+    if (clone->isKindOf(OdDgModel::desc()))
+      return placeModel(clone, mapping, pair);
+    // Tag sets, item type libraries and schemas share the tag set table and
+    // its names; only a tag set may take a new one.
+    if (isTagSetTableEntry(clone))
+    {
+      OdDgTagDefinitionSetTablePtr sets = getTagDefinitionSetTable(kDgOpenForWrite);
+      return placeNamedControlElement(clone, sets.get(), mapping, pair, odDgTagSetTableEntryMayBeRenamed(*clone));
+    }
+    if (clone->isKindOf(OdDgElementTemplate::desc()))
+      return placeElementTemplate(clone, mapping, pair);
+    if (clone->isKindOf(OdDgLinkSet::desc()))
+      return placeInNonModelCollection(clone);
     if (clone->isKindOf(OdDgColorBook::desc()))
       return placeColorBook(clone, mapping, pair);
+    if (clone->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+      return placeDisplayStyle(clone, mapping, pair);
     if (clone->isKindOf(OdDgSharedCellDefinition::desc()))
     {
       OdDgSharedCellDefinitionTablePtr definitions = getSharedCellDefinitionTable(kDgOpenForWrite);
       return placeNamedControlElement(clone, definitions.get(), mapping, pair, true);
     }
+    if (clone->isKindOf(OdDgPrototypeElement::desc()))
+      return placePrototypeElement(clone, pair);
     // The level table of a reference attachment follows the attachment; any
     // other level table cloned on its own stays a non-model element below.
     if (clone->isKindOf(OdDgLevelTable::desc()) && isReferenceLevelTable(mapping->originDatabase(), pair.key))
@@ -546,7 +798,7 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
     if (!sourceOwner || dynamic_cast<OdDgCollectionElement*>(sourceOwner))
       return placeInNonModelCollection(clone);
     if (sourceOwner->isKindOf(OdDgDictionary::desc()))
-      return false;
+      return odDgIsRootDictionary(*sourceOwner) && placeRootDictionaryEntry(clone, mapping, pair);
     return placeCloneInActiveModel(clone);
   }
   catch (const OdError&)
@@ -570,11 +822,21 @@ void OdDgDatabase::attachCloneToOwner(OdDgElement* clone, OdDgElement* owner, Od
       pair.cloned = false;
       return;
     }
+    if (owner->isKindOf(OdDgModelTable::desc()) && clone->isKindOf(OdDgModel::desc()))
+    {
+      fileClonedModel(static_cast<OdDgModel*>(clone));
+      return;
+    }
     if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner))
     {
       recordChange(model->elementId());
       model->graphicElementIds().push_back(clone->elementId());
       linkOwner(clone, model->elementId());
+      return;
+    }
+    if (owner->isKindOf(OdDgElementTemplate::desc()) && clone->isKindOf(OdDgElementTemplate::desc()))
+    {
+      odDgElementTemplateAddChild(*owner, *clone);
       return;
     }
     if (owner == m_collectionObjects[kDgOtherNonModelElements].get())

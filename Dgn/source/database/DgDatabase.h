@@ -545,6 +545,25 @@ public:
   // component cells; false without that table.
   bool placeLineStyleComponentCell(OdDgElement* clone);
   bool placeColorBook(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // A template under the clone of its source's parent (unmapped: at the
+  // top), unless the table holds its name: then mode 2 replaces that one
+  // and the other modes leave the clone unplaced.
+  bool placeElementTemplate(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // A display style into the display style table, its name checked; a
+  // taken name follows the name-conflict mode (modes 0 and 1 keep the
+  // style there).
+  bool placeDisplayStyle(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // A prototype of a name the database has is not placed: the pair names
+  // that one. Otherwise it is filed, with a free index when its own is
+  // taken.
+  bool placePrototypeElement(OdDgElement* clone, OdDgIdPair& pair);
+  // A model into the model table; a taken name follows the name-conflict
+  // mode, and in modes 0 and 1 both models stay.
+  bool placeModel(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
+  // An entry of the source's root dictionary into this database's root
+  // dictionary (made when missing); a name it holds is replaced in mode 2
+  // and kept in the others.
+  bool placeRootDictionaryEntry(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
   // A level table placed only as the level table of the clone of the
   // reference attachment its source belonged to.
   bool placeReferenceLevelTable(OdDgElement* clone, OdDgIdMapping* mapping, OdDgIdPair& pair);
@@ -1073,7 +1092,11 @@ private:
                              bool ownerTranslated);
   // The existing record `keep` takes the clone's contents under its own
   // identity; the clone gives way.
+  void fileElementTemplate(OdDgElement* clone);
+  void fileClonedModel(OdDgModel* model);
   void replaceByClone(const OdDgElementId& keep, OdDgElement* clone);
+  // replaceByClone, and the pair names the record kept; always true.
+  bool replaceForPair(const OdDgElementId& keep, OdDgElement* clone, OdDgIdPair& pair);
   // A wblock clone whose operation is open: its destination transaction
   // runs until the translation pass ends or aborts it.
   void finishWblockClone(OdDgIdMapping* mapping, bool deferTranslation);

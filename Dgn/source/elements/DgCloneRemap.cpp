@@ -17,6 +17,7 @@
 #include "DgIdMapping.h"
 #include "DgLevelTable.h"
 #include "DgLineStyleRecord.h"
+#include "DgNamedControls.h"
 #include "DgTables.h"
 #include "DgXAttributes.h"
 #include "OdError.h"
@@ -29,25 +30,43 @@ constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
 constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
 // Where a font record keeps its entry id.
 constexpr std::size_t kFontEntryAt = 44;
-// The template id X-attribute (an element's template) and the template
-// header X-attribute (a template's own header) each hold a 5-byte head,
-// then the template's 32-bit id.
+// The template id X-attribute (an element's template) holds a 5-byte head,
+// then the template's 32-bit id. The template header X-attribute (a
+// template's own header) names its parent last: after four words, the
+// counted 16-bit units of the name and a byte.
 constexpr OdUInt32 kTemplateIdHandler = 0x583B0004u;
 constexpr OdUInt32 kTemplateHeaderHandler = 0x583B0001u;
 constexpr std::size_t kTemplateIdAt = 5;
+constexpr std::size_t kTemplateNameCountAt = 16;
 
 bool namesTemplate(OdUInt32 handlerId)
 {
   return handlerId == kTemplateIdHandler || handlerId == kTemplateHeaderHandler;
 }
 
-OdUInt32 templateIdOf(const OdDgXAttributeBytes& data)
+// Where the 32-bit template handle sits; 0 when the data are too short to
+// hold one.
+std::size_t templateIdAt(OdUInt32 handlerId, const OdDgXAttributeBytes& data)
 {
-  if (data.size() < kTemplateIdAt + 4)
+  if (handlerId == kTemplateIdHandler)
+    return data.size() >= kTemplateIdAt + 4 ? kTemplateIdAt : 0;
+  if (data.size() < kTemplateNameCountAt + 4)
+    return 0;
+  OdUInt64 units = 0;
+  for (int i = 3; i >= 0; --i)
+    units = (units << 8) | data[kTemplateNameCountAt + static_cast<std::size_t>(i)];
+  const OdUInt64 at = kTemplateNameCountAt + 4 + 2 * units + 1;
+  return at + 4 <= data.size() ? static_cast<std::size_t>(at) : 0;
+}
+
+OdUInt32 templateIdOf(OdUInt32 handlerId, const OdDgXAttributeBytes& data)
+{
+  const std::size_t at = templateIdAt(handlerId, data);
+  if (at == 0)
     return 0;
   OdUInt32 v = 0;
   for (int i = 3; i >= 0; --i)
-    v = (v << 8) | data[kTemplateIdAt + static_cast<std::size_t>(i)];
+    v = (v << 8) | data[at + static_cast<std::size_t>(i)];
   return v;
 }
 
@@ -437,7 +456,7 @@ void odDgCollectTemplateReferences(const OdDgElement& element,
     return;
   for (const OdDgXAttributeEntry& entry : set.entries())
     if (namesTemplate(entry.handlerId))
-      if (const OdUInt32 id = templateIdOf(entry.data))
+      if (const OdUInt32 id = templateIdOf(entry.handlerId, entry.data))
       {
         const OdDgElementId templateId = db->getElementId(id);
         if (!templateId.isNull())
@@ -453,19 +472,23 @@ bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& ma
   OdDgRawXAttributeSet set;
   if (!set.parse(clone.xAttributeSet().data(), clone.xAttributeSet().size()))
     return false;
+  // Into another database a template's parent was settled when the
+  // template was placed (a handle of the destination already): mapped
+  // again it would be read as a handle of the origin.
+  const bool parentSettled = clone.isKindOf(OdDgElementTemplate::desc()) && crossesDatabases(mapping);
   bool changed = false;
   for (std::size_t i = 0; i < set.entries().size(); ++i)
   {
     const OdDgXAttributeEntry& entry = set.entries()[i];
-    if (!namesTemplate(entry.handlerId))
+    if (!namesTemplate(entry.handlerId) || (parentSettled && entry.handlerId == kTemplateHeaderHandler))
       continue;
-    const OdUInt32 id = templateIdOf(entry.data);
+    const OdUInt32 id = templateIdOf(entry.handlerId, entry.data);
     const OdUInt64 mapped = origin->remapElementHandle(id, &mapping, false);
     if (!id || mapped == id || mapped > 0xFFFFFFFFu)
       continue;
     OdDgXAttributeBytes data = entry.data;
     for (int k = 0; k < 4; ++k)
-      data[kTemplateIdAt + static_cast<std::size_t>(k)] = static_cast<OdUInt8>(mapped >> (8 * k));
+      data[templateIdAt(entry.handlerId, data) + static_cast<std::size_t>(k)] = static_cast<OdUInt8>(mapped >> (8 * k));
     set.setDataAt(i, data);
     changed = true;
   }
@@ -526,4 +549,32 @@ bool odDgTranslatePathLinkageReferences(OdRxObject* linkage, const OdDgIdMapping
 bool odDgTranslateNoReferences()
 {
   return false;
+}
+
+bool odDgRemapElementSchemaReference(OdUInt16 prototypeIndex, OdUInt16 schemaId, const OdDgIdMapping& mapping,
+                                     OdUInt16& newPrototypeIndex, OdUInt16& newSchemaId)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  OdDgDatabase* destination = mapping.destinationDatabase();
+  if (!origin || !destination)
+    return false;
+  OdDgElementPtr source = odDgPrototypeTableGetAtIndex(origin, prototypeIndex).openObject();
+  if (source.isNull())
+    return false;
+  // The schema is named by its id, as the element schema stores it.
+  OdDgPrototypeSchemaRef sourceSchema;
+  const OdString schemaName = odDgPrototypeSchemaById(*source, schemaId, sourceSchema) ? sourceSchema.name : OdString();
+  const OdString prototypeName = odDgPrototypeName(*source);
+  if (prototypeName.isEmpty() || schemaName.isEmpty())
+    return false;
+  OdDgElementPtr target = odDgPrototypeTableGetAt(destination, prototypeName).openObject();
+  OdDgPrototypeSchemaRef schema;
+  if (target.isNull() || !odDgPrototypeSchemaByName(*target, schemaName, schema))
+    return false;
+  const OdUInt16 index = odDgPrototypeIndex(*target);
+  if (static_cast<OdInt16>(index) < 0)
+    return false;
+  newPrototypeIndex = index;
+  newSchemaId = schema.id;
+  return true;
 }

@@ -452,31 +452,86 @@ OdDgItemTypeCache& OdDgElement::itemTypes()
 // References held in X-attributes. Without a codec there is no way to read
 // item-type X-attributes, and their references stay as they are.
 
+#include <cwchar>
+
+#include "DgCloneRemap.h"
 #include "DgDatabase.h"
 #include "DgIdMapping.h"
+#include "DgNamedControls.h"
+
+namespace
+{
+constexpr OdUInt32 kElementSchemaHandler = 0xECDA0000;
+const wchar_t kItemTypePrefix[] = L"DgnCustomItemTypes_";
+
+// An item type names its library by the schema name, which carries the
+// prefix the table's names go without.
+OdString libraryNameOf(const OdString& schemaName)
+{
+  const int n = static_cast<int>(std::wcslen(kItemTypePrefix));
+  if (schemaName.getLength() > n && schemaName.left(n) == OdString(kItemTypePrefix))
+    return schemaName.mid(n);
+  return schemaName;
+}
+
+OdDgElementId libraryByName(OdDgDatabase* db, const OdString& schemaName)
+{
+  if (!db || schemaName.isEmpty())
+    return OdDgElementId();
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+  return odDgTagSetTableGetAt(table.get(), libraryNameOf(schemaName));
+}
+
+// The library's handle in the mapping's destination: its clone's, else
+// the destination's library of the same name; the handle unchanged when
+// neither is there.
+OdUInt64 remapItemTypeLibrary(const OdDgItemTypeXAttributeData& data, const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  OdDgDatabase* destination = mapping.destinationDatabase();
+  const OdUInt64 mapped = data.libraryHandle ? origin->remapElementHandle(data.libraryHandle, &mapping, false) : 0;
+  if (mapped != data.libraryHandle || !destination || destination == origin)
+    return mapped;
+  const OdDgElementId named = libraryByName(destination, data.schemaName);
+  return named.isNull() ? data.libraryHandle : named.getHandle();
+}
+} // namespace
 
 void OdDgElement::collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const
 {
   OdDgDatabase* db = database();
-  if (!db || !g_codec)
+  if (!db)
     return;
-  for (const OdDgXAttributeEntry& e : getXAttributes(OdDgItemTypeCache::kHandlerId))
+  for (const OdDgXAttributeEntry& e : getAllXAttributes())
   {
-    OdDgItemTypeXAttributeData data;
-    if (!g_codec->decode(e.data, data))
-      throw OdError(eNotThatKindOfClass);
-    if (data.libraryHandle == 0)
-      continue;
-    const OdDgElementId library = db->getElementId(data.libraryHandle);
-    if (!library.isNull())
-      report(library);
+    if (e.handlerId == OdDgItemTypeCache::kHandlerId && g_codec)
+    {
+      OdDgItemTypeXAttributeData data;
+      if (!g_codec->decode(e.data, data))
+        throw OdError(eNotThatKindOfClass);
+      const OdDgElementId library = data.libraryHandle ? db->getElementId(data.libraryHandle) : OdDgElementId();
+      // A library the handle does not name is found by its name.
+      const OdDgElementId found = library.isNull() ? libraryByName(db, data.schemaName) : library;
+      if (!found.isNull())
+        report(found);
+    }
+    else if (e.handlerId == kElementSchemaHandler)
+    {
+      OdUInt16 prototype = 0, schema = 0;
+      if (odDgReadElementSchemaReference(e.data, prototype, schema) && prototype != 0)
+      {
+        const OdDgElementId id = odDgPrototypeTableGetAtIndex(db, prototype);
+        if (!id.isNull())
+          report(id);
+      }
+    }
   }
 }
 
 bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
 {
   OdDgDatabase* origin = mapping.originDatabase();
-  if (!origin || !g_codec || m_xattr.empty())
+  if (!origin || m_xattr.empty())
     return false;
   OdDgRawXAttributeSet set;
   if (!set.parse(m_xattr.data(), m_xattr.size()))
@@ -487,13 +542,29 @@ bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
   for (std::size_t i = 0; i < set.entries().size(); ++i)
   {
     const OdDgXAttributeEntry& entry = set.entries()[i];
-    if (entry.handlerId != OdDgItemTypeCache::kHandlerId)
+    if (entry.handlerId == kElementSchemaHandler)
+    {
+      OdUInt16 prototype = 0, schema = 0, newPrototype = 0, newSchema = 0;
+      if (!odDgReadElementSchemaReference(entry.data, prototype, schema) ||
+          !odDgRemapElementSchemaReference(prototype, schema, mapping, newPrototype, newSchema) ||
+          (newPrototype == prototype && newSchema == schema))
+        continue;
+      OdDgXAttributeBytes data = entry.data;
+      data[0] = static_cast<OdUInt8>(newPrototype);
+      data[1] = static_cast<OdUInt8>(newPrototype >> 8);
+      data[2] = static_cast<OdUInt8>(newSchema);
+      data[3] = static_cast<OdUInt8>(newSchema >> 8);
+      set.setDataAt(i, data);
+      changed = true;
+      continue;
+    }
+    if (entry.handlerId != OdDgItemTypeCache::kHandlerId || !g_codec)
       continue;
     OdDgItemTypeXAttributeData data;
     if (!g_codec->decode(entry.data, data))
       throw OdError(eNotThatKindOfClass);
-    const OdUInt64 mapped = origin->remapElementHandle(data.libraryHandle, &mapping, false);
-    if (data.libraryHandle != 0 && mapped != data.libraryHandle)
+    const OdUInt64 mapped = remapItemTypeLibrary(data, mapping);
+    if (mapped != data.libraryHandle)
     {
       data.libraryHandle = mapped;
       set.setDataAt(i, g_codec->encode(data));

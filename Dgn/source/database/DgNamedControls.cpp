@@ -1,0 +1,550 @@
+#include "DgNamedControls.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "DgDatabase.h"
+#include "DgExtensionClasses.h"
+#include "DgProcessedXml.h"
+#include "DgTables.h"
+#include "DgXAttributes.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt32 kLibraryNameHandler = 0x56D2003D;
+constexpr OdUInt32 kTemplateHeaderHandler = 0x583B0001;
+constexpr OdUInt32 kDisplayStyleHandler = 0x58660000;
+constexpr OdUInt32 kElementSchemaHandler = 0xECDA0000;
+const wchar_t kItemTypePrefix[] = L"DgnCustomItemTypes_";
+constexpr int kItemTypePrefixLength = 19;
+constexpr int kTagSetNameLimit = 32;
+
+template <class T> OdSmartPtr<T> firstXAttribute(const OdDgElement& e, OdUInt32 handler)
+{
+  for (const OdSmartPtr<OdDgXAttribute>& x : e.getXAttributeObjects(handler))
+    if (OdSmartPtr<T> t = T::cast(x.get()))
+      return t;
+  return OdSmartPtr<T>();
+}
+
+// Live members of an id list, opened.
+template <class Visit> OdDgElementId firstMember(const std::vector<OdDgElementId>& ids, Visit matches)
+{
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.get() && matches(*e))
+      return id;
+  }
+  return OdDgElementId();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+OdString odDgTagSetTableEntryName(const OdDgElement& entry)
+{
+  OdString name;
+  for (const OdSmartPtr<OdDgXAttribute>& x : entry.getXAttributeObjects(kLibraryNameHandler))
+    if (OdSmartPtr<OdDgStringXAttribute> s = OdDgStringXAttribute::cast(x.get()))
+    {
+      name = s->getString();
+      break;
+    }
+  if (name.getLength() > kItemTypePrefixLength && name.left(kItemTypePrefixLength) == OdString(kItemTypePrefix))
+    name = name.mid(kItemTypePrefixLength);
+  if (name.isEmpty())
+    name = entry.getStringLinkageText(1);
+  return name;
+}
+
+void odDgSetTagDefinitionSetName(OdDgElement& set, const OdString& name)
+{
+  if (name.getLength() > kTagSetNameLimit)
+    throw OdError(eStringTooLong);
+  set.setStringLinkageText(1, name);
+}
+
+bool odDgTagSetTableEntryMayBeRenamed(const OdDgElement& entry)
+{
+  return entry.isKindOf(OdDgTagDefinitionSet::desc()) && !entry.hasXAttribute(kLibraryNameHandler);
+}
+
+OdDgElementId odDgTagSetTableGetAt(const OdDgCollectionElement* table, const OdString& name)
+{
+  if (!table || name.isEmpty())
+    return OdDgElementId();
+  return firstMember(table->members(), [&](const OdDgElement& e) { return odDgTagSetTableEntryName(e) == name; });
+}
+
+// ---------------------------------------------------------------------------
+
+bool odDgReadTemplateHeader(const OdDgElement& element, OdDgTemplateHeader& header)
+{
+  OdSmartPtr<OdDgTemplateHeaderXAttribute> x = firstXAttribute<OdDgTemplateHeaderXAttribute>(element, kTemplateHeaderHandler);
+  if (x.isNull())
+    return false;
+  header.name = x->getTemplateName();
+  header.number = x->getTemplateValue1();
+  header.group = x->getTemplateValue2() == 1;
+  header.parentHandle = x->getTemplateValue3();
+  return true;
+}
+
+void odDgWriteTemplateHeader(OdDgElement& element, const OdDgTemplateHeader& header)
+{
+  if (header.parentHandle > 0xFFFFFFFFu)
+    throw OdError(eInvalidInput, OdString("A template's parent handle is stored in 32 bits"));
+  OdSmartPtr<OdDgTemplateHeaderXAttribute> x = firstXAttribute<OdDgTemplateHeaderXAttribute>(element, kTemplateHeaderHandler);
+  if (x.isNull())
+    x = OdDgTemplateHeaderXAttribute::cast(OdDgTemplateHeaderXAttribute::desc()->create().get());
+  if (x.isNull())
+    throw OdError(eNotInitializedYet);
+  x->setTemplateName(header.name);
+  x->setTemplateValue1(header.number);
+  x->setTemplateValue2(header.group ? 1 : 0);
+  x->setTemplateValue3(static_cast<OdUInt32>(header.parentHandle));
+  const std::vector<OdDgXAttributeEntry> old = element.getXAttributes(kTemplateHeaderHandler);
+  const OdUInt32 id = old.empty() ? 0 : old.front().xAttributeId;
+  element.removeXAttributes(kTemplateHeaderHandler);
+  const std::vector<OdUInt8>& data = x->getData();
+  element.addXAttribute(kTemplateHeaderHandler, id, OdDgByteArray(data.begin(), data.end()));
+}
+
+OdString odDgElementTemplateName(const OdDgElement& element)
+{
+  OdDgTemplateHeader header;
+  return odDgReadTemplateHeader(element, header) ? header.name : OdString();
+}
+
+namespace
+{
+bool isTemplate(const OdDgElement& e)
+{
+  return e.isKindOf(OdDgElementTemplate::desc());
+}
+
+// A template is a child where its parent handle names a group of its
+// database; one whose parent is unknown or no group stands at the top.
+bool isTopLevel(OdDgDatabase* db, const OdDgTemplateHeader& header)
+{
+  if (header.parentHandle == 0)
+    return true;
+  OdDgElementPtr parent = db->getElementId(header.parentHandle).openObject();
+  OdDgTemplateHeader ph;
+  return parent.isNull() || !isTemplate(*parent) || !odDgReadTemplateHeader(*parent, ph) || !ph.group;
+}
+
+OdDgElementId findTemplate(OdDgDatabase* db, const std::vector<OdDgElementId>& level, const OdString& name,
+                           std::set<OdDgElementId>& seen)
+{
+  for (const OdDgElementId& id : level)
+  {
+    if (id.isErased() || !seen.insert(id).second)
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    if (!isTemplate(*e))
+      throw OdError(eNotThatKindOfClass);
+    OdDgTemplateHeader header;
+    odDgReadTemplateHeader(*e, header);
+    if (header.name == name)
+      return id;
+    if (header.group)
+    {
+      const OdDgElementId inside = findTemplate(db, odDgElementTemplateChildren(*e), name, seen);
+      if (!inside.isNull())
+        return inside;
+    }
+  }
+  return OdDgElementId();
+}
+} // namespace
+
+std::vector<OdDgElementId> odDgElementTemplateChildren(const OdDgElement& group)
+{
+  std::vector<OdDgElementId> out;
+  OdDgDatabase* db = group.database();
+  const OdUInt64 handle = group.elementId().getHandle();
+  if (!db || handle == 0)
+    return out;
+  for (const OdDgElementId& id : db->collection(kDgElementTemplates))
+  {
+    if (id.isErased() || id == group.elementId())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    OdDgTemplateHeader header;
+    if (e.get() && odDgReadTemplateHeader(*e, header) && header.parentHandle == handle)
+      out.push_back(id);
+  }
+  return out;
+}
+
+void odDgElementTemplateAddChild(OdDgElement& group, OdDgElement& child)
+{
+  OdDgTemplateHeader gh, ch;
+  if (!isTemplate(group) || !isTemplate(child) || (odDgReadTemplateHeader(group, gh) && !gh.group))
+    throw OdError(eWrongObjectType);
+  OdDgDatabase* db = group.database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  if (!child.elementId().isNull())
+  {
+    if (child.elementId().database() != db)
+      throw OdError(eWrongDatabase);
+    if (!child.ownerId().isNull() && child.ownerId() != group.elementId())
+      throw OdError(eInvalidOwnerObject);
+  }
+  else
+    db->addElement(&child, 0);
+  odDgReadTemplateHeader(child, ch);
+  ch.parentHandle = group.elementId().getHandle();
+  if (ch.number == 0)
+  {
+    OdUInt32 highest = 0;
+    for (const OdDgElementId& id : odDgElementTemplateChildren(group))
+    {
+      OdDgTemplateHeader sibling;
+      if (id != child.elementId() && odDgReadTemplateHeader(*id.openObject(), sibling))
+        highest = std::max(highest, sibling.number);
+    }
+    ch.number = highest + 1;
+  }
+  odDgWriteTemplateHeader(child, ch);
+  const std::vector<OdDgElementId>& filed = db->collection(kDgElementTemplates);
+  if (std::find(filed.begin(), filed.end(), child.elementId()) == filed.end())
+    db->addNonModelElement(child.elementId());
+}
+
+OdDgElementId odDgElementTemplateTableGetAt(OdDgDatabase* db, const OdString& name)
+{
+  if (!db)
+    return OdDgElementId();
+  std::vector<OdDgElementId> top;
+  for (const OdDgElementId& id : db->collection(kDgElementTemplates))
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    OdDgTemplateHeader header;
+    if (e.get() && (!odDgReadTemplateHeader(*e, header) || isTopLevel(db, header)))
+      top.push_back(id);
+  }
+  std::set<OdDgElementId> seen;
+  return findTemplate(db, top, name, seen);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+OdSmartPtr<OdDgProcessedXmlXAttribute> styleDocument(const OdDgElement& record)
+{
+  return firstXAttribute<OdDgProcessedXmlXAttribute>(record, kDisplayStyleHandler);
+}
+} // namespace
+
+OdString odDgDisplayStyleName(const OdDgElement& record)
+{
+  OdSmartPtr<OdDgProcessedXmlXAttribute> doc = styleDocument(record);
+  OdDgProcessedXmlItem item;
+  if (doc.isNull() || !doc->itemList().getItem(OdString("Name"), item))
+    return OdString();
+  return item.getDecodedText();
+}
+
+void odDgSetDisplayStyleName(OdDgElement& record, const OdString& name)
+{
+  OdSmartPtr<OdDgProcessedXmlXAttribute> doc = styleDocument(record);
+  const std::vector<OdDgXAttributeEntry> old = record.getXAttributes(kDisplayStyleHandler);
+  if (doc.isNull() || old.empty())
+    throw OdError(eInvalidInput, OdString("The display style has no style document"));
+  OdDgProcessedXmlItemList list = doc->itemList();
+  list.setItem(OdDgProcessedXmlItem::constructText(OdString("Name"), name));
+  doc->setItemList(list);
+  // The document's X-attribute id is the style's entry number: it stays.
+  const OdUInt32 id = old.front().xAttributeId;
+  record.removeXAttributes(kDisplayStyleHandler);
+  const std::vector<OdUInt8>& data = doc->getData();
+  record.addXAttribute(kDisplayStyleHandler, id, OdDgByteArray(data.begin(), data.end()));
+}
+
+OdDgElementId odDgDisplayStyleTableGetAt(const OdDgElement* table, const OdString& name)
+{
+  if (!table)
+    return OdDgElementId();
+  return firstMember(table->childIds(), [&](const OdDgElement& e) {
+    if (!e.isKindOf(OdDgDisplayStyleTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    return odDgDisplayStyleName(e) == name;
+  });
+}
+
+void odDgDisplayStyleTableAdd(OdDgElement* table, OdDgElement* record, bool checkNames)
+{
+  if (!table || !record)
+    throw OdError(eNullObjectPointer);
+  if (checkNames)
+  {
+    const OdString name = odDgDisplayStyleName(*record);
+    if (name.isEmpty())
+      throw OdError(eEmptyRecordName);
+    if (!odDgDisplayStyleTableGetAt(table, name).isNull())
+      throw OdError(eDuplicateRecordName);
+  }
+  table->appendChildId(record->elementId());
+  record->setOwnerId(table->elementId());
+  if (OdDgElementStub* stub = record->elementId().stub())
+    stub->owner = table->elementId().stub();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// An element schema's record follows the two 16-bit numbers and a 17-byte
+// key block: a marker word, then its fields; text fields are spans of
+// UTF-16 units between offsets counted from the marker word.
+constexpr std::size_t kSchemaRecordAt = 4 + 17;
+constexpr OdInt32 kDescriptionMarker = -16;
+constexpr OdInt32 kItemSchemaMarker = -4;
+
+struct SchemaRecord
+{
+  OdInt32 marker = 0;
+  OdUInt32 first = 0;                // description: the index; item schema: the id
+  OdString name;
+};
+
+OdString textBetween(const OdDgByteArray& d, OdUInt32 from, OdUInt32 to)
+{
+  std::wstring s;
+  if (from > to || to > d.size() - kSchemaRecordAt)
+    return OdString();
+  OdByteReader r(d.data() + kSchemaRecordAt + from, to - from);
+  while (r.remaining() >= 2)
+  {
+    const OdUInt16 u = r.readU16();
+    if (u == 0)
+      break;
+    s.push_back(static_cast<wchar_t>(u));
+  }
+  return OdString(s);
+}
+
+bool readSchemaRecord(const OdDgByteArray& d, SchemaRecord& out)
+{
+  OdUInt16 prototype = 0, schema = 0;
+  if (!odDgReadElementSchemaReference(d, prototype, schema) || prototype != 0 || d.size() < kSchemaRecordAt + 8)
+    return false;
+  OdByteReader r(d.data() + kSchemaRecordAt, d.size() - kSchemaRecordAt);
+  out.marker = r.readI32();
+  out.first = r.readU32();
+  // The name's span: after three more words in a description, right after
+  // the id in an item schema.
+  const std::size_t spanAt = out.marker == kDescriptionMarker ? 16 : out.marker == kItemSchemaMarker ? 8 : 0;
+  if (spanAt == 0)
+    return true;
+  if (r.size() < spanAt + 8)
+    return false;
+  r.seek(spanAt);
+  const OdUInt32 from = r.readU32();
+  const OdUInt32 to = r.readU32();
+  out.name = textBetween(d, from, to);
+  return true;
+}
+
+template <class Visit> void forSchemaRecords(const OdDgElement& e, Visit visit)
+{
+  for (const OdDgXAttributeEntry& x : e.getXAttributes(kElementSchemaHandler))
+  {
+    SchemaRecord rec;
+    if (readSchemaRecord(x.data, rec) && !visit(x, rec))
+      return;
+  }
+}
+} // namespace
+
+bool odDgReadElementSchemaReference(const OdDgByteArray& data, OdUInt16& prototypeIndex, OdUInt16& schemaId)
+{
+  if (data.size() < 4)
+    return false;
+  prototypeIndex = static_cast<OdUInt16>(data[0] | (data[1] << 8));
+  schemaId = static_cast<OdUInt16>(data[2] | (data[3] << 8));
+  return true;
+}
+
+OdUInt16 odDgPrototypeIndex(const OdDgElement& prototype)
+{
+  OdUInt16 index = 0;
+  forSchemaRecords(prototype, [&](const OdDgXAttributeEntry&, const SchemaRecord& r) {
+    if (r.marker != kDescriptionMarker)
+      return true;
+    index = static_cast<OdUInt16>(r.first);
+    return false;
+  });
+  return index;
+}
+
+OdString odDgPrototypeName(const OdDgElement& prototype)
+{
+  OdString name;
+  forSchemaRecords(prototype, [&](const OdDgXAttributeEntry&, const SchemaRecord& r) {
+    if (r.marker != kDescriptionMarker)
+      return true;
+    name = r.name;
+    return false;
+  });
+  return name;
+}
+
+bool odDgSetPrototypeIndex(OdDgElement& prototype, OdUInt16 index)
+{
+  OdDgRawXAttributeSet set;
+  const OdDgByteArray& bytes = prototype.xAttributeSet();
+  if (!set.parse(bytes.data(), bytes.size()))
+    return false;
+  for (std::size_t i = 0; i < set.entries().size(); ++i)
+  {
+    const OdDgXAttributeEntry& x = set.entries()[i];
+    SchemaRecord rec;
+    if (x.handlerId != kElementSchemaHandler)
+      continue;
+    if (!readSchemaRecord(x.data, rec) || rec.marker != kDescriptionMarker)
+      continue;
+    OdDgXAttributeBytes changed = x.data;
+    const OdUInt32 wide = index;
+    for (int k = 0; k < 4; ++k)
+      changed[kSchemaRecordAt + 4 + static_cast<std::size_t>(k)] = static_cast<OdUInt8>(wide >> (8 * k));
+    set.setDataAt(i, changed);
+    prototype.setXAttributeSet(set.toBytes());
+    return true;
+  }
+  return false;
+}
+
+std::vector<OdDgPrototypeSchemaRef> odDgPrototypeSchemas(const OdDgElement& prototype)
+{
+  std::map<OdUInt16, OdString> byId;
+  forSchemaRecords(prototype, [&](const OdDgXAttributeEntry&, const SchemaRecord& r) {
+    if (r.marker == kItemSchemaMarker)
+      byId[static_cast<OdUInt16>(r.first)] = r.name;
+    return true;
+  });
+  std::vector<OdDgPrototypeSchemaRef> out;
+  for (const auto& s : byId)
+    out.push_back({s.first, s.second});
+  return out;
+}
+
+bool odDgPrototypeSchemaByName(const OdDgElement& prototype, const OdString& name, OdDgPrototypeSchemaRef& out)
+{
+  for (const OdDgPrototypeSchemaRef& s : odDgPrototypeSchemas(prototype))
+    if (s.name == name)
+    {
+      out = s;
+      return true;
+    }
+  return false;
+}
+
+bool odDgPrototypeSchemaById(const OdDgElement& prototype, OdUInt16 id, OdDgPrototypeSchemaRef& out)
+{
+  for (const OdDgPrototypeSchemaRef& s : odDgPrototypeSchemas(prototype))
+    if (s.id == id)
+    {
+      out = s;
+      return true;
+    }
+  return false;
+}
+
+bool odDgPrototypeSchemaAt(const OdDgElement& prototype, OdUInt32 position, OdDgPrototypeSchemaRef& out)
+{
+  const std::vector<OdDgPrototypeSchemaRef> all = odDgPrototypeSchemas(prototype);
+  if (position >= all.size())
+    return false;
+  out = all[position];
+  return true;
+}
+
+namespace
+{
+bool isPrototype(const OdDgElement& e)
+{
+  return e.isKindOf(OdDgPrototypeElement::desc());
+}
+} // namespace
+
+OdDgElementId odDgPrototypeTableGetAt(OdDgDatabase* db, const OdString& name)
+{
+  if (!db)
+    return OdDgElementId();
+  return firstMember(db->collection(kDgPrototypeElements),
+                     [&](const OdDgElement& e) { return isPrototype(e) && odDgPrototypeName(e) == name; });
+}
+
+OdDgElementId odDgPrototypeTableGetAtIndex(OdDgDatabase* db, OdUInt16 index)
+{
+  if (!db)
+    return OdDgElementId();
+  return firstMember(db->collection(kDgPrototypeElements),
+                     [&](const OdDgElement& e) { return isPrototype(e) && odDgPrototypeIndex(e) == index; });
+}
+
+OdUInt16 odDgPrototypeTableFreeIndex(OdDgDatabase* db)
+{
+  std::set<OdUInt16> taken;
+  if (db)
+    for (const OdDgElementId& id : db->collection(kDgPrototypeElements))
+      if (!id.isErased())
+        if (OdDgElementPtr e = id.openObject())
+          if (isPrototype(*e))
+            taken.insert(odDgPrototypeIndex(*e));
+  OdUInt16 index = 1;
+  while (taken.count(index) && index != 0xFFFF)
+    ++index;
+  return index;
+}
+
+// ---------------------------------------------------------------------------
+
+OdString odDgDictionaryName(const OdDgElement& dictionary)
+{
+  if (OdDgDatabase* db = dictionary.database())
+    if (const OdDgDatabase::DictionaryInfo* info = db->getDictionaryInfo(dictionary.elementId()))
+      if (!info->name.isEmpty())
+        return info->name;
+  return dictionary.getStringLinkageText(1);
+}
+
+bool odDgIsRootDictionary(const OdDgElement& dictionary)
+{
+  OdDgDatabase* db = dictionary.database();
+  return db && !dictionary.elementId().isNull() && dictionary.elementId() == db->getRootDictionaryId();
+}
+
+OdDgElementId odDgDictionaryGetAt(const OdDgElement& dictionary, const OdString& name)
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  return firstMember(dictionary.childIds(), [&](const OdDgElement& e) {
+    return e.isKindOf(OdDgDictionary::desc()) && odDgDictionaryName(e) == name;
+  });
+}
+
+void odDgDictionaryAdd(OdDgElement& dictionary, OdDgElement& entry)
+{
+  if (!entry.isKindOf(OdDgDictionary::desc()))
+    throw OdError(eNotThatKindOfClass);
+  dictionary.appendChildId(entry.elementId());
+  entry.setOwnerId(dictionary.elementId());
+  if (OdDgElementStub* stub = entry.elementId().stub())
+    stub->owner = dictionary.elementId().stub();
+}
