@@ -1129,15 +1129,21 @@ public:
 
   // The first layer of layers whose name is name, or nullptr.
   DrawLayer* Find(DrawLayerList& layers, const OdString& name);
-  // Starts fetching the slot where a Find of name begins: a drawing whose
-  // layers come in random order misses the caches there at nearly every
-  // entity, and the work between naming the layer and drawing into it hides
-  // part of the wait. Only a hint: nothing changes.
-  void Prefetch(const OdString& name) const noexcept
+  // The layer the first slot of a name of this hash points at, which is
+  // most often the layer a Find of the name gives; null when there is none
+  // or the index is stale (a layer it points at may be gone). For a caller
+  // that reads the layers of many names before it looks any of them up, so
+  // that the waits on memory overlap: the processor drops a prefetch of an
+  // address its translation caches miss, and with a hundred thousand layers
+  // nearly every one does.
+  const DrawLayer* Candidate(size_t hash) const noexcept
   {
-    if (!slots.empty())
-      __builtin_prefetch(&slots[HashOf(name) & (slots.size() - 1)]);
+    if (slots.empty() || !state || state->stale)
+      return nullptr;
+    return slots[hash & (slots.size() - 1)].layer;
   }
+  // The hash a lookup of name starts from.
+  static size_t HashOf(const OdString& name) noexcept;
   void Reset() noexcept;
 
   // Lists up to this long are searched from the front.
@@ -1158,7 +1164,6 @@ private:
     DrawLayer* layer = nullptr; // null: an empty slot
     std::uint32_t hash = 0;     // the low bits of the name's hash when indexed
   };
-  static size_t HashOf(const OdString& name) noexcept;
   // Whether layer was indexed under name.
   static bool IndexedAs(const DrawLayer& layer, const OdString& name);
   // Whether the layer of slot still has the name it was indexed under.

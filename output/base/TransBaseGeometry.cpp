@@ -111,6 +111,30 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
   UpdateExtents(true, end.x, end.y);
 
   try {
+    if (QueuesLine()) {
+      // What placing the line would leave behind of the current state
+      // (SetAttributes): the colour synchronised, an unnamed layer named "0".
+      if (layerName.isEmpty())
+        layerName = OdString(L"0");
+      currentColor = selectedColor;
+      QueuedLine& queued = queuedLines[queuedLineCount];
+      queued.line = DrawLineShape(start, end);
+      try {
+        FillHead(queued.line, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+      } catch (...) {
+        // As a line half made: its bucket chosen, the line dropped.
+        PlaceQueuedLines();
+        SetPathAttributes(false);
+        throw;
+      }
+      queued.layer = layerName;
+      queued.layerHandle = layerHandle;
+      queued.hash = DrawLayerIndex::HashOf(layerName);
+      queued.color = selectedColor;
+      if (++queuedLineCount == kQueuedLines)
+        PlaceQueuedLinesNow();
+      return 0;
+    }
     SetPathAttributes(false);
     if (currentLines == nullptr)
       return 0;
@@ -128,10 +152,90 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
   return 0;
 }
 
+bool TRANS_BASE2::QueuesLine() const
+{
+  // A line of a node layer goes to the node, a line without a view nowhere,
+  // and an unset colour becomes colour 7 only when the bucket changes: those
+  // are placed at once, as is a line of the bucket of the line before.
+  if (currentView == nullptr || selectedColor == -1)
+    return false;
+  if (layerName.getLength() >= 5 && std::char_traits<OdChar>::compare(layerName.c_str(), L"NODE_", 5) == 0)
+    return false;
+  if (queuedLineCount != 0)
+    return true; // behind the queued ones, whatever its bucket
+  if (pathColor == selectedColor && (currentPath != nullptr || inNode) && !layerName.isEmpty() &&
+      (layerName.c_str() == lastLayerName.c_str() || layerName == lastLayerName))
+    return false;
+  const bool grouped = inGroup && currentGroup != nullptr;
+  return (grouped ? currentGroup->layers : currentView->layers).size() >= kQueueFromLayers;
+}
+
+void TRANS_BASE2::PlaceQueuedLinesNow()
+{
+  const int count = queuedLineCount;
+  queuedLineCount = 0; // what follows places lines at once
+  const bool grouped = inGroup && currentGroup != nullptr;
+  if (currentView != nullptr) {
+    DrawLayerIndex& index = grouped ? currentGroup->layerIndex : currentView->layerIndex;
+    DrawLayerList& layers = grouped ? currentGroup->layers : currentView->layers;
+    // Each step reads, for every queued line, what the step before found, so
+    // that the waits of the lines overlap instead of following one another.
+    const DrawLayer* candidates[kQueuedLines];
+    for (int i = 0; i < count; ++i)
+      candidates[i] = index.Candidate(queuedLines[i].hash);
+    std::uintptr_t read = 0;
+    for (int i = 0; i < count; ++i)
+      if (candidates[i] != nullptr)
+        read += candidates[i]->paths.size();
+    // What placing each line finds next (a layer that a line before it
+    // makes is not there yet: it is made on the way), then the last line of
+    // its first bucket, where the line goes.
+    const DrawLineShape* tails[kQueuedLines];
+    try {
+      for (int i = 0; i < count; ++i) {
+        const DrawLayer* layer = index.Find(layers, queuedLines[i].layer);
+        tails[i] = layer != nullptr && !layer->paths.empty() && !layer->paths.front().lines.empty()
+                       ? &layer->paths.front().lines.back()
+                       : nullptr;
+      }
+    } catch (...) {
+      // Only reading ahead: placing the lines meets the failure again.
+      std::fill(tails, tails + count, nullptr);
+    }
+    for (int i = 0; i < count; ++i)
+      if (tails[i] != nullptr)
+        read += static_cast<std::uintptr_t>(tails[i]->kind);
+    asm volatile("" : : "r"(read)); // the reads are what counts, not their sum
+  }
+  // The state each line was drawn with, then the state of now again.
+  const OdString layerNow = layerName;
+  const std::uint64_t handleNow = layerHandle;
+  const int selectedNow = selectedColor;
+  const int currentNow = currentColor;
+  for (int i = 0; i < count; ++i) {
+    QueuedLine& queued = queuedLines[i];
+    layerName = queued.layer;
+    layerHandle = queued.layerHandle;
+    selectedColor = queued.color;
+    try {
+      SetPathAttributes(false);
+      if (currentLines != nullptr)
+        currentLines->push_back(std::move(queued.line));
+    } catch (...) {
+      std::cout << "Problem in DrawLine" << std::endl;
+    }
+  }
+  layerName = layerNow;
+  layerHandle = handleNow;
+  selectedColor = selectedNow;
+  currentColor = currentNow;
+}
+
 int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAngle, double endAngle,
                          const OdString& lineType, double lineTypeScale, bool continuous, int weighted,
                          double lineweight)
 {
+  PlaceQueuedLines();
   if (!IsSignificant(radius) || !IsUsableNumber(radius) || !IsUsablePoint(centre.x, centre.y) ||
       !IsUsablePoint(startAngle, endAngle))
     return 0;
@@ -179,6 +283,7 @@ int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAng
 int TRANS_BASE2::DrawCircle(bool filled, const OdString& lineType, bool continuous, int weighted,
                             const DrawPoint& centre, double radius, double lineTypeScale, double lineweight)
 {
+  PlaceQueuedLines();
   try {
     if (!IsSignificant(radius) || !IsUsableNumber(radius) || !IsUsablePoint(centre.x, centre.y))
       return 0;
@@ -206,6 +311,7 @@ int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weig
                              double majorRadius, double minorRadius, double, double, double rotation,
                              double lineTypeScale, double lineweight)
 {
+  PlaceQueuedLines();
   if (!IsSignificant(majorRadius) || !IsSignificant(minorRadius))
     return 0;
   if (!IsUsablePoint(majorRadius, minorRadius) || !IsUsablePoint(centre.x, centre.y) || !IsUsableNumber(rotation))
@@ -261,6 +367,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
                               const OdString& lineType, bool continuous, double lineTypeScale, double lineweight,
                               int weighted)
 {
+  PlaceQueuedLines();
   try {
     DrawPolyShape poly;
     poly.strokeText = strokeTextActive;
@@ -325,6 +432,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
 
 int TRANS_BASE2::AddPoint(double x, double y)
 {
+  PlaceQueuedLines();
   if (!IsUsablePoint(x, y))
     return 0;
   const DrawPoint p(x * coordinateFactor, y * coordinateFactor);
@@ -336,6 +444,7 @@ int TRANS_BASE2::AddPoint(double x, double y)
 
 int TRANS_BASE2::BeginGroup(const OdString& blockName)
 {
+  PlaceQueuedLines();
   inGroup = true;
   try {
     // Without a view there is no group list to open the group in.
@@ -363,6 +472,7 @@ int TRANS_BASE2::BeginGroup(const OdString& blockName)
 
 int TRANS_BASE2::EndGroup(const OdString& blockName)
 {
+  PlaceQueuedLines();
   currentLayer = savedLayer;
   currentPath = savedPath;
   savedLayer = nullptr;
