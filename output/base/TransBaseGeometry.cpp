@@ -154,20 +154,22 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
 
 bool TRANS_BASE2::QueuesLine() const
 {
-  // A line of a node layer goes to the node, a line without a view nowhere,
-  // and an unset colour becomes colour 7 only when the bucket changes: those
-  // are placed at once, as is a line of the bucket of the line before.
-  if (currentView == nullptr || selectedColor == -1)
+  // A view or group of few layers first, as most are: a line is then placed
+  // at once at the cost of this one look. A line without a view goes
+  // nowhere, a line of a node layer to the node, and an unset colour becomes
+  // colour 7 only when the bucket changes: those are placed at once too, as
+  // is a line of the bucket of the line before.
+  if (currentView == nullptr)
+    return false;
+  const bool grouped = inGroup && currentGroup != nullptr;
+  if ((grouped ? currentGroup->layers : currentView->layers).size() < kQueueFromLayers || selectedColor == -1)
     return false;
   if (layerName.getLength() >= 5 && std::char_traits<OdChar>::compare(layerName.c_str(), L"NODE_", 5) == 0)
     return false;
   if (queuedLineCount != 0)
     return true; // behind the queued ones, whatever its bucket
-  if (pathColor == selectedColor && (currentPath != nullptr || inNode) && !layerName.isEmpty() &&
-      (layerName.c_str() == lastLayerName.c_str() || layerName == lastLayerName))
-    return false;
-  const bool grouped = inGroup && currentGroup != nullptr;
-  return (grouped ? currentGroup->layers : currentView->layers).size() >= kQueueFromLayers;
+  return !(pathColor == selectedColor && (currentPath != nullptr || inNode) && !layerName.isEmpty() &&
+           (layerName.c_str() == lastLayerName.c_str() || layerName == lastLayerName));
 }
 
 void TRANS_BASE2::PlaceQueuedLinesNow()
