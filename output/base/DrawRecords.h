@@ -1145,18 +1145,24 @@ public:
 
   // The first layer of layers whose name is name, or nullptr.
   DrawLayer* Find(DrawLayerList& layers, const OdString& name);
-  // The layer the first slot of a name of this hash points at, which is
-  // most often the layer a Find of the name gives; null when there is none
-  // or the index is stale (a layer it points at may be gone). For a caller
-  // that reads the layers of many names before it looks any of them up, so
-  // that the waits on memory overlap: the processor drops a prefetch of an
-  // address its translation caches miss, and with a hundred thousand layers
-  // nearly every one does.
+  // The first layer indexed under a name of this hash, which is nearly
+  // always the layer a Find of the name gives (the names are not compared);
+  // null when there is none or the index is stale (a layer it points at may
+  // be gone). For a caller that reads the layers of many names before it
+  // looks any of them up, so that the waits on memory overlap: the processor
+  // drops a prefetch of an address its translation caches miss, and with a
+  // hundred thousand layers nearly every one does.
   const DrawLayer* Candidate(size_t hash) const noexcept
   {
     if (slots.empty() || !state || state->stale)
       return nullptr;
-    return slots[hash & (slots.size() - 1)].layer;
+    const size_t mask = slots.size() - 1;
+    const std::uint32_t shortHash = static_cast<std::uint32_t>(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots[i];
+      if (slot.layer == nullptr || slot.hash == shortHash)
+        return slot.layer;
+    }
   }
   // The hash a lookup of name starts from.
   static size_t HashOf(const OdString& name) noexcept;

@@ -152,6 +152,22 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
   return 0;
 }
 
+namespace {
+
+// Reads the cache lines of a layer that placing a line in it reads: its name
+// and index key, its first bucket and, at its far end, the index of its
+// buckets. What was read comes back, to be used so that the reads stay.
+std::uintptr_t ReadLayerHead(const DrawLayer& layer) noexcept
+{
+  const auto byteAt = [](const void* place, size_t offset) {
+    return static_cast<std::uintptr_t>(static_cast<const unsigned char*>(place)[offset]);
+  };
+  return byteAt(&layer, 0) + byteAt(&layer.indexLink, sizeof(layer.indexLink) - 1) + byteAt(&layer.paths, 0) +
+         byteAt(&layer.paths, 64) + byteAt(&layer.pathIndex, 0);
+}
+
+} // namespace
+
 bool TRANS_BASE2::QueuesLine() const
 {
   // A view or group of few layers first, as most are: a line is then placed
@@ -188,25 +204,34 @@ void TRANS_BASE2::PlaceQueuedLinesNow()
     std::uintptr_t read = 0;
     for (int i = 0; i < count; ++i)
       if (candidates[i] != nullptr)
-        read += candidates[i]->paths.size();
+        read += ReadLayerHead(*candidates[i]);
     // What placing each line finds next (a layer that a line before it
     // makes is not there yet: it is made on the way), then the last line of
     // its first bucket, where the line goes.
+    const DrawLayer* found[kQueuedLines];
     const DrawLineShape* tails[kQueuedLines];
     try {
       for (int i = 0; i < count; ++i) {
         const DrawLayer* layer = index.Find(layers, queuedLines[i].layer);
+        found[i] = layer;
         tails[i] = layer != nullptr && !layer->paths.empty() && !layer->paths.front().lines.empty()
                        ? &layer->paths.front().lines.back()
                        : nullptr;
       }
     } catch (...) {
       // Only reading ahead: placing the lines meets the failure again.
+      std::fill(found, found + count, nullptr);
       std::fill(tails, tails + count, nullptr);
     }
+    // The first line too: a short list (most are) grows by moving its lines,
+    // from behind the head of their segment.
     for (int i = 0; i < count; ++i)
       if (tails[i] != nullptr)
-        read += static_cast<std::uintptr_t>(tails[i]->kind);
+        read += static_cast<std::uintptr_t>(tails[i]->kind + found[i]->paths.front().lines.front().kind);
+    // The layers found where the first slot named another.
+    for (int i = 0; i < count; ++i)
+      if (found[i] != nullptr && found[i] != candidates[i])
+        read += ReadLayerHead(*found[i]);
     asm volatile("" : : "r"(read)); // the reads are what counts, not their sum
   }
   // The state each line was drawn with, then the state of now again.

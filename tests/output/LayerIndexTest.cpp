@@ -696,3 +696,25 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
   EXPECT_EQ(9, d->selectedColor);
   EXPECT_EQ(9, d->currentColor);
 }
+
+// The layer the index names for a hash before any lookup is the first of the
+// name, as a Find gives it, and nothing once a layer it indexed is gone.
+TEST(OutputLayerIndex, CandidateIsTheLayerAFindGivesWhileTheIndexIsSound)
+{
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i)
+    names.push_back("C" + std::to_string(i * 7919 % 2000)); // later layers of the same names
+  DrawLayerList layers = NamedLayers(names);
+  DrawLayerIndex index;
+  EXPECT_EQ(nullptr, index.Candidate(DrawLayerIndex::HashOf(OdString(L"C1")))); // nothing indexed yet
+  ASSERT_NE(nullptr, index.Find(layers, OdString(L"C1")));
+  for (int i = 0; i < 2000; ++i) {
+    const OdString name(("C" + std::to_string(i)).c_str());
+    ASSERT_EQ(LinearFind(layers, name), index.Candidate(DrawLayerIndex::HashOf(name))) << i;
+  }
+  EXPECT_EQ(nullptr, index.Candidate(DrawLayerIndex::HashOf(OdString(L"Absent"))));
+  layers.pop_front(); // a layer the index points at is gone
+  EXPECT_EQ(nullptr, index.Candidate(DrawLayerIndex::HashOf(OdString(L"C1"))));
+  ASSERT_EQ(LinearFind(layers, OdString(L"C1")), index.Find(layers, OdString(L"C1"))); // indexed afresh
+  EXPECT_EQ(LinearFind(layers, OdString(L"C2")), index.Candidate(DrawLayerIndex::HashOf(OdString(L"C2"))));
+}
