@@ -162,8 +162,11 @@ std::uintptr_t ReadLayerHead(const DrawLayer& layer) noexcept
   const auto byteAt = [](const void* place, size_t offset) {
     return static_cast<std::uintptr_t>(static_cast<const unsigned char*>(place)[offset]);
   };
-  return byteAt(&layer, 0) + byteAt(&layer.indexLink, sizeof(layer.indexLink) - 1) + byteAt(&layer.paths, 0) +
-         byteAt(&layer.paths, 64) + byteAt(&layer.pathIndex, 0);
+  std::uintptr_t read =
+    byteAt(&layer, 0) + byteAt(&layer.indexLink, sizeof(layer.indexLink) - 1) + byteAt(&layer.pathIndex, 0);
+  if (!layer.paths.empty())
+    read += layer.paths.front().lines.size() + static_cast<std::uintptr_t>(layer.paths.front().color);
+  return read;
 }
 
 } // namespace
