@@ -576,8 +576,10 @@ protected:
     size_t hash = 0; // DrawLayerIndex::HashOf(layer)
     int color = 0;
   };
-  // Whether DrawLine queues the line it was given (see kQueuedLines).
-  bool QueuesLine() const;
+  // Whether DrawLine queues the line it was given (see kQueuedLines); the
+  // second part, for a view or group of at least kQueueFromLayers layers.
+  inline bool QueuesLine() const;
+  bool QueuesLineInLargeList() const;
   void PlaceQueuedLinesNow();
   QueuedLine queuedLines[kQueuedLines];
   int queuedLineCount = 0;

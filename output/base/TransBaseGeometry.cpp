@@ -174,14 +174,21 @@ std::uintptr_t ReadLayerHead(const DrawLayer& layer) noexcept
 bool TRANS_BASE2::QueuesLine() const
 {
   // A view or group of few layers first, as most are: a line is then placed
-  // at once at the cost of this one look. A line without a view goes
-  // nowhere, a line of a node layer to the node, and an unset colour becomes
-  // colour 7 only when the bucket changes: those are placed at once too, as
-  // is a line of the bucket of the line before.
+  // at once at the cost of this one look (inline in DrawLine). A line without
+  // a view goes nowhere, a line of a node layer to the node, and an unset
+  // colour becomes colour 7 only when the bucket changes: those are placed at
+  // once too, as is a line of the bucket of the line before.
   if (currentView == nullptr)
     return false;
   const bool grouped = inGroup && currentGroup != nullptr;
-  if ((grouped ? currentGroup->layers : currentView->layers).size() < kQueueFromLayers || selectedColor == -1)
+  if ((grouped ? currentGroup->layers : currentView->layers).size() < kQueueFromLayers)
+    return false;
+  return QueuesLineInLargeList();
+}
+
+bool TRANS_BASE2::QueuesLineInLargeList() const
+{
+  if (selectedColor == -1)
     return false;
   if (layerName.getLength() >= 5 && std::char_traits<OdChar>::compare(layerName.c_str(), L"NODE_", 5) == 0)
     return false;
