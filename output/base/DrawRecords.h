@@ -1147,34 +1147,50 @@ struct DrawLayer
 // once the device made the view or group (see DrawNodePool).
 using DrawLayerList = std::list<DrawLayer, DrawNodeAllocator<DrawLayer>>;
 
-// Starts fetching the records a walk reads first of the layer's first bucket
-// (its lines and its first font): the layers' nodes lie side by side, their
-// records each somewhere else. Only a hint: nothing changes.
+// Reads the records a walk reads first of the layer's first bucket (its
+// lines and its first font), so that they are at hand when the walk comes:
+// the layers' nodes lie side by side, their records each somewhere else.
+// Read, not only asked for: the processor drops a prefetch of an address its
+// translation caches miss, which with many layers is nearly every one.
+// Nothing changes.
 inline void PrefetchLayerRecords(const DrawLayer& layer) noexcept
 {
   if (layer.paths.empty())
     return;
   const DrawPath& path = layer.paths.front();
-  path.lines.Prefetch();
+  std::uintptr_t read = 0;
+  if (!path.lines.empty())
+    read += static_cast<std::uintptr_t>(path.lines.front().kind);
   if (!path.fonts.empty())
-    __builtin_prefetch(&path.fonts.front());
+    read += reinterpret_cast<std::uintptr_t>(path.fonts.front().name.data());
+  asm volatile("" : : "r"(read)); // the reads are what counts, not their sum
 }
 
 // Calls visit(layer) for every layer from first to last in order, with the
-// records of the layer ahead layers further on asked for in advance (see
+// records of the layers further on read in advance (see
 // PrefetchLayerRecords): ahead is about the number of layers whose work takes
-// as long as a wait on memory. visit may stop the walk by returning false, and
+// as long as a wait on memory. The records are read a batch of at least
+// eight layers at a time, one to two batches ahead of the visit, so that the
+// waits of a batch overlap. visit may stop the walk by returning false, and
 // may remove the layer it was given (the walk has moved on from it), but no
 // other layer. Returns false when visit stopped the walk.
 template <typename Iterator, typename Visit>
 bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit)
 {
+  const size_t batch = ahead < 8 ? 8 : ahead;
   Iterator next = first;
-  for (size_t i = 0; i < ahead && next != last; ++i)
-    PrefetchLayerRecords(*next++);
-  while (first != last) {
-    if (next != last)
+  auto readBatch = [&](size_t count) {
+    for (size_t i = 0; i < count && next != last; ++i)
       PrefetchLayerRecords(*next++);
+  };
+  readBatch(2 * batch);
+  size_t untilBatch = batch; // visits before the next batch is read
+  while (first != last) {
+    if (untilBatch == 0) {
+      readBatch(batch);
+      untilBatch = batch;
+    }
+    --untilBatch;
     auto& layer = *first++;
     if (!visit(layer))
       return false;
@@ -1216,15 +1232,27 @@ public:
 
   // The first layer of layers whose name is name, or nullptr.
   DrawLayer* Find(DrawLayerList& layers, const OdString& name);
-  // Starts fetching the slot where a Find of name begins: a drawing whose
-  // layers come in random order misses the caches there at nearly every
-  // entity, and the work between naming the layer and drawing into it hides
-  // part of the wait. Only a hint: nothing changes.
-  void Prefetch(const OdString& name) const noexcept
+  // The first layer indexed under a name of this hash, which is nearly
+  // always the layer a Find of the name gives (the names are not compared);
+  // null when there is none or the index is stale (a layer it points at may
+  // be gone). For a caller that reads the layers of many names before it
+  // looks any of them up, so that the waits on memory overlap: the processor
+  // drops a prefetch of an address its translation caches miss, and with a
+  // hundred thousand layers nearly every one does.
+  const DrawLayer* Candidate(size_t hash) const noexcept
   {
-    if (!slots.empty())
-      __builtin_prefetch(&slots[HashOf(name) & (slots.size() - 1)]);
+    if (slots.empty() || !state || state->stale)
+      return nullptr;
+    const size_t mask = slots.size() - 1;
+    const std::uint32_t shortHash = static_cast<std::uint32_t>(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots[i];
+      if (slot.layer == nullptr || slot.hash == shortHash)
+        return slot.layer;
+    }
   }
+  // The hash a lookup of name starts from.
+  static size_t HashOf(const OdString& name) noexcept;
   void Reset() noexcept;
 
   // Lists up to this long are searched from the front.
@@ -1245,7 +1273,6 @@ private:
     DrawLayer* layer = nullptr; // null: an empty slot
     std::uint32_t hash = 0;     // the low bits of the name's hash when indexed
   };
-  static size_t HashOf(const OdString& name) noexcept;
   // Whether layer was indexed under name.
   static bool IndexedAs(const DrawLayer& layer, const OdString& name);
   // Whether the layer of slot still has the name it was indexed under.

@@ -232,6 +232,7 @@ public:
   // inline; SetAttributes decides the rest.
   int SetPathAttributes(bool filled)
   {
+    PlaceQueuedLines();
     if (pathColor == selectedColor && (currentPath != nullptr || inNode) && !layerName.isEmpty() &&
         (layerName.c_str() == lastLayerName.c_str() || layerName == lastLayerName))
     {
@@ -242,6 +243,17 @@ public:
   }
   int DrawLine(const DrawPoint& start, const DrawPoint& end, const OdString& lineType, double lineTypeScale,
                bool continuous, int weighted, double lineweight);
+  // Puts the lines DrawLine queued into their buckets. Every operation that
+  // reads or changes the buckets, the current bucket or the records calls it
+  // first, so that nothing sees the queue: code outside the device base that
+  // reads those members directly calls it too.
+  void PlaceQueuedLines()
+  {
+    if (queuedLineCount != 0)
+      PlaceQueuedLinesNow();
+  }
+  // Lines queued and not yet in their buckets.
+  int QueuedLineCount() const { return queuedLineCount; }
   int DrawArc(const DrawPoint& centre, double radius, double startAngle, double endAngle, const OdString& lineType,
               double lineTypeScale, bool continuous, int weighted, double lineweight);
   int DrawCircle(bool filled, const OdString& lineType, bool continuous, int weighted, const DrawPoint& centre,
@@ -545,7 +557,36 @@ public:
   OdString blockGroupName;
   int blockGroupNumber = 0;
 
+  // A drawing whose entities are not sorted by layer changes layer at nearly
+  // every line, and finding the bucket of a layer among a hundred thousand
+  // waits on memory three times (index slot, layer, tail of its lines). A
+  // line whose layer changes in a view or group of at least
+  // kQueueFromLayers layers waits in a queue instead, with the layer name,
+  // handle and colour it was drawn with; up to kQueuedLines of them are put
+  // into their buckets together, the memory of all of them asked for first,
+  // so that the waits overlap. They go in in the order they were drawn, by
+  // the very code that places a line at once, so every bucket ends as it
+  // would have.
+  static constexpr int kQueuedLines = 16;
+  static constexpr size_t kQueueFromLayers = 4096;
+
 protected:
+  struct QueuedLine
+  {
+    DrawLineShape line;
+    OdString layer;
+    std::uint64_t layerHandle = 0;
+    size_t hash = 0; // DrawLayerIndex::HashOf(layer)
+    int color = 0;
+  };
+  // Whether DrawLine queues the line it was given (see kQueuedLines); the
+  // second part, for a view or group of at least kQueueFromLayers layers.
+  inline bool QueuesLine() const;
+  bool QueuesLineInLargeList() const;
+  void PlaceQueuedLinesNow();
+  QueuedLine queuedLines[kQueuedLines];
+  int queuedLineCount = 0;
+
   int SetPathAttributesSlow(bool filled);
   void UpdateExtentsSlow(bool counted, double x, double y);
   // The box grown by a point beyond the tolerance (a box of points already).

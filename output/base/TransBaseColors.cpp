@@ -245,6 +245,7 @@ double TRANS_BASE2::Luminance(double red, double green, double blue)
 
 int TRANS_BASE2::SetAttributes()
 {
+  PlaceQueuedLines();
   try {
     if (layerName.isEmpty())
       layerName = OdString(L"0");

@@ -109,6 +109,30 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
   UpdateExtents(true, end.x, end.y);
 
   try {
+    if (QueuesLine()) {
+      // What placing the line would leave behind of the current state
+      // (SetAttributes): the colour synchronised, an unnamed layer named "0".
+      if (layerName.isEmpty())
+        layerName = OdString(L"0");
+      currentColor = selectedColor;
+      QueuedLine& queued = queuedLines[queuedLineCount];
+      queued.line = DrawLineShape(start, end);
+      try {
+        FillHead(queued.line, *this, lineType, lineTypeScale, continuous, weighted != 0, lineweight);
+      } catch (...) {
+        // As a line half made: its bucket chosen, the line dropped.
+        PlaceQueuedLines();
+        SetPathAttributes(false);
+        throw;
+      }
+      queued.layer = layerName;
+      queued.layerHandle = layerHandle;
+      queued.hash = DrawLayerIndex::HashOf(layerName);
+      queued.color = selectedColor;
+      if (++queuedLineCount == kQueuedLines)
+        PlaceQueuedLinesNow();
+      return 0;
+    }
     SetPathAttributes(false);
     if (currentLines == nullptr)
       return 0;
@@ -126,10 +150,127 @@ int TRANS_BASE2::DrawLine(const DrawPoint& start, const DrawPoint& end, const Od
   return 0;
 }
 
+namespace {
+
+// Reads the cache lines of a layer that placing a line in it reads: its name
+// and index key, its first bucket and, at its far end, the index of its
+// buckets. What was read comes back, to be used so that the reads stay.
+std::uintptr_t ReadLayerHead(const DrawLayer& layer) noexcept
+{
+  const auto byteAt = [](const void* place, size_t offset) {
+    return static_cast<std::uintptr_t>(static_cast<const unsigned char*>(place)[offset]);
+  };
+  std::uintptr_t read =
+    byteAt(&layer, 0) + byteAt(&layer.indexLink, sizeof(layer.indexLink) - 1) + byteAt(&layer.pathIndex, 0);
+  if (!layer.paths.empty())
+    read += layer.paths.front().lines.size() + static_cast<std::uintptr_t>(layer.paths.front().color);
+  return read;
+}
+
+} // namespace
+
+bool TRANS_BASE2::QueuesLine() const
+{
+  // A view or group of few layers first, as most are: a line is then placed
+  // at once at the cost of this one look (inline in DrawLine). A line without
+  // a view goes nowhere, a line of a node layer to the node, and an unset
+  // colour becomes colour 7 only when the bucket changes: those are placed at
+  // once too, as is a line of the bucket of the line before.
+  if (currentView == nullptr)
+    return false;
+  const bool grouped = inGroup && currentGroup != nullptr;
+  if ((grouped ? currentGroup->layers : currentView->layers).size() < kQueueFromLayers)
+    return false;
+  return QueuesLineInLargeList();
+}
+
+bool TRANS_BASE2::QueuesLineInLargeList() const
+{
+  if (selectedColor == -1)
+    return false;
+  if (layerName.getLength() >= 5 && std::char_traits<OdChar>::compare(layerName.c_str(), L"NODE_", 5) == 0)
+    return false;
+  if (queuedLineCount != 0)
+    return true; // behind the queued ones, whatever its bucket
+  return !(pathColor == selectedColor && (currentPath != nullptr || inNode) && !layerName.isEmpty() &&
+           (layerName.c_str() == lastLayerName.c_str() || layerName == lastLayerName));
+}
+
+void TRANS_BASE2::PlaceQueuedLinesNow()
+{
+  const int count = queuedLineCount;
+  queuedLineCount = 0; // what follows places lines at once
+  const bool grouped = inGroup && currentGroup != nullptr;
+  if (currentView != nullptr) {
+    DrawLayerIndex& index = grouped ? currentGroup->layerIndex : currentView->layerIndex;
+    DrawLayerList& layers = grouped ? currentGroup->layers : currentView->layers;
+    // Each step reads, for every queued line, what the step before found, so
+    // that the waits of the lines overlap instead of following one another.
+    const DrawLayer* candidates[kQueuedLines];
+    for (int i = 0; i < count; ++i)
+      candidates[i] = index.Candidate(queuedLines[i].hash);
+    std::uintptr_t read = 0;
+    for (int i = 0; i < count; ++i)
+      if (candidates[i] != nullptr)
+        read += ReadLayerHead(*candidates[i]);
+    // What placing each line finds next (a layer that a line before it
+    // makes is not there yet: it is made on the way), then the last line of
+    // its first bucket, where the line goes.
+    const DrawLayer* found[kQueuedLines];
+    const DrawLineShape* tails[kQueuedLines];
+    try {
+      for (int i = 0; i < count; ++i) {
+        const DrawLayer* layer = index.Find(layers, queuedLines[i].layer);
+        found[i] = layer;
+        tails[i] = layer != nullptr && !layer->paths.empty() && !layer->paths.front().lines.empty()
+                       ? &layer->paths.front().lines.back()
+                       : nullptr;
+      }
+    } catch (...) {
+      // Only reading ahead: placing the lines meets the failure again.
+      std::fill(found, found + count, nullptr);
+      std::fill(tails, tails + count, nullptr);
+    }
+    // The first line too: a short list (most are) grows by moving its lines,
+    // from behind the head of their segment.
+    for (int i = 0; i < count; ++i)
+      if (tails[i] != nullptr)
+        read += static_cast<std::uintptr_t>(tails[i]->kind + found[i]->paths.front().lines.front().kind);
+    // The layers found where the first slot named another.
+    for (int i = 0; i < count; ++i)
+      if (found[i] != nullptr && found[i] != candidates[i])
+        read += ReadLayerHead(*found[i]);
+    asm volatile("" : : "r"(read)); // the reads are what counts, not their sum
+  }
+  // The state each line was drawn with, then the state of now again.
+  const OdString layerNow = layerName;
+  const std::uint64_t handleNow = layerHandle;
+  const int selectedNow = selectedColor;
+  const int currentNow = currentColor;
+  for (int i = 0; i < count; ++i) {
+    QueuedLine& queued = queuedLines[i];
+    layerName = queued.layer;
+    layerHandle = queued.layerHandle;
+    selectedColor = queued.color;
+    try {
+      SetPathAttributes(false);
+      if (currentLines != nullptr)
+        currentLines->push_back(std::move(queued.line));
+    } catch (...) {
+      std::cout << "Problem in DrawLine" << std::endl;
+    }
+  }
+  layerName = layerNow;
+  layerHandle = handleNow;
+  selectedColor = selectedNow;
+  currentColor = currentNow;
+}
+
 int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAngle, double endAngle,
                          const OdString& lineType, double lineTypeScale, bool continuous, int weighted,
                          double lineweight)
 {
+  PlaceQueuedLines();
   if (!IsSignificant(radius) || !IsUsableNumber(radius) || !IsUsablePoint(centre.x, centre.y) ||
       !IsUsablePoint(startAngle, endAngle))
     return 0;
@@ -177,6 +318,7 @@ int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAng
 int TRANS_BASE2::DrawCircle(bool filled, const OdString& lineType, bool continuous, int weighted,
                             const DrawPoint& centre, double radius, double lineTypeScale, double lineweight)
 {
+  PlaceQueuedLines();
   try {
     if (!IsSignificant(radius) || !IsUsableNumber(radius) || !IsUsablePoint(centre.x, centre.y))
       return 0;
@@ -204,6 +346,7 @@ int TRANS_BASE2::DrawEllipse(const OdString& lineType, bool continuous, int weig
                              double majorRadius, double minorRadius, double, double, double rotation,
                              double lineTypeScale, double lineweight)
 {
+  PlaceQueuedLines();
   if (!IsSignificant(majorRadius) || !IsSignificant(minorRadius))
     return 0;
   if (!IsUsablePoint(majorRadius, minorRadius) || !IsUsablePoint(centre.x, centre.y) || !IsUsableNumber(rotation))
@@ -259,6 +402,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
                               const OdString& lineType, bool continuous, double lineTypeScale, double lineweight,
                               int weighted)
 {
+  PlaceQueuedLines();
   try {
     DrawPolyShape poly;
     poly.strokeText = strokeTextActive;
@@ -323,6 +467,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
 
 int TRANS_BASE2::AddPoint(double x, double y)
 {
+  PlaceQueuedLines();
   if (!IsUsablePoint(x, y))
     return 0;
   const DrawPoint p(x * coordinateFactor, y * coordinateFactor);
@@ -334,6 +479,7 @@ int TRANS_BASE2::AddPoint(double x, double y)
 
 int TRANS_BASE2::BeginGroup(const OdString& blockName)
 {
+  PlaceQueuedLines();
   inGroup = true;
   try {
     // Without a view there is no group list to open the group in.
@@ -361,6 +507,7 @@ int TRANS_BASE2::BeginGroup(const OdString& blockName)
 
 int TRANS_BASE2::EndGroup(const OdString& blockName)
 {
+  PlaceQueuedLines();
   currentLayer = savedLayer;
   currentPath = savedPath;
   savedLayer = nullptr;

@@ -108,6 +108,7 @@ void shrinkLayers(DrawLayerList& layers)
 
 int TRANS_BASE2::CheckExistingPoints(const OdString& viewName, double, double, bool keep, bool list)
 {
+  PlaceQueuedLines();
   DrawView* view = currentView;
   if (!viewName.isEmpty())
   {
@@ -126,6 +127,7 @@ int TRANS_BASE2::CheckExistingPoints(const OdString& viewName, double, double, b
 
 void TRANS_BASE2::CollectGarbage()
 {
+  PlaceQueuedLines();
   for (DrawView& view : views)
   {
     if (!view.fitted)

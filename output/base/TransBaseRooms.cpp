@@ -46,6 +46,7 @@ std::string TRANS_BASE2::RoomLinkFileName() const
 
 void TRANS_BASE2::WriteRoomLinks()
 {
+  PlaceQueuedLines();
   if (roomLayers.empty() || textLayers.empty() || currentView == nullptr)
     return;
   usedRoomTexts.clear();
@@ -112,6 +113,7 @@ void TRANS_BASE2::WriteRoomLinks()
 
 bool TRANS_BASE2::FindRoomText(const DrawPolyShape& outline, const std::string& textLayer, std::string& roomText)
 {
+  PlaceQueuedLines();
   const PolygonPoints polygon = OutlinePolygon(outline);
   for (const DrawRoomLabel& label : roomLabels) {
     if (pointInPolygon(polygon, label.point.x, label.point.y)) {
@@ -152,6 +154,7 @@ bool TRANS_BASE2::FindRoomText(const DrawPolyShape& outline, const std::string& 
 
 int TRANS_BASE2::CollectMarkedTexts(std::vector<std::string>& unlinked)
 {
+  PlaceQueuedLines();
   if (currentView == nullptr)
     return 0;
   auto collect = [&](DrawLayer& layer) {
@@ -175,6 +178,7 @@ int TRANS_BASE2::CollectMarkedTexts(std::vector<std::string>& unlinked)
 
 int TRANS_BASE2::MarkRooms()
 {
+  PlaceQueuedLines();
   if (roomLayers.empty() || !textLayers.empty() || !detectRooms || currentView == nullptr)
     return 0;
   auto mark = [&](DrawLayer& layer) {

@@ -226,8 +226,6 @@ void TRANS_BASE2::ClearAttributeTag()
 void TRANS_BASE2::SetLayerName(const OdString& name)
 {
   layerName = name;
-  if (currentView != nullptr)
-    (inGroup && currentGroup != nullptr ? currentGroup->layerIndex : currentView->layerIndex).Prefetch(name);
 }
 
 void TRANS_BASE2::SetLayerHandle(std::uint64_t handle)

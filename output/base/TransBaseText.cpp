@@ -123,6 +123,7 @@ OdString LowerCopy(const OdString& text)
 
 DrawFont* TRANS_BASE2::SetFont(std::string& name, const std::string& style, double size)
 {
+  PlaceQueuedLines();
   try {
     // Only an ASCII name of three letters lowers to "txt".
     if (name.size() == 3 && (name[0] | 0x20) == 't' && (name[1] | 0x20) == 'x' && (name[2] | 0x20) == 't')
@@ -154,6 +155,7 @@ DrawFont* TRANS_BASE2::SetFont(std::string& name, const std::string& style, doub
 
 int TRANS_BASE2::AddText(const TextDescription& d)
 {
+  PlaceQueuedLines();
   try {
     if (inNode)
       return 0;
@@ -282,6 +284,7 @@ int TRANS_BASE2::AddImage(const std::string& file, std::uint64_t widthPx, std::u
                           const std::vector<DrawPoint>& clip, std::uint8_t flag, double x1, double y1, double x2,
                           double y2, double rotation)
 {
+  PlaceQueuedLines();
   std::string imageFile = file;
   bool temporary = flag != 0;
   if (temporary)

@@ -49,6 +49,7 @@ DrawPoint Transform(const DrawPoint& p, double s, double ox, double oy)
 
 int TRANS_BASE2::DefineView(const OdString& name, int kind)
 {
+  PlaceQueuedLines();
   traceOdString("DefineView", name);
   if (currentView != nullptr && currentView->name.iCompare(name) == 0)
     return 0;
@@ -95,6 +96,7 @@ void TRANS_BASE2::SetViewFrame(double minX, double minY, double maxX, double max
 
 int TRANS_BASE2::SaveViewSettings(const OdString&)
 {
+  PlaceQueuedLines();
   if (currentView != nullptr) {
     if (frameSet)
       currentView->frame.SetCorners(frameMinX, frameMinY, frameMaxX, frameMaxY);
@@ -126,6 +128,7 @@ bool TRANS_BASE2::GetCurrentViewFrame(double& minX, double& minY, double& maxX, 
 
 int TRANS_BASE2::ClearDrawing()
 {
+  PlaceQueuedLines();
   for (DrawView& view : views) {
     ClearLayers(view.layers);
     for (DrawGroup& group : view.groups)
@@ -195,6 +198,7 @@ void PadFlatBox(DrawBox& box, double W, double H)
 
 int TRANS_BASE2::FitAndOutputDrawing(bool firstConversion)
 {
+  PlaceQueuedLines();
   const double W = static_cast<double>(outputWidth);
   const double H = static_cast<double>(outputHeight);
   const bool debug = isDebugMode();
@@ -289,6 +293,7 @@ int TRANS_BASE2::FitAndOutputDrawing(bool firstConversion)
 
 void TRANS_BASE2::ScaleLayers(DrawLayerList& layers, double s, double ox, double oy)
 {
+  PlaceQueuedLines();
   // Most layers of a drawing of many hold a few records: the records of the
   // layers well ahead are asked for while these are scaled.
   VisitLayersAhead(layers.begin(), layers.end(), 8, [&](DrawLayer& layer) {

@@ -209,25 +209,34 @@ public:
     if (size > slots.size())
       Rehash(size);
   }
-  bool Contains(std::wstring_view text) const
+  static size_t HashOf(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
+  bool Contains(std::wstring_view text) const { return Contains(text, HashOf(text)); }
+  bool Contains(std::wstring_view text, size_t hash) const
   {
     if (slots.empty())
       return false;
-    const size_t hash = std::hash<std::wstring_view>()(text);
     const size_t mask = slots.size() - 1;
     for (size_t i = hash & mask; slots[i].place != 0; i = (i + 1) & mask)
       if (slots[i].hash == hash && TextOf(names[slots[i].place - 1]) == text)
         return true;
     return false;
   }
-  // The name at place in the list joins the set (it is not in it yet).
-  void Add(size_t place)
+  // The name at place in the list joins the set (it is not in it yet); hash
+  // is HashOf its text.
+  void Add(size_t place) { Add(place, HashOf(TextOf(names[place]))); }
+  void Add(size_t place, size_t hash)
   {
     if ((used + 1) * 2 > slots.size())
       Rehash(std::max<size_t>(16, slots.size() * 2));
-    Put(Slot{std::hash<std::wstring_view>()(TextOf(names[place])), place + 1});
+    Put(Slot{hash, place + 1});
     ++used;
   }
+  // What a lookup of a text of this hash reads first, read now: a caller that
+  // reads it for several texts before it looks any of them up has the waits
+  // on memory overlap (a prefetch would be dropped where the address misses
+  // the processor's translation caches, as it does for most of a hundred
+  // thousand layers).
+  size_t FirstSlotPlace(size_t hash) const { return slots.empty() ? 0 : slots[hash & (slots.size() - 1)].place; }
   static std::wstring_view TextOf(const OdString& name)
   {
     return std::wstring_view(name.c_str(), static_cast<size_t>(name.getLength()));
@@ -284,30 +293,51 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
   for (size_t place = 0; place < given; ++place)
     if (!listed.Contains(ListedNames::TextOf(svgNames[place])))
       listed.Add(place);
-  auto standardizeLayer = [&](DrawLayer& layer) {
-    // The visibility lists of the driver are UTF-8; the layer's text form
-    // must be too, or a non-ASCII layer name could never match them.
-    layer.nameText = Utf8Name(layer.name);
-    OdString svgName = layer.name;
-    StandardizeSvgName(svgName, false);
-    layer.displayName = svgName;
-    if (!listed.Contains(ListedNames::TextOf(svgName)))
+  // A few layers at a time: their names are made first, then the set's
+  // slots of all of them are read, then each is looked up and listed in order.
+  constexpr size_t kBatch = 8;
+  auto standardizeLayers = [&](DrawLayerList& layers) {
+    DrawLayer* batch[kBatch];
+    size_t hashes[kBatch];
+    for (auto next = layers.begin(); next != layers.end();)
     {
-      svgNames.push_back(svgName);
-      sourceNames.push_back(layer.name);
-      listed.Add(svgNames.size() - 1);
+      size_t count = 0;
+      for (; count < kBatch && next != layers.end(); ++count, ++next)
+      {
+        DrawLayer& layer = *next;
+        // The visibility lists of the driver are UTF-8; the layer's text form
+        // must be too, or a non-ASCII layer name could never match them.
+        layer.nameText = Utf8Name(layer.name);
+        OdString svgName = layer.name;
+        StandardizeSvgName(svgName, false);
+        layer.displayName = svgName;
+        batch[count] = &layer;
+        hashes[count] = ListedNames::HashOf(ListedNames::TextOf(layer.displayName));
+      }
+      size_t read = 0;
+      for (size_t i = 0; i < count; ++i)
+        read += listed.FirstSlotPlace(hashes[i]);
+      asm volatile("" : : "r"(read)); // the reads are what counts, not their sum
+      for (size_t i = 0; i < count; ++i)
+      {
+        const DrawLayer& layer = *batch[i];
+        if (!listed.Contains(ListedNames::TextOf(layer.displayName), hashes[i]))
+        {
+          svgNames.push_back(layer.displayName);
+          sourceNames.push_back(layer.name);
+          listed.Add(svgNames.size() - 1, hashes[i]);
+        }
+      }
     }
   };
   for (DrawView& view : views)
   {
-    for (DrawLayer& layer : view.layers)
-      standardizeLayer(layer);
+    standardizeLayers(view.layers);
     for (DrawGroup& group : view.groups)
     {
       group.name.replace(L"&", L"and");
       StandardizeSvgName(group.name, false);
-      for (DrawLayer& layer : group.layers)
-        standardizeLayer(layer);
+      standardizeLayers(group.layers);
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -493,4 +494,227 @@ TEST(OutputLayerIndex, NodePoolServesOneSizeAndReusesFreedNodes)
   eights.deallocate(b, 1);
   EXPECT_TRUE(DrawNodeAllocator<int>(pool) == DrawNodeAllocator<double>(pool));
   EXPECT_FALSE(DrawNodeAllocator<int>(pool) == DrawNodeAllocator<int>());
+}
+
+namespace {
+
+// A device whose view holds as many layers as make lines of a new layer wait
+// in the queue, one line each (x = 0, 1, ...), recorded in the model too.
+std::unique_ptr<TestDevice> DeviceWithQueueingView(ModelList& model)
+{
+  auto d = MakeDevice();
+  for (size_t i = 0; i < TRANS_BASE2::kQueueFromLayers; ++i) {
+    const OdString name(("Q" + std::to_string(i)).c_str());
+    d->SetLayerName(name);
+    d->SetColor(2);
+    d->DrawLine(DrawPoint(double(i), 0), DrawPoint(double(i), 5), Continuous(), 1, true, 0, 0);
+    ModelDraw(model, name, 2, double(i));
+  }
+  d->PlaceQueuedLines();
+  return d;
+}
+
+void DrawAt(TestDevice& d, const OdString& layer, int color, double x)
+{
+  d.SetLayerName(layer);
+  d.SetColor(color);
+  d.DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
+}
+
+} // namespace
+
+// Lines of a view of many layers in random order wait in a queue and are put
+// into their buckets a few at a time; every bucket must end as placing each
+// line at once would have left it, among groups, colour changes, node layers
+// and an unset colour (the last three placed at once).
+TEST(OutputLayerIndex, QueuedLinesEndInTheBucketsASearchFromTheFrontGives)
+{
+  ModelList view;
+  auto d = DeviceWithQueueingView(view);
+  const std::vector<OdString> names = LayerNames(int(TRANS_BASE2::kQueueFromLayers) + 900);
+  Random random(777);
+  ModelList group;
+  double x = 100000.0;
+  int queuedSeen = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const OdString& name = names[size_t(random.Below(int(names.size())))];
+    const int color = 1 + random.Below(3);
+    DrawAt(*d, name, color, ++x);
+    ModelDraw(view, name, color, x);
+    queuedSeen = std::max(queuedSeen, d->QueuedLineCount());
+    if (i % 1000 == 999) {
+      // A line of a node layer stays in the bucket of the line before it.
+      DrawAt(*d, OdString(L"NODE_Room"), color, ++x);
+      ModelDraw(view, name, color, x);
+      // An unset colour is colour 7 in the bucket.
+      d->SetLayerName(name);
+      d->SetColor(-1);
+      x += 1.0;
+      d->DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
+      ModelDraw(view, name, 7, x);
+    }
+    if (i == 2000) {
+      // A block of as many layers queues into its group's layers.
+      d->BeginGroup(OdString(L"Big"));
+      for (int k = 0; k < int(TRANS_BASE2::kQueueFromLayers) + 300; ++k) {
+        const OdString inner(("G" + std::to_string(k % (int(TRANS_BASE2::kQueueFromLayers) + 100))).c_str());
+        DrawAt(*d, inner, 1 + k % 2, ++x);
+        ModelDraw(group, inner, 1 + k % 2, x);
+      }
+      d->EndGroup(OdString(L"Big"));
+    }
+  }
+  EXPECT_GT(queuedSeen, 1); // the queue was in use, several lines at a time
+  d->PlaceQueuedLines();
+  EXPECT_EQ(0, d->QueuedLineCount());
+  ExpectSameRecords(view, d->views.front().layers, "view");
+  ASSERT_EQ(1u, d->views.front().groups.size());
+  ExpectSameRecords(group, d->views.front().groups.front().layers, "group");
+}
+
+// Only lines that change to another bucket of a view of many layers wait;
+// the rest are placed at once, and a full queue is placed by its last line.
+TEST(OutputLayerIndex, LinesQueueOnlyWhereTheQueueHelps)
+{
+  ModelList model;
+  auto d = DeviceWithQueueingView(model);
+  struct Case
+  {
+    const char* what;
+    const wchar_t* layer;
+    int color;
+    int queued; // QueuedLineCount() after the line
+  };
+  const std::vector<Case> cases = {
+    {"layer and colour of the line before", L"Q4095", 2, 0},
+    {"another layer", L"Q7", 2, 1},
+    {"behind a queued line, the same bucket", L"Q7", 2, 2},
+    {"a node layer", L"NODE_Kitchen", 2, 0},
+    {"another colour", L"Q7", 3, 1},
+    {"an unset colour", L"Q8", -1, 0},
+  };
+  double x = 10000.0; // apart from every line before: no line is a repeat
+  for (const Case& c : cases) {
+    DrawAt(*d, OdString(c.layer), c.color, ++x);
+    EXPECT_EQ(c.queued, d->QueuedLineCount()) << c.what;
+  }
+  d->PlaceQueuedLines();
+  for (int i = 1; i <= TRANS_BASE2::kQueuedLines; ++i) {
+    DrawAt(*d, OdString(("Q" + std::to_string(i * 31)).c_str()), 2, ++x);
+    EXPECT_EQ(i % TRANS_BASE2::kQueuedLines, d->QueuedLineCount()) << i;
+  }
+
+  // A view of fewer layers places every line at once.
+  auto small = MakeDevice();
+  for (int i = 0; i < 3000; ++i) {
+    DrawAt(*small, OdString(("S" + std::to_string(i * 7 % 1000)).c_str()), 1 + i % 3, double(i));
+    ASSERT_EQ(0, small->QueuedLineCount()) << i;
+  }
+}
+
+// Every operation that reads or changes the buckets places the queued lines
+// first: the line is in its bucket, in front of what the operation adds, and
+// the current bucket is the line's, as if it had been placed at once.
+TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
+{
+  TextDescription text;
+  text.text = OdString(L"Label");
+  text.height = 2.0;
+  text.fontName = "DejaVu Sans";
+  const std::vector<DrawPoint> outline = {DrawPoint(0, 0), DrawPoint(10, 0), DrawPoint(10, 10)};
+  struct Case
+  {
+    const char* what;
+    std::function<void(TestDevice&)> run;
+    bool keepsView; // the view and its records stay
+  };
+  const std::vector<Case> cases = {
+    {"AddText", [&](TestDevice& d) { d.AddText(text); }, true},
+    {"AddPoint", [](TestDevice& d) { d.AddPoint(3, 4); }, true},
+    {"DrawArc", [](TestDevice& d) { d.DrawArc(DrawPoint(0, 0), 5, 0, 90, Continuous(), 1, true, 0, 0); }, true},
+    {"DrawCircle", [](TestDevice& d) { d.DrawCircle(false, Continuous(), true, 0, DrawPoint(0, 0), 5, 1, 0); }, true},
+    {"DrawPolyline", [&](TestDevice& d) { d.DrawPolyline(outline, false, 0, Continuous(), true, 1, 0, 0); }, true},
+    {"SetAttributes", [](TestDevice& d) { d.SetAttributes(); }, true},
+    {"BeginGroup", [](TestDevice& d) { d.BeginGroup(OdString(L"B")); }, true},
+    {"SaveViewSettings", [](TestDevice& d) { d.SaveViewSettings(OdString()); }, true},
+    {"DefineView", [](TestDevice& d) { d.DefineView(OdString(L"Layout1"), 3); }, true},
+    {"CheckExistingPoints", [](TestDevice& d) { d.CheckExistingPoints(OdString(), 1, 0, true, false); }, true},
+    {"CollectGarbage", [](TestDevice& d) { d.CollectGarbage(); }, true},
+    {"FitAndOutputDrawing", [](TestDevice& d) { d.FitAndOutputDrawing(true); }, true},
+    {"ClearDrawing", [](TestDevice& d) { d.ClearDrawing(); }, false},
+  };
+  ModelList model;
+  auto d = DeviceWithQueueingView(model);
+  double x = 10000.0;
+  for (const Case& c : cases) {
+    const OdString layer((std::string("Waiting") + c.what).c_str());
+    DrawAt(*d, layer, 5, ++x);
+    ASSERT_EQ(1, d->QueuedLineCount()) << c.what;
+    const DrawView* view = &d->views.front();
+    c.run(*d);
+    EXPECT_EQ(0, d->QueuedLineCount()) << c.what;
+    if (!c.keepsView) {
+      EXPECT_TRUE(d->views.empty()) << c.what;
+      continue;
+    }
+    const DrawLayer* found = LinearFind(const_cast<DrawView*>(view)->layers, layer);
+    ASSERT_NE(nullptr, found) << c.what;
+    ASSERT_EQ(1u, found->paths.size()) << c.what;
+    EXPECT_EQ(5, found->paths.front().color) << c.what;
+    ASSERT_EQ(1u, found->paths.front().lines.size()) << c.what;
+    EXPECT_EQ(kShapeLine, found->paths.front().lines.front().kind) << c.what;
+    if (!view->fitted) { // else the line is in canvas units now
+      EXPECT_EQ(x, found->paths.front().lines.front().start.x) << c.what;
+    }
+    // Back in the view of many layers for the next case.
+    if (d->inGroup)
+      d->EndGroup(OdString(L"B"));
+    if (d->currentView != view)
+      d->DefineView(OdString(L"ModelSpace"), 1);
+  }
+
+  // What was drawn after the queued line goes where the line went.
+  model.clear();
+  d = DeviceWithQueueingView(model);
+  DrawAt(*d, OdString(L"Waiting"), 5, 4242.0);
+  d->SetColor(5);
+  d->AddText(text);
+  d->AddPoint(1, 2);
+  ASSERT_NE(nullptr, d->currentLayer);
+  EXPECT_TRUE(d->currentLayer->name == OdString(L"Waiting"));
+  ASSERT_NE(nullptr, d->currentPath);
+  EXPECT_EQ(5, d->currentPath->color);
+  EXPECT_EQ(1u, d->currentPath->lines.size());
+  EXPECT_EQ(1u, d->currentPath->fonts.size());
+  EXPECT_EQ(1u, d->currentPath->points.size());
+  // The state drawn with after the line is the one set, not the line's.
+  DrawAt(*d, OdString(L"Waiting2"), 6, 1.0);
+  d->SetLayerName(OdString(L"Next"));
+  d->SetColor(9);
+  d->PlaceQueuedLines();
+  EXPECT_TRUE(d->GetLayerName() == OdString(L"Next"));
+  EXPECT_EQ(9, d->selectedColor);
+  EXPECT_EQ(9, d->currentColor);
+}
+
+// The layer the index names for a hash before any lookup is the first of the
+// name, as a Find gives it, and nothing once a layer it indexed is gone.
+TEST(OutputLayerIndex, CandidateIsTheLayerAFindGivesWhileTheIndexIsSound)
+{
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i)
+    names.push_back("C" + std::to_string(i * 7919 % 2000)); // later layers of the same names
+  DrawLayerList layers = NamedLayers(names);
+  DrawLayerIndex index;
+  EXPECT_EQ(nullptr, index.Candidate(DrawLayerIndex::HashOf(OdString(L"C1")))); // nothing indexed yet
+  ASSERT_NE(nullptr, index.Find(layers, OdString(L"C1")));
+  for (int i = 0; i < 2000; ++i) {
+    const OdString name(("C" + std::to_string(i)).c_str());
+    ASSERT_EQ(LinearFind(layers, name), index.Candidate(DrawLayerIndex::HashOf(name))) << i;
+  }
+  EXPECT_EQ(nullptr, index.Candidate(DrawLayerIndex::HashOf(OdString(L"Absent"))));
+  layers.pop_front(); // a layer the index points at is gone
+  EXPECT_EQ(nullptr, index.Candidate(DrawLayerIndex::HashOf(OdString(L"C1"))));
+  ASSERT_EQ(LinearFind(layers, OdString(L"C1")), index.Find(layers, OdString(L"C1"))); // indexed afresh
+  EXPECT_EQ(LinearFind(layers, OdString(L"C2")), index.Candidate(DrawLayerIndex::HashOf(OdString(L"C2"))));
 }
