@@ -8,6 +8,7 @@
 #include "DgLineStyleDefRecord.h"
 #include "DgLineStyleRecord.h"
 #include "DgLineStyleRscMap.h"
+#include "DgLineStyleShapeFont.h"
 #include "DgLineStyleTable.h"
 #include "DgMultilineStyle.h"
 #include "DgTables.h"
@@ -389,7 +390,7 @@ bool OdDgLineStyleTableRecord::buildSimpleDashes()
   if (!record.getFlagBit0())
   {
     const OdDgLineStyleTableImpl table;
-    const bool built = table.buildSimpleDashes(record);
+    const bool built = table.buildSimpleDashes(record, database());
     setDrawingData(record);
     return built;
   }
@@ -409,9 +410,42 @@ bool OdDgLineStyleTableRecord::buildSimpleDashes()
     const OdDgRscLineStyleDefPtr rsc = odDgGetRscLineStyleDefinitionAt(OdUInt32(id), typeIndex);
     return rsc.isNull() ? OdDgLineStyleResourcePtr() : OdDgLineStyleResourcePtr(rsc->getResource());
   };
+  // Symbols of the file carry the shape they got in the file's shape font,
+  // which the definition table keeps (its records hand out copies).
+  const OdDgLineStyleTableRecordImpl::SymbolShaper shape = [db, &record](const OdDgLinePointSymbolInfo& placement,
+                                                                        OdDgLineStyleSimpleDash& dash) {
+    if (!db)
+      return;
+    OdDgLineStyleTablePtr styles = db->getLineStyleTable(kDgOpenForRead);
+    if (styles.isNull())
+      return;
+    if (styles->textSymbolStyleId().isNull())
+      styles->initSymbolStyles();
+    OdDgLineStyleResourcePtr found;
+    OdDgLineStyleDefTableRecordPtr def = definitionAtHandle(db, placement.getHandle());
+    if (def.isNull())
+      def = odDgFindLineStyleDefinition(db, OdUInt32(placement.getId()), placement.getType());
+    if (!def.isNull())
+    {
+      found = def->getResource();
+      OdDgLineStyleDefTablePtr definitions = db->getLineStyleDefTable(kDgOpenForRead);
+      auto* symbol = dynamic_cast<OdDgPointSymbolResource*>(found.get());
+      if (symbol && !definitions.isNull())
+        symbol->setShapeRecord(definitions->findShapeRecord(def->elementId()));
+    }
+    else
+    {
+      const OdDgRscLineStyleDefPtr rsc =
+          odDgGetRscLineStyleDefinitionAt(OdUInt32(placement.getId()), placement.getType());
+      if (!rsc.isNull())
+        found = rsc->getResource();
+    }
+    if (const auto* symbol = dynamic_cast<const OdDgPointSymbolResource*>(found.get()))
+      record.setDashShape(*symbol, dash, placement, db);
+  };
   const OdDgLineStyleResourcePtr resource = def.isNull() ? OdDgLineStyleResourcePtr() : def->getResource();
   const bool built =
-      OdDgLineStyleTableImpl::buildSimpleDashesFrom(record, resource.get(), resolve, storageFactor(db), 0);
+      OdDgLineStyleTableImpl::buildSimpleDashesFrom(record, resource.get(), resolve, storageFactor(db), 0, shape);
   setDrawingData(record);
   return built;
 }
@@ -940,6 +974,53 @@ OdDgElementId OdDgLineStyleTable::keepPrivately(const OdDgElementPtr& record) co
   m_private.push_back(std::move(stub));
   record->setElementId(id);
   return id;
+}
+
+namespace
+{
+// The text symbol style draws texts 10000 high and wide; the shape scale
+// of a text symbol is divided by as much.
+constexpr double kSymbolTextSize = 10000.0;
+} // namespace
+
+void OdDgLineStyleTable::initSymbolStyles() const
+{
+  OdDgDatabase* db = database();
+  auto create = [](OdRxClass* cls) {
+    if (!cls)
+      throw OdError(eNotInitializedYet);
+    OdRxObjectPtr made = cls->create();
+    if (made.isNull())
+      throw OdError(eNotInitializedYet);
+    OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::cast(made.get());
+    if (style.isNull())
+      throw OdError(eNotThatKindOfClass);
+    return style;
+  };
+  if (m_textSymbolStyle.isNull())
+  {
+    OdDgTextStyleTableRecordPtr style = create(OdDgTextStyleTableRecord::desc());
+    style->setRecordDatabase(db);
+    style->setHeight(kSymbolTextSize);
+    style->setWidth(kSymbolTextSize);
+    m_textSymbolStyle = keepPrivately(style.get());
+  }
+  auto createEx = [&](const OdFontPtr& font) {
+    OdDgTextStyleTableRecordPtr made = create(OdDgTextStyleTableRecordEx::desc());
+    OdDgTextStyleTableRecordEx* style = dynamic_cast<OdDgTextStyleTableRecordEx*>(made.get());
+    if (!style)
+      throw OdError(eNotThatKindOfClass);
+    style->setRecordDatabase(db);
+    style->setFont(font);
+    return keepPrivately(made.get());
+  };
+  if (m_fileShapeStyle.isNull())
+  {
+    ShapeFontBuilder builder;
+    m_fileShapeStyle = createEx(odDgLsCreateFileShapeFont(builder, db));
+  }
+  if (m_rscShapeStyle.isNull())
+    m_rscShapeStyle = createEx(odDgGetRscLineStyleShapeFont());
 }
 
 OdDgElementId OdDgLineStyleTable::standardStyleId(int slot) const

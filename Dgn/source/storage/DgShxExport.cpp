@@ -2,7 +2,48 @@
 
 #include <cmath>
 
+#include "DgElement.h"
+#include "DgGiContextForDgDatabase.h"
 #include "OdError.h"
+#include "OdGiBaseVectorizer.h"
+#include "OdGiConveyorGeometry.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+// Ends every primitive of the drawing in the exporter's polylines.
+class ShapeGeometry : public OdGiGeometrySimplifier
+{
+public:
+  explicit ShapeGeometry(OdDgShxExport& out) : m_out(out) {}
+  void polylineOut(OdInt32 n, const OdGePoint3d* points) override
+  {
+    if (n > 0)
+      m_out.emitPolyline(OdUInt32(n), points);
+  }
+  void polygonOut(OdInt32 n, const OdGePoint3d* points, const OdGeVector3d*) override
+  {
+    if (n > 0)
+      m_out.emitPolyline(OdUInt32(n), points);
+  }
+
+private:
+  OdDgShxExport& m_out;
+};
+
+class ShapeContext : public OdGiContextForDgDatabase
+{
+};
+
+// Clipping is ignored: a symbol is drawn whole.
+class ShapeVectorizer : public OdGiBaseVectorizer
+{
+public:
+  void pushClipBoundary(OdGiClipBoundary*) override {}
+  void pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary*) override {}
+  void popClipBoundary() override {}
+};
+} // namespace
 
 void OdDgShxExport::put(OdUInt8 b)
 {
@@ -91,4 +132,25 @@ void OdDgShxExport::moveTo(double x, double y)
   put(static_cast<OdUInt8>(static_cast<long long>(dy) & 0xFF));
   m_x = X;
   m_y = Y;
+}
+
+void OdDgShxExport::exportShape(const OdDgElement& element, OdStreamBuf* output)
+{
+  OdGeExtents3d extents;
+  if (element.getGeomExtents(extents) != eOk || !extents.isValidExtents())
+    extents = OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 0));
+  beginShape(extents, output);
+  OdSmartPtr<ShapeContext> context(new OdRxObjectImpl<ShapeContext>(), kOdRxAttach);
+  context->setDatabase(element.database());
+  ShapeGeometry geometry(*this);
+  ShapeVectorizer vectorizer;
+  vectorizer.setDrawContext(context.get());
+  vectorizer.setDestGeometry(&geometry);
+  geometry.setDrawContext(&vectorizer);
+  // Curves are broken into steps of half a shape unit: finer is lost in
+  // the rounding to whole units.
+  geometry.setDeviation(0.5 / m_scale);
+  vectorizer.setDeviation(0.5 / m_scale);
+  vectorizer.draw(&element);
+  endShape();
 }
