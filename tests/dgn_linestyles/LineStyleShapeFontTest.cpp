@@ -4,6 +4,7 @@
 // the shape data a dash that carries a symbol takes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -368,4 +369,172 @@ TEST_F(LineStyleShapeFont, TextSymbolsAreFoundOnlyAsTheOnlyTextOfACell)
   OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
   EXPECT_TRUE(odDgLsGetSymbolText(text.get()).isNull());
   EXPECT_TRUE(odDgLsGetSymbolText(nullptr).isNull());
+}
+
+namespace
+{
+// A line style of the file drawn from a line point on a two-stroke line
+// code (dash 2, gap 1) whose one symbol (`symbolDef`, by handle) has the
+// stroke placement `placement` on stroke 0.
+OdDgLineStyleTableRecordPtr linePointStyle(OdDgDatabase& db, OdDgElement& definitions, const OdDgElementId& symbolDef,
+                                           int placement, OdUInt32 unitsType, const char* name)
+{
+  OdDgLineStyleDefTableRecordImpl code;
+  code.setResourceKind(OdDgLineStyleResource::kLineCode);
+  for (const auto& s : {std::make_pair(2.0, true), std::make_pair(1.0, false)})
+  {
+    OdDgLineCodeStrokeInfo stroke;
+    stroke.setLength(s.first);
+    stroke.setDash(s.second);
+    static_cast<OdDgLineCodeResource*>(code.resource())->addStroke(stroke);
+  }
+  const OdDgElementId codeId = lstest::addDefinition(db, definitions, code);
+  OdDgLineStyleDefTableRecordImpl point;
+  point.setResourceKind(OdDgLineStyleResource::kLinePoint);
+  auto* lp = static_cast<OdDgLinePointResource*>(point.resource());
+  lp->setLineCodeType(kLsTypeLineCode);
+  lp->setLineCodeHandle(codeId.getHandle());
+  OdDgLinePointSymbolInfo symbol;
+  symbol.setType(kLsTypePointSymbolV8);
+  symbol.setHandle(symbolDef.getHandle());
+  symbol.setStrokeNumber(0);
+  symbol.setStrokePlacement(placement);
+  symbol.setOffset(0.25, 0.0);
+  symbol.setFlagBit(6, true);
+  lp->addSymbol(symbol);
+  const OdDgElementId pointId = lstest::addDefinition(db, definitions, point);
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+  style->setName(OdString(name));
+  db.addElement(style.get(), 0);
+  EXPECT_EQ(db.getLineStyleTable(kDgOpenForWrite)->add(style.get()), eOk);
+  style->setDefinitionId(pointId);
+  style->setFlagBit0(true);
+  style->setUnitsType(unitsType);
+  return style;
+}
+} // namespace
+
+TEST_F(LineStyleShapeFont, TheDashThatCarriesASymbolOfTheFileCarriesItsShape)
+{
+  const OdDgElementId symbolDef = addSymbolDefinition(lineCell({{0, 0, 4, 2}}).get(), 2.0);
+  struct Case
+  {
+    int placement;
+    std::size_t carrier;
+    double offsetX;        // the half's own offset, the placement's, the record's (0)
+  } const cases[] = {
+    {1, 0, -1.0 + 0.25, }, // origin: the first half, moved back by its length
+    {2, 1, 0.25},          // end: the second half
+    {3, 0, 0.25},          // centre: the first half
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.placement);
+    OdDgLineStyleTableRecordPtr style =
+        linePointStyle(*db, *definitions, symbolDef, c.placement, 0, c.placement == 1 ? "A" : c.placement == 2 ? "B" : "C");
+    ASSERT_TRUE(style->buildSimpleDashes());
+    const std::vector<OdDgLineStyleSimpleDash>& dashes = style->simpleDashes();
+    ASSERT_EQ(dashes.size(), 3u);
+    for (std::size_t i = 0; i < dashes.size(); ++i)
+    {
+      const OdDgLineStyleSimpleDash& d = dashes[i];
+      if (i != c.carrier)
+      {
+        EXPECT_EQ(d.shapeFlags, 0) << i;
+        EXPECT_TRUE(d.shapeStyle.isNull()) << i;
+        continue;
+      }
+      EXPECT_TRUE(d.carriesSymbol);
+      // A shape of the file font, kept upright by the placement's bit 6.
+      EXPECT_EQ(d.shapeFlags, OdDgLineStyleShapeFlags::kShape | OdDgLineStyleShapeFlags::kUpright);
+      EXPECT_EQ(d.shapeNumber, 1);
+      EXPECT_DOUBLE_EQ(d.shapeScale, 4.0 / 2.0);
+      EXPECT_DOUBLE_EQ(d.shapeOffsetX, c.offsetX);
+      EXPECT_EQ(d.shapeStyle, lineStyles()->fileShapeStyleId());
+    }
+  }
+}
+
+TEST(LineStyleShapeFontFiles, PointSymbolsOfRealFilesBecomeOneShapeEach)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  odShxInitFontClasses();
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int symbols = 0, shapes = 0, texts = 0, carried = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    OdDgLineStyleDefTablePtr table = db->getLineStyleDefTable();
+    OdDgLineStyleTablePtr styles = db->getLineStyleTable();
+    if (table.isNull() || styles.isNull())
+      continue;
+    styles->initSymbolStyles();
+    OdDgElementPtr fileStyle = styles->fileShapeStyleId().openObject();
+    const auto* ex = dynamic_cast<const OdDgTextStyleTableRecordEx*>(fileStyle.get());
+    ASSERT_NE(ex, nullptr);
+    ASSERT_FALSE(ex->getFont().isNull());
+    OdCharArray codes;
+    const OdUInt32 fontShapes = ex->getFont()->getAvailableCharacters(codes);
+    std::set<OdUInt16> numbers;
+    for (const OdDgElementId& id : table->childIds())
+    {
+      OdDgLineStyleDefTableRecordPtr def =
+          id.isErased() ? OdDgLineStyleDefTableRecordPtr() : OdDgLineStyleDefTableRecord::cast(id.openObject().get());
+      if (def.isNull() || def->getResourceKind() != OdDgLineStyleResource::kPointSymbol)
+        continue;
+      ++symbols;
+      const auto record = table->findShapeRecord(id);
+      ASSERT_TRUE(record);
+      if (record->shapeFlags == OdDgLineStyleShapeFlags::kText)
+      {
+        ++texts;
+        EXPECT_FALSE(record->shapeText.isEmpty());
+        EXPECT_EQ(record->shapeNumber, 0);
+        continue;
+      }
+      ASSERT_EQ(record->shapeFlags, OdDgLineStyleShapeFlags::kShape);
+      EXPECT_TRUE(numbers.insert(record->shapeNumber).second) << record->shapeNumber;
+      EXPECT_TRUE(ex->getFont()->hasCharacter(record->shapeNumber));
+      EXPECT_TRUE(std::isfinite(record->shapeScale));
+      EXPECT_GE(record->shapeScale, 0.0);
+      ++shapes;
+    }
+    // The font holds the shapes 1 to n, one per geometric symbol.
+    EXPECT_EQ(fontShapes, numbers.size());
+    if (!numbers.empty())
+    {
+      EXPECT_EQ(*numbers.begin(), 1);
+      EXPECT_EQ(*numbers.rbegin(), numbers.size());
+    }
+    // Styles of the file whose dashes carry a symbol carry its shape.
+    for (const OdDgElementId& id : styles->childIds())
+    {
+      OdDgLineStyleTableRecordPtr style =
+          id.isErased() ? OdDgLineStyleTableRecordPtr() : OdDgLineStyleTableRecord::cast(id.openObject().get());
+      if (style.isNull() || !style->getFlagBit0() || !style->buildSimpleDashes())
+        continue;
+      for (const OdDgLineStyleSimpleDash& d : style->simpleDashes())
+        if (d.carriesSymbol && d.shapeFlags != 0)
+        {
+          ++carried;
+          EXPECT_FALSE(d.shapeStyle.isNull());
+        }
+    }
+  }
+  odShxUninitFontClasses();
+  std::printf("point symbols %d: shapes %d, texts %d; dashes carrying a shape %d\n", symbols, shapes, texts, carried);
+  if (symbols > 0)
+    EXPECT_EQ(shapes + texts, symbols);
 }
