@@ -171,12 +171,16 @@ OdFontPtr odDgLsCreateFileShapeFont(ShapeFontBuilder& builder, OdDgDatabase* db)
 OdFontPtr odDgLsCreateRscShapeFont(ShapeFontBuilder& builder, const OdDgHostAppServices* host,
                                    const OdDgLineStyleDefRscMap* map)
 {
-  OdRxModulePtr loaded = odrxDynamicLinker()->loadModule(kOdDgn7IOModuleName, true);
+  // Loaded once, then kept for the process like any module the kit loads.
+  OdRxModulePtr loaded = odrxDynamicLinker()->getModule(kOdDgn7IOModuleName);
+  if (loaded.isNull())
+    loaded = odrxDynamicLinker()->loadModule(kOdDgn7IOModuleName, true);
   OdDgn7IOModule* v7 = dynamic_cast<OdDgn7IOModule*>(loaded.get());
   if (!v7 || !host || !map)
     return OdFontPtr();
   builder.restart();
   OdDgDatabasePtr temporary = const_cast<OdDgHostAppServices*>(host)->createDatabase();
+  temporary->initialize();
   OdDgModelPtr model = OdDgModel::cast(temporary->getActiveModelId().openObject().get());
   if (model.isNull())
     return OdFontPtr();

@@ -719,6 +719,83 @@ void OdDgLineStyleDefTableRecord::scaleWithReferencedDefinitions(double factor)
   }
 }
 
+void OdDgLineStyleDefTableRecord::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgTableRecord::setLevelFromModel(attach, children, modelId);
+  OdDgDatabase* db = database();
+  if (db && !db->isLoading())
+    resolveReferences();
+}
+
+void OdDgLineStyleDefTableRecord::afterLoad()
+{
+  resolveReferences();
+}
+
+bool OdDgLineStyleDefTableRecord::resolveReferences()
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return false;
+  OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  OdDgLineStyleResource* resource = def.resource();
+  if (!resource || resource->getKind() == 0 || resource->getKind() == 0xFFFF)
+    return false;
+  bool changed = false;
+  auto find = [db](int typeIndex, OdInt32 id) {
+    return typeIndex > 0 ? odDgFindLineStyleDefinition(db, OdUInt32(id), typeIndex) : OdDgLineStyleDefTableRecordPtr();
+  };
+  if (resource->getKind() == OdDgLineStyleResource::kCompound)
+  {
+    auto& compound = static_cast<OdDgCompoundLineStyleResource&>(*resource);
+    OdDgCompoundComponentInfo info;
+    for (OdUInt32 i = 0; compound.getComponent(i, info); ++i)
+    {
+      if (info.getType() <= 0 || info.handle != 0)
+        continue;
+      const OdDgLineStyleDefTableRecordPtr found = find(info.getType(), info.getId());
+      std::vector<OdDgElementId> path{elementId()};
+      if (found.isNull() || leadsBackToPath(path, found.get(), db))
+        continue;
+      info.handle = found->elementId().getHandle();
+      compound.setComponent(i, info);
+      changed = true;
+    }
+  }
+  else if (resource->getKind() == OdDgLineStyleResource::kLinePoint)
+  {
+    auto& linePoint = static_cast<OdDgLinePointResource&>(*resource);
+    if (linePoint.getLineCodeHandle() == 0)
+    {
+      const OdDgLineStyleDefTableRecordPtr found = find(linePoint.getLineCodeType(), linePoint.getLineCodeId());
+      if (!found.isNull())
+      {
+        linePoint.setLineCodeHandle(found->elementId().getHandle());
+        changed = true;
+      }
+    }
+    OdDgLinePointSymbolInfo info;
+    for (OdUInt32 i = 0; linePoint.getSymbol(i, info); ++i)
+    {
+      if (info.getHandle() != 0)
+        continue;
+      const OdDgLineStyleDefTableRecordPtr found = find(info.getType(), info.getId());
+      if (found.isNull())
+        continue;
+      info.setHandle(found->elementId().getHandle());
+      linePoint.setSymbol(i, info);
+      changed = true;
+    }
+  }
+  if (!changed)
+    return false;
+  OdDgByteArray written;
+  def.writeFields(written);
+  replaceOwnData(written);
+  m_referencedIds.clear();
+  return true;
+}
+
 bool OdDgLineStyleDefTableRecord::leadsBackToPath(std::vector<OdDgElementId>& path,
                                                   const OdDgLineStyleDefTableRecord* definition, OdDgDatabase* db)
 {

@@ -240,6 +240,20 @@ public:
   // component handle that names another kind of element.
   static bool leadsBackToPath(std::vector<OdDgElementId>& path, const OdDgLineStyleDefTableRecord* definition,
                               OdDgDatabase* db);
+  // Gives each reference that has no handle the handle of the definition
+  // its type index and id name (by ordinal among the database's
+  // definitions of that kind): compound components (unless that would
+  // make the compound contain itself), the base line code and the symbol
+  // placements of a line point. A reference that matches nothing keeps
+  // handle 0. True when a handle was stored; the record is rewritten only
+  // then.
+  bool resolveReferences();
+  // The references are resolved when the record joins a model; during a
+  // read that waits until every record is there and runs on the reading
+  // thread (afterLoad), since it reads the other definitions.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  bool canInitInThread() const override { return false; }
+  void afterLoad() override;
 
 protected:
   // The body keeps at most 63 characters of the name.
