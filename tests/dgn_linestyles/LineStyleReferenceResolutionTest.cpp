@@ -179,21 +179,11 @@ TEST(LineStyleReferenceResolutionFiles, ReadAndSavedDefinitionRecordsComeBackWho
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int definitions = 0, withoutHandle = 0, compared = 0;
-  for (const std::string& path : files)
-  {
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr db = services->createDatabase();
-    try
-    {
-      db->readFile(OdString(path.c_str()));
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
     OdDgLineStyleDefTablePtr table = db->getLineStyleDefTable();
     if (table.isNull())
-      continue;
+      return;
     std::map<OdUInt64, OdDgByteArray> records;
     for (const OdDgElementId& id : table->childIds())
     {
@@ -212,7 +202,7 @@ TEST(LineStyleReferenceResolutionFiles, ReadAndSavedDefinitionRecordsComeBackWho
       records[id.getHandle()] = def->recordBytes();
     }
     if (records.empty())
-      continue;
+      return;
     OdMemoryStreamPtr saved = OdMemoryStream::create();
     try
     {
@@ -220,7 +210,7 @@ TEST(LineStyleReferenceResolutionFiles, ReadAndSavedDefinitionRecordsComeBackWho
     }
     catch (const OdError&)
     {
-      continue;                                     // files the writer refuses are its own tests' concern
+      return;                                     // files the writer refuses are its own tests' concern
     }
     saved->rewind();
     OdDgDatabasePtr again = services->createDatabase();
@@ -234,7 +224,7 @@ TEST(LineStyleReferenceResolutionFiles, ReadAndSavedDefinitionRecordsComeBackWho
       EXPECT_EQ(e->recordBytes(), r.second) << r.first;
       ++compared;
     }
-  }
+  });
   std::printf("definitions %d (references without handle %d), compared after a save %d\n", definitions,
               withoutHandle, compared);
   if (definitions > 0)

@@ -464,22 +464,12 @@ TEST(LineStyleShapeFontFiles, PointSymbolsOfRealFilesBecomeOneShapeEach)
   odShxInitFontClasses();
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int symbols = 0, shapes = 0, texts = 0, carried = 0;
-  for (const std::string& path : files)
-  {
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr db = services->createDatabase();
-    try
-    {
-      db->readFile(OdString(path.c_str()));
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
     OdDgLineStyleDefTablePtr table = db->getLineStyleDefTable();
     OdDgLineStyleTablePtr styles = db->getLineStyleTable();
     if (table.isNull() || styles.isNull())
-      continue;
+      return;
     styles->initSymbolStyles();
     OdDgElementPtr fileStyle = styles->fileShapeStyleId().openObject();
     const auto* ex = dynamic_cast<const OdDgTextStyleTableRecordEx*>(fileStyle.get());
@@ -532,7 +522,7 @@ TEST(LineStyleShapeFontFiles, PointSymbolsOfRealFilesBecomeOneShapeEach)
           EXPECT_FALSE(d.shapeStyle.isNull());
         }
     }
-  }
+  });
   odShxUninitFontClasses();
   std::printf("point symbols %d: shapes %d, texts %d; dashes carrying a shape %d\n", symbols, shapes, texts, carried);
   if (symbols > 0)

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgHostAppServices.h"
 #include "DgLineStyleRscMap.h"
 #include "DgLineStyleShapeFont.h"
+#include "DgLineStyleTable.h"
 #include "DgModule.h"
 #include "OdRxDynamicLinker.h"
 #include "OdShxFont.h"
@@ -129,5 +131,54 @@ TEST_F(RscShapeFont, V7SymbolsComeFirstThenV8Symbols)
   // Without host or map: none.
   EXPECT_TRUE(odDgLsCreateRscShapeFont(again, nullptr, map.get()).isNull());
   EXPECT_TRUE(odDgLsCreateRscShapeFont(again, services.get(), nullptr).isNull());
+  odrxDynamicLinker()->unloadModule(kOdDgn7IOModuleName);
+}
+
+// A style of the RSC files whose line point places a converted symbol: the
+// half dash that carries it takes the symbol's shape and the RSC shape
+// style of the database it is drawn in; without a database only the dash
+// is marked.
+TEST_F(RscShapeFont, DashesOfRscStylesCarryTheRscShape)
+{
+  odrxDynamicLinker()->registerStaticModule(kOdDgn7IOModuleName, &OdRxStaticModule<V7Reader>::createModule);
+  const auto file = buildLineStyleFile({
+    {kLsPS, {{70, pointSymbol(0.0, {1, 2, 3, 4, 5, 6})}}},
+    {kLsLC, {{50, lineCode({{1.0, true}, {0.5, false}})}}},
+    {kLsLP, {{40, linePoint(kLsLC, 50, {{kLsPS, 70, 0, 0x2, 0.1, 0.2, 0.0}})}}},
+    {kLsNM, {{1, nameTable({{kLsLP, 40, "Chain"}})}}},
+  });
+  OdDgLineStyleDefRscMapPtr chain = OdDgLineStyleDefRscMap::createObject();
+  chain->readRscBytes(file.data(), file.size(), OdString("chain.rsc"));
+  ShapeFontBuilder builder;
+  ASSERT_FALSE(odDgLsCreateRscShapeFont(builder, services.get(), chain.get()).isNull());
+
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgLineStyleTableImpl table;
+  table.setRscMap(chain.get());
+  for (bool withDatabase : {true, false})
+  {
+    SCOPED_TRACE(withDatabase);
+    OdDgLineStyleTableRecordImpl style;
+    style.setName(OdString("Chain"));
+    ASSERT_TRUE(table.buildSimpleDashes(style, withDatabase ? db.get() : nullptr));
+    const std::vector<OdDgLineStyleSimpleDash>& dashes = style.simpleDashes();
+    ASSERT_EQ(dashes.size(), 3u);
+    EXPECT_FALSE(dashes[0].carriesSymbol);
+    EXPECT_TRUE(dashes[1].carriesSymbol);
+    EXPECT_EQ(dashes[0].shapeFlags, 0);
+    EXPECT_EQ(dashes[2].shapeFlags, 0);
+    if (!withDatabase)
+    {
+      EXPECT_EQ(dashes[1].shapeFlags, 0);
+      continue;
+    }
+    EXPECT_EQ(dashes[1].shapeFlags, OdDgLineStyleShapeFlags::kShape);
+    EXPECT_EQ(dashes[1].shapeNumber, 1);
+    EXPECT_DOUBLE_EQ(dashes[1].shapeOffsetX, 0.1);
+    EXPECT_DOUBLE_EQ(dashes[1].shapeOffsetY, 0.2);
+    EXPECT_EQ(dashes[1].shapeStyle, db->getLineStyleTable()->rscShapeStyleId());
+    EXPECT_FALSE(dashes[1].shapeStyle.isNull());
+  }
   odrxDynamicLinker()->unloadModule(kOdDgn7IOModuleName);
 }

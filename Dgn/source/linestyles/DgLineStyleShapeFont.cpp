@@ -36,8 +36,9 @@ void putU32(OdStreamBuf& out, OdUInt32 v)
     out.putByte(OdUInt8(v >> (8 * i)));
 }
 
-// Units of resolution per storage unit of the default model; 1 without one.
-double unitsPerStorage(OdDgDatabase* db)
+} // namespace
+
+double odDgLsUnitsPerStorage(OdDgDatabase* db)
 {
   if (!db)
     return 1.0;
@@ -47,7 +48,6 @@ double unitsPerStorage(OdDgDatabase* db)
   const double uors = model->getStorageUnit().uorPerStorage;
   return uors > 0.0 && uors < 1e300 ? uors : 1.0;
 }
-} // namespace
 
 void ShapeFontBuilder::restart()
 {
@@ -139,7 +139,7 @@ OdFontPtr odDgLsCreateFileShapeFont(ShapeFontBuilder& builder, OdDgDatabase* db)
   builder.setUnitFactor(1.0);
   builder.restart();
   if (db)
-    builder.setUnitFactor(unitsPerStorage(db));
+    builder.setUnitFactor(odDgLsUnitsPerStorage(db));
   OdDgLineStyleDefTablePtr table = db ? db->getLineStyleDefTable(kDgOpenForRead) : OdDgLineStyleDefTablePtr();
   if (!table.isNull())
   {
@@ -229,7 +229,7 @@ void odDgLsMakeSymbolDash(const OdDgPointSymbolResource& symbol, OdDgLineStyleSi
   const std::shared_ptr<OdDgLineStyleSimpleDash>& record = symbol.getShapeRecord();
   if (!record)
     return;
-  const double k = fromRsc ? 1.0 : unitsPerStorage(db);
+  const double k = fromRsc ? 1.0 : odDgLsUnitsPerStorage(db);
   dash.shapeFlags = record->shapeFlags;
   dash.shapeNumber = record->shapeNumber;
   dash.shapeText = record->shapeText;

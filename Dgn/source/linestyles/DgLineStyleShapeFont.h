@@ -17,6 +17,10 @@
 class OdDgHostAppServices;
 class OdDgLineStyleDefRscMap;
 
+// Units of resolution per storage unit of the database's default model; 1
+// without database or default model, or for an unusable value.
+double odDgLsUnitsPerStorage(OdDgDatabase* db);
+
 // Gathers the shapes of one font: an index of (shape number, data offset)
 // entries of 6 bytes each, and the shape bytes they point at.
 class ShapeFontBuilder

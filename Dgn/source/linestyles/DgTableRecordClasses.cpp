@@ -344,17 +344,6 @@ OdDgLineStyleDefTableRecordPtr definitionAtHandle(OdDgDatabase* db, OdUInt64 han
   return OdDgLineStyleDefTableRecord::cast(id.openObject().get());
 }
 
-// Units of resolution per storage unit of the default model; 1 without one.
-double storageFactor(OdDgDatabase* db)
-{
-  if (!db)
-    return 1.0;
-  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-  if (model.isNull())
-    return 1.0;
-  const double uors = model->getStorageUnit().uorPerStorage;
-  return uors > 0.0 && uors < 1e300 ? uors : 1.0;
-}
 } // namespace
 
 OdDgLineStyleDefTableRecordPtr odDgFindLineStyleDefinition(OdDgDatabase* db, OdUInt32 ordinal, int typeIndex)
@@ -445,7 +434,7 @@ bool OdDgLineStyleTableRecord::buildSimpleDashes()
   };
   const OdDgLineStyleResourcePtr resource = def.isNull() ? OdDgLineStyleResourcePtr() : def->getResource();
   const bool built =
-      OdDgLineStyleTableImpl::buildSimpleDashesFrom(record, resource.get(), resolve, storageFactor(db), 0, shape);
+      OdDgLineStyleTableImpl::buildSimpleDashesFrom(record, resource.get(), resolve, odDgLsUnitsPerStorage(db), 0, shape);
   setDrawingData(record);
   return built;
 }
@@ -462,7 +451,7 @@ void unitsFactors(OdDgDatabase* db, double& g, double& m)
     return;
   const OdDgStorageUnitDefinition storage = model->getStorageUnit();
   const OdDgUnitDefinition master = model->getMasterUnit();
-  m = storageFactor(db);
+  m = odDgLsUnitsPerStorage(db);
   const double ratio = (storage.numerator / storage.denominator) / (master.numerator / master.denominator);
   g = ratio * m;
   if (!(g > 0.0 && g < 1e300))
