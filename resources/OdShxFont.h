@@ -145,7 +145,7 @@ public:
   // 0, or kLoadFailed when the stream is short or an offset lies outside the
   // data.
   int loadPrepared(OdStreamBuf* pStream, OdUInt32 count, OdUInt32 dataSize, int above, int below, int modes,
-                   OdUInt32 kindFlags);
+                   OdUInt32 kindFlags) override;
 
   // The decoded glyph of a code (with the stand-ins for missing codes), or
   // null when there is none or its shape fails.

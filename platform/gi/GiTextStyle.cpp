@@ -204,6 +204,17 @@ void OdGiTextStyle::loadStyleRec(const OdGiContext* pContext) const
   }
 }
 
+void OdGiTextStyle::setLoadedFont(const OdFontPtr& font)
+{
+  m_font = font;
+  m_bigFont = OdFontPtr();
+  m_loaded = true;
+  m_substituted = false;
+  m_reason.empty();
+  m_resolvedPath.empty();
+  m_resolvedBigPath.empty();
+}
+
 OdFontPtr OdGiTextStyle::getFont() const
 {
   loadStyleRec(nullptr);

@@ -8,3 +8,8 @@ OdString OdFont::getShapeName(OdUInt16) const
 {
   return OdString();
 }
+
+int OdFont::loadPrepared(OdStreamBuf*, OdUInt32, OdUInt32, int, int, int, OdUInt32)
+{
+  return kLoadFailed;
+}

@@ -86,6 +86,12 @@ public:
   virtual OdString getFileName() const { return OdString(); }
   virtual void fillDescriptor(OdFontDescriptor& descriptor) const { descriptor.fileName = getFileName(); }
   virtual OdString getShapeName(OdUInt16 code) const;
+  // Loads a font from prepared bytes instead of a file: `count` index
+  // records of 6 bytes (code, offset into the definitions) followed by
+  // `dataSize` bytes of definitions, with the font's values given. Kinds
+  // that cannot be built this way answer kLoadFailed.
+  virtual int loadPrepared(OdStreamBuf* pStream, OdUInt32 count, OdUInt32 dataSize, int above, int below,
+                           int modes, OdUInt32 kindFlags);
 
   // The font's kind flags, which the loader of each kind sets and the text
   // engine reads.

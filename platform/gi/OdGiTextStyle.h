@@ -87,6 +87,11 @@ public:
   // The loaded font (loadStyleRec first when needed); null only when not
   // even the fall-back font could be loaded.
   OdFontPtr getFont() const;
+  // Takes a font made by the caller as the loaded font: no file is looked
+  // up for it, until the font names change.
+  void setLoadedFont(const OdFontPtr& font);
+  // Whether the fonts were loaded (or given) already.
+  bool isLoaded() const { return m_loaded; }
   OdFontPtr getBigFont() const;
   bool isTtfFont() const;
   bool isShxFont() const { return !isTtfFont() && !getFont().isNull(); }

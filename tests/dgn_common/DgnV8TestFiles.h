@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "OdError.h"
+#include "OdString.h"
+
 namespace dgntest
 {
 // The V8 drawings of the test data (interim ".i.dgn" copies left out), in
@@ -29,5 +32,29 @@ inline std::vector<std::string> v8TestFiles()
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// Reads each V8 drawing of the test data into a new database of `services`
+// and hands it to `fn` (database pointer, path); drawings the reader
+// refuses are passed over, being its own tests' concern. How many were
+// handed over.
+template <class Services, class Fn> int forEachV8Database(Services& services, Fn fn)
+{
+  int read = 0;
+  for (const std::string& path : v8TestFiles())
+  {
+    auto db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    ++read;
+    fn(db, path);
+  }
+  return read;
 }
 } // namespace dgntest

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "DgElement.h"
+#include "DgModule.h"
 #include "DgShxExport.h"
 #include "OdMemoryStream.h"
 
@@ -74,4 +77,70 @@ TEST(DgnShxExport, LongStepsAreSplitIntoStepsOf127)
   // position: 128 to 129 is one unit.
   EXPECT_EQ(shape(none, {{OdGePoint3d(0, 0, 0), OdGePoint3d(128, 0, 0), OdGePoint3d(129, 0, 0)}}),
             (std::vector<int>{0, 2, 8, 0, 0, 1, 8, 127, 0, 8, 1, 0, 2, 0}));
+}
+
+namespace
+{
+std::vector<int> elementShape(const OdDgElement& e)
+{
+  OdMemoryStreamPtr s = OdMemoryStream::create();
+  OdDgShxExport x;
+  x.exportShape(e, s.get());
+  return bytesOf(s.get());
+}
+
+OdSmartPtr<OdDgLine2d> line2d(double x1, double y1, double x2, double y2)
+{
+  OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+  line->setStartPoint(OdGePoint2d(x1, y1));
+  line->setEndPoint(OdGePoint2d(x2, y2));
+  return line;
+}
+} // namespace
+
+// Elements draw themselves into the shape, scaled by their extents.
+TEST(DgnShxExport, ElementsDrawThemselvesIntoTheShape)
+{
+  OdDgModuleScope module;
+  EXPECT_EQ(elementShape(*line2d(0, 0, 10, 5)), (std::vector<int>{0, 2, 8, 0, 0, 1, 8, 127, 64, 2, 0}));
+
+  // A shape's outline stays open: no edge from C back to A.
+  OdSmartPtr<OdDgShape2d> shape = OdDgShape2d::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 1), OdGePoint2d(0, 0)})
+    shape->addVertex(p);
+  const std::vector<int> outline = elementShape(*shape);
+  ASSERT_GE(outline.size(), 12u);
+  EXPECT_EQ(std::vector<int>(outline.begin(), outline.begin() + 12),
+            (std::vector<int>{0, 2, 8, 0, 0, 1, 8, 127, 0, 8, 0, 127}));
+
+  // A cell draws its members, one polyline each, in the cell's scale.
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  cell->add(line2d(0, 0, 2, 0).get());
+  cell->add(line2d(0, 1, 2, 1).get());
+  EXPECT_EQ(elementShape(*cell),
+            (std::vector<int>{0, 2, 8, 0, 0, 1, 8, 127, 0, 2, 8, -127, 64, 1, 8, 127, 0, 2, 0}));
+
+  // A circle becomes chords, ending where it started. This one has no
+  // stored range, so the shape keeps scale 1: a radius of 50 spans 100.
+  OdSmartPtr<OdDgEllipse2d> circle = OdDgEllipse2d::createObject();
+  circle->setPrimaryAxis(50.0);
+  circle->setSecondaryAxis(50.0);
+  circle->setOrigin(OdGePoint2d(60, 60));
+  const std::vector<int> round = elementShape(*circle);
+  ASSERT_GE(round.size(), 20u);
+  EXPECT_EQ(round[1], 2);
+  EXPECT_EQ(round[5], 1);
+  int x = round[3], y = round[4], steps = 0, minX = x, maxX = x;
+  for (std::size_t i = 6; i + 2 < round.size() && round[i] == 8; i += 3, ++steps)
+  {
+    x += round[i + 1];
+    y += round[i + 2];
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+  }
+  EXPECT_GT(steps, 16);
+  EXPECT_EQ(x, round[3]);
+  EXPECT_EQ(y, round[4]);
+  EXPECT_EQ(maxX - minX, 100);
+  EXPECT_EQ(std::vector<int>(round.end() - 2, round.end()), (std::vector<int>{2, 0}));
 }

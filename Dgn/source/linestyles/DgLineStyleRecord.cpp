@@ -225,7 +225,8 @@ void OdDgLineStyleTableRecordImpl::addLineCodeDashes(const OdDgLineCodeResource&
   }
 }
 
-void OdDgLineStyleTableRecordImpl::addLinePointShapes(const OdDgLinePointResource& linePoint)
+void OdDgLineStyleTableRecordImpl::addLinePointShapes(const OdDgLinePointResource& linePoint,
+                                                      const SymbolShaper& shape)
 {
   std::size_t inserted = 0;
   for (OdUInt32 s = 0; s < linePoint.getSymbolsCount(); ++s)
@@ -244,15 +245,14 @@ void OdDgLineStyleTableRecordImpl::addLinePointShapes(const OdDgLinePointResourc
     dash.shapeOffsetY = 0.0;
     OdDgLineStyleSimpleDash second = dash;
     OdDgLineStyleSimpleDash first = dash;
+    OdDgLineStyleSimpleDash* carrier = &first;
     if (placement == 1)
-    {
       first.shapeOffsetX = -std::fabs(first.length);
-      first.carriesSymbol = true;
-    }
     else if (placement == 2)
-      second.carriesSymbol = true;
-    else
-      first.carriesSymbol = true;
+      carrier = &second;
+    carrier->carriesSymbol = true;
+    if (shape)
+      shape(symbol, *carrier);
     m_simpleDashes[j] = first;
     m_simpleDashes.insert(m_simpleDashes.begin() + std::ptrdiff_t(j + 1), second);
     ++inserted;

@@ -26,7 +26,22 @@ struct OdDgLineStyleSimpleDash
   double shapeOffsetX = 0.0;
   double shapeOffsetY = 0.0;
   bool carriesSymbol = false;                       // a point symbol is drawn on this dash
+  // The symbol shape this dash carries: a shape of a line-style shape font
+  // (flags 0x4) or a text (flags 0x2); flags 0x1 keeps the symbol upright.
+  double shapeRotation = 0.0;                       // radians
+  OdUInt16 shapeFlags = 0;
+  OdUInt16 shapeNumber = 0;
+  OdString shapeText;
+  // The text style that carries the shape's font (or draws the text).
+  OdDgElementId shapeStyle;
 };
+
+namespace OdDgLineStyleShapeFlags
+{
+const OdUInt16 kUpright = 0x1;
+const OdUInt16 kText = 0x2;
+const OdUInt16 kShape = 0x4;
+}
 
 // Entry ids with a fixed meaning.
 namespace OdDgLineStyleEntryId
@@ -163,8 +178,19 @@ public:
   // (a symbol is drawn there instead).
   void addLineCodeDashes(const OdDgLineCodeResource& lineCode, const std::vector<OdUInt32>& symbolStrokes,
                          double factor);
-  // Splits each dash that carries a placed symbol into two halves.
-  void addLinePointShapes(const OdDgLinePointResource& linePoint);
+  // Gives the dash that carries a placed symbol that symbol's shape: finds
+  // the symbol the placement names and, for a point symbol, calls
+  // setDashShape. Without one, dashes carry no shape data.
+  typedef std::function<void(const OdDgLinePointSymbolInfo& placement, OdDgLineStyleSimpleDash& dash)> SymbolShaper;
+  // Splits each dash that carries a placed symbol into two halves; the
+  // half that carries it is handed to `shape`.
+  void addLinePointShapes(const OdDgLinePointResource& linePoint, const SymbolShaper& shape = SymbolShaper());
+  // Makes `dash` carry the shape of `symbol` as `placement` places it, in
+  // `db` (DgLineStyleShapeFont.cpp): a symbol without cell handle counts
+  // as one of the RSC map, units type 1 as master units. Nothing without a
+  // database.
+  void setDashShape(const OdDgPointSymbolResource& symbol, OdDgLineStyleSimpleDash& dash,
+                    const OdDgLinePointSymbolInfo& placement, OdDgDatabase* db) const;
   void setDrawingDataValid(bool valid, OdUInt32 rscNumber)
   {
     m_drawingDataValid = valid;

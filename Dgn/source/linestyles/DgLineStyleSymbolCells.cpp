@@ -155,3 +155,17 @@ OdDgElementId OdDgLineStyleDefTable::keepSymbolCell(bool v7, OdUInt32 symbolId, 
   m_symbolCells[std::make_pair(v7, symbolId)] = id;
   return id;
 }
+
+std::shared_ptr<OdDgLineStyleSimpleDash> OdDgLineStyleDefTable::findShapeRecord(const OdDgElementId& definition) const
+{
+  const auto found = m_shapeRecords.find(definition);
+  return found == m_shapeRecords.end() ? std::shared_ptr<OdDgLineStyleSimpleDash>() : found->second;
+}
+
+void OdDgLineStyleDefTable::keepShapeRecord(const OdDgElementId& definition,
+                                            const std::shared_ptr<OdDgLineStyleSimpleDash>& record) const
+{
+  // Once made, a symbol's shape stays: the font holds it under its number.
+  if (record && !definition.isNull())
+    m_shapeRecords.emplace(definition, record);
+}

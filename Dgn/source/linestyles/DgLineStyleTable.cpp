@@ -304,7 +304,7 @@ OdUInt32 OdDgLineStyleTableImpl::rscNumber(const OdString& name) const
 
 void OdDgLineStyleTableImpl::addLinePoint(OdDgLineStyleTableRecordImpl& record,
                                           const OdDgLinePointResource& linePoint, const Resolver& resolve,
-                                          double factor)
+                                          double factor, const OdDgLineStyleTableRecordImpl::SymbolShaper& shape)
 {
   if (linePoint.getLineCodeType() != kLsTypeLineCode)
     return;
@@ -320,12 +320,13 @@ void OdDgLineStyleTableImpl::addLinePoint(OdDgLineStyleTableRecordImpl& record,
     strokes.push_back(symbol.strokeNumber);
   }
   record.addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(code.get()), strokes, factor);
-  record.addLinePointShapes(linePoint);
+  record.addLinePointShapes(linePoint, shape);
 }
 
 bool OdDgLineStyleTableImpl::buildSimpleDashesFrom(OdDgLineStyleTableRecordImpl& record,
                                                    const OdDgLineStyleResource* resource, const Resolver& resolve,
-                                                   double factor, OdUInt32 rscNumber)
+                                                   double factor, OdUInt32 rscNumber,
+                                                   const OdDgLineStyleTableRecordImpl::SymbolShaper& shape)
 {
   record.clearSimpleDashes();
   if (resource)
@@ -336,7 +337,7 @@ bool OdDgLineStyleTableImpl::buildSimpleDashesFrom(OdDgLineStyleTableRecordImpl&
       record.addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(resource), {}, factor);
       break;
     case OdDgLineStyleResource::kLinePoint:
-      addLinePoint(record, *static_cast<const OdDgLinePointResource*>(resource), resolve, factor);
+      addLinePoint(record, *static_cast<const OdDgLinePointResource*>(resource), resolve, factor, shape);
       break;
     case OdDgLineStyleResource::kCompound:
     {
@@ -364,10 +365,10 @@ bool OdDgLineStyleTableImpl::buildSimpleDashesFrom(OdDgLineStyleTableRecordImpl&
       {
         record.addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(lineCode.get()), {}, factor);
         if (havePoint)
-          record.addLinePointShapes(*static_cast<const OdDgLinePointResource*>(linePoint.get()));
+          record.addLinePointShapes(*static_cast<const OdDgLinePointResource*>(linePoint.get()), shape);
       }
       else if (havePoint)
-        addLinePoint(record, *static_cast<const OdDgLinePointResource*>(linePoint.get()), resolve, factor);
+        addLinePoint(record, *static_cast<const OdDgLinePointResource*>(linePoint.get()), resolve, factor, shape);
       break;
     }
     default:
@@ -378,7 +379,7 @@ bool OdDgLineStyleTableImpl::buildSimpleDashesFrom(OdDgLineStyleTableRecordImpl&
   return !record.simpleDashes().empty();
 }
 
-bool OdDgLineStyleTableImpl::buildSimpleDashes(OdDgLineStyleTableRecordImpl& record) const
+bool OdDgLineStyleTableImpl::buildSimpleDashes(OdDgLineStyleTableRecordImpl& record, OdDgDatabase* db) const
 {
   const bool fromRsc = !record.getFlagBit0();
   if (record.drawingDataValid() && (!fromRsc || record.rscNumber() == rscNumber(record.getName())))
@@ -391,8 +392,17 @@ bool OdDgLineStyleTableImpl::buildSimpleDashes(OdDgLineStyleTableRecordImpl& rec
     const OdDgRscLineStyleDefPtr found = rscDefinitionAt(OdUInt32(id), typeIndex);
     return found.isNull() ? OdDgLineStyleResourcePtr() : OdDgLineStyleResourcePtr(found->getResource());
   };
+  OdDgLineStyleTableRecordImpl::SymbolShaper shape;
+  if (db)
+    shape = [this, db, &record](const OdDgLinePointSymbolInfo& placement, OdDgLineStyleSimpleDash& dash) {
+      const OdDgRscLineStyleDefPtr found = rscDefinitionAt(OdUInt32(placement.getId()), placement.getType());
+      const auto* symbol =
+          found.isNull() ? nullptr : dynamic_cast<const OdDgPointSymbolResource*>(found->getResource());
+      if (symbol)
+        record.setDashShape(*symbol, dash, placement, db);
+    };
   return buildSimpleDashesFrom(record, def.isNull() ? nullptr : def->getResource(), resolve, 1.0,
-                               rscNumber(record.getName()));
+                               rscNumber(record.getName()), shape);
 }
 
 const OdDgLineStyleTableRecordImpl* odDgBuiltInLineCode(OdUInt32 code)

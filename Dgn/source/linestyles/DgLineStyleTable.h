@@ -73,7 +73,8 @@ public:
   // point); built once and kept until the cache is cleared or the map gives
   // the name another number. True when there are dashes. Definitions stored
   // in the file are not built here.
-  bool buildSimpleDashes(OdDgLineStyleTableRecordImpl& record) const;
+  // With a database, the dashes that carry a symbol take its shape there.
+  bool buildSimpleDashes(OdDgLineStyleTableRecordImpl& record, OdDgDatabase* db = nullptr) const;
 
   // The DGN linetype components of a style whose definition comes from an
   // RSC file (or of a built-in line code 1 to 7), handed to `traits`; built
@@ -89,8 +90,11 @@ public:
   // code, a line point on its line code, or a compound's first line code
   // and first line point. `factor` divides lengths in units type 1. Marks
   // the drawing data valid (with `rscNumber`); true when there are dashes.
+  // `shape` gives the dashes that carry a symbol its shape (none: no
+  // shape data).
   static bool buildSimpleDashesFrom(OdDgLineStyleTableRecordImpl& record, const OdDgLineStyleResource* resource,
-                                    const Resolver& resolve, double factor, OdUInt32 rscNumber);
+                                    const Resolver& resolve, double factor, OdUInt32 rscNumber,
+                                    const OdDgLineStyleTableRecordImpl::SymbolShaper& shape = {});
 
 private:
   OdDgLinetypeSources rscSources() const;
@@ -106,7 +110,8 @@ private:
   OdDgRscLineStyleDefPtr rscDefinitionAt(OdUInt32 position, int typeIndex) const;
   OdUInt32 rscNumber(const OdString& name) const;
   static void addLinePoint(OdDgLineStyleTableRecordImpl& record, const OdDgLinePointResource& linePoint,
-                           const Resolver& resolve, double factor);
+                           const Resolver& resolve, double factor,
+                           const OdDgLineStyleTableRecordImpl::SymbolShaper& shape);
 
   std::unique_ptr<OdDgLineStyleTableRecordImpl> m_standard[kStandardSlots];
   std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>> m_records;

@@ -8,6 +8,7 @@
 #include "DgLineStyleDefRecord.h"
 #include "DgLineStyleRecord.h"
 #include "DgLineStyleRscMap.h"
+#include "DgLineStyleShapeFont.h"
 #include "DgLineStyleTable.h"
 #include "DgMultilineStyle.h"
 #include "DgTables.h"
@@ -343,17 +344,6 @@ OdDgLineStyleDefTableRecordPtr definitionAtHandle(OdDgDatabase* db, OdUInt64 han
   return OdDgLineStyleDefTableRecord::cast(id.openObject().get());
 }
 
-// Units of resolution per storage unit of the default model; 1 without one.
-double storageFactor(OdDgDatabase* db)
-{
-  if (!db)
-    return 1.0;
-  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-  if (model.isNull())
-    return 1.0;
-  const double uors = model->getStorageUnit().uorPerStorage;
-  return uors > 0.0 && uors < 1e300 ? uors : 1.0;
-}
 } // namespace
 
 OdDgLineStyleDefTableRecordPtr odDgFindLineStyleDefinition(OdDgDatabase* db, OdUInt32 ordinal, int typeIndex)
@@ -389,7 +379,7 @@ bool OdDgLineStyleTableRecord::buildSimpleDashes()
   if (!record.getFlagBit0())
   {
     const OdDgLineStyleTableImpl table;
-    const bool built = table.buildSimpleDashes(record);
+    const bool built = table.buildSimpleDashes(record, database());
     setDrawingData(record);
     return built;
   }
@@ -409,9 +399,42 @@ bool OdDgLineStyleTableRecord::buildSimpleDashes()
     const OdDgRscLineStyleDefPtr rsc = odDgGetRscLineStyleDefinitionAt(OdUInt32(id), typeIndex);
     return rsc.isNull() ? OdDgLineStyleResourcePtr() : OdDgLineStyleResourcePtr(rsc->getResource());
   };
+  // Symbols of the file carry the shape they got in the file's shape font,
+  // which the definition table keeps (its records hand out copies).
+  const OdDgLineStyleTableRecordImpl::SymbolShaper shape = [db, &record](const OdDgLinePointSymbolInfo& placement,
+                                                                        OdDgLineStyleSimpleDash& dash) {
+    if (!db)
+      return;
+    OdDgLineStyleTablePtr styles = db->getLineStyleTable(kDgOpenForRead);
+    if (styles.isNull())
+      return;
+    if (styles->textSymbolStyleId().isNull())
+      styles->initSymbolStyles();
+    OdDgLineStyleResourcePtr found;
+    OdDgLineStyleDefTableRecordPtr def = definitionAtHandle(db, placement.getHandle());
+    if (def.isNull())
+      def = odDgFindLineStyleDefinition(db, OdUInt32(placement.getId()), placement.getType());
+    if (!def.isNull())
+    {
+      found = def->getResource();
+      OdDgLineStyleDefTablePtr definitions = db->getLineStyleDefTable(kDgOpenForRead);
+      auto* symbol = dynamic_cast<OdDgPointSymbolResource*>(found.get());
+      if (symbol && !definitions.isNull())
+        symbol->setShapeRecord(definitions->findShapeRecord(def->elementId()));
+    }
+    else
+    {
+      const OdDgRscLineStyleDefPtr rsc =
+          odDgGetRscLineStyleDefinitionAt(OdUInt32(placement.getId()), placement.getType());
+      if (!rsc.isNull())
+        found = rsc->getResource();
+    }
+    if (const auto* symbol = dynamic_cast<const OdDgPointSymbolResource*>(found.get()))
+      record.setDashShape(*symbol, dash, placement, db);
+  };
   const OdDgLineStyleResourcePtr resource = def.isNull() ? OdDgLineStyleResourcePtr() : def->getResource();
   const bool built =
-      OdDgLineStyleTableImpl::buildSimpleDashesFrom(record, resource.get(), resolve, storageFactor(db), 0);
+      OdDgLineStyleTableImpl::buildSimpleDashesFrom(record, resource.get(), resolve, odDgLsUnitsPerStorage(db), 0, shape);
   setDrawingData(record);
   return built;
 }
@@ -428,7 +451,7 @@ void unitsFactors(OdDgDatabase* db, double& g, double& m)
     return;
   const OdDgStorageUnitDefinition storage = model->getStorageUnit();
   const OdDgUnitDefinition master = model->getMasterUnit();
-  m = storageFactor(db);
+  m = odDgLsUnitsPerStorage(db);
   const double ratio = (storage.numerator / storage.denominator) / (master.numerator / master.denominator);
   g = ratio * m;
   if (!(g > 0.0 && g < 1e300))
@@ -683,6 +706,83 @@ void OdDgLineStyleDefTableRecord::scaleWithReferencedDefinitions(double factor)
         resource->applyScale(factor);
     });
   }
+}
+
+void OdDgLineStyleDefTableRecord::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgTableRecord::setLevelFromModel(attach, children, modelId);
+  OdDgDatabase* db = database();
+  if (db && !db->isLoading())
+    resolveReferences();
+}
+
+void OdDgLineStyleDefTableRecord::afterLoad()
+{
+  resolveReferences();
+}
+
+bool OdDgLineStyleDefTableRecord::resolveReferences()
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return false;
+  OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  OdDgLineStyleResource* resource = def.resource();
+  if (!resource || resource->getKind() == 0 || resource->getKind() == 0xFFFF)
+    return false;
+  bool changed = false;
+  auto find = [db](int typeIndex, OdInt32 id) {
+    return typeIndex > 0 ? odDgFindLineStyleDefinition(db, OdUInt32(id), typeIndex) : OdDgLineStyleDefTableRecordPtr();
+  };
+  if (resource->getKind() == OdDgLineStyleResource::kCompound)
+  {
+    auto& compound = static_cast<OdDgCompoundLineStyleResource&>(*resource);
+    OdDgCompoundComponentInfo info;
+    for (OdUInt32 i = 0; compound.getComponent(i, info); ++i)
+    {
+      if (info.getType() <= 0 || info.handle != 0)
+        continue;
+      const OdDgLineStyleDefTableRecordPtr found = find(info.getType(), info.getId());
+      std::vector<OdDgElementId> path{elementId()};
+      if (found.isNull() || leadsBackToPath(path, found.get(), db))
+        continue;
+      info.handle = found->elementId().getHandle();
+      compound.setComponent(i, info);
+      changed = true;
+    }
+  }
+  else if (resource->getKind() == OdDgLineStyleResource::kLinePoint)
+  {
+    auto& linePoint = static_cast<OdDgLinePointResource&>(*resource);
+    if (linePoint.getLineCodeHandle() == 0)
+    {
+      const OdDgLineStyleDefTableRecordPtr found = find(linePoint.getLineCodeType(), linePoint.getLineCodeId());
+      if (!found.isNull())
+      {
+        linePoint.setLineCodeHandle(found->elementId().getHandle());
+        changed = true;
+      }
+    }
+    OdDgLinePointSymbolInfo info;
+    for (OdUInt32 i = 0; linePoint.getSymbol(i, info); ++i)
+    {
+      if (info.getHandle() != 0)
+        continue;
+      const OdDgLineStyleDefTableRecordPtr found = find(info.getType(), info.getId());
+      if (found.isNull())
+        continue;
+      info.setHandle(found->elementId().getHandle());
+      linePoint.setSymbol(i, info);
+      changed = true;
+    }
+  }
+  if (!changed)
+    return false;
+  OdDgByteArray written;
+  def.writeFields(written);
+  replaceOwnData(written);
+  m_referencedIds.clear();
+  return true;
 }
 
 bool OdDgLineStyleDefTableRecord::leadsBackToPath(std::vector<OdDgElementId>& path,
@@ -940,6 +1040,53 @@ OdDgElementId OdDgLineStyleTable::keepPrivately(const OdDgElementPtr& record) co
   m_private.push_back(std::move(stub));
   record->setElementId(id);
   return id;
+}
+
+namespace
+{
+// The text symbol style draws texts 10000 high and wide; the shape scale
+// of a text symbol is divided by as much.
+constexpr double kSymbolTextSize = 10000.0;
+} // namespace
+
+void OdDgLineStyleTable::initSymbolStyles() const
+{
+  OdDgDatabase* db = database();
+  auto create = [](OdRxClass* cls) {
+    if (!cls)
+      throw OdError(eNotInitializedYet);
+    OdRxObjectPtr made = cls->create();
+    if (made.isNull())
+      throw OdError(eNotInitializedYet);
+    OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::cast(made.get());
+    if (style.isNull())
+      throw OdError(eNotThatKindOfClass);
+    return style;
+  };
+  if (m_textSymbolStyle.isNull())
+  {
+    OdDgTextStyleTableRecordPtr style = create(OdDgTextStyleTableRecord::desc());
+    style->setRecordDatabase(db);
+    style->setHeight(kSymbolTextSize);
+    style->setWidth(kSymbolTextSize);
+    m_textSymbolStyle = keepPrivately(style.get());
+  }
+  auto createEx = [&](const OdFontPtr& font) {
+    OdDgTextStyleTableRecordPtr made = create(OdDgTextStyleTableRecordEx::desc());
+    OdDgTextStyleTableRecordEx* style = dynamic_cast<OdDgTextStyleTableRecordEx*>(made.get());
+    if (!style)
+      throw OdError(eNotThatKindOfClass);
+    style->setRecordDatabase(db);
+    style->setFont(font);
+    return keepPrivately(made.get());
+  };
+  if (m_fileShapeStyle.isNull())
+  {
+    ShapeFontBuilder builder;
+    m_fileShapeStyle = createEx(odDgLsCreateFileShapeFont(builder, db));
+  }
+  if (m_rscShapeStyle.isNull())
+    m_rscShapeStyle = createEx(odDgGetRscLineStyleShapeFont());
 }
 
 OdDgElementId OdDgLineStyleTable::standardStyleId(int slot) const

@@ -240,6 +240,20 @@ public:
   // component handle that names another kind of element.
   static bool leadsBackToPath(std::vector<OdDgElementId>& path, const OdDgLineStyleDefTableRecord* definition,
                               OdDgDatabase* db);
+  // Gives each reference that has no handle the handle of the definition
+  // its type index and id name (by ordinal among the database's
+  // definitions of that kind): compound components (unless that would
+  // make the compound contain itself), the base line code and the symbol
+  // placements of a line point. A reference that matches nothing keeps
+  // handle 0. True when a handle was stored; the record is rewritten only
+  // then.
+  bool resolveReferences();
+  // The references are resolved when the record joins a model; during a
+  // read that waits until every record is there and runs on the reading
+  // thread (afterLoad), since it reads the other definitions.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  bool canInitInThread() const override { return false; }
+  void afterLoad() override;
 
 protected:
   // The body keeps at most 63 characters of the name.
@@ -288,9 +302,17 @@ public:
   // Keeps `cell` for that symbol; its id.
   OdDgElementId keepSymbolCell(bool v7, OdUInt32 symbolId, const OdDgElementPtr& cell) const;
 
+  // Shape records of the file's point symbols, by definition record: the
+  // records hand out copies of their resources, so the shape a symbol got
+  // in the file shape font is kept here. Null for a symbol without one.
+  std::shared_ptr<OdDgLineStyleSimpleDash> findShapeRecord(const OdDgElementId& definition) const;
+  void keepShapeRecord(const OdDgElementId& definition,
+                       const std::shared_ptr<OdDgLineStyleSimpleDash>& record) const;
+
 private:
   void appendCell(OdDgElement* cell);
 
+  mutable std::map<OdDgElementId, std::shared_ptr<OdDgLineStyleSimpleDash>> m_shapeRecords;
   mutable std::map<std::pair<bool, OdUInt32>, OdDgElementId> m_symbolCells;
   mutable std::vector<std::unique_ptr<OdDgElementStub>> m_symbolStubs;
 };
@@ -391,6 +413,18 @@ public:
   // codes, 8 by level, 9 by cell); made on first use.
   OdDgElementId standardStyleId(int slot) const;
 
+  // The three text styles through which dashes reach symbol shapes: the
+  // text symbol style (for symbols that are a text), the file shape style
+  // (the font of the file's point symbols) and the RSC shape style (the
+  // shared RSC map's font). Kept with the table under ids of their own;
+  // each is made once, the file's font then built from the definitions
+  // the database holds. OdError(eNotInitializedYet) when the text style
+  // classes are not registered.
+  void initSymbolStyles() const;
+  OdDgElementId textSymbolStyleId() const { return m_textSymbolStyle; }
+  OdDgElementId fileShapeStyleId() const { return m_fileShapeStyle; }
+  OdDgElementId rscShapeStyleId() const { return m_rscShapeStyle; }
+
 private:
   // A record kept with the table under an id of its own that no database
   // knows; the table holds the record while it lives.
@@ -402,6 +436,9 @@ private:
   mutable std::vector<std::unique_ptr<OdDgElementStub>> m_private;
   mutable std::vector<OdDgElementId> m_standard;
   std::vector<OdDgElementId> m_rsc;
+  mutable OdDgElementId m_textSymbolStyle;
+  mutable OdDgElementId m_fileShapeStyle;
+  mutable OdDgElementId m_rscShapeStyle;
 };
 typedef OdSmartPtr<OdDgLineStyleTable> OdDgLineStyleTablePtr;
 

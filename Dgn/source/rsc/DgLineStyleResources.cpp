@@ -255,6 +255,14 @@ bool OdDgLinePointResource::deleteSymbol(OdUInt32 i)
   return true;
 }
 
+bool OdDgPointSymbolResource::setShapeRecord(const std::shared_ptr<OdDgLineStyleSimpleDash>& record)
+{
+  if (m_shape || !record)
+    return false;
+  m_shape = record;
+  return true;
+}
+
 void OdDgPointSymbolResource::setRange(const OdGePoint3d& minimum, const OdGePoint3d& maximum)
 {
   if (maximum.x < minimum.x || maximum.y < minimum.y || maximum.z < minimum.z)

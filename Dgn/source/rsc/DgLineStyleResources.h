@@ -5,6 +5,7 @@
 // references to other definitions are a type index and an id.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "DgElementId.h"
@@ -14,6 +15,8 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
+
+struct OdDgLineStyleSimpleDash;
 
 enum OdDgLineStyleTypeIndex
 {
@@ -297,7 +300,15 @@ public:
   // the RSC map (`fromRsc`) are kept apart from the file's of the same id.
   OdDgElementId getSymbolCellId(OdDgDatabase* db, OdUInt32 symbolId, bool v7, bool fromRsc = false) const;
 
+  // The symbol's shape record (linestyles/DgLineStyleShapeFont.h): null
+  // until the symbol joins a shape font, then kept for good. A record is
+  // never replaced, so a second one given is refused (false). Copies of
+  // the resource share the record.
+  const std::shared_ptr<OdDgLineStyleSimpleDash>& getShapeRecord() const { return m_shape; }
+  bool setShapeRecord(const std::shared_ptr<OdDgLineStyleSimpleDash>& record);
+
 private:
+  std::shared_ptr<OdDgLineStyleSimpleDash> m_shape;
   OdUInt32 m_word = 0;
   OdGePoint3d m_range1, m_range2, m_origin;
   double m_scale = 1.0;

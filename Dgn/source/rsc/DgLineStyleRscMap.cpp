@@ -1,6 +1,7 @@
 #include "DgLineStyleRscMap.h"
 
 #include "DgHostAppServices.h"
+#include "DgLineStyleShapeFont.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "RscFontData.h"
@@ -319,6 +320,14 @@ void OdDgLineStyleDefRscMap::loadFromHostServices(const OdDgHostAppServices* hos
     if (!path.isEmpty())
       readRscFile(path);
   }
+  ShapeFontBuilder builder;
+  m_shapeFont = odDgLsCreateRscShapeFont(builder, host, this);
+}
+
+const std::map<OdUInt32, OdUInt32>& OdDgLineStyleDefRscMap::getIdMap(int typeIndex) const
+{
+  static const std::map<OdUInt32, OdUInt32> none;
+  return typeIndex >= 1 && typeIndex <= 5 ? m_idMaps[typeIndex - 1] : none;
 }
 
 OdDgRscLineStyleDefPtr OdDgLineStyleDefRscMap::getDefinition(const OdString& name) const
@@ -469,4 +478,9 @@ OdDgRscLineStyleDefPtr odDgGetRscLineStyleDefinitionAt(OdUInt32 position, int ty
 OdString odDgGetRscLineStyleFileName(const OdString& name)
 {
   return sharedMap().isNull() ? OdString() : sharedMap()->getRscFileName(name);
+}
+
+OdFontPtr odDgGetRscLineStyleShapeFont()
+{
+  return sharedMap().isNull() ? OdFontPtr() : sharedMap()->getShapeFont();
 }

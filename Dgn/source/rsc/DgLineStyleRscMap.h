@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DgLineStyleResources.h"
+#include "OdFont.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
@@ -63,6 +64,14 @@ public:
   void setRscFileName(const OdString& name, const OdString& path);
   void clearRscFileNames() { m_nameFiles.clear(); }
   OdUInt32 getDefinitionCount() const { return OdUInt32(m_definitions.size()); }
+  // The positions of the last file's resources of a type index (1 to 5)
+  // by resource id; empty for any other index.
+  const std::map<OdUInt32, OdUInt32>& getIdMap(int typeIndex) const;
+
+  // The shape font of the map's point symbols, made after the host's files
+  // are read (linestyles/DgLineStyleShapeFont.h); null until then, and
+  // when the V7 module is missing.
+  OdFontPtr getShapeFont() const { return m_shapeFont; }
 
   // The process-wide map.
   static OdSmartPtr<OdDgLineStyleDefRscMap> getInstance(const OdDgHostAppServices* host,
@@ -97,6 +106,7 @@ private:
   std::map<std::string, OdInt32> m_nameIndex;
   std::vector<std::pair<OdString, OdString>> m_nameFiles;
   std::map<std::string, OdUInt32> m_nameNumbers;
+  OdFontPtr m_shapeFont;
 };
 typedef OdSmartPtr<OdDgLineStyleDefRscMap> OdDgLineStyleDefRscMapPtr;
 
@@ -111,3 +121,4 @@ OdString odDgGetRscLineStyleName(OdUInt32 n);
 OdDgRscLineStyleDefPtr odDgGetRscLineStyleDefinitionByOrder(OdUInt32 n);
 OdDgRscLineStyleDefPtr odDgGetRscLineStyleDefinitionAt(OdUInt32 position, int typeIndex);
 OdString odDgGetRscLineStyleFileName(const OdString& name);
+OdFontPtr odDgGetRscLineStyleShapeFont();

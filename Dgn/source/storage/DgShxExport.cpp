@@ -1,8 +1,155 @@
 #include "DgShxExport.h"
 
 #include <cmath>
+#include <vector>
 
+#include "DgElement.h"
 #include "OdError.h"
+#include "OdGeCircArc3d.h"
+#include "OdGeEllipArc3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGiConveyorGeometry.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+
+namespace
+{
+// Ends the curves the simplifier breaks down in the exporter's polylines.
+class ShapeSimplifier : public OdGiGeometrySimplifier
+{
+public:
+  explicit ShapeSimplifier(OdDgShxExport& out) : m_out(out) {}
+  void polylineOut(OdInt32 n, const OdGePoint3d* points) override
+  {
+    if (n > 0)
+      m_out.emitPolyline(OdUInt32(n), points);
+  }
+  void polygonOut(OdInt32 n, const OdGePoint3d* points, const OdGeVector3d*) override
+  {
+    if (n > 0)
+      m_out.emitPolyline(OdUInt32(n), points);
+  }
+
+private:
+  OdDgShxExport& m_out;
+};
+
+// The geometry a symbol draws, in the symbol's coordinates: nested
+// drawables draw themselves here as well (without the visibility and
+// symbology steps of a view, which a symbol does not have), and clip
+// boundaries are ignored so that a symbol is drawn whole.
+class ShapeGeometry : public OdGiWorldGeometry
+{
+public:
+  ShapeGeometry(OdDgShxExport& out, double deviation) : m_out(out), m_simplifier(out)
+  {
+    m_simplifier.setDeviation(deviation);
+  }
+
+  OdGiWorldDraw* owner = nullptr;
+
+  void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*, const OdGeVector3d*,
+                OdGiSelectionMarker) override
+  {
+    emit(n, v);
+  }
+  // Written open: the closing edge is not part of the shape.
+  void polygon(OdInt32 n, const OdGePoint3d* v) override { emit(n, v); }
+  void circularArc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+    m_simplifier.circularArcProc(world(a), world(b), world(c));
+  }
+  void circle(const OdGePoint3d& center, double radius, const OdGeVector3d& normal, const OdGeVector3d*) override
+  {
+    if (!(radius > 0.0) || normal.length() <= 1e-12)
+      return;
+    OdGeEllipArc3d e{OdGeCircArc3d(center, normal.normal(), radius)};
+    e.transformBy(transform());
+    m_simplifier.ellipArcProc(e);
+  }
+  void ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d*, OdGiArcType) override
+  {
+    OdGeEllipArc3d e(arc);
+    e.transformBy(transform());
+    m_simplifier.ellipArcProc(e);
+  }
+  void nurbs(const OdGeNurbCurve3d& curve) override
+  {
+    OdGeNurbCurve3d c(curve);
+    c.transformBy(transform());
+    m_simplifier.nurbsProc(c);
+  }
+  void pushClipBoundary(OdGiClipBoundary*) override {}
+  void pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary*) override {}
+  void popClipBoundary() override {}
+  void pushModelTransform(const OdGeMatrix3d& m) override { m_transforms.push_back(transform() * m); }
+  void popModelTransform() override
+  {
+    if (!m_transforms.empty())
+      m_transforms.pop_back();
+  }
+  OdGeMatrix3d getModelToWorldTransform() const override { return transform(); }
+  OdGeMatrix3d getWorldToModelTransform() const override { return transform().inverse(); }
+  void draw(const OdGiDrawable* drawable) override
+  {
+    // Symbols nest cells; a drawable met again on its own path is a cycle.
+    if (!drawable || !owner || m_depth >= kMaxDepth)
+      return;
+    ++m_depth;
+    try
+    {
+      drawable->worldDraw(owner);
+    }
+    catch (...)
+    {
+      --m_depth;
+      throw;
+    }
+    --m_depth;
+  }
+
+private:
+  static constexpr int kMaxDepth = 64;
+
+  OdGeMatrix3d transform() const { return m_transforms.empty() ? OdGeMatrix3d() : m_transforms.back(); }
+  OdGePoint3d world(const OdGePoint3d& p) const
+  {
+    OdGePoint3d r = p;
+    if (!m_transforms.empty())
+      r.transformBy(m_transforms.back());
+    return r;
+  }
+  void emit(OdInt32 n, const OdGePoint3d* v)
+  {
+    if (n <= 0 || !v)
+      return;
+    std::vector<OdGePoint3d> pts;
+    pts.reserve(std::size_t(n));
+    for (OdInt32 i = 0; i < n; ++i)
+      pts.push_back(world(v[i]));
+    m_out.emitPolyline(OdUInt32(n), pts.data());
+  }
+
+  OdDgShxExport& m_out;
+  ShapeSimplifier m_simplifier;
+  std::vector<OdGeMatrix3d> m_transforms;
+  int m_depth = 0;
+};
+
+class ShapeDraw : public OdGiWorldDraw
+{
+public:
+  ShapeDraw(OdDgShxExport& out, double deviation) : m_geometry(out, deviation) { m_geometry.owner = this; }
+  OdGiWorldGeometry& geometry() const override { return m_geometry; }
+  OdGiGeometry& rawGeometry() const override { return m_geometry; }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+
+private:
+  mutable ShapeGeometry m_geometry;
+};
+} // namespace
 
 void OdDgShxExport::put(OdUInt8 b)
 {
@@ -91,4 +238,17 @@ void OdDgShxExport::moveTo(double x, double y)
   put(static_cast<OdUInt8>(static_cast<long long>(dy) & 0xFF));
   m_x = X;
   m_y = Y;
+}
+
+void OdDgShxExport::exportShape(const OdDgElement& element, OdStreamBuf* output)
+{
+  OdGeExtents3d extents;
+  if (element.getGeomExtents(extents) != eOk || !extents.isValidExtents())
+    extents = OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 0));
+  beginShape(extents, output);
+  // Curves are broken into steps within half a shape unit: anything finer
+  // is lost in the rounding to whole units.
+  ShapeDraw draw(*this, 0.5 / m_scale);
+  element.worldDraw(&draw);
+  endShape();
 }

@@ -3,9 +3,10 @@
 // the end of the shape (0), after an empty name (one zero byte). The
 // symbol is scaled so that its larger side spans 127 shape units.
 //
-// Element classes do not draw themselves yet, so the caller hands over the
-// symbol's extents and the polylines it reduces to; polygons come as open
-// polylines (no closing edge).
+// An element draws itself through a vectorizer whose geometry is reduced to
+// polylines; polygons are written as open polylines (no closing edge), and
+// clip boundaries are ignored. The polyline form serves callers that have
+// the geometry at hand.
 #pragma once
 
 #include <vector>
@@ -14,9 +15,14 @@
 #include "OdGePoint3d.h"
 #include "OdStreamBuf.h"
 
+class OdDgElement;
+
 class OdDgShxExport
 {
 public:
+  // Writes the shape of an element: scaled by its geometric extents, then
+  // whatever it draws. Geometry that cannot be drawn gives fewer bytes.
+  void exportShape(const OdDgElement& element, OdStreamBuf* output);
   // Writes the name byte, every polyline, then pen up and the end mark.
   void exportShape(const OdGeExtents3d& extents, const std::vector<std::vector<OdGePoint3d>>& polylines,
                    OdStreamBuf* output);

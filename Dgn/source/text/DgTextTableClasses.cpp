@@ -12,6 +12,7 @@
 #include "DgTextStyle.h"
 #include "DgXAttributesTextStyle.h"
 #include "OdError.h"
+#include "OdGiTextStyle.h"
 
 namespace
 {
@@ -104,6 +105,22 @@ template <class G> auto resolved(const OdDgTextStyleTableRecord& start, unsigned
 OdDgTextStyleTableRecord::OdDgTextStyleTableRecord()
 {
   initNewRecord(95, 3, false);
+}
+
+void OdDgTextStyleTableRecordEx::getGiTextStyle(OdGiTextStyle& style) const
+{
+  const double height = getHeight();
+  const double width = getWidth();
+  style.setTextSize(height);
+  if (height > 0.0 && width > 0.0)
+    style.setXScale(width / height);
+  if (!database() && !recordDatabase())
+    return;
+  // A style loaded before keeps what it drew; otherwise the font made in
+  // memory draws shape numbers and is never looked up by name.
+  if (!style.isLoaded())
+    style.setShapeFile(true);
+  style.setLoadedFont(m_font);
 }
 
 CDGTextStyle OdDgTextStyleTableRecord::fields() const

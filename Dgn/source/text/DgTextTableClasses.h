@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DgTextStyleOverrideFlags.h"
+#include "OdFont.h"
 #include "OdGePoint2d.h"
 
 class CDGTextStyle;
@@ -188,6 +189,28 @@ private:
   OdDgDatabase* m_database = nullptr;
 };
 typedef OdSmartPtr<OdDgTextStyleTableRecord> OdDgTextStyleTableRecordPtr;
+
+class OdGiTextStyle;
+
+// A text style that carries a font made in memory instead of naming one:
+// line styles draw the shapes of their point symbols through it.
+class OdDgTextStyleTableRecordEx : public OdDgTextStyleTableRecord
+{
+  RX_DECLARE_MEMBERS(OdDgTextStyleTableRecordEx);
+
+public:
+  // Null until set.
+  OdFontPtr getFont() const { return m_font; }
+  void setFont(const OdFontPtr& font) { m_font = font; }
+  // The style's values as a Gi text style. A record with a database hands
+  // its font over as loaded (the font is never looked up by name) and
+  // draws shape numbers, unless the style was loaded already.
+  void getGiTextStyle(OdGiTextStyle& style) const;
+
+private:
+  OdFontPtr m_font;
+};
+typedef OdSmartPtr<OdDgTextStyleTableRecordEx> OdDgTextStyleTableRecordExPtr;
 
 // The text style table: styles by name and entry id.
 class OdDgTextStyleTable : public OdDgTable
