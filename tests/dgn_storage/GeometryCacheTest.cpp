@@ -640,6 +640,46 @@ template <class T> OdSmartPtr<T> newAction(OdUInt16 type)
 }
 } // namespace
 
+namespace
+{
+// A hatch action's payload: three points, the values of `presence` among
+// bits 0 to 3 (doubles 0.5, 0.25, 0.75, 0.125), 14 (two lines: two dashes, none) and
+// 22 (a direction), `surplus` bytes past them, and as nested records a
+// polyline and an unlisted kind when `nested`.
+std::vector<OdUInt8> hatch(OdUInt32 presence, const std::vector<OdUInt8>& surplus, bool nested)
+{
+  std::vector<OdUInt8> values;
+  if (presence & 1u)
+    values = doubles({0.5}, values);
+  if (presence & 2u)
+    values = doubles({0.25}, values);
+  if (presence & 4u)
+    values = doubles({0.75}, values);
+  if (presence & 8u)
+    values = doubles({0.125}, values);
+  if (presence & 0x4000u)
+  {
+    CacheBytes::put(values, 2, 2);
+    values = doubles({0.5, 1, 2, 0, 3}, values);
+    CacheBytes::put(values, 2, 2);
+    values = doubles({4, -1, 1.0, 0, 0, 0, 1}, values);
+    CacheBytes::put(values, 0, 2);
+  }
+  if (presence & 0x400000u)
+    values = doubles({0, 1, 0}, values);
+  std::vector<OdUInt8> p = doubles({0, 0, 0, 10, 0, 0, 10, 10, 0});
+  p = words({static_cast<OdUInt32>(values.size() + surplus.size() - 4), presence}, p) + values + surplus;
+  CacheBytes records;
+  records.bytes.clear();
+  if (nested)
+  {
+    records.record(1, points(kTriangle, false));
+    records.record(45, {1, 2, 3});
+  }
+  return words({static_cast<OdUInt32>(records.bytes.size())}, p) + records.bytes;
+}
+} // namespace
+
 TEST_F(GeometryCache, RecordsWriteBackByteForByte)
 {
   const std::vector<OdUInt8> levelBegin = levelSection(9);
@@ -717,6 +757,11 @@ TEST_F(GeometryCache, RecordsWriteBackByteForByte)
       {30, doubles({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 2, 3, 1, 1.5}) + std::vector<OdUInt8>{1}},
       {31, doubles({1, 0, 0, 0, 1, 0, 1, 2, 3, 4, 2, -1, 2})},
       {11, std::vector<OdUInt8>(112, 0x40)}}},
+    {"swept solids",
+     {{17, doubles({0, 0, 2}) + std::vector<OdUInt8>{1}},
+      {18, doubles({1, 0, 0, 0, 0, 1, 1, 2, 3, 1, 1, 0, 1, 0, 1.5}) + std::vector<OdUInt8>{0}},
+      {17, doubles({0, 0, 2})}}},
+    {"hatches", {{49, hatch(0x4003, {}, true)}, {49, hatch(0x800000 | 0x400000, {}, false)}}},
     {"brackets", {{16, {0}}, {21, {1}}, {20, {}}, {22, {}}, {23, {}}, {19, {}}, {35, {}}, {36, {}}}},
   };
   for (const auto& k : cases)
@@ -953,7 +998,9 @@ TEST_F(GeometryCache, ConicsBecomeArcsAndEllipses)
         EXPECT_DOUBLE_EQ(e3->getPrimaryAxis(), 4.0);
         EXPECT_EQ(e3->getOrigin(), ellipses == 1 ? OdGePoint3d(1, 2, 0) : OdGePoint3d(1, 2, 3));
         if (ellipses == 1)
+        {
           EXPECT_EQ(e3->getDisplayHeaderValue(), 2);
+        }
       }
     }
     EXPECT_EQ(arcs, k.arcs);
@@ -1226,5 +1273,157 @@ TEST_F(GeometryCache, PrimitiveSolidsKeepTheirFramesAndMeasureThemAgain)
     const OdGeMatrix3d r = made->getRotation().getMatrix();
     EXPECT_NEAR(r[0][1], 1.0, 1e-12) << "the first row is the cone's x direction";
     EXPECT_NEAR(r[2][2], 1.0, 1e-12) << "the last row its normal";
+  }
+}
+
+TEST_F(GeometryCache, SweptSolidsAndHatchesKeepTheirValues)
+{
+  // Swept solids: the capped byte read as a flag, the raw form with the
+  // defaults, the scale and the turn.
+  OdSmartPtr<OdDgBeginExtrusionSolidGeometryCacheAction> extrusion = OdDgBeginExtrusionSolidGeometryCacheAction::cast(
+    readAction(17, doubles({0, 0, 2}) + std::vector<OdUInt8>{7}).get());
+  EXPECT_TRUE(extrusion->isCapped());
+  EXPECT_EQ(extrusion->getData().back(), 1);
+  extrusion->scaleBy(3.0);
+  EXPECT_EQ(extrusion->getExtrusionVector(), OdGeVector3d(0, 0, 6));
+  OdDgGeometryCacheActionPtr shortExtrusion = readAction(17, doubles({0, 0, 2}));
+  EXPECT_TRUE(shortExtrusion->isRawData());
+  EXPECT_EQ(OdDgBeginExtrusionSolidGeometryCacheAction::cast(shortExtrusion.get())->getExtrusionVector(),
+            OdGeVector3d(0, 0, 1));
+  OdSmartPtr<OdDgBeginRevolutionSolidGeometryCacheAction> revolution =
+    OdDgBeginRevolutionSolidGeometryCacheAction::cast(createGeometryCacheAction(18).get());
+  EXPECT_DOUBLE_EQ(revolution->getSweepAngle(), M_PI);
+  EXPECT_TRUE(revolution->isCapped());
+  revolution->transformBy(OdGeMatrix3d::rotation(M_PI / 2, OdGeVector3d::kZAxis));
+  EXPECT_TRUE(revolution->getXAxis().isEqualTo(OdGeVector3d(0, 1, 0)));
+  EXPECT_DOUBLE_EQ(revolution->getSweepAngle(), M_PI);
+  EXPECT_DOUBLE_EQ(revolution->getFirstParameter(), 1.0);
+
+  // Hatches: a new one, the length of a block without values, values past
+  // those known dropped on writing, the line block's size.
+  const std::vector<OdUInt8> fresh = createGeometryCacheAction(49)->getData();
+  EXPECT_EQ(fresh, doubles({0, 0, 0, 0, 0, 0, 1, 1, 0}) + words({20, 0x400000}) + doubles({1, 0, 0}) + words({0}));
+  EXPECT_EQ(fresh.size(), 108u);
+  EXPECT_EQ(createGeometryCacheAction(49)->getDataSize(), 108u);
+  const std::vector<OdUInt8> bare = readAction(49, hatch(0, {}, false))->getData();
+  EXPECT_EQ(std::vector<OdUInt8>(bare.begin() + 72, bare.begin() + 76), words({0xFFFFFFFCu}));
+  OdSmartPtr<OdDgHatchPatternGeometryCacheAction> surplus =
+    OdDgHatchPatternGeometryCacheAction::cast(readAction(49, hatch(0x4003, {9, 9, 9, 9, 9}, true)).get());
+  EXPECT_FALSE(surplus->isRawData());
+  EXPECT_EQ(surplus->getData(), hatch(0x4003, {}, true));
+  EXPECT_DOUBLE_EQ(surplus->getFirstAngle(), 0.25);
+  ASSERT_EQ(surplus->getHatchLineCount(), 2u);
+  EXPECT_EQ(surplus->getHatchLine(0).dashes.size(), 2u);
+  EXPECT_EQ(hatch(0x4000, {}, false).size() - hatch(0, {}, false).size(), 102u);
+  // The nested records are actions of their kinds; an unlisted one a proxy.
+  ASSERT_EQ(surplus->getNestedActionCount(), 2u);
+  EXPECT_TRUE(surplus->getNestedAction(0)->isKindOf(OdDgPolyline3dGeometryCacheAction::desc()));
+  EXPECT_TRUE(surplus->getNestedAction(1)->isKindOf(OdDgProxyGeometryCacheAction::desc()));
+  // Scaling doubles lengths and the nested geometry, not angles; moving
+  // moves only the nested geometry.
+  surplus->scaleBy(2.0);
+  EXPECT_DOUBLE_EQ(surplus->getFirstSpacing(), 1.0);
+  EXPECT_DOUBLE_EQ(surplus->getFirstAngle(), 0.25);
+  EXPECT_DOUBLE_EQ(surplus->getHatchLine(0).dashes[0], 8.0);
+  EXPECT_EQ(surplus->getPoint2(), OdGePoint3d(20, 0, 0));
+  surplus->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)));
+  EXPECT_EQ(surplus->getPoint2(), OdGePoint3d(20, 0, 0));
+  const OdDgPolyline3dGeometryCacheAction* nestedLine =
+    dynamic_cast<const OdDgPolyline3dGeometryCacheAction*>(surplus->getNestedAction(0).get());
+  ASSERT_TRUE(nestedLine);
+  EXPECT_EQ(nestedLine->getVertexAt(1), OdGePoint3d(9, 0, 0));
+  // A line added without bit 14 is not written.
+  OdSmartPtr<OdDgHatchPatternGeometryCacheAction> added =
+    OdDgHatchPatternGeometryCacheAction::cast(createGeometryCacheAction(49).get());
+  added->addHatchLine(OdDgDwgHatchLine());
+  EXPECT_EQ(added->getHatchLineCount(), 1u);
+  EXPECT_EQ(added->getData(), fresh);
+
+  // Bad hatches are raw with the defaults: cut inside the nested records,
+  // a nested size below 4, hatches nested deeper than any writer makes.
+  std::vector<OdUInt8> cut = hatch(0x4003, {}, true);
+  cut.resize(cut.size() - 2);
+  std::vector<OdUInt8> tiny = hatch(0, {}, false);
+  tiny.resize(tiny.size() - 4);
+  tiny = tiny + words({6}) + std::vector<OdUInt8>{1, 0, 3, 0, 0, 0};
+  std::vector<OdUInt8> deep = hatch(0, {}, false);
+  for (int level = 0; level < 40; ++level)
+  {
+    std::vector<OdUInt8> outer = hatch(0, {}, false);
+    outer.resize(outer.size() - 4);
+    CacheBytes record;
+    record.bytes.clear();
+    record.record(49, deep);
+    deep = outer + words({static_cast<OdUInt32>(record.bytes.size())}) + record.bytes;
+  }
+  for (const std::vector<OdUInt8>* bad : {&cut, &tiny})
+  {
+    OdSmartPtr<OdDgHatchPatternGeometryCacheAction> h =
+      OdDgHatchPatternGeometryCacheAction::cast(readAction(49, *bad).get());
+    EXPECT_TRUE(h->isRawData());
+    EXPECT_EQ(h->getNestedActionCount(), 0u);
+    EXPECT_EQ(h->getPresenceWord(), 0x400000u);
+    EXPECT_EQ(h->getData(), *bad);
+  }
+  OdDgGeometryCacheActionPtr nestedDeep = readAction(49, deep);
+  EXPECT_EQ(nestedDeep->getData(), deep) << "the deepest levels are kept as their bytes";
+  int levels = 0;
+  for (OdDgGeometryCacheActionPtr h = nestedDeep; !h.isNull() && !h->isRawData(); ++levels)
+    h = OdDgHatchPatternGeometryCacheAction::cast(h.get())->getNestedAction(0);
+  EXPECT_GT(levels, 1);
+  EXPECT_LT(levels, 40);
+}
+
+TEST_F(GeometryCache, HatchActionsPatternTheElementMadeBeforeThem)
+{
+  const std::vector<OdUInt8> square =
+    points({OdGePoint3d(0, 0, 0), OdGePoint3d(9, 0, 0), OdGePoint3d(9, 9, 0), OdGePoint3d(0, 9, 0)}, true);
+  const struct
+  {
+    const char* what;
+    OdUInt32 presence;
+    bool shapeFirst;
+    int patterns;
+    OdDgHatchPatternEntry::Type type;
+  } cases[] = {
+    {"a linear hatch", 0x3, true, 1, OdDgHatchPatternEntry::kLinear},
+    {"a cross hatch", 0xF, true, 1, OdDgHatchPatternEntry::kCross},
+    {"DWG-style lines", 0x4003, true, 1, OdDgHatchPatternEntry::kDWG},
+    {"no pattern (bit 5)", 0x23, true, 0, OdDgHatchPatternEntry::kLinear},
+    {"after nothing", 0x3, false, 0, OdDgHatchPatternEntry::kLinear},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CacheBytes bytes; // the newer rules: the polygon is a shape
+    if (c.shapeFirst)
+      bytes.record(9, square);
+    bytes.record(49, hatch(c.presence, {}, false));
+    const std::vector<OdDgElementPtr> m = membersOf(built(carrying(bytes)));
+    ASSERT_EQ(m.size(), c.shapeFirst ? 1u : 0u);
+    if (!c.shapeFirst)
+      continue;
+    const OdDgGraphicsElement* shape = dynamic_cast<const OdDgGraphicsElement*>(m[0].get());
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->getHatchPatternCount(), static_cast<std::size_t>(c.patterns));
+    if (!c.patterns)
+      continue;
+    const OdDgHatchPatternEntry* entry = shape->getHatchPatternAt(0);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->type, c.type);
+    const OdDgHatchPattern* pattern = dynamic_cast<const OdDgHatchPattern*>(entry->pattern.get());
+    ASSERT_TRUE(pattern);
+    if (c.type == OdDgHatchPatternEntry::kDWG)
+      EXPECT_EQ(pattern->getDwgHatchLines().size(), 2u);
+    else
+    {
+      EXPECT_DOUBLE_EQ(pattern->getSpacing(0), 0.5);
+      EXPECT_DOUBLE_EQ(pattern->getAngle(0), 0.25);
+    }
+    if (c.type == OdDgHatchPatternEntry::kCross)
+    {
+      EXPECT_DOUBLE_EQ(pattern->getSpacing(1), 0.75);
+      EXPECT_DOUBLE_EQ(pattern->getAngle(1), 0.125);
+    }
   }
 }

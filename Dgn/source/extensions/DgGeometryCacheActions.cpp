@@ -41,6 +41,12 @@ RX_CONS_DEFINE_MEMBERS(OdDgConeGeometryCacheAction, OdDgGeometryCacheAction, OdD
 RX_CONS_DEFINE_MEMBERS(OdDgTorusGeometryCacheAction, OdDgGeometryCacheAction, OdDgTorusGeometryCacheAction)
 RX_CONS_DEFINE_MEMBERS(OdDgSlabSolidGeometryCacheAction, OdDgGeometryCacheAction, OdDgSlabSolidGeometryCacheAction)
 RX_CONS_DEFINE_MEMBERS(OdDgSphereGeometryCacheAction, OdDgGeometryCacheAction, OdDgSphereGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgBeginExtrusionSolidGeometryCacheAction, OdDgGeometryCacheAction,
+                       OdDgBeginExtrusionSolidGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgBeginRevolutionSolidGeometryCacheAction, OdDgGeometryCacheAction,
+                       OdDgBeginRevolutionSolidGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgHatchPatternGeometryCacheAction, OdDgGeometryCacheAction,
+                       OdDgHatchPatternGeometryCacheAction)
 RX_CONS_DEFINE_MEMBERS(OdDgGeometryCacheXAttribute, OdDgXAttribute, OdDgGeometryCacheXAttribute)
 
 // ---------------------------------------------------------------------------
@@ -748,6 +754,304 @@ void OdDgSphereGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
   m_YAxis.transformBy(m);
   m_Radius = p1.distanceTo(m_Center);
   m_SecondaryRadius = p2.distanceTo(m_Center);
+  mark();
+}
+
+// ---------------------------------------------------------------------------
+// Swept solids.
+
+void OdDgBeginExtrusionSolidGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_ExtrusionVector = readCacheVector(r);
+  m_Capped = r.readU8() != 0;
+}
+
+void OdDgBeginExtrusionSolidGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putVector(out, m_ExtrusionVector);
+  out.push_back(m_Capped ? 1 : 0);
+}
+
+void OdDgBeginRevolutionSolidGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_XAxis = readCacheVector(r);
+  m_ZAxis = readCacheVector(r);
+  m_Center = readCachePoint<OdGePoint3d>(r);
+  m_FirstParameter = readCacheDouble(r);
+  m_SecondParameter = readCacheDouble(r);
+  m_YAxis = readCacheVector(r);
+  m_SweepAngle = readCacheDouble(r);
+  m_Capped = r.readU8() != 0;
+}
+
+void OdDgBeginRevolutionSolidGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putVector(out, m_XAxis);
+  dgxattr::putVector(out, m_ZAxis);
+  dgxattr::putPoint(out, m_Center);
+  putDoubles(out, {m_FirstParameter, m_SecondParameter});
+  dgxattr::putVector(out, m_YAxis);
+  putDouble(out, m_SweepAngle);
+  out.push_back(m_Capped ? 1 : 0);
+}
+
+void OdDgBeginRevolutionSolidGeometryCacheAction::resetFields()
+{
+  m_XAxis = OdGeVector3d::kXAxis;
+  m_ZAxis = OdGeVector3d::kZAxis;
+  m_Center = OdGePoint3d();
+  m_FirstParameter = m_SecondParameter = 1.0;
+  m_YAxis = OdGeVector3d::kYAxis;
+  m_SweepAngle = 3.141592653589793;
+  m_Capped = true;
+}
+
+void OdDgBeginRevolutionSolidGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  m_Center.transformBy(m);
+  m_YAxis.transformBy(m);
+  m_XAxis.transformBy(m);
+  m_ZAxis.transformBy(m);
+  mark();
+}
+
+// ---------------------------------------------------------------------------
+// Hatch patterns.
+
+namespace
+{
+// How deep hatches nest inside hatches before the bytes are taken as bad.
+constexpr int kMaxHatchNesting = 16;
+thread_local int t_hatchNesting = 0;
+
+struct HatchNesting
+{
+  HatchNesting()
+  {
+    if (++t_hatchNesting > kMaxHatchNesting)
+    {
+      --t_hatchNesting;
+      throw OdError(eInvalidInput);
+    }
+  }
+  ~HatchNesting() { --t_hatchNesting; }
+};
+} // namespace
+
+OdDgGeometryCacheActionPtr OdDgHatchPatternGeometryCacheAction::getNestedAction(OdUInt32 index) const
+{
+  return index < m_nested.size() ? m_nested[index] : OdDgGeometryCacheActionPtr();
+}
+
+void OdDgHatchPatternGeometryCacheAction::addNestedAction(const OdDgGeometryCacheActionPtr& action)
+{
+  m_nested.push_back(action);
+  mark();
+}
+
+void OdDgHatchPatternGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  const HatchNesting nesting;
+  m_Point1 = readCachePoint<OdGePoint3d>(r);
+  m_Point2 = readCachePoint<OdGePoint3d>(r);
+  m_Point3 = readCachePoint<OdGePoint3d>(r);
+  const std::size_t p0 = r.position();
+  const OdInt32 length = r.readI32();
+  m_presence = r.readU32();
+  const auto dbl = [&](int bit, double& v) {
+    if (bitOf(m_presence, bit))
+      v = readCacheDouble(r);
+  };
+  const auto i32 = [&](int bit, OdInt32& v) {
+    if (bitOf(m_presence, bit))
+      v = r.readI32();
+  };
+  const auto i16 = [&](int bit, OdInt16& v) {
+    if (bitOf(m_presence, bit))
+      v = r.readI16();
+  };
+  dbl(0, m_FirstSpacing);
+  dbl(1, m_FirstAngle);
+  dbl(2, m_SecondSpacing);
+  dbl(3, m_SecondAngle);
+  dbl(4, m_PatternScale);
+  dbl(6, m_Tolerance);
+  i32(7, m_LineStyle);
+  i32(8, m_LineWeight);
+  i32(9, m_LineColor);
+  if (bitOf(m_presence, 11))
+    m_PatternRotation = readCacheQuaternion(r);
+  if (bitOf(m_presence, 12))
+    m_PatternOffset = readCachePoint<OdGePoint3d>(r);
+  i32(15, m_Bit15First);
+  i32(15, m_Bit15Second);
+  i16(13, m_Bit13Short);
+  if (bitOf(m_presence, 14))
+  {
+    const OdUInt16 count = r.readU16();
+    r.requireCount(count, 42);
+    for (OdUInt16 i = 0; i < count; ++i)
+    {
+      OdDgDwgHatchLine line;
+      line.angle = readCacheDouble(r);
+      const double bx = readCacheDouble(r), by = readCacheDouble(r);
+      const double ox = readCacheDouble(r), oy = readCacheDouble(r);
+      line.base.set(bx, by);
+      line.offset.set(ox, oy);
+      const OdUInt16 dashes = r.readU16();
+      r.requireCount(dashes, 8);
+      for (OdUInt16 d = 0; d < dashes; ++d)
+        line.dashes.push_back(readCacheDouble(r));
+      m_lines.push_back(line);
+    }
+  }
+  dbl(17, m_Bit17Distance);
+  i16(18, m_Bit18Short);
+  if (bitOf(m_presence, 22))
+    m_direction = readCacheVector(r);
+  i16(21, m_bit21Short);
+  // The length says where the values end, past those no bit here knows.
+  const OdInt64 end = OdInt64(p0) + length + 12;
+  if (end < 0 || OdUInt64(end) > r.size())
+    throw OdError(eEndOfFile);
+  r.seek(static_cast<std::size_t>(end));
+  const OdUInt32 nested = r.readU32();
+  r.requireCount(nested, 1);
+  OdByteReader records = r.subReader(nested);
+  while (!records.atEnd())
+  {
+    const OdUInt16 type = records.readU16();
+    const OdUInt32 size = records.readU32();
+    if (size < 4)
+      throw OdError(eInvalidInput);
+    records.requireCount(size - 4, 1);
+    const std::vector<OdUInt8> payload(records.current(), records.current() + (size - 4));
+    records.skip(size - 4);
+    OdDgGeometryCacheActionPtr action = createGeometryCacheAction(type);
+    action->setData(payload);
+    m_nested.push_back(action);
+  }
+}
+
+void OdDgHatchPatternGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  std::vector<OdUInt8> values;
+  const auto dbl = [&](int bit, double v) {
+    if (bitOf(m_presence, bit))
+      putDouble(values, v);
+  };
+  const auto i32 = [&](int bit, OdInt32 v) {
+    if (bitOf(m_presence, bit))
+      putU32(values, static_cast<OdUInt32>(v));
+  };
+  const auto i16 = [&](int bit, OdInt16 v) {
+    if (bitOf(m_presence, bit))
+      putU16(values, static_cast<OdUInt16>(v));
+  };
+  dbl(0, m_FirstSpacing);
+  dbl(1, m_FirstAngle);
+  dbl(2, m_SecondSpacing);
+  dbl(3, m_SecondAngle);
+  dbl(4, m_PatternScale);
+  dbl(6, m_Tolerance);
+  i32(7, m_LineStyle);
+  i32(8, m_LineWeight);
+  i32(9, m_LineColor);
+  if (bitOf(m_presence, 11))
+    putCacheQuaternion(values, m_PatternRotation);
+  if (bitOf(m_presence, 12))
+    dgxattr::putPoint(values, m_PatternOffset);
+  i32(15, m_Bit15First);
+  i32(15, m_Bit15Second);
+  i16(13, m_Bit13Short);
+  if (bitOf(m_presence, 14))
+  {
+    // The counts are 16-bit: lines and dashes past 65535 are not written.
+    const std::size_t count = std::min<std::size_t>(m_lines.size(), 0xFFFF);
+    putU16(values, static_cast<OdUInt16>(count));
+    for (std::size_t i = 0; i < count; ++i)
+    {
+      const OdDgDwgHatchLine& line = m_lines[i];
+      putDoubles(values, {line.angle, line.base.x, line.base.y, line.offset.x, line.offset.y});
+      const std::size_t dashes = std::min<std::size_t>(line.dashes.size(), 0xFFFF);
+      putU16(values, static_cast<OdUInt16>(dashes));
+      for (std::size_t d = 0; d < dashes; ++d)
+        putDouble(values, line.dashes[d]);
+    }
+  }
+  dbl(17, m_Bit17Distance);
+  i16(18, m_Bit18Short);
+  if (bitOf(m_presence, 22))
+    dgxattr::putVector(values, m_direction);
+  i16(21, m_bit21Short);
+
+  dgxattr::putPoint(out, m_Point1);
+  dgxattr::putPoint(out, m_Point2);
+  dgxattr::putPoint(out, m_Point3);
+  putU32(out, static_cast<OdUInt32>(static_cast<OdInt64>(values.size()) - 4));
+  putU32(out, m_presence);
+  out.insert(out.end(), values.begin(), values.end());
+  std::vector<OdUInt8> records;
+  for (const OdDgGeometryCacheActionPtr& a : m_nested)
+  {
+    if (a.isNull())
+      continue;
+    const std::vector<OdUInt8> payload = a->getData();
+    putU16(records, static_cast<OdUInt16>(a->getType()));
+    putU32(records, static_cast<OdUInt32>(payload.size() + 4));
+    records.insert(records.end(), payload.begin(), payload.end());
+  }
+  putU32(out, static_cast<OdUInt32>(records.size()));
+  out.insert(out.end(), records.begin(), records.end());
+}
+
+void OdDgHatchPatternGeometryCacheAction::resetFields()
+{
+  m_Point1 = m_Point2 = OdGePoint3d();
+  m_Point3 = OdGePoint3d(1, 1, 0);
+  m_presence = 0x400000;
+  m_FirstSpacing = 1.0;
+  m_FirstAngle = 0.0;
+  m_SecondSpacing = 0.0;
+  m_SecondAngle = 1.0;
+  m_PatternScale = 1.0;
+  m_Tolerance = 1e-8;
+  m_LineStyle = 0x7FFFFFFF;
+  m_LineWeight = m_LineColor = -1;
+  m_PatternRotation = OdGeQuaternion();
+  m_PatternOffset = OdGePoint3d();
+  m_Bit15First = m_Bit15Second = 0;
+  m_Bit13Short = m_Bit18Short = m_bit21Short = 0;
+  m_lines.clear();
+  m_Bit17Distance = 0.0;
+  m_direction = OdGeVector3d::kXAxis;
+  m_nested.clear();
+}
+
+void OdDgHatchPatternGeometryCacheAction::scaleBy(double factor)
+{
+  for (OdGePoint3d* p : {&m_Point1, &m_Point2, &m_Point3, &m_PatternOffset})
+    p->scaleBy(factor);
+  m_FirstSpacing *= factor;
+  m_SecondSpacing *= factor;
+  m_Bit17Distance *= factor;
+  for (OdDgDwgHatchLine& line : m_lines)
+  {
+    line.base.set(line.base.x * factor, line.base.y * factor);
+    line.offset *= factor;
+    for (double& d : line.dashes)
+      d *= factor;
+  }
+  for (const OdDgGeometryCacheActionPtr& a : m_nested)
+    if (!a.isNull())
+      a->scaleBy(factor);
+}
+
+void OdDgHatchPatternGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  for (const OdDgGeometryCacheActionPtr& a : m_nested)
+    if (!a.isNull())
+      a->transformBy(m);
   mark();
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "DgDwgHatchLine.h"
 #include "DgExtensionBase.h"
 #include "DgGradientFill.h"
 #include "OdGeMatrix3d.h"
@@ -477,6 +478,174 @@ private:
   double m_SecondaryRadius = 0.5;
   double m_StartAngle = -1.5707963267948966;
   double m_SweepAngle = 3.141592653589793;
+};
+
+// Types 17 (begin extrusion) and 18 (begin revolution): the sweep of the
+// profile the actions after them record, up to their end solid (19). The
+// revolution turns about the centre, its axis X x Z; its two parameters
+// are kept to be written back.
+class OdDgBeginExtrusionSolidGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgBeginExtrusionSolidGeometryCacheAction);
+
+public:
+  OdDgBeginExtrusionSolidGeometryCacheAction() { setClassValue(17); }
+  DG_CACHE_FIELD(ExtrusionVector, OdGeVector3d)
+  bool isCapped() const { return m_Capped; }
+  void setCapped(bool on)
+  {
+    m_Capped = on;
+    mark();
+  }
+  void scaleBy(double factor) override { m_ExtrusionVector *= factor; }
+  void transformBy(const OdGeMatrix3d& m) override
+  {
+    m_ExtrusionVector.transformBy(m);
+    mark();
+  }
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override
+  {
+    m_ExtrusionVector = OdGeVector3d::kZAxis;
+    m_Capped = true;
+  }
+
+private:
+  OdGeVector3d m_ExtrusionVector = OdGeVector3d::kZAxis;
+  bool m_Capped = true;
+};
+
+class OdDgBeginRevolutionSolidGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgBeginRevolutionSolidGeometryCacheAction);
+
+public:
+  OdDgBeginRevolutionSolidGeometryCacheAction() { setClassValue(18); }
+  DG_CACHE_FIELD(XAxis, OdGeVector3d)
+  DG_CACHE_FIELD(ZAxis, OdGeVector3d)
+  DG_CACHE_FIELD(Center, OdGePoint3d)
+  DG_CACHE_FIELD(FirstParameter, double)
+  DG_CACHE_FIELD(SecondParameter, double)
+  DG_CACHE_FIELD(YAxis, OdGeVector3d)
+  DG_CACHE_FIELD(SweepAngle, double)
+  bool isCapped() const { return m_Capped; }
+  void setCapped(bool on)
+  {
+    m_Capped = on;
+    mark();
+  }
+  void scaleBy(double factor) override { m_Center.scaleBy(factor); }
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGeVector3d m_XAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d m_ZAxis = OdGeVector3d::kZAxis;
+  OdGePoint3d m_Center;
+  double m_FirstParameter = 1.0;
+  double m_SecondParameter = 1.0;
+  OdGeVector3d m_YAxis = OdGeVector3d::kYAxis;
+  double m_SweepAngle = 3.141592653589793;
+  bool m_Capped = true;
+};
+
+// Type 49: a hatch pattern with geometry of its own. Three points, a
+// presence word over the optional pattern values (bit 5: no pattern, bit
+// 14: DWG-style lines, bit 2: cross hatch), the values behind a length
+// that lets a reader pass values it does not know, then the nested actions
+// as records of their own. Only the nested actions move with the element.
+class OdDgHatchPatternGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgHatchPatternGeometryCacheAction);
+
+public:
+  OdDgHatchPatternGeometryCacheAction() { setClassValue(49); }
+  OdUInt32 getPresenceWord() const { return m_presence; }
+  bool isBit(int bit) const { return bit >= 0 && bit < 32 && bitOf(m_presence, bit); }
+  void setBit(int bit, bool on)
+  {
+    if (bit < 0 || bit > 31)
+      return;
+    setBitOf(m_presence, bit, on);
+    mark();
+  }
+  DG_CACHE_FIELD(Point1, OdGePoint3d)
+  DG_CACHE_FIELD(Point2, OdGePoint3d)
+  DG_CACHE_FIELD(Point3, OdGePoint3d)
+#define DG_HATCH_VALUE(Name, Type, Bit)                                                            \
+  Type get##Name() const { return m_##Name; }                                                      \
+  void set##Name(const Type& value)                                                                \
+  {                                                                                                \
+    setBit(Bit, true);                                                                             \
+    m_##Name = value;                                                                              \
+  }
+  DG_HATCH_VALUE(FirstSpacing, double, 0)
+  DG_HATCH_VALUE(FirstAngle, double, 1)
+  DG_HATCH_VALUE(SecondSpacing, double, 2)
+  DG_HATCH_VALUE(SecondAngle, double, 3)
+  DG_HATCH_VALUE(PatternScale, double, 4)
+  DG_HATCH_VALUE(Tolerance, double, 6)
+  DG_HATCH_VALUE(LineStyle, OdInt32, 7)
+  DG_HATCH_VALUE(LineWeight, OdInt32, 8)
+  DG_HATCH_VALUE(LineColor, OdInt32, 9)
+  DG_HATCH_VALUE(PatternRotation, OdGeQuaternion, 11)
+  DG_HATCH_VALUE(PatternOffset, OdGePoint3d, 12)
+  DG_HATCH_VALUE(Bit15First, OdInt32, 15)
+  DG_HATCH_VALUE(Bit15Second, OdInt32, 15)
+  DG_HATCH_VALUE(Bit13Short, OdInt16, 13)
+  DG_HATCH_VALUE(Bit18Short, OdInt16, 18)
+  DG_HATCH_VALUE(Bit17Distance, double, 17)
+#undef DG_HATCH_VALUE
+  OdUInt32 getHatchLineCount() const { return static_cast<OdUInt32>(m_lines.size()); }
+  OdDgDwgHatchLine getHatchLine(OdUInt32 index) const
+  {
+    return index < m_lines.size() ? m_lines[index] : OdDgDwgHatchLine();
+  }
+  // Lines are written only while bit 14 is set; adding one does not set it.
+  void addHatchLine(const OdDgDwgHatchLine& line)
+  {
+    m_lines.push_back(line);
+    mark();
+  }
+  OdUInt32 getNestedActionCount() const { return static_cast<OdUInt32>(m_nested.size()); }
+  OdDgGeometryCacheActionPtr getNestedAction(OdUInt32 index) const;
+  void addNestedAction(const OdDgGeometryCacheActionPtr& action);
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  // OdError(eInvalidInput) for hatches nested deeper than any writer makes
+  // them: each level reads its nested records on the stack.
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGePoint3d m_Point1, m_Point2, m_Point3 = OdGePoint3d(1, 1, 0);
+  OdUInt32 m_presence = 0x400000;
+  double m_FirstSpacing = 1.0, m_FirstAngle = 0.0, m_SecondSpacing = 0.0, m_SecondAngle = 1.0;
+  double m_PatternScale = 1.0, m_Tolerance = 1e-8;
+  OdInt32 m_LineStyle = 0x7FFFFFFF, m_LineWeight = -1, m_LineColor = -1;
+  OdGeQuaternion m_PatternRotation;
+  OdGePoint3d m_PatternOffset;
+  OdInt32 m_Bit15First = 0, m_Bit15Second = 0;
+  OdInt16 m_Bit13Short = 0;
+  std::vector<OdDgDwgHatchLine> m_lines;
+  double m_Bit17Distance = 0.0;
+  OdInt16 m_Bit18Short = 0;
+  OdGeVector3d m_direction = OdGeVector3d::kXAxis;
+  OdInt16 m_bit21Short = 0;
+  std::vector<OdDgGeometryCacheActionPtr> m_nested;
 };
 #undef DG_CACHE_FIELD
 

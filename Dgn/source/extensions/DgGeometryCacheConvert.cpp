@@ -9,6 +9,7 @@
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"
 #include "DgExtensionClasses.h"
+#include "../linkages/DgHatchPatterns.h"
 #include "DgHatchPatterns.h"
 #include "DgGeometryCacheXAttribute.h"
 #include "OdError.h"
@@ -389,6 +390,9 @@ void OdDgConvertDgnCacheToDgElementsTool::processAction(const OdDgGeometryCacheA
   case 11:
     convertCone(*as((OdDgConeGeometryCacheAction*)nullptr));
     break;
+  case 49:
+    convertHatchPattern(*as((OdDgHatchPatternGeometryCacheAction*)nullptr));
+    break;
   case 26:
     convertBSplineCurve(*as((OdDgBSplineCurve3dGeometryCacheAction*)nullptr));
     break;
@@ -605,6 +609,72 @@ void OdDgConvertDgnCacheToDgElementsTool::convertEllipse(const OdGePoint3d& cent
     ellipse->setDisplayHeaderValue(static_cast<OdInt32>(*depth));
   addToOwner(*ellipse);
   applyTransform(*ellipse);
+}
+
+OdDgGraphicsElement* OdDgConvertDgnCacheToDgElementsTool::lastMade() const
+{
+  if (m_owners.empty())
+    return nullptr;
+  std::vector<OdDgElementPtr> members;
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(m_owners.back().get()))
+    members = cell->members(false);
+  else if (const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(m_owners.back().get()))
+    members = chain->getMembers(false);
+  return members.empty() || members.back().isNull() ? nullptr : graphics(*members.back());
+}
+
+// The pattern goes to what was made last: a hatch after nothing is lost.
+void OdDgConvertDgnCacheToDgElementsTool::convertHatchPattern(const OdDgHatchPatternGeometryCacheAction& a)
+{
+  if (a.isBit(5))
+    return;
+  OdDgGraphicsElement* target = lastMade();
+  if (!target)
+    return;
+  const int type = a.isBit(14) ? OdDgHatchPattern::kDWGPattern
+                   : a.isBit(2) ? OdDgHatchPattern::kCrossPattern
+                                : OdDgHatchPattern::kLinearPattern;
+  OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(type);
+  OdDgHatchPatternValues* v = odDgPatternValues(pattern.get());
+  if (!v)
+    return;
+  if (type == OdDgHatchPattern::kDWGPattern)
+  {
+    std::vector<OdDgDwgHatchLine> lines;
+    for (OdUInt32 i = 0; i < a.getHatchLineCount(); ++i)
+      lines.push_back(a.getHatchLine(i));
+    v->setHatchLines(lines);
+  }
+  else
+  {
+    v->setSpacing(a.getFirstSpacing());
+    v->setAngle(a.getFirstAngle());
+    if (type == OdDgHatchPattern::kCrossPattern)
+    {
+      v->setSpacing2(a.getSecondSpacing());
+      v->setAngle2(a.getSecondAngle());
+    }
+  }
+  if (a.isBit(6))
+    v->setLengthValue(a.getTolerance());
+  if (a.isBit(7))
+    v->setLineStyle(a.getLineStyle());
+  if (a.isBit(8))
+    v->setLineWeight(a.getLineWeight());
+  if (a.isBit(9))
+    v->setColor(a.getLineColor());
+  if (a.isBit(11))
+  {
+    const OdGeQuaternion q = a.getPatternRotation();
+    const double r[4] = {q.w, q.x, q.y, q.z};
+    v->setRotation(r);
+  }
+  if (a.isBit(12))
+    v->setOffset(a.getPatternOffset());
+  OdDgHatchPatternEntry entry;
+  entry.type = static_cast<OdDgHatchPatternEntry::Type>(type);
+  entry.pattern = pattern;
+  target->setHatchPattern(entry);
 }
 
 void OdDgConvertDgnCacheToDgElementsTool::convertCone(const OdDgConeGeometryCacheAction& a)

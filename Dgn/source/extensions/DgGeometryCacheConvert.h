@@ -6,7 +6,7 @@
 // first element a dependency linkage of the element names that has a
 // cache), its level fixed to the one in force.
 //
-// Converted: cones, complex strings and shapes, regions with holes, B-spline curves (closed ones filled), arcs and ellipses (2D ones flat at z 0 with their depth as
+// Converted: hatch patterns (on the element made before them), cones, complex strings and shapes, regions with holes, B-spline curves (closed ones filled), arcs and ellipses (2D ones flat at z 0 with their depth as
 // display priority), texts (3D texts with the symbology in force, their
 // decorations and background completed from it), polylines and polygons (2D ones flat at z 0 with their depth
 // as display priority), B-rep bodies (a cell named "Smart Solid" or
@@ -72,6 +72,9 @@ private:
                       const double* depth);
   void convertBSplineCurve(const OdDgBSplineCurve3dGeometryCacheAction& action);
   void convertCone(const OdDgConeGeometryCacheAction& action);
+  void convertHatchPattern(const OdDgHatchPatternGeometryCacheAction& action);
+  // The element the current owner took last, when it is a graphics one.
+  OdDgGraphicsElement* lastMade() const;
   void convertBrep(const OdDgBrepGeometryCacheAction& action);
   void convertText(const OdDgTextGeometryCacheAction& action);
   void setTraits(const OdDgSetTraitsDataGeometryCacheAction& action);
