@@ -1427,3 +1427,25 @@ TEST_F(GeometryCache, HatchActionsPatternTheElementMadeBeforeThem)
     }
   }
 }
+
+TEST_F(GeometryCache, TraitsTransparencyBecomesTheElementsAlpha)
+{
+  const struct
+  {
+    double transparency;
+    OdUInt32 alpha;
+  } cases[] = {{0.0, 255}, {0.6, 102}, {1.0, 0}, {-0.5, 255}, {2.0, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.transparency);
+    std::vector<OdUInt8> traits;
+    CacheBytes::put(traits, 0x0800, 2);
+    traits = doubles({c.transparency}, traits);
+    CacheBytes bytes;
+    bytes.record(28, traits);
+    bytes.record(1, points(kTriangle, false));
+    const std::vector<OdDgElementPtr> m = membersOf(built(carrying(bytes)));
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->getTransparency(), 0x02000000u | c.alpha);
+  }
+}
