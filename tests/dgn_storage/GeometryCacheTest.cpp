@@ -1106,6 +1106,11 @@ TEST_F(GeometryCache, BSplineCurvesReadAndWriteTheirDefinition)
   EXPECT_TRUE(weighted->isModified());
   EXPECT_EQ(weighted->getPoles()[0], OdGePoint3d(2, 2, 3));
   EXPECT_EQ(createGeometryCacheAction(26)->getData(), cases[0].payload);
+  // A weight of 0 leaves its pole as stored, never infinite.
+  OdSmartPtr<OdDgBSplineCurve3dGeometryCacheAction> zero = OdDgBSplineCurve3dGeometryCacheAction::cast(
+    readAction(26, bspline(1, 2, 0, {OdGePoint3d(2, 4, 6), OdGePoint3d(1, 1, 1)}, 0, {0, 0, 1, 1}, {0, 1})).get());
+  EXPECT_FALSE(zero->isRawData());
+  EXPECT_EQ(zero->getPoles()[0], OdGePoint3d(2, 4, 6));
   // A rational curve short of weights cannot be written.
   OdSmartPtr<OdDgBSplineCurve3dGeometryCacheAction> bare =
     OdDgBSplineCurve3dGeometryCacheAction::cast(createGeometryCacheAction(26).get());
