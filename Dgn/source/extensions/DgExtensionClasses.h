@@ -1033,13 +1033,6 @@ private:
 // angle, 4 symbol scale, 5 symbol cell, 6 distance, 7-9 line values, 10 a
 // plain flag, 11 rotation, 12 offset, 13 word value, 14 DWG hatch lines,
 // 15 the two indices, 19 a symbol flag.
-struct OdDgDwgHatchLine
-{
-  double angle = 0.0;
-  OdGePoint2d base;
-  OdGeVector2d offset;
-  std::vector<double> dashes;
-};
 
 class OdDgHatchPattern : public OdDgExtensionObject
 {

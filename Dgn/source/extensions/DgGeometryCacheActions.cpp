@@ -1,9 +1,12 @@
 #include "DgGeometryCacheActions.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "DgExtensionClasses.h"
+#include "DgXAttributeBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -25,6 +28,25 @@ RX_CONS_DEFINE_MEMBERS(OdDgSetTraitsDataGeometryCacheAction, OdDgGeometryCacheAc
 RX_CONS_DEFINE_MEMBERS(OdDgByLevelOrGradientDataGeometryCacheAction, OdDgGeometryCacheAction,
                        OdDgByLevelOrGradientDataGeometryCacheAction)
 RX_CONS_DEFINE_MEMBERS(OdDgTextGeometryCacheAction, OdDgGeometryCacheAction, OdDgTextGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgBeginSolidGeometryCacheAction, OdDgGeometryCacheAction, OdDgBeginSolidGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgBeginComplexGeometryCacheAction, OdDgGeometryCacheAction,
+                       OdDgBeginComplexGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgArc3dGeometryCacheAction, OdDgGeometryCacheAction, OdDgArc3dGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgArc2dGeometryCacheAction, OdDgGeometryCacheAction, OdDgArc2dGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgEllipse3dGeometryCacheAction, OdDgGeometryCacheAction, OdDgEllipse3dGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgEllipse2dGeometryCacheAction, OdDgGeometryCacheAction, OdDgEllipse2dGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgBSplineCurve3dGeometryCacheAction, OdDgGeometryCacheAction,
+                       OdDgBSplineCurve3dGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgConeGeometryCacheAction, OdDgGeometryCacheAction, OdDgConeGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgTorusGeometryCacheAction, OdDgGeometryCacheAction, OdDgTorusGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgSlabSolidGeometryCacheAction, OdDgGeometryCacheAction, OdDgSlabSolidGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgSphereGeometryCacheAction, OdDgGeometryCacheAction, OdDgSphereGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgBeginExtrusionSolidGeometryCacheAction, OdDgGeometryCacheAction,
+                       OdDgBeginExtrusionSolidGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgBeginRevolutionSolidGeometryCacheAction, OdDgGeometryCacheAction,
+                       OdDgBeginRevolutionSolidGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgHatchPatternGeometryCacheAction, OdDgGeometryCacheAction,
+                       OdDgHatchPatternGeometryCacheAction)
 RX_CONS_DEFINE_MEMBERS(OdDgGeometryCacheXAttribute, OdDgXAttribute, OdDgGeometryCacheXAttribute)
 
 // ---------------------------------------------------------------------------
@@ -44,6 +66,8 @@ bool OdDgGeometryCacheAction::setData(const std::vector<OdUInt8>& payload)
   }
   catch (const OdError&)
   {
+    if (!rawOnFailure())
+      throw;
     resetFields();
     m_raw = true;
   }
@@ -52,6 +76,44 @@ bool OdDgGeometryCacheAction::setData(const std::vector<OdUInt8>& payload)
 
 namespace
 {
+// The structural markers: they keep whatever bytes they came with and
+// count for nothing in the length of a section.
+bool isMarker(OdUInt32 type)
+{
+  switch (type)
+  {
+  case 14: case 19: case 20: case 22: case 23: case 35: case 36: case 44:
+    return true;
+  default:
+    return false;
+  }
+}
+} // namespace
+
+std::vector<OdUInt8> OdDgGeometryCacheAction::getData() const
+{
+  if (m_raw || !parsesPayload())
+    return m_payload;
+  std::vector<OdUInt8> out;
+  out.reserve(128);
+  writePayload(out);
+  return out;
+}
+
+OdUInt32 OdDgGeometryCacheAction::getDataSize() const
+{
+  if (!parsesPayload() && isMarker(getType()))
+    return 0;
+  return static_cast<OdUInt32>(getData().size());
+}
+
+namespace
+{
+using dgxattr::putDouble;
+using dgxattr::putU16;
+using dgxattr::putU32;
+using dgxattr::putU64;
+
 // The double reader of the cache: zeros, subnormals, infinities and NaNs
 // read as 0.
 double readCacheDouble(OdByteReader& r)
@@ -87,6 +149,30 @@ OdGeMatrix3d readCacheTransform(OdByteReader& r)
     for (int col = 0; col < 4; ++col)
       m[row][col] = readCacheDouble(r);
   return m;
+}
+void putCacheTransform(std::vector<OdUInt8>& out, const OdGeMatrix3d& m)
+{
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col)
+      putDouble(out, m[row][col]);
+}
+
+void putCachePoint(std::vector<OdUInt8>& out, const OdGePoint3d& p)
+{
+  dgxattr::putPoint(out, p);
+}
+void putCachePoint(std::vector<OdUInt8>& out, const OdGePoint2d& p)
+{
+  putDouble(out, p.x);
+  putDouble(out, p.y);
+}
+
+// The trace-based quaternion of the upper 3 x 3 part, left unnormalised.
+OdGeQuaternion quaternionOf(const OdGeMatrix3d& m)
+{
+  OdGeQuaternion q;
+  q.set(m);
+  return q;
 }
 } // namespace
 
@@ -149,6 +235,9 @@ OdDgGeometryCacheActionPtr createGeometryCacheAction(OdUInt16 type)
       OdDgGeometryCacheActionPtr a = OdDgGeometryCacheAction::cast(cls->create().get());
       if (a.isNull())
         throw OdError(eNotThatKindOfClass);
+      // A section's end starts unmarked: a new one changes nothing drawn.
+      if (type == 44)
+        a->setModified(false);
       return a;
     }
   if (!OdDgProxyGeometryCacheAction::desc())
@@ -173,19 +262,908 @@ template <class Point> void OdDgCacheVertexRun<Point>::read(OdByteReader& r, boo
   for (OdUInt32 i = 0; i < n; ++i)
     points.push_back(readCachePoint<Point>(r));
 }
+template <class Point> void OdDgCacheVertexRun<Point>::write(std::vector<OdUInt8>& out, bool polygon, bool twoD) const
+{
+  if (polygon)
+    out.push_back(filled);
+  if (twoD)
+    putDouble(out, depth);
+  putU32(out, static_cast<OdUInt32>(points.size()));
+  for (const Point& p : points)
+    putCachePoint(out, p);
+}
+
+void transformCachePoints(std::vector<OdGePoint3d>& points, const OdGeMatrix3d& m)
+{
+  for (OdGePoint3d& p : points)
+    p.transformBy(m);
+}
+void transformCachePoints(std::vector<OdGePoint2d>& points, const OdGeMatrix3d& m)
+{
+  for (OdGePoint2d& p : points)
+  {
+    const OdGePoint3d q = OdGePoint3d(p.x, p.y, 0.0).transformBy(m);
+    p.set(q.x, q.y);
+  }
+}
+
 template struct OdDgCacheVertexRun<OdGePoint3d>;
 template struct OdDgCacheVertexRun<OdGePoint2d>;
+
+bool readCacheFlag(OdByteReader& r)
+{
+  if (r.atEnd())
+    throw OdError(eInvalidIndex);
+  return r.readU8() != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Conic curves.
+
+namespace
+{
+constexpr double kFullSweep = 6.283185307179586;
+
+// The frame of a stored quaternion: the transpose of its rotation matrix,
+// without normalising it.
+OdGeMatrix3d frameOf(const OdGeQuaternion& q)
+{
+  return q.getMatrix().transpose();
+}
+
+OdGeQuaternion readCacheQuaternion(OdByteReader& r)
+{
+  const double w = readCacheDouble(r), x = readCacheDouble(r), y = readCacheDouble(r);
+  return OdGeQuaternion(w, x, y, readCacheDouble(r));
+}
+
+void putCacheQuaternion(std::vector<OdUInt8>& out, const OdGeQuaternion& q)
+{
+  for (double v : {q.w, q.x, q.y, q.z})
+    putDouble(out, v);
+}
+
+template <class Point> void scaleConic(Point& center, double& primary, double& secondary, double factor)
+{
+  center.scaleBy(factor);
+  primary *= factor;
+  secondary *= factor;
+}
+
+// A 3D conic moved by `m`: its axes as plain vectors (a shearing transform
+// leaves them askew), its radii as the distances to the moved axis ends.
+void transformConic(OdGePoint3d& center, OdGeMatrix3d& frame, double& primary, double& secondary,
+                    const OdGeMatrix3d& m)
+{
+  OdGeVector3d u = frame.getCsXAxis(), v = frame.getCsYAxis(), n = frame.getCsZAxis();
+  OdGePoint3d p1 = center + u * primary, p2 = center + v * secondary;
+  for (OdGeVector3d* axis : {&u, &v, &n})
+  {
+    axis->transformBy(m);
+    if (!axis->isZeroLength())
+      axis->normalize();
+  }
+  p1.transformBy(m);
+  p2.transformBy(m);
+  frame = OdGeMatrix3d();
+  for (int row = 0; row < 3; ++row)
+  {
+    frame[row][0] = row == 0 ? u.x : row == 1 ? u.y : u.z;
+    frame[row][1] = row == 0 ? v.x : row == 1 ? v.y : v.z;
+    frame[row][2] = row == 0 ? n.x : row == 1 ? n.y : n.z;
+  }
+  center.transformBy(m);
+  primary = center.distanceTo(p1);
+  secondary = center.distanceTo(p2);
+}
+
+// A 2D conic moved by `m`, the z it gets dropped.
+void transformConic(OdGePoint2d& center2d, double& angle, double& primary, double& secondary, const OdGeMatrix3d& m)
+{
+  const OdGePoint3d c(center2d.x, center2d.y, 0.0);
+  OdGeVector3d u(std::cos(angle), std::sin(angle), 0.0);
+  const OdGeVector3d v(-std::sin(angle), std::cos(angle), 0.0);
+  OdGePoint3d p1 = c + u * primary, p2 = c + v * secondary, moved = c;
+  u.transformBy(m);
+  p1.transformBy(m);
+  p2.transformBy(m);
+  moved.transformBy(m);
+  angle = OdGeVector3d::kXAxis.angleTo(u, OdGeVector3d::kZAxis);
+  center2d.set(moved.x, moved.y);
+  primary = moved.distanceTo(p1);
+  secondary = moved.distanceTo(p2);
+}
+} // namespace
+
+void OdDgArc3dGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_Center = readCachePoint<OdGePoint3d>(r);
+  m_Orientation = frameOf(readCacheQuaternion(r));
+  m_PrimaryRadius = readCacheDouble(r);
+  m_SecondaryRadius = readCacheDouble(r);
+  m_StartAngle = readCacheDouble(r);
+  m_SweepAngle = readCacheDouble(r);
+}
+
+void OdDgArc3dGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putPoint(out, m_Center);
+  putCacheQuaternion(out, quaternionOf(m_Orientation.transpose()));
+  for (double v : {m_PrimaryRadius, m_SecondaryRadius, m_StartAngle, m_SweepAngle})
+    putDouble(out, v);
+}
+
+void OdDgArc3dGeometryCacheAction::resetFields()
+{
+  m_Center = OdGePoint3d();
+  m_Orientation = OdGeMatrix3d();
+  m_PrimaryRadius = m_SecondaryRadius = 1.0;
+  m_StartAngle = 0.0;
+  m_SweepAngle = kFullSweep;
+}
+
+void OdDgArc3dGeometryCacheAction::scaleBy(double factor)
+{
+  scaleConic(m_Center, m_PrimaryRadius, m_SecondaryRadius, factor);
+}
+
+void OdDgArc3dGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  transformConic(m_Center, m_Orientation, m_PrimaryRadius, m_SecondaryRadius, m);
+  mark();
+}
+
+void OdDgArc2dGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_Center = readCachePoint<OdGePoint2d>(r);
+  m_RotationAngle = readCacheDouble(r);
+  m_PrimaryRadius = readCacheDouble(r);
+  m_SecondaryRadius = readCacheDouble(r);
+  m_StartAngle = readCacheDouble(r);
+  m_SweepAngle = readCacheDouble(r);
+  m_Depth = readCacheDouble(r);
+}
+
+void OdDgArc2dGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  putCachePoint(out, m_Center);
+  for (double v : {m_RotationAngle, m_PrimaryRadius, m_SecondaryRadius, m_StartAngle, m_SweepAngle, m_Depth})
+    putDouble(out, v);
+}
+
+void OdDgArc2dGeometryCacheAction::resetFields()
+{
+  m_Center = OdGePoint2d();
+  m_RotationAngle = m_StartAngle = m_Depth = 0.0;
+  m_PrimaryRadius = m_SecondaryRadius = 1.0;
+  m_SweepAngle = kFullSweep;
+}
+
+void OdDgArc2dGeometryCacheAction::scaleBy(double factor)
+{
+  scaleConic(m_Center, m_PrimaryRadius, m_SecondaryRadius, factor);
+}
+
+void OdDgArc2dGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  transformConic(m_Center, m_RotationAngle, m_PrimaryRadius, m_SecondaryRadius, m);
+  mark();
+}
+
+void OdDgEllipse3dGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_Center = readCachePoint<OdGePoint3d>(r);
+  m_Rotation = readCacheQuaternion(r);
+  m_PrimaryRadius = readCacheDouble(r);
+  m_SecondaryRadius = readCacheDouble(r);
+  m_filled = r.readU8();
+}
+
+void OdDgEllipse3dGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putPoint(out, m_Center);
+  putCacheQuaternion(out, m_Rotation);
+  putDouble(out, m_PrimaryRadius);
+  putDouble(out, m_SecondaryRadius);
+  out.push_back(m_filled);
+}
+
+void OdDgEllipse3dGeometryCacheAction::resetFields()
+{
+  m_Center = OdGePoint3d();
+  m_Rotation = OdGeQuaternion();
+  m_PrimaryRadius = m_SecondaryRadius = 1.0;
+  m_filled = 1;
+}
+
+void OdDgEllipse3dGeometryCacheAction::scaleBy(double factor)
+{
+  scaleConic(m_Center, m_PrimaryRadius, m_SecondaryRadius, factor);
+}
+
+void OdDgEllipse3dGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  OdGeMatrix3d frame = frameOf(m_Rotation);
+  transformConic(m_Center, frame, m_PrimaryRadius, m_SecondaryRadius, m);
+  m_Rotation = quaternionOf(frame.transpose());
+  mark();
+}
+
+void OdDgEllipse2dGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_Center = readCachePoint<OdGePoint2d>(r);
+  m_RotationAngle = readCacheDouble(r);
+  m_PrimaryRadius = readCacheDouble(r);
+  m_SecondaryRadius = readCacheDouble(r);
+  m_filled = r.readU8();
+  m_Depth = readCacheDouble(r);
+}
+
+void OdDgEllipse2dGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  putCachePoint(out, m_Center);
+  for (double v : {m_RotationAngle, m_PrimaryRadius, m_SecondaryRadius})
+    putDouble(out, v);
+  out.push_back(m_filled);
+  putDouble(out, m_Depth);
+}
+
+void OdDgEllipse2dGeometryCacheAction::resetFields()
+{
+  m_Center = OdGePoint2d();
+  m_RotationAngle = m_Depth = 0.0;
+  m_PrimaryRadius = m_SecondaryRadius = 1.0;
+  m_filled = 0;
+}
+
+void OdDgEllipse2dGeometryCacheAction::scaleBy(double factor)
+{
+  scaleConic(m_Center, m_PrimaryRadius, m_SecondaryRadius, factor);
+}
+
+void OdDgEllipse2dGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  transformConic(m_Center, m_RotationAngle, m_PrimaryRadius, m_SecondaryRadius, m);
+  mark();
+}
+
+// ---------------------------------------------------------------------------
+// Primitive solids.
+
+namespace
+{
+OdGeVector3d readCacheVector(OdByteReader& r)
+{
+  const OdGePoint3d p = readCachePoint<OdGePoint3d>(r);
+  return OdGeVector3d(p.x, p.y, p.z);
+}
+
+void putDoubles(std::vector<OdUInt8>& out, std::initializer_list<double> values)
+{
+  for (double v : values)
+    putDouble(out, v);
+}
+} // namespace
+
+void OdDgConeGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_XAxis = readCacheVector(r);
+  m_YAxis = readCacheVector(r);
+  m_BaseCenter = readCachePoint<OdGePoint3d>(r);
+  m_TopCenter = readCachePoint<OdGePoint3d>(r);
+  m_BaseRadius = readCacheDouble(r);
+  m_TopRadius = readCacheDouble(r);
+  m_capped = r.readU8();
+}
+
+void OdDgConeGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putVector(out, m_XAxis);
+  dgxattr::putVector(out, m_YAxis);
+  dgxattr::putPoint(out, m_BaseCenter);
+  dgxattr::putPoint(out, m_TopCenter);
+  putDoubles(out, {m_BaseRadius, m_TopRadius});
+  out.push_back(m_capped);
+}
+
+void OdDgConeGeometryCacheAction::resetFields()
+{
+  m_XAxis = OdGeVector3d::kXAxis;
+  m_YAxis = OdGeVector3d::kYAxis;
+  m_BaseCenter = OdGePoint3d();
+  m_TopCenter = OdGePoint3d(0, 0, 1);
+  m_BaseRadius = m_TopRadius = 1.0;
+  m_capped = 0;
+}
+
+void OdDgConeGeometryCacheAction::scaleBy(double factor)
+{
+  m_BaseCenter.scaleBy(factor);
+  m_TopCenter.scaleBy(factor);
+  m_BaseRadius *= factor;
+  m_TopRadius *= factor;
+}
+
+void OdDgConeGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  OdGePoint3d rimA = m_BaseCenter + m_XAxis * m_BaseRadius, rimB = m_TopCenter + m_XAxis * m_TopRadius;
+  for (OdGePoint3d* p : {&m_BaseCenter, &m_TopCenter, &rimA, &rimB})
+    p->transformBy(m);
+  m_XAxis.transformBy(m);
+  m_YAxis.transformBy(m);
+  m_BaseRadius = rimA.distanceTo(m_BaseCenter);
+  m_TopRadius = rimB.distanceTo(m_TopCenter);
+  mark();
+}
+
+void OdDgTorusGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_XAxis = readCacheVector(r);
+  m_YAxis = readCacheVector(r);
+  m_Center = readCachePoint<OdGePoint3d>(r);
+  m_MajorRadius = readCacheDouble(r);
+  m_MinorRadius = readCacheDouble(r);
+  m_SweepAngle = readCacheDouble(r);
+  m_Capped = r.readU8() != 0;
+}
+
+void OdDgTorusGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putVector(out, m_XAxis);
+  dgxattr::putVector(out, m_YAxis);
+  dgxattr::putPoint(out, m_Center);
+  putDoubles(out, {m_MajorRadius, m_MinorRadius, m_SweepAngle});
+  out.push_back(m_Capped ? 1 : 0);
+}
+
+void OdDgTorusGeometryCacheAction::resetFields()
+{
+  m_XAxis = OdGeVector3d::kXAxis;
+  m_YAxis = OdGeVector3d::kYAxis;
+  m_Center = OdGePoint3d();
+  m_MajorRadius = 1.0;
+  m_MinorRadius = 0.5;
+  m_SweepAngle = kFullSweep;
+  m_Capped = true;
+}
+
+void OdDgTorusGeometryCacheAction::scaleBy(double factor)
+{
+  m_Center.scaleBy(factor);
+  m_MajorRadius *= factor;
+  m_MinorRadius *= factor;
+}
+
+void OdDgTorusGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  OdGePoint3d p1 = m_Center + m_XAxis * m_MajorRadius;
+  OdGePoint3d p2 = p1 + m_XAxis.crossProduct(m_YAxis) * m_MinorRadius;
+  for (OdGePoint3d* p : {&m_Center, &p1, &p2})
+    p->transformBy(m);
+  m_XAxis.transformBy(m);
+  m_YAxis.transformBy(m);
+  m_MajorRadius = m_Center.distanceTo(p1);
+  m_MinorRadius = p1.distanceTo(p2);
+  mark();
+}
+
+void OdDgSlabSolidGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_XAxis = readCacheVector(r);
+  m_YAxis = readCacheVector(r);
+  m_BaseCenter = readCachePoint<OdGePoint3d>(r);
+  m_TopCenter = readCachePoint<OdGePoint3d>(r);
+  m_BaseXSize = readCacheDouble(r);
+  m_BaseYSize = readCacheDouble(r);
+  m_TopXSize = readCacheDouble(r);
+  m_TopYSize = readCacheDouble(r);
+  m_Capped = r.readU8() != 0;
+}
+
+void OdDgSlabSolidGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putVector(out, m_XAxis);
+  dgxattr::putVector(out, m_YAxis);
+  dgxattr::putPoint(out, m_BaseCenter);
+  dgxattr::putPoint(out, m_TopCenter);
+  putDoubles(out, {m_BaseXSize, m_BaseYSize, m_TopXSize, m_TopYSize});
+  out.push_back(m_Capped ? 1 : 0);
+}
+
+void OdDgSlabSolidGeometryCacheAction::resetFields()
+{
+  m_XAxis = OdGeVector3d::kXAxis;
+  m_YAxis = OdGeVector3d::kYAxis;
+  m_BaseCenter = OdGePoint3d();
+  m_TopCenter = OdGePoint3d(0, 0, 1);
+  m_BaseXSize = m_BaseYSize = m_TopXSize = m_TopYSize = 1.0;
+  m_Capped = true;
+}
+
+void OdDgSlabSolidGeometryCacheAction::scaleBy(double factor)
+{
+  m_BaseCenter.scaleBy(factor);
+  m_TopCenter.scaleBy(factor);
+  for (double* size : {&m_BaseXSize, &m_BaseYSize, &m_TopXSize, &m_TopYSize})
+    *size *= factor;
+}
+
+void OdDgSlabSolidGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  // Each rectangle by a corner and its two neighbours along the axes.
+  const auto measure = [&](const OdGePoint3d& center, double& xSize, double& ySize) {
+    OdGePoint3d c0 = center - m_XAxis * (0.5 * xSize) - m_YAxis * (0.5 * ySize);
+    OdGePoint3d c1 = c0 + m_XAxis * xSize, c2 = c0 + m_YAxis * ySize;
+    for (OdGePoint3d* p : {&c0, &c1, &c2})
+      p->transformBy(m);
+    xSize = c0.distanceTo(c1);
+    ySize = c0.distanceTo(c2);
+  };
+  measure(m_BaseCenter, m_BaseXSize, m_BaseYSize);
+  measure(m_TopCenter, m_TopXSize, m_TopYSize);
+  m_BaseCenter.transformBy(m);
+  m_TopCenter.transformBy(m);
+  m_XAxis.transformBy(m);
+  m_YAxis.transformBy(m);
+  mark();
+}
+
+void OdDgSphereGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_XAxis = readCacheVector(r);
+  m_YAxis = readCacheVector(r);
+  m_Center = readCachePoint<OdGePoint3d>(r);
+  m_Radius = readCacheDouble(r);
+  m_SecondaryRadius = readCacheDouble(r);
+  m_StartAngle = readCacheDouble(r);
+  m_SweepAngle = readCacheDouble(r);
+}
+
+void OdDgSphereGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putVector(out, m_XAxis);
+  dgxattr::putVector(out, m_YAxis);
+  dgxattr::putPoint(out, m_Center);
+  putDoubles(out, {m_Radius, m_SecondaryRadius, m_StartAngle, m_SweepAngle});
+}
+
+void OdDgSphereGeometryCacheAction::resetFields()
+{
+  m_XAxis = OdGeVector3d::kXAxis;
+  m_YAxis = OdGeVector3d::kYAxis;
+  m_Center = OdGePoint3d();
+  m_Radius = 1.0;
+  m_SecondaryRadius = 0.5;
+  m_StartAngle = -1.5707963267948966;
+  m_SweepAngle = 3.141592653589793;
+}
+
+void OdDgSphereGeometryCacheAction::scaleBy(double factor)
+{
+  m_Center.scaleBy(factor);
+  m_Radius *= factor;
+  m_SecondaryRadius *= factor;
+}
+
+void OdDgSphereGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  OdGePoint3d p1 = m_Center + m_XAxis * m_Radius, p2 = m_Center + m_YAxis * m_SecondaryRadius;
+  for (OdGePoint3d* p : {&m_Center, &p1, &p2})
+    p->transformBy(m);
+  m_XAxis.transformBy(m);
+  m_YAxis.transformBy(m);
+  m_Radius = p1.distanceTo(m_Center);
+  m_SecondaryRadius = p2.distanceTo(m_Center);
+  mark();
+}
+
+// ---------------------------------------------------------------------------
+// Swept solids.
+
+void OdDgBeginExtrusionSolidGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_ExtrusionVector = readCacheVector(r);
+  m_Capped = r.readU8() != 0;
+}
+
+void OdDgBeginExtrusionSolidGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putVector(out, m_ExtrusionVector);
+  out.push_back(m_Capped ? 1 : 0);
+}
+
+void OdDgBeginRevolutionSolidGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_XAxis = readCacheVector(r);
+  m_ZAxis = readCacheVector(r);
+  m_Center = readCachePoint<OdGePoint3d>(r);
+  m_FirstParameter = readCacheDouble(r);
+  m_SecondParameter = readCacheDouble(r);
+  m_YAxis = readCacheVector(r);
+  m_SweepAngle = readCacheDouble(r);
+  m_Capped = r.readU8() != 0;
+}
+
+void OdDgBeginRevolutionSolidGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  dgxattr::putVector(out, m_XAxis);
+  dgxattr::putVector(out, m_ZAxis);
+  dgxattr::putPoint(out, m_Center);
+  putDoubles(out, {m_FirstParameter, m_SecondParameter});
+  dgxattr::putVector(out, m_YAxis);
+  putDouble(out, m_SweepAngle);
+  out.push_back(m_Capped ? 1 : 0);
+}
+
+void OdDgBeginRevolutionSolidGeometryCacheAction::resetFields()
+{
+  m_XAxis = OdGeVector3d::kXAxis;
+  m_ZAxis = OdGeVector3d::kZAxis;
+  m_Center = OdGePoint3d();
+  m_FirstParameter = m_SecondParameter = 1.0;
+  m_YAxis = OdGeVector3d::kYAxis;
+  m_SweepAngle = 3.141592653589793;
+  m_Capped = true;
+}
+
+void OdDgBeginRevolutionSolidGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  m_Center.transformBy(m);
+  m_YAxis.transformBy(m);
+  m_XAxis.transformBy(m);
+  m_ZAxis.transformBy(m);
+  mark();
+}
+
+// ---------------------------------------------------------------------------
+// Hatch patterns.
+
+namespace
+{
+// How deep hatches nest inside hatches before the bytes are taken as bad.
+constexpr int kMaxHatchNesting = 16;
+thread_local int t_hatchNesting = 0;
+
+struct HatchNesting
+{
+  HatchNesting()
+  {
+    if (++t_hatchNesting > kMaxHatchNesting)
+    {
+      --t_hatchNesting;
+      throw OdError(eInvalidInput);
+    }
+  }
+  ~HatchNesting() { --t_hatchNesting; }
+};
+} // namespace
+
+OdDgGeometryCacheActionPtr OdDgHatchPatternGeometryCacheAction::getNestedAction(OdUInt32 index) const
+{
+  return index < m_nested.size() ? m_nested[index] : OdDgGeometryCacheActionPtr();
+}
+
+void OdDgHatchPatternGeometryCacheAction::addNestedAction(const OdDgGeometryCacheActionPtr& action)
+{
+  m_nested.push_back(action);
+  mark();
+}
+
+void OdDgHatchPatternGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  const HatchNesting nesting;
+  m_Point1 = readCachePoint<OdGePoint3d>(r);
+  m_Point2 = readCachePoint<OdGePoint3d>(r);
+  m_Point3 = readCachePoint<OdGePoint3d>(r);
+  const std::size_t p0 = r.position();
+  const OdInt32 length = r.readI32();
+  m_presence = r.readU32();
+  const auto dbl = [&](int bit, double& v) {
+    if (bitOf(m_presence, bit))
+      v = readCacheDouble(r);
+  };
+  const auto i32 = [&](int bit, OdInt32& v) {
+    if (bitOf(m_presence, bit))
+      v = r.readI32();
+  };
+  const auto i16 = [&](int bit, OdInt16& v) {
+    if (bitOf(m_presence, bit))
+      v = r.readI16();
+  };
+  dbl(0, m_FirstSpacing);
+  dbl(1, m_FirstAngle);
+  dbl(2, m_SecondSpacing);
+  dbl(3, m_SecondAngle);
+  dbl(4, m_PatternScale);
+  dbl(6, m_Tolerance);
+  i32(7, m_LineStyle);
+  i32(8, m_LineWeight);
+  i32(9, m_LineColor);
+  if (bitOf(m_presence, 11))
+    m_PatternRotation = readCacheQuaternion(r);
+  if (bitOf(m_presence, 12))
+    m_PatternOffset = readCachePoint<OdGePoint3d>(r);
+  i32(15, m_Bit15First);
+  i32(15, m_Bit15Second);
+  i16(13, m_Bit13Short);
+  if (bitOf(m_presence, 14))
+  {
+    const OdUInt16 count = r.readU16();
+    r.requireCount(count, 42);
+    for (OdUInt16 i = 0; i < count; ++i)
+    {
+      OdDgDwgHatchLine line;
+      line.angle = readCacheDouble(r);
+      const double bx = readCacheDouble(r), by = readCacheDouble(r);
+      const double ox = readCacheDouble(r), oy = readCacheDouble(r);
+      line.base.set(bx, by);
+      line.offset.set(ox, oy);
+      const OdUInt16 dashes = r.readU16();
+      r.requireCount(dashes, 8);
+      for (OdUInt16 d = 0; d < dashes; ++d)
+        line.dashes.push_back(readCacheDouble(r));
+      m_lines.push_back(line);
+    }
+  }
+  dbl(17, m_Bit17Distance);
+  i16(18, m_Bit18Short);
+  if (bitOf(m_presence, 22))
+    m_direction = readCacheVector(r);
+  i16(21, m_bit21Short);
+  // The length says where the values end, past those no bit here knows.
+  const OdInt64 end = OdInt64(p0) + length + 12;
+  if (end < 0 || OdUInt64(end) > r.size())
+    throw OdError(eEndOfFile);
+  r.seek(static_cast<std::size_t>(end));
+  const OdUInt32 nested = r.readU32();
+  r.requireCount(nested, 1);
+  OdByteReader records = r.subReader(nested);
+  while (!records.atEnd())
+  {
+    const OdUInt16 type = records.readU16();
+    const OdUInt32 size = records.readU32();
+    if (size < 4)
+      throw OdError(eInvalidInput);
+    records.requireCount(size - 4, 1);
+    const std::vector<OdUInt8> payload(records.current(), records.current() + (size - 4));
+    records.skip(size - 4);
+    OdDgGeometryCacheActionPtr action = createGeometryCacheAction(type);
+    action->setData(payload);
+    m_nested.push_back(action);
+  }
+}
+
+void OdDgHatchPatternGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  std::vector<OdUInt8> values;
+  const auto dbl = [&](int bit, double v) {
+    if (bitOf(m_presence, bit))
+      putDouble(values, v);
+  };
+  const auto i32 = [&](int bit, OdInt32 v) {
+    if (bitOf(m_presence, bit))
+      putU32(values, static_cast<OdUInt32>(v));
+  };
+  const auto i16 = [&](int bit, OdInt16 v) {
+    if (bitOf(m_presence, bit))
+      putU16(values, static_cast<OdUInt16>(v));
+  };
+  dbl(0, m_FirstSpacing);
+  dbl(1, m_FirstAngle);
+  dbl(2, m_SecondSpacing);
+  dbl(3, m_SecondAngle);
+  dbl(4, m_PatternScale);
+  dbl(6, m_Tolerance);
+  i32(7, m_LineStyle);
+  i32(8, m_LineWeight);
+  i32(9, m_LineColor);
+  if (bitOf(m_presence, 11))
+    putCacheQuaternion(values, m_PatternRotation);
+  if (bitOf(m_presence, 12))
+    dgxattr::putPoint(values, m_PatternOffset);
+  i32(15, m_Bit15First);
+  i32(15, m_Bit15Second);
+  i16(13, m_Bit13Short);
+  if (bitOf(m_presence, 14))
+  {
+    // The counts are 16-bit: lines and dashes past 65535 are not written.
+    const std::size_t count = std::min<std::size_t>(m_lines.size(), 0xFFFF);
+    putU16(values, static_cast<OdUInt16>(count));
+    for (std::size_t i = 0; i < count; ++i)
+    {
+      const OdDgDwgHatchLine& line = m_lines[i];
+      putDoubles(values, {line.angle, line.base.x, line.base.y, line.offset.x, line.offset.y});
+      const std::size_t dashes = std::min<std::size_t>(line.dashes.size(), 0xFFFF);
+      putU16(values, static_cast<OdUInt16>(dashes));
+      for (std::size_t d = 0; d < dashes; ++d)
+        putDouble(values, line.dashes[d]);
+    }
+  }
+  dbl(17, m_Bit17Distance);
+  i16(18, m_Bit18Short);
+  if (bitOf(m_presence, 22))
+    dgxattr::putVector(values, m_direction);
+  i16(21, m_bit21Short);
+
+  dgxattr::putPoint(out, m_Point1);
+  dgxattr::putPoint(out, m_Point2);
+  dgxattr::putPoint(out, m_Point3);
+  putU32(out, static_cast<OdUInt32>(static_cast<OdInt64>(values.size()) - 4));
+  putU32(out, m_presence);
+  out.insert(out.end(), values.begin(), values.end());
+  std::vector<OdUInt8> records;
+  for (const OdDgGeometryCacheActionPtr& a : m_nested)
+  {
+    if (a.isNull())
+      continue;
+    const std::vector<OdUInt8> payload = a->getData();
+    putU16(records, static_cast<OdUInt16>(a->getType()));
+    putU32(records, static_cast<OdUInt32>(payload.size() + 4));
+    records.insert(records.end(), payload.begin(), payload.end());
+  }
+  putU32(out, static_cast<OdUInt32>(records.size()));
+  out.insert(out.end(), records.begin(), records.end());
+}
+
+void OdDgHatchPatternGeometryCacheAction::resetFields()
+{
+  m_Point1 = m_Point2 = OdGePoint3d();
+  m_Point3 = OdGePoint3d(1, 1, 0);
+  m_presence = 0x400000;
+  m_FirstSpacing = 1.0;
+  m_FirstAngle = 0.0;
+  m_SecondSpacing = 0.0;
+  m_SecondAngle = 1.0;
+  m_PatternScale = 1.0;
+  m_Tolerance = 1e-8;
+  m_LineStyle = 0x7FFFFFFF;
+  m_LineWeight = m_LineColor = -1;
+  m_PatternRotation = OdGeQuaternion();
+  m_PatternOffset = OdGePoint3d();
+  m_Bit15First = m_Bit15Second = 0;
+  m_Bit13Short = m_Bit18Short = m_bit21Short = 0;
+  m_lines.clear();
+  m_Bit17Distance = 0.0;
+  m_direction = OdGeVector3d::kXAxis;
+  m_nested.clear();
+}
+
+void OdDgHatchPatternGeometryCacheAction::scaleBy(double factor)
+{
+  for (OdGePoint3d* p : {&m_Point1, &m_Point2, &m_Point3, &m_PatternOffset})
+    p->scaleBy(factor);
+  m_FirstSpacing *= factor;
+  m_SecondSpacing *= factor;
+  m_Bit17Distance *= factor;
+  for (OdDgDwgHatchLine& line : m_lines)
+  {
+    line.base.set(line.base.x * factor, line.base.y * factor);
+    line.offset *= factor;
+    for (double& d : line.dashes)
+      d *= factor;
+  }
+  for (const OdDgGeometryCacheActionPtr& a : m_nested)
+    if (!a.isNull())
+      a->scaleBy(factor);
+}
+
+void OdDgHatchPatternGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  for (const OdDgGeometryCacheActionPtr& a : m_nested)
+    if (!a.isNull())
+      a->transformBy(m);
+  mark();
+}
+
+// ---------------------------------------------------------------------------
+// B-spline curves.
+
+void OdDgBSplineCurve3dGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_headerByte = r.readU8();
+  m_headerInt1 = r.readI32();
+  m_rational = r.readI16() > 0;
+  m_headerShort = r.readI16();
+  m_order = r.readI32();
+  m_closed = r.readU8() != 0;
+  const OdInt32 poles = r.readI32();
+  const OdInt32 stored = r.readI32();
+  m_headerInt2 = r.readI32();
+  // A stored count of 0 leaves the knots to the order and the form.
+  const OdInt64 knots = stored != 0 ? OdInt64(stored) + 2 * OdInt64(m_order)
+                                    : OdInt64(poles) + (m_closed ? 2 * OdInt64(m_order) - 1 : OdInt64(m_order));
+  if (poles < 0 || knots < 0)
+    throw OdError(eInvalidInput);
+  r.requireCount(OdUInt64(poles), 24);
+  m_poles.reserve(static_cast<std::size_t>(poles));
+  for (OdInt32 i = 0; i < poles; ++i)
+    m_poles.push_back(readCachePoint<OdGePoint3d>(r));
+  r.requireCount(OdUInt64(knots), 8);
+  m_knots.reserve(static_cast<std::size_t>(knots));
+  for (OdInt64 i = 0; i < knots; ++i)
+    m_knots.push_back(readCacheDouble(r));
+  if (!m_rational)
+    return;
+  r.requireCount(OdUInt64(poles), 8);
+  for (OdGePoint3d& p : m_poles)
+  {
+    const double w = readCacheDouble(r);
+    m_weights.push_back(w);
+    // A weight of 0 leaves the pole as stored rather than infinite.
+    if (w != 0.0)
+      p.set(p.x / w, p.y / w, p.z / w);
+  }
+}
+
+void OdDgBSplineCurve3dGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  if (m_rational && m_weights.size() < m_poles.size())
+    throw OdError(eInvalidIndex);
+  out.push_back(m_headerByte);
+  putU32(out, static_cast<OdUInt32>(m_headerInt1));
+  putU16(out, m_rational ? 1 : 0);
+  putU16(out, static_cast<OdUInt16>(m_headerShort));
+  putU32(out, static_cast<OdUInt32>(m_order));
+  out.push_back(m_closed ? 1 : 0);
+  putU32(out, static_cast<OdUInt32>(m_poles.size()));
+  putU32(out, static_cast<OdUInt32>(static_cast<OdInt64>(m_knots.size()) - 2 * OdInt64(m_order)));
+  putU32(out, static_cast<OdUInt32>(m_headerInt2));
+  for (std::size_t i = 0; i < m_poles.size(); ++i)
+  {
+    const double w = m_rational ? m_weights[i] : 1.0;
+    dgxattr::putPoint(out, OdGePoint3d(m_poles[i].x * w, m_poles[i].y * w, m_poles[i].z * w));
+  }
+  for (double k : m_knots)
+    putDouble(out, k);
+  if (m_rational)
+    for (std::size_t i = 0; i < m_poles.size(); ++i)
+      putDouble(out, m_weights[i]);
+}
+
+void OdDgBSplineCurve3dGeometryCacheAction::resetFields()
+{
+  m_headerByte = 0;
+  m_headerInt1 = 3;
+  m_rational = false;
+  m_headerShort = 1;
+  m_order = 3;
+  m_closed = false;
+  m_headerInt2 = 0;
+  m_poles.clear();
+  m_knots.clear();
+  m_weights.clear();
+}
+
+void OdDgBSplineCurve3dGeometryCacheAction::scaleBy(double factor)
+{
+  for (OdGePoint3d& p : m_poles)
+    p.scaleBy(factor);
+}
+
+void OdDgBSplineCurve3dGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  transformCachePoints(m_poles, m);
+  mark();
+}
+
+// ---------------------------------------------------------------------------
+// Transforms, texts, placements.
 
 void OdDgPushTransformGeometryCacheAction::readPayload(OdByteReader& r)
 {
   m_transform = readCacheTransform(r);
 }
 
+void OdDgPushTransformGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  putCacheTransform(out, m_transform);
+}
+
 // The string follows every property and the fixed part says where: a
 // reader finds it past properties it does not know.
 void OdDgTextGeometryCacheAction::readPayload(OdByteReader& r)
 {
-  r.readU8();
+  m_lead = r.readU8();
   const OdUInt32 stringOffset = r.readU32();
   const OdUInt32 stringBytes = r.readU32();
   m_Position = readCachePoint<OdGePoint3d>(r);
@@ -246,8 +1224,103 @@ void OdDgTextGeometryCacheAction::readPayload(OdByteReader& r)
   m_Text = OdString(text.c_str());
 }
 
+void OdDgTextGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  // The optional values first, to know where the string starts.
+  std::vector<OdUInt8> optional;
+  const auto u32 = [&](int bit, OdUInt32 v) {
+    if (bitOf(m_presence, bit))
+      putU32(optional, v);
+  };
+  const auto dbl = [&](int bit, double v) {
+    if (bitOf(m_presence, bit))
+      putDouble(optional, v);
+  };
+  const auto pair = [&](int bit, const DoublePair& v) {
+    if (bitOf(m_presence, bit))
+    {
+      putDouble(optional, v.first);
+      putDouble(optional, v.second);
+    }
+  };
+  u32(0, m_UnderlineValue1);
+  u32(1, m_UnderlineValue2);
+  u32(2, m_UnderlineValue3);
+  dbl(3, m_UnderlineOffset);
+  u32(4, m_OverlineValue1);
+  u32(5, m_OverlineValue2);
+  u32(6, m_OverlineValue3);
+  dbl(7, m_OverlineOffset);
+  u32(8, m_BackgroundValue1);
+  u32(9, m_BackgroundValue2);
+  u32(10, m_BackgroundValue3);
+  u32(11, m_BackgroundValue4);
+  pair(12, m_BackgroundMargins);
+  if (bitOf(m_presence, 13))
+    optional.push_back(m_ScriptKind ? 1 : 0);
+  dbl(14, m_ScriptScale);
+  u32(15, m_SecondFontNumber);
+  dbl(16, m_SlantAngle);
+  pair(18, m_ValuePair);
+  u32(19, m_LineWeight);
+
+  const int length = m_Text.getLength();
+  out.push_back(m_lead);
+  putU32(out, static_cast<OdUInt32>(97 + optional.size()));
+  putU32(out, static_cast<OdUInt32>(2 * (length + 1)));
+  dgxattr::putPoint(out, m_Position);
+  putDouble(out, m_Rotation.x);
+  putDouble(out, m_Rotation.y);
+  putDouble(out, m_Rotation.z);
+  putDouble(out, -m_Rotation.w);
+  putDouble(out, m_Width);
+  putDouble(out, m_Height);
+  putU32(out, m_TextWord);
+  putU32(out, m_FontNumber);
+  putU32(out, m_TextFlags);
+  putU32(out, m_presence);
+  out.insert(out.end(), optional.begin(), optional.end());
+  // One 16-bit unit per character: the format has no room for more.
+  const OdChar* text = m_Text.c_str();
+  for (int i = 0; i < length; ++i)
+    putU16(out, static_cast<OdUInt16>(text[i]));
+  putU16(out, 0);
+}
+
+void OdDgTextGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  const double s = std::max({m.getCsXAxis().length(), m.getCsYAxis().length(), m.getCsZAxis().length()});
+  m_Position.transformBy(m);
+  // The rows of the rotation's matrix are the text's axes.
+  const OdGeMatrix3d rotation = m_Rotation.getMatrix();
+  OdGeMatrix3d axes;
+  for (int row = 0; row < 3; ++row)
+  {
+    OdGeVector3d axis(rotation[row][0], rotation[row][1], rotation[row][2]);
+    axis.transformBy(m);
+    if (!axis.isZeroLength())
+      axis.normalize();
+    axes[row][0] = axis.x;
+    axes[row][1] = axis.y;
+    axes[row][2] = axis.z;
+  }
+  m_Rotation = quaternionOf(axes);
+  m_Width *= s;
+  m_Height *= s;
+  m_UnderlineOffset *= s;
+  m_OverlineOffset *= s;
+  m_ScriptScale *= s;
+  for (DoublePair* p : {&m_BackgroundMargins, &m_ValuePair})
+  {
+    p->first *= s;
+    p->second *= s;
+  }
+  mark();
+}
+
 void OdDgTextGeometryCacheAction::resetFields()
 {
+  m_lead = 1;
   m_Text = OdString();
   m_Position = OdGePoint3d();
   m_Rotation = OdGeQuaternion();
@@ -295,6 +1368,50 @@ void OdDgOriginAndRotationGeometryCacheAction::readPayload(OdByteReader& r)
       q = readCacheDouble(r);
     m_hasRotation = true;
   }
+}
+
+void OdDgOriginAndRotationGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  putU32(out, m_lead);
+  if (m_hasTransform)
+  {
+    putCacheTransform(out, m_transform);
+    return;
+  }
+  dgxattr::putPoint(out, m_origin);
+  if (m_hasRotation)
+    for (double q : m_rotation)
+      putDouble(out, q);
+}
+
+void OdDgOriginAndRotationGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  if (m_hasTransform)
+  {
+    m_transform = m * m_transform;
+    mark();
+    return;
+  }
+  if (m_hasRotation)
+  {
+    const OdGeMatrix3d rotation = OdGeQuaternion(m_rotation[0], m_rotation[1], m_rotation[2], m_rotation[3]).getMatrix();
+    OdGeMatrix3d axes;
+    for (int row = 0; row < 3; ++row)
+    {
+      OdGeVector3d axis(rotation[row][0], rotation[row][1], rotation[row][2]);
+      axis.transformBy(m);
+      axes[row][0] = axis.x;
+      axes[row][1] = axis.y;
+      axes[row][2] = axis.z;
+    }
+    const OdGeQuaternion q = quaternionOf(axes);
+    m_rotation[0] = q.w;
+    m_rotation[1] = q.x;
+    m_rotation[2] = q.y;
+    m_rotation[3] = q.z;
+  }
+  m_origin.transformBy(m);
+  mark();
 }
 
 void OdDgOriginAndRotationGeometryCacheAction::resetFields()
@@ -354,6 +1471,21 @@ void OdDgExtraDataSectionBeginGeometryCacheAction::readPayload(OdByteReader& r)
   r.skip(length);
 }
 
+void OdDgExtraDataSectionBeginGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  putU32(out, m_sectionLength);
+  putU32(out, m_tag);
+  putU16(out, m_kind);
+  if (m_dataForm)
+  {
+    putU16(out, static_cast<OdUInt16>(m_block.size()));
+    out.insert(out.end(), m_block.begin(), m_block.end());
+    return;
+  }
+  putU16(out, 4);
+  putU32(out, m_value);
+}
+
 void OdDgExtraDataSectionBeginGeometryCacheAction::resetFields()
 {
   m_dataForm = false;
@@ -379,6 +1511,15 @@ void OdDgBrepGeometryCacheAction::readPayload(OdByteReader& r)
     m_trailing = readCacheDouble(r);
   else if (r.remaining() >= 4)
     m_trailing = r.readFloat();
+}
+
+void OdDgBrepGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  putCacheTransform(out, m_transform);
+  putU32(out, m_flags);
+  putU32(out, static_cast<OdUInt32>(m_body.size()));
+  out.insert(out.end(), m_body.begin(), m_body.end());
+  putDouble(out, m_trailing);
 }
 
 // Set traits: the values present by the mask, in stored order (not bit
@@ -430,14 +1571,90 @@ void OdDgSetTraitsDataGeometryCacheAction::readPayload(OdByteReader& r)
   if (flags & 0x40)
     m.fraction = readCacheDouble(r);
   // The rotation and the component selection play no part in the elements
-  // made of the cache.
+  // made of the cache; they are kept to be written back.
   if (flags & 0x200)
-    r.skip(32);
+    for (double& q : m.rotation)
+      q = readCacheDouble(r);
   if (flags & 0x800)
-    r.skip(flags & 0x1000 ? 8 : 4);
+  {
+    const OdUInt32 bits = r.readU32();
+    if (flags & 0x1000)
+    {
+      if (r.readU32() == 1)
+      {
+        m.componentMode = 0;
+        for (OdUInt32 i = 0; i < 32; ++i)
+          if (bits & (1u << i))
+            m.components.push_back(i);
+      }
+      else
+        m.componentMode = bits & 1u ? 1 : bits & 2u ? 2 : 3;
+    }
+    else if (bits)
+      m.componentMode = bits & 1u ? 1 : 2;
+  }
   if (r.position() - start != length)
     throw OdError(eInvalidInput);
   m_modifiers = m;
+}
+
+void OdDgSetTraitsDataGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  putU16(out, static_cast<OdUInt16>(m_presence));
+  if (hasFillType())
+    putU32(out, m_FillType);
+  if (hasColorIndex())
+    putU32(out, m_ColorIndex);
+  if (hasFillColor())
+    putU32(out, m_FillColor);
+  if (hasLineWeight())
+    putU32(out, m_LineWeight);
+  if (hasTransparency())
+    putDouble(out, m_Transparency);
+  if (hasFaceNumber())
+    putU32(out, m_FaceNumber);
+  if (hasMaterial())
+    putU64(out, m_Material);
+  if (hasLineStyle())
+    putU32(out, static_cast<OdUInt32>(m_LineStyle));
+  if (hasTrueColor())
+    putU32(out, m_TrueColor);
+  if (!hasLineStyleModifiers())
+    return;
+  const OdDgLineStyleModifiers& m = m_modifiers;
+  std::vector<OdUInt8> block;
+  putU32(block, m.flags);
+  const std::pair<OdUInt32, double> values[] = {{0x1, m_scale},      {0x2, m.dashScale}, {0x4, m.gapScale},
+                                                {0x8, m.startWidth}, {0x10, m.endWidth}, {0x20, m.shift},
+                                                {0x40, m.fraction}};
+  for (const auto& v : values)
+    if (m.flags & v.first)
+      putDouble(block, v.second);
+  // A normal is written, though no reader takes it back.
+  if (m.flags & 0x100)
+    for (int i = 0; i < 3; ++i)
+      putDouble(block, i == 2 ? 1.0 : 0.0);
+  if (m.flags & 0x200)
+    for (double q : m.rotation)
+      putDouble(block, q);
+  if (m.flags & 0x800)
+  {
+    const OdInt32 mode = m.componentMode;
+    if (m.flags & 0x1000)
+    {
+      OdUInt32 bits = 0;
+      if (mode == 0)
+        for (OdUInt32 c : m.components)
+          if (c < 32)
+            bits |= 1u << c;
+      putU32(block, mode == 0 ? bits : mode == 1 || mode == 2 ? static_cast<OdUInt32>(mode) : 0u);
+      putU32(block, mode == 0 ? 1u : 0u);
+    }
+    else
+      putU32(block, mode == 1 || mode == 2 ? static_cast<OdUInt32>(mode) : 0u);
+  }
+  putU16(out, static_cast<OdUInt16>(block.size()));
+  out.insert(out.end(), block.begin(), block.end());
 }
 
 void OdDgSetTraitsDataGeometryCacheAction::resetFields()
@@ -500,6 +1717,37 @@ void OdDgByLevelOrGradientDataGeometryCacheAction::readPayload(OdByteReader& r)
     throw OdError(eInvalidInput);
 }
 
+void OdDgByLevelOrGradientDataGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  putU32(out, m_content);
+  if (m_content & 1u)
+  {
+    const std::vector<OdDgGradientKey>& keys = m_gradient.keys();
+    if (m_noGradient)
+      putU16(out, 0);
+    else
+    {
+      putU16(out, static_cast<OdUInt16>(34 + 16 * keys.size()));
+      putDouble(out, m_gradient.getAngle());
+      putDouble(out, m_gradient.getWhiteIntensity());
+      putDouble(out, m_gradient.getShift());
+      putU16(out, static_cast<OdUInt16>(keys.size()));
+      putU16(out, static_cast<OdUInt16>(m_gradient.getStoredType()));
+      putU16(out, m_gradient.getInvertFlag() ? 1 : 0);
+      putU16(out, 0);
+      for (const OdDgGradientKey& k : keys)
+      {
+        putDouble(out, k.position);
+        const OdUInt32 c = k.color;
+        putU32(out, (c & 0xFF0000FFu) | ((c & 0xFF00u) << 8) | ((c >> 8) & 0xFF00u));
+        putU32(out, 0);
+      }
+    }
+  }
+  if (m_content & 2u)
+    putU32(out, m_byLevel);
+}
+
 // ---------------------------------------------------------------------------
 // The X-attribute.
 
@@ -533,4 +1781,44 @@ void OdDgGeometryCacheXAttribute::dataChanged()
       throw;
     m_truncated = true;
   }
+}
+
+// A section counts its own fixed part (10) and every record after it, up
+// to and with the end that closes it; begins and ends nested inside pair
+// up and do not close it.
+void OdDgGeometryCacheXAttribute::writeData(std::vector<OdUInt8>& raw) const
+{
+  std::vector<OdUInt8> out;
+  out.reserve(2048);
+  putU16(out, m_header);
+  for (std::size_t i = 0; i < m_actions.size(); ++i)
+  {
+    const OdDgGeometryCacheActionPtr& action = m_actions[i];
+    if (action.isNull())
+      continue;
+    if (OdDgExtraDataSectionBeginGeometryCacheAction* section =
+          dynamic_cast<OdDgExtraDataSectionBeginGeometryCacheAction*>(action.get()))
+      if (section->isIntegerForm() && !section->isRawData())
+      {
+        OdUInt32 length = 10;
+        int depth = 0;
+        for (std::size_t k = i + 1; k < m_actions.size(); ++k)
+        {
+          const OdDgGeometryCacheActionPtr& next = m_actions[k];
+          if (next.isNull())
+            continue;
+          length += next->getDataSize() + 6;
+          if (next->getType() == 41)
+            ++depth;
+          else if (next->getType() == 44 && depth-- == 0)
+            break;
+        }
+        section->setSectionLength(length);
+      }
+    const std::vector<OdUInt8> payload = action->getData();
+    putU16(out, static_cast<OdUInt16>(action->getType()));
+    putU32(out, static_cast<OdUInt32>(payload.size() + 4));
+    out.insert(out.end(), payload.begin(), payload.end());
+  }
+  raw.swap(out);
 }

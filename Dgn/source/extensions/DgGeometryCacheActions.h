@@ -12,15 +12,18 @@
 // no class here always keep it as they got it.
 #pragma once
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
+#include "DgDwgHatchLine.h"
 #include "DgExtensionBase.h"
 #include "DgGradientFill.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
+#include "OdGeVector3d.h"
 #include "OdString.h"
 
 class OdByteReader;
@@ -42,15 +45,29 @@ public:
   bool isRawData() const { return m_raw; }
   // The payload as it was given.
   const std::vector<OdUInt8>& getRawPayload() const { return m_payload; }
+  // The payload to write: the bytes as they came when the action is raw or
+  // its kind keeps them as they are, else its fields in the kind's order.
+  std::vector<OdUInt8> getData() const;
+  // The length getData gives; 0 for the structural markers, which count
+  // for nothing in the length of a section whatever bytes they keep.
+  OdUInt32 getDataSize() const;
   // Multiplies the distances the kind holds by `factor` (the element was
   // scaled); the modified mark stays.
   virtual void scaleBy(double) {}
+  // Moves the points, vectors and frames the kind holds and marks the
+  // action; kinds without geometry (markers, transforms, symbology) stay.
+  virtual void transformBy(const OdGeMatrix3d&) {}
 
 protected:
-  // Kinds that read their payload answer true and read it in
-  // readPayload, which throws OdError for bytes it cannot take.
+  // Kinds that read their payload answer true, read it in readPayload,
+  // which throws OdError for bytes it cannot take, and write it again in
+  // writePayload.
   virtual bool parsesPayload() const { return false; }
   virtual void readPayload(OdByteReader&) {}
+  virtual void writePayload(std::vector<OdUInt8>&) const {}
+  // Whether bytes readPayload cannot take leave the action raw; kinds that
+  // answer false let the error end the reading of the cache.
+  virtual bool rawOnFailure() const { return true; }
   // Back to the kind's defaults, before a read and after a failed one.
   virtual void resetFields() {}
   static void scaleTranslation(OdGeMatrix3d& m, double factor)
@@ -84,17 +101,23 @@ public:
 // Types 1, 9 (3D) and 2, 10 (2D): a run of vertices; polygons lead with a
 // filled byte, 2D runs carry a depth (the display priority of what is made
 // of them) before the count.
+void transformCachePoints(std::vector<OdGePoint3d>& points, const OdGeMatrix3d& m);
+// 2D points move in their plane: the z the transform gives is dropped.
+void transformCachePoints(std::vector<OdGePoint2d>& points, const OdGeMatrix3d& m);
+
 template <class Point> struct OdDgCacheVertexRun
 {
   std::vector<Point> points;
   OdUInt8 filled = 1;
   double depth = 0.0;
   void read(OdByteReader& r, bool polygon, bool twoD);
+  void write(std::vector<OdUInt8>& out, bool polygon, bool twoD) const;
   void scale(double factor)
   {
     for (Point& p : points)
       p.scaleBy(factor);
   }
+  void transform(const OdGeMatrix3d& m) { transformCachePoints(points, m); }
 };
 
 #define DG_CACHE_VERTEX_ACTION(Name, Code, Point, Polygon, TwoD)                                   \
@@ -114,10 +137,16 @@ template <class Point> struct OdDgCacheVertexRun
     bool getFilledFlag() const { return m_run.filled != 0; }                                       \
     double getDepth() const { return m_run.depth; }                                                \
     void scaleBy(double factor) override { m_run.scale(factor); }                                  \
+    void transformBy(const OdGeMatrix3d& m) override                                               \
+    {                                                                                              \
+      m_run.transform(m);                                                                          \
+      mark();                                                                                      \
+    }                                                                                              \
                                                                                                    \
   protected:                                                                                       \
     bool parsesPayload() const override { return true; }                                           \
     void readPayload(OdByteReader& r) override { m_run.read(r, Polygon, TwoD); }                   \
+    void writePayload(std::vector<OdUInt8>& out) const override { m_run.write(out, Polygon, TwoD); } \
     void resetFields() override { m_run = OdDgCacheVertexRun<Point>(); }                           \
                                                                                                    \
   private:                                                                                         \
@@ -128,6 +157,568 @@ DG_CACHE_VERTEX_ACTION(OdDgPolyline2dGeometryCacheAction, 2, OdGePoint2d, false,
 DG_CACHE_VERTEX_ACTION(OdDgPolygon3dGeometryCacheAction, 9, OdGePoint3d, true, false)
 DG_CACHE_VERTEX_ACTION(OdDgPolygon2dGeometryCacheAction, 10, OdGePoint2d, true, true)
 #undef DG_CACHE_VERTEX_ACTION
+
+// A field with its getter and a setter that marks the action.
+#define DG_CACHE_FIELD(Name, Type)                                                                 \
+  Type get##Name() const { return m_##Name; }                                                      \
+  void set##Name(const Type& value)                                                                \
+  {                                                                                                \
+    m_##Name = value;                                                                              \
+    mark();                                                                                        \
+  }
+
+// Types 16 (begin solid: solid or surface) and 21 (begin complex): one
+// flag byte, written back as 0 or 1. An empty payload ends the reading of
+// the cache (OdError eInvalidIndex).
+#define DG_CACHE_FLAG_ACTION(Name, Code, Get, Set)                                                 \
+  class Name : public OdDgGeometryCacheAction                                                      \
+  {                                                                                                \
+    RX_DECLARE_MEMBERS(Name);                                                                      \
+                                                                                                   \
+  public:                                                                                          \
+    Name() { setClassValue(Code); }                                                                \
+    bool Get() const { return m_flag; }                                                            \
+    void Set(bool on)                                                                              \
+    {                                                                                              \
+      m_flag = on;                                                                                 \
+      mark();                                                                                      \
+    }                                                                                              \
+                                                                                                   \
+  protected:                                                                                       \
+    bool parsesPayload() const override { return true; }                                           \
+    bool rawOnFailure() const override { return false; }                                           \
+    void readPayload(OdByteReader& r) override { m_flag = readCacheFlag(r); }                      \
+    void writePayload(std::vector<OdUInt8>& out) const override { out.push_back(m_flag ? 1 : 0); } \
+    void resetFields() override { m_flag = true; }                                                 \
+                                                                                                   \
+  private:                                                                                         \
+    bool m_flag = true;                                                                            \
+  };
+bool readCacheFlag(OdByteReader& r);
+DG_CACHE_FLAG_ACTION(OdDgBeginSolidGeometryCacheAction, 16, isSolid, setSolid)
+DG_CACHE_FLAG_ACTION(OdDgBeginComplexGeometryCacheAction, 21, getComplexFlag, setComplexFlag)
+#undef DG_CACHE_FLAG_ACTION
+
+// Types 5 to 8: conic curves. The 3D arc keeps its frame as a matrix
+// whose columns are the primary and secondary directions and the normal;
+// it is stored as the quaternion of the transposed matrix. The 3D ellipse
+// keeps that quaternion (w x y z) as stored. 2D kinds turn their primary
+// axis by the rotation angle about z and carry a depth, no coordinate.
+// Angles and depths never scale or move; the filled byte of the ellipses is
+// kept as it came.
+class OdDgArc3dGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgArc3dGeometryCacheAction);
+
+public:
+  OdDgArc3dGeometryCacheAction() { setClassValue(5); }
+  DG_CACHE_FIELD(Center, OdGePoint3d)
+  DG_CACHE_FIELD(Orientation, OdGeMatrix3d)
+  DG_CACHE_FIELD(PrimaryRadius, double)
+  DG_CACHE_FIELD(SecondaryRadius, double)
+  DG_CACHE_FIELD(StartAngle, double)
+  DG_CACHE_FIELD(SweepAngle, double)
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGePoint3d m_Center;
+  OdGeMatrix3d m_Orientation;
+  double m_PrimaryRadius = 1.0;
+  double m_SecondaryRadius = 1.0;
+  double m_StartAngle = 0.0;
+  double m_SweepAngle = 6.283185307179586;
+};
+
+class OdDgArc2dGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgArc2dGeometryCacheAction);
+
+public:
+  OdDgArc2dGeometryCacheAction() { setClassValue(6); }
+  DG_CACHE_FIELD(Center, OdGePoint2d)
+  DG_CACHE_FIELD(RotationAngle, double)
+  DG_CACHE_FIELD(PrimaryRadius, double)
+  DG_CACHE_FIELD(SecondaryRadius, double)
+  DG_CACHE_FIELD(StartAngle, double)
+  DG_CACHE_FIELD(SweepAngle, double)
+  DG_CACHE_FIELD(Depth, double)
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  // A payload that did not read leaves a full sweep, not the half sweep of
+  // a new action.
+  void resetFields() override;
+
+private:
+  OdGePoint2d m_Center;
+  double m_RotationAngle = 0.0;
+  double m_PrimaryRadius = 1.0;
+  double m_SecondaryRadius = 1.0;
+  double m_StartAngle = 0.0;
+  double m_SweepAngle = 3.141592653589793;
+  double m_Depth = 0.0;
+};
+
+class OdDgEllipse3dGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgEllipse3dGeometryCacheAction);
+
+public:
+  OdDgEllipse3dGeometryCacheAction() { setClassValue(7); }
+  DG_CACHE_FIELD(Center, OdGePoint3d)
+  DG_CACHE_FIELD(Rotation, OdGeQuaternion)
+  DG_CACHE_FIELD(PrimaryRadius, double)
+  DG_CACHE_FIELD(SecondaryRadius, double)
+  OdUInt8 getFilledByte() const { return m_filled; }
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGePoint3d m_Center;
+  OdGeQuaternion m_Rotation;
+  double m_PrimaryRadius = 1.0;
+  double m_SecondaryRadius = 1.0;
+  OdUInt8 m_filled = 1;
+};
+
+class OdDgEllipse2dGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgEllipse2dGeometryCacheAction);
+
+public:
+  OdDgEllipse2dGeometryCacheAction() { setClassValue(8); }
+  DG_CACHE_FIELD(Center, OdGePoint2d)
+  DG_CACHE_FIELD(RotationAngle, double)
+  DG_CACHE_FIELD(PrimaryRadius, double)
+  DG_CACHE_FIELD(SecondaryRadius, double)
+  DG_CACHE_FIELD(Depth, double)
+  OdUInt8 getFilledByte() const { return m_filled; }
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGePoint2d m_Center;
+  double m_RotationAngle = 0.0;
+  double m_PrimaryRadius = 1.0;
+  double m_SecondaryRadius = 1.0;
+  double m_Depth = 0.0;
+  OdUInt8 m_filled = 0;
+};
+
+// Types 11 (cone), 12 (torus), 30 (slab) and 31 (sphere): primitive
+// solids by a frame of two directions (never normalised) and a few
+// lengths. Transforming carries reference points through the matrix and
+// measures the lengths again. The cone keeps its capped byte as it came
+// (capped only when 1); the torus and slab keep a flag.
+class OdDgConeGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgConeGeometryCacheAction);
+
+public:
+  OdDgConeGeometryCacheAction() { setClassValue(11); }
+  DG_CACHE_FIELD(XAxis, OdGeVector3d)
+  DG_CACHE_FIELD(YAxis, OdGeVector3d)
+  DG_CACHE_FIELD(BaseCenter, OdGePoint3d)
+  DG_CACHE_FIELD(TopCenter, OdGePoint3d)
+  DG_CACHE_FIELD(BaseRadius, double)
+  DG_CACHE_FIELD(TopRadius, double)
+  bool isCapped() const { return m_capped == 1; }
+  void setCapped(bool on)
+  {
+    m_capped = on ? 1 : 0;
+    mark();
+  }
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGeVector3d m_XAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d m_YAxis = OdGeVector3d::kYAxis;
+  OdGePoint3d m_BaseCenter;
+  OdGePoint3d m_TopCenter = OdGePoint3d(0, 0, 1);
+  double m_BaseRadius = 1.0;
+  double m_TopRadius = 1.0;
+  OdUInt8 m_capped = 0;
+};
+
+class OdDgTorusGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgTorusGeometryCacheAction);
+
+public:
+  OdDgTorusGeometryCacheAction() { setClassValue(12); }
+  DG_CACHE_FIELD(XAxis, OdGeVector3d)
+  DG_CACHE_FIELD(YAxis, OdGeVector3d)
+  DG_CACHE_FIELD(Center, OdGePoint3d)
+  DG_CACHE_FIELD(MajorRadius, double)
+  DG_CACHE_FIELD(MinorRadius, double)
+  DG_CACHE_FIELD(SweepAngle, double)
+  bool isCapped() const { return m_Capped; }
+  void setCapped(bool on)
+  {
+    m_Capped = on;
+    mark();
+  }
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGeVector3d m_XAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d m_YAxis = OdGeVector3d::kYAxis;
+  OdGePoint3d m_Center;
+  double m_MajorRadius = 1.0;
+  double m_MinorRadius = 0.5;
+  double m_SweepAngle = 6.283185307179586;
+  bool m_Capped = true;
+};
+
+class OdDgSlabSolidGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgSlabSolidGeometryCacheAction);
+
+public:
+  OdDgSlabSolidGeometryCacheAction() { setClassValue(30); }
+  DG_CACHE_FIELD(XAxis, OdGeVector3d)
+  DG_CACHE_FIELD(YAxis, OdGeVector3d)
+  DG_CACHE_FIELD(BaseCenter, OdGePoint3d)
+  DG_CACHE_FIELD(TopCenter, OdGePoint3d)
+  DG_CACHE_FIELD(BaseXSize, double)
+  DG_CACHE_FIELD(BaseYSize, double)
+  DG_CACHE_FIELD(TopXSize, double)
+  DG_CACHE_FIELD(TopYSize, double)
+  bool isCapped() const { return m_Capped; }
+  void setCapped(bool on)
+  {
+    m_Capped = on;
+    mark();
+  }
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGeVector3d m_XAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d m_YAxis = OdGeVector3d::kYAxis;
+  OdGePoint3d m_BaseCenter;
+  OdGePoint3d m_TopCenter = OdGePoint3d(0, 0, 1);
+  double m_BaseXSize = 1.0;
+  double m_BaseYSize = 1.0;
+  double m_TopXSize = 1.0;
+  double m_TopYSize = 1.0;
+  bool m_Capped = true;
+};
+
+class OdDgSphereGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgSphereGeometryCacheAction);
+
+public:
+  OdDgSphereGeometryCacheAction() { setClassValue(31); }
+  DG_CACHE_FIELD(XAxis, OdGeVector3d)
+  DG_CACHE_FIELD(YAxis, OdGeVector3d)
+  DG_CACHE_FIELD(Center, OdGePoint3d)
+  DG_CACHE_FIELD(Radius, double)
+  DG_CACHE_FIELD(SecondaryRadius, double)
+  DG_CACHE_FIELD(StartAngle, double)
+  DG_CACHE_FIELD(SweepAngle, double)
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGeVector3d m_XAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d m_YAxis = OdGeVector3d::kYAxis;
+  OdGePoint3d m_Center;
+  double m_Radius = 1.0;
+  double m_SecondaryRadius = 0.5;
+  double m_StartAngle = -1.5707963267948966;
+  double m_SweepAngle = 3.141592653589793;
+};
+
+// Types 17 (begin extrusion) and 18 (begin revolution): the sweep of the
+// profile the actions after them record, up to their end solid (19). The
+// revolution turns about the centre, its axis X x Z; its two parameters
+// are kept to be written back.
+class OdDgBeginExtrusionSolidGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgBeginExtrusionSolidGeometryCacheAction);
+
+public:
+  OdDgBeginExtrusionSolidGeometryCacheAction() { setClassValue(17); }
+  DG_CACHE_FIELD(ExtrusionVector, OdGeVector3d)
+  bool isCapped() const { return m_Capped; }
+  void setCapped(bool on)
+  {
+    m_Capped = on;
+    mark();
+  }
+  void scaleBy(double factor) override { m_ExtrusionVector *= factor; }
+  void transformBy(const OdGeMatrix3d& m) override
+  {
+    m_ExtrusionVector.transformBy(m);
+    mark();
+  }
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override
+  {
+    m_ExtrusionVector = OdGeVector3d::kZAxis;
+    m_Capped = true;
+  }
+
+private:
+  OdGeVector3d m_ExtrusionVector = OdGeVector3d::kZAxis;
+  bool m_Capped = true;
+};
+
+class OdDgBeginRevolutionSolidGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgBeginRevolutionSolidGeometryCacheAction);
+
+public:
+  OdDgBeginRevolutionSolidGeometryCacheAction() { setClassValue(18); }
+  DG_CACHE_FIELD(XAxis, OdGeVector3d)
+  DG_CACHE_FIELD(ZAxis, OdGeVector3d)
+  DG_CACHE_FIELD(Center, OdGePoint3d)
+  DG_CACHE_FIELD(FirstParameter, double)
+  DG_CACHE_FIELD(SecondParameter, double)
+  DG_CACHE_FIELD(YAxis, OdGeVector3d)
+  DG_CACHE_FIELD(SweepAngle, double)
+  bool isCapped() const { return m_Capped; }
+  void setCapped(bool on)
+  {
+    m_Capped = on;
+    mark();
+  }
+  void scaleBy(double factor) override { m_Center.scaleBy(factor); }
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGeVector3d m_XAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d m_ZAxis = OdGeVector3d::kZAxis;
+  OdGePoint3d m_Center;
+  double m_FirstParameter = 1.0;
+  double m_SecondParameter = 1.0;
+  OdGeVector3d m_YAxis = OdGeVector3d::kYAxis;
+  double m_SweepAngle = 3.141592653589793;
+  bool m_Capped = true;
+};
+
+// Type 49: a hatch pattern with geometry of its own. Three points, a
+// presence word over the optional pattern values (bit 5: no pattern, bit
+// 14: DWG-style lines, bit 2: cross hatch), the values behind a length
+// that lets a reader pass values it does not know, then the nested actions
+// as records of their own. Only the nested actions move with the element.
+class OdDgHatchPatternGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgHatchPatternGeometryCacheAction);
+
+public:
+  OdDgHatchPatternGeometryCacheAction() { setClassValue(49); }
+  OdUInt32 getPresenceWord() const { return m_presence; }
+  bool isBit(int bit) const { return bit >= 0 && bit < 32 && bitOf(m_presence, bit); }
+  void setBit(int bit, bool on)
+  {
+    if (bit < 0 || bit > 31)
+      return;
+    setBitOf(m_presence, bit, on);
+    mark();
+  }
+  DG_CACHE_FIELD(Point1, OdGePoint3d)
+  DG_CACHE_FIELD(Point2, OdGePoint3d)
+  DG_CACHE_FIELD(Point3, OdGePoint3d)
+#define DG_HATCH_VALUE(Name, Type, Bit)                                                            \
+  Type get##Name() const { return m_##Name; }                                                      \
+  void set##Name(const Type& value)                                                                \
+  {                                                                                                \
+    setBit(Bit, true);                                                                             \
+    m_##Name = value;                                                                              \
+  }
+  DG_HATCH_VALUE(FirstSpacing, double, 0)
+  DG_HATCH_VALUE(FirstAngle, double, 1)
+  DG_HATCH_VALUE(SecondSpacing, double, 2)
+  DG_HATCH_VALUE(SecondAngle, double, 3)
+  DG_HATCH_VALUE(PatternScale, double, 4)
+  DG_HATCH_VALUE(Tolerance, double, 6)
+  DG_HATCH_VALUE(LineStyle, OdInt32, 7)
+  DG_HATCH_VALUE(LineWeight, OdInt32, 8)
+  DG_HATCH_VALUE(LineColor, OdInt32, 9)
+  DG_HATCH_VALUE(PatternRotation, OdGeQuaternion, 11)
+  DG_HATCH_VALUE(PatternOffset, OdGePoint3d, 12)
+  DG_HATCH_VALUE(Bit15First, OdInt32, 15)
+  DG_HATCH_VALUE(Bit15Second, OdInt32, 15)
+  DG_HATCH_VALUE(Bit13Short, OdInt16, 13)
+  DG_HATCH_VALUE(Bit18Short, OdInt16, 18)
+  DG_HATCH_VALUE(Bit17Distance, double, 17)
+#undef DG_HATCH_VALUE
+  OdUInt32 getHatchLineCount() const { return static_cast<OdUInt32>(m_lines.size()); }
+  OdDgDwgHatchLine getHatchLine(OdUInt32 index) const
+  {
+    return index < m_lines.size() ? m_lines[index] : OdDgDwgHatchLine();
+  }
+  // Lines are written only while bit 14 is set; adding one does not set it.
+  void addHatchLine(const OdDgDwgHatchLine& line)
+  {
+    m_lines.push_back(line);
+    mark();
+  }
+  OdUInt32 getNestedActionCount() const { return static_cast<OdUInt32>(m_nested.size()); }
+  OdDgGeometryCacheActionPtr getNestedAction(OdUInt32 index) const;
+  void addNestedAction(const OdDgGeometryCacheActionPtr& action);
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  // OdError(eInvalidInput) for hatches nested deeper than any writer makes
+  // them: each level reads its nested records on the stack.
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdGePoint3d m_Point1, m_Point2, m_Point3 = OdGePoint3d(1, 1, 0);
+  OdUInt32 m_presence = 0x400000;
+  double m_FirstSpacing = 1.0, m_FirstAngle = 0.0, m_SecondSpacing = 0.0, m_SecondAngle = 1.0;
+  double m_PatternScale = 1.0, m_Tolerance = 1e-8;
+  OdInt32 m_LineStyle = 0x7FFFFFFF, m_LineWeight = -1, m_LineColor = -1;
+  OdGeQuaternion m_PatternRotation;
+  OdGePoint3d m_PatternOffset;
+  OdInt32 m_Bit15First = 0, m_Bit15Second = 0;
+  OdInt16 m_Bit13Short = 0;
+  std::vector<OdDgDwgHatchLine> m_lines;
+  double m_Bit17Distance = 0.0;
+  OdInt16 m_Bit18Short = 0;
+  OdGeVector3d m_direction = OdGeVector3d::kXAxis;
+  OdInt16 m_bit21Short = 0;
+  std::vector<OdDgGeometryCacheActionPtr> m_nested;
+};
+#undef DG_CACHE_FIELD
+
+// Type 26: a B-spline curve: order, poles, the whole knot vector and, when
+// rational, one weight per pole (the poles stored weighted). Four header
+// values the curve does not use are kept to be written back.
+class OdDgBSplineCurve3dGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgBSplineCurve3dGeometryCacheAction);
+
+public:
+  OdDgBSplineCurve3dGeometryCacheAction() { setClassValue(26); }
+  bool isRational() const { return m_rational; }
+  void setRational(bool on)
+  {
+    m_rational = on;
+    mark();
+  }
+  bool isClosed() const { return m_closed; }
+  void setClosed(bool on)
+  {
+    m_closed = on;
+    mark();
+  }
+  OdInt32 getOrder() const { return m_order; }
+  void setOrder(OdInt32 order)
+  {
+    m_order = order;
+    mark();
+  }
+  const std::vector<OdGePoint3d>& getPoles() const { return m_poles; }
+  void setPoles(const std::vector<OdGePoint3d>& poles)
+  {
+    m_poles = poles;
+    mark();
+  }
+  const std::vector<double>& getKnots() const { return m_knots; }
+  void setKnots(const std::vector<double>& knots)
+  {
+    m_knots = knots;
+    mark();
+  }
+  const std::vector<double>& getWeights() const { return m_weights; }
+  void setWeights(const std::vector<double>& weights)
+  {
+    m_weights = weights;
+    mark();
+  }
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  // OdError(eInvalidIndex) for a rational curve with fewer weights than
+  // poles.
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  // What a payload that did not read leaves: not rational, unlike a new
+  // action.
+  void resetFields() override;
+
+private:
+  OdUInt8 m_headerByte = 0;
+  OdInt32 m_headerInt1 = 3;
+  bool m_rational = true;
+  OdInt16 m_headerShort = 1;
+  OdInt32 m_order = 3;
+  bool m_closed = false;
+  OdInt32 m_headerInt2 = 0;
+  std::vector<OdGePoint3d> m_poles;
+  std::vector<double> m_knots;
+  std::vector<double> m_weights;
+};
 
 // Type 13: a matrix the geometry after it is placed by, up to its pop
 // (type 14, which holds nothing).
@@ -148,6 +739,7 @@ public:
 protected:
   bool parsesPayload() const override { return true; }
   void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
   void resetFields() override { m_transform = OdGeMatrix3d(); }
 
 private:
@@ -176,11 +768,44 @@ public:
   // The placement: the matrix, or the move to the origin after the
   // rotation whose rows the quaternion gives.
   OdGeMatrix3d placement() const;
+  void setOrigin(const OdGePoint3d& origin)
+  {
+    m_origin = origin;
+    mark();
+  }
+  void setRotation(const double q[4])
+  {
+    for (int i = 0; i < 4; ++i)
+      m_rotation[i] = q[i];
+    m_hasRotation = true;
+    mark();
+  }
+  void setHasRotation(bool on)
+  {
+    m_hasRotation = on;
+    mark();
+  }
+  // The whole matrix wins over the origin and rotation when both are set.
+  void setTransform(const OdGeMatrix3d& m)
+  {
+    m_transform = m;
+    m_hasTransform = true;
+    mark();
+  }
+  void setHasTransform(bool on)
+  {
+    m_hasTransform = on;
+    mark();
+  }
   void scaleBy(double factor) override;
+  // The rotation follows the transformed axes unnormalised: a scaling
+  // transform leaves a scaled quaternion.
+  void transformBy(const OdGeMatrix3d& m) override;
 
 protected:
   bool parsesPayload() const override { return true; }
   void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
   void resetFields() override;
 
 private:
@@ -204,11 +829,33 @@ public:
   OdUInt32 getIntegerValue() const { return m_value; }
   OdUInt16 getValueKind() const { return m_kind; }
   OdUInt32 getSectionLength() const { return m_sectionLength; }
+  // Computed by the cache's writer; the mark stays.
+  void setSectionLength(OdUInt32 length) { m_sectionLength = length; }
+  void setIntegerValue(OdUInt32 value)
+  {
+    m_dataForm = false;
+    m_kind = 8;
+    m_value = value;
+    mark();
+  }
+  bool hasDataBlock() const { return m_dataForm; }
+  void setValueKind(OdUInt16 kind)
+  {
+    m_kind = kind;
+    m_dataForm = true;
+    mark();
+  }
   const std::vector<OdUInt8>& getDataBlock() const { return m_block; }
+  void setDataBlock(const std::vector<OdUInt8>& block)
+  {
+    m_block = block;
+    m_dataForm = true;
+  }
 
 protected:
   bool parsesPayload() const override { return true; }
   void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
   void resetFields() override;
 
 private:
@@ -233,11 +880,41 @@ public:
   bool isSolid() const { return (m_flags & 1u) != 0; }
   OdUInt32 getFlags() const { return m_flags; }
   double getTrailingValue() const { return m_trailing; }
+  void setTransformation(const OdGeMatrix3d& m)
+  {
+    m_transform = m;
+    mark();
+  }
+  // The body bytes are the modeller's: they are kept, copied and written
+  // back, never read here.
+  void setBrepData(const std::vector<OdUInt8>& body)
+  {
+    m_body = body;
+    mark();
+  }
+  // Bit 0 only; the other bits of the word stay.
+  void setSolid(bool solid)
+  {
+    m_flags = solid ? (m_flags | 1u) : (m_flags & ~1u);
+    mark();
+  }
+  void setTrailingValue(double value)
+  {
+    m_trailing = value;
+    mark();
+  }
   void scaleBy(double factor) override { scaleTranslation(m_transform, factor); }
+  // The body is placed after its own placement.
+  void transformBy(const OdGeMatrix3d& m) override
+  {
+    m_transform = m * m_transform;
+    mark();
+  }
 
 protected:
   bool parsesPayload() const override { return true; }
   void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
   void resetFields() override
   {
     m_transform = OdGeMatrix3d();
@@ -262,6 +939,12 @@ struct OdDgLineStyleModifiers
   // The distance phase (flag 0x20) and the fraction phase (flag 0x40).
   double shift = 0.0;
   double fraction = 0.0;
+  // Kept to be written back: the rotation (flag 0x200, w x y z) and the
+  // component selection (flag 0x800: mode 0 the listed components, else
+  // 1, 2 or 3).
+  double rotation[4] = {1.0, 0.0, 0.0, 0.0};
+  OdInt32 componentMode = 0;
+  std::vector<OdUInt32> components;
 };
 
 // Type 28: presence word bits 6-15 guard fill type, colour index, fill
@@ -311,9 +994,15 @@ public:
     m_modifiers = modifiers;
   }
   double getLineStyleScale() const { return m_scale; }
+  // A scale other than 1 is written in the modifier block (flag 0x1).
   void setLineStyleScale(double scale)
   {
     m_scale = scale;
+    if (std::fabs(scale - 1.0) > 1e-10)
+    {
+      setBitOf(m_presence, 15, true);
+      m_modifiers.flags |= 1u;
+    }
     mark();
   }
 
@@ -323,6 +1012,7 @@ public:
 protected:
   bool parsesPayload() const override { return true; }
   void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
   void resetFields() override;
 
 private:
@@ -376,10 +1066,18 @@ public:
   // The gradient of a gradient statement that does not switch gradients
   // off.
   const OdDgGradientFill& getGradient() const { return m_gradient; }
+  void setGradient(const OdDgGradientFill& gradient)
+  {
+    setBitOf(m_content, 0, true);
+    m_noGradient = false;
+    m_gradient = gradient;
+    mark();
+  }
 
 protected:
   bool parsesPayload() const override { return true; }
   void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
   void resetFields() override
   {
     m_content = 0;
@@ -475,13 +1173,18 @@ public:
 #undef DG_TEXT_FLAG
 #undef DG_WORD_FLAG
   void scaleBy(double factor) override;
+  // The sizes follow the longest axis of the transform; the rotation
+  // follows the transformed, normalised text axes.
+  void transformBy(const OdGeMatrix3d& m) override;
 
 protected:
   bool parsesPayload() const override { return true; }
   void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
   void resetFields() override;
 
 private:
+  OdUInt8 m_lead = 1;
   OdString m_Text;
   OdGePoint3d m_Position;
   OdGeQuaternion m_Rotation;

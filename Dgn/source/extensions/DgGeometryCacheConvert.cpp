@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DgBSplineCurveElements.h"
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"
 #include "DgExtensionClasses.h"
+#include "../linkages/DgHatchPatterns.h"
 #include "DgHatchPatterns.h"
 #include "DgGeometryCacheXAttribute.h"
 #include "OdError.h"
@@ -90,6 +92,15 @@ OdDgGraphicsElement* graphics(OdDgElement& e)
 {
   return dynamic_cast<OdDgGraphicsElement*>(&e);
 }
+
+// The rotation of a 2D conic: its primary axis turned by `angle` about z,
+// the axes being the rows of the rotation's matrix.
+OdGeQuaternion turnAboutZ(double angle)
+{
+  OdGeQuaternion q;
+  q.set(OdGeMatrix3d::rotation(-angle, OdGeVector3d::kZAxis));
+  return q;
+}
 } // namespace
 
 void OdDgConvertDgnCacheToDgElementsTool::setSourceElement(const OdDgElementPtr& element, OdUInt16 cacheVersion,
@@ -141,12 +152,153 @@ OdSmartPtr<OdDgCellHeader3d> OdDgConvertDgnCacheToDgElementsTool::createCell()
 
 void OdDgConvertDgnCacheToDgElementsTool::walk()
 {
-  // The list may be replaced while a referenced cache is walked: each walk
-  // keeps its own.
-  const std::vector<OdDgGeometryCacheActionPtr> actions = m_actions;
-  for (const OdDgGeometryCacheActionPtr& a : actions)
-    if (!a.isNull())
+  // A referenced cache is walked with its own list and position; this
+  // walk's come back when it is done.
+  const std::size_t resumed = m_index;
+  for (m_index = 0; m_index < m_actions.size(); ++m_index)
+    if (const OdDgGeometryCacheAction* a = currentAction())
       processAction(*a);
+  m_index = resumed;
+}
+
+const OdDgGeometryCacheAction* OdDgConvertDgnCacheToDgElementsTool::currentAction() const
+{
+  return m_index < m_actions.size() ? m_actions[m_index].get() : nullptr;
+}
+
+const OdDgGeometryCacheAction* OdDgConvertDgnCacheToDgElementsTool::nextAction()
+{
+  if (m_index < m_actions.size())
+    ++m_index;
+  return currentAction();
+}
+
+OdUInt32 OdDgConvertDgnCacheToDgElementsTool::typeAt(std::size_t index) const
+{
+  return index < m_actions.size() && !m_actions[index].isNull() ? m_actions[index]->getType() : 0;
+}
+
+// The actions up to the end of the group: the end itself stays current for
+// the walk to pass over. A group without its end takes the rest.
+void OdDgConvertDgnCacheToDgElementsTool::processGroup(bool toHole)
+{
+  for (const OdDgGeometryCacheAction* a = nextAction(); m_index < m_actions.size(); a = nextAction())
+  {
+    const OdUInt32 type = typeAt(m_index);
+    if (type == 22 || (toHole && type == 23))
+      return;
+    if (a)
+      processAction(*a);
+  }
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::pushOwner(const OdDgElementPtr& owner)
+{
+  m_owners.push_back(owner);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::popOwner()
+{
+  if (m_owners.size() > 1)
+    m_owners.pop_back();
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertComplexString()
+{
+  OdSmartPtr<OdDgComplexString> chain = odDgNewObject<OdDgComplexString>();
+  addToOwner(*chain);
+  applyTraits(*chain);
+  chain->setPropertyBit11(1);
+  pushOwner(chain);
+  // Its members are moved one by one: the chain itself is not.
+  processGroup(false);
+  popOwner();
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertComplexGroup()
+{
+  // A hole anywhere in the group, however deep, makes it a region.
+  bool region = false;
+  int depth = 0;
+  for (std::size_t k = m_index + 1; k < m_actions.size() && !region; ++k)
+  {
+    const OdUInt32 type = typeAt(k);
+    if (type == 20 || type == 21)
+      ++depth;
+    else if (type == 23)
+      region = true;
+    else if (type == 22 && depth-- == 0)
+      break;
+  }
+  if (!region)
+  {
+    OdSmartPtr<OdDgComplexShape> shape = odDgNewObject<OdDgComplexShape>();
+    addToOwner(*shape);
+    applyTraits(*shape);
+    shape->setPropertyBit11(1);
+    pushOwner(shape);
+    processGroup(false);
+    if (!m_material.isNull())
+      shape->setMaterial(m_material);
+    applyFill(*shape);
+    popOwner();
+    return;
+  }
+  OdSmartPtr<OdDgCellHeader3d> cell = odDgNewObject<OdDgCellHeader3d>();
+  addToOwner(*cell);
+  applyTraits(*cell);
+  pushOwner(cell);
+  convertBoundary(false);
+  while (typeAt(m_index) == 23 && m_index < m_actions.size())
+    convertBoundary(true);
+  if (!m_material.isNull())
+    cell->setMaterial(m_material);
+  applyFill(*cell);
+  popOwner();
+}
+
+// One boundary of a region: the actions after the current one up to the
+// next hole mark or the group's end. Pieces of more than one curve go into
+// a complex shape of their own.
+void OdDgConvertDgnCacheToDgElementsTool::convertBoundary(bool hole)
+{
+  int pieces = 0;
+  int depth = 0;
+  for (std::size_t k = m_index + 1; k < m_actions.size() && pieces < 3; ++k)
+  {
+    const OdUInt32 type = typeAt(k);
+    if (depth == 0 && (type == 22 || type == 23))
+      break;
+    if (type == 20 || type == 21)
+    {
+      if (depth++ == 0)
+        ++pieces;
+    }
+    else if (type == 22)
+      --depth;
+    else if (depth == 0 && ((type >= 1 && type <= 2) || (type >= 5 && type <= 10) || type == 26))
+      ++pieces;
+  }
+  OdSmartPtr<OdDgComplexShape> shape;
+  if (pieces > 1)
+  {
+    shape = odDgNewObject<OdDgComplexShape>();
+    addToOwner(*shape);
+    applyTraits(*shape);
+    shape->setPropertyBit15(hole);
+    pushOwner(shape);
+  }
+  processGroup(true);
+  if (pieces > 1)
+    popOwner();
+  else if (hole)
+    if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(m_owners.back().get()))
+    {
+      const std::vector<OdDgElementPtr> members = cell->members(false);
+      if (!members.empty())
+        if (OdDgGraphicsElement* g = graphics(*members.back()))
+          g->setPropertyBit15(true);
+    }
 }
 
 void OdDgConvertDgnCacheToDgElementsTool::processAction(const OdDgGeometryCacheAction& action)
@@ -204,6 +356,46 @@ void OdDgConvertDgnCacheToDgElementsTool::processAction(const OdDgGeometryCacheA
     convertPolygon(points, filled(), action.getType() == 10, depth);
     break;
   }
+  case 5:
+  {
+    const OdDgArc3dGeometryCacheAction* a = as((OdDgArc3dGeometryCacheAction*)nullptr);
+    OdGeQuaternion q;
+    q.set(a->getOrientation().transpose());
+    convertArc(a->getCenter(), q, a->getPrimaryRadius(), a->getSecondaryRadius(), a->getStartAngle(),
+               a->getSweepAngle(), nullptr);
+    break;
+  }
+  case 6:
+  {
+    const OdDgArc2dGeometryCacheAction* a = as((OdDgArc2dGeometryCacheAction*)nullptr);
+    const double depth = a->getDepth();
+    convertArc(OdGePoint3d(a->getCenter().x, a->getCenter().y, 0.0), turnAboutZ(a->getRotationAngle()),
+               a->getPrimaryRadius(), a->getSecondaryRadius(), a->getStartAngle(), a->getSweepAngle(), &depth);
+    break;
+  }
+  case 7:
+  {
+    const OdDgEllipse3dGeometryCacheAction* a = as((OdDgEllipse3dGeometryCacheAction*)nullptr);
+    convertEllipse(a->getCenter(), a->getRotation(), a->getPrimaryRadius(), a->getSecondaryRadius(), nullptr);
+    break;
+  }
+  case 8:
+  {
+    const OdDgEllipse2dGeometryCacheAction* a = as((OdDgEllipse2dGeometryCacheAction*)nullptr);
+    const double depth = a->getDepth();
+    convertEllipse(OdGePoint3d(a->getCenter().x, a->getCenter().y, 0.0), turnAboutZ(a->getRotationAngle()),
+                   a->getPrimaryRadius(), a->getSecondaryRadius(), &depth);
+    break;
+  }
+  case 11:
+    convertCone(*as((OdDgConeGeometryCacheAction*)nullptr));
+    break;
+  case 49:
+    convertHatchPattern(*as((OdDgHatchPatternGeometryCacheAction*)nullptr));
+    break;
+  case 26:
+    convertBSplineCurve(*as((OdDgBSplineCurve3dGeometryCacheAction*)nullptr));
+    break;
   case 13:
   {
     const OdGeMatrix3d m = as((OdDgPushTransformGeometryCacheAction*)nullptr)->getTransform();
@@ -217,6 +409,12 @@ void OdDgConvertDgnCacheToDgElementsTool::processAction(const OdDgGeometryCacheA
       m_transform = m_transform * m_transforms.back().inverse();
       m_transforms.pop_back();
     }
+    break;
+  case 20:
+    convertComplexString();
+    break;
+  case 21:
+    convertComplexGroup();
     break;
   case 24:
     convertBrep(*as((OdDgBrepGeometryCacheAction*)nullptr));
@@ -262,6 +460,12 @@ void OdDgConvertDgnCacheToDgElementsTool::applyTraits(OdDgElement& element) cons
   g->setLineStyleEntryId(m_style, false);
   g->setLineWeight(static_cast<OdInt32>(m_weight), false);
   g->setElementClass(m_elementClass, false);
+  if (m_transparencyGiven)
+  {
+    // Stored as an alpha with method byte 2: 255 opaque.
+    const double alpha = std::min(255.0, std::max(0.0, (1.0 - m_transparency) * 255.0));
+    g->OdDgElement::setTransparency(0x02000000u | static_cast<OdUInt32>(alpha));
+  }
   if (m_modifiersGiven)
   {
     if (OdDgCurveElement3d* c = dynamic_cast<OdDgCurveElement3d*>(g))
@@ -314,6 +518,9 @@ void OdDgConvertDgnCacheToDgElementsTool::addToOwner(OdDgElement& element)
     return;
   if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(m_owners.back().get()))
     cell->add(&element);
+  else if (OdDgComplexCurve* chain = dynamic_cast<OdDgComplexCurve*>(m_owners.back().get()))
+    if (OdDgGraphicsElement* g = graphics(element))
+      chain->add(g);
 }
 
 void OdDgConvertDgnCacheToDgElementsTool::convertPolyline(const std::vector<OdGePoint3d>& points, bool twoD,
@@ -364,6 +571,186 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolygon(const std::vector<OdGeP
       g->setDisplayHeaderValue(static_cast<OdInt32>(depth));
   addToOwner(*made);
   applyTransform(*made);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertArc(const OdGePoint3d& center, const OdGeQuaternion& rotation,
+                                                     double primary, double secondary, double start, double sweep,
+                                                     const double* depth)
+{
+  if (versioned() && m_fillMode == 3)
+    return;
+  OdSmartPtr<OdDgArc3d> arc = odDgNewObject<OdDgArc3d>();
+  applyTraits(*arc);
+  arc->setOrigin(center);
+  arc->setPrimaryAxis(primary);
+  arc->setSecondaryAxis(secondary);
+  arc->setStartAngle(start);
+  arc->setSweepAngle(sweep);
+  arc->setRotation(rotation);
+  if (depth)
+    arc->setDisplayHeaderValue(static_cast<OdInt32>(*depth));
+  addToOwner(*arc);
+  applyTransform(*arc);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertEllipse(const OdGePoint3d& center, const OdGeQuaternion& rotation,
+                                                         double primary, double secondary, const double* depth)
+{
+  // Ellipses are made whatever the fill mode; the newer rules fill them
+  // unless the mode is 3, the older ones only when filled.
+  OdSmartPtr<OdDgEllipse3d> ellipse = odDgNewObject<OdDgEllipse3d>();
+  ellipse->setOrigin(center);
+  ellipse->setRotation(rotation);
+  ellipse->setPrimaryAxis(primary);
+  ellipse->setSecondaryAxis(secondary);
+  applyTraits(*ellipse);
+  if (versioned() || filled())
+  {
+    if (m_fillMode != 3)
+      applyFill(*ellipse);
+    if (!m_material.isNull())
+      ellipse->setMaterial(m_material);
+  }
+  if (depth)
+    ellipse->setDisplayHeaderValue(static_cast<OdInt32>(*depth));
+  addToOwner(*ellipse);
+  applyTransform(*ellipse);
+}
+
+OdDgGraphicsElement* OdDgConvertDgnCacheToDgElementsTool::lastMade() const
+{
+  if (m_owners.empty())
+    return nullptr;
+  std::vector<OdDgElementPtr> members;
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(m_owners.back().get()))
+    members = cell->members(false);
+  else if (const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(m_owners.back().get()))
+    members = chain->getMembers(false);
+  return members.empty() || members.back().isNull() ? nullptr : graphics(*members.back());
+}
+
+// The pattern goes to what was made last: a hatch after nothing is lost.
+void OdDgConvertDgnCacheToDgElementsTool::convertHatchPattern(const OdDgHatchPatternGeometryCacheAction& a)
+{
+  if (a.isBit(5))
+    return;
+  OdDgGraphicsElement* target = lastMade();
+  if (!target)
+    return;
+  const int type = a.isBit(14) ? OdDgHatchPattern::kDWGPattern
+                   : a.isBit(2) ? OdDgHatchPattern::kCrossPattern
+                                : OdDgHatchPattern::kLinearPattern;
+  OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(type);
+  OdDgHatchPatternValues* v = odDgPatternValues(pattern.get());
+  if (!v)
+    return;
+  if (type == OdDgHatchPattern::kDWGPattern)
+  {
+    std::vector<OdDgDwgHatchLine> lines;
+    for (OdUInt32 i = 0; i < a.getHatchLineCount(); ++i)
+      lines.push_back(a.getHatchLine(i));
+    v->setHatchLines(lines);
+  }
+  else
+  {
+    v->setSpacing(a.getFirstSpacing());
+    v->setAngle(a.getFirstAngle());
+    if (type == OdDgHatchPattern::kCrossPattern)
+    {
+      v->setSpacing2(a.getSecondSpacing());
+      v->setAngle2(a.getSecondAngle());
+    }
+  }
+  if (a.isBit(6))
+    v->setLengthValue(a.getTolerance());
+  if (a.isBit(7))
+    v->setLineStyle(a.getLineStyle());
+  if (a.isBit(8))
+    v->setLineWeight(a.getLineWeight());
+  if (a.isBit(9))
+    v->setColor(a.getLineColor());
+  if (a.isBit(11))
+  {
+    const OdGeQuaternion q = a.getPatternRotation();
+    const double r[4] = {q.w, q.x, q.y, q.z};
+    v->setRotation(r);
+  }
+  if (a.isBit(12))
+    v->setOffset(a.getPatternOffset());
+  OdDgHatchPatternEntry entry;
+  entry.type = static_cast<OdDgHatchPatternEntry::Type>(type);
+  entry.pattern = pattern;
+  target->setHatchPattern(entry);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertCone(const OdDgConeGeometryCacheAction& a)
+{
+  OdSmartPtr<OdDgCone> cone = odDgNewObject<OdDgCone>();
+  applyTraits(*cone);
+  cone->setRadius1(a.getBaseRadius());
+  cone->setRadius2(a.getTopRadius());
+  // Type 4 for a truncated cone, 2 for a cylinder.
+  cone->setConeType(std::fabs(a.getBaseRadius() - a.getTopRadius()) > 1e-10 ? 4 : 2);
+  cone->setCapped(a.isCapped());
+  cone->setSurfaceFlag(!a.isCapped());
+  cone->setCenter1(a.getBaseCenter());
+  cone->setCenter2(a.getTopCenter());
+  // The rows of the cone's rotation are its axes, the last the normal of
+  // its end circles.
+  OdGeVector3d x = a.getXAxis(), y = a.getYAxis();
+  if (!x.isZeroLength())
+    x.normalize();
+  if (!y.isZeroLength())
+    y.normalize();
+  const OdGeVector3d z = x.crossProduct(y);
+  OdGeMatrix3d rows;
+  const OdGeVector3d axes[3] = {x, y, z};
+  for (int r = 0; r < 3; ++r)
+  {
+    rows[r][0] = axes[r].x;
+    rows[r][1] = axes[r].y;
+    rows[r][2] = axes[r].z;
+  }
+  OdGeQuaternion q;
+  q.set(rows);
+  cone->setRotation(q);
+  if (!m_material.isNull())
+    cone->setMaterial(m_material);
+  addToOwner(*cone);
+  applyTransform(*cone);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertBSplineCurve(const OdDgBSplineCurve3dGeometryCacheAction& a)
+{
+  // A definition the curve element refuses ends this curve only: what was
+  // added stays and the walk goes on.
+  try
+  {
+    OdDgBSplineCurve3dPtr curve = odDgCreateBSplineCurve3d();
+    OdGePoint3dArray poles;
+    for (const OdGePoint3d& p : a.getPoles())
+      poles.push_back(p);
+    OdGeDoubleArray knots, weights;
+    for (double k : a.getKnots())
+      knots.push_back(k);
+    for (double w : a.getWeights())
+      weights.push_back(w);
+    curve->setControlPoints(a.getOrder(), a.isRational(), a.isClosed(), poles, OdGeKnotVector(knots), weights);
+    applyTraits(*curve);
+    addToOwner(*curve);
+    applyTransform(*curve);
+    if (a.isClosed())
+    {
+      applyFill(*curve);
+      if (!m_material.isNull())
+        curve->setMaterial(m_material);
+    }
+  }
+  catch (const OdError& e)
+  {
+    if (e.code() == eNotInitializedYet)
+      throw;
+  }
 }
 
 void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCacheAction& action)
@@ -487,6 +874,11 @@ void OdDgConvertDgnCacheToDgElementsTool::setTraits(const OdDgSetTraitsDataGeome
   {
     const OdUInt64 handle = a.getMaterial();
     m_material = handle && handle != ~OdUInt64(0) ? m_database->getElementId(handle) : OdDgElementId();
+  }
+  if (a.hasTransparency())
+  {
+    m_transparency = a.getTransparency();
+    m_transparencyGiven = true;
   }
   if (a.hasFillType())
   {

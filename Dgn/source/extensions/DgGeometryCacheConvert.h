@@ -6,7 +6,8 @@
 // first element a dependency linkage of the element names that has a
 // cache), its level fixed to the one in force.
 //
-// Converted: texts (3D texts with the symbology in force, their
+// Converted: hatch patterns (on the element made before them), cones, complex strings and shapes, regions with holes, B-spline curves (closed ones filled), arcs and ellipses (2D ones flat at z 0 with their depth as
+// display priority), texts (3D texts with the symbology in force, their
 // decorations and background completed from it), polylines and polygons (2D ones flat at z 0 with their depth
 // as display priority), B-rep bodies (a cell named "Smart Solid" or
 // "Smart Surface" with the body's B-rep linkage and placement; the body
@@ -47,12 +48,33 @@ public:
 private:
   void processAction(const OdDgGeometryCacheAction& action);
   void walk();
+  const OdDgGeometryCacheAction* currentAction() const;
+  const OdDgGeometryCacheAction* nextAction();
+  OdUInt32 typeAt(std::size_t index) const;
+  void processGroup(bool toHole);
+  void pushOwner(const OdDgElementPtr& owner);
+  void popOwner();
+  // Begin complex string (20) and begin complex (21) up to their end (22);
+  // a complex group with hole marks (23) is a region cell of boundaries.
+  void convertComplexString();
+  void convertComplexGroup();
+  void convertBoundary(bool hole);
   void applyTraits(OdDgElement& element) const;
   void applyFill(OdDgElement& element) const;
   void applyTransform(OdDgElement& element) const;
   void addToOwner(OdDgElement& element);
   void convertPolyline(const std::vector<OdGePoint3d>& points, bool twoD, double depth);
   void convertPolygon(const std::vector<OdGePoint3d>& points, bool filled, bool twoD, double depth);
+  // 2D conics pass their depth, the display priority of what they make.
+  void convertArc(const OdGePoint3d& center, const OdGeQuaternion& rotation, double primary, double secondary,
+                  double start, double sweep, const double* depth);
+  void convertEllipse(const OdGePoint3d& center, const OdGeQuaternion& rotation, double primary, double secondary,
+                      const double* depth);
+  void convertBSplineCurve(const OdDgBSplineCurve3dGeometryCacheAction& action);
+  void convertCone(const OdDgConeGeometryCacheAction& action);
+  void convertHatchPattern(const OdDgHatchPatternGeometryCacheAction& action);
+  // The element the current owner took last, when it is a graphics one.
+  OdDgGraphicsElement* lastMade() const;
   void convertBrep(const OdDgBrepGeometryCacheAction& action);
   void convertText(const OdDgTextGeometryCacheAction& action);
   void setTraits(const OdDgSetTraitsDataGeometryCacheAction& action);
@@ -72,6 +94,7 @@ private:
   OdDgElementId m_material;
 
   std::vector<OdDgGeometryCacheActionPtr> m_actions;
+  std::size_t m_index = 0;
   std::vector<OdDgElementPtr> m_owners;
   std::vector<OdGeMatrix3d> m_transforms;
   OdGeMatrix3d m_transform;
@@ -87,6 +110,9 @@ private:
   OdUInt32 m_weight = 0;
   OdInt32 m_style = 0;
   double m_lineStyleScale = 1.0;
+  // 0 opaque to 1 fully transparent, when a traits action gave one.
+  double m_transparency = 0.0;
+  bool m_transparencyGiven = false;
   double m_cacheScale = 1.0;
   OdGiDgLinetypeModifiers m_modifiers;
   bool m_modifiersGiven = false;

@@ -20,12 +20,29 @@ public:
   OdDgGeometryCacheXAttribute() { setClassValue(kHandlerId); }
 
   OdUInt16 getHeaderWord() const { return m_header; }
+  void setHeaderWord(OdUInt16 header) { m_header = header; }
   OdUInt32 getActionCount() const { return static_cast<OdUInt32>(m_actions.size()); }
   // Null past the end. The action is shared, not copied.
   OdDgGeometryCacheActionPtr getAction(OdUInt32 index) const
   {
     return index < m_actions.size() ? m_actions[index] : OdDgGeometryCacheActionPtr();
   }
+  // The list edits; an index past the end changes nothing.
+  void setAction(OdUInt32 index, const OdDgGeometryCacheActionPtr& action)
+  {
+    if (index < m_actions.size())
+      m_actions[index] = action;
+  }
+  void addAction(const OdDgGeometryCacheActionPtr& action) { m_actions.push_back(action); }
+  void removeAction(OdUInt32 index)
+  {
+    if (index < m_actions.size())
+      m_actions.erase(m_actions.begin() + index);
+  }
+  // The header word and the actions, each as its record; the length of
+  // every level section in its integer form is counted afresh first.
+  void writeData(std::vector<OdUInt8>& raw) const;
+
   // Whether the data ended inside the header word or a record, or a record
   // claimed a size below 4: the actions read before it are kept.
   bool isTruncated() const { return m_truncated; }
