@@ -217,3 +217,50 @@ TEST(TextNodeAnnotation, TextsAreMeasuredAtTheDrawingsAnnotationScale)
   }
   db->setAuxData(nullptr);
 }
+
+// A node explodes into copies of its live graphic children, in child order
+// and outside the database; an erased text and a child that is no graphic
+// element are left out, and the mark is no part of the result.
+TEST_F(TextNodeMark, ExplodesIntoCopiesOfItsLiveGraphicChildren)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(5);
+  const wchar_t* strings[] = {L"first", L"gone", L"second"};
+  std::vector<OdDgElementId> texts;
+  for (const wchar_t* s : strings)
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+    ASSERT_FALSE(t.isNull());
+    t->setOpenMode(kDgForWrite);
+    ASSERT_EQ(eOk, t->setText(s));
+    texts.push_back(t->elementId());
+  }
+  OdDgElementPtr poles = n->addNewChild(OdDgBSplinePoles2d::desc());
+  ASSERT_FALSE(poles.isNull());
+  OdDgElementPtr gone = texts[1].openObject();
+  gone->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, gone->erase(true));
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setViewFlag5(true);
+
+  OdDgObjectArray pieces;
+  ASSERT_EQ(eOk, n->explode(pieces));
+  ASSERT_EQ(2u, pieces.size());
+  const wchar_t* expected[] = {L"first", L"second"};
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    OdDgText2d* piece = dynamic_cast<OdDgText2d*>(pieces[i].get());
+    ASSERT_NE(nullptr, piece);
+    EXPECT_EQ(OdString(expected[i]), piece->getText());
+    EXPECT_TRUE(piece->elementId().isNull());
+    EXPECT_NE(texts[2 * i].openObject().get(), piece);
+  }
+
+  // Exploding leaves the node's children as they were; a node without any
+  // explodes into nothing, and says so with eOk.
+  EXPECT_EQ(4u, n->childIds().size());
+  OdDgObjectArray none;
+  EXPECT_EQ(eOk, node(6)->explode(none));
+  EXPECT_TRUE(none.empty());
+}

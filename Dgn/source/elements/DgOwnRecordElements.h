@@ -259,6 +259,10 @@ public:
   // one that does not open counts as none.
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // Copies of the node's live children that are graphic elements, in child
+  // order, outside any database; the mark is no part of them. eOk also for
+  // a node that has none.
+  OdResult subExplode(OdDgObjectArray& pieces) const override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);
@@ -292,6 +296,7 @@ protected:
   // The node and its texts (which keep readable glyphs) move together; a
   // text that refuses leaves the node and the texts before it moved back.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
   // A new node (no fields in its record yet) takes the fields of a new
   // node, the record built around them; otherwise they are written in place.
   OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);
