@@ -74,14 +74,9 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
   {
     // Fields of another length (a text of another byte count, a new text):
     // the record is built again around them, its linkages kept.
-    if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, OdDgTextRecord::kFieldsAt,
-                              bytes))
-      return eInvalidInput;
-    syncHeaderBytes();
-    readLinkages();
-    m_linkagesChanged = false;
-    setModified(true);
-    res = trial.writeLinkages(*this);
+    res = rebuildOwnFields(OdDgTextRecord::kFieldsAt, bytes);
+    if (res == eOk)
+      res = trial.writeLinkages(*this);
   }
   if (res != eOk)
     return res;
@@ -284,13 +279,9 @@ OdResult OdDgTextNodeElement::changeNode(const std::function<OdResult(OdDgTextNo
   std::vector<OdUInt8> bytes(OdDgTextNodeRecord::kFieldsAt - m_disp.size(), 0);
   const std::vector<OdUInt8> own = trial.toBytes();
   bytes.insert(bytes.end(), own.begin(), own.end());
-  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), bytes))
-    return eInvalidInput;
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  setModified(true);
-  res = trial.writeLinkages(*this);
+  res = rebuildOwnFields(m_disp.size(), bytes);
+  if (res == eOk)
+    res = trial.writeLinkages(*this);
   if (res != eOk)
     return res;
   *m_node = trial;
@@ -465,15 +456,10 @@ OdResult OdDgBSplinePolesElement::setValueAfterCount(OdUInt32 value)
 OdResult OdDgBSplinePolesElement::rebuildPoles(const OdDgBSplinePolesRecord& fields)
 {
   assertWriteEnabled();
-  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged,
-                            OdDgBSplinePolesRecord::fieldsAt(*this), fields.toBytes()))
-    return eInvalidInput;
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  setModified(true);
-  m_polesRead = false;
-  return eOk;
+  const OdResult res = rebuildOwnFields(OdDgBSplinePolesRecord::fieldsAt(*this), fields.toBytes());
+  if (res == eOk)
+    m_polesRead = false;
+  return res;
 }
 
 OdResult OdDgBSplinePolesElement::replacePoles(const std::vector<OdGePoint3d>& poles)
@@ -589,14 +575,24 @@ void OdDgBSplinePoles2d::setPoleAt(OdUInt32 index, const OdGePoint2d& pole)
     throw OdError(r);
 }
 
-void OdDgBSplinePoles2d::setNumberOfPoles(OdUInt32 count)
+namespace
 {
-  std::vector<OdGePoint3d> poles = getPoles();
+// The poles resized to `count` (new ones zero) and stored. A count whose
+// poles no record holds is refused (OdError(eInvalidInput)) before
+// anything is allocated for them.
+void resizePoles(OdDgBSplinePolesElement& element, OdUInt32 count)
+{
+  if (count > OdDgBSplinePolesRecord::maxPoles(element.is3d()))
+    throw OdError(eInvalidInput);
+  std::vector<OdGePoint3d> poles = element.getPoles();
   poles.resize(count);
-  const OdResult r = replacePoles(poles);
+  const OdResult r = element.replacePoles(poles);
   if (r != eOk)
     throw OdError(r);
 }
+} // namespace
+
+void OdDgBSplinePoles2d::setNumberOfPoles(OdUInt32 count) { resizePoles(*this, count); }
 
 void OdDgBSplinePoles3d::setPoleAt(OdUInt32 index, const OdGePoint3d& pole)
 {
@@ -610,14 +606,7 @@ void OdDgBSplinePoles3d::setPoleAt(OdUInt32 index, const OdGePoint3d& pole)
     throw OdError(r);
 }
 
-void OdDgBSplinePoles3d::setNumberOfPoles(OdUInt32 count)
-{
-  std::vector<OdGePoint3d> poles = getPoles();
-  poles.resize(count);
-  const OdResult r = replacePoles(poles);
-  if (r != eOk)
-    throw OdError(r);
-}
+void OdDgBSplinePoles3d::setNumberOfPoles(OdUInt32 count) { resizePoles(*this, count); }
 
 // ---------------------------------------------------------------------------
 // Matrix double data
