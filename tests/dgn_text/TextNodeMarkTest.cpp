@@ -92,6 +92,72 @@ TEST_F(TextNodeMark, DrawingWithoutAViewShowingNodesDrawsNoMark)
   EXPECT_TRUE(draw.drawn().empty());
 }
 
+namespace
+{
+// A drawing whose traits carry the display switches of the drawing data.
+class SwitchedDraw : public dgntest::RecordingDraw
+{
+public:
+  explicit SwitchedDraw(OdUInt32 flags)
+  {
+    m_aux->setFlags(flags);
+    m_traits.setAuxData(m_aux.get());
+  }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+
+private:
+  struct Traits : OdGiDummySubEntityTraits
+  {
+    void setAuxData(OdGiAuxiliaryData* data) override { aux = data; }
+    OdGiAuxiliaryData* auxData() const override { return aux.get(); }
+    OdSmartPtr<OdGiAuxiliaryData> aux;
+  };
+  OdGiAuxDataForDgDatabasePtr m_aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
+  mutable Traits m_traits;
+};
+} // namespace
+
+// The drawing data's display flag 5 switches the mark on and off, whatever
+// view is drawn; the children are drawn either way.
+TEST_F(TextNodeMark, TheDrawingsDisplaySwitchDecidesTheMark)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(9);
+  OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+  ASSERT_FALSE(t.isNull());
+  t->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, t->setText(L"T"));
+  dgntest::RecordingDraw childOnly;
+  ASSERT_TRUE(n->worldDraw(&childOnly));
+  const std::size_t child = childOnly.drawn().size();
+
+  const struct
+  {
+    OdUInt32 flags;
+    bool mark;
+  } cases[] = {{0x20, true}, {0x0, false}, {0xFFFFFFDF, false}, {0x21, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.flags);
+    SwitchedDraw draw(c.flags);
+    ASSERT_TRUE(n->worldDraw(&draw));
+    if (!c.mark)
+    {
+      EXPECT_EQ(child, draw.drawn().size());
+      continue;
+    }
+    ASSERT_GT(draw.drawn().size(), child + 2);
+    expectSegment(draw.drawn()[0], OdGePoint3d(-0.5, 2, 0), OdGePoint3d(2.5, 2, 0));
+  }
+  // Without drawing data the view decides, and without either it is on.
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setViewFlag5(false);
+  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag5(nullptr, view.get()));
+  view->setViewFlag5(true);
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag5(nullptr, view.get()));
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag5(nullptr, nullptr));
+}
+
 // The mark's box: the cross of a 2D node; room for the number on both
 // sides along a 3D node's x axis, and a character height across.
 TEST_F(TextNodeMark, TheMarkBoxCountsInTheExtents)
@@ -263,4 +329,32 @@ TEST_F(TextNodeMark, ExplodesIntoCopiesOfItsLiveGraphicChildren)
   OdDgObjectArray none;
   EXPECT_EQ(eOk, node(6)->explode(none));
   EXPECT_TRUE(none.empty());
+}
+
+// A transformed copy of a node moves the copy; the texts of the node it
+// was made from stay where they are.
+TEST_F(TextNodeMark, ATransformedCopyLeavesTheSourcesTextsInPlace)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(2);
+  OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+  ASSERT_FALSE(t.isNull());
+  t->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, t->setText(L"AB"));
+  ASSERT_EQ(eOk, t->setOrigin(OdGePoint3d(50, 60, 0)));
+  t->setOpenMode(kDgForRead);
+  const OdDgByteArray textBefore = t->recordBytes();
+
+  OdDgElementPtr copy;
+  ASSERT_EQ(eOk, n->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(10, 20, 0)), copy));
+  ASSERT_FALSE(copy.isNull());
+  const OdDgTextNode2d* moved = dynamic_cast<const OdDgTextNode2d*>(copy.get());
+  ASSERT_NE(nullptr, moved);
+  EXPECT_TRUE(moved->getOrigin().isEqualTo(OdGePoint3d(11, 22, 0), OdGeTol(1e-9)));
+  EXPECT_TRUE(n->getOrigin().isEqualTo(OdGePoint3d(1, 2, 0), OdGeTol(1e-9)));
+  EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(50, 60, 0), OdGeTol(1e-9)));
+  EXPECT_EQ(textBefore, t->recordBytes());
+
+  // The node itself still moves its texts with it.
+  ASSERT_EQ(eOk, n->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 1, 0))));
+  EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(51, 61, 0), OdGeTol(1e-9)));
 }

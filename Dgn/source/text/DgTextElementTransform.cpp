@@ -7,6 +7,7 @@
 #include "DgTextRecord.h"
 #include "DgTextTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -52,7 +53,13 @@ OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
     return eInvalidInput;
   const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
   const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
-  const std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
+  // A copy outside the database lists the children of the node it was
+  // made from: those texts belong to that node and stay where they are.
+  std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
+  if (!elementId().database())
+    texts.erase(std::remove_if(texts.begin(), texts.end(),
+                               [this](const OdSmartPtr<OdDgTextElement>& t) { return t->ownerId() != elementId(); }),
+                texts.end());
   std::vector<OdDgTextRecord> before, after;
   for (const OdSmartPtr<OdDgTextElement>& t : texts)
     before.push_back(t->textRecord());
