@@ -358,3 +358,70 @@ TEST_F(TextNodeMark, ATransformedCopyLeavesTheSourcesTextsInPlace)
   ASSERT_EQ(eOk, n->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 1, 0))));
   EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(51, 61, 0), OdGeTol(1e-9)));
 }
+
+// A node's annotation scale moves its texts about its justification point
+// (the upper-left of their origins for a left-top node) by the new scale
+// over the old, and hands the scale to every text.
+TEST_F(TextNodeMark, TheAnnotationScaleMovesAndScalesTheTexts)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(4);
+  ASSERT_EQ(0, n->getJustification());
+  const OdGePoint3d origins[] = {OdGePoint3d(10, 20, 0), OdGePoint3d(12, 14, 0)};
+  std::vector<OdSmartPtr<OdDgText2d>> texts;
+  for (const OdGePoint3d& o : origins)
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+    ASSERT_FALSE(t.isNull());
+    t->setOpenMode(kDgForWrite);
+    ASSERT_EQ(eOk, t->setText(L"X"));
+    ASSERT_EQ(eOk, t->setOrigin(o));
+    ASSERT_EQ(eOk, t->setJustification(7));
+    t->setOpenMode(kDgForRead);
+    texts.push_back(t);
+  }
+  const struct
+  {
+    double scale;
+    OdGePoint3d first, second;
+    OdUInt16 justification;
+  } steps[] = {
+      {2.0, OdGePoint3d(10, 20, 0), OdGePoint3d(14, 8, 0), 0},  // about (10, 20), twice as far
+      {2.0, OdGePoint3d(10, 20, 0), OdGePoint3d(14, 8, 0), 0},  // the same scale moves nothing
+      {1.0, OdGePoint3d(10, 20, 0), OdGePoint3d(12, 14, 0), 0}, // and back
+  };
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(s.scale);
+    ASSERT_EQ(eOk, n->setAnnotationScale(s.scale));
+    EXPECT_NEAR(s.scale, n->getAnnotationScale(), 1e-12);
+    EXPECT_TRUE(texts[0]->getOrigin().isEqualTo(s.first, OdGeTol(1e-9)));
+    EXPECT_TRUE(texts[1]->getOrigin().isEqualTo(s.second, OdGeTol(1e-9)))
+        << texts[1]->getOrigin().x << "," << texts[1]->getOrigin().y;
+    for (const OdSmartPtr<OdDgText2d>& t : texts)
+    {
+      EXPECT_NEAR(s.scale, t->getAnnotationScale(), 1e-12);
+      EXPECT_EQ(s.justification, t->getJustification());
+      EXPECT_EQ(kDgForRead, t->openMode());
+    }
+  }
+  // Not open for write: refused before anything changes.
+  n->setOpenMode(kDgForRead);
+  EXPECT_THROW(n->setAnnotationScale(3.0), OdError);
+  EXPECT_NEAR(1.0, n->getAnnotationScale(), 1e-12);
+  EXPECT_NEAR(1.0, texts[0]->getAnnotationScale(), 1e-12);
+
+  // Switched off, an annotative node goes back to scale 1 with its texts
+  // and stays off; switched on outside a model, only the flag changes.
+  n->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, n->setAnnotationScale(2.0));
+  ASSERT_TRUE(n->getAnnotationFlag());
+  ASSERT_EQ(eOk, n->setAnnotationFlag(false));
+  EXPECT_FALSE(n->getAnnotationFlag());
+  EXPECT_NEAR(1.0, n->getAnnotationScale(), 1e-12);
+  EXPECT_TRUE(texts[1]->getOrigin().isEqualTo(origins[1], OdGeTol(1e-9)));
+  EXPECT_NEAR(1.0, texts[1]->getAnnotationScale(), 1e-12);
+  ASSERT_EQ(eOk, n->setAnnotationFlag(true));
+  EXPECT_TRUE(n->getAnnotationFlag());
+  EXPECT_NEAR(1.0, n->getAnnotationScale(), 1e-12);
+  EXPECT_TRUE(texts[1]->getOrigin().isEqualTo(origins[1], OdGeTol(1e-9)));
+}

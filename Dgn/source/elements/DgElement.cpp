@@ -206,13 +206,18 @@ OdResult OdDgElement::rebuildOwnFields(std::size_t at, const std::vector<OdUInt8
 {
   if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, at, fields))
     return eInvalidInput;
+  ownFieldsRebuilt();
+  return eOk;
+}
+
+void OdDgElement::ownFieldsRebuilt()
+{
   syncHeaderBytes();
   // The rebuilt area holds every linkage the store had: read back, the
   // store matches the record again.
   readLinkages();
   m_linkagesChanged = false;
   setModified(true);
-  return eOk;
 }
 
 void OdDgElement::initNewRecord(int type, int column, bool graphic)

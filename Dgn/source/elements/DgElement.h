@@ -726,6 +726,10 @@ protected:
   // as unchanged) and the element is marked modified. eInvalidInput,
   // nothing changed, when the record cannot hold them.
   OdResult rebuildOwnFields(std::size_t at, const std::vector<OdUInt8>& fields);
+  // What follows any rebuild of the record bytes: the header bytes take the
+  // display header, the linkage store is read again from the rebuilt area
+  // and the element is marked modified.
+  void ownFieldsRebuilt();
   // The simpler elements the element draws as; none in the base.
   virtual void explodeGeometry(OdDgObjectArray& pieces) const;
   // Re-reads the linkage store from the record's attribute area; the store

@@ -8,6 +8,7 @@
 #include "DgTextNodeLayout.h"
 #include "DgTextStyleApply.h"
 #include "DgTextRecord.h"
+#include "DgTextTransform.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
@@ -85,6 +86,37 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
   *m_text = trial;
   textRecord();
   return eOk;
+}
+
+OdDgElementPtr OdDgTextElement::convertTo(bool threeD) const
+{
+  textRecord();
+  if (!m_textRead && !holdsNoOwnFields())
+    throw OdError(eInvalidInput);
+  OdDgTextRecord fields = threeD ? odDgTextTo3d(textRecord()) : odDgTextTo2d(textRecord());
+  OdDgElementPtr made = OdDgElement::cast((threeD ? OdDgText3d::desc() : OdDgText2d::desc())->create().get());
+  OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(made.get());
+  if (!text)
+    throw OdError(eNotInitializedYet);
+  // Same head, linkages and X-attributes; the dimension follows the new
+  // class and the record is built again around the fields of that form.
+  text->copyRecordFrom(*this);
+  text->setElementId(OdDgElementId());
+  text->setOwnerId(OdDgElementId());
+  text->setOpenMode(kDgForWrite);
+  text->m_threeD = threeD;
+  text->m_disp.setPropertyBit(11, threeD);
+  text->syncHeaderBytes();
+  OdResult res = text->rebuildOwnFields(OdDgTextRecord::kFieldsAt, fields.toBytes());
+  if (res == eOk)
+    res = fields.writeLinkages(*text);
+  if (res != eOk)
+    throw OdError(res);
+  // What the fields hold only in memory until the text is stored (its
+  // annotation scale) goes along.
+  text->m_text = std::make_shared<OdDgTextRecord>(fields);
+  text->textRecord();
+  return made;
 }
 
 OdDgTextPropertyBlock OdDgTextElement::getTextProperties() const { return textRecord().textPropertyBlock(); }
@@ -387,15 +419,7 @@ OdResult OdDgTextNodeElement::setOrigin(const OdGePoint3d& origin)
   return changeNode([&origin](OdDgTextNodeRecord& r) { r.setOrigin(origin); return eOk; });
 }
 double OdDgTextNodeElement::getAnnotationScale() const { return textNodeRecord().getAnnotationScale(); }
-OdResult OdDgTextNodeElement::setAnnotationScale(double scale)
-{
-  return changeNode([scale](OdDgTextNodeRecord& r) { r.setAnnotationScale(scale); return eOk; });
-}
 bool OdDgTextNodeElement::getAnnotationFlag() const { return textNodeRecord().getAnnotationFlag(); }
-OdResult OdDgTextNodeElement::setAnnotationFlag(bool on)
-{
-  return changeNode([on](OdDgTextNodeRecord& r) { r.setAnnotationFlag(on); return eOk; });
-}
 double OdDgTextNodeElement::getFirstIndent() const { return textNodeRecord().getFirstIndent(); }
 OdResult OdDgTextNodeElement::setFirstIndent(double value)
 {
