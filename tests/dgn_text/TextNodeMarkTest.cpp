@@ -425,3 +425,59 @@ TEST_F(TextNodeMark, TheAnnotationScaleMovesAndScalesTheTexts)
   EXPECT_NEAR(1.0, n->getAnnotationScale(), 1e-12);
   EXPECT_TRUE(texts[1]->getOrigin().isEqualTo(origins[1], OdGeTol(1e-9)));
 }
+
+// Copying a node into another takes the source's fields and draw flag and
+// copies of its live texts, in their order; the target's former texts
+// stay listed, erased, and the source keeps its own.
+TEST_F(TextNodeMark, CopyingANodeCopiesItsTextsAndErasesTheFormerOnes)
+{
+  OdSmartPtr<OdDgTextNode2d> source = node(11);
+  ASSERT_EQ(eOk, source->setNodeDrawFlag(true));
+  std::vector<OdDgElementId> sourceTexts;
+  for (const wchar_t* s : {L"one", L"gone", L"two"})
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(source->addNewChild(OdDgText2d::desc()).get());
+    ASSERT_FALSE(t.isNull());
+    t->setOpenMode(kDgForWrite);
+    ASSERT_EQ(eOk, t->setText(s));
+    sourceTexts.push_back(t->elementId());
+  }
+  OdDgElementPtr gone = sourceTexts[1].openObject();
+  gone->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, gone->erase(true));
+
+  OdSmartPtr<OdDgTextNode2d> target = node(12);
+  OdDgElementPtr old = target->addNewChild(OdDgText2d::desc());
+  ASSERT_FALSE(old.isNull());
+  const OdDgElementId oldId = old->elementId();
+
+  target->copyFrom(source.get());
+  EXPECT_EQ(11u, target->getTextNodeNumber());
+  EXPECT_TRUE(target->getNodeDrawFlag());
+  ASSERT_EQ(3u, target->childIds().size());
+  EXPECT_EQ(oldId, target->childIds()[0]);
+  EXPECT_TRUE(oldId.isErased());
+  const wchar_t* expected[] = {L"one", L"two"};
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(i);
+    const OdDgElementId id = target->childIds()[i + 1];
+    EXPECT_NE(sourceTexts[2 * i], id);
+    OdDgElementPtr copy = id.openObject();
+    const OdDgText2d* text = dynamic_cast<const OdDgText2d*>(copy.get());
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(OdString(expected[i]), text->getText());
+    EXPECT_EQ(target->elementId(), text->ownerId());
+  }
+  // The source is as it was.
+  EXPECT_EQ(3u, source->childIds().size());
+  EXPECT_FALSE(sourceTexts[0].isErased());
+  EXPECT_EQ(source->elementId(), sourceTexts[2].openObject()->ownerId());
+
+  // Only a node of the same dimension can be copied in.
+  OdSmartPtr<OdDgTextNode3d> other = dgtext::elementOf<OdDgTextNode3d>(7, dgtext::nodeFields(1, true));
+  EXPECT_THROW(target->copyFrom(other.get()), OdError);
+  OdSmartPtr<OdDgText2d> text = dgtext::text2d(L"x");
+  EXPECT_THROW(target->copyFrom(text.get()), OdError);
+  EXPECT_EQ(11u, target->getTextNodeNumber());
+}

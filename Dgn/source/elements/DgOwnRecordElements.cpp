@@ -9,6 +9,9 @@
 #include "DgTextStyleApply.h"
 #include "DgTextRecord.h"
 #include "DgTextTransform.h"
+#include "DgDatabase.h"
+#include "DgElementCopy.h"
+#include "DgGraphicsElementPE.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
@@ -342,6 +345,98 @@ std::vector<OdSmartPtr<OdDgTextElement>> OdDgTextNodeElement::getTexts() const
       texts.push_back(OdSmartPtr<OdDgTextElement>(text));
   }
   return texts;
+}
+
+namespace
+{
+// A copy of a node's child outside any database: cells bring their members
+// along, every other child is copied as it is stored.
+OdDgElementPtr copyOfChild(const OdDgElement& child)
+{
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&child))
+    return cell->clone();
+  return odDgCopyOfElement(child);
+}
+} // namespace
+
+void OdDgTextNodeElement::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isErased())
+      continue;
+    const OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    if (OdDgElementPtr copy = copyOfChild(*child))
+      pieces.push_back(OdRxObjectPtr(copy.get()));
+  }
+}
+
+OdResult OdDgTextNodeElement::subExplode(OdDgObjectArray& pieces) const
+{
+  // A node is its children: it explodes into them even when that is
+  // nothing, rather than into what it draws (the mark is a view aid).
+  explodeGeometry(pieces);
+  return eOk;
+}
+
+void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
+{
+  if (!source)
+    throw OdError(eNullObjectPointer);
+  const OdDgTextNodeElement* from = dynamic_cast<const OdDgTextNodeElement*>(source);
+  if (!from || from->is3d() != is3d())
+    throw OdError(eNotThatKindOfClass);
+  if (from == this)
+    return;
+  assertWriteEnabled();
+  // The copies are made before anything changes, so that a child that
+  // cannot be copied leaves this node as it was.
+  std::vector<OdDgElementPtr> copies;
+  for (const OdDgElementId& id : from->childIds())
+  {
+    if (id.isErased())
+      continue;
+    const OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    OdDgElementPtr copy = copyOfChild(*child);
+    if (copy.isNull())
+      throw OdError(eNotApplicable);
+    copies.push_back(copy);
+  }
+  const std::vector<OdDgElementId> former = childIds();
+  const bool hidden = from->getNodeDrawFlag();
+  odDgCopyElement(*this, source);
+  // The source's child ids came with its record: the children here are the
+  // former ones, erased, and copies of the source's after them.
+  while (!childIds().empty())
+    removeChildId(childIds().front());
+  for (const OdDgElementId& id : former)
+  {
+    appendChildId(id);
+    if (id.isErased())
+      continue;
+    const OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    const OdDgOpenMode mode = child->openMode();
+    child->setOpenMode(kDgForWrite);
+    for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(child->getReactors()))
+      child->removeReactor(r.get());
+    child->erase(true);
+    child->setOpenMode(mode);
+  }
+  setNodeDrawFlag(hidden);
+  // Children live in the node's database; a node outside one has no place
+  // for them and takes the node's own fields only.
+  OdDgDatabase* db = elementId().database();
+  if (!db)
+    return;
+  for (const OdDgElementPtr& copy : copies)
+    appendChildId(db->addElement(copy.get(), 0, elementId()));
+  setModified(true);
 }
 
 OdResult OdDgTextNodeElement::relayout(const OdDgTextEnvironment& env)

@@ -275,6 +275,12 @@ public:
   // order, outside any database; the mark is no part of them. eOk also for
   // a node that has none.
   OdResult subExplode(OdDgObjectArray& pieces) const override;
+  // The fields, linkages and X-attributes of another node of the same
+  // dimension (OdError(eNotThatKindOfClass) otherwise), its draw flag, and
+  // copies of its live children in their order; the former children stay
+  // listed, erased, without their transient reactors. A node outside a
+  // database takes no children.
+  void copyFrom(const OdRxObject* source) override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);

@@ -5,7 +5,6 @@
 #include "DgTextDraw.h"
 #include "DgTextEnvironmentCache.h"
 #include "DgGiContextForDgDatabase.h"
-#include "DgGraphicsElementPE.h"
 #include "DgPoolLock.h"
 #include "DgTextNodeRecord.h"
 #include "DgTextNodeLayout.h"
@@ -394,38 +393,4 @@ void OdDgTextNodeElement::subViewportDraw(OdGiViewportDraw* vd) const
     throw;
   }
   vd->geometry().popModelTransform();
-}
-
-namespace
-{
-// A piece of an exploded complex element: cells bring their members along,
-// every other child is copied as it is stored.
-OdDgElementPtr explodedCopyOf(const OdDgElement& child)
-{
-  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&child))
-    return cell->clone();
-  return odDgCopyOfElement(child);
-}
-} // namespace
-
-void OdDgTextNodeElement::explodeGeometry(OdDgObjectArray& pieces) const
-{
-  for (const OdDgElementId& id : childIds())
-  {
-    if (id.isErased())
-      continue;
-    const OdDgElementPtr child = id.openObject();
-    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
-      continue;
-    if (OdDgElementPtr copy = explodedCopyOf(*child))
-      pieces.push_back(OdRxObjectPtr(copy.get()));
-  }
-}
-
-OdResult OdDgTextNodeElement::subExplode(OdDgObjectArray& pieces) const
-{
-  // A node is its children: it explodes into them even when that is
-  // nothing, rather than into what it draws (the mark is a view aid).
-  explodeGeometry(pieces);
-  return eOk;
 }
