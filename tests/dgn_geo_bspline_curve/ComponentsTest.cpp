@@ -238,3 +238,38 @@ TEST_F(DgBSplineComponents, PolesResizeTransformAndConvert)
   EXPECT_EQ(fresh->getPoleAt(2), OdGePoint3d(0, 0, 0));
   EXPECT_EQ(fresh->getValueAfterCount(), 0u);
 }
+
+// A pole count no record could hold is refused before room is made for
+// it: the element and its record keep the poles they had.
+TEST_F(DgBSplineComponents, PoleCountsNoRecordHoldsAreRefusedWithoutAllocating)
+{
+  for (bool threeD : {false, true})
+    for (OdUInt32 count : {OdDgBSplinePolesRecord::maxPoles(threeD) + 1, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+      SCOPED_TRACE(testing::Message() << threeD << " " << count);
+      std::vector<OdUInt8> r = polesRecord(threeD, 2, 2);
+      putDouble(r, 44, 1);
+      OdDgElementPtr e = threeD ? OdDgElementPtr(fromRecord<OdDgBSplinePoles3d>(r, 1, true))
+                                : OdDgElementPtr(fromRecord<OdDgBSplinePoles2d>(r));
+      OdDgBSplinePolesElement& poles = dynamic_cast<OdDgBSplinePolesElement&>(*e);
+      ASSERT_EQ(2u, poles.getNumPoles());
+      try
+      {
+        if (threeD)
+          OdDgBSplinePoles3d::cast(e.get())->setNumberOfPoles(count);
+        else
+          OdDgBSplinePoles2d::cast(e.get())->setNumberOfPoles(count);
+        ADD_FAILURE() << "accepted";
+      }
+      catch (const OdError& err)
+      {
+        EXPECT_EQ(eInvalidInput, err.code());
+      }
+      EXPECT_EQ(2u, poles.getNumPoles());
+      EXPECT_EQ(1.0, poles.getPole(0).x);
+
+      OdDgBSplinePolesRecord fields = poles.polesRecord();
+      EXPECT_THROW(fields.setNumPoles(count), OdError);
+      EXPECT_EQ(2u, fields.getNumPoles());
+    }
+}

@@ -487,3 +487,37 @@ TEST_F(DgTextFiles, ANodeRelaysItsTextsInTheDrawing)
   odDgUninitRscFontClass();
   EXPECT_GE(relaid, 30);
 }
+
+// Every node of the drawings explodes into copies of its live children, in
+// child order and byte for byte as they are stored, none of them in the
+// database.
+TEST_F(DgTextFiles, EveryNodeExplodesIntoCopiesOfItsTexts)
+{
+  int nodes = 0, pieces = 0;
+  forEachOfType(7, [&](OdDgElement& e) {
+    std::vector<OdDgElementPtr> live;
+    for (const OdDgElementId& id : e.childIds())
+      if (!id.isErased())
+        if (OdDgElementPtr child = id.openObject())
+          if (child->isKindOf(OdDgGraphicsElement::desc()))
+            live.push_back(child);
+    OdDgObjectArray out;
+    ASSERT_EQ(eOk, e.explode(out));
+    ASSERT_EQ(live.size(), out.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+      const OdDgElement* piece = dynamic_cast<const OdDgElement*>(out[i].get());
+      ASSERT_NE(nullptr, piece);
+      EXPECT_EQ(live[i]->isA(), piece->isA());
+      EXPECT_TRUE(piece->elementId().isNull());
+      OdDgByteArray stored, copied;
+      live[i]->writeRecord(stored);
+      piece->writeRecord(copied);
+      EXPECT_EQ(stored, copied);
+      ++pieces;
+    }
+    ++nodes;
+  });
+  EXPECT_GT(nodes, 50);
+  EXPECT_GT(pieces, 50);
+}

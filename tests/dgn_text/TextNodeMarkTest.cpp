@@ -92,6 +92,72 @@ TEST_F(TextNodeMark, DrawingWithoutAViewShowingNodesDrawsNoMark)
   EXPECT_TRUE(draw.drawn().empty());
 }
 
+namespace
+{
+// A drawing whose traits carry the display switches of the drawing data.
+class SwitchedDraw : public dgntest::RecordingDraw
+{
+public:
+  explicit SwitchedDraw(OdUInt32 flags)
+  {
+    m_aux->setFlags(flags);
+    m_traits.setAuxData(m_aux.get());
+  }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+
+private:
+  struct Traits : OdGiDummySubEntityTraits
+  {
+    void setAuxData(OdGiAuxiliaryData* data) override { aux = data; }
+    OdGiAuxiliaryData* auxData() const override { return aux.get(); }
+    OdSmartPtr<OdGiAuxiliaryData> aux;
+  };
+  OdGiAuxDataForDgDatabasePtr m_aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
+  mutable Traits m_traits;
+};
+} // namespace
+
+// The drawing data's display flag 5 switches the mark on and off, whatever
+// view is drawn; the children are drawn either way.
+TEST_F(TextNodeMark, TheDrawingsDisplaySwitchDecidesTheMark)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(9);
+  OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+  ASSERT_FALSE(t.isNull());
+  t->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, t->setText(L"T"));
+  dgntest::RecordingDraw childOnly;
+  ASSERT_TRUE(n->worldDraw(&childOnly));
+  const std::size_t child = childOnly.drawn().size();
+
+  const struct
+  {
+    OdUInt32 flags;
+    bool mark;
+  } cases[] = {{0x20, true}, {0x0, false}, {0xFFFFFFDF, false}, {0x21, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.flags);
+    SwitchedDraw draw(c.flags);
+    ASSERT_TRUE(n->worldDraw(&draw));
+    if (!c.mark)
+    {
+      EXPECT_EQ(child, draw.drawn().size());
+      continue;
+    }
+    ASSERT_GT(draw.drawn().size(), child + 2);
+    expectSegment(draw.drawn()[0], OdGePoint3d(-0.5, 2, 0), OdGePoint3d(2.5, 2, 0));
+  }
+  // Without drawing data the view decides, and without either it is on.
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setViewFlag5(false);
+  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag5(nullptr, view.get()));
+  view->setViewFlag5(true);
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag5(nullptr, view.get()));
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag5(nullptr, nullptr));
+}
+
 // The mark's box: the cross of a 2D node; room for the number on both
 // sides along a 3D node's x axis, and a character height across.
 TEST_F(TextNodeMark, TheMarkBoxCountsInTheExtents)
@@ -216,4 +282,202 @@ TEST(TextNodeAnnotation, TextsAreMeasuredAtTheDrawingsAnnotationScale)
     EXPECT_EQ(textBefore, t->recordBytes());
   }
   db->setAuxData(nullptr);
+}
+
+// A node explodes into copies of its live graphic children, in child order
+// and outside the database; an erased text and a child that is no graphic
+// element are left out, and the mark is no part of the result.
+TEST_F(TextNodeMark, ExplodesIntoCopiesOfItsLiveGraphicChildren)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(5);
+  const wchar_t* strings[] = {L"first", L"gone", L"second"};
+  std::vector<OdDgElementId> texts;
+  for (const wchar_t* s : strings)
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+    ASSERT_FALSE(t.isNull());
+    t->setOpenMode(kDgForWrite);
+    ASSERT_EQ(eOk, t->setText(s));
+    texts.push_back(t->elementId());
+  }
+  OdDgElementPtr poles = n->addNewChild(OdDgBSplinePoles2d::desc());
+  ASSERT_FALSE(poles.isNull());
+  OdDgElementPtr gone = texts[1].openObject();
+  gone->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, gone->erase(true));
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setViewFlag5(true);
+
+  OdDgObjectArray pieces;
+  ASSERT_EQ(eOk, n->explode(pieces));
+  ASSERT_EQ(2u, pieces.size());
+  const wchar_t* expected[] = {L"first", L"second"};
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    OdDgText2d* piece = dynamic_cast<OdDgText2d*>(pieces[i].get());
+    ASSERT_NE(nullptr, piece);
+    EXPECT_EQ(OdString(expected[i]), piece->getText());
+    EXPECT_TRUE(piece->elementId().isNull());
+    EXPECT_NE(texts[2 * i].openObject().get(), piece);
+  }
+
+  // Exploding leaves the node's children as they were; a node without any
+  // explodes into nothing, and says so with eOk.
+  EXPECT_EQ(4u, n->childIds().size());
+  OdDgObjectArray none;
+  EXPECT_EQ(eOk, node(6)->explode(none));
+  EXPECT_TRUE(none.empty());
+}
+
+// A transformed copy of a node moves the copy; the texts of the node it
+// was made from stay where they are.
+TEST_F(TextNodeMark, ATransformedCopyLeavesTheSourcesTextsInPlace)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(2);
+  OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+  ASSERT_FALSE(t.isNull());
+  t->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, t->setText(L"AB"));
+  ASSERT_EQ(eOk, t->setOrigin(OdGePoint3d(50, 60, 0)));
+  t->setOpenMode(kDgForRead);
+  const OdDgByteArray textBefore = t->recordBytes();
+
+  OdDgElementPtr copy;
+  ASSERT_EQ(eOk, n->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(10, 20, 0)), copy));
+  ASSERT_FALSE(copy.isNull());
+  const OdDgTextNode2d* moved = dynamic_cast<const OdDgTextNode2d*>(copy.get());
+  ASSERT_NE(nullptr, moved);
+  EXPECT_TRUE(moved->getOrigin().isEqualTo(OdGePoint3d(11, 22, 0), OdGeTol(1e-9)));
+  EXPECT_TRUE(n->getOrigin().isEqualTo(OdGePoint3d(1, 2, 0), OdGeTol(1e-9)));
+  EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(50, 60, 0), OdGeTol(1e-9)));
+  EXPECT_EQ(textBefore, t->recordBytes());
+
+  // The node itself still moves its texts with it.
+  ASSERT_EQ(eOk, n->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 1, 0))));
+  EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(51, 61, 0), OdGeTol(1e-9)));
+}
+
+// A node's annotation scale moves its texts about its justification point
+// (the upper-left of their origins for a left-top node) by the new scale
+// over the old, and hands the scale to every text.
+TEST_F(TextNodeMark, TheAnnotationScaleMovesAndScalesTheTexts)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(4);
+  ASSERT_EQ(0, n->getJustification());
+  const OdGePoint3d origins[] = {OdGePoint3d(10, 20, 0), OdGePoint3d(12, 14, 0)};
+  std::vector<OdSmartPtr<OdDgText2d>> texts;
+  for (const OdGePoint3d& o : origins)
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+    ASSERT_FALSE(t.isNull());
+    t->setOpenMode(kDgForWrite);
+    ASSERT_EQ(eOk, t->setText(L"X"));
+    ASSERT_EQ(eOk, t->setOrigin(o));
+    ASSERT_EQ(eOk, t->setJustification(7));
+    t->setOpenMode(kDgForRead);
+    texts.push_back(t);
+  }
+  const struct
+  {
+    double scale;
+    OdGePoint3d first, second;
+    OdUInt16 justification;
+  } steps[] = {
+      {2.0, OdGePoint3d(10, 20, 0), OdGePoint3d(14, 8, 0), 0},  // about (10, 20), twice as far
+      {2.0, OdGePoint3d(10, 20, 0), OdGePoint3d(14, 8, 0), 0},  // the same scale moves nothing
+      {1.0, OdGePoint3d(10, 20, 0), OdGePoint3d(12, 14, 0), 0}, // and back
+  };
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(s.scale);
+    ASSERT_EQ(eOk, n->setAnnotationScale(s.scale));
+    EXPECT_NEAR(s.scale, n->getAnnotationScale(), 1e-12);
+    EXPECT_TRUE(texts[0]->getOrigin().isEqualTo(s.first, OdGeTol(1e-9)));
+    EXPECT_TRUE(texts[1]->getOrigin().isEqualTo(s.second, OdGeTol(1e-9)))
+        << texts[1]->getOrigin().x << "," << texts[1]->getOrigin().y;
+    for (const OdSmartPtr<OdDgText2d>& t : texts)
+    {
+      EXPECT_NEAR(s.scale, t->getAnnotationScale(), 1e-12);
+      EXPECT_EQ(s.justification, t->getJustification());
+      EXPECT_EQ(kDgForRead, t->openMode());
+    }
+  }
+  // Not open for write: refused before anything changes.
+  n->setOpenMode(kDgForRead);
+  EXPECT_THROW(n->setAnnotationScale(3.0), OdError);
+  EXPECT_NEAR(1.0, n->getAnnotationScale(), 1e-12);
+  EXPECT_NEAR(1.0, texts[0]->getAnnotationScale(), 1e-12);
+
+  // Switched off, an annotative node goes back to scale 1 with its texts
+  // and stays off; switched on outside a model, only the flag changes.
+  n->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, n->setAnnotationScale(2.0));
+  ASSERT_TRUE(n->getAnnotationFlag());
+  ASSERT_EQ(eOk, n->setAnnotationFlag(false));
+  EXPECT_FALSE(n->getAnnotationFlag());
+  EXPECT_NEAR(1.0, n->getAnnotationScale(), 1e-12);
+  EXPECT_TRUE(texts[1]->getOrigin().isEqualTo(origins[1], OdGeTol(1e-9)));
+  EXPECT_NEAR(1.0, texts[1]->getAnnotationScale(), 1e-12);
+  ASSERT_EQ(eOk, n->setAnnotationFlag(true));
+  EXPECT_TRUE(n->getAnnotationFlag());
+  EXPECT_NEAR(1.0, n->getAnnotationScale(), 1e-12);
+  EXPECT_TRUE(texts[1]->getOrigin().isEqualTo(origins[1], OdGeTol(1e-9)));
+}
+
+// Copying a node into another takes the source's fields and draw flag and
+// copies of its live texts, in their order; the target's former texts
+// stay listed, erased, and the source keeps its own.
+TEST_F(TextNodeMark, CopyingANodeCopiesItsTextsAndErasesTheFormerOnes)
+{
+  OdSmartPtr<OdDgTextNode2d> source = node(11);
+  ASSERT_EQ(eOk, source->setNodeDrawFlag(true));
+  std::vector<OdDgElementId> sourceTexts;
+  for (const wchar_t* s : {L"one", L"gone", L"two"})
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(source->addNewChild(OdDgText2d::desc()).get());
+    ASSERT_FALSE(t.isNull());
+    t->setOpenMode(kDgForWrite);
+    ASSERT_EQ(eOk, t->setText(s));
+    sourceTexts.push_back(t->elementId());
+  }
+  OdDgElementPtr gone = sourceTexts[1].openObject();
+  gone->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, gone->erase(true));
+
+  OdSmartPtr<OdDgTextNode2d> target = node(12);
+  OdDgElementPtr old = target->addNewChild(OdDgText2d::desc());
+  ASSERT_FALSE(old.isNull());
+  const OdDgElementId oldId = old->elementId();
+
+  target->copyFrom(source.get());
+  EXPECT_EQ(11u, target->getTextNodeNumber());
+  EXPECT_TRUE(target->getNodeDrawFlag());
+  ASSERT_EQ(3u, target->childIds().size());
+  EXPECT_EQ(oldId, target->childIds()[0]);
+  EXPECT_TRUE(oldId.isErased());
+  const wchar_t* expected[] = {L"one", L"two"};
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(i);
+    const OdDgElementId id = target->childIds()[i + 1];
+    EXPECT_NE(sourceTexts[2 * i], id);
+    OdDgElementPtr copy = id.openObject();
+    const OdDgText2d* text = dynamic_cast<const OdDgText2d*>(copy.get());
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(OdString(expected[i]), text->getText());
+    EXPECT_EQ(target->elementId(), text->ownerId());
+  }
+  // The source is as it was.
+  EXPECT_EQ(3u, source->childIds().size());
+  EXPECT_FALSE(sourceTexts[0].isErased());
+  EXPECT_EQ(source->elementId(), sourceTexts[2].openObject()->ownerId());
+
+  // Only a node of the same dimension can be copied in.
+  OdSmartPtr<OdDgTextNode3d> other = dgtext::elementOf<OdDgTextNode3d>(7, dgtext::nodeFields(1, true));
+  EXPECT_THROW(target->copyFrom(other.get()), OdError);
+  OdSmartPtr<OdDgText2d> text = dgtext::text2d(L"x");
+  EXPECT_THROW(target->copyFrom(text.get()), OdError);
+  EXPECT_EQ(11u, target->getTextNodeNumber());
 }

@@ -251,3 +251,57 @@ TEST_F(TextTransform, NodesTransformWithTheirTexts)
   EXPECT_NEAR(kPi / 2, flat.getRotationAngle(), 1e-9);
   EXPECT_NEAR(2.0, n3.getTextHeight(), 1e-12);
 }
+
+#include "DgGraphicsElementPE.h"
+#include "DgModule.h"
+#include "TextElementFixtures.h"
+
+// A text element converts into the other dimension through the graphic
+// elements' conversion: a new element of the other class with the string,
+// the origin, the turn, the element's symbology and its linkage values.
+TEST(TextElementConversion, ATextConvertsIntoTheOtherDimensionAndBack)
+{
+  OdDgModuleScope module;
+  for (double angle : {0.0, kPi / 2, 2.0})
+  {
+    SCOPED_TRACE(angle);
+    OdSmartPtr<OdDgText2d> flat = dgtext::text2d(L"Turned", angle);
+    flat->setColorIndex(5);
+    ASSERT_EQ(eOk, flat->setAnnotationScale(2.5));
+    OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(flat.get());
+    ASSERT_FALSE(pe.isNull());
+    OdDgElementPtr made = pe->convertTo3d(flat.get());
+    OdDgText3d* three = dynamic_cast<OdDgText3d*>(made.get());
+    ASSERT_NE(nullptr, three);
+    EXPECT_TRUE(three->is3d());
+    EXPECT_TRUE(three->elementId().isNull());
+    EXPECT_EQ(OdString(L"Turned"), three->getText());
+    EXPECT_TRUE(three->getOrigin().isEqualTo(OdGePoint3d(1, 2, 0), OdGeTol(1e-9)));
+    EXPECT_NEAR(std::cos(angle / 2), three->getRotation().w, 1e-12);
+    EXPECT_NEAR(-std::sin(angle / 2), three->getRotation().z, 1e-12);
+    // The annotation scale grew the sizes; they go along as they are.
+    EXPECT_NEAR(flat->getTextWidth(), three->getTextWidth(), 1e-12);
+    EXPECT_NEAR(flat->getTextHeight(), three->getTextHeight(), 1e-12);
+    EXPECT_NEAR(5.0, three->getTextWidth(), 1e-12);
+    EXPECT_EQ(5u, three->getColorIndex());
+    EXPECT_NEAR(2.5, three->getAnnotationScale(), 1e-12);
+    // The source is left as it was.
+    EXPECT_FALSE(flat->is3d());
+    EXPECT_NEAR(angle, flat->getRotationAngle(), 1e-12);
+
+    OdDgElementPtr back = pe->convertTo2d(three);
+    OdDgText2d* again = dynamic_cast<OdDgText2d*>(back.get());
+    ASSERT_NE(nullptr, again);
+    EXPECT_FALSE(again->is3d());
+    EXPECT_EQ(OdString(L"Turned"), again->getText());
+    // An unturned text comes back at a full turn.
+    EXPECT_NEAR(angle == 0.0 ? 2 * kPi : angle, again->getRotationAngle(), 1e-9);
+    EXPECT_TRUE(again->getOrigin().isEqualTo(OdGePoint3d(1, 2, 0), OdGeTol(1e-9)));
+    EXPECT_EQ(5u, again->getColorIndex());
+    EXPECT_NEAR(2.5, again->getAnnotationScale(), 1e-12);
+    // Stored and read back, the converted record holds what it says.
+    OdDgTextRecord stored(false);
+    ASSERT_TRUE(stored.read(*again));
+    EXPECT_EQ(OdString(L"Turned"), stored.getText());
+  }
+}

@@ -88,7 +88,16 @@ void OdDgBSplinePolesRecord::setPole(OdUInt32 index, const OdGePoint3d& pole)
     m_poles[index].z = 0.0;
 }
 
-void OdDgBSplinePolesRecord::setNumPoles(OdUInt32 count) { m_poles.resize(count, OdGePoint3d()); }
+// A record is at most 0x1FFFE bytes (odDgRebuildOwnFields); its fields
+// begin with the count and the value after it.
+OdUInt32 OdDgBSplinePolesRecord::maxPoles(bool threeD) { return (0x1FFFE - 8) / (threeD ? 24 : 16); }
+
+void OdDgBSplinePolesRecord::setNumPoles(OdUInt32 count)
+{
+  if (count > maxPoles(m_threeD))
+    throw OdError(eInvalidInput);
+  m_poles.resize(count, OdGePoint3d());
+}
 
 void OdDgBSplinePolesRecord::setPoles(const std::vector<OdGePoint3d>& poles)
 {

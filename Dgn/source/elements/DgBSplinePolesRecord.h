@@ -32,8 +32,11 @@ public:
   void setPole(OdUInt32 index, const OdGePoint3d& pole);
   void setPoles(const std::vector<OdGePoint3d>& poles);
   const std::vector<OdGePoint3d>& poles() const { return m_poles; }
-  // New poles are zero; surplus ones go.
+  // New poles are zero; surplus ones go. OdError(eInvalidInput), nothing
+  // changed, for more poles than any record holds.
   void setNumPoles(OdUInt32 count);
+  // The most poles the fields of a record can hold.
+  static OdUInt32 maxPoles(bool threeD);
   OdUInt32 getValueAfterCount() const { return m_value; }
   void setValueAfterCount(OdUInt32 value) { m_value = value; }
   // Multiplies every coordinate of every pole.

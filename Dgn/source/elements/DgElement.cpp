@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "DgBSplinePolesRecord.h"
 #include "DgDatabase.h"
 #include "Dgn8FileController.h"
 #include "DgFiler.h"
@@ -201,6 +202,24 @@ void OdDgElement::syncHeaderBytes()
     m_record.resize(static_cast<std::size_t>(n), 0);
   stream->seek(0, OdDb::kSeekFromStart);
   stream->getBytes(m_record.data(), n);
+}
+
+OdResult OdDgElement::rebuildOwnFields(std::size_t at, const std::vector<OdUInt8>& fields)
+{
+  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, at, fields))
+    return eInvalidInput;
+  ownFieldsRebuilt();
+  return eOk;
+}
+
+void OdDgElement::ownFieldsRebuilt()
+{
+  syncHeaderBytes();
+  // The rebuilt area holds every linkage the store had: read back, the
+  // store matches the record again.
+  readLinkages();
+  m_linkagesChanged = false;
+  setModified(true);
 }
 
 void OdDgElement::initNewRecord(int type, int column, bool graphic)

@@ -723,6 +723,16 @@ protected:
   // (DgBSplineSurfaceRecordBytes.cpp). eInvalidInput, nothing changed, when
   // the record would grow beyond what the writers keep to.
   OdResult replaceOwnFields(const std::vector<OdUInt8>& fields);
+  // Rebuilds the record around own fields of another length placed at
+  // `at` (odDgRebuildOwnFields): the header takes the new word counts, the
+  // linkage store is read again from the rebuilt area (which then counts
+  // as unchanged) and the element is marked modified. eInvalidInput,
+  // nothing changed, when the record cannot hold them.
+  OdResult rebuildOwnFields(std::size_t at, const std::vector<OdUInt8>& fields);
+  // What follows any rebuild of the record bytes: the header bytes take the
+  // display header, the linkage store is read again from the rebuilt area
+  // and the element is marked modified.
+  void ownFieldsRebuilt();
   // The simpler elements the element draws as; none in the base.
   virtual void explodeGeometry(OdDgObjectArray& pieces) const;
   // Re-reads the linkage store from the record's attribute area; the store

@@ -312,6 +312,8 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
       return k->convertTo3d();
     if (const auto* k = dynamic_cast<const OdDgBSplineCurve2d*>(&e))
       return k->convertTo3d();
+    if (const auto* k = dynamic_cast<const OdDgText2d*>(&e))
+      return k->convertTo3d();
   }
   else
   {
@@ -324,6 +326,8 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
     if (const auto* k = dynamic_cast<const OdDgEllipse3d*>(&e))
       return k->convertTo2d();
     if (const auto* k = dynamic_cast<const OdDgBSplineCurve3d*>(&e))
+      return k->convertTo2d();
+    if (const auto* k = dynamic_cast<const OdDgText3d*>(&e))
       return k->convertTo2d();
   }
   // Cells convert with their members.

@@ -29,11 +29,11 @@ public:
   // True for no element and for one that is not graphic.
   virtual bool is3d(const OdDgElement* element) const;
   // The 2D form of a 3D element made by its kind's own conversion (lines,
-  // multi-vertex kinds, arcs, ellipses, B-spline curves, chains, meshes),
-  // or a copy of an element that is 2D already. The result is always a new
-  // element outside any database; the source never changes. Null for no
-  // element and for a kind without a 2D form; a record the kind cannot
-  // read raises its OdError.
+  // multi-vertex kinds, arcs, ellipses, B-spline curves, texts, chains,
+  // meshes), or a copy of an element that is 2D already. The result is
+  // always a new element outside any database; the source never changes.
+  // Null for no element and for a kind without a 2D form; a record the
+  // kind cannot read raises its OdError.
   virtual OdDgElementPtr convertTo2d(const OdDgElement* element) const;
   // The 3D form of a 2D element, or a copy of a 3D one; as convertTo2d.
   virtual OdDgElementPtr convertTo3d(const OdDgElement* element) const;

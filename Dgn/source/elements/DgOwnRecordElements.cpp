@@ -8,6 +8,10 @@
 #include "DgTextNodeLayout.h"
 #include "DgTextStyleApply.h"
 #include "DgTextRecord.h"
+#include "DgTextTransform.h"
+#include "DgDatabase.h"
+#include "DgElementCopy.h"
+#include "DgGraphicsElementPE.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
@@ -74,14 +78,9 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
   {
     // Fields of another length (a text of another byte count, a new text):
     // the record is built again around them, its linkages kept.
-    if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, OdDgTextRecord::kFieldsAt,
-                              bytes))
-      return eInvalidInput;
-    syncHeaderBytes();
-    readLinkages();
-    m_linkagesChanged = false;
-    setModified(true);
-    res = trial.writeLinkages(*this);
+    res = rebuildOwnFields(OdDgTextRecord::kFieldsAt, bytes);
+    if (res == eOk)
+      res = trial.writeLinkages(*this);
   }
   if (res != eOk)
     return res;
@@ -90,6 +89,37 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
   *m_text = trial;
   textRecord();
   return eOk;
+}
+
+OdDgElementPtr OdDgTextElement::convertTo(bool threeD) const
+{
+  textRecord();
+  if (!m_textRead && !holdsNoOwnFields())
+    throw OdError(eInvalidInput);
+  OdDgTextRecord fields = threeD ? odDgTextTo3d(textRecord()) : odDgTextTo2d(textRecord());
+  OdDgElementPtr made = OdDgElement::cast((threeD ? OdDgText3d::desc() : OdDgText2d::desc())->create().get());
+  OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(made.get());
+  if (!text)
+    throw OdError(eNotInitializedYet);
+  // Same head, linkages and X-attributes; the dimension follows the new
+  // class and the record is built again around the fields of that form.
+  text->copyRecordFrom(*this);
+  text->setElementId(OdDgElementId());
+  text->setOwnerId(OdDgElementId());
+  text->setOpenMode(kDgForWrite);
+  text->m_threeD = threeD;
+  text->m_disp.setPropertyBit(11, threeD);
+  text->syncHeaderBytes();
+  OdResult res = text->rebuildOwnFields(OdDgTextRecord::kFieldsAt, fields.toBytes());
+  if (res == eOk)
+    res = fields.writeLinkages(*text);
+  if (res != eOk)
+    throw OdError(res);
+  // What the fields hold only in memory until the text is stored (its
+  // annotation scale) goes along.
+  text->m_text = std::make_shared<OdDgTextRecord>(fields);
+  text->textRecord();
+  return made;
 }
 
 OdDgTextPropertyBlock OdDgTextElement::getTextProperties() const { return textRecord().textPropertyBlock(); }
@@ -284,13 +314,9 @@ OdResult OdDgTextNodeElement::changeNode(const std::function<OdResult(OdDgTextNo
   std::vector<OdUInt8> bytes(OdDgTextNodeRecord::kFieldsAt - m_disp.size(), 0);
   const std::vector<OdUInt8> own = trial.toBytes();
   bytes.insert(bytes.end(), own.begin(), own.end());
-  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), bytes))
-    return eInvalidInput;
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  setModified(true);
-  res = trial.writeLinkages(*this);
+  res = rebuildOwnFields(m_disp.size(), bytes);
+  if (res == eOk)
+    res = trial.writeLinkages(*this);
   if (res != eOk)
     return res;
   *m_node = trial;
@@ -319,6 +345,98 @@ std::vector<OdSmartPtr<OdDgTextElement>> OdDgTextNodeElement::getTexts() const
       texts.push_back(OdSmartPtr<OdDgTextElement>(text));
   }
   return texts;
+}
+
+namespace
+{
+// A copy of a node's child outside any database: cells bring their members
+// along, every other child is copied as it is stored.
+OdDgElementPtr copyOfChild(const OdDgElement& child)
+{
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&child))
+    return cell->clone();
+  return odDgCopyOfElement(child);
+}
+} // namespace
+
+void OdDgTextNodeElement::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isErased())
+      continue;
+    const OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    if (OdDgElementPtr copy = copyOfChild(*child))
+      pieces.push_back(OdRxObjectPtr(copy.get()));
+  }
+}
+
+OdResult OdDgTextNodeElement::subExplode(OdDgObjectArray& pieces) const
+{
+  // A node is its children: it explodes into them even when that is
+  // nothing, rather than into what it draws (the mark is a view aid).
+  explodeGeometry(pieces);
+  return eOk;
+}
+
+void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
+{
+  if (!source)
+    throw OdError(eNullObjectPointer);
+  const OdDgTextNodeElement* from = dynamic_cast<const OdDgTextNodeElement*>(source);
+  if (!from || from->is3d() != is3d())
+    throw OdError(eNotThatKindOfClass);
+  if (from == this)
+    return;
+  assertWriteEnabled();
+  // The copies are made before anything changes, so that a child that
+  // cannot be copied leaves this node as it was.
+  std::vector<OdDgElementPtr> copies;
+  for (const OdDgElementId& id : from->childIds())
+  {
+    if (id.isErased())
+      continue;
+    const OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    OdDgElementPtr copy = copyOfChild(*child);
+    if (copy.isNull())
+      throw OdError(eNotApplicable);
+    copies.push_back(copy);
+  }
+  const std::vector<OdDgElementId> former = childIds();
+  const bool hidden = from->getNodeDrawFlag();
+  odDgCopyElement(*this, source);
+  // The source's child ids came with its record: the children here are the
+  // former ones, erased, and copies of the source's after them.
+  while (!childIds().empty())
+    removeChildId(childIds().front());
+  for (const OdDgElementId& id : former)
+  {
+    appendChildId(id);
+    if (id.isErased())
+      continue;
+    const OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    const OdDgOpenMode mode = child->openMode();
+    child->setOpenMode(kDgForWrite);
+    for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(child->getReactors()))
+      child->removeReactor(r.get());
+    child->erase(true);
+    child->setOpenMode(mode);
+  }
+  setNodeDrawFlag(hidden);
+  // Children live in the node's database; a node outside one has no place
+  // for them and takes the node's own fields only.
+  OdDgDatabase* db = elementId().database();
+  if (!db)
+    return;
+  for (const OdDgElementPtr& copy : copies)
+    appendChildId(db->addElement(copy.get(), 0, elementId()));
+  setModified(true);
 }
 
 OdResult OdDgTextNodeElement::relayout(const OdDgTextEnvironment& env)
@@ -396,15 +514,7 @@ OdResult OdDgTextNodeElement::setOrigin(const OdGePoint3d& origin)
   return changeNode([&origin](OdDgTextNodeRecord& r) { r.setOrigin(origin); return eOk; });
 }
 double OdDgTextNodeElement::getAnnotationScale() const { return textNodeRecord().getAnnotationScale(); }
-OdResult OdDgTextNodeElement::setAnnotationScale(double scale)
-{
-  return changeNode([scale](OdDgTextNodeRecord& r) { r.setAnnotationScale(scale); return eOk; });
-}
 bool OdDgTextNodeElement::getAnnotationFlag() const { return textNodeRecord().getAnnotationFlag(); }
-OdResult OdDgTextNodeElement::setAnnotationFlag(bool on)
-{
-  return changeNode([on](OdDgTextNodeRecord& r) { r.setAnnotationFlag(on); return eOk; });
-}
 double OdDgTextNodeElement::getFirstIndent() const { return textNodeRecord().getFirstIndent(); }
 OdResult OdDgTextNodeElement::setFirstIndent(double value)
 {
@@ -465,15 +575,10 @@ OdResult OdDgBSplinePolesElement::setValueAfterCount(OdUInt32 value)
 OdResult OdDgBSplinePolesElement::rebuildPoles(const OdDgBSplinePolesRecord& fields)
 {
   assertWriteEnabled();
-  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged,
-                            OdDgBSplinePolesRecord::fieldsAt(*this), fields.toBytes()))
-    return eInvalidInput;
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  setModified(true);
-  m_polesRead = false;
-  return eOk;
+  const OdResult res = rebuildOwnFields(OdDgBSplinePolesRecord::fieldsAt(*this), fields.toBytes());
+  if (res == eOk)
+    m_polesRead = false;
+  return res;
 }
 
 OdResult OdDgBSplinePolesElement::replacePoles(const std::vector<OdGePoint3d>& poles)
@@ -589,14 +694,24 @@ void OdDgBSplinePoles2d::setPoleAt(OdUInt32 index, const OdGePoint2d& pole)
     throw OdError(r);
 }
 
-void OdDgBSplinePoles2d::setNumberOfPoles(OdUInt32 count)
+namespace
 {
-  std::vector<OdGePoint3d> poles = getPoles();
+// The poles resized to `count` (new ones zero) and stored. A count whose
+// poles no record holds is refused (OdError(eInvalidInput)) before
+// anything is allocated for them.
+void resizePoles(OdDgBSplinePolesElement& element, OdUInt32 count)
+{
+  if (count > OdDgBSplinePolesRecord::maxPoles(element.is3d()))
+    throw OdError(eInvalidInput);
+  std::vector<OdGePoint3d> poles = element.getPoles();
   poles.resize(count);
-  const OdResult r = replacePoles(poles);
+  const OdResult r = element.replacePoles(poles);
   if (r != eOk)
     throw OdError(r);
 }
+} // namespace
+
+void OdDgBSplinePoles2d::setNumberOfPoles(OdUInt32 count) { resizePoles(*this, count); }
 
 void OdDgBSplinePoles3d::setPoleAt(OdUInt32 index, const OdGePoint3d& pole)
 {
@@ -610,14 +725,7 @@ void OdDgBSplinePoles3d::setPoleAt(OdUInt32 index, const OdGePoint3d& pole)
     throw OdError(r);
 }
 
-void OdDgBSplinePoles3d::setNumberOfPoles(OdUInt32 count)
-{
-  std::vector<OdGePoint3d> poles = getPoles();
-  poles.resize(count);
-  const OdResult r = replacePoles(poles);
-  if (r != eOk)
-    throw OdError(r);
-}
+void OdDgBSplinePoles3d::setNumberOfPoles(OdUInt32 count) { resizePoles(*this, count); }
 
 // ---------------------------------------------------------------------------
 // Matrix double data

@@ -153,6 +153,12 @@ protected:
   // place.
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
   bool holdsNoOwnFields() const;
+  // The text in the other dimension, a new element outside any database
+  // with the same head, linkages and X-attributes: a 2D angle becomes the
+  // rotation about z, a 3D orientation its angle in the plane (a text
+  // mirrored across its baseline moves by its height to stay in place).
+  // OdError(eInvalidInput) for a record whose fields do not read.
+  OdDgElementPtr convertTo(bool threeD) const;
   double getRotationAngleValue() const;
   OdResult setRotationAngleValue(double angle);
   OdGeQuaternion getRotationValue() const;
@@ -171,6 +177,8 @@ public:
   OdDgText2d();
   double getRotationAngle() const { return getRotationAngleValue(); }
   OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
+  // The same text in 3D and in 2D (convertTo).
+  OdDgElementPtr convertTo3d() const { return convertTo(true); }
 };
 
 class OdDgText3d : public OdDgTextElement
@@ -181,6 +189,7 @@ public:
   OdDgText3d();
   OdGeQuaternion getRotation() const { return getRotationValue(); }
   OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
+  OdDgElementPtr convertTo2d() const { return convertTo(false); }
 };
 
 // The members shared by 2D and 3D text nodes (element type 7).
@@ -228,6 +237,9 @@ public:
   OdResult setOrigin(const OdGePoint3d& origin);
 
   double getAnnotationScale() const;
+  // Write check; the node's texts move about its justification point by
+  // the new scale over the old (their justification then left top) and
+  // take the scale themselves (DgTextElementTransform.cpp).
   OdResult setAnnotationScale(double scale);
   bool getAnnotationFlag() const;
   OdResult setAnnotationFlag(bool on);
@@ -259,6 +271,16 @@ public:
   // one that does not open counts as none.
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // Copies of the node's live children that are graphic elements, in child
+  // order, outside any database; the mark is no part of them. eOk also for
+  // a node that has none.
+  OdResult subExplode(OdDgObjectArray& pieces) const override;
+  // The fields, linkages and X-attributes of another node of the same
+  // dimension (OdError(eNotThatKindOfClass) otherwise), its draw flag, and
+  // copies of its live children in their order; the former children stay
+  // listed, erased, without their transient reactors. A node outside a
+  // database takes no children.
+  void copyFrom(const OdRxObject* source) override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);
@@ -292,6 +314,7 @@ protected:
   // The node and its texts (which keep readable glyphs) move together; a
   // text that refuses leaves the node and the texts before it moved back.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
   // A new node (no fields in its record yet) takes the fields of a new
   // node, the record built around them; otherwise they are written in place.
   OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);

@@ -72,13 +72,7 @@ OdResult OdDgBSplineValuesElement::setValues(const std::vector<double>& values)
   bytes.reserve(values.size() * 8);
   for (double v : values)
     OdDgRecordFields::putDouble(bytes, v);
-  if (!odDgRebuildOwnFields(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, valuesAt(), bytes))
-    return eInvalidInput;
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  setModified(true);
-  return eOk;
+  return rebuildOwnFields(valuesAt(), bytes);
 }
 
 void OdDgBSplineValuesElement::setNumValues(OdUInt32 count)

@@ -298,10 +298,7 @@ OdResult OdDgCurveElement2d::storeOwnFields(const std::vector<OdUInt8>& fields)
     syncHeaderBytes();
   if (!rebuildRecord(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
     return eInvalidInput;
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  setModified(true);
+  ownFieldsRebuilt();
   return eOk;
 }
 
@@ -442,10 +439,7 @@ OdResult OdDgCurveElement3d::storeOwnFields(const std::vector<OdUInt8>& fields)
     syncHeaderBytes();
   if (!rebuildRecord(m_record, m_disp, m_header, m_linkages, m_linkagesChanged, m_disp.size(), fields))
     return eInvalidInput;
-  syncHeaderBytes();
-  readLinkages();
-  m_linkagesChanged = false;
-  setModified(true);
+  ownFieldsRebuilt();
   return eOk;
 }
 

@@ -212,6 +212,15 @@ bool OdGiAuxDataForDgDatabase::getDisplayFlag4(const OdGiAuxDataForDgDatabase* a
   return true;
 }
 
+bool OdGiAuxDataForDgDatabase::getDisplayFlag5(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
+{
+  if (auxData)
+    return (auxData->getFlags() & 0x20) != 0;
+  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
+    return v->getViewFlag5();
+  return true;
+}
+
 bool OdGiAuxDataForDgDatabase::getDisplayFlag10(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
 {
   if (auxData)

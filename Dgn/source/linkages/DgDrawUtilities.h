@@ -41,6 +41,10 @@ public:
   // is data, else the view's pattern switch (first flags word, bit 4),
   // else true.
   static bool getDisplayFlag4(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
+  // Whether text node marks are shown: bit 5 of the data's flags when
+  // there is data, else the view's text-node switch (first flags word, bit
+  // 5), else true.
+  static bool getDisplayFlag5(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
   // Level symbology (a level's overrides draw): bit 10 of the first word
   // with data, else the view's first-word bit 10, else false.
   static bool getDisplayFlag10(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);

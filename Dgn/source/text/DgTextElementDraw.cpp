@@ -115,16 +115,18 @@ namespace
 {
 constexpr OdUInt16 kNoteLinkageId = 0x562E;
 
-// The text-node switch of the DGN view being drawn (its flag 5). A drawing
-// that names no view shows no marks: they are an editing aid, and a file
-// read for its drawing alone should look as its views show it.
-bool nodeMarksShown(const OdGiContext* context)
+// The text-node switch of the drawing: the display flags its traits carry,
+// else the DGN view being drawn (its flag 5). A drawing that carries
+// neither shows no marks: they are an editing aid, and a file read for its
+// drawing alone should look as its views show it.
+bool nodeMarksShown(const OdGiCommonDraw& draw)
 {
-  const OdGiContextForDgDatabase* dg = dynamic_cast<const OdGiContextForDgDatabase*>(context);
-  if (!dg)
+  const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&draw.subEntityTraits());
+  const OdGiContextForDgDatabase* dg = dynamic_cast<const OdGiContextForDgDatabase*>(draw.context());
+  const OdDgViewPtr view = dg ? dg->openView() : OdDgViewPtr();
+  if (aux.isNull() && view.isNull())
     return false;
-  const OdDgViewPtr view = dg->openView();
-  return !view.isNull() && view->getViewFlag5();
+  return OdGiAuxDataForDgDatabase::getDisplayFlag5(aux.get(), view.get());
 }
 
 // Where the number starts for the node's justification: offsets along the
@@ -240,7 +242,7 @@ OdGeMatrix3d annotationScaling(const OdDgTextNodeElement& node, const OdGiCommon
 void drawNode(const OdDgTextNodeElement& node, OdGiGeometry& geometry, const OdGiCommonDraw* draw)
 {
   const OdGiContext* context = draw->context();
-  if (nodeMarksShown(context))
+  if (nodeMarksShown(*draw))
     if (std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(node.database()))
       odDgDrawTextNodeMark(node, tables->environment(context), geometry);
   // An annotative node is drawn under its element lock when several

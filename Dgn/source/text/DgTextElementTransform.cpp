@@ -3,10 +3,12 @@
 #include "DgElement.h"
 #include "DgTextEnvironmentCache.h"
 #include "DgTextExtensions.h"
+#include "DgTextNodeLayout.h"
 #include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
 #include "DgTextTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -52,7 +54,13 @@ OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
     return eInvalidInput;
   const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
   const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
-  const std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
+  // A copy outside the database lists the children of the node it was
+  // made from: those texts belong to that node and stay where they are.
+  std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
+  if (!elementId().database())
+    texts.erase(std::remove_if(texts.begin(), texts.end(),
+                               [this](const OdSmartPtr<OdDgTextElement>& t) { return t->ownerId() != elementId(); }),
+                texts.end());
   std::vector<OdDgTextRecord> before, after;
   for (const OdSmartPtr<OdDgTextElement>& t : texts)
     before.push_back(t->textRecord());
@@ -92,5 +100,87 @@ OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
     r = nodeBefore;
     return eOk;
   });
+  return res;
+}
+
+OdResult OdDgTextNodeElement::setAnnotationScale(double scale)
+{
+  assertWriteEnabled();
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
+  const std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
+  std::vector<OdDgTextRecord> records;
+  for (const OdSmartPtr<OdDgTextElement>& t : texts)
+    records.push_back(t->textRecord());
+  std::vector<const OdDgTextRecord*> view;
+  std::vector<OdDgTextRecord*> edit;
+  for (OdDgTextRecord& r : records)
+  {
+    view.push_back(&r);
+    edit.push_back(&r);
+  }
+  // The texts keep their place relative to the node's justification point
+  // and grow with the scale; a scale of 0 counts as 1.
+  const OdGePoint3d centre = odDgTextNodeJustificationPoint(textNodeRecord(), view, env);
+  const double old = std::fabs(getAnnotationScale()) <= 1e-10 ? 1.0 : getAnnotationScale();
+  const double now = std::fabs(scale) <= 1e-10 ? 1.0 : scale;
+  const bool moves = std::fabs(now / old - 1.0) > 1e-10;
+  OdResult res = changeNode([scale](OdDgTextNodeRecord& r) {
+    r.setAnnotationScale(scale);
+    return eOk;
+  });
+  if (res != eOk)
+    return res;
+  if (moves)
+    odDgScaleTextNodeChildPositions(textNodeRecord(), edit, centre, now / old);
+  for (std::size_t i = 0; i < texts.size() && res == eOk; ++i)
+  {
+    OpenModeGuard guard(*texts[i]);
+    res = texts[i]->changeText([&](OdDgTextRecord& r) {
+      if (moves)
+      {
+        r.setOrigin(records[i].getOrigin());
+        r.setJustification(records[i].getJustification());
+      }
+      r.setAnnotationScale(scale);
+      return eOk;
+    });
+  }
+  return res;
+}
+
+OdResult OdDgTextNodeElement::setAnnotationFlag(bool on)
+{
+  if (on == getAnnotationFlag())
+    return eOk;
+  assertWriteEnabled();
+  // Switched off, the texts go back to the node's size at scale 1 before
+  // the flag clears (storing a new scale marks a node annotative).
+  // Switched on, the node takes its model's annotation scale.
+  double scale = 1.0;
+  if (on)
+  {
+    const OdDgElementId modelId = getRootModelId();
+    if (!modelId.isNull())
+    {
+      const OdDgElementPtr model = modelId.openObject();
+      const OdDgModel* m = dynamic_cast<const OdDgModel*>(model.get());
+      if (!model.isNull() && !m)
+        throw OdError(eNotThatKindOfClass);
+      if (m)
+        scale = m->getAnnotationScale();
+    }
+  }
+  OdResult res = changeNode([on](OdDgTextNodeRecord& r) {
+    r.setAnnotationFlag(on);
+    return eOk;
+  });
+  if (res == eOk && (!on || !getRootModelId().isNull()))
+    res = setAnnotationScale(scale);
+  if (res == eOk && !on)
+    res = changeNode([](OdDgTextNodeRecord& r) {
+      r.setAnnotationFlag(false);
+      return eOk;
+    });
   return res;
 }
