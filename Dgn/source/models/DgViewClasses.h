@@ -241,6 +241,13 @@ public:
   // of a view group (it follows its group); eNullObjectId, eWasErased or
   // eNotThatKindOfClass for an id that names no live model.
   void setModelId(const OdDgElementId& modelId);
+  // Joining a model: after the element's own move, a resident view whose
+  // model index names a model takes that model's working units (its
+  // distances times one UOR in working units); a model in master units
+  // that moves its content against a global origin other than zero moves
+  // the view's target by minus that origin, unrecorded by undo. Errors of
+  // the change reach the caller.
+  void moveToModel(const OdDgElementId& modelId) override;
   // Copying into another database: the model index follows the copy of
   // its model (the destination's model of that entry id, else its active
   // model; a view with neither named nor owned shows model 0), and the
