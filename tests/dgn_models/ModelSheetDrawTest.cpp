@@ -222,6 +222,16 @@ TEST_F(ModelSheetDraw, AModelStartsItsElementsAtLineStyleScaleOne)
   EXPECT_EQ(0x03u, flags & 0x03u);
   EXPECT_EQ(0x02u, model->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0x02u);
 }
+
+TEST_F(ModelSheetDraw, TheSheetIsOutlinedAtLineStyleScaleOne)
+{
+  OdSmartPtr<OdDgModelSheetDraw> sheet = OdDgModelSheetDraw::createObject();
+  OdGiDummySubEntityTraits traits;
+  traits.setLineTypeScale(5.0);
+  EXPECT_EQ(0x03u, sheet->setAttributes(&traits) & 0x03u);
+  EXPECT_EQ(1.0, traits.lineTypeScale());
+  EXPECT_EQ(0x03u, sheet->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0x03u);
+}
 } // namespace
 
 namespace

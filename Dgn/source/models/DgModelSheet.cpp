@@ -80,3 +80,11 @@ bool OdDgModelSheetDraw::subWorldDraw(OdGiWorldDraw* wd) const
   odDgDrawModelSheet(*model, wd);
   return true;
 }
+
+OdUInt32 OdDgModelSheetDraw::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 flags = OdDgElement::subSetAttributes(traits);
+  if (traits)
+    traits->setLineTypeScale(1.0);
+  return flags | 0x03;
+}

@@ -25,6 +25,10 @@ public:
   // (odDgDrawModelSheet, models/DgModelSheet.h); nothing without a model.
   // OdError(eNotThatKindOfClass) for an id that names no model.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The sheet's outlines are drawn at a line style scale of 1, whatever the
+  // drawing carries; the flags say so (bit 0) and that the model draws
+  // nothing per viewport (bit 1).
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
 
 private:
   OdDgElementId m_sheetModelId;
