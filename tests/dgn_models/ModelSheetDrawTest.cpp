@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -374,5 +375,34 @@ TEST_F(ModelSheetDraw, DrawingBeforeASaveAddsNoRecord)
   std::remove((path + "_b.dgn").c_str());
   EXPECT_TRUE(before == contentOf(again)) << "the saved file gained or lost records";
   EXPECT_TRUE(again->models().front()->getSheetDrawId().isNull());
+}
+} // namespace
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+TEST(ModelSheetClasses, TheExtensionClassRegistersOnce)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<SheetExtension> pe = OdRxObjectImpl<SheetExtension>::createObject();
+  EXPECT_EQ(pe.get(), pe->queryX(OdDgModelSheetPE::desc())) << "the extension answers for its own class";
+  EXPECT_EQ(eExtendedError, codeOf([] { OdDgModelSheetPE::rxInit(); }));
+  OdDgModelSheetPE::rxUninit();
+  EXPECT_EQ(eNotInitializedYet, codeOf([] { OdDgModelSheetPE::rxUninit(); }));
+  // Registered again, so the module's stop finds what it started.
+  OdDgModelSheetPE::rxInit();
+  EXPECT_NE(nullptr, OdDgModelSheetPE::desc());
 }
 } // namespace
