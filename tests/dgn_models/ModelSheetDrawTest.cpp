@@ -397,7 +397,11 @@ TEST(ModelSheetClasses, TheExtensionClassRegistersOnce)
 {
   OdDgModuleScope module;
   OdSmartPtr<SheetExtension> pe = OdRxObjectImpl<SheetExtension>::createObject();
-  EXPECT_EQ(pe.get(), pe->queryX(OdDgModelSheetPE::desc())) << "the extension answers for its own class";
+  // The answer comes with a reference of its own.
+  OdRxObject* own = pe->queryX(OdDgModelSheetPE::desc());
+  EXPECT_EQ(pe.get(), own) << "the extension answers for its own class";
+  if (own)
+    own->release();
   EXPECT_EQ(eExtendedError, codeOf([] { OdDgModelSheetPE::rxInit(); }));
   OdDgModelSheetPE::rxUninit();
   EXPECT_EQ(eNotInitializedYet, codeOf([] { OdDgModelSheetPE::rxUninit(); }));
