@@ -233,6 +233,14 @@ public:
   // eNotInitializedYet while its class is not registered.
   OdDgLightDistant* getOrCreateDistantLight(bool create);
 
+  // What a view hands to the viewport that shows it (models/
+  // DgViewExtensions.cpp): viewport traits get its display style as their
+  // visual style and, with its background image switch on (bit 29 of the
+  // first word), the database's image background as their background.
+  // Other traits get nothing; the flags always say that the view draws
+  // per viewport (2).
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+
   // Asserts write access, then zooms the view to its model's extents
   // through its abstract view (odDgViewZoomExtents, DgViewExtensions.h).
   void zoomExtents(double factor);
