@@ -263,6 +263,27 @@ TEST_F(DgnDatabaseServices, SubstituteElementsLiveOutsideTheHandleTree)
   EXPECT_EQ(codeOf([&] { db->setSubstituteElement(OdDgElementId(), second.get()); }), eNullObjectId);
 }
 
+TEST_F(DgnDatabaseServices, DetachedElementsLiveOutsideTheHandleTree)
+{
+  const OdDgElementId owner = db->getLevelTable()->elementId();
+  const OdUInt64 stubs = db->numStubs();
+  const OdUInt64 nextHandle = db->getNextHandle();
+  HookedLinePtr line = newHookedLine();
+  const OdDgElementId id = db->addDetachedElement(line.get(), owner);
+  EXPECT_EQ(id, line->elementId());
+  EXPECT_EQ(0u, id.getHandle());
+  EXPECT_EQ(db.get(), id.database());
+  EXPECT_EQ(owner, line->ownerId());
+  EXPECT_EQ(static_cast<OdDgElement*>(line.get()), id.openObject().get());
+  EXPECT_EQ(stubs, db->numStubs());
+  EXPECT_EQ(nextHandle, db->getNextHandle());
+
+  EXPECT_EQ(eNullObjectPointer, codeOf([&] { db->addDetachedElement(nullptr, owner); }));
+  EXPECT_EQ(eAlreadyInDb, codeOf([&] { db->addDetachedElement(line.get(), owner); }));
+  HookedLinePtr resident = addHookedLine();
+  EXPECT_EQ(eAlreadyInDb, codeOf([&] { db->addDetachedElement(resident.get(), owner); }));
+}
+
 TEST_F(DgnDatabaseServices, MasterDatabaseIsTheTopOfTheChain)
 {
   EXPECT_EQ(odDgGetMasterDatabase(nullptr), nullptr);

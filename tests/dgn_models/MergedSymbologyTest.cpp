@@ -10,6 +10,9 @@
 #include "DgMergedSymbology.h"
 #include "DgModelOperations.h"
 #include "DgModule.h"
+#include "DgMultilineElements.h"
+#include "DgExtensionClasses.h"
+#include "../../Dgn/source/linkages/DgHatchPatterns.h"
 #include "DgTables.h"
 
 namespace
@@ -182,5 +185,123 @@ TEST_F(MergedSymbology, LevelSymbologyIsCopiedWithMappedColours)
   EXPECT_EQ(9u, host->getElementColorIndex());
   EXPECT_EQ(6u, host->getOverrideColorIndex());
   EXPECT_EQ(OdString("Host"), host->getName());
+}
+} // namespace
+
+namespace
+{
+// Patterns and fills follow the level as the element does, also when the
+// element itself changed.
+TEST_F(MergedSymbology, PatternsAndFillsTakeTheLevelsOverrideBesideTheElement)
+{
+  OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::createObject();
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0), OdGePoint3d(0, 0, 0)})
+    shape->addVertex(p);
+  model->addElement(shape.get());
+  ASSERT_EQ(eOk, shape->setColorIndex(0xFFFFFFFFu));
+  ASSERT_TRUE(shape->setFillColor(0xFFFFFFFFu, true));
+  OdDgHatchPatternEntry hatch;
+  hatch.type = OdDgHatchPatternEntry::kLinear;
+  OdSmartPtr<OdDgHatchPattern> linear = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+  ASSERT_FALSE(linear.isNull());
+  OdDgHatchPatternValues& values = *odDgPatternValues(linear.get());
+  values.setSpacing(1.0);
+  values.setColor(-1);
+  values.setLineWeight(-1);
+  hatch.pattern = linear;
+  ASSERT_TRUE(shape->setHatchPattern(hatch));
+
+  OdDgLevelOverride entry;
+  entry.colour = 3;
+  entry.weight = 4;
+  entry.lineStyle = 2;
+  const OdDgLevelOverrideTable overrides{{shape->getLevelId(), entry}};
+  OdDgLevelOverride used;
+  bool found = false;
+  EXPECT_TRUE(odDgAdaptMergedSymbology(*shape, {}, overrides, 0x020000FFu, false, used, found));
+  EXPECT_EQ(3u, shape->getColorIndex());
+  EXPECT_EQ(3u, shape->getFillColor());
+  ASSERT_EQ(1u, shape->getHatchPatternCount());
+  const OdDgHatchPatternValues* adapted =
+      odDgPatternValues(OdDgHatchPattern::cast(shape->getHatchPatternAt(0)->pattern.get()).get());
+  ASSERT_NE(nullptr, adapted);
+  EXPECT_EQ(3, adapted->getColor());
+  EXPECT_EQ(4, adapted->getLineWeight());
+  EXPECT_FALSE(adapted->hasLineStyle()) << "a pattern without a style of its own keeps none";
+  EXPECT_EQ(-1, values.getColor()) << "the pattern handed in is not changed behind its owner";
+
+  // Without a level entry only mapped colours change: the fill's, not the
+  // pattern's.
+  ASSERT_TRUE(shape->setFillColor(5, true));
+  const OdDgMergeColorMap colors{{5u, (199u << 24) | 7u}, {3u, (199u << 24) | 8u}};
+  EXPECT_TRUE(odDgAdaptMergedSymbology(*shape, colors, {}, 0x020000FFu, true, used, found));
+  EXPECT_FALSE(found);
+  EXPECT_EQ(7u, shape->getFillColor());
+  EXPECT_EQ(8u, shape->getColorIndex());
+  EXPECT_EQ(3, odDgPatternValues(OdDgHatchPattern::cast(shape->getHatchPatternAt(0)->pattern.get()).get())->getColor());
+}
+
+// A multiline's lines and caps that carry their own symbology follow the
+// level they name, else the element's.
+TEST_F(MergedSymbology, MultilineLinesFollowTheirOwnLevelsEntry)
+{
+  OdDgLevelTableRecordPtr own = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Own"), 30).get());
+  ASSERT_FALSE(own.isNull());
+  const OdDgElementId ownId = db->getLevelTable(kDgOpenForWrite)->add(own.get());
+  ASSERT_FALSE(ownId.isNull());
+
+  OdSmartPtr<OdDgMultiline> ml = OdDgMultiline::createObject();
+  model->addElement(ml.get());
+  constexpr OdUInt32 kOwnStyle = 1u << 16, kOwnWeight = 1u << 17, kOwnColor = 1u << 18;
+  struct Line
+  {
+    OdUInt32 flags;
+    OdUInt32 level;
+    OdUInt32 color, style, weight;
+    OdUInt32 expectColor, expectStyle, expectWeight;
+  };
+  const Line lines[] = {
+    // Its own level's entry: by-level values take it.
+    {kOwnColor | kOwnStyle | kOwnWeight, 30, 0xFFFFFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu, 9, 6, 2},
+    // The element's level has no entry: colours are mapped, the rest stays.
+    {kOwnColor | kOwnStyle | kOwnWeight, 0, 5, 0x7FFFFFFFu, 0xFFFFFFFFu, 7, 0x7FFFFFFFu, 0xFFFFFFFFu},
+    // Values it does not use as its own stay as they are.
+    {0, 30, 0xFFFFFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu},
+  };
+  for (const Line& l : lines)
+  {
+    OdDgMultilineProfile p;
+    p.distance = static_cast<double>(ml->getProfilesCount());
+    p.symbology.flags = l.flags;
+    p.symbology.levelEntryId = l.level;
+    p.symbology.colorIndex = l.color;
+    p.symbology.lineStyle = l.style;
+    p.symbology.weight = l.weight;
+    ml->addProfile(p);
+  }
+  OdDgMultilineSymbology cap;
+  cap.flags = kOwnColor;
+  cap.levelEntryId = 30;
+  cap.colorIndex = 0xFFFFFFFFu;
+  ASSERT_EQ(eOk, ml->setEndCapSymbology(cap));
+
+  OdDgLevelOverride entry;
+  entry.colour = 9;
+  entry.lineStyle = 6;
+  entry.weight = 2;
+  const OdDgMergeColorMap colors{{5u, (199u << 24) | 7u}};
+  odDgAdaptMergedElement(ml->elementId(), colors, {{ownId, entry}}, 0x020000FFu, true);
+  ASSERT_EQ(3u, ml->getProfilesCount());
+  for (OdUInt32 i = 0; i < 3; ++i)
+  {
+    SCOPED_TRACE(i);
+    OdDgMultilineProfile p;
+    ASSERT_EQ(eOk, ml->getProfile(i, p));
+    EXPECT_EQ(static_cast<double>(i), p.distance) << "the lines keep their order";
+    EXPECT_EQ(lines[i].expectColor, p.symbology.colorIndex);
+    EXPECT_EQ(lines[i].expectStyle, p.symbology.lineStyle);
+    EXPECT_EQ(lines[i].expectWeight, p.symbology.weight);
+  }
+  EXPECT_EQ(9u, ml->getEndCapSymbology().colorIndex);
 }
 } // namespace

@@ -81,7 +81,12 @@ TEST(ModelOperationsFiles, SampleModelsAreFoundListedDrawnAndCopied)
         ++sheets;
         const CDGModel record = model->fields();
         ContextDraw draw;
+        const OdUInt64 stubs = db->numStubs(), nextHandle = db->getNextHandle();
         model->worldDraw(&draw);
+        // The sheet's own drawable stays out of the handle tree.
+        EXPECT_EQ(stubs, db->numStubs());
+        EXPECT_EQ(nextHandle, db->getNextHandle());
+        EXPECT_EQ(0u, model->getSheetDrawId().getHandle());
         std::size_t outlines = 0;
         for (const dgntest::DrawnPrimitive& p : draw.drawn())
           outlines += p.kind == "polyline" && p.points.size() == 5 && p.points.front() == p.points.back();

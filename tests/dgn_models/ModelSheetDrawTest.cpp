@@ -3,6 +3,10 @@
 // draw either itself.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "../dgn_common/DgRecordingDraw.h"
@@ -13,6 +17,8 @@
 #include "DgModelSheet.h"
 #include "DgModule.h"
 #include "DgTableRecordClasses.h"
+#include "OdError.h"
+#include "OdGePoint2d.h"
 #include "OdRxObjectImpl.h"
 
 namespace
@@ -47,7 +53,8 @@ private:
   class Geometry : public dgntest::RecordingGeometry
   {
   public:
-    explicit Geometry(const SheetDraw* o) : draw(o) {}
+    // Drawables handed to the geometry draw into the same recording.
+    explicit Geometry(const SheetDraw* o) : draw(o) { owner = const_cast<SheetDraw*>(o); }
     void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*, const OdGeVector3d*,
                   OdGiSelectionMarker) override
     {
@@ -215,5 +222,191 @@ TEST_F(ModelSheetDraw, AModelStartsItsElementsAtLineStyleScaleOne)
   EXPECT_EQ(1.0, traits.lineTypeScale());
   EXPECT_EQ(0x03u, flags & 0x03u);
   EXPECT_EQ(0x02u, model->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0x02u);
+}
+
+TEST_F(ModelSheetDraw, TheSheetIsOutlinedAtLineStyleScaleOne)
+{
+  OdSmartPtr<OdDgModelSheetDraw> sheet = OdDgModelSheetDraw::createObject();
+  OdGiDummySubEntityTraits traits;
+  traits.setLineTypeScale(5.0);
+  EXPECT_EQ(0x03u, sheet->setAttributes(&traits) & 0x03u);
+  EXPECT_EQ(1.0, traits.lineTypeScale());
+  EXPECT_EQ(0x03u, sheet->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0x03u);
+}
+} // namespace
+
+namespace
+{
+// The sheet is drawn by an element of its own that the model makes when it
+// first shows the sheet on screen, and keeps outside the file.
+TEST_F(ModelSheetDraw, OneSheetElementIsMadeAtTheFirstScreenDrawingAndReused)
+{
+  OdDgSheetModelValues(*model).setShowSheetBoundary(true);
+  const OdUInt64 nextHandle = db->getNextHandle();
+  const OdUInt64 stubs = db->numStubs();
+  {
+    SheetDraw plot;
+    plot.dgnContext->setPlotGeneration(true);
+    model->worldDraw(&plot);
+    EXPECT_TRUE(plot.outlines.empty()) << "a plot has no paper outline";
+    EXPECT_TRUE(model->getSheetDrawId().isNull()) << "nor does it make the sheet element";
+  }
+  OdDgElementId first;
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    SheetDraw draw;
+    model->worldDraw(&draw);
+    EXPECT_EQ(1u, draw.outlines.size());
+    const OdDgElementId id = model->getSheetDrawId();
+    ASSERT_FALSE(id.isNull());
+    if (round == 0)
+      first = id;
+    EXPECT_EQ(first, id) << "later drawings reuse the element";
+    OdSmartPtr<OdDgModelSheetDraw> sheet = OdDgModelSheetDraw::cast(id.openObject().get());
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_EQ(model->elementId(), sheet->getSheetModelId());
+    EXPECT_EQ(model->elementId(), sheet->ownerId());
+    EXPECT_EQ(db.get(), sheet->database());
+    EXPECT_EQ(2, sheet->getElementType());
+    // No handle names it, and the model's lists do not hold it.
+    EXPECT_EQ(0u, id.getHandle());
+    EXPECT_TRUE(model->graphicElementIds().empty());
+    EXPECT_TRUE(model->controlElementIds().empty());
+  }
+  EXPECT_EQ(nextHandle, db->getNextHandle());
+  EXPECT_EQ(stubs, db->numStubs());
+}
+
+TEST(ModelSheetDrawElement, DrawsTheSheetOfTheModelItNames)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  model->setType(1);
+  OdDgSheetModelValues sheet(*model);
+  sheet.setShowSheetBoundary(true);
+  sheet.setShowPrintArea(true);
+  sheet.setRightMargin(2.0);
+
+  OdSmartPtr<OdDgModelSheetDraw> element = OdDgModelSheetDraw::createObject();
+  SheetDraw draw;
+  EXPECT_TRUE(element->worldDraw(&draw));
+  EXPECT_TRUE(draw.outlines.empty()) << "without a model nothing is drawn";
+  element->setSheetModelId(model->elementId());
+  EXPECT_TRUE(element->worldDraw(&draw));
+  ASSERT_EQ(2u, draw.outlines.size());
+  EXPECT_EQ(OdGePoint3d(299, 0, 0), draw.outlines[0].points[1]) << "297 wide and a right margin of 2";
+  EXPECT_EQ(OdGePoint3d(297, 0, 0), draw.outlines[1].points[1]);
+  // An id of anything but a model is refused.
+  element->setSheetModelId(db->getLineStyleTable()->elementId());
+  try
+  {
+    element->worldDraw(&draw);
+    ADD_FAILURE() << "a line style table drew a sheet";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(eNotThatKindOfClass, e.code());
+  }
+}
+
+// A file read, drawn and saved keeps exactly the records it had.
+TEST_F(ModelSheetDraw, DrawingBeforeASaveAddsNoRecord)
+{
+  OdDgSheetModelValues(*model).setShowSheetBoundary(true);
+  if (model->getFlagBit0())
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(4, 3, 0));
+    model->addElement(line.get());
+  }
+  else
+  {
+    OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+    line->setEndPoint(OdGePoint2d(4, 3));
+    model->addElement(line.get());
+  }
+  const std::string path = ::testing::TempDir() + "vt_sheet_draw_" + std::to_string(::getpid());
+  db->writeFile(OdString((path + "_a.dgn").c_str()));
+
+  // What a read file holds, model by model, element by element.
+  struct Content
+  {
+    std::vector<std::vector<std::pair<OdUInt64, OdInt32>>> lists;
+    OdUInt64 nextHandle = 0;
+    bool operator==(const Content& o) const { return lists == o.lists && nextHandle == o.nextHandle; }
+  };
+  auto contentOf = [](const OdDgDatabasePtr& d) {
+    Content c;
+    for (const OdDgModelPtr& m : d->models())
+      for (const std::vector<OdDgElementId>* list : {&m->graphicElementIds(), &m->controlElementIds()})
+      {
+        c.lists.emplace_back();
+        for (const OdDgElementId& id : *list)
+        {
+          OdDgElementPtr e = id.openObject();
+          c.lists.back().emplace_back(id.getHandle(), e.isNull() ? -1 : e->getElementType());
+        }
+      }
+    c.nextHandle = d->getNextHandle();
+    return c;
+  };
+  OdDgDatabasePtr read = services->createDatabase();
+  read->readFile(OdString((path + "_a.dgn").c_str()));
+  const Content before = contentOf(read);
+  ASSERT_FALSE(read->models().empty());
+  OdDgModelPtr sheetModel = read->models().front();
+  ASSERT_EQ(1, sheetModel->getType());
+  SheetDraw draw;
+  sheetModel->worldDraw(&draw);
+  // The paper and the line.
+  ASSERT_EQ(2u, draw.outlines.size());
+  EXPECT_EQ(5u, draw.outlines[0].points.size());
+  EXPECT_FALSE(sheetModel->getSheetDrawId().isNull());
+  EXPECT_TRUE(before == contentOf(read)) << "drawing changed the database";
+  read->writeFile(OdString((path + "_b.dgn").c_str()));
+
+  OdDgDatabasePtr again = services->createDatabase();
+  again->readFile(OdString((path + "_b.dgn").c_str()));
+  std::remove((path + "_a.dgn").c_str());
+  std::remove((path + "_b.dgn").c_str());
+  EXPECT_TRUE(before == contentOf(again)) << "the saved file gained or lost records";
+  EXPECT_TRUE(again->models().front()->getSheetDrawId().isNull());
+}
+} // namespace
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+TEST(ModelSheetClasses, TheExtensionClassRegistersOnce)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<SheetExtension> pe = OdRxObjectImpl<SheetExtension>::createObject();
+  // The answer comes with a reference of its own.
+  OdRxObject* own = pe->queryX(OdDgModelSheetPE::desc());
+  EXPECT_EQ(pe.get(), own) << "the extension answers for its own class";
+  if (own)
+    own->release();
+  EXPECT_EQ(eExtendedError, codeOf([] { OdDgModelSheetPE::rxInit(); }));
+  OdDgModelSheetPE::rxUninit();
+  EXPECT_EQ(eNotInitializedYet, codeOf([] { OdDgModelSheetPE::rxUninit(); }));
+  // Registered again, so the module's stop finds what it started.
+  OdDgModelSheetPE::rxInit();
+  EXPECT_NE(nullptr, OdDgModelSheetPE::desc());
 }
 } // namespace

@@ -119,6 +119,65 @@ TEST_F(ViewClipCache, NoElementsNoClipAndSectionClipsAreLeftToTheCaller)
   }
 }
 
+// The outlines are computed again only for another deviation (beyond
+// 1e-10) or other elements: an unannounced change of the boundary shows
+// only then.
+TEST_F(ViewClipCache, TheCacheAnswersWithinTheDeviationTolerance)
+{
+  OdSmartPtr<OdDgShape3d> boundary = square(0, 0, 10);
+  OdSmartPtr<OdDgShape3d> other = square(0, 0, 30);
+  struct Step
+  {
+    double deviation;
+    bool otherBoundary;
+    bool recomputed;
+  };
+  const Step steps[] = {
+    {0.0, false, true},        // the first request computes
+    {5e-11, false, false},     // within the tolerance
+    {-5e-11, false, false},
+    {2e-10, false, true},      // beyond it
+    {2e-10, false, false},
+    {0.0, false, true},        // back again
+    {0.0, true, true},         // another boundary element
+  };
+  double corner = 10.0;
+  for (const Step& step : steps)
+  {
+    SCOPED_TRACE(step.deviation);
+    // Moved without telling anyone: only a computation sees it.
+    corner += 1.0;
+    boundary->setVertexAt(2, OdGePoint3d(corner, corner, 0));
+    std::vector<OdGePoint3d> b, m;
+    int kind = -1;
+    const OdDgElementId id = step.otherBoundary ? other->elementId() : boundary->elementId();
+    ASSERT_TRUE(model->getViewClipBoundaries(OdGeMatrix3d::kIdentity, id, OdDgElementId(), b, m, step.deviation, kind));
+    ASSERT_EQ(5u, b.size());
+    const double expected = step.otherBoundary ? 30.0 : corner;
+    if (step.recomputed)
+      EXPECT_EQ(OdGePoint3d(expected, expected, 0), b[2]);
+    else
+      EXPECT_NE(OdGePoint3d(corner, corner, 0), b[2]);
+  }
+}
+
+TEST_F(ViewClipCache, LinkingAnElementToASecondModelUnlinksItFromTheFirst)
+{
+  OdSmartPtr<OdDgShape3d> shape = square(0, 0, 1);
+  OdDgModelPtr second = OdDgModel::createObject();
+  odDgModelTableAdd(db.get(), second.get(), false);
+  ASSERT_FALSE(odDgAttachModelLinkReactor(shape->elementId(), model->elementId()).isNull());
+  ASSERT_FALSE(odDgAttachModelLinkReactor(shape->elementId(), second->elementId()).isNull());
+  std::vector<OdDgElementId> linked;
+  for (const OdDgElementReactorPtr& r : shape->getReactors())
+    if (OdDgModelLinkReactor* link = dynamic_cast<OdDgModelLinkReactor*>(r.get()))
+    {
+      linked.push_back(link->modelId);
+      EXPECT_EQ(shape->elementId(), link->elementId);
+    }
+  EXPECT_EQ(std::vector<OdDgElementId>{second->elementId()}, linked);
+}
+
 TEST_F(ViewClipCache, OneLinkReactorPerElement)
 {
   OdSmartPtr<OdDgShape3d> shape = square(0, 0, 1);

@@ -19,6 +19,7 @@
 #include "DgViewRecord.h"
 #include "DgViewTables.h"
 #include "OdError.h"
+#include "OdGsLayoutHelper.h"
 
 namespace
 {
@@ -262,6 +263,66 @@ TEST(ViewModel, AViewOfAGroupFollowsItsGroup)
   EXPECT_EQ(codeOf([&] { named->setModelId(group->elementId()); }), eNotThatKindOfClass);
   named->setModelId(t.model->elementId());
   EXPECT_EQ(named->getModelId(), t.model->elementId());
+}
+
+// A view joining a model takes the model's working units and, for a model
+// that moves its content against its origin in master units, that move.
+TEST(ViewModel, AViewJoiningAModelTakesItsWorkingUnitsAndOriginMove)
+{
+  struct Case
+  {
+    const char* name;
+    int unitKind;
+    bool moveWithOrigin;
+    OdGePoint3d origin;
+    bool namesTheModel;
+    bool resident;
+    bool scaled;
+    bool shifted;
+  };
+  const Case cases[] = {
+    {"in UORs", 0, true, OdGePoint3d(100, 200, 0), true, true, false, false},
+    {"master units", 3, false, OdGePoint3d(100, 200, 0), true, true, true, false},
+    {"master units moved", 3, true, OdGePoint3d(100, 200, 0), true, true, true, true},
+    {"moved against a zero origin", 3, true, OdGePoint3d(0, 0, 0), true, true, true, false},
+    {"sub units moved", 4, true, OdGePoint3d(100, 200, 0), true, true, true, false},
+    {"a model index no model has", 3, true, OdGePoint3d(100, 200, 0), false, true, false, false},
+    {"outside the database", 3, true, OdGePoint3d(100, 200, 0), true, false, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ViewDb t;
+    t.model->setGlobalOrigin(c.origin);
+    ASSERT_EQ(eOk, t.model->setWorkingUnitKind(c.unitKind));
+    t.model->setMoveContentWithOrigin(c.moveWithOrigin);
+    const double factor = t.model->convertUORsToWorkingUnits(1.0);
+    ASSERT_NE(1.0, c.unitKind == 0 ? 2.0 : factor) << "the model's units must scale";
+
+    OdDgViewPtr view = OdDgView::createObject();
+    if (c.resident)
+      t.db->addElement(view.get(), 0);
+    view->setModelIndex(c.namesTheModel ? static_cast<OdInt32>(t.model->getEntryId()) : 77);
+    view->setOrthographyVisibleBox({{1000, 2000, -50}}, {{3000, 6000, 50}});
+    OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(view.get());
+    ASSERT_FALSE(pe.isNull());
+    const OdGePoint3d target = pe->target(view.get());
+    const std::array<double, 3> delta = view->getDelta();
+
+    view->moveToModel(t.model->elementId());
+    const double k = c.scaled ? factor : 1.0;
+    EXPECT_NEAR(delta[0] * k, view->getDelta()[0], 1e-9 * delta[0]);
+    EXPECT_NEAR(delta[1] * k, view->getDelta()[1], 1e-9 * delta[1]);
+    OdGePoint3d expected(target.x * k, target.y * k, target.z * k);
+    // The origin as the model gives it, in its working units.
+    if (c.shifted)
+      expected -= t.model->getGlobalOrigin().asVector();
+    // The depth of the target is the view's own affair; across the view it
+    // follows the units and the move.
+    EXPECT_NEAR(expected.x, pe->target(view.get()).x, 1e-9);
+    EXPECT_NEAR(expected.y, pe->target(view.get()).y, 1e-9);
+    EXPECT_FALSE(t.db->isUndoRecordingSuspended()) << "undo recording is given back";
+  }
 }
 
 TEST(ViewGroupOps, OnlyViewsAreAcceptedAsChildren)

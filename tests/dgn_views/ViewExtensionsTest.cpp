@@ -11,6 +11,7 @@
 #include "DgViewExtensions.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
+#include "OdGiViewportTraits.h"
 
 namespace
 {
@@ -183,3 +184,105 @@ TEST(ViewExtensions, ZoomingNeedsWriteAccessAndAModel)
   loose->zoomExtents(1.0);
   EXPECT_EQ(loose->recordBytes(), before);
 }
+
+namespace
+{
+// Viewport traits that keep what a view hands them; the sub-entity values
+// go to a plain traits object.
+class ViewportTraits : public OdGiViewportTraits
+{
+public:
+  OdDbStub* style = nullptr;
+  OdDbStub* picture = nullptr;
+  void setVisualStyle(OdDbStub* id) override { style = id; }
+  OdDbStub* visualStyle() const override { return style; }
+  void setBackground(OdDbStub* id) override { picture = id; }
+  OdDbStub* background() const override { return picture; }
+
+  void setColor(OdUInt16 c) override { plain.setColor(c); }
+  void setTrueColor(const OdCmEntityColor& c) override { plain.setTrueColor(c); }
+  void setLayer(OdDbStub* id) override { plain.setLayer(id); }
+  void setLineType(OdDbStub* id) override { plain.setLineType(id); }
+  void setSelectionMarker(OdGiSelectionMarker m) override { plain.setSelectionMarker(m); }
+  void setFillType(OdGiFillType f) override { plain.setFillType(f); }
+  void setLineWeight(int w) override { plain.setLineWeight(w); }
+  void setLineTypeScale(double s) override { plain.setLineTypeScale(s); }
+  void setThickness(double t) override { plain.setThickness(t); }
+  void setPlotStyleName(OdDbStub* id) override { plain.setPlotStyleName(id); }
+  void setTransparency(const OdGiTransparency& t) override { plain.setTransparency(t); }
+  void setDrawFlags(OdUInt32 f) override { plain.setDrawFlags(f); }
+  void setMaterial(OdDbStub* id) override { plain.setMaterial(id); }
+  OdUInt16 color() const override { return plain.color(); }
+  OdCmEntityColor trueColor() const override { return plain.trueColor(); }
+  OdDbStub* layer() const override { return plain.layer(); }
+  OdDbStub* lineType() const override { return plain.lineType(); }
+  OdGiFillType fillType() const override { return plain.fillType(); }
+  int lineWeight() const override { return plain.lineWeight(); }
+  double lineTypeScale() const override { return plain.lineTypeScale(); }
+  double thickness() const override { return plain.thickness(); }
+  OdDbStub* plotStyleName() const override { return plain.plotStyleName(); }
+  OdGiTransparency transparency() const override { return plain.transparency(); }
+  OdUInt32 drawFlags() const override { return plain.drawFlags(); }
+  OdDbStub* material() const override { return plain.material(); }
+
+private:
+  OdGiDummySubEntityTraits plain;
+};
+
+OdDbStub* stubOf(const OdDgElementId& id)
+{
+  return reinterpret_cast<OdDbStub*>(id.stub());
+}
+} // namespace
+
+// A view gives the viewport that shows it its display style and, when it
+// shows the background image, the database's image background.
+TEST(ViewExtensions, AViewHandsItsStyleAndBackgroundToItsViewport)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  OdSmartPtr<OdDgDisplayStyleTable> table = t.db->getDisplayStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  OdDgElementPtr style = OdDgElement::cast(OdDgDisplayStyleTableRecord::desc()->create().get());
+  const OdDgElementId styleId = t.db->addElement(style.get(), 0, table->elementId());
+  table->appendChildId(styleId);
+  const OdDgElementId picture = t.db->getDefaultImageBackgroundId();
+  ASSERT_FALSE(picture.isNull());
+
+  struct Case
+  {
+    const char* name;
+    bool withStyle;
+    bool showPicture;
+  };
+  const Case cases[] = {
+    {"plain", false, false},
+    {"styled", true, false},
+    {"with its picture", false, true},
+    {"styled with its picture", true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    view->setDisplayStyleId(c.withStyle ? styleId : OdDgElementId());
+    ASSERT_EQ(c.withStyle, view->getDisplayStyleId() == styleId);
+    view->setViewFlag29(c.showPicture);
+    ViewportTraits traits;
+    traits.style = traits.picture = reinterpret_cast<OdDbStub*>(&traits);
+    EXPECT_EQ(0x02u, view->setAttributes(&traits) & 0x02u);
+    EXPECT_EQ(c.withStyle ? stubOf(styleId) : nullptr, traits.style);
+    EXPECT_EQ(c.showPicture ? stubOf(picture) : reinterpret_cast<OdDbStub*>(&traits), traits.picture)
+        << "the background is left alone unless the view shows its picture";
+  }
+  // Traits of a sub-entity take no viewport values; a view outside a
+  // database hands over its style only.
+  OdGiDummySubEntityTraits plain;
+  EXPECT_EQ(0x02u, view->setAttributes(&plain) & 0x02u);
+  OdDgViewPtr loose = OdDgView::createObject();
+  loose->setViewFlag29(true);
+  ViewportTraits traits;
+  EXPECT_EQ(0x02u, loose->setAttributes(&traits) & 0x02u);
+  EXPECT_EQ(nullptr, traits.style);
+  EXPECT_EQ(nullptr, traits.picture);
+}
+

@@ -673,6 +673,11 @@ public:
   // The reference layout of an attachment, made on first use: an element
   // with an id that no handle reaches and that is never saved.
   OdDgElementPtr getReferenceLayout(const OdDgElementId& attachmentId);
+  // Takes in an element that the drawing of `ownerId` makes for itself:
+  // owned by `ownerId`, under an id that no handle reaches, it is never
+  // saved and no change of it marks the database. eNullObjectPointer for
+  // a null element, eAlreadyInDb for one that has an id already.
+  OdDgElementId addDetachedElement(OdDgElement* element, const OdDgElementId& ownerId);
   // An element that is not database-resident, found by a name; a second
   // registration under a name replaces the first. eAlreadyInDb for a
   // resident element.

@@ -62,6 +62,18 @@ OdDgElementPtr OdDgDatabase::getReferenceLayout(const OdDgElementId& attachmentI
   return layout;
 }
 
+OdDgElementId OdDgDatabase::addDetachedElement(OdDgElement* element, const OdDgElementId& ownerId)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  if (!element->elementId().isNull())
+    throw OdError(eAlreadyInDb);
+  element->setOwnerId(ownerId);
+  const OdDgElementId id(createDetachedStub(element));
+  element->setElementId(id);
+  return id;
+}
+
 void OdDgDatabase::registerNamedObject(const OdString& name, OdDgElement* element)
 {
   if (!element)

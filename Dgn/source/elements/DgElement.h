@@ -1080,6 +1080,9 @@ public:
 
   // Draws the model's elements in display order (models/DgModelDraw.cpp).
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The OdDgModelSheetDraw that shows a sheet model's sheet: null until the
+  // first drawing of the sheet on screen makes it, outside the saved file.
+  OdDgElementId getSheetDrawId() const { return m_sheetDrawId; }
   // The display order is worked out again at the next drawing. A change of
   // the element lists is seen without this; a change of priorities is not.
   void setDisplayArrayDirty();
@@ -1109,6 +1112,10 @@ private:
   void moveContent(const OdGeVector3d& delta);
   // Stores the unit kind and rescales by the factor between the kinds.
   OdResult switchWorkingUnitKind(int kind);
+  // The sheet drawable, made when missing (or gone with its database's
+  // contents). OdError(eNotInitializedYet) while its class is not
+  // registered.
+  OdDgElementId sheetDrawElement() const;
 
   OdString m_name;
   OdUInt32 m_number = 0;
@@ -1120,6 +1127,7 @@ private:
   std::vector<OdDgElementId> m_control;
   bool m_contentChanged = false;
   mutable std::shared_ptr<DisplayCache> m_display;
+  mutable OdDgElementId m_sheetDrawId;
 };
 typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
 
@@ -1402,6 +1410,7 @@ public:
 #include "DgCellElements.h"
 #include "DgLightElements.h"
 #include "DgImageBackground.h"
+#include "DgModelSheetDrawElement.h"
 #include "DgLinkSetElement.h"
 #include "DgLevelMaskGroupElement.h"
 #include "DgRasterComponentElements.h"

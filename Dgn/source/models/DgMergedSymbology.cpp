@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "DgColorTableElement.h"
+#include "DgDatabase.h"
+#include "DgExtensionClasses.h"
+#include "../linkages/DgHatchPatterns.h"
 #include "DgCurveElement.h"
 #include "DgLevelClasses.h"
 #include "DgMultilineElements.h"
@@ -134,6 +137,167 @@ void odDgScaleLineStyleScale(OdDgElement* element, double factor)
     element->setLineStyleScale(element->getLineStyleScale() * factor);
 }
 
+namespace
+{
+// The three rules by which values the level decides (colour, line style,
+// weight) follow the copied level: a by-level value takes the entry's, a
+// palette colour goes through the map. True when the value changed.
+bool applyColorRule(OdUInt32& color, const OdDgLevelOverride& entry, bool found, const OdDgMergeColorMap& colorMap,
+                    bool mapColors, OdDgDatabase* db)
+{
+  OdUInt32 now = color;
+  if (color == kByLevel)
+  {
+    if (found)
+      now = entry.colour;
+  }
+  else if (color <= 255 && mapColors)
+    now = odDgRemapMergedColor(color, colorMap, db);
+  const bool changed = now != color;
+  color = now;
+  return changed;
+}
+
+bool applyStyleRule(OdUInt32& style, const OdDgLevelOverride& entry, bool found)
+{
+  if (!found || style != static_cast<OdUInt32>(kStyleByLevel) || entry.lineStyle == style)
+    return false;
+  style = entry.lineStyle;
+  return true;
+}
+
+bool applyWeightRule(OdUInt32& weight, const OdDgLevelOverride& entry, bool found)
+{
+  if (!found || weight != kByLevel || entry.weight == weight)
+    return false;
+  weight = entry.weight;
+  return true;
+}
+
+// Linear, cross and symbol patterns that draw with their own by-level
+// symbology take the entry's; the fill colour of a colour fill the same,
+// or mapped.
+bool adaptHatchAndFillSymbology(OdDgGraphicsElement& element, const OdDgMergeColorMap& colorMap,
+                                const OdDgLevelOverride& entry, bool found, bool mapColors)
+{
+  if (!found && !mapColors)
+    return false;
+  bool changed = false;
+  for (std::size_t i = 0; found && i < element.getHatchPatternCount(); ++i)
+  {
+    const OdDgHatchPatternEntry* pattern = element.getHatchPatternAt(i);
+    if (!pattern || (pattern->type != OdDgHatchPatternEntry::kLinear && pattern->type != OdDgHatchPatternEntry::kCross &&
+                     pattern->type != OdDgHatchPatternEntry::kSymbol))
+      continue;
+    const OdDgHatchPatternValues* values = odDgPatternValues(OdDgHatchPattern::cast(pattern->pattern.get()).get());
+    if (!values)
+      continue;
+    // The entry may share its pattern object with the element's source:
+    // the changes go to a copy.
+    OdSmartPtr<OdDgHatchPattern> copy = values->clone();
+    OdDgHatchPatternValues* edited = odDgPatternValues(copy.get());
+    if (!edited)
+      continue;
+    bool patternChanged = false;
+    if (edited->hasColor() && static_cast<OdUInt32>(edited->getColor()) == kByLevel)
+    {
+      edited->setColor(static_cast<OdInt32>(entry.colour));
+      patternChanged = true;
+    }
+    if (edited->hasLineStyle() && edited->getLineStyle() == kStyleByLevel)
+    {
+      edited->setLineStyle(static_cast<OdInt32>(entry.lineStyle));
+      patternChanged = true;
+    }
+    if (edited->hasLineWeight() && static_cast<OdUInt32>(edited->getLineWeight()) == kByLevel)
+    {
+      edited->setLineWeight(static_cast<OdInt32>(entry.weight));
+      patternChanged = true;
+    }
+    if (!patternChanged)
+      continue;
+    OdDgHatchPatternEntry stored = *pattern;
+    stored.pattern = copy.get();
+    element.setHatchPatternAt(i, stored);
+    changed = true;
+  }
+  if (element.getFillType() == 1)
+  {
+    const OdUInt32 fill = element.getFillColor();
+    OdUInt32 now = fill;
+    if (fill == kByLevel && found)
+      now = entry.colour;
+    else if (fill != kByLevel && mapColors)
+      now = odDgRemapMergedColor(fill, colorMap, element.database());
+    if (now != fill)
+    {
+      element.setFillColor(now);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// One line or cap of a multiline: a symbology that names a level of its
+// own follows that level's entry where the host kept one.
+bool adaptMultilineSymbology(OdDgMultilineSymbology& symbology, OdDgDatabase* db, const OdDgMergeColorMap& colorMap,
+                             const OdDgLevelOverrideTable& overrides, OdDgLevelOverride entry, bool found,
+                             bool mapColors)
+{
+  if (symbology.levelEntryId != 0 && db)
+    if (OdSmartPtr<OdDgLevelTable> levels = db->getLevelTable())
+    {
+      const auto own = overrides.find(levels->getAt(symbology.levelEntryId));
+      if (own != overrides.end())
+      {
+        entry = own->second;
+        found = true;
+      }
+    }
+  constexpr OdUInt32 kOwnStyle = 1u << 16, kOwnWeight = 1u << 17, kOwnColor = 1u << 18;
+  bool changed = false;
+  if (symbology.flags & kOwnColor)
+    changed |= applyColorRule(symbology.colorIndex, entry, found, colorMap, mapColors, db);
+  if (symbology.flags & kOwnStyle)
+    changed |= applyStyleRule(symbology.lineStyle, entry, found);
+  if (symbology.flags & kOwnWeight)
+    changed |= applyWeightRule(symbology.weight, entry, found);
+  return changed;
+}
+
+void adaptMergedMultiline(OdDgMultiline& multiline, const OdDgMergeColorMap& colorMap,
+                          const OdDgLevelOverrideTable& overrides, bool mapColors, const OdDgLevelOverride& entry,
+                          bool found)
+{
+  if (!mapColors && !found)
+    return;
+  OdDgDatabase* db = multiline.database();
+  std::vector<OdDgMultilineProfile> profiles(multiline.getProfilesCount());
+  bool profilesChanged = false;
+  for (OdUInt32 i = 0; i < profiles.size(); ++i)
+  {
+    multiline.getProfile(i, profiles[i]);
+    profilesChanged |=
+        adaptMultilineSymbology(profiles[i].symbology, db, colorMap, overrides, entry, found, mapColors);
+  }
+  if (profilesChanged)
+  {
+    multiline.removeAllProfiles();
+    for (const OdDgMultilineProfile& profile : profiles)
+      multiline.addProfile(profile);
+  }
+  OdDgMultilineSymbology cap = multiline.getOriginCapSymbology();
+  if (adaptMultilineSymbology(cap, db, colorMap, overrides, entry, found, mapColors))
+    multiline.setOriginCapSymbology(cap);
+  cap = multiline.getMiddleCapSymbology();
+  if (adaptMultilineSymbology(cap, db, colorMap, overrides, entry, found, mapColors))
+    multiline.setMiddleCapSymbology(cap);
+  cap = multiline.getEndCapSymbology();
+  if (adaptMultilineSymbology(cap, db, colorMap, overrides, entry, found, mapColors))
+    multiline.setEndCapSymbology(cap);
+}
+} // namespace
+
 bool odDgAdaptMergedSymbology(OdDgGraphicsElement& element, const OdDgMergeColorMap& colorMap,
                               const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors,
                               OdDgLevelOverride& entry, bool& found)
@@ -185,7 +349,11 @@ bool odDgAdaptMergedSymbology(OdDgGraphicsElement& element, const OdDgMergeColor
       changed = true;
     }
   }
-  return changed;
+  // Patterns and fills are adapted whatever else changed: an element that
+  // took its level's colour must not keep patterns and fills that still
+  // follow a level of the host.
+  const bool patterns = adaptHatchAndFillSymbology(element, colorMap, entry, found, mapColors);
+  return changed || patterns;
 }
 
 void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTableRecord& source,
@@ -222,4 +390,6 @@ void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& co
   OdDgLevelOverride entry;
   bool found = false;
   odDgAdaptMergedSymbology(*graphic, colorMap, overrides, transparency, mapColors, entry, found);
+  if (OdDgMultiline* multiline = dynamic_cast<OdDgMultiline*>(graphic))
+    adaptMergedMultiline(*multiline, colorMap, overrides, mapColors, entry, found);
 }

@@ -46,7 +46,10 @@ void odDgScaleLineStyleScale(OdDgElement* element, double factor);
 // (a given alpha below 255 multiplies the element's), the colour mapped
 // with `mapColors`, then the level's override entry (visibility, by-level
 // colour, style and weight, priority shift). `entry` and `found` tell the
-// caller which entry applied. True when something changed.
+// caller which entry applied. Hatch patterns (linear, cross, symbol) that
+// draw with a by-level colour, style or weight of their own take the
+// entry's; a colour fill by level takes the entry's colour, another is
+// mapped with `mapColors`. True when something changed.
 bool odDgAdaptMergedSymbology(OdDgGraphicsElement& element, const OdDgMergeColorMap& colorMap,
                               const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors,
                               OdDgLevelOverride& entry, bool& found);
@@ -61,8 +64,11 @@ void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTa
 
 // One merged element: a graphic element goes through the base adapter
 // (odDgAdaptMergedSymbology); other elements and ids that do not open are
-// left alone. The kinds with symbology of their own beyond the element's
-// (texts' extra groups, tables, terrains, dimensions, multiline profiles,
-// raster frame colours, attachments' display) keep it as copied.
+// left alone. A multiline's lines and caps that use their own colour,
+// style or weight follow the same rules, by the entry of the level a line
+// names where the host kept one, else the element's. The other kinds with
+// symbology of their own beyond the element's (texts' extra groups,
+// tables, terrains, dimensions, raster frame colours, attachments'
+// display) keep it as copied.
 void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& colorMap,
                             const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors);

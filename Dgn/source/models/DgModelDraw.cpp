@@ -48,6 +48,30 @@ void drawOne(OdGiWorldDraw* wd, const OdDgElementId& id)
 }
 } // namespace
 
+OdDgElementId OdDgModel::sheetDrawElement() const
+{
+  std::lock_guard<std::mutex> lock(g_odDgModelCacheMutex);
+  // A copy of a model may carry the id of its source's drawable, and a
+  // database that dropped its contents has let the drawable go.
+  if (!m_sheetDrawId.isNull() && !m_sheetDrawId.isErased())
+  {
+    OdSmartPtr<OdDgModelSheetDraw> kept = OdDgModelSheetDraw::cast(m_sheetDrawId.openObject().get());
+    if (!kept.isNull() && kept->getSheetModelId() == elementId())
+      return m_sheetDrawId;
+  }
+  OdRxClass* cls = OdDgModelSheetDraw::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgModelSheetDraw> sheet = OdDgModelSheetDraw::cast(cls->create().get());
+  if (sheet.isNull())
+    throw OdError(eNotThatKindOfClass);
+  sheet->setSheetModelId(elementId());
+  // Outside the handle tree: a drawing that is saved afterwards saves the
+  // records it read, and nothing more.
+  m_sheetDrawId = database()->addDetachedElement(sheet.get(), elementId());
+  return m_sheetDrawId;
+}
+
 void OdDgModel::setDisplayArrayDirty()
 {
   std::lock_guard<std::mutex> lock(g_odDgModelCacheMutex);
@@ -73,9 +97,19 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
   if (!wd)
     return true;
   // A sheet model shows its paper first, beneath its elements, when a DGN
-  // drawing shows it; a box being measured has no paper in it.
-  if (getType() == 1 && wd->regenType() != kOdGiForExtents && OdGiContextForDgDatabase::fromContext(wd->context()))
-    odDgDrawModelSheet(*this, wd);
+  // drawing shows it on screen; a plot has no paper outline, nor has a box
+  // being measured. The paper is drawn by an element of its own, made once.
+  if (getType() == 1 && wd->regenType() != kOdGiForExtents && database())
+  {
+    const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromContext(wd->context());
+    if (dgn && !dgn->isPlotGeneration())
+    {
+      OdDgElementPtr sheet = sheetDrawElement().openObject();
+      if (OdDgModelSheetDraw::cast(sheet.get()).isNull())
+        throw OdError(eNotThatKindOfClass);
+      wd->geometry().draw(sheet.get());
+    }
+  }
   std::shared_ptr<DisplayCache> cache;
   {
     std::lock_guard<std::mutex> lock(g_odDgModelCacheMutex);

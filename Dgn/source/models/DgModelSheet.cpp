@@ -5,6 +5,7 @@
 #include "DgTableRecordClasses.h"
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
+#include "OdError.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgModelSheetPE, OdRxObject)
 
@@ -67,4 +68,23 @@ void odDgDrawModelSheet(const OdDgModel& model, OdGiWorldDraw* wd)
     if (pe.isNull() || !pe->drawPrintArea(&model, wd, area.empty() ? nullptr : &area))
       odDgDrawSheetOutline(model, wd, area, 2);
   }
+}
+
+bool OdDgModelSheetDraw::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (m_sheetModelId.isNull())
+    return true;
+  OdDgModelPtr model = OdDgModel::cast(m_sheetModelId.openObject().get());
+  if (model.isNull())
+    throw OdError(eNotThatKindOfClass);
+  odDgDrawModelSheet(*model, wd);
+  return true;
+}
+
+OdUInt32 OdDgModelSheetDraw::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 flags = OdDgElement::subSetAttributes(traits);
+  if (traits)
+    traits->setLineTypeScale(1.0);
+  return flags | 0x03;
 }

@@ -18,6 +18,7 @@
 #include "DgLinkageKinds.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
+#include "OdGsLayoutHelper.h"
 
 namespace
 {
@@ -441,6 +442,38 @@ void OdDgView::setModelId(const OdDgElementId& modelId)
   if (model.isNull())
     throw OdError(eNotThatKindOfClass);
   setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+}
+
+void OdDgView::moveToModel(const OdDgElementId& modelId)
+{
+  OdDgElement::moveToModel(modelId);
+  OdDgDatabase* db = database();
+  if (!db || elementId().isNull() || elementId().getHandle() == 0)
+    return;
+  // The model the record names, which need not be the one joined.
+  OdDgModelPtr model = modelOfIndex(db, getModelIndex());
+  if (model.isNull())
+    return;
+  const OdResult scaled = applyUnitScale(model->convertUORsToWorkingUnits(1.0));
+  if (scaled != eOk)
+    throw OdError(scaled);
+  const OdGePoint3d origin = model->getGlobalOrigin();
+  if (!model->getMoveContentWithOrigin() || model->getWorkingUnitKind() != 3 || origin.isEqualTo(OdGePoint3d::kOrigin))
+    return;
+  OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(this);
+  if (pe.isNull())
+    return;
+  // The model's content sits at minus its origin: the view follows it, as
+  // part of the move and not as a change of its own.
+  struct UndoPause
+  {
+    OdDgDatabase* db;
+    bool was;
+    explicit UndoPause(OdDgDatabase* d) : db(d), was(d->isUndoRecordingSuspended()) { db->setUndoRecordingSuspended(true); }
+    ~UndoPause() { db->setUndoRecordingSuspended(was); }
+  } pause(db);
+  pe->setView(this, pe->target(this) - origin.asVector(), pe->direction(this), pe->upVector(this), pe->fieldWidth(this),
+              pe->fieldHeight(this), pe->isPerspective(this));
 }
 
 void OdDgView::translateReferences(OdDgIdMapping& mapping)

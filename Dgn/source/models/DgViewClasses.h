@@ -233,6 +233,14 @@ public:
   // eNotInitializedYet while its class is not registered.
   OdDgLightDistant* getOrCreateDistantLight(bool create);
 
+  // What a view hands to the viewport that shows it (models/
+  // DgViewExtensions.cpp): viewport traits get its display style as their
+  // visual style and, with its background image switch on (bit 29 of the
+  // first word), the database's image background as their background.
+  // Other traits get nothing; the flags always say that the view draws
+  // per viewport (2).
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+
   // Asserts write access, then zooms the view to its model's extents
   // through its abstract view (odDgViewZoomExtents, DgViewExtensions.h).
   void zoomExtents(double factor);
@@ -241,6 +249,13 @@ public:
   // of a view group (it follows its group); eNullObjectId, eWasErased or
   // eNotThatKindOfClass for an id that names no live model.
   void setModelId(const OdDgElementId& modelId);
+  // Joining a model: after the element's own move, a resident view whose
+  // model index names a model takes that model's working units (its
+  // distances times one UOR in working units); a model in master units
+  // that moves its content against a global origin other than zero moves
+  // the view's target by minus that origin, unrecorded by undo. Errors of
+  // the change reach the caller.
+  void moveToModel(const OdDgElementId& modelId) override;
   // Copying into another database: the model index follows the copy of
   // its model (the destination's model of that entry id, else its active
   // model; a view with neither named nor owned shows model 0), and the

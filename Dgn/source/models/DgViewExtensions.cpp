@@ -1,5 +1,7 @@
 #include "DgViewExtensions.h"
 
+#include "OdGiViewportTraits.h"
+
 #include <cmath>
 
 #include "DgDatabase.h"
@@ -229,6 +231,25 @@ void OdDgDisplayStyleViewPE::setDisplayStyle(OdDgView* view, const OdDgElementId
     return;
   view->assertWriteEnabled();
   view->setDisplayStyleId(style);
+}
+
+OdUInt32 OdDgView::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 flags = OdDgElement::subSetAttributes(traits) | 0x02;
+  OdGiViewportTraits* viewport = dynamic_cast<OdGiViewportTraits*>(traits);
+  if (!viewport)
+    return flags;
+  auto stubOf = [](const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); };
+  viewport->setVisualStyle(stubOf(getDisplayStyleId()));
+  OdDgDatabase* db = database();
+  if (!db)
+    return flags;
+  // No display style here replaces the background (its record keeps no
+  // background of its own yet): the picture behind the view is the
+  // database's image background, when the view shows it.
+  if (getViewFlag29())
+    viewport->setBackground(stubOf(db->getDefaultImageBackgroundId()));
+  return flags;
 }
 
 void odDgViewExtensionsInit()
