@@ -64,6 +64,23 @@ TEST_F(LevelUsage, EntryIdsThatNoLevelHas)
   EXPECT_FALSE(a->getFlagBit9());
 }
 
+TEST_F(LevelUsage, ARawEntryIdChangeDropsTheLevelLookedUpBefore)
+{
+  OdDgLevelTableRecordPtr a = addLevel("A");
+  OdDgLevelTableRecordPtr b = addLevel("B");
+  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+  line->setLevelId(a->elementId(), false);
+  ASSERT_EQ(line->getLevelId(), a->elementId());
+
+  // The element-core setter writes only the entry id; the level it names
+  // must be looked up again, not answered from before.
+  OdDgElement& core = *line;
+  ASSERT_EQ(eOk, core.OdDgElement::setLevelEntryId(b->getEntryId()));
+  EXPECT_EQ(line->getLevelId(), b->elementId());
+  ASSERT_EQ(eOk, core.OdDgElement::setLevelEntryId(b->getEntryId()));
+  EXPECT_EQ(line->getLevelId(), b->elementId());
+}
+
 TEST_F(LevelUsage, ByNameAndItsErrors)
 {
   OdDgLevelTableRecordPtr a = addLevel("Walls");

@@ -376,6 +376,9 @@ OdResult OdDgElement::setLevelEntryId(OdUInt32 level)
   assertWriteEnabled(false, false);
   if (!m_disp.hasDisplayBlock())
     return eInvalidInput;
+  // The cached level belongs to the entry id it was looked up for.
+  if (m_disp.levelEntryId != level)
+    m_levelId = OdDgElementId();
   m_disp.levelEntryId = level;
   m_header.levelOrSubtype = level;
   setModified(true);

@@ -395,7 +395,6 @@ void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* db, bool children)
   // The level first: the element may not be in `db` yet, so the entry id
   // goes in as it stands and the level is looked up when it is used.
   OdDgElement::setLevelEntryId(db->getActiveLevelEntryId());
-  m_levelId = OdDgElementId();
   OdDgElement::setColorIndex(db->getActiveColor());
   OdDgElement::setLineStyleEntryId(header.getActiveLineStyleEntryId());
   OdDgElement::setLineWeight(header.getActiveLineWeight());
