@@ -71,10 +71,10 @@ void checkRecords(const TRANS_BASE2& d)
             if (!finite(p))
               std::abort();
         for (const auto& s : path.lines)
-          if (!finite(s.start) || !finite(s.end) || !std::isfinite(s.lineweight))
+          if (!finite(s.start) || !finite(s.end) || !std::isfinite(s.Lineweight()))
             std::abort();
         for (const auto& s : path.ellipses)
-          if (!finite(s.centre) || !std::isfinite(s.majorRadius) || !std::isfinite(s.lineweight))
+          if (!finite(s.centre) || !std::isfinite(s.majorRadius) || !std::isfinite(s.Lineweight()))
             std::abort();
         for (const auto& s : path.arcs)
           if (!finite(s.centre) || !std::isfinite(s.radius))
