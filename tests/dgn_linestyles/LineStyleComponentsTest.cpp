@@ -474,19 +474,12 @@ TEST(LineStyleComponents, RscStylesDrawTheirDefinitionOrTheBuiltInCodeTheyName)
 
 namespace
 {
-class LineStyleComponentsFile : public ::testing::Test
+class LineStyleComponentsFile : public lstest::DefinitionTableTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgElementPtr definitions;
-
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
-    definitions = db->getLineStyleDefTable(kDgOpenForWrite);
+    lstest::DefinitionTableTest::SetUp();
     // g = (storage 2 / master 1) x 1 unit of resolution per storage unit = 2; m = 1.
     OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
     ASSERT_FALSE(model.isNull());

@@ -1,8 +1,12 @@
 // Line-style definition records made in a test database.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "DgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgLineStyleDefRecord.h"
+#include "DgModule.h"
 #include "DgTables.h"
 
 namespace lstest
@@ -20,4 +24,21 @@ inline OdDgElementId addDefinition(OdDgDatabase& db, OdDgElement& definitions, O
   odDgAppendTableRecord(&definitions, e.get());
   return e->elementId();
 }
+
+// A new database with its line-style definition table open for write.
+class DefinitionTableTest : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgElementPtr definitions;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    definitions = db->getLineStyleDefTable(kDgOpenForWrite);
+  }
+};
 } // namespace lstest

@@ -18,21 +18,9 @@
 
 namespace
 {
-class LineStyleDefinitionTree : public ::testing::Test
+class LineStyleDefinitionTree : public lstest::DefinitionTableTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgElementPtr definitions;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    definitions = db->getLineStyleDefTable(kDgOpenForWrite);
-  }
-
   OdDgElementId addLineCode(double length)
   {
     OdDgLineStyleDefTableRecordImpl impl;

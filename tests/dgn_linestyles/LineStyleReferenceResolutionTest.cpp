@@ -21,21 +21,9 @@
 
 namespace
 {
-class LineStyleReferenceResolution : public ::testing::Test
+class LineStyleReferenceResolution : public lstest::DefinitionTableTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgElementPtr definitions;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    definitions = db->getLineStyleDefTable(kDgOpenForWrite);
-  }
-
   OdDgElementId addKind(int kind)
   {
     OdDgLineStyleDefTableRecordImpl impl;

@@ -14,6 +14,7 @@
 #include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGiDrawable.h"
+#include "DgTransformedGeometry.h"
 #include "OdGiGeometry.h"
 
 namespace
@@ -22,7 +23,7 @@ namespace
 // kept as line strings of this many segments.
 constexpr int kCurveSegments = 64;
 
-class ExplodeGeometry : public OdGiWorldGeometry
+class ExplodeGeometry : public OdDgTransformedWorldGeometry
 {
 public:
   ExplodeGeometry(const OdDgElement& source, OdDgObjectArray& out) : m_source(source), m_out(out) {}
@@ -34,7 +35,7 @@ public:
   {
     if (n <= 0 || !v)
       return;
-    std::vector<OdGePoint3d> pts = world(n, v);
+    std::vector<OdGePoint3d> pts = toWorld(n, v);
     // A single point is a line of no length, as the file keeps points.
     if (pts.size() == 1)
       pts.push_back(pts.front());
@@ -44,7 +45,7 @@ public:
   {
     if (n <= 0 || !v)
       return;
-    std::vector<OdGePoint3d> pts = world(n, v);
+    std::vector<OdGePoint3d> pts = toWorld(n, v);
     if (pts.size() < 3)
     {
       addLinear(pts, false);
@@ -152,14 +153,6 @@ public:
             const OdGiTextStyle*) override
   {
   }
-  void pushModelTransform(const OdGeMatrix3d& m) override { m_transforms.push_back(transform() * m); }
-  void popModelTransform() override
-  {
-    if (!m_transforms.empty())
-      m_transforms.pop_back();
-  }
-  OdGeMatrix3d getModelToWorldTransform() const override { return transform(); }
-  OdGeMatrix3d getWorldToModelTransform() const override { return transform().inverse(); }
   void draw(const OdGiDrawable* drawable) override
   {
     if (drawable && owner)
@@ -167,22 +160,6 @@ public:
   }
 
 private:
-  OdGeMatrix3d transform() const { return m_transforms.empty() ? OdGeMatrix3d() : m_transforms.back(); }
-  OdGePoint3d toWorld(const OdGePoint3d& p) const
-  {
-    OdGePoint3d r = p;
-    if (!m_transforms.empty())
-      r.transformBy(m_transforms.back());
-    return r;
-  }
-  std::vector<OdGePoint3d> world(OdInt32 n, const OdGePoint3d* v) const
-  {
-    std::vector<OdGePoint3d> pts;
-    pts.reserve(static_cast<std::size_t>(n));
-    for (OdInt32 i = 0; i < n; ++i)
-      pts.push_back(toWorld(v[i]));
-    return pts;
-  }
   void polyline2(const OdGePoint3d& a, const OdGePoint3d& b)
   {
     const OdGePoint3d p[2] = {a, b};
@@ -290,7 +267,6 @@ private:
 
   const OdDgElement& m_source;
   OdDgObjectArray& m_out;
-  std::vector<OdGeMatrix3d> m_transforms;
 };
 
 class ExplodeDraw : public OdGiWorldDraw

@@ -11,6 +11,7 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiDrawable.h"
+#include "DgTransformedGeometry.h"
 #include "OdGiGeometry.h"
 
 namespace
@@ -39,7 +40,7 @@ private:
 // drawables draw themselves here as well (without the visibility and
 // symbology steps of a view, which a symbol does not have), and clip
 // boundaries are ignored so that a symbol is drawn whole.
-class ShapeGeometry : public OdGiWorldGeometry
+class ShapeGeometry : public OdDgTransformedWorldGeometry
 {
 public:
   ShapeGeometry(OdDgShxExport& out, double deviation) : m_out(out), m_simplifier(out)
@@ -59,7 +60,7 @@ public:
   void circularArc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGiArcType,
                    const OdGeVector3d*) override
   {
-    m_simplifier.circularArcProc(world(a), world(b), world(c));
+    m_simplifier.circularArcProc(toWorld(a), toWorld(b), toWorld(c));
   }
   void circle(const OdGePoint3d& center, double radius, const OdGeVector3d& normal, const OdGeVector3d*) override
   {
@@ -84,14 +85,6 @@ public:
   void pushClipBoundary(OdGiClipBoundary*) override {}
   void pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary*) override {}
   void popClipBoundary() override {}
-  void pushModelTransform(const OdGeMatrix3d& m) override { m_transforms.push_back(transform() * m); }
-  void popModelTransform() override
-  {
-    if (!m_transforms.empty())
-      m_transforms.pop_back();
-  }
-  OdGeMatrix3d getModelToWorldTransform() const override { return transform(); }
-  OdGeMatrix3d getWorldToModelTransform() const override { return transform().inverse(); }
   void draw(const OdGiDrawable* drawable) override
   {
     // Symbols nest cells; a drawable met again on its own path is a cycle.
@@ -113,28 +106,15 @@ public:
 private:
   static constexpr int kMaxDepth = 64;
 
-  OdGeMatrix3d transform() const { return m_transforms.empty() ? OdGeMatrix3d() : m_transforms.back(); }
-  OdGePoint3d world(const OdGePoint3d& p) const
-  {
-    OdGePoint3d r = p;
-    if (!m_transforms.empty())
-      r.transformBy(m_transforms.back());
-    return r;
-  }
   void emit(OdInt32 n, const OdGePoint3d* v)
   {
-    if (n <= 0 || !v)
-      return;
-    std::vector<OdGePoint3d> pts;
-    pts.reserve(std::size_t(n));
-    for (OdInt32 i = 0; i < n; ++i)
-      pts.push_back(world(v[i]));
-    m_out.emitPolyline(OdUInt32(n), pts.data());
+    const std::vector<OdGePoint3d> pts = toWorld(n, v);
+    if (!pts.empty())
+      m_out.emitPolyline(OdUInt32(pts.size()), pts.data());
   }
 
   OdDgShxExport& m_out;
   ShapeSimplifier m_simplifier;
-  std::vector<OdGeMatrix3d> m_transforms;
   int m_depth = 0;
 };
 
