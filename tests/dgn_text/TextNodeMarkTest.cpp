@@ -3,11 +3,14 @@
 // and shown only in views that show text nodes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgDrawUtilities.h"
+#include "DgTextDraw.h"
 #include "DgTextNodeLayout.h"
 #include "OdRxObjectImpl.h"
 #include "DgViewClasses.h"
@@ -480,4 +483,77 @@ TEST_F(TextNodeMark, CopyingANodeCopiesItsTextsAndErasesTheFormerOnes)
   OdSmartPtr<OdDgText2d> text = dgtext::text2d(L"x");
   EXPECT_THROW(target->copyFrom(text.get()), OdError);
   EXPECT_EQ(11u, target->getTextNodeNumber());
+}
+
+TEST_F(TextNodeMark, BoxPointsHoldTheTextsInTheNodesFrame)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node(5);
+  const OdGePoint3d origin = n->getOrigin();
+
+  // No texts: the empty box, its corners at +-1e20; the points a caller
+  // had stay in front, the origin fills the rest.
+  OdGePoint2dArray none;
+  none.push_back(OdGePoint2d(7, 7));
+  n->getBoxPoints(none);
+  ASSERT_EQ(5u, none.size());
+  const double far[4][2] = {{1e20, 1e20}, {1e20, -1e20}, {-1e20, -1e20}, {-1e20, 1e20}};
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_NEAR(far[i][0], none[i].x, 1e8) << i;
+    EXPECT_NEAR(far[i][1], none[i].y, 1e8) << i;
+  }
+  EXPECT_TRUE(none[4].isEqualTo(OdGePoint2d(origin.x, origin.y)));
+
+  const double r = 0.5235987755982988; // 30 degrees
+  ASSERT_EQ(eOk, n->setRotationAngle(r));
+  const OdGeVector3d x(std::cos(r), std::sin(r), 0), y(-std::sin(r), std::cos(r), 0);
+  struct Placed
+  {
+    const wchar_t* text;
+    OdGePoint3d at;
+  } placed[] = {{L"one", OdGePoint3d(1, 2, 0)}, {L"three words", OdGePoint3d(-4, 9, 0)}, {L"x", OdGePoint3d(6, -3, 0)}};
+  std::vector<OdGePoint3d> textCorners;
+  std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
+  for (const Placed& p : placed)
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
+    ASSERT_FALSE(t.isNull());
+    t->setOpenMode(kDgForWrite);
+    ASSERT_EQ(eOk, t->setText(p.text));
+    ASSERT_EQ(eOk, t->setOrigin(p.at));
+    OdGePoint3d c[4];
+    odDgTextBoxPoints(t->textRecord(), tables->environment(nullptr), c);
+    textCorners.insert(textCorners.end(), c, c + 4);
+  }
+  OdGePoint2dArray box;
+  n->getBoxPoints(box);
+  ASSERT_EQ(4u, box.size());
+  auto local = [&](const OdGePoint2d& p) {
+    const OdGeVector3d rel = OdGePoint3d(p.x, p.y, 0) - origin;
+    return OdGePoint2d(rel.dotProduct(x), rel.dotProduct(y));
+  };
+  // In the node's frame: lower left, upper left, upper right, lower right.
+  const OdGePoint2d ll = local(box[0]), ul = local(box[1]), ur = local(box[2]), lr = local(box[3]);
+  EXPECT_NEAR(ll.x, ul.x, 1e-9);
+  EXPECT_NEAR(ur.x, lr.x, 1e-9);
+  EXPECT_NEAR(ll.y, lr.y, 1e-9);
+  EXPECT_NEAR(ul.y, ur.y, 1e-9);
+  ASSERT_LT(ll.x, ur.x);
+  ASSERT_LT(ll.y, ur.y);
+  // Every corner of every text lies inside, and each side touches one.
+  bool touches[4] = {false, false, false, false};
+  for (const OdGePoint3d& c : textCorners)
+  {
+    const OdGePoint2d p = local(OdGePoint2d(c.x, c.y));
+    EXPECT_GE(p.x, ll.x - 1e-9);
+    EXPECT_LE(p.x, ur.x + 1e-9);
+    EXPECT_GE(p.y, ll.y - 1e-9);
+    EXPECT_LE(p.y, ur.y + 1e-9);
+    touches[0] = touches[0] || std::fabs(p.x - ll.x) <= 1e-9;
+    touches[1] = touches[1] || std::fabs(p.x - ur.x) <= 1e-9;
+    touches[2] = touches[2] || std::fabs(p.y - ll.y) <= 1e-9;
+    touches[3] = touches[3] || std::fabs(p.y - ur.y) <= 1e-9;
+  }
+  for (bool t : touches)
+    EXPECT_TRUE(t);
 }

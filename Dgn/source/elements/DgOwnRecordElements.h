@@ -25,7 +25,9 @@
 #include "DgRecordHooks.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
+#include "OdGePoint2dArray.h"
 #include "OdGePoint3d.h"
+#include "OdGePoint3dArray.h"
 #include "OdGeQuaternion.h"
 
 class OdDgTextRecord;
@@ -322,6 +324,9 @@ protected:
   OdResult setRotationAngleValue(double angle);
   OdGeQuaternion getRotationValue() const;
   OdResult setRotationValue(const OdGeQuaternion& q);
+  // The corners of the box of the node's texts in its frame, in world
+  // space (DgTextNodeLayout.h says their order).
+  void getBoxCorners(OdGePoint3d corners[4]) const;
 
 private:
   mutable std::shared_ptr<OdDgTextNodeRecord> m_node;
@@ -336,6 +341,9 @@ public:
   OdDgTextNode2d();
   double getRotationAngle() const { return getRotationAngleValue(); }
   OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
+  // Appends the origin four times, then puts the box corners of the texts
+  // in the first four points.
+  void getBoxPoints(OdGePoint2dArray& points) const;
 };
 
 class OdDgTextNode3d : public OdDgTextNodeElement
@@ -346,6 +354,8 @@ public:
   OdDgTextNode3d();
   OdGeQuaternion getRotation() const { return getRotationValue(); }
   OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
+  // As for 2D nodes, in 3D points.
+  void getBoxPoints(OdGePoint3dArray& points) const;
 };
 
 // The mark of a node (a cross at its origin and its number), as views that

@@ -103,6 +103,39 @@ OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
   return res;
 }
 
+void OdDgTextNodeElement::getBoxCorners(OdGePoint3d corners[4]) const
+{
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
+  const std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
+  std::vector<const OdDgTextRecord*> records;
+  for (const OdSmartPtr<OdDgTextElement>& t : texts)
+    records.push_back(&t->textRecord());
+  odDgTextNodeBoxPoints(textNodeRecord(), records, env, corners);
+}
+
+void OdDgTextNode2d::getBoxPoints(OdGePoint2dArray& points) const
+{
+  const OdGePoint3d origin = getOrigin();
+  for (int i = 0; i < 4; ++i)
+    points.push_back(OdGePoint2d(origin.x, origin.y));
+  OdGePoint3d corners[4];
+  getBoxCorners(corners);
+  for (int i = 0; i < 4; ++i)
+    points[i] = OdGePoint2d(corners[i].x, corners[i].y);
+}
+
+void OdDgTextNode3d::getBoxPoints(OdGePoint3dArray& points) const
+{
+  const OdGePoint3d origin = getOrigin();
+  for (int i = 0; i < 4; ++i)
+    points.push_back(origin);
+  OdGePoint3d corners[4];
+  getBoxCorners(corners);
+  for (int i = 0; i < 4; ++i)
+    points[i] = corners[i];
+}
+
 OdResult OdDgTextNodeElement::setAnnotationScale(double scale)
 {
   assertWriteEnabled();

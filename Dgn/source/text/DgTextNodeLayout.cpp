@@ -658,6 +658,41 @@ void frame(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y, OdG
 }
 } // namespace
 
+void odDgTextNodeBoxPoints(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                           const OdDgTextEnvironment& env, OdGePoint3d corners[4])
+{
+  OdGeVector3d x, y, z;
+  frame(node, x, y, z);
+  const OdGePoint3d o = node.getOrigin();
+  OdGeVector3d low(1e20, 1e20, 1e20), high(-1e20, -1e20, -1e20);
+  for (const OdDgTextRecord* child : children)
+  {
+    if (!child || child->is3d() != node.is3d())
+      continue;
+    OdGePoint3d box[4];
+    odDgTextBoxPoints(*child, env, box);
+    for (const OdGePoint3d& p : box)
+    {
+      const OdGeVector3d rel = p - o;
+      const OdGeVector3d local(rel.dotProduct(x), rel.dotProduct(y), rel.dotProduct(z));
+      if (low.x > high.x)
+      {
+        low = high = local;
+        continue;
+      }
+      low.set(std::min(low.x, local.x), std::min(low.y, local.y), std::min(low.z, local.z));
+      high.set(std::max(high.x, local.x), std::max(high.y, local.y), std::max(high.z, local.z));
+    }
+  }
+  // A 2D node has no depth: its corners stay in its plane.
+  const double nearZ = node.is3d() ? low.z : 0.0;
+  const double farZ = node.is3d() ? high.z : 0.0;
+  const OdGeVector3d local[4] = {OdGeVector3d(low.x, low.y, nearZ), OdGeVector3d(low.x, high.y, nearZ),
+                                 OdGeVector3d(high.x, high.y, farZ), OdGeVector3d(high.x, low.y, farZ)};
+  for (int i = 0; i < 4; ++i)
+    corners[i] = o + x * local[i].x + y * local[i].y + z * local[i].z;
+}
+
 void odDgTextNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
                       const OdDgTextEnvironment& env, double& width, double& height, double& maxTextHeight)
 {

@@ -92,6 +92,14 @@ bool odDgDrawTextNode(const OdDgTextNodeRecord& node, const std::vector<const Od
                       const OdDgTextEnvironment& env, OdGiGeometry& geometry,
                       const OdDgTextNodeDrawOptions& options = OdDgTextNodeDrawOptions());
 
+// The box of the children's text boxes in the node's frame, as corners in
+// world space: lower left, upper left, upper right, lower right of the
+// frame (a 3D node's first two at the least depth, its last two at the
+// greatest). Without texts of its dimension the box is the empty one, its
+// corners at +-1e20 in the frame.
+void odDgTextNodeBoxPoints(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                           const OdDgTextEnvironment& env, OdGePoint3d corners[4]);
+
 // The extents of the node: its mark cross and the boxes of its children.
 OdGeExtents3d odDgTextNodeExtents(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
                                   const OdDgTextEnvironment& env);
