@@ -41,4 +41,17 @@ protected:
     definitions = db->getLineStyleDefTable(kDgOpenForWrite);
   }
 };
+
+// The same with the line-style table open for write as well.
+class StyleTablesTest : public DefinitionTableTest
+{
+protected:
+  OdDgLineStyleTablePtr styles;
+
+  void SetUp() override
+  {
+    DefinitionTableTest::SetUp();
+    styles = db->getLineStyleTable(kDgOpenForWrite);
+  }
+};
 } // namespace lstest

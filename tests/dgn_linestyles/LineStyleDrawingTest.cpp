@@ -33,22 +33,9 @@ class Context : public OdGiContextForDgDatabase
 constexpr OdUInt32 kByCell = 0x20000, kByLevel = 0x40000, kSolid = 0x80000, kDrawing = 0x200000,
                    kLinetype = 0x400000;
 
-class LineStyleDrawing : public ::testing::Test
+class LineStyleDrawing : public lstest::StyleTablesTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgLineStyleTablePtr styles;
-  OdDgElementPtr definitions;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    styles = db->getLineStyleTable(kDgOpenForWrite);
-    definitions = db->getLineStyleDefTable(kDgOpenForWrite);
-  }
 
   OdDgElementId addLineCode(const std::vector<std::pair<double, bool>>& strokes)
   {

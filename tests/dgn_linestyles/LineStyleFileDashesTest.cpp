@@ -27,21 +27,12 @@
 
 namespace
 {
-class LineStyleFileDashes : public ::testing::Test
+class LineStyleFileDashes : public lstest::StyleTablesTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgLineStyleTablePtr styles;
-  OdDgElementPtr definitions;
-
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
-    styles = db->getLineStyleTable(kDgOpenForWrite);
-    definitions = db->getLineStyleDefTable(kDgOpenForWrite);
+    lstest::StyleTablesTest::SetUp();
     OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
     ASSERT_FALSE(model.isNull());
     OdDgStorageUnitDefinition storage = model->getStorageUnit();

@@ -42,22 +42,15 @@ std::vector<OdUInt8> bytesOf(OdStreamBuf* s)
   return out;
 }
 
-class LineStyleShapeFont : public ::testing::Test
+class LineStyleShapeFont : public lstest::DefinitionTableTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgElementPtr definitions;
-
   static void SetUpTestSuite() { odShxInitFontClasses(); }
   static void TearDownTestSuite() { odShxUninitFontClasses(); }
 
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
-    definitions = db->getLineStyleDefTable(kDgOpenForWrite);
+    lstest::DefinitionTableTest::SetUp();
     setUnitsPerStorage(1.0);
   }
 

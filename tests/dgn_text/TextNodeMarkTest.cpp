@@ -48,6 +48,21 @@ void expectSegment(const dgntest::DrawnPrimitive& p, const OdGePoint3d& a, const
   EXPECT_TRUE(p.points[0].isEqualTo(a, OdGeTol(1e-9))) << p.points[0].x << "," << p.points[0].y;
   EXPECT_TRUE(p.points[1].isEqualTo(b, OdGeTol(1e-9))) << p.points[1].x << "," << p.points[1].y;
 }
+
+// A text "ABC" of unit size at (50, 60) under `n`, open for write, with
+// the range a file stores for it: its box.
+void addBoxedText(OdDgTextNode2d& n, OdSmartPtr<OdDgText2d>& t)
+{
+  t = OdDgText2d::cast(n.addNewChild(OdDgText2d::desc()).get());
+  ASSERT_FALSE(t.isNull());
+  t->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, t->setText(L"ABC"));
+  ASSERT_EQ(eOk, t->setTextHeight(1.0));
+  ASSERT_EQ(eOk, t->setTextWidth(1.0));
+  ASSERT_EQ(eOk, t->setOrigin(OdGePoint3d(50, 60, 0)));
+  const OdInt64 range[6] = {50, 60, 0, 3, 1, 0};
+  ASSERT_EQ(eOk, t->setRange(range, false));
+}
 } // namespace
 
 TEST_F(TextNodeMark, ACrossOfTheCharacterSizeAndTheNumber)
@@ -214,16 +229,8 @@ TEST_F(TextNodeMark, TheMarkBoxCountsInTheExtents)
 TEST_F(TextNodeMark, TheTextsOfTheNodeCountInItsExtents)
 {
   OdSmartPtr<OdDgTextNode2d> n = node(1);
-  OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
-  ASSERT_FALSE(t.isNull());
-  t->setOpenMode(kDgForWrite);
-  ASSERT_EQ(eOk, t->setText(L"ABC"));
-  ASSERT_EQ(eOk, t->setTextHeight(1.0));
-  ASSERT_EQ(eOk, t->setTextWidth(1.0));
-  ASSERT_EQ(eOk, t->setOrigin(OdGePoint3d(50, 60, 0)));
-  // The range a file stores with the text: its box.
-  const OdInt64 range[6] = {50, 60, 0, 3, 1, 0};
-  ASSERT_EQ(eOk, t->setRange(range, false));
+  OdSmartPtr<OdDgText2d> t;
+  ASSERT_NO_FATAL_FAILURE(addBoxedText(*n, t));
   OdGeExtents3d textBox;
   ASSERT_EQ(eOk, t->getGeomExtents(textBox));
   ASSERT_TRUE(textBox.isValidExtents());
@@ -248,16 +255,8 @@ TEST(TextNodeAnnotation, TextsAreMeasuredAtTheDrawingsAnnotationScale)
   n->setOpenMode(kDgForWrite);
   ASSERT_EQ(eOk, n->setAnnotationScale(2.0));
   ASSERT_TRUE(n->getAnnotationFlag());
-  OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(n->addNewChild(OdDgText2d::desc()).get());
-  ASSERT_FALSE(t.isNull());
-  t->setOpenMode(kDgForWrite);
-  ASSERT_EQ(eOk, t->setText(L"ABC"));
-  ASSERT_EQ(eOk, t->setTextHeight(1.0));
-  ASSERT_EQ(eOk, t->setTextWidth(1.0));
-  ASSERT_EQ(eOk, t->setOrigin(OdGePoint3d(50, 60, 0)));
-  // The range a file stores with the text: its box.
-  const OdInt64 range[6] = {50, 60, 0, 3, 1, 0};
-  ASSERT_EQ(eOk, t->setRange(range, false));
+  OdSmartPtr<OdDgText2d> t;
+  ASSERT_NO_FATAL_FAILURE(addBoxedText(*n, t));
   t->setOpenMode(kDgForRead);
   OdGeExtents3d textBox;
   ASSERT_EQ(eOk, t->getGeomExtents(textBox));
