@@ -97,7 +97,7 @@ void AssignHexHandle(std::string& text, std::uint64_t handle)
   // Handles in a row have the same length: the digits are written over the
   // old ones instead of through the general replacement of a string.
   if (text.size() == length)
-    std::char_traits<char>::copy(&text[0], p, length);
+    CopyShortText(&text[0], p, length);
   else
     text.assign(p, length);
 }

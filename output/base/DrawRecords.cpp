@@ -302,6 +302,30 @@ void DrawShape::SetWeight(bool isWeighted, int viewportNumber, double weight)
   RegisterLineClass(isWeighted, viewportNumber, weight);
 }
 
+std::uint32_t DrawStrokeCache::Miss(const OdString& lineType, bool continuous, double scale, bool weighted,
+                                     int viewport, double weight)
+{
+  DrawStroke made;
+  made.lineType = lineType;
+  made.continuous = continuous;
+  made.lineTypeScale = scale;
+  made.weighted = weighted;
+  made.viewport = viewport;
+  made.lineweight = weight;
+  const std::uint32_t number = DrawStroke::Intern(made);
+  Entry& entry = entries[next];
+  next = (next + 1) % kEntries;
+  entry.lineType = lineType;
+  entry.lineTypeChars = entry.lineType.c_str();
+  std::memcpy(&entry.scaleBits, &scale, sizeof entry.scaleBits);
+  std::memcpy(&entry.weightBits, &weight, sizeof entry.weightBits);
+  entry.viewport = viewport;
+  entry.continuous = continuous;
+  entry.weighted = weighted;
+  entry.number = number;
+  return number;
+}
+
 DrawStroke DrawStroke::firstChunk[DrawStroke::kChunkSize];
 DrawStroke* DrawStroke::chunks[DrawStroke::kChunks] = {DrawStroke::firstChunk};
 

@@ -307,6 +307,31 @@ private:
   const DrawNameStore* tagStore = nullptr;
 };
 
+// Copies size (at most 16) bytes without a call into the library, as every
+// record's handle is copied: two loads that may overlap, both read before
+// anything is stored, so from and to may overlap too.
+inline void CopyShortText(char* to, const char* from, size_t size) noexcept
+{
+  if (size >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else if (size > 0) {
+    const char first = from[0], middle = from[size / 2], last = from[size - 1];
+    to[0] = first;
+    to[size / 2] = middle;
+    to[size - 1] = last;
+  }
+}
+
 // An entity's own handle, kept in the record itself in 16 bytes: a handle is
 // a few hex digits, and every byte of a line record is written, moved and
 // read again for each of a drawing's hundreds of thousands of lines. A text
@@ -334,10 +359,7 @@ public:
   void Assign(DrawNameStore& store, std::string_view data)
   {
     if (data.size() <= kInlineLength) {
-      // Taken first: data may lie in this handle's own text.
-      char taken[kInlineLength];
-      std::char_traits<char>::copy(taken, data.data(), data.size());
-      std::char_traits<char>::copy(text, taken, data.size());
+      CopyShortText(text, data.data(), data.size());
       length = static_cast<unsigned char>(data.size());
     } else {
       const std::string* kept = store.Text(data); // may throw: the handle stays as it was
@@ -463,6 +485,51 @@ struct DrawStroke
 private:
   static DrawStroke firstChunk[kChunkSize];
   static DrawStroke* chunks[kChunks];
+};
+
+// The numbers of the strokes a device made last, by what they were made
+// of: the lines of a drawing take a few strokes in turn (a weight for every
+// entity of a run), and making a stroke only to look its number up cost more
+// than the rest of placing a line. Each entry holds its line type name, so
+// that a name with the same characters' place is the same name (a text
+// never changes while shared). Numbers never change (see DrawStroke), so an
+// entry never goes stale.
+class DrawStrokeCache
+{
+public:
+  // DrawStroke::Intern of the stroke made of these, as DrawShape::SetStroke makes it.
+  std::uint32_t Number(const OdString& lineType, bool continuous, double scale, bool weighted, int viewport,
+                       double weight)
+  {
+    std::uint64_t scaleBits, weightBits;
+    std::memcpy(&scaleBits, &scale, sizeof scaleBits);
+    std::memcpy(&weightBits, &weight, sizeof weightBits);
+    const OdChar* chars = lineType.c_str();
+    for (const Entry& entry : entries)
+      if (entry.weightBits == weightBits && entry.scaleBits == scaleBits && entry.lineTypeChars == chars &&
+          entry.viewport == viewport && entry.continuous == continuous && entry.weighted == weighted)
+        return entry.number;
+    return Miss(lineType, continuous, scale, weighted, viewport, weight);
+  }
+
+private:
+  std::uint32_t Miss(const OdString& lineType, bool continuous, double scale, bool weighted, int viewport,
+                     double weight);
+
+  struct Entry
+  {
+    std::uint64_t weightBits = 0;
+    std::uint64_t scaleBits = 0;
+    const OdChar* lineTypeChars = nullptr; // those of lineType; never a text's while unused
+    OdString lineType;
+    int viewport = 0;
+    bool continuous = false;
+    bool weighted = false;
+    std::uint32_t number = 0;
+  };
+  static constexpr int kEntries = 4;
+  Entry entries[kEntries];
+  int next = 0; // the entry a miss replaces
 };
 
 // The head shared by the five geometric shape records, 32 bytes; ordered so

@@ -462,6 +462,7 @@ public:
   DrawFont* currentFont = nullptr;
   std::vector<double> standardWidths;
   DrawLineShape recentLines[5];
+  DrawStrokeCache recentStrokes;
   int recentLineCount = 0;
   int recentLineOldest = 0; // the entry the next line replaces once all five are in use
   bool outputSizeSet = false;

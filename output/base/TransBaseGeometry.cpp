@@ -61,7 +61,9 @@ void FillHead(DrawShape& shape, TRANS_BASE2& device, const OdString& lineType, d
   lineweight = std::max(-kLargestLineweight, std::min(kLargestLineweight, lineweight));
   if (!IsUsableNumber(lineTypeScale))
     lineTypeScale = 1.0;
-  shape.SetStroke(lineType, continuous, lineTypeScale, weighted, device.currentViewport, lineweight);
+  shape.stroke = device.recentStrokes.Number(lineType, continuous, lineTypeScale, weighted, device.currentViewport,
+                                              lineweight);
+  RegisterLineClass(weighted, device.currentViewport, lineweight);
   shape.strokeText = strokeTextActive;
   shape.handle.Assign(device.recordNames, device.entityHandle);
   shape.tag = device.entityTags.Of(device.recordNames, device.blockHandleName.Of(device.blockHandle),

@@ -55,7 +55,7 @@ inline char* PutSvgPathStart(char* o, bool closeOpen, const std::string& prefix,
   return PutSvgText(o, head);
 }
 
-inline char* PutSvgMove(char* o, const SvgPathFrame& frame, double x, double y)
+[[gnu::always_inline]] inline char* PutSvgMove(char* o, const SvgPathFrame& frame, double x, double y)
 {
   *o++ = 'M';
   o = WriteTrimmedNumber(o, x - frame.originX, frame.precision);
@@ -68,7 +68,7 @@ inline char* PutSvgMove(char* o, const SvgPathFrame& frame, double x, double y)
 // cannot pile up. inclusive: a displacement equal to tol counts as none. The
 // two devices have always turned a step up into its value differently (-dy
 // and 0 - dy, which differ for a step of zero): upByNegation picks the first.
-inline char* PutSvgSegment(char* o, const SvgPathFrame& frame, double tol, double qx, double qy, double px, double py,
+[[gnu::always_inline]] inline char* PutSvgSegment(char* o, const SvgPathFrame& frame, double tol, double qx, double qy, double px, double py,
                            bool inclusive, bool upByNegation)
 {
   const double dx = px - qx;

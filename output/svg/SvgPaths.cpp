@@ -247,6 +247,7 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
   size_t choiceCount = 0;
   std::uint64_t choicesMade = strokeHeadsMade;
   const std::string& prefix = IdPrefixText();
+  const SvgPathFrame frame{OriginX(), OriginY(), precision};
   for (DrawLineShape& line : lines)
   {
     ApplyContinuousSwitch(line);
@@ -326,8 +327,8 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
           open = true;
         }
         if (far)
-          o = PutMove(o, x1, y1);
-        o = PutSegment(o, x1, y1, x2, y2, false);
+          o = PutSvgMove(o, frame, x1, y1);
+        o = PutSvgSegment(o, frame, minSegment, x1, y1, x2, y2, false, true);
         writer.Commit(o);
       }
       else

@@ -137,12 +137,6 @@ std::wstring& OdString::mutableData()
   return const_cast<std::wstring&>(*m_data);
 }
 
-int OdString::getLength() const { return m_data ? int(m_data->size()) : 0; }
-
-bool OdString::isEmpty() const { return !m_data || m_data->empty(); }
-
-const OdChar* OdString::c_str() const { return m_data ? m_data->c_str() : kEmptyText; }
-
 OdChar OdString::getAt(int index) const
 {
   if (index < 0 || index >= getLength())
@@ -501,10 +495,9 @@ std::string OdString::toUtf8() const
   return odWideToMultiByte(c_str(), std::size_t(getLength()), CP_UTF_8);
 }
 
-bool operator==(const OdString& a, const OdString& b) { return a.getLength() == b.getLength() && a.compare(b) == 0; }
+bool EqualTexts(const OdString& a, const OdString& b) { return a.getLength() == b.getLength() && a.compare(b) == 0; }
 bool operator==(const OdString& a, const OdChar* b) { return a.compare(b) == 0; }
 bool operator==(const OdChar* a, const OdString& b) { return b.compare(a) == 0; }
-bool operator!=(const OdString& a, const OdString& b) { return !(a == b); }
 bool operator!=(const OdString& a, const OdChar* b) { return !(a == b); }
 bool operator!=(const OdChar* a, const OdString& b) { return !(a == b); }
 bool operator<(const OdString& a, const OdString& b) { return a.compare(b) < 0; }

@@ -36,10 +36,11 @@ public:
   OdString(const std::string& source, OdCodePageId codePage = CP_UTF_8);
   OdString(const OdAnsiString& source);            // converted with the string's own code page
 
-  // Length and access.
-  int getLength() const;
-  bool isEmpty() const;
-  const OdChar* c_str() const;                     // never null; valid until the next change
+  // Length and access. Inline: texts are measured and read on every
+  // primitive of a drawing, and a call each time cost more than the reading.
+  int getLength() const { return m_data ? int(m_data->size()) : 0; }
+  bool isEmpty() const { return !m_data || m_data->empty(); }
+  const OdChar* c_str() const { return m_data ? m_data->c_str() : kNoText; } // never null; valid until the next change
   operator const OdChar*() const { return c_str(); }
   OdChar getAt(int index) const;                   // index outside [0, length) throws eInvalidIndex
   void setAt(int index, OdChar ch);                // index outside [0, length) throws eInvalidIndex
@@ -127,15 +128,20 @@ public:
   std::string toUtf8() const;
 
 private:
+  // What every empty text reads as: one place, so that two empty texts give
+  // the same pointer as two copies of one text do.
+  static constexpr OdChar kNoText[1] = {0};
   std::shared_ptr<const std::wstring> m_data;      // null means the empty text
   std::wstring& mutableData();                     // detaches when shared
   void assign(std::wstring&& text);
 };
 
-bool operator==(const OdString& a, const OdString& b);
+// Copies of one text (and empty texts) share their characters: equal unread.
+bool EqualTexts(const OdString& a, const OdString& b);
+inline bool operator==(const OdString& a, const OdString& b) { return a.c_str() == b.c_str() || EqualTexts(a, b); }
 bool operator==(const OdString& a, const OdChar* b);
 bool operator==(const OdChar* a, const OdString& b);
-bool operator!=(const OdString& a, const OdString& b);
+inline bool operator!=(const OdString& a, const OdString& b) { return !(a == b); }
 bool operator!=(const OdString& a, const OdChar* b);
 bool operator!=(const OdChar* a, const OdString& b);
 bool operator<(const OdString& a, const OdString& b);

@@ -3,6 +3,7 @@
 // device's texts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -385,6 +386,94 @@ TEST(DrawStroke, StrokesReadBackAndEqualStrokesShareANumber)
       ASSERT_EQ(k % 2 == 0, read.continuous);
       ASSERT_EQ(9, read.viewport);
     }
+}
+
+// The device's recent strokes give the number the table gives for the same
+// stroke, for strokes taken in turn (more of them than it keeps), for two
+// texts of one line type name and for a name whose text is gone: a new name
+// made where the old one's characters lay is another name.
+TEST(DrawStrokeCache, GivesTheTablesNumberForEveryStroke)
+{
+  const OdString dashed(L"DASHED");
+  const OdString dashedAgain(std::wstring(L"DASH") + L"ED"); // same name, a text of its own
+  const OdString empty;
+  struct Case
+  {
+    const OdString* lineType;
+    bool continuous;
+    double scale;
+    bool weighted;
+    int viewport;
+    double weight;
+  } cases[] = {{&empty, false, 1.0, false, 0, 0.0},     {&dashed, false, 1.0, false, 0, 0.0},
+               {&dashed, false, 1.0, false, 0, -0.0},   {&dashed, false, 1.0, false, 0, 25.0},
+               {&dashed, false, 1.0, false, 0, 50.0},   {&dashedAgain, false, 1.0, false, 0, 25.0},
+               {&dashed, true, 1.0, false, 0, 25.0},    {&dashed, false, 2.0, false, 0, 25.0},
+               {&dashed, false, 1.0, true, 0, 25.0},    {&dashed, false, 1.0, false, 7, 25.0}};
+  auto tableNumber = [](const OdString& lineType, bool continuous, double scale, bool weighted, int viewport,
+                        double weight) {
+    DrawStroke made;
+    made.lineType = lineType;
+    made.continuous = continuous;
+    made.lineTypeScale = scale;
+    made.weighted = weighted;
+    made.viewport = viewport;
+    made.lineweight = weight;
+    return DrawStroke::Intern(made);
+  };
+  DrawStrokeCache cache;
+  // Every case after every other, twice over, so that each is met both as a
+  // miss and as a hit.
+  for (int round = 0; round < 2; ++round)
+    for (const Case& a : cases)
+      for (const Case& b : cases)
+        for (const Case* c : {&a, &b}) {
+          const std::uint32_t number =
+            cache.Number(*c->lineType, c->continuous, c->scale, c->weighted, c->viewport, c->weight);
+          ASSERT_EQ(tableNumber(*c->lineType, c->continuous, c->scale, c->weighted, c->viewport, c->weight), number)
+            << (c - cases);
+        }
+  EXPECT_EQ(cache.Number(dashed, false, 1.0, false, 0, 25.0), cache.Number(dashedAgain, false, 1.0, false, 0, 25.0));
+
+  // A name's text freed and another name made in its place (as the heap
+  // likes to): the entry still holds the first text, so the second is a miss.
+  for (int i = 0; i < 20; ++i) {
+    std::uint32_t first;
+    {
+      const OdString gone(std::wstring(L"GONE") + std::to_wstring(i));
+      first = cache.Number(gone, false, 1.0, false, 0, 0.0);
+      ASSERT_EQ(tableNumber(gone, false, 1.0, false, 0, 0.0), first);
+    }
+    const OdString next(std::wstring(L"NEXT") + std::to_wstring(i));
+    const std::uint32_t second = cache.Number(next, false, 1.0, false, 0, 0.0);
+    ASSERT_NE(first, second);
+    ASSERT_TRUE(DrawStroke::Of(second).lineType == next);
+  }
+}
+
+// Short texts (handles) are copied by overlapping loads: every size a handle
+// holds, into and out of the same bytes, gives what memmove gives.
+TEST(CopyShortText, EverySizeAndOverlapCopiesAsMemmove)
+{
+  for (size_t size = 0; size <= 16; ++size)
+    for (int shift = -5; shift <= 5; ++shift) {
+      char expected[48];
+      char got[48];
+      for (size_t i = 0; i < sizeof expected; ++i)
+        expected[i] = got[i] = static_cast<char>('a' + i % 26);
+      const size_t from = 16;
+      const size_t to = static_cast<size_t>(16 + shift);
+      std::memmove(expected + to, expected + from, size);
+      CopyShortText(got + to, got + from, size);
+      ASSERT_EQ(std::string(expected, sizeof expected), std::string(got, sizeof got)) << size << " " << shift;
+    }
+  // Inline handles given a part of their own text.
+  for (size_t size = 2; size <= DrawHandle::kInlineLength; ++size) {
+    const std::string text = std::string("0123456789ABCDEF").substr(0, size);
+    DrawHandle self(text);
+    self.Assign(DrawNameStore::Loose(), self.view().substr(1)); // the handle's own bytes
+    EXPECT_EQ(text.substr(1), self.str());
+  }
 }
 
 // The flat index behind colours and colour buckets: every key added reads
