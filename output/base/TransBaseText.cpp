@@ -184,7 +184,11 @@ int TRANS_BASE2::AddText(const TextDescription& d)
       const auto found = fontMap.find(key);
       fontName = found != fontMap.end() ? odStringToUtf8(found->second.target) : d.fontName;
     }
-    trimWhitespace(fontName);
+    // A name that neither starts nor ends in white space (nearly every one)
+    // is left as it is without a search from either end.
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    if (!fontName.empty() && (isSpace(fontName.front()) || isSpace(fontName.back())))
+      trimWhitespace(fontName);
     if (isDebugMode())
       std::cout << "     Using Font Name: " << fontName << std::endl;
 

@@ -413,9 +413,20 @@ std::wstring builtInToWide(const char* bytes, std::size_t length, OdCodePageId c
   if (!bytes || !length)
     return std::wstring();
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const bool defaultConversion = !inRange(codePage) || codePage == CP_UNDEFINED;
+  if (codePage == CP_UTF_8 || defaultConversion)
+  {
+    // Plain ASCII (names, handles, most texts) reads the same in UTF-8 and
+    // every Western page: widened as it stands, without decoding it twice.
+    std::size_t ascii = 0;
+    while (ascii < length && p[ascii] < 0x80)
+      ++ascii;
+    if (ascii == length)
+      return std::wstring(p, p + length);
+  }
   if (codePage == CP_UTF_8)
     return utf8ToWide(p, length);
-  if (!inRange(codePage) || codePage == CP_UNDEFINED)
+  if (defaultConversion)
   {
     // The default conversion: UTF-8 when the bytes are well-formed UTF-8,
     // otherwise the Western Windows page, so that old 8-bit texts keep their

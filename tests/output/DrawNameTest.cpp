@@ -3,12 +3,14 @@
 // device's texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DeviceShared.h"
 #include "TestDevice.h"
 
 TEST(DrawName, CopiesShareOneTextThatOutlivesTheFirst)
@@ -473,6 +475,28 @@ TEST(CopyShortText, EverySizeAndOverlapCopiesAsMemmove)
     DrawHandle self(text);
     self.Assign(DrawNameStore::Loose(), self.view().substr(1)); // the handle's own bytes
     EXPECT_EQ(text.substr(1), self.str());
+  }
+}
+
+// An entity's handle number as the hex digits its handle text holds, written
+// over a text of the same length or one of another length alike.
+TEST(AssignHexHandle, EveryLengthOfHandleGivesItsDigits)
+{
+  const std::uint64_t handles[] = {0,     1,          0xF,        0x10,       0xFF,           0x100,
+                                   0xABC, 0x1234567,  0x89ABCDEF, 0x100000000, 0x123456789ABCDEF,
+                                   0x8000000000000000ULL, 0xFFFFFFFFFFFFFFFFULL};
+  std::string previous = "stale text";
+  for (const std::uint64_t handle : handles) {
+    char expected[24];
+    std::snprintf(expected, sizeof expected, "%llX", static_cast<unsigned long long>(handle));
+    std::string text;
+    AssignHexHandle(text, handle);
+    EXPECT_EQ(expected, text);
+    std::string sameLength(text.size(), '#');
+    AssignHexHandle(sameLength, handle);
+    EXPECT_EQ(expected, sameLength);
+    AssignHexHandle(previous, handle); // from the length of the handle before
+    EXPECT_EQ(expected, previous);
   }
 }
 

@@ -84,6 +84,42 @@ TEST(OdCodePage, DefaultConversionKeepsOldEightBitTexts)
   EXPECT_EQ(std::string("Gr\xc3\xbc\xc3\x9f" "e"), odWideToMultiByte(L"Grüße", 5, CP_UNDEFINED));
 }
 
+// Plain ASCII is widened byte for byte by both the UTF-8 and the default
+// conversion; a text that leaves ASCII only at its last byte, or after a long
+// ASCII start, is still decoded as a whole (UTF-8, else Windows-1252).
+TEST(OdCodePage, AsciiTextsWidenAsTheyStandAndOthersStillDecode)
+{
+  std::string every;
+  std::wstring everyWide;
+  for (int c = 1; c < 0x80; ++c) {
+    every += char(c);
+    everyWide += OdChar(c);
+  }
+  struct Case
+  {
+    std::string bytes;
+    std::wstring expected;
+    bool utf8; // also so under CP_UTF_8 (else a replacement character there, see above)
+  };
+  const Case cases[] = {
+    {every, everyWide, true},
+    {std::string("a\0b", 3), std::wstring(L"a\0b", 3), true}, // a zero inside the given length
+    {every + "\xc3\xbc", everyWide + L"\u00fc", true},        // UTF-8 after an ASCII start
+    {every + "\xfc", everyWide + L"\u00fc", false},            // not UTF-8: the Western page
+    {"\x80", L"\u20ac", false},
+  };
+  for (const Case& c : cases)
+    for (const OdCodePageId page : {CP_UTF_8, CP_UNDEFINED}) {
+      SCOPED_TRACE(c.bytes.size());
+      if (page == CP_UTF_8 && !c.utf8)
+        continue;
+      std::unique_ptr<char[]> exact(new char[c.bytes.size()]);
+      std::memcpy(exact.get(), c.bytes.data(), c.bytes.size());
+      EXPECT_EQ(c.expected, odMultiByteToWide(exact.get(), c.bytes.size(), page));
+    }
+  EXPECT_EQ(OdString(everyWide.c_str()), OdString(every.c_str()));
+}
+
 TEST(OdCodePage, SingleAndMultiByteRoundTrips)
 {
   struct Case
