@@ -302,8 +302,8 @@ void DrawShape::SetWeight(bool isWeighted, int viewportNumber, double weight)
   RegisterLineClass(isWeighted, viewportNumber, weight);
 }
 
-std::uint32_t DrawStrokeCache::Miss(const OdString& lineType, bool continuous, double scale, bool weighted,
-                                     int viewport, double weight)
+DrawStrokeCache::Entry& DrawStrokeCache::Miss(const OdString& lineType, bool continuous, double scale, bool weighted,
+                                               int viewport, double weight)
 {
   DrawStroke made;
   made.lineType = lineType;
@@ -323,7 +323,8 @@ std::uint32_t DrawStrokeCache::Miss(const OdString& lineType, bool continuous, d
   entry.continuous = continuous;
   entry.weighted = weighted;
   entry.number = number;
-  return number;
+  entry.lineClass = SIZE_MAX;
+  return entry;
 }
 
 DrawStroke DrawStroke::firstChunk[DrawStroke::kChunkSize];

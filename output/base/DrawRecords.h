@@ -497,24 +497,33 @@ private:
 class DrawStrokeCache
 {
 public:
-  // DrawStroke::Intern of the stroke made of these, as DrawShape::SetStroke makes it.
+  // DrawStroke::Intern of the stroke made of these, as DrawShape::SetStroke
+  // makes it. lineClass, when given, is set to the stroke's own place for
+  // the index of its weight in the line classes (see RegisterLineClass), which
+  // the caller keeps up to date.
   std::uint32_t Number(const OdString& lineType, bool continuous, double scale, bool weighted, int viewport,
-                       double weight)
+                       double weight, std::size_t** lineClass = nullptr)
   {
     std::uint64_t scaleBits, weightBits;
     std::memcpy(&scaleBits, &scale, sizeof scaleBits);
     std::memcpy(&weightBits, &weight, sizeof weightBits);
     const OdChar* chars = lineType.c_str();
-    for (const Entry& entry : entries)
+    for (Entry& entry : entries)
       if (entry.weightBits == weightBits && entry.scaleBits == scaleBits && entry.lineTypeChars == chars &&
-          entry.viewport == viewport && entry.continuous == continuous && entry.weighted == weighted)
+          entry.viewport == viewport && entry.continuous == continuous && entry.weighted == weighted) {
+        if (lineClass != nullptr)
+          *lineClass = &entry.lineClass;
         return entry.number;
-    return Miss(lineType, continuous, scale, weighted, viewport, weight);
+      }
+    Entry& made = Miss(lineType, continuous, scale, weighted, viewport, weight);
+    if (lineClass != nullptr)
+      *lineClass = &made.lineClass;
+    return made.number;
   }
 
 private:
-  std::uint32_t Miss(const OdString& lineType, bool continuous, double scale, bool weighted, int viewport,
-                     double weight);
+  struct Entry;
+  Entry& Miss(const OdString& lineType, bool continuous, double scale, bool weighted, int viewport, double weight);
 
   struct Entry
   {
@@ -526,6 +535,7 @@ private:
     bool continuous = false;
     bool weighted = false;
     std::uint32_t number = 0;
+    std::size_t lineClass = SIZE_MAX; // none known
   };
   static constexpr int kEntries = 4;
   Entry entries[kEntries];

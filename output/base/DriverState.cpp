@@ -16,7 +16,7 @@ std::vector<std::vector<DrawPoint>> viewportClipOutlines;
 std::vector<DrawLineClass> lineClasses;
 std::list<DrawRoomLabel> roomLabels;
 
-void RegisterLineClass(bool weighted, int viewport, double lineweight)
+std::size_t RegisterLineClass(bool weighted, int viewport, double lineweight)
 {
   // Shapes in a row nearly always repeat the triple met last: it is tried
   // first (the list may have been changed since, so it is checked in place).
@@ -25,11 +25,11 @@ void RegisterLineClass(bool weighted, int viewport, double lineweight)
     return entry.lineweight == lineweight && entry.viewport == viewport && entry.weighted == weighted;
   };
   if (lastFound < lineClasses.size() && same(lineClasses[lastFound]))
-    return;
+    return lastFound;
   for (size_t i = 0; i < lineClasses.size(); ++i) {
     if (same(lineClasses[i])) {
       lastFound = i;
-      return;
+      return i;
     }
   }
   lastFound = lineClasses.size();
@@ -38,6 +38,7 @@ void RegisterLineClass(bool weighted, int viewport, double lineweight)
   entry.viewport = viewport;
   entry.weighted = weighted;
   lineClasses.push_back(entry);
+  return lastFound;
 }
 
 const LineTypePattern* FindLineTypePattern(const std::string& name)

@@ -60,7 +60,19 @@ extern std::vector<std::vector<DrawPoint>> viewportClipOutlines;
 
 // Distinct line classes of the current view, in order of first appearance.
 extern std::vector<DrawLineClass> lineClasses;
-void RegisterLineClass(bool weighted, int viewport, double lineweight);
+// Adds the triple unless there; returns its index in lineClasses.
+std::size_t RegisterLineClass(bool weighted, int viewport, double lineweight);
+// The same, the entry at hint (an index it gave before) tried first: checked
+// in place, since the list may have been changed since.
+inline std::size_t RegisterLineClass(bool weighted, int viewport, double lineweight, std::size_t hint)
+{
+  if (hint < lineClasses.size()) {
+    const DrawLineClass& entry = lineClasses[hint];
+    if (entry.lineweight == lineweight && entry.viewport == viewport && entry.weighted == weighted)
+      return hint;
+  }
+  return RegisterLineClass(weighted, viewport, lineweight);
+}
 
 // Room labels handed over by the bridge for the whole run.
 extern std::list<DrawRoomLabel> roomLabels;

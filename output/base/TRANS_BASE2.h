@@ -13,6 +13,7 @@
 // rooms (TransBaseRooms.cpp), the per-entity CSV (TransBaseCsv.cpp) and the
 // font map (FontMap.cpp).
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <list>
@@ -225,8 +226,9 @@ public:
   double GetLineWidthScale() const { return lineWidthScale; }
 
   // ---- Geometry primitives (TransBaseGeometry.cpp) ------------------------
-  bool IsDifferent(double a, double b) const;
-  bool IsSignificant(double x) const;
+  // Inline: asked several times for every primitive.
+  bool IsDifferent(double a, double b) const { return std::fabs(a - b) >= minSegment; }
+  bool IsSignificant(double x) const { return x >= minSegment; }
   // Sorts the next primitive into its layer-and-colour bucket. A primitive of
   // the layer and colour of the one before (nearly all of them) is settled
   // inline; SetAttributes decides the rest.

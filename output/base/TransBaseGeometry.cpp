@@ -26,16 +26,6 @@ const double kPolylinePointTolerance = 0.0001;
 
 } // namespace
 
-bool TRANS_BASE2::IsDifferent(double a, double b) const
-{
-  return std::fabs(a - b) >= minSegment;
-}
-
-bool TRANS_BASE2::IsSignificant(double x) const
-{
-  return x >= minSegment;
-}
-
 int TRANS_BASE2::SetPathAttributesSlow(bool)
 {
   try {
@@ -61,9 +51,10 @@ void FillHead(DrawShape& shape, TRANS_BASE2& device, const OdString& lineType, d
   lineweight = std::max(-kLargestLineweight, std::min(kLargestLineweight, lineweight));
   if (!IsUsableNumber(lineTypeScale))
     lineTypeScale = 1.0;
+  std::size_t* lineClass = nullptr;
   shape.stroke = device.recentStrokes.Number(lineType, continuous, lineTypeScale, weighted, device.currentViewport,
-                                              lineweight);
-  RegisterLineClass(weighted, device.currentViewport, lineweight);
+                                              lineweight, &lineClass);
+  *lineClass = RegisterLineClass(weighted, device.currentViewport, lineweight, *lineClass);
   shape.strokeText = strokeTextActive;
   shape.handle.Assign(device.recordNames, device.entityHandle);
   shape.tag = device.entityTags.Of(device.recordNames, device.blockHandleName.Of(device.blockHandle),

@@ -76,22 +76,34 @@ std::string CommentBodyText(const std::string& text)
 
 bool PlainTextContent(const OdString& text, std::string& content)
 {
+  const auto plain = [](OdChar c) { return !(c < 32 || c > 126 || c == '&' || c == '<' || c == '>' || c == '\\'); };
   const OdChar* chars = text.c_str();
-  const int length = text.getLength();
-  for (int i = 0; i < length; ++i)
-  {
-    const OdChar c = chars[i];
-    if (c < 32 || c > 126 || c == '&' || c == '<' || c == '>' || c == '\\')
-      return false;
-  }
   int first = 0;
-  int last = length;
+  int last = text.getLength();
+  // Spaces are plain: those at the ends are dropped unread.
   while (first < last && chars[first] == ' ')
     ++first;
   while (last > first && chars[last - 1] == ' ')
     --last;
-  content.assign(static_cast<size_t>(last - first), ' ');
+  const size_t size = static_cast<size_t>(last - first);
+  char room[128];
+  if (size <= sizeof room) {
+    // Looked at and narrowed in one pass, as nearly every text is short;
+    // content stays as it was when the text is not plain.
+    for (size_t i = 0; i < size; ++i) {
+      const OdChar c = chars[static_cast<size_t>(first) + i];
+      if (!plain(c))
+        return false;
+      room[i] = static_cast<char>(c);
+    }
+    content.assign(room, size);
+    return true;
+  }
   for (int i = first; i < last; ++i)
-    content[static_cast<size_t>(i - first)] = static_cast<char>(chars[i]);
+    if (!plain(chars[i]))
+      return false;
+  content.assign(size, ' ');
+  for (size_t i = 0; i < size; ++i)
+    content[i] = static_cast<char>(chars[static_cast<size_t>(first) + i]);
   return true;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "TestDevice.h"
 
@@ -83,6 +85,67 @@ TEST(OutputGeometry, ShapeHeadCarriesDrawableAndLineAttributes)
   EXPECT_EQ("AcDbLine", line.ClassName());
   ASSERT_EQ(1u, lineClasses.size());
   EXPECT_EQ(1, lineClasses[0].viewport);
+}
+
+// Lines taking weights, line types and viewports in turn (more strokes than
+// the device keeps at hand) each carry their own stroke, and every weight is
+// registered once in order of first appearance, also after the line classes
+// were changed behind the device's back (cleared, reordered) between lines.
+TEST(OutputGeometry, StrokesTakenInTurnStayApartAndRegisterTheirWeights)
+{
+  auto d = MakeDevice(0.001);
+  d->AddViewport(1, 1.0, 0, 0, 1, 1);
+  const OdString dashed(L"DASHED");
+  const double weights[] = {0.0, 25.0, 50.0, 100.0, 25.0, 0.0, 70.0};
+  struct Drawn
+  {
+    const OdString* lineType;
+    double weight;
+    int viewport;
+  };
+  std::vector<Drawn> drawn;
+  auto drawAll = [&](int round) {
+    for (int i = 0; i < 14; ++i) {
+      const Drawn line{i % 3 == 2 ? &dashed : &Continuous(), weights[i % 7], i % 5 == 4 ? 1 : 0};
+      d->SelectViewport(line.viewport);
+      d->DrawLine(DrawPoint(0, round * 100 + i), DrawPoint(10, round * 100 + i), *line.lineType, 1.0,
+                  line.lineType != &dashed, 1, line.weight);
+      drawn.push_back(line);
+    }
+  };
+  auto expectClasses = [](const std::vector<std::pair<double, int>>& want) {
+    ASSERT_EQ(want.size(), lineClasses.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(want[i].first, lineClasses[i].lineweight) << i;
+      EXPECT_EQ(want[i].second, lineClasses[i].viewport) << i;
+      EXPECT_TRUE(lineClasses[i].weighted) << i;
+    }
+  };
+  drawAll(0);
+  const std::vector<std::pair<double, int>> firstSeen = {{0.0, 0},  {25.0, 0}, {50.0, 0}, {100.0, 0},
+                                                         {25.0, 1}, {70.0, 0}, {50.0, 1}};
+  expectClasses(firstSeen);
+  lineClasses.clear();
+  drawAll(1);
+  expectClasses(firstSeen);
+  std::reverse(lineClasses.begin(), lineClasses.end());
+  drawAll(2);
+  std::vector<std::pair<double, int>> reversed(firstSeen.rbegin(), firstSeen.rend());
+  expectClasses(reversed);
+
+  std::vector<const DrawLineShape*> lines;
+  for (const DrawLayer& layer : d->views.front().layers)
+    for (const DrawPath& path : layer.paths)
+      for (const DrawLineShape& line : path.lines)
+        lines.push_back(&line);
+  ASSERT_EQ(drawn.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i]->LineType() == *drawn[i].lineType) << i;
+    EXPECT_EQ(drawn[i].lineType != &dashed, lines[i]->Continuous()) << i;
+    EXPECT_EQ(drawn[i].weight, lines[i]->Lineweight()) << i;
+    EXPECT_EQ(drawn[i].viewport, lines[i]->Viewport()) << i;
+    EXPECT_TRUE(lines[i]->Weighted()) << i;
+  }
 }
 
 TEST(OutputGeometry, ArcAnglesAreNormalisedAndOnlyEndPointsCount)

@@ -155,6 +155,42 @@ TEST(SvgSafeTextTest, EscapesAndCommentBodies)
   EXPECT_EQ("--x", DRAWSVG::CommentSafe("--x", false));
 }
 
+// A text of printable ASCII without markup is written as it stands, its
+// spaces at both ends dropped; any other text is refused and the content
+// given is left as it was. Short and long texts (a long one is looked at
+// twice) and a refused character at every place count alike.
+TEST(SvgSafeTextTest, PlainTextContentTakesPrintableAsciiAlone)
+{
+  const std::wstring longPlain(300, L'x');
+  const struct
+  {
+    std::wstring in;
+    bool plain;
+    std::string out;
+  } cases[] = {
+    {L"Room 12", true, "Room 12"},    {L"  padded  ", true, "padded"}, {L"", true, ""},
+    {L"    ", true, ""},               {L"~ !", true, "~ !"},             {L"a&b", false, ""},
+    {L"<", false, ""},                  {L"x>", false, ""},                {L"back\\slash", false, ""},
+    {L"del\x7f", false, ""},           {L"tab\t", false, ""},             {L"caf\u00e9", false, ""},
+    {L" " + longPlain + L" ", true, std::string(300, 'x')},
+    {longPlain + L"&", false, ""},      {L"&" + longPlain, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(OdString(c.in.c_str()).toUtf8());
+    std::string content = "before";
+    EXPECT_EQ(c.plain, PlainTextContent(OdString(c.in.c_str()), content));
+    EXPECT_EQ(c.plain ? c.out : std::string("before"), content);
+  }
+  // A refused character in every place of a short text.
+  for (size_t at = 0; at < 20; ++at) {
+    std::wstring text(20, L'a');
+    text[at] = L'<';
+    std::string content = "before";
+    EXPECT_FALSE(PlainTextContent(OdString(text.c_str()), content)) << at;
+    EXPECT_EQ("before", content);
+  }
+}
+
 class SvgWidthTest : public SvgDeviceTest
 {
 };
