@@ -50,7 +50,8 @@ inline char* PutSvgPathStart(char* o, bool closeOpen, const std::string& prefix,
   if (closeOpen)
     o = PutSvgText(o, "\" />\n");
   o = PutSvgText(o, "<path id=\"lm_");
-  o = PutSvgText(o, prefix);
+  if (!prefix.empty()) // ids of one file alone have none
+    o = PutSvgText(o, prefix);
   o = std::to_chars(o, o + 20, number).ptr;
   return PutSvgText(o, head);
 }

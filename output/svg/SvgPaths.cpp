@@ -250,7 +250,8 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
   const SvgPathFrame frame{OriginX(), OriginY(), precision};
   for (DrawLineShape& line : lines)
   {
-    ApplyContinuousSwitch(line);
+    if (continuousLines)
+      ApplyContinuousSwitch(line);
     const DrawStroke& stroke = line.Stroke();
     // The records are in canvas units after fitting; the coordinate factor was
     // applied when they were collected and is not applied a second time.
