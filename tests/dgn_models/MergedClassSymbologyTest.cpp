@@ -409,3 +409,31 @@ TEST_F(MergedClassSymbology, RealDimensionsReadTheirTextSettingsAndWriteThemBack
   EXPECT_EQ(1u, withTextColor);
 }
 } // namespace
+
+namespace
+{
+// A model's variables list converts through a copy of the model's master
+// unit, taken when it joins the model and whenever that unit changes.
+TEST_F(MergedClassSymbology, VariablesListFollowsItsModelsMasterUnit)
+{
+  OdSmartPtr<OdDgVariablesList> list = OdDgVariablesList::createObject();
+  const OdDgUnitDefinition fresh = list->getUnitsInfo();
+  EXPECT_EQ(0u, fresh.base);
+  EXPECT_EQ(0u, fresh.system);
+  EXPECT_EQ(1.0, fresh.numerator);
+  EXPECT_EQ(1.0, fresh.denominator);
+
+  OdDgUnitDefinition feet;
+  ASSERT_TRUE(odDgGetStandardUnitDefinition(9, feet));
+  model->setMasterUnit(feet);
+  model->addElement(list.get());
+  EXPECT_EQ(model->getMasterUnit(), list->getUnitsInfo());
+
+  OdDgUnitDefinition metres;
+  ASSERT_TRUE(odDgGetStandardUnitDefinition(6, metres));
+  ASSERT_FALSE(metres == feet);
+  model->setMasterUnit(metres);
+  EXPECT_EQ(model->getMasterUnit(), list->getUnitsInfo());
+  EXPECT_FALSE(list->getUnitsInfo() == feet);
+}
+} // namespace

@@ -24,6 +24,7 @@
 #include "DgDimTextAttributes.h"
 #include "DgDimensionTemplate.h"
 #include "DgRecordHooks.h"
+#include "DgUnitDefinition.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint2dArray.h"
@@ -713,4 +714,23 @@ private:
   OdDgColorBookImpl& book() const;
   std::unique_ptr<OdDgColorBookImpl> m_book;
   mutable OdDgByteArray m_entriesSource;
+};
+
+// The variables list of a model (element type 107, subtype 8). What it
+// keeps here is a copy of its model's master unit, which converts the
+// values of variables bound to item types: the model hands it over when
+// the list joins it and whenever the model's master unit changes. A new
+// list holds base 0, system 0, 1 over 1 and no label.
+class OdDgVariablesList : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgVariablesList);
+
+public:
+  OdDgVariablesList();
+  OdDgUnitDefinition getUnitsInfo() const { return m_units; }
+  // Write check first.
+  void setUnitsInfo(const OdDgUnitDefinition& units);
+
+private:
+  OdDgUnitDefinition m_units;
 };

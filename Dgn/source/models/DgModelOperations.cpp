@@ -94,6 +94,8 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
   element->setOwnerId(self);
   if (!self.isNull())
     element->setLevelFromModel(true, true, &self);
+  if (OdDgVariablesList* variables = dynamic_cast<OdDgVariablesList*>(element))
+    variables->setUnitsInfo(model.getMasterUnit());
   model.setContentChanged(true);
   return id;
 }
