@@ -13,6 +13,7 @@
 #include "DgModule.h"
 #include "DgOwnRecordElements.h"
 #include "DgRasterAttachmentLink.h"
+#include "DgReferenceRecord.h"
 #include "DgTables.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
@@ -443,6 +444,29 @@ TEST_F(ModelOperations, RasterFramesAreBoundToAnAttachmentOfTheirOwn)
   EXPECT_EQ(controls + 1, model->controlElementIds().size());
   EXPECT_TRUE(alone->getRasterReferenceId().isNull());
   EXPECT_EQ(codeOf([&] { odDgRasterAttachmentSetFrameId(*attachment, OdDgElementId()); }), eInvalidInput);
+}
+
+// Attachments that show a model of their own file are indexed by that
+// model as they join a model; those of other files are not.
+TEST_F(ModelOperations, AttachmentsOfTheirOwnFileJoinTheIndexOfTheModelTheyShow)
+{
+  OdDgModelPtr second = addModel(7);
+  struct Case
+  {
+    const char* what;
+    OdDgReferenceNameKey key;
+    bool indexed;
+  } cases[] = {{"a model of the host", kDgRefHostModelName, true}, {"a model of another file", kDgRefModelName, false}};
+  for (const Case& c : cases)
+  {
+    OdDgElementPtr attachment = odDgNewReferenceAttachment(OdDgReferenceFields());
+    attachment->setStringLinkageText(kDgRefFileName, OdString("other.dgn"));
+    attachment->setStringLinkageText(c.key, OdString("Second"));
+    model->addElement(attachment.get());
+    EXPECT_EQ(c.indexed, db->referenceLinks().linksOf(second->elementId()).count(attachment->elementId()) == 1)
+        << c.what;
+  }
+  EXPECT_EQ(1u, db->referenceLinks().linksOf(second->elementId()).size());
 }
 
 TEST_F(ModelOperations, ListedElementsAreBoundToTheModel)

@@ -9,6 +9,7 @@
 #include "DgOwnRecordElements.h"
 #include "DgElementCopy.h"
 #include "DgRasterAttachmentLink.h"
+#include "DgReferenceRecord.h"
 #include "DgTableRecordClasses.h"
 #include "DgTables.h"
 #include "DgViewClasses.h"
@@ -129,6 +130,10 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
     variables->setUnitsInfo(model.getMasterUnit());
   if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(element))
     bindRasterFrame(model, *frame);
+  // An attachment that shows a model of its own file joins the database's
+  // index of such attachments, which tells them when that model changes.
+  if (db && element->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+    db->referenceLinks().addReferenceLink(odDgReferenceSelfReferencedModel(*element), id);
   model.setContentChanged(true);
   return id;
 }
