@@ -315,6 +315,8 @@ TEST_F(MergedClassSymbology, TerrainOptionsThatAreShownFollowTheRules)
     OdInt32 style;
     OdUInt32 weight;
   } expected[] = {{3, 3, 2, 4}, {4, 5, 0x7FFFFFFF, kByLevel}, {5, 7, 1, 1}, {15, 5, 1, 1}};
+  // No option of that id: nothing to replace, nothing added.
+  EXPECT_FALSE(terrain->setXAttributeData(handler, 99, OdDgByteArray(4, 0)));
   const std::vector<OdDgXAttributePtr> options = terrain->getXAttributeObjects(handler);
   ASSERT_EQ(4u, options.size());
   for (std::size_t i = 0; i < options.size(); ++i)
