@@ -12,6 +12,8 @@
 #include "DgGraphicsElementPE.h"
 #include "DgModule.h"
 #include "DgOwnRecordElements.h"
+#include "DgRasterAttachmentLink.h"
+#include "DgReferenceRecord.h"
 #include "DgTables.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
@@ -408,6 +410,65 @@ TEST_F(ModelOperations, TheTableNumbersModelsAndMakesTheirViewGroups)
 
 namespace
 {
+// A raster frame and its attachment name each other once the frame joins
+// the model; a second frame of the same attachment gets a copy of its own.
+TEST_F(ModelOperations, RasterFramesAreBoundToAnAttachmentOfTheirOwn)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> attachment = OdDgRasterAttachmentHeader::createObject();
+  model->addElement(attachment.get());
+  EXPECT_TRUE(odDgRasterAttachmentFrameId(*attachment).isNull());
+
+  OdSmartPtr<OdDgRasterFrame> first = OdDgRasterFrame::createObject();
+  first->setRasterReferenceId(attachment->elementId());
+  model->addElement(first.get());
+  EXPECT_EQ(first->elementId(), odDgRasterAttachmentFrameId(*attachment));
+  EXPECT_EQ(attachment->elementId(), first->getRasterReferenceId());
+  const std::size_t controls = model->controlElementIds().size();
+
+  OdSmartPtr<OdDgRasterFrame> second = OdDgRasterFrame::createObject();
+  second->setRasterReferenceId(attachment->elementId());
+  model->addElement(second.get());
+  ASSERT_EQ(controls + 1, model->controlElementIds().size()) << "the copy joins the model";
+  const OdDgElementId copyId = model->controlElementIds().back();
+  EXPECT_EQ(copyId, second->getRasterReferenceId());
+  OdDgElementPtr copy = copyId.openObject();
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_TRUE(copy->isKindOf(OdDgRasterAttachmentHeader::desc()));
+  EXPECT_EQ(second->elementId(), odDgRasterAttachmentFrameId(*copy));
+  EXPECT_EQ(first->elementId(), odDgRasterAttachmentFrameId(*attachment)) << "the original keeps its frame";
+  EXPECT_EQ(1u, copy->linkages().linkages(0x56D0).size()) << "the copy's link is rewritten, not doubled";
+
+  // A frame without an attachment adds nothing.
+  OdSmartPtr<OdDgRasterFrame> alone = OdDgRasterFrame::createObject();
+  model->addElement(alone.get());
+  EXPECT_EQ(controls + 1, model->controlElementIds().size());
+  EXPECT_TRUE(alone->getRasterReferenceId().isNull());
+  EXPECT_EQ(codeOf([&] { odDgRasterAttachmentSetFrameId(*attachment, OdDgElementId()); }), eInvalidInput);
+}
+
+// Attachments that show a model of their own file are indexed by that
+// model as they join a model; those of other files are not.
+TEST_F(ModelOperations, AttachmentsOfTheirOwnFileJoinTheIndexOfTheModelTheyShow)
+{
+  OdDgModelPtr second = addModel(7);
+  struct Case
+  {
+    const char* what;
+    OdDgReferenceNameKey key;
+    bool indexed;
+  } cases[] = {{"a model of the host", kDgRefHostModelName, true}, {"a model of another file", kDgRefModelName, false}};
+  for (const Case& c : cases)
+  {
+    OdDgElementPtr attachment = odDgNewReferenceAttachment(OdDgReferenceFields());
+    attachment->setStringLinkageText(kDgRefFileName, OdString("other.dgn"));
+    attachment->setStringLinkageText(c.key, OdString("Second"));
+    model->addElement(attachment.get());
+    EXPECT_EQ(c.indexed, db->referenceLinks().linksOf(second->elementId()).count(attachment->elementId()) == 1)
+        << c.what;
+  }
+  EXPECT_EQ(1u, db->referenceLinks().linksOf(second->elementId()).size());
+}
+
 TEST_F(ModelOperations, ListedElementsAreBoundToTheModel)
 {
   model->graphicElementIds().clear();

@@ -869,6 +869,10 @@ TEST_F(GsLayoutHelperTest, AChangedElementReachesTheAttachmentsThatShowItsModel)
   OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
   model->addElement(line.get());
   auto* reactor = static_cast<OdDgGsModelLayoutHelperImpl*>(helper.get())->databaseReactor();
+  // An attachment without names shows its own file's default model: it
+  // was linked to it as it joined the model.
+  EXPECT_EQ(1u, db->referenceLinks().linksOf(modelId).count(attachment->elementId()));
+  db->referenceLinks().removeReferenceLink(modelId, attachment->elementId());
   // Without links the attachment hears nothing.
   reactor->elementModified(db.get(), line.get());
   EXPECT_TRUE(attachmentModel->notes.empty());

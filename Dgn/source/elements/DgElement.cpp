@@ -701,6 +701,27 @@ std::size_t OdDgElement::removeXAttributes(OdUInt32 handlerId)
   return n;
 }
 
+bool OdDgElement::setXAttributeData(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data)
+{
+  assertWriteEnabled(false, false);
+  OdDgRawXAttributeSet set;
+  if (m_xattr.empty() || !readXAttributeSet(m_xattr, set))
+    return false;
+  const std::vector<OdDgXAttributeEntry>& entries = set.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+  {
+    if (entries[i].handlerId != handlerId || entries[i].xAttributeId != xAttributeId)
+      continue;
+    set.setDataAt(i, OdDgXAttributeBytes(data.begin(), data.end()));
+    OdDgByteArray bytes = set.toBytes();
+    m_xattr.swap(bytes);
+    forgetGeometryCache(m_caches.get());
+    setModified(true);
+    return true;
+  }
+  return false;
+}
+
 void OdDgElement::removeChildId(const OdDgElementId& id)
 {
   m_children.erase(std::remove(m_children.begin(), m_children.end(), id), m_children.end());

@@ -636,6 +636,10 @@ public:
   OdUInt32 addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data);
   // Removes every X-attribute of the handler; how many went.
   std::size_t removeXAttributes(OdUInt32 handlerId);
+  // Replaces the data of the first X-attribute of the handler and id in
+  // place (its place in the set and its flags kept); false, nothing
+  // changed, when the element has none such.
+  bool setXAttributeData(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data);
   // The X-attributes as objects of their handler's class (a proxy that
   // keeps handler id and bytes where none is registered), in set order;
   // those of one handler only when `handlerId` is not 0. The classes come

@@ -728,6 +728,22 @@ void OdDgBSplinePoles3d::setPoleAt(OdUInt32 index, const OdGePoint3d& pole)
 void OdDgBSplinePoles3d::setNumberOfPoles(OdUInt32 count) { resizePoles(*this, count); }
 
 // ---------------------------------------------------------------------------
+// Variables lists
+
+OdDgVariablesList::OdDgVariablesList()
+{
+  initNewRecord(107, 8, false);
+  m_units.base = 0;
+  m_units.system = 0;
+}
+
+void OdDgVariablesList::setUnitsInfo(const OdDgUnitDefinition& units)
+{
+  assertWriteEnabled();
+  m_units = units;
+}
+
+// ---------------------------------------------------------------------------
 // Matrix double data
 
 OdDgMatrixDoubleData::OdDgMatrixDoubleData() { initNewRecord(103, 0, false); }

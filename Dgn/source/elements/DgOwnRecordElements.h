@@ -21,8 +21,10 @@
 
 #include "DgColorBookEntry.h"
 #include "DgDimOptions.h"
+#include "DgDimTextAttributes.h"
 #include "DgDimensionTemplate.h"
 #include "DgRecordHooks.h"
+#include "DgUnitDefinition.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint2dArray.h"
@@ -504,6 +506,26 @@ public:
   // fields do not reach it.
   std::size_t templateWordOffset() const;
 
+  // The dimension's own symbology triple (line style, weight, colour) and
+  // its text settings, read from the stored fields and changed in place
+  // (write check first). A record too short to hold the fixed part (a new
+  // dimension) reads 0 and refuses changes with eInvalidInput.
+  bool holdsFixedPart() const;
+  OdUInt32 getDimensionLineStyleEntryId() const;
+  OdResult setDimensionLineStyleEntryId(OdUInt32 style);
+  OdUInt32 getDimensionLineWeight() const;
+  OdResult setDimensionLineWeight(OdUInt32 weight);
+  OdUInt32 getDimensionColorIndex() const;
+  OdResult setDimensionColorIndex(OdUInt32 color);
+  // The text colour and weight are the element's own unless the text flag
+  // word says they are given.
+  void getDimTextAttributes(OdDgDimTextAttributes& attributes) const;
+  // Width, height and the value's flag word, then the colour when the
+  // value uses one and the weight when it uses one (a weight above 31 is
+  // not taken), then the font. A font the database's font table does not know throws
+  // OdError(eInvalidInput) after the rest was stored.
+  void setDimTextAttributes(const OdDgDimTextAttributes& attributes);
+
   // The type code of the object's dimension kind, from its class alone
   // (the record is not read): 0 for a class that is no kind.
   OdInt32 getKindTypeCode() const;
@@ -532,6 +554,10 @@ public:
 protected:
   // The template word as the record holds it, where it reaches it.
   void loadTemplateWord();
+  // Where a field `at` bytes into the fixed part lies in the record.
+  std::size_t fixedFieldOffset(std::size_t at) const { return displayHeader().size() + at; }
+  OdUInt32 fixedU32(std::size_t at) const;
+  OdResult setFixedU32(std::size_t at, OdUInt32 value);
   // The tool's change report: the dimension is marked modified.
   static void templateChanged(void* dimension);
   void initKindTemplate(OdUInt32 kindCode);
@@ -597,7 +623,17 @@ public:
   }
   bool isRasterReferenceFound() const { return m_referenceFound; }
 
+  // The four colour indexes of the frame's fields, by number in file order:
+  // 1 the colour that turns transparent, 2 the background, 3 the
+  // foreground, 4 the fourth colour. Read from the record and written into
+  // it in place (write check first). OdError(eInvalidIndex) for another
+  // number; a record too short to hold them reads 0 and refuses a change
+  // with eInvalidInput.
+  OdUInt32 getColorValue(int number) const;
+  OdResult setColorValue(int number, OdUInt32 color);
+
 private:
+  std::size_t colorValueOffset(int number) const;
   OdDgElementId m_rasterReference;
   bool m_referenceFound = false;
 };
@@ -678,4 +714,23 @@ private:
   OdDgColorBookImpl& book() const;
   std::unique_ptr<OdDgColorBookImpl> m_book;
   mutable OdDgByteArray m_entriesSource;
+};
+
+// The variables list of a model (element type 107, subtype 8). What it
+// keeps here is a copy of its model's master unit, which converts the
+// values of variables bound to item types: the model hands it over when
+// the list joins it and whenever the model's master unit changes. A new
+// list holds base 0, system 0, 1 over 1 and no label.
+class OdDgVariablesList : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgVariablesList);
+
+public:
+  OdDgVariablesList();
+  OdDgUnitDefinition getUnitsInfo() const { return m_units; }
+  // Write check first.
+  void setUnitsInfo(const OdDgUnitDefinition& units);
+
+private:
+  OdDgUnitDefinition m_units;
 };

@@ -10,7 +10,10 @@
 #include "DgCurveElement.h"
 #include "DgLevelClasses.h"
 #include "DgMultilineElements.h"
+#include "DgReferenceRecord.h"
 #include "DgSharedCellElements.h"
+#include "DgXAttributesTerrainSettings.h"
+#include "OdError.h"
 
 namespace
 {
@@ -378,18 +381,238 @@ void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTa
   destination.setOverrideColorIndex(mapColors ? odDgRemapMergedColor(override, colorMap, db) : override);
 }
 
+namespace
+{
+// The rules for a class's own values, with what they need at hand.
+struct ValueRules
+{
+  const OdDgMergeColorMap& colorMap;
+  const OdDgLevelOverride& entry;
+  bool found;
+  bool mapColors;
+  OdDgDatabase* db;
+
+  bool color(OdUInt32& c) const { return applyColorRule(c, entry, found, colorMap, mapColors, db); }
+  bool style(OdUInt32& s) const { return applyStyleRule(s, entry, found); }
+  bool weight(OdUInt32& w) const { return applyWeightRule(w, entry, found); }
+};
+
+// The underline, overline and background of a text or text node. The
+// background's border colour, fill colour and border style and weight
+// each follow only where the text overrides them (override flags 23, 24
+// and 21).
+bool adaptTextGroups(OdDgTextExtendedProperties& text, const OdDgTextStyleOverrideFlags& overrides,
+                     const ValueRules& rules)
+{
+  bool changed = false;
+  const auto lineGroup = [&](bool present, OdUInt32 color, OdUInt32 style, OdUInt32 weight,
+                             OdResult (OdDgTextExtendedProperties::*set)(OdUInt32, OdUInt32, OdUInt32)) {
+    if (!present)
+      return;
+    bool replaced = rules.color(color);
+    replaced |= rules.style(style);
+    replaced |= rules.weight(weight);
+    if (replaced || rules.mapColors)
+      (text.*set)(color, style, weight);
+    changed |= replaced;
+  };
+  lineGroup(text.getUnderlineStyleFlag(), text.getUnderlineColor(), text.getUnderlineLineStyle(),
+            text.getUnderlineWeight(), &OdDgTextExtendedProperties::setUnderlineStyle);
+  lineGroup(text.getOverlineStyleFlag(), text.getOverlineColor(), text.getOverlineLineStyle(),
+            text.getOverlineWeight(), &OdDgTextExtendedProperties::setOverlineStyle);
+  if (text.getBackgroundFlag())
+  {
+    OdUInt32 border = text.getBackgroundBorderColor(), fill = text.getBackgroundFillColor();
+    OdUInt32 style = text.getBackgroundBorderLineStyle(), weight = text.getBackgroundBorderWeight();
+    bool replaced = false;
+    if (overrides.getOverrideFlag(23))
+      replaced |= rules.color(border);
+    if (overrides.getOverrideFlag(24))
+      replaced |= rules.color(fill);
+    if (overrides.getOverrideFlag(21))
+    {
+      replaced |= rules.style(style);
+      replaced |= rules.weight(weight);
+    }
+    if (replaced || rules.mapColors)
+      text.setBackground(style, weight, border, fill, text.getBackgroundBorderPadding());
+    changed |= replaced;
+  }
+  return changed;
+}
+
+bool adaptMergedText(OdDgGraphicsElement& element, const ValueRules& rules)
+{
+  if (!rules.mapColors && !rules.found)
+    return false;
+  if (OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(&element))
+    return adaptTextGroups(*text, *text, rules);
+  if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(&element))
+    return adaptTextGroups(*node, *node, rules);
+  return false;
+}
+
+void adaptMergedRasterFrame(OdDgRasterFrame& frame, const ValueRules& rules)
+{
+  if (!rules.mapColors && !rules.found)
+    return;
+  for (int number = 1; number <= 4; ++number)
+  {
+    OdUInt32 color = frame.getColorValue(number);
+    // 0 is no colour of the palette here but an index still to be resolved.
+    if (color != 0 && rules.color(color))
+      frame.setColorValue(number, color);
+  }
+}
+
+// Each shown display option of the terrain (kinds 1 to 14, one graphics
+// settings X-attribute each) follows the rules with its own symbology.
+void adaptMergedTerrain(OdDgGraphicsElement& terrain, const ValueRules& rules)
+{
+  if (!rules.mapColors && !rules.found)
+    return;
+  const OdUInt32 handler = OdDgTerrainGraphicsSettingsXAttribute::kHandlerId;
+  for (const OdDgXAttributePtr& object : terrain.getXAttributeObjects(handler))
+  {
+    OdDgTerrainGraphicsSettingsXAttribute* option =
+        dynamic_cast<OdDgTerrainGraphicsSettingsXAttribute*>(object.get());
+    if (!option || option->getXAttrId() < 1 || option->getXAttrId() > 14)
+      continue;
+    OdDgTerrainGraphicsSettingsPtr settings = option->getSettings();
+    if (!settings || !settings->getIsDisplayed())
+      continue;
+    OdUInt32 color = settings->getColorIndex(), weight = settings->getLineWeight();
+    OdUInt32 style = static_cast<OdUInt32>(settings->getLineStyleEntryId());
+    bool changed = rules.color(color);
+    changed |= rules.style(style);
+    changed |= rules.weight(weight);
+    if (!changed)
+      continue;
+    settings->setColorIndex(color);
+    settings->setLineStyleEntryId(static_cast<OdInt32>(style));
+    settings->setLineWeight(weight);
+    option->writeData();
+    terrain.setXAttributeData(handler, option->getXAttrId(), option->getData());
+  }
+}
+
+void adaptMergedDimension(OdDgDimension& dimension, const ValueRules& rules)
+{
+  if (!rules.mapColors && !rules.found)
+    return;
+  OdDgDimTextAttributes text;
+  dimension.getDimTextAttributes(text);
+  bool colorMapped = false;
+  if (text.getUseColor())
+  {
+    OdUInt32 color = text.getColor();
+    colorMapped = rules.color(color);
+    text.setColor(color);
+  }
+  if (text.getUseWeight() && rules.found)
+  {
+    OdUInt32 weight = text.getWeight();
+    rules.weight(weight);
+    text.setWeight(weight);
+  }
+  if ((rules.found || colorMapped) && dimension.holdsFixedPart())
+  {
+    try
+    {
+      dimension.setDimTextAttributes(text);
+    }
+    catch (const OdError& e)
+    {
+      // The font check comes last: everything else is stored by then, and
+      // the font is the one the dimension already had.
+      if (e.code() != eInvalidInput)
+        throw;
+    }
+  }
+  OdUInt32 color = dimension.getDimensionColorIndex();
+  if (rules.color(color))
+    dimension.setDimensionColorIndex(color);
+  OdUInt32 weight = dimension.getDimensionLineWeight();
+  if (rules.weight(weight))
+    dimension.setDimensionLineWeight(weight);
+  OdUInt32 style = dimension.getDimensionLineStyleEntryId();
+  if (rules.style(style))
+    dimension.setDimensionLineStyleEntryId(style);
+
+  OdSmartPtr<OdDgDimOption> option = dimension.getOption(OdDgDimOption::kTerminatorSymbology);
+  if (option.isNull())
+    return;
+  OdDgDimOptionTerminatorSymbology* terminators = dynamic_cast<OdDgDimOptionTerminatorSymbology*>(option.get());
+  if (!terminators)
+    throw OdError(eNotThatKindOfClass);
+  if (terminators->getUseColor())
+  {
+    OdUInt32 c = terminators->getColor();
+    if (rules.color(c))
+      terminators->setColor(c);
+  }
+  if (rules.found && terminators->getUseWeight())
+  {
+    OdUInt32 w = terminators->getWeight();
+    if (rules.weight(w))
+      terminators->setWeight(w);
+  }
+  if (rules.found && terminators->getUseStyle())
+  {
+    OdUInt32 s = terminators->getStyle();
+    if (rules.style(s))
+      terminators->setStyle(s);
+  }
+}
+
+// An attachment on a level of its own shows as the host kept that level,
+// unless it does not follow its level (flag bit 22).
+void adaptMergedAttachment(OdDgElement& attachment, const OdDgLevelOverrideTable& overrides)
+{
+  const OdUInt32 level = attachment.getLevelEntryId();
+  OdDgDatabase* db = attachment.database();
+  if (level == 0 || !db || OdDgReferenceAttachment(attachment).getFlag2Bit(22))
+    return;
+  // The element core resolves levels for elements with a display block
+  // only; an attachment's level is found by its entry id.
+  OdSmartPtr<OdDgLevelTable> levels = db->getLevelTable();
+  if (levels.isNull())
+    return;
+  const auto it = overrides.find(levels->getAt(level));
+  if (it == overrides.end())
+    return;
+  attachment.assertWriteEnabled();
+  odDgReferenceSetDisplayFlag(attachment, it->second.displayed);
+}
+} // namespace
+
 void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& colorMap,
                             const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors)
 {
   if (id.isNull() || id.isErased())
     return;
   OdDgElementPtr element = id.openObject();
+  if (element.isNull())
+    return;
   OdDgGraphicsElement* graphic = dynamic_cast<OdDgGraphicsElement*>(element.get());
   if (!graphic)
+  {
+    if (element->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      adaptMergedAttachment(*element, overrides);
     return;
+  }
   OdDgLevelOverride entry;
   bool found = false;
   odDgAdaptMergedSymbology(*graphic, colorMap, overrides, transparency, mapColors, entry, found);
-  if (OdDgMultiline* multiline = dynamic_cast<OdDgMultiline*>(graphic))
+  const ValueRules rules{colorMap, entry, found, mapColors, graphic->database()};
+  if (dynamic_cast<OdDgTextElement*>(graphic) || dynamic_cast<OdDgTextNodeElement*>(graphic))
+    adaptMergedText(*graphic, rules);
+  else if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(graphic))
+    adaptMergedRasterFrame(*frame, rules);
+  else if (graphic->isKindOf(OdDgTerrain::desc()))
+    adaptMergedTerrain(*graphic, rules);
+  else if (OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(graphic))
+    adaptMergedDimension(*dimension, rules);
+  else if (OdDgMultiline* multiline = dynamic_cast<OdDgMultiline*>(graphic))
     adaptMergedMultiline(*multiline, colorMap, overrides, mapColors, entry, found);
 }

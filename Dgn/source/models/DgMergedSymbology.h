@@ -63,12 +63,15 @@ void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTa
                             const OdDgMergeColorMap& colorMap, bool mapColors);
 
 // One merged element: a graphic element goes through the base adapter
-// (odDgAdaptMergedSymbology); other elements and ids that do not open are
-// left alone. A multiline's lines and caps that use their own colour,
-// style or weight follow the same rules, by the entry of the level a line
-// names where the host kept one, else the element's. The other kinds with
-// symbology of their own beyond the element's (texts' extra groups,
-// tables, terrains, dimensions, raster frame colours, attachments'
-// display) keep it as copied.
+// (odDgAdaptMergedSymbology), then, where an entry was found or colours are
+// mapped, its class's own symbology follows the same rules (a by-level
+// value takes the entry's, a palette colour is mapped): a multiline's lines
+// and caps (by the entry of the level a line names where the host kept
+// one), the underline, overline and background of texts and text nodes,
+// the four colours of a raster frame (0 stays), each shown display option
+// of a terrain, a dimension's text, own and terminator symbology. An
+// attachment on a level the host kept takes that level's display.
+// Ids that do not open are left alone. A dimension whose terminator
+// option is of another class throws OdError(eNotThatKindOfClass).
 void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& colorMap,
                             const OdDgLevelOverrideTable& overrides, OdUInt32 transparency, bool mapColors);

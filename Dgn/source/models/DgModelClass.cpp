@@ -261,11 +261,23 @@ void OdDgModel::setMasterUnit(const OdDgUnitDefinition& def)
   fields().setMasterUnit(def);
   // Content kept in master units leaves them for the change and is
   // rescaled into the new ones afterwards.
-  WorkingUnitDetour detour(*this, 3);
-  change([&](CDGModel& m) {
-    m.setMasterUnit(def);
-    return true;
-  });
+  {
+    WorkingUnitDetour detour(*this, 3);
+    change([&](CDGModel& m) {
+      m.setMasterUnit(def);
+      return true;
+    });
+  }
+  // The model's variables list converts its values through a copy of it.
+  for (const OdDgElementId& id : m_control)
+  {
+    OdDgElementPtr e = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+    if (OdDgVariablesList* variables = dynamic_cast<OdDgVariablesList*>(e.get()))
+    {
+      variables->setUnitsInfo(getMasterUnit());
+      break;
+    }
+  }
 }
 
 OdDgUnitDefinition OdDgModel::getSubUnit() const

@@ -7,6 +7,9 @@
 #include "DgDatabase.h"
 #include "DgModelRecord.h"
 #include "DgOwnRecordElements.h"
+#include "DgElementCopy.h"
+#include "DgRasterAttachmentLink.h"
+#include "DgReferenceRecord.h"
 #include "DgTableRecordClasses.h"
 #include "DgTables.h"
 #include "DgViewClasses.h"
@@ -62,6 +65,35 @@ bool groupShowsOnly(const OdDgViewGroup& group, const OdDgModel& model)
 }
 } // namespace
 
+namespace
+{
+// A frame and its raster attachment name each other. A frame that comes
+// with an attachment naming another frame (a copied frame beside its
+// original) gets an attachment of its own: a copy, added to the model.
+void bindRasterFrame(OdDgModel& model, OdDgRasterFrame& frame)
+{
+  const OdDgElementId attachmentId = frame.getRasterReferenceId();
+  if (attachmentId.isNull() || attachmentId.isErased() || frame.elementId().getHandle() == 0)
+    return;
+  OdDgElementPtr attachment = attachmentId.openObject();
+  if (attachment.isNull() || !attachment->isKindOf(OdDgRasterAttachmentHeader::desc()))
+    return;
+  const OdDgElementId named = odDgRasterAttachmentFrameId(*attachment);
+  if (named == frame.elementId())
+    return;
+  if (named.isNull())
+  {
+    odDgRasterAttachmentSetFrameId(*attachment, frame.elementId());
+    return;
+  }
+  OdDgElementPtr copy = OdDgElement::cast(attachment->isA()->create().get());
+  odDgCopyElement(*copy, attachment.get());
+  const OdDgElementId copyId = odDgModelAddElementToLists(model, copy.get());
+  odDgRasterAttachmentSetFrameId(*copy, frame.elementId());
+  frame.setRasterReferenceId(copyId);
+}
+} // namespace
+
 OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
 {
   if (!element)
@@ -94,6 +126,14 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
   element->setOwnerId(self);
   if (!self.isNull())
     element->setLevelFromModel(true, true, &self);
+  if (OdDgVariablesList* variables = dynamic_cast<OdDgVariablesList*>(element))
+    variables->setUnitsInfo(model.getMasterUnit());
+  if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(element))
+    bindRasterFrame(model, *frame);
+  // An attachment that shows a model of its own file joins the database's
+  // index of such attachments, which tells them when that model changes.
+  if (db && element->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+    db->referenceLinks().addReferenceLink(odDgReferenceSelfReferencedModel(*element), id);
   model.setContentChanged(true);
   return id;
 }
