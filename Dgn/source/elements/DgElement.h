@@ -647,6 +647,15 @@ public:
   // X-attributes on first use.
   OdDgItemTypeCache& itemTypes();
 
+  // What the graphics system keeps of the element between updates: held
+  // here for it, never owned (the graphics system clears it).
+  OdGsCache* gsNode() const override { return m_caches ? m_caches->gsNode : nullptr; }
+  void setGsNode(OdGsCache* node) override
+  {
+    if (node || m_caches)
+      caches().gsNode = node;
+  }
+
   // Transient reactors, in attachment order (duplicates allowed).
   void addReactor(OdDgElementReactor* reactor);
   // The first entry equal to it; nothing when absent.
@@ -785,6 +794,7 @@ protected:
     bool patternsChanged = false;
     OdRxObjectPtr geometryCache;
     bool geometryCacheBuilt = false;
+    OdGsCache* gsNode = nullptr;
   };
   std::unique_ptr<Caches> m_caches;
   Caches& caches()

@@ -100,14 +100,8 @@ namespace
 // The node's live children, each drawn as the drawable it is.
 void drawNodeChildren(const OdDgTextNodeElement& node, OdGiGeometry& geometry)
 {
-  for (const OdDgElementId& id : node.childIds())
-  {
-    if (id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (!child.isNull())
-      geometry.draw(child.get());
-  }
+  for (const OdDgElementPtr& child : node.getChildren())
+    geometry.draw(child.get());
 }
 } // namespace
 

@@ -221,12 +221,9 @@ double signFor(double multiplier, bool mirrored)
 // point; other children stay as they are.
 void mirrorChildTexts(const OdDgTextNodeElement& node, bool on, bool alongX)
 {
-  for (const OdDgElementId& id : node.childIds())
+  for (const OdDgElementPtr& child : node.getChildren())
   {
-    if (id.isNull() || id.isErased())
-      continue;
-    const OdDgElementPtr child = id.openObject();
-    OdDgTextElement* text = child.isNull() ? nullptr : dynamic_cast<OdDgTextElement*>(child.get());
+    OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(child.get());
     if (!text)
       continue;
     // Open for write only while it mirrors.
