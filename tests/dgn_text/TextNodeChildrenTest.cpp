@@ -330,3 +330,18 @@ TEST_F(TextNodeChildren, ACloneBringsNewCopiesOfTheChildren)
     EXPECT_EQ(4u, n->getChildren().size());
   }
 }
+
+// The node's line spacing is a style property: setting it marks its
+// override; a negative spacing is refused and changes nothing.
+TEST_F(TextNodeChildren, LineSpacingMarksItsOverride)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node<OdDgTextNode2d>(false, false);
+  EXPECT_FALSE(n->getLineSpacingOverrideFlag());
+  EXPECT_EQ(eInvalidInput, n->setLineSpacing(-1.0));
+  EXPECT_FALSE(n->getLineSpacingOverrideFlag());
+  ASSERT_EQ(eOk, n->setLineSpacing(0.5));
+  EXPECT_EQ(0.5, n->getLineSpacing());
+  EXPECT_TRUE(n->getLineSpacingOverrideFlag());
+  EXPECT_TRUE(n->getOverridesFlag());
+  EXPECT_FALSE(n->getJustificationOverrideFlag());
+}

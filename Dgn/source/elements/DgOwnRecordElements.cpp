@@ -470,10 +470,6 @@ OdResult OdDgTextNodeElement::setMaxLength(OdUInt16 length)
 }
 OdUInt16 OdDgTextNodeElement::getJustification() const { return textNodeRecord().getJustification(); }
 double OdDgTextNodeElement::getLineSpacing() const { return textNodeRecord().getLineSpacing(); }
-OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
-{
-  return changeNode([spacing](OdDgTextNodeRecord& r) { return r.setLineSpacing(spacing); });
-}
 double OdDgTextNodeElement::getLengthMultiplier() const { return textNodeRecord().getLengthMultiplier(); }
 double OdDgTextNodeElement::getHeightMultiplier() const { return textNodeRecord().getHeightMultiplier(); }
 double OdDgTextNodeElement::getTextWidth() const { return textNodeRecord().getTextWidth(); }

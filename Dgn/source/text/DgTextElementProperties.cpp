@@ -169,6 +169,14 @@ OdResult OdDgTextNodeElement::setJustification(OdUInt16 justification)
   });
 }
 
+// The line spacing is a style property of nodes (override flag 5).
+OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
+{
+  return changeNode([spacing](OdDgTextNodeRecord& r) {
+    return setMarked(r, 5, [spacing](OdDgTextNodeRecord& x) { return x.setLineSpacing(spacing); });
+  });
+}
+
 OdResult OdDgTextNodeElement::setTextWidth(double width)
 {
   return changeNode([width](OdDgTextNodeRecord& r) {
