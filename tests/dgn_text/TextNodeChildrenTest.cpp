@@ -345,3 +345,25 @@ TEST_F(TextNodeChildren, LineSpacingMarksItsOverride)
   EXPECT_TRUE(n->getOverridesFlag());
   EXPECT_FALSE(n->getJustificationOverrideFlag());
 }
+
+// A plain record copy of a node lists the source's children; copying
+// another node into it drops those ids and leaves the source's children
+// alive.
+TEST_F(TextNodeChildren, CopyingIntoADetachedCopySparesTheSourcesChildren)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node<OdDgTextNode2d>(false, true);
+  fill(*n);
+  OdDgElementPtr detached = odDgCopyOfElement(*n);
+  OdDgTextNode2d* d = dynamic_cast<OdDgTextNode2d*>(detached.get());
+  ASSERT_NE(nullptr, d);
+  ASSERT_EQ(n->childIds(), d->childIds());
+  OdSmartPtr<OdDgTextNode2d> other = node<OdDgTextNode2d>(false, true);
+  other->add(dgtext::text2d(L"X").get());
+
+  d->copyFrom(other.get());
+  for (const OdDgElementId& id : n->childIds())
+    EXPECT_FALSE(id.isErased());
+  EXPECT_EQ(4u, n->getChildren().size());
+  EXPECT_TRUE(d->childIds().empty());
+  EXPECT_EQ(std::vector<OdString>{OdString(L"X")}, strings(*d));
+}

@@ -1191,6 +1191,9 @@ void odDgForEachLevelRecord(const OdDgElementId& tableId,
     Name() : Tool(Column, dimTemplate(), &OdDgDimension::templateChanged, static_cast<OdDgDimension*>(this)) \
     {                                                                                             \
       initNewRecord(Type, Column, true);                                                          \
+      /* A new dimension is drawn in the dimension class. */                                      \
+      m_disp.setElementClass(3);                                                                  \
+      syncHeaderBytes();                                                                          \
       initKindTemplate(Column);                                                                   \
     }                                                                                             \
   };

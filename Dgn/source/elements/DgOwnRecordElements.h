@@ -98,6 +98,14 @@ public:
   // per viewport.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // The stored range; a text that has none (a new or changed one) takes
+  // its measured box with the fonts of its database, and outside one the
+  // box of its character sizes (characters times width by height, from
+  // the origin along the text's axes). In a view that does not show the
+  // text: eInvalidExtents, the extents untouched.
+  // OdError(eNotThatKindOfClass) for a view id of another kind of element.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
 
   // The properties kept in the text attribute linkage, and their change:
   // `change` works on a copy (with the setters of DgTextProperties.h, which
@@ -165,6 +173,11 @@ protected:
   OdResult setRotationAngleValue(double angle);
   OdGeQuaternion getRotationValue() const;
   OdResult setRotationValue(const OdGeQuaternion& q);
+  // The corners of the measured box in world space: lower left, upper
+  // left, upper right, lower right along the drawn direction (reversed for
+  // mirrored text). Four copies of the origin for a text of zero size, an
+  // empty text or one outside a database.
+  void textBoxCorners(OdGePoint3d corners[4]) const;
 
 private:
   mutable std::shared_ptr<OdDgTextRecord> m_text;
@@ -181,6 +194,8 @@ public:
   OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
   // The same text in 3D and in 2D (convertTo).
   OdDgElementPtr convertTo3d() const { return convertTo(true); }
+  // Appends the four corners of textBoxCorners.
+  void getTextBoxPoints(OdGePoint2dArray& points) const;
 };
 
 class OdDgText3d : public OdDgTextElement
@@ -192,6 +207,7 @@ public:
   OdGeQuaternion getRotation() const { return getRotationValue(); }
   OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
   OdDgElementPtr convertTo2d() const { return convertTo(false); }
+  void getTextBoxPoints(OdGePoint3dArray& points) const;
 };
 
 // The members shared by 2D and 3D text nodes (element type 7).

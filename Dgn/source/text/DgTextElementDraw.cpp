@@ -388,3 +388,100 @@ void OdDgTextNodeElement::subViewportDraw(OdGiViewportDraw* vd) const
   }
   vd->geometry().popModelTransform();
 }
+
+// ---------------------------------------------------------------------------
+// Text extents and box points
+
+namespace
+{
+bool validBox(const OdGeExtents3d& e)
+{
+  const OdGePoint3d& lo = e.minPoint();
+  const OdGePoint3d& hi = e.maxPoint();
+  return hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z;
+}
+
+// The box of the sizes alone: the stored width of the whole text along
+// its axis (without one, the characters one width apart), one height up.
+OdGeExtents3d characterBox(const OdDgTextRecord& text)
+{
+  OdGeVector3d u, v, n;
+  odDgTextAxes(text, u, v, n);
+  const double stored = text.getThirdSizeValue();
+  const double length = std::fabs(stored) > kZero ? stored : text.getText().getLength() * text.getTextWidth();
+  const double height = text.getTextHeight();
+  const OdGePoint3d o = text.getOrigin();
+  OdGeExtents3d box;
+  for (const OdGePoint3d& p : {o, o + u * length, o + v * height, o + u * length + v * height})
+    box.addPoint(p);
+  return box;
+}
+} // namespace
+
+OdResult OdDgTextElement::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d stored;
+  if (OdDgGraphicsElement::subGetGeomExtents(stored) == eOk && validBox(stored))
+  {
+    extents = stored;
+    return eOk;
+  }
+  const OdDgTextRecord& text = textRecord();
+  if (const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database()))
+  {
+    const OdGeExtents3d measured = odDgTextExtents(text, tables->environment(nullptr));
+    if (validBox(measured))
+    {
+      extents = measured;
+      return eOk;
+    }
+  }
+  extents = characterBox(text);
+  return eOk;
+}
+
+OdResult OdDgTextElement::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  if (!view.isNull())
+  {
+    viewOf(view);
+    if (!isVisibleInView(view))
+      return eInvalidExtents;
+  }
+  return subGetGeomExtents(extents);
+}
+
+void OdDgTextElement::textBoxCorners(OdGePoint3d corners[4]) const
+{
+  const OdDgTextRecord& text = textRecord();
+  const OdGePoint3d origin = text.getOrigin();
+  for (int i = 0; i < 4; ++i)
+    corners[i] = origin;
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  if (!tables || std::fabs(text.getTextHeight()) <= kZero || std::fabs(text.getTextWidth()) <= kZero ||
+      text.getText().isEmpty())
+    return;
+  OdGePoint3d box[4];
+  odDgTextBoxPoints(text, tables->environment(nullptr), box);
+  // Lower left, upper left, upper right, lower right.
+  corners[0] = box[0];
+  corners[1] = box[3];
+  corners[2] = box[2];
+  corners[3] = box[1];
+}
+
+void OdDgText2d::getTextBoxPoints(OdGePoint2dArray& points) const
+{
+  OdGePoint3d corners[4];
+  textBoxCorners(corners);
+  for (const OdGePoint3d& p : corners)
+    points.push_back(OdGePoint2d(p.x, p.y));
+}
+
+void OdDgText3d::getTextBoxPoints(OdGePoint3dArray& points) const
+{
+  OdGePoint3d corners[4];
+  textBoxCorners(corners);
+  for (const OdGePoint3d& p : corners)
+    points.push_back(p);
+}

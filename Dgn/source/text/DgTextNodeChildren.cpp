@@ -210,6 +210,13 @@ void OdDgTextNodeElement::takeChildCopies(const std::vector<OdDgElementPtr>& cop
     const OdDgElementPtr child = id.openObject();
     if (child.isNull())
       continue;
+    // Ids a copy of another node brought along name that node's children:
+    // they are dropped from the list, never erased.
+    if (elementId().isNull() || child->ownerId() != elementId())
+    {
+      removeChildId(id);
+      continue;
+    }
     const OdDgOpenMode mode = child->openMode();
     child->setOpenMode(kDgForWrite);
     stripReactors(*child);
