@@ -100,8 +100,8 @@ public:
   void subViewportDraw(OdGiViewportDraw* vd) const override;
   // The stored range; a text that has none (a new or changed one) takes
   // its measured box with the fonts of its database, and outside one the
-  // box of its character sizes (characters times width by height, from
-  // the origin along the text's axes). In a view that does not show the
+  // box of its sizes (its stored width, else characters times width, by
+  // its height, from the origin along the text's axes). In a view that does not show the
   // text: eInvalidExtents, the extents untouched.
   // OdError(eNotThatKindOfClass) for a view id of another kind of element.
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
