@@ -162,3 +162,28 @@ TEST_F(TextExtents, BoxPointsGoRoundTheMeasuredBox)
     EXPECT_TRUE(spatial[i].isEqualTo(box[order[i]], OdGeTol(1e-9)));
   EXPECT_NEAR(4.0, spatial[2].z, 1e-9);
 }
+
+// A view-independent 3D text faces the view: in a view turned to look
+// along y, its box stands up in x and z.
+TEST_F(TextExtents, AViewIndependentTextsBoxTurnsWithTheView)
+{
+  std::vector<OdUInt8> r = dgtext::recordOf(17, dgtext::textFields(L"AB", true), 0x51);
+  dgel::putU16(r, 44, static_cast<OdUInt16>(dgel::getU16(r, 44) | 0x1000));
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdSmartPtr<OdDgText3d> t = OdDgText3d::createObject();
+  t->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  db->addElement(t.get(), 0);
+
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setRotation({1, 0, 0, 0, 0, 1, 0, -1, 0});
+  OdGeExtents3d e;
+  ASSERT_EQ(eOk, t->getGeomExtentsForView(view->elementId(), e));
+  expectBox(e, OdGePoint3d(1, 2, 4), OdGePoint3d(5, 2, 7));
+  // Without a view the element's own extents answer.
+  OdGeExtents3d flat, own;
+  ASSERT_EQ(eOk, t->getGeomExtentsForView(OdDgElementId(), flat));
+  ASSERT_EQ(eOk, t->getGeomExtents(own));
+  expectBox(flat, own.minPoint(), own.maxPoint());
+}

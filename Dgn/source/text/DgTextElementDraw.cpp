@@ -319,6 +319,18 @@ OdDgViewPtr viewOf(const OdDgElementId& id)
     throw OdError(eNotThatKindOfClass);
   return OdDgView::cast(e.get());
 }
+
+// The turn from the view's axes to the model's: the transpose of the
+// view's rotation (its camera's while the camera is on).
+OdGeMatrix3d viewToModel(const OdDgView& view)
+{
+  const std::array<double, 9> rows = view.isCameraOn() ? view.getCameraRotation() : view.getRotation();
+  OdGeMatrix3d back;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      back(i, j) = rows[3 * j + i];
+  return back;
+}
 } // namespace
 
 bool OdDgTextNodeElement::subWorldDraw(OdGiWorldDraw* wd) const
@@ -358,11 +370,7 @@ OdResult OdDgTextNodeElement::subGetGeomExtentsForView(const OdDgElementId& view
     if (is3d() && displayHeader().getPropertyBit(12))
     {
       // A view-independent node faces the view: its axes turn with it.
-      const std::array<double, 9> rows = view->isCameraOn() ? view->getCameraRotation() : view->getRotation();
-      OdGeMatrix3d back;
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-          back(i, j) = rows[3 * j + i];
+      const OdGeMatrix3d back = viewToModel(*view);
       x.transformBy(back);
       y.transformBy(back);
     }
@@ -402,8 +410,9 @@ bool validBox(const OdGeExtents3d& e)
 }
 
 // The box of the sizes alone: the stored width of the whole text along
-// its axis (without one, the characters one width apart), one height up.
-OdGeExtents3d characterBox(const OdDgTextRecord& text)
+// its axis (without one, the characters one width apart), one height up;
+// `turn` first turns the box in the text's own frame.
+OdGeExtents3d characterBox(const OdDgTextRecord& text, const OdGeMatrix3d& turn = OdGeMatrix3d::kIdentity)
 {
   OdGeVector3d u, v, n;
   odDgTextAxes(text, u, v, n);
@@ -412,8 +421,12 @@ OdGeExtents3d characterBox(const OdDgTextRecord& text)
   const double height = text.getTextHeight();
   const OdGePoint3d o = text.getOrigin();
   OdGeExtents3d box;
-  for (const OdGePoint3d& p : {o, o + u * length, o + v * height, o + u * length + v * height})
-    box.addPoint(p);
+  for (OdGePoint3d p : {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0), OdGePoint3d(0, height, 0),
+                        OdGePoint3d(length, height, 0)})
+  {
+    p.transformBy(turn);
+    box.addPoint(o + u * p.x + v * p.y + n * p.z);
+  }
   return box;
 }
 } // namespace
@@ -442,11 +455,16 @@ OdResult OdDgTextElement::subGetGeomExtents(OdGeExtents3d& extents) const
 
 OdResult OdDgTextElement::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
-  if (!view.isNull())
+  if (view.isNull())
+    return subGetGeomExtents(extents);
+  const OdDgViewPtr v = viewOf(view);
+  if (!isVisibleInView(view))
+    return eInvalidExtents;
+  if (!v.isNull() && is3d() && displayHeader().getPropertyBit(12))
   {
-    viewOf(view);
-    if (!isVisibleInView(view))
-      return eInvalidExtents;
+    // A view-independent text faces the view: its box turns with it.
+    extents = characterBox(textRecord(), viewToModel(*v));
+    return eOk;
   }
   return subGetGeomExtents(extents);
 }
