@@ -318,6 +318,12 @@ TEST(DgOwnRecordNew, DimensionKindsAnswerTheirTypeCodeFromTheirClass)
     ASSERT_FALSE(d.isNull()) << k.second;
     EXPECT_EQ(d->getKindTypeCode(), k.second);
     EXPECT_EQ(d->getElementType(), 33);
+    // A new dimension is of the dimension class, in its stored header too.
+    EXPECT_EQ(d->getElementClass(), 3u);
+    OdDgByteArray record;
+    d->writeRecord(record);
+    ASSERT_GE(record.size(), 46u);
+    EXPECT_EQ(record[44] & 0x0F, 3);
   }
   // The abstract base makes nothing through its descriptor.
   EXPECT_TRUE(OdDgDimension::desc()->create().isNull());

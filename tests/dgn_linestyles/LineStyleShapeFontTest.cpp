@@ -4,6 +4,8 @@
 // the shape data a dash that carries a symbol takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -127,12 +129,15 @@ TEST_F(LineStyleShapeFont, SymbolsBecomeShapesOrTextsWithTheirScale)
     bool fromRsc;
     double shapeScale;
     double offsetX, offsetY;
+    bool empty = false;    // a cell without members
   } const cases[] = {
     // The larger side over the scale; a scale of 0 counts as 1.
     {"rsc shape, scale 0, 2 x 1", false, 0.0, 10.0, true, 2.0, 0, 0},
     {"rsc shape, scale 4, 2 x 1", false, 4.0, 10.0, true, 0.5, 0, 0},
     // File symbols are scaled by the unit factor as well.
     {"file shape, scale 0, 2 x 1", false, 0.0, 10.0, false, 0.2, 0, 0},
+    // A cell without extents takes the symbol's range, its larger side 4.
+    {"empty rsc shape, scale 4", false, 4.0, 1.0, true, 1.0, 0, 0, true},
     // A text's offset is its origin over the scale; its scale undoes the
     // text style's size of 10000.
     {"file text", true, 2.0, 1.0, false, 0.0, 1.5, -0.5},
@@ -147,7 +152,9 @@ TEST_F(LineStyleShapeFont, SymbolsBecomeShapesOrTextsWithTheirScale)
     if (c.scale == 0.0)
       EXPECT_DOUBLE_EQ(symbol->getScale(), 1.0);
     OdSmartPtr<OdDgCellHeader2d> cell =
-        c.text ? textCell("A", OdGePoint2d(3, -1)) : lineCell({{0, 0, 2, 0}, {2, 0, 2, 1}});
+        c.text ? textCell("A", OdGePoint2d(3, -1))
+               : lineCell(c.empty ? std::vector<std::vector<double>>{}
+                                               : std::vector<std::vector<double>>{{0, 0, 2, 0}, {2, 0, 2, 1}});
     builder.addSymbol(cell.get(), *symbol, c.fromRsc);
     ASSERT_TRUE(symbol->getShapeRecord());
     const OdDgLineStyleSimpleDash& r = *symbol->getShapeRecord();
@@ -158,11 +165,14 @@ TEST_F(LineStyleShapeFont, SymbolsBecomeShapesOrTextsWithTheirScale)
       EXPECT_EQ(r.shapeNumber, 0);
       EXPECT_DOUBLE_EQ(r.shapeOffsetX, c.offsetX);
       EXPECT_DOUBLE_EQ(r.shapeOffsetY, c.offsetY);
-      // A text cell made here has no stored range: the symbol's range
-      // stands in, its larger side 4.
+      // A text made here has no stored range; it still has extents (its
+      // measured box, one character of the default size), and they, not
+      // the symbol's range, give the scale.
       OdGeExtents3d ext;
-      EXPECT_FALSE(cell->getGeomExtents(ext) == eOk && ext.isValidExtents());
-      EXPECT_DOUBLE_EQ(r.shapeScale, 4.0 / 2.0 / 10000.0);
+      ASSERT_TRUE(cell->getGeomExtents(ext) == eOk && ext.isValidExtents());
+      const double side = std::max(ext.maxPoint().x - ext.minPoint().x, ext.maxPoint().y - ext.minPoint().y);
+      EXPECT_GT(side, 4.0);
+      EXPECT_DOUBLE_EQ(r.shapeScale, side / 2.0 / 10000.0);
       EXPECT_EQ(builder.indexStream()->length(), 0u);
       EXPECT_EQ(builder.dataStream()->length(), 0u);
       EXPECT_EQ(builder.nextShapeNumber(), 1);

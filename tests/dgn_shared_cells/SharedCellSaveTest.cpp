@@ -333,3 +333,20 @@ TEST_F(SharedCellSave, TheClassMapRefreshResolvesByNamePastADeadOwnLink)
   ASSERT_FALSE(r->findDefinition().isNull());
   EXPECT_EQ(r->findDefinition()->elementId(), a->elementId());
 }
+
+// A cell holding a shared cell instance takes the classes of the instance's
+// definition into its own class map.
+TEST_F(SharedCellSave, ACellsClassMapTakesTheClassesOfItsInstancesDefinition)
+{
+  OdDgSharedCellDefinitionPtr a = definition("INNER");
+  a->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), 3).get());
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0, model->elementId());
+  cell->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), 1).get());
+  EXPECT_EQ(cell->getClassMap(), (1u << 0) | (1u << 1));
+  OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+  ASSERT_EQ(ref->setElementClass(4), eOk);
+  cell->add(ref.get());
+  ref->setDefinitionName("INNER");
+  EXPECT_EQ(cell->getClassMap(), (1u << 0) | (1u << 1) | (1u << 3) | (1u << 4));
+}

@@ -521,3 +521,61 @@ TEST_F(DgTextFiles, EveryNodeExplodesIntoCopiesOfItsTexts)
   EXPECT_GT(nodes, 50);
   EXPECT_GT(pieces, 50);
 }
+
+#include "DgGraphicsElementPE.h"
+
+// Every node of the drawings carries its item reactor on each live child
+// once loaded, converts into the other dimension and back with its fields
+// and its texts' strings, and clones into a node with new children.
+TEST_F(DgTextFiles, EveryNodeConvertsAndClonesWithItsChildren)
+{
+  int nodes = 0;
+  forEachOfType(7, [&](OdDgElement& e) {
+    OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(&e);
+    ASSERT_NE(nullptr, node);
+    const std::vector<OdDgElementPtr> live = node->getChildren();
+    for (const OdDgElementPtr& child : live)
+      EXPECT_EQ(1u, OdDgTextNodeItemReactor::countOn(child.get()));
+    std::vector<OdString> strings;
+    for (const auto& t : node->getTexts())
+      strings.push_back(t->getText());
+
+    OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(node);
+    ASSERT_FALSE(pe.isNull());
+    OdDgElementPtr other = node->is3d() ? pe->convertTo2d(node) : pe->convertTo3d(node);
+    OdDgElementPtr back = node->is3d() ? pe->convertTo3d(other.get()) : pe->convertTo2d(other.get());
+    OdDgTextNodeElement* again = dynamic_cast<OdDgTextNodeElement*>(back.get());
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(node->isA(), again->isA());
+    EXPECT_EQ(node->getTextNodeNumber(), again->getTextNodeNumber());
+    EXPECT_EQ(node->getJustification(), again->getJustification());
+    EXPECT_NEAR(node->getLineSpacing(), again->getLineSpacing(), 1e-9 * (1 + std::fabs(node->getLineSpacing())));
+    if (!node->is3d())
+    {
+      // A flat node keeps its sizes and origin exactly; a tilted 3D node
+      // flattens, so only its number and texts come back.
+      EXPECT_NEAR(node->getTextWidth(), again->getTextWidth(), 1e-9 * (1 + std::fabs(node->getTextWidth())));
+      EXPECT_NEAR(node->getTextHeight(), again->getTextHeight(), 1e-9 * (1 + std::fabs(node->getTextHeight())));
+      EXPECT_TRUE(node->getOrigin().isEqualTo(again->getOrigin(), OdGeTol(1e-6)));
+    }
+    ASSERT_EQ(live.size(), again->getChildren().size());
+    std::vector<OdString> back2;
+    for (const auto& t : again->getTexts())
+      back2.push_back(t->getText());
+    EXPECT_EQ(strings, back2);
+
+    OdDgElementPtr copy = static_cast<OdDgTextNodeElement*>(node)->clone();
+    OdDgTextNodeElement* twin = dynamic_cast<OdDgTextNodeElement*>(copy.get());
+    ASSERT_NE(nullptr, twin);
+    const std::vector<OdDgElementPtr> copies = twin->getChildren();
+    ASSERT_EQ(live.size(), copies.size());
+    for (std::size_t i = 0; i < copies.size(); ++i)
+    {
+      EXPECT_NE(live[i].get(), copies[i].get());
+      EXPECT_TRUE(copies[i]->elementId().isNull());
+      EXPECT_EQ(live[i]->isA(), copies[i]->isA());
+    }
+    ++nodes;
+  });
+  EXPECT_GT(nodes, 50);
+}

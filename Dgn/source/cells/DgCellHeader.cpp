@@ -758,6 +758,9 @@ OdUInt16 OdDgCellHeaderElement::getClassMap() const
       if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(e))
         for (const OdDgElementPtr& m : cell->members(true))
           map = static_cast<OdUInt16>(map | of(m.get(), depth + 1));
+      // A shared cell instance brings the classes of its definition.
+      else if (const OdDgSharedCellReference* ref = dynamic_cast<const OdDgSharedCellReference*>(e))
+        map = static_cast<OdUInt16>(map | ref->getClassMap());
       return map;
     }
   };

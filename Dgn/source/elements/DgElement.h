@@ -651,6 +651,15 @@ public:
   // X-attributes on first use.
   OdDgItemTypeCache& itemTypes();
 
+  // What the graphics system keeps of the element between updates: held
+  // here for it, never owned (the graphics system clears it).
+  OdGsCache* gsNode() const override { return m_caches ? m_caches->gsNode : nullptr; }
+  void setGsNode(OdGsCache* node) override
+  {
+    if (node || m_caches)
+      caches().gsNode = node;
+  }
+
   // Transient reactors, in attachment order (duplicates allowed).
   void addReactor(OdDgElementReactor* reactor);
   // The first entry equal to it; nothing when absent.
@@ -789,6 +798,7 @@ protected:
     bool patternsChanged = false;
     OdRxObjectPtr geometryCache;
     bool geometryCacheBuilt = false;
+    OdGsCache* gsNode = nullptr;
   };
   std::unique_ptr<Caches> m_caches;
   Caches& caches()
@@ -1185,6 +1195,9 @@ void odDgForEachLevelRecord(const OdDgElementId& tableId,
     Name() : Tool(Column, dimTemplate(), &OdDgDimension::templateChanged, static_cast<OdDgDimension*>(this)) \
     {                                                                                             \
       initNewRecord(Type, Column, true);                                                          \
+      /* A new dimension is drawn in the dimension class. */                                      \
+      m_disp.setElementClass(3);                                                                  \
+      syncHeaderBytes();                                                                          \
       initKindTemplate(Column);                                                                   \
     }                                                                                             \
   };

@@ -314,6 +314,8 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
       return k->convertTo3d();
     if (const auto* k = dynamic_cast<const OdDgText2d*>(&e))
       return k->convertTo3d();
+    if (const auto* k = dynamic_cast<const OdDgTextNode2d*>(&e))
+      return k->convertTo3d();
   }
   else
   {
@@ -329,8 +331,10 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
       return k->convertTo2d();
     if (const auto* k = dynamic_cast<const OdDgText3d*>(&e))
       return k->convertTo2d();
+    if (const auto* k = dynamic_cast<const OdDgTextNode3d*>(&e))
+      return k->convertTo2d();
   }
-  // Cells convert with their members.
+  // Cells and text nodes convert with their children.
   if (const auto* k = dynamic_cast<const OdDgCellHeaderElement*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
   // Shared cell references become ordinary cells holding their contents.

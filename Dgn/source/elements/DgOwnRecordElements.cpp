@@ -335,12 +335,9 @@ bool OdDgTextNodeElement::translateTextReferences(
 std::vector<OdSmartPtr<OdDgTextElement>> OdDgTextNodeElement::getTexts() const
 {
   std::vector<OdSmartPtr<OdDgTextElement>> texts;
-  for (const OdDgElementId& id : childIds())
+  for (const OdDgElementPtr& child : getChildren())
   {
-    if (id.isErased())
-      continue;
-    const OdDgElementPtr child = id.openObject();
-    OdDgTextElement* text = child.isNull() ? nullptr : dynamic_cast<OdDgTextElement*>(child.get());
+    OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(child.get());
     if (text && child->getElementType() == 17 && child->is3d() == is3d())
       texts.push_back(OdSmartPtr<OdDgTextElement>(text));
   }
@@ -361,12 +358,9 @@ OdDgElementPtr copyOfChild(const OdDgElement& child)
 
 void OdDgTextNodeElement::explodeGeometry(OdDgObjectArray& pieces) const
 {
-  for (const OdDgElementId& id : childIds())
+  for (const OdDgElementPtr& child : getChildren())
   {
-    if (id.isErased())
-      continue;
-    const OdDgElementPtr child = id.openObject();
-    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+    if (!child->isKindOf(OdDgGraphicsElement::desc()))
       continue;
     if (OdDgElementPtr copy = copyOfChild(*child))
       pieces.push_back(OdRxObjectPtr(copy.get()));
@@ -394,13 +388,8 @@ void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
   // The copies are made before anything changes, so that a child that
   // cannot be copied leaves this node as it was.
   std::vector<OdDgElementPtr> copies;
-  for (const OdDgElementId& id : from->childIds())
+  for (const OdDgElementPtr& child : from->getChildren())
   {
-    if (id.isErased())
-      continue;
-    const OdDgElementPtr child = id.openObject();
-    if (child.isNull())
-      continue;
     OdDgElementPtr copy = copyOfChild(*child);
     if (copy.isNull())
       throw OdError(eNotApplicable);
@@ -414,28 +403,9 @@ void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
   while (!childIds().empty())
     removeChildId(childIds().front());
   for (const OdDgElementId& id : former)
-  {
     appendChildId(id);
-    if (id.isErased())
-      continue;
-    const OdDgElementPtr child = id.openObject();
-    if (child.isNull())
-      continue;
-    const OdDgOpenMode mode = child->openMode();
-    child->setOpenMode(kDgForWrite);
-    for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(child->getReactors()))
-      child->removeReactor(r.get());
-    child->erase(true);
-    child->setOpenMode(mode);
-  }
   setNodeDrawFlag(hidden);
-  // Children live in the node's database; a node outside one has no place
-  // for them and takes the node's own fields only.
-  OdDgDatabase* db = elementId().database();
-  if (!db)
-    return;
-  for (const OdDgElementPtr& copy : copies)
-    appendChildId(db->addElement(copy.get(), 0, elementId()));
+  takeChildCopies(copies);
   setModified(true);
 }
 
@@ -500,10 +470,6 @@ OdResult OdDgTextNodeElement::setMaxLength(OdUInt16 length)
 }
 OdUInt16 OdDgTextNodeElement::getJustification() const { return textNodeRecord().getJustification(); }
 double OdDgTextNodeElement::getLineSpacing() const { return textNodeRecord().getLineSpacing(); }
-OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
-{
-  return changeNode([spacing](OdDgTextNodeRecord& r) { return r.setLineSpacing(spacing); });
-}
 double OdDgTextNodeElement::getLengthMultiplier() const { return textNodeRecord().getLengthMultiplier(); }
 double OdDgTextNodeElement::getHeightMultiplier() const { return textNodeRecord().getHeightMultiplier(); }
 double OdDgTextNodeElement::getTextWidth() const { return textNodeRecord().getTextWidth(); }

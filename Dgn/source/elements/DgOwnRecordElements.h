@@ -100,6 +100,14 @@ public:
   // per viewport.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // The stored range; a text that has none (a new or changed one) takes
+  // its measured box with the fonts of its database, and outside one the
+  // box of its sizes (its stored width, else characters times width, by
+  // its height, from the origin along the text's axes). In a view that does not show the
+  // text: eInvalidExtents, the extents untouched.
+  // OdError(eNotThatKindOfClass) for a view id of another kind of element.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
 
   // The properties kept in the text attribute linkage, and their change:
   // `change` works on a copy (with the setters of DgTextProperties.h, which
@@ -167,6 +175,11 @@ protected:
   OdResult setRotationAngleValue(double angle);
   OdGeQuaternion getRotationValue() const;
   OdResult setRotationValue(const OdGeQuaternion& q);
+  // The corners of the measured box in world space: lower left, upper
+  // left, upper right, lower right along the drawn direction (reversed for
+  // mirrored text). Four copies of the origin for a text of zero size, an
+  // empty text or one outside a database.
+  void textBoxCorners(OdGePoint3d corners[4]) const;
 
 private:
   mutable std::shared_ptr<OdDgTextRecord> m_text;
@@ -183,6 +196,8 @@ public:
   OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
   // The same text in 3D and in 2D (convertTo).
   OdDgElementPtr convertTo3d() const { return convertTo(true); }
+  // Appends the four corners of textBoxCorners.
+  void getTextBoxPoints(OdGePoint2dArray& points) const;
 };
 
 class OdDgText3d : public OdDgTextElement
@@ -194,6 +209,7 @@ public:
   OdGeQuaternion getRotation() const { return getRotationValue(); }
   OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
   OdDgElementPtr convertTo2d() const { return convertTo(false); }
+  void getTextBoxPoints(OdGePoint3dArray& points) const;
 };
 
 // The members shared by 2D and 3D text nodes (element type 7).
@@ -283,7 +299,7 @@ public:
   // dimension (OdError(eNotThatKindOfClass) otherwise), its draw flag, and
   // copies of its live children in their order; the former children stay
   // listed, erased, without their transient reactors. A node outside a
-  // database takes no children.
+  // database holds the copies until it joins one.
   void copyFrom(const OdRxObject* source) override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
@@ -307,6 +323,25 @@ public:
   // The node's texts: its live children that are texts of its dimension,
   // in child order (other children are kept but take no part).
   std::vector<OdSmartPtr<OdDgTextElement>> getTexts() const;
+  // Its live children of any class, in child order; those of a node
+  // outside a database are the elements it holds itself.
+  std::vector<OdDgElementPtr> getChildren() const;
+  // Appends a child of any class and gives it the node's item reactor.
+  // OdError(eNotOpenForWrite) on a node open for read, eNullObjectPointer
+  // for no element, eInvalidInput for the node itself, eWrongDatabase for
+  // an element of another database. A node in a database adds a new child
+  // to it; a node outside one holds its children until it joins one.
+  void add(OdDgElement* element);
+  // Iterator over the children's ids from the first, erased ones passed
+  // over (a node outside a database has no ids to hand out yet).
+  OdSmartPtr<OdDgElementIterator> createIterator() const;
+  // A new node of the same class outside any database, with the fields,
+  // linkages and X-attributes of this one and copies of its live children.
+  OdDgElementPtr clone() const;
+  // The children carry the item reactor once loaded; the parallel load
+  // step (with `attach`) leaves them alone.
+  void afterLoad() override;
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   // Lays the texts out again with the node's justification and wrap width
   // and moves them there (origin and the node's rotation). Each text is
   // opened for write only while it moves and goes back to its open mode
@@ -329,10 +364,42 @@ protected:
   // The corners of the box of the node's texts in its frame, in world
   // space (DgTextNodeLayout.h says their order).
   void getBoxCorners(OdGePoint3d corners[4]) const;
+  // The node in the other dimension: a new node outside any database with
+  // the same head, linkages and X-attributes, its rotation turned into the
+  // other form (a 3D node's projected axes scale its multipliers), and its
+  // children converted likewise, in order. OdError(eInvalidInput) for a
+  // record whose fields do not read; a child's conversion error passes on.
+  OdDgElementPtr convertTo(bool threeD) const;
 
 private:
+  void adoptPendingChildren() const;
+  // Erases the present children (stripped of their transient reactors)
+  // and adds `copies` in their place.
+  void takeChildCopies(const std::vector<OdDgElementPtr>& copies);
+
   mutable std::shared_ptr<OdDgTextNodeRecord> m_node;
   mutable bool m_nodeRead = false;
+  // Children given while the node was outside a database.
+  mutable std::vector<OdDgElementPtr> m_pending;
+};
+
+// The reactor every child of a text node carries: a changed child makes
+// the graphics system draw the node that holds it again.
+class OdDgTextNodeItemReactor : public OdDgElementReactor
+{
+public:
+  // Tells the graphics model of the child's owner (when the owner has
+  // cached graphics) that the owner changed, under the nearest enclosing
+  // element with graphics of its own. OdError(eNotThatKindOfClass) for a
+  // child that is no graphic element.
+  void modified(const OdDgElement* child) override;
+  // The element's reactor of this kind, attached first when it has none;
+  // null for a null id or an element that does not open. Erased elements
+  // count.
+  static OdDgElementReactor* getOrAttach(const OdDgElementId& id);
+  static OdDgElementReactor* getOrAttach(OdDgElement* element);
+  // How many reactors of this kind the element carries.
+  static std::size_t countOn(const OdDgElement* element);
 };
 
 class OdDgTextNode2d : public OdDgTextNodeElement
@@ -346,6 +413,7 @@ public:
   // Appends the origin four times, then puts the box corners of the texts
   // in the first four points.
   void getBoxPoints(OdGePoint2dArray& points) const;
+  OdDgElementPtr convertTo3d() const { return convertTo(true); }
 };
 
 class OdDgTextNode3d : public OdDgTextNodeElement
@@ -358,6 +426,7 @@ public:
   OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
   // As for 2D nodes, in 3D points.
   void getBoxPoints(OdGePoint3dArray& points) const;
+  OdDgElementPtr convertTo2d() const { return convertTo(false); }
 };
 
 // The mark of a node (a cross at its origin and its number), as views that

@@ -100,14 +100,8 @@ namespace
 // The node's live children, each drawn as the drawable it is.
 void drawNodeChildren(const OdDgTextNodeElement& node, OdGiGeometry& geometry)
 {
-  for (const OdDgElementId& id : node.childIds())
-  {
-    if (id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (!child.isNull())
-      geometry.draw(child.get());
-  }
+  for (const OdDgElementPtr& child : node.getChildren())
+    geometry.draw(child.get());
 }
 } // namespace
 
@@ -325,6 +319,18 @@ OdDgViewPtr viewOf(const OdDgElementId& id)
     throw OdError(eNotThatKindOfClass);
   return OdDgView::cast(e.get());
 }
+
+// The turn from the view's axes to the model's: the transpose of the
+// view's rotation (its camera's while the camera is on).
+OdGeMatrix3d viewToModel(const OdDgView& view)
+{
+  const std::array<double, 9> rows = view.isCameraOn() ? view.getCameraRotation() : view.getRotation();
+  OdGeMatrix3d back;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      back(i, j) = rows[3 * j + i];
+  return back;
+}
 } // namespace
 
 bool OdDgTextNodeElement::subWorldDraw(OdGiWorldDraw* wd) const
@@ -364,11 +370,7 @@ OdResult OdDgTextNodeElement::subGetGeomExtentsForView(const OdDgElementId& view
     if (is3d() && displayHeader().getPropertyBit(12))
     {
       // A view-independent node faces the view: its axes turn with it.
-      const std::array<double, 9> rows = view->isCameraOn() ? view->getCameraRotation() : view->getRotation();
-      OdGeMatrix3d back;
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-          back(i, j) = rows[3 * j + i];
+      const OdGeMatrix3d back = viewToModel(*view);
       x.transformBy(back);
       y.transformBy(back);
     }
@@ -393,4 +395,111 @@ void OdDgTextNodeElement::subViewportDraw(OdGiViewportDraw* vd) const
     throw;
   }
   vd->geometry().popModelTransform();
+}
+
+// ---------------------------------------------------------------------------
+// Text extents and box points
+
+namespace
+{
+bool validBox(const OdGeExtents3d& e)
+{
+  const OdGePoint3d& lo = e.minPoint();
+  const OdGePoint3d& hi = e.maxPoint();
+  return hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z;
+}
+
+// The box of the sizes alone: the stored width of the whole text along
+// its axis (without one, the characters one width apart), one height up;
+// `turn` first turns the box in the text's own frame.
+OdGeExtents3d characterBox(const OdDgTextRecord& text, const OdGeMatrix3d& turn = OdGeMatrix3d::kIdentity)
+{
+  OdGeVector3d u, v, n;
+  odDgTextAxes(text, u, v, n);
+  const double stored = text.getThirdSizeValue();
+  const double length = std::fabs(stored) > kZero ? stored : text.getText().getLength() * text.getTextWidth();
+  const double height = text.getTextHeight();
+  const OdGePoint3d o = text.getOrigin();
+  OdGeExtents3d box;
+  for (OdGePoint3d p : {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0), OdGePoint3d(0, height, 0),
+                        OdGePoint3d(length, height, 0)})
+  {
+    p.transformBy(turn);
+    box.addPoint(o + u * p.x + v * p.y + n * p.z);
+  }
+  return box;
+}
+} // namespace
+
+OdResult OdDgTextElement::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  OdGeExtents3d stored;
+  if (OdDgGraphicsElement::subGetGeomExtents(stored) == eOk && validBox(stored))
+  {
+    extents = stored;
+    return eOk;
+  }
+  const OdDgTextRecord& text = textRecord();
+  if (const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database()))
+  {
+    const OdGeExtents3d measured = odDgTextExtents(text, tables->environment(nullptr));
+    if (validBox(measured))
+    {
+      extents = measured;
+      return eOk;
+    }
+  }
+  extents = characterBox(text);
+  return eOk;
+}
+
+OdResult OdDgTextElement::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  if (view.isNull())
+    return subGetGeomExtents(extents);
+  const OdDgViewPtr v = viewOf(view);
+  if (!isVisibleInView(view))
+    return eInvalidExtents;
+  if (!v.isNull() && is3d() && displayHeader().getPropertyBit(12))
+  {
+    // A view-independent text faces the view: its box turns with it.
+    extents = characterBox(textRecord(), viewToModel(*v));
+    return eOk;
+  }
+  return subGetGeomExtents(extents);
+}
+
+void OdDgTextElement::textBoxCorners(OdGePoint3d corners[4]) const
+{
+  const OdDgTextRecord& text = textRecord();
+  const OdGePoint3d origin = text.getOrigin();
+  for (int i = 0; i < 4; ++i)
+    corners[i] = origin;
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  if (!tables || std::fabs(text.getTextHeight()) <= kZero || std::fabs(text.getTextWidth()) <= kZero ||
+      text.getText().isEmpty())
+    return;
+  OdGePoint3d box[4];
+  odDgTextBoxPoints(text, tables->environment(nullptr), box);
+  // Lower left, upper left, upper right, lower right.
+  corners[0] = box[0];
+  corners[1] = box[3];
+  corners[2] = box[2];
+  corners[3] = box[1];
+}
+
+void OdDgText2d::getTextBoxPoints(OdGePoint2dArray& points) const
+{
+  OdGePoint3d corners[4];
+  textBoxCorners(corners);
+  for (const OdGePoint3d& p : corners)
+    points.push_back(OdGePoint2d(p.x, p.y));
+}
+
+void OdDgText3d::getTextBoxPoints(OdGePoint3dArray& points) const
+{
+  OdGePoint3d corners[4];
+  textBoxCorners(corners);
+  for (const OdGePoint3d& p : corners)
+    points.push_back(p);
 }

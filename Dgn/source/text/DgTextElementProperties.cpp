@@ -169,6 +169,14 @@ OdResult OdDgTextNodeElement::setJustification(OdUInt16 justification)
   });
 }
 
+// The line spacing is a style property of nodes (override flag 5).
+OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
+{
+  return changeNode([spacing](OdDgTextNodeRecord& r) {
+    return setMarked(r, 5, [spacing](OdDgTextNodeRecord& x) { return x.setLineSpacing(spacing); });
+  });
+}
+
 OdResult OdDgTextNodeElement::setTextWidth(double width)
 {
   return changeNode([width](OdDgTextNodeRecord& r) {
@@ -221,12 +229,9 @@ double signFor(double multiplier, bool mirrored)
 // point; other children stay as they are.
 void mirrorChildTexts(const OdDgTextNodeElement& node, bool on, bool alongX)
 {
-  for (const OdDgElementId& id : node.childIds())
+  for (const OdDgElementPtr& child : node.getChildren())
   {
-    if (id.isNull() || id.isErased())
-      continue;
-    const OdDgElementPtr child = id.openObject();
-    OdDgTextElement* text = child.isNull() ? nullptr : dynamic_cast<OdDgTextElement*>(child.get());
+    OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(child.get());
     if (!text)
       continue;
     // Open for write only while it mirrors.

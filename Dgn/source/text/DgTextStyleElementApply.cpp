@@ -130,12 +130,9 @@ void OdDgTextNodeElement::setDatabaseDefaults(OdDgDatabase* database, bool child
   if (elementId().database() || !children)
     return;
   applyDefaultStyle(*this, database);
-  for (const OdDgElementId& id : childIds())
+  for (const OdDgElementPtr& child : getChildren())
   {
-    if (id.isNull() || id.isErased() || id.database())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+    if (child->elementId().database() || !child->isKindOf(OdDgGraphicsElement::desc()))
       continue;
     // Open for write only while it takes them.
     struct ModeGuard

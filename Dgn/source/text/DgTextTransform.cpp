@@ -163,12 +163,12 @@ OdDgTextRecord odDgTextTo2d(const OdDgTextRecord& text)
 
 OdDgTextNodeRecord odDgTextNodeTo2d(const OdDgTextNodeRecord& node)
 {
+  // A node draws no glyphs of its own: its origin stays where it is, and
+  // its texts move for themselves.
   OdDgTextNodeRecord out;
   double shift = 0.0;
   OdGeVector3d y;
   toTwoD(node, out, shift, y);
-  if (shift != 0.0)
-    out.setOrigin(out.getOrigin() + y * shift);
   return out;
 }
 

@@ -17,8 +17,8 @@ OdDgTextRecord odDgTextTo3d(const OdDgTextRecord& text);
 OdDgTextNodeRecord odDgTextNodeTo3d(const OdDgTextNodeRecord& node);
 // The 2D form of a 3D text or node: the axes projected onto the XY plane
 // give the angle and scale the multipliers; a text whose projected Y axis
-// turns the other way is moved one character height along it. An unturned
-// text gets the angle 2 pi.
+// turns the other way is moved one character height along it (a node's
+// origin stays). An unturned text or node gets the angle 2 pi.
 OdDgTextRecord odDgTextTo2d(const OdDgTextRecord& text);
 OdDgTextNodeRecord odDgTextNodeTo2d(const OdDgTextNodeRecord& node);
 

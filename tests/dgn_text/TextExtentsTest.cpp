@@ -1,0 +1,189 @@
+// A text's extents: its stored range, else its measured box, else the box
+// of its character sizes; none in a view that hides texts. Its box points:
+// the measured box's corners in order, or the origin four times.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgTextDraw.h"
+#include "DgTextEnvironmentCache.h"
+#include "DgViewClasses.h"
+#include "OdError.h"
+#include "TextElementFixtures.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+class TextExtents : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+
+  // A new text (no stored range) of `s`, 2 wide and 3 high, at (1, 2).
+  OdSmartPtr<OdDgText2d> newText(const wchar_t* s, double angle, bool resident)
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
+    if (resident)
+      db->addElement(t.get(), 0);
+    t->setOpenMode(kDgForWrite);
+    EXPECT_EQ(eOk, t->setText(s));
+    EXPECT_EQ(eOk, t->setTextWidth(2.0));
+    EXPECT_EQ(eOk, t->setTextHeight(3.0));
+    EXPECT_EQ(eOk, t->setOrigin(OdGePoint3d(1, 2, 0)));
+    EXPECT_EQ(eOk, t->setRotationAngle(angle));
+    return t;
+  }
+  OdDgTextEnvironment env() { return odDgTextTablesOf(db.get())->environment(nullptr); }
+};
+
+void expectBox(const OdGeExtents3d& e, const OdGePoint3d& lo, const OdGePoint3d& hi)
+{
+  EXPECT_TRUE(e.minPoint().isEqualTo(lo, OdGeTol(1e-9))) << e.minPoint().x << "," << e.minPoint().y;
+  EXPECT_TRUE(e.maxPoint().isEqualTo(hi, OdGeTol(1e-9))) << e.maxPoint().x << "," << e.maxPoint().y;
+}
+} // namespace
+
+TEST_F(TextExtents, ATextWithoutARangeOutsideADatabaseTakesItsCharacterBox)
+{
+  // Five characters 2 wide make 10 along the text; turned a right angle
+  // that runs up y, and the height of 3 lies towards -x.
+  OdSmartPtr<OdDgText2d> t = newText(L"ABCDE", kPi / 2, false);
+  OdGeExtents3d e;
+  ASSERT_EQ(eOk, t->getGeomExtents(e));
+  expectBox(e, OdGePoint3d(1 - 3, 2, 0), OdGePoint3d(1, 2 + 10, 0));
+
+  OdSmartPtr<OdDgText2d> flat = newText(L"AB", 0.0, false);
+  ASSERT_EQ(eOk, flat->getGeomExtents(e));
+  expectBox(e, OdGePoint3d(1, 2, 0), OdGePoint3d(5, 5, 0));
+  // A stored width of the whole text takes the place of the characters.
+  ASSERT_EQ(eOk, flat->setThirdSizeValue(7.0));
+  ASSERT_EQ(eOk, flat->getGeomExtents(e));
+  expectBox(e, OdGePoint3d(1, 2, 0), OdGePoint3d(8, 5, 0));
+}
+
+TEST_F(TextExtents, AResidentTextIsMeasuredWithItsDatabasesFonts)
+{
+  OdSmartPtr<OdDgText2d> t = newText(L"Measured", 0.3, true);
+  OdGeExtents3d e;
+  ASSERT_EQ(eOk, t->getGeomExtents(e));
+  const OdGeExtents3d measured = odDgTextExtents(t->textRecord(), env());
+  expectBox(e, measured.minPoint(), measured.maxPoint());
+  EXPECT_GT(e.maxPoint().x - e.minPoint().x, 1.0);
+
+  // A stored range (its low corner and sizes) wins.
+  const OdInt64 range[6] = {-5, -6, 0, 7, 8, 0};
+  ASSERT_EQ(eOk, t->setRange(range, false));
+  ASSERT_EQ(eOk, t->getGeomExtents(e));
+  expectBox(e, OdGePoint3d(-5, -6, 0), OdGePoint3d(2, 2, 0));
+}
+
+TEST_F(TextExtents, AViewThatHidesTextsHasNoExtentsForIt)
+{
+  OdSmartPtr<OdDgText2d> t = newText(L"AB", 0.0, true);
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  OdGeExtents3d e;
+  ASSERT_EQ(eOk, t->getGeomExtentsForView(view->elementId(), e));
+  OdGeExtents3d all;
+  ASSERT_EQ(eOk, t->getGeomExtents(all));
+  expectBox(e, all.minPoint(), all.maxPoint());
+
+  view->setViewFlag(1, true);
+  OdGeExtents3d untouched(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(eInvalidExtents, t->getGeomExtentsForView(view->elementId(), untouched));
+  expectBox(untouched, OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+
+  // A blank text shows in no view.
+  view->setViewFlag(1, false);
+  OdSmartPtr<OdDgText2d> blank = newText(L" ", 0.0, true);
+  EXPECT_EQ(eInvalidExtents, blank->getGeomExtentsForView(view->elementId(), e));
+
+  // An id of another kind of element is no view.
+  EXPECT_THROW(t->getGeomExtentsForView(blank->elementId(), e), OdError);
+}
+
+TEST_F(TextExtents, BoxPointsGoRoundTheMeasuredBox)
+{
+  OdSmartPtr<OdDgText2d> t = newText(L"Box", 0.5, true);
+  OdGePoint2dArray points;
+  points.push_back(OdGePoint2d(9, 9));
+  t->getTextBoxPoints(points);
+  ASSERT_EQ(5u, points.size());
+  EXPECT_EQ(OdGePoint2d(9, 9), points[0]);
+  OdGePoint3d box[4];
+  odDgTextBoxPoints(t->textRecord(), env(), box);
+  // Lower left, upper left, upper right, lower right.
+  const int order[4] = {0, 3, 2, 1};
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(box[order[i]].x, points[i + 1].x, 1e-9);
+    EXPECT_NEAR(box[order[i]].y, points[i + 1].y, 1e-9);
+  }
+  EXPECT_FALSE(points[1].isEqualTo(points[3]));
+
+  // Without a database, or without characters: the origin four times.
+  struct Case
+  {
+    const char* what;
+    const wchar_t* text;
+    bool resident;
+  };
+  for (const Case& c : {Case{"no database", L"Box", false}, Case{"empty", L"", true}})
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgText2d> d = newText(c.text, 0.5, c.resident);
+    OdGePoint2dArray same;
+    d->getTextBoxPoints(same);
+    ASSERT_EQ(4u, same.size());
+    for (const OdGePoint2d& p : same)
+      EXPECT_EQ(OdGePoint2d(1, 2), p);
+  }
+
+  // 3D texts answer 3D points of the same box.
+  OdSmartPtr<OdDgText3d> three = OdDgText3d::createObject();
+  db->addElement(three.get(), 0);
+  three->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, three->setText(L"Box"));
+  ASSERT_EQ(eOk, three->setTextWidth(2.0));
+  ASSERT_EQ(eOk, three->setTextHeight(3.0));
+  ASSERT_EQ(eOk, three->setOrigin(OdGePoint3d(1, 2, 4)));
+  OdGePoint3dArray spatial;
+  three->getTextBoxPoints(spatial);
+  ASSERT_EQ(4u, spatial.size());
+  odDgTextBoxPoints(three->textRecord(), env(), box);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(spatial[i].isEqualTo(box[order[i]], OdGeTol(1e-9)));
+  EXPECT_NEAR(4.0, spatial[2].z, 1e-9);
+}
+
+// A view-independent 3D text faces the view: in a view turned to look
+// along y, its box stands up in x and z.
+TEST_F(TextExtents, AViewIndependentTextsBoxTurnsWithTheView)
+{
+  std::vector<OdUInt8> r = dgtext::recordOf(17, dgtext::textFields(L"AB", true), 0x51);
+  dgel::putU16(r, 44, static_cast<OdUInt16>(dgel::getU16(r, 44) | 0x1000));
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdSmartPtr<OdDgText3d> t = OdDgText3d::createObject();
+  t->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  db->addElement(t.get(), 0);
+
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setRotation({1, 0, 0, 0, 0, 1, 0, -1, 0});
+  OdGeExtents3d e;
+  ASSERT_EQ(eOk, t->getGeomExtentsForView(view->elementId(), e));
+  expectBox(e, OdGePoint3d(1, 2, 4), OdGePoint3d(5, 2, 7));
+  // Without a view the element's own extents answer.
+  OdGeExtents3d flat, own;
+  ASSERT_EQ(eOk, t->getGeomExtentsForView(OdDgElementId(), flat));
+  ASSERT_EQ(eOk, t->getGeomExtents(own));
+  expectBox(flat, own.minPoint(), own.maxPoint());
+}
