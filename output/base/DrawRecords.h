@@ -1129,18 +1129,20 @@ private:
   char keyText[kKeyText] = {};
 };
 
-// What a change of layer reads (the name, the index's key and the first
-// bucket's colour) comes first, in the first two cache lines of the layer.
+// What a change of layer reads (the name, the index's key, the index of the
+// buckets and the first bucket's colour and lines) comes first, in the first
+// three cache lines of the layer: with a layer for nearly every entity, each
+// line more was one more wait on memory for nearly every line drawn.
 struct DrawLayer
 {
   OdString name;
   DrawLayerIndexLink indexLink;  // see DrawLayerIndex
+  DrawPathIndex pathIndex;       // over paths; see DrawPathIndex
   DrawPathList paths;
   OdString displayName;
   std::string nameText;
   std::string handleText;
   std::uint8_t flags = 0;
-  DrawPathIndex pathIndex;       // over paths; see DrawPathIndex
 };
 
 // The layers of a view or group, their nodes from the device's node pool
@@ -1148,17 +1150,29 @@ struct DrawLayer
 using DrawLayerList = std::list<DrawLayer, DrawNodeAllocator<DrawLayer>>;
 
 // Reads the records a walk reads first of the layer's first bucket (its
-// lines and its first font), so that they are at hand when the walk comes:
-// the layers' nodes lie side by side, their records each somewhere else.
+// lines and its first font) and the text of its name, so that they are at
+// hand when the walk comes: the layers' nodes lie side by side, their records
+// and name texts each somewhere else (a name's text is made by whoever named
+// the layer first, and a writer spells it, a clearing drops a count in it).
 // Read, not only asked for: the processor drops a prefetch of an address its
 // translation caches miss, which with many layers is nearly every one.
 // Nothing changes.
+//
+// ReadLayerName reads the first character of the name alone (what it read
+// comes back, to be used so that the read stays), for a walk that reads
+// nothing else of the layers ahead.
+inline std::uintptr_t ReadLayerName(const DrawLayer& layer) noexcept
+{
+  return static_cast<std::uintptr_t>(*layer.name.c_str());
+}
 inline void PrefetchLayerRecords(const DrawLayer& layer) noexcept
 {
-  if (layer.paths.empty())
+  std::uintptr_t read = ReadLayerName(layer);
+  if (layer.paths.empty()) {
+    asm volatile("" : : "r"(read));
     return;
+  }
   const DrawPath& path = layer.paths.front();
-  std::uintptr_t read = 0;
   if (!path.lines.empty())
     read += static_cast<std::uintptr_t>(path.lines.front().kind);
   if (!path.fonts.empty())
