@@ -1187,15 +1187,19 @@ inline void PrefetchLayerRecords(const DrawLayer& layer) noexcept
 // eight layers at a time, one to two batches ahead of the visit, so that the
 // waits of a batch overlap. visit may stop the walk by returning false, and
 // may remove the layer it was given (the walk has moved on from it), but no
-// other layer. Returns false when visit stopped the walk.
-template <typename Iterator, typename Visit>
-bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit)
+// other layer. Returns false when visit stopped the walk. A walk that reads
+// less of each layer names what it reads ahead: read(layer), as
+// ReadLayerName, returns what it read.
+template <typename Iterator, typename Visit, typename Read>
+bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit, Read read)
 {
   const size_t batch = ahead < 8 ? 8 : ahead;
   Iterator next = first;
   auto readBatch = [&](size_t count) {
+    std::uintptr_t sum = 0;
     for (size_t i = 0; i < count && next != last; ++i)
-      PrefetchLayerRecords(*next++);
+      sum += read(*next++);
+    asm volatile("" : : "r"(sum)); // the reads are what counts, not their sum
   };
   readBatch(2 * batch);
   size_t untilBatch = batch; // visits before the next batch is read
@@ -1210,6 +1214,14 @@ bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit)
       return false;
   }
   return true;
+}
+template <typename Iterator, typename Visit>
+bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit)
+{
+  return VisitLayersAhead(first, last, ahead, visit, [](const DrawLayer& layer) {
+    PrefetchLayerRecords(layer);
+    return std::uintptr_t(0);
+  });
 }
 
 // Name -> first DrawLayer of that name in one layer list (of a view or of a
