@@ -739,6 +739,12 @@ void DrawLayerIndex::Insert(DrawLayer* layer)
 
 DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name)
 {
+  // A short list is searched without the hash.
+  return Find(layers, name, layers.size() <= kLinearLimit ? 0 : HashOf(name));
+}
+
+DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name, size_t hash)
+{
   if (layers.size() <= kLinearLimit) {
     if (indexed != 0 || state)
       Reset();
@@ -749,7 +755,6 @@ DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name)
     return nullptr;
   }
   IndexNewLayers(layers);
-  const size_t hash = HashOf(name);
   bool renamed = false;
   DrawLayer* found = Lookup(name, hash, renamed);
   if (!renamed)

@@ -1258,6 +1258,8 @@ public:
 
   // The first layer of layers whose name is name, or nullptr.
   DrawLayer* Find(DrawLayerList& layers, const OdString& name);
+  // The same for a caller that knows HashOf(name) already.
+  DrawLayer* Find(DrawLayerList& layers, const OdString& name, size_t hash);
   // The first layer indexed under a name of this hash, which is nearly
   // always the layer a Find of the name gives (the names are not compared);
   // null when there is none or the index is stale (a layer it points at may

@@ -220,7 +220,7 @@ void TRANS_BASE2::PlaceQueuedLinesNow()
     const DrawLineShape* tails[kQueuedLines];
     try {
       for (int i = 0; i < count; ++i) {
-        const DrawLayer* layer = index.Find(layers, queuedLines[i].layer);
+        const DrawLayer* layer = index.Find(layers, queuedLines[i].layer, queuedLines[i].hash);
         found[i] = layer;
         tails[i] = layer != nullptr && !layer->paths.empty() && !layer->paths.front().lines.empty()
                        ? &layer->paths.front().lines.back()
@@ -252,6 +252,7 @@ void TRANS_BASE2::PlaceQueuedLinesNow()
     layerName = queued.layer;
     layerHandle = queued.layerHandle;
     selectedColor = queued.color;
+    placedLayerHash = &queued.hash;
     try {
       SetPathAttributes(false);
       if (currentLines != nullptr)
@@ -259,6 +260,7 @@ void TRANS_BASE2::PlaceQueuedLinesNow()
     } catch (...) {
       std::cout << "Problem in DrawLine" << std::endl;
     }
+    placedLayerHash = nullptr;
   }
   layerName = layerNow;
   layerHandle = handleNow;
