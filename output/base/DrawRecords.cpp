@@ -739,12 +739,6 @@ void DrawLayerIndex::Insert(DrawLayer* layer)
 
 DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name)
 {
-  // A short list is searched without the hash.
-  return Find(layers, name, layers.size() <= kLinearLimit ? 0 : HashOf(name));
-}
-
-DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name, size_t hash)
-{
   if (layers.size() <= kLinearLimit) {
     if (indexed != 0 || state)
       Reset();
@@ -755,6 +749,7 @@ DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name, siz
     return nullptr;
   }
   IndexNewLayers(layers);
+  const size_t hash = HashOf(name);
   bool renamed = false;
   DrawLayer* found = Lookup(name, hash, renamed);
   if (!renamed)
@@ -763,6 +758,21 @@ DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name, siz
   Reset();
   IndexNewLayers(layers);
   return Lookup(name, hash, renamed);
+}
+
+DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name, size_t hash)
+{
+  // Only the common case takes the hash given; a short list and a renamed
+  // layer go the way of the plain look-up, which a view of few layers takes
+  // at every change of layer without a step more.
+  if (layers.size() > kLinearLimit) {
+    IndexNewLayers(layers);
+    bool renamed = false;
+    DrawLayer* found = Lookup(name, hash, renamed);
+    if (!renamed)
+      return found;
+  }
+  return Find(layers, name);
 }
 
 void DrawLayerIndex::Reset() noexcept
