@@ -785,6 +785,21 @@ DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name)
   return Lookup(name, hash, renamed);
 }
 
+DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name, size_t hash)
+{
+  // Only the common case takes the hash given; a short list and a renamed
+  // layer go the way of the plain look-up, which a view of few layers takes
+  // at every change of layer without a step more.
+  if (layers.size() > kLinearLimit) {
+    IndexNewLayers(layers);
+    bool renamed = false;
+    DrawLayer* found = Lookup(name, hash, renamed);
+    if (!renamed)
+      return found;
+  }
+  return Find(layers, name);
+}
+
 void DrawLayerIndex::Reset() noexcept
 {
   slots.clear();

@@ -1206,18 +1206,20 @@ private:
   char keyText[kKeyText] = {};
 };
 
-// What a change of layer reads (the name, the index's key and the first
-// bucket's colour) comes first, in the first two cache lines of the layer.
+// What a change of layer reads (the name, the index's key, the index of the
+// buckets and the first bucket's colour and lines) comes first, in the first
+// three cache lines of the layer: with a layer for nearly every entity, each
+// line more was one more wait on memory for nearly every line drawn.
 struct DrawLayer
 {
   OdString name;
   DrawLayerIndexLink indexLink;  // see DrawLayerIndex
+  DrawPathIndex pathIndex;       // over paths; see DrawPathIndex
   DrawPathList paths;
   OdString displayName;
   std::string nameText;
   std::string handleText;
   std::uint8_t flags = 0;
-  DrawPathIndex pathIndex;       // over paths; see DrawPathIndex
 };
 
 // The layers of a view or group, their nodes from the device's node pool
@@ -1225,17 +1227,29 @@ struct DrawLayer
 using DrawLayerList = std::list<DrawLayer, DrawNodeAllocator<DrawLayer>>;
 
 // Reads the records a walk reads first of the layer's first bucket (its
-// lines and its first font), so that they are at hand when the walk comes:
-// the layers' nodes lie side by side, their records each somewhere else.
+// lines and its first font) and the text of its name, so that they are at
+// hand when the walk comes: the layers' nodes lie side by side, their records
+// and name texts each somewhere else (a name's text is made by whoever named
+// the layer first, and a writer spells it, a clearing drops a count in it).
 // Read, not only asked for: the processor drops a prefetch of an address its
 // translation caches miss, which with many layers is nearly every one.
 // Nothing changes.
+//
+// ReadLayerName reads the first character of the name alone (what it read
+// comes back, to be used so that the read stays), for a walk that reads
+// nothing else of the layers ahead.
+inline std::uintptr_t ReadLayerName(const DrawLayer& layer) noexcept
+{
+  return static_cast<std::uintptr_t>(*layer.name.c_str());
+}
 inline void PrefetchLayerRecords(const DrawLayer& layer) noexcept
 {
-  if (layer.paths.empty())
+  std::uintptr_t read = ReadLayerName(layer);
+  if (layer.paths.empty()) {
+    asm volatile("" : : "r"(read));
     return;
+  }
   const DrawPath& path = layer.paths.front();
-  std::uintptr_t read = 0;
   if (!path.lines.empty())
     read += static_cast<std::uintptr_t>(path.lines.front().kind);
   if (!path.fonts.empty())
@@ -1250,15 +1264,19 @@ inline void PrefetchLayerRecords(const DrawLayer& layer) noexcept
 // eight layers at a time, one to two batches ahead of the visit, so that the
 // waits of a batch overlap. visit may stop the walk by returning false, and
 // may remove the layer it was given (the walk has moved on from it), but no
-// other layer. Returns false when visit stopped the walk.
-template <typename Iterator, typename Visit>
-bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit)
+// other layer. Returns false when visit stopped the walk. A walk that reads
+// less of each layer names what it reads ahead: read(layer), as
+// ReadLayerName, returns what it read.
+template <typename Iterator, typename Visit, typename Read>
+bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit, Read read)
 {
   const size_t batch = ahead < 8 ? 8 : ahead;
   Iterator next = first;
   auto readBatch = [&](size_t count) {
+    std::uintptr_t sum = 0;
     for (size_t i = 0; i < count && next != last; ++i)
-      PrefetchLayerRecords(*next++);
+      sum += read(*next++);
+    asm volatile("" : : "r"(sum)); // the reads are what counts, not their sum
   };
   readBatch(2 * batch);
   size_t untilBatch = batch; // visits before the next batch is read
@@ -1273,6 +1291,14 @@ bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit)
       return false;
   }
   return true;
+}
+template <typename Iterator, typename Visit>
+bool VisitLayersAhead(Iterator first, Iterator last, size_t ahead, Visit visit)
+{
+  return VisitLayersAhead(first, last, ahead, visit, [](const DrawLayer& layer) {
+    PrefetchLayerRecords(layer);
+    return std::uintptr_t(0);
+  });
 }
 
 // Name -> first DrawLayer of that name in one layer list (of a view or of a
@@ -1309,6 +1335,8 @@ public:
 
   // The first layer of layers whose name is name, or nullptr.
   DrawLayer* Find(DrawLayerList& layers, const OdString& name);
+  // The same for a caller that knows HashOf(name) already.
+  DrawLayer* Find(DrawLayerList& layers, const OdString& name, size_t hash);
   // The first layer indexed under a name of this hash, which is nearly
   // always the layer a Find of the name gives (the names are not compared);
   // null when there is none or the index is stale (a layer it points at may

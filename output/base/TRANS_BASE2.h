@@ -589,6 +589,10 @@ protected:
   void PlaceQueuedLinesNow();
   QueuedLine queuedLines[kQueuedLines];
   int queuedLineCount = 0;
+  // While a queued line is placed, the hash of its layer's name (the name
+  // SetAttributes looks up): hashed once when the line was queued, not again
+  // for each look-up of it. Null at any other time.
+  const size_t* placedLayerHash = nullptr;
 
   int SetPathAttributesSlow(bool filled);
   void UpdateExtentsSlow(bool counted, double x, double y);

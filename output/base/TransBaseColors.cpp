@@ -247,8 +247,10 @@ int TRANS_BASE2::SetAttributes()
 {
   PlaceQueuedLines();
   try {
-    if (layerName.isEmpty())
+    if (layerName.isEmpty()) {
       layerName = OdString(L"0");
+      placedLayerHash = nullptr; // the hash of another name
+    }
     // The name is compared for every primitive; a name handed on from the last
     // one shares its text, and the same text is the same name.
     if (pathColor == currentColor && (currentPath != nullptr || inNode) &&
@@ -306,7 +308,8 @@ int TRANS_BASE2::SetAttributes()
     DrawLayerIndex& layerIndex = grouped ? currentGroup->layerIndex : currentView->layerIndex;
     // A drawing whose entities are not sorted by layer changes layer at almost
     // every entity: the first layer of the name is looked up, not searched for.
-    DrawLayer* layer = layerIndex.Find(layers, layerName);
+    DrawLayer* layer =
+      placedLayerHash ? layerIndex.Find(layers, layerName, *placedLayerHash) : layerIndex.Find(layers, layerName);
     DrawPath* path = nullptr;
     if (layer != nullptr) {
       path = layer->pathIndex.Find(layer->paths, currentColor);

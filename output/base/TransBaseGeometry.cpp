@@ -213,7 +213,7 @@ void TRANS_BASE2::PlaceQueuedLinesNow()
     const DrawLineShape* tails[kQueuedLines];
     try {
       for (int i = 0; i < count; ++i) {
-        const DrawLayer* layer = index.Find(layers, queuedLines[i].layer);
+        const DrawLayer* layer = index.Find(layers, queuedLines[i].layer, queuedLines[i].hash);
         found[i] = layer;
         tails[i] = layer != nullptr && !layer->paths.empty() && !layer->paths.front().lines.empty()
                        ? &layer->paths.front().lines.back()
@@ -245,6 +245,7 @@ void TRANS_BASE2::PlaceQueuedLinesNow()
     layerName = queued.layer;
     layerHandle = queued.layerHandle;
     selectedColor = queued.color;
+    placedLayerHash = &queued.hash;
     try {
       SetPathAttributes(false);
       if (currentLines != nullptr)
@@ -252,6 +253,7 @@ void TRANS_BASE2::PlaceQueuedLinesNow()
     } catch (...) {
       std::cout << "Problem in DrawLine" << std::endl;
     }
+    placedLayerHash = nullptr;
   }
   layerName = layerNow;
   layerHandle = handleNow;

@@ -249,9 +249,10 @@ int DRAWPDF::LabelLayers()
   // A character mapping of UTF-8 could read a narrow name back as other
   // characters: the short way is then not taken.
   const bool narrowIsExact = !OdCharMapper::hasMapping(CP_UTF_8);
+  // The names of the layers ahead are read on the way: each name's text lies
+  // somewhere of its own.
   for (DrawLayerList* layers : lists)
-    for (DrawLayer& layer : *layers)
-    {
+    VisitLayersAhead(layers->begin(), layers->end(), 8, [&](DrawLayer& layer) {
       if (narrowIsExact && IsPlainLayerName(layer.name))
       {
         // ASCII: every character is its own byte.
@@ -260,13 +261,14 @@ int DRAWPDF::LabelLayers()
         for (char& c : layer.nameText)
           c = static_cast<char>(*text++);
         layer.displayName = layer.name;
-        continue;
+        return true;
       }
       std::string trimmed = odStringToUtf8(layer.name);
       trimWhitespace(trimmed);
       layer.nameText = trimmed;
       layer.displayName = OdString(displayLayerName(OdString(trimmed).toStdWString()));
-    }
+      return true;
+    }, ReadLayerName);
   return 0;
 }
 

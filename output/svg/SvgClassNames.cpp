@@ -299,8 +299,20 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
   auto standardizeLayers = [&](DrawLayerList& layers) {
     DrawLayer* batch[kBatch];
     size_t hashes[kBatch];
+    // The names of the batch after this one are read while this one is
+    // standardized: each name's text lies somewhere of its own, and spelling
+    // it waited on memory layer after layer.
+    auto ahead = layers.begin();
+    auto readAhead = [&]() {
+      std::uintptr_t read = 0;
+      for (size_t i = 0; i < kBatch && ahead != layers.end(); ++i)
+        read += ReadLayerName(*ahead++);
+      asm volatile("" : : "r"(read)); // the reads are what counts, not their sum
+    };
+    readAhead();
     for (auto next = layers.begin(); next != layers.end();)
     {
+      readAhead();
       size_t count = 0;
       for (; count < kBatch && next != layers.end(); ++count, ++next)
       {

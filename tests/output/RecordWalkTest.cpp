@@ -123,3 +123,44 @@ TEST(OutputRecordWalk, LayersAheadAreVisitedOnceInOrderAndMayBeDropped)
     }
   }
 }
+
+// A walk that names what it reads ahead reads each layer once, before the
+// layer is handed over and never after it was dropped, and hands over every
+// layer in order as the plain walk does.
+TEST(OutputRecordWalk, LayersAheadReadWhatTheWalkNames)
+{
+  for (const size_t count : {0u, 1u, 7u, 8u, 9u, 17u, 40u})
+  {
+    for (const size_t ahead : {0u, 2u, 8u, 100u})
+    {
+      DrawLayerList layers;
+      for (size_t i = 0; i < count; ++i)
+        layers.push_back(MakeLayer(("N" + std::to_string(i)).c_str()));
+      std::vector<std::string> order; // "r" + name for a read, the name for a visit
+      const bool whole = VisitLayersAhead(
+        layers.begin(), layers.end(), ahead,
+        [&](DrawLayer& layer) {
+          order.push_back(layer.nameText);
+          EXPECT_EQ(&layer, &layers.front());
+          layers.pop_front();
+          return true;
+        },
+        [&](const DrawLayer& layer) {
+          order.push_back("r" + layer.nameText);
+          return ReadLayerName(layer);
+        });
+      EXPECT_TRUE(whole);
+      EXPECT_TRUE(layers.empty());
+      ASSERT_EQ(2 * count, order.size()) << count << " " << ahead;
+      for (size_t i = 0; i < count; ++i)
+      {
+        const std::string name = "N" + std::to_string(i);
+        const auto read = std::find(order.begin(), order.end(), "r" + name);
+        const auto visit = std::find(order.begin(), order.end(), name);
+        ASSERT_NE(order.end(), read) << name;
+        EXPECT_LT(read - order.begin(), visit - order.begin()) << name << " " << ahead;
+        EXPECT_EQ(1, std::count(order.begin(), order.end(), "r" + name)) << name;
+      }
+    }
+  }
+}

@@ -267,7 +267,10 @@ TEST_F(SvgDeviceTest, RootIdsAreRandomPerDeviceAndLeaveRandAlone)
 // plain names take a short way there, which must end at the same text.
 TEST_F(SvgDeviceTest, LayerDisplayNamesFollowTheEscapingRule)
 {
-  const std::vector<std::string> names = {"Walls", " Pad ", "B\xC3\xBCro", "a\\b", "x&y"};
+  // Besides, the characters next to those a plain name is made of.
+  const std::vector<std::string> names = {"Walls", " Pad ", "B\xC3\xBCro", "a\\b", "x&y", "A-z.0_9",
+                                          "a,b",   "a/b",   "p:q",         "x<y",  "m@n", "s[t",
+                                          "u`v",   "w{z",   "q'r",         "d\"e",  "t~u"};
   LinesOnLayers(names);
   ASSERT_EQ(0, EndView("ModelSpace", true));
   const std::string svg = ReadText(Path("plan.svg"));
