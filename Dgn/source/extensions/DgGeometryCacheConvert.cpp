@@ -8,6 +8,8 @@
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"
+#include "DgMeshElements.h"
+#include "DgBSplineSurfaceElements.h"
 #include "DgExtensionClasses.h"
 #include "../linkages/DgHatchPatterns.h"
 #include "DgHatchPatterns.h"
@@ -396,6 +398,12 @@ void OdDgConvertDgnCacheToDgElementsTool::processAction(const OdDgGeometryCacheA
   case 26:
     convertBSplineCurve(*as((OdDgBSplineCurve3dGeometryCacheAction*)nullptr));
     break;
+  case 25:
+    convertMesh(*as((OdDgMeshGeometryCacheAction*)nullptr));
+    break;
+  case 27:
+    convertBSplineSurface(*as((OdDgBSplineSurfaceGeometryCacheAction*)nullptr));
+    break;
   case 13:
   {
     const OdGeMatrix3d m = as((OdDgPushTransformGeometryCacheAction*)nullptr)->getTransform();
@@ -751,6 +759,62 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBSplineCurve(const OdDgBSplineC
     if (e.code() == eNotInitializedYet)
       throw;
   }
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertMesh(const OdDgMeshGeometryCacheAction& a)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> mesh = odDgNewObject<OdDgMeshFaceLoops>();
+  applyTraits(*mesh);
+  addToOwner(*mesh);
+  mesh->setUseColorIndices(false);
+  mesh->setUseDoubleColors(a.getUseDoubleColors());
+  mesh->setUseNormals(a.getUseNormals());
+  mesh->setUseParameters(a.getUseTextureParameters());
+  for (OdUInt32 i = 0; i < a.getPointCount(); ++i)
+    mesh->addPoint(a.getPoint(i));
+  for (OdUInt32 i = 0; i < a.getFaceCount(); ++i)
+    mesh->addFace(a.getFace(i).vertices());
+  if (!m_material.isNull())
+    mesh->setMaterial(m_material);
+  applyTransform(*mesh);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertBSplineSurface(const OdDgBSplineSurfaceGeometryCacheAction& a)
+{
+  OdSmartPtr<OdDgBSplineSurface> surface = odDgNewObject<OdDgBSplineSurface>();
+  if (m_database)
+    surface->setDatabaseDefaults(m_database, false);
+  addToOwner(*surface);
+  OdUInt8 orderU = 0, orderV = 0;
+  bool rational = false, closedU = false, closedV = false;
+  OdInt32 polesU = 0, polesV = 0;
+  std::vector<OdGePoint3d> poles;
+  std::vector<double> weights;
+  OdGeKnotVector knotsU(1e-9), knotsV(1e-9);
+  a.getNurbsData(orderU, orderV, rational, closedU, closedV, polesU, polesV, poles, weights, knotsU, knotsV);
+  OdGePoint3dArray poleArray;
+  for (const OdGePoint3d& p : poles)
+    poleArray.push_back(p);
+  OdGeDoubleArray weightArray;
+  for (double w : weights)
+    weightArray.push_back(w);
+  // A definition the surface refuses leaves it empty; its symbology and
+  // boundaries still follow, as for any surface that cannot be built.
+  surface->setBSplineSurfaceData(orderU, orderV, rational, closedU, closedV, polesU, polesV, poleArray, weightArray,
+                                 knotsU, knotsV);
+  surface->setPropertyBit15(a.getPropertyBit15Flag());
+  surface->setNumberOfRuleLinesU(static_cast<OdUInt32>(a.getNumberOfRuleLinesU()));
+  surface->setNumberOfRuleLinesV(static_cast<OdUInt32>(a.getNumberOfRuleLinesV()));
+  for (OdUInt32 i = 0; i < a.getBoundaryCount(); ++i)
+  {
+    std::vector<OdGePoint2d> boundary;
+    a.getBoundary(i, boundary);
+    surface->addBoundary(boundary);
+  }
+  applyTraits(*surface);
+  if (!m_material.isNull())
+    surface->setMaterial(m_material);
+  applyTransform(*surface);
 }
 
 void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCacheAction& action)
