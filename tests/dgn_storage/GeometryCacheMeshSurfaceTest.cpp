@@ -7,6 +7,8 @@
 
 #include "DgElement.h"
 #include "DgBSplineSurfaceElements.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgGeometryCacheXAttribute.h"
 #include "DgMeshElements.h"
 #include "DgModule.h"
@@ -586,4 +588,77 @@ TEST_F(GeometryCacheMeshSurface, SurfaceActionsBecomeBSplineSurfaces)
   std::vector<OdGePoint2d> boundary;
   s->getBoundary(0, boundary);
   EXPECT_EQ(boundary.size(), 4u);
+}
+
+TEST_F(GeometryCacheMeshSurface, ActionsTellTheElementThatOwnsThemWhenTheyChange)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  OdSmartPtr<OdDgPolyline3dGeometryCacheAction> line =
+    OdDgPolyline3dGeometryCacheAction::cast(createGeometryCacheAction(1).get());
+  for (int i = 0; i < 3; ++i)
+    line->addVertex(kSquare[i]);
+  OdSmartPtr<OdDgGeometryCacheXAttribute> cache = OdDgGeometryCacheXAttribute::createObject();
+  cache->setHeaderWord(0x0D02);
+  cache->addAction(line);
+  std::vector<OdUInt8> raw;
+  cache->writeData(raw);
+  OdDgElementPtr e = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+  e->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, raw);
+  model->addElement(e.get());
+  ASSERT_FALSE(e->elementId().isNull());
+
+  const std::vector<OdDgGeometryCacheActionPtr> actions = e->getGeometryCacheActions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0]->getElementId(), e->elementId());
+  EXPECT_FALSE(actions[0]->isModified());
+  // Asked again, the element hands out the same objects.
+  EXPECT_EQ(e->getGeometryCacheActions()[0].get(), actions[0].get());
+  const auto vertices = [&]() {
+    e->buildGeometryCacheElements(e.get());
+    const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(e->getGeometryCacheCell().get());
+    EXPECT_TRUE(cell);
+    const std::vector<OdDgElementPtr> m = cell ? cell->members(false) : std::vector<OdDgElementPtr>();
+    const OdDgMultiVertex3d* v = m.size() == 1 ? dynamic_cast<const OdDgMultiVertex3d*>(m[0].get()) : nullptr;
+    return v ? v->getVerticesCount() : 0u;
+  };
+  EXPECT_EQ(vertices(), 3u);
+  const OdDgElementPtr first = e->getGeometryCacheCell();
+
+  // A setter marks the action without telling; setModified tells.
+  OdDgPolyline3dGeometryCacheAction* held = OdDgPolyline3dGeometryCacheAction::cast(actions[0].get()).get();
+  held->addVertex(kSquare[3]);
+  EXPECT_EQ(e->getGeometryCacheCell().get(), first.get());
+  held->setModified(true);
+  EXPECT_TRUE(e->getGeometryCacheCell().isNull());
+  EXPECT_TRUE(e->isGeometryCachePending());
+  EXPECT_EQ(vertices(), 4u);
+
+  // Saved once: the X-attribute holds the edit, the version stays and the
+  // actions are unmarked.
+  EXPECT_TRUE(e->saveGeometryCacheActions());
+  EXPECT_FALSE(held->isModified());
+  EXPECT_FALSE(e->saveGeometryCacheActions());
+  EXPECT_EQ(e->getGeometryCacheActions()[0].get(), held);
+  const std::vector<OdSmartPtr<OdDgXAttribute>> stored = e->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId);
+  ASSERT_EQ(stored.size(), 1u);
+  const OdDgGeometryCacheXAttributePtr back = OdDgGeometryCacheXAttribute::cast(stored[0].get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->getHeaderWord(), 0x0D02);
+  EXPECT_EQ(back->getAction(0)->getData(), held->getData());
+  EXPECT_EQ(vertices(), 4u);
+
+  // Without an owner, or owned by an element of another kind, marking
+  // tells no one.
+  OdSmartPtr<OdDgLine3d> plain = OdDgLine3d::createObject();
+  model->addElement(plain.get());
+  OdDgGeometryCacheActionPtr loose = createGeometryCacheAction(1);
+  loose->setModified(true);
+  loose->setElementId(plain->elementId());
+  loose->setModified(true);
+  EXPECT_TRUE(loose->isModified());
+  EXPECT_FALSE(e->isGeometryCachePending());
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "DgElement.h"
 #include "DgExtensionClasses.h"
 #include "DgNurbsData.h"
 #include "DgXAttributeBytes.h"
@@ -76,6 +77,18 @@ bool OdDgGeometryCacheAction::setData(const std::vector<OdUInt8>& payload)
     m_raw = true;
   }
   return m_raw;
+}
+
+void OdDgGeometryCacheAction::setModified(bool modified)
+{
+  m_modified = modified;
+  if (!modified || m_ownerId.isNull())
+    return;
+  // An owner that cannot be opened (erased, or its database gone) has no
+  // elements to make stale.
+  const OdDgElementPtr owner = m_ownerId.openObject();
+  if (!owner.isNull() && owner->isKindOf(OdDgExtendedGraphicsElement::desc()))
+    owner->setGeometryCacheStale();
 }
 
 namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DgDwgHatchLine.h"
+#include "DgElementId.h"
 #include "DgExtensionBase.h"
 #include "DgGradientFill.h"
 #include "DgMeshRecords.h"
@@ -39,7 +40,13 @@ public:
   OdUInt32 getTypeCode() const { return m_classValue; }
   OdUInt32 getType() const { return m_classValue; }
   bool isModified() const { return m_modified; }
-  void setModified(bool modified) { m_modified = modified; }
+  // Marking the action modified tells its owner, when it has one and it is
+  // an extended graphics element, that the elements made from its cache
+  // are stale. The setters of the kinds mark the action without telling.
+  void setModified(bool modified);
+  // The element whose cache holds the action; null when it has none.
+  OdDgElementId getElementId() const { return m_ownerId; }
+  void setElementId(const OdDgElementId& owner) { m_ownerId = owner; }
   // Takes one record's payload; answers the raw flag: true when the kind
   // reads its payload and this one did not read (short, or values the
   // kind does not accept). Its fields are then the kind's defaults.
@@ -84,6 +91,7 @@ protected:
   bool m_modified = true;
   bool m_raw = false;
   std::vector<OdUInt8> m_payload;
+  OdDgElementId m_ownerId;
 };
 typedef OdSmartPtr<OdDgGeometryCacheAction> OdDgGeometryCacheActionPtr;
 
