@@ -65,12 +65,7 @@ void OdDgElement::buildGeometryCacheElements(OdDgElement* element)
   const OdUInt16 version = caches().geometryCacheVersion;
   if (scaling)
     for (OdDgGeometryCacheActionPtr& action : actions)
-    {
-      OdDgGeometryCacheActionPtr copy = createGeometryCacheAction(static_cast<OdUInt16>(action->getType()));
-      copy->setData(action->getData());
-      copy->scaleBy(scale);
-      action = copy;
-    }
+      action = odDgScaledCacheActionCopy(*action, scale);
 
   OdDgConvertDgnCacheToDgElementsTool tool;
   tool.setCacheScale(scaling ? scale : 1.0);
@@ -83,25 +78,40 @@ void OdDgElement::buildGeometryCacheElements(OdDgElement* element)
   c.geometryCacheBuilt = true;
 }
 
+std::vector<OdDgGeometryCacheActionPtr> odDgReadGeometryCacheActions(const OdDgElement& element, OdUInt16& version)
+{
+  std::vector<OdDgGeometryCacheActionPtr> actions;
+  for (const OdSmartPtr<OdDgXAttribute>& x : element.getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+  {
+    OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
+    if (cache.isNull())
+      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
+    version = cache->getHeaderWord();
+    for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
+      actions.push_back(cache->getAction(i));
+  }
+  return actions;
+}
+
+OdDgGeometryCacheActionPtr odDgScaledCacheActionCopy(const OdDgGeometryCacheAction& action, double factor)
+{
+  OdDgGeometryCacheActionPtr copy = createGeometryCacheAction(static_cast<OdUInt16>(action.getType()));
+  copy->setData(action.getData());
+  copy->scaleBy(factor);
+  return copy;
+}
+
 std::vector<OdDgGeometryCacheActionPtr> OdDgElement::getGeometryCacheActions()
 {
   Caches& c = caches();
   if (!c.geometryCacheActionsHeld)
   {
-    std::vector<OdRxObjectPtr> held;
     OdUInt16 version = 0;
-    for (const OdSmartPtr<OdDgXAttribute>& x : getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+    std::vector<OdRxObjectPtr> held;
+    for (const OdDgGeometryCacheActionPtr& action : odDgReadGeometryCacheActions(*this, version))
     {
-      OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
-      if (cache.isNull())
-        throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
-      version = cache->getHeaderWord();
-      for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
-      {
-        OdDgGeometryCacheActionPtr action = cache->getAction(i);
-        action->setElementId(m_id);
-        held.push_back(OdRxObjectPtr(action.get()));
-      }
+      action->setElementId(m_id);
+      held.push_back(OdRxObjectPtr(action.get()));
     }
     c.geometryCacheActions.swap(held);
     c.geometryCacheVersion = version;

@@ -1030,29 +1030,13 @@ void OdDgConvertDgnCacheToDgElementsTool::placeReferencedCache(const OdDgOriginA
       std::find(m_referenced.begin(), m_referenced.end(), found) != m_referenced.end())
     return;
   OdDgElementPtr referenced = found.openObject();
-  std::vector<OdDgGeometryCacheActionPtr> actions;
   OdUInt16 version = m_cacheVersion;
-  for (const OdSmartPtr<OdDgXAttribute>& x : referenced->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
-  {
-    OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
-    if (cache.isNull())
-      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
-    version = cache->getHeaderWord();
-    for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
-    {
-      // Scaled for this conversion only: the referenced element's own
-      // cache stays as it is.
-      OdDgGeometryCacheActionPtr action = cache->getAction(i);
-      if (std::fabs(m_cacheScale - 1.0) > 1e-10)
-      {
-        OdDgGeometryCacheActionPtr copy = createGeometryCacheAction(static_cast<OdUInt16>(action->getType()));
-        copy->setData(action->getRawPayload());
-        copy->scaleBy(m_cacheScale);
-        action = copy;
-      }
-      actions.push_back(action);
-    }
-  }
+  std::vector<OdDgGeometryCacheActionPtr> actions = odDgReadGeometryCacheActions(*referenced, version);
+  // Scaled for this conversion only: the referenced element's own cache
+  // stays as it is.
+  if (std::fabs(m_cacheScale - 1.0) > 1e-10)
+    for (OdDgGeometryCacheActionPtr& action : actions)
+      action = odDgScaledCacheActionCopy(*action, m_cacheScale);
   if (actions.empty())
     return;
   const OdGeMatrix3d placement = a.placement();
