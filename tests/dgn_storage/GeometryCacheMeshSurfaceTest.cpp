@@ -662,3 +662,154 @@ TEST_F(GeometryCacheMeshSurface, ActionsTellTheElementThatOwnsThemWhenTheyChange
   EXPECT_TRUE(loose->isModified());
   EXPECT_FALSE(e->isGeometryCachePending());
 }
+
+TEST_F(GeometryCacheMeshSurface, TraitsAfterABodyGiveItsFacesTheirMaterials)
+{
+  OdSmartPtr<OdDgBrepGeometryCacheAction> body = OdDgBrepGeometryCacheAction::cast(createGeometryCacheAction(24).get());
+  body->setBrepData({1, 2, 3, 4});
+  body->setSolid(true);
+  const auto face = [](OdUInt32 number, const OdUInt64* material, OdUInt32 color) {
+    OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> t =
+      OdDgSetTraitsDataGeometryCacheAction::cast(createGeometryCacheAction(28).get());
+    if (number)
+      t->setFaceNumber(number);
+    if (material)
+      t->setMaterial(*material);
+    t->setColorIndex(color);
+    return OdDgGeometryCacheActionPtr(t.get());
+  };
+  const OdUInt64 m1 = 0x51, m2 = 0x52, none = ~OdUInt64(0);
+  OdSmartPtr<OdDgPolyline3dGeometryCacheAction> after =
+    OdDgPolyline3dGeometryCacheAction::cast(createGeometryCacheAction(1).get());
+  after->addVertex(kSquare[0]);
+  after->addVertex(kSquare[1]);
+  const std::vector<OdDgElementPtr> m =
+    convert({body, face(1, &m1, 1), face(2, nullptr, 2), face(0, nullptr, 3), face(3, &m2, 4), face(4, &none, 5),
+             after, body, face(1, &m2, 6)});
+  ASSERT_EQ(m.size(), 3u);
+  typedef OdDgCellHeader3d::FaceMaterial FM;
+  const OdDgCellHeader3d* cell = dynamic_cast<const OdDgCellHeader3d*>(m[0].get());
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->getFaceMaterialList(), (std::vector<FM>{FM(m1, {0, 1}), FM(m2, {2}), FM(0, {3})}));
+  // The walk still takes the traits: the line after them has the last colour.
+  const OdDgGraphicsElement* line = dynamic_cast<const OdDgGraphicsElement*>(m[1].get());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->getColorIndex(), 5u);
+  const OdDgCellHeader3d* second = dynamic_cast<const OdDgCellHeader3d*>(m[2].get());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->getFaceMaterialList(), (std::vector<FM>{FM(m2, {0})}));
+  // A copy of the cell keeps them.
+  OdDgElementPtr copy = cell->clone();
+  const OdDgCellHeader3d* copied = dynamic_cast<const OdDgCellHeader3d*>(copy.get());
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->getFaceMaterialList(), cell->getFaceMaterialList());
+}
+
+TEST_F(GeometryCacheMeshSurface, ListEditsOfVertexAndHatchActions)
+{
+  OdSmartPtr<OdDgPolyline2dGeometryCacheAction> run =
+    OdDgPolyline2dGeometryCacheAction::cast(createGeometryCacheAction(2).get());
+  run->addPoint(OdGePoint2d(1, 1));
+  run->addPoint(OdGePoint2d(2, 2));
+  run->addPoint(OdGePoint2d(3, 3));
+  run->setModified(false);
+  run->setPoint(3, OdGePoint2d(9, 9));
+  run->removePoint(3);
+  EXPECT_FALSE(run->isModified());
+  EXPECT_EQ(run->getPoint(3), OdGePoint2d());
+  run->setPoint(0, OdGePoint2d(5, 5));
+  EXPECT_TRUE(run->isModified());
+  run->removePoint(1);
+  run->setDepth(7.0);
+  ASSERT_EQ(run->getPointCount(), 2u);
+  EXPECT_EQ(run->getPoint(0), OdGePoint2d(5, 5));
+  EXPECT_EQ(run->getPoint(1), OdGePoint2d(3, 3));
+  // Written: the depth, then the two points left.
+  OdSmartPtr<OdDgPolyline2dGeometryCacheAction> back = read<OdDgPolyline2dGeometryCacheAction>(2, run->getData());
+  EXPECT_EQ(back->getDepth(), 7.0);
+  EXPECT_EQ(back->getPoint(1), OdGePoint2d(3, 3));
+
+  OdSmartPtr<OdDgHatchPatternGeometryCacheAction> hatch =
+    OdDgHatchPatternGeometryCacheAction::cast(createGeometryCacheAction(49).get());
+  OdDgDwgHatchLine a, b;
+  a.angle = 0.5;
+  b.angle = 1.5;
+  b.dashes = {1.0, -0.5};
+  hatch->addHatchLine(a);
+  hatch->addHatchLine(a);
+  hatch->setBit14(true);
+  EXPECT_TRUE(hatch->isBit14());
+  hatch->addNestedAction(createGeometryCacheAction(1));
+  hatch->setModified(false);
+  hatch->setHatchLine(2, b);
+  hatch->removeHatchLine(2);
+  hatch->setNestedAction(1, createGeometryCacheAction(2));
+  hatch->removeNestedAction(1);
+  EXPECT_FALSE(hatch->isModified());
+  hatch->setHatchLine(1, b);
+  EXPECT_TRUE(hatch->isModified());
+  hatch->removeHatchLine(0);
+  ASSERT_EQ(hatch->getHatchLineCount(), 1u);
+  EXPECT_EQ(hatch->getHatchLine(0).dashes, b.dashes);
+  hatch->setNestedAction(0, createGeometryCacheAction(2));
+  EXPECT_EQ(hatch->getNestedAction(0)->getType(), 2u);
+  OdSmartPtr<OdDgHatchPatternGeometryCacheAction> hatchBack =
+    read<OdDgHatchPatternGeometryCacheAction>(49, hatch->getData());
+  ASSERT_EQ(hatchBack->getHatchLineCount(), 1u);
+  EXPECT_EQ(hatchBack->getHatchLine(0).angle, 1.5);
+  ASSERT_EQ(hatchBack->getNestedActionCount(), 1u);
+  EXPECT_EQ(hatchBack->getNestedAction(0)->getType(), 2u);
+  hatch->removeNestedAction(0);
+  EXPECT_EQ(hatch->getNestedActionCount(), 0u);
+}
+
+TEST_F(GeometryCacheMeshSurface, TraitsLineStyleModifiersInTheKitsForm)
+{
+  OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> t =
+    OdDgSetTraitsDataGeometryCacheAction::cast(createGeometryCacheAction(28).get());
+  // What the kit's form has no place for stays.
+  OdDgLineStyleModifiers block;
+  block.flags = 0x1 | 0x200 | 0x40 | 0x10;
+  t->setLineStyleModifiers(block);
+  t->setModified(false);
+  OdGiDgLinetypeModifiers k;
+  k.setDashScaleFlag(true);
+  k.setDashScale(2.0);
+  k.setWidthFlag(true);
+  k.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+  k.setStartWidth(0.25);
+  k.setTrueWidthFlag(true);
+  k.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftDistance);
+  k.setShiftDistance(3.0);
+  k.setCornersMode(OdGiDgLinetypeModifiers::kLsRunThroughCorners);
+  t->setLineStyleModifiers(k);
+  EXPECT_TRUE(t->isModified());
+  EXPECT_TRUE(t->hasLineStyleModifiers());
+  OdDgLineStyleModifiers out;
+  t->getLineStyleModifiers(out);
+  EXPECT_EQ(out.flags, 0x1u | 0x200u | 0x2u | 0x8u | 0x2000u | 0x20u | 0x80000000u);
+  EXPECT_EQ(out.dashScale, 2.0);
+  EXPECT_EQ(out.startWidth, 0.25);
+  EXPECT_EQ(out.shift, 3.0);
+  // And back into the kit's form, through a written and read action.
+  const OdGiDgLinetypeModifiers again = read<OdDgSetTraitsDataGeometryCacheAction>(28, t->getData())->getLineStyleModifiers();
+  EXPECT_TRUE(again.getDashScaleFlag());
+  EXPECT_EQ(again.getDashScale(), 2.0);
+  EXPECT_FALSE(again.getGapScaleFlag());
+  EXPECT_EQ(again.getWidthMode(), OdGiDgLinetypeModifiers::kLsWidthConstant);
+  EXPECT_TRUE(again.getTrueWidthFlag());
+  EXPECT_EQ(again.getShiftMode(), OdGiDgLinetypeModifiers::kLsShiftDistance);
+  EXPECT_EQ(again.getShiftDistance(), 3.0);
+  EXPECT_EQ(again.getCornersMode(), OdGiDgLinetypeModifiers::kLsRunThroughCorners);
+  // Tapered widths, a fraction and corners from the line style.
+  k.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthTapered);
+  k.setEndWidth(0.5);
+  k.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftFraction);
+  k.setShiftFraction(0.5);
+  k.setCornersMode(OdGiDgLinetypeModifiers::kLsCornersFromLS);
+  t->setLineStyleModifiers(k);
+  t->getLineStyleModifiers(out);
+  EXPECT_EQ(out.flags, 0x1u | 0x200u | 0x2u | 0x8u | 0x10u | 0x2000u | 0x40u);
+  EXPECT_EQ(t->getLineStyleModifiers().getWidthMode(), OdGiDgLinetypeModifiers::kLsWidthTapered);
+  EXPECT_EQ(t->getLineStyleModifiers().getEndWidth(), 0.5);
+}

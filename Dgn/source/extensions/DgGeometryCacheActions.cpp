@@ -1073,6 +1073,80 @@ void OdDgHatchPatternGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
 }
 
 // ---------------------------------------------------------------------------
+// Line-style modifiers in the kit's form: the flags of what that form has
+// no place for (the scale, the normal, the rotation, the component
+// selection) stay as they are.
+
+OdGiDgLinetypeModifiers OdDgSetTraitsDataGeometryCacheAction::getLineStyleModifiers() const
+{
+  const OdDgLineStyleModifiers& m = m_modifiers;
+  OdGiDgLinetypeModifiers out;
+  if (m.flags & 0x2)
+  {
+    out.setDashScaleFlag(true);
+    out.setDashScale(m.dashScale);
+  }
+  if (m.flags & 0x4)
+  {
+    out.setGapScaleFlag(true);
+    out.setGapScale(m.gapScale);
+  }
+  if (m.flags & 0x8)
+  {
+    out.setWidthFlag(true);
+    out.setStartWidth(m.startWidth);
+    if (m.flags & 0x10)
+    {
+      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthTapered);
+      out.setEndWidth(m.endWidth);
+    }
+    else
+      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+    out.setTrueWidthFlag((m.flags & 0x2000) != 0);
+  }
+  if (m.flags & 0x20)
+  {
+    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftDistance);
+    out.setShiftDistance(m.shift);
+  }
+  else if (m.flags & 0x40)
+  {
+    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftFraction);
+    out.setShiftFraction(m.fraction);
+  }
+  else if (m.flags & 0x80)
+    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftCentered);
+  if (m.flags & 0x40000000u)
+    out.setCornersMode(OdGiDgLinetypeModifiers::kLsBreakAtCorners);
+  else if (m.flags & 0x80000000u)
+    out.setCornersMode(OdGiDgLinetypeModifiers::kLsRunThroughCorners);
+  return out;
+}
+
+void OdDgSetTraitsDataGeometryCacheAction::setLineStyleModifiers(const OdGiDgLinetypeModifiers& k)
+{
+  OdDgLineStyleModifiers& m = m_modifiers;
+  const auto flag = [&m](OdUInt32 bit, bool on) { m.flags = on ? (m.flags | bit) : (m.flags & ~bit); };
+  flag(0x2, k.getDashScaleFlag());
+  m.dashScale = k.getDashScale();
+  flag(0x4, k.getGapScaleFlag());
+  m.gapScale = k.getGapScale();
+  flag(0x8, k.getWidthFlag());
+  flag(0x10, k.getWidthFlag() && k.getWidthMode() == OdGiDgLinetypeModifiers::kLsWidthTapered);
+  flag(0x2000, k.getWidthFlag() && k.getTrueWidthFlag());
+  m.startWidth = k.getStartWidth();
+  m.endWidth = k.getEndWidth();
+  flag(0x20, k.getShiftMode() == OdGiDgLinetypeModifiers::kLsShiftDistance);
+  flag(0x40, k.getShiftMode() == OdGiDgLinetypeModifiers::kLsShiftFraction);
+  flag(0x80, k.getShiftMode() == OdGiDgLinetypeModifiers::kLsShiftCentered);
+  m.shift = k.getShiftDistance();
+  m.fraction = k.getShiftFraction();
+  flag(0x40000000u, k.getCornersMode() == OdGiDgLinetypeModifiers::kLsBreakAtCorners);
+  flag(0x80000000u, k.getCornersMode() == OdGiDgLinetypeModifiers::kLsRunThroughCorners);
+  setHasLineStyleModifiers(true);
+}
+
+// ---------------------------------------------------------------------------
 // B-spline curves.
 
 void OdDgBSplineCurve3dGeometryCacheAction::readPayload(OdByteReader& r)

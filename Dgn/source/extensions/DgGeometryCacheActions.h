@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "DgMeshRecords.h"
 #include "OdGeKnotVector.h"
 #include "OdGeMatrix3d.h"
+#include "OdGiDgLinetypeModifiers.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -86,6 +88,22 @@ protected:
   }
 
   void mark() { m_modified = true; }
+  // The list edits of the kinds: an index out of range changes nothing
+  // and leaves the mark.
+  template <class T> void setAt(std::vector<T>& list, OdUInt32 index, const T& value)
+  {
+    if (index >= list.size())
+      return;
+    list[index] = value;
+    mark();
+  }
+  template <class T> void removeAt(std::vector<T>& list, OdUInt32 index)
+  {
+    if (index >= list.size())
+      return;
+    list.erase(list.begin() + index);
+    mark();
+  }
   static bool bitOf(OdUInt32 word, int n) { return ((word >> n) & 1u) != 0; }
   static void setBitOf(OdUInt32& word, int n, bool on) { word = on ? (word | (1u << n)) : (word & ~(1u << n)); }
   bool m_modified = true;
@@ -142,6 +160,29 @@ template <class Point> struct OdDgCacheVertexRun
     void addVertex(const Point& p)                                                                 \
     {                                                                                              \
       m_run.points.push_back(p);                                                                   \
+      mark();                                                                                      \
+    }                                                                                              \
+    OdUInt32 getPointCount() const { return getVertexCount(); }                                    \
+    Point getPoint(OdUInt32 i) const { return getVertexAt(i); }                                    \
+    void addPoint(const Point& p) { addVertex(p); }                                                \
+    void setPoint(OdUInt32 i, const Point& p)                                                      \
+    {                                                                                              \
+      if (i >= m_run.points.size())                                                                \
+        return;                                                                                    \
+      m_run.points[i] = p;                                                                         \
+      mark();                                                                                      \
+    }                                                                                              \
+    void removePoint(OdUInt32 i)                                                                   \
+    {                                                                                              \
+      if (i >= m_run.points.size())                                                                \
+        return;                                                                                    \
+      m_run.points.erase(m_run.points.begin() + i);                                                \
+      mark();                                                                                      \
+    }                                                                                              \
+    /* Only the 2D kinds store a depth. */                                                         \
+    template <bool D = TwoD, class = std::enable_if_t<D>> void setDepth(double depth)              \
+    {                                                                                              \
+      m_run.depth = depth;                                                                         \
       mark();                                                                                      \
     }                                                                                              \
     bool getFilledFlag() const { return m_run.filled != 0; }                                       \
@@ -626,9 +667,21 @@ public:
     m_lines.push_back(line);
     mark();
   }
+  // Out of range the lists stay as they are.
+  void setHatchLine(OdUInt32 index, const OdDgDwgHatchLine& line) { setAt(m_lines, index, line); }
+  void removeHatchLine(OdUInt32 index) { removeAt(m_lines, index); }
   OdUInt32 getNestedActionCount() const { return static_cast<OdUInt32>(m_nested.size()); }
   OdDgGeometryCacheActionPtr getNestedAction(OdUInt32 index) const;
   void addNestedAction(const OdDgGeometryCacheActionPtr& action);
+  void setNestedAction(OdUInt32 index, const OdDgGeometryCacheActionPtr& action) { setAt(m_nested, index, action); }
+  void removeNestedAction(OdUInt32 index) { removeAt(m_nested, index); }
+#define DG_HATCH_BIT(N)                                                                            \
+  bool isBit##N() const { return isBit(N); }                                                       \
+  void setBit##N(bool on) { setBit(N, on); }
+  DG_HATCH_BIT(0) DG_HATCH_BIT(1) DG_HATCH_BIT(2) DG_HATCH_BIT(3) DG_HATCH_BIT(4) DG_HATCH_BIT(5) DG_HATCH_BIT(6)
+  DG_HATCH_BIT(7) DG_HATCH_BIT(8) DG_HATCH_BIT(9) DG_HATCH_BIT(10) DG_HATCH_BIT(11) DG_HATCH_BIT(12) DG_HATCH_BIT(13)
+  DG_HATCH_BIT(14) DG_HATCH_BIT(15) DG_HATCH_BIT(16) DG_HATCH_BIT(17) DG_HATCH_BIT(18) DG_HATCH_BIT(19) DG_HATCH_BIT(20)
+#undef DG_HATCH_BIT
   void scaleBy(double factor) override;
   void transformBy(const OdGeMatrix3d& m) override;
 
@@ -884,20 +937,6 @@ protected:
   }
 
 private:
-  template <class T> void setAt(std::vector<T>& list, OdUInt32 index, const T& value)
-  {
-    if (index >= list.size())
-      return;
-    list[index] = value;
-    mark();
-  }
-  template <class T> void removeAt(std::vector<T>& list, OdUInt32 index)
-  {
-    if (index >= list.size())
-      return;
-    list.erase(list.begin() + index);
-    mark();
-  }
   bool m_UseDoubleColors = false;
   bool m_UseNormals = false;
   bool m_UseTextureParameters = false;
@@ -1180,6 +1219,10 @@ public:
     setHasLineStyleModifiers(true);
     m_modifiers = modifiers;
   }
+  // The block as the kit's line-type modifiers, and back (which sets bit
+  // 15 and marks the action).
+  OdGiDgLinetypeModifiers getLineStyleModifiers() const;
+  void setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers);
   double getLineStyleScale() const { return m_scale; }
   // A scale other than 1 is written in the modifier block (flag 0x1).
   void setLineStyleScale(double scale)

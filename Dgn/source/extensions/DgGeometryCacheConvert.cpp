@@ -23,54 +23,6 @@ constexpr OdUInt16 kDependencyLinkage = 0x56D0;
 // cache a placed cache is; tried before the others.
 constexpr OdUInt16 kCacheReferenceApp = 17;
 
-// The cache's modifier block as line-type modifiers (its own flag bits:
-// 2 dash scale, 4 gap scale, 8 width, 0x10 end width, 0x20, 0x40, 0x80
-// the shift, 0x2000 true width, the two top bits the corners).
-OdGiDgLinetypeModifiers modifiersOf(const OdDgLineStyleModifiers& m)
-{
-  OdGiDgLinetypeModifiers out;
-  if (m.flags & 0x2)
-  {
-    out.setDashScaleFlag(true);
-    out.setDashScale(m.dashScale);
-  }
-  if (m.flags & 0x4)
-  {
-    out.setGapScaleFlag(true);
-    out.setGapScale(m.gapScale);
-  }
-  if (m.flags & 0x8)
-  {
-    out.setWidthFlag(true);
-    out.setStartWidth(m.startWidth);
-    if (m.flags & 0x10)
-    {
-      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthTapered);
-      out.setEndWidth(m.endWidth);
-    }
-    else
-      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
-    out.setTrueWidthFlag((m.flags & 0x2000) != 0);
-  }
-  if (m.flags & 0x20)
-  {
-    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftDistance);
-    out.setShiftDistance(m.shift);
-  }
-  else if (m.flags & 0x40)
-  {
-    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftFraction);
-    out.setShiftFraction(m.fraction);
-  }
-  else if (m.flags & 0x80)
-    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftCentered);
-  if (m.flags & 0x40000000u)
-    out.setCornersMode(OdGiDgLinetypeModifiers::kLsBreakAtCorners);
-  else if (m.flags & 0x80000000u)
-    out.setCornersMode(OdGiDgLinetypeModifiers::kLsRunThroughCorners);
-  return out;
-}
-
 // A transform the elements are not moved by: one that collapses an axis,
 // or the identity within 1e-8 in every entry.
 bool leavesElements(const OdGeMatrix3d& m)
@@ -850,6 +802,36 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCach
   if (!m_material.isNull())
     cell->setMaterial(m_material);
   applyTransform(*cell);
+  cell->setFaceMaterialList(faceMaterialsAfter(m_index));
+}
+
+std::vector<OdDgCellHeader3d::FaceMaterial> OdDgConvertDgnCacheToDgElementsTool::faceMaterialsAfter(
+  std::size_t bodyIndex) const
+{
+  // The traits actions right after a body name its faces (one-based); the
+  // first face of a material carries the material, the faces after it
+  // until the next material share it. The walk reaches these actions
+  // afterwards as traits like any other.
+  std::vector<OdDgCellHeader3d::FaceMaterial> list;
+  OdDgCellHeader3d::FaceMaterial current(0, {});
+  for (std::size_t i = bodyIndex + 1; i < m_actions.size() && typeAt(i) == 28; ++i)
+  {
+    const OdDgSetTraitsDataGeometryCacheAction* traits =
+      dynamic_cast<const OdDgSetTraitsDataGeometryCacheAction*>(m_actions[i].get());
+    if (!traits || traits->isRawData() || !traits->hasFaceNumber())
+      continue;
+    if (traits->hasMaterial())
+    {
+      if (!current.second.empty())
+        list.push_back(current);
+      current.first = traits->getMaterial() == ~OdUInt64(0) ? 0 : traits->getMaterial();
+      current.second.clear();
+    }
+    current.second.push_back(traits->getFaceNumber() - 1);
+  }
+  if (!current.second.empty())
+    list.push_back(current);
+  return list;
 }
 
 void OdDgConvertDgnCacheToDgElementsTool::convertText(const OdDgTextGeometryCacheAction& a)
@@ -951,10 +933,8 @@ void OdDgConvertDgnCacheToDgElementsTool::setTraits(const OdDgSetTraitsDataGeome
   }
   if (a.hasLineStyleModifiers())
   {
-    OdDgLineStyleModifiers m;
-    a.getLineStyleModifiers(m);
     m_lineStyleScale = a.getLineStyleScale();
-    m_modifiers = modifiersOf(m);
+    m_modifiers = a.getLineStyleModifiers();
     m_modifiersGiven = true;
   }
 }

@@ -79,6 +79,9 @@ private:
   // The element the current owner took last, when it is a graphics one.
   OdDgGraphicsElement* lastMade() const;
   void convertBrep(const OdDgBrepGeometryCacheAction& action);
+  // The face materials the traits actions after the body at `bodyIndex`
+  // give.
+  std::vector<std::pair<OdUInt64, std::vector<OdUInt32>>> faceMaterialsAfter(std::size_t bodyIndex) const;
   void convertText(const OdDgTextGeometryCacheAction& action);
   void setTraits(const OdDgSetTraitsDataGeometryCacheAction& action);
   void setByLevel(const OdDgByLevelOrGradientDataGeometryCacheAction& action);
