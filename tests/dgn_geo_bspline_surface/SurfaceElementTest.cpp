@@ -45,6 +45,33 @@ TEST_F(Surface, NewSurfaceWritesItsDefaultWords)
   EXPECT_EQ(s->subGetGeomExtents(ext), eInvalidExtents);
 }
 
+TEST_F(Surface, NewSurfaceTakesItsFirstDefinitionWithoutComponents)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  OdGePoint3dArray poles;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 3; ++i)
+      poles.append(OdGePoint3d(i, j, i * j));
+  // A refused definition leaves it without one.
+  EXPECT_NE(s->setBSplineSurfaceData(2, 2, false, false, false, 3, 2, OdGePoint3dArray(), OdGeDoubleArray(),
+                                     OdGeKnotVector(), OdGeKnotVector()),
+            eOk);
+  OdInt32 n = 0;
+  EXPECT_EQ(s->numControlPointsInU(n), eDegenerateGeometry);
+  ASSERT_EQ(s->setBSplineSurfaceData(2, 2, false, false, false, 3, 2, poles, OdGeDoubleArray(), OdGeKnotVector(),
+                                     OdGeKnotVector()),
+            eOk);
+  ASSERT_EQ(s->numControlPointsInU(n), eOk);
+  EXPECT_EQ(n, 3);
+  OdGePoint3d p;
+  ASSERT_EQ(s->evaluatePoint(1, 1, p), eOk);
+  EXPECT_LT(p.distanceTo(OdGePoint3d(2, 1, 2)), 1e-12);
+  // Without a database there are no components to write it into.
+  EXPECT_TRUE(s->isWriteBackPending());
+  EXPECT_EQ(s->addBoundary({OdGePoint2d(0.1, 0.1), OdGePoint2d(0.9, 0.1), OdGePoint2d(0.5, 0.9)}), eOk);
+  EXPECT_EQ(s->getBoundariesCount(), 1u);
+}
+
 TEST_F(Surface, LoadsItsComponentsAndEvaluates)
 {
   SurfaceFixture fixture = bicubic();

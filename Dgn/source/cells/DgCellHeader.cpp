@@ -113,6 +113,13 @@ OdDgCellHeader3d::OdDgCellHeader3d()
   initNewCell();
 }
 
+void OdDgCellHeader3d::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgCellHeaderElement::copyRecordFrom(other);
+  if (const OdDgCellHeader3d* cell = dynamic_cast<const OdDgCellHeader3d*>(&other))
+    m_faceMaterials = cell->m_faceMaterials;
+}
+
 void OdDgCellHeaderElement::adoptClassDimension()
 {
   // The kinds below the 3D cell take their slot of the type table as their

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class OdDgCellRecord;
@@ -229,6 +230,19 @@ class OdDgCellHeader3d : public OdDgCellHeaderElement
 
 public:
   OdDgCellHeader3d();
+
+  // The materials the faces of the cell's B-rep body take: each material
+  // handle (0 for none) with the zero-based indexes of its faces, in the
+  // order the materials came. Held with the cell, not in its record: cells
+  // made from a geometry cache get it from the cache each time they are
+  // made. Copies of the cell take it along.
+  typedef std::pair<OdUInt64, std::vector<OdUInt32>> FaceMaterial;
+  const std::vector<FaceMaterial>& getFaceMaterialList() const { return m_faceMaterials; }
+  void setFaceMaterialList(const std::vector<FaceMaterial>& list) { m_faceMaterials = list; }
+  void copyRecordFrom(const OdDgElement& other) override;
+
+private:
+  std::vector<FaceMaterial> m_faceMaterials;
 };
 
 // How a grouped-hole cell is drawn as one area with holes: the regions

@@ -660,6 +660,8 @@ template <class Caches> void forgetGeometryCache(Caches* caches)
     return;
   caches->geometryCache.release();
   caches->geometryCacheBuilt = false;
+  caches->geometryCacheActions.clear();
+  caches->geometryCacheActionsHeld = false;
 }
 } // namespace
 

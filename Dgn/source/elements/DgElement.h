@@ -34,6 +34,7 @@ class OdDgCloneIdMap;
 class OdDgUndoRecorder;
 class OdDgAttributeLinkage;
 class OdDgXAttribute;
+class OdDgGeometryCacheAction;
 class OdDgIdMapping;
 struct OdDgGradientMeshCache;
 class OdDgGradientFill;
@@ -604,6 +605,8 @@ public:
     m_caches->itemTypes.reset();
     m_caches->geometryCache.release();
     m_caches->geometryCacheBuilt = false;
+    m_caches->geometryCacheActions.clear();
+    m_caches->geometryCacheActionsHeld = false;
   }
 
   // The geometry cache: what the element looks like, recorded in
@@ -624,6 +627,18 @@ public:
   // The cell built; null before or without one. It belongs to the element:
   // callers that change it copy it first.
   OdDgElementPtr getGeometryCacheCell() const;
+  // The cache's actions, shared with the element: read from its
+  // X-attributes on first use, each owned by the element (its id). The
+  // cell is built from them from then on; editing one and marking it
+  // modified makes the cell stale. A new X-attribute set drops them.
+  std::vector<OdSmartPtr<OdDgGeometryCacheAction>> getGeometryCacheActions();
+  // The cell is built again, from the actions, when next asked for.
+  void setGeometryCacheStale();
+  // When an action was marked modified since the cache was read or last
+  // saved: the cache X-attributes are replaced by one holding the actions
+  // (with the version read), and the actions are unmarked. True when it
+  // rewrote them.
+  bool saveGeometryCacheActions();
 
   // X-attributes by handler id, read from the stored set (none when the
   // element has no set or its set is damaged).
@@ -799,6 +814,10 @@ protected:
     OdRxObjectPtr geometryCache;
     bool geometryCacheBuilt = false;
     OdGsCache* gsNode = nullptr;
+    // The actions the cell is built from, once they were asked for.
+    std::vector<OdRxObjectPtr> geometryCacheActions;
+    bool geometryCacheActionsHeld = false;
+    OdUInt16 geometryCacheVersion = 0;
   };
   std::unique_ptr<Caches> m_caches;
   Caches& caches()

@@ -59,24 +59,13 @@ void OdDgElement::buildGeometryCacheElements(OdDgElement* element)
     scale = model->convertUORsToWorkingUnits(1.0);
   const bool scaling = std::fabs(scale) > 1e-10 && std::fabs(scale - 1.0) > 1e-10;
 
-  // The X-attribute objects are read afresh from the stored set: scaling
-  // their actions leaves the stored cache as it is.
-  std::vector<OdDgGeometryCacheActionPtr> actions;
-  OdUInt16 version = 0;
-  for (const OdSmartPtr<OdDgXAttribute>& x : getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
-  {
-    OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
-    if (cache.isNull())
-      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
-    version = cache->getHeaderWord();
-    for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
-    {
-      OdDgGeometryCacheActionPtr action = cache->getAction(i);
-      if (scaling)
-        action->scaleBy(scale);
-      actions.push_back(action);
-    }
-  }
+  // The held actions stay in the element's units: the conversion scales
+  // copies of them.
+  std::vector<OdDgGeometryCacheActionPtr> actions = getGeometryCacheActions();
+  const OdUInt16 version = caches().geometryCacheVersion;
+  if (scaling)
+    for (OdDgGeometryCacheActionPtr& action : actions)
+      action = odDgScaledCacheActionCopy(*action, scale);
 
   OdDgConvertDgnCacheToDgElementsTool tool;
   tool.setCacheScale(scaling ? scale : 1.0);
@@ -87,4 +76,89 @@ void OdDgElement::buildGeometryCacheElements(OdDgElement* element)
   Caches& c = caches();
   c.geometryCache = cell;
   c.geometryCacheBuilt = true;
+}
+
+std::vector<OdDgGeometryCacheActionPtr> odDgReadGeometryCacheActions(const OdDgElement& element, OdUInt16& version)
+{
+  std::vector<OdDgGeometryCacheActionPtr> actions;
+  for (const OdSmartPtr<OdDgXAttribute>& x : element.getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+  {
+    OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
+    if (cache.isNull())
+      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
+    version = cache->getHeaderWord();
+    for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
+      actions.push_back(cache->getAction(i));
+  }
+  return actions;
+}
+
+OdDgGeometryCacheActionPtr odDgScaledCacheActionCopy(const OdDgGeometryCacheAction& action, double factor)
+{
+  OdDgGeometryCacheActionPtr copy = createGeometryCacheAction(static_cast<OdUInt16>(action.getType()));
+  copy->setData(action.getData());
+  copy->scaleBy(factor);
+  return copy;
+}
+
+std::vector<OdDgGeometryCacheActionPtr> OdDgElement::getGeometryCacheActions()
+{
+  Caches& c = caches();
+  if (!c.geometryCacheActionsHeld)
+  {
+    OdUInt16 version = 0;
+    std::vector<OdRxObjectPtr> held;
+    for (const OdDgGeometryCacheActionPtr& action : odDgReadGeometryCacheActions(*this, version))
+    {
+      action->setElementId(m_id);
+      held.push_back(OdRxObjectPtr(action.get()));
+    }
+    c.geometryCacheActions.swap(held);
+    c.geometryCacheVersion = version;
+    c.geometryCacheActionsHeld = true;
+  }
+  std::vector<OdDgGeometryCacheActionPtr> out;
+  out.reserve(c.geometryCacheActions.size());
+  for (const OdRxObjectPtr& a : c.geometryCacheActions)
+    out.push_back(OdDgGeometryCacheAction::cast(a.get()));
+  return out;
+}
+
+void OdDgElement::setGeometryCacheStale()
+{
+  if (!m_caches)
+    return;
+  m_caches->geometryCache.release();
+  m_caches->geometryCacheBuilt = false;
+}
+
+bool OdDgElement::saveGeometryCacheActions()
+{
+  if (!m_caches || !m_caches->geometryCacheActionsHeld)
+    return false;
+  const std::vector<OdDgGeometryCacheActionPtr> actions = getGeometryCacheActions();
+  bool changed = false;
+  for (const OdDgGeometryCacheActionPtr& a : actions)
+    changed = changed || a->isModified();
+  if (!changed)
+    return false;
+  OdSmartPtr<OdDgGeometryCacheXAttribute> cache = OdDgGeometryCacheXAttribute::createObject();
+  cache->setHeaderWord(m_caches->geometryCacheVersion);
+  for (const OdDgGeometryCacheActionPtr& a : actions)
+    cache->addAction(a);
+  std::vector<OdUInt8> raw;
+  cache->writeData(raw);
+  // Replacing the X-attributes drops what was built from them; the actions
+  // stay the element's.
+  std::vector<OdRxObjectPtr> held = m_caches->geometryCacheActions;
+  const OdUInt16 version = m_caches->geometryCacheVersion;
+  removeXAttributes(OdDgGeometryCacheXAttribute::kHandlerId);
+  addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, raw);
+  Caches& c = caches();
+  c.geometryCacheActions.swap(held);
+  c.geometryCacheVersion = version;
+  c.geometryCacheActionsHeld = true;
+  for (const OdDgGeometryCacheActionPtr& a : actions)
+    a->setModified(false);
+  return true;
 }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "DgElement.h"
 #include "DgExtensionClasses.h"
+#include "DgNurbsData.h"
 #include "DgXAttributeBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -37,6 +39,9 @@ RX_CONS_DEFINE_MEMBERS(OdDgEllipse3dGeometryCacheAction, OdDgGeometryCacheAction
 RX_CONS_DEFINE_MEMBERS(OdDgEllipse2dGeometryCacheAction, OdDgGeometryCacheAction, OdDgEllipse2dGeometryCacheAction)
 RX_CONS_DEFINE_MEMBERS(OdDgBSplineCurve3dGeometryCacheAction, OdDgGeometryCacheAction,
                        OdDgBSplineCurve3dGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgBSplineSurfaceGeometryCacheAction, OdDgGeometryCacheAction,
+                       OdDgBSplineSurfaceGeometryCacheAction)
+RX_CONS_DEFINE_MEMBERS(OdDgMeshGeometryCacheAction, OdDgGeometryCacheAction, OdDgMeshGeometryCacheAction)
 RX_CONS_DEFINE_MEMBERS(OdDgConeGeometryCacheAction, OdDgGeometryCacheAction, OdDgConeGeometryCacheAction)
 RX_CONS_DEFINE_MEMBERS(OdDgTorusGeometryCacheAction, OdDgGeometryCacheAction, OdDgTorusGeometryCacheAction)
 RX_CONS_DEFINE_MEMBERS(OdDgSlabSolidGeometryCacheAction, OdDgGeometryCacheAction, OdDgSlabSolidGeometryCacheAction)
@@ -72,6 +77,18 @@ bool OdDgGeometryCacheAction::setData(const std::vector<OdUInt8>& payload)
     m_raw = true;
   }
   return m_raw;
+}
+
+void OdDgGeometryCacheAction::setModified(bool modified)
+{
+  m_modified = modified;
+  if (!modified || m_ownerId.isNull())
+    return;
+  // An owner that cannot be opened (erased, or its database gone) has no
+  // elements to make stale.
+  const OdDgElementPtr owner = m_ownerId.openObject();
+  if (!owner.isNull() && owner->isKindOf(OdDgExtendedGraphicsElement::desc()))
+    owner->setGeometryCacheStale();
 }
 
 namespace
@@ -1056,6 +1073,80 @@ void OdDgHatchPatternGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
 }
 
 // ---------------------------------------------------------------------------
+// Line-style modifiers in the kit's form: the flags of what that form has
+// no place for (the scale, the normal, the rotation, the component
+// selection) stay as they are.
+
+OdGiDgLinetypeModifiers OdDgSetTraitsDataGeometryCacheAction::getLineStyleModifiers() const
+{
+  const OdDgLineStyleModifiers& m = m_modifiers;
+  OdGiDgLinetypeModifiers out;
+  if (m.flags & 0x2)
+  {
+    out.setDashScaleFlag(true);
+    out.setDashScale(m.dashScale);
+  }
+  if (m.flags & 0x4)
+  {
+    out.setGapScaleFlag(true);
+    out.setGapScale(m.gapScale);
+  }
+  if (m.flags & 0x8)
+  {
+    out.setWidthFlag(true);
+    out.setStartWidth(m.startWidth);
+    if (m.flags & 0x10)
+    {
+      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthTapered);
+      out.setEndWidth(m.endWidth);
+    }
+    else
+      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+    out.setTrueWidthFlag((m.flags & 0x2000) != 0);
+  }
+  if (m.flags & 0x20)
+  {
+    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftDistance);
+    out.setShiftDistance(m.shift);
+  }
+  else if (m.flags & 0x40)
+  {
+    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftFraction);
+    out.setShiftFraction(m.fraction);
+  }
+  else if (m.flags & 0x80)
+    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftCentered);
+  if (m.flags & 0x40000000u)
+    out.setCornersMode(OdGiDgLinetypeModifiers::kLsBreakAtCorners);
+  else if (m.flags & 0x80000000u)
+    out.setCornersMode(OdGiDgLinetypeModifiers::kLsRunThroughCorners);
+  return out;
+}
+
+void OdDgSetTraitsDataGeometryCacheAction::setLineStyleModifiers(const OdGiDgLinetypeModifiers& k)
+{
+  OdDgLineStyleModifiers& m = m_modifiers;
+  const auto flag = [&m](OdUInt32 bit, bool on) { m.flags = on ? (m.flags | bit) : (m.flags & ~bit); };
+  flag(0x2, k.getDashScaleFlag());
+  m.dashScale = k.getDashScale();
+  flag(0x4, k.getGapScaleFlag());
+  m.gapScale = k.getGapScale();
+  flag(0x8, k.getWidthFlag());
+  flag(0x10, k.getWidthFlag() && k.getWidthMode() == OdGiDgLinetypeModifiers::kLsWidthTapered);
+  flag(0x2000, k.getWidthFlag() && k.getTrueWidthFlag());
+  m.startWidth = k.getStartWidth();
+  m.endWidth = k.getEndWidth();
+  flag(0x20, k.getShiftMode() == OdGiDgLinetypeModifiers::kLsShiftDistance);
+  flag(0x40, k.getShiftMode() == OdGiDgLinetypeModifiers::kLsShiftFraction);
+  flag(0x80, k.getShiftMode() == OdGiDgLinetypeModifiers::kLsShiftCentered);
+  m.shift = k.getShiftDistance();
+  m.fraction = k.getShiftFraction();
+  flag(0x40000000u, k.getCornersMode() == OdGiDgLinetypeModifiers::kLsBreakAtCorners);
+  flag(0x80000000u, k.getCornersMode() == OdGiDgLinetypeModifiers::kLsRunThroughCorners);
+  setHasLineStyleModifiers(true);
+}
+
+// ---------------------------------------------------------------------------
 // B-spline curves.
 
 void OdDgBSplineCurve3dGeometryCacheAction::readPayload(OdByteReader& r)
@@ -1143,6 +1234,446 @@ void OdDgBSplineCurve3dGeometryCacheAction::scaleBy(double factor)
 void OdDgBSplineCurve3dGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
 {
   transformCachePoints(m_poles, m);
+  mark();
+}
+
+// ---------------------------------------------------------------------------
+// B-spline surfaces.
+
+namespace
+{
+// The knots a direction stores: the count written less twice the order,
+// or none, which leaves them to the order, the poles and the form.
+OdInt64 surfaceKnotCount(OdInt32 stored, OdInt32 order, OdInt32 poles, bool closed)
+{
+  if (stored != 0)
+    return OdInt64(stored) + 2 * OdInt64(order);
+  return closed ? 2 * OdInt64(order) + poles - 1 : OdInt64(order) + poles;
+}
+
+void readKnots(OdByteReader& r, OdInt64 count, OdGeKnotVector& knots)
+{
+  if (count < 0)
+    throw OdError(eInvalidInput);
+  r.requireCount(OdUInt64(count), 8);
+  for (OdInt64 i = 0; i < count; ++i)
+    knots.append(readCacheDouble(r));
+}
+
+// The whole knot vector of a direction from the knots a caller gives.
+OdGeKnotVector completeKnots(const OdGeKnotVector& given, OdInt32 order, OdInt32 poles, bool closed)
+{
+  OdGeKnotVector full = odDgBSplineBuildFullKnots(given, order, poles, closed, false);
+  if (closed && full.length() > 2 * order)
+    full = prepareKnotVector(full, unsigned(order), true, false);
+  full.setTolerance(1e-9);
+  return full;
+}
+} // namespace
+
+void OdDgBSplineSurfaceGeometryCacheAction::setBoundary(OdUInt32 index, const std::vector<OdGePoint2d>& boundary)
+{
+  if (index >= m_boundaries.size())
+    return;
+  m_boundaries[index] = boundary;
+  mark();
+}
+
+void OdDgBSplineSurfaceGeometryCacheAction::removeBoundary(OdUInt32 index)
+{
+  if (index >= m_boundaries.size())
+    return;
+  m_boundaries.erase(m_boundaries.begin() + index);
+  mark();
+}
+
+OdResult OdDgBSplineSurfaceGeometryCacheAction::getNurbsData(OdUInt8& orderU, OdUInt8& orderV, bool& rational,
+                                                             bool& closedU, bool& closedV, OdInt32& polesU,
+                                                             OdInt32& polesV, std::vector<OdGePoint3d>& poles,
+                                                             std::vector<double>& weights, OdGeKnotVector& knotsU,
+                                                             OdGeKnotVector& knotsV) const
+{
+  orderU = static_cast<OdUInt8>(m_orderU);
+  orderV = static_cast<OdUInt8>(m_orderV);
+  rational = m_rational;
+  closedU = m_closedU;
+  closedV = m_closedV;
+  polesU = m_polesU;
+  polesV = m_polesV;
+  poles = m_poles;
+  weights = m_weights;
+  knotsU = m_knotsU;
+  knotsV = m_knotsV;
+  return eOk;
+}
+
+OdResult OdDgBSplineSurfaceGeometryCacheAction::setNurbsData(OdUInt8 orderU, OdUInt8 orderV, bool rational,
+                                                             bool closedU, bool closedV, OdInt32 polesU,
+                                                             OdInt32 polesV, const std::vector<OdGePoint3d>& poles,
+                                                             const std::vector<double>& weights,
+                                                             const OdGeKnotVector& knotsU,
+                                                             const OdGeKnotVector& knotsV)
+{
+  const OdInt64 count = OdInt64(polesU) * polesV;
+  if (polesU < 0 || polesV < 0 || count != OdInt64(poles.size()))
+    return eInvalidInput;
+  if (rational && count != OdInt64(weights.size()))
+    return eInvalidInput;
+  m_orderU = orderU;
+  m_orderV = orderV;
+  m_rational = rational;
+  m_closedU = closedU;
+  m_closedV = closedV;
+  m_polesU = polesU;
+  m_polesV = polesV;
+  m_poles = poles;
+  m_weights = weights;
+  m_knotsU = completeKnots(knotsU, m_orderU, polesU, closedU);
+  m_knotsV = completeKnots(knotsV, m_orderV, polesV, closedV);
+  mark();
+  return eOk;
+}
+
+void OdDgBSplineSurfaceGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_leadingWord = r.readI32();
+  m_rational = r.readU8() != 0;
+  m_OptionFlag1 = r.readU8() != 0;
+  m_OptionFlag2 = r.readU8() != 0;
+  m_optionByte = r.readU8();
+  m_orderU = r.readI32();
+  m_closedU = r.readU8() != 0;
+  m_polesU = r.readI32();
+  const OdInt32 storedU = r.readI32();
+  m_NumberOfRuleLinesU = r.readI32();
+  m_orderV = r.readI32();
+  m_closedV = r.readU8() != 0;
+  m_polesV = r.readI32();
+  const OdInt32 storedV = r.readI32();
+  m_NumberOfRuleLinesV = r.readI32();
+  if (m_polesU < 0 || m_polesV < 0)
+    throw OdError(eInvalidInput);
+  const OdUInt64 count = OdUInt64(m_polesU) * OdUInt64(m_polesV);
+  r.requireCount(count, 24);
+  m_poles.reserve(static_cast<std::size_t>(count));
+  for (OdUInt64 i = 0; i < count; ++i)
+    m_poles.push_back(readCachePoint<OdGePoint3d>(r));
+  readKnots(r, surfaceKnotCount(storedU, m_orderU, m_polesU, m_closedU), m_knotsU);
+  readKnots(r, surfaceKnotCount(storedV, m_orderV, m_polesV, m_closedV), m_knotsV);
+  if (m_rational)
+  {
+    r.requireCount(count, 8);
+    for (OdGePoint3d& p : m_poles)
+    {
+      const double w = readCacheDouble(r);
+      m_weights.push_back(w);
+      // A weight of 0 leaves the pole as stored rather than infinite.
+      if (w != 0.0)
+        p.set(p.x / w, p.y / w, p.z / w);
+    }
+  }
+  m_PropertyBit15Flag = r.readU8() != 0;
+  const OdUInt32 boundaries = r.readU32();
+  // Each boundary takes at least its count.
+  r.requireCount(boundaries, 4);
+  for (OdUInt32 b = 0; b < boundaries; ++b)
+  {
+    const OdUInt32 n = r.readU32();
+    r.requireCount(n, 16);
+    std::vector<OdGePoint2d> boundary;
+    boundary.reserve(n);
+    for (OdUInt32 i = 0; i < n; ++i)
+      boundary.push_back(readCachePoint<OdGePoint2d>(r));
+    m_boundaries.push_back(std::move(boundary));
+  }
+}
+
+void OdDgBSplineSurfaceGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  if (m_rational && m_weights.size() < m_poles.size())
+    throw OdError(eInvalidIndex);
+  putU32(out, static_cast<OdUInt32>(m_leadingWord));
+  out.push_back(m_rational ? 1 : 0);
+  out.push_back(m_OptionFlag1 ? 1 : 0);
+  out.push_back(m_OptionFlag2 ? 1 : 0);
+  out.push_back(m_optionByte);
+  const auto direction = [&out](OdInt32 order, bool closed, OdInt32 poles, const OdGeKnotVector& knots,
+                                OdInt32 ruleLines) {
+    putU32(out, static_cast<OdUInt32>(order));
+    out.push_back(closed ? 1 : 0);
+    putU32(out, static_cast<OdUInt32>(poles));
+    putU32(out, static_cast<OdUInt32>(OdInt64(knots.length()) - 2 * OdInt64(order)));
+    putU32(out, static_cast<OdUInt32>(ruleLines));
+  };
+  direction(m_orderU, m_closedU, m_polesU, m_knotsU, m_NumberOfRuleLinesU);
+  direction(m_orderV, m_closedV, m_polesV, m_knotsV, m_NumberOfRuleLinesV);
+  for (std::size_t i = 0; i < m_poles.size(); ++i)
+  {
+    const double w = m_rational ? m_weights[i] : 1.0;
+    dgxattr::putPoint(out, OdGePoint3d(m_poles[i].x * w, m_poles[i].y * w, m_poles[i].z * w));
+  }
+  for (const OdGeKnotVector* knots : {&m_knotsU, &m_knotsV})
+    for (int i = 0; i < knots->length(); ++i)
+      putDouble(out, (*knots)[i]);
+  if (m_rational)
+    for (std::size_t i = 0; i < m_poles.size(); ++i)
+      putDouble(out, m_weights[i]);
+  out.push_back(m_PropertyBit15Flag ? 1 : 0);
+  putU32(out, static_cast<OdUInt32>(m_boundaries.size()));
+  for (const std::vector<OdGePoint2d>& boundary : m_boundaries)
+  {
+    putU32(out, static_cast<OdUInt32>(boundary.size()));
+    for (const OdGePoint2d& p : boundary)
+      putCachePoint(out, p);
+  }
+}
+
+void OdDgBSplineSurfaceGeometryCacheAction::resetFields()
+{
+  m_leadingWord = 0;
+  m_rational = false;
+  m_OptionFlag1 = false;
+  m_OptionFlag2 = true;
+  m_optionByte = 0;
+  m_orderU = m_orderV = 1;
+  m_closedU = m_closedV = false;
+  m_polesU = m_polesV = 0;
+  m_NumberOfRuleLinesU = 10;
+  m_NumberOfRuleLinesV = 1;
+  m_poles.clear();
+  m_knotsU = OdGeKnotVector(1e-9);
+  m_knotsV = OdGeKnotVector(1e-9);
+  m_weights.clear();
+  m_PropertyBit15Flag = false;
+  m_boundaries.clear();
+}
+
+void OdDgBSplineSurfaceGeometryCacheAction::scaleBy(double factor)
+{
+  for (OdGePoint3d& p : m_poles)
+    p.scaleBy(factor);
+}
+
+void OdDgBSplineSurfaceGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  transformCachePoints(m_poles, m);
+  mark();
+}
+
+// ---------------------------------------------------------------------------
+// Meshes.
+
+namespace
+{
+// A table of distinct values with the 1-based index of each value looked up.
+template <class T, class Same> OdInt32 indexIn(std::vector<T>& table, const T& value, Same same)
+{
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (same(table[i], value))
+      return static_cast<OdInt32>(i + 1);
+  table.push_back(value);
+  return static_cast<OdInt32>(table.size());
+}
+
+// The indexed form of a mesh's faces.
+struct MeshIndexLists
+{
+  OdInt32 perFace = 0;
+  std::vector<OdInt32> points, normals, textures, colors;
+  std::vector<OdGeVector3d> normalTable;
+  std::vector<OdGePoint2d> textureTable;
+  std::vector<OdDgMeshRgb> colorTable;
+};
+
+MeshIndexLists indexMesh(const std::vector<OdDgGeometryCacheMeshFace>& faces, bool colors, bool normals,
+                         bool textures)
+{
+  MeshIndexLists l;
+  if (!faces.empty())
+  {
+    l.perFace = static_cast<OdInt32>(faces.front().getVertexCount());
+    for (const OdDgGeometryCacheMeshFace& f : faces)
+      if (f.getVertexCount() != faces.front().getVertexCount())
+        l.perFace = 0;
+  }
+  const OdGeTol tol(1e-8);
+  for (const OdDgGeometryCacheMeshFace& f : faces)
+  {
+    for (const OdDgMeshVertexData& v : f.vertices())
+    {
+      const OdInt32 index = v.pointIndex + 1;
+      l.points.push_back(v.edgeVisible ? index : -index);
+      if (normals)
+        l.normals.push_back(indexIn(l.normalTable, v.normal, [&tol](const OdGeVector3d& a, const OdGeVector3d& b) {
+          return a.isEqualTo(b, tol);
+        }));
+      if (textures)
+        l.textures.push_back(indexIn(l.textureTable, v.parameter, [&tol](const OdGePoint2d& a, const OdGePoint2d& b) {
+          return a.isEqualTo(b, tol);
+        }));
+      if (colors)
+        l.colors.push_back(indexIn(l.colorTable, v.color, [](const OdDgMeshRgb& a, const OdDgMeshRgb& b) {
+          for (int i = 0; i < 3; ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-10)
+              return false;
+          return true;
+        }));
+    }
+    if (l.perFace == 0)
+    {
+      l.points.push_back(0);
+      if (normals)
+        l.normals.push_back(0);
+      if (textures)
+        l.textures.push_back(0);
+      if (colors)
+        l.colors.push_back(0);
+    }
+  }
+  return l;
+}
+
+void putIndices(std::vector<OdUInt8>& out, const std::vector<OdInt32>& indices)
+{
+  putU32(out, static_cast<OdUInt32>(indices.size()));
+  for (OdInt32 i : indices)
+    putU32(out, static_cast<OdUInt32>(i));
+}
+
+std::vector<OdInt32> readIndices(OdByteReader& r)
+{
+  const OdInt32 n = r.readI32();
+  if (n < 0)
+    throw OdError(eInvalidInput);
+  r.requireCount(OdUInt64(n), 4);
+  std::vector<OdInt32> indices(static_cast<std::size_t>(n));
+  for (OdInt32& i : indices)
+    i = r.readI32();
+  return indices;
+}
+
+OdUInt32 readTableSize(OdByteReader& r, std::size_t entrySize)
+{
+  const OdInt32 n = r.readI32();
+  if (n < 0)
+    throw OdError(eInvalidInput);
+  r.requireCount(OdUInt64(n), entrySize);
+  return static_cast<OdUInt32>(n);
+}
+
+// The table entry a 1-based index names.
+template <class T> const T& entryOf(const std::vector<T>& table, OdInt32 index)
+{
+  if (index <= 0)
+    throw OdError(eInvalidIndex);
+  if (std::size_t(index) > table.size())
+    throw OdError(eInvalidInput);
+  return table[std::size_t(index) - 1];
+}
+} // namespace
+
+void OdDgMeshGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
+{
+  const MeshIndexLists l = indexMesh(m_faces, m_UseDoubleColors, m_UseNormals, m_UseTextureParameters);
+  putU32(out, static_cast<OdUInt32>(l.perFace));
+  putU32(out, static_cast<OdUInt32>(l.points.size()));
+  putIndices(out, l.points);
+  putIndices(out, l.normals);
+  putIndices(out, l.textures);
+  putU32(out, static_cast<OdUInt32>(m_points.size()));
+  for (const OdGePoint3d& p : m_points)
+    putCachePoint(out, p);
+  putU32(out, static_cast<OdUInt32>(l.normalTable.size()));
+  for (const OdGeVector3d& n : l.normalTable)
+    dgxattr::putVector(out, n);
+  putU32(out, static_cast<OdUInt32>(l.textureTable.size()));
+  for (const OdGePoint2d& t : l.textureTable)
+    putCachePoint(out, t);
+  putU32(out, static_cast<OdUInt32>(l.colorTable.size()));
+  for (const OdDgMeshRgb& c : l.colorTable)
+    for (double component : c)
+      dgxattr::putFloat(out, static_cast<float>(component));
+  putIndices(out, l.colors);
+  putU32(out, 0);
+}
+
+void OdDgMeshGeometryCacheAction::readPayload(OdByteReader& r)
+{
+  m_UseDoubleColors = m_UseNormals = m_UseTextureParameters = false;
+  const OdInt32 perFace = r.readI32();
+  r.readI32();
+  const std::vector<OdInt32> pointIndices = readIndices(r);
+  const std::vector<OdInt32> normalIndices = readIndices(r);
+  const std::vector<OdInt32> textureIndices = readIndices(r);
+  const OdUInt32 points = readTableSize(r, 24);
+  m_points.reserve(points);
+  for (OdUInt32 i = 0; i < points; ++i)
+    m_points.push_back(readCachePoint<OdGePoint3d>(r));
+  std::vector<OdGeVector3d> normalTable(readTableSize(r, 24));
+  for (OdGeVector3d& n : normalTable)
+  {
+    const OdGePoint3d p = readCachePoint<OdGePoint3d>(r);
+    n.set(p.x, p.y, p.z);
+  }
+  std::vector<OdGePoint2d> textureTable(readTableSize(r, 16));
+  for (OdGePoint2d& t : textureTable)
+    t = readCachePoint<OdGePoint2d>(r);
+  std::vector<OdDgMeshRgb> colorTable(readTableSize(r, 12));
+  for (OdDgMeshRgb& c : colorTable)
+    for (double& component : c)
+      component = r.readFloat();
+  const std::vector<OdInt32> colorIndices = readIndices(r);
+  r.readI32();
+
+  const std::size_t np = pointIndices.size();
+  m_UseDoubleColors = colorIndices.size() == np && !colorTable.empty();
+  m_UseNormals = normalIndices.size() == np && !normalTable.empty();
+  m_UseTextureParameters = textureIndices.size() == np && !textureTable.empty();
+
+  if (perFace < 0 || (perFace > 0 && np % std::size_t(perFace) != 0))
+    throw OdError(eInvalidInput);
+  OdDgGeometryCacheMeshFace face;
+  const auto closeFace = [&](bool required) {
+    if (face.getVertexCount() >= 3)
+      m_faces.push_back(face);
+    else if (required)
+      throw OdError(eInvalidInput);
+    face = OdDgGeometryCacheMeshFace();
+  };
+  for (std::size_t i = 0; i < np; ++i)
+  {
+    const OdInt64 k = pointIndices[i];
+    if (k != 0)
+    {
+      OdDgMeshVertexData v;
+      v.pointIndex = static_cast<OdInt32>((k < 0 ? -k : k) - 1);
+      v.edgeVisible = k > 0;
+      if (m_UseDoubleColors)
+        v.color = entryOf(colorTable, colorIndices[i]);
+      if (m_UseNormals)
+        v.normal = entryOf(normalTable, normalIndices[i]);
+      if (m_UseTextureParameters)
+        v.parameter = entryOf(textureTable, textureIndices[i]);
+      face.addVertex(v);
+    }
+    else if (perFace == 0)
+      closeFace(true);
+    if (perFace > 0 && (i + 1) % std::size_t(perFace) == 0)
+      closeFace(false);
+  }
+  if (perFace == 0)
+    closeFace(false);
+}
+
+void OdDgMeshGeometryCacheAction::scaleBy(double factor)
+{
+  for (OdGePoint3d& p : m_points)
+    p.scaleBy(factor);
+}
+
+void OdDgMeshGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
+{
+  transformCachePoints(m_points, m);
   mark();
 }
 

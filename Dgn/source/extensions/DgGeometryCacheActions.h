@@ -13,13 +13,18 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "DgDwgHatchLine.h"
+#include "DgElementId.h"
 #include "DgExtensionBase.h"
 #include "DgGradientFill.h"
+#include "DgMeshRecords.h"
+#include "OdGeKnotVector.h"
 #include "OdGeMatrix3d.h"
+#include "OdGiDgLinetypeModifiers.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -37,7 +42,13 @@ public:
   OdUInt32 getTypeCode() const { return m_classValue; }
   OdUInt32 getType() const { return m_classValue; }
   bool isModified() const { return m_modified; }
-  void setModified(bool modified) { m_modified = modified; }
+  // Marking the action modified tells its owner, when it has one and it is
+  // an extended graphics element, that the elements made from its cache
+  // are stale. The setters of the kinds mark the action without telling.
+  void setModified(bool modified);
+  // The element whose cache holds the action; null when it has none.
+  OdDgElementId getElementId() const { return m_ownerId; }
+  void setElementId(const OdDgElementId& owner) { m_ownerId = owner; }
   // Takes one record's payload; answers the raw flag: true when the kind
   // reads its payload and this one did not read (short, or values the
   // kind does not accept). Its fields are then the kind's defaults.
@@ -77,11 +88,28 @@ protected:
   }
 
   void mark() { m_modified = true; }
+  // The list edits of the kinds: an index out of range changes nothing
+  // and leaves the mark.
+  template <class T> void setAt(std::vector<T>& list, OdUInt32 index, const T& value)
+  {
+    if (index >= list.size())
+      return;
+    list[index] = value;
+    mark();
+  }
+  template <class T> void removeAt(std::vector<T>& list, OdUInt32 index)
+  {
+    if (index >= list.size())
+      return;
+    list.erase(list.begin() + index);
+    mark();
+  }
   static bool bitOf(OdUInt32 word, int n) { return ((word >> n) & 1u) != 0; }
   static void setBitOf(OdUInt32& word, int n, bool on) { word = on ? (word | (1u << n)) : (word & ~(1u << n)); }
   bool m_modified = true;
   bool m_raw = false;
   std::vector<OdUInt8> m_payload;
+  OdDgElementId m_ownerId;
 };
 typedef OdSmartPtr<OdDgGeometryCacheAction> OdDgGeometryCacheActionPtr;
 
@@ -132,6 +160,29 @@ template <class Point> struct OdDgCacheVertexRun
     void addVertex(const Point& p)                                                                 \
     {                                                                                              \
       m_run.points.push_back(p);                                                                   \
+      mark();                                                                                      \
+    }                                                                                              \
+    OdUInt32 getPointCount() const { return getVertexCount(); }                                    \
+    Point getPoint(OdUInt32 i) const { return getVertexAt(i); }                                    \
+    void addPoint(const Point& p) { addVertex(p); }                                                \
+    void setPoint(OdUInt32 i, const Point& p)                                                      \
+    {                                                                                              \
+      if (i >= m_run.points.size())                                                                \
+        return;                                                                                    \
+      m_run.points[i] = p;                                                                         \
+      mark();                                                                                      \
+    }                                                                                              \
+    void removePoint(OdUInt32 i)                                                                   \
+    {                                                                                              \
+      if (i >= m_run.points.size())                                                                \
+        return;                                                                                    \
+      m_run.points.erase(m_run.points.begin() + i);                                                \
+      mark();                                                                                      \
+    }                                                                                              \
+    /* Only the 2D kinds store a depth. */                                                         \
+    template <bool D = TwoD, class = std::enable_if_t<D>> void setDepth(double depth)              \
+    {                                                                                              \
+      m_run.depth = depth;                                                                         \
       mark();                                                                                      \
     }                                                                                              \
     bool getFilledFlag() const { return m_run.filled != 0; }                                       \
@@ -616,9 +667,21 @@ public:
     m_lines.push_back(line);
     mark();
   }
+  // Out of range the lists stay as they are.
+  void setHatchLine(OdUInt32 index, const OdDgDwgHatchLine& line) { setAt(m_lines, index, line); }
+  void removeHatchLine(OdUInt32 index) { removeAt(m_lines, index); }
   OdUInt32 getNestedActionCount() const { return static_cast<OdUInt32>(m_nested.size()); }
   OdDgGeometryCacheActionPtr getNestedAction(OdUInt32 index) const;
   void addNestedAction(const OdDgGeometryCacheActionPtr& action);
+  void setNestedAction(OdUInt32 index, const OdDgGeometryCacheActionPtr& action) { setAt(m_nested, index, action); }
+  void removeNestedAction(OdUInt32 index) { removeAt(m_nested, index); }
+#define DG_HATCH_BIT(N)                                                                            \
+  bool isBit##N() const { return isBit(N); }                                                       \
+  void setBit##N(bool on) { setBit(N, on); }
+  DG_HATCH_BIT(0) DG_HATCH_BIT(1) DG_HATCH_BIT(2) DG_HATCH_BIT(3) DG_HATCH_BIT(4) DG_HATCH_BIT(5) DG_HATCH_BIT(6)
+  DG_HATCH_BIT(7) DG_HATCH_BIT(8) DG_HATCH_BIT(9) DG_HATCH_BIT(10) DG_HATCH_BIT(11) DG_HATCH_BIT(12) DG_HATCH_BIT(13)
+  DG_HATCH_BIT(14) DG_HATCH_BIT(15) DG_HATCH_BIT(16) DG_HATCH_BIT(17) DG_HATCH_BIT(18) DG_HATCH_BIT(19) DG_HATCH_BIT(20)
+#undef DG_HATCH_BIT
   void scaleBy(double factor) override;
   void transformBy(const OdGeMatrix3d& m) override;
 
@@ -647,7 +710,6 @@ private:
   OdInt16 m_bit21Short = 0;
   std::vector<OdDgGeometryCacheActionPtr> m_nested;
 };
-#undef DG_CACHE_FIELD
 
 // Type 26: a B-spline curve: order, poles, the whole knot vector and, when
 // rational, one weight per pole (the poles stored weighted). Four header
@@ -719,6 +781,170 @@ private:
   std::vector<double> m_knots;
   std::vector<double> m_weights;
 };
+
+// Type 27: a NURBS surface with its boundaries in parameter space, its
+// rule-line counts and the flag its element keeps in bit 15 of the
+// properties word. The poles are kept unweighted and stored weighted; each
+// knot vector is written whole, its count less twice the order. The
+// leading word, the option byte and the option flags mean nothing here and
+// are written back as they came.
+class OdDgBSplineSurfaceGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgBSplineSurfaceGeometryCacheAction);
+
+public:
+  OdDgBSplineSurfaceGeometryCacheAction() { setClassValue(27); }
+  DG_CACHE_FIELD(PropertyBit15Flag, bool)
+  DG_CACHE_FIELD(NumberOfRuleLinesU, OdInt32)
+  DG_CACHE_FIELD(NumberOfRuleLinesV, OdInt32)
+  DG_CACHE_FIELD(OptionFlag1, bool)
+  DG_CACHE_FIELD(OptionFlag2, bool)
+  OdUInt32 getBoundaryCount() const { return static_cast<OdUInt32>(m_boundaries.size()); }
+  void addBoundary(const std::vector<OdGePoint2d>& boundary)
+  {
+    m_boundaries.push_back(boundary);
+    mark();
+  }
+  // Out of range: the output, or the boundaries, stay as they were.
+  void getBoundary(OdUInt32 index, std::vector<OdGePoint2d>& boundary) const
+  {
+    if (index < m_boundaries.size())
+      boundary = m_boundaries[index];
+  }
+  void setBoundary(OdUInt32 index, const std::vector<OdGePoint2d>& boundary);
+  void removeBoundary(OdUInt32 index);
+  OdResult getNurbsData(OdUInt8& orderU, OdUInt8& orderV, bool& rational, bool& closedU, bool& closedV,
+                        OdInt32& polesU, OdInt32& polesV, std::vector<OdGePoint3d>& poles,
+                        std::vector<double>& weights, OdGeKnotVector& knotsU, OdGeKnotVector& knotsV) const;
+  // eInvalidInput, changing nothing, when the poles, or the weights of a
+  // rational surface, are not polesU x polesV; each knot vector is then
+  // completed to the whole vector of its direction (periodic ends for a
+  // closed direction).
+  OdResult setNurbsData(OdUInt8 orderU, OdUInt8 orderV, bool rational, bool closedU, bool closedV, OdInt32 polesU,
+                        OdInt32 polesV, const std::vector<OdGePoint3d>& poles, const std::vector<double>& weights,
+                        const OdGeKnotVector& knotsU, const OdGeKnotVector& knotsV);
+  // The poles only: weights, knots and boundaries live in parameter space.
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  // OdError(eInvalidIndex) for a rational surface with fewer weights than
+  // poles.
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  void resetFields() override;
+
+private:
+  OdInt32 m_leadingWord = 0;
+  bool m_rational = false;
+  bool m_OptionFlag1 = false;
+  bool m_OptionFlag2 = true;
+  OdUInt8 m_optionByte = 0;
+  OdInt32 m_orderU = 1;
+  bool m_closedU = false;
+  OdInt32 m_polesU = 0;
+  OdInt32 m_NumberOfRuleLinesU = 10;
+  OdInt32 m_orderV = 1;
+  bool m_closedV = false;
+  OdInt32 m_polesV = 0;
+  OdInt32 m_NumberOfRuleLinesV = 1;
+  std::vector<OdGePoint3d> m_poles;
+  OdGeKnotVector m_knotsU{1e-9};
+  OdGeKnotVector m_knotsV{1e-9};
+  std::vector<double> m_weights;
+  bool m_PropertyBit15Flag = false;
+  std::vector<std::vector<OdGePoint2d>> m_boundaries;
+};
+
+// A face of a mesh action: its vertex records in loop order.
+class OdDgGeometryCacheMeshFace
+{
+public:
+  typedef OdDgMeshVertexData VertexData;
+  virtual ~OdDgGeometryCacheMeshFace() = default;
+  OdUInt32 getVertexCount() const { return static_cast<OdUInt32>(m_vertices.size()); }
+  // A default record out of range.
+  VertexData getVertex(OdUInt32 index) const { return index < m_vertices.size() ? m_vertices[index] : VertexData(); }
+  void addVertex(const VertexData& vertex) { m_vertices.push_back(vertex); }
+  void setVertex(OdUInt32 index, const VertexData& vertex)
+  {
+    if (index < m_vertices.size())
+      m_vertices[index] = vertex;
+  }
+  void removeVertex(OdUInt32 index)
+  {
+    if (index < m_vertices.size())
+      m_vertices.erase(m_vertices.begin() + index);
+  }
+  const std::vector<VertexData>& vertices() const { return m_vertices; }
+
+private:
+  std::vector<VertexData> m_vertices;
+};
+
+// Type 25: a polygon mesh, points and faces of vertex records. Stored
+// indexed: 1-based point indices (negative for a hidden edge), tables of
+// the distinct normals, texture parameters and colours with index lists
+// into them, and a 0 after every face unless all faces have the same
+// number of vertices. The edits mark the action; an index out of range
+// changes nothing.
+class OdDgMeshGeometryCacheAction : public OdDgGeometryCacheAction
+{
+  RX_DECLARE_MEMBERS(OdDgMeshGeometryCacheAction);
+
+public:
+  OdDgMeshGeometryCacheAction() { setClassValue(25); }
+  DG_CACHE_FIELD(UseDoubleColors, bool)
+  DG_CACHE_FIELD(UseNormals, bool)
+  DG_CACHE_FIELD(UseTextureParameters, bool)
+  OdUInt32 getFaceCount() const { return static_cast<OdUInt32>(m_faces.size()); }
+  // An empty face out of range.
+  OdDgGeometryCacheMeshFace getFace(OdUInt32 index) const
+  {
+    return index < m_faces.size() ? m_faces[index] : OdDgGeometryCacheMeshFace();
+  }
+  void setFace(OdUInt32 index, const OdDgGeometryCacheMeshFace& face) { setAt(m_faces, index, face); }
+  void addFace(const OdDgGeometryCacheMeshFace& face)
+  {
+    m_faces.push_back(face);
+    mark();
+  }
+  void removeFace(OdUInt32 index) { removeAt(m_faces, index); }
+  OdUInt32 getPointCount() const { return static_cast<OdUInt32>(m_points.size()); }
+  OdGePoint3d getPoint(OdUInt32 index) const { return index < m_points.size() ? m_points[index] : OdGePoint3d(); }
+  void setPoint(OdUInt32 index, const OdGePoint3d& point) { setAt(m_points, index, point); }
+  void addPoint(const OdGePoint3d& point)
+  {
+    m_points.push_back(point);
+    mark();
+  }
+  void removePoint(OdUInt32 index) { removeAt(m_points, index); }
+  // The points only: normals keep their directions.
+  void scaleBy(double factor) override;
+  void transformBy(const OdGeMatrix3d& m) override;
+
+protected:
+  bool parsesPayload() const override { return true; }
+  void readPayload(OdByteReader& r) override;
+  void writePayload(std::vector<OdUInt8>& out) const override;
+  // The faces and points only: a payload whose tables read keeps the
+  // flags they gave even when its faces do not.
+  void resetFields() override
+  {
+    m_faces.clear();
+    m_points.clear();
+  }
+
+private:
+  bool m_UseDoubleColors = false;
+  bool m_UseNormals = false;
+  bool m_UseTextureParameters = false;
+  std::vector<OdDgGeometryCacheMeshFace> m_faces;
+  std::vector<OdGePoint3d> m_points;
+};
+
+#undef DG_CACHE_FIELD
 
 // Type 13: a matrix the geometry after it is placed by, up to its pop
 // (type 14, which holds nothing).
@@ -993,6 +1219,10 @@ public:
     setHasLineStyleModifiers(true);
     m_modifiers = modifiers;
   }
+  // The block as the kit's line-type modifiers, and back (which sets bit
+  // 15 and marks the action).
+  OdGiDgLinetypeModifiers getLineStyleModifiers() const;
+  void setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers);
   double getLineStyleScale() const { return m_scale; }
   // A scale other than 1 is written in the modifier block (flag 0x1).
   void setLineStyleScale(double scale)

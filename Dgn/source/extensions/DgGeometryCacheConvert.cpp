@@ -8,6 +8,8 @@
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"
+#include "DgMeshElements.h"
+#include "DgBSplineSurfaceElements.h"
 #include "DgExtensionClasses.h"
 #include "../linkages/DgHatchPatterns.h"
 #include "DgHatchPatterns.h"
@@ -20,54 +22,6 @@ constexpr OdUInt16 kDependencyLinkage = 0x56D0;
 // The application value of the dependency that names the element whose
 // cache a placed cache is; tried before the others.
 constexpr OdUInt16 kCacheReferenceApp = 17;
-
-// The cache's modifier block as line-type modifiers (its own flag bits:
-// 2 dash scale, 4 gap scale, 8 width, 0x10 end width, 0x20, 0x40, 0x80
-// the shift, 0x2000 true width, the two top bits the corners).
-OdGiDgLinetypeModifiers modifiersOf(const OdDgLineStyleModifiers& m)
-{
-  OdGiDgLinetypeModifiers out;
-  if (m.flags & 0x2)
-  {
-    out.setDashScaleFlag(true);
-    out.setDashScale(m.dashScale);
-  }
-  if (m.flags & 0x4)
-  {
-    out.setGapScaleFlag(true);
-    out.setGapScale(m.gapScale);
-  }
-  if (m.flags & 0x8)
-  {
-    out.setWidthFlag(true);
-    out.setStartWidth(m.startWidth);
-    if (m.flags & 0x10)
-    {
-      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthTapered);
-      out.setEndWidth(m.endWidth);
-    }
-    else
-      out.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
-    out.setTrueWidthFlag((m.flags & 0x2000) != 0);
-  }
-  if (m.flags & 0x20)
-  {
-    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftDistance);
-    out.setShiftDistance(m.shift);
-  }
-  else if (m.flags & 0x40)
-  {
-    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftFraction);
-    out.setShiftFraction(m.fraction);
-  }
-  else if (m.flags & 0x80)
-    out.setShiftMode(OdGiDgLinetypeModifiers::kLsShiftCentered);
-  if (m.flags & 0x40000000u)
-    out.setCornersMode(OdGiDgLinetypeModifiers::kLsBreakAtCorners);
-  else if (m.flags & 0x80000000u)
-    out.setCornersMode(OdGiDgLinetypeModifiers::kLsRunThroughCorners);
-  return out;
-}
 
 // A transform the elements are not moved by: one that collapses an axis,
 // or the identity within 1e-8 in every entry.
@@ -395,6 +349,12 @@ void OdDgConvertDgnCacheToDgElementsTool::processAction(const OdDgGeometryCacheA
     break;
   case 26:
     convertBSplineCurve(*as((OdDgBSplineCurve3dGeometryCacheAction*)nullptr));
+    break;
+  case 25:
+    convertMesh(*as((OdDgMeshGeometryCacheAction*)nullptr));
+    break;
+  case 27:
+    convertBSplineSurface(*as((OdDgBSplineSurfaceGeometryCacheAction*)nullptr));
     break;
   case 13:
   {
@@ -753,6 +713,62 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBSplineCurve(const OdDgBSplineC
   }
 }
 
+void OdDgConvertDgnCacheToDgElementsTool::convertMesh(const OdDgMeshGeometryCacheAction& a)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> mesh = odDgNewObject<OdDgMeshFaceLoops>();
+  applyTraits(*mesh);
+  addToOwner(*mesh);
+  mesh->setUseColorIndices(false);
+  mesh->setUseDoubleColors(a.getUseDoubleColors());
+  mesh->setUseNormals(a.getUseNormals());
+  mesh->setUseParameters(a.getUseTextureParameters());
+  for (OdUInt32 i = 0; i < a.getPointCount(); ++i)
+    mesh->addPoint(a.getPoint(i));
+  for (OdUInt32 i = 0; i < a.getFaceCount(); ++i)
+    mesh->addFace(a.getFace(i).vertices());
+  if (!m_material.isNull())
+    mesh->setMaterial(m_material);
+  applyTransform(*mesh);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertBSplineSurface(const OdDgBSplineSurfaceGeometryCacheAction& a)
+{
+  OdSmartPtr<OdDgBSplineSurface> surface = odDgNewObject<OdDgBSplineSurface>();
+  if (m_database)
+    surface->setDatabaseDefaults(m_database, false);
+  addToOwner(*surface);
+  OdUInt8 orderU = 0, orderV = 0;
+  bool rational = false, closedU = false, closedV = false;
+  OdInt32 polesU = 0, polesV = 0;
+  std::vector<OdGePoint3d> poles;
+  std::vector<double> weights;
+  OdGeKnotVector knotsU(1e-9), knotsV(1e-9);
+  a.getNurbsData(orderU, orderV, rational, closedU, closedV, polesU, polesV, poles, weights, knotsU, knotsV);
+  OdGePoint3dArray poleArray;
+  for (const OdGePoint3d& p : poles)
+    poleArray.push_back(p);
+  OdGeDoubleArray weightArray;
+  for (double w : weights)
+    weightArray.push_back(w);
+  // A definition the surface refuses leaves it empty; its symbology and
+  // boundaries still follow, as for any surface that cannot be built.
+  surface->setBSplineSurfaceData(orderU, orderV, rational, closedU, closedV, polesU, polesV, poleArray, weightArray,
+                                 knotsU, knotsV);
+  surface->setPropertyBit15(a.getPropertyBit15Flag());
+  surface->setNumberOfRuleLinesU(static_cast<OdUInt32>(a.getNumberOfRuleLinesU()));
+  surface->setNumberOfRuleLinesV(static_cast<OdUInt32>(a.getNumberOfRuleLinesV()));
+  for (OdUInt32 i = 0; i < a.getBoundaryCount(); ++i)
+  {
+    std::vector<OdGePoint2d> boundary;
+    a.getBoundary(i, boundary);
+    surface->addBoundary(boundary);
+  }
+  applyTraits(*surface);
+  if (!m_material.isNull())
+    surface->setMaterial(m_material);
+  applyTransform(*surface);
+}
+
 void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCacheAction& action)
 {
   OdSmartPtr<OdDgCellHeader3d> cell = odDgNewObject<OdDgCellHeader3d>();
@@ -786,6 +802,36 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCach
   if (!m_material.isNull())
     cell->setMaterial(m_material);
   applyTransform(*cell);
+  cell->setFaceMaterialList(faceMaterialsAfter(m_index));
+}
+
+std::vector<OdDgCellHeader3d::FaceMaterial> OdDgConvertDgnCacheToDgElementsTool::faceMaterialsAfter(
+  std::size_t bodyIndex) const
+{
+  // The traits actions right after a body name its faces (one-based); the
+  // first face of a material carries the material, the faces after it
+  // until the next material share it. The walk reaches these actions
+  // afterwards as traits like any other.
+  std::vector<OdDgCellHeader3d::FaceMaterial> list;
+  OdDgCellHeader3d::FaceMaterial current(0, {});
+  for (std::size_t i = bodyIndex + 1; i < m_actions.size() && typeAt(i) == 28; ++i)
+  {
+    const OdDgSetTraitsDataGeometryCacheAction* traits =
+      dynamic_cast<const OdDgSetTraitsDataGeometryCacheAction*>(m_actions[i].get());
+    if (!traits || traits->isRawData() || !traits->hasFaceNumber())
+      continue;
+    if (traits->hasMaterial())
+    {
+      if (!current.second.empty())
+        list.push_back(current);
+      current.first = traits->getMaterial() == ~OdUInt64(0) ? 0 : traits->getMaterial();
+      current.second.clear();
+    }
+    current.second.push_back(traits->getFaceNumber() - 1);
+  }
+  if (!current.second.empty())
+    list.push_back(current);
+  return list;
 }
 
 void OdDgConvertDgnCacheToDgElementsTool::convertText(const OdDgTextGeometryCacheAction& a)
@@ -887,10 +933,8 @@ void OdDgConvertDgnCacheToDgElementsTool::setTraits(const OdDgSetTraitsDataGeome
   }
   if (a.hasLineStyleModifiers())
   {
-    OdDgLineStyleModifiers m;
-    a.getLineStyleModifiers(m);
     m_lineStyleScale = a.getLineStyleScale();
-    m_modifiers = modifiersOf(m);
+    m_modifiers = a.getLineStyleModifiers();
     m_modifiersGiven = true;
   }
 }
@@ -966,29 +1010,13 @@ void OdDgConvertDgnCacheToDgElementsTool::placeReferencedCache(const OdDgOriginA
       std::find(m_referenced.begin(), m_referenced.end(), found) != m_referenced.end())
     return;
   OdDgElementPtr referenced = found.openObject();
-  std::vector<OdDgGeometryCacheActionPtr> actions;
   OdUInt16 version = m_cacheVersion;
-  for (const OdSmartPtr<OdDgXAttribute>& x : referenced->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
-  {
-    OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
-    if (cache.isNull())
-      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
-    version = cache->getHeaderWord();
-    for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
-    {
-      // Scaled for this conversion only: the referenced element's own
-      // cache stays as it is.
-      OdDgGeometryCacheActionPtr action = cache->getAction(i);
-      if (std::fabs(m_cacheScale - 1.0) > 1e-10)
-      {
-        OdDgGeometryCacheActionPtr copy = createGeometryCacheAction(static_cast<OdUInt16>(action->getType()));
-        copy->setData(action->getRawPayload());
-        copy->scaleBy(m_cacheScale);
-        action = copy;
-      }
-      actions.push_back(action);
-    }
-  }
+  std::vector<OdDgGeometryCacheActionPtr> actions = odDgReadGeometryCacheActions(*referenced, version);
+  // Scaled for this conversion only: the referenced element's own cache
+  // stays as it is.
+  if (std::fabs(m_cacheScale - 1.0) > 1e-10)
+    for (OdDgGeometryCacheActionPtr& action : actions)
+      action = odDgScaledCacheActionCopy(*action, m_cacheScale);
   if (actions.empty())
     return;
   const OdGeMatrix3d placement = a.placement();

@@ -6,7 +6,8 @@
 // first element a dependency linkage of the element names that has a
 // cache), its level fixed to the one in force.
 //
-// Converted: hatch patterns (on the element made before them), cones, complex strings and shapes, regions with holes, B-spline curves (closed ones filled), arcs and ellipses (2D ones flat at z 0 with their depth as
+// Converted: hatch patterns (on the element made before them), cones,
+// meshes (face-loop meshes), B-spline surfaces with their boundaries, complex strings and shapes, regions with holes, B-spline curves (closed ones filled), arcs and ellipses (2D ones flat at z 0 with their depth as
 // display priority), texts (3D texts with the symbology in force, their
 // decorations and background completed from it), polylines and polygons (2D ones flat at z 0 with their depth
 // as display priority), B-rep bodies (a cell named "Smart Solid" or
@@ -71,11 +72,16 @@ private:
   void convertEllipse(const OdGePoint3d& center, const OdGeQuaternion& rotation, double primary, double secondary,
                       const double* depth);
   void convertBSplineCurve(const OdDgBSplineCurve3dGeometryCacheAction& action);
+  void convertMesh(const OdDgMeshGeometryCacheAction& action);
+  void convertBSplineSurface(const OdDgBSplineSurfaceGeometryCacheAction& action);
   void convertCone(const OdDgConeGeometryCacheAction& action);
   void convertHatchPattern(const OdDgHatchPatternGeometryCacheAction& action);
   // The element the current owner took last, when it is a graphics one.
   OdDgGraphicsElement* lastMade() const;
   void convertBrep(const OdDgBrepGeometryCacheAction& action);
+  // The face materials the traits actions after the body at `bodyIndex`
+  // give.
+  std::vector<std::pair<OdUInt64, std::vector<OdUInt32>>> faceMaterialsAfter(std::size_t bodyIndex) const;
   void convertText(const OdDgTextGeometryCacheAction& action);
   void setTraits(const OdDgSetTraitsDataGeometryCacheAction& action);
   void setByLevel(const OdDgByLevelOrGradientDataGeometryCacheAction& action);

@@ -56,3 +56,13 @@ private:
   bool m_truncated = false;
 };
 typedef OdSmartPtr<OdDgGeometryCacheXAttribute> OdDgGeometryCacheXAttributePtr;
+
+class OdDgElement;
+// The actions of every geometry cache of the element, read from its stored
+// X-attributes in order, with the header word of the last in `version`
+// (left as it is without one). OdError_NotThatKindOfClass for an
+// X-attribute of the handler that is not a geometry cache.
+std::vector<OdDgGeometryCacheActionPtr> odDgReadGeometryCacheActions(const OdDgElement& element, OdUInt16& version);
+// A copy of the action made through its payload, scaled by `factor`: the
+// action itself stays as it is.
+OdDgGeometryCacheActionPtr odDgScaledCacheActionCopy(const OdDgGeometryCacheAction& action, double factor);

@@ -36,6 +36,13 @@ inline void putDouble(std::vector<OdUInt8>& out, double value)
   putU64(out, bits);
 }
 
+inline void putFloat(std::vector<OdUInt8>& out, float value)
+{
+  OdUInt32 bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  putU32(out, bits);
+}
+
 inline void putPoint(std::vector<OdUInt8>& out, const OdGePoint3d& p)
 {
   putDouble(out, p.x);

@@ -978,7 +978,20 @@ OdResult OdDgBSplineSurface::setBSplineSurfaceData(OdUInt8 orderU, OdUInt8 order
                                                    const OdGePoint3dArray& poles, const OdGeDoubleArray& weights,
                                                    const OdGeKnotVector& uKnots, const OdGeKnotVector& vKnots)
 {
-  return OdDgSurfaceAccess::change(
+  // A new surface has no components to load from: its first definition is
+  // the whole of it, kept beside the record until a database gives it
+  // components to be written into.
+  OdDgBSplineSurfaceState& fresh = state();
+  const bool isNew = !fresh.loaded && childIds().empty();
+  if (isNew)
+  {
+    if (!fresh.hasWords)
+      getHeaderWords(fresh.words);
+    fresh.hasWords = true;
+    fresh.loaded = true;
+    fresh.cacheValid = false;
+  }
+  const OdResult res = OdDgSurfaceAccess::change(
       *this,
       [&](OdDgBSplineSurfaceState& st) {
         if (numPolesU <= 0 || numPolesV <= 0 || numPolesU > OdGeNurbSurface::kMaxControlPoints / numPolesV)
@@ -1004,6 +1017,9 @@ OdResult OdDgBSplineSurface::setBSplineSurfaceData(OdUInt8 orderU, OdUInt8 order
         return eOk;
       },
       true);
+  if (res != eOk && isNew)
+    state().loaded = false;
+  return res;
 }
 
 OdResult OdDgBSplineSurface::getControlPoints(OdInt32& numU, OdInt32& numV, OdGePoint3dArray& poles) const
