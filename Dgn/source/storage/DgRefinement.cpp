@@ -40,7 +40,6 @@ bool has(const std::vector<OdUInt32>& handlers, OdUInt32 h)
 {
   return std::find(handlers.begin(), handlers.end(), h) != handlers.end();
 }
-
 } // namespace
 
 std::vector<OdUInt32> odDgXAttributeHandlers(const OdDgByteArray& set)
