@@ -104,6 +104,7 @@ TEST(DgRefinement, RecordsMoveIntoTheClassTheirContentsName)
   auto t107 = record(107, 0, 60, 0x11);
   const RefineCase cases[] = {
     {"section clip", t106, xaSetOf(0x10, {{0x006D0000, {}}, {0x006D0001, {}}}), "OdDgSectionClip"},
+    {"half a section clip", t106, xaSetOf(0x10, {{0x006D0001, {}}}), ""},
     {"terrain over section clip", t106,
      xaSetOf(0x10, {{0x006D0000, {}}, {0x006D0001, {}}, {0x56EC0000, word(0x58D3000C)}}), "OdDgTerrain"},
     {"table", t106, xaSetOf(0x10, {{0x56EC0000, word(0x592D0000)}}), "OdDgTableElement"},
