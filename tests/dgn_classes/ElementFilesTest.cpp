@@ -117,6 +117,10 @@ TEST(DgElementClassFiles, CountsByClassPerDrawingEqualTheTablesOracle)
         if (OdRxClass* base = classNamed(want))
           if (e->isA()->isDerivedFrom(base))
             have = want;
+      // Tag sets that hold a schema become schemas or item type libraries,
+      // classes of their own on the tag set's record.
+      if (want == "OdDgTagDefinitionSet" && (have == "OdDgECSchema" || have == "OdDgItemTypeLibrary"))
+        have = want;
       if (want == "(refined)")
         have = want;
       // A read hands the dictionary tables of the tree and their records

@@ -547,6 +547,11 @@ TEST_F(DgnElementFiles, EveryRecordGetsTheClassItsBytesName)
       // over to dictionaries.
       if (got == "OdDgDictionary" && (expected == "OdDgDictionaryTable" || expected == "OdDgDictionaryTableRecord"))
         got = expected;
+      // Tag sets that hold a schema become schemas or item type libraries:
+      // classes of their own on the tag set's record (their numbers are
+      // the refinement tests' concern).
+      if (expected == "OdDgTagDefinitionSet" && (got == "OdDgECSchema" || got == "OdDgItemTypeLibrary"))
+        got = expected;
       // Application data and cells may be refined by their signature,
       // X-attributes or linkages into one of their subclasses.
       const OdRxObjectPtr found = odrxClassDictionary()->getAt(OdString(expected.c_str()));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_common/DgnLoadedElements.h"
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgBinXml.h"
 #include "DgDatabase.h"
@@ -96,11 +97,9 @@ protected:
   {
     OdDgDatabasePtr db = services->createDatabase();
     db->readFile(OdString(path));
-    db->forEachStub([&](OdDgElementStub& stub) {
-      OdDgElementPtr e = OdDgElementId(&stub).openObject();
-      if (!e.isNull())
-        for (const OdDgXAttributeEntry& x : e->getAllXAttributes())
-          visit(e, x);
+    dgntest::forEachLoadedElement(db.get(), [&](const OdDgElementPtr& e) {
+      for (const OdDgXAttributeEntry& x : e->getAllXAttributes())
+        visit(e, x);
     });
   }
   OdDgModuleScope module;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_common/DgnLoadedElements.h"
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
@@ -204,10 +205,7 @@ TEST_F(DgDisplayStyleXAttributes, TypeFiltersOfTheDrawingsWriteBackFromTheirFiel
     SCOPED_TRACE(path);
     OdDgDatabasePtr db = services->createDatabase();
     db->readFile(OdString(path));
-    db->forEachStub([&](OdDgElementStub& stub) {
-      OdDgElementPtr e = OdDgElementId(&stub).openObject();
-      if (e.isNull())
-        return;
+    dgntest::forEachLoadedElement(db.get(), [&](const OdDgElementPtr& e) {
       for (const OdDgXAttributeEntry& x : e->getAllXAttributes())
       {
         OdDgXAttributePtr made = odDgCreateXAttribute(x.handlerId, x.xAttributeId, x.data.data(), x.data.size());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_common/DgnLoadedElements.h"
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgCmColor.h"
 #include "DgDatabase.h"
@@ -192,11 +193,9 @@ protected:
   {
     OdDgDatabasePtr db = services->createDatabase();
     db->readFile(OdString(path));
-    db->forEachStub([&](OdDgElementStub& stub) {
-      OdDgElementPtr e = OdDgElementId(&stub).openObject();
-      if (!e.isNull())
-        for (const OdDgXAttributeEntry& x : e->getAllXAttributes())
-          visit(x);
+    dgntest::forEachLoadedElement(db.get(), [&](const OdDgElementPtr& e) {
+      for (const OdDgXAttributeEntry& x : e->getAllXAttributes())
+        visit(x);
     });
   }
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();

@@ -1,4 +1,5 @@
 #include "DgDatabase.h"
+
 #include "DgSunLight.h"
 #include "DgColorTable.h"
 #include "DgLevelTable.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 
 #include "DgComplexTree.h"
+#include "DgNamedControls.h"
 #include "DgOwnRecordElements.h"
 #include "DgPostLoadPass.h"
 #include "DgRxEvent.h"
@@ -447,6 +449,30 @@ OdDgElementStub* OdDgDatabase::createStub(OdUInt64 handle, OdRxObject* object, b
   stub->handle = handle;
   m_byHandle.emplace(handle, stub);
   return stub;
+}
+
+OdDgElementId OdDgDatabase::addTableOwnedRecord(OdDgElement* record, OdUInt64 handle, const OdDgElementId& tableId)
+{
+  if (!record)
+    return OdDgElementId();
+  OdDgElementStub* stub = nullptr;
+  {
+    std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+    while (handle == 0 || m_byHandle.count(handle))
+      ++handle;
+    m_stubs.emplace_back(new OdDgElementStub());
+    stub = m_stubs.back().get();
+    stub->database = this;
+    stub->object = record;
+    stub->handle = handle;
+    m_byHandle.emplace(handle, stub);
+  }
+  stub->setFlag(OdDgStubFlags::kLoaded);
+  stub->owner = tableId.stub();
+  record->setElementId(OdDgElementId(stub));
+  record->setOwnerId(tableId);
+  m_ownStubs.insert(stub);
+  return record->elementId();
 }
 
 void OdDgDatabase::assignPendingHandles()
@@ -999,18 +1025,30 @@ void OdDgDatabase::savePrepared(Save&& save)
   // The adjustments are recorded in a transaction of their own and taken
   // back after the file is written: a save leaves the database as it was.
   rebuildDictionariesForSave();
+  // The display styles go into their table element for the file only: in
+  // the database they stay records of the table.
+  OdDgElementPtr styles;
+  if (m_displayStyleTableId.isLoaded() && !m_displayStyleTableId.isErased())
+    styles = m_displayStyleTableId.openObject();
+  const OdDgByteArray keptStyles = styles.isNull() ? OdDgByteArray() : styles->xAttributeSet();
   startTransaction();
   try
   {
     ensureActiveModel();
     prepareForSave();
+    if (styles.get())
+      odDgStoreDisplayStyleRecords(*styles);
     save();
   }
   catch (...)
   {
+    if (styles.get())
+      styles->setXAttributeSet(keptStyles);
     abortTransaction();
     throw;
   }
+  if (styles.get())
+    styles->setXAttributeSet(keptStyles);
   abortTransaction();
 }
 
@@ -1348,7 +1386,6 @@ namespace
 // tables; a table is known by them even while it holds no entry.
 constexpr OdUInt32 kDisplayStyleTableType = 0x006F0000;
 constexpr OdUInt32 kEnvironmentMapTableType = 0x58740001;
-constexpr OdUInt32 kExtendedTypeHandler = 0x56EC0000;
 constexpr std::size_t kExtendedTableRecordSize = 44;
 } // namespace
 
@@ -1371,14 +1408,7 @@ OdDgElementPtr OdDgDatabase::createdExtendedTable(OdDgElementId& id, OdRxClass* 
   key.read(r.data(), r.size(), 0);
   table->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
   OdDgRawXAttributeSet set;
-  OdDgXAttributeEntry entry;
-  entry.handlerId = kExtendedTypeHandler;
-  entry.xAttributeId = 1;
-  entry.flags = 0x80;
-  entry.data.assign(8, 0);
-  for (int i = 0; i < 4; ++i)
-    entry.data[i] = static_cast<OdUInt8>(extendedType >> (8 * i));
-  set.add(entry);
+  set.add(odDgExtendedTypeXAttribute(extendedType));
   markMemberTable(table.get());
   addElement(table.get(), 0);
   id = table->elementId();
@@ -1468,6 +1498,8 @@ void OdDgDatabase::bindFileTables()
   m_colorTableId = idOf(findLoaded(OdDgColorTable::desc()));
   m_displayStyleTableId = idOf(findLoaded(OdDgDisplayStyleTable::desc()));
   m_environmentMapTableId = idOf(findLoaded(OdDgEnvironmentMapTable::desc()));
+  if (OdDgElementPtr styles = m_displayStyleTableId.openObject())
+    odDgLoadDisplayStyleRecords(*this, *styles);
   m_dictionaryId = OdDgElementId();
   OdDgElementPtr header = findLoaded(OdDgDesignFileHeader::desc());
   const OdUInt64 dictionaryHandle = OdDgHeaderSettings(header.get()).getDictionaryTableHandle();

@@ -700,6 +700,11 @@ public:
   // With `inTree` false the stub waits outside the handle tree until
   // assignPendingHandles gives it the next free handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
+  // Makes a record that a table element keeps in its own X-attributes
+  // resident under `handle` (the next free one above it when taken),
+  // owned by the table. Such records are no elements of the file: the
+  // handle count does not move and forEachStub passes them over.
+  OdDgElementId addTableOwnedRecord(OdDgElement* record, OdUInt64 handle, const OdDgElementId& tableId);
   void assignPendingHandles();
   // The default distant light, image background and white material become
   // resident when they are not, and so does the model table (adoptModels).

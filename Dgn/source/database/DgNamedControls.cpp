@@ -4,7 +4,9 @@
 #include <map>
 #include <set>
 
+#include "DgChunk.h"
 #include "DgDatabase.h"
+#include "DgElementRecord.h"
 #include "DgExtensionClasses.h"
 #include "DgProcessedXml.h"
 #include "DgTables.h"
@@ -80,6 +82,59 @@ OdDgElementId odDgTagSetTableGetAt(const OdDgCollectionElement* table, const OdS
   if (!table || name.isEmpty())
     return OdDgElementId();
   return firstMember(table->members(), [&](const OdDgElement& e) { return odDgTagSetTableEntryName(e) == name; });
+}
+
+bool odDgReadTagSetFields(const OdDgElement& set, OdDgTagSetFields& fields)
+{
+  const OdDgByteArray& r = set.recordBytes();
+  const OdDgElementHeader& h = set.header();
+  const std::size_t at = OdDgRecord::kHeaderSize + (h.isComplex() ? 4 : 0);
+  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(h.recordSize(), r.size()));
+  if (end < at + 24)
+    return false;
+  OdByteReader reader(r.data() + at, end - at);
+  reader.skip(4);
+  fields.kind = reader.readU32();
+  reader.skip(8);
+  fields.totalSize = reader.readU32();
+  fields.storedSize = reader.readU32();
+  const std::size_t n = std::min<std::size_t>(fields.storedSize, reader.remaining());
+  fields.data.assign(reader.current(), reader.current() + n);
+  return true;
+}
+
+bool odDgTagSetXmlText(const OdDgElement& set, OdString& text)
+{
+  OdDgTagSetFields fields;
+  if (!odDgReadTagSetFields(set, fields) || fields.kind != OdDgTagSetFields::kXmlKind ||
+      fields.storedSize != fields.totalSize || fields.data.size() < 8)
+    return false;
+  // Form 1 is plain, form 2 zlib-compresses everything after its first two
+  // words; both then hold a rest size, the leading data with its size and
+  // the text with its size in bytes, two bytes a character.
+  OdByteReader head(fields.data.data(), fields.data.size());
+  const OdUInt32 form = head.readU32();
+  head.skip(4);
+  OdDgByteArray inflated;
+  if (form == 2 && odDgInflate(head.current(), head.remaining(), inflated) != eOk)
+    return false;
+  OdByteReader body = form == 2 ? OdByteReader(inflated.data(), inflated.size()) : head;
+  if (!body.canRead(8))
+    return false;
+  body.skip(4);
+  const OdUInt32 leading = body.readU32();
+  if (!body.canRead(static_cast<std::size_t>(leading) + 4))
+    return false;
+  body.skip(leading);
+  // A text size past the end counts what is there.
+  const OdUInt32 stated = body.readU32();
+  const std::size_t size = std::min<std::size_t>(stated, body.remaining());
+  std::wstring s;
+  s.reserve(size / 2);
+  for (std::size_t i = 0; i + 1 < size; i += 2)
+    s.push_back(static_cast<wchar_t>(body.readU16()));
+  text = OdString(s);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -302,6 +357,112 @@ void odDgDisplayStyleTableAdd(OdDgElement* table, OdDgElement* record, bool chec
   record->setOwnerId(table->elementId());
   if (OdDgElementStub* stub = record->elementId().stub())
     stub->owner = table->elementId().stub();
+}
+
+namespace
+{
+constexpr OdUInt64 kDisplayStyleRecordHandles = 0xF00000;
+constexpr OdUInt32 kStyleCompanions[] = {0x58EA1000, 0x58EA1001, 0x58EA1003};
+constexpr OdUInt32 kExtendedTypeHandler = 0x56EC0000;
+constexpr OdUInt32 kDisplayStyleTableType = 0x006F0000;
+} // namespace
+
+void odDgLoadDisplayStyleRecords(OdDgDatabase& db, OdDgElement& table)
+{
+  OdDgRawXAttributeSet set;
+  const OdDgByteArray& bytes = table.xAttributeSet();
+  if (bytes.empty() || !set.parse(bytes.data(), bytes.size()) || !set.has(kDisplayStyleHandler))
+    return;
+  OdRxClass* cls = OdDgDisplayStyleTableRecord::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  const std::vector<OdDgXAttributeEntry> entries = set.entries();
+  std::vector<bool> taken(entries.size(), false);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+  {
+    if (entries[i].handlerId != kDisplayStyleHandler)
+      continue;
+    OdDgElementPtr record = OdDgElement::cast(cls->create().get());
+    if (record.isNull())
+      throw OdError(eNotThatKindOfClass);
+    const OdUInt32 number = entries[i].xAttributeId;
+    const OdDgElementId id = db.addTableOwnedRecord(record.get(), kDisplayStyleRecordHandles + number, table.elementId());
+    OdDgRawXAttributeSet own;
+    own.setOwnerHandle(id.getHandle());
+    own.append(entries[i]);
+    taken[i] = true;
+    for (OdUInt32 companion : kStyleCompanions)
+      for (std::size_t j = 0; j < entries.size(); ++j)
+        if (!taken[j] && entries[j].handlerId == companion && entries[j].xAttributeId == number)
+        {
+          own.append(entries[j]);
+          taken[j] = true;
+          break;
+        }
+    record->setXAttributeSet(own.toBytes());
+    odDgDisplayStyleTableAdd(&table, record.get(), false);
+  }
+  for (std::size_t i = entries.size(); i-- > 0;)
+    if (taken[i])
+      set.removeAt(i);
+  table.setXAttributeSet(set.toBytes());
+}
+
+void odDgStoreDisplayStyleRecords(OdDgElement& table)
+{
+  OdDgRawXAttributeSet set;
+  const OdDgByteArray& bytes = table.xAttributeSet();
+  if (!bytes.empty() && !set.parse(bytes.data(), bytes.size()))
+    return;
+  set.setOwnerHandle(table.elementId().getHandle());
+  set.remove(kDisplayStyleHandler);
+  // The companions stay on their records, so an earlier save left copies
+  // on the table; other X-attributes of that kind and number are kept.
+  const auto removeCopy = [&set](const OdDgXAttributeEntry& e) {
+    for (std::size_t i = set.entries().size(); i-- > 0;)
+    {
+      const OdDgXAttributeEntry& o = set.entries()[i];
+      if (o.handlerId == e.handlerId && o.xAttributeId == e.xAttributeId && o.data == e.data)
+        set.removeAt(i);
+    }
+  };
+  for (const OdDgElementId& id : table.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr record = id.openObject();
+    if (record.isNull())
+      continue;
+    if (!record->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+      throw OdError_NotThatKindOfClass(record->isA(), OdDgDisplayStyleTableRecord::desc());
+    const std::vector<OdDgXAttributeEntry> own = record->getAllXAttributes();
+    const auto doc = std::find_if(own.begin(), own.end(),
+                                  [](const OdDgXAttributeEntry& e) { return e.handlerId == kDisplayStyleHandler; });
+    // A record that was never given its document has no number to go by.
+    if (doc == own.end())
+      continue;
+    const OdUInt32 number = doc->xAttributeId;
+    set.append(*doc);
+    for (const OdDgXAttributeEntry& e : own)
+    {
+      if (e.handlerId == kDisplayStyleHandler)
+        continue;
+      OdDgXAttributeEntry copy = e;
+      copy.xAttributeId = number;
+      removeCopy(copy);
+      set.append(copy);
+    }
+  }
+  const OdDgXAttributeEntry type = odDgExtendedTypeXAttribute(kDisplayStyleTableType);
+  // One that says it already stays where it is, so that a table read and
+  // written again keeps its X-attributes in their order.
+  const std::vector<const OdDgXAttributeEntry*> types = set.find(kExtendedTypeHandler);
+  if (types.size() != 1 || types.front()->xAttributeId != 1 || types.front()->data != type.data)
+  {
+    set.remove(kExtendedTypeHandler);
+    set.append(type);
+  }
+  table.setXAttributeSet(set.toBytes());
 }
 
 // ---------------------------------------------------------------------------

@@ -32,6 +32,24 @@ bool odDgTagSetTableEntryMayBeRenamed(const OdDgElement& entry);
 // empty name.
 OdDgElementId odDgTagSetTableGetAt(const OdDgCollectionElement* table, const OdString& name);
 
+// A tag set's own fields, after the header and the child count: six 32-bit
+// words (the kind code second, the size of the complete data fifth, the
+// size of the part this element holds sixth), then that part. False for a
+// record too short for the words; the part is cut to what the record has.
+struct OdDgTagSetFields
+{
+  static constexpr OdUInt32 kXmlKind = 0x584D4C66;
+  OdUInt32 kind = 0;
+  OdUInt32 totalSize = 0;
+  OdUInt32 storedSize = 0;
+  OdDgByteArray data;
+};
+bool odDgReadTagSetFields(const OdDgElement& set, OdDgTagSetFields& fields);
+// The text of the XML document an XML set holds whole in its element (in
+// its plain form or zlib-compressed); false for another kind, a document
+// continued in components, or one that cannot be read.
+bool odDgTagSetXmlText(const OdDgElement& set, OdString& text);
+
 // ---------------------------------------------------------------------------
 // Element templates. The header X-attribute (0x583B/1) holds name, number,
 // group code and the parent's handle, of which it keeps 32 bits.
@@ -75,6 +93,20 @@ OdDgElementId odDgDisplayStyleTableGetAt(const OdDgElement* table, const OdStrin
 // refused (eEmptyRecordName) and so is one the table holds
 // (eDuplicateRecordName); nothing is added then.
 void odDgDisplayStyleTableAdd(OdDgElement* table, OdDgElement* record, bool checkNames);
+// A file keeps the styles on the table element: per style its document and
+// up to three companions of the same id (type filter 0x58EA/4096, legend
+// 0x58EA/4097, azimuth and altitude 0x58EA/4099). After a read each style
+// becomes a record of the table, under handle 0xF00000 plus its number,
+// holding its document and the first companion of each kind; companions
+// that match no style stay on the table. A damaged set is left as it is.
+// OdError(eNotInitializedYet) while the record class is not registered.
+void odDgLoadDisplayStyleRecords(OdDgDatabase& db, OdDgElement& table);
+// Before a save the records go back: the table's documents are made anew
+// from its live records, each record's other X-attributes join them under
+// the record's number (replacing an identical copy an earlier save left),
+// and one extended type X-attribute (0x56EC/0, id 1) says what the table
+// is. The save of a database does this for the file and takes it back. A record of another class: OdError_NotThatKindOfClass.
+void odDgStoreDisplayStyleRecords(OdDgElement& table);
 
 // ---------------------------------------------------------------------------
 // Prototype elements: index and name come from the description schema, the

@@ -103,6 +103,18 @@ std::vector<const OdDgXAttributeEntry*> OdDgRawXAttributeSet::find(OdUInt32 hand
   return out;
 }
 
+OdDgXAttributeEntry odDgExtendedTypeXAttribute(OdUInt32 extendedType)
+{
+  OdDgXAttributeEntry entry;
+  entry.handlerId = 0x56EC0000;
+  entry.xAttributeId = 1;
+  entry.flags = 0x80;
+  entry.data.assign(8, 0);
+  for (std::size_t i = 0; i < 4; ++i)
+    entry.data[i] = static_cast<OdUInt8>(extendedType >> (8 * i));
+  return entry;
+}
+
 void OdDgRawXAttributeSet::add(const OdDgXAttributeEntry& entry)
 {
   OdDgXAttributeEntry e = entry;

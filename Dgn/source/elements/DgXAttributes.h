@@ -37,6 +37,15 @@ public:
   // Appends a copy; an X-attribute id of 0 gets the next free id of its
   // handler (one above the largest in use).
   void add(const OdDgXAttributeEntry& entry);
+  // Appends a copy under the id it has, 0 included: entry numbers that
+  // other elements name must not move.
+  void append(const OdDgXAttributeEntry& entry) { m_entries.push_back(entry); }
+  // Removes the entry at `index` (nothing past the end).
+  void removeAt(std::size_t index)
+  {
+    if (index < m_entries.size())
+      m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
+  }
   // Replaces the data of the entry at `index` (nothing past the end).
   void setDataAt(std::size_t index, const OdDgXAttributeBytes& data)
   {
@@ -52,3 +61,7 @@ private:
   OdUInt64 m_handle = 0;
   std::vector<OdDgXAttributeEntry> m_entries;
 };
+
+// The extended element type X-attribute (handler 0x56EC0000, id 1) of the
+// type-107 tables: the type in the first of its two 32-bit words.
+OdDgXAttributeEntry odDgExtendedTypeXAttribute(OdUInt32 extendedType);

@@ -16,5 +16,9 @@ bool odDgExtendedElementType(const OdDgByteArray& set, OdUInt32& typeId);
 bool odDgHasLinkage(const OdDgElement& element, OdUInt16 primaryId);
 
 // The element in its refined class, or null when it keeps its class.
-// Throws eNotInitializedYet when the refined class is not registered.
+// Throws eNotInitializedYet when the refined class is not registered and
+// OdError_NotThatKindOfClass for an X-attribute of a class its handler
+// does not name. `childCount` is the count the record's key read (tag
+// sets are checked against it); without it the record is asked.
+OdDgElementPtr odDgRefineElement(OdDgElement* element, OdUInt32 childCount);
 OdDgElementPtr odDgRefineElement(OdDgElement* element);

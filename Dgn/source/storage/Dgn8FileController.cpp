@@ -200,7 +200,7 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
     if (const OdDgXAttributeChunk::Set* set = static_cast<OdDgXAttributeChunk*>(linked)->findSet(header.elementId))
       element->setXAttributeSet(set->bytes);
   }
-  if (OdDgElementPtr refined = odDgRefineElement(element.get()))
+  if (OdDgElementPtr refined = odDgRefineElement(element.get(), key.childCount))
     element = refined;
   if (stub)
   {
@@ -919,6 +919,10 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     if (!element->xAttributeSet().empty())
       sets.push_back(&element->xAttributeSet());
     keep.push_back(element);
+    // Display styles travel as X-attributes of their table, which the
+    // save put there: their records are no elements of the file.
+    if (element->isKindOf(OdDgDisplayStyleTable::desc()))
+      continue;
     const std::vector<OdDgElementId>& children = element->childIds();
     pending.insert(pending.end(), children.rbegin(), children.rend());
     opened(start, children.size());
