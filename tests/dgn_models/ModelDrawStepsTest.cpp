@@ -454,3 +454,60 @@ TEST(DgAuxData, TheReferenceStackAndTheLayoutSwitch)
   EXPECT_TRUE(aux->getReferenceEntry(5).id.isNull());
   EXPECT_EQ(aux->getReferenceEntry(5).number, 0);
 }
+
+namespace
+{
+OdInt32 priorityOf(const OdDgElement* e)
+{
+  return e->displayHeader().getPriority();
+}
+} // namespace
+
+TEST_F(ModelSteps, OrderChangesBringRasterFramesToTheDesignPlane)
+{
+  OdSmartPtr<OdDgLine2d> a = addGraphic<OdDgLine2d>(10);
+  OdSmartPtr<OdDgLine2d> b = addGraphic<OdDgLine2d>(50);
+  OdSmartPtr<OdDgLine2d> c = addGraphic<OdDgLine2d>(0);
+  OdSmartPtr<OdDgRasterAttachmentHeader> front = addRaster(3, 0);
+  OdSmartPtr<OdDgRasterFrame> frontFrame = addFrame(front.get(), 20);
+  OdSmartPtr<OdDgRasterAttachmentHeader> back = addRaster(1, 0);
+  OdSmartPtr<OdDgRasterFrame> backFrame = addFrame(back.get(), 30);
+  EXPECT_EQ(frontFrame->getDisplayPlane(), 3u);
+
+  // To the front: the front-plane frame joins the design plane on top of
+  // the others; the back-plane one stays.
+  EXPECT_TRUE(model->changeDisplayOrder({c->elementId()}, {}, 3));
+  EXPECT_EQ(priorityOf(c.get()), 50);
+  EXPECT_EQ(front->getDisplayPlane(), 2u);
+  EXPECT_EQ(frontFrame->getDisplayPlane(), 2u);
+  EXPECT_EQ(priorityOf(frontFrame.get()), 50);
+  EXPECT_EQ(back->getDisplayPlane(), 1u);
+  EXPECT_EQ(priorityOf(backFrame.get()), 30);
+
+  // To the back: the back-plane frame comes beneath the others.
+  EXPECT_TRUE(model->changeDisplayOrder({b->elementId()}, {}, 0));
+  EXPECT_EQ(priorityOf(b.get()), 10);
+  EXPECT_EQ(back->getDisplayPlane(), 2u);
+  EXPECT_EQ(priorityOf(backFrame.get()), 10);
+}
+
+TEST_F(ModelSteps, OrderingAgainstAFrameOrAReferenceUsesTheirPriorities)
+{
+  OdSmartPtr<OdDgLine2d> a = addGraphic<OdDgLine2d>(5);
+  OdSmartPtr<OdDgLine2d> b = addGraphic<OdDgLine2d>(-4);
+  OdSmartPtr<OdDgRasterAttachmentHeader> back = addRaster(1, 0);
+  OdSmartPtr<OdDgRasterFrame> backFrame = addFrame(back.get(), 40);
+  // In front of a back-plane frame: the frame first comes to the design
+  // plane at the bottom of the whole list (-4), then a goes just above.
+  EXPECT_TRUE(model->changeDisplayOrder({a->elementId()}, {backFrame->elementId()}, 1));
+  EXPECT_EQ(back->getDisplayPlane(), 2u);
+  EXPECT_EQ(priorityOf(backFrame.get()), -4);
+  EXPECT_EQ(priorityOf(a.get()), -4);
+  const std::vector<OdDgElementId>& list = model->graphicElementIds();
+  EXPECT_EQ(list.back(), a->elementId());
+
+  // A reference attachment compares by the priority of its record (100).
+  OdDgElementPtr reference = addReference(false);
+  EXPECT_TRUE(model->changeDisplayOrder({b->elementId()}, {reference->elementId()}, 1));
+  EXPECT_EQ(priorityOf(b.get()), 100);
+}

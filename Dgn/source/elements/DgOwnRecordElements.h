@@ -600,6 +600,9 @@ public:
       m_referenceFound = true;
   }
   bool isRasterReferenceFound() const { return m_referenceFound; }
+  // The frame shows its attachment on the attachment's plane (1 back, 2
+  // design, 3 front); 0 for a frame without one.
+  OdUInt32 getDisplayPlane() const;
 
 private:
   mutable OdDgElementId m_rasterReference;

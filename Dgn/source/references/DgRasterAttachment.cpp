@@ -150,3 +150,13 @@ OdDgElementId OdDgRasterFrame::getRasterReferenceId() const
   }
   return m_rasterReference;
 }
+
+OdUInt32 OdDgRasterFrame::getDisplayPlane() const
+{
+  const OdDgElementId attachmentId = getRasterReferenceId();
+  if (attachmentId.isNull() || attachmentId.isErased())
+    return 0;
+  OdDgElementPtr attachment = attachmentId.openObject();
+  const OdDgRasterAttachmentHeader* raster = dynamic_cast<const OdDgRasterAttachmentHeader*>(attachment.get());
+  return raster ? raster->getDisplayPlane() : 0;
+}
