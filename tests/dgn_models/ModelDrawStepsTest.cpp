@@ -18,6 +18,7 @@
 #include "DgModule.h"
 #include "DgReferenceRecord.h"
 #include "DgRegistryClasses.h"
+#include "DgSharedCellElements.h"
 #include "DgSunLight.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -510,4 +511,29 @@ TEST_F(ModelSteps, OrderingAgainstAFrameOrAReferenceUsesTheirPriorities)
   OdDgElementPtr reference = addReference(false);
   EXPECT_TRUE(model->changeDisplayOrder({b->elementId()}, {reference->elementId()}, 1));
   EXPECT_EQ(priorityOf(b.get()), 100);
+}
+
+TEST_F(ModelSteps, ASharedCellComparesByTheHighestOrLowestOfItsDefinition)
+{
+  OdDgSharedCellDefinitionPtr definition = OdDgSharedCellDefinition::createObject();
+  db->addElement(definition.get(), 0);
+  definition->setName(OdString("pair"));
+  db->getSharedCellDefinitionTable()->addDefinition(definition.get());
+  for (OdInt32 priority : {3, 8})
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setDisplayHeaderValue(priority);
+    definition->add(line.get());
+  }
+  OdSmartPtr<OdDgLine2d> moved = addGraphic<OdDgLine2d>(0);
+  OdDgSharedCellReferencePtr shared = OdDgSharedCellReference::createObject();
+  db->addElement(shared.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(shared->elementId());
+  shared->setDefinitionName(OdString("pair"));
+  ASSERT_FALSE(shared->findDefinition().isNull());
+
+  EXPECT_TRUE(model->changeDisplayOrder({moved->elementId()}, {shared->elementId()}, 1));
+  EXPECT_EQ(priorityOf(moved.get()), 8);
+  EXPECT_TRUE(model->changeDisplayOrder({moved->elementId()}, {shared->elementId()}, 2));
+  EXPECT_EQ(priorityOf(moved.get()), 3);
 }
