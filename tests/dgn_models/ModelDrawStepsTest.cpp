@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../dgn_common/DgRecordingDraw.h"
+#include "DgModelDrawFixture.h"
 #include "DgDatabase.h"
 #include "DgDrawUtilities.h"
 #include "DgGiContextForDgDatabase.h"
@@ -29,103 +30,22 @@ class PlotContext : public OdGiContextForDgDatabaseToPlotStyleSupport
 {
 };
 
-class AuxTraits : public OdGiDummySubEntityTraits
-{
-public:
-  OdGiAuxiliaryDataPtr data;
-  void setAuxData(OdGiAuxiliaryData* d) override { data = d; }
-  OdGiAuxiliaryData* auxData() const override { return data.get(); }
-};
-
-// Keeps the order in which drawables reach the geometry; can fail or
-// cancel on chosen drawables and carry a DGN context and drawing data.
-class StepDraw : public dgntest::RecordingDraw
-{
-public:
-  explicit StepDraw(OdGiRegenType regen = kOdGiStandardDisplay) : RecordingDraw(regen) {}
-  mutable std::vector<const OdGiDrawable*> order;
-  const OdGiDrawable* failOn = nullptr;
-  const OdGiDrawable* cancelOn = nullptr;
-  OdGiContextForDgDatabasePtr dgn;
-  mutable AuxTraits traits;
-  OdGiContext* context() const override { return dgn.get(); }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
-  OdGiWorldGeometry& geometry() const override { return m_geometry; }
-
-private:
-  class Geometry : public dgntest::RecordingGeometry
-  {
-  public:
-    explicit Geometry(const StepDraw* o) : owner(o) {}
-    void draw(const OdGiDrawable* d) override
-    {
-      if (d == owner->cancelOn)
-        throw OdEdCancel();
-      if (d == owner->failOn)
-        throw OdError(eInvalidInput);
-      owner->order.push_back(d);
-    }
-    const StepDraw* owner;
-  };
-  mutable Geometry m_geometry{this};
-};
+using StepDraw = dgntest::OrderDraw;
 
 typedef std::vector<const OdGiDrawable*> Order;
 
-// A whole record of `type`: header (flags as given) and, for graphic
-// flags, a display block with `priority`.
-void loadRecord(OdDgElement& e, OdInt16 type, OdUInt16 flags, OdInt32 priority, const std::vector<OdUInt8>& fields)
-{
-  std::vector<OdUInt8> bytes(36, 0);
-  if (flags & 0x1000)
-  {
-    std::vector<OdUInt8> block(72, 0);
-    std::memcpy(block.data() + 4, &priority, 4);
-    bytes.insert(bytes.end(), block.begin(), block.end());
-  }
-  bytes.insert(bytes.end(), fields.begin(), fields.end());
-  if (bytes.size() % 2)
-    bytes.push_back(0);
-  const OdUInt32 words = static_cast<OdUInt32>((bytes.size() - 4) / 2);
-  std::memcpy(bytes.data() + 4, &type, 2);
-  std::memcpy(bytes.data() + 6, &flags, 2);
-  std::memcpy(bytes.data() + 8, &words, 4);
-  std::memcpy(bytes.data() + 12, &words, 4);
-  OdDgRecordKey key;
-  key.read(bytes.data(), bytes.size(), 0);
-  e.readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
-}
+using dgntest::loadRecord;
 
-class ModelSteps : public ::testing::Test
+class ModelSteps : public dgntest::EmptyModelTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->models().front();
-    model->graphicElementIds().clear();
-    model->controlElementIds().clear();
-  }
-  template <class T> OdSmartPtr<T> addGraphic(OdInt32 priority)
-  {
-    OdSmartPtr<T> e = T::createObject();
-    e->setDisplayHeaderValue(priority);
-    db->addElement(e.get(), 0, model->elementId());
-    model->graphicElementIds().push_back(e->elementId());
-    return e;
-  }
+  template <class T> OdSmartPtr<T> addGraphic(OdInt32 priority) { return add<T>(priority); }
   // A raster attachment on `plane` (0: no rendering component) with a
   // record of display priority `priority`.
   OdSmartPtr<OdDgRasterAttachmentHeader> addRaster(OdUInt32 plane, OdInt32 priority)
   {
     OdSmartPtr<OdDgRasterAttachmentHeader> r = OdDgRasterAttachmentHeader::createObject();
-    loadRecord(*r, 90, 0x1800, priority, {});
+    loadRecord(*r, 90, 0x1800, 0, {}, priority);
     db->addElement(r.get(), 0, model->elementId());
     model->controlElementIds().push_back(r->elementId());
     if (plane)
@@ -148,10 +68,7 @@ protected:
   {
     OdDgReferenceFields fields;
     fields.displayPriority = 100;
-    std::vector<OdUInt8> bytes(4, 0);
-    fields.write(bytes);
-    OdDgElementPtr e = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
-    loadRecord(*e, 100, 0x2000, 0, bytes);
+    OdDgElementPtr e = odDgNewReferenceAttachment(fields);
     model->addElement(e.get());
     odDgReferenceSetLayoutSetupFlag(*e, layoutSetup);
     return e;
@@ -441,10 +358,7 @@ TEST(DgAuxData, TheReferenceStackAndTheLayoutSwitch)
 
   OdDgReferenceFields fields;
   fields.attachmentNumber = 12;
-  std::vector<OdUInt8> bytes(4, 0);
-  fields.write(bytes);
-  OdDgElementPtr reference = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
-  loadRecord(*reference, 100, 0x2000, 0, bytes);
+  OdDgElementPtr reference = odDgNewReferenceAttachment(fields);
   const OdDgElementId id = db->addElement(reference.get(), 0, db->models().front()->elementId());
   aux->pushReferenceAttachment(reference.get(), true);
   ASSERT_EQ(aux->getReferenceCount(), 1u);
