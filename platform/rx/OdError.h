@@ -105,6 +105,14 @@ public:
   OdError_InvalidVariantType();
 };
 
+// A long operation stopped at the user's request. Not a failure, so no
+// OdError: code that skips what fails to draw lets it pass.
+class OdEdCancel
+{
+public:
+  virtual ~OdEdCancel() = default;
+};
+
 // Throws OdError(code) unless code is eOk; for callers that hold a result
 // and must pass it on as an exception.
 void odThrowIfFailed(OdResult code);

@@ -10,29 +10,13 @@
 
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "../dgn_common/DgRecordingDraw.h"
+#include "DgModelDrawFixture.h"
 #include "DgDisplayArray.h"
 #include "DgReferenceRecord.h"
 
 namespace
 {
-// Keeps the order in which drawables reach the geometry.
-class OrderDraw : public dgntest::RecordingDraw
-{
-public:
-  OrderDraw() { order.reserve(64); }
-  mutable std::vector<const OdGiDrawable*> order;
-  OdGiWorldGeometry& geometry() const override { return m_counting; }
-
-private:
-  class Counting : public dgntest::RecordingGeometry
-  {
-  public:
-    explicit Counting(const OrderDraw* o) : owner(o) {}
-    void draw(const OdGiDrawable* d) override { owner->order.push_back(d); }
-    const OrderDraw* owner;
-  };
-  mutable Counting m_counting{this};
-};
+using dgntest::OrderDraw;
 
 OdDgDisplayArrayItem item(OdInt32 value, bool marked, OdUInt64 tag)
 {
@@ -52,32 +36,8 @@ std::vector<OdUInt64> tags(const OdDgDisplayArray& items)
   return out;
 }
 
-class ModelDraw : public ::testing::Test
+class ModelDraw : public dgntest::EmptyModelTest
 {
-protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->models().front();
-    model->graphicElementIds().clear();
-    model->controlElementIds().clear();
-  }
-  template <class T> OdSmartPtr<T> add(OdInt32 priority)
-  {
-    OdSmartPtr<T> e = T::createObject();
-    e->setDisplayHeaderValue(priority);
-    db->addElement(e.get(), 0, model->elementId());
-    auto& list = model->graphicElementIds();
-    if (std::find(list.begin(), list.end(), e->elementId()) == list.end())
-      list.push_back(e->elementId());
-    return e;
-  }
 };
 } // namespace
 
@@ -252,24 +212,7 @@ TEST_F(ModelDraw, BringToFrontAndSendToBackMoveIdsAndShiftPriorities)
 
 namespace
 {
-// A whole record: header of the type (level field and flags as given),
-// then `fields`.
-void loadRecord(OdDgElement& e, OdInt16 type, OdUInt16 flags, OdUInt32 level, const std::vector<OdUInt8>& fields)
-{
-  std::vector<OdUInt8> bytes(36, 0);
-  bytes.insert(bytes.end(), fields.begin(), fields.end());
-  if (bytes.size() % 2)
-    bytes.push_back(0);
-  const OdUInt32 words = static_cast<OdUInt32>((bytes.size() - 4) / 2);
-  std::memcpy(bytes.data() + 4, &type, 2);
-  std::memcpy(bytes.data() + 6, &flags, 2);
-  std::memcpy(bytes.data() + 8, &words, 4);
-  std::memcpy(bytes.data() + 12, &words, 4);
-  std::memcpy(bytes.data() + 16, &level, 4);
-  OdDgRecordKey key;
-  key.read(bytes.data(), bytes.size(), 0);
-  e.readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
-}
+using dgntest::loadRecord;
 
 OdDgElementPtr newReference(OdInt32 priority)
 {

@@ -280,6 +280,31 @@ TEST(ReferenceMergeRules, BaseNamesAndLevelDisplayModes)
   EXPECT_FALSE(odDgReferenceLevelDisplayFollowsHost(nullptr));
 }
 
+TEST_F(ReferenceMerge, AnAttachmentLeavingNewLevelsToTheHostTakesItsDefault)
+{
+  struct Case
+  {
+    OdUInt32 mode;
+    bool hostShows;
+    bool shown;
+    bool followsHost;
+  } cases[] = {
+      {0, false, false, false}, {0, true, true, true},   {1, false, true, false},
+      {2, true, false, false},  {3, false, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", host " << c.hostShows);
+    services->setLevelDisplayDefault(c.hostShows);
+    OdDgReferenceFields f;
+    f.flags2 = c.mode << 25;
+    OdDgElementPtr e = newAttachment(f);
+    db->addElement(e.get(), 0, host->elementId());
+    EXPECT_EQ(c.shown, odDgReferenceNewLevelsShown(*e));
+    EXPECT_EQ(c.followsHost, odDgReferenceLevelDisplayFollowsHost(e.get()));
+  }
+}
+
 TEST_F(ReferenceMerge, ScaleAndPlacementOfTheCopies)
 {
   OdDgModelPtr source = addModel("Source");

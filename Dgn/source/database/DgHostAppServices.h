@@ -185,6 +185,11 @@ public:
   // drawn as layers (off unless set).
   virtual bool getLevelDisplayOption() const { return m_levelDisplayOption; }
   void setLevelDisplayOption(bool on) { m_levelDisplayOption = on; }
+  // Whether a reference shows the levels of its file that are newer than
+  // its level masks when the attachment leaves that to the host (off
+  // unless set).
+  virtual bool getLevelDisplayDefault() const { return m_levelDisplayDefault; }
+  void setLevelDisplayDefault(bool on) { m_levelDisplayDefault = on; }
   // Cones drawn per viewport in standard display, and regenerated on every
   // draw while both are on (both off unless set).
   virtual bool getConeViewDependentDraw() const { return m_coneViewDependent; }
@@ -211,6 +216,7 @@ private:
   bool m_coneRegenEveryDraw = false;
   double m_defaultTextSize = 2500.0;
   bool m_levelDisplayOption = false;
+  bool m_levelDisplayDefault = false;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;

@@ -42,6 +42,7 @@ class OdDgCmColor;
 class OdDgItemTypeCache;
 class OdDgFiler;
 class OdDgElementIterator;
+class OdGiAuxDataForDgDatabase;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -1120,6 +1121,17 @@ public:
   // the element lists is seen without this; a change of priorities is not.
   void setDisplayArrayDirty();
   struct DisplayCache;
+  // Whether attachments that the layout set-up shows in views of their
+  // own are left out of the model's drawing when no drawing data decides
+  // (memory only; true for every model).
+  bool getExcludeLayoutReferences() const { return m_excludeLayoutReferences; }
+  void setExcludeLayoutReferences(bool on) { m_excludeLayoutReferences = on; }
+  // Runs the pen table the drawing context prints with over the model's
+  // elements (graphic elements with their children, then control
+  // elements); `applied` is set when the table asks for its own display
+  // order. Nothing without a pen table; OdError(eNotThatKindOfClass) for a
+  // table of another class.
+  void applyPlotStyle(const OdGiCommonDraw* draw, const OdGiAuxDataForDgDatabase* auxData, bool& applied) const;
   // Reorders the drawing of a two-dimensional model (models/DgDisplayOrder.cpp):
   // kind 3 brings `ids` to the front, 0 sends them to the back, 1 brings
   // them in front of `referenceIds`, 2 sends them behind those. The ids move
@@ -1161,6 +1173,7 @@ private:
   bool m_contentChanged = false;
   mutable std::shared_ptr<DisplayCache> m_display;
   mutable OdDgElementId m_sheetDrawId;
+  bool m_excludeLayoutReferences = true;
 };
 typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
 

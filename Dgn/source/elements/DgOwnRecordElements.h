@@ -674,16 +674,20 @@ public:
   virtual ~OdDgRaster() = default;
 };
 
-// A raster frame (element type 94). The id of the raster attachment it
-// belongs to is kept beside the record; a clone is given it, and it counts
-// as found once a non-null id was set.
+// A raster frame (element type 94). The frame stores nothing of its
+// raster attachment: the attachment's dependency linkage names the frame.
+// The id is kept beside the record once known; a clone is given it, and it
+// counts as found once a non-null id was set.
 class OdDgRasterFrame : public OdDgGraphicsElement
 {
   RX_DECLARE_MEMBERS(OdDgRasterFrame);
 
 public:
   OdDgRasterFrame();
-  OdDgElementId getRasterReferenceId() const { return m_rasterReference; }
+  // The attachment: the id given, else the first raster attachment among
+  // the control elements of the frame's model whose element-id dependency
+  // linkage names the frame's handle. Searched once; null when none does.
+  OdDgElementId getRasterReferenceId() const;
   void setRasterReferenceId(const OdDgElementId& id)
   {
     m_rasterReference = id;
@@ -691,6 +695,9 @@ public:
       m_referenceFound = true;
   }
   bool isRasterReferenceFound() const { return m_referenceFound; }
+  // The frame shows its attachment on the attachment's plane (1 back, 2
+  // design, 3 front); 0 for a frame without one.
+  OdUInt32 getDisplayPlane() const;
 
   // The four colour indexes of the frame's fields, by number in file order:
   // 1 the colour that turns transparent, 2 the background, 3 the
@@ -703,8 +710,9 @@ public:
 
 private:
   std::size_t colorValueOffset(int number) const;
-  OdDgElementId m_rasterReference;
+  mutable OdDgElementId m_rasterReference;
   bool m_referenceFound = false;
+  mutable bool m_searched = false;
 };
 
 // A material and the table that owns the materials. What elements need of

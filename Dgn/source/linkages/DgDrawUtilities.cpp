@@ -11,6 +11,7 @@
 #include "DgExtensionClasses.h"
 #include "DgLinkageKinds.h"
 #include "DgOwnRecordElements.h"
+#include "DgReferenceRecord.h"
 #include "DgSharedCellElements.h"
 #include "DgSmartSolid.h"
 #include "DgViewClasses.h"
@@ -194,6 +195,23 @@ OdGiAuxDataForDgDatabasePtr OdGiAuxDataForDgDatabase::fromMasterDatabase(OdDgDat
     return OdGiAuxDataForDgDatabasePtr();
   OdRxObjectPtr data = master->getAuxData();
   return OdGiAuxDataForDgDatabasePtr(dynamic_cast<OdGiAuxDataForDgDatabase*>(data.get()));
+}
+
+void OdGiAuxDataForDgDatabase::pushReferenceAttachment(const OdDgElement* attachment, bool flag)
+{
+  if (!attachment || attachment->getElementType() != 100)
+    return;
+  ReferenceEntry entry;
+  entry.id = attachment->elementId();
+  // A copy outside the database still names the attachment it was made
+  // from through the handle its record keeps.
+  if (entry.id.isNull() && attachment->database() && attachment->header().elementId != 0)
+    entry.id = attachment->database()->getElementId(attachment->header().elementId);
+  OdDgReferenceFields fields;
+  if (fields.read(*attachment))
+    entry.number = static_cast<OdUInt16>(fields.attachmentNumber);
+  entry.flags = flag ? 1 : 0;
+  m_references.push_back(entry);
 }
 
 OdGiAuxDataForDgDatabasePtr OdGiAuxDataForDgDatabase::fromSubEntityTraits(const OdGiSubEntityTraits* traits)

@@ -6,6 +6,8 @@
 // complex element. They keep no state of their own.
 #pragma once
 
+#include <vector>
+
 #include "DgElement.h"
 #include "DgLayerOverrides.h"
 #include "OdGiDrawable.h"
@@ -32,6 +34,40 @@ public:
   OdGiLayerOverridesForDgDatabase* layerOverrides() const { return m_overrides.get(); }
   void setLayerOverrides(OdGiLayerOverridesForDgDatabase* overrides) { m_overrides = overrides; }
 
+  // The switches of the reference drawing, bits 1 to 5 of one byte; bits 2
+  // and 3 are kept inverted, so a fresh byte of 0 answers true for them.
+  OdUInt8 getExtraSwitches() const { return m_extraSwitches; }
+  void setExtraSwitches(OdUInt8 switches) { m_extraSwitches = switches; }
+  // Bit 2 (inverted): attachments that the layout set-up shows in views of
+  // their own are left out of their model's drawing.
+  bool excludeLayoutReferences() const { return (m_extraSwitches & 0x04) == 0; }
+  void setExcludeLayoutReferences(bool on)
+  {
+    m_extraSwitches = static_cast<OdUInt8>(on ? (m_extraSwitches & ~0x04) : (m_extraSwitches | 0x04));
+  }
+
+  // The attachments from the master file down to the one being drawn.
+  struct ReferenceEntry
+  {
+    OdDgElementId id;
+    OdUInt16 number = 0;
+    OdUInt8 flags = 0;
+  };
+  // Appends a reference attachment (type 100): its id, else the id of the
+  // handle its record keeps; its number; `flag` as bit 0. A null element
+  // or another kind changes nothing.
+  void pushReferenceAttachment(const OdDgElement* attachment, bool flag);
+  std::size_t getReferenceCount() const { return m_references.size(); }
+  // Empty while a model is drawn for itself, not as part of another
+  // element such as a reference.
+  bool isElementStackEmpty() const { return m_references.empty(); }
+  // The entry at `index`; past the end, an entry with a null id and zero
+  // fields.
+  ReferenceEntry getReferenceEntry(std::size_t index) const
+  {
+    return index < m_references.size() ? m_references[index] : ReferenceEntry();
+  }
+
   // What the top database of the chain `database` belongs to carries; null
   // without one (or for a null database).
   static OdSmartPtr<OdGiAuxDataForDgDatabase> fromMasterDatabase(OdDgDatabase* database);
@@ -56,7 +92,9 @@ private:
   OdUInt32 m_flags = 0;
   OdUInt32 m_flags2 = 0;
   double m_scale = 1.0;
+  OdUInt8 m_extraSwitches = 0;
   OdGiLayerOverridesForDgDatabasePtr m_overrides;
+  std::vector<ReferenceEntry> m_references;
 };
 typedef OdSmartPtr<OdGiAuxDataForDgDatabase> OdGiAuxDataForDgDatabasePtr;
 

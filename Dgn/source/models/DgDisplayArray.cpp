@@ -16,26 +16,26 @@ constexpr int kTypeCell = 2;
 constexpr int kTypeTextNode = 7;
 constexpr int kTypeText = 17;
 constexpr int kTypeTag = 37;
-constexpr int kTypeRasterAttachment = 90;
+constexpr OdUInt32 kDesignPlane = 2;
+constexpr OdUInt32 kFrontPlane = 3;
 constexpr int kTypeRasterFrame = 94;
 constexpr int kTypeReferenceAttachment = 100;
 
 bool isTextLike(int type) { return type == kTypeText || type == kTypeTextNode || type == kTypeTag; }
-
-// Whether a cell's children are placed one by one in the display order.
-// Nothing in a cell record says so yet: a cell is one item, drawn with its
-// own priority.
-bool allowsChildOrdering(const OdDgElement& cell)
-{
-  (void)cell;
-  return false;
-}
 
 void appendAll(OdDgDisplayArray& to, const OdDgDisplayArray& from)
 {
   to.insert(to.end(), from.begin(), from.end());
 }
 } // namespace
+
+// Nothing in a cell record says so: a cell is one item, drawn whole with
+// its own priority.
+bool odDgCellOrdersChildren(const OdDgElement& cell)
+{
+  (void)cell;
+  return false;
+}
 
 bool odDgReadReferenceOrder(const OdDgElement& e, std::vector<OdUInt64>& handles)
 {
@@ -121,7 +121,7 @@ void odDgExpandCell(const OdDgDisplayArrayItem& cellItem, OdDgDisplayArray& item
     items.push_back(cellItem);
     return;
   }
-  if (!allowsChildOrdering(*cell))
+  if (!odDgCellOrdersChildren(*cell))
   {
     OdDgDisplayArrayItem own = cellItem;
     OdInt32 priority = cell->displayHeader().getPriority();
@@ -242,17 +242,22 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
       OdDgElementPtr e = id.openObject();
       if (e.isNull())
         continue;
-      // Raster planes and priorities are not read from their records yet:
-      // rasters count as design-plane rasters with priority 0, so that they
-      // sort with the model's elements. A reference sorts by the display
-      // priority of its record (0 when the record cannot be read).
+      // A reference sorts by the display priority of its record (0 when the
+      // record cannot be read).
       OdDgDisplayArrayItem item;
       item.elementId = id;
       item.displayValue = 0;
-      if (e->getElementType() == kTypeRasterAttachment)
-        designRasters.push_back(item);
+      if (const OdDgRasterAttachmentHeader* raster = dynamic_cast<const OdDgRasterAttachmentHeader*>(e.get()))
+      {
+        item.displayValue = raster->getRasterPriority();
+        const OdUInt32 plane = raster->getDisplayPlane();
+        (plane == kFrontPlane ? frontRasters : plane == kDesignPlane ? designRasters : backRasters).push_back(item);
+      }
       else if (e->getElementType() == kTypeReferenceAttachment)
       {
+        // Shown in a view of its own by the layout set-up.
+        if (odDgReferenceGetLayoutSetupFlag(*e))
+          continue;
         OdDgReferenceFields fields;
         if (fields.read(*e))
           item.displayValue = fields.displayPriority;
@@ -300,7 +305,23 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
       if (type == kTypeCell && !plotStyle)
         odDgExpandCell(item, items, unresolved, levels);
       else if (type == kTypeRasterFrame)
-        items.push_back(item);   // its attachment's plane is not known: drawn among the elements
+      {
+        // The frame of a back- or front-plane raster is drawn in its
+        // attachment's place, with the attachment's priority.
+        const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(e.get());
+        const OdDgElementId attachment = frame ? frame->getRasterReferenceId() : OdDgElementId();
+        const auto takes = [&](OdDgDisplayArray& rasters) {
+          for (OdDgDisplayArrayItem& r : rasters)
+            if (!attachment.isNull() && r.elementId == attachment)
+            {
+              r.elementId = id;
+              return true;
+            }
+          return false;
+        };
+        if (!takes(backRasters) && !takes(frontRasters))
+          items.push_back(item);
+      }
       else
       {
         if (isTextLike(type))

@@ -45,6 +45,10 @@ bool odDgReadReferenceOrder(const OdDgElement& element, std::vector<OdUInt64>& h
 // decide.
 bool getTextOnTopFlag(const OdDgElement& element, bool flag);
 
+// Whether a cell's children take their own places in the display order
+// (and are drawn one by one) instead of the cell as a whole.
+bool odDgCellOrdersChildren(const OdDgElement& cell);
+
 // Appends the cell's own item, or the items of its children when they may
 // be ordered one by one.
 void odDgExpandCell(const OdDgDisplayArrayItem& cellItem, OdDgDisplayArray& items,

@@ -7,11 +7,17 @@
 
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
+#include "DgReferenceRecord.h"
+#include "DgSharedCellElements.h"
 #include "OdError.h"
 
 namespace
 {
 constexpr int kTypeCell = 2;
+constexpr int kTypeReferenceAttachment = 100;
+constexpr OdUInt32 kBackPlane = 1;
+constexpr OdUInt32 kDesignPlane = 2;
+constexpr OdUInt32 kFrontPlane = 3;
 
 struct Range
 {
@@ -36,16 +42,55 @@ bool isExcluded(const OdDgElementId& id, const std::vector<OdDgDisplayArrayItem>
   return displayArrayContains(excluded, id);
 }
 
+// Which end of a shared cell's priorities stands for the reference: the
+// lowest when its elements move up, the highest when others are compared
+// with them from above.
+enum class SharedCellEnd
+{
+  kLowest,
+  kHighest
+};
+
+void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDisplayArrayItem>& items, Range& range,
+                       const std::vector<OdDgDisplayArrayItem>& excluded, const OdDgLevelPriorityMap& levels,
+                       bool child, SharedCellEnd end, int depth = 0);
+
+// The lowest or highest effective priority over the elements of the
+// reference's definition; 0 when it has none or cannot be found.
+OdInt32 getSharedCellPriority(const OdDgSharedCellReference& reference, const OdDgLevelPriorityMap& levels,
+                              SharedCellEnd end, int depth)
+{
+  OdDgSharedCellDefinitionPtr definition = reference.findDefinition();
+  if (definition.isNull() || depth >= 64)
+    return 0;
+  std::vector<OdDgElementId> children;
+  for (const OdDgElementId& c : definition->childIds())
+    if (!c.isNull() && !c.isErased())
+      children.push_back(c);
+  std::vector<OdDgDisplayArrayItem> ignored;
+  Range range;
+  collectOrderItems(children, ignored, range, {}, levels, false, end, depth + 1);
+  return !range.any ? 0 : end == SharedCellEnd::kHighest ? range.high : range.low;
+}
+
 // The id's item: its effective priority; 0 for what is not a graphic
 // element (or does not open).
-OdDgDisplayArrayItem makeOrderItem(const OdDgElementId& id, const OdDgLevelPriorityMap& levels, bool child)
+OdDgDisplayArrayItem makeOrderItem(const OdDgElementId& id, const OdDgLevelPriorityMap& levels, bool child,
+                                   SharedCellEnd end, int depth)
 {
   OdDgDisplayArrayItem item;
   item.elementId = id;
   item.displayFlag = child;
   item.displayValue = 0;
   OdDgElementPtr e = id.openObject();
-  if (!e.isNull() && e->isKindOf(OdDgGraphicsElement::desc()))
+  if (e.isNull())
+    return item;
+  OdDgReferenceFields fields;
+  if (e->getElementType() == kTypeReferenceAttachment)
+    item.displayValue = fields.read(*e) ? fields.displayPriority : 0;
+  else if (const OdDgSharedCellReference* shared = dynamic_cast<const OdDgSharedCellReference*>(e.get()))
+    item.displayValue = getSharedCellPriority(*shared, levels, end, depth);
+  else if (e->isKindOf(OdDgGraphicsElement::desc()))
     item.displayValue = odDgEffectivePriority(*e, levels);
   return item;
 }
@@ -54,7 +99,7 @@ OdDgDisplayArrayItem makeOrderItem(const OdDgElementId& id, const OdDgLevelPrior
 // over every item that is not a cell.
 void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDisplayArrayItem>& items, Range& range,
                        const std::vector<OdDgDisplayArrayItem>& excluded, const OdDgLevelPriorityMap& levels,
-                       bool child, int depth = 0)
+                       bool child, SharedCellEnd end, int depth)
 {
   for (const OdDgElementId& id : ids)
   {
@@ -69,9 +114,9 @@ void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDi
       for (const OdDgElementId& c : e->childIds())
         if (!c.isErased())
           children.push_back(c);
-      collectOrderItems(children, items, range, excluded, levels, true, depth + 1);
+      collectOrderItems(children, items, range, excluded, levels, true, end, depth + 1);
     }
-    OdDgDisplayArrayItem item = makeOrderItem(id, levels, child);
+    OdDgDisplayArrayItem item = makeOrderItem(id, levels, child, end, depth);
     if (!cell)
       range.add(item.displayValue);
     items.push_back(item);
@@ -79,7 +124,7 @@ void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDi
 }
 
 Range priorityRange(const std::vector<OdDgElementId>& ids, const std::vector<OdDgDisplayArrayItem>& excluded,
-                    const OdDgLevelPriorityMap& levels)
+                    const OdDgLevelPriorityMap& levels, SharedCellEnd end)
 {
   std::vector<OdDgDisplayArrayItem> ignored;
   Range range;
@@ -87,8 +132,56 @@ Range priorityRange(const std::vector<OdDgElementId>& ids, const std::vector<OdD
   for (const OdDgElementId& id : ids)
     if (!id.isNull() && !id.isErased())
       live.push_back(id);
-  collectOrderItems(live, ignored, range, excluded, levels, false);
+  collectOrderItems(live, ignored, range, excluded, levels, false, end);
   return range;
+}
+
+// Priorities order elements only on the design plane: a raster frame that
+// takes part in an order change brings its attachment there.
+void moveRasterToDesignPlane(const OdDgElement& element)
+{
+  const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(&element);
+  if (!frame)
+    return;
+  const OdDgElementId attachmentId = frame->getRasterReferenceId();
+  if (attachmentId.isNull() || attachmentId.isErased())
+    return;
+  OdDgElementPtr attachment = attachmentId.database()->openForWrite(attachmentId);
+  if (OdDgRasterAttachmentHeader* raster = dynamic_cast<OdDgRasterAttachmentHeader*>(attachment.get()))
+    raster->setDisplayPlane(kDesignPlane);
+}
+
+// Frames of back-plane rasters come to the design plane beneath the range,
+// frames of front-plane ones above it, unless told to stay.
+void normalizeRasterFrames(const std::vector<OdDgElementId>& ids, const Range& range, bool keepBack, bool keepFront)
+{
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(e.get());
+    if (!frame)
+      continue;
+    const OdUInt32 plane = frame->getDisplayPlane();
+    const bool back = plane == kBackPlane && !keepBack;
+    const bool front = plane == kFrontPlane && !keepFront;
+    if (!back && !front)
+      continue;
+    moveRasterToDesignPlane(*frame);
+    OdDgElementPtr writable = id.database()->openForWrite(id);
+    OdDgGraphicsElement::cast(writable.get())->setDisplayHeaderValue(back ? range.low : range.high);
+  }
+}
+
+void prepareRasterFramesForOrder(const std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds,
+                                 const std::vector<OdDgElementId>& list, const OdDgLevelPriorityMap& levels)
+{
+  if (!containsRasterFrame(ids) && !containsRasterFrame(referenceIds))
+    return;
+  const Range whole = priorityRange(list, {}, levels, SharedCellEnd::kHighest);
+  normalizeRasterFrames(ids, whole, false, false);
+  normalizeRasterFrames(referenceIds, whole, false, false);
 }
 
 // Keeps the ids that are in the list, once each, in list order.
@@ -108,7 +201,10 @@ void shiftPriorities(const std::vector<OdDgDisplayArrayItem>& items, OdInt64 del
   for (const OdDgDisplayArrayItem& item : items)
   {
     OdDgElementPtr e = item.elementId.openObject();
-    if (e.isNull() || !e->isKindOf(OdDgGraphicsElement::desc()) || e->getElementType() == kTypeCell)
+    if (e.isNull() || !e->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    moveRasterToDesignPlane(*e);
+    if (e->getElementType() == kTypeCell)
       continue;
     const auto level = levels.find(e->getLevelEntryId());
     const OdInt64 value =
@@ -149,14 +245,21 @@ bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& givenIds,
     return false;
 
   const OdDgLevelPriorityMap levels = odDgLevelPriorities(database());
+  const bool up = kind == 3 || kind == 1;
+  // What moves up is measured from its lowest shared cell element, what
+  // it is compared with from the highest; the other way round going down.
+  const SharedCellEnd movedEnd = up ? SharedCellEnd::kLowest : SharedCellEnd::kHighest;
+  const SharedCellEnd otherEnd = up ? SharedCellEnd::kHighest : SharedCellEnd::kLowest;
+  if (kind == 1 || kind == 2)
+    prepareRasterFramesForOrder(ids, referenceIds, list, levels);
   std::vector<OdDgDisplayArrayItem> items;
   Range moved;
-  collectOrderItems(ids, items, moved, {}, levels, false);
+  collectOrderItems(ids, items, moved, {}, levels, false, movedEnd);
   const std::vector<OdDgElementId> movedList = movedIds(items);
 
   if (kind == 3 || kind == 0)
   {
-    const Range other = priorityRange(list, items, levels);
+    const Range other = priorityRange(list, items, levels, otherEnd);
     if (kind == 3)
     {
       for (const OdDgElementId& id : movedList)
@@ -165,6 +268,7 @@ bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& givenIds,
         list.push_back(id);
       }
       shiftPriorities(items, static_cast<OdInt64>(other.high) - moved.low, levels);
+      normalizeRasterFrames(list, other, true, false);
     }
     else
     {
@@ -174,11 +278,12 @@ bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& givenIds,
         list.insert(list.begin(), *it);
       }
       shiftPriorities(items, static_cast<OdInt64>(other.low) - moved.high, levels);
+      normalizeRasterFrames(list, other, false, true);
     }
   }
   else
   {
-    const Range reference = priorityRange(referenceIds, items, levels);
+    const Range reference = priorityRange(referenceIds, items, levels, otherEnd);
     std::size_t first = 0, last = 0;
     const bool found = findIdRange(list, referenceIds, first, last);
     // The rest of the list in order, the moved ids after the last (or

@@ -17,6 +17,10 @@ struct OdDgModel::DisplayCache
   OdDgDisplayArray items;
   bool dirty = true;
   bool inFileOrder = true;
+  // The same while a pen table asks for its own display order.
+  OdDgDisplayArray plotStyleItems;
+  bool plotStyleDirty = true;
+  bool plotStyleInFileOrder = true;
   // What the array was built from: the lists' sizes and a hash of their ids.
   std::size_t graphicSize = 0, controlSize = 0;
   std::uint64_t hash = 0;

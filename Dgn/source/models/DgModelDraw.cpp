@@ -1,25 +1,37 @@
 // A model draws its elements in display order: from its display array when
 // priorities reorder them (two-dimensional models), otherwise straight from
-// its lists, rasters first, references after its own elements. One element
-// that fails to draw is left out; the rest of the model is drawn.
+// its lists: back-plane rasters, the references its reference order puts
+// below, its own elements, the other references, front-plane rasters.
+// One element that fails to draw is left out; the rest of the model is
+// drawn. A cancel from the user ends the drawing at once.
 #include <algorithm>
 #include <mutex>
 
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
+#include "DgDrawUtilities.h"
+#include "DgModelCaches.h"
+#include "DgModelOperations.h"
 #include "DgModelRecord.h"
 #include "DgModelSheet.h"
-#include "DgModelCaches.h"
 #include "DgReferenceRecord.h"
 #include "DgGiContextForDgDatabase.h"
+#include "DgRegistryClasses.h"
+#include "DgSunLight.h"
 #include "OdError.h"
 
 std::mutex g_odDgModelCacheMutex;
 
 namespace
 {
-constexpr int kTypeRasterAttachment = 90;
+constexpr int kTypeCell = 2;
+constexpr int kTypeRasterFrame = 94;
 constexpr int kTypeReferenceAttachment = 100;
+constexpr OdUInt32 kDesignPlane = 2;
+constexpr OdUInt32 kFrontPlane = 3;
+// A sun below the horizon casts no light; the tolerance lets a sun lying
+// on it through.
+constexpr double kSunBelowHorizon = -1e-10;
 
 std::uint64_t hashIds(const std::vector<OdDgElementId>& ids, std::uint64_t h)
 {
@@ -31,19 +43,131 @@ std::uint64_t hashIds(const std::vector<OdDgElementId>& ids, std::uint64_t h)
   return h;
 }
 
-
-// Draws one element; an error drawing it leaves it out. An attachment
-// that has a view of its own is drawn there only.
-void drawOne(OdGiWorldDraw* wd, const OdDgElementId& id)
+// Runs one step of the drawing. False when the user cancelled: the model's
+// drawing ends there. Any other failure leaves the one item out.
+template <class F> bool guarded(F&& step)
 {
   try
   {
-    OdDgElementPtr e = id.openObject();
-    if (!e.isNull() && !odDgReferenceGetLayoutSetupFlag(*e))
-      wd->geometry().draw(e.get());
+    step();
+  }
+  catch (const OdEdCancel&)
+  {
+    return false;
   }
   catch (const OdError&)
   {
+  }
+  return true;
+}
+
+OdDgDisplayArrayItem itemOf(const OdDgElementId& id, OdInt32 value)
+{
+  OdDgDisplayArrayItem item;
+  item.elementId = id;
+  item.displayValue = value;
+  return item;
+}
+
+const OdDgRasterAttachmentHeader* asRaster(const OdDgElementPtr& e)
+{
+  return dynamic_cast<const OdDgRasterAttachmentHeader*>(e.get());
+}
+
+void drawElement(OdGiWorldDraw* wd, const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    throw OdError(eNotThatKindOfClass);
+  wd->geometry().draw(e.get());
+}
+
+// A raster with a frame shows through its frame.
+void drawRaster(OdGiWorldDraw* wd, const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  const OdDgRasterAttachmentHeader* raster = asRaster(e);
+  if (!raster)
+    throw OdError(eNotThatKindOfClass);
+  const OdDgElementId frameId = raster->getRasterFrameId();
+  if (frameId.isNull())
+  {
+    wd->geometry().draw(e.get());
+    return;
+  }
+  OdDgElementPtr frame = frameId.openObject();
+  if (!frame.isNull())
+    wd->geometry().draw(frame.get());
+}
+
+void drawReference(OdGiWorldDraw* wd, const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull() || e->getElementType() != kTypeReferenceAttachment)
+    throw OdError(eNotThatKindOfClass);
+  wd->geometry().draw(e.get());
+}
+
+// A frame is drawn among the model's elements only for a design-plane
+// raster; the other planes draw theirs with the attachment.
+bool isDesignPlaneFrame(const OdDgElement& frame)
+{
+  const OdDgRasterFrame* f = dynamic_cast<const OdDgRasterFrame*>(&frame);
+  if (!f)
+    return false;
+  const OdDgElementId attachmentId = f->getRasterReferenceId();
+  if (attachmentId.isNull() || attachmentId.isErased())
+    return false;
+  const OdDgRasterAttachmentHeader* raster = asRaster(attachmentId.openObject());
+  return raster && raster->getDisplayPlane() == kDesignPlane;
+}
+
+// A cell whose children are ordered one by one draws each child the same
+// way; anything else draws itself.
+void drawInDisplayOrder(const OdDgElement& element, OdGiWorldDraw* wd)
+{
+  if (element.getElementType() != kTypeCell || !odDgCellOrdersChildren(element))
+  {
+    wd->geometry().draw(&element);
+    return;
+  }
+  for (const OdDgElementId& id : element.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (!child.isNull())
+      drawInDisplayOrder(*child, wd);
+  }
+}
+
+// A pen table here carries no sections or text substitutions (they come
+// from a pen table file, whose reader is not part of the system), so each
+// element's result overrides nothing; a reference attachment still asks
+// for the display order of plot styles, as the attachment's own priority
+// may be overridden there.
+void evaluatePenTable(const OdDgElement& element, bool& applied)
+{
+  if (element.getElementType() == kTypeReferenceAttachment)
+    applied = true;
+  const_cast<OdDgElement&>(element).pushSymbologyCache(OdDgSymbologyCacheEntry());
+}
+
+void evaluateTree(const OdDgElement& element, bool& applied, int depth)
+{
+  evaluatePenTable(element, applied);
+  if (depth > 64 || !element.isKindOf(OdDgGraphicsElement::desc()))
+    return;
+  for (const OdDgElementId& id : element.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    // The children's answers do not reach the caller.
+    bool own = false;
+    evaluateTree(*child, own, depth + 1);
   }
 }
 } // namespace
@@ -79,6 +203,7 @@ void OdDgModel::setDisplayArrayDirty()
   {
     std::lock_guard<std::mutex> inner(m_display->mutex);
     m_display->dirty = true;
+    m_display->plotStyleDirty = true;
   }
 }
 
@@ -92,24 +217,79 @@ OdUInt32 OdDgModel::subSetAttributes(OdGiSubEntityTraits* traits) const
   return flags | 0x02;
 }
 
+void OdDgModel::applyPlotStyle(const OdGiCommonDraw* draw, const OdGiAuxDataForDgDatabase* auxData, bool& applied) const
+{
+  (void)auxData;
+  const OdGiContextForDgDatabase* dgn = draw ? OdGiContextForDgDatabase::fromContext(draw->context()) : nullptr;
+  if (!dgn)
+    return;
+  OdRxObjectPtr table = dgn->getPenTable();
+  if (table.isNull())
+    return;
+  if (!table->isKindOf(OdDgPsPlotStyle::desc()))
+    throw OdError(eNotThatKindOfClass);
+  for (OdDgElementIteratorPtr it = createGraphicElementsIterator(true, true); !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr e = it->elementId().openObject();
+    if (!e.isNull())
+      evaluateTree(*e, applied, 0);
+  }
+  for (OdDgElementIteratorPtr it = createControlElementsIterator(true, true); !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr e = it->elementId().openObject();
+    if (!e.isNull())
+      evaluatePenTable(*e, applied);
+  }
+}
+
 bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;
+  OdDgDatabase* db = database();
+  const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromContext(wd->context());
+  const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&wd->subEntityTraits());
+  // Drawn as part of another element (through a reference, say), the model
+  // is no page of its own: no sun, no sheet.
+  const bool topLevel = aux.isNull() || aux->isElementStackEmpty();
+  const bool excludeLayout = aux.isNull() ? m_excludeLayoutReferences : aux->excludeLayoutReferences();
+  const OdGiRegenType regen = wd->regenType();
+
+  bool plotStyle = false;
+  if (dgn && dgn->isPlotGeneration() && (regen == kOdGiStandardDisplay || regen == kOdGiHideOrShadeCommand))
+  {
+    odDgModelInvalidateSymbologyCaches(*this);
+    applyPlotStyle(wd, aux.get(), plotStyle);
+  }
+
+  if (topLevel && db)
+  {
+    const OdDgHeaderSettings header = odDgLoadedHeaderSettings(db);
+    if (header.getSolarLightOn() && header.getSolarDirection().z >= kSunBelowHorizon && regen != kOdGiForExtents)
+    {
+      const OdDgElementId sunId = db->getDefaultLightId();
+      const bool drawn = guarded([&] {
+        OdDgElementPtr sun = sunId.openObject();
+        const OdDgLightDistant* light = dynamic_cast<const OdDgLightDistant*>(sun.get());
+        if (light && light->getSunFlag())
+          wd->geometry().draw(light);
+      });
+      if (!drawn)
+        return true;
+    }
+  }
+
   // A sheet model shows its paper first, beneath its elements, when a DGN
   // drawing shows it on screen; a plot has no paper outline, nor has a box
   // being measured. The paper is drawn by an element of its own, made once.
-  if (getType() == 1 && wd->regenType() != kOdGiForExtents && database())
+  if (getType() == 1 && topLevel && regen != kOdGiForExtents && db && dgn && !dgn->isPlotGeneration())
   {
-    const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromContext(wd->context());
-    if (dgn && !dgn->isPlotGeneration())
-    {
-      OdDgElementPtr sheet = sheetDrawElement().openObject();
-      if (OdDgModelSheetDraw::cast(sheet.get()).isNull())
-        throw OdError(eNotThatKindOfClass);
-      wd->geometry().draw(sheet.get());
-    }
+    OdDgElementPtr sheet = sheetDrawElement().openObject();
+    if (OdDgModelSheetDraw::cast(sheet.get()).isNull())
+      throw OdError(eNotThatKindOfClass);
+    wd->geometry().draw(sheet.get());
   }
+
   std::shared_ptr<DisplayCache> cache;
   {
     std::lock_guard<std::mutex> lock(g_odDgModelCacheMutex);
@@ -127,66 +307,90 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
     std::lock_guard<std::mutex> lock(cache->mutex);
     const std::uint64_t hash = hashIds(m_control, hashIds(m_graphic, 1469598103934665603ull));
     if (cache->graphicSize != m_graphic.size() || cache->controlSize != m_control.size() || cache->hash != hash)
-      cache->dirty = true;
-    if (cache->dirty)
     {
-      OdDgElementIteratorPtr graphic = createGraphicElementsIterator(true, true);
-      OdDgElementIteratorPtr control = createControlElementsIterator(true, true);
-      std::vector<OdDgElementId> unresolved;
-      buildDisplayArray(database(), graphic.get(), control.get(), cache->items, unresolved, cache->dirty,
-                        cache->inFileOrder, false);
+      cache->dirty = true;
+      cache->plotStyleDirty = true;
       cache->graphicSize = m_graphic.size();
       cache->controlSize = m_control.size();
       cache->hash = hash;
     }
-    // Drawn from a copy: drawing an element may change the model.
-    if (!cache->inFileOrder)
+    OdDgDisplayArray& items = plotStyle ? cache->plotStyleItems : cache->items;
+    bool& dirty = plotStyle ? cache->plotStyleDirty : cache->dirty;
+    bool& inFileOrder = plotStyle ? cache->plotStyleInFileOrder : cache->inFileOrder;
+    if (dirty)
     {
-      ordered = cache->items;
+      OdDgElementIteratorPtr graphic = createGraphicElementsIterator(true, true);
+      OdDgElementIteratorPtr control = createControlElementsIterator(true, true);
+      std::vector<OdDgElementId> unresolved;
+      buildDisplayArray(db, graphic.get(), control.get(), items, unresolved, dirty, inFileOrder, plotStyle);
+    }
+    // Drawn from a copy: drawing an element may change the model.
+    if (!inFileOrder)
+    {
+      ordered = items;
       useArray = true;
     }
   }
   if (useArray)
   {
     for (const OdDgDisplayArrayItem& item : ordered)
-      if (!item.elementId.isNull())
-        drawOne(wd, item.elementId);
+      if (!item.elementId.isNull() && !guarded([&] { drawElement(wd, item.elementId); }))
+        return true;
     return true;
   }
 
-  // Straight from the lists: rasters (each on the back plane, until their
-  // records tell their planes), the references the reference order puts
-  // below, the model's elements, then the other references.
-  std::vector<OdDgElementId> rasters, references;
+  // Straight from the lists.
+  OdDgDisplayArray backRasters, frontRasters, lower, upper;
+  std::vector<OdDgElementId> references;
   std::vector<OdUInt64> order;
   bool haveOrder = false;
   for (OdDgElementIteratorPtr it = createControlElementsIterator(true, true); !it->done(); it->step(true, true))
   {
     if (wd->regenAbort())
       break;
+    const OdDgElementId id = it->elementId();
     try
     {
-      OdDgElementPtr e = it->elementId().openObject();
+      OdDgElementPtr e = id.openObject();
       if (e.isNull())
         continue;
-      if (e->getElementType() == kTypeRasterAttachment)
-        rasters.push_back(it->elementId());
+      if (const OdDgRasterAttachmentHeader* raster = asRaster(e))
+      {
+        const OdUInt32 plane = raster->getDisplayPlane();
+        if (plane == kFrontPlane)
+          frontRasters.push_back(itemOf(id, raster->getRasterPriority()));
+        else if (plane != kDesignPlane || raster->getRasterFrameId().isNull())
+          backRasters.push_back(itemOf(id, raster->getRasterPriority()));
+        // A design-plane raster with a frame is drawn as its frame, among
+        // the elements.
+      }
       else if (e->getElementType() == kTypeReferenceAttachment)
-        references.push_back(it->elementId());
-      else if (odDgReadReferenceOrder(*e, order))
-        haveOrder = true;
+      {
+        // An attachment that the layout set-up shows in a view of its own
+        // is drawn there only.
+        if (!(excludeLayout && (!dgn || dgn->isLayoutReferenceMode()) && odDgReferenceGetLayoutSetupFlag(*e)))
+          references.push_back(id);
+      }
+      else
+      {
+        std::vector<OdUInt64> handles;
+        if (odDgReadReferenceOrder(*e, handles))
+        {
+          order.swap(handles);
+          haveOrder = true;
+        }
+      }
     }
     catch (const OdError&)
     {
     }
   }
   // The reference order: the references it names before its null handle
-  // are drawn below the model's elements, the others above them in its
-  // order, and the references it does not name last.
-  std::vector<OdDgElementId> lower;
+  // go below the model's elements, the others above them in its order, and
+  // the references it does not name last.
+  OdInt32 index = 0;
   if (haveOrder)
   {
-    std::vector<OdDgElementId> upper;
     bool below = true;
     for (OdUInt64 h : order)
     {
@@ -199,34 +403,50 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
                                    [h](const OdDgElementId& id) { return id.getHandle() == h; });
       if (at == references.end())
         continue;
-      (below ? lower : upper).push_back(*at);
+      (below ? lower : upper).push_back(itemOf(*at, index++));
       references.erase(at);
     }
-    upper.insert(upper.end(), references.begin(), references.end());
-    references.swap(upper);
   }
-  for (const OdDgElementId& id : rasters)
-    drawOne(wd, id);
-  for (const OdDgElementId& id : lower)
-    drawOne(wd, id);
+  for (const OdDgElementId& id : references)
+    upper.push_back(itemOf(id, index++));
+  bool ignored = true;
+  sortDisplayArray(lower, ignored);
+  sortDisplayArray(upper, ignored);
+  sortDisplayArray(backRasters, ignored);
+  sortDisplayArray(frontRasters, ignored);
+
+  for (const OdDgDisplayArrayItem& item : backRasters)
+    if (!guarded([&] { drawRaster(wd, item.elementId); }))
+      return true;
+  for (const OdDgDisplayArrayItem& item : lower)
+    if (!guarded([&] { drawReference(wd, item.elementId); }))
+      return true;
   for (OdDgElementIteratorPtr it = createGraphicElementsIterator(true, true); !it->done(); it->step(true, true))
   {
     if (wd->regenAbort())
       break;
-    try
-    {
-      OdDgElementPtr e = it->elementId().openObject();
+    const OdDgElementId id = it->elementId();
+    // A cell that fails to draw is left out like any other element.
+    const bool go = guarded([&] {
+      OdDgElementPtr e = id.openObject();
       if (e.isNull())
-        continue;
-      // A cell draws its children itself: no cell lets them be ordered
-      // one by one among the model's elements.
-      wd->geometry().draw(e.get());
-    }
-    catch (const OdError&)
-    {
-    }
+        return;
+      if (e->getElementType() == kTypeRasterFrame)
+      {
+        if (isDesignPlaneFrame(*e))
+          wd->geometry().draw(e.get());
+      }
+      else
+        drawInDisplayOrder(*e, wd);
+    });
+    if (!go)
+      return true;
   }
-  for (const OdDgElementId& id : references)
-    drawOne(wd, id);
+  for (const OdDgDisplayArrayItem& item : upper)
+    if (!guarded([&] { drawReference(wd, item.elementId); }))
+      return true;
+  for (const OdDgDisplayArrayItem& item : frontRasters)
+    if (!guarded([&] { drawRaster(wd, item.elementId); }))
+      return true;
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "DgCellHeaderElements.h"
 #include "DgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgExplodeDraw.h"
 #include "DgHatchPatterns.h"
 #include "DgIdMapping.h"
@@ -125,12 +126,19 @@ double odDgReferenceMergeScale(const OdDgModel& host, const OdDgModel& reference
   return s;
 }
 
+namespace
+{
+bool hostShowsNewLevels(const OdDgDatabase& db)
+{
+  return db.appServices() && db.appServices()->getLevelDisplayDefault();
+}
+} // namespace
+
 bool odDgReferenceLevelDisplayFollowsHost(const OdDgElement* attachment)
 {
   if (!isAttachment(attachment) || !attachment->database())
     return false;
-  // A host without a setting of its own shows the newer levels.
-  return OdDgReferenceAttachment(*attachment).getLevelDisplayMode() == 0;
+  return OdDgReferenceAttachment(*attachment).getLevelDisplayMode() == 0 && hostShowsNewLevels(*attachment->database());
 }
 
 bool odDgReferenceNewLevelsShown(const OdDgElement& attachment)
@@ -138,7 +146,11 @@ bool odDgReferenceNewLevelsShown(const OdDgElement& attachment)
   const int mode = OdDgReferenceAttachment(attachment).getLevelDisplayMode();
   if (mode == 2)
     return false;
-  return true;  // 1 and 3 show them; 0 asks the host, which shows them
+  // 1 and 3 show them; 0 asks the host, and an attachment of no database
+  // has none to ask.
+  if (mode == 0 && attachment.database())
+    return hostShowsNewLevels(*attachment.database());
+  return true;
 }
 
 OdUInt64 odDgReferenceFindCopyHandle(OdUInt64 h, const std::map<OdDgElementId, OdDgElementId>& referenceCopies)

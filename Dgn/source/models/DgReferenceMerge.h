@@ -45,9 +45,10 @@ double odDgReferenceMergeScale(const OdDgModel& host, const OdDgModel& reference
                                const OdDgReferenceAttachment& attachment);
 
 // Level display rules of the attachment's masks: a level mode of 0 leaves
-// newer levels to the host (shown here, as a host without its own setting
-// shows them); 1 and 3 show them, 2 hides them. `levelDisplayFollowsHost`
-// is false for a null attachment, another mode or one outside a database.
+// newer levels to the host services' level display default (shown for an
+// attachment outside a database); 1 and 3 show them, 2 hides them.
+// `levelDisplayFollowsHost` is that default for mode 0, false for a null
+// attachment, another mode or one outside a database.
 bool odDgReferenceLevelDisplayFollowsHost(const OdDgElement* attachment);
 bool odDgReferenceNewLevelsShown(const OdDgElement& attachment);
 

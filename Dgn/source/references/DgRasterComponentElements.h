@@ -184,3 +184,34 @@ public:
   void addEntry(const OdDgRasterRGBTransparencyEntry& entry);
   void removeEntry(OdUInt32 index);
 };
+
+// A raster attachment (element type 90): a control element whose
+// components (its children) hold the placement and the rendering, linked
+// to at most one raster frame that the model draws in its place.
+class OdDgRasterAttachmentHeader : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgRasterAttachmentHeader);
+
+public:
+  OdDgRasterAttachmentHeader() { initNewRecord(90, 0, false); }
+
+  // 1 back, 2 design, 3 front: where the image goes against the model's
+  // vector content. Kept by the rendering component; 1 without one, and
+  // setting it without one does nothing.
+  OdUInt32 getDisplayPlane() const;
+  void setDisplayPlane(OdUInt32 plane);
+  // The order of rasters that share a plane: the display priority of the
+  // attachment's record (0 outside -10,000,000..10,000,000).
+  OdInt32 getRasterPriority() const;
+  // The frame the first element-id dependency linkage (0x56D0) names that
+  // opens as a type-94 element; null when none does.
+  OdDgElementId getRasterFrameId() const;
+  // Drops the linkage that names the current frame and, for a non-null
+  // id, adds one naming the new frame (application id 10011, value 1,
+  // option 1).
+  void setRasterFrameId(const OdDgElementId& frameId);
+
+private:
+  OdDgElementPtr renderComponent() const;
+};
+

@@ -42,6 +42,9 @@ public:
   // The print style elements are printed with; only a print-style context
   // has one, and only while it generates a plot.
   virtual OdRxObjectPtr plotStyleObject() const { return OdRxObjectPtr(); }
+  // The pen table a plot is made with (an OdDgPsPlotStyle); only a
+  // print-style context holds one.
+  virtual OdRxObjectPtr getPenTable() const { return OdRxObjectPtr(); }
   OdDgDatabase* getDatabase() const { return m_database; }
   // The context draws this database from now on. Only the pointer is kept:
   // whoever owns the context keeps the database alive for it.
@@ -68,6 +71,12 @@ public:
   OdDgViewPtr openView() const;
   // Called before the first graphics view of a model is made.
   virtual void prepareCurrentView() {}
+
+  // While set, attachments that the layout set-up shows in views of their
+  // own are left out of their model's drawing even when the drawing data
+  // would keep them.
+  bool isLayoutReferenceMode() const { return m_layoutReferenceMode; }
+  void setLayoutReferenceMode(bool on) { m_layoutReferenceMode = on; }
 
   bool getDrawReferences() const { return m_drawReferences; }
   void setDrawReferences(bool on) { m_drawReferences = on; }
@@ -117,6 +126,7 @@ private:
   bool m_drawReferences = true;
   bool m_firstModeSwitch = false;
   bool m_plotGeneration = false;
+  bool m_layoutReferenceMode = false;
 };
 typedef OdSmartPtr<OdGiContextForDgDatabase> OdGiContextForDgDatabasePtr;
 
@@ -167,6 +177,8 @@ public:
   // as the elements expect); handed out only while a plot is generated.
   OdRxObjectPtr plotStyleObject() const override { return isPlotGeneration() ? m_plotStyle : OdRxObjectPtr(); }
   void setPlotStyleObject(OdRxObject* plotStyle) { m_plotStyle = plotStyle; }
+  OdRxObjectPtr getPenTable() const override { return m_penTable; }
+  void setPenTable(OdRxObject* penTable) { m_penTable = penTable; }
 
   // Print-style switches: every element printed takes the colour (297),
   // the weight (298) or the line style (299) of the print style, so a
@@ -216,6 +228,7 @@ public:
 
 private:
   OdRxObjectPtr m_plotStyle;
+  OdRxObjectPtr m_penTable;
   std::vector<OdDgPlotStyleData> m_plotStyles;
   bool m_flag297 = false;
   bool m_flag298 = false;
