@@ -1100,6 +1100,8 @@ private:
   void fileElementTemplate(OdDgElement* clone);
   void fileClonedModel(OdDgModel* model);
   void replaceByClone(const OdDgElementId& keep, OdDgElement* clone);
+  // The model part of replaceByClone: header and elements of the clone.
+  void replaceModelContent(OdDgModel& kept, OdDgModel& clone);
   // replaceByClone, and the pair names the record kept; always true.
   bool replaceForPair(const OdDgElementId& keep, OdDgElement* clone, OdDgIdPair& pair);
   // A wblock clone whose operation is open: its destination transaction

@@ -1023,6 +1023,11 @@ public:
   // the header has none, the defaults of a new model without a full header.
   CDGModel fields() const;
 
+  // Takes over another model's header, its name and unit state: what a
+  // copy of the model in the same or another database starts from. Entry
+  // id, element lists and owner stay this model's.
+  void copyModelFieldsFrom(const OdDgModel& other);
+
   OdUInt32 getEntryId() const { return m_number; }
   void setEntryId(OdUInt32 number) { m_number = number; }
   // The model header ("Dgn~Mh") in its inflated form.
