@@ -1079,6 +1079,11 @@ public:
   // The sheet boundary corners added to `extents` (an invalid box is
   // replaced by the first); eInvalidExtents when the box is still invalid.
   OdResult getSheetBoundaryExtents(OdGeExtents3d& extents) const;
+  // Without drawing data, whether the model leaves out of its drawing and
+  // its extents the reference attachments that the layout set-up gave views
+  // of their own (on by default; kept in memory only).
+  bool getExcludeLayoutReferences() const { return m_excludeLayoutReferences; }
+  void setExcludeLayoutReferences(bool on) { m_excludeLayoutReferences = on; }
   // Set when the model's elements change (added, erased, unerased).
   bool isContentChanged() const { return m_contentChanged; }
   void setContentChanged(bool changed) { m_contentChanged = changed; }
@@ -1131,6 +1136,7 @@ private:
   std::vector<OdDgElementId> m_graphic;
   std::vector<OdDgElementId> m_control;
   bool m_contentChanged = false;
+  bool m_excludeLayoutReferences = true;
   mutable std::shared_ptr<DisplayCache> m_display;
   mutable OdDgElementId m_sheetDrawId;
 };

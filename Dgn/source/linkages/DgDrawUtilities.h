@@ -51,6 +51,10 @@ public:
   // Custom line styles off (styles above 7 draw as style 0): bit 8 of the
   // second word with data, else the view's second-word bit 8, else false.
   static bool getDisplayFlag8(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
+  // Whether a model drawn with this data leaves out the reference
+  // attachments that have views of their own: while bit 2 of the flags is
+  // clear.
+  bool excludeLayoutReferences() const { return (m_flags & 0x4) == 0; }
 
 private:
   OdUInt32 m_flags = 0;

@@ -253,6 +253,9 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
         designRasters.push_back(item);
       else if (e->getElementType() == kTypeReferenceAttachment)
       {
+        // Drawn in a view of its own, not with the model.
+        if (odDgReferenceGetLayoutSetupFlag(*e))
+          continue;
         OdDgReferenceFields fields;
         if (fields.read(*e))
           item.displayValue = fields.displayPriority;

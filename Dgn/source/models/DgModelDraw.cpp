@@ -7,6 +7,7 @@
 
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
+#include "DgDrawUtilities.h"
 #include "DgModelRecord.h"
 #include "DgModelSheet.h"
 #include "DgModelCaches.h"
@@ -32,19 +33,28 @@ std::uint64_t hashIds(const std::vector<OdDgElementId>& ids, std::uint64_t h)
 }
 
 
-// Draws one element; an error drawing it leaves it out. An attachment
-// that has a view of its own is drawn there only.
+// Draws one element; an error drawing it leaves it out.
 void drawOne(OdGiWorldDraw* wd, const OdDgElementId& id)
 {
   try
   {
     OdDgElementPtr e = id.openObject();
-    if (!e.isNull() && !odDgReferenceGetLayoutSetupFlag(*e))
+    if (!e.isNull())
       wd->geometry().draw(e.get());
   }
   catch (const OdError&)
   {
   }
+}
+
+// Whether the model leaves an attachment that the layout set-up gave a view
+// of its own to that view: while its exclusion switch is on (the drawing
+// data's, else the model's own) and the drawing defers references, as a
+// drawing without a DGN context always does.
+bool leftToLayoutView(const OdDgElement& attachment, bool exclude, const OdGiContextForDgDatabase* dgn)
+{
+  return exclude && !attachment.recordBytes().empty() && (!dgn || dgn->isLayoutReferenceMode()) &&
+         odDgReferenceGetLayoutSetupFlag(attachment);
 }
 } // namespace
 
@@ -148,11 +158,24 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
   }
   if (useArray)
   {
+    // The array holds no attachment that had a view of its own when it was
+    // built; one that got its view since is left to it as well.
     for (const OdDgDisplayArrayItem& item : ordered)
-      if (!item.elementId.isNull())
+    {
+      if (item.elementId.isNull())
+        continue;
+      OdDgElementPtr e = item.elementId.openObject();
+      if (!e.isNull() && !odDgReferenceGetLayoutSetupFlag(*e))
         drawOne(wd, item.elementId);
+    }
     return true;
   }
+
+  const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromContext(wd->context());
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&wd->subEntityTraits());
+  if (aux.isNull())
+    aux = OdGiAuxDataForDgDatabase::fromMasterDatabase(database());
+  const bool exclude = aux.isNull() ? m_excludeLayoutReferences : aux->excludeLayoutReferences();
 
   // Straight from the lists: rasters (each on the back plane, until their
   // records tell their planes), the references the reference order puts
@@ -172,7 +195,10 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
       if (e->getElementType() == kTypeRasterAttachment)
         rasters.push_back(it->elementId());
       else if (e->getElementType() == kTypeReferenceAttachment)
-        references.push_back(it->elementId());
+      {
+        if (!leftToLayoutView(*e, exclude, dgn))
+          references.push_back(it->elementId());
+      }
       else if (odDgReadReferenceOrder(*e, order))
         haveOrder = true;
     }

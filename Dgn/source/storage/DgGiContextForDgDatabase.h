@@ -77,6 +77,12 @@ public:
   void setFirstModeSwitch(bool on) { m_firstModeSwitch = on; }
   // The host's object that draws references; none by default.
   virtual OdRxObjectPtr overridableObject() const { return OdRxObjectPtr(); }
+  // While off, a model draws every reference attachment itself; while on
+  // (the default), an attachment that the layout set-up gave a view of its
+  // own is left to that view.
+  bool getDeferReferences() const { return m_deferReferences; }
+  void setDeferReferences(bool on) { m_deferReferences = on; }
+  bool isLayoutReferenceMode() const { return m_deferReferences; }
 
   // DGN symbology values made drawing values (linkages/DgPatternSymbology.cpp).
   // Colour: by-level through the level record, by-cell a by-block colour
@@ -116,6 +122,7 @@ private:
   OdDgElementId m_viewId;
   bool m_drawReferences = true;
   bool m_firstModeSwitch = false;
+  bool m_deferReferences = true;
   bool m_plotGeneration = false;
 };
 typedef OdSmartPtr<OdGiContextForDgDatabase> OdGiContextForDgDatabasePtr;
