@@ -926,6 +926,9 @@ public:
   // `mode` and rescales the model's own data (not its elements) when the
   // factor is not 1. A mode outside 0 to 4 answers 1, nothing changed.
   double switchUnitsMode(int mode);
+  // Set only while a switch to master units (kind or mode 3) rescales the
+  // model.
+  bool isUnitChangeInProgress() const { return m_unitChangeInProgress; }
   // The first view group of the database that shows this model; without
   // one, with `create` the view group table makes the model's own group,
   // else null. Null outside a database.
@@ -1137,6 +1140,7 @@ private:
   std::vector<OdDgElementId> m_control;
   bool m_contentChanged = false;
   bool m_excludeLayoutReferences = true;
+  bool m_unitChangeInProgress = false;
   mutable std::shared_ptr<DisplayCache> m_display;
   mutable OdDgElementId m_sheetDrawId;
 };
