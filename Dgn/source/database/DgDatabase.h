@@ -263,6 +263,7 @@ public:
   // a read's threaded loading.
   void setMultithreadingMode(int mode);
   int getMultithreadingMode() const { return m_mtMode; }
+  bool isMultithreaded() const { return m_mtMode != 0; }
   // While a read runs: whether it loads on worker threads (mode 1 and a
   // thread pool, see loadThreadPool); false otherwise.
   bool multiThreadedLoad() const { return m_threadedLoad; }
@@ -805,8 +806,18 @@ public:
   // of every view afterwards (updateViewLights).
   void setViewLightOn(bool on);
   void setViewLightColor(const OdDgHeaderColor& color);
-  // The units code, without a notification.
+  // The units code, without a notification. The host is given only codes
+  // up to 20: a larger stored code reads as 0.
   void setUnitsCode(OdInt16 code);
+  OdUInt16 getUnitsCode() const;
+  // The setting at 0x0234 numbers its values 1 to 4 from another start than
+  // the file: the file's 1, 2, 3, 4 are 2, 3, 4, 1 here; anything else is 0
+  // both ways.
+  OdUInt16 getField234() const;
+  void setField234(OdUInt16 value);
+  // Adds a registered-application record of that name; false, nothing
+  // added, when the table holds one of the name already.
+  bool addRegAppName(const OdString& name);
   // The model's entry id becomes the header data's default model.
   // eNotThatKindOfClass for an id that is no model, eWasErased for a null
   // or erased one.
@@ -821,6 +832,8 @@ public:
   // save by name write it.
   OdDgMaterialAssignments& materialAssignments() { return m_materials; }
   const OdDgMaterialAssignments& materialAssignments() const { return m_materials; }
+  bool getWriteMaterialAssignments() const { return m_materials.writeMaterialFile; }
+  void setWriteMaterialAssignments(bool on) { m_materials.writeMaterialFile = on; }
 
   // The live EC class instances by schema and class; off while a file is
   // read, filled with what the read made when it ends.
@@ -1002,6 +1015,8 @@ public:
   // The first view group, in file order, that shows the active model; null
   // when there is no active model or no group shows it.
   OdDgElementId findViewGroupOfActiveModel() const;
+  OdDgElementId findActiveModelViewGroupId() const { return findViewGroupOfActiveModel(); }
+  OdDgElementId getActiveModelViewGroupId() const { return findViewGroupOfActiveModel(); }
 
   // Used by the loader.
   void setFileController(OdDgn8FileController* controller);

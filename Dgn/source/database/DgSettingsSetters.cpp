@@ -1,5 +1,7 @@
 // Setters of design file header settings that tell the database reactors.
 #include "DgDatabase.h"
+#include "DgTableRecordClasses.h"
+#include "DgTables.h"
 #include "OdError.h"
 
 OdDgHeaderSettings OdDgDatabase::headerForWrite()
@@ -161,6 +163,42 @@ void OdDgDatabase::setViewLightColor(const OdDgHeaderColor& color)
 void OdDgDatabase::setUnitsCode(OdInt16 code)
 {
   headerForWrite().setUnitsCode(code);
+}
+
+OdUInt16 OdDgDatabase::getUnitsCode() const
+{
+  const OdUInt16 code = static_cast<OdUInt16>(headerSettings().getUnitsCode());
+  return code > 20 ? 0 : code;
+}
+
+OdUInt16 OdDgDatabase::getField234() const
+{
+  const OdUInt16 stored = headerSettings().getField234();
+  return stored >= 1 && stored <= 4 ? static_cast<OdUInt16>(stored % 4 + 1) : 0;
+}
+
+void OdDgDatabase::setField234(OdUInt16 value)
+{
+  headerForWrite().setField234(value >= 1 && value <= 4 ? static_cast<OdUInt16>((value + 2) % 4 + 1) : 0);
+}
+
+bool OdDgDatabase::addRegAppName(const OdString& name)
+{
+  OdSmartPtr<OdDgRegAppTable> table = getRegAppTable(kDgOpenForWrite);
+  if (table.isNull())
+    throw OdError(eNotInDatabase, OdString("The DGN database has no registered-application table"));
+  if (!odDgTableGetAt(table.get(), name).isNull())
+    return false;
+  OdRxClass* cls = OdDgRegAppTableRecord::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgTableRecordPtr record = OdDgTableRecord::cast(cls->create().get());
+  if (record.isNull() || !record->isKindOf(OdDgRegAppTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  record->setName(name);
+  addElement(record.get(), 0, table->elementId());
+  odDgAppendTableRecord(table.get(), record.get());
+  return true;
 }
 
 bool OdDgDatabase::setDefaultModelId(const OdDgElementId& id)
