@@ -1094,6 +1094,10 @@ private:
   // Opens the design file header, recorded for undo; eNotInDatabase
   // without one.
   OdDgHeaderSettings headerForWrite();
+  // The view group that shows a model made active: the active group when
+  // it shows the model, else the first group of that model alone, else the
+  // first mixed group with an open view of it; null when none does.
+  OdDgElementId viewGroupForModel(const OdDgElementId& modelId) const;
   void notifySettingChanged(int kind);
   // Before a save: an active model that is no model of the file gives way
   // to the first model. The save takes the change back afterwards.

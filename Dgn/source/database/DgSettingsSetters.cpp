@@ -228,8 +228,50 @@ void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
   OdDgModel* model = id.isErased() ? nullptr : dynamic_cast<OdDgModel*>(id.stub()->object.get());
   if (!model || id.database() != this)
     throw OdError(eNotThatKindOfClass, OdString("The active model must be a model of the database"));
-  headerForWrite().setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));
+  OdDgHeaderSettings header = headerForWrite();
+  header.setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));
+  const OdDgElementId group = viewGroupForModel(id);
+  if (!group.isNull() && group.getHandle() != getActiveViewGroupHandle())
+    header.setActiveViewGroupHandle(group.getHandle());
   notifySettingChanged(1);
+}
+
+OdDgElementId OdDgDatabase::viewGroupForModel(const OdDgElementId& modelId) const
+{
+  // The active group is kept while it shows the model, even when an earlier
+  // one does too.
+  const OdDgElementId active = getActiveViewGroupId();
+  if (OdDgViewGroupPtr group = OdDgViewGroup::cast(active.openObject().get()))
+    if (group->getModelId() == modelId)
+      return active;
+  OdSmartPtr<OdDgViewGroupTable> table = const_cast<OdDgDatabase*>(this)->getViewGroupTable();
+  if (table.isNull())
+    return OdDgElementId();
+  // A group of one model's views shows it as a whole; one mixing models
+  // only through an open view of it, and only when no plain group does.
+  std::vector<OdDgViewGroupPtr> mixed;
+  for (const OdDgElementId& id : table->members())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+    if (group.isNull())
+      continue;
+    if (group->hasViewsOfSeveralModels())
+      mixed.push_back(group);
+    else if (group->getModelId() == modelId)
+      return id;
+  }
+  for (const OdDgViewGroupPtr& group : mixed)
+    for (const OdDgElementId& viewId : group->getViewIds())
+    {
+      if (viewId.isNull() || viewId.isErased())
+        continue;
+      OdDgViewPtr view = OdDgView::cast(viewId.openObject().get());
+      if (!view.isNull() && view->getModelId() == modelId && view->getViewFlag7())
+        return group->elementId();
+    }
+  return OdDgElementId();
 }
 
 void OdDgDatabase::ensureActiveModel()
