@@ -983,6 +983,9 @@ public:
   // Drawing data shared along a chain of referenced files (a reference
   // held; setting the object already held changes nothing).
   OdRxObjectPtr getAuxData() const { return m_auxData; }
+  // The database's units formatter (an OdDgUnitsFormatterImpl bound to
+  // it), made on first use and kept.
+  OdRxObjectPtr getUnitsFormatter() const;
   void setAuxData(OdRxObject* data);
   // The plot style table the database names; loaded by the host.
   OdString getPlotStyleTableName() const { return m_plotStyleTableName; }
@@ -1161,6 +1164,7 @@ private:
   bool m_nestedLoad = true;
   bool m_exploding = false;
   OdRxObjectPtr m_auxData;
+  mutable OdRxObjectPtr m_unitsFormatter;
   OdString m_plotStyleTableName;
   OdInt32 m_lastScaleArgument = 0;
   std::map<OdDgElementId, OdDgElementStub*> m_substitutes;
