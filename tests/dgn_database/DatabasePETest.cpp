@@ -7,6 +7,7 @@
 #include <map>
 
 #include "DgDatabasePE.h"
+#include "DgEditorServices.h"
 #include "DgViewRecord.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
@@ -47,6 +48,14 @@ TEST_F(DgnDatabasePE, ForwardsTheDatabaseAndRefusesOtherObjects)
   EXPECT_TRUE(pe->getObjectId(&stranger).isNull());
   EXPECT_EQ(pe->openElement(level).get(), db->getLevelTable().get());
   EXPECT_TRUE(pe->openElement(OdDgElementId()).isNull());
+
+  // One units formatter per database, bound to it.
+  OdRxObjectPtr formatter = pe->getUnitsFormatter(db.get());
+  OdDgUnitsFormatterImpl* impl = dynamic_cast<OdDgUnitsFormatterImpl*>(formatter.get());
+  ASSERT_NE(impl, nullptr);
+  EXPECT_EQ(impl->database(), db.get());
+  EXPECT_EQ(pe->getUnitsFormatter(db.get()).get(), formatter.get());
+  EXPECT_EQ(codeOf([&] { pe->getUnitsFormatter(&stranger); }), eNotThatKindOfClass);
 
   const OdDgElementId model = db->modelAt(0)->elementId();
   EXPECT_EQ(pe->getCurrentLayoutId(db.get()), db->getActiveModelId());

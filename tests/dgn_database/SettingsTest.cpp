@@ -219,6 +219,52 @@ TEST_F(DgnSettings, TextSettingsKeepTheirLengthAndTellTheirKind)
   db->removeReactor(&log);
 }
 
+// Values the database turns on their way to and from the header: the units
+// code the host is given, and the setting at 0x0234 that counts from
+// another start than the file.
+TEST_F(DgnSettings, TranslatedSettingsReadAndStoreTheirOwnValues)
+{
+  const struct
+  {
+    OdInt16 stored;
+    OdUInt16 read;
+  } units[] = {{20, 20}, {21, 0}, {0, 0}, {-1, 0}};
+  for (const auto& u : units)
+  {
+    db->setUnitsCode(u.stored);
+    EXPECT_EQ(db->getUnitsCode(), u.read) << u.stored;
+  }
+  const struct
+  {
+    OdUInt16 set, stored;
+  } field[] = {{1, 4}, {2, 1}, {3, 2}, {4, 3}, {0, 0}, {5, 0}};
+  for (const auto& f : field)
+  {
+    SCOPED_TRACE(f.set);
+    db->setField234(f.set);
+    EXPECT_EQ(db->headerSettings().getField234(), f.stored);
+    EXPECT_EQ(db->getField234(), f.set <= 4 ? f.set : 0);
+  }
+  OdDgElementPtr header = db->getDesignFileHeaderId().openObject();
+  ASSERT_TRUE(OdDgHeaderSettings(header.get()).setField234(5));
+  EXPECT_EQ(db->getField234(), 0);
+}
+
+TEST_F(DgnSettings, ARegisteredApplicationNameIsAddedOnce)
+{
+  EXPECT_TRUE(db->addRegAppName(OdString("Survey")));
+  EXPECT_FALSE(db->addRegAppName(OdString("Survey")));
+  EXPECT_TRUE(db->addRegAppName(OdString("survey")));
+  std::vector<std::string> names;
+  OdDgElementPtr table = db->getRegAppTable();
+  ASSERT_FALSE(table.isNull());
+  for (const OdDgElementId& id : table->childIds())
+    if (!id.isErased())
+      names.push_back(OdAnsiString(odDgTableRecordName(id.openObject().get())).c_str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Survey", "survey"}));
+  EXPECT_EQ(odDgTableGetAt(table.get(), OdString("Survey")).openObject()->ownerId(), table->elementId());
+}
+
 TEST_F(DgnSettings, ActiveViewGroupAndDefaultModelTakeOnlyTheirKind)
 {
   SettingLog log;

@@ -349,7 +349,7 @@ TEST(DgAuxData, TheReferenceStackAndTheLayoutSwitch)
   OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
   EXPECT_TRUE(aux->excludeLayoutReferences());
   aux->setExcludeLayoutReferences(false);
-  EXPECT_EQ(aux->getExtraSwitches(), 0x04);
+  EXPECT_EQ(aux->getFlags() & 0x4u, 0x4u);
   EXPECT_FALSE(aux->excludeLayoutReferences());
 
   aux->pushReferenceAttachment(nullptr, true);

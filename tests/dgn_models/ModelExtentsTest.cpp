@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "DgDatabase.h"
+#include "DgDrawUtilities.h"
 #include "DgHostAppServices.h"
 #include "DgModelRecord.h"
 #include "DgModule.h"
+#include "DgReferenceRecord.h"
+#include "OdRxObjectImpl.h"
 #include "DgViewClasses.h"
 
 namespace
@@ -193,4 +196,52 @@ TEST_F(ModelExtents, AViewClippedToAVolumeSeesTheVolumesBox)
   // No view at all: the model's own (empty) box.
   ASSERT_EQ(eOk, model->getGeomExtentsForView(OdDgElementId(), box));
   EXPECT_FALSE(box.isValidExtents());
+}
+
+namespace
+{
+// An attachment that covers a known box, as one showing a model would.
+class MeasuredAttachment : public OdDgReferenceAttachmentHeader
+{
+public:
+  OdGeExtents3d box{OdGePoint3d(500, 500, 0), OdGePoint3d(600, 700, 0)};
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override
+  {
+    extents = box;
+    return eOk;
+  }
+};
+} // namespace
+
+// An attachment that the layout set-up gave a view of its own is measured
+// there, as it is drawn there, while the model leaves such attachments out.
+TEST_F(ModelExtents, AnAttachmentInALayoutViewOfItsOwnIsLeftOutWhileTheModelExcludesThem)
+{
+  add<OdDgSolid>(true, 0, 0, 10, 5);
+  OdSmartPtr<MeasuredAttachment> attachment(new OdRxObjectImpl<MeasuredAttachment>(), kOdRxAttach);
+  model->addElement(attachment.get());
+  ASSERT_EQ(model->controlElementIds().size(), 1u);
+  // The drawing data of the file, when it has some, decides instead of the
+  // model: bit 2 of its flags takes the attachments back.
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux(new OdRxObjectImpl<OdGiAuxDataForDgDatabase>(), kOdRxAttach);
+  const struct
+  {
+    bool flagged, exclude;
+    int auxFlags;   // -1: no drawing data
+    bool covered;
+  } cases[] = {{false, true, -1, true}, {true, true, -1, false}, {true, false, -1, true}, {false, false, -1, true},
+               {true, true, 0x4, true},  {true, false, 0, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.flagged << c.exclude << c.auxFlags);
+    odDgReferenceSetLayoutSetupFlag(*attachment, c.flagged);
+    model->setExcludeLayoutReferences(c.exclude);
+    aux->setFlags(c.auxFlags < 0 ? 0 : static_cast<OdUInt32>(c.auxFlags));
+    db->setAuxData(c.auxFlags < 0 ? nullptr : aux.get());
+    OdGeExtents3d box;
+    ASSERT_EQ(eOk, model->getGeomExtents(box));
+    ASSERT_TRUE(box.isValidExtents());
+    EXPECT_EQ(box.maxPoint().y >= 700, c.covered);
+    EXPECT_LT(box.minPoint().x, 1.0);
+  }
 }

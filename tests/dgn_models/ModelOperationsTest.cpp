@@ -483,3 +483,44 @@ TEST_F(ModelOperations, ListedElementsAreBoundToTheModel)
   EXPECT_EQ(model->elementId(), line->getRootModelId());
 }
 } // namespace
+
+// Making a model active makes a view group that shows it active: the
+// active group while it shows the model, else the first group of that
+// model alone, else the first group of several models with an open view of
+// it; without one the active group stays.
+TEST_F(ModelOperations, MakingAModelActiveMakesAViewGroupThatShowsItActive)
+{
+  const OdDgElementId first = model->getViewGroup(true);
+  ASSERT_FALSE(first.isNull());
+  db->setActiveViewGroupId(first);
+  OdDgModelPtr second = addModel(5), third = addModel(6), fourth = addModel(7);
+  const OdDgElementId own = second->getViewGroup(true);
+  db->setActiveModelId(second->elementId());
+  EXPECT_EQ(db->getActiveViewGroupId(), own);
+  db->setActiveModelId(third->elementId());
+  EXPECT_EQ(db->getActiveViewGroupId(), own);
+  db->setActiveModelId(model->elementId());
+  EXPECT_EQ(db->getActiveViewGroupId(), first);
+
+  // A later group of the same model that is active stays active.
+  const OdDgElementId later = db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(model.get());
+  db->setActiveViewGroupId(later);
+  db->setActiveModelId(second->elementId());
+  db->setActiveViewGroupId(later);
+  db->setActiveModelId(model->elementId());
+  EXPECT_EQ(db->getActiveViewGroupId(), later);
+
+  // The first group shows the fourth model in one view: chosen only while
+  // that view is open.
+  OdDgViewGroupPtr mixed = OdDgViewGroup::cast(first.openObject().get());
+  OdDgViewPtr view = OdDgView::cast(mixed->getViewIds().back().openObject().get());
+  view->setModelIndex(7);
+  ASSERT_TRUE(mixed->hasViewsOfSeveralModels());
+  view->setViewFlag7(false);
+  db->setActiveModelId(fourth->elementId());
+  EXPECT_EQ(db->getActiveViewGroupId(), later);
+  EXPECT_EQ(db->getActiveModelEntryId(), 7u);
+  view->setViewFlag7(true);
+  db->setActiveModelId(fourth->elementId());
+  EXPECT_EQ(db->getActiveViewGroupId(), first);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
@@ -15,6 +16,7 @@
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGsLayoutHelper.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -188,4 +190,52 @@ TEST_F(WorkingUnits, PlainFlagsAndSheetExtents)
   ASSERT_EQ(eOk, model->getSheetBoundaryExtents(box));
   EXPECT_TRUE(box.isValidExtents());
   EXPECT_GT(box.maxPoint().x - box.minPoint().x, 0.0);
+}
+
+namespace
+{
+// A line that notes, as it is rescaled, whether its model says a change
+// into master units is under way.
+class ProbeLine : public OdDgLine3d
+{
+public:
+  mutable std::vector<bool> marks;
+  OdResult subTransformBy(const OdGeMatrix3d& xform) override
+  {
+    OdDgModelPtr owner = OdDgModel::cast(ownerId().openObject().get());
+    marks.push_back(!owner.isNull() && owner->isUnitChangeInProgress());
+    return OdDgLine3d::subTransformBy(xform);
+  }
+};
+} // namespace
+
+// The model is marked while its content is rescaled into master units
+// (kind 3), and for no other kind; the mark is gone afterwards.
+TEST_F(WorkingUnits, TheModelIsMarkedOnlyWhileItIsRescaledIntoMasterUnits)
+{
+  OdSmartPtr<ProbeLine> probe(new OdRxObjectImpl<ProbeLine>(), kOdRxAttach);
+  probe->setStartPoint(OdGePoint3d(0, 0, 0));
+  probe->setEndPoint(OdGePoint3d(10000, 0, 0));
+  model->addElement(probe.get());
+  const struct
+  {
+    int kind;
+    bool marked;
+  } steps[] = {{3, true}, {4, false}, {3, true}, {1, false}, {0, false}};
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(s.kind);
+    probe->marks.clear();
+    ASSERT_EQ(eOk, model->setWorkingUnitKind(s.kind));
+    ASSERT_FALSE(probe->marks.empty());
+    EXPECT_EQ(probe->marks.front(), s.marked);
+    EXPECT_FALSE(model->isUnitChangeInProgress());
+  }
+  // The units-mode switch of the unit-scale passes marks and unmarks the
+  // same way; it leaves the elements alone.
+  probe->marks.clear();
+  EXPECT_NE(1.0, model->switchUnitsMode(3));
+  EXPECT_TRUE(probe->marks.empty());
+  EXPECT_FALSE(model->isUnitChangeInProgress());
+  EXPECT_EQ(3, model->getWorkingUnitKind());
 }

@@ -8,6 +8,7 @@
 
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgDatabase.h"
+#include "DgDrawUtilities.h"
 #include "DgElementRecord.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgGsLayoutHelper.h"
@@ -230,4 +231,80 @@ TEST_F(ReferenceViews, AttachmentsInViewsOfTheirOwnAreLeftOutOfTheModelsDrawing)
   OdDgElementPtr order = referenceOrder({});
   odDgReferenceSetLayoutSetupFlag(*order, true);
   EXPECT_FALSE(odDgReferenceGetLayoutSetupFlag(*order));
+}
+
+namespace
+{
+class AuxTraits : public OdGiDummySubEntityTraits
+{
+public:
+  OdGiAuxiliaryData* auxData() const override { return aux; }
+  OdGiAuxiliaryData* aux = nullptr;
+};
+
+// The model's drawing with a DGN context and drawing data of its own, or
+// without them.
+class DrawnInContext : public DrawnByModel
+{
+public:
+  OdGiContext* context() const override { return dgn; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  OdGiContext* dgn = nullptr;
+  mutable AuxTraits traits;
+};
+} // namespace
+
+// Whether the model draws an attachment that has a view of its own: left
+// out while the exclusion switch (of the drawing data, else the model's)
+// is on and the drawing defers references, as one without a DGN context
+// does; drawn by the model otherwise.
+TEST_F(ReferenceViews, TheSwitchesOfTheDrawingDecideWhetherTheModelDrawsAttachmentsWithViewsOfTheirOwn)
+{
+  OdDgElementPtr a = attach(0, 0);
+  odDgReferenceSetLayoutSetupFlag(*a, true);
+  OdSmartPtr<PlainContext> context(new OdRxObjectImpl<PlainContext>(), kOdRxAttach);
+  context->setDatabase(db.get());
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux(new OdRxObjectImpl<OdGiAuxDataForDgDatabase>(), kOdRxAttach);
+  const struct
+  {
+    const char* name;
+    bool dgnContext, defer;
+    int auxFlags;   // -1: no drawing data
+    bool modelExcludes;
+    int drawn;
+  } cases[] = {
+      {"no context", false, true, -1, true, 0},
+      {"no context, the model takes them back", false, true, -1, false, 1},
+      {"a deferring context", true, true, -1, true, 0},
+      {"a context that draws references inline", true, false, -1, true, 1},
+      {"drawing data excludes them", true, true, 0, false, 0},
+      {"drawing data takes them back", true, true, 0x4, true, 1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    context->setLayoutReferenceMode(c.defer);
+    model->setExcludeLayoutReferences(c.modelExcludes);
+    aux->setFlags(c.auxFlags < 0 ? 0 : static_cast<OdUInt32>(c.auxFlags));
+    for (bool threeD : {true, false})
+    {
+      model->setFlagBit0(threeD);
+      DrawnInContext draw;
+      draw.dgn = c.dgnContext ? context.get() : nullptr;
+      draw.traits.aux = c.auxFlags < 0 ? nullptr : aux.get();
+      model->worldDraw(&draw);
+      EXPECT_EQ(std::count(draw.handed.begin(), draw.handed.end(), a.get()), c.drawn) << threeD;
+    }
+  }
+  // Unflagged, every road draws it.
+  odDgReferenceSetLayoutSetupFlag(*a, false);
+  for (bool threeD : {true, false})
+  {
+    model->setFlagBit0(threeD);
+    DrawnInContext draw;
+    draw.dgn = context.get();
+    model->worldDraw(&draw);
+    EXPECT_EQ(std::count(draw.handed.begin(), draw.handed.end(), a.get()), 1) << threeD;
+  }
+  model->setFlagBit0(false);
 }

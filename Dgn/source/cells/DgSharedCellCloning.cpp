@@ -33,7 +33,14 @@ void odDgCollectSharedCellDefinitions(const OdDgElement& element,
       if (!def.isNull())
         report(def->elementId());
     }
-    for (const OdDgElementId& child : e->childIds())
+    // A model's references are in its elements.
+    std::vector<OdDgElementId> children = e->childIds();
+    if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(e.get()))
+    {
+      children = model->graphicElementIds();
+      children.insert(children.end(), model->controlElementIds().begin(), model->controlElementIds().end());
+    }
+    for (const OdDgElementId& child : children)
     {
       if (child.isNull() || child.isErased() || !seen.insert(child).second)
         continue;

@@ -14,6 +14,11 @@
 #include "DgXAttributes.h"
 #include "OdError.h"
 
+namespace
+{
+void addToModel(OdDgModel& model, OdDgElement* clone, bool control);
+}
+
 OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
                                          bool ownerTranslated)
 {
@@ -25,33 +30,46 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
     OdDgElementId owner;
     OdDgElementPtr parentClone;     // takes the clone as its component; null for the first
     bool ownerTranslated;
+    bool control;                   // of a model's control list
   };
   // Clone context 6 asks for no copy: the element answers itself.
   if (mapping->cloneContext() == 6)
     return source->elementId();
   std::vector<Job> jobs;
-  jobs.push_back({OdDgElementPtr(source), ownerId, OdDgElementPtr(), ownerTranslated});
+  jobs.push_back({OdDgElementPtr(source), ownerId, OdDgElementPtr(), ownerTranslated, false});
   OdDgElementId first;
   while (!jobs.empty())
   {
     Job job = std::move(jobs.back());
     jobs.pop_back();
     OdDgIdPair known(job.source->elementId());
+    OdDgModel* parentModel = dynamic_cast<OdDgModel*>(job.parentClone.get());
     // A clone an aborted transaction took back is made again.
     if (mapping->lookup(known) && known.cloned && !known.value.isNull() && !known.value.isErased())
     {
+      // An element of a model that was cloned before stays where it went.
+      if (parentModel)
+        continue;
       if (job.parentClone.get())
         job.parentClone->appendChildId(known.value);
       else
         first = known.value;
       continue;
     }
-    if (dynamic_cast<OdDgModel*>(job.source.get()) || dynamic_cast<OdDgCollectionElement*>(job.source.get()))
-      throw OdError(eNotApplicable, OdString("Models and collections are not cloned as elements"));
+    if (dynamic_cast<OdDgCollectionElement*>(job.source.get()))
+      throw OdError(eNotApplicable, OdString("Collections are not cloned as elements"));
+    const OdDgModel* sourceModel = dynamic_cast<const OdDgModel*>(job.source.get());
     OdRxObjectPtr obj = job.source->isA()->create();
     OdDgElementPtr clone = OdDgElement::cast(obj.get());
     if (clone.isNull())
       throw OdError(eNotThatKindOfClass);
+    // A model has no element record: its header and unit state make it.
+    if (sourceModel)
+    {
+      OdDgModel* model = static_cast<OdDgModel*>(clone.get());
+      model->copyModelFieldsFrom(*sourceModel);
+      model->setEntryId(sourceModel->getEntryId());
+    }
     // The record as the element holds it now (linkages and fields changed
     // since it was read included), and its X-attributes; the components
     // are cloned after it.
@@ -84,16 +102,28 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
     }
     clone->setXAttributeSet(xattr);
     mapping->assign(OdDgIdPair(job.source->elementId(), id, true, job.ownerTranslated, true));
-    if (job.parentClone.get())
+    if (parentModel)
+      addToModel(*parentModel, clone.get(), job.control);
+    else if (job.parentClone.get())
       job.parentClone->appendChildId(id);
     else
       first = id;
-    const std::vector<OdDgElementId>& children = job.source->childIds();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    // A model's elements come along with it, each into the list it was in.
+    std::vector<OdDgElementId> children = job.source->childIds();
+    std::size_t graphicCount = children.size();
+    if (sourceModel)
     {
-      OdDgElementPtr child = it->openObject();
+      children = sourceModel->graphicElementIds();
+      graphicCount = children.size();
+      children.insert(children.end(), sourceModel->controlElementIds().begin(), sourceModel->controlElementIds().end());
+    }
+    for (std::size_t i = children.size(); i-- > 0;)
+    {
+      if (children[i].isNull() || children[i].isErased())
+        continue;
+      OdDgElementPtr child = children[i].openObject();
       if (child.get())
-        jobs.push_back({child, id, clone, true});
+        jobs.push_back({child, id, clone, true, i >= graphicCount});
     }
   }
   return first;
@@ -107,6 +137,27 @@ void linkOwner(OdDgElement* clone, const OdDgElementId& ownerId)
   clone->setOwnerId(ownerId);
   if (OdDgElementStub* stub = clone->elementId().stub())
     stub->owner = ownerId.stub();
+}
+
+// A clone joins a model's graphic or control list: the list its source
+// was in. Files keep elements of every class in either list.
+void addToModel(OdDgModel& model, OdDgElement* clone, bool control)
+{
+  linkOwner(clone, model.elementId());
+  (control ? model.controlElementIds() : model.graphicElementIds()).push_back(clone->elementId());
+  model.setContentChanged(true);
+}
+
+// Whether the element is in its model's control list.
+bool isModelControlElement(const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  OdDgElementPtr owner = e.isNull() ? OdDgElementPtr() : e->ownerId().openObject();
+  const OdDgModel* model = dynamic_cast<const OdDgModel*>(owner.get());
+  if (!model)
+    return false;
+  const std::vector<OdDgElementId>& control = model->controlElementIds();
+  return std::find(control.begin(), control.end(), id) != control.end();
 }
 
 bool isTableRecordUnderTable(const OdDgElement* clone, const OdDgElement* owner)
@@ -285,6 +336,10 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   }
   if (!keptControlName.isEmpty() && controlName(target.get()) != keptControlName)
     setControlName(target.get(), keptControlName);
+  OdDgModel* keptModel = dynamic_cast<OdDgModel*>(target.get());
+  OdDgModel* cloneModel = dynamic_cast<OdDgModel*>(clone);
+  if (keptModel && cloneModel)
+    replaceModelContent(*keptModel, *cloneModel);
   // Components go with the contents: the clone's take the old ones' place.
   if (!clone->childIds().empty() || !target->childIds().empty())
   {
@@ -306,6 +361,32 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   }
   if (!clone->elementId().isErased())
     eraseElement(clone->elementId(), true);
+}
+
+void OdDgDatabase::replaceModelContent(OdDgModel& kept, OdDgModel& clone)
+{
+  // The kept model's name and entry id stay: views and references name it
+  // by them. Its elements give way to the clone's.
+  const OdString name = kept.getName();
+  kept.copyModelFieldsFrom(clone);
+  kept.setName(name);
+  for (std::vector<OdDgElementId>* list : {&kept.graphicElementIds(), &kept.controlElementIds()})
+  {
+    const std::vector<OdDgElementId> old = *list;
+    list->clear();
+    for (const OdDgElementId& id : old)
+      if (!id.isNull() && !id.isErased())
+        eraseElement(id, true);
+  }
+  const std::vector<OdDgElementId> graphic = std::move(clone.graphicElementIds());
+  const std::vector<OdDgElementId> control = std::move(clone.controlElementIds());
+  clone.graphicElementIds().clear();
+  clone.controlElementIds().clear();
+  for (const auto* list : {&graphic, &control})
+    for (const OdDgElementId& id : *list)
+      if (OdDgElementPtr e = id.openObject())
+        addToModel(kept, e.get(), list == &control);
+  kept.setDisplayArrayDirty();
 }
 
 bool OdDgDatabase::replaceForPair(const OdDgElementId& keep, OdDgElement* clone, OdDgIdPair& pair)
@@ -822,16 +903,17 @@ void OdDgDatabase::attachCloneToOwner(OdDgElement* clone, OdDgElement* owner, Od
       pair.cloned = false;
       return;
     }
-    if (owner->isKindOf(OdDgModelTable::desc()) && clone->isKindOf(OdDgModel::desc()))
+    // A model lives in the model table and nowhere else; its name meets
+    // the names there as when it is placed on its own.
+    if (clone->isKindOf(OdDgModel::desc()))
     {
-      fileClonedModel(static_cast<OdDgModel*>(clone));
+      placeModel(clone, mapping, pair);
       return;
     }
     if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner))
     {
       recordChange(model->elementId());
-      model->graphicElementIds().push_back(clone->elementId());
-      linkOwner(clone, model->elementId());
+      addToModel(*model, clone, isModelControlElement(pair.key));
       return;
     }
     if (owner->isKindOf(OdDgElementTemplate::desc()) && clone->isKindOf(OdDgElementTemplate::desc()))

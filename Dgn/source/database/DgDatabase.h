@@ -263,6 +263,7 @@ public:
   // a read's threaded loading.
   void setMultithreadingMode(int mode);
   int getMultithreadingMode() const { return m_mtMode; }
+  bool isMultithreaded() const { return m_mtMode != 0; }
   // While a read runs: whether it loads on worker threads (mode 1 and a
   // thread pool, see loadThreadPool); false otherwise.
   bool multiThreadedLoad() const { return m_threadedLoad; }
@@ -810,8 +811,18 @@ public:
   // of every view afterwards (updateViewLights).
   void setViewLightOn(bool on);
   void setViewLightColor(const OdDgHeaderColor& color);
-  // The units code, without a notification.
+  // The units code, without a notification. The host is given only codes
+  // up to 20: a larger stored code reads as 0.
   void setUnitsCode(OdInt16 code);
+  OdUInt16 getUnitsCode() const;
+  // The setting at 0x0234 numbers its values 1 to 4 from another start than
+  // the file: the file's 1, 2, 3, 4 are 2, 3, 4, 1 here; anything else is 0
+  // both ways.
+  OdUInt16 getField234() const;
+  void setField234(OdUInt16 value);
+  // Adds a registered-application record of that name; false, nothing
+  // added, when the table holds one of the name already.
+  bool addRegAppName(const OdString& name);
   // The model's entry id becomes the header data's default model.
   // eNotThatKindOfClass for an id that is no model, eWasErased for a null
   // or erased one.
@@ -826,6 +837,8 @@ public:
   // save by name write it.
   OdDgMaterialAssignments& materialAssignments() { return m_materials; }
   const OdDgMaterialAssignments& materialAssignments() const { return m_materials; }
+  bool getWriteMaterialAssignments() const { return m_materials.writeMaterialFile; }
+  void setWriteMaterialAssignments(bool on) { m_materials.writeMaterialFile = on; }
 
   // The live EC class instances by schema and class; off while a file is
   // read, filled with what the read made when it ends.
@@ -975,6 +988,9 @@ public:
   // Drawing data shared along a chain of referenced files (a reference
   // held; setting the object already held changes nothing).
   OdRxObjectPtr getAuxData() const { return m_auxData; }
+  // The database's units formatter (an OdDgUnitsFormatterImpl bound to
+  // it), made on first use and kept.
+  OdRxObjectPtr getUnitsFormatter() const;
   void setAuxData(OdRxObject* data);
   // The plot style table the database names; loaded by the host.
   OdString getPlotStyleTableName() const { return m_plotStyleTableName; }
@@ -1007,6 +1023,8 @@ public:
   // The first view group, in file order, that shows the active model; null
   // when there is no active model or no group shows it.
   OdDgElementId findViewGroupOfActiveModel() const;
+  OdDgElementId findActiveModelViewGroupId() const { return findViewGroupOfActiveModel(); }
+  OdDgElementId getActiveModelViewGroupId() const { return findViewGroupOfActiveModel(); }
 
   // Used by the loader.
   void setFileController(OdDgn8FileController* controller);
@@ -1084,6 +1102,10 @@ private:
   // Opens the design file header, recorded for undo; eNotInDatabase
   // without one.
   OdDgHeaderSettings headerForWrite();
+  // The view group that shows a model made active: the active group when
+  // it shows the model, else the first group of that model alone, else the
+  // first mixed group with an open view of it; null when none does.
+  OdDgElementId viewGroupForModel(const OdDgElementId& modelId) const;
   void notifySettingChanged(int kind);
   // Before a save: an active model that is no model of the file gives way
   // to the first model. The save takes the change back afterwards.
@@ -1105,6 +1127,8 @@ private:
   void fileElementTemplate(OdDgElement* clone);
   void fileClonedModel(OdDgModel* model);
   void replaceByClone(const OdDgElementId& keep, OdDgElement* clone);
+  // The model part of replaceByClone: header and elements of the clone.
+  void replaceModelContent(OdDgModel& kept, OdDgModel& clone);
   // replaceByClone, and the pair names the record kept; always true.
   bool replaceForPair(const OdDgElementId& keep, OdDgElement* clone, OdDgIdPair& pair);
   // A wblock clone whose operation is open: its destination transaction
@@ -1145,6 +1169,7 @@ private:
   bool m_nestedLoad = true;
   bool m_exploding = false;
   OdRxObjectPtr m_auxData;
+  mutable OdRxObjectPtr m_unitsFormatter;
   OdString m_plotStyleTableName;
   OdInt32 m_lastScaleArgument = 0;
   std::map<OdDgElementId, OdDgElementStub*> m_substitutes;

@@ -269,6 +269,11 @@ OdInt32 OdDgDatabasePE::getDrawingUnits(OdRxObject* database) const
   return code > 20 ? 0 : code;
 }
 
+OdRxObjectPtr OdDgDatabasePE::getUnitsFormatter(OdRxObject* database) const
+{
+  return requireDatabase(database)->getUnitsFormatter();
+}
+
 bool OdDgDatabasePE::getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const
 {
   if (!toDatabase(database))

@@ -55,6 +55,7 @@ public:
   virtual OdTimeStamp getCreationTime(OdRxObject* database) const = 0;
   virtual OdTimeStamp getLastSaveTime(OdRxObject* database) const = 0;
   virtual OdInt32 getDrawingUnits(OdRxObject* database) const = 0;
+  virtual OdRxObjectPtr getUnitsFormatter(OdRxObject* database) const = 0;
   virtual bool getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const = 0;
   virtual OdDgElementId getObjectId(const OdRxObject* object) const = 0;
   virtual OdDgElementId getElementIdByHandle(OdRxObject* database, OdUInt64 handle) const = 0;
@@ -95,6 +96,8 @@ public:
   OdTimeStamp getLastSaveTime(OdRxObject* database) const override;
   // The header's units code; 0 above 20.
   OdInt32 getDrawingUnits(OdRxObject* database) const override;
+  // The database's units formatter.
+  OdRxObjectPtr getUnitsFormatter(OdRxObject* database) const override;
   // The built-in patterns of line codes 1 to 7 (by-layer cleared); 0 and
   // any defined line style answer false with the linetype unchanged. A
   // null database clears the linetype.

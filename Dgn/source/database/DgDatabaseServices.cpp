@@ -1,9 +1,11 @@
 // Smaller services of the database: stub lookup, resource line styles,
-// deferred updates, save preparation, held stubs and substitute elements.
+// deferred updates, save preparation, held stubs, substitute elements and
+// the units formatter.
 #include <algorithm>
 #include <cctype>
 
 #include "DgDatabase.h"
+#include "DgEditorServices.h"
 #include "DgReferenceRecord.h"
 
 #include "DgViewGroupRecord.h"
@@ -336,4 +338,15 @@ void OdDgDatabase::notifyReferenceLinks(const OdDgElementId& modelId)
     OdDgElementPtr parent = parentId.isErased() ? OdDgElementPtr() : parentId.openObject();
     gsModel->onModified(attachment, parent.get());
   }
+}
+
+OdRxObjectPtr OdDgDatabase::getUnitsFormatter() const
+{
+  if (m_unitsFormatter.isNull())
+  {
+    OdSmartPtr<OdDgUnitsFormatterImpl> formatter = OdDgUnitsFormatterImpl::createObject();
+    formatter->setDatabase(const_cast<OdDgDatabase*>(this));
+    m_unitsFormatter = formatter;
+  }
+  return m_unitsFormatter;
 }

@@ -1,5 +1,7 @@
 // Setters of design file header settings that tell the database reactors.
 #include "DgDatabase.h"
+#include "DgTableRecordClasses.h"
+#include "DgTables.h"
 #include "OdError.h"
 
 OdDgHeaderSettings OdDgDatabase::headerForWrite()
@@ -163,6 +165,42 @@ void OdDgDatabase::setUnitsCode(OdInt16 code)
   headerForWrite().setUnitsCode(code);
 }
 
+OdUInt16 OdDgDatabase::getUnitsCode() const
+{
+  const OdUInt16 code = static_cast<OdUInt16>(headerSettings().getUnitsCode());
+  return code > 20 ? 0 : code;
+}
+
+OdUInt16 OdDgDatabase::getField234() const
+{
+  const OdUInt16 stored = headerSettings().getField234();
+  return stored >= 1 && stored <= 4 ? static_cast<OdUInt16>(stored % 4 + 1) : 0;
+}
+
+void OdDgDatabase::setField234(OdUInt16 value)
+{
+  headerForWrite().setField234(value >= 1 && value <= 4 ? static_cast<OdUInt16>((value + 2) % 4 + 1) : 0);
+}
+
+bool OdDgDatabase::addRegAppName(const OdString& name)
+{
+  OdSmartPtr<OdDgRegAppTable> table = getRegAppTable(kDgOpenForWrite);
+  if (table.isNull())
+    throw OdError(eNotInDatabase, OdString("The DGN database has no registered-application table"));
+  if (!odDgTableGetAt(table.get(), name).isNull())
+    return false;
+  OdRxClass* cls = OdDgRegAppTableRecord::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgTableRecordPtr record = OdDgTableRecord::cast(cls->create().get());
+  if (record.isNull() || !record->isKindOf(OdDgRegAppTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  record->setName(name);
+  addElement(record.get(), 0, table->elementId());
+  odDgAppendTableRecord(table.get(), record.get());
+  return true;
+}
+
 bool OdDgDatabase::setDefaultModelId(const OdDgElementId& id)
 {
   if (id.isNull() || id.isErased())
@@ -190,8 +228,50 @@ void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
   OdDgModel* model = id.isErased() ? nullptr : dynamic_cast<OdDgModel*>(id.stub()->object.get());
   if (!model || id.database() != this)
     throw OdError(eNotThatKindOfClass, OdString("The active model must be a model of the database"));
-  headerForWrite().setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));
+  OdDgHeaderSettings header = headerForWrite();
+  header.setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));
+  const OdDgElementId group = viewGroupForModel(id);
+  if (!group.isNull() && group.getHandle() != getActiveViewGroupHandle())
+    header.setActiveViewGroupHandle(group.getHandle());
   notifySettingChanged(1);
+}
+
+OdDgElementId OdDgDatabase::viewGroupForModel(const OdDgElementId& modelId) const
+{
+  // The active group is kept while it shows the model, even when an earlier
+  // one does too.
+  const OdDgElementId active = getActiveViewGroupId();
+  if (OdDgViewGroupPtr group = OdDgViewGroup::cast(active.openObject().get()))
+    if (group->getModelId() == modelId)
+      return active;
+  OdSmartPtr<OdDgViewGroupTable> table = const_cast<OdDgDatabase*>(this)->getViewGroupTable();
+  if (table.isNull())
+    return OdDgElementId();
+  // A group of one model's views shows it as a whole; one mixing models
+  // only through an open view of it, and only when no plain group does.
+  std::vector<OdDgViewGroupPtr> mixed;
+  for (const OdDgElementId& id : table->members())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+    if (group.isNull())
+      continue;
+    if (group->hasViewsOfSeveralModels())
+      mixed.push_back(group);
+    else if (group->getModelId() == modelId)
+      return id;
+  }
+  for (const OdDgViewGroupPtr& group : mixed)
+    for (const OdDgElementId& viewId : group->getViewIds())
+    {
+      if (viewId.isNull() || viewId.isErased())
+        continue;
+      OdDgViewPtr view = OdDgView::cast(viewId.openObject().get());
+      if (!view.isNull() && view->getModelId() == modelId && view->getViewFlag7())
+        return group->elementId();
+    }
+  return OdDgElementId();
 }
 
 void OdDgDatabase::ensureActiveModel()

@@ -960,6 +960,9 @@ public:
   // `mode` and rescales the model's own data (not its elements) when the
   // factor is not 1. A mode outside 0 to 4 answers 1, nothing changed.
   double switchUnitsMode(int mode);
+  // Set only while a switch to master units (kind or mode 3) rescales the
+  // model.
+  bool isUnitChangeInProgress() const { return m_unitChangeInProgress; }
   // The first view group of the database that shows this model; without
   // one, with `create` the view group table makes the model's own group,
   // else null. Null outside a database.
@@ -1057,6 +1060,11 @@ public:
   // the header has none, the defaults of a new model without a full header.
   CDGModel fields() const;
 
+  // Takes over another model's header, its name and unit state: what a
+  // copy of the model in the same or another database starts from. Entry
+  // id, element lists and owner stay this model's.
+  void copyModelFieldsFrom(const OdDgModel& other);
+
   OdUInt32 getEntryId() const { return m_number; }
   void setEntryId(OdUInt32 number) { m_number = number; }
   // The model header ("Dgn~Mh") in its inflated form.
@@ -1108,6 +1116,11 @@ public:
   // The sheet boundary corners added to `extents` (an invalid box is
   // replaced by the first); eInvalidExtents when the box is still invalid.
   OdResult getSheetBoundaryExtents(OdGeExtents3d& extents) const;
+  // Without drawing data, whether the model leaves out of its drawing and
+  // its extents the reference attachments that the layout set-up gave views
+  // of their own (on by default; kept in memory only).
+  bool getExcludeLayoutReferences() const { return m_excludeLayoutReferences; }
+  void setExcludeLayoutReferences(bool on) { m_excludeLayoutReferences = on; }
   // Set when the model's elements change (added, erased, unerased).
   bool isContentChanged() const { return m_contentChanged; }
   void setContentChanged(bool changed) { m_contentChanged = changed; }
@@ -1121,11 +1134,6 @@ public:
   // the element lists is seen without this; a change of priorities is not.
   void setDisplayArrayDirty();
   struct DisplayCache;
-  // Whether attachments that the layout set-up shows in views of their
-  // own are left out of the model's drawing when no drawing data decides
-  // (memory only; true for every model).
-  bool getExcludeLayoutReferences() const { return m_excludeLayoutReferences; }
-  void setExcludeLayoutReferences(bool on) { m_excludeLayoutReferences = on; }
   // Runs the pen table the drawing context prints with over the model's
   // elements (graphic elements with their children, then control
   // elements); `applied` is set when the table asks for its own display
@@ -1171,9 +1179,10 @@ private:
   std::vector<OdDgElementId> m_graphic;
   std::vector<OdDgElementId> m_control;
   bool m_contentChanged = false;
+  bool m_excludeLayoutReferences = true;
+  bool m_unitChangeInProgress = false;
   mutable std::shared_ptr<DisplayCache> m_display;
   mutable OdDgElementId m_sheetDrawId;
-  bool m_excludeLayoutReferences = true;
 };
 typedef OdSmartPtr<OdDgModel> OdDgModelPtr;
 

@@ -34,17 +34,6 @@ public:
   OdGiLayerOverridesForDgDatabase* layerOverrides() const { return m_overrides.get(); }
   void setLayerOverrides(OdGiLayerOverridesForDgDatabase* overrides) { m_overrides = overrides; }
 
-  // The switches of the reference drawing, bits 1 to 5 of one byte; bits 2
-  // and 3 are kept inverted, so a fresh byte of 0 answers true for them.
-  OdUInt8 getExtraSwitches() const { return m_extraSwitches; }
-  void setExtraSwitches(OdUInt8 switches) { m_extraSwitches = switches; }
-  // Bit 2 (inverted): attachments that the layout set-up shows in views of
-  // their own are left out of their model's drawing.
-  bool excludeLayoutReferences() const { return (m_extraSwitches & 0x04) == 0; }
-  void setExcludeLayoutReferences(bool on)
-  {
-    m_extraSwitches = static_cast<OdUInt8>(on ? (m_extraSwitches & ~0x04) : (m_extraSwitches | 0x04));
-  }
 
   // The attachments from the master file down to the one being drawn.
   struct ReferenceEntry
@@ -87,12 +76,16 @@ public:
   // Custom line styles off (styles above 7 draw as style 0): bit 8 of the
   // second word with data, else the view's second-word bit 8, else false.
   static bool getDisplayFlag8(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
+  // Whether a model drawn with this data leaves out the reference
+  // attachments that have views of their own: while bit 2 of the flags is
+  // clear.
+  bool excludeLayoutReferences() const { return (m_flags & 0x4) == 0; }
+  void setExcludeLayoutReferences(bool on) { m_flags = on ? (m_flags & ~0x4u) : (m_flags | 0x4u); }
 
 private:
   OdUInt32 m_flags = 0;
   OdUInt32 m_flags2 = 0;
   double m_scale = 1.0;
-  OdUInt8 m_extraSwitches = 0;
   OdGiLayerOverridesForDgDatabasePtr m_overrides;
   std::vector<ReferenceEntry> m_references;
 };

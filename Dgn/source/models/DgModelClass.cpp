@@ -150,6 +150,17 @@ template <class F> void OdDgModel::change(F f)
   m_name = m.getName();
 }
 
+void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
+{
+  // The header keeps its distances in the source's working unit kind: the
+  // kind comes along unscaled, or the copy would be rescaled twice.
+  m_headerData = other.m_headerData;
+  m_name = other.m_name;
+  m_workingUnitKind = other.m_workingUnitKind;
+  m_moveContentWithOrigin = other.m_moveContentWithOrigin;
+  m_extraFlag = other.m_extraFlag;
+}
+
 bool OdDgModel::getFlagBit(int bit) const
 {
   return (fields().getFlags() >> bit) & 1u;

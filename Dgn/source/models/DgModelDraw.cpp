@@ -170,6 +170,16 @@ void evaluateTree(const OdDgElement& element, bool& applied, int depth)
     evaluateTree(*child, own, depth + 1);
   }
 }
+
+// Whether the model leaves an attachment that the layout set-up gave a view
+// of its own to that view: while its exclusion switch is on (the drawing
+// data's, else the model's own) and the drawing defers references, as a
+// drawing without a DGN context always does.
+bool leftToLayoutView(const OdDgElement& attachment, bool exclude, const OdGiContextForDgDatabase* dgn)
+{
+  return exclude && !attachment.recordBytes().empty() && (!dgn || dgn->isLayoutReferenceMode()) &&
+         odDgReferenceGetLayoutSetupFlag(attachment);
+}
 } // namespace
 
 OdDgElementId OdDgModel::sheetDrawElement() const
@@ -333,6 +343,8 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
   }
   if (useArray)
   {
+    // The array holds no attachment that had a view of its own when it was
+    // built; one that got its view since is left to it as well.
     for (const OdDgDisplayArrayItem& item : ordered)
       if (!item.elementId.isNull() && !guarded([&] { drawElement(wd, item.elementId); }))
         return true;
@@ -368,7 +380,7 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
       {
         // An attachment that the layout set-up shows in a view of its own
         // is drawn there only.
-        if (!(excludeLayout && (!dgn || dgn->isLayoutReferenceMode()) && odDgReferenceGetLayoutSetupFlag(*e)))
+        if (!leftToLayoutView(*e, excludeLayout, dgn))
           references.push_back(id);
       }
       else

@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "DgDatabase.h"
+#include "DgDrawUtilities.h"
+#include "DgReferenceRecord.h"
 #include "DgModelRecord.h"
 #include "DgViewClasses.h"
 #include "OdGeVector3d.h"
@@ -69,6 +71,8 @@ OdResult OdDgModel::subGetGeomExtents(OdGeExtents3d& extents) const
     if (e->getGeomExtents(box) == eOk)
       addBox(total, any, box);
   }
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromMasterDatabase(database());
+  const bool excludeLayout = aux.isNull() ? m_excludeLayoutReferences : aux->excludeLayoutReferences();
   for (const OdDgElementId& id : m_control)
   {
     if (id.isNull() || id.isErased())
@@ -77,6 +81,10 @@ OdResult OdDgModel::subGetGeomExtents(OdGeExtents3d& extents) const
     if (e.isNull())
       continue;
     const int type = e->getElementType();
+    // An attachment with a layout view of its own is measured there, as it
+    // is drawn there.
+    if (type == 100 && excludeLayout && odDgReferenceGetLayoutSetupFlag(*e))
+      continue;
     const bool counts = type == 100 || (type == 90 && !framed.count(id.stub())) || (graphics && e->isKindOf(graphics));
     OdGeExtents3d box;
     if (counts && e->getGeomExtents(box) == eOk)

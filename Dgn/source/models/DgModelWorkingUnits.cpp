@@ -90,9 +90,27 @@ void OdDgModel::moveContent(const OdGeVector3d& delta)
   }
 }
 
+namespace
+{
+// The model is marked while it is rescaled into master units; the mark
+// goes when the rescale ends, however it ends.
+class UnitChangeMark
+{
+public:
+  UnitChangeMark(bool& mark, int kind) : m_mark(mark) { m_mark = kind == 3; }
+  ~UnitChangeMark() { m_mark = false; }
+  UnitChangeMark(const UnitChangeMark&) = delete;
+  UnitChangeMark& operator=(const UnitChangeMark&) = delete;
+
+private:
+  bool& m_mark;
+};
+} // namespace
+
 OdResult OdDgModel::switchWorkingUnitKind(int kind)
 {
   const double f = getUnitConversionFactor(m_workingUnitKind, kind);
+  UnitChangeMark mark(m_unitChangeInProgress, kind);
   m_workingUnitKind = kind;
   return f != 1.0 ? applyUnitScale(true, f) : eOk;
 }
@@ -104,6 +122,7 @@ double OdDgModel::switchUnitsMode(int mode)
   const double f = getUnitConversionFactor(m_workingUnitKind, mode);
   if (!std::isfinite(f) || f == 0.0)
     return 1.0;
+  UnitChangeMark mark(m_unitChangeInProgress, mode);
   m_workingUnitKind = mode;
   if (f != 1.0)
     applyUnitScale(false, f);

@@ -72,12 +72,6 @@ public:
   // Called before the first graphics view of a model is made.
   virtual void prepareCurrentView() {}
 
-  // While set, attachments that the layout set-up shows in views of their
-  // own are left out of their model's drawing even when the drawing data
-  // would keep them.
-  bool isLayoutReferenceMode() const { return m_layoutReferenceMode; }
-  void setLayoutReferenceMode(bool on) { m_layoutReferenceMode = on; }
-
   bool getDrawReferences() const { return m_drawReferences; }
   void setDrawReferences(bool on) { m_drawReferences = on; }
   // The first of the context's mode switches: references may be drawn by
@@ -86,6 +80,11 @@ public:
   void setFirstModeSwitch(bool on) { m_firstModeSwitch = on; }
   // The host's object that draws references; none by default.
   virtual OdRxObjectPtr overridableObject() const { return OdRxObjectPtr(); }
+  // While off, a model draws every reference attachment itself; while on
+  // (the default), an attachment that the layout set-up gave a view of its
+  // own is left to that view.
+  bool isLayoutReferenceMode() const { return m_layoutReferenceMode; }
+  void setLayoutReferenceMode(bool on) { m_layoutReferenceMode = on; }
 
   // DGN symbology values made drawing values (linkages/DgPatternSymbology.cpp).
   // Colour: by-level through the level record, by-cell a by-block colour
@@ -126,7 +125,7 @@ private:
   bool m_drawReferences = true;
   bool m_firstModeSwitch = false;
   bool m_plotGeneration = false;
-  bool m_layoutReferenceMode = false;
+  bool m_layoutReferenceMode = true;
 };
 typedef OdSmartPtr<OdGiContextForDgDatabase> OdGiContextForDgDatabasePtr;
 
