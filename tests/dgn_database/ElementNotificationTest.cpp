@@ -378,3 +378,40 @@ TEST_F(ElementNotification, AChangedChildTellsItsOwnerAtItsClose)
   child->downgradeOpen();
   EXPECT_EQ(owner->told.size(), 2u);
 }
+
+TEST_F(ElementNotification, AppendEventsReachOnlyTheReactorsStillRegistered)
+{
+  // The first reactor takes the second away while it is told.
+  class Remover : public ReplayLog
+  {
+  public:
+    OdDgDatabase* database = nullptr;
+    OdDgDatabaseReactor* victim = nullptr;
+    const OdDgElement* seen = nullptr;
+    void elementUnappended(const OdDgDatabase* d, const OdDgElement* e) override
+    {
+      ReplayLog::elementUnappended(d, e);
+      seen = e;
+      database->removeReactor(victim);
+    }
+  };
+  Remover first;
+  ReplayLog second;
+  first.database = db.get();
+  first.victim = &second;
+  db->addReactor(&first);
+  db->addReactor(&second);
+  OdDgElementPtr line = newLine();
+  db->fireElementEvent(OdDgDatabase::kElementUnappended, line.get());
+  EXPECT_EQ(first.take(), (Events{"db unappended"}));
+  EXPECT_EQ(first.seen, line.get());
+  EXPECT_TRUE(second.take().empty());
+  db->addReactor(&second);
+  db->fireElementEvent(OdDgDatabase::kElementReappended, line.get());
+  EXPECT_EQ(first.take(), (Events{"db reappended"}));
+  EXPECT_EQ(second.take(), (Events{"db reappended"}));
+  // Element reactors are not told by the database's broadcast.
+  EXPECT_TRUE(take().empty());
+  db->removeReactor(&first);
+  db->removeReactor(&second);
+}

@@ -5,6 +5,7 @@
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgHatchPatterns.h"
+#include "DgMultilineElements.h"
 #include "DgModule.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
@@ -277,4 +278,40 @@ TEST_F(HatchPatterns, AnElementReleasesItsPatternsWhenItGoes)
     EXPECT_EQ(g_patternsAlive, before + 2);
   }
   EXPECT_EQ(g_patternsAlive, before);
+}
+
+TEST_F(HatchPatterns, TheClosedElementLinkageIsTheFirstPatternOfClosedKindsOnly)
+{
+  EXPECT_EQ(shape->getClosedElementLinkage(), nullptr);
+  shape->addHatchPattern(pattern(OdDgHatchPatternEntry::kLinear, 1.0));
+  shape->addHatchPattern(pattern(OdDgHatchPatternEntry::kCross, 2.0));
+  ASSERT_NE(shape->getClosedElementLinkage(), nullptr);
+  EXPECT_EQ(spacingOf(shape->getClosedElementLinkage()), 1.0);
+
+  // Setting replaces every attached pattern, in the record too.
+  const OdDgHatchPatternEntry cross = pattern(OdDgHatchPatternEntry::kCross, 7.0);
+  ASSERT_TRUE(shape->setClosedElementLinkage(&cross));
+  ASSERT_EQ(shape->getHatchPatternCount(), 1u);
+  EXPECT_EQ(shape->getClosedElementLinkage()->type, OdDgHatchPatternEntry::kCross);
+  EXPECT_EQ(spacingOf(reread()->getClosedElementLinkage()), 7.0);
+  EXPECT_EQ(shape->linkages().count(0x7D28), 1u);
+
+  // Null only takes them away.
+  ASSERT_TRUE(shape->setClosedElementLinkage(nullptr));
+  EXPECT_EQ(shape->getClosedElementLinkage(), nullptr);
+  EXPECT_EQ(shape->linkages().count(0x7D28), 0u);
+
+  // A cell is closed; a line and a multiline (which take fill) are not, and
+  // keep what they have.
+  OdSmartPtr<OdDgGraphicsElement> cell = OdDgGraphicsElement::cast(OdDgCellHeader2d::desc()->create().get());
+  EXPECT_TRUE(cell->setClosedElementLinkage(&cross));
+  EXPECT_EQ(spacingOf(cell->getClosedElementLinkage()), 7.0);
+  OdSmartPtr<OdDgGraphicsElement> multiline = OdDgGraphicsElement::cast(OdDgMultiline::desc()->create().get());
+  multiline->addHatchPattern(pattern(OdDgHatchPatternEntry::kLinear, 3.0));
+  EXPECT_FALSE(multiline->setClosedElementLinkage(&cross));
+  EXPECT_EQ(multiline->getClosedElementLinkage(), nullptr);
+  EXPECT_EQ(spacingOf(multiline->getHatchPatternAt(0)), 3.0);
+  OdSmartPtr<OdDgGraphicsElement> line = OdDgGraphicsElement::cast(OdDgLine2d::desc()->create().get());
+  EXPECT_FALSE(line->setClosedElementLinkage(&cross));
+  EXPECT_EQ(line->linkages().count(0x7D28), 0u);
 }

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "DgCloneRemap.h"
 #include "DgDatabase.h"
 #include "DgIdMapping.h"
 #include "DgModule.h"
@@ -340,4 +341,46 @@ TEST_F(ReferenceTranslation, WblockClonesTakeReferencedElementsAlongAndPointAtTh
   // The source keeps its own handles.
   EXPECT_EQ(static_cast<OdUInt64>(getI64(head->getXAttributes(OdDgItemTypeCache::kHandlerId)[0].data, 0)), 0x203u);
   odDgSetItemTypeXAttributeCodec(nullptr);
+}
+
+TEST_F(ReferenceTranslation, OneDependencyLinkageIsCollectedAndMappedOnItsOwn)
+{
+  add(source.get(), 0x100);
+  add(source.get(), 0x101);
+  OdDgElementPtr owner = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  source->addElement(owner.get(), 0x200);
+  const std::vector<OdUInt8> ids = dependency(1, 0, {0x100, 0x101}, 2, 8);
+  const std::vector<OdUInt8> dropped = dependency(0, 0, {0x100}, 1, 8);
+  ASSERT_EQ(owner->addRawLinkage(0x56D0, ids.data(), ids.size()), eOk);
+  ASSERT_EQ(owner->addRawLinkage(0x56D0, dropped.data(), dropped.size()), eOk);
+  OdDgLinkageBytes first = *owner->linkages().linkages(0x56D0)[0];
+  OdDgLinkageBytes second = *owner->linkages().linkages(0x56D0)[1];
+
+  std::vector<OdUInt64> reported;
+  const auto collect = [&](const OdDgLinkageBytes& b, OdDgDatabase* db) {
+    reported.clear();
+    odDgCollectDependencyLinkageIds(b, db, [&](const OdDgElementId& id) { reported.push_back(id.getHandle()); });
+    return reported;
+  };
+  EXPECT_EQ(collect(first, source.get()), (std::vector<OdUInt64>{0x100, 0x101}));
+  EXPECT_TRUE(collect(second, source.get()).empty());
+  EXPECT_TRUE(collect(first, nullptr).empty());
+
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->assign(OdDgIdPair(source->getElementId(0x101), add(source.get(), 0x501), true));
+  bool keep = false;
+  EXPECT_TRUE(odDgTranslateDependencyLinkageIds(first, *mapping, keep));
+  EXPECT_TRUE(keep);
+  // Inside one database an unmapped handle still names what it named.
+  EXPECT_EQ(handlesOf(first, 8), (std::vector<OdUInt64>{0x100, 0x501}));
+  EXPECT_FALSE(odDgTranslateDependencyLinkageIds(first, *mapping, keep));
+  EXPECT_TRUE(keep);
+  const OdDgLinkageBytes unchanged = second;
+  EXPECT_TRUE(odDgTranslateDependencyLinkageIds(second, *mapping, keep));
+  EXPECT_FALSE(keep);
+  EXPECT_EQ(second, unchanged);
+  OdSmartPtr<OdDgIdMapping> noOrigin = OdDgIdMapping::createObject(11);
+  EXPECT_FALSE(odDgTranslateDependencyLinkageIds(second, *noOrigin, keep));
+  EXPECT_TRUE(keep);
 }

@@ -383,3 +383,94 @@ TEST_F(LineStyleClass, AttributeFlagsFollowTheEntryIdAndTheDrawingData)
   own.setFlagBit0(true);
   EXPECT_FALSE(styleFromImpl(own)->buildSimpleDashes());
 }
+
+TEST_F(LineStyleClass, TablesRepositionTheirRecords)
+{
+  OdDgLineStyleDefTablePtr table = db->getLineStyleDefTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  EXPECT_FALSE(table->hasFixedFirstRecord());
+  std::vector<OdDgElementId> ids;
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgLineStyleDefTableRecordPtr record = OdDgLineStyleDefTableRecord::createObject();
+    db->addElement(record.get(), 0, table->elementId());
+    odDgAppendTableRecord(table.get(), record.get());
+    ids.push_back(record->elementId());
+  }
+  const int n = static_cast<int>(table->childIds().size());
+  const int first = n - 3;
+
+  EXPECT_EQ(table->moveToFront(ids[2]), eOk);
+  EXPECT_EQ(table->childAt(0, false), ids[2]);
+  EXPECT_EQ(table->moveToEnd(ids[2]), eOk);
+  EXPECT_EQ(table->childAt(n - 1, false), ids[2]);
+  // An index counts the list without the record: moving forward by two
+  // lands exactly there.
+  EXPECT_EQ(table->moveTo(first + 2, ids[0]), eOk);
+  EXPECT_EQ(table->childIds()[first + 2], ids[0]);
+  EXPECT_EQ(table->childIds()[first], ids[1]);
+  const std::vector<OdDgElementId> order = table->childIds();
+  EXPECT_EQ(table->moveTo(first + 2, ids[0]), eOk);
+  EXPECT_EQ(table->childIds(), order);
+
+  // Refusals change nothing.
+  OdDgLineStyleDefTableRecordPtr stray = OdDgLineStyleDefTableRecord::createObject();
+  db->addElement(stray.get(), 0);
+  const struct
+  {
+    const char* what;
+    std::function<OdResult()> move;
+    OdResult expected;
+  } refused[] = {
+      {"null id", [&] { return table->moveToFront(OdDgElementId()); }, eNullObjectId},
+      {"other owner", [&] { return table->moveToEnd(stray->elementId()); }, eInvalidOwnerObject},
+      {"not listed", [&] {
+         stray->setOwnerId(table->elementId());
+         return table->moveTo(0, stray->elementId());
+       }, eInvalidInput},
+      {"negative index", [&] { return table->moveTo(-1, ids[1]); }, eInvalidIndex},
+  };
+  for (const auto& row : refused)
+  {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.move(), row.expected);
+    EXPECT_EQ(table->childIds(), order);
+  }
+
+  // An erased record moves only when asked to take erased ones.
+  db->eraseElement(ids[1]);
+  EXPECT_EQ(table->moveToEnd(ids[1]), eWasErased);
+  EXPECT_EQ(table->childIds(), order);
+  EXPECT_EQ(table->moveToEnd(ids[1], false), eOk);
+  EXPECT_EQ(table->childAt(n - 1, false), ids[1]);
+  EXPECT_EQ(static_cast<int>(table->childIds().size()), n);
+}
+
+TEST_F(LineStyleClass, TheDefaultMultilineStyleKeepsThePlaceOfTheFirstRecord)
+{
+  OdDgMultilineStyleTablePtr table = db->getMultilineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  EXPECT_TRUE(table->hasFixedFirstRecord());
+  EXPECT_TRUE(db->getDimStyleTable()->hasFixedFirstRecord());
+  EXPECT_FALSE(db->getLevelTable()->hasFixedFirstRecord());
+  for (const char* name : {"Default", "Road", "Rail"})
+  {
+    CDGMultiLineStyle body;
+    body.setName(OdString(name));
+    OdDgByteArray own;
+    body.writeFields(own);
+    OdDgMultilineStyleTableRecordPtr style =
+        OdDgMultilineStyleTableRecord::cast(odDgCreateElementFromRecord(tableRecord(6, own)).get());
+    db->addElement(style.get(), 0, table->elementId());
+    odDgAppendTableRecord(table.get(), style.get());
+  }
+  const OdDgElementId head = table->childAt(0, false);
+  const OdDgElementId last = table->childAt(static_cast<int>(table->childIds().size()) - 1, false);
+  const std::vector<OdDgElementId> order = table->childIds();
+  EXPECT_EQ(table->moveToEnd(head), eInvalidObjectId);
+  EXPECT_EQ(table->moveTo(0, last), eInvalidIndex);
+  EXPECT_EQ(table->childIds(), order);
+  EXPECT_EQ(table->moveToFront(last), eOk);
+  EXPECT_EQ(table->childAt(0, false), head);
+  EXPECT_EQ(table->childAt(1, false), last);
+}

@@ -775,6 +775,20 @@ public:
       if (std::find(m_reactors.begin(), m_reactors.end(), r) != m_reactors.end())
         tell(r);
   }
+  // The append of an element was undone or redone: the reactors hear that
+  // it left the database (erased by the undo) or came back.
+  enum AppendEvent
+  {
+    kElementUnappended,
+    kElementReappended
+  };
+  void fireElementEvent(AppendEvent event, const OdDgElement* element) const
+  {
+    if (event == kElementUnappended)
+      notifyReactors([&](OdDgDatabaseReactor* r) { r->elementUnappended(this, element); });
+    else
+      notifyReactors([&](OdDgDatabaseReactor* r) { r->elementReappended(this, element); });
+  }
   // Stores the scale and tells the reactors.
   bool setLineStyleScale(double scale);
 

@@ -65,6 +65,17 @@ bool odDgTranslatePathLinkageReferences(OdRxObject* linkage, const OdDgIdMapping
 // The step for linkages that hold no references.
 bool odDgTranslateNoReferences();
 
+// One dependency linkage (id 0x56D0, whole bytes): the local elements its
+// roots name, then the reference attachments through which remote ones
+// are reached. A linkage whose bits 8-9 of the flag word are 0 reports
+// nothing, and so does a database that is null.
+void odDgCollectDependencyLinkageIds(const OdDgLinkageBytes& linkage, OdDgDatabase* database,
+                                     const std::function<void(const OdDgElementId&)>& report);
+// Maps those handles in place as the element's translation does; `keep`
+// turns false for a linkage whose bits 8-9 are 0, which a clone drops (a
+// change). True when anything changed; nothing without an origin database.
+bool odDgTranslateDependencyLinkageIds(OdDgLinkageBytes& linkage, const OdDgIdMapping& mapping, bool& keep);
+
 // An element schema reference (prototype index, schema id) carried into the
 // mapping's destination by names: the destination's prototype of the
 // source prototype's name and, in it, the schema of the source schema's

@@ -1344,6 +1344,15 @@ public:
   // Cells, shapes, complex shapes, ellipses, multilines and extended
   // graphics take a fill, and B-spline curves while they are closed.
   bool isFillSupported() const;
+  // Cells, shapes, complex shapes, ellipses and closed B-spline curves.
+  bool isClosedElement() const;
+  // A closed element's attached linkage is its first hatch pattern; null
+  // for an element that is not closed or has none.
+  const OdDgHatchPatternEntry* getClosedElementLinkage() const;
+  // For a closed element: every pattern goes, then `linkage` (when not
+  // null) is attached and the linkages are rewritten. False, nothing
+  // changed and no write check, for an element that is not closed.
+  bool setClosedElementLinkage(const OdDgHatchPatternEntry* linkage);
   using OdDgElement::setFillColor;
   OdUInt32 getFillColor() const { return isFillSupported() ? OdDgElement::getFillColor() : 0; }
   // False (nothing changed) for an element that takes no fill. With

@@ -257,12 +257,12 @@ void OdDgElement::notifyUndoReplay()
     if (m_id.isErased())
     {
       odDgBroadcastElementEvent(*this, kDgEventUnappended);
-      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementUnappended(db, this); });
+      db->fireElementEvent(OdDgDatabase::kElementUnappended, this);
     }
     else
     {
       odDgBroadcastElementEvent(*this, kDgEventReappended);
-      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementReappended(db, this); });
+      db->fireElementEvent(OdDgDatabase::kElementReappended, this);
     }
   }
   notifyErasedState();

@@ -249,11 +249,11 @@ bool OdDgGraphicsElement::isMaterialSupported() const
   }
 }
 
-bool OdDgGraphicsElement::isFillSupported() const
+bool OdDgGraphicsElement::isClosedElement() const
 {
   switch (getElementType())
   {
-  case 2: case 6: case 14: case 15: case 36: case 106:
+  case 2: case 6: case 14: case 15:
     return true;
   case 27:
     // A B-spline curve encloses an area only while it is closed.
@@ -265,6 +265,31 @@ bool OdDgGraphicsElement::isFillSupported() const
   default:
     return false;
   }
+}
+
+bool OdDgGraphicsElement::isFillSupported() const
+{
+  const int type = getElementType();
+  return type == 36 || type == 106 || isClosedElement();
+}
+
+const OdDgHatchPatternEntry* OdDgGraphicsElement::getClosedElementLinkage() const
+{
+  return isClosedElement() ? getHatchPatternAt(0) : nullptr;
+}
+
+bool OdDgGraphicsElement::setClosedElementLinkage(const OdDgHatchPatternEntry* linkage)
+{
+  if (!isClosedElement())
+    return false;
+  getHatchPatternCount();
+  assertWriteEnabled(false, false);
+  std::vector<OdDgHatchPatternEntry>& list = caches().patterns;
+  list.clear();
+  if (linkage)
+    list.push_back(*linkage);
+  writeHatchPatterns();
+  return true;
 }
 
 bool OdDgGraphicsElement::setFillColor(OdUInt32 color, bool enable)

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DgCloneRemap.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgIdMapping.h"
@@ -165,39 +166,87 @@ std::vector<std::size_t> pathHandles(const OdDgLinkageBytes& b)
 }
 } // namespace
 
+void odDgCollectDependencyLinkageIds(const OdDgLinkageBytes& linkage, OdDgDatabase* database,
+                                     const std::function<void(const OdDgElementId&)>& report)
+{
+  if (!database || optionIsZero(linkage))
+    return;
+  const auto reportHandle = [&](OdUInt64 h) {
+    if (h == 0)
+      return;
+    const OdDgElementId id = database->getElementId(h);
+    if (!id.isNull())
+      report(id);
+  };
+  std::vector<RootHandles> roots;
+  if (!rootsOf(linkage, roots))
+    return;
+  for (const RootHandles& r : roots)
+  {
+    // Local elements first, then the attachments that bring in remote ones.
+    for (int k = 0; k < r.count; ++k)
+      if (r.attachment[k] == kNoAttachment || handleAt(linkage, r.attachment[k]) == 0)
+        reportHandle(handleAt(linkage, r.element[k]));
+    for (int k = 0; k < r.count; ++k)
+      if (r.attachment[k] != kNoAttachment)
+        reportHandle(handleAt(linkage, r.attachment[k]));
+  }
+}
+
+bool odDgTranslateDependencyLinkageIds(OdDgLinkageBytes& linkage, const OdDgIdMapping& mapping, bool& keep)
+{
+  keep = true;
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (!origin)
+    return false;
+  if (optionIsZero(linkage))
+  {
+    keep = false;
+    return true;
+  }
+  // A handle left unmapped by a clone into another database would name an
+  // element of the source there (or nothing, or a stranger): it is cleared.
+  // Inside one database it still names what it named.
+  const bool clearUnmapped = mapping.destinationDatabase() && mapping.destinationDatabase() != origin;
+  bool changed = false;
+  const auto remap = [&](std::size_t at) {
+    const OdUInt64 h = handleAt(linkage, at);
+    const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
+    if (mapped != h)
+    {
+      putHandle(linkage, at, mapped);
+      changed = true;
+    }
+  };
+  std::vector<RootHandles> roots;
+  if (rootsOf(linkage, roots))
+    for (const RootHandles& r : roots)
+      for (int k = 0; k < r.count; ++k)
+      {
+        const bool local = r.attachment[k] == kNoAttachment || handleAt(linkage, r.attachment[k]) == 0;
+        if (r.attachment[k] != kNoAttachment)
+          remap(r.attachment[k]);
+        if (local)
+          remap(r.element[k]);
+      }
+  return changed;
+}
+
 void OdDgElement::collectDependencyReferences(const std::function<void(const OdDgElementId&)>& report) const
 {
   OdDgDatabase* db = database();
   if (!db)
     return;
-  const auto reportHandle = [&](OdUInt64 h) {
-    if (h == 0)
-      return;
-    const OdDgElementId id = db->getElementId(h);
-    if (!id.isNull())
-      report(id);
-  };
   for (const OdDgLinkageBytes* b : m_linkages.linkages(kDependencyLinkage))
-  {
-    if (optionIsZero(*b))
-      continue;
-    std::vector<RootHandles> roots;
-    if (!rootsOf(*b, roots))
-      continue;
-    for (const RootHandles& r : roots)
-    {
-      // Local elements first, then the attachments that bring in remote ones.
-      for (int k = 0; k < r.count; ++k)
-        if (r.attachment[k] == kNoAttachment || handleAt(*b, r.attachment[k]) == 0)
-          reportHandle(handleAt(*b, r.element[k]));
-      for (int k = 0; k < r.count; ++k)
-        if (r.attachment[k] != kNoAttachment)
-          reportHandle(handleAt(*b, r.attachment[k]));
-    }
-  }
+    odDgCollectDependencyLinkageIds(*b, db, report);
   for (const OdDgLinkageBytes* b : m_linkages.linkages(kAttachPathLinkage))
     for (std::size_t at : pathHandles(*b))
-      reportHandle(handleAt(*b, at));
+      if (const OdUInt64 h = handleAt(*b, at))
+      {
+        const OdDgElementId id = db->getElementId(h);
+        if (!id.isNull())
+          report(id);
+      }
 }
 
 bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
@@ -205,9 +254,6 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
   OdDgDatabase* origin = mapping.originDatabase();
   if (!origin)
     return false;
-  // A handle left unmapped by a clone into another database would name an
-  // element of the source there (or nothing, or a stranger): it is cleared.
-  // Inside one database it still names what it named.
   const bool clearUnmapped = mapping.destinationDatabase() && mapping.destinationDatabase() != origin;
   // Built aside and swapped in only when something changed.
   OdDgLinkageMultimap rebuilt;
@@ -235,33 +281,12 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
       rebuilt.insert(entry.first, entry.second);
       continue;
     }
-    if (optionIsZero(entry.second))
-    {
-      changed = true;
-      continue;
-    }
     OdDgLinkageBytes b = entry.second;
-    const auto remap = [&](std::size_t at) {
-      const OdUInt64 h = handleAt(b, at);
-      const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
-      if (mapped != h)
-      {
-        putHandle(b, at, mapped);
-        changed = true;
-      }
-    };
-    std::vector<RootHandles> roots;
-    if (rootsOf(b, roots))
-      for (const RootHandles& r : roots)
-        for (int k = 0; k < r.count; ++k)
-        {
-          const bool local = r.attachment[k] == kNoAttachment || handleAt(b, r.attachment[k]) == 0;
-          if (r.attachment[k] != kNoAttachment)
-            remap(r.attachment[k]);
-          if (local)
-            remap(r.element[k]);
-        }
-    rebuilt.insert(entry.first, b);
+    bool keep = true;
+    if (odDgTranslateDependencyLinkageIds(b, mapping, keep))
+      changed = true;
+    if (keep)
+      rebuilt.insert(entry.first, b);
   }
   if (!changed)
     return false;

@@ -110,6 +110,89 @@ OdDgByteArray OdDgTableRecord::ownData() const
   return odDgElementOwnData(*this);
 }
 
+bool OdDgTable::hasFixedFirstRecord() const
+{
+  return isKindOf(OdDgMultilineStyleTable::desc()) || isKindOf(OdDgDimStyleTable::desc());
+}
+
+namespace
+{
+// Where a repositioned record goes besides an index of its own.
+constexpr int kToFront = -1;
+constexpr int kToEnd = -2;
+} // namespace
+
+OdResult OdDgTable::moveToFront(const OdDgElementId& id, bool refuseErased)
+{
+  assertWriteEnabled();
+  return reposition(kToFront, id, refuseErased);
+}
+
+OdResult OdDgTable::moveToEnd(const OdDgElementId& id, bool refuseErased)
+{
+  assertWriteEnabled();
+  return reposition(kToEnd, id, refuseErased);
+}
+
+OdResult OdDgTable::moveTo(int index, const OdDgElementId& id, bool refuseErased)
+{
+  assertWriteEnabled();
+  if (index < 0)
+    return eInvalidIndex;
+  return reposition(index, id, refuseErased);
+}
+
+OdResult OdDgTable::reposition(int index, const OdDgElementId& id, bool refuseErased)
+{
+  if (id.isNull())
+    return eNullObjectId;
+  // An erased record cannot be opened; its owner is then the one its stub
+  // was filed under.
+  const bool erased = id.isErased();
+  OdDgElementId owner;
+  if (erased)
+  {
+    if (OdDgElement* loaded = dynamic_cast<OdDgElement*>(id.stub()->object.get()))
+      owner = loaded->ownerId();
+    else if (id.stub()->owner)
+      owner = OdDgElementId(id.stub()->owner);
+  }
+  else
+  {
+    OdDgDatabase* db = id.database();
+    const OdDgElementPtr record = db ? db->openForWrite(id) : id.openObject();
+    if (record.isNull())
+      throw OdError(eNotThatKindOfClass);
+    owner = record->ownerId();
+  }
+  if (owner.isNull() || owner != elementId())
+    return eInvalidOwnerObject;
+  if (erased && refuseErased)
+    return eWasErased;
+  const bool fixed = hasFixedFirstRecord();
+  if (fixed)
+  {
+    if (indexOfChild(id, false) == 0)
+      return eInvalidObjectId;
+    if (index == 0)
+      return eInvalidIndex;
+  }
+  if (index >= 0)
+  {
+    const int at = indexOfChild(id, refuseErased);
+    if (at < 0)
+      return eInvalidInput;
+    if (at == index)
+      return eOk;
+  }
+  removeChildId(id);
+  if (index == kToFront)
+    index = fixed ? 1 : 0;
+  // Past the counted records means the end.
+  insertChildAt(index == kToEnd ? static_cast<int>(childIds().size()) : index, id, refuseErased);
+  return eOk;
+}
+
 void OdDgTableRecord::replaceOwnData(const OdDgByteArray& data)
 {
   rereadRecord(odDgRecordWithOwnData(*this, data));

@@ -82,7 +82,23 @@ public:
   void setDatabaseMemberTable(bool member) { m_member = member; }
   virtual int getOwnerReferenceCount() const { return m_member ? 3 : 2; }
 
+  // The multiline style and dimension style tables keep their default
+  // style as the first record; it is never moved, and nothing is put in
+  // front of it.
+  bool hasFixedFirstRecord() const;
+  // Reposition a record among the table's records after the write check.
+  // Results: eNullObjectId for a null id, eInvalidOwnerObject when the
+  // record's owner is not this table, eWasErased for an erased record with
+  // `refuseErased`, eInvalidObjectId for a fixed first record, eInvalidIndex
+  // for index 0 of a table with one, eInvalidInput (moveTo) when the record
+  // is not listed. Positions count erased records unless `refuseErased`.
+  // OdError(eNotThatKindOfClass) for an id that is no element.
+  OdResult moveToFront(const OdDgElementId& id, bool refuseErased = true);
+  OdResult moveToEnd(const OdDgElementId& id, bool refuseErased = true);
+  OdResult moveTo(int index, const OdDgElementId& id, bool refuseErased = true);
+
 private:
+  OdResult reposition(int index, const OdDgElementId& id, bool refuseErased);
   bool m_member = false;
 };
 
