@@ -376,8 +376,24 @@ TEST_F(TextLayout, AStyleFillsThePlatformTextStyle)
   child.setParentEntryId(1);
   child.setBigFontEntryId(big->getNumber());
   child.setOverrideFlags(1ull << 1);
+  CDGTextStyle plainChild = child;
+  plainChild.setName(L"plain child");
+  // The switches are the child's own; the slant they govern is inherited.
+  child.setFlags(OdDgTextStyleData::kItalics | OdDgTextStyleData::kBold | OdDgTextStyleData::kUnderline);
   styles.add(child);
+  styles.add(plainChild);
   const OdDgTextEnvironment withStyles{&fonts, &styles, &host, nullptr};
+  // Without switches of its own a child takes none of its parent's: the
+  // face stays upright and plain, nothing is underlined or slanted.
+  OdGiTextStyle upright;
+  ASSERT_EQ(eOk, odDgGetGiTextStyle(*styles.getAt(L"plain child"), withStyles, upright));
+  EXPECT_EQ(OdString(L"DejaVu Sans"), upright.typeface());
+  EXPECT_FALSE(upright.isBold());
+  EXPECT_FALSE(upright.isItalic());
+  EXPECT_FALSE(upright.isUnderlined());
+  EXPECT_EQ(0.0, upright.obliquingAngle());
+  EXPECT_EQ(2.0, upright.textSize());
+  EXPECT_TRUE(upright.isBackward());
   OdGiTextStyle gi;
   ASSERT_EQ(eOk, odDgGetGiTextStyle(*styles.getAt(L"child"), withStyles, gi));
   EXPECT_EQ(OdString(L"DejaVu Sans"), gi.typeface());
@@ -451,6 +467,18 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   EXPECT_NEAR(1.0, d[0].y, 1e-9);
   EXPECT_NEAR(1.0, d[1].x, 1e-9);
   EXPECT_NEAR(3.0, d[1].y, 1e-9);
+  // Upside down the bar starts a height below and rises along the text's
+  // own up direction: it is centred on the origin.
+  b.extFlag26 = 1;
+  t.setTextPropertyBlock(b);
+  Recorder downBar;
+  ASSERT_TRUE(odDgDrawText(t, env, downBar));
+  const std::vector<OdGePoint3d>& e = downBar.lines.back();
+  EXPECT_NEAR(-1.0, e[0].x, 1e-9);
+  EXPECT_NEAR(-1.0, e[0].y, 1e-9);
+  EXPECT_NEAR(1.0, e[1].x, 1e-9);
+  EXPECT_NEAR(1.0, e[1].y, 1e-9);
+  b.extFlag26 = 0;
 
   // An enter-data field over characters 2 to 4: three dashes, each a
   // fifteenth of a cell short at both ends, below the baseline.

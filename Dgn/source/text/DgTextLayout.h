@@ -31,6 +31,8 @@ struct OdDgTextEnvironment
   const CDGTextStyleTable* styles = nullptr;
   const OdDgRscFontHost* host = nullptr;
   const OdGiContext* giContext = nullptr;
+  // The drawing's enter-data-field switch: off, fields get no underscores.
+  bool fieldUnderscores = true;
 };
 
 // The font a text is measured and drawn with.
