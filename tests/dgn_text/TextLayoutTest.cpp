@@ -532,3 +532,53 @@ TEST_F(TextLayout, AWiderFontIsNarrowedToTheStoredWidth)
   ASSERT_TRUE(odDgDrawText(t, env, wide));
   EXPECT_GT(wide.ext.maxPoint().x, measured / 2 + 1e-3);
 }
+
+// A space the font lacks advances by the character before it in the same
+// string; what one string leaves behind never reaches the next.
+TEST_F(TextLayout, NoStringInheritsTheLastAdvanceOfTheOneBefore)
+{
+  // The fast font without a space, with a "W" twice as wide as the rest.
+  OdRscFontData data;
+  initFastFontData(data);
+  data.name = L"WIDE_W";
+  data.fontNumber = 5;
+  bool widened = false;
+  for (std::size_t k = 0; k < data.chars.size(); ++k)
+    if (data.chars[k].code == 'W')
+    {
+      data.chars[k].advance = OdUInt16(2 * data.chars[k].advance);
+      widened = true;
+    }
+  ASSERT_TRUE(widened);
+  ASSERT_FALSE(getRscFont(data).isNull());
+  OdDgRscFontMap::addResourceFonts(&host);
+  OdDgRscFontMap::setFontName(5, data.name);
+  ASSERT_EQ(data.name, OdDgRscFontMap::getFontName(5));
+
+  OdDgTextRecord spaced;
+  spaced.setFontEntryId(5);
+  spaced.setTextHeight(2.0);
+  spaced.setTextWidth(2.0);
+  ASSERT_EQ(eOk, spaced.setText(L" A"));
+  OdDgTextRecord wide = spaced;
+  ASSERT_EQ(eOk, wide.setText(L"W"));
+  OdDgTextRecord narrow = spaced;
+  ASSERT_EQ(eOk, narrow.setText(L"I"));
+  const double w = odDgMeasureText(wide, env).advance, i = odDgMeasureText(narrow, env).advance;
+  ASSERT_GT(w, i + 1e-6);
+
+  odDgMeasureText(narrow, env);
+  const double afterNarrow = odDgMeasureText(spaced, env).advance;
+  odDgMeasureText(wide, env);
+  EXPECT_NEAR(afterNarrow, odDgMeasureText(spaced, env).advance, 1e-9);
+  Recorder drawn;
+  ASSERT_TRUE(odDgDrawText(wide, env, drawn));
+  EXPECT_NEAR(afterNarrow, odDgMeasureText(spaced, env).advance, 1e-9);
+
+  // Inside one string the space still follows the character before it.
+  OdDgTextRecord inside = spaced;
+  ASSERT_EQ(eOk, inside.setText(L"W A"));
+  OdDgTextRecord inside2 = spaced;
+  ASSERT_EQ(eOk, inside2.setText(L"I A"));
+  EXPECT_NEAR(odDgMeasureText(inside, env).advance - odDgMeasureText(inside2, env).advance, 2 * (w - i), 1e-9);
+}

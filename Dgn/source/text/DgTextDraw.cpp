@@ -258,7 +258,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
       placer.place(f.origin + f.u * pen, sx * fit, sy);
       OdGePoint2d adv;
       OdShxTextParams params;
-      if (font.font->drawCharacter(s.getAt(i), adv, &placer, params) != OdFont::kOk)
+      if (font.font->drawCharacter(s.getAt(i), adv, &placer, odDgCharacterParams(params, i, s.getLength())) != OdFont::kOk)
         adv.set(0.6 * above, 0.0);
       double step = adv.x * sx;
       if (b.extFlag22)

@@ -52,6 +52,10 @@ struct OdDgTextFont
 // not even a fallback entry exists.
 bool odDgResolveTextFont(const OdDgTextEnvironment& env, OdUInt32 fontNumber, OdDgTextFont& out);
 
+// The font parameters for character i of a string of n characters: the
+// last one carries the flag that makes the font forget the string.
+OdShxTextParams odDgCharacterParams(const OdShxTextParams& params, int i, int n);
+
 // The text's axes in world space, unit length: along the text (towards its
 // end), across it (upwards) and its normal. 2D texts turn their axes by
 // their rotation and take the backwards / upside-down flags and negative
