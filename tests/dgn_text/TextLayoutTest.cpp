@@ -376,8 +376,24 @@ TEST_F(TextLayout, AStyleFillsThePlatformTextStyle)
   child.setParentEntryId(1);
   child.setBigFontEntryId(big->getNumber());
   child.setOverrideFlags(1ull << 1);
+  CDGTextStyle plainChild = child;
+  plainChild.setName(L"plain child");
+  // The switches are the child's own; the slant they govern is inherited.
+  child.setFlags(OdDgTextStyleData::kItalics | OdDgTextStyleData::kBold | OdDgTextStyleData::kUnderline);
   styles.add(child);
+  styles.add(plainChild);
   const OdDgTextEnvironment withStyles{&fonts, &styles, &host, nullptr};
+  // Without switches of its own a child takes none of its parent's: the
+  // face stays upright and plain, nothing is underlined or slanted.
+  OdGiTextStyle upright;
+  ASSERT_EQ(eOk, odDgGetGiTextStyle(*styles.getAt(L"plain child"), withStyles, upright));
+  EXPECT_EQ(OdString(L"DejaVu Sans"), upright.typeface());
+  EXPECT_FALSE(upright.isBold());
+  EXPECT_FALSE(upright.isItalic());
+  EXPECT_FALSE(upright.isUnderlined());
+  EXPECT_EQ(0.0, upright.obliquingAngle());
+  EXPECT_EQ(2.0, upright.textSize());
+  EXPECT_TRUE(upright.isBackward());
   OdGiTextStyle gi;
   ASSERT_EQ(eOk, odDgGetGiTextStyle(*styles.getAt(L"child"), withStyles, gi));
   EXPECT_EQ(OdString(L"DejaVu Sans"), gi.typeface());
@@ -451,6 +467,18 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   EXPECT_NEAR(1.0, d[0].y, 1e-9);
   EXPECT_NEAR(1.0, d[1].x, 1e-9);
   EXPECT_NEAR(3.0, d[1].y, 1e-9);
+  // Upside down the bar starts a height below and rises along the text's
+  // own up direction: it is centred on the origin.
+  b.extFlag26 = 1;
+  t.setTextPropertyBlock(b);
+  Recorder downBar;
+  ASSERT_TRUE(odDgDrawText(t, env, downBar));
+  const std::vector<OdGePoint3d>& e = downBar.lines.back();
+  EXPECT_NEAR(-1.0, e[0].x, 1e-9);
+  EXPECT_NEAR(-1.0, e[0].y, 1e-9);
+  EXPECT_NEAR(1.0, e[1].x, 1e-9);
+  EXPECT_NEAR(1.0, e[1].y, 1e-9);
+  b.extFlag26 = 0;
 
   // An enter-data field over characters 2 to 4: three dashes, each a
   // fifteenth of a cell short at both ends, below the baseline.
@@ -503,4 +531,54 @@ TEST_F(TextLayout, AWiderFontIsNarrowedToTheStoredWidth)
   Recorder wide;
   ASSERT_TRUE(odDgDrawText(t, env, wide));
   EXPECT_GT(wide.ext.maxPoint().x, measured / 2 + 1e-3);
+}
+
+// A space the font lacks advances by the character before it in the same
+// string; what one string leaves behind never reaches the next.
+TEST_F(TextLayout, NoStringInheritsTheLastAdvanceOfTheOneBefore)
+{
+  // The fast font without a space, with a "W" twice as wide as the rest.
+  OdRscFontData data;
+  initFastFontData(data);
+  data.name = L"WIDE_W";
+  data.fontNumber = 5;
+  bool widened = false;
+  for (std::size_t k = 0; k < data.chars.size(); ++k)
+    if (data.chars[k].code == 'W')
+    {
+      data.chars[k].advance = OdUInt16(2 * data.chars[k].advance);
+      widened = true;
+    }
+  ASSERT_TRUE(widened);
+  ASSERT_FALSE(getRscFont(data).isNull());
+  OdDgRscFontMap::addResourceFonts(&host);
+  OdDgRscFontMap::setFontName(5, data.name);
+  ASSERT_EQ(data.name, OdDgRscFontMap::getFontName(5));
+
+  OdDgTextRecord spaced;
+  spaced.setFontEntryId(5);
+  spaced.setTextHeight(2.0);
+  spaced.setTextWidth(2.0);
+  ASSERT_EQ(eOk, spaced.setText(L" A"));
+  OdDgTextRecord wide = spaced;
+  ASSERT_EQ(eOk, wide.setText(L"W"));
+  OdDgTextRecord narrow = spaced;
+  ASSERT_EQ(eOk, narrow.setText(L"I"));
+  const double w = odDgMeasureText(wide, env).advance, i = odDgMeasureText(narrow, env).advance;
+  ASSERT_GT(w, i + 1e-6);
+
+  odDgMeasureText(narrow, env);
+  const double afterNarrow = odDgMeasureText(spaced, env).advance;
+  odDgMeasureText(wide, env);
+  EXPECT_NEAR(afterNarrow, odDgMeasureText(spaced, env).advance, 1e-9);
+  Recorder drawn;
+  ASSERT_TRUE(odDgDrawText(wide, env, drawn));
+  EXPECT_NEAR(afterNarrow, odDgMeasureText(spaced, env).advance, 1e-9);
+
+  // Inside one string the space still follows the character before it.
+  OdDgTextRecord inside = spaced;
+  ASSERT_EQ(eOk, inside.setText(L"W A"));
+  OdDgTextRecord inside2 = spaced;
+  ASSERT_EQ(eOk, inside2.setText(L"I A"));
+  EXPECT_NEAR(odDgMeasureText(inside, env).advance - odDgMeasureText(inside2, env).advance, 2 * (w - i), 1e-9);
 }

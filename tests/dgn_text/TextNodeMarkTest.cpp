@@ -556,3 +556,47 @@ TEST_F(TextNodeMark, BoxPointsHoldTheTextsInTheNodesFrame)
   for (bool t : touches)
     EXPECT_TRUE(t);
 }
+
+// The drawing data's display flag 6 shows the underscores of enter-data
+// fields; without data the view decides, and without either they show.
+TEST_F(TextNodeMark, TheDrawingsDisplaySwitchDecidesTheFieldUnderscores)
+{
+  OdDgTextRecord fields = dgtext::textFields(L"ABC");
+  OdDgTextEditField field;
+  field.value = static_cast<OdUInt16>(1 | (3 << 8));
+  ASSERT_EQ(eOk, fields.addEnterDataField(field));
+  OdSmartPtr<OdDgText2d> withField = dgtext::elementOf<OdDgText2d>(17, fields);
+  OdSmartPtr<OdDgText2d> plain = dgtext::text2d(L"ABC");
+  db->addElement(withField.get(), 0);
+  db->addElement(plain.get(), 0);
+  ASSERT_EQ(1u, withField->getEnterDataFieldCount());
+
+  SwitchedDraw without(0x40);
+  ASSERT_TRUE(plain->worldDraw(&without));
+  const std::size_t glyphs = without.drawn().size();
+  const struct
+  {
+    OdUInt32 flags;
+    std::size_t dashes;
+  } cases[] = {{0x40, 3}, {0x0, 0}, {0xFFFFFFBF, 0}, {0x41, 3}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.flags);
+    SwitchedDraw draw(c.flags);
+    ASSERT_TRUE(withField->worldDraw(&draw));
+    ASSERT_EQ(glyphs + c.dashes, draw.drawn().size());
+    for (std::size_t i = glyphs; i < draw.drawn().size(); ++i)
+      EXPECT_NEAR(2.0 - 0.3, draw.drawn()[i].points[0].y, 1e-9); // a tenth of the height below
+  }
+  dgntest::RecordingDraw noData;
+  ASSERT_TRUE(withField->worldDraw(&noData));
+  EXPECT_EQ(glyphs + 3, noData.drawn().size());
+
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setViewFlag6(false);
+  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag6(nullptr, view.get()));
+  view->setViewFlag6(true);
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag6(nullptr, view.get()));
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag6(nullptr, nullptr));
+}

@@ -214,6 +214,41 @@ TEST(TextStyleRecord, ParentsFillWhatAStyleDoesNotOverride)
   EXPECT_TRUE(work.data() == before);
 }
 
+// The underline and overline line styles are taken while the child has no
+// symbology of its own for them; taking the underline style marks the
+// underline symbology as the setter does, the overline style marks nothing.
+TEST(TextStyleRecord, ParentLineStylesFollowTheSettersMarks)
+{
+  CDGTextStyleTable table;
+  CDGTextStyle parent = named(L"parent");
+  parent.setUnderlineLineStyle(4);
+  parent.setOverlineLineStyle(5);
+  parent.setFlags(0);
+  const OdUInt32 parentId = table.add(parent);
+  CDGTextStyle child = named(L"child");
+  child.setParentEntryId(parentId);
+  // Own overline offset, underline and overline weights and colours, own
+  // symbology flags: only the line style rows can mark anything.
+  child.setOverrideFlags((1ull << 8) | (1ull << 27) | (1ull << 28) | (1ull << 30) | (1ull << 31) | (1ull << 34) | (1ull << 35));
+  child.setFlags(0);
+  table.add(child);
+  D resolved;
+  ASSERT_EQ(eOk, table.getAt(L"child")->getResolvedData(table.lookup(), resolved));
+  EXPECT_EQ(4u, resolved.underlineLineStyle);
+  EXPECT_TRUE(resolved.hasFlag(D::kUnderlineStyle));
+  EXPECT_EQ(5u, resolved.overlineLineStyle);
+  EXPECT_FALSE(resolved.hasFlag(D::kOverlineStyle));
+
+  // A child with its own underline symbology keeps its line style.
+  CDGTextStyle own = named(L"own");
+  own.setParentEntryId(parentId);
+  own.setOverrideFlags(child.data().overrideFlags);
+  own.setUnderlineLineStyle(9);
+  table.add(own);
+  ASSERT_EQ(eOk, table.getAt(L"own")->getResolvedData(table.lookup(), resolved));
+  EXPECT_EQ(9u, resolved.underlineLineStyle);
+}
+
 TEST(TextStyleRecord, MissingParentsWaitAndLoopsEndWithAnError)
 {
   CDGTextStyleTable table;

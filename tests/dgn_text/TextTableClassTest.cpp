@@ -20,6 +20,7 @@
 #include "DgTextStyle.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdGiTextStyle.h"
 #include "RscFont.h"
 
 namespace
@@ -509,4 +510,73 @@ TEST_F(TextTableClass, TheDefaultStyleResolvesItsParentInItsTablesDatabase)
   EXPECT_TRUE(def->elementId().isNull());
   EXPECT_EQ(db.get(), def->recordDatabase());
   EXPECT_DOUBLE_EQ(7.0, def->getHeight());
+}
+
+// The Gi text style of a style: values through the parent, switches the
+// style's own, the TrueType face or the font file, an SHX big font only.
+TEST_F(TextTableClass, AStyleFillsAGiTextStyle)
+{
+  OdDgFontTableRecordPtr face = newFont("DejaVu Sans", 2);
+  fonts->add(face.get());
+  OdDgFontTableRecordPtr shx = newFont("bigfont", 1);
+  fonts->add(shx.get());
+  OdDgTextStyleTableRecordPtr a = addStyle("A");
+  a->setFontEntryId(face->getNumber());
+  a->setHeight(2.0);
+  a->setWidth(3.0);
+  a->setSlant(0.2);
+  a->setBoldFlag(true);
+  a->setUnderlineFlag(true);
+  a->setTextDirection(16);
+  OdDgTextStyleTableRecordPtr b = addStyle("B", a->getEntryId());
+  b->setBigFontEntryId(shx->getNumber());
+
+  OdGiTextStyle inherited;
+  inherited.setObliquingAngle(0.7);
+  b->getGiTextStyle(inherited);
+  EXPECT_EQ(OdString(L"DejaVu Sans"), inherited.typeface());
+  EXPECT_TRUE(inherited.fileName().isEmpty());
+  EXPECT_FALSE(inherited.isBold());       // B's own switch
+  EXPECT_FALSE(inherited.isUnderlined());
+  EXPECT_EQ(0.7, inherited.obliquingAngle()); // not italic: left alone
+  EXPECT_EQ(OdString(L"bigfont"), inherited.bigFontFileName());
+  EXPECT_EQ(2.0, inherited.textSize());
+  EXPECT_EQ(1.5, inherited.xScale());
+  EXPECT_TRUE(inherited.isUpsideDown());
+  EXPECT_FALSE(inherited.isBackward());
+  EXPECT_FALSE(inherited.isVertical());
+  EXPECT_EQ(OdString(L"B"), inherited.styleName());
+
+  OdGiTextStyle own;
+  a->getGiTextStyle(own);
+  EXPECT_TRUE(own.isBold());
+  EXPECT_TRUE(own.isItalic());             // the slant set the italic flag
+  EXPECT_TRUE(own.isUnderlined());
+  EXPECT_EQ(0.2, own.obliquingAngle());
+  EXPECT_TRUE(own.bigFontFileName().isEmpty());
+
+  // Height 0 keeps the x scale; a combined direction is none of the three;
+  // a big font outside the SHX numbers is ignored; a font entry that is
+  // no TrueType font is named as the file.
+  OdDgTextStyleTableRecordPtr c = addStyle("C");
+  c->setFontEntryId(shx->getNumber());
+  c->setWidth(3.0);
+  c->setTextDirection(36);
+  c->setBigFontEntryId(face->getNumber());
+  OdGiTextStyle flat;
+  flat.setXScale(0.25);
+  flat.setBackward(true);
+  c->getGiTextStyle(flat);
+  EXPECT_EQ(0.25, flat.xScale());
+  EXPECT_EQ(OdString(L"bigfont"), flat.fileName());
+  EXPECT_TRUE(flat.bigFontFileName().isEmpty());
+  EXPECT_FALSE(flat.isBackward());
+  EXPECT_FALSE(flat.isVertical());
+
+  // A font number no entry or fallback answers: the fast font.
+  OdDgTextStyleTableRecordPtr loose = OdDgTextStyleTableRecord::createObject();
+  loose->setName(L"loose");
+  OdGiTextStyle fast;
+  loose->getGiTextStyle(fast);
+  EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), fast.fileName());
 }

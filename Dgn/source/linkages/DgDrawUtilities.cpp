@@ -239,6 +239,15 @@ bool OdGiAuxDataForDgDatabase::getDisplayFlag5(const OdGiAuxDataForDgDatabase* a
   return true;
 }
 
+bool OdGiAuxDataForDgDatabase::getDisplayFlag6(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
+{
+  if (auxData)
+    return (auxData->getFlags() & 0x40) != 0;
+  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
+    return v->getViewFlag6();
+  return true;
+}
+
 bool OdGiAuxDataForDgDatabase::getDisplayFlag10(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
 {
   if (auxData)

@@ -70,6 +70,10 @@ public:
   // there is data, else the view's text-node switch (first flags word, bit
   // 5), else true.
   static bool getDisplayFlag5(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
+  // Whether the underscores of enter-data fields are shown: bit 6 of the
+  // data's flags when there is data, else the view's first-word bit 6,
+  // else true.
+  static bool getDisplayFlag6(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);
   // Level symbology (a level's overrides draw): bit 10 of the first word
   // with data, else the view's first-word bit 10, else false.
   static bool getDisplayFlag10(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view);

@@ -169,9 +169,13 @@ void drawDecorations(const OdDgTextRecord& text, const Frame& f, const OdDgTextM
   }
   if (b.extBits1 == 2 && b.extBits5 == 2)
   {
-    // The diagonal bar of a fraction written in one text.
-    const OdGePoint3d p0 = f.origin - f.u * (f.width / 2) + f.v * (H / 2);
-    line(g, p0, p0 + f.u * f.width + f.v * H, f.n);
+    // The diagonal bar of a fraction written in one text. Upside down it
+    // still rises along the text's own up direction, from a character
+    // height below: centred on the origin.
+    const OdGePoint3d base = upsideDown ? f.origin + f.v * H : f.origin;
+    const OdGeVector3d up = upsideDown ? -f.v : f.v;
+    const OdGePoint3d p0 = base - f.u * (f.width / 2) + up * (H / 2);
+    line(g, p0, p0 + f.u * f.width + up * H, f.n);
   }
 }
 
@@ -181,7 +185,7 @@ void drawFieldUnderscores(const OdDgTextRecord& text, const Frame& f, const OdDg
                           OdGiGeometry& g)
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  if (b.flag4 || !text.getEnterDataFieldCount())
+  if (b.flag4 || !text.getEnterDataFieldCount() || !env.fieldUnderscores)
     return;
   const OdString s = text.getText();
   for (OdUInt32 i = 0; i < text.getEnterDataFieldCount(); ++i)
@@ -254,7 +258,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
       placer.place(f.origin + f.u * pen, sx * fit, sy);
       OdGePoint2d adv;
       OdShxTextParams params;
-      if (font.font->drawCharacter(s.getAt(i), adv, &placer, params) != OdFont::kOk)
+      if (font.font->drawCharacter(s.getAt(i), adv, &placer, odDgCharacterParams(params, i, s.getLength())) != OdFont::kOk)
         adv.set(0.6 * above, 0.0);
       double step = adv.x * sx;
       if (b.extFlag22)

@@ -20,21 +20,33 @@ namespace
 {
 constexpr double kZero = 1e-10;
 
+// The enter-data-field switch: the display flags the traits carry, else
+// the DGN view being drawn, else on.
+bool fieldUnderscoresShown(const OdGiContext* context, const OdGiSubEntityTraits* traits)
+{
+  const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(traits);
+  const OdGiContextForDgDatabase* dg = dynamic_cast<const OdGiContextForDgDatabase*>(context);
+  const OdDgViewPtr view = (aux.isNull() && dg) ? dg->openView() : OdDgViewPtr();
+  return OdGiAuxDataForDgDatabase::getDisplayFlag6(aux.get(), view.get());
+}
+
 bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, const OdGiContext* context,
                      const OdGiSubEntityTraits* traits = nullptr)
 {
   std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(element.database());
   if (!tables)
     return true;   // a text outside a database draws nothing
+  OdDgTextEnvironment env = tables->environment(context);
+  env.fieldUnderscores = fieldUnderscoresShown(context, traits);
   // A print style that substitutes texts prints its text in their place.
   OdString printed;
   if (traits && odDgPrintStyleTextOverride(context, *traits, printed))
   {
     OdDgTextRecord substituted = element.textRecord();
     if (substituted.setText(printed) == eOk)
-      return odDgDrawText(substituted, tables->environment(context), geometry);
+      return odDgDrawText(substituted, env, geometry);
   }
-  return odDgDrawText(element.textRecord(), tables->environment(context), geometry);
+  return odDgDrawText(element.textRecord(), env, geometry);
 }
 } // namespace
 

@@ -74,6 +74,17 @@ double OdDgTextFont::below() const
   return font.isNull() ? 0.0 : std::fabs(font->getBelow());
 }
 
+// The parameters for character i of a string of n: the last one tells the
+// font to forget what it remembers of the string (the advance a missing
+// space takes), so that no string depends on the one measured before it.
+OdShxTextParams odDgCharacterParams(const OdShxTextParams& params, int i, int n)
+{
+  OdShxTextParams p = params;
+  if (i == n - 1)
+    p.flags |= OdShxTextParams::kResetStack;
+  return p;
+}
+
 bool odDgResolveTextFont(const OdDgTextEnvironment& env, OdUInt32 fontNumber, OdDgTextFont& out)
 {
   out = OdDgTextFont();
@@ -153,7 +164,7 @@ OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnviro
   for (int i = 0; i < c; ++i)
   {
     OdGePoint2d adv;
-    font.font->measureCharacter(s.getAt(i), adv, nullptr, nullptr, params);
+    font.font->measureCharacter(s.getAt(i), adv, nullptr, nullptr, odDgCharacterParams(params, i, c));
     double step = adv.x * sx;
     switch (spacing.kind)
     {
@@ -200,7 +211,7 @@ OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const 
     for (int i = 0; i < c; ++i)
     {
       OdGePoint2d adv;
-      font.font->measureCharacter(s.getAt(i), adv, nullptr, nullptr, params);
+      font.font->measureCharacter(s.getAt(i), adv, nullptr, nullptr, odDgCharacterParams(params, i, c));
       widest = std::max(widest, std::fabs(adv.x * sx));
     }
     m.width = c ? widest : 0.0;

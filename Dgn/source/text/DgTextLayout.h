@@ -31,6 +31,8 @@ struct OdDgTextEnvironment
   const CDGTextStyleTable* styles = nullptr;
   const OdDgRscFontHost* host = nullptr;
   const OdGiContext* giContext = nullptr;
+  // The drawing's enter-data-field switch: off, fields get no underscores.
+  bool fieldUnderscores = true;
 };
 
 // The font a text is measured and drawn with.
@@ -49,6 +51,10 @@ struct OdDgTextFont
 // Looks the font number up (with the fallbacks) and loads it. False when
 // not even a fallback entry exists.
 bool odDgResolveTextFont(const OdDgTextEnvironment& env, OdUInt32 fontNumber, OdDgTextFont& out);
+
+// The font parameters for character i of a string of n characters: the
+// last one carries the flag that makes the font forget the string.
+OdShxTextParams odDgCharacterParams(const OdShxTextParams& params, int i, int n);
 
 // The text's axes in world space, unit length: along the text (towards its
 // end), across it (upwards) and its normal. 2D texts turn their axes by

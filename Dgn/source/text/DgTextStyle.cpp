@@ -463,9 +463,13 @@ void odDgMergeTextStyleParent(const OdDgTextStyleData& p, OdDgTextStyleData& c)
     c.backgroundLineStyle = p.backgroundLineStyle;
   // The underline and overline line styles come from the parent while the
   // child has no symbology of its own for them (its style flag, as the
-  // rows before have left it).
+  // rows before have left it). Taking the underline style marks the
+  // underline symbology, as its setter does.
   if (!c.hasFlag(OdDgTextStyleData::kUnderlineStyle))
+  {
     c.underlineLineStyle = p.underlineLineStyle;
+    c.setFlag(OdDgTextStyleData::kUnderlineStyle, true);
+  }
   if (take(kGuardUnderlineWeight))
   {
     c.underlineWeight = p.underlineWeight;

@@ -12,11 +12,14 @@ OdResult odDgGetGiTextStyle(const CDGTextStyle& style, const OdDgTextEnvironment
   const OdResult res = style.getResolvedData(env.styles ? env.styles->lookup() : OdDgTextStyleLookup(), d);
   if (res != eOk)
     d = style.data();
+  // The style's switches are its own, never its parent's: only the values
+  // they govern are inherited.
+  const D& own = style.data();
   OdDgTextFont font;
   if (odDgResolveTextFont(env, d.fontEntryId, font))
   {
     if (font.trueType)
-      out.setFont(font.entry->getName(), d.hasFlag(D::kBold), d.hasFlag(D::kItalics));
+      out.setFont(font.entry->getName(), own.hasFlag(D::kBold), own.hasFlag(D::kItalics));
     else
       out.setFileName(font.entry->getName());
   }
@@ -29,11 +32,11 @@ OdResult odDgGetGiTextStyle(const CDGTextStyle& style, const OdDgTextEnvironment
   out.setTextSize(d.height);
   if (std::fabs(d.height) > 1e-10)
     out.setXScale(d.width / d.height);
-  if (d.hasFlag(D::kUnderline))
+  if (own.hasFlag(D::kUnderline))
     out.setUnderlined(true);
-  if (d.hasFlag(D::kOverline))
+  if (own.hasFlag(D::kOverline))
     out.setOverlined(true);
-  if (d.hasFlag(D::kItalics))
+  if (own.hasFlag(D::kItalics))
     out.setObliquingAngle(d.slant);
   out.setBackward(d.textDirection == D::kBackwards);
   out.setUpsideDown(d.textDirection == D::kUpsideDown);

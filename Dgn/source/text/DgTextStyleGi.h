@@ -9,7 +9,8 @@ class OdDgTextRecord;
 struct OdDgTextPropertyBlock;
 
 // Fills a platform text style from a text style (its parents resolved
-// through the environment's styles): the font (TrueType by typeface with
+// through the environment's styles; its bold, italics, underline and
+// overline switches are its own): the font (TrueType by typeface with
 // the style's bold and italics, others by file name; a missing font falls
 // back to the host's substitute or fast font), an SHX big font, size,
 // width factor, slant, underline, overline, direction and name. What the

@@ -7,6 +7,7 @@
 #include "DgFontTable.h"
 #include "DgHeaderSettings.h"
 #include "DgRscFontMap.h"
+#include "DgTextEnvironmentCache.h"
 #include "DgTextExtensions.h"
 #include "DgTables.h"
 #include "DgTextStyle.h"
@@ -105,6 +106,46 @@ template <class G> auto resolved(const OdDgTextStyleTableRecord& start, unsigned
 OdDgTextStyleTableRecord::OdDgTextStyleTableRecord()
 {
   initNewRecord(95, 3, false);
+}
+
+void OdDgTextStyleTableRecord::getGiTextStyle(OdGiTextStyle& style) const
+{
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(recordDatabase());
+  const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
+  OdDgTextFont font;
+  if (!odDgResolveTextFont(env, getFontEntryId(), font))
+  {
+    style = OdGiTextStyle();
+    style.setFileName(L"CHAR_FAST_FONT");
+    return;
+  }
+  if (font.trueType)
+    style.setFont(font.entry->getName(), getBoldFlag(), getItalicFlag());
+  else
+    style.setFileName(font.entry->getName());
+  const OdUInt32 bigFont = getBigFontEntryId();
+  if (odDgIsShxFontNumber(bigFont) && tables)
+  {
+    const CDGFontPtr big = tables->fonts.getFont(bigFont);
+    if (!big.isNull())
+      style.setBigFontFileName(big->getName());
+  }
+  const double height = getHeight();
+  style.setTextSize(height);
+  if (std::fabs(height) > 1e-10)
+    style.setXScale(getWidth() / height);
+  if (getUnderlineFlag())
+    style.setUnderlined(true);
+  if (getOverlineFlag())
+    style.setOverlined(true);
+  if (getItalicFlag())
+    style.setObliquingAngle(getSlant());
+  // A direction that combines bits is none of the three.
+  const OdUInt16 direction = getTextDirection();
+  style.setBackward(direction == OdDgTextStyleData::kBackwards);
+  style.setUpsideDown(direction == OdDgTextStyleData::kUpsideDown);
+  style.setVertical(direction == OdDgTextStyleData::kVertical);
+  style.setStyleName(getName());
 }
 
 void OdDgTextStyleTableRecordEx::getGiTextStyle(OdGiTextStyle& style) const

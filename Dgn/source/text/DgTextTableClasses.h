@@ -109,6 +109,14 @@ public:
   void setUnderlineColor(OdUInt32 value);
   void setUnderlineOffset(double value);
 
+  // The style as a Gi text style, from its resolved values and its own
+  // switches: the font through the font lookups of its database (TrueType
+  // by typeface with bold and italic, others by file name), an SHX big
+  // font, size, width factor, slant, underline, overline, direction and
+  // name. What it does not set stays as `style` had it; without any font
+  // entry, not even a fallback, `style` becomes the default fast font style.
+  void getGiTextStyle(OdGiTextStyle& style) const;
+
   // The flags of the style's own flag word.
 #define DG_TEXT_STYLE_FLAGS(X)                                                                    \
   X(0, UnderlineFlag, 13)                                                                         \
