@@ -380,6 +380,30 @@ TEST_F(DgnCompaction, DeeplyNestedCellsAreWalkedClonedAndUndoneWithoutRecursion)
   EXPECT_EQ(model->graphicElementIds().size(), 1u);
 }
 
+TEST_F(DgnCompaction, ADeeplyNestedCellJoinsAModelWithoutRecursion)
+{
+  // Joining a model looks every component's level up again; one call per
+  // level of nesting would overflow the stack long before this depth.
+  const int depth = 100000;
+  auto r = record(2, 0x3000, 120, 0);
+  putU32(r, 108, 1);
+  OdDgElementPtr top = odDgCreateElementFromRecord(r);
+  db->addElement(top.get(), 0, OdDgElementId());
+  OdDgElementPtr parent = top;
+  for (int i = 1; i < depth; ++i)
+  {
+    OdDgElementPtr cell = odDgCreateElementFromRecord(r);
+    db->addElement(cell.get(), 0, parent->elementId());
+    parent->appendChildId(cell->elementId());
+    parent = cell;
+  }
+  const std::size_t before = model->graphicElementIds().size();
+  const OdDgElementId id = model->addElement(top.get());
+  EXPECT_EQ(id, top->elementId());
+  EXPECT_EQ(model->graphicElementIds().size(), before + 1);
+  EXPECT_EQ(top->ownerId(), model->elementId());
+}
+
 namespace
 {
 // The template id X-attribute as files store it.

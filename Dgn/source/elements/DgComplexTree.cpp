@@ -58,7 +58,8 @@ OdUInt32 odDgCountDescendants(const OdDgElement& root, bool skipErased)
   return count;
 }
 
-void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::function<void(OdDgElement&)>& visit)
+void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::function<void(OdDgElement&)>& visit,
+                          bool loadedOnly)
 {
   std::unordered_set<const OdDgElementStub*> visited;
   if (root.elementId().stub())
@@ -82,7 +83,8 @@ void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::f
     }
     const OdDgElementId id = top.ids[top.next++];
     OdDgElementStub* stub = id.stub();
-    if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErased)) || !visited.insert(stub).second)
+    if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErased)) || (loadedOnly && !id.isLoaded()) ||
+        !visited.insert(stub).second)
       continue;
     OdDgElementPtr element = id.openObject();
     if (element.isNull())

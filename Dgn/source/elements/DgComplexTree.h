@@ -19,8 +19,10 @@ constexpr int kMaxDepth = 64;
 OdUInt32 odDgCountDescendants(const OdDgElement& root, bool skipErased);
 
 // Opens every component below `root` once, parents before children, and
-// hands it to `visit`.
-void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::function<void(OdDgElement&)>& visit);
+// hands it to `visit`. With loadedOnly, components still waiting for their
+// record are passed over together with what lies below them.
+void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::function<void(OdDgElement&)>& visit,
+                          bool loadedOnly = false);
 
 // The level entry id of `root` and of every graphic component below it;
 // eInvalidInput when `root` has no display block (nothing changes then).

@@ -134,14 +134,11 @@ void OdDgElement::setLevelFromModel(bool attach, bool children, const OdDgElemen
   forgetXAttributeCaches();
   if (!children)
     return;
+  // One walk from the top, each component doing its own step only: a call
+  // per level of nesting would let a deep cell exhaust the stack.
   // Components still waiting for their record are finished when they load.
-  for (const OdDgElementId& id : m_children)
-  {
-    if (id.isNull() || id.isErased() || !id.isLoaded())
-      continue;
-    if (OdDgElementPtr child = id.openObject())
-      child->setLevelFromModel(attach, children, nullptr);
-  }
+  odDgVisitDescendants(
+      *this, true, [&](OdDgElement& child) { child.setLevelFromModel(attach, false, nullptr); }, true);
 }
 
 void OdDgElement::moveToModel(const OdDgElementId& modelId)
