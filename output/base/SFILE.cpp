@@ -9,26 +9,20 @@ SFILE::~SFILE()
 
 int SFILE::Open(const char* name, int write)
 {
-  if (stream.is_open())
-    Close();
-  stream.clear();
+  Close();
+  stream.rdbuf(nullptr);
   open = false;
   if (name == nullptr || *name == '\0')
     return 1;
-  if (write != 0) {
-    // The devices hand the stream their own pieces of up to some kilobytes:
-    // through the stream's default buffer of a few kilobytes a drawing of
-    // many layers became one system call for every few of them.
-    if (!writeBuffer)
-      writeBuffer.reset(new char[kWriteBufferBytes]);
-    stream.rdbuf()->pubsetbuf(writeBuffer.get(), kWriteBufferBytes);
-    stream.open(name, std::ios::out | std::ios::trunc);
-  }
+  // Writes go through buffers of a megabyte (FileWriteBuffer): through a
+  // stream's default buffer of a few kilobytes a drawing of many layers
+  // became one system call for every few of them.
+  if (write != 0)
+    open = writeBuffer.Open(name);
   else
-    stream.open(name, std::ios::in);
-  open = stream.is_open();
-  if (!open)
-    stream.clear(); // a failed open leaves the object ready for another Open
+    open = readBuffer.open(name, std::ios::in) != nullptr;
+  if (open)
+    stream.rdbuf(write != 0 ? static_cast<std::streambuf*>(&writeBuffer) : &readBuffer);
   return open ? 0 : 1;
 }
 
@@ -67,10 +61,12 @@ bool SFILE::Close()
     return true;
   stream.flush();
   bool written = !stream.fail();
-  stream.clear();
-  stream.close();
-  written = written && !stream.fail();
-  stream.clear();
+  if (stream.rdbuf() == &writeBuffer)
+    written = writeBuffer.Close() && written;
+  else
+    readBuffer.close();
+  // Until the next Open the stream has no file: what is written is dropped.
+  stream.rdbuf(nullptr);
   open = false;
   return written;
 }

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <fstream>
-#include <memory>
+#include <istream>
+
+#include "FileWriteBuffer.h"
 
 class SFILE
 {
@@ -26,7 +28,7 @@ public:
   int ReadLine(char* buffer, int max);
 
   // The stream the devices write through; writes on a closed file are dropped.
-  std::fstream* GetStream() { return &stream; }
+  std::iostream* GetStream() { return &stream; }
 
   // Flushes and closes; does nothing when the file is not open. False when a
   // write since Open failed or the rest of the buffer could not go out (a full
@@ -36,9 +38,10 @@ public:
   bool IsOpen() const { return open; }
 
 protected:
-  // Declared before the stream, which writes into it until it is closed.
-  static constexpr std::size_t kWriteBufferBytes = std::size_t(1) << 20;
-  std::unique_ptr<char[]> writeBuffer;
-  std::fstream stream;
+  // Declared before the stream, which reads or writes through one of them
+  // until it is closed.
+  std::filebuf readBuffer;
+  FileWriteBuffer writeBuffer;
+  std::iostream stream{nullptr};
   bool open = false;
 };

@@ -564,7 +564,8 @@ bool DRAWSVG::CloseSvgFile()
     stream.flush();
     written = !stream.fail();
   }
-  Close();
+  // The close itself can fail too (a file system that writes back only then).
+  written = Close() && written;
   if (!openFileName.empty())
   {
     if (written)

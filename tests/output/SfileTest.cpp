@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -114,4 +116,107 @@ TEST(OutputSfile, BufferedWritesReachTheFileWholeAcrossOpens)
   EXPECT_TRUE(file.Close());
   EXPECT_EQ("second", folder.Read("second.svg"));
   EXPECT_EQ(expected.size(), folder.Read("first.svg").size());
+}
+
+// The buffers take turns with a thread that writes the full one: bytes must
+// arrive whole and in order across many turns, a flush must leave the file
+// readable as written so far, and the position told must count what is still
+// buffered. Pieces of one byte, of odd sizes and larger than both buffers.
+TEST(OutputSfile, WritesAcrossManyBufferTurnsArriveInOrderAndFlushShowsThem)
+{
+  TestFolder folder("sfile_turns");
+  const std::string path = folder.Path("turns.svg");
+  SFILE file;
+  ASSERT_EQ(0, file.Open(path.c_str(), 1));
+  std::iostream& out = *file.GetStream();
+  std::string expected;
+  std::uint32_t state = 12345;
+  for (int round = 0; round < 7; ++round)
+  {
+    // Some hundred thousand small pieces: several buffers' worth.
+    for (int i = 0; i < 60000; ++i)
+    {
+      state = state * 1664525u + 1013904223u;
+      const std::string piece = "<p n=\"" + std::to_string(state % 100000) + "\"/>";
+      if (i % 3 == 0)
+      {
+        out.put(piece[0]);
+        out.write(piece.data() + 1, static_cast<std::streamsize>(piece.size() - 1));
+      }
+      else
+        out << piece;
+      expected += piece;
+    }
+    if (round == 3)
+    {
+      const std::string large(FileWriteBuffer::kBufferBytes * 2 + 17, char('a' + round));
+      out.write(large.data(), static_cast<std::streamsize>(large.size()));
+      expected += large;
+    }
+    EXPECT_EQ(static_cast<std::streamoff>(expected.size()), static_cast<std::streamoff>(out.tellp())) << round;
+    if (round % 2 == 1)
+    {
+      out.flush();
+      ASSERT_TRUE(out.good());
+      EXPECT_EQ(expected, folder.Read("turns.svg")) << "after flush " << round;
+    }
+  }
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(expected, folder.Read("turns.svg"));
+}
+
+// The extents file is rewritten from a remembered position: a seek back
+// after buffered and handed-over bytes lands where tellp said, and the
+// bytes written there replace the old ones.
+TEST(OutputSfile, SeekBackRewritesFromTheToldPosition)
+{
+  TestFolder folder("sfile_seek");
+  const std::string path = folder.Path("views.json");
+  for (const size_t head : {size_t(10), FileWriteBuffer::kBufferBytes + 5, 3 * FileWriteBuffer::kBufferBytes})
+  {
+    SFILE file;
+    ASSERT_EQ(0, file.Open(path.c_str(), 1));
+    std::iostream& out = *file.GetStream();
+    const std::string first(head, 'h');
+    out << first;
+    const std::streampos mark = out.tellp();
+    EXPECT_EQ(static_cast<std::streamoff>(head), static_cast<std::streamoff>(mark));
+    out << "TRAILER-THAT-IS-LONG";
+    out.seekp(mark);
+    EXPECT_EQ(static_cast<std::streamoff>(head), static_cast<std::streamoff>(out.tellp()));
+    out << "view";
+    EXPECT_EQ(static_cast<std::streamoff>(head + 4), static_cast<std::streamoff>(out.tellp()));
+    out << "}";
+    EXPECT_TRUE(out.good());
+    EXPECT_TRUE(file.Close());
+    // The rewrite leaves the tail of the longer trailer behind, as a file seek does.
+    EXPECT_EQ(first + "view}ER-THAT-IS-LONG", folder.Read("views.json")) << head;
+  }
+}
+
+// A device that takes nothing (a full disk): the failure must reach the
+// stream and Close, whether the bytes went out by the thread (several
+// buffers) or at the close (a few bytes), and the file object must serve
+// another file afterwards.
+TEST(OutputSfile, FailedWritesAreReportedByTheStreamAndClose)
+{
+  if (!std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  TestFolder folder("sfile_full");
+  for (const size_t size : {size_t(5), 3 * FileWriteBuffer::kBufferBytes + 1})
+  {
+    SFILE file;
+    ASSERT_EQ(0, file.Open("/dev/full", 1));
+    std::iostream& out = *file.GetStream();
+    const std::string text(size, 'x');
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    EXPECT_TRUE(out.fail()) << size;
+    EXPECT_FALSE(file.Close()) << size;
+
+    ASSERT_EQ(0, file.Open(folder.Path("after.txt").c_str(), 1));
+    *file.GetStream() << "fine";
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ("fine", folder.Read("after.txt"));
+  }
 }
