@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <stdexcept>
 
 #if defined(__linux__)
@@ -54,6 +57,113 @@ void FreeBlock(void* block) noexcept
 constexpr size_t kBlockHead = 64;
 } // namespace
 
+// Taking a block's pages cost a tenth of collecting the records that fill
+// it, all of it spent waiting on the kernel: a pool that has grown past its
+// first block has the next one made by a thread of its own while it fills
+// the current one. A block asked for that the thread has not begun yet (a
+// busy machine) is made by the pool itself, so that waiting for the thread
+// never costs more than making the block would. At most one block waits
+// unused, given back with the pool.
+class DrawBlockAhead
+{
+public:
+  DrawBlockAhead() = default;
+  DrawBlockAhead(const DrawBlockAhead&) = delete;
+  DrawBlockAhead& operator=(const DrawBlockAhead&) = delete;
+  ~DrawBlockAhead()
+  {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (state == State::asked)
+        state = State::idle;
+      changed.wait(lock, [this] { return state != State::making; });
+      stopping = true;
+    }
+    changed.notify_all();
+    if (worker.joinable())
+      worker.join();
+    if (state == State::made && block != nullptr)
+      FreeBlock(block);
+  }
+  // The block made ahead, or one made here (which throws std::bad_alloc as
+  // it would have without a thread).
+  void* Take()
+  {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (state == State::asked)
+        state = State::idle; // not begun: made here instead
+      changed.wait(lock, [this] { return state != State::making; });
+      if (state == State::made)
+      {
+        state = State::idle;
+        void* made = block;
+        block = nullptr;
+        if (made != nullptr)
+          return made;
+      }
+    }
+    return AllocateBlock();
+  }
+  // Asks for the next block; without a thread to be had there is none ahead.
+  void Prepare() noexcept
+  {
+    if (!worker.joinable())
+    {
+      try
+      {
+        worker = std::thread([this] { Run(); });
+      }
+      catch (...)
+      {
+        return;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (state != State::idle)
+        return;
+      state = State::asked;
+    }
+    changed.notify_all();
+  }
+
+private:
+  enum class State { idle, asked, making, made };
+  void Run()
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;)
+    {
+      changed.wait(lock, [this] { return stopping || state == State::asked; });
+      if (stopping)
+        return;
+      state = State::making;
+      lock.unlock();
+      void* made = nullptr;
+      try
+      {
+        made = AllocateBlock();
+      }
+      catch (...)
+      {
+        // Taken as none made: the pool then tries itself and fails as it would have.
+      }
+      lock.lock();
+      block = made;
+      state = State::made;
+      changed.notify_all();
+    }
+  }
+
+  std::thread worker;
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = State::idle;
+  bool stopping = false;
+  void* block = nullptr;
+};
+
 DrawLinePool* DrawLinePool::Make(size_t recordBytes)
 {
   // A block holds several of the largest segments.
@@ -70,6 +180,7 @@ void DrawLinePool::Release() noexcept
 
 DrawLinePool::~DrawLinePool()
 {
+  delete ahead;
   while (blocks) {
     Block* next = blocks->next;
     FreeBlock(blocks);
@@ -102,7 +213,7 @@ void DrawLinePool::Give(void* segment, int sizeClass) noexcept
 
 void DrawLinePool::NewBlock()
 {
-  char* block = static_cast<char*>(AllocateBlock());
+  char* block = static_cast<char*>(ahead != nullptr ? ahead->Take() : AllocateBlock());
   Block* link = reinterpret_cast<Block*>(block);
   link->next = blocks;
   blocks = link;
@@ -110,6 +221,13 @@ void DrawLinePool::NewBlock()
   // Segments start after the link, each aligned as the next one needs.
   cursor = block + kBlockHead;
   limit = block + kBlockBytes;
+  // A drawing of one block asks for no second one it would not use.
+  if (blockCount >= 2) {
+    if (ahead == nullptr)
+      ahead = new (std::nothrow) DrawBlockAhead;
+    if (ahead != nullptr)
+      ahead->Prepare();
+  }
 }
 
 void DrawLinePool::KeepRest() noexcept
@@ -131,6 +249,7 @@ void DrawNodePool::Release() noexcept
 
 DrawNodePool::~DrawNodePool()
 {
+  delete ahead;
   for (const Chunk& chunk : chunks) {
     if (chunk.block)
       FreeBlock(chunk.memory);
@@ -151,8 +270,16 @@ void DrawNodePool::NewChunk()
   const size_t bytes = chunkNodes * nodeBytes;
   const bool block = chunkNodes == most && most > 1;
   chunks.reserve(chunks.size() + 1); // first: a throw then leaves no chunk unowned
-  char* chunk = static_cast<char*>(block ? AllocateBlock() : ::operator new(bytes));
+  char* chunk = static_cast<char*>(!block ? ::operator new(bytes) : ahead != nullptr ? ahead->Take() : AllocateBlock());
   chunks.push_back(Chunk{chunk, block});
+  // Past the first chunk of a block's size the next one is made ahead, as
+  // the line pool's blocks are.
+  if (block && chunks.size() >= 2 && chunks[chunks.size() - 2].block) {
+    if (ahead == nullptr)
+      ahead = new (std::nothrow) DrawBlockAhead;
+    if (ahead != nullptr)
+      ahead->Prepare();
+  }
   // What is left of the chunk before (less than a node) stays unused.
   cursor = chunk;
   limit = chunk + bytes;

@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+// A block made ready by another thread while the blocks before it fill (see
+// DrawLineList.cpp).
+class DrawBlockAhead;
+
 // The pool of segment memory shared by the line lists of one device. Counted
 // by hand: the lists of a device are made, copied and dropped on the device's
 // own thread, as DrawName's counts are.
@@ -81,6 +85,7 @@ private:
   char* cursor = nullptr;  // the unused rest of the newest block
   char* limit = nullptr;
   size_t blockCount = 0;
+  DrawBlockAhead* ahead = nullptr; // the next block, once the pool grows past its first
 };
 
 // Holds a device's pool for the device's lifetime.
@@ -568,6 +573,7 @@ private:
   char* limit = nullptr;
   size_t chunkNodes = 0; // nodes in the newest chunk
   std::vector<Chunk> chunks;
+  DrawBlockAhead* ahead = nullptr; // the next block chunk, once one was taken
 };
 
 // Holds a device's node pool for the device's lifetime.
