@@ -45,19 +45,27 @@ extern const TrimmedPair kTrimmedPairs[100];
 {
   const unsigned high = v / 100;
   const unsigned low = v - high * 100;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+  // Two pairs loaded whole, the first character the lowest byte. The leading
+  // zeros are the low bytes that hold '0', found by the lowest bit of the
+  // digits' values; the last digit always stays (a bit of the fourth byte is
+  // set to make sure of it).
+  std::uint16_t highPair;
+  std::uint16_t lowPair;
+  std::memcpy(&highPair, kDigitPairs + high * 2, 2);
+  std::memcpy(&lowPair, kDigitPairs + low * 2, 2);
+  std::uint32_t word = std::uint32_t(highPair) | (std::uint32_t(lowPair) << 16);
+  const unsigned zeroBits = unsigned(__builtin_ctz((word ^ 0x30303030u) | 0x01000000u)) & ~7u;
+  word >>= zeroBits;
+  std::memcpy(o, &word, 4);
+  return o + (4 - zeroBits / 8);
+#else
   const unsigned length = 1u + (v >= 10) + (v >= 100) + (v >= 1000);
   const char digits[4] = {kDigitPairs[high * 2], kDigitPairs[high * 2 + 1], kDigitPairs[low * 2],
                           kDigitPairs[low * 2 + 1]};
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // The first character is the lowest byte: leading zeros go by a shift.
-  std::uint32_t word;
-  std::memcpy(&word, digits, 4);
-  word >>= 8 * (4 - length);
-  std::memcpy(o, &word, 4);
-#else
   std::memcpy(o, digits + (4 - length), length);
-#endif
   return o + length;
+#endif
 }
 
 // value scaled by scale (100 or 10 000) and rounded to a whole number below
@@ -65,13 +73,12 @@ extern const TrimmedPair kTrimmedPairs[100];
 // decide (ties, large and non-finite values).
 [[gnu::always_inline]] inline bool ShortUnits(double value, double scale, double limit, unsigned& units)
 {
-  const double p = (value < 0 ? -value : value) * scale;
+  const double p = std::fabs(value) * scale;
   if (!(p < limit)) // also false for NaN
     return false;
   // Adding and taking away 2^52 rounds p to a whole number, ties to even.
   const double r = (p + 4503599627370496.0) - 4503599627370496.0;
-  const double rest = p - r;
-  if (rest == 0.5 || rest == -0.5)
+  if (std::fabs(p - r) == 0.5)
     return false;
   units = static_cast<unsigned>(r);
   return true;

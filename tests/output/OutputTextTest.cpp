@@ -227,6 +227,32 @@ TEST(OutputNumbers, TrimmedTwoAndFourDecimalsAreThoseOfPrintf)
   EXPECT_EQ(0, mismatches);
 }
 
+// Every whole part the inline way writes by table (below 10 000), each with
+// fractions that keep, drop one or drop both decimals, both signs, against
+// printf: the leading zeros of the table's four digits must go exactly, and a
+// whole part of zero must keep its one digit.
+TEST(OutputNumbers, EveryShortWholePartIsThatOfPrintf)
+{
+  int mismatches = 0;
+  for (int whole = 0; whole < 10000 && mismatches < 10; ++whole) {
+    for (const double fraction : {0.0, 0.5, 0.25, 0.0625, 0.996}) {
+      for (const double sign : {1.0, -1.0}) {
+        const double v = sign * (whole + fraction);
+        for (int d : {2, 4}) {
+          char text[kNumberTextCapacity];
+          const std::string inlineText(text, WriteTrimmedNumber(text, v, d));
+          if (inlineText != PrintfTrimmed(v, d)) {
+            ADD_FAILURE() << Printf("%.17g", 0, v) << " with " << d << ": " << inlineText << " vs "
+                          << PrintfTrimmed(v, d);
+            ++mismatches;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(0, mismatches);
+}
+
 // Texts said to be plain are left as they are by the escaper, for every byte;
 // markup characters, controls and every byte beyond ASCII are never plain.
 TEST(OutputEscaping, PlainTextsAreThoseTheEscaperLeavesAlone)
