@@ -2,17 +2,13 @@
 #include "NumberText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-char* WriteGeneralNumber(char* out, double value, int precision)
-{
-  precision = std::clamp(precision, 1, kMaxNumberDecimals);
-  return std::to_chars(out, out + kNumberTextCapacity, value, std::chars_format::general, precision).ptr;
-}
 
 namespace
 {
@@ -263,4 +259,41 @@ char* WriteTrimmedFixed(char* out, double value, int decimals)
       --end;
   }
   return end;
+}
+
+namespace
+{
+// The largest precision whose digits stay below 2^52 (ScaledUnits).
+constexpr int kShortGeneralPrecision = 15;
+} // namespace
+
+char* WriteGeneralNumber(char* out, double value, int precision)
+{
+  precision = std::clamp(precision, 1, kMaxNumberDecimals);
+  // "%g" writes a value whose exponent X (after rounding to precision digits)
+  // lies in [-4, precision) as "%f" with precision - 1 - X decimals, trailing
+  // zeros and a bare point dropped: that is the trimmed fixed way, exactly
+  // rounded in whole numbers, once X is known. X is guessed from the value
+  // and taken only when the rounded digits prove it (precision of them, or
+  // one more for a carry to the next power of ten below the limit); every
+  // other value, zero among them, goes the general way.
+  const double magnitude = std::fabs(value);
+  if (precision <= kShortGeneralPrecision && magnitude >= 1e-4 && magnitude < kPowersOfTen[precision])
+  {
+    // The first power of ten above the magnitude: 10^(X + 1), X from -4 on.
+    static const double kBounds[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2,  1e3,  1e4,  1e5,
+                                     1e6,  1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const int exponent =
+      static_cast<int>(std::upper_bound(std::begin(kBounds), std::end(kBounds), magnitude) - std::begin(kBounds)) - 4;
+    const int decimals = precision - 1 - exponent;
+    std::uint64_t units = 0;
+    if (decimals >= 0 && decimals <= 17 && ScaledUnits(value, decimals, units))
+    {
+      const std::uint64_t low = kIntegerPowersOfTen[precision - 1];
+      const std::uint64_t high = kIntegerPowersOfTen[precision];
+      if (units >= low && (units < high || (units == high && exponent + 1 < precision)))
+        return WriteTrimmedFixed(out, value, decimals);
+    }
+  }
+  return std::to_chars(out, out + kNumberTextCapacity, value, std::chars_format::general, precision).ptr;
 }

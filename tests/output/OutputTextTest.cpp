@@ -227,6 +227,55 @@ TEST(OutputNumbers, TrimmedTwoAndFourDecimalsAreThoseOfPrintf)
   EXPECT_EQ(0, mismatches);
 }
 
+// "%g" digits of every precision: random values of every size (many on a
+// grid of few digits, where ties lie), and the values beside each power of
+// ten and beside the points where rounding carries into the next power,
+// where the notation and the number of decimals change.
+TEST(OutputNumbers, GeneralDigitsAreThoseOfPrintfAcrossMagnitudes)
+{
+  int mismatches = 0;
+  auto check = [&](double v, int p) {
+    const std::string expected = Printf("%.*g", p, v);
+    if (mismatches < 10 && expected != General(v, p)) {
+      ADD_FAILURE() << Printf("%.17g", 0, v) << " with " << p << ": " << expected << " vs " << General(v, p);
+      ++mismatches;
+    }
+  };
+  for (int k = -8; k <= 18; ++k) {
+    const double power = std::pow(10.0, k);
+    for (int p = 1; p <= 17; ++p) {
+      // 9.99...95 with p nines: the carry point of precision p.
+      const double carry = power * (10.0 - 5.0 * std::pow(10.0, 1 - p));
+      for (const double base : {power, carry, 5.0 * power, 1.5 * power}) {
+        double v = base;
+        for (int step = 0; step < 3; ++step)
+          v = std::nextafter(v, 0.0);
+        for (int step = 0; step < 7; ++step) {
+          check(v, p);
+          check(-v, p);
+          v = std::nextafter(v, 1e308);
+        }
+      }
+    }
+  }
+  std::mt19937_64 random(4242);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-7, 17);
+  std::uniform_int_distribution<int> precision(1, 17);
+  for (int i = 0; i < 300000; ++i) {
+    const int p = precision(random);
+    double v = mantissa(random) * std::pow(10.0, exponent(random));
+    if (i % 2 == 0) // a few digits more than p: ties and near-ties
+      v = std::round(v * 1e3) / 1e3;
+    check(i % 5 == 0 ? -v : v, p);
+    check(v, 6); // the streams' own precision, the one written most
+  }
+  for (const double v : {0.0, -0.0, 1e-4, -1e-4, 1e6, 999999.5, 999999.4999, 99999.95, 0.000099999995, 1.0 / 0.9})
+    for (int p = 1; p <= 17; ++p)
+      check(v, p);
+  EXPECT_EQ(0, mismatches);
+}
+
 // Every whole part the inline way writes by table (below 10 000), each with
 // fractions that keep, drop one or drop both decimals, both signs, against
 // printf: the leading zeros of the table's four digits must go exactly, and a
