@@ -311,6 +311,7 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
   WriterScope out(writer);
   const double tol = minSegment;
   const SvgPathFrame frame{OriginX(), OriginY(), precision};
+  SvgNumberText pathNumbers; // the ids of this bucket's elements, one after another
   bool open = false;
   int openViewport = 0;
   DrawLineTypeName openLineType; // compared by number
@@ -392,7 +393,7 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
         // The whole element, or the rest of it, with one look at the room left.
         char* o = writer.Claim(room);
         if (head != nullptr) {
-          o = PutSvgPathStart(o, open, prefix, ++elementCounter, *head);
+          o = PutSvgPathStart(o, open, prefix, pathNumbers, ++elementCounter, *head);
           open = true;
         }
         if (far)

@@ -37,22 +37,66 @@ inline char* PutSvgText(char* o, const std::string& text)
   return PutSvgText(o, text.data(), text.size());
 }
 
+// The decimal text of the element numbers of a run of elements: each is
+// nearly always the one after the number written before, whose text is then
+// counted up by one in place instead of being made again from the number.
+class SvgNumberText
+{
+public:
+  // The digits of number at o; stores kStored bytes, returns the end of the digits.
+  static constexpr std::size_t kStored = 24;
+  char* Put(char* o, std::int64_t number)
+  {
+    if (number <= 0 || number != last + 1 || last <= 0)
+      Make(number);
+    else
+      StepUp();
+    last = number;
+    std::memcpy(o, digits, kStored);
+    return o + length;
+  }
+
+private:
+  void Make(std::int64_t number)
+  {
+    length = static_cast<std::size_t>(std::to_chars(digits, digits + kStored, number).ptr - digits);
+  }
+  void StepUp()
+  {
+    std::size_t i = length;
+    while (i > 0 && digits[i - 1] == '9')
+      digits[--i] = '0';
+    if (i > 0)
+      ++digits[i - 1];
+    else
+    {
+      // 99..9 becomes 100..0: one digit more.
+      digits[0] = '1';
+      digits[length++] = '0';
+    }
+  }
+
+  char digits[kStored] = {};
+  std::size_t length = 0;
+  std::int64_t last = 0;
+};
+
 // The start of a solid path element ("<path id=\"lm_" prefix number head),
 // after the end of the element before it when one is open: at most
 // SvgPathStartRoom(prefix, head) bytes.
 inline std::size_t SvgPathStartRoom(const std::string& prefix, const std::string& head)
 {
-  return head.size() + prefix.size() + 40;
+  return head.size() + prefix.size() + 18 + SvgNumberText::kStored;
 }
-inline char* PutSvgPathStart(char* o, bool closeOpen, const std::string& prefix, std::int64_t number,
-                             const std::string& head)
+inline char* PutSvgPathStart(char* o, bool closeOpen, const std::string& prefix, SvgNumberText& numbers,
+                             std::int64_t number, const std::string& head)
 {
   if (closeOpen)
     o = PutSvgText(o, "\" />\n");
   o = PutSvgText(o, "<path id=\"lm_");
   if (!prefix.empty()) // ids of one file alone have none
     o = PutSvgText(o, prefix);
-  o = std::to_chars(o, o + 20, number).ptr;
+  o = numbers.Put(o, number);
   return PutSvgText(o, head);
 }
 

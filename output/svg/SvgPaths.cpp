@@ -248,6 +248,7 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
   std::uint64_t choicesMade = strokeHeadsMade;
   const std::string& prefix = IdPrefixText();
   const SvgPathFrame frame{OriginX(), OriginY(), precision};
+  SvgNumberText pathNumbers; // the ids of this bucket's elements, one after another
   for (DrawLineShape& line : lines)
   {
     if (continuousLines)
@@ -324,7 +325,7 @@ int DRAWSVG::OutputLines(DrawLineList& lines)
         // The whole element, or the rest of it, written with one look at the room left.
         char* o = writer.Claim(room);
         if (head != nullptr) {
-          o = PutSvgPathStart(o, open, prefix, ++elementCounter, *head);
+          o = PutSvgPathStart(o, open, prefix, pathNumbers, ++elementCounter, *head);
           open = true;
         }
         if (far)
