@@ -210,3 +210,30 @@ TEST(DimensionRecord, AShortFixedPartIsNotRead)
   EXPECT_FALSE(r.readFixedPart(nullptr, EDimension::kFixedPartSize));
   expectNewRecordDefaults(r);
 }
+
+#include "DgnV8FilesFixture.h"
+
+// Every dimension of the drawings answers the fixed part it stores: its
+// kind code is its class's, its counts and scale are sane, and the record
+// agrees with the element's own symbology getters.
+TEST_F(DgnV8FilesFixture, EveryStoredDimensionAnswersItsFixedPart)
+{
+  int dims = 0;
+  forEachOfType(33, [&](OdDgElement& e) {
+    // A kind code without a class of its own stays a plain element.
+    OdDgDimension* dim = dynamic_cast<OdDgDimension*>(&e);
+    if (!dim || !dim->holdsFixedPart())
+      return;
+    const EDimension r = dim->dimensionRecord();
+    EXPECT_EQ(static_cast<OdUInt32>(dim->getKindTypeCode()), r.getDimensionType());
+    EXPECT_GT(r.getVersion(), 0u);
+    EXPECT_GE(r.getScaleFactor(), 0.0);
+    EXPECT_EQ(dim->getDimensionColorIndex(), r.fixedPart().color);
+    EXPECT_EQ(dim->getDimensionLineWeight(), r.fixedPart().lineWeight);
+    EXPECT_EQ(dim->getDimensionLineStyleEntryId(), r.fixedPart().lineStyle);
+    EXPECT_EQ(dim->dimTemplate().word(), r.getTemplateFlags());
+    EXPECT_EQ(0u, r.fixedPart().dimFlags & 0x80000000u);
+    ++dims;
+  });
+  EXPECT_GT(dims, 0);
+}
