@@ -133,6 +133,20 @@ private:
   mutable OdFontPtr m_bigFont;
 };
 
+// Drawing traits that take a text style: what a text style hands over
+// when it is itself drawn.
+class OdGiTextStyleTraits
+{
+public:
+  virtual ~OdGiTextStyleTraits() = default;
+
+  virtual void setTextStyle(const OdGiTextStyle& style) { m_textStyle = style; }
+  const OdGiTextStyle& textStyle() const { return m_textStyle; }
+
+private:
+  OdGiTextStyle m_textStyle;
+};
+
 // The font every missing font falls back to: an SHX file path, a TrueType
 // file path or a typeface. Default "DejaVu Sans" (a typeface Debian ships).
 // A missing typeface takes fontconfig's closest match first (reported as a

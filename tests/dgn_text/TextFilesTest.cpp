@@ -579,3 +579,83 @@ TEST_F(DgTextFiles, EveryNodeConvertsAndClonesWithItsChildren)
   });
   EXPECT_GT(nodes, 50);
 }
+
+// A node of the drawings made detached (converted into the other
+// dimension) and then copied record for record brings its own copies of
+// the texts, with their strings.
+TEST_F(DgTextFiles, ARecordCopyOfEveryDetachedNodeCarriesItsTexts)
+{
+  int nodes = 0;
+  forEachOfType(7, [&](OdDgElement& e) {
+    OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(&e);
+    ASSERT_NE(nullptr, node);
+    OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(node);
+    ASSERT_FALSE(pe.isNull());
+    OdDgElementPtr other = node->is3d() ? pe->convertTo2d(node) : pe->convertTo3d(node);
+    OdDgTextNodeElement* detached = dynamic_cast<OdDgTextNodeElement*>(other.get());
+    ASSERT_NE(nullptr, detached);
+    ASSERT_TRUE(detached->elementId().isNull());
+    const std::vector<OdDgElementPtr> held = detached->getChildren();
+    std::vector<OdString> strings;
+    for (const auto& t : detached->getTexts())
+      strings.push_back(t->getText());
+
+    OdDgElementPtr made = odDgCopyOfElement(*detached);
+    OdDgTextNodeElement* copy = dynamic_cast<OdDgTextNodeElement*>(made.get());
+    ASSERT_NE(nullptr, copy);
+    const std::vector<OdDgElementPtr> kids = copy->getChildren();
+    ASSERT_EQ(held.size(), kids.size());
+    for (std::size_t i = 0; i < kids.size(); ++i)
+    {
+      EXPECT_NE(held[i].get(), kids[i].get());
+      EXPECT_EQ(held[i]->isA(), kids[i]->isA());
+    }
+    std::vector<OdString> copied;
+    for (const auto& t : copy->getTexts())
+      copied.push_back(t->getText());
+    EXPECT_EQ(strings, copied);
+    ++nodes;
+  });
+  EXPECT_GT(nodes, 50);
+}
+
+#include "OdGiTextStyle.h"
+
+namespace
+{
+class TextStyleKeeper : public OdGiDummySubEntityTraits, public OdGiTextStyleTraits
+{
+};
+} // namespace
+
+// Every text style of the drawings fills a Gi text style that names a font
+// and carries the style's name and height, and hands it over loaded when
+// the style is drawn.
+TEST_F(DgTextFiles, EveryTextStyleGivesAGiTextStyleWithAFont)
+{
+  int styles = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::cast(OdDgElementId(&stub).openObject().get());
+      if (s.isNull())
+        return;
+      SCOPED_TRACE(static_cast<const char*>(OdAnsiString(s->getName(), CP_UTF_8)));
+      OdGiTextStyle gi;
+      s->getGiTextStyle(gi);
+      EXPECT_FALSE(gi.typeface().isEmpty() && gi.fileName().isEmpty());
+      EXPECT_EQ(s->getName(), gi.styleName());
+      EXPECT_EQ(s->getHeight(), gi.textSize());
+      TextStyleKeeper keeper;
+      s->setAttributes(&keeper);
+      EXPECT_TRUE(keeper.textStyle().isLoaded());
+      EXPECT_EQ(gi.fileName(), keeper.textStyle().fileName());
+      EXPECT_EQ(gi.typeface(), keeper.textStyle().typeface());
+      ++styles;
+    });
+  }
+  EXPECT_GT(styles, 30);
+}

@@ -367,3 +367,87 @@ TEST_F(TextNodeChildren, CopyingIntoADetachedCopySparesTheSourcesChildren)
   EXPECT_TRUE(d->childIds().empty());
   EXPECT_EQ(std::vector<OdString>{OdString(L"X")}, strings(*d));
 }
+
+// A plain record copy of a node outside a database (and so the same-
+// dimension conversion, which is such a copy) carries copies of the
+// children the node holds, each with the item reactor; editing them leaves
+// the source's texts alone, and they join a database with the copy.
+TEST_F(TextNodeChildren, APlainCopyOfADetachedNodeHoldsCopiesOfItsChildren)
+{
+  struct Case
+  {
+    const char* name;
+    bool threeD;
+    bool throughConversion;
+  };
+  const Case cases[] = {{"2d record copy", false, false},
+                        {"3d record copy", true, false},
+                        {"2d same-dimension conversion", false, true},
+                        {"3d same-dimension conversion", true, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr source = c.threeD ? OdDgElementPtr(node<OdDgTextNode3d>(true, false).get())
+                                     : OdDgElementPtr(node<OdDgTextNode2d>(false, false).get());
+    OdDgTextNodeElement& n = dynamic_cast<OdDgTextNodeElement&>(*source);
+    fill(n);
+    // An erased child is no part of the copy.
+    n.getChildren()[1]->setRecordFlags(OdDgRecordFlags::kErased, true);
+    const std::vector<OdDgElementPtr> originals = n.getChildren();
+    ASSERT_EQ(3u, originals.size());
+
+    OdDgElementPtr made;
+    if (c.throughConversion)
+    {
+      OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(source.get());
+      ASSERT_FALSE(pe.isNull());
+      made = c.threeD ? pe->convertTo3d(source.get()) : pe->convertTo2d(source.get());
+    }
+    else
+      made = odDgCopyOfElement(n);
+    OdDgTextNodeElement* copy = dynamic_cast<OdDgTextNodeElement*>(made.get());
+    ASSERT_NE(nullptr, copy);
+    ASSERT_NE(&n, copy);
+    EXPECT_EQ(c.threeD, copy->is3d());
+    EXPECT_EQ(strings(n), strings(*copy));
+    const std::vector<OdDgElementPtr> kids = copy->getChildren();
+    ASSERT_EQ(3u, kids.size());
+    for (std::size_t i = 0; i < kids.size(); ++i)
+    {
+      EXPECT_EQ(originals.end(), std::find(originals.begin(), originals.end(), kids[i]));
+      EXPECT_EQ(originals[i]->isA(), kids[i]->isA());
+      EXPECT_EQ(1u, OdDgTextNodeItemReactor::countOn(kids[i].get()));
+    }
+    OdDgTextElement* first = dynamic_cast<OdDgTextElement*>(kids[0].get());
+    ASSERT_NE(nullptr, first);
+    first->setOpenMode(kDgForWrite);
+    ASSERT_EQ(eOk, first->setText(L"Z"));
+    EXPECT_EQ(OdString(L"A"), n.getTexts()[0]->getText());
+    EXPECT_EQ(3u, n.getChildren().size());
+
+    db->addElement(copy, 0);
+    ASSERT_EQ(3u, copy->getChildren().size());
+    ASSERT_EQ(3u, copy->childIds().size());
+    EXPECT_EQ(kids[2]->elementId(), copy->childIds()[2]);
+    EXPECT_EQ(copy->elementId(), kids[0]->ownerId());
+    EXPECT_EQ(OdString(L"Z"), copy->getTexts()[0]->getText());
+  }
+}
+
+// Copying a detached node's record over one that held children of its own
+// replaces them: the former ones lose the reactor that tied them there.
+TEST_F(TextNodeChildren, ARecordCopyReplacesTheChildrenADetachedNodeHeld)
+{
+  OdSmartPtr<OdDgTextNode2d> target = node<OdDgTextNode2d>(false, false);
+  OdDgElementPtr old = dgtext::text2d(L"old").get();
+  target->add(old.get());
+  ASSERT_EQ(1u, OdDgTextNodeItemReactor::countOn(old.get()));
+  OdSmartPtr<OdDgTextNode2d> source = node<OdDgTextNode2d>(false, false);
+  source->add(dgtext::text2d(L"new").get());
+
+  target->copyRecordFrom(*source);
+  EXPECT_EQ(std::vector<OdString>{OdString(L"new")}, strings(*target));
+  EXPECT_EQ(0u, OdDgTextNodeItemReactor::countOn(old.get()));
+  EXPECT_NE(source->getChildren()[0], target->getChildren()[0]);
+  EXPECT_EQ(std::vector<OdString>{OdString(L"new")}, strings(*source));
+}

@@ -580,3 +580,136 @@ TEST_F(TextTableClass, AStyleFillsAGiTextStyle)
   loose->getGiTextStyle(fast);
   EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), fast.fileName());
 }
+
+namespace
+{
+// Traits that keep the text style a drawable hands over.
+class TextStyleKeeper : public OdGiDummySubEntityTraits, public OdGiTextStyleTraits
+{
+public:
+  int given = 0;
+  void setTextStyle(const OdGiTextStyle& style) override
+  {
+    ++given;
+    OdGiTextStyleTraits::setTextStyle(style);
+  }
+};
+
+bool anyWarningHas(const OdDgHostAppServices& services, const wchar_t* part)
+{
+  for (const OdString& w : services.warnings())
+    if (std::wstring(w.c_str()).find(part) != std::wstring::npos)
+      return true;
+  return false;
+}
+} // namespace
+
+// Without any font entry to go by (a style of no database, or a database
+// without a font table) the Gi style becomes the DGN context's default
+// text style whole: nothing of the style, nothing of what it held before.
+TEST_F(TextTableClass, AStyleWithoutAnyFontGivesTheDefaultTextStyle)
+{
+  OdDgTextStyleTableRecordPtr loose = OdDgTextStyleTableRecord::createObject();
+  loose->setName(L"loose");
+  loose->setHeight(2.0);
+  loose->setWidth(3.0);
+  loose->setUnderlineFlag(true);
+  loose->setTextDirection(16);
+  OdGiTextStyle gi;
+  gi.setFont(L"Prepared", true, true);
+  gi.setXScale(0.25);
+  gi.setStyleName(L"before");
+  loose->getGiTextStyle(gi);
+  EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), gi.fileName());
+  EXPECT_TRUE(gi.typeface().isEmpty());
+  EXPECT_FALSE(gi.isBold());
+  EXPECT_EQ(0.0, gi.textSize());
+  EXPECT_EQ(1.0, gi.xScale());
+  EXPECT_FALSE(gi.isUnderlined());
+  EXPECT_FALSE(gi.isUpsideDown());
+  EXPECT_TRUE(gi.styleName().isEmpty());
+}
+
+// A font number the table lacks falls back to the substitute (here the
+// fast font) and says so to the host; the style's values still apply.
+// A big font number outside the SHX numbers is never looked up, even where
+// a resource font answers it.
+TEST_F(TextTableClass, AMissingFontFallsBackAndTheStyleStillApplies)
+{
+  odDgInitRscFontClass();
+  OdDgRscFontMap::releaseInstance();
+  OdDgRscFontHost host;
+  OdDgRscFontMap::addResourceFonts(&host);
+  ASSERT_FALSE(fonts->getFont(127).isNull());
+  services->clearWarnings();
+
+  OdDgTextStyleTableRecordPtr s = addStyle("fallback");
+  s->setFontEntryId(2000);
+  s->setBigFontEntryId(127);
+  s->setHeight(4.0);
+  s->setWidth(2.0);
+  OdGiTextStyle gi;
+  s->getGiTextStyle(gi);
+  EXPECT_EQ(host.getFastFontName(), gi.fileName());
+  EXPECT_TRUE(gi.bigFontFileName().isEmpty());
+  EXPECT_EQ(4.0, gi.textSize());
+  EXPECT_EQ(0.5, gi.xScale());
+  EXPECT_EQ(OdString(L"fallback"), gi.styleName());
+  EXPECT_TRUE(anyWarningHas(*services, L"Font 2000 is not available"));
+  OdDgRscFontMap::releaseInstance();
+}
+
+// Drawn as a drawable, a style hands its Gi text style, fonts loaded for
+// its database, to traits that take one; other traits and no traits get
+// the same answer and nothing of it.
+TEST_F(TextTableClass, AStyleDrawnAsADrawableHandsOverItsLoadedTextStyle)
+{
+  OdDgFontTableRecordPtr face = newFont("DejaVu Sans", 2);
+  fonts->add(face.get());
+  OdDgTextStyleTableRecordPtr s = addStyle("drawn");
+  s->setFontEntryId(face->getNumber());
+  s->setHeight(2.0);
+  s->setWidth(2.0);
+  s->setBoldFlag(true);
+
+  TextStyleKeeper keeper;
+  const OdUInt32 flags = s->setAttributes(&keeper);
+  ASSERT_EQ(1, keeper.given);
+  const OdGiTextStyle& gi = keeper.textStyle();
+  EXPECT_EQ(OdString(L"DejaVu Sans"), gi.typeface());
+  EXPECT_TRUE(gi.isBold());
+  EXPECT_EQ(2.0, gi.textSize());
+  EXPECT_EQ(OdString(L"drawn"), gi.styleName());
+  EXPECT_TRUE(gi.isLoaded());
+  EXPECT_FALSE(gi.getFont().isNull());
+
+  OdGiDummySubEntityTraits plain;
+  EXPECT_EQ(flags, s->setAttributes(&plain));
+  EXPECT_EQ(flags, s->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)));
+
+  // A style of no database is not loaded for one.
+  OdDgTextStyleTableRecordPtr loose = OdDgTextStyleTableRecord::createObject();
+  loose->setName(L"loose");
+  TextStyleKeeper looseKeeper;
+  EXPECT_EQ(flags, loose->setAttributes(&looseKeeper));
+  ASSERT_EQ(1, looseKeeper.given);
+  EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), looseKeeper.textStyle().fileName());
+  EXPECT_FALSE(looseKeeper.textStyle().isLoaded());
+}
+
+// A font file the host cannot find is replaced while the style's fonts are
+// loaded, and the host hears of it.
+TEST_F(TextTableClass, AStyleFontTheHostCannotFindIsReportedToIt)
+{
+  OdDgFontTableRecordPtr missing = newFont("no_such_font_anywhere", 1);
+  fonts->add(missing.get());
+  OdDgTextStyleTableRecordPtr s = addStyle("unfound");
+  s->setFontEntryId(missing->getNumber());
+  services->clearWarnings();
+  TextStyleKeeper keeper;
+  s->setAttributes(&keeper);
+  ASSERT_EQ(1, keeper.given);
+  EXPECT_EQ(OdString(L"no_such_font_anywhere"), keeper.textStyle().fileName());
+  EXPECT_TRUE(keeper.textStyle().isFontSubstituted());
+  EXPECT_TRUE(anyWarningHas(*services, L"no_such_font_anywhere"));
+}

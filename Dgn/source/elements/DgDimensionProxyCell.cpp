@@ -18,6 +18,11 @@ OdUInt16 le16(const OdUInt8* p)
 OdDgDimension::OdDgDimension()
 {
   m_optionOwner.dim = this;
+  // Every dimension is a graphic element of type 33 in the dimension
+  // class, whichever kind it becomes.
+  initNewRecord(33, 0, true);
+  m_disp.setElementClass(3);
+  syncHeaderBytes();
 }
 
 OdDgDimension::~OdDgDimension()
@@ -41,7 +46,10 @@ void OdDgDimension::copyRecordFrom(const OdDgElement& other)
 {
   OdDgGraphicsElement::copyRecordFrom(other);
   if (const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(&other))
+  {
     m_template.setWord(dim->m_template.word());
+    m_record = dim->m_record;
+  }
   else
     loadTemplateWord();
 }
@@ -101,6 +109,17 @@ void OdDgDimension::initKindTemplate(OdUInt32 kindCode)
 {
   m_template.setDimensionType(kindCode);
   m_template.setDefaultTemplate();
+  if (m_record.setDimensionType(kindCode) == eOk)
+    m_record.setDefaultTemplate();
+}
+
+EDimension OdDgDimension::dimensionRecord() const
+{
+  EDimension r = m_record;
+  if (holdsFixedPart())
+    r.readFixedPart(recordBytes().data() + fixedFieldOffset(0), EDimension::kFixedPartSize);
+  r.setTemplateFlags(m_template.word());
+  return r;
 }
 
 void OdDgDimension::OptionOwner::optionModified(bool markModified)

@@ -375,6 +375,41 @@ OdResult OdDgTextNodeElement::subExplode(OdDgObjectArray& pieces) const
   return eOk;
 }
 
+void OdDgTextNodeElement::copyRecordFrom(const OdDgElement& other)
+{
+  const OdDgTextNodeElement* from = dynamic_cast<const OdDgTextNodeElement*>(&other);
+  if (from == this)
+    return;
+  // The copies come first: a child that cannot be copied leaves this node
+  // as it was.
+  std::vector<OdDgElementPtr> copies;
+  if (from)
+    for (const OdDgElementPtr& child : from->m_pending)
+    {
+      if (child.isNull() || (child->recordFlags() & OdDgRecordFlags::kErased))
+        continue;
+      OdDgElementPtr copy = copyOfChild(*child);
+      if (copy.isNull())
+        throw OdError(eNotApplicable);
+      copies.push_back(copy);
+    }
+  OdDgGraphicsElement::copyRecordFrom(other);
+  if (!from)
+    return;
+  // The children held before go, without the reactor that tied them here.
+  for (const OdDgElementPtr& e : m_pending)
+    if (!e.isNull())
+      for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(e->getReactors()))
+        if (dynamic_cast<OdDgTextNodeItemReactor*>(r.get()))
+          e->removeReactor(r.get());
+  m_pending.clear();
+  for (const OdDgElementPtr& copy : copies)
+  {
+    OdDgTextNodeItemReactor::getOrAttach(copy.get());
+    m_pending.push_back(copy);
+  }
+}
+
 void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
 {
   if (!source)

@@ -22,6 +22,7 @@
 #include "DgColorBookEntry.h"
 #include "DgDimOptions.h"
 #include "DgDimTextAttributes.h"
+#include "DgDimensionRecord.h"
 #include "DgDimensionTemplate.h"
 #include "DgRecordHooks.h"
 #include "DgUnitDefinition.h"
@@ -301,6 +302,11 @@ public:
   // listed, erased, without their transient reactors. A node outside a
   // database holds the copies until it joins one.
   void copyFrom(const OdRxObject* source) override;
+  // The record of another element; from a node outside a database also
+  // copies of the children it holds (erased ones left out), each with the
+  // item reactor, in place of those this node held: a plain copy of such
+  // a node must not come without its texts, nor share them.
+  void copyRecordFrom(const OdDgElement& other) override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);
@@ -620,6 +626,12 @@ public:
   OdDgDimTemplate& dimTemplate() { return m_template; }
   const OdDgDimTemplate& dimTemplate() const { return m_template; }
 
+  // The dimension's record as it stands: the fixed part as the stored
+  // fields hold it now, or for a dimension that holds none yet the
+  // defaults it was made with (scale factor 1.0, version 11, its kind's
+  // code); the template word is the one the kind's tool edits.
+  EDimension dimensionRecord() const;
+
 protected:
   // The template word as the record holds it, where it reaches it.
   void loadTemplateWord();
@@ -644,6 +656,7 @@ private:
   OdUInt8 m_proxyCellMarker = 0;
   OdUInt32 m_optionChanges = 0;
   OdDgDimTemplate m_template;
+  EDimension m_record;
 
 public:
   OdDgDimension();

@@ -11,6 +11,7 @@
 #include "DgElementId.h"
 #include "DgPlotStyleData.h"
 #include "OdGiDrawable.h"
+#include "OdGiTextStyle.h"
 
 class OdDgDatabase;
 class OdGiAuxDataForDgDatabase;
@@ -35,6 +36,13 @@ public:
   }
 
   void* database() const override { return m_database; }
+
+  // The text style of text that has no font to go by: the fast font.
+  virtual void getDefaultTextStyle(OdGiTextStyle& style) const
+  {
+    style = OdGiTextStyle();
+    style.setFileName(OdString(L"CHAR_FAST_FONT"));
+  }
 
   // Whether a plot is being generated (a print, not a screen or export).
   bool isPlotGeneration() const override { return m_plotGeneration; }

@@ -5,6 +5,8 @@
 
 #include "DgDatabase.h"
 #include "DgFontTable.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgHostAppServices.h"
 #include "DgHeaderSettings.h"
 #include "DgRscFontMap.h"
 #include "DgTextEnvironmentCache.h"
@@ -14,6 +16,7 @@
 #include "DgXAttributesTextStyle.h"
 #include "OdError.h"
 #include "OdGiTextStyle.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -67,6 +70,39 @@ OdDgElementPtr textStyleTableOf(OdDgDatabase* db)
   return id.isNull() ? OdDgElementPtr() : id.openObject();
 }
 
+// The drawing context a text style without any font takes its style from.
+class FallbackContext : public OdGiContextForDgDatabase
+{
+};
+
+// Fonts of a style drawn on its own are found where the drawing's host
+// services find fonts; what is substituted is reported to them too.
+class FontFileContext : public OdGiContext
+{
+public:
+  explicit FontFileContext(const OdDgDatabase* db) : m_db(db) {}
+  OdString findFile(const OdString& fileName) const override
+  {
+    const OdDgHostAppServices* host = m_db->appServices();
+    if (!host)
+      return OdString();
+    const OdString ext = fileName.getLength() >= 4 ? fileName.right(4) : OdString();
+    const bool trueType = !ext.iCompare(OdString(L".ttf")) || !ext.iCompare(OdString(L".ttc")) ||
+                          !ext.iCompare(OdString(L".otf"));
+    return host->findFile(fileName, m_db, trueType ? OdDgHostAppServices::kTrueTypeFont : OdDgHostAppServices::kSHXFont);
+  }
+  void reportWarning(const OdString& message) const override
+  {
+    if (OdDgHostAppServices* host = m_db->appServices())
+      host->warning(message);
+    else
+      OdGiContext::reportWarning(message);
+  }
+
+private:
+  const OdDgDatabase* m_db;
+};
+
 // The value of a property as the style hands it on: its own when the
 // override bit is set or it has no parent, else its parent's, resolved the
 // same way. A chain that returns to a style stops at that style's own value.
@@ -110,29 +146,30 @@ OdDgTextStyleTableRecord::OdDgTextStyleTableRecord()
 
 void OdDgTextStyleTableRecord::getGiTextStyle(OdGiTextStyle& style) const
 {
-  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(recordDatabase());
-  const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
-  OdDgTextFont font;
-  if (!odDgResolveTextFont(env, getFontEntryId(), font))
+  OdDgDatabase* db = recordDatabase();
+  const OdDgFontTableRecordPtr font = OdDgFontTable::getFontOrDefault(db, getFontEntryId());
+  if (font.isNull())
   {
-    style = OdGiTextStyle();
-    style.setFileName(L"CHAR_FAST_FONT");
+    // Not even a fallback font: what any DGN drawing draws such text with.
+    const OdStaticRxObject<FallbackContext> context;
+    context.getDefaultTextStyle(style);
     return;
   }
-  if (font.trueType)
-    style.setFont(font.entry->getName(), getBoldFlag(), getItalicFlag());
+  if (font->getType() == CDGFont::kFontTypeTrueType)
+    style.setFont(font->getName(), getBoldFlag(), getItalicFlag(), 0, 0);
   else
-    style.setFileName(font.entry->getName());
+    style.setFileName(font->getName());
   const OdUInt32 bigFont = getBigFontEntryId();
-  if (odDgIsShxFontNumber(bigFont) && tables)
+  if (bigFont != 0 && odDgIsShxFontNumber(bigFont))
   {
-    const CDGFontPtr big = tables->fonts.getFont(bigFont);
+    const OdDgFontTablePtr fonts = db ? db->getFontTable() : OdDgFontTablePtr();
+    const OdDgFontTableRecordPtr big = fonts.isNull() ? OdDgFontTableRecordPtr() : fonts->getFont(bigFont);
     if (!big.isNull())
       style.setBigFontFileName(big->getName());
   }
   const double height = getHeight();
   style.setTextSize(height);
-  if (std::fabs(height) > 1e-10)
+  if (height > 1e-10 || height < -1e-10)
     style.setXScale(getWidth() / height);
   if (getUnderlineFlag())
     style.setUnderlined(true);
@@ -146,6 +183,21 @@ void OdDgTextStyleTableRecord::getGiTextStyle(OdGiTextStyle& style) const
   style.setUpsideDown(direction == OdDgTextStyleData::kUpsideDown);
   style.setVertical(direction == OdDgTextStyleData::kVertical);
   style.setStyleName(getName());
+}
+
+OdUInt32 OdDgTextStyleTableRecord::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 result = OdDgTableRecord::subSetAttributes(traits);
+  OdGiTextStyle gi;
+  getGiTextStyle(gi);
+  if (OdDgDatabase* db = recordDatabase())
+  {
+    const FontFileContext context(db);
+    gi.loadStyleRec(&context);
+  }
+  if (OdGiTextStyleTraits* textTraits = dynamic_cast<OdGiTextStyleTraits*>(traits))
+    textTraits->setTextStyle(gi);
+  return result;
 }
 
 void OdDgTextStyleTableRecordEx::getGiTextStyle(OdGiTextStyle& style) const

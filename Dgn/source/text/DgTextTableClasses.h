@@ -114,8 +114,14 @@ public:
   // by typeface with bold and italic, others by file name), an SHX big
   // font, size, width factor, slant, underline, overline, direction and
   // name. What it does not set stays as `style` had it; without any font
-  // entry, not even a fallback, `style` becomes the default fast font style.
+  // entry, not even a fallback (a style of no database among them), `style`
+  // becomes the DGN drawing context's default text style (the fast font).
   void getGiTextStyle(OdGiTextStyle& style) const;
+  // Drawn as a drawable: the base's attributes (whose flags it answers),
+  // then the Gi text style with its fonts loaded for its database, handed
+  // to traits that take a text style (OdGiTextStyleTraits); others are left
+  // alone.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
 
   // The flags of the style's own flag word.
 #define DG_TEXT_STYLE_FLAGS(X)                                                                    \
