@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgGiExtCalcSkipInvisible.h"
@@ -169,3 +170,58 @@ TEST_F(ViewZoomMeasure, TheCalculatorMeasuresAModelWithoutItsHiddenLevels)
   EXPECT_FALSE(measure(none));
 }
 
+
+namespace
+{
+bool measureModel(OdDgDatabase* db, const OdDgModel& model, OdGeExtents3d& box)
+{
+  OdGiContextForDgDatabasePtr context = OdRxObjectImpl<OdGiContextForDgDatabase>::createObject();
+  context->setDatabase(db);
+  OdDgGiExtCalcSkipInvisible calc;
+  calc.setDrawContext(context.get());
+  calc.draw(&model);
+  return calc.getExtents(box);
+}
+} // namespace
+
+// On the test drawings: what a model shows is measured, and with every
+// level of the drawing switched off nothing of its own elements remains.
+TEST(ViewZoomMeasureFiles, LevelsSwitchedOffLeaveNothingToMeasure)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::size_t measured = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    std::vector<OdDgModelPtr> shown;
+    for (const OdDgModelPtr& model : db->models())
+    {
+      OdGeExtents3d box;
+      if (!measureModel(db.get(), *model, box))
+        continue;
+      EXPECT_TRUE(box.isValidExtents());
+      shown.push_back(model);
+    }
+    if (shown.empty())
+      continue;
+    OdDgLevelTablePtr table = db->getLevelTable(kDgOpenForWrite);
+    ASSERT_FALSE(table.isNull());
+    for (const OdDgElementId& id : table->childIds())
+      if (OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get()); !level.isNull())
+        level->setIsDisplayed(false);
+    for (const OdDgModelPtr& model : shown)
+    {
+      // References would show other files' levels: none of them is drawn
+      // without those files, and the attachments themselves lie on no level.
+      OdGeExtents3d box;
+      EXPECT_FALSE(measureModel(db.get(), *model, box)) << "model " << model->getEntryId();
+      ++measured;
+    }
+  }
+  EXPECT_GT(measured, 0u);
+}
