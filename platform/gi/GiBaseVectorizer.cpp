@@ -476,6 +476,18 @@ bool OdGiBaseVectorizer::isLayerDrawn(OdDbStub* layerId) const
   return !traits.isOff && !traits.isFrozen;
 }
 
+bool OdGiBaseVectorizer::isDrawableVisible(OdUInt32 attributeFlags) const
+{
+  if (attributeFlags & OdGiDrawable::kDrawableIsInvisible)
+    return false;
+  return isLayerDrawn(m_traits.layer);
+}
+
+bool OdGiBaseVectorizer::needDraw(OdUInt32 attributeFlags) const
+{
+  return (attributeFlags & OdGiDrawable::kDrawableIsInvisible) == 0;
+}
+
 // Whether primitives of the current traits are drawn at all.
 #define VT_BEGIN_PRIMITIVE()                                                                                           \
   do                                                                                                                   \
@@ -631,7 +643,7 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
   m_traitsChanged = true;
   m_effectiveValid = false;
   const OdUInt32 flags = pDrawable->setAttributes(this);
-  if (flags & OdGiDrawable::kDrawableIsInvisible)
+  if (!needDraw(flags))
     return;
   if (!pDrawable->worldDraw(this))
     pDrawable->viewportDraw(this);

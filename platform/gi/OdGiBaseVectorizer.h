@@ -64,6 +64,10 @@ public:
   // Whether primitives on the layer are drawn: not when the drawing
   // context has it off or frozen. A view adds the layers frozen in it.
   virtual bool isLayerDrawn(OdDbStub* layerId) const;
+  // The standard decision whether a drawable is drawn at all, from the
+  // flags its setAttributes answered and the traits it set: not when it
+  // marks itself invisible, nor when its own layer is off or frozen.
+  bool isDrawableVisible(OdUInt32 attributeFlags) const;
   // Receives every warning (also passed to the drawing context).
   virtual void onWarning(const OdString& message);
   const std::vector<OdString>& warnings() const { return m_warnings; }
@@ -201,6 +205,11 @@ public:
   void polygonDc(OdUInt32 numVertices, const OdGePoint3d* vertexList) override;
 
 protected:
+  // Asked by draw once the drawable has set its traits; false leaves it
+  // out, with all it holds. The base leaves out only what marks itself
+  // invisible: what a drawable on an off layer holds on other layers is
+  // still drawn, primitive by primitive.
+  virtual bool needDraw(OdUInt32 attributeFlags) const;
   // Model transform composed with the view's.
   const OdGeMatrix3d& modelToDevice() const { return m_modelToDevice; }
   // The clip region in force (view and pushed boundaries).

@@ -13,6 +13,7 @@
 #include "DgModelDrawFixture.h"
 #include "DgDisplayArray.h"
 #include "DgReferenceRecord.h"
+#include "Dgn8FileController.h"
 
 namespace
 {
@@ -225,7 +226,7 @@ OdDgElementPtr newReference(OdInt32 priority)
   return e;
 }
 
-std::vector<OdDgElementId> displayOrder(OdDgDatabase* db, const OdDgModel& model)
+std::vector<OdDgElementId> displayOrder(OdDgDatabase* db, const OdDgModel& model, bool plotStyle = false)
 {
   OdDgDisplayArray items;
   std::vector<OdDgElementId> unresolved;
@@ -233,7 +234,7 @@ std::vector<OdDgElementId> displayOrder(OdDgDatabase* db, const OdDgModel& model
   bool inFileOrder = true;
   OdDgElementIteratorPtr graphic = model.createGraphicElementsIterator();
   OdDgElementIteratorPtr control = model.createControlElementsIterator();
-  buildDisplayArray(db, graphic.get(), control.get(), items, unresolved, dirty, inFileOrder, false);
+  buildDisplayArray(db, graphic.get(), control.get(), items, unresolved, dirty, inFileOrder, plotStyle);
   std::vector<OdDgElementId> out;
   for (const OdDgDisplayArrayItem& i : items)
     out.push_back(i.elementId);
@@ -375,4 +376,95 @@ TEST_F(ModelDraw, ReferencesSortByTheDisplayPriorityOfTheirRecord)
   EXPECT_EQ(above->elementId(), items[1].elementId);
   EXPECT_EQ(reference->elementId(), items[2].elementId);
   EXPECT_EQ(5, items[2].displayValue);
+}
+
+namespace
+{
+// A print style entry on top of the element's symbology stack whose only
+// override is the display priority.
+void printWithPriority(const OdDgElementPtr& e, OdInt32 priority)
+{
+  OdDgSymbologyCacheEntry entry;
+  entry.plotStyle.setPriority(priority);
+  e->pushSymbologyCache(entry);
+}
+} // namespace
+
+TEST_F(ModelDraw, APlotOrdersByThePrintStylesPriorityOverride)
+{
+  model->setFlagBit0(false);
+  OdDgElementPtr a = add<OdDgLine2d>(10);
+  OdDgElementPtr b = add<OdDgLine2d>(20);
+  OdDgElementPtr c = add<OdDgLine2d>(30);
+  OdDgElementPtr ref = newReference(25);
+  model->addElement(ref.get());
+  const OdDgElementId A = a->elementId(), B = b->elementId(), C = c->elementId(), R = ref->elementId();
+  const std::vector<OdDgElementId> own = {A, B, R, C};
+  ASSERT_EQ(displayOrder(db.get(), *model), own);
+
+  // c printed at 5 goes first; the reference printed at 15 goes between a
+  // and b; a's switched-off override changes nothing.
+  printWithPriority(c, 5);
+  printWithPriority(ref, 15);
+  OdDgSymbologyCacheEntry off;
+  off.plotStyle.setPriority(-100);
+  off.plotStyle.setHasPriorityOverride(false);
+  a->pushSymbologyCache(off);
+  EXPECT_EQ(displayOrder(db.get(), *model, true), (std::vector<OdDgElementId>{C, A, R, B}));
+  // The screen's order does not look at print styles.
+  EXPECT_EQ(displayOrder(db.get(), *model), own);
+
+  // The override stands for the element's own priority; its level still
+  // adds its part.
+  OdDgLevelPriorityMap levels;
+  levels[c->getLevelEntryId()] = 1;
+  EXPECT_EQ(odDgEffectivePriority(*c, levels, true), 1005);
+  EXPECT_EQ(odDgEffectivePriority(*c, levels, false), 1030);
+  // An override beyond the range of element priorities is taken as it is;
+  // a sum beyond 32 bits stops at the limit instead of wrapping round.
+  printWithPriority(c, 2147483000);
+  EXPECT_EQ(odDgEffectivePriority(*c, levels, true), 2147483647);
+  printWithPriority(c, -2147483000);
+  levels[c->getLevelEntryId()] = -2147483;
+  EXPECT_EQ(odDgEffectivePriority(*c, levels, true), -2147483647 - 1);
+}
+
+// Drawing from the lists loads, of the control entries a partial read left
+// unloaded, only those that take part: reference order elements, raster
+// attachments and reference attachments.
+TEST_F(ModelDrawFiles, DrawingFromTheListsLeavesOtherUnloadedControlEntriesUnloaded)
+{
+  std::size_t waiting = 0, kept = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path), true);
+    for (const OdDgModelPtr& model : db->models())
+    {
+      std::vector<std::pair<OdDgElementId, OdInt32>> unloaded;
+      for (const OdDgElementId& id : model->controlElementIds())
+        if (!id.isNull() && !id.isLoaded())
+          if (const auto* r = dynamic_cast<const OdDgElementResolver*>(id.stub()->object.get()))
+            unloaded.emplace_back(id, r->elementType);
+      // Three-dimensional: drawn from the lists, never from an array.
+      model->setFlagBit0(true);
+      // Without graphic elements: what those need (a raster frame its
+      // attachment) is theirs to load.
+      model->graphicElementIds().clear();
+      OrderDraw draw;
+      EXPECT_TRUE(model->worldDraw(&draw));
+      for (const auto& [id, type] : unloaded)
+      {
+        if (type == 66 || type == 90 || type == 100)
+          continue;
+        ++waiting;
+        EXPECT_FALSE(id.isLoaded()) << "type " << type;
+        kept += id.isLoaded() ? 0 : 1;
+      }
+    }
+  }
+  if (waiting == 0)
+    GTEST_SKIP() << "no drawing leaves such control entries unloaded";
+  EXPECT_EQ(kept, waiting);
 }

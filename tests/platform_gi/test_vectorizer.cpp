@@ -806,3 +806,105 @@ TEST(GiDrawable, RegisteredUnderItsDictionaryName)
   rig.vect.draw(probe.get());
   EXPECT_EQ(seen, aux.get());
 }
+
+namespace
+{
+// A calculator that leaves out, with all they hold, drawables that the
+// standard decision refuses.
+class StrictExtCalc : public OdGiExtCalc
+{
+protected:
+  bool needDraw(OdUInt32 flags) const override { return isDrawableVisible(flags); }
+};
+
+// Draws a unit square at `at` on `layer`; leaves `inner` (when given) to
+// the geometry; draws a second square at `vpAt` only in viewportDraw when
+// `viewportToo`.
+class Square : public OdGiDrawable
+{
+public:
+  OdGePoint3d at, vpAt;
+  OdDbStub* layer = nullptr;
+  OdUInt32 flags = 0;
+  bool viewportToo = false;
+  const OdGiDrawable* inner = nullptr;
+  OdUInt32 setAttributes(OdGiDrawableTraits* t) const override
+  {
+    t->setLayer(layer);
+    return flags;
+  }
+  static void square(OdGiGeometry& g, const OdGePoint3d& p)
+  {
+    const OdGePoint3d pts[2] = {p, p + OdGeVector3d(1, 1, 0)};
+    g.polyline(2, pts);
+  }
+  bool worldDraw(OdGiWorldDraw* wd) const override
+  {
+    square(wd->geometry(), at);
+    if (inner)
+      wd->geometry().draw(inner);
+    return !viewportToo;
+  }
+  void viewportDraw(OdGiViewportDraw* vd) const override { square(vd->geometry(), vpAt); }
+};
+} // namespace
+
+TEST(GiVectorizer, TheStandardVisibilityDecisionLeavesOutWholeDrawables)
+{
+  Context ctx;
+  ctx.layers[stub(1)].isOff = true;
+  ctx.layers[stub(2)].isFrozen = true;
+  OdRxObjectImpl<Square> onOff, onFrozen, child, invisible, plain;
+  onOff.layer = stub(1);
+  onOff.at = OdGePoint3d(100, 0, 0);
+  onFrozen.layer = stub(2);
+  onFrozen.at = OdGePoint3d(-100, 0, 0);
+  child.at = OdGePoint3d(50, 50, 0);
+  onOff.inner = &child;
+  invisible.flags = OdGiDrawable::kDrawableIsInvisible;
+  invisible.at = OdGePoint3d(0, -100, 0);
+  plain.at = OdGePoint3d(0, 0, 0);
+  plain.viewportToo = true;
+  plain.vpAt = OdGePoint3d(5, 5, 0);
+
+  struct Case
+  {
+    const char* what;
+    const OdGiDrawable* drawable;
+    bool strictCounts, baseCounts;
+    OdGePoint3d max;
+  } cases[] = {
+    // The base draws the child of a drawable on an off layer; the strict
+    // decision drops the child with its parent.
+    {"off layer with a child on another layer", &onOff, false, true, OdGePoint3d(51, 51, 0)},
+    {"frozen layer", &onFrozen, false, false, OdGePoint3d()},
+    {"invisible", &invisible, false, false, OdGePoint3d()},
+    // Viewport geometry counts when world drawing leaves it to the viewport.
+    {"viewport-dependent", &plain, true, true, OdGePoint3d(6, 6, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    StrictExtCalc strict;
+    OdGiExtCalc base;
+    strict.setDrawContext(&ctx);
+    base.setDrawContext(&ctx);
+    strict.draw(c.drawable);
+    base.draw(c.drawable);
+    OdGeExtents3d e;
+    EXPECT_EQ(strict.getExtents(e), c.strictCounts) << c.what;
+    if (c.strictCounts)
+      EXPECT_TRUE(e.maxPoint().isEqualTo(c.max)) << c.what;
+    OdGeExtents3d b;
+    EXPECT_EQ(base.getExtents(b), c.baseCounts) << c.what;
+    if (c.baseCounts)
+      EXPECT_TRUE(b.maxPoint().isEqualTo(c.max)) << c.what;
+  }
+  // After a refused drawable the next one is measured as usual.
+  StrictExtCalc strict;
+  strict.setDrawContext(&ctx);
+  strict.draw(&onOff);
+  strict.draw(&child);
+  OdGeExtents3d e;
+  ASSERT_TRUE(strict.getExtents(e));
+  EXPECT_TRUE(e.minPoint().isEqualTo(OdGePoint3d(50, 50, 0)));
+}

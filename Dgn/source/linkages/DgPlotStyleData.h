@@ -73,6 +73,18 @@ public:
   void clearTransparencyOverride() { m_hasTransparency = false; }
   double getTransparencyOverride() const { return m_transparency; }
 
+  // The display priority override: a plot orders the element by this
+  // priority instead of its own. It orders, it changes nothing drawn, so it
+  // does not count against isTrivial.
+  bool hasPriorityOverride() const { return m_hasPriority; }
+  void setHasPriorityOverride(bool on) { m_hasPriority = on; }
+  OdInt32 getPriority() const { return m_priority; }
+  void setPriority(OdInt32 priority)
+  {
+    m_hasPriority = true;
+    m_priority = priority;
+  }
+
   // The fill switch: printed areas are filled.
   bool getFillFlag() const { return m_fill; }
   void setFillFlag(bool on) { m_fill = on; }
@@ -108,6 +120,8 @@ private:
   OdInt32 m_lineStyle = 0;
   bool m_hasTransparency = false;
   double m_transparency = 0.0;
+  bool m_hasPriority = false;
+  OdInt32 m_priority = 0;
   bool m_fill = false;
   bool m_hasText = false;
   OdString m_text;

@@ -1,5 +1,8 @@
 #include "DgDisplayArray.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "DgDatabase.h"
 #include "DgLevelClasses.h"
 #include "DgRecordFields.h"
@@ -22,6 +25,14 @@ constexpr int kTypeRasterFrame = 94;
 constexpr int kTypeReferenceAttachment = 100;
 
 bool isTextLike(int type) { return type == kTypeText || type == kTypeTextNode || type == kTypeTag; }
+
+// The priority a plot orders the element by: its print style's override
+// when the style has one switched on, else `own`.
+OdInt32 plotStylePriority(const OdDgElement& element, OdInt32 own)
+{
+  const OdDgSymbologyCacheEntry* cached = element.getSymbologyCache();
+  return cached && cached->plotStyle.hasPriorityOverride() ? cached->plotStyle.getPriority() : own;
+}
 
 void appendAll(OdDgDisplayArray& to, const OdDgDisplayArray& from)
 {
@@ -77,15 +88,20 @@ OdDgLevelPriorityMap odDgLevelPriorities(OdDgDatabase* db)
   return levels;
 }
 
-OdInt32 odDgEffectivePriority(const OdDgElement& element, const OdDgLevelPriorityMap& levels)
+OdInt32 odDgEffectivePriority(const OdDgElement& element, const OdDgLevelPriorityMap& levels, bool plotStyle)
 {
   OdInt32 priority = element.displayHeader().getPriority();
   if (priority < -10000000 || priority > 10000000)
     priority = 0;
+  if (plotStyle)
+    priority = plotStylePriority(element, priority);
   const auto it = levels.find(element.getLevelEntryId());
   const OdInt64 value = static_cast<OdInt64>(priority) + 1000 * static_cast<OdInt64>(it == levels.end() ? 0 : it->second);
-  // Level priorities come from a 32-bit field divided by 1000: the sum fits.
-  return static_cast<OdInt32>(value);
+  // A level's priority is its 32-bit field divided by 1000, so its part
+  // alone nearly fills 32 bits: an extreme element priority on an extreme
+  // level sorts at the end rather than wrapping to the other one.
+  return static_cast<OdInt32>(std::clamp<OdInt64>(value, std::numeric_limits<OdInt32>::min(),
+                                                  std::numeric_limits<OdInt32>::max()));
 }
 
 bool getTextOnTopFlag(const OdDgElement& element, bool flag)
@@ -261,6 +277,9 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
         OdDgReferenceFields fields;
         if (fields.read(*e))
           item.displayValue = fields.displayPriority;
+        // No level part for an attachment, in a plot either.
+        if (plotStyle)
+          item.displayValue = plotStylePriority(*e, item.displayValue);
         references.push_back(item);
       }
       else if (odDgReadReferenceOrder(*e, order))
@@ -300,7 +319,7 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
       }
       OdDgDisplayArrayItem item;
       item.elementId = id;
-      item.displayValue = odDgEffectivePriority(*e, levels);
+      item.displayValue = odDgEffectivePriority(*e, levels, plotStyle);
       const int type = e->getElementType();
       if (type == kTypeCell && !plotStyle)
         odDgExpandCell(item, items, unresolved, levels);

@@ -19,8 +19,11 @@ typedef std::map<OdUInt32, OdInt32> OdDgLevelPriorityMap;
 OdDgLevelPriorityMap odDgLevelPriorities(OdDgDatabase* db);
 
 // The element's priority (0 outside -10,000,000..10,000,000) plus 1000
-// times the priority of its level.
-OdInt32 odDgEffectivePriority(const OdDgElement& element, const OdDgLevelPriorityMap& levels);
+// times the priority of its level. For a plot's order (`plotStyle`), the
+// priority override of the element's print style, when it has one, stands
+// for the element's own priority. Sums beyond 32 bits stop at its limits.
+OdInt32 odDgEffectivePriority(const OdDgElement& element, const OdDgLevelPriorityMap& levels,
+                              bool plotStyle = false);
 
 // Rebuilds `items` from the two lists when `dirty` is set, and clears it;
 // `inFileOrder` tells whether sorting left the model's part of the array as

@@ -10,6 +10,7 @@
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
 #include "DgDrawUtilities.h"
+#include "DgElementRecord.h"
 #include "DgModelCaches.h"
 #include "DgModelOperations.h"
 #include "DgModelRecord.h"
@@ -18,6 +19,8 @@
 #include "DgGiContextForDgDatabase.h"
 #include "DgRegistryClasses.h"
 #include "DgSunLight.h"
+#include "Dgn8FileController.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 std::mutex g_odDgModelCacheMutex;
@@ -27,6 +30,8 @@ namespace
 constexpr int kTypeCell = 2;
 constexpr int kTypeRasterFrame = 94;
 constexpr int kTypeReferenceAttachment = 100;
+constexpr int kTypeReferenceOrder = 66;
+constexpr int kTypeRasterAttachment = 90;
 constexpr OdUInt32 kDesignPlane = 2;
 constexpr OdUInt32 kFrontPlane = 3;
 // A sun below the horizon casts no light; the tolerance lets a sun lying
@@ -169,6 +174,35 @@ void evaluateTree(const OdDgElement& element, bool& applied, int depth)
     bool own = false;
     evaluateTree(*child, own, depth + 1);
   }
+}
+
+// Whether a control entry not loaded yet may stay so: only reference
+// order elements, raster attachments and reference attachments take part
+// in drawing from the lists, and the loader's record says which one an
+// unloaded entry is. An entry whose record says nothing is loaded.
+bool skipUnloaded(const OdDgElementId& id)
+{
+  OdDgElementStub* stub = id.stub();
+  if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
+    return false;
+  const OdDgElementMTResolver* resolver = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get());
+  if (!resolver)
+    return false;
+  OdInt32 type = 0;
+  if (const OdDgElementResolver* waiting = dynamic_cast<const OdDgElementResolver*>(resolver))
+    type = waiting->elementType;
+  else
+  {
+    const OdDgElementChunk* chunk = resolver->chunk.get();
+    if (!chunk || resolver->recordOffset > chunk->size() ||
+        chunk->size() - resolver->recordOffset < OdDgRecord::kHeaderSize)
+      return false;
+    OdByteReader reader(chunk->data() + resolver->recordOffset, OdDgRecord::kHeaderSize);
+    OdDgElementHeader header;
+    header.read(reader);
+    type = header.type;
+  }
+  return type != kTypeReferenceOrder && type != kTypeRasterAttachment && type != kTypeReferenceAttachment;
 }
 
 // Whether the model leaves an attachment that the layout set-up gave a view
@@ -363,6 +397,8 @@ bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
     const OdDgElementId id = it->elementId();
     try
     {
+      if (skipUnloaded(id))
+        continue;
       OdDgElementPtr e = id.openObject();
       if (e.isNull())
         continue;

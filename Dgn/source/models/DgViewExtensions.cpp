@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "DgDatabase.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgGiExtCalcSkipInvisible.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
 
@@ -285,6 +287,60 @@ void OdDgView::zoomExtents(double factor)
   odDgViewZoomExtents(this, factor);
 }
 
+namespace
+{
+// The model's box in view axes. A view along a world axis takes the
+// model's extents for the view, turned; any other view measures what the
+// view shows by drawing the model turned into its axes, since the corners
+// of a world box turned askew enclose far more than the content.
+bool odDgViewExtentsInViewAxes(OdDgView* view, const OdDgModel& model, V3& lo, V3& hi)
+{
+  const std::array<double, 9> r = view->fields().getRotation();
+  OdGeMatrix3d toView;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      toView.entry[i][j] = r[3 * i + j];
+  const OdGeVector3d viewZ = toView * OdGeVector3d::kZAxis;
+  OdGeExtents3d box;
+  if (viewZ.isParallelTo(OdGeVector3d::kXAxis) || viewZ.isParallelTo(OdGeVector3d::kYAxis) ||
+      viewZ.isParallelTo(OdGeVector3d::kZAxis))
+  {
+    OdGeExtents3d world;
+    if (model.getGeomExtentsForView(view->elementId(), world) != eOk || !world.isValidExtents())
+      return false;
+    for (int i = 0; i < 8; ++i)
+      box.addPoint(toView * OdGePoint3d(i & 1 ? world.maxPoint().x : world.minPoint().x,
+                                        i & 2 ? world.maxPoint().y : world.minPoint().y,
+                                        i & 4 ? world.maxPoint().z : world.minPoint().z));
+  }
+  else
+  {
+    OdGiContextForDgDatabasePtr context = OdRxObjectImpl<OdGiContextForDgDatabase>::createObject();
+    context->setDatabase(view->database());
+    context->setView(view->elementId());
+    OdRxObjectPtr data;
+    if (OdDgDatabase* master = odDgGetMasterDatabase(view->database()))
+      data = master->getAuxData();
+    OdGiAuxiliaryData* aux = dynamic_cast<OdGiAuxiliaryData*>(data.get());
+    if (!data.isNull() && !aux)
+      throw OdError(eNotThatKindOfClass);
+    OdDgGiExtCalcSkipInvisible calc;
+    calc.setDrawContext(context.get());
+    calc.setAuxData(aux);
+    calc.pushModelTransform(toView);
+    calc.draw(&model);
+    calc.popModelTransform();
+    if (!calc.getExtents(box))
+      return false;
+  }
+  if (!box.isValidExtents())
+    return false;
+  lo = arr(box.minPoint());
+  hi = arr(box.maxPoint());
+  return true;
+}
+} // namespace
+
 void odDgViewZoomExtents(OdDgView* view, double factor)
 {
   if (!view)
@@ -295,8 +351,6 @@ void odDgViewZoomExtents(OdDgView* view, double factor)
   OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
   if (model.isNull())
     return;
-  // Extents in view axes: the model's box for the view, its corners turned
-  // by the view's rotation.
   const std::array<double, 9> r = view->fields().getRotation();
   const auto rotate = [&](const V3& v) {
     return V3{{r[0] * v[0] + r[1] * v[1] + r[2] * v[2], r[3] * v[0] + r[4] * v[1] + r[5] * v[2],
@@ -306,20 +360,9 @@ void odDgViewZoomExtents(OdDgView* view, double factor)
     return V3{{r[0] * v[0] + r[3] * v[1] + r[6] * v[2], r[1] * v[0] + r[4] * v[1] + r[7] * v[2],
                r[2] * v[0] + r[5] * v[1] + r[8] * v[2]}};
   };
-  OdGeExtents3d world;
-  if (model->getGeomExtentsForView(view->elementId(), world) != eOk || !world.isValidExtents())
-    return;
   V3 lo{}, hi{};
-  for (int i = 0; i < 8; ++i)
-  {
-    const V3 c = rotate({{i & 1 ? world.maxPoint().x : world.minPoint().x, i & 2 ? world.maxPoint().y : world.minPoint().y,
-                          i & 4 ? world.maxPoint().z : world.minPoint().z}});
-    for (int k = 0; k < 3; ++k)
-    {
-      lo[k] = i == 0 || c[k] < lo[k] ? c[k] : lo[k];
-      hi[k] = i == 0 || c[k] > hi[k] ? c[k] : hi[k];
-    }
-  }
+  if (!odDgViewExtentsInViewAxes(view, *model, lo, hi))
+    return;
   const V3 centre = rotateBack({{(lo[0] + hi[0]) * 0.5, (lo[1] + hi[1]) * 0.5, (lo[2] + hi[2]) * 0.5}});
   const OdDgViewParameters p = view->getViewParameters();
   const OdGePoint3d T = point(p.target), P = point(p.position);
