@@ -767,9 +767,11 @@ void OdGiGeometrySimplifier::textProc(const OdGePoint3d& position, const OdGeVec
     }
     if (pStyle->isVertical())
       pen.y -= (f->getAbove() + f->getBelow()) / above;
+    else if (pStyle->isUseInterCharSpacing() && pStyle->isFixedInterCharSpacing())
+      pen.x += pStyle->interCharSpacing();
     else
     {
-      pen.x += adv.x / above;
+      pen.x += adv.x / above + (pStyle->isUseInterCharSpacing() ? pStyle->interCharSpacing() : 0.0);
       pen.y += adv.y / above;
     }
   }

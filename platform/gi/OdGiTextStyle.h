@@ -58,6 +58,12 @@ public:
   void setXScale(double xScale) { m_xScale = xScale; }
   void setObliquingAngle(double angle) { m_obliquingAngle = angle; }
   void setTrackingPercent(double percent) { m_trackingPercent = percent; }
+  // Inter-character spacing, in character widths, while "use" is on: with
+  // "fixed" every character takes that room whatever its own advance,
+  // otherwise it is added after every character.
+  void setInterCharSpacing(double spacing) { m_interCharSpacing = spacing; }
+  void setUseInterCharSpacing(bool on) { m_useInterCharSpacing = on; }
+  void setFixedInterCharSpacing(bool on) { m_fixedInterCharSpacing = on; }
   void setBackward(bool on) { m_backward = on; }
   void setUpsideDown(bool on) { m_upsideDown = on; }
   void setVertical(bool on) { m_vertical = on; }
@@ -72,6 +78,9 @@ public:
   double xScale() const { return m_xScale; }
   double obliquingAngle() const { return m_obliquingAngle; }
   double trackingPercent() const { return m_trackingPercent; }
+  double interCharSpacing() const { return m_interCharSpacing; }
+  bool isUseInterCharSpacing() const { return m_useInterCharSpacing; }
+  bool isFixedInterCharSpacing() const { return m_fixedInterCharSpacing; }
   bool isBackward() const { return m_backward; }
   bool isUpsideDown() const { return m_upsideDown; }
   bool isVertical() const { return m_vertical; }
@@ -115,6 +124,9 @@ private:
   double m_xScale = 1.0;
   double m_obliquingAngle = 0.0;
   double m_trackingPercent = 1.0;
+  double m_interCharSpacing = 0.0;
+  bool m_useInterCharSpacing = false;
+  bool m_fixedInterCharSpacing = false;
   bool m_backward = false;
   bool m_upsideDown = false;
   bool m_vertical = false;

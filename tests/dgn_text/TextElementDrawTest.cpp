@@ -10,6 +10,7 @@
 #include "DgTextEnvironmentCache.h"
 #include "DgTextRecord.h"
 #include "RscFont.h"
+#include "DgXAttributesTextStyle.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ class DgTextElementDraw : public DgnV8FilesFixture
 TEST_F(DgTextElementDraw, ATextDrawsWhatItsLayoutDrawsWithItsDatabasesTables)
 {
   odDgInitRscFontClass();
-  int compared = 0;
+  int compared = 0, fields = 0;
   std::size_t primitives = 0;
   std::size_t before = odDgTextTablesCached();
   for (const std::string& path : dgntest::v8TestFiles())
@@ -42,7 +43,16 @@ TEST_F(DgTextElementDraw, ATextDrawsWhatItsLayoutDrawsWithItsDatabasesTables)
       dgntest::RecordingDraw direct;
       OdDgTextRecord text(e->is3d());
       ASSERT_TRUE(text.read(*e));
-      odDgDrawText(text, env, direct.geometry());
+      OdDgTextDrawParts parts;
+      parts.textField = e->hasXAttribute(OdDgTextFieldXAttribute::kHandlerId);
+      odDgDrawText(text, env, direct.geometry(), &parts);
+      // A text field puts its grey box behind everything else.
+      if (parts.textField)
+      {
+        ASSERT_FALSE(viaElement.drawn().empty());
+        EXPECT_EQ(viaElement.drawn()[0].kind, "polygon");
+        ++fields;
+      }
       ASSERT_EQ(viaElement.drawn().size(), direct.drawn().size());
       for (std::size_t i = 0; i < direct.drawn().size(); ++i)
       {
@@ -57,6 +67,7 @@ TEST_F(DgTextElementDraw, ATextDrawsWhatItsLayoutDrawsWithItsDatabasesTables)
   }
   EXPECT_GT(compared, 0);
   EXPECT_GT(primitives, std::size_t(compared));
+  EXPECT_GT(fields, 0);
   // Each database took its tables with it.
   EXPECT_EQ(odDgTextTablesCached(), before);
 }

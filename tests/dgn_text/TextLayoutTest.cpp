@@ -229,7 +229,8 @@ TEST_F(TextLayout, DrawingPlacesTheStrokesInsideTheBox)
   EXPECT_LE(back.ext.maxPoint().x, 100 + 1e-9);
   EXPECT_LT(back.ext.minPoint().x, 99);
 
-  // Underlined: one more line, below the baseline along the whole box.
+  // Underlined: one more line, below the baseline along the whole box,
+  // drawn before the characters.
   b.extFlag25 = 0;
   b.flag2 = 1;
   b.double6 = 0.5;
@@ -237,7 +238,7 @@ TEST_F(TextLayout, DrawingPlacesTheStrokesInsideTheBox)
   Recorder under;
   ASSERT_TRUE(odDgDrawText(t, env, under));
   EXPECT_EQ(r.lines.size() + 1, under.lines.size());
-  const std::vector<OdGePoint3d>& u = under.lines.back();
+  const std::vector<OdGePoint3d>& u = under.lines.front();
   ASSERT_EQ(2u, u.size());
   EXPECT_NEAR(49.5, u[0].y, 1e-9);
   EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, u[1].x - u[0].x, 1e-9);
@@ -451,7 +452,7 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   t.setTextPropertyBlock(b);
   Recorder down;
   ASSERT_TRUE(odDgDrawText(t, env, down));
-  EXPECT_NEAR(-2.0, down.lines.back()[0].y, 1e-9);
+  EXPECT_NEAR(-2.0, down.lines.front()[0].y, 1e-9);
   EXPECT_LE(down.ext.maxPoint().y, 1e-9);
 
   // A diagonal fraction bar: one character cell, corner to corner.
@@ -462,7 +463,7 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   t.setTextPropertyBlock(b);
   Recorder bar;
   ASSERT_TRUE(odDgDrawText(t, env, bar));
-  const std::vector<OdGePoint3d>& d = bar.lines.back();
+  const std::vector<OdGePoint3d>& d = bar.lines.front();
   EXPECT_NEAR(-1.0, d[0].x, 1e-9);
   EXPECT_NEAR(1.0, d[0].y, 1e-9);
   EXPECT_NEAR(1.0, d[1].x, 1e-9);
@@ -473,7 +474,7 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   t.setTextPropertyBlock(b);
   Recorder downBar;
   ASSERT_TRUE(odDgDrawText(t, env, downBar));
-  const std::vector<OdGePoint3d>& e = downBar.lines.back();
+  const std::vector<OdGePoint3d>& e = downBar.lines.front();
   EXPECT_NEAR(-1.0, e[0].x, 1e-9);
   EXPECT_NEAR(-1.0, e[0].y, 1e-9);
   EXPECT_NEAR(1.0, e[1].x, 1e-9);

@@ -12,6 +12,7 @@
 #include "DgTextRecord.h"
 #include "OdError.h"
 #include "RscFont.h"
+#include "DgXAttributesTextStyle.h"
 
 namespace
 {
@@ -87,12 +88,15 @@ TEST_F(DgTextPrintStyle, APrintStyleWithATextOverridePrintsItsTextInsteadOfTheEl
     OdDgTextRecord record(text->is3d());
     ASSERT_TRUE(record.read(*text));
     ASSERT_NE(record.getText(), substitute);
+    // A text field keeps its grey box whichever text is printed.
+    OdDgTextDrawParts parts;
+    parts.textField = text->hasXAttribute(OdDgTextFieldXAttribute::kHandlerId);
     dgntest::RecordingDraw own;
-    odDgDrawText(record, env, own.geometry());
+    odDgDrawText(record, env, own.geometry(), &parts);
     OdDgTextRecord substituted = record;
     ASSERT_EQ(substituted.setText(substitute), eOk);
     dgntest::RecordingDraw expected;
-    odDgDrawText(substituted, env, expected.geometry());
+    odDgDrawText(substituted, env, expected.geometry(), &parts);
 
     // Printed with the style: its text.
     PrintDraw printed;

@@ -514,3 +514,23 @@ TEST(GiText, BackwardUpsideDownAndObliqueTextMirrorAndSlant)
       maxY = std::max(maxY, q.y);
   EXPECT_NEAR(maxY, 10.0, 0.05);
 }
+
+TEST(GiText, InterCharacterSpacingIsAGapOrAFixedPitchInCharacterWidths)
+{
+  OdGiTextStyle style;
+  style.setFont(OdString("DejaVu Sans"), false, false);
+  style.loadStyleRec();
+  ASSERT_FALSE(style.isFontSubstituted()) << style.substitutionReason().c_str();
+  const double one = stroke(OdString("E"), style, 10).extents().maxPoint().x;
+  const double two = stroke(OdString("EE"), style, 10).extents().maxPoint().x;
+  // Switched off, a value changes nothing.
+  style.setInterCharSpacing(1.0);
+  EXPECT_NEAR(two, stroke(OdString("EE"), style, 10).extents().maxPoint().x, 1e-9);
+  // A gap of one character width (here the height) after each character.
+  style.setUseInterCharSpacing(true);
+  EXPECT_NEAR(two + 10, stroke(OdString("EE"), style, 10).extents().maxPoint().x, 1e-6);
+  // A fixed pitch of three widths: the second character starts at 30.
+  style.setFixedInterCharSpacing(true);
+  style.setInterCharSpacing(3.0);
+  EXPECT_NEAR(30 + one, stroke(OdString("EE"), style, 10).extents().maxPoint().x, 1e-6);
+}

@@ -129,6 +129,13 @@ public:
   OdResult setUpsideDownFlag(bool on) override;
   // Override flag 15 with the slant flag.
   OdResult setItalicsFlag(bool on);
+  // The colour its attributes keep when their colour flag is set, else the
+  // display block's. Setting it also stores it in the attributes (colour
+  // flag, overrides flag and the colour override flags 36 and 38) when
+  // they keep one already or the text has a style.
+  OdUInt32 getColorIndex() const;
+  using OdDgGraphicsElement::setColorIndex;
+  OdResult setColorIndex(OdUInt32 color);
   // A change of the own fields, written back when the record takes it.
   OdResult changeTextRecord(const std::function<OdResult(OdDgTextRecord&)>& change) { return changeText(change); }
   // Maps the font and what the property block names (alternate font, line

@@ -199,3 +199,47 @@ void odDgApplyTextDecorationSymbology(const OdDgElement& text, OdGiSubEntityTrai
     break;
   }
 }
+
+void odDgSetTextFillType(OdGiSubEntityTraits& traits, OdUInt32 fillType, OdDgTextTraitsState& state)
+{
+  if (!state.fillTypeSaved)
+  {
+    state.savedFillType = static_cast<OdUInt32>(traits.fillType());
+    state.fillTypeSaved = true;
+  }
+  traits.setFillType(static_cast<OdGiFillType>(fillType));
+  state.fillTypeChanged = true;
+}
+
+void odDgRestoreTextColor(OdGiSubEntityTraits& traits, OdDgTextTraitsState& state)
+{
+  if (!state.colorChanged)
+    return;
+  traits.setTrueColor(state.savedTrueColor);
+  traits.setDrawFlags(state.savedDrawFlags);
+  state.colorChanged = false;
+}
+
+void odDgRestoreTextLineType(OdGiSubEntityTraits& traits, OdDgTextTraitsState& state)
+{
+  if (!state.lineTypeChanged)
+    return;
+  traits.setLineType(state.savedLineType);
+  state.lineTypeChanged = false;
+}
+
+void odDgRestoreTextLineWeight(OdGiSubEntityTraits& traits, OdDgTextTraitsState& state)
+{
+  if (!state.weightChanged)
+    return;
+  traits.setLineWeight(state.savedLineWeight);
+  state.weightChanged = false;
+}
+
+void odDgRestoreTextFillType(OdGiSubEntityTraits& traits, OdDgTextTraitsState& state)
+{
+  if (!state.fillTypeChanged)
+    return;
+  traits.setFillType(static_cast<OdGiFillType>(state.savedFillType));
+  state.fillTypeChanged = false;
+}

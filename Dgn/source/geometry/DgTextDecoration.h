@@ -19,13 +19,29 @@ struct OdDgTextTraitsState
   OdDbStub* savedLineType = nullptr;
   int savedLineWeight = 0;
   OdUInt32 savedDrawFlags = 0;
+  OdUInt32 savedFillType = 0;
   bool colorChanged = false;
   bool lineTypeChanged = false;
   bool weightChanged = false;
+  bool fillTypeChanged = false;
   bool colorSaved = false;
   bool lineTypeSaved = false;
   bool weightSaved = false;
+  bool fillTypeSaved = false;
 };
+
+// The name the text drawing knows the state by: one per drawing of a text,
+// shared by all its parts.
+typedef OdDgTextTraitsState TextSymbologySave;
+
+// Sets the traits' fill type, keeping the first value it replaces.
+void odDgSetTextFillType(OdGiSubEntityTraits& traits, OdUInt32 fillType, OdDgTextTraitsState& state);
+// Each puts back a value that a part changed (the colour with its draw
+// flags) and clears its changed flag; an unchanged value is left alone.
+void odDgRestoreTextColor(OdGiSubEntityTraits& traits, OdDgTextTraitsState& state);
+void odDgRestoreTextLineType(OdGiSubEntityTraits& traits, OdDgTextTraitsState& state);
+void odDgRestoreTextLineWeight(OdGiSubEntityTraits& traits, OdDgTextTraitsState& state);
+void odDgRestoreTextFillType(OdGiSubEntityTraits& traits, OdDgTextTraitsState& state);
 
 // What the decorations read of a text's properties.
 struct OdDgTextDecorationProperties

@@ -1,9 +1,18 @@
 #include "DgTextDraw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "DgDrawUtilities.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgLevelClasses.h"
+#include "DgTextPartSymbology.h"
 #include "DgTextRecord.h"
+#include "DgTextStyleGi.h"
+#include "OdError.h"
+#include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 
 namespace
@@ -122,14 +131,21 @@ void line(OdGiGeometry& g, const OdGePoint3d& a, const OdGePoint3d& b, const OdG
   const OdGePoint3d pts[2] = {a, b};
   g.polyline(2, pts, &n);
 }
-void polygon(OdGiGeometry& g, const OdGePoint3d& p0, const OdGeVector3d& along, const OdGeVector3d& up)
+
+// A closed box of four corners as a five-point polygon.
+void box(OdGiGeometry& g, const OdGePoint3d& p0, const OdGeVector3d& along, const OdGeVector3d& across)
 {
-  const OdGePoint3d pts[5] = {p0, p0 + along, p0 + along + up, p0 + up, p0};
+  const OdGePoint3d pts[5] = {p0, p0 + along, p0 + along + across, p0 + across, p0};
   g.polygon(5, pts);
 }
 
+bool slanted(const OdDgTextPropertyBlock& b)
+{
+  return b.flag3 && !isZero(b.double2);
+}
+
 // Offsets across a slanted text are measured along its leaning up
-// direction.
+// direction; a lean of a right angle leaves them as they are.
 double slantRule(const OdDgTextPropertyBlock& b, double value)
 {
   if (b.flag3 && std::fabs(b.double2 - 1.5707963267948966) > 1e-10 && std::cos(b.double2) != 0.0)
@@ -137,52 +153,276 @@ double slantRule(const OdDgTextPropertyBlock& b, double value)
   return value;
 }
 
-void drawDecorations(const OdDgTextRecord& text, const Frame& f, const OdDgTextMeasure& m, OdGiGeometry& g)
+constexpr OdUInt32 kFieldGrey = 0xA0A0A0;
+
+// The symbology of each part of one drawing of a text: put on the traits
+// before the part is drawn, the values replaced kept in one save record so
+// that the next part can put them back. Does nothing without an element
+// and traits.
+class PartSymbology
+{
+public:
+  PartSymbology(const OdDgTextRecord& text, const OdDgTextDrawParts* parts)
+      : m_element(parts ? parts->element : nullptr), m_traits(parts ? parts->traits : nullptr),
+        m_context(parts ? parts->context : nullptr)
+  {
+    const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+    m_props.backgroundLineColor = b.group1Color;
+    m_props.backgroundFillColor = b.group1Color2;
+    m_props.underlineOwnSymbology = b.lineStyleGroup2 != 0;
+    m_props.underlineColor = b.group2Color;
+    m_props.underlineLineStyle = static_cast<OdInt32>(b.group2Style);
+    m_props.underlineLineWeight = b.group2Third;
+    m_props.overlineOwnSymbology = b.lineStyleGroup3 != 0;
+    m_props.overlineColor = b.group3Color;
+    m_props.overlineLineStyle = static_cast<OdInt32>(b.group3Style);
+    m_props.overlineLineWeight = b.group3Third;
+    // The text's own colour: the one its attributes keep, else the
+    // display block's.
+    m_color = b.extraColorFlag ? b.extraColor : (m_element ? m_element->getColorIndex() : 0);
+    if (const OdGiContextForDgDatabase* dg = dynamic_cast<const OdGiContextForDgDatabase*>(m_context))
+      if (active())
+        m_resolver.reset(new OdDgTextContextResolver(*m_element, *dg, m_traits));
+  }
+
+  bool active() const { return m_element && m_traits; }
+
+  // Before a box: filled (unless `keepFill`) in its own colours.
+  void beforeBox(int kind, bool keepFill)
+  {
+    if (!active())
+      return;
+    if (!keepFill)
+      odDgSetTextFillType(*m_traits, kOdGiFillAlways, m_save);
+    odDgApplyTextDecorationSymbology(*m_element, *m_traits, m_resolver.get(), m_props, m_save, kind, 0, kFieldGrey);
+  }
+  // After a box every changed value goes back.
+  void afterBox()
+  {
+    if (!active())
+      return;
+    odDgRestoreTextColor(*m_traits, m_save);
+    odDgRestoreTextLineType(*m_traits, m_save);
+    odDgRestoreTextLineWeight(*m_traits, m_save);
+    odDgRestoreTextFillType(*m_traits, m_save);
+  }
+  // Before an underline or overline: its own symbology when it has one,
+  // else the text's.
+  void beforeLine(int kind, bool own)
+  {
+    if (!active())
+      return;
+    odDgRestoreTextFillType(*m_traits, m_save);
+    if (own)
+      odDgApplyTextDecorationSymbology(*m_element, *m_traits, m_resolver.get(), m_props, m_save, kind, 1, kFieldGrey);
+    else
+      restoreLines();
+  }
+  // The fraction bar draws in the text's own symbology.
+  void beforeBar()
+  {
+    if (active())
+      restoreLines();
+  }
+  // The characters: the text's colour again, the line style and weight the
+  // decorations changed back, always filled (unless `keepFill`).
+  void beforeCharacters(bool keepFill)
+  {
+    if (!active())
+      return;
+    OdDgElementPtr level = drawingLevel();
+    OdDgTextPart::applyPartColor(*m_element, *m_traits, m_context, level, m_color, m_save, false, true);
+    odDgRestoreTextLineType(*m_traits, m_save);
+    odDgRestoreTextLineWeight(*m_traits, m_save);
+    if (!keepFill)
+      odDgSetTextFillType(*m_traits, kOdGiFillAlways, m_save);
+  }
+  void afterCharacters()
+  {
+    if (active())
+      odDgRestoreTextFillType(*m_traits, m_save);
+  }
+  // Underscores of a TrueType text draw with weight 4.
+  void beforeField()
+  {
+    if (!active())
+      return;
+    OdDgElementPtr level = drawingLevel();
+    OdDgTextPart::applyPartWeight(*m_element, *m_traits, m_context, level, 4, m_save);
+  }
+  void afterField()
+  {
+    if (active())
+      odDgRestoreTextLineWeight(*m_traits, m_save);
+  }
+
+private:
+  void restoreLines()
+  {
+    odDgRestoreTextColor(*m_traits, m_save);
+    odDgRestoreTextLineWeight(*m_traits, m_save);
+    odDgRestoreTextLineType(*m_traits, m_save);
+  }
+
+  // The element's level as the drawing shows it; null when it has none.
+  // OdError(eNotThatKindOfClass) for an id of another kind of record.
+  OdDgElementPtr drawingLevel() const
+  {
+    const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(m_traits);
+    const OdDgElementId id = translateIdForDrawing(m_element->getLevelId(), aux.get());
+    if (id.isNull())
+      return OdDgElementPtr();
+    OdDgElementPtr level = id.openObject();
+    if (!level.isNull() && !level->isKindOf(OdDgLevelTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    return level;
+  }
+
+  const OdDgElement* m_element;
+  OdGiSubEntityTraits* m_traits;
+  const OdGiContext* m_context;
+  OdDgTextDecorationProperties m_props;
+  OdUInt32 m_color = 0;
+  std::unique_ptr<OdDgTextContextResolver> m_resolver;
+  TextSymbologySave m_save;
+};
+
+// The drawing frame the decorations are laid out in.
+struct DecorationFrame
+{
+  OdGePoint3d o;
+  OdGeVector3d x2;      // reading direction
+  OdGeVector3d y;       // up, leaning with the slant
+  OdGeVector3d n;
+  double H = 0.0, W = 0.0, L = 0.0;
+  double V = 0.0;       // the column length of vertical text
+  double minX = 0.0, maxX = 0.0;
+  bool upsideDown = false;
+  bool vertical = false;
+};
+
+// The column of a vertical text: characters one height apart with the
+// spacing between them, at the full height.
+double columnLength(const OdDgTextRecord& text)
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  const bool vertical = b.flag4 != 0;
-  const bool upsideDown = b.extFlag26 || text.getHeightMultiplier() < 0.0;
-  const double L = m.boxWidth, H = f.size;
-  if (b.lineStyleGroup1)
+  const double h = text.getTextHeight(), H = std::fabs(h);
+  double t = b.double1;
+  if (b.extFlag22)
+    t = isZero(b.double1) ? 0.0 : (b.double1 - 1.0) * H;
+  else if (b.flag1)
+    t = b.double1 - H;
+  const int n = text.getText().getLength();
+  return n ? std::fabs(h + t) * n - t : 0.0;
+}
+
+DecorationFrame decorationFrame(const OdDgTextRecord& text, const Frame& f, const OdDgTextMeasure& m,
+                                const OdDgTextEnvironment& env)
+{
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  DecorationFrame d;
+  d.o = f.origin;
+  d.x2 = f.u;
+  d.n = f.n;
+  d.y = f.v;
+  // The up direction leans with the glyphs.
+  if (slanted(b))
+    d.y = f.v * std::cos(b.double2) + f.u * std::sin(b.double2);
+  d.H = f.size;
+  d.W = f.width;
+  d.L = m.boxWidth;
+  d.vertical = b.flag4 != 0;
+  d.upsideDown = !text.is3d() && (b.extFlag26 || text.getHeightMultiplier() < 0.0);
+  if (d.vertical)
   {
-    // The background box around the characters with its margins.
-    const double mx = b.double3, my = slantRule(b, b.double4);
-    if (!vertical)
-      polygon(g, f.origin - f.v * my - f.u * mx, f.u * (L + 2 * mx), f.v * (slantRule(b, H) + 2 * my));
+    d.V = columnLength(text);
+    d.maxX = odDgMeasureVerticalText(text, env).width;
+  }
+  return d;
+}
+
+// The grey box behind a text field: from the font's depth below the
+// baseline up to the character top, a tenth of that depth above.
+void drawFieldBackground(const DecorationFrame& d, const OdDgTextPropertyBlock& b, const OdDgTextFont& font,
+                         OdGiGeometry& g)
+{
+  double r = 0.0;
+  if (!font.font.isNull() && font.font->getHeight() > 0.0)
+    r = std::fabs(font.font->getBelow() / font.font->getHeight());
+  if (!d.vertical)
+  {
+    const double D = slantRule(b, r * d.H), h = slantRule(b, d.H);
+    box(g, d.o - d.y * D, d.x2 * d.L, d.y * (1.1 * D + h));
+  }
+  else
+  {
+    const double D = slantRule(b, r * d.V), v = slantRule(b, d.V);
+    box(g, d.o + d.x2 * d.minX + d.y * D, d.x2 * (d.maxX - d.minX), -d.y * (1.1 * D + v));
+  }
+}
+
+// The background box with its margins.
+void drawBackground(const DecorationFrame& d, const OdDgTextPropertyBlock& b, OdGiGeometry& g)
+{
+  const double mx = b.double3, my = slantRule(b, b.double4);
+  if (!d.vertical)
+    box(g, d.o - d.y * my - d.x2 * mx, d.x2 * (d.L + 2 * mx), d.y * (slantRule(b, d.H) + 2 * my));
+  else
+    box(g, d.o + d.x2 * (d.minX - mx) + d.y * my, d.x2 * (d.maxX - d.minX + 2 * mx),
+        -d.y * (2 * my + slantRule(b, d.V)));
+}
+
+OdGeVector3d lineNormal(const OdGeVector3d& along, const OdGeVector3d& up, const OdGeVector3d& fallback)
+{
+  OdGeVector3d n = along.crossProduct(up);
+  return n.length() > 1e-10 ? n.normalize() : fallback;
+}
+
+void drawDecorations(const OdDgTextRecord& text, const DecorationFrame& d, const OdDgTextFont& font,
+                     bool textField, bool keepFill, PartSymbology& sym, OdGiGeometry& g)
+{
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const double H = d.H;
+  if (textField || b.lineStyleGroup1)
+  {
+    sym.beforeBox(textField ? kDgTextGreyBox : kDgTextBackground, keepFill);
+    if (textField)
+      drawFieldBackground(d, b, font, g);
     else
-    {
-      const double column = H * text.getText().getLength();
-      polygon(g, f.origin - f.u * mx + f.v * my, f.u * (std::fabs(f.width) + 2 * mx), -f.v * (2 * my + column));
-    }
+      drawBackground(d, b, g);
+    sym.afterBox();
   }
-  if (!vertical && b.flag2)
+  if (!d.vertical && b.flag2)
   {
-    double off = slantRule(b, b.double6 + (upsideDown ? H : 0.0));
-    const OdGePoint3d p0 = upsideDown ? f.origin + f.v * off : f.origin - f.v * off;
-    line(g, p0, p0 + f.u * L, f.n);
+    const double off = slantRule(b, b.double6 + (d.upsideDown ? H : 0.0));
+    const OdGePoint3d p0 = d.upsideDown ? d.o + d.y * off : d.o - d.y * off;
+    sym.beforeLine(kDgTextUnderline, b.lineStyleGroup2 != 0);
+    line(g, p0, p0 + d.x2 * d.L, lineNormal(d.x2, d.y, d.n));
   }
-  if (!vertical && b.extFlag0)
+  if (!d.vertical && b.extFlag0)
   {
-    const double off = slantRule(b, b.double7 + (upsideDown ? 0.0 : H));
-    const OdGePoint3d p0 = upsideDown ? f.origin - f.v * off : f.origin + f.v * off;
-    line(g, p0, p0 + f.u * L, f.n);
+    const double off = slantRule(b, b.double7 + (d.upsideDown ? 0.0 : H));
+    const OdGePoint3d p0 = d.upsideDown ? d.o - d.y * off : d.o + d.y * off;
+    sym.beforeLine(kDgTextOverline, b.lineStyleGroup3 != 0);
+    line(g, p0, p0 + d.x2 * d.L, lineNormal(d.x2, d.y, d.n));
   }
   if (b.extBits1 == 2 && b.extBits5 == 2)
   {
     // The diagonal bar of a fraction written in one text. Upside down it
     // still rises along the text's own up direction, from a character
     // height below: centred on the origin.
-    const OdGePoint3d base = upsideDown ? f.origin + f.v * H : f.origin;
-    const OdGeVector3d up = upsideDown ? -f.v : f.v;
-    const OdGePoint3d p0 = base - f.u * (f.width / 2) + up * (H / 2);
-    line(g, p0, p0 + f.u * f.width + up * H, f.n);
+    const OdGePoint3d base = d.upsideDown ? d.o + d.y * H : d.o;
+    const OdGeVector3d up = d.upsideDown ? -d.y : d.y;
+    const OdGePoint3d p0 = base - d.x2 * (d.W / 2) + up * (H / 2);
+    sym.beforeBar();
+    line(g, p0, p0 + d.x2 * d.W + up * H, lineNormal(d.x2, up, d.n));
   }
 }
 
 // The underscores that show where enter-data fields may be typed: one
 // dash per character cell, shortened at both ends.
-void drawFieldUnderscores(const OdDgTextRecord& text, const Frame& f, const OdDgTextEnvironment& env, double fit,
-                          OdGiGeometry& g)
+void drawFieldUnderscores(const OdDgTextRecord& text, const DecorationFrame& d, const OdDgTextEnvironment& env,
+                          double fit, bool trueType, PartSymbology& sym, OdGiGeometry& g)
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   if (b.flag4 || !text.getEnterDataFieldCount() || !env.fieldUnderscores)
@@ -205,24 +445,104 @@ void drawFieldUnderscores(const OdDgTextRecord& text, const Frame& f, const OdDg
       return odDgMeasureText(probe, env).advance * fit;
     };
     const OdString prefix = s.left(start - 1), fieldText = s.mid(start - 1, n);
-    const double a = advanceOf(prefix), w = advanceOf(fieldText);
-    const OdGePoint3d p0 = f.origin + f.u * a - f.v * (f.size / 10);
-    const OdGePoint3d p1 = p0 + f.u * w;
+    double a = 0.0, w = d.L;
+    if (fieldText != s)
+    {
+      a = advanceOf(prefix);
+      w = advanceOf(fieldText);
+    }
+    const OdGePoint3d p0 = d.o + d.x2 * a - d.y * (d.H / 10);
+    const OdGePoint3d p1 = p0 + d.x2 * w;
     const double span = p0.distanceTo(p1);
+    if (trueType)
+      sym.beforeField();
     if (n > 1 && span > 1e-10)
     {
       const OdGeVector3d dir = (p1 - p0) / span;
       const double cell = span / n, gap = cell / 15;
       for (int j = 0; j < n; ++j)
-        line(g, p0 + dir * (j * cell + gap), p0 + dir * ((j + 1) * cell - gap), f.n);
+        line(g, p0 + dir * (j * cell + gap), p0 + dir * ((j + 1) * cell - gap), d.n);
     }
     else
-      line(g, p0, p1, f.n);
+      line(g, p0, p1, d.n);
+    if (trueType)
+      sym.afterField();
   }
+}
+
+// The text style the element names, when the drawing has it, else the
+// drawing's default style; null without either.
+const CDGTextStyle* textStyleOf(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  if (!env.styles)
+    return nullptr;
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  if (b.textStyle && b.textStyleId > 0)
+    if (const CDGTextStyle* own = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleId)))
+      return own;
+  return env.styles->getDefaultStyle();
+}
+
+// The platform text style the characters of a TrueType or SHX font are
+// drawn with: the text style's settings, then the text's code page, font,
+// size, width factor, spacing and slant. Mirroring is in the axes the
+// text is drawn along, never in the switches.
+OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironment& env, const OdDgTextFont& font,
+                             const Frame& f, double fit)
+{
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  OdGiTextStyle style;
+  if (const CDGTextStyle* ts = textStyleOf(text, env))
+    odDgGetGiTextStyle(*ts, env, style);
+  style.setCodePage(b.hasCodePage ? odCodePageFromWindowsNumber(b.codePage) : CP_UNDEFINED);
+  style.setBackward(false);
+  style.setUpsideDown(false);
+  if (font.trueType)
+  {
+    // The face names the font; a file or big font the style named for
+    // another font would stand in its way.
+    style.setFileName(OdString());
+    style.setBigFontFileName(OdString());
+    style.setFont(font.entry->getName(), b.extFlag15 != 0, b.flag3 && isZero(b.double2));
+  }
+  else
+  {
+    const OdString big = style.bigFontFileName();
+    style.setFont(OdString(), false, false);
+    style.setFileName(font.entry->getName());
+    style.setBigFontFileName(font.entry->getType() == CDGFont::kFontTypeShx ? big : OdString());
+  }
+  style.loadStyleRec(env.giContext);
+  style.setTextSize(f.size);
+  style.setXScale(f.width / f.size * fit);
+  // Spacing: a tracking factor, a fixed pitch or a gap after each
+  // character, the last two in character widths.
+  const bool vertical = style.isVertical();
+  const double W = std::fabs(text.getTextWidth()), H = std::fabs(text.getTextHeight());
+  const double per = (isZero(W) || vertical) ? H : W;
+  if (b.extFlag22)
+  {
+    style.setUseInterCharSpacing(false);
+    style.setFixedInterCharSpacing(false);
+    style.setTrackingPercent(std::min(4.0, std::max(0.75, isZero(b.double1) ? 1.0 : b.double1)));
+  }
+  else
+  {
+    style.setUseInterCharSpacing(true);
+    style.setFixedInterCharSpacing(b.flag1 != 0);
+    style.setInterCharSpacing(isZero(per) ? 0.0 : b.double1 / per);
+  }
+  style.setVertical(b.flag4 != 0);
+  style.setObliquingAngle(f.slant);
+  // The decorations draw underline and overline themselves.
+  style.setUnderlined(false);
+  style.setOverlined(false);
+  return style;
 }
 } // namespace
 
-bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, OdGiGeometry& geometry)
+bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, OdGiGeometry& geometry,
+                  const OdDgTextDrawParts* parts)
 {
   if (isZero(text.getTextHeight()) || isZero(text.getTextWidth()))
     return true;
@@ -244,6 +564,15 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
     m.boxWidth = stored;
   }
 
+  // A 3D text with a thickness keeps the traits' fill for its boxes and
+  // characters, and shows no field underscores.
+  const bool thick = text.is3d() && parts && parts->element &&
+                     std::fabs(static_cast<const OdDgGraphicsElement*>(parts->element)->getThickness()) > 1e-10;
+  PartSymbology sym(text, parts);
+  const DecorationFrame d = decorationFrame(text, f, m, env);
+  drawDecorations(text, d, font, parts && parts->textField, thick, sym, geometry);
+
+  sym.beforeCharacters(thick);
   if (font.resource && !font.font.isNull())
   {
     // Resource fonts are no files the platform opens: their strokes are
@@ -272,28 +601,18 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
   }
   else
   {
-    OdGiTextStyle style = font.style;
-    style.setTextSize(f.size);
-    style.setXScale(f.width / f.size * fit);
-    style.setObliquingAngle(f.slant);
-    style.setVertical(b.flag4 != 0);
-    style.setBackward(false);
-    style.setUpsideDown(false);
-    if (b.extFlag22)
-      style.setTrackingPercent(isZero(b.double1) ? 1.0 : b.double1);
-    if (font.trueType)
-      style.setFont(font.entry->getName(), b.extFlag15 != 0, b.flag3 && isZero(b.double2));
+    const OdGiTextStyle style = characterStyle(text, env, font, f, fit);
     // The mirrored axes give the glyphs their side: the platform turns its
     // up vector from the normal, so the normal follows u x v.
     const OdGeVector3d normal = f.u.crossProduct(f.v);
     geometry.text(f.origin, normal, f.u, s.c_str(), s.getLength(), false, &style);
   }
+  sym.afterCharacters();
 
-  drawDecorations(text, f, m, geometry);
-  drawFieldUnderscores(text, f, env, fit, geometry);
+  if (!thick)
+    drawFieldUnderscores(text, d, env, fit, font.trueType, sym, geometry);
   return true;
 }
-
 void odDgTextBoxPoints(const OdDgTextRecord& text, const OdDgTextEnvironment& env, OdGePoint3d corners[4])
 {
   const Frame f = frameOf(text);

@@ -12,6 +12,7 @@
 #include "DgDrawUtilities.h"
 #include "OdError.h"
 #include "DgViewClasses.h"
+#include "DgXAttributesTextStyle.h"
 
 #include <array>
 #include <cmath>
@@ -31,22 +32,27 @@ bool fieldUnderscoresShown(const OdGiContext* context, const OdGiSubEntityTraits
 }
 
 bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, const OdGiContext* context,
-                     const OdGiSubEntityTraits* traits = nullptr)
+                     OdGiSubEntityTraits* traits = nullptr)
 {
   std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(element.database());
   if (!tables)
     return true;   // a text outside a database draws nothing
   OdDgTextEnvironment env = tables->environment(context);
   env.fieldUnderscores = fieldUnderscoresShown(context, traits);
+  OdDgTextDrawParts parts;
+  parts.element = &element;
+  parts.traits = traits;
+  parts.context = context;
+  parts.textField = element.hasXAttribute(OdDgTextFieldXAttribute::kHandlerId);
   // A print style that substitutes texts prints its text in their place.
   OdString printed;
   if (traits && odDgPrintStyleTextOverride(context, *traits, printed))
   {
     OdDgTextRecord substituted = element.textRecord();
     if (substituted.setText(printed) == eOk)
-      return odDgDrawText(substituted, env, geometry);
+      return odDgDrawText(substituted, env, geometry, &parts);
   }
-  return odDgDrawText(element.textRecord(), env, geometry);
+  return odDgDrawText(element.textRecord(), env, geometry, &parts);
 }
 } // namespace
 

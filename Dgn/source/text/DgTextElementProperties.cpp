@@ -135,6 +135,32 @@ OdResult mirrorText(OdDgTextElement& t, bool on, bool alongX)
 }
 } // namespace
 
+OdUInt32 OdDgTextElement::getColorIndex() const
+{
+  const OdDgTextPropertyBlock& b = textRecord().textPropertyBlock();
+  return b.extraColorFlag ? b.extraColor : OdDgElement::getColorIndex();
+}
+
+OdResult OdDgTextElement::setColorIndex(OdUInt32 color)
+{
+  assertWriteEnabled();
+  const OdDgTextPropertyBlock now = textRecord().textPropertyBlock();
+  // A text that keeps its colour in its attributes, or takes it from a
+  // style, keeps it there too: otherwise the style's colour would win.
+  if (now.extraColorFlag || (now.textStyleId != 0 && now.textStyleId != -1))
+  {
+    const OdResult res = changeTextProperties([color](OdDgTextPropertyBlock& b) {
+      b.extraColor = color;
+      b.extraColorFlag = 1;
+      b.extFlag18 = 1;
+      b.int13 |= 0x10u | 0x40u;
+    });
+    if (res != eOk)
+      return res;
+  }
+  return OdDgGraphicsElement::setColorIndex(color, false);
+}
+
 OdResult OdDgTextElement::setBackwardsFlag(bool on) { return mirrorText(*this, on, true); }
 OdResult OdDgTextElement::setUpsideDownFlag(bool on) { return mirrorText(*this, on, false); }
 

@@ -1,0 +1,546 @@
+// The parts a text draws besides its characters, in their order and each
+// with its own symbology: the grey box of a text field, the background
+// box, underline, overline, fraction bar, then the characters and the
+// enter-data-field underscores; and what the characters' platform text
+// style takes from the text, its style and its spacing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../dgn_common/DgRecordingDraw.h"
+#include "DgElement.h"
+#include "DgColorTableElement.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgModule.h"
+#include "DgRscFontMap.h"
+#include "DgTextDraw.h"
+#include "DgTextPartSymbology.h"
+#include "DgTextRecord.h"
+#include "RscFont.h"
+#include "TextElementFixtures.h"
+
+namespace
+{
+// The traits' values at the moment each primitive arrives.
+struct Seen
+{
+  std::string kind;
+  OdUInt32 color = 0, secondary = 0, drawFlags = 0;
+  int weight = 0;
+  OdGiFillType fill = kOdGiFillNever;
+  std::vector<OdGePoint3d> points;
+  OdGiTextStyle style;
+};
+
+class TraitsRecorder : public dgntest::RecordingGeometry
+{
+public:
+  explicit TraitsRecorder(const OdGiSubEntityTraits& traits) : m_traits(traits) {}
+  std::vector<Seen> seen;
+
+  void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* normal, const OdGeVector3d* e,
+                OdGiSelectionMarker m) override
+  {
+    snap("polyline").points.assign(v, v + n);
+    RecordingGeometry::polyline(n, v, normal, e, m);
+  }
+  void polygon(OdInt32 n, const OdGePoint3d* v) override
+  {
+    snap("polygon").points.assign(v, v + n);
+    RecordingGeometry::polygon(n, v);
+  }
+  void shell(OdInt32 n, const OdGePoint3d* v, OdInt32 fl, const OdInt32* f, const OdGiEdgeData* ed,
+             const OdGiFaceData* fd, const OdGiVertexData* vd) override
+  {
+    snap("shell").points.assign(v, v + n);
+    RecordingGeometry::shell(n, v, fl, f, ed, fd, vd);
+  }
+  void text(const OdGePoint3d& p, const OdGeVector3d& n, const OdGeVector3d& d, const OdChar* c, OdInt32 k,
+            bool raw, const OdGiTextStyle* s) override
+  {
+    Seen& x = snap("text");
+    x.points = {p};
+    if (s)
+      x.style = *s;
+    RecordingGeometry::text(p, n, d, c, k, raw, s);
+  }
+  // The primitives of one kind with the index of the first.
+  std::size_t count(const char* kind) const
+  {
+    std::size_t n = 0;
+    for (const Seen& s : seen)
+      n += s.kind == kind;
+    return n;
+  }
+
+private:
+  Seen& snap(const char* kind)
+  {
+    seen.emplace_back();
+    Seen& s = seen.back();
+    s.kind = kind;
+    s.color = m_traits.trueColor().color();
+    s.secondary = m_traits.secondaryTrueColor().color();
+    s.drawFlags = m_traits.drawFlags();
+    s.weight = m_traits.lineWeight();
+    s.fill = m_traits.fillType();
+    return s;
+  }
+  const OdGiSubEntityTraits& m_traits;
+};
+
+// A DGN drawing context whose weight display and colour answer can be set.
+class DgContext : public OdGiContextForDgDatabase
+{
+public:
+  bool weightsShown = true;
+  bool byBlock = false;
+  bool isLineWeightDisplayOn() const override { return weightsShown; }
+  bool resolveColor(OdUInt32 index, OdCmEntityColor& out, const OdDgElement* level,
+                    const OdGiAuxDataForDgDatabase* aux, bool parentCell, const OdDgDatabase* db) const override
+  {
+    if (byBlock)
+    {
+      out = OdCmEntityColor(OdCmEntityColor::kByBlock);
+      return true;
+    }
+    return OdGiContextForDgDatabase::resolveColor(index, out, level, aux, parentCell, db);
+  }
+};
+
+OdUInt32 palette(OdUInt32 index)
+{
+  return OdDgColorTable::lookupTrueColor(nullptr, index).color();
+}
+
+const OdUInt32 kTraitsColor = OdCmEntityColor(1, 2, 3).color();
+
+class TextParts : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    odDgInitRscFontClass();
+    traits.setTrueColor(OdCmEntityColor(1, 2, 3));
+    traits.setLineWeight(7);
+    traits.setFillType(kOdGiFillNever);
+    context->setDatabase(nullptr);
+  }
+  void TearDown() override
+  {
+    odDgClearRscFonts();
+    OdDgRscFontMap::releaseInstance();
+    odDgUninitRscFontClass();
+  }
+
+  // "ABC" in the fast font at the origin, characters 2 wide and 2 high.
+  static OdDgTextRecord fastText(const OdString& s = L"ABC")
+  {
+    OdDgTextRecord t;
+    t.setFontEntryId(127);
+    t.setOrigin(OdGePoint3d(0, 0, 0));
+    t.setTextHeight(2.0);
+    t.setTextWidth(2.0);
+    EXPECT_EQ(eOk, t.setText(s));
+    return t;
+  }
+  OdDgTextDrawParts parts(bool field = false)
+  {
+    OdDgTextDrawParts p;
+    p.element = element.get();
+    p.traits = &traits;
+    p.context = context.get();
+    p.textField = field;
+    return p;
+  }
+  // The depth of the font below its baseline per full height.
+  static double fontDepth(const OdDgTextEnvironment& e, OdUInt32 number)
+  {
+    OdDgTextFont font;
+    EXPECT_TRUE(odDgResolveTextFont(e, number, font));
+    return font.font.isNull() ? 0.0 : std::fabs(font.font->getBelow() / font.font->getHeight());
+  }
+  // A drawing whose font table holds one TrueType face.
+  OdUInt32 addFace()
+  {
+    CDGFontPtr face = CDGFont::createObject();
+    face->setName(L"DejaVu Sans");
+    face->setType(CDGFont::kFontTypeTrueType);
+    faces.add(face);
+    return face->getNumber();
+  }
+  CDGFontTable faces;
+
+  OdDgModuleScope module;
+  OdDgRscFontHost host;
+  OdDgTextEnvironment env{nullptr, nullptr, &host, nullptr};
+  OdDgTextEnvironment withFace{&faces, nullptr, &host, nullptr};
+  OdGiDummySubEntityTraits traits;
+  OdSmartPtr<DgContext> context{new OdRxObjectImpl<DgContext>(), kOdRxAttach};
+  OdSmartPtr<OdDgText2d> element = dgtext::text2d(L"ABC");
+};
+} // namespace
+
+TEST_F(TextParts, ATextFieldDrawsItsGreyBoxFirstAndNoBackground)
+{
+  OdDgTextRecord t = fastText();
+  t.setFontEntryId(addFace());
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.lineStyleGroup1 = 1; // a background box too: the field's box stands in its place
+  b.double3 = 0.5;
+  b.double4 = 0.5;
+  t.setTextPropertyBlock(b);
+  const double L = odDgMeasureText(t, withFace).boxWidth;
+  const double r = fontDepth(withFace, t.getFontEntryId());
+  ASSERT_GT(r, 0.0);
+
+  TraitsRecorder g(traits);
+  const OdDgTextDrawParts p = parts(true);
+  ASSERT_TRUE(odDgDrawText(t, withFace, g, &p));
+  ASSERT_EQ(2u, g.seen.size());
+  ASSERT_EQ(1u, g.count("polygon"));
+  const Seen& box = g.seen.front();
+  ASSERT_EQ("polygon", box.kind);
+  ASSERT_EQ(5u, box.points.size());
+  // From the font's depth below the baseline to a tenth of it above the
+  // character top, over the text's length.
+  const double D = r * 2.0;
+  EXPECT_NEAR(-D, box.points[0].y, 1e-9);
+  EXPECT_NEAR(0.0, box.points[0].x, 1e-9);
+  EXPECT_NEAR(L, box.points[1].x, 1e-9);
+  EXPECT_NEAR(-D + 1.1 * D + 2.0, box.points[2].y, 1e-9);
+  EXPECT_EQ(box.points[0], box.points[4]);
+  // Grey inside and out, filled, with weight 0; all put back afterwards.
+  EXPECT_EQ(0xC2A0A0A0u, box.color);
+  EXPECT_EQ(0xC2A0A0A0u, box.secondary);
+  EXPECT_EQ(0x8000u, box.drawFlags & 0x8000u);
+  EXPECT_EQ(kOdGiFillAlways, box.fill);
+  EXPECT_EQ(0, box.weight);
+  EXPECT_EQ(7, traits.lineWeight());
+  EXPECT_EQ(0u, traits.drawFlags() & 0x8000u);
+  EXPECT_EQ(kOdGiFillNever, traits.fillType());
+
+  // Without the field the background box with its margins is drawn.
+  TraitsRecorder plain(traits);
+  const OdDgTextDrawParts q = parts(false);
+  ASSERT_TRUE(odDgDrawText(t, withFace, plain, &q));
+  ASSERT_EQ("polygon", plain.seen.front().kind);
+  EXPECT_NEAR(-0.5, plain.seen.front().points[0].x, 1e-9);
+  EXPECT_NEAR(-0.5, plain.seen.front().points[0].y, 1e-9);
+}
+
+TEST_F(TextParts, AVerticalTextFieldBoxHangsDownTheColumn)
+{
+  OdDgTextRecord t = fastText();
+  t.setFontEntryId(addFace());
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.flag4 = 1;
+  t.setTextPropertyBlock(b);
+  const double r = fontDepth(withFace, t.getFontEntryId());
+  ASSERT_GT(r, 0.0);
+  TraitsRecorder g(traits);
+  const OdDgTextDrawParts p = parts(true);
+  ASSERT_TRUE(odDgDrawText(t, withFace, g, &p));
+  ASSERT_EQ("polygon", g.seen.front().kind);
+  const std::vector<OdGePoint3d>& box = g.seen.front().points;
+  // The column of three characters one height apart: V = 6.
+  const double V = 6.0, D = r * V;
+  EXPECT_NEAR(D, box[0].y, 1e-9);
+  EXPECT_NEAR(D - (1.1 * D + V), box[2].y, 1e-9);
+  EXPECT_NEAR(box[0].x, box[3].x, 1e-9);
+  EXPECT_GT(box[1].x, box[0].x);
+}
+
+TEST_F(TextParts, EachPartDrawsWithItsOwnSymbologyAndPutsBackWhatItChanged)
+{
+  OdDgTextRecord t = fastText();
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.lineStyleGroup1 = 1;   // background: fill colour 3, border colour 4
+  b.group1Color2 = 3;
+  b.group1Color = 4;
+  b.flag2 = 1;             // underline in colour 5, weight 6
+  b.lineStyleGroup2 = 1;
+  b.group2Color = 5;
+  b.group2Third = 6;
+  b.extFlag0 = 1;          // overline in the text's symbology
+  b.extraColorFlag = 1;    // the text's colour kept in its attributes
+  b.extraColor = 2;
+  t.setTextPropertyBlock(b);
+
+  TraitsRecorder g(traits);
+  const OdDgTextDrawParts p = parts();
+  ASSERT_TRUE(odDgDrawText(t, env, g, &p));
+  ASSERT_GE(g.seen.size(), 4u);
+  const Seen& box = g.seen[0];
+  ASSERT_EQ("polygon", box.kind);
+  EXPECT_EQ(palette(4), box.color);
+  EXPECT_EQ(palette(3), box.secondary);
+  EXPECT_EQ(kOdGiFillAlways, box.fill);
+  const Seen& under = g.seen[1];
+  EXPECT_EQ(palette(5), under.color);
+  EXPECT_EQ(6, under.weight);
+  EXPECT_EQ(kOdGiFillNever, under.fill);
+  EXPECT_EQ(0u, under.drawFlags & 0x8000u);
+  const Seen& over = g.seen[2];
+  EXPECT_EQ(kTraitsColor, over.color);
+  EXPECT_EQ(7, over.weight);
+  // Every stroke of the characters in the text's colour, filled.
+  for (std::size_t i = 3; i < g.seen.size(); ++i)
+  {
+    EXPECT_EQ(palette(2), g.seen[i].color) << i;
+    EXPECT_EQ(7, g.seen[i].weight) << i;
+    EXPECT_EQ(kOdGiFillAlways, g.seen[i].fill) << i;
+  }
+  EXPECT_EQ(kOdGiFillNever, traits.fillType());
+  EXPECT_EQ(7, traits.lineWeight());
+
+  // A locked colour: every part in the traits' colour.
+  traits.setTrueColor(OdCmEntityColor(1, 2, 3));
+  traits.setLockFlags(0x1);
+  TraitsRecorder locked(traits);
+  ASSERT_TRUE(odDgDrawText(t, env, locked, &p));
+  for (const Seen& s : locked.seen)
+    EXPECT_EQ(kTraitsColor, s.color) << s.kind;
+  EXPECT_EQ(6, locked.seen[1].weight);
+
+  // Without a DGN drawing context nothing resolves: colours and weights
+  // stay as the traits had them, only the fill changes.
+  traits.setLockFlags(0);
+  OdDgTextDrawParts bare = p;
+  bare.context = nullptr;
+  TraitsRecorder none(traits);
+  ASSERT_TRUE(odDgDrawText(t, env, none, &bare));
+  for (const Seen& s : none.seen)
+  {
+    EXPECT_EQ(kTraitsColor, s.color) << s.kind;
+    EXPECT_EQ(7, s.weight) << s.kind;
+  }
+  EXPECT_EQ(kOdGiFillAlways, none.seen[0].fill);
+}
+
+TEST_F(TextParts, TrueTypeFieldUnderscoresDrawWithWeightFour)
+{
+  CDGFontTable fonts;
+  CDGFontPtr face = CDGFont::createObject();
+  face->setName(L"DejaVu Sans");
+  face->setType(CDGFont::kFontTypeTrueType);
+  fonts.add(face);
+  const OdDgTextEnvironment withFonts{&fonts, nullptr, &host, nullptr};
+  OdDgTextRecord t = fastText(L"ABCD");
+  t.setFontEntryId(face->getNumber());
+  OdDgTextEditField field;
+  field.value = static_cast<OdUInt16>(2 | (2 << 8));
+  ASSERT_EQ(eOk, t.addEnterDataField(field));
+  TraitsRecorder g(traits);
+  const OdDgTextDrawParts p = parts();
+  ASSERT_TRUE(odDgDrawText(t, withFonts, g, &p));
+  ASSERT_EQ(1u, g.count("text"));
+  ASSERT_EQ(2u, g.count("polyline"));
+  for (const Seen& s : g.seen)
+    EXPECT_EQ(s.kind == "polyline" ? 4 : 7, s.weight) << s.kind;
+  EXPECT_EQ(7, traits.lineWeight());
+
+  // A resource font's underscores keep the traits' weight.
+  OdDgTextRecord rsc = fastText(L"ABCD");
+  rsc.addEnterDataField(field);
+  TraitsRecorder r(traits);
+  ASSERT_TRUE(odDgDrawText(rsc, env, r, &p));
+  EXPECT_EQ(7, r.seen.back().weight);
+
+  // A 3D text with a thickness: no underscores, the fill left alone.
+  OdSmartPtr<OdDgText3d> thick = dgtext::text3d(L"ABCD");
+  thick->setThickness(1.5, false);
+  OdDgTextRecord three = thick->textRecord();
+  three.setFontEntryId(127);
+  three.addEnterDataField(field);
+  OdDgTextDrawParts q = p;
+  q.element = thick.get();
+  TraitsRecorder thickDraw(traits);
+  ASSERT_TRUE(odDgDrawText(three, env, thickDraw, &q));
+  ASSERT_FALSE(thickDraw.seen.empty());
+  for (const Seen& s : thickDraw.seen)
+    EXPECT_EQ(kOdGiFillNever, s.fill) << s.kind;
+  // The same text without thickness draws its underscores, filled.
+  OdSmartPtr<OdDgText3d> flat = dgtext::text3d(L"ABCD");
+  OdDgTextDrawParts thin = q;
+  thin.element = flat.get();
+  TraitsRecorder thinDraw(traits);
+  ASSERT_TRUE(odDgDrawText(three, env, thinDraw, &thin));
+  EXPECT_EQ(thinDraw.count("polyline"), thickDraw.count("polyline") + 2);
+  EXPECT_EQ(kOdGiFillAlways, thinDraw.seen.front().fill);
+}
+
+TEST_F(TextParts, PartColourAndWeightFollowTheContext)
+{
+  OdDgElementPtr level;
+  TextSymbologySave save;
+  // A by-block answer for a text outside any stored cell becomes colour 0.
+  context->byBlock = true;
+  OdDgTextPart::applyPartColor(*element, traits, context.get(), level, 9, save, false, true);
+  EXPECT_EQ(OdCmEntityColor::kByDgnIndex, traits.trueColor().colorMethod());
+  EXPECT_EQ(0u, traits.trueColor().color() & 0xFFFFu);
+  EXPECT_TRUE(save.colorChanged);
+  EXPECT_EQ(kTraitsColor, save.savedTrueColor.color());
+  // As a fill it goes to the fill colour with draw flag 0x8000.
+  context->byBlock = false;
+  OdDgTextPart::applyPartColor(*element, traits, context.get(), level, 5, save, true, true);
+  EXPECT_EQ(palette(5), traits.secondaryTrueColor().color());
+  EXPECT_EQ(0x8000u, traits.drawFlags() & 0x8000u);
+  odDgRestoreTextColor(traits, save);
+  EXPECT_EQ(kTraitsColor, traits.trueColor().color());
+  EXPECT_EQ(0u, traits.drawFlags());
+  EXPECT_FALSE(save.colorChanged);
+  EXPECT_TRUE(save.colorSaved);
+
+  // Weights change only while the drawing shows them.
+  context->weightsShown = false;
+  OdDgTextPart::applyPartWeight(*element, traits, context.get(), level, 4, save);
+  EXPECT_EQ(7, traits.lineWeight());
+  EXPECT_TRUE(save.weightSaved);
+  EXPECT_FALSE(save.weightChanged);
+  context->weightsShown = true;
+  OdDgTextPart::applyPartWeight(*element, traits, context.get(), level, 4, save);
+  EXPECT_EQ(4, traits.lineWeight());
+  OdDgTextPart::applyPartWeight(*element, traits, context.get(), level, 9, save);
+  EXPECT_EQ(9, traits.lineWeight());
+  EXPECT_EQ(7, save.savedLineWeight);   // the first value stays saved
+  traits.setLockFlags(0x2);
+  OdDgTextPart::applyPartWeight(*element, traits, context.get(), level, 2, save);
+  EXPECT_EQ(9, traits.lineWeight());
+}
+
+TEST_F(TextParts, SlantedDecorationsLeanWithTheGlyphsAtTheirOffsets)
+{
+  OdDgTextRecord t = fastText();
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.flag3 = 1;
+  b.double2 = 0.3;
+  b.flag2 = 1;
+  b.double6 = 0.5;
+  t.setTextPropertyBlock(b);
+  TraitsRecorder g(traits);
+  ASSERT_TRUE(odDgDrawText(t, env, g));
+  const std::vector<OdGePoint3d>& u = g.seen.front().points;
+  // Half a unit below the baseline, moved back along the lean.
+  EXPECT_NEAR(-0.5, u[0].y, 1e-9);
+  EXPECT_NEAR(-0.5 * std::tan(0.3), u[0].x, 1e-9);
+  EXPECT_NEAR(u[0].y, u[1].y, 1e-9);
+
+  // A lean of a right angle divides nothing.
+  b.double2 = 1.5707963267948966;
+  b.flag2 = 0;
+  b.lineStyleGroup1 = 1;
+  b.double4 = 0.25;
+  t.setTextPropertyBlock(b);
+  TraitsRecorder right(traits);
+  ASSERT_TRUE(odDgDrawText(t, env, right));
+  ASSERT_EQ("polygon", right.seen.front().kind);
+  const std::vector<OdGePoint3d>& box = right.seen.front().points;
+  EXPECT_NEAR(2.0 + 2 * 0.25, box[0].distanceTo(box[3]), 1e-9);
+}
+
+TEST_F(TextParts, TheCharacterStyleTakesTheTextStyleCodePageAndSpacing)
+{
+  CDGFontTable fonts;
+  CDGFontPtr face = CDGFont::createObject();
+  face->setName(L"DejaVu Sans");
+  face->setType(CDGFont::kFontTypeTrueType);
+  fonts.add(face);
+  CDGTextStyleTable styles;
+  CDGTextStyle named;
+  named.setName(L"Notes");
+  named.setFontEntryId(face->getNumber());
+  named.setHeight(1.0);
+  named.setWidth(1.0);
+  named.setFlags(OdDgTextStyleData::kUnderline);
+  const OdUInt32 id = styles.add(named);
+  CDGTextStyle fallback;
+  fallback.setName(L"Default");
+  styles.setDefaultStyle(fallback);
+  const OdDgTextEnvironment withStyles{&fonts, &styles, &host, nullptr};
+
+  OdDgTextRecord t = fastText();
+  t.setFontEntryId(face->getNumber());
+  t.setTextWidth(4.0);
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.textStyle = 1;
+  b.textStyleId = static_cast<OdInt32>(id);
+  b.hasCodePage = 1;
+  b.codePage = 1252;
+  b.flag1 = 1;        // fixed pitch of 6: one and a half character widths
+  b.double1 = 6.0;
+  t.setTextPropertyBlock(b);
+  TraitsRecorder g(traits);
+  ASSERT_TRUE(odDgDrawText(t, withStyles, g));
+  ASSERT_EQ(1u, g.count("text"));
+  const OdGiTextStyle& s = g.seen.front().style;
+  EXPECT_EQ(OdString(L"Notes"), s.styleName());
+  EXPECT_EQ(OdString(L"DejaVu Sans"), s.typeface());
+  EXPECT_EQ(odCodePageFromWindowsNumber(1252), s.getCodePage());
+  EXPECT_FALSE(s.isUnderlined());   // the decorations draw it
+  EXPECT_FALSE(s.isBackward() || s.isUpsideDown());
+  EXPECT_TRUE(s.isUseInterCharSpacing());
+  EXPECT_TRUE(s.isFixedInterCharSpacing());
+  EXPECT_NEAR(1.5, s.interCharSpacing(), 1e-12);
+  EXPECT_EQ(2.0, s.textSize());
+  EXPECT_EQ(2.0, s.xScale());
+
+  // A gap after each character; a tracking factor kept within 0.75 and 4.
+  b.flag1 = 0;
+  b.double1 = 2.0;
+  t.setTextPropertyBlock(b);
+  TraitsRecorder gap(traits);
+  ASSERT_TRUE(odDgDrawText(t, withStyles, gap));
+  EXPECT_TRUE(gap.seen.front().style.isUseInterCharSpacing());
+  EXPECT_FALSE(gap.seen.front().style.isFixedInterCharSpacing());
+  EXPECT_NEAR(0.5, gap.seen.front().style.interCharSpacing(), 1e-12);
+  b.extFlag22 = 1;
+  b.double1 = 10.0;
+  t.setTextPropertyBlock(b);
+  TraitsRecorder tracked(traits);
+  ASSERT_TRUE(odDgDrawText(t, withStyles, tracked));
+  EXPECT_FALSE(tracked.seen.front().style.isUseInterCharSpacing());
+  EXPECT_EQ(4.0, tracked.seen.front().style.trackingPercent());
+
+  // A style id the drawing lacks falls back to the default style.
+  b.textStyleId = 99;
+  t.setTextPropertyBlock(b);
+  TraitsRecorder lost(traits);
+  ASSERT_TRUE(odDgDrawText(t, withStyles, lost));
+  EXPECT_EQ(OdString(L"Default"), lost.seen.front().style.styleName());
+}
+
+TEST_F(TextParts, ATextsColourIsTheOneItsAttributesKeep)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  const OdUInt32 display = t->displayHeader().getColor();
+  EXPECT_EQ(display, t->getColorIndex());
+  // Without a style or an attribute colour only the display block changes.
+  ASSERT_EQ(eOk, t->setColorIndex(12));
+  EXPECT_EQ(12u, t->getColorIndex());
+  EXPECT_EQ(12u, t->displayHeader().getColor());
+  EXPECT_EQ(0, t->getTextProperties().extraColorFlag);
+
+  // A text with a style keeps the colour in its attributes, marked as an
+  // override of the style's.
+  ASSERT_EQ(eOk, t->changeTextProperties([](OdDgTextPropertyBlock& b) {
+    b.textStyle = 1;
+    b.textStyleId = 3;
+  }));
+  ASSERT_EQ(eOk, t->setColorIndex(40));
+  const OdDgTextPropertyBlock b = t->getTextProperties();
+  EXPECT_EQ(1, b.extraColorFlag);
+  EXPECT_EQ(40u, b.extraColor);
+  EXPECT_EQ(1, b.extFlag18);
+  EXPECT_EQ(0x50u, b.int13 & 0x50u);
+  EXPECT_EQ(40u, t->displayHeader().getColor());
+  EXPECT_EQ(40u, t->getColorIndex());
+  // The attribute colour answers even when the display block says else.
+  t->OdDgGraphicsElement::setColorIndex(7, false);
+  EXPECT_EQ(40u, t->getColorIndex());
+
+  t->setOpenMode(kDgForRead);
+  EXPECT_THROW(t->setColorIndex(1), OdError);
+}
