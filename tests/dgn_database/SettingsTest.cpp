@@ -321,6 +321,80 @@ TEST_F(DgnSettings, PlotSettingsStartWithTheirDefaults)
   EXPECT_EQ(std::string(OdAnsiString(db->getStoredText()).c_str()), "kept");
 }
 
+TEST_F(DgnSettings, EveryPlotSettingIsKeptByItsPair)
+{
+  double a = 0, b = 0, c = 0, d = 0;
+  // Defaults first, each then changed and read back through its own pair.
+  EXPECT_TRUE(db->getPlotLineweights());
+  EXPECT_FALSE(db->getPlotPaperSpaceLinetypeScale());
+  EXPECT_FALSE(db->getPlotShowPlotStyles());
+  EXPECT_EQ(db->getPlotRotation(), 0);
+  EXPECT_TRUE(db->getPlotUseStandardScale());
+  EXPECT_FALSE(db->getPlotFlag5());
+  EXPECT_EQ(db->getPlotStandardScale(), 1.0);
+  db->getPlotCustomScale(a, b);
+  EXPECT_EQ(a, 1.0);
+  EXPECT_EQ(b, 1.0);
+  db->getPlotWindow(a, b, c, d);
+  EXPECT_EQ((std::vector<double>{a, b, c, d}), (std::vector<double>{0, 0, 100, 100}));
+  db->getPlotOrigin(a, b);
+  EXPECT_EQ(a, 0.0);
+  EXPECT_EQ(b, 0.0);
+  EXPECT_EQ(db->getPlotType(), 0);
+
+  db->setPlotLineweights(false);
+  db->setPlotPaperSpaceLinetypeScale(true);
+  db->setPlotShowPlotStyles(true);
+  db->setPlotRotation(2);
+  db->setPlotUseStandardScale(false);
+  db->setPlotFlag5(true);
+  db->setPlotStandardScale(0.5);
+  db->setPlotCustomScale(3, 4);
+  db->setPlotWindow(1, 2, 3, 4);
+  db->setPlotOrigin(5, 6);
+  db->setPlotType(4);
+  EXPECT_FALSE(db->getPlotLineweights());
+  EXPECT_TRUE(db->getPlotPaperSpaceLinetypeScale());
+  EXPECT_TRUE(db->getPlotShowPlotStyles());
+  EXPECT_EQ(db->getPlotRotation(), 2);
+  EXPECT_FALSE(db->getPlotUseStandardScale());
+  EXPECT_TRUE(db->getPlotFlag5());
+  EXPECT_EQ(db->getPlotStandardScale(), 0.5);
+  db->getPlotCustomScale(a, b);
+  EXPECT_EQ(a, 3.0);
+  EXPECT_EQ(b, 4.0);
+  db->getPlotWindow(a, b, c, d);
+  EXPECT_EQ((std::vector<double>{a, b, c, d}), (std::vector<double>{1, 2, 3, 4}));
+  db->getPlotOrigin(a, b);
+  EXPECT_EQ(a, 5.0);
+  EXPECT_EQ(b, 6.0);
+  EXPECT_EQ(db->getPlotType(), 4);
+  // The struct the layout extension reads sees the same values.
+  EXPECT_EQ(db->plotSettings().customDenominator, 4.0);
+  EXPECT_EQ(db->plotSettings().windowUpperRightY, 4.0);
+}
+
+TEST_F(DgnSettings, HeaderWordsReadThroughTheDatabase)
+{
+  OdDgHeaderSettings header = db->headerSettings();
+  header.setField000(11);
+  header.setField004(-12);
+  header.setField008(13);
+  header.setField00C(14);
+  header.setLockFlagWord1(15);
+  header.setLockFlagWord2(16);
+  header.setLockFlagWord3(-17);
+  EXPECT_EQ(db->getField000(), 11);
+  EXPECT_EQ(db->getField004(), -12);
+  EXPECT_EQ(db->getField008(), 13);
+  EXPECT_EQ(db->getField00C(), 14u);
+  EXPECT_EQ(db->getLockFlagWord1(), 15);
+  EXPECT_EQ(db->getLockFlagWord2(), 16);
+  EXPECT_EQ(db->getLockFlagWord3(), -17);
+  db->setFilename(OdString("/some/where.dgn"));
+  EXPECT_EQ(db->getFilename(), OdString("/some/where.dgn"));
+}
+
 TEST_F(DgnSettings, ASaveMakesAFileModelActiveInTheFileOnly)
 {
   SettingLog log;
@@ -429,6 +503,40 @@ TEST(DgnThumbnail, RenderedPicturesArePackedAsBitmaps)
   host->picture.pixels.resize(7);
   EXPECT_EQ(dbtest::codeOf([&] { db->createThumbnail(bitmap); }), eInvalidInput);
   EXPECT_EQ(dbtest::codeOf([] { OdDgDatabase::packThumbnail(OdDgThumbnailImage()); }), eInvalidInput);
+}
+
+TEST(DgnThumbnail, ASaveByNameRendersTheThumbnailWhenAsked)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<PaintingServices> host(new OdRxObjectImpl<PaintingServices>(), kOdRxAttach);
+  host->picture.width = 1;
+  host->picture.height = 1;
+  host->picture.palette.assign(1024, 0x22);
+  host->picture.scanLineSize = 4;
+  host->picture.pixels = {7, 0, 0, 0};
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  db->setKeepThumbnail(false);
+  const std::string path = "/tmp/vt_dgn_thumb_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  EXPECT_EQ(host->calls, 0);
+  OdDgByteArray read;
+  EXPECT_FALSE(OdDgDatabase::readThumbnailFromFile(OdString(path), read));
+  db->writeFile(OdString(path), true);
+  EXPECT_EQ(host->calls, 1);
+  ASSERT_TRUE(OdDgDatabase::readThumbnailFromFile(OdString(path), read));
+  OdDgByteArray stored;
+  ASSERT_TRUE(db->getThumbnail(stored));
+  EXPECT_EQ(read, stored);
+  // A host that cannot draw fails the save before anything is written.
+  std::remove(path.c_str());
+  host->fail = true;
+  EXPECT_THROW(db->writeFile(OdString(path), true), OdError);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  EXPECT_EQ(f, nullptr);
+  if (f)
+    std::fclose(f);
+  std::remove(path.c_str());
 }
 
 TEST(DgnThumbnail, HostsThatCannotDrawRenderNothing)

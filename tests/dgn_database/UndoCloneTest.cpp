@@ -618,8 +618,8 @@ public:
 };
 
 // Runs a script on a database: L adds a level in a transaction of its own,
-// B and E begin and end an undo group, M sets a mark, U undoes, T undoes
-// to the mark, R redoes. Answers how many of the levels added are alive.
+// B and E begin and end an undo group, M sets a mark, W writes a mark that
+// is not counted, U undoes, T undoes to the mark, R redoes. Answers how many of the levels added are alive.
 struct UndoScript
 {
   OdDgDatabase* db;
@@ -645,6 +645,7 @@ struct UndoScript
       case 'B': db->markUndoGroup(true); break;
       case 'E': db->markUndoGroup(false); break;
       case 'M': db->setUndoMark(); break;
+      case 'W': db->writeUndoMark(); break;
       case 'U': db->undo(); break;
       case 'T': lastToMark = db->undoToMark(); break;
       case 'R': db->redo(); break;
@@ -688,6 +689,10 @@ TEST(DgnUndoGroups, GroupsUndoAsOneAndMarksStopAnUndoToMark)
     {"LLUULR", 1, true, false, 0},       // a new record drops the redo data
     {"LMLLTR", 1, true, false, 1},       // undo to the mark, redo the mark ...
     {"LMLLTRRR", 3, true, false, 1},     // ... and the rest
+    {"LWLLT", 1, true, false, 0},        // an uncounted mark stops an undo to the mark too
+    {"LWLM", 2, true, false, 1},         // but is not counted
+    {"LWLWTT", 1, true, false, 0},
+    {"LWU", 1, true, false, 0},          // undone on its own, like any record
   };
   for (const auto& c : cases)
   {

@@ -209,3 +209,65 @@ TEST_F(DgnUndoFiler, DatabaseReplayOfMarksGroupsAndDepths)
   EXPECT_EQ(g->depth(), 9);
   EXPECT_EQ(codeOf([&] { db->applyPartialUndo(g.get(), nullptr); }), eInvalidInput);
 }
+
+TEST_F(DgnUndoFiler, ReplayedMarkIsWrittenAgainAndCountedOnlyUnderARedoTransaction)
+{
+  OdDgUndoFiler* u = db->undoFiler(true);
+  ASSERT_NE(u, nullptr);
+  // The -3 records of the database written into `u` since `from`.
+  auto marksSince = [&](OdUInt64 from) {
+    const OdUInt64 end = u->tell();
+    u->seek(from, 0);
+    int marks = 0;
+    while (u->tell() < end)
+    {
+      const OdDgUndoFiler::RecordHead h = u->readRecordHead();
+      EXPECT_TRUE(h.database);
+      EXPECT_EQ(u->readClass(), nullptr);
+      if (u->readInt16() == -3)
+        ++marks;
+    }
+    return marks;
+  };
+  auto replayMark = [&] {
+    OdDgUndoFilerPtr f = OdDgUndoFiler::createForWriting(db.get());
+    f->writeInt16(-4);
+    f->rewind();
+    db->applyPartialUndo(f.get(), nullptr);
+  };
+
+  // Outside a transaction: the mark again, a record of its own, not counted.
+  OdUInt64 from = u->tell();
+  replayMark();
+  EXPECT_EQ(marksSince(from), 1);
+  EXPECT_TRUE(db->hasUndo());
+  EXPECT_EQ(db->undoMarkCount(), 0u);
+
+  // Under the one transaction a redo runs in: written, then counted as a
+  // mark of the history outside it.
+  db->startTransaction();
+  from = u->tell();
+  replayMark();
+  EXPECT_EQ(marksSince(from), 2);
+  EXPECT_EQ(db->undoMarkCount(), 1u);
+  EXPECT_EQ(u->markType(), static_cast<OdUInt32>(OdDgUndoFiler::kMark));
+
+  // Deeper inside: only the byte record, no count.
+  db->startTransaction();
+  from = u->tell();
+  replayMark();
+  EXPECT_EQ(marksSince(from), 1);
+  EXPECT_EQ(db->undoMarkCount(), 1u);
+  db->endTransaction();
+  db->endTransaction();
+
+  // writeUndoMark inside a transaction starts no top-level record.
+  db->clearUndoHistory();
+  db->startTransaction();
+  db->writeUndoMark();
+  db->endTransaction();
+  EXPECT_FALSE(db->hasUndo());
+  db->writeUndoMark();
+  EXPECT_TRUE(db->hasUndo());
+  EXPECT_EQ(db->undoMarkCount(), 0u);
+}

@@ -1079,8 +1079,10 @@ void OdDgDatabase::writeFile(OdStreamBuf* stream, bool withThumbnail)
     events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, name); });
 }
 
-void OdDgDatabase::writeFile(const OdString& fileName)
+void OdDgDatabase::writeFile(const OdString& fileName, bool withThumbnail)
 {
+  if (withThumbnail)
+    updateThumbnail();
   OdDgRxEventPtr events = odDgRxEvent();
   if (events)
     events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, fileName); });

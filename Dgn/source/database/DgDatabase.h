@@ -242,13 +242,15 @@ public:
   void readFile(const OdString& fileName, bool partial = false);
   // The same from a stream, read from its start; never partial.
   void readFile(OdStreamBuf* stream);
-  // Writes the database as a new DGN V8 file.
-  void writeFile(const OdString& fileName);
+  // Writes the database as a new DGN V8 file; with `withThumbnail` a
+  // thumbnail is rendered for it first, as for a stream.
+  void writeFile(const OdString& fileName, bool withThumbnail = false);
   // The same into a stream, from its start. With `withThumbnail` the host
   // renders a thumbnail first (updateThumbnail: a kept one stays; a host
   // that cannot draw fails the save with eFileNotFound).
   void writeFile(OdStreamBuf* stream, bool withThumbnail = false);
   OdString getFilename() const { return m_fileName; }
+  void setFilename(const OdString& fileName) { m_fileName = fileName; }
   // 8 for a V8 file (and a new database).
   OdUInt32 getFileVersion() const { return 8; }
 
@@ -457,6 +459,10 @@ public:
   // whether undo data is left.
   void setUndoMark();
   bool undoToMark();
+  // A mark that is not counted: outside transactions it is a top-level
+  // record of its own, and the undo filer (when there is one) gets the
+  // mark's byte record either way. setUndoMark writes one and counts it.
+  void writeUndoMark();
   OdUInt32 undoMarkCount() const;
   // The undo count that switches recording off (disableUndoRecording true
   // raises it, false lowers it while above 0).
@@ -829,6 +835,14 @@ public:
   // up to 20: a larger stored code reads as 0.
   void setUnitsCode(OdInt16 code);
   OdUInt16 getUnitsCode() const;
+  // Read-only views of the first words of the design file header.
+  OdInt32 getField000() const;
+  OdInt32 getField004() const;
+  OdInt32 getField008() const;
+  OdUInt16 getField00C() const;
+  OdInt16 getLockFlagWord1() const;
+  OdInt32 getLockFlagWord2() const;
+  OdInt32 getLockFlagWord3() const;
   // The setting at 0x0234 numbers its values 1 to 4 from another start than
   // the file: the file's 1, 2, 3, 4 are 2, 3, 4, 1 here; anything else is 0
   // both ways.
@@ -948,6 +962,56 @@ public:
   }
   OdInt32 getPlotPaperUnits() const { return m_plot.paperUnits; }
   void setPlotPaperUnits(OdInt32 units) { m_plot.paperUnits = units; }
+  bool getPlotLineweights() const { return m_plot.lineweights; }
+  void setPlotLineweights(bool on) { m_plot.lineweights = on; }
+  bool getPlotPaperSpaceLinetypeScale() const { return m_plot.paperSpaceLinetypeScale; }
+  void setPlotPaperSpaceLinetypeScale(bool on) { m_plot.paperSpaceLinetypeScale = on; }
+  bool getPlotShowPlotStyles() const { return m_plot.showPlotStyles; }
+  void setPlotShowPlotStyles(bool on) { m_plot.showPlotStyles = on; }
+  OdInt32 getPlotRotation() const { return m_plot.rotation; }
+  void setPlotRotation(OdInt32 rotation) { m_plot.rotation = rotation; }
+  bool getPlotUseStandardScale() const { return m_plot.useStandardScale; }
+  void setPlotUseStandardScale(bool on) { m_plot.useStandardScale = on; }
+  bool getPlotFlag5() const { return m_plot.flag5; }
+  void setPlotFlag5(bool on) { m_plot.flag5 = on; }
+  double getPlotStandardScale() const { return m_plot.standardScale; }
+  void setPlotStandardScale(double scale) { m_plot.standardScale = scale; }
+  void getPlotCustomScale(double& numerator, double& denominator) const
+  {
+    numerator = m_plot.customNumerator;
+    denominator = m_plot.customDenominator;
+  }
+  void setPlotCustomScale(double numerator, double denominator)
+  {
+    m_plot.customNumerator = numerator;
+    m_plot.customDenominator = denominator;
+  }
+  void getPlotWindow(double& lowerLeftX, double& lowerLeftY, double& upperRightX, double& upperRightY) const
+  {
+    lowerLeftX = m_plot.windowLowerLeftX;
+    lowerLeftY = m_plot.windowLowerLeftY;
+    upperRightX = m_plot.windowUpperRightX;
+    upperRightY = m_plot.windowUpperRightY;
+  }
+  void setPlotWindow(double lowerLeftX, double lowerLeftY, double upperRightX, double upperRightY)
+  {
+    m_plot.windowLowerLeftX = lowerLeftX;
+    m_plot.windowLowerLeftY = lowerLeftY;
+    m_plot.windowUpperRightX = upperRightX;
+    m_plot.windowUpperRightY = upperRightY;
+  }
+  void getPlotOrigin(double& x, double& y) const
+  {
+    x = m_plot.originX;
+    y = m_plot.originY;
+  }
+  void setPlotOrigin(double x, double y)
+  {
+    m_plot.originX = x;
+    m_plot.originY = y;
+  }
+  OdInt32 getPlotType() const { return m_plot.type; }
+  void setPlotType(OdInt32 type) { m_plot.type = type; }
 
   // The file version: 8, minor 0 (a V8 file or a new database).
   OdUInt32 getFileVersion(OdUInt32* minor) const
@@ -1163,6 +1227,10 @@ private:
   // Starts a new top-level record (see undo above).
   void startUndoRecord(OdDgUndoRecordPtr record);
   OdUInt32 setMarkType(OdUInt32 kind);
+  // The mark record of writeUndoMark; the top-level record started, if any.
+  OdDgUndoRecord* writeMarkRecord(bool topLevel);
+  // A mark written and counted whatever the transaction depth.
+  void countUndoMark();
   // Takes the controller's newest record back as the newest one.
   bool loadPreviousUndoRecord();
   // Undoes one record; its inverse joins `redo`.

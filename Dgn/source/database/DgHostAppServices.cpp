@@ -2,19 +2,168 @@
 
 #include <cstdlib>
 #include <cwctype>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DgColorTable.h"
 #include "DgDatabase.h"
+#include "DgLineStyleRscMap.h"
+#include "DgRscFontMap.h"
 #include "DgRxEvent.h"
+#include "RscFont.h"
+#include "OdError.h"
+#include "OdRxSystemServices.h"
 #include "OdAnsiString.h"
+
+namespace
+{
+// The fonts of the map are objects of the resource font class: a run that
+// has not registered it gets it registered here for good.
+void ensureRscFontClass()
+{
+  if (OdRscFont::desc())
+    return;
+  static std::once_flag registered;
+  std::call_once(registered, [] { odDgInitRscFontClass(); });
+}
+
+void loadResourceFontMap(const OdDgHostAppServices* services, bool afresh)
+{
+  ensureRscFontClass();
+  if (afresh)
+    OdDgRscFontMap::releaseInstance();
+  const OdDgRscFontHost fonts(services);
+  OdDgRscFontMap::loadMissing(&fonts);
+}
+} // namespace
 
 OdDgDatabasePtr OdDgHostAppServices::createDatabase()
 {
+  return createDatabase(0);
+}
+
+OdDgDatabasePtr OdDgHostAppServices::createDatabase(int contentsMode)
+{
   OdDgDatabasePtr db(new OdRxObjectImpl<OdDgDatabase>(this), kOdRxAttach);
+  if (contentsMode > 0)
+    db->initialize(contentsMode == 1);
+  // The process-wide resources follow the settings of the services the
+  // newest database is made by.
+  loadResourceFontMap(this, false);
+  // A map made without files would stay empty: it waits for a host that
+  // names some (its symbol font is built in a scratch database of its own).
+  std::vector<OdString> files;
+  getResourceFiles(files);
+  if (!files.empty() && !odDgRscLineStyleMapExists())
+    OdDgLineStyleDefRscMap::getInstance(this, files);
+  odDgLoadColorPalette(this);
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->databaseCreated(db.get()); });
   return db;
+}
+
+OdDgDatabasePtr OdDgHostAppServices::readFile(const OdString& fileName, bool partial)
+{
+  OdDgDatabasePtr db = createDatabase(0);
+  db->setMultithreadingMode(multiThreadedLoad() ? 1 : 0);
+  db->readFile(fileName, partial);
+  return db;
+}
+
+bool OdDgHostAppServices::readThumbnail(const OdString& fileName, OdDgByteArray& bitmap) const
+{
+  return OdDgDatabase::readThumbnailFromFile(fileName, bitmap);
+}
+
+bool OdDgHostAppServices::writeThumbnail(const OdString& fileName, const OdDgByteArray& bitmap) const
+{
+  return OdDgDatabase::writeThumbnailToFile(fileName, bitmap);
+}
+
+bool OdDgHostAppServices::loadThumbnail(const OdString& fileName, OdDgByteArray& bitmap)
+{
+  OdDgDatabasePtr db;
+  try
+  {
+    db = readFile(fileName, false);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  return db.get() && db->getThumbnail(bitmap);
+}
+
+OdString OdDgHostAppServices::formatMessage(unsigned int code, const OdString& argument) const
+{
+  if (code <= 900)
+    return odrxSystemServices()->formatMessage(code);
+  switch (code)
+  {
+  case 901:
+    return OdString("Saving to ") + argument + OdString(" ... ");
+  case 902:
+    return OdString("Auditing...");
+  case 903:
+    return OdString("Loading DGN file...");
+  default:
+    return OdString("Unknown message (code: " + std::to_string(code) + ")");
+  }
+}
+
+void OdDgHostAppServices::resetResourceFonts() const
+{
+  loadResourceFontMap(this, true);
+}
+
+void OdDgHostAppServices::releaseLineStyleResources() const
+{
+  odDgReleaseRscLineStyleMap();
+}
+
+void OdDgHostAppServices::reloadLineStyleResources() const
+{
+  odDgReleaseRscLineStyleMap();
+  std::vector<OdString> files;
+  getResourceFiles(files);
+  OdDgLineStyleDefRscMap::getInstance(this, files);
+}
+
+bool OdDgHostAppServices::addResourceFontFile(const OdString& name) const
+{
+  if (findFile(name, nullptr, kDefault).isEmpty())
+    return false;
+  ensureRscFontClass();
+  // The map finds the name itself, and keeps it as read.
+  const OdDgRscFontHost fonts(this);
+  return OdDgRscFontMap::addResourceFile(name, &fonts);
+}
+
+bool OdDgHostAppServices::addLineStyleFile(const OdString& name) const
+{
+  const OdString path = findFile(name, nullptr, kDefault);
+  if (path.isEmpty())
+    return false;
+  std::vector<OdString> files;
+  getResourceFiles(files);
+  OdSmartPtr<OdDgLineStyleDefRscMap> map = OdDgLineStyleDefRscMap::getInstance(this, files);
+  const OdUInt32 before = map->getDefinitionCount();
+  map->readRscFile(path);
+  return map->getDefinitionCount() > before;
+}
+
+void OdDgHostAppServices::getPathList(int n, std::vector<OdString>& paths) const
+{
+  if (n >= 2 && n <= 5)
+    paths.insert(paths.end(), m_pathLists[n - 2].begin(), m_pathLists[n - 2].end());
+}
+
+void OdDgHostAppServices::setPathList(int n, const std::vector<OdString>& paths)
+{
+  if (n >= 2 && n <= 5)
+    m_pathLists[n - 2] = paths;
 }
 
 void OdDgHostAppServices::warning(const OdString& message)

@@ -16,6 +16,7 @@
 
 class OdDgDatabase;
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
+typedef std::vector<OdUInt8> OdDgByteArray;
 
 // A picture of a drawing that a host rendered for a thumbnail: the palette
 // (four bytes an entry) and the pixel rows as a device-independent bitmap
@@ -88,7 +89,76 @@ public:
   };
 
   // A new database bound to these services (the services must outlive it).
+  // Before it is handed out, the resource fonts and RSC line styles these
+  // services name are loaded when the process-wide maps lack them, and the
+  // palette file (getColorTableFile) becomes the default palette.
   OdDgDatabasePtr createDatabase();
+  // The same with contents: mode 0 leaves the database empty (what a read
+  // needs), mode 1 initialises it with default model contents, a larger
+  // mode initialises it without them.
+  OdDgDatabasePtr createDatabase(int contentsMode);
+  // A database read from a file, its multi-threading mode taken from the
+  // option word's loading bit. Errors of the read propagate and no
+  // database is returned.
+  OdDgDatabasePtr readFile(const OdString& fileName, bool partial = false);
+  // The thumbnail of a file without loading it, and its replacement in the
+  // file (OdDgDatabase::readThumbnailFromFile, writeThumbnailToFile).
+  bool readThumbnail(const OdString& fileName, OdDgByteArray& bitmap) const;
+  bool writeThumbnail(const OdString& fileName, const OdDgByteArray& bitmap) const;
+  // The thumbnail a loaded database of the file holds; false when the file
+  // cannot be read or holds none.
+  bool loadThumbnail(const OdString& fileName, OdDgByteArray& bitmap);
+
+  // Messages of the library's own codes: 901 saving, 902 auditing, 903
+  // loading (with `argument` in the saving text); codes up to 900 are the
+  // platform's result descriptions; others name the unknown code.
+  virtual OdString formatMessage(unsigned int code, const OdString& argument = OdString()) const;
+
+  // Resource fonts and line styles. The fast font is the font that stands
+  // in for a missing one; fonts come from the main resource file, then the
+  // additional resource files, RSC line styles from the additional files
+  // only. Each file name is found with findFile.
+  virtual OdString getFastFont() const { return m_fastFont; }
+  void setFastFont(const OdString& name) { m_fastFont = name; }
+  virtual OdString getResourceFileName() const { return m_resourceFile; }
+  void setResourceFileName(const OdString& name) { m_resourceFile = name; }
+  // The getter appends to `files` (it does not empty it first).
+  virtual void getResourceFiles(std::vector<OdString>& files) const
+  {
+    files.insert(files.end(), m_resourceFiles.begin(), m_resourceFiles.end());
+  }
+  void setResourceFiles(const std::vector<OdString>& files) { m_resourceFiles = files; }
+  // The font that answers for any font not found: the fast font.
+  virtual OdString getAlternateFontName() const { return getFastFont(); }
+  virtual OdString getSubstituteFont(const OdString& /*fontName*/, int /*fontKind*/) const
+  {
+    return getAlternateFontName();
+  }
+  virtual OdString getFontMapName() const { return OdString(); }
+  // Font map and line-style map upkeep. The reset and reload forms drop the
+  // process-wide map first; the add forms load one more file found by
+  // findFile (false when it is not found or holds nothing of its kind).
+  void resetResourceFonts() const;
+  void reloadResourceFonts() const { resetResourceFonts(); }
+  void releaseLineStyleResources() const;
+  void reloadLineStyleResources() const;
+  bool addResourceFontFile(const OdString& name) const;
+  bool addLineStyleFile(const OdString& name) const;
+
+  // Further search lists a host may keep; the library only stores them.
+  // The getters append.
+  void getPathList(int n, std::vector<OdString>& paths) const;
+  void setPathList(int n, const std::vector<OdString>& paths);
+  void getPathList2(std::vector<OdString>& paths) const { getPathList(2, paths); }
+  void setPathList2(const std::vector<OdString>& paths) { setPathList(2, paths); }
+  void getPathList3(std::vector<OdString>& paths) const { getPathList(3, paths); }
+  void setPathList3(const std::vector<OdString>& paths) { setPathList(3, paths); }
+  void getPathList4(std::vector<OdString>& paths) const { getPathList(4, paths); }
+  void setPathList4(const std::vector<OdString>& paths) { setPathList(4, paths); }
+  void getPathList5(std::vector<OdString>& paths) const { getPathList(5, paths); }
+  void setPathList5(const std::vector<OdString>& paths) { setPathList(5, paths); }
+  OdString getNameSetting() const { return m_nameSetting; }
+  void setNameSetting(const OdString& text) { m_nameSetting = text; }
 
   // Where the loader reports what it skipped or repaired; kept in order, at
   // most kMaxWarnings of them (the last one then counts the others).
@@ -180,6 +250,10 @@ public:
   // Grid lines per parameter direction of a tessellated surface (10).
   virtual int getSurfaceGridLines() const { return m_surfaceGridLines; }
   void setSurfaceGridLines(int count) { m_surfaceGridLines = count; }
+  // The same count under its other name: the rule lines a surface draws
+  // when it is asked for a negative count.
+  int getDefaultRuleLines() const { return getSurfaceGridLines(); }
+  void setDefaultRuleLines(int count) { setSurfaceGridLines(count); }
   // Whether levels the host shows regardless of their own switches (the
   // level's second run-time switch) lose their frozen and off states when
   // drawn as layers (off unless set).
@@ -227,6 +301,11 @@ private:
   std::vector<OdString> m_materialPaths;
   std::vector<OdString> m_defaultPalettes;
   OdUInt16 m_options = 0;
+  OdString m_fastFont = OdString("CHAR_FAST_FONT");
+  OdString m_resourceFile = OdString("ustation.rsc");
+  std::vector<OdString> m_resourceFiles;
+  std::vector<OdString> m_pathLists[4];
+  OdString m_nameSetting;
   int m_loadThreads = 0;
   int m_displayThreads = 0;
 };

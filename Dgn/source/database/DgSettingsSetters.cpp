@@ -171,6 +171,14 @@ OdUInt16 OdDgDatabase::getUnitsCode() const
   return code > 20 ? 0 : code;
 }
 
+OdInt32 OdDgDatabase::getField000() const { return headerSettings().getField000(); }
+OdInt32 OdDgDatabase::getField004() const { return headerSettings().getField004(); }
+OdInt32 OdDgDatabase::getField008() const { return headerSettings().getField008(); }
+OdUInt16 OdDgDatabase::getField00C() const { return headerSettings().getField00C(); }
+OdInt16 OdDgDatabase::getLockFlagWord1() const { return headerSettings().getLockFlagWord1(); }
+OdInt32 OdDgDatabase::getLockFlagWord2() const { return headerSettings().getLockFlagWord2(); }
+OdInt32 OdDgDatabase::getLockFlagWord3() const { return headerSettings().getLockFlagWord3(); }
+
 OdUInt16 OdDgDatabase::getField234() const
 {
   const OdUInt16 stored = headerSettings().getField234();

@@ -476,14 +476,48 @@ void OdDgDatabase::markUndoGroup(bool begin)
     m_undoFlags &= ~OdUInt32(kUndoGroupOpen);
 }
 
+OdDgUndoRecord* OdDgDatabase::writeMarkRecord(bool topLevel)
+{
+  OdDgUndoRecord* started = nullptr;
+  if (topLevel)
+  {
+    OdDgUndoRecordPtr record(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
+    record->kind = OdDgUndoRecord::kMark;
+    record->nesting = m_groupNesting;
+    startUndoRecord(record);
+    started = record.get();
+  }
+  if (OdDgUndoFiler* u = undoFiler(false))
+    writeDatabaseOpcode(u, -3);
+  return started;
+}
+
+void OdDgDatabase::writeUndoMark()
+{
+  // Inside a transaction no top-level record starts: the mark goes only
+  // into the byte record of the transaction.
+  writeMarkRecord(m_transactions.empty());
+}
+
+void OdDgDatabase::countUndoMark()
+{
+  OdDgUndoRecord* record = writeMarkRecord(true);
+  const OdUInt32 nesting = setMarkType(OdDgUndoRecord::kMark);
+  if (record)
+    record->nesting = nesting;
+  if (OdDgUndoFiler* u = undoFiler(false))
+  {
+    u->setMarkType(OdDgUndoFiler::kMark);
+    if (u->groupNesting() == 0)
+      u->setMarkCount(u->markCount() + 1);
+  }
+}
+
 void OdDgDatabase::setUndoMark()
 {
   if (!m_transactions.empty())
     return;
-  OdDgUndoRecordPtr record(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
-  record->kind = OdDgUndoRecord::kMark;
-  startUndoRecord(record);
-  record->nesting = setMarkType(OdDgUndoRecord::kMark);
+  countUndoMark();
 }
 
 bool OdDgDatabase::undoToMark()
@@ -594,8 +628,11 @@ void OdDgDatabase::applyPartialUndo(OdDgUndoFiler* filer, const OdRxClass* pClas
       filer->setMarkCount(filer->markCount() - 1);
     break;
   case -4: // replay of a mark: the mark again
-    if (OdDgUndoFiler* u = undoFiler(false))
-      writeDatabaseOpcode(u, -3);
+    writeUndoMark();
+    // A redo replays inside its own transaction; the mark it puts back is
+    // a mark of the history outside it, counted and undoable on its own.
+    if (activeTransactionCount() == 1)
+      countUndoMark();
     break;
   case -5: // replay of a group begin
   case -6: // replay of a group end

@@ -20,6 +20,18 @@ OdDgRscFontMap* createIfAbsent()
 }
 } // namespace
 
+OdDgRscFontHost::OdDgRscFontHost(const OdDgHostAppServices* services) : m_services(services)
+{
+  if (!services)
+    return;
+  // A host that names no fast font keeps the built-in one's name.
+  const OdString fast = services->getFastFont();
+  if (!fast.isEmpty())
+    m_fastFontName = fast;
+  m_resourceFile = services->getResourceFileName();
+  services->getResourceFiles(m_symbolFiles);
+}
+
 void OdDgRscFontHost::getSymbolResourceFiles(std::vector<OdString>& files) const
 {
   files.insert(files.end(), m_symbolFiles.begin(), m_symbolFiles.end());
@@ -81,6 +93,24 @@ bool OdDgRscFontMap::needsLoading(const OdDgRscFontHost* host)
     if (!instance()->loadedFiles.count(name))
       return true;
   return false;
+}
+
+void OdDgRscFontMap::loadMissing(const OdDgRscFontHost* host)
+{
+  if (!host || !needsLoading(host))
+    return;
+  if (!hasFileFonts())
+  {
+    reload(createIfAbsent(), host);
+    return;
+  }
+  std::vector<OdString> names{host->getResourceFileName()};
+  host->getSymbolResourceFiles(names);
+  std::vector<OdString> missing;
+  for (const OdString& name : names)
+    if (!instance()->loadedFiles.count(name))
+      missing.push_back(name);
+  loadFiles(instance().get(), missing, host);
 }
 
 void OdDgRscFontMap::releaseInstance()

@@ -14,13 +14,14 @@
 class OdDgHostAppServices;
 
 // What the font map asks of a host: the fast font's name, the default
-// resource file, the symbol resource files and the file search. The DGN
-// host services answer through it until they offer these settings
-// themselves.
+// resource file, the symbol resource files and the file search, taken
+// from the DGN host services when it is made over them.
 class OdDgRscFontHost
 {
 public:
-  explicit OdDgRscFontHost(const OdDgHostAppServices* services = nullptr) : m_services(services) {}
+  // With services, the names are theirs (fast font, main and additional
+  // resource files) as they stand now.
+  explicit OdDgRscFontHost(const OdDgHostAppServices* services = nullptr);
   virtual ~OdDgRscFontHost() = default;
 
   virtual OdString getFastFontName() const { return m_fastFontName; }
@@ -60,6 +61,9 @@ public:
   static bool addResourceFile(const OdString& path, const OdDgRscFontHost* host);
   static void loadResourceFonts(const OdDgRscFontHost* host);
   static bool needsLoading(const OdDgRscFontHost* host);
+  // Loads what needsLoading finds missing: the whole map while it holds no
+  // fonts of a file, else only the host's files it has not read yet.
+  static void loadMissing(const OdDgRscFontHost* host);
   static void releaseInstance();
   static bool hasFileFonts();
   static bool isAbsent();
