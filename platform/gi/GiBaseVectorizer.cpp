@@ -631,7 +631,7 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
   m_traitsChanged = true;
   m_effectiveValid = false;
   const OdUInt32 flags = pDrawable->setAttributes(this);
-  if (flags & OdGiDrawable::kDrawableIsInvisible)
+  if ((flags & OdGiDrawable::kDrawableIsInvisible) && !drawsInvisible(pDrawable))
     return;
   if (!pDrawable->worldDraw(this))
     pDrawable->viewportDraw(this);

@@ -61,6 +61,14 @@ public:
 
   // Called before the next primitive when the traits have changed.
   virtual void onTraitsModified();
+  // Whether a drawable whose attributes say it is invisible is drawn all
+  // the same (a collector that turns one drawable into pieces wants it
+  // whatever its display state). Not by default.
+  virtual bool drawsInvisible(const OdGiDrawable* pDrawable) const
+  {
+    (void)pDrawable;
+    return false;
+  }
   // Whether primitives on the layer are drawn: not when the drawing
   // context has it off or frozen. A view adds the layers frozen in it.
   virtual bool isLayerDrawn(OdDbStub* layerId) const;

@@ -806,3 +806,34 @@ TEST(GiDrawable, RegisteredUnderItsDictionaryName)
   rig.vect.draw(probe.get());
   EXPECT_EQ(seen, aux.get());
 }
+
+// A vectorizer may draw what says it is invisible (a collector that turns a
+// drawable into pieces); by default such drawables give nothing.
+TEST(GiVectorizer, InvisibleDrawablesAreDrawnOnlyWhenTheVectorizerAsks)
+{
+  class DrawsAll : public OdGiBaseVectorizer
+  {
+  public:
+    bool drawsInvisible(const OdGiDrawable*) const override { return true; }
+  };
+  DrawablePtr hidden = makeDrawable([](OdGiWorldDraw* wd) {
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, line);
+  });
+  hidden->attributes = [](OdGiDrawableTraits*) { return OdUInt32(OdGiDrawable::kDrawableIsInvisible); };
+
+  Rig rig;
+  rig.vect.draw(hidden.get());
+  EXPECT_EQ(hidden->drawCount, 0);
+  EXPECT_TRUE(rig.rec.prims.empty());
+
+  Context ctx;
+  Recorder rec;
+  DrawsAll all;
+  all.setDrawContext(&ctx);
+  all.setDestGeometry(&rec);
+  rec.ctx = &all;
+  all.draw(hidden.get());
+  EXPECT_EQ(hidden->drawCount, 1);
+  EXPECT_EQ(rec.prims.size(), 1u);
+}
