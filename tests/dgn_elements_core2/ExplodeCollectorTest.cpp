@@ -395,3 +395,27 @@ TEST_F(ExplodeCollector, CellsOfRealFilesComeBackAsCopiesOfTheirMembers)
   EXPECT_GT(cells, 0u);
   std::printf("files %d, cells %zu, texts in them %zu\n", files, cells, texts);
 }
+
+TEST_F(ExplodeCollector, MeshesBecomeOneShapePerFaceWithinABound)
+{
+  const OdGePoint3d grid[6] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
+                               OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 1)};
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) { wd->geometry().mesh(2, 3, grid); });
+  OdDgObjectArray pieces;
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);
+  const OdDgShape3d* second = piece<OdDgShape3d>(pieces, 1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->getVerticesCount(), 5u);
+  EXPECT_TRUE(second->getVertexAt(2).isEqualTo(OdGePoint3d(2, 1, 1)));
+
+  // Counts that claim more faces than any drawing holds give nothing, and
+  // quickly: the vertices are never read.
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> bounded;
+  bounded.meshProc(100000, 100000, grid);
+  OdDgObjectArray none;
+  EXPECT_EQ(bounded.explodeElement(*drawn(nullptr), none), eCannotExplodeEntity);
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(bounded.warnings().empty());
+}

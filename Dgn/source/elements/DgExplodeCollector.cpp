@@ -397,6 +397,18 @@ void OdGiDrawDgnElementForExplode::ellipArcProc(const OdGeEllipArc3d& arc, const
 
 void OdGiDrawDgnElementForExplode::nurbsProc(const OdGeNurbCurve3d& curve)
 {
+  try
+  {
+    addNurbs(curve);
+  }
+  catch (const OdError&)
+  {
+    // A curve the geometry cannot evaluate is no piece.
+  }
+}
+
+void OdGiDrawDgnElementForExplode::addNurbs(const OdGeNurbCurve3d& curve)
+{
   if (m_is3d)
   {
     OdSmartPtr<OdDgBSplineCurve3d> piece = OdDgBSplineCurve3d::createObject();
@@ -452,11 +464,19 @@ void OdGiDrawDgnElementForExplode::meshProc(OdInt32 rows, OdInt32 columns, const
 {
   if (rows < 2 || columns < 2 || !v)
     return;
-  for (OdInt32 r = 0; r + 1 < rows; ++r)
-    for (OdInt32 c = 0; c + 1 < columns; ++c)
+  // One shape a face: a mesh of more faces than any drawing holds is
+  // damage, not a surface to take apart.
+  if (static_cast<OdInt64>(rows - 1) * (columns - 1) > static_cast<OdInt64>(kMaxMeshLines))
+  {
+    warn(OdString("a mesh too large to explode is left out"));
+    return;
+  }
+  const OdInt64 cols = columns;
+  for (OdInt64 r = 0; r + 1 < rows; ++r)
+    for (OdInt64 c = 0; c + 1 < cols; ++c)
     {
-      const OdGePoint3d quad[4] = {v[r * columns + c], v[r * columns + c + 1], v[(r + 1) * columns + c + 1],
-                                   v[(r + 1) * columns + c]};
+      const OdGePoint3d quad[4] = {v[r * cols + c], v[r * cols + c + 1], v[(r + 1) * cols + c + 1],
+                                   v[(r + 1) * cols + c]};
       polygonProc(4, quad);
     }
 }
