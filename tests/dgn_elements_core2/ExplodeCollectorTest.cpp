@@ -419,3 +419,36 @@ TEST_F(ExplodeCollector, MeshesBecomeOneShapePerFaceWithinABound)
   EXPECT_TRUE(none.empty());
   EXPECT_FALSE(bounded.warnings().empty());
 }
+
+TEST_F(ExplodeCollector, ThreeDimensionalLinesAndArcsKeepTheThicknessTheyWereDrawnWith)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdGiWorldGeometry&)> draw;
+    bool keeps;
+  };
+  const OdGePoint3d three[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)};
+  const Case cases[] = {
+    {"line", [&](OdGiWorldGeometry& g) { g.polyline(2, three); }, true},
+    {"line string", [&](OdGiWorldGeometry& g) { g.polyline(3, three); }, true},
+    {"arc", [](OdGiWorldGeometry& g) {
+       g.circularArc(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(-1, 0, 0));
+     }, true},
+    {"shape", [&](OdGiWorldGeometry& g) { g.polygon(3, three); }, false},
+    {"circle", [](OdGiWorldGeometry& g) { g.circle(OdGePoint3d(), 2.0, OdGeVector3d::kZAxis); }, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) { c.draw(wd->geometry()); });
+    e->setThickness(5.0, false);
+    OdDgObjectArray pieces;
+    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+    ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+    ASSERT_EQ(pieces.size(), 1u);
+    const OdDgElement* p = piece<OdDgElement>(pieces, 0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->getThickness(), c.keeps ? 5.0 : 0.0);
+  }
+}

@@ -525,7 +525,19 @@ void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts
       e->addVertex(OdGePoint2d(p.x, p.y));
     made = e.get();
   }
+  if (m_is3d && !closed)
+    keepThickness(*made);
   addGeometryElement(made, false);
+}
+
+// The vectorizer draws no thickness: a 3D line, line string or arc piece
+// carries the one the element was drawn with, so that it still stands as
+// high. Areas and full circles do not take it.
+void OdGiDrawDgnElementForExplode::keepThickness(OdDgElement& piece) const
+{
+  const double t = effectiveTraits().thickness;
+  if (std::isfinite(t) && std::fabs(t) > 1e-10)
+    piece.setThickness(t);
 }
 
 // A full ellipse becomes an ellipse element, a part of one an arc.
@@ -548,7 +560,10 @@ void OdGiDrawDgnElementForExplode::addCurve(const OdGeEllipArc3d& e)
     {
       OdSmartPtr<OdDgArc3d> piece = OdDgArc3d::createObject();
       if (piece->setFromOdGeCurve(e) == eOk)
+      {
         made = piece.get();
+        keepThickness(*made);
+      }
     }
   }
   else

@@ -132,6 +132,7 @@ private:
   void addLinear(const std::vector<OdGePoint3d>& pts, bool closed);
   void addCurve(const OdGeEllipArc3d& arc);
   void addNurbs(const OdGeNurbCurve3d& curve);
+  void keepThickness(OdDgElement& piece) const;
 
   const OdDgElement* m_source = nullptr;
   // The exploded element is being drawn: every later drawable is nested.
