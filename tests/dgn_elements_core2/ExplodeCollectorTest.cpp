@@ -452,3 +452,117 @@ TEST_F(ExplodeCollector, ThreeDimensionalLinesAndArcsKeepTheThicknessTheyWereDra
     EXPECT_EQ(p->getThickness(), c.keeps ? 5.0 : 0.0);
   }
 }
+
+namespace
+{
+// The vertices of a run of linear pieces, each join once.
+std::vector<OdGePoint3d> runOf(const OdDgObjectArray& pieces, bool& onlyLinear)
+{
+  std::vector<OdGePoint3d> pts;
+  onlyLinear = true;
+  auto push = [&](const OdGePoint3d& p) {
+    if (pts.empty() || !pts.back().isEqualTo(p, OdGeTol(1e-6)))
+      pts.push_back(p);
+  };
+  for (const OdRxObjectPtr& o : pieces)
+  {
+    if (const OdDgLine2d* l = dynamic_cast<const OdDgLine2d*>(o.get()))
+    {
+      push(OdGePoint3d(l->getStartPoint().x, l->getStartPoint().y, 0));
+      push(OdGePoint3d(l->getEndPoint().x, l->getEndPoint().y, 0));
+    }
+    else if (const OdDgLine3d* l3 = dynamic_cast<const OdDgLine3d*>(o.get()))
+    {
+      push(l3->getStartPoint());
+      push(l3->getEndPoint());
+    }
+    else if (const OdDgMultiVertex2d* m = dynamic_cast<const OdDgMultiVertex2d*>(o.get()))
+    {
+      for (OdUInt32 i = 0; i < m->getVerticesCount(); ++i)
+        push(OdGePoint3d(m->getVertexAt(i).x, m->getVertexAt(i).y, 0));
+    }
+    else if (const OdDgMultiVertex3d* m3 = dynamic_cast<const OdDgMultiVertex3d*>(o.get()))
+    {
+      for (OdUInt32 i = 0; i < m3->getVerticesCount(); ++i)
+        push(m3->getVertexAt(i));
+    }
+    else
+      onlyLinear = false;
+  }
+  return pts;
+}
+} // namespace
+
+// Line strings and unfilled shapes of real files, drawn through the
+// collector, come back as linear pieces through the element's own vertices.
+TEST_F(ExplodeCollector, LineStringsAndShapesOfRealFilesComeBackThroughTheirVertices)
+{
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(std::string(VT_TESTDATA) + "/dgn/v8", ec), end;
+       !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".dgn")
+      paths.push_back(it->path().string());
+  if (paths.empty())
+    GTEST_SKIP() << "the V8 test files are absent";
+  std::size_t checked = 0;
+  for (const std::string& path : paths)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr source = services->createDatabase();
+    try
+    {
+      source->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    for (const OdDgModelPtr& model : source->models())
+      for (const OdDgElementId& id : model->graphicElementIds())
+      {
+        OdDgElementPtr e = id.openObject();
+        std::vector<OdGePoint3d> own;
+        if (!e.get() || e->hasFill() || e->getLineStyleEntryId() != 0)
+          continue;
+        const bool shape = dynamic_cast<const OdDgShape2d*>(e.get()) || dynamic_cast<const OdDgShape3d*>(e.get());
+        const bool string =
+          dynamic_cast<const OdDgLineString2d*>(e.get()) || dynamic_cast<const OdDgLineString3d*>(e.get());
+        if (!shape && !string)
+          continue;
+        if (const OdDgMultiVertex2d* m = dynamic_cast<const OdDgMultiVertex2d*>(e.get()))
+          for (OdUInt32 i = 0; i < m->getVerticesCount(); ++i)
+            own.push_back(OdGePoint3d(m->getVertexAt(i).x, m->getVertexAt(i).y, 0));
+        else if (const OdDgMultiVertex3d* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e.get()))
+          for (OdUInt32 i = 0; i < m3->getVerticesCount(); ++i)
+            own.push_back(m3->getVertexAt(i));
+        // Repeated vertices draw nothing between them.
+        std::vector<OdGePoint3d> distinct;
+        for (const OdGePoint3d& p : own)
+          if (distinct.empty() || !distinct.back().isEqualTo(p, OdGeTol(1e-6)))
+            distinct.push_back(p);
+        if (distinct.size() < 2)
+          continue;
+        SCOPED_TRACE(id.getHandle());
+        OdDgObjectArray pieces;
+        OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+        ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+        bool onlyLinear = false;
+        const std::vector<OdGePoint3d> run = runOf(pieces, onlyLinear);
+        EXPECT_TRUE(onlyLinear);
+        ASSERT_EQ(run.size(), distinct.size());
+        for (std::size_t i = 0; i < run.size(); ++i)
+          EXPECT_TRUE(run[i].isEqualTo(distinct[i], OdGeTol(1e-6 * (1 + distinct[i].asVector().length())))) << i;
+        for (const OdRxObjectPtr& p : pieces)
+        {
+          const OdDgElement* piece = dynamic_cast<const OdDgElement*>(p.get());
+          EXPECT_EQ(piece->is3d(), e->is3d());
+          EXPECT_EQ(piece->getColorIndex(), e->getColorIndex());
+          EXPECT_EQ(piece->getLevelEntryId(), e->getLevelEntryId());
+        }
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 0u);
+  std::printf("line strings and shapes %zu\n", checked);
+}
