@@ -250,6 +250,7 @@ TEST_F(ExplodeCollector, WhileAClipBoundaryIsPushedNestedElementsAreDrawnAndClip
   EXPECT_NE(clipped, child.get());
   EXPECT_NEAR(clipped->getStartPoint().x, 0.0, 1e-9);
   EXPECT_NEAR(clipped->getEndPoint().x, 5.0, 1e-9);
+  EXPECT_EQ(clipped->getColorIndex(), 2u) << "the symbology of the child that drew it";
   // After the pop: the whole child, copied.
   const OdDgLine3d* whole = piece<OdDgLine3d>(pieces, 1);
   ASSERT_TRUE(whole);

@@ -235,15 +235,19 @@ void OdGiDrawDgnElementForExplode::applyTraits(OdDgElement& piece) const
 {
   if (!dynamic_cast<OdDgGraphicsElement*>(&piece))
     return;
-  // The piece draws as its part of the element did: the element's own
-  // values, which stay by level and by cell where the element's are.
-  if (m_source && m_source->displayHeader().hasDisplayBlock())
+  // The piece draws as its part of the element did: the values of the
+  // element drawing it (a nested element drawn rather than copied gives
+  // its own), which stay by level and by cell where the element's are.
+  const OdDgElement* from = dynamic_cast<const OdDgGraphicsElement*>(currentDrawable());
+  if (!from)
+    from = m_source;
+  if (from && from->displayHeader().hasDisplayBlock())
   {
-    piece.setColorIndex(m_source->getColorIndex());
-    piece.setLineWeight(m_source->getLineWeight());
-    piece.setLineStyleEntryId(m_source->getLineStyleEntryId());
-    piece.setElementClass(m_source->getElementClass());
-    piece.setLevelEntryId(m_source->getLevelEntryId());
+    piece.setColorIndex(from->getColorIndex());
+    piece.setLineWeight(from->getLineWeight());
+    piece.setLineStyleEntryId(from->getLineStyleEntryId());
+    piece.setElementClass(from->getElementClass());
+    piece.setLevelEntryId(from->getLevelEntryId());
   }
   // An area drawn filled keeps its fill as a filled shape.
   if (piece.getElementType() == 6)

@@ -124,7 +124,7 @@ protected:
   void addToList(const OdDgElementPtr& element);
   // Appends the list, in order, to `out`.
   void collectInto(OdDgObjectArray& out) const;
-  // The symbology of the element being exploded, and the fill that the
+  // The symbology of the element being drawn, and the fill that the
   // traits draw with for shapes.
   virtual void applyTraits(OdDgElement& piece) const;
 
