@@ -154,11 +154,3 @@ public:
 protected:
   bool explodeOnlyWhenTransformFirst() const override { return false; }
 };
-
-// For cells that carry a body: they draw its faces at this regeneration
-// type, so the pieces are built from the faces rather than the wire form.
-class OdGiDrawBrepDgnElementForExplodeGeometry : public OdGiDrawDgnElementForExplodeGeometry
-{
-public:
-  OdGiDrawBrepDgnElementForExplodeGeometry() { setRegenType(kOdGiHideOrShadeCommand); }
-};
