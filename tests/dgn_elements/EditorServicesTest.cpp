@@ -44,6 +44,22 @@ TEST_F(EditorServices, LinearTextDropsTrailingZerosAndParsesFeet)
   EXPECT_THROW(formatter->unformatLinear(OdString("")), OdError);
 }
 
+TEST_F(EditorServices, FeetAndInchesReadAsInches)
+{
+  struct Case
+  {
+    const char* text;
+    double inches;
+  };
+  const Case cases[] = {
+    {"1'6\"", 18.0},  {"1'-6\"", 18.0}, {"1' 6\"", 18.0}, {"1' -6\"", 18.0}, {"-1'6\"", -18.0},
+    {"-1'-6\"", -18.0}, {"-0'6\"", -6.0}, {"0'6\"", 6.0},    {"3'", 36.0},     {"2.5'", 30.0},
+    {"  4", 4.0},      {"+7.25", 7.25},  {"-3", -3.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(formatter->unformatLinear(OdString(c.text)), c.inches) << c.text;
+}
+
 TEST_F(EditorServices, AnglesStayInOneTurn)
 {
   EXPECT_EQ(text(formatter->formatAngle(-kPi / 2)), text(formatter->formatAngle(3 * kPi / 2)));

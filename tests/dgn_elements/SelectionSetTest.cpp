@@ -232,3 +232,178 @@ TEST_F(SelectionSets, OwnerLoopsEndTheClimb)
     OdDgSelectionSet::select(db.get(), &view, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)}, OdDgSelectionSet::kWindow, 0, nullptr);
   EXPECT_EQ(set->numEntities(), 1u);
 }
+
+namespace
+{
+// One step on a set: append or remove an id or a path (ids by index into the
+// test's elements; a path ends at its last index), then what the set holds.
+struct Step
+{
+  enum Op
+  {
+    kAppendId,
+    kAppendPath,
+    kRemoveId,
+    kRemovePath
+  } op;
+  std::vector<int> ids;
+  OdInt64 index;
+};
+struct SequenceCase
+{
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<int> order;          // members in order
+  std::vector<OdUInt32> subents;   // paths of each member, in that order
+};
+} // namespace
+
+TEST_F(SelectionSets, SequencesOfAppendsAndRemovesAsATable)
+{
+  const OdDgElementId e[4] = {add(0x200), add(0x201), add(0x202), add(0x203)};
+  const SequenceCase cases[] = {
+    {"append twice keeps one member", {{Step::kAppendId, {1}, 0}, {Step::kAppendId, {1}, 0}}, {1}, {0}},
+    {"order of first appends",
+     {{Step::kAppendId, {2}, 0}, {Step::kAppendId, {0}, 0}, {Step::kAppendId, {3}, 0}, {Step::kAppendId, {2}, 0}},
+     {2, 0, 3},
+     {0, 0, 0}},
+    {"remove keeps the order of the rest",
+     {{Step::kAppendId, {0}, 0}, {Step::kAppendId, {1}, 0}, {Step::kAppendId, {2}, 0}, {Step::kRemoveId, {1}, 0}},
+     {0, 2},
+     {0, 0}},
+    {"a path to a member selected whole adds the path",
+     {{Step::kAppendId, {1}, 0}, {Step::kAppendPath, {0, 1}, 4}},
+     {1},
+     {1}},
+    {"equal paths are one", {{Step::kAppendPath, {0, 1}, 4}, {Step::kAppendPath, {0, 1}, 4}}, {1}, {1}},
+    {"paths differing in their chain are two", {{Step::kAppendPath, {0, 1}, 4}, {Step::kAppendPath, {2, 1}, 4}}, {1}, {2}},
+    {"removing the only path removes the member",
+     {{Step::kAppendPath, {0, 1}, 4}, {Step::kAppendId, {3}, 0}, {Step::kRemovePath, {0, 1}, 4}},
+     {3},
+     {0}},
+    {"removing a path that is not there changes nothing",
+     {{Step::kAppendPath, {0, 1}, 4}, {Step::kRemovePath, {0, 1}, 5}},
+     {1},
+     {1}},
+    {"any path removes a member selected whole", {{Step::kAppendId, {2}, 0}, {Step::kRemovePath, {3, 2}, 9}}, {}, {}},
+    {"an empty path does nothing",
+     {{Step::kAppendId, {2}, 0}, {Step::kAppendPath, {}, 0}, {Step::kRemovePath, {}, 0}},
+     {2},
+     {0}},
+    {"removing a non-member does nothing", {{Step::kAppendId, {0}, 0}, {Step::kRemoveId, {3}, 0}}, {0}, {0}},
+    {"a removed member appended again goes last",
+     {{Step::kAppendId, {0}, 0}, {Step::kAppendId, {1}, 0}, {Step::kRemoveId, {0}, 0}, {Step::kAppendId, {0}, 0}},
+     {1, 0},
+     {0, 0}},
+  };
+  for (const SequenceCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgSelectionSetPtr set = OdDgSelectionSet::createObject(db.get());
+    for (const Step& s : c.steps)
+    {
+      std::vector<OdDgElementId> ids;
+      for (int i : s.ids)
+        ids.push_back(e[i]);
+      switch (s.op)
+      {
+      case Step::kAppendId: set->append(ids.front()); break;
+      case Step::kRemoveId: set->remove(ids.front()); break;
+      case Step::kAppendPath: set->append(path(ids, s.index)); break;
+      case Step::kRemovePath: set->remove(path(ids, s.index)); break;
+      }
+    }
+    std::vector<OdDgElementId> expected;
+    for (int i : c.order)
+      expected.push_back(e[i]);
+    EXPECT_EQ(set->objectIdArray(), expected);
+    EXPECT_EQ(set->numEntities(), expected.size());
+    // The iterator walks the same members with the same paths.
+    std::size_t at = 0;
+    for (OdDgSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next(), ++at)
+    {
+      ASSERT_LT(at, expected.size());
+      EXPECT_EQ(it->elementId(), expected[at]);
+      EXPECT_TRUE(set->isMember(expected[at]));
+      EXPECT_EQ(it->subentCount(), c.subents[at]);
+      EXPECT_EQ(set->subentCount(expected[at]), c.subents[at]);
+      OdDgSubentityPath got;
+      for (OdUInt32 k = 0; k < c.subents[at]; ++k)
+      {
+        ASSERT_TRUE(it->getSubentity(k, got));
+        EXPECT_TRUE(set->isMember(got));
+        EXPECT_EQ(got.ids.back(), expected[at]);
+      }
+      EXPECT_FALSE(it->getSubentity(c.subents[at], got));
+    }
+    EXPECT_EQ(at, expected.size());
+  }
+}
+
+TEST_F(SelectionSets, AnIteratorOutlivesChangesOfItsSet)
+{
+  const OdDgElementId a = add(0x300), b = add(0x301);
+  OdDgSelectionSetPtr set = OdDgSelectionSet::createObject(db.get());
+  OdRxObjectPtr how(db.get());
+  set->append(a, how.get());
+  set->append(b, how.get());
+  OdDgSelectionSetIteratorPtr it = set->newIterator();
+  set->clear();
+  // It walks the members as they were; what is gone has no method or paths.
+  ASSERT_FALSE(it->done());
+  EXPECT_EQ(it->elementId(), a);
+  EXPECT_FALSE(it->method().get());
+  EXPECT_EQ(it->subentCount(), 0u);
+  EXPECT_TRUE(it->next());
+  EXPECT_EQ(it->elementId(), b);
+  EXPECT_FALSE(it->next());
+  EXPECT_TRUE(it->done());
+  // The iterator holds its set: dropping the caller's reference frees nothing
+  // it still reads.
+  OdDgSelectionSetIteratorPtr kept;
+  {
+    OdDgSelectionSetPtr temp = OdDgSelectionSet::createObject(db.get());
+    temp->append(a, how.get());
+    kept = temp->newIterator();
+  }
+  ASSERT_FALSE(kept->done());
+  EXPECT_EQ(kept->method().get(), how.get());
+}
+
+TEST_F(SelectionSets, FiltersAreCheckedForTheirClassOnly)
+{
+  class Filter : public OdDgSelectionFilter
+  {
+  public:
+    bool accept(const OdDgElementId&) const override { return false; }
+  };
+  OdRxObjectPtr filter(new OdRxObjectImpl<Filter>(), kOdRxAttach);
+  OdRxObjectPtr notAFilter(db.get());
+  db->initialize();
+  const OdDgElementId root = db->getActiveModelId();
+  const OdDgElementId picked = add(0x400, root);
+  struct Case
+  {
+    const char* name;
+    OdRxObject* filter;
+    bool throws;
+  };
+  const Case cases[] = {{"no filter", nullptr, false}, {"a filter", filter.get(), false},
+                        {"another class", notAFilter.get(), true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    FakeView view;
+    view.chains = {{{picked, 0}, {root, 0}}};
+    const std::vector<OdGePoint3d> box = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)};
+    if (c.throws)
+    {
+      EXPECT_THROW(OdDgSelectionSet::select(db.get(), &view, box, OdDgSelectionSet::kWindow, 0, c.filter), OdError);
+      EXPECT_FALSE(view.asked);
+      continue;
+    }
+    // The filter's own test is not consulted: the pick stays.
+    OdDgSelectionSetPtr set = OdDgSelectionSet::select(db.get(), &view, box, OdDgSelectionSet::kWindow, 0, c.filter);
+    EXPECT_EQ(set->objectIdArray(), std::vector<OdDgElementId>{picked});
+  }
+}

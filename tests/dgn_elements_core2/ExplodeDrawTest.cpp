@@ -189,9 +189,16 @@ TEST_F(ExplodeDraw, TheDatabaseSaysItIsExplodingOnlyWhileItDraws)
   ASSERT_EQ(e->explode(pieces), eOk);
   EXPECT_TRUE(e->sawExploding);
   EXPECT_FALSE(db->isExploding());
-  // A drawing that throws still ends the state.
-  e->drawing = [](OdGiWorldDraw*) { throw OdError(eInvalidInput); };
-  EXPECT_EQ(errorOf([&] { e->explode(pieces); }), eInvalidInput);
+  // A drawing that throws still ends the state; the explosion fails as a
+  // whole, without the pieces drawn before the error.
+  e->drawing = [](OdGiWorldDraw* wd) {
+    const OdGePoint3d two[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, two);
+    throw OdError(eInvalidInput);
+  };
+  const std::size_t before = pieces.size();
+  EXPECT_EQ(e->explode(pieces), eCannotExplodeEntity);
+  EXPECT_EQ(pieces.size(), before);
   EXPECT_FALSE(db->isExploding());
 }
 

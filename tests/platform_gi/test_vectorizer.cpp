@@ -907,4 +907,34 @@ TEST(GiVectorizer, TheStandardVisibilityDecisionLeavesOutWholeDrawables)
   OdGeExtents3d e;
   ASSERT_TRUE(strict.getExtents(e));
   EXPECT_TRUE(e.minPoint().isEqualTo(OdGePoint3d(50, 50, 0)));
+
+// A vectorizer may draw what says it is invisible (a collector that turns a
+// drawable into pieces); by default such drawables give nothing.
+TEST(GiVectorizer, InvisibleDrawablesAreDrawnOnlyWhenTheVectorizerAsks)
+{
+  class DrawsAll : public OdGiBaseVectorizer
+  {
+  protected:
+    bool needDraw(OdUInt32) const override { return true; }
+  };
+  DrawablePtr hidden = makeDrawable([](OdGiWorldDraw* wd) {
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, line);
+  });
+  hidden->attributes = [](OdGiDrawableTraits*) { return OdUInt32(OdGiDrawable::kDrawableIsInvisible); };
+
+  Rig rig;
+  rig.vect.draw(hidden.get());
+  EXPECT_EQ(hidden->drawCount, 0);
+  EXPECT_TRUE(rig.rec.prims.empty());
+
+  Context ctx;
+  Recorder rec;
+  DrawsAll all;
+  all.setDrawContext(&ctx);
+  all.setDestGeometry(&rec);
+  rec.ctx = &all;
+  all.draw(hidden.get());
+  EXPECT_EQ(hidden->drawCount, 1);
+  EXPECT_EQ(rec.prims.size(), 1u);
 }

@@ -2,6 +2,7 @@
 
 #include "DgElement.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -110,19 +111,24 @@ double OdDgUnitsFormatterImpl::unformatLinear(const OdString& text) const
   double first = 0.0;
   if (!readNumber(s, at, first))
     throw OdError(eInvalidInput);
-  // Feet then optional inches: 1'6" is eighteen inches.
+  // Feet then optional inches: 1'6" and 1'-6" are both eighteen inches
+  // (the dash only separates; the sign of the feet is the sign of all).
   if (at < s.size() && s[at] == '\'')
   {
     ++at;
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\t'))
+      ++at;
+    if (at + 1 < s.size() && s[at] == '-' && std::isdigit(static_cast<unsigned char>(s[at + 1])))
+      ++at;
     double inches = 0.0;
     std::size_t rest = at;
     if (readNumber(s, rest, inches))
     {
       at = rest;
-      if (first < 0)
-        inches = -std::fabs(inches);
+      inches = std::fabs(inches);
     }
-    return first * 12.0 + inches;
+    const bool negative = first < 0 || (first == 0 && std::signbit(first));
+    return negative ? first * 12.0 - inches : first * 12.0 + inches;
   }
   return first;
 }

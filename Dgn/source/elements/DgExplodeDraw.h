@@ -1,8 +1,10 @@
 // Explosion through drawing: an element whose class has no explosion of its
-// own is drawn once through a world draw that turns every primitive into a
-// simple element outside any database (lines, line strings, shapes, arcs,
-// ellipses, B-spline curves). The pieces take the element's symbology and
-// level, and are two-dimensional when the element is.
+// own is drawn once through the explode collector (DgExplodeCollector.h),
+// which turns every primitive into a simple element outside any database
+// (lines, line strings, shapes, arcs, ellipses, B-spline curves) and every
+// element drawn as part of it into a transformed copy. The pieces take the
+// element's symbology and level, and are two-dimensional when the element
+// is.
 #pragma once
 
 #include "DgElement.h"
@@ -15,6 +17,6 @@
 void odDgNotifyTagsOfTransform(const OdDgElement& element, const OdGeMatrix3d& xform);
 
 // Appends the pieces `element` draws to `pieces`; how many were added.
-// Text, images and clip boundaries make no pieces. While it draws, the
-// database of the element reports that it is exploding.
+// Text and images make no pieces; a drawing that fails adds none. While it
+// draws, the database of the element reports that it is exploding.
 std::size_t odDgExplodeThroughDrawing(const OdDgElement& element, OdDgObjectArray& pieces);

@@ -1,0 +1,596 @@
+#include "DgExplodeCollector.h"
+
+#include <cmath>
+#include <vector>
+
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgDatabase.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
+#include "OdError.h"
+#include "OdGeCircArc3d.h"
+#include "OdGeEllipArc2d.h"
+#include "OdGeNurbCurve3d.h"
+
+namespace
+{
+// Curves that cannot become a B-spline element of the piece's kind are
+// kept as line strings of this many segments.
+constexpr int kCurveSegments = 64;
+// The traits draw the element's area filled.
+constexpr OdUInt32 kContourFill = 0x8000;
+
+bool isClosedKind(const OdDgElement& e)
+{
+  const OdInt32 type = e.getElementType();
+  return type == 6 || type == 14 || type == 15 || type == 27;
+}
+
+bool isIdentity(const OdGeMatrix3d& m)
+{
+  return m.isEqualTo(OdGeMatrix3d());
+}
+
+// A drawable is being drawn; the flag goes back on every way out.
+struct FlagScope
+{
+  FlagScope(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
+  ~FlagScope() { m_flag = m_old; }
+  bool& m_flag;
+  bool m_old;
+};
+} // namespace
+
+OdGiDrawDgnElementForExplode::OdGiDrawDgnElementForExplode()
+{
+  // Every primitive reaches the simplifier as drawn: unstyled (a dashed
+  // line is one piece, not its dashes). Elements draw as for display:
+  // at the explode regeneration closed curves would stroke themselves
+  // into polygons, and an ellipse would come back as a many-sided shape
+  // instead of an ellipse.
+  setLinetypesEnabled(false);
+  setRegenType(kOdGiStandardDisplay);
+  OdGiBaseVectorizer::setDrawContext(static_cast<OdGiContextForDgDatabase*>(this));
+  OdGiGeometrySimplifier::setDrawContext(static_cast<OdGiConveyorContext*>(this));
+  setDestGeometry(static_cast<OdGiGeometrySimplifier*>(this));
+}
+
+OdGiDrawDgnElementForExplode::~OdGiDrawDgnElementForExplode()
+{
+  m_elements.clear();
+}
+
+OdResult OdGiDrawDgnElementForExplode::explodeElement(const OdDgElement& element, OdDgObjectArray& out)
+{
+  const std::size_t before = out.size();
+  m_is3d = false;
+  try
+  {
+    if (dynamic_cast<const OdDgGraphicsElement*>(&element))
+    {
+      m_is3d = element.is3d();
+      const OdDgElementId modelId = element.getRootModelId();
+      if (!modelId.isNull() && !modelId.isErased())
+      {
+        OdDgElementPtr opened = modelId.openObject();
+        if (opened.get())
+        {
+          const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get());
+          if (!model)
+            throw OdError(eNotThatKindOfClass);
+          m_uorScale = model->convertWorkingUnitsToUORs(1.0);
+        }
+      }
+    }
+    setDatabase(element.database());
+    m_source = &element;
+    m_started = true;
+    drawElement(&element);
+  }
+  catch (const OdError&)
+  {
+    return eCannotExplodeEntity;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw;
+  }
+  catch (const std::exception&)
+  {
+    return eCannotExplodeEntity;
+  }
+  collectInto(out);
+  return out.size() > before ? eOk : eCannotExplodeEntity;
+}
+
+// An explosion takes what the element is made of, shown or not: nested
+// elements are copied whatever their display state, and those drawn
+// instead (under a clip, or the contents of definitions and models) are
+// drawn the same way.
+bool OdGiDrawDgnElementForExplode::needDraw(OdUInt32) const
+{
+  return true;
+}
+
+void OdGiDrawDgnElementForExplode::drawElement(const OdGiDrawable* drawable)
+{
+  // The base vectorizer sets the drawable's traits and nesting up, then
+  // draws it through the world draw and, when that leaves it to the
+  // viewport, through the viewport draw.
+  OdGiBaseVectorizer::draw(drawable);
+}
+
+void OdGiDrawDgnElementForExplode::draw(const OdGiDrawable* drawable)
+{
+  if (!drawable)
+    return;
+  if (!m_started)
+  {
+    // Drawn directly, not through explodeElement: taken as the element.
+    m_started = true;
+    drawElement(drawable);
+    return;
+  }
+  drawNested(drawable, explodeOnlyWhenTransformFirst());
+}
+
+void OdGiDrawDgnElementForExplode::drawNested(const OdGiDrawable* drawable, bool onlyWhenTransformFirst)
+{
+  const OdDgElement* element = dynamic_cast<const OdDgElement*>(drawable);
+  // What is no DGN element (lights, foreign drawables) becomes what it
+  // draws.
+  if (!element)
+  {
+    OdGiBaseVectorizer::draw(drawable);
+    return;
+  }
+  const bool container = dynamic_cast<const OdDgSharedCellDefinition*>(element) ||
+                         dynamic_cast<const OdDgModel*>(element);
+  if (!container && !m_passThrough)
+  {
+    OdDgElementPtr copy;
+    const OdResult r = element->getTransformedCopy(getModelToWorldTransform(), copy);
+    if (r == eOk && copy.get())
+    {
+      addToList(copy);
+      return;
+    }
+    if (onlyWhenTransformFirst && r != eExplodeBeforeTransform)
+      return;
+    if (m_explodeDepth >= kMaxExplodeDepth)
+    {
+      warn(OdString("explosion nested too deeply; the innermost pieces are dropped"));
+      return;
+    }
+    OdDgObjectArray pieces;
+    if (element->explode(pieces) != eOk)
+      return;
+    ++m_explodeDepth;
+    struct Depth
+    {
+      int& depth;
+      ~Depth() { --depth; }
+    } depth{m_explodeDepth};
+    for (const OdRxObjectPtr& piece : pieces)
+      if (const OdDgElement* e = dynamic_cast<const OdDgElement*>(piece.get()))
+        draw(e);
+    return;
+  }
+  FlagScope closed(m_drawingClosedElement, isClosedKind(*element));
+  OdGiBaseVectorizer::draw(drawable);
+}
+
+void OdGiDrawDgnElementForExplode::pushClipBoundary(OdGiClipBoundary* boundary)
+{
+  OdGiBaseVectorizer::pushClipBoundary(boundary);
+  m_passThrough = true;
+}
+
+void OdGiDrawDgnElementForExplode::pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* clipInfo)
+{
+  OdGiBaseVectorizer::pushClipBoundary(boundary, clipInfo);
+  m_passThrough = true;
+}
+
+void OdGiDrawDgnElementForExplode::popClipBoundary()
+{
+  OdGiBaseVectorizer::popClipBoundary();
+  m_passThrough = false;
+}
+
+void OdGiDrawDgnElementForExplode::addGeometryElement(OdDgElementPtr& element, bool transform)
+{
+  if (!element.get())
+    return;
+  if (transform)
+  {
+    const OdGeMatrix3d xform = getModelToWorldTransform();
+    if (!isIdentity(xform) && element->transformBy(xform) != eOk)
+    {
+      OdDgElementPtr copy;
+      if (element->getTransformedCopy(xform, copy) != eOk || !copy.get())
+        return;
+      element = copy;
+    }
+  }
+  applyTraits(*element);
+  addToList(element);
+}
+
+void OdGiDrawDgnElementForExplode::addToList(const OdDgElementPtr& element)
+{
+  if (element.get())
+    m_elements.push_back(element);
+}
+
+void OdGiDrawDgnElementForExplode::collectInto(OdDgObjectArray& out) const
+{
+  out.reserve(out.size() + m_elements.size());
+  for (const OdDgElementPtr& e : m_elements)
+    out.push_back(OdRxObjectPtr(e.get()));
+}
+
+void OdGiDrawDgnElementForExplode::applyTraits(OdDgElement& piece) const
+{
+  if (!dynamic_cast<OdDgGraphicsElement*>(&piece))
+    return;
+  // The piece draws as its part of the element did: the values of the
+  // element drawing it (a nested element drawn rather than copied gives
+  // its own), which stay by level and by cell where the element's are.
+  const OdDgElement* from = dynamic_cast<const OdDgGraphicsElement*>(currentDrawable());
+  if (!from)
+    from = m_source;
+  if (from && from->displayHeader().hasDisplayBlock())
+  {
+    piece.setColorIndex(from->getColorIndex());
+    piece.setLineWeight(from->getLineWeight());
+    piece.setLineStyleEntryId(from->getLineStyleEntryId());
+    piece.setElementClass(from->getElementClass());
+    piece.setLevelEntryId(from->getLevelEntryId());
+  }
+  // An area drawn filled keeps its fill as a filled shape.
+  if (piece.getElementType() == 6)
+  {
+    const OdGiSubEntityTraitsData& traits = effectiveTraits();
+    if (traits.drawFlags & kContourFill)
+    {
+      const OdInt16 index = traits.secondaryTrueColor.colorIndex();
+      if (index >= 0)
+        piece.setFillColor(static_cast<OdUInt32>(index));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Primitives into elements.
+
+void OdGiDrawDgnElementForExplode::polylineProc(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*,
+                                                const OdGeVector3d*, OdGiSelectionMarker)
+{
+  if (n <= 0 || !v || !odgiAllFinite(v, n))
+    return;
+  std::vector<OdGePoint3d> pts(v, v + n);
+  // A single point is a line of no length, as the file keeps points.
+  if (pts.size() == 1)
+    pts.push_back(pts.front());
+  addLinear(pts, false);
+}
+
+void OdGiDrawDgnElementForExplode::polygonProc(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*,
+                                               const OdGeVector3d*)
+{
+  if (n <= 0 || !v || !odgiAllFinite(v, n))
+    return;
+  std::vector<OdGePoint3d> pts(v, v + n);
+  if (pts.size() < 3)
+  {
+    addLinear(pts, false);
+    return;
+  }
+  if (!pts.front().isEqualTo(pts.back()))
+    pts.push_back(pts.front());
+  addLinear(pts, true);
+}
+
+void OdGiDrawDgnElementForExplode::polylineOut(OdInt32 n, const OdGePoint3d* v)
+{
+  polylineProc(n, v);
+}
+
+void OdGiDrawDgnElementForExplode::polygonOut(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*)
+{
+  polygonProc(n, v);
+}
+
+void OdGiDrawDgnElementForExplode::xlineProc(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  const OdGePoint3d p[2] = {a, b};
+  polylineProc(2, p);
+}
+
+void OdGiDrawDgnElementForExplode::rayProc(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  const OdGePoint3d p[2] = {a, b};
+  polylineProc(2, p);
+}
+
+void OdGiDrawDgnElementForExplode::circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                                              const OdGeVector3d*)
+{
+  if (!(radius > 0.0) || !std::isfinite(radius) || normal.length() <= 1e-12)
+    return;
+  try
+  {
+    addCurve(OdGeEllipArc3d(OdGeCircArc3d(center, normal.normal(), radius)));
+  }
+  catch (const OdError&)
+  {
+    // A curve the geometry refuses is no piece.
+  }
+}
+
+void OdGiDrawDgnElementForExplode::circleProc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c,
+                                              const OdGeVector3d*)
+{
+  const OdGeVector3d n = (b - a).crossProduct(c - a);
+  if (n.length() <= 1e-12)
+    return;
+  try
+  {
+    const OdGeCircArc3d arc(a, b, c);
+    addCurve(OdGeEllipArc3d(OdGeCircArc3d(arc.center(), arc.normal(), arc.radius())));
+  }
+  catch (const OdError&)
+  {
+  }
+}
+
+void OdGiDrawDgnElementForExplode::circularArcProc(const OdGePoint3d& center, double radius,
+                                                   const OdGeVector3d& normal, const OdGeVector3d& startVector,
+                                                   double sweepAngle, OdGiArcType, const OdGeVector3d*)
+{
+  if (!(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(sweepAngle) || normal.length() <= 1e-12 ||
+      startVector.length() <= 1e-12 || sweepAngle == 0.0)
+    return;
+  // A clockwise sweep is the counter-clockwise one about the reversed
+  // normal.
+  OdGeVector3d n = normal.normal();
+  double sweep = sweepAngle;
+  if (sweep < 0)
+  {
+    n = -n;
+    sweep = -sweep;
+  }
+  if (sweep > Od2PI)
+    sweep = Od2PI;
+  try
+  {
+    addCurve(OdGeEllipArc3d(OdGeCircArc3d(center, n, startVector, radius, 0.0, sweep)));
+  }
+  catch (const OdError&)
+  {
+  }
+}
+
+void OdGiDrawDgnElementForExplode::circularArcProc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c,
+                                                   OdGiArcType, const OdGeVector3d*)
+{
+  const OdGeVector3d n = (b - a).crossProduct(c - a);
+  if (n.length() <= 1e-12)
+  {
+    // Points on one line draw the polyline through them.
+    const OdGePoint3d p[3] = {a, b, c};
+    polylineProc(3, p);
+    return;
+  }
+  try
+  {
+    addCurve(OdGeEllipArc3d(OdGeCircArc3d(a, b, c)));
+  }
+  catch (const OdError&)
+  {
+  }
+}
+
+void OdGiDrawDgnElementForExplode::ellipArcProc(const OdGeEllipArc3d& arc, const OdGePoint3d*, OdGiArcType,
+                                                const OdGeVector3d*)
+{
+  addCurve(arc);
+}
+
+void OdGiDrawDgnElementForExplode::nurbsProc(const OdGeNurbCurve3d& curve)
+{
+  try
+  {
+    addNurbs(curve);
+  }
+  catch (const OdError&)
+  {
+    // A curve the geometry cannot evaluate is no piece.
+  }
+}
+
+void OdGiDrawDgnElementForExplode::addNurbs(const OdGeNurbCurve3d& curve)
+{
+  if (m_is3d)
+  {
+    OdSmartPtr<OdDgBSplineCurve3d> piece = OdDgBSplineCurve3d::createObject();
+    if (piece->setFromNurbCurve(curve) == eOk)
+    {
+      OdDgElementPtr e(piece.get());
+      addGeometryElement(e, false);
+      return;
+    }
+  }
+  OdGeInterval range;
+  curve.getInterval(range);
+  std::vector<OdGePoint3d> pts;
+  for (int i = 0; i <= kCurveSegments; ++i)
+    pts.push_back(
+      curve.evalPoint(range.lowerBound() + (range.upperBound() - range.lowerBound()) * i / kCurveSegments));
+  if (odgiAllFinite(pts.data(), static_cast<OdInt32>(pts.size())))
+    addLinear(pts, false);
+}
+
+void OdGiDrawDgnElementForExplode::shellProc(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
+                                             const OdInt32* faces, const OdGiEdgeData*, const OdGiFaceData*,
+                                             const OdGiVertexData*)
+{
+  if (n <= 0 || !v || !faces)
+    return;
+  // Each face (holes too) becomes a shape; indexes outside the vertex
+  // list end the walk rather than read past it.
+  OdInt32 at = 0;
+  while (at < faceListSize)
+  {
+    if (faces[at] == INT32_MIN)
+      return;
+    const OdInt32 count = faces[at] < 0 ? -faces[at] : faces[at];
+    ++at;
+    if (count > faceListSize - at)
+      return;
+    std::vector<OdGePoint3d> face;
+    for (OdInt32 k = 0; k < count; ++k)
+    {
+      const OdInt32 index = faces[at + k];
+      if (index < 0 || index >= n)
+        return;
+      face.push_back(v[index]);
+    }
+    at += count;
+    polygonProc(static_cast<OdInt32>(face.size()), face.data());
+  }
+}
+
+void OdGiDrawDgnElementForExplode::meshProc(OdInt32 rows, OdInt32 columns, const OdGePoint3d* v,
+                                            const OdGiEdgeData*, const OdGiFaceData*, const OdGiVertexData*)
+{
+  if (rows < 2 || columns < 2 || !v)
+    return;
+  // One shape a face: a mesh of more faces than any drawing holds is
+  // damage, not a surface to take apart.
+  if (static_cast<OdInt64>(rows - 1) * (columns - 1) > static_cast<OdInt64>(kMaxMeshLines))
+  {
+    warn(OdString("a mesh too large to explode is left out"));
+    return;
+  }
+  const OdInt64 cols = columns;
+  for (OdInt64 r = 0; r + 1 < rows; ++r)
+    for (OdInt64 c = 0; c + 1 < cols; ++c)
+    {
+      const OdGePoint3d quad[4] = {v[r * cols + c], v[r * cols + c + 1], v[(r + 1) * cols + c + 1],
+                                   v[(r + 1) * cols + c]};
+      polygonProc(4, quad);
+    }
+}
+
+void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts, bool closed)
+{
+  if (pts.size() < 2)
+    return;
+  OdDgElementPtr made;
+  if (pts.size() == 2 && !closed)
+  {
+    if (m_is3d)
+    {
+      OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+      line->setStartPoint(pts[0]);
+      line->setEndPoint(pts[1]);
+      made = line.get();
+    }
+    else
+    {
+      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      line->setStartPoint(OdGePoint2d(pts[0].x, pts[0].y));
+      line->setEndPoint(OdGePoint2d(pts[1].x, pts[1].y));
+      made = line.get();
+    }
+  }
+  else if (m_is3d)
+  {
+    OdSmartPtr<OdDgMultiVertex3d> e;
+    if (closed)
+      e = OdDgShape3d::createObject();
+    else
+      e = OdDgLineString3d::createObject();
+    for (const OdGePoint3d& p : pts)
+      e->addVertex(p);
+    made = e.get();
+  }
+  else
+  {
+    OdSmartPtr<OdDgMultiVertex2d> e;
+    if (closed)
+      e = OdDgShape2d::createObject();
+    else
+      e = OdDgLineString2d::createObject();
+    for (const OdGePoint3d& p : pts)
+      e->addVertex(OdGePoint2d(p.x, p.y));
+    made = e.get();
+  }
+  if (m_is3d && !closed)
+    keepThickness(*made);
+  addGeometryElement(made, false);
+}
+
+// The vectorizer draws no thickness: a 3D line, line string or arc piece
+// carries the one the element was drawn with, so that it still stands as
+// high. Areas and full circles do not take it.
+void OdGiDrawDgnElementForExplode::keepThickness(OdDgElement& piece) const
+{
+  const double t = effectiveTraits().thickness;
+  if (std::isfinite(t) && std::fabs(t) > 1e-10)
+    piece.setThickness(t);
+}
+
+// A full ellipse becomes an ellipse element, a part of one an arc.
+void OdGiDrawDgnElementForExplode::addCurve(const OdGeEllipArc3d& e)
+{
+  const OdGePoint3d center = e.center();
+  if (!odgiAllFinite(&center, 1) || !std::isfinite(e.majorRadius()) || !std::isfinite(e.minorRadius()))
+    return;
+  const bool full = std::fabs(e.endAng() - e.startAng()) >= Od2PI - 1e-10;
+  OdDgElementPtr made;
+  if (m_is3d)
+  {
+    if (full)
+    {
+      OdSmartPtr<OdDgEllipse3d> piece = OdDgEllipse3d::createObject();
+      if (piece->setFromOdGeCurve(e) == eOk)
+        made = piece.get();
+    }
+    else
+    {
+      OdSmartPtr<OdDgArc3d> piece = OdDgArc3d::createObject();
+      if (piece->setFromOdGeCurve(e) == eOk)
+      {
+        made = piece.get();
+        keepThickness(*made);
+      }
+    }
+  }
+  else
+  {
+    // In a 2D element the curve lies in the drawing plane; a normal that
+    // points down turns the minor axis round, which the 2D arc keeps as
+    // its clockwise sense.
+    const OdGeEllipArc2d flat(OdGePoint2d(e.center().x, e.center().y),
+                              OdGeVector2d(e.majorAxis().x, e.majorAxis().y),
+                              OdGeVector2d(e.minorAxis().x, e.minorAxis().y), e.majorRadius(), e.minorRadius(),
+                              e.startAng(), e.endAng());
+    if (full)
+    {
+      OdSmartPtr<OdDgEllipse2d> piece = OdDgEllipse2d::createObject();
+      if (piece->setFromOdGeCurve(flat) == eOk)
+        made = piece.get();
+    }
+    else
+    {
+      OdSmartPtr<OdDgArc2d> piece = OdDgArc2d::createObject();
+      if (piece->setFromOdGeCurve(flat) == eOk)
+        made = piece.get();
+    }
+  }
+  addGeometryElement(made, false);
+}

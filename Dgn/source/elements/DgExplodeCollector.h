@@ -1,0 +1,160 @@
+// The explode vectorizer: an element is drawn through it once, and every
+// primitive that reaches its geometry simplifier becomes a new simple
+// element outside any database (lines, line strings, shapes, arcs,
+// ellipses, B-spline curves). Nested DGN elements are not broken down: a
+// transformed copy of each is taken whole, and only an element that cannot
+// be copied is exploded and its pieces drawn in turn.
+//
+// A collector serves one explodeElement call; it is built on the stack,
+// wrapped in OdStaticRxObject so that reference counting never frees it.
+#pragma once
+
+#include <list>
+
+#include "DgElement.h"
+#include "DgGiContextForDgDatabase.h"
+#include "OdGeEllipArc3d.h"
+#include "OdGiBaseVectorizer.h"
+
+class OdGiDrawDgnElementForExplode : public OdGiBaseVectorizer,
+                                     public OdGiContextForDgDatabase,
+                                     public OdGiGeometrySimplifier
+{
+public:
+  // Pieces of explosions inside explosions (a nested element that can be
+  // neither copied nor exploded into copies) beyond this depth are taken
+  // for a loop and dropped with a warning.
+  static constexpr int kMaxExplodeDepth = 32;
+
+  ~OdGiDrawDgnElementForExplode() override;
+
+  // Draws `element` and appends one element per drawn primitive (and one
+  // copy per nested element) to `out`, in drawing order. eOk when at
+  // least one was appended, else eCannotExplodeEntity; an error raised
+  // while drawing also answers eCannotExplodeEntity and leaves `out` as
+  // it was.
+  OdResult explodeElement(const OdDgElement& element, OdDgObjectArray& out);
+
+  // Whether the pieces are 3D elements (from the exploded element).
+  bool isThreeD() const { return m_is3d; }
+  // Model working units to UORs of the exploded element's root model.
+  double uorScale() const { return m_uorScale; }
+  // True while a shape, complex shape, ellipse or B-spline curve nested in
+  // the exploded element is being drawn.
+  bool isDrawingClosedElement() const { return m_drawingClosedElement; }
+  // True while a clip boundary is pushed: nested elements are then drawn
+  // (and clipped) instead of being copied whole.
+  bool isPassThrough() const { return m_passThrough; }
+
+  // OdGiBaseVectorizer: nested drawables go through drawNested; elements
+  // are drawn whatever their display state.
+  void draw(const OdGiDrawable* drawable) override;
+  bool isLayerDrawn(OdDbStub*) const override { return true; }
+  void pushClipBoundary(OdGiClipBoundary* boundary) override;
+  void pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* clipInfo) override;
+  void popClipBoundary() override;
+
+protected:
+  bool needDraw(OdUInt32 attributeFlags) const override;
+
+public:
+  double deviation(OdGiDeviationType type, const OdGePoint3d& point) const override
+  {
+    return OdGiBaseVectorizer::deviation(type, point);
+  }
+
+  // OdGiGeometrySimplifier: the primitives as they reach the output, in
+  // world coordinates.
+  void polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
+                    const OdGeVector3d* pExtrusion = nullptr, OdGiSelectionMarker baseSubEntMarker = -1) override;
+  void polygonProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
+                   const OdGeVector3d* pExtrusion = nullptr) override;
+  void polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) override;
+  void polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr) override;
+  void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
+  void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
+  void circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                  const OdGeVector3d* pExtrusion = nullptr) override;
+  void circleProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& thirdPoint,
+                  const OdGeVector3d* pExtrusion = nullptr) override;
+  void circularArcProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                       const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType = kOdGiArcSimple,
+                       const OdGeVector3d* pExtrusion = nullptr) override;
+  void circularArcProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& thirdPoint,
+                       OdGiArcType arcType = kOdGiArcSimple, const OdGeVector3d* pExtrusion = nullptr) override;
+  void ellipArcProc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides = nullptr,
+                    OdGiArcType arcType = kOdGiArcSimple, const OdGeVector3d* pExtrusion = nullptr) override;
+  void nurbsProc(const OdGeNurbCurve3d& nurbsCurve) override;
+  void shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize, const OdInt32* faceList,
+                 const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
+                 const OdGiVertexData* pVertexData = nullptr) override;
+  void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
+                const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
+                const OdGiVertexData* pVertexData = nullptr) override;
+  // Text is no geometry to explode into: its pieces would be outlines of
+  // glyphs, which the text element keeps better as it is.
+  void textProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const OdChar*, OdInt32, bool,
+                const OdGiTextStyle*, const OdGeVector3d* = nullptr) override
+  {
+  }
+  void shapeProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, int, const OdGiTextStyle*,
+                 const OdGeVector3d* = nullptr) override
+  {
+  }
+  // Images are kept by their own elements, not as pieces.
+  void rasterImageProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const OdGiRasterImage*,
+                       const OdGePoint2d*, OdUInt32, bool = false, double = 50.0, double = 50.0,
+                       double = 0.0) override
+  {
+  }
+
+protected:
+  OdGiDrawDgnElementForExplode();
+
+  // Whether a nested element that cannot be copied is exploded only when
+  // it says so (eExplodeBeforeTransform); the concrete collectors explode
+  // it on any failure.
+  virtual bool explodeOnlyWhenTransformFirst() const { return true; }
+
+  // World draw, and viewport draw when the world draw leaves it to that.
+  virtual void drawElement(const OdGiDrawable* drawable);
+  // One drawable that the element draws as part of itself.
+  void drawNested(const OdGiDrawable* drawable, bool explodeOnlyWhenTransformFirst);
+  // A produced element joins the list with the symbology of what is being
+  // drawn; with `transform`, it is first placed by the current model
+  // transform (an element that can be neither transformed nor copied is
+  // dropped).
+  virtual void addGeometryElement(OdDgElementPtr& element, bool transform);
+  void addToList(const OdDgElementPtr& element);
+  // Appends the list, in order, to `out`.
+  void collectInto(OdDgObjectArray& out) const;
+  // The symbology of the element being drawn, and the fill that the
+  // traits draw with for shapes.
+  virtual void applyTraits(OdDgElement& piece) const;
+
+private:
+  void addLinear(const std::vector<OdGePoint3d>& pts, bool closed);
+  void addCurve(const OdGeEllipArc3d& arc);
+  void addNurbs(const OdGeNurbCurve3d& curve);
+  void keepThickness(OdDgElement& piece) const;
+
+  const OdDgElement* m_source = nullptr;
+  // The exploded element is being drawn: every later drawable is nested.
+  bool m_started = false;
+  bool m_is3d = true;
+  bool m_drawingClosedElement = false;
+  double m_uorScale = 1.0;
+  std::list<OdDgElementPtr> m_elements;
+  bool m_passThrough = false;
+  int m_explodeDepth = 0;
+};
+
+// The plain geometry collector of the element explode.
+class OdGiDrawDgnElementForExplodeGeometry : public OdGiDrawDgnElementForExplode
+{
+public:
+  OdGiDrawDgnElementForExplodeGeometry() = default;
+
+protected:
+  bool explodeOnlyWhenTransformFirst() const override { return false; }
+};
