@@ -583,8 +583,8 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
 
   // A 3D text with a thickness keeps the traits' fill for its boxes and
   // characters, and shows no field underscores.
-  const bool thick = text.is3d() && parts && parts->element &&
-                     std::fabs(static_cast<const OdDgGraphicsElement*>(parts->element)->getThickness()) > 1e-10;
+  const OdDgGraphicsElement* graphic = parts ? dynamic_cast<const OdDgGraphicsElement*>(parts->element) : nullptr;
+  const bool thick = text.is3d() && graphic && std::fabs(graphic->getThickness()) > 1e-10;
   PartSymbology sym(text, parts);
   const DecorationFrame d = decorationFrame(text, f, m, env);
   drawDecorations(text, d, font, parts && parts->textField, thick, sym, geometry);
