@@ -12,6 +12,10 @@
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgElement.h"
 #include "DgColorTableElement.h"
+#include "DgDatabase.h"
+#include "DgDrawUtilities.h"
+#include "DgHostAppServices.h"
+#include "OdRxObjectImpl.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgModule.h"
 #include "DgRscFontMap.h"
@@ -32,6 +36,7 @@ struct Seen
   OdGiFillType fill = kOdGiFillNever;
   std::vector<OdGePoint3d> points;
   OdGiTextStyle style;
+  OdGeVector3d normal, direction; // of a text primitive
 };
 
 class TraitsRecorder : public dgntest::RecordingGeometry
@@ -62,6 +67,8 @@ public:
   {
     Seen& x = snap("text");
     x.points = {p};
+    x.normal = n;
+    x.direction = d;
     if (s)
       x.style = *s;
     RecordingGeometry::text(p, n, d, c, k, raw, s);
@@ -543,4 +550,135 @@ TEST_F(TextParts, ATextsColourIsTheOneItsAttributesKeep)
 
   t->setOpenMode(kDgForRead);
   EXPECT_THROW(t->setColorIndex(1), OdError);
+}
+
+namespace
+{
+// A text in the default model of a fresh drawing.
+class AnnotativeText : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    odDgInitRscFontClass();
+    db = services->createDatabase();
+    db->initialize();
+    text = OdDgText2d::cast(OdDgText2d::desc()->create().get());
+    ASSERT_FALSE(text.isNull());
+    db->addElement(text.get(), 0, db->getDefaultModelId());
+    text->setOpenMode(kDgForWrite);
+    ASSERT_EQ(eOk, text->setFontEntryId(127));
+    ASSERT_EQ(eOk, text->setText(L"HI"));
+    ASSERT_EQ(eOk, text->setTextWidth(2.0));
+    ASSERT_EQ(eOk, text->setTextHeight(2.0));
+    ASSERT_EQ(eOk, text->setOrigin(OdGePoint3d(10, 10, 0)));
+  }
+  void TearDown() override
+  {
+    text.release();
+    db.release();
+    odDgClearRscFonts();
+    OdDgRscFontMap::releaseInstance();
+    odDgUninitRscFontClass();
+  }
+  // Drawn with drawing data of the annotation scale, as a vectorizer's
+  // traits carry it.
+  OdGeExtents3d drawn(double scale) const
+  {
+    struct AuxTraits : OdGiDummySubEntityTraits
+    {
+      OdGiAuxiliaryDataPtr aux;
+      OdGiAuxiliaryData* auxData() const override { return aux.get(); }
+    };
+    struct AuxDraw : dgntest::RecordingDraw
+    {
+      mutable AuxTraits traits;
+      OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+    };
+    AuxDraw draw;
+    OdGiAuxDataForDgDatabasePtr aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
+    aux->setScale(scale);
+    draw.traits.aux = aux;
+    EXPECT_TRUE(text->worldDraw(&draw));
+    OdGeExtents3d e;
+    for (const dgntest::DrawnPrimitive& p : draw.drawn())
+      for (const OdGePoint3d& q : p.points)
+        e.addPoint(q);
+    return e;
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdSmartPtr<OdDgText2d> text;
+};
+} // namespace
+
+TEST_F(AnnotativeText, IsDrawnAtTheDrawingsScaleAboutItsOriginAndStaysAsItIs)
+{
+  const OdGeExtents3d plain = drawn(1.0);
+  ASSERT_TRUE(plain.maxPoint().x > plain.minPoint().x);
+
+  // Not annotative: the drawing's scale changes nothing.
+  EXPECT_TRUE(drawn(3.0).isEqualTo(plain, OdGeTol(1e-9)));
+
+  ASSERT_EQ(eOk, text->setAnnotationFlag(true));
+  const OdDgByteArray annotative = text->recordBytes();
+  const OdGeExtents3d big = drawn(3.0);
+  // Three times the size from the same origin.
+  EXPECT_NEAR(3.0 * (plain.maxPoint().x - 10.0), big.maxPoint().x - 10.0, 1e-6);
+  EXPECT_NEAR(3.0 * (plain.maxPoint().y - 10.0), big.maxPoint().y - 10.0, 1e-6);
+  EXPECT_NEAR(plain.minPoint().x, big.minPoint().x, 1e-6);
+  // The element itself is not touched by drawing it.
+  EXPECT_EQ(annotative, text->recordBytes());
+  EXPECT_NEAR(1.0, text->getAnnotationScale(), 1e-12);
+  // At its own scale it draws as it is.
+  EXPECT_TRUE(drawn(1.0).isEqualTo(plain, OdGeTol(1e-9)));
+}
+
+TEST_F(TextParts, MirroredCharactersGoOutAlongTheTextsOwnAxesWithTheSwitchesSet)
+{
+  const OdUInt32 number = addFace();
+  struct Case
+  {
+    const char* name;
+    bool backwards, upsideDown, negativeWidth, negativeHeight;
+    bool expectBackward, expectUpsideDown;
+    double obliquing;
+  } cases[] = {
+      {"plain", false, false, false, false, false, false, 0.2},
+      {"backwards flag", true, false, false, false, true, false, -0.2},
+      {"negative width", false, false, true, false, true, false, -0.2},
+      {"upside-down flag", false, true, false, false, false, true, -0.2},
+      {"negative height", false, false, false, true, false, true, -0.2},
+      {"both", true, true, false, false, true, true, 0.2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgTextRecord t = fastText();
+    t.setFontEntryId(number);
+    t.setRotationAngle(0.5);
+    if (c.negativeWidth)
+      t.setLengthMultiplier(-t.getLengthMultiplier());
+    if (c.negativeHeight)
+      t.setHeightMultiplier(-t.getHeightMultiplier());
+    OdDgTextPropertyBlock b = t.textPropertyBlock();
+    b.extFlag25 = c.backwards;
+    b.extFlag26 = c.upsideDown;
+    b.flag3 = 1;
+    b.double2 = 0.2;
+    t.setTextPropertyBlock(b);
+    TraitsRecorder g(traits);
+    ASSERT_TRUE(odDgDrawText(t, withFace, g));
+    ASSERT_EQ(1u, g.count("text"));
+    const Seen& x = g.seen.back();
+    EXPECT_EQ(c.expectBackward, x.style.isBackward());
+    EXPECT_EQ(c.expectUpsideDown, x.style.isUpsideDown());
+    EXPECT_NEAR(c.obliquing, x.style.obliquingAngle(), 1e-12);
+    // The text's rotation, never turned by its mirroring.
+    EXPECT_TRUE(x.direction.isEqualTo(OdGeVector3d(std::cos(0.5), std::sin(0.5), 0), OdGeTol(1e-12)));
+    EXPECT_TRUE(x.normal.isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-12)));
+    EXPECT_TRUE(x.points[0].isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-12)));
+  }
 }

@@ -287,6 +287,18 @@ private:
   TextSymbologySave m_save;
 };
 
+// A 2D text's glyphs mirrored along its baseline (backwards) or across it
+// (upside down), by its flags or a negative multiplier; the axes of a 3D
+// text are its rotation's alone.
+bool mirroredAlong(const OdDgTextRecord& text)
+{
+  return !text.is3d() && (text.textPropertyBlock().extFlag25 || text.getLengthMultiplier() < 0.0);
+}
+bool mirroredAcross(const OdDgTextRecord& text)
+{
+  return !text.is3d() && (text.textPropertyBlock().extFlag26 || text.getHeightMultiplier() < 0.0);
+}
+
 // The drawing frame the decorations are laid out in.
 struct DecorationFrame
 {
@@ -332,7 +344,7 @@ DecorationFrame decorationFrame(const OdDgTextRecord& text, const Frame& f, cons
   d.W = f.width;
   d.L = m.boxWidth;
   d.vertical = b.flag4 != 0;
-  d.upsideDown = !text.is3d() && (b.extFlag26 || text.getHeightMultiplier() < 0.0);
+  d.upsideDown = mirroredAcross(text);
   if (d.vertical)
   {
     d.V = columnLength(text);
@@ -485,8 +497,8 @@ const CDGTextStyle* textStyleOf(const OdDgTextRecord& text, const OdDgTextEnviro
 
 // The platform text style the characters of a TrueType or SHX font are
 // drawn with: the text style's settings, then the text's code page, font,
-// size, width factor, spacing and slant. Mirroring is in the axes the
-// text is drawn along, never in the switches.
+// size, width factor, spacing and slant, and its mirroring as the backward
+// and upside-down switches.
 OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironment& env, const OdDgTextFont& font,
                              const Frame& f, double fit)
 {
@@ -533,7 +545,12 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
     style.setInterCharSpacing(isZero(per) ? 0.0 : b.double1 / per);
   }
   style.setVertical(b.flag4 != 0);
-  style.setObliquingAngle(f.slant);
+  // A glyph mirrored once leans the other way in its own frame, so that
+  // the mirrored text leans as its mirror image.
+  const bool backward = mirroredAlong(text), upsideDown = mirroredAcross(text);
+  style.setBackward(backward);
+  style.setUpsideDown(upsideDown);
+  style.setObliquingAngle(backward != upsideDown ? -f.slant : f.slant);
   // The decorations draw underline and overline themselves.
   style.setUnderlined(false);
   style.setOverlined(false);
@@ -566,8 +583,8 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
 
   // A 3D text with a thickness keeps the traits' fill for its boxes and
   // characters, and shows no field underscores.
-  const bool thick = text.is3d() && parts && parts->element &&
-                     std::fabs(static_cast<const OdDgGraphicsElement*>(parts->element)->getThickness()) > 1e-10;
+  const OdDgGraphicsElement* graphic = parts ? dynamic_cast<const OdDgGraphicsElement*>(parts->element) : nullptr;
+  const bool thick = text.is3d() && graphic && std::fabs(graphic->getThickness()) > 1e-10;
   PartSymbology sym(text, parts);
   const DecorationFrame d = decorationFrame(text, f, m, env);
   drawDecorations(text, d, font, parts && parts->textField, thick, sym, geometry);
@@ -602,10 +619,11 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
   else
   {
     const OdGiTextStyle style = characterStyle(text, env, font, f, fit);
-    // The mirrored axes give the glyphs their side: the platform turns its
-    // up vector from the normal, so the normal follows u x v.
-    const OdGeVector3d normal = f.u.crossProduct(f.v);
-    geometry.text(f.origin, normal, f.u, s.c_str(), s.getLength(), false, &style);
+    // The text's own axes, unmirrored: the switches mirror the glyphs
+    // about the origin within them.
+    const OdGeVector3d along = mirroredAlong(text) ? -f.u : f.u;
+    const OdGeVector3d up = mirroredAcross(text) ? -f.v : f.v;
+    geometry.text(f.origin, along.crossProduct(up), along, s.c_str(), s.getLength(), false, &style);
   }
   sym.afterCharacters();
 

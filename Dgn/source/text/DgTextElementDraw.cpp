@@ -9,6 +9,7 @@
 #include "DgTextNodeRecord.h"
 #include "DgTextNodeLayout.h"
 #include "DgTextRecord.h"
+#include "DgTextTransform.h"
 #include "DgDrawUtilities.h"
 #include "OdError.h"
 #include "DgViewClasses.h"
@@ -31,12 +32,24 @@ bool fieldUnderscoresShown(const OdGiContext* context, const OdGiSubEntityTraits
   return OdGiAuxDataForDgDatabase::getDisplayFlag6(aux.get(), view.get());
 }
 
-bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, const OdGiContext* context,
-                     OdGiSubEntityTraits* traits = nullptr)
+// The record drawn at the drawing's annotation scale: sizes, stored
+// lengths and the attribute distances by the drawing's scale over the
+// text's own, the placement kept. A copy is scaled, never the element:
+// other threads may draw the same text at the same time.
+void scaleForAnnotation(OdDgTextRecord& text, double factor)
+{
+  const OdGePoint3d origin = text.getOrigin();
+  odDgScaleText(text, factor);
+  text.setOrigin(origin);
+}
+
+bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, const OdGiCommonDraw& draw)
 {
   std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(element.database());
   if (!tables)
     return true;   // a text outside a database draws nothing
+  const OdGiContext* context = draw.context();
+  OdGiSubEntityTraits* traits = &draw.subEntityTraits();
   OdDgTextEnvironment env = tables->environment(context);
   env.fieldUnderscores = fieldUnderscoresShown(context, traits);
   OdDgTextDrawParts parts;
@@ -44,15 +57,23 @@ bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, con
   parts.traits = traits;
   parts.context = context;
   parts.textField = element.hasXAttribute(OdDgTextFieldXAttribute::kHandlerId);
+  OdDgTextRecord text = element.textRecord();
+  if (usesAnnotationScale(&element, &draw))
+  {
+    const double own = std::fabs(text.getAnnotationScale()) <= kZero ? 1.0 : text.getAnnotationScale();
+    const double factor = getDrawAnnotationScale(&element, &draw) / own;
+    if (std::fabs(factor) > kZero)
+      scaleForAnnotation(text, factor);
+  }
   // A print style that substitutes texts prints its text in their place.
   OdString printed;
-  if (traits && odDgPrintStyleTextOverride(context, *traits, printed))
+  if (odDgPrintStyleTextOverride(context, *traits, printed))
   {
-    OdDgTextRecord substituted = element.textRecord();
+    OdDgTextRecord substituted = text;
     if (substituted.setText(printed) == eOk)
       return odDgDrawText(substituted, env, geometry, &parts);
   }
-  return odDgDrawText(element.textRecord(), env, geometry, &parts);
+  return odDgDrawText(text, env, geometry, &parts);
 }
 } // namespace
 
@@ -68,7 +89,7 @@ bool OdDgTextElement::subWorldDraw(OdGiWorldDraw* wd) const
     if (owner.isNull() || owner->getElementType() != 7)
       return false;
   }
-  drawTextElement(*this, wd->geometry(), wd->context(), &wd->subEntityTraits());
+  drawTextElement(*this, wd->geometry(), *wd);
   return true;
 }
 
@@ -103,7 +124,7 @@ void OdDgTextElement::subViewportDraw(OdGiViewportDraw* vd) const
   vd->geometry().pushModelTransform(facingTheView(*vd, getOrigin()));
   try
   {
-    drawTextElement(*this, vd->geometry(), vd->context(), &vd->subEntityTraits());
+    drawTextElement(*this, vd->geometry(), *vd);
   }
   catch (...)
   {
