@@ -19,19 +19,21 @@ bool OdDgGiExtCalcSkipInvisible::isLayerDrawn(OdDbStub* layerId) const
   // Only a DGN drawing hands level stubs around as layers.
   if (!layerId || !OdGiContextForDgDatabase::fromContext(giContext()))
     return true;
+  const auto kept = m_levelShown.find(layerId);
+  if (kept != m_levelShown.end())
+    return kept->second;
+  bool shown = true;
   const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(layerId));
-  if (id.isErased())
-    return true;
-  OdDgElementPtr e;
   try
   {
-    e = id.openObject();
+    OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
+    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
+    shown = !level || (level->layerFlags(0) & (kFrozenLayer | kOffLayer)) == 0;
   }
   catch (const OdError&)
   {
     // A level that cannot be read hides nothing.
-    return true;
   }
-  const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
-  return !level || (level->layerFlags(0) & (kFrozenLayer | kOffLayer)) == 0;
+  m_levelShown[layerId] = shown;
+  return shown;
 }

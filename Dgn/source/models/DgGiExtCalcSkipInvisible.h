@@ -4,6 +4,8 @@
 // Made for one measurement and dropped afterwards.
 #pragma once
 
+#include <map>
+
 #include "OdGiBaseVectorizer.h"
 
 class OdDgGiExtCalcSkipInvisible : public OdGiExtCalc
@@ -16,4 +18,9 @@ public:
 
 protected:
   bool needDraw(OdUInt32 attributeFlags) const override { return isDrawableVisible(attributeFlags); }
+
+private:
+  // Asked for every primitive: each level's answer is kept for the
+  // measurement, during which no level changes.
+  mutable std::map<OdDbStub*, bool> m_levelShown;
 };
