@@ -210,6 +210,10 @@ bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawText>& texts, const std::string&
 {
   WriterScope out(writer);
   bool wrote = false;
+  // The texts of a font mostly share their width factor: its scale is
+  // written from the text made for the text before when the value is the same.
+  double scaleValue = std::nan("");
+  std::string scaleText;
   for (const DrawText& text : texts) {
     // Rotated text at a size no reader can see only costs file size.
     if (smallFont && text.rotation != 0.0)
@@ -238,7 +242,12 @@ bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawText>& texts, const std::string&
         if (!transform)
           out << "transform=\"";
         out << "translate(" << xText << " " << Coordinate(0.0 - Y) << ") ";
-        out << "scale(" << FormatNumber(W / 0.9) << " 1) ";
+        const double scale = W / 0.9;
+        if (!(scale == scaleValue && std::signbit(scale) == std::signbit(scaleValue))) {
+          scaleText = FormatNumber(scale);
+          scaleValue = scale;
+        }
+        out << "scale(" << scaleText << " 1) ";
         out << "translate(" << Coordinate(0.0 - X) << " " << yText << ") ";
         transform = true;
       }

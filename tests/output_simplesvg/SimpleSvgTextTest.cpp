@@ -97,6 +97,30 @@ TEST_F(SimpleSvgTest, TextPositionAndTransforms)
   EXPECT_NE(std::string::npos, written.str().find(">u<"));
 }
 
+// Texts in a row with the same width factor share one scale text; a change
+// of factor, back and forth, must show in every text's own scale.
+TEST_F(SimpleSvgTest, WidthScalesFollowEveryChangeOfFactor)
+{
+  WriteToString();
+  const double factors[] = {1.0, 1.0, 1.8, 1.8, 1.0, 0.45, 1.0};
+  const char* const scales[] = {"1.11111", "1.11111", "2", "2", "1.11111", "0.5", "1.11111"};
+  std::vector<DrawText> texts;
+  for (double factor : factors) {
+    texts.push_back(Text(L"w"));
+    texts.back().widthFactor = factor;
+  }
+  device->OutputTexts(texts, std::string(), false);
+  const std::string text = written.str();
+  size_t at = 0;
+  for (const char* scale : scales) {
+    const size_t found = text.find("scale(", at);
+    ASSERT_NE(std::string::npos, found) << scale;
+    EXPECT_EQ(std::string(scale) + " 1)", text.substr(found + 6, std::string(scale).size() + 3)) << found;
+    at = found + 6;
+  }
+  EXPECT_EQ(std::string::npos, text.find("scale(", at));
+}
+
 TEST_F(SimpleSvgTest, TextAttributesTagsAndContentEscapes)
 {
   WriteToString();
