@@ -1,5 +1,6 @@
 #include "DgElement.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DgTables.h"
