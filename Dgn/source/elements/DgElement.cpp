@@ -10,6 +10,7 @@
 #include "DgFiler.h"
 #include "DgGradientFill.h"
 #include "DgHatchPatterns.h"
+#include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
@@ -252,6 +253,18 @@ void OdDgElement::initNewRecord(int type, int column, bool graphic)
   m_header.levelOrSubtype = m_disp.levelEntryId;
   m_record.clear();
   m_linkages.clear();
+  // A table made by its class starts as the database's own new tables do:
+  // a complex record with its component count and the table's initial
+  // bytes, so that it can be written at once. It stays a new record.
+  if (type == 96 && !graphic)
+  {
+    const OdUInt16 flags = m_recordFlags;
+    const OdDgByteArray r = odDgNewTableRecordBytes(static_cast<OdUInt32>(column), 0);
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), 0);
+    readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+    m_recordFlags = flags;
+  }
 }
 
 void OdDgElement::setOpenMode(OdDgOpenMode mode)

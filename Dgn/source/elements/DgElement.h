@@ -1473,6 +1473,7 @@ public:
 
 #include "DgTableRecordClasses.h"
 #include "DgOwnRecordElements.h"
+#include "DgDimStyleRecord.h"
 #include "DgGeometryElements.h"
 #include "DgCellElements.h"
 #include "DgLightElements.h"

@@ -15,6 +15,7 @@
 #include "DgElementTypeTable.h"
 #include "DgExtensionClasses.h"
 #include "DgExtensionRegistries.h"
+#include "DgLineStyleRscMap.h"
 #include "DgLinkageKinds.h"
 #include "DgModelSheet.h"
 #include "DgGraphicsElementPE.h"
@@ -25,7 +26,9 @@
 #include "DgPropertyAttributes.h"
 #include "DgProxyClass.h"
 #include "DgProxyElements.h"
+#include "RscFont.h"
 #include "DgRegistryClasses.h"
+#include "DgRscFontMap.h"
 #include "DgRxEvent.h"
 #include "DgSmartSolid.h"
 #include "DgSummaryInfo.h"
@@ -76,6 +79,17 @@ void undoAll()
     }
   }
   g_table.reset();
+}
+
+// The process-wide maps the library fills from the host's resource files
+// while it runs: the resource fonts and their numbers, and the resource
+// line styles. A stop lets them go, so that a later start reads the files
+// its host names then, and no font outlives the class it was made of.
+void releaseResourceMaps()
+{
+  odDgClearRscFonts();
+  OdDgRscFontMap::releaseInstance();
+  odDgReleaseRscLineStyleMap();
 }
 } // namespace
 
@@ -178,7 +192,10 @@ void odDgUninitialize()
   if (g_startCount == 0)
     return;
   if (--g_startCount == 0)
+  {
+    releaseResourceMaps();
     undoAll();
+  }
 }
 
 bool odDgIsInitialized()

@@ -12,7 +12,12 @@
 #include "OdError.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
-#define DG_COLLECTION_CLASS(Name) RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)
+#define DG_COLLECTION_CLASS(Name, Member)                                                         \
+  RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
+  bool Name::acceptsChildClass(const OdRxClass* cls) const                                        \
+  {                                                                                               \
+    return cls && Member::desc() && cls->isDerivedFrom(Member::desc());                           \
+  }
 #include "DgCollectionClasses.def"
 #undef DG_COLLECTION_CLASS
 RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdDgSharedCellDefinitionTable)
@@ -35,6 +40,33 @@ bool OdDgCollectionElement::remove(const OdDgElementId& id)
   return true;
 }
 
+bool OdDgCollectionElement::acceptsChildClass(const OdRxClass*) const
+{
+  return true;
+}
+
+void OdDgCollectionElement::add(OdDgElement* element)
+{
+  assertWriteEnabled();
+  if (!element)
+    return;
+  if (!acceptsChildClass(element->isA()))
+    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = owningDatabase();
+  if (!element->elementId().isNull())
+  {
+    if (element->database() != db)
+      throw OdError(eWrongDatabase);
+  }
+  else
+  {
+    if (!db)
+      throw OdError(eNoDatabase);
+    db->addElement(element, 0);
+  }
+  add(element->elementId());
+}
+
 bool OdDgCollectionElement::has(const OdDgElementId& id) const
 {
   return m_index.count(id.stub()) != 0;
@@ -49,7 +81,7 @@ void odDgRegisterCollectionClasses()
   {
     OdDgCollectionElement::rxInit();
     undo.push_back(&OdDgCollectionElement::rxUninit);
-#define DG_COLLECTION_CLASS(Name)                                                                 \
+#define DG_COLLECTION_CLASS(Name, Member)                                                         \
   Name::rxInit();                                                                                 \
   undo.push_back(&Name::rxUninit);
 #include "DgCollectionClasses.def"
@@ -77,7 +109,7 @@ void odDgUnregisterCollectionClasses()
     OdDgViewGroupTable::rxUninit();
   if (OdDgSharedCellDefinitionTable::desc())
     OdDgSharedCellDefinitionTable::rxUninit();
-#define DG_COLLECTION_CLASS(Name)                                                                 \
+#define DG_COLLECTION_CLASS(Name, Member)                                                         \
   if (Name::desc())                                                                               \
     Name::rxUninit();
 #include "DgCollectionClasses.def"
@@ -308,6 +340,11 @@ OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId)
       return id;
   }
   return OdDgElementId();
+}
+
+bool OdDgSharedCellDefinitionTable::acceptsChildClass(const OdRxClass* cls) const
+{
+  return cls && OdDgSharedCellDefinition::desc() && cls->isDerivedFrom(OdDgSharedCellDefinition::desc());
 }
 
 void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)

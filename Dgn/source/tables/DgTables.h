@@ -17,6 +17,16 @@ class OdDgCollectionElement : public OdDgElement
 public:
   // False (and nothing changed) for a null id or one already a member.
   bool add(const OdDgElementId& id);
+  // Adds an element as a member, after the write check: null adds nothing;
+  // OdError(eNotThatKindOfClass) for an element of a class the collection
+  // does not hold, OdError(eWrongDatabase) for one of another database;
+  // one without an id first joins the collection's database, without an
+  // owner (OdError(eNoDatabase) when the collection has none). The
+  // collection is unchanged when it throws.
+  void add(OdDgElement* element);
+  // Whether elements of the class may be members: the class the collection
+  // holds and the classes derived from it.
+  virtual bool acceptsChildClass(const OdRxClass* cls) const;
   bool remove(const OdDgElementId& id);
   bool has(const OdDgElementId& id) const;
   OdUInt32 count() const { return static_cast<OdUInt32>(m_members.size()); }
@@ -50,10 +60,13 @@ private:
 };
 typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
 
-#define DG_COLLECTION_CLASS(Name)                                                                 \
+#define DG_COLLECTION_CLASS(Name, Member)                                                         \
   class Name : public OdDgCollectionElement                                                       \
   {                                                                                               \
     RX_DECLARE_MEMBERS(Name);                                                                     \
+                                                                                                  \
+  public:                                                                                         \
+    bool acceptsChildClass(const OdRxClass* cls) const override;                                  \
   };                                                                                              \
   typedef OdSmartPtr<Name> Name##Ptr;
 #include "DgCollectionClasses.def"
@@ -70,6 +83,7 @@ public:
   // that is no shared cell definition, eWrongDatabase for one of another
   // database; the table is unchanged then.
   void addDefinition(OdDgElement* definition);
+  bool acceptsChildClass(const OdRxClass* cls) const override;
   // The first definition with that name (case-sensitive); erased ones only
   // when asked for. The null id when there is none.
   OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
