@@ -9,6 +9,7 @@
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgGeometryCacheXAttribute.h"
+#include "DgGraphicsElementPE.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgRefinement.h"
@@ -290,4 +291,35 @@ TEST_F(ExtendedGraphics, HeldActionsAreConvertedBeforeTheFirstSave)
   cell = dynamic_cast<const OdDgCellHeaderElement*>(e->getGeometryCacheCell().get());
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->members(false).size(), 2u);
+}
+
+// A copy takes the actions as the source holds them, edits included.
+TEST_F(ExtendedGraphics, ACopyCarriesUnsavedEdits)
+{
+  OdDgExtendedGraphicsElementPtr e = added({{0, 1}});
+  e->prepareForSave();
+  OdDgPolyline3dGeometryCacheAction::cast(e->getAction(0).get())->addVertex(OdGePoint3d(5, 10, 0));
+  e->addAction(line({8}));
+  e->setDescription("copied");
+  OdDgExtendedGraphicsElementPtr copy = OdDgExtendedGraphicsElement::cast(odDgCopyOfElement(*e).get());
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(copy->getActionCount(), 2u);
+  EXPECT_EQ(xsOf(copy->getAction(0)), (std::vector<double>{0, 1, 5}));
+  EXPECT_EQ(xsOf(copy->getAction(1)), std::vector<double>{8});
+  EXPECT_EQ(copy->getDescription(), OdString("copied"));
+  // Its own objects, not the source's.
+  EXPECT_NE(copy->getAction(0).get(), e->getAction(0).get());
+  // And it writes them when it is saved.
+  copy->prepareForSave();
+  std::vector<OdSmartPtr<OdDgXAttribute>> caches = copy->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId);
+  ASSERT_EQ(caches.size(), 1u);
+  EXPECT_EQ(OdDgGeometryCacheXAttribute::cast(caches[0].get())->getActionCount(), 2u);
+
+  // A moved copy moves its own actions only.
+  OdDgElementPtr moved;
+  ASSERT_EQ(e->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)), moved), eOk);
+  OdDgExtendedGraphicsElementPtr m = OdDgExtendedGraphicsElement::cast(moved.get());
+  ASSERT_FALSE(m.isNull());
+  EXPECT_EQ(xsOf(m->getAction(0)), (std::vector<double>{1, 2, 6}));
+  EXPECT_EQ(xsOf(e->getAction(0)), (std::vector<double>{0, 1, 5}));
 }

@@ -172,8 +172,34 @@ void OdDgExtendedGraphicsElement::copyRecordFrom(const OdDgElement& other)
   OdDgGraphicsElement::copyRecordFrom(other);
   m_description = OdString();
   m_descriptionHeld = m_descriptionChanged = m_cacheChanged = false;
-  if (const OdDgExtendedGraphicsElement* e = dynamic_cast<const OdDgExtendedGraphicsElement*>(&other))
-    m_storedCacheUntouched = e->m_storedCacheUntouched;
+  const OdDgExtendedGraphicsElement* from = dynamic_cast<const OdDgExtendedGraphicsElement*>(&other);
+  if (!from)
+    return;
+  // A copy takes what the source holds now, edits not yet written
+  // included, as objects of its own.
+  m_storedCacheUntouched = from->m_storedCacheUntouched;
+  if (from->m_descriptionHeld)
+  {
+    m_description = from->m_description;
+    m_descriptionHeld = true;
+    m_descriptionChanged = from->m_descriptionChanged;
+  }
+  if (!from->areGeometryCacheActionsHeld())
+    return;
+  OdDgExtendedGraphicsElement* source = const_cast<OdDgExtendedGraphicsElement*>(from);
+  startGeometryCacheActions(source->geometryCacheVersion());
+  std::vector<OdRxObjectPtr>& mine = heldGeometryCacheActions();
+  for (const OdRxObjectPtr& a : source->heldGeometryCacheActions())
+  {
+    const OdDgGeometryCacheAction* action = OdDgGeometryCacheAction::cast(a.get()).get();
+    if (!action)
+      continue;
+    OdDgGeometryCacheActionPtr copy = createGeometryCacheAction(static_cast<OdUInt16>(action->getType()));
+    copy->setData(action->getData());
+    copy->setModified(action->isModified());
+    mine.push_back(OdRxObjectPtr(copy.get()));
+  }
+  m_cacheChanged = from->m_cacheChanged;
 }
 
 void OdDgExtendedGraphicsElement::ownActions()
