@@ -141,14 +141,31 @@ OdDgElementPtr recordByEntry(const OdDgElementPtr& table, OdUInt32 entryId)
 namespace
 {
 constexpr OdUInt16 kDimensionLinkage = 0x56DE;
+// The line style of a point linkage: value 3, present by its bit 3.
+constexpr int kPointLineStyle = 3;
 
-// Dimension linkages (0x56DE) name records by number too: a point's line
-// style (value 3, present by its bit 3), and a text item's fonts, text
-// style, line styles and colours in its text property block, under the
-// same conditions as a text's block. Each changed linkage is stored again
-// in its place; the others keep their bytes.
-bool translateDimensionLinkages(OdDgElement& clone, OdDgIdMapping& mapping,
-                                const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& mapText)
+// What an entry id of a text property block names in the mapping's
+// destination, by the kind of record it names.
+OdUInt32 mapTextReference(OdDgIdMapping& mapping, OdDgTextReferenceKind kind, OdUInt32 value)
+{
+  switch (kind)
+  {
+  case OdDgTextReferenceKind::kFont:
+    return odDgRemapFontEntryId(mapping, value);
+  case OdDgTextReferenceKind::kLineStyle:
+    return static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(value)));
+  case OdDgTextReferenceKind::kColor:
+    return odDgRemapColorIndex(mapping, value);
+  case OdDgTextReferenceKind::kTextStyle:
+    // No text style: -1 as stored.
+    return value == 0xFFFFFFFFu ? value : OdDgDatabase::remapTextStyleEntryId(value, &mapping);
+  }
+  return value;
+}
+
+// Dimension linkages (0x56DE) name records by number too. Each changed
+// linkage is stored again in its place; the others keep their bytes.
+bool translateDimensionLinkages(OdDgElement& clone, OdDgIdMapping& mapping)
 {
   bool changed = false;
   const std::size_t n = clone.linkages().count(kDimensionLinkage);
@@ -156,52 +173,88 @@ bool translateDimensionLinkages(OdDgElement& clone, OdDgIdMapping& mapping,
   {
     const OdDgLinkageBytes bytes = *clone.linkages().linkages(kDimensionLinkage)[i];
     OdDgAttributeLinkagePtr linkage = OdDgAttributeLinkage::createFromRawData(bytes.data(), bytes.size());
-    bool edited = false;
-    if (OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(linkage.get()))
-    {
-      if (point->hasValue(3))
-      {
-        const OdInt32 style = point->getValue(3);
-        const OdInt32 mapped = odDgRemapLineStyleEntryId(mapping, style);
-        if (mapped != style)
-        {
-          point->setValue(3, mapped);
-          edited = true;
-        }
-      }
-    }
-    else if (OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(linkage.get()))
-    {
-      const OdDgTextPropertyBlock before = item->textProperties();
-      OdDgTextPropertyBlock after = before;
-      odDgTranslateTextPropertyReferences(after, mapText);
-      if (after != before)
-      {
-        // Only what changed is set: the setters add the flags their fields
-        // imply, and a field out of use stays out of use.
-        if (after.alternateFontId != before.alternateFontId)
-          item->setBlockField(39, after.alternateFontId);
-        if (after.textStyleId != before.textStyleId)
-          item->setBlockField(47, static_cast<OdUInt32>(after.textStyleId));
-        if (after.extraColor != before.extraColor)
-          item->setBlockField(57, after.extraColor);
-        if (after.group1Style != before.group1Style || after.group1Color != before.group1Color ||
-            after.group1Color2 != before.group1Color2)
-          item->setLineGroup1(after.group1Style, after.group1Third, after.group1Color, after.group1Color2,
-                              after.double3, after.double4);
-        if (after.group2Style != before.group2Style || after.group2Color != before.group2Color)
-          item->setLineGroup2(after.group2Color, after.group2Style, after.group2Third);
-        if (after.group3Style != before.group3Style || after.group3Color != before.group3Color)
-          item->setLineGroup3(after.group3Color, after.group3Style, after.group3Third);
-        edited = true;
-      }
-    }
-    if (edited && odDgStoreLinkage(clone, i, *linkage) == eOk)
+    if (odDgTranslateDimensionLinkageIds(linkage.get(), mapping) && odDgStoreLinkage(clone, i, *linkage) == eOk)
       changed = true;
   }
   return changed;
 }
 } // namespace
+
+void odDgCollectDimensionLinkageIds(const OdRxObject* linkage, OdDgDatabase* database, OdDgFiler* filer)
+{
+  if (OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(linkage))
+  {
+    if (point->hasValue(kPointLineStyle))
+      OdDgDatabase::collectLineStyleForClone(static_cast<OdUInt32>(point->getValue(kPointLineStyle)), database,
+                                             filer);
+    return;
+  }
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(linkage);
+  if (item.isNull())
+    return;
+  odDgCollectTextPropertyReferences(item->textProperties(), [&](OdDgTextReferenceKind kind, OdUInt32 value) {
+    switch (kind)
+    {
+    case OdDgTextReferenceKind::kFont:
+      OdDgDatabase::collectFontForClone(value, database, filer);
+      break;
+    case OdDgTextReferenceKind::kLineStyle:
+      OdDgDatabase::collectLineStyleForClone(value, database, filer);
+      break;
+    case OdDgTextReferenceKind::kTextStyle:
+      // -1: no text style.
+      if (value != 0xFFFFFFFFu)
+        OdDgDatabase::collectTextStyleForClone(value, database, filer);
+      break;
+    case OdDgTextReferenceKind::kColor:
+      break;
+    }
+  });
+}
+
+bool odDgTranslateDimensionLinkageIds(OdRxObject* linkage, OdDgIdMapping& mapping)
+{
+  if (OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(linkage))
+  {
+    if (!point->hasValue(kPointLineStyle))
+      return false;
+    const OdInt32 style = point->getValue(kPointLineStyle);
+    const OdInt32 mapped = odDgRemapLineStyleEntryId(mapping, style);
+    if (mapped == style)
+      return false;
+    point->setValue(kPointLineStyle, mapped);
+    return true;
+  }
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(linkage);
+  if (item.isNull())
+    return false;
+  // The fonts, line styles, colours and text style of the item's block,
+  // under the same conditions as a text's block.
+  const OdDgTextPropertyBlock before = item->textProperties();
+  OdDgTextPropertyBlock after = before;
+  odDgTranslateTextPropertyReferences(
+      after, [&](OdDgTextReferenceKind kind, OdUInt32 value) { return mapTextReference(mapping, kind, value); });
+  if (after == before)
+    return false;
+  // Only what changed is set: the setters add the flags their fields
+  // imply, and a field out of use stays out of use. A group is set whole,
+  // its weight and scales as they were.
+  if (after.alternateFontId != before.alternateFontId)
+    item->setBlockField(39, after.alternateFontId);
+  if (after.textStyleId != before.textStyleId)
+    item->setBlockField(47, static_cast<OdUInt32>(after.textStyleId));
+  if (after.extraColor != before.extraColor)
+    item->setBlockField(57, after.extraColor);
+  if (after.group1Style != before.group1Style || after.group1Color != before.group1Color ||
+      after.group1Color2 != before.group1Color2)
+    item->setLineGroup1(after.group1Style, after.group1Third, after.group1Color, after.group1Color2, after.double3,
+                        after.double4);
+  if (after.group2Style != before.group2Style || after.group2Color != before.group2Color)
+    item->setLineGroup2(after.group2Color, after.group2Style, after.group2Third);
+  if (after.group3Style != before.group3Style || after.group3Color != before.group3Color)
+    item->setLineGroup3(after.group3Color, after.group3Style, after.group3Third);
+  return true;
+}
 
 OdUInt32 odDgRemapLevelEntryId(OdDgIdMapping& mapping, OdUInt32 entryId)
 {
@@ -416,26 +469,14 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
     }
   // Texts and nodes name fonts, line styles, colours and a text style in
   // their property block too, not only their own font.
-  const auto mapText = [&mapping](OdDgTextReferenceKind kind, OdUInt32 value) -> OdUInt32 {
-    switch (kind)
-    {
-    case OdDgTextReferenceKind::kFont:
-      return odDgRemapFontEntryId(mapping, value);
-    case OdDgTextReferenceKind::kLineStyle:
-      return static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(value)));
-    case OdDgTextReferenceKind::kColor:
-      return odDgRemapColorIndex(mapping, value);
-    case OdDgTextReferenceKind::kTextStyle:
-      // No text style: -1 as stored.
-      return value == 0xFFFFFFFFu ? value : OdDgDatabase::remapTextStyleEntryId(value, &mapping);
-    }
-    return value;
+  const auto mapText = [&mapping](OdDgTextReferenceKind kind, OdUInt32 value) {
+    return mapTextReference(mapping, kind, value);
   };
   if (OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(&clone))
     changed = text->translateTextReferences(mapText) || changed;
   else if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(&clone))
     changed = node->translateTextReferences(mapText) || changed;
-  changed = translateDimensionLinkages(clone, mapping, mapText) || changed;
+  changed = translateDimensionLinkages(clone, mapping) || changed;
   if (OdDgFontTableRecord* font = dynamic_cast<OdDgFontTableRecord*>(&clone))
   {
     const OdUInt32 related = font->getRelatedFontNumber();

@@ -64,6 +64,16 @@ void odDgCollectPathLinkageReferences(const OdRxObject* linkage, OdDgDatabase* d
 bool odDgTranslatePathLinkageReferences(OdRxObject* linkage, const OdDgIdMapping& mapping);
 // The step for linkages that hold no references.
 bool odDgTranslateNoReferences();
+// A dimension linkage (0x56DE) object: a point linkage reports its line
+// style (its value 3, when present); a text item the records its text
+// property block names under the conditions of that block's flags (the
+// alternate font, the line styles of its three line groups, its text
+// style). Other objects report nothing.
+void odDgCollectDimensionLinkageIds(const OdRxObject* linkage, OdDgDatabase* database, OdDgFiler* filer);
+// Maps the same values in place, and for a text item the colours of its
+// line groups and its extra colour as well; a group that changed is set
+// whole with its weight and scales kept. True when anything changed.
+bool odDgTranslateDimensionLinkageIds(OdRxObject* linkage, OdDgIdMapping& mapping);
 
 // One dependency linkage (id 0x56D0, whole bytes): the local elements its
 // roots name, then the reference attachments through which remote ones

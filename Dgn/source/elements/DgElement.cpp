@@ -8,6 +8,7 @@
 #include "DgDatabase.h"
 #include "Dgn8FileController.h"
 #include "DgFiler.h"
+#include "DgGeometryCacheXAttribute.h"
 #include "DgGradientFill.h"
 #include "DgHatchPatterns.h"
 #include "DgTables.h"
@@ -666,10 +667,12 @@ std::vector<OdDgXAttributeEntry> OdDgElement::getAllXAttributes() const
 namespace
 {
 // Adding and removing single X-attributes keeps the item-type cache: that
-// cache writes its instances back that way.
-template <class Caches> void forgetGeometryCache(Caches* caches)
+// cache writes its instances back that way. Only a change of the geometry
+// cache's own X-attributes drops what was read from them: held actions may
+// carry edits not yet written.
+template <class Caches> void forgetGeometryCache(Caches* caches, OdUInt32 handlerId)
 {
-  if (!caches)
+  if (!caches || handlerId != OdDgGeometryCacheXAttribute::kHandlerId)
     return;
   caches->geometryCache.release();
   caches->geometryCacheBuilt = false;
@@ -694,7 +697,7 @@ OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, c
   // Built whole before it replaces the stored set.
   OdDgByteArray bytes = set.toBytes();
   m_xattr.swap(bytes);
-  forgetGeometryCache(m_caches.get());
+  forgetGeometryCache(m_caches.get(), handlerId);
   setModified(true);
   return set.entries().back().xAttributeId;
 }
@@ -710,7 +713,7 @@ std::size_t OdDgElement::removeXAttributes(OdUInt32 handlerId)
   {
     OdDgByteArray bytes = set.toBytes();
     m_xattr.swap(bytes);
-    forgetGeometryCache(m_caches.get());
+    forgetGeometryCache(m_caches.get(), handlerId);
     setModified(true);
   }
   return n;
@@ -730,7 +733,7 @@ bool OdDgElement::setXAttributeData(OdUInt32 handlerId, OdUInt32 xAttributeId, c
     set.setDataAt(i, OdDgXAttributeBytes(data.begin(), data.end()));
     OdDgByteArray bytes = set.toBytes();
     m_xattr.swap(bytes);
-    forgetGeometryCache(m_caches.get());
+    forgetGeometryCache(m_caches.get(), handlerId);
     setModified(true);
     return true;
   }

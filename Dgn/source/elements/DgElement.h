@@ -593,21 +593,37 @@ public:
   // The element's X-attribute set in its stored form, empty when it has none.
   const OdDgByteArray& xAttributeSet() const { return m_xattr; }
   // A new set also drops what was built from the old one: the item-type
-  // cache and the geometry cache's elements.
+  // cache and the geometry cache's elements. The same set again (a record
+  // read anew around its own X-attributes) keeps the held geometry cache
+  // actions and their edits.
   void setXAttributeSet(const OdDgByteArray& set)
   {
+    if (set == m_xattr)
+    {
+      forgetBuiltXAttributeCaches();
+      return;
+    }
     m_xattr = set;
     forgetXAttributeCaches();
   }
   void forgetXAttributeCaches()
+  {
+    forgetBuiltXAttributeCaches();
+    if (!m_caches)
+      return;
+    m_caches->geometryCacheActions.clear();
+    m_caches->geometryCacheActionsHeld = false;
+  }
+  // Drops what is built from the X-attributes for the element's place (its
+  // item types, the geometry cache's elements) but keeps the held geometry
+  // cache actions, which may carry edits not yet written.
+  void forgetBuiltXAttributeCaches()
   {
     if (!m_caches)
       return;
     m_caches->itemTypes.reset();
     m_caches->geometryCache.release();
     m_caches->geometryCacheBuilt = false;
-    m_caches->geometryCacheActions.clear();
-    m_caches->geometryCacheActionsHeld = false;
   }
 
   // The geometry cache: what the element looks like, recorded in
@@ -771,6 +787,18 @@ protected:
   void syncHeaderBytes();
   // Drops what was read from linkages of `id` (0: of every id).
   void forgetLinkageCaches(OdUInt16 id);
+  // The geometry cache actions as the element holds them (read on first
+  // use), for classes that edit the list, and the version they are written
+  // with.
+  std::vector<OdRxObjectPtr>& heldGeometryCacheActions();
+  bool areGeometryCacheActionsHeld() const { return m_caches && m_caches->geometryCacheActionsHeld; }
+  OdUInt16 geometryCacheVersion();
+  void setGeometryCacheVersion(OdUInt16 version);
+  // Replaces the cache X-attributes by one holding the held actions (none
+  // when there are no actions) and unmarks the actions, which stay held.
+  void writeGeometryCacheActions();
+  // A new element's empty list of actions, to be written with `version`.
+  void startGeometryCacheActions(OdUInt16 version);
   // The head of a new element of a class: its type, slot as subtype where
   // the type has subtypes, and for graphic classes a display block on
   // level 64 (3D for slot 1 of the types chosen by dimension).
@@ -1481,6 +1509,7 @@ public:
 #include "DgModelSheetDrawElement.h"
 #include "DgLinkSetElement.h"
 #include "DgLevelMaskGroupElement.h"
+#include "DgExtendedGraphicsElement.h"
 #include "DgRasterComponentElements.h"
 
 // The print style a plot is generated with: the values a print style puts

@@ -32,7 +32,10 @@ bool OdDgElement::hasGeometryCache() const
 
 bool OdDgElement::isGeometryCachePending() const
 {
-  return !(m_caches && m_caches->geometryCacheBuilt) && hasGeometryCache();
+  if (m_caches && m_caches->geometryCacheBuilt)
+    return false;
+  // Actions held but not yet written count as much as stored ones.
+  return hasGeometryCache() || (m_caches && m_caches->geometryCacheActionsHeld && !m_caches->geometryCacheActions.empty());
 }
 
 OdDgElementPtr OdDgElement::getGeometryCacheCell() const
@@ -106,7 +109,8 @@ std::vector<OdDgGeometryCacheActionPtr> OdDgElement::getGeometryCacheActions()
   Caches& c = caches();
   if (!c.geometryCacheActionsHeld)
   {
-    OdUInt16 version = 0;
+    // Without a cache X-attribute the version stays what it was.
+    OdUInt16 version = c.geometryCacheVersion;
     std::vector<OdRxObjectPtr> held;
     for (const OdDgGeometryCacheActionPtr& action : odDgReadGeometryCacheActions(*this, version))
     {
@@ -134,31 +138,67 @@ void OdDgElement::setGeometryCacheStale()
 
 bool OdDgElement::saveGeometryCacheActions()
 {
-  if (!m_caches || !m_caches->geometryCacheActionsHeld)
+  if (!areGeometryCacheActionsHeld())
     return false;
-  const std::vector<OdDgGeometryCacheActionPtr> actions = getGeometryCacheActions();
   bool changed = false;
-  for (const OdDgGeometryCacheActionPtr& a : actions)
+  for (const OdDgGeometryCacheActionPtr& a : getGeometryCacheActions())
     changed = changed || a->isModified();
   if (!changed)
     return false;
-  OdSmartPtr<OdDgGeometryCacheXAttribute> cache = OdDgGeometryCacheXAttribute::createObject();
-  cache->setHeaderWord(m_caches->geometryCacheVersion);
-  for (const OdDgGeometryCacheActionPtr& a : actions)
-    cache->addAction(a);
+  writeGeometryCacheActions();
+  return true;
+}
+
+std::vector<OdRxObjectPtr>& OdDgElement::heldGeometryCacheActions()
+{
+  getGeometryCacheActions();
+  return caches().geometryCacheActions;
+}
+
+OdUInt16 OdDgElement::geometryCacheVersion()
+{
+  getGeometryCacheActions();
+  return caches().geometryCacheVersion;
+}
+
+void OdDgElement::setGeometryCacheVersion(OdUInt16 version)
+{
+  // Read first, so that a later first read does not overwrite it.
+  getGeometryCacheActions();
+  caches().geometryCacheVersion = version;
+}
+
+void OdDgElement::startGeometryCacheActions(OdUInt16 version)
+{
+  Caches& c = caches();
+  c.geometryCacheActions.clear();
+  c.geometryCacheVersion = version;
+  c.geometryCacheActionsHeld = true;
+}
+
+void OdDgElement::writeGeometryCacheActions()
+{
+  const std::vector<OdDgGeometryCacheActionPtr> actions = getGeometryCacheActions();
   std::vector<OdUInt8> raw;
-  cache->writeData(raw);
+  if (!actions.empty())
+  {
+    OdSmartPtr<OdDgGeometryCacheXAttribute> cache = OdDgGeometryCacheXAttribute::createObject();
+    cache->setHeaderWord(m_caches->geometryCacheVersion);
+    for (const OdDgGeometryCacheActionPtr& a : actions)
+      cache->addAction(a);
+    cache->writeData(raw);
+  }
   // Replacing the X-attributes drops what was built from them; the actions
   // stay the element's.
   std::vector<OdRxObjectPtr> held = m_caches->geometryCacheActions;
   const OdUInt16 version = m_caches->geometryCacheVersion;
   removeXAttributes(OdDgGeometryCacheXAttribute::kHandlerId);
-  addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, raw);
+  if (!actions.empty())
+    addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, raw);
   Caches& c = caches();
   c.geometryCacheActions.swap(held);
   c.geometryCacheVersion = version;
   c.geometryCacheActionsHeld = true;
   for (const OdDgGeometryCacheActionPtr& a : actions)
     a->setModified(false);
-  return true;
 }

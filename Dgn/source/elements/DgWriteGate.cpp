@@ -131,7 +131,7 @@ void OdDgElement::setLevelFromModel(bool attach, bool children, const OdDgElemen
     m_levelId = OdDgElementId();
     m_levelId = getLevelId();
   }
-  forgetXAttributeCaches();
+  forgetBuiltXAttributeCaches();
   if (!children)
     return;
   // One walk from the top, each component doing its own step only: a call

@@ -1,0 +1,227 @@
+// The extended graphics element: its description, cache version and action
+// list, and their way back into its X-attributes.
+#include "DgElement.h"
+
+#include "DgExtensionClasses.h"
+#include "DgGeometryCacheXAttribute.h"
+#include "OdError.h"
+
+OdDgExtendedGraphicsElement::OdDgExtendedGraphicsElement()
+{
+  initNewRecord(106, 4, true);
+  // A new element is 3D and of the primary class.
+  m_threeD = true;
+  m_disp.setPropertyBit(11, true);
+  m_disp.setElementClass(0);
+  syncHeaderBytes();
+  startGeometryCacheActions(kDefaultCacheVersion);
+}
+
+OdString OdDgExtendedGraphicsElement::getDescription() const
+{
+  if (m_descriptionHeld)
+    return m_description;
+  for (const OdSmartPtr<OdDgXAttribute>& x : getXAttributeObjects(kDescriptionHandlerId))
+  {
+    OdSmartPtr<OdDgTerrainStringXAttribute> text = OdDgTerrainStringXAttribute::cast(x.get());
+    if (text.isNull())
+      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgTerrainStringXAttribute::desc());
+    return text->getText();
+  }
+  return OdString();
+}
+
+void OdDgExtendedGraphicsElement::setDescription(const OdString& text)
+{
+  m_description = text;
+  m_descriptionHeld = true;
+  m_descriptionChanged = true;
+}
+
+OdUInt16 OdDgExtendedGraphicsElement::getCacheVersion() const
+{
+  return const_cast<OdDgExtendedGraphicsElement*>(this)->geometryCacheVersion();
+}
+
+void OdDgExtendedGraphicsElement::setCacheVersion(OdUInt16 version)
+{
+  setGeometryCacheVersion(version);
+  m_cacheChanged = true;
+}
+
+OdUInt32 OdDgExtendedGraphicsElement::getActionCount() const
+{
+  return static_cast<OdUInt32>(const_cast<OdDgExtendedGraphicsElement*>(this)->heldGeometryCacheActions().size());
+}
+
+OdDgGeometryCacheActionPtr OdDgExtendedGraphicsElement::getAction(OdUInt32 index) const
+{
+  const std::vector<OdRxObjectPtr>& list = const_cast<OdDgExtendedGraphicsElement*>(this)->heldGeometryCacheActions();
+  return index < list.size() ? OdDgGeometryCacheAction::cast(list[index].get()) : OdDgGeometryCacheActionPtr();
+}
+
+void OdDgExtendedGraphicsElement::cacheEdited()
+{
+  m_cacheChanged = true;
+  setGeometryCacheStale();
+}
+
+void OdDgExtendedGraphicsElement::setAction(OdUInt32 index, const OdDgGeometryCacheActionPtr& action)
+{
+  if (action.isNull())
+    throw OdError(eNullObjectPointer);
+  std::vector<OdRxObjectPtr>& list = heldGeometryCacheActions();
+  if (index >= list.size())
+    return;
+  if (OdDgGeometryCacheAction* old = OdDgGeometryCacheAction::cast(list[index].get()).get())
+    old->setElementId(OdDgElementId());
+  list[index] = OdRxObjectPtr(action.get());
+  action->setElementId(elementId());
+  cacheEdited();
+}
+
+void OdDgExtendedGraphicsElement::addAction(const OdDgGeometryCacheActionPtr& action)
+{
+  insertAction(~OdUInt32(0), action);
+}
+
+void OdDgExtendedGraphicsElement::insertAction(OdUInt32 index, const OdDgGeometryCacheActionPtr& action)
+{
+  if (action.isNull())
+    throw OdError(eNullObjectPointer);
+  std::vector<OdRxObjectPtr>& list = heldGeometryCacheActions();
+  const auto at = index < list.size() ? list.begin() + index : list.end();
+  list.insert(at, OdRxObjectPtr(action.get()));
+  action->setElementId(elementId());
+  m_storedCacheUntouched = false;
+  cacheEdited();
+}
+
+void OdDgExtendedGraphicsElement::removeAction(OdUInt32 index)
+{
+  std::vector<OdRxObjectPtr>& list = heldGeometryCacheActions();
+  if (index >= list.size())
+    return;
+  if (OdDgGeometryCacheAction* old = OdDgGeometryCacheAction::cast(list[index].get()).get())
+    old->setElementId(OdDgElementId());
+  list.erase(list.begin() + index);
+  cacheEdited();
+}
+
+void OdDgExtendedGraphicsElement::prepareForSave()
+{
+  // Everything to be written is made before anything changes, so that a
+  // class that is missing leaves the element as it was.
+  OdSmartPtr<OdDgExtendedElementTypeXAttribute> type;
+  if (!hasXAttribute(kExtendedTypeHandlerId))
+  {
+    OdRxClass* cls = OdDgExtendedElementTypeXAttribute::desc();
+    if (!cls)
+      throw OdError(eNotInitializedYet);
+    type = OdDgExtendedElementTypeXAttribute::cast(cls->create().get());
+    if (type.isNull())
+      throw OdError(eNotThatKindOfClass);
+    type->setExtendedTypeId(kExtendedTypeId);
+    type->setExtendedTypeValue(-1);
+  }
+  OdSmartPtr<OdDgTerrainStringXAttribute> text;
+  if (m_descriptionChanged && !m_description.isEmpty())
+  {
+    OdRxClass* cls = OdDgTerrainStringXAttribute::desc();
+    if (!cls)
+      throw OdError(eNotInitializedYet);
+    text = OdDgTerrainStringXAttribute::cast(cls->create().get());
+    if (text.isNull())
+      throw OdError(eNotThatKindOfClass);
+    text->setText(m_description);
+  }
+  // Actions never asked for cannot have changed.
+  bool rewrite = m_cacheChanged;
+  if (!rewrite && areGeometryCacheActionsHeld())
+    for (const OdRxObjectPtr& a : heldGeometryCacheActions())
+    {
+      const OdDgGeometryCacheAction* action = OdDgGeometryCacheAction::cast(a.get()).get();
+      if (action && action->isModified())
+      {
+        rewrite = true;
+        break;
+      }
+    }
+  if (rewrite && !OdDgGeometryCacheXAttribute::desc())
+    throw OdError(eNotInitializedYet);
+
+  if (!type.isNull())
+    addXAttribute(kExtendedTypeHandlerId, 1, type->getData());
+  if (m_descriptionChanged)
+  {
+    removeXAttributes(kDescriptionHandlerId);
+    if (!text.isNull())
+      addXAttribute(kDescriptionHandlerId, 0, text->getData());
+    m_descriptionChanged = false;
+  }
+  m_storedCacheUntouched = !rewrite;
+  if (rewrite)
+  {
+    writeGeometryCacheActions();
+    m_cacheChanged = false;
+  }
+}
+
+void OdDgExtendedGraphicsElement::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgGraphicsElement::copyRecordFrom(other);
+  m_description = OdString();
+  m_descriptionHeld = m_descriptionChanged = m_cacheChanged = false;
+  const OdDgExtendedGraphicsElement* from = dynamic_cast<const OdDgExtendedGraphicsElement*>(&other);
+  if (!from)
+    return;
+  // A copy takes what the source holds now, edits not yet written
+  // included, as objects of its own.
+  m_storedCacheUntouched = from->m_storedCacheUntouched;
+  if (from->m_descriptionHeld)
+  {
+    m_description = from->m_description;
+    m_descriptionHeld = true;
+    m_descriptionChanged = from->m_descriptionChanged;
+  }
+  if (!from->areGeometryCacheActionsHeld())
+    return;
+  OdDgExtendedGraphicsElement* source = const_cast<OdDgExtendedGraphicsElement*>(from);
+  startGeometryCacheActions(source->geometryCacheVersion());
+  std::vector<OdRxObjectPtr>& mine = heldGeometryCacheActions();
+  for (const OdRxObjectPtr& a : source->heldGeometryCacheActions())
+  {
+    const OdDgGeometryCacheAction* action = OdDgGeometryCacheAction::cast(a.get()).get();
+    if (!action)
+      continue;
+    OdDgGeometryCacheActionPtr copy = createGeometryCacheAction(static_cast<OdUInt16>(action->getType()));
+    copy->setData(action->getData());
+    copy->setModified(action->isModified());
+    mine.push_back(OdRxObjectPtr(copy.get()));
+  }
+  m_cacheChanged = from->m_cacheChanged;
+}
+
+void OdDgExtendedGraphicsElement::ownActions()
+{
+  if (!areGeometryCacheActionsHeld())
+    return;
+  for (const OdRxObjectPtr& a : heldGeometryCacheActions())
+    if (OdDgGeometryCacheAction* action = OdDgGeometryCacheAction::cast(a.get()).get())
+      action->setElementId(elementId());
+}
+
+void OdDgExtendedGraphicsElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+  ownActions();
+}
+
+OdResult OdDgExtendedGraphicsElement::transformRecord(const OdGeMatrix3d& xform)
+{
+  for (const OdRxObjectPtr& a : heldGeometryCacheActions())
+    if (OdDgGeometryCacheAction* action = OdDgGeometryCacheAction::cast(a.get()).get())
+      action->transformBy(xform);
+  cacheEdited();
+  return eOk;
+}
