@@ -107,6 +107,24 @@ TEST_F(DgnDatabasePE, LayoutsAreFoundWithOrWithoutAViewSuffix)
   EXPECT_EQ(count, 1);
 }
 
+TEST_F(DgnDatabasePE, DisplayStylesAreWalkedLikeLevels)
+{
+  OdDgDatabasePE* dg = static_cast<OdDgDatabasePE*>(pe);
+  // A database without a display style table walks none.
+  OdSmartPtr<OdDgDisplayStyleTable> table = db->getDisplayStyleTable();
+  int expected = 0;
+  if (table.get())
+    for (const OdDgElementId& id : table->childIds())
+      expected += id.isErased() ? 0 : 1;
+  OdRxIteratorPtr styles = dg->createDisplayStyleIterator(db.get());
+  ASSERT_FALSE(styles.isNull());
+  int count = 0;
+  for (; !styles->done(); styles->next())
+    ++count;
+  EXPECT_EQ(count, expected);
+  EXPECT_EQ(codeOf([&] { dg->createDisplayStyleIterator(nullptr); }), eNoDatabase);
+}
+
 TEST_F(DgnDatabasePE, BuiltInLinetypesFollowTheTable)
 {
   struct Case

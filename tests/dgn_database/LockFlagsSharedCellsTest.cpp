@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 #include "DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "DgDatabase.h"
@@ -8,6 +13,7 @@
 #include "DgSharedCellFlagsLinkage.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 
 using namespace dgtest;
 
@@ -204,4 +210,65 @@ TEST_F(DgnLocksAndCells, LookupMapsOfReferencesNamesAndHandlePaths)
   EXPECT_TRUE(db->findHandlePathElement(OdString("17")).isNull());
   db->clearHandlePaths();
   EXPECT_TRUE(db->findHandlePathElement(OdString("17_42")).isNull());
+}
+
+namespace
+{
+// Counts the databases it was given after their reads, and what they held
+// by then.
+class CountingRecovery : public OdDgDatabaseRecoveryPE
+{
+public:
+  std::vector<OdDgDatabase*> databases;
+  std::vector<OdUInt32> modelsSeen;
+  std::vector<bool> loadingSeen;
+  void afterRead(OdDgDatabase* db) override
+  {
+    databases.push_back(db);
+    modelsSeen.push_back(db->numModels());
+    loadingSeen.push_back(db->isLoading());
+  }
+};
+} // namespace
+
+TEST_F(DgnLocksAndCells, AnAttachedRecoveryExtensionRunsAfterCompleteReads)
+{
+  const std::string path = "/tmp/vt_dgn_recovery_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdSmartPtr<CountingRecovery> recovery(new OdRxObjectImpl<CountingRecovery>(), kOdRxAttach);
+  OdDgDatabaseRecoveryPE::attach(recovery.get());
+  EXPECT_EQ(OdDgDatabaseRecoveryPE::attached().get(), recovery.get());
+
+  OdDgDatabasePtr full = services->createDatabase();
+  full->readFile(OdString(path.c_str()));
+  ASSERT_EQ(recovery->databases.size(), 1u);
+  EXPECT_EQ(recovery->databases[0], full.get());
+  // Its models are there when the host is called, while the read still
+  // counts as running (its flags go last).
+  EXPECT_EQ(recovery->modelsSeen[0], db->numModels());
+  EXPECT_TRUE(recovery->loadingSeen[0]);
+
+  // A partial read leaves the file open for later loads: no recovery.
+  OdDgDatabasePtr partial = services->createDatabase();
+  partial->readFile(OdString(path.c_str()), true);
+  EXPECT_EQ(recovery->databases.size(), 1u);
+
+  // A read from a stream is always complete.
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+  OdDgDatabasePtr streamed = services->createDatabase();
+  streamed->readFile(stream.get());
+  ASSERT_EQ(recovery->databases.size(), 2u);
+  EXPECT_EQ(recovery->databases[1], streamed.get());
+
+  // Taken away, it is not called again; a failed read never calls it.
+  OdDgDatabaseRecoveryPE::attach(nullptr);
+  OdDgDatabasePtr again = services->createDatabase();
+  again->readFile(OdString(path.c_str()));
+  OdDgDatabaseRecoveryPE::attach(recovery.get());
+  OdDgDatabasePtr missing = services->createDatabase();
+  EXPECT_THROW(missing->readFile(OdString("/no/such/recovery.dgn")), OdError);
+  OdDgDatabaseRecoveryPE::attach(nullptr);
+  EXPECT_EQ(recovery->databases.size(), 2u);
+  std::remove(path.c_str());
 }

@@ -11,6 +11,7 @@
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "../platform_gi/GiTestKit.h"
 #include "DgDatabase.h"
+#include "DgDatabasePE.h"
 #include "DgElement.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgGsLayoutHelper.h"
@@ -604,6 +605,62 @@ TEST_F(GsLayoutHelperTest, SetupForPrintingAndDisplayStyleContexts)
   EXPECT_EQ(styled->getDisplayStyleMode(0), 1u);
   EXPECT_EQ(styled->getDisplayStyleMode(1), 0u);
   EXPECT_EQ(styled->getDisplayStyleMode(2), 3u);
+}
+
+TEST_F(GsLayoutHelperTest, TheDatabaseExtensionSetsUpTheActiveModelThroughItsFirstOpenView)
+{
+  OdDgDatabasePE* pe = static_cast<OdDgDatabasePE*>(odDgDatabasePE());
+  ASSERT_EQ(db->getActiveModelId(), modelId);
+  OdGsDevicePtr made = pe->setUpActiveModelViews(device.get(), context.get());
+  OdGsDeviceForDgModel* helper = dynamic_cast<OdGsDeviceForDgModel*>(made.get());
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(helper->layoutId(), modelId);
+  EXPECT_EQ(helper->underlyingDevice(), device.get());
+  EXPECT_EQ(device->numViews(), 1);
+  // The view drawn is the first open one of the model's group.
+  const OdDgElementId groupId = db->viewGroupOfModelInTable(modelId);
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
+  ASSERT_FALSE(group.isNull());
+  OdDgElementId firstOpen;
+  for (const OdDgElementId& id : group->getViewIds())
+    if (firstOpen.isNull() && OdDgView::cast(id.openObject().get())->getViewOn())
+      firstOpen = id;
+  ASSERT_FALSE(firstOpen.isNull());
+  EXPECT_EQ(context->getView(), firstOpen);
+  // References are not given views of their own on this road.
+  EXPECT_FALSE(context->getDrawReferences());
+
+  // The view's own model, or the active one for a view without a model.
+  auto other = make<TestDevice>();
+  other->onSize(OdGsDCRect(0, 400, 300, 0));
+  OdGsDevicePtr byView = pe->setUpModelViewById(other.get(), context.get(), viewId);
+  ASSERT_NE(dynamic_cast<OdGsDeviceForDgModel*>(byView.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<OdGsDeviceForDgModel*>(byView.get())->layoutId(), modelId);
+  EXPECT_EQ(other->numViews(), 1);
+  EXPECT_EQ(codeOf([&] { pe->setUpModelViewById(other.get(), context.get(), modelId); }), eNotThatKindOfClass);
+
+  EXPECT_EQ(codeOf([&] { pe->setUpActiveModelViews(nullptr, context.get()); }), eNullPtr);
+  EXPECT_EQ(codeOf([&] { pe->setUpActiveModelViews(device.get(), nullptr); }), eNullPtr);
+  auto lost = make<TestContext>();
+  EXPECT_EQ(codeOf([&] { pe->setUpActiveModelViews(device.get(), lost.get()); }), eNoDatabase);
+}
+
+TEST_F(GsLayoutHelperTest, AnActiveModelWithoutViewGroupGetsOneForItsLayoutDevice)
+{
+  OdDgDatabasePE* pe = static_cast<OdDgDatabasePE*>(odDgDatabasePE());
+  OdDgViewGroupTablePtr table = db->getViewGroupTable();
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(table->members()))
+    if (!id.isNull() && !id.isErased())
+      db->eraseElement(id);
+  ASSERT_TRUE(db->viewGroupOfModelInTable(modelId).isNull());
+  OdGsDevicePtr made = pe->setUpActiveModelViews(device.get(), context.get());
+  ASSERT_NE(made.get(), nullptr);
+  const OdDgElementId group = db->viewGroupOfModelInTable(modelId);
+  ASSERT_FALSE(group.isNull());
+  // Its first open view is the one drawn.
+  OdDgViewGroupPtr g = OdDgViewGroup::cast(group.openObject().get());
+  ASSERT_FALSE(g->getViewIds().empty());
+  EXPECT_EQ(context->getView(), g->getViewIds()[0]);
 }
 
 TEST(GsClipContour, OutlinesGrowAndMasksShrinkToWholePixels)

@@ -2,6 +2,7 @@
 
 #include "DgSunLight.h"
 #include "DgColorTable.h"
+#include "DgLockFlags.h"
 #include "DgLevelTable.h"
 
 #include <algorithm>
@@ -978,6 +979,9 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
     events->fire([&](OdDgRxEventReactor* r) { r->fileRead(this, fileName); });
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
   }
+  if (!partial)
+    if (OdSmartPtr<OdDgDatabaseRecoveryPE> recovery = OdDgDatabaseRecoveryPE::attached())
+      recovery->afterRead(this);
 }
 
 void OdDgDatabase::readFile(OdStreamBuf* stream)
@@ -1017,6 +1021,8 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
+  if (OdSmartPtr<OdDgDatabaseRecoveryPE> recovery = OdDgDatabaseRecoveryPE::attached())
+    recovery->afterRead(this);
 }
 
 template <class Save>

@@ -1188,6 +1188,11 @@ private:
   // Before a save: an active model that is no model of the file gives way
   // to the first model. The save takes the change back afterwards.
   void ensureActiveModel();
+public:
+  // The active view group when it shows the model, else the first group of
+  // the view group table that shows it; null when none does.
+  OdDgElementId viewGroupOfModelInTable(const OdDgElementId& modelId) const;
+private:
   // Runs a save with the adjustments above, undone when it is over.
   template <class Save>
   void savePrepared(Save&& save);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "DgGiContextForDgDatabase.h"
+#include "DgGsLayoutHelper.h"
+#include "DgViewClasses.h"
 #include "DgViewRecord.h"
 #include "DgViewTables.h"
 #include "OdError.h"
@@ -695,4 +698,83 @@ OdDbBaseLayoutPE* odDgLayoutPE()
 {
   static OdDgBaseLayoutPEImpl instance;
   return &instance;
+}
+
+OdRxIteratorPtr OdDgDatabasePE::createDisplayStyleIterator(OdRxObject* database) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  OdSmartPtr<OdDgDisplayStyleTable> table = db->getDisplayStyleTable();
+  return ObjectIteratorWrapper::create(OdRxObjectPtr(table.get()), table.isNull() ? nullptr : &table->childIds());
+}
+
+namespace
+{
+OdDgDatabase* contextDatabase(OdGsDevice* device, OdGiContextForDgDatabase* context)
+{
+  if (!device || !context)
+    throw OdError(eNullPtr);
+  OdDgDatabase* db = context->getDatabase();
+  if (!db)
+    throw OdError(eNoDatabase);
+  return db;
+}
+
+OdGsDevicePtr setUpLayoutDevice(const OdDgElementId& modelId, const OdDgElementId& viewId, OdGsDevice* device,
+                                OdGiContextForDgDatabase* context)
+{
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device, context, false);
+  return OdGsDevicePtr(helper.get());
+}
+} // namespace
+
+OdGsDevicePtr OdDgDatabasePE::setUpActiveModelViews(OdGsDevice* device, OdGiContextForDgDatabase* context) const
+{
+  OdDgDatabase* db = contextDatabase(device, context);
+  const OdDgElementId modelId = db->getActiveModelId();
+  OdDgElementId groupId = db->viewGroupOfModelInTable(modelId);
+  if (groupId.isNull() && !modelId.isNull())
+  {
+    // The model gets a group of its own; that one is used (the active
+    // group may show another model).
+    OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+    OdDgViewGroupTablePtr table = db->getViewGroupTable(kDgOpenForWrite);
+    if (model.get() && table.get())
+      groupId = table->createModelViewGroup(model.get());
+  }
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.isNull() ? nullptr : groupId.openObject().get());
+  if (group.isNull())
+    throw OdError(eNullObjectId);
+  OdDgElementId viewId;
+  for (const OdDgElementId& id : group->getViewIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (view.get() && view->getViewOn())
+    {
+      viewId = id;
+      break;
+    }
+  }
+  context->setView(viewId);
+  return setUpLayoutDevice(modelId, viewId, device, context);
+}
+
+OdGsDevicePtr OdDgDatabasePE::setUpModelViewById(OdGsDevice* device, OdGiContextForDgDatabase* context,
+                                                 const OdDgElementId& viewId) const
+{
+  OdDgDatabase* db = contextDatabase(device, context);
+  OdDgElementPtr element = viewId.isNull() || viewId.isErased() ? OdDgElementPtr() : viewId.openObject();
+  OdDgElementId modelId;
+  if (element.get())
+  {
+    OdDgViewPtr view = OdDgView::cast(element.get());
+    if (view.isNull())
+      throw OdError(eNotThatKindOfClass);
+    context->setView(viewId);
+    modelId = view->getModelId();
+  }
+  if (modelId.isNull())
+    modelId = db->getActiveModelId();
+  return setUpLayoutDevice(modelId, viewId, device, context);
 }

@@ -3,9 +3,9 @@
 // in DGN terms: a layout is a model, a layer a level, a linetype a line
 // style, the page settings are the database's plot settings.
 //
-// The interfaces are our own: the drawing side (devices, views, drawing
-// contexts) is not reached from here, so the operations that would set a
-// device up hand back the values they would give it.
+// The interfaces are our own. The page and plot operations hand back the
+// values they would give a device; the layout devices of the active model
+// and of a view are set up on a device the host gives.
 #pragma once
 
 #include <vector>
@@ -13,8 +13,11 @@
 #include "DgDatabase.h"
 #include "DgColorTable.h"
 #include "DgElementIterator.h"
+#include "OdGsDevice.h"
 #include "OdRxIterator.h"
 #include "OdTimeStamp.h"
+
+class OdGiContextForDgDatabase;
 
 // A linetype as hosts take it: dashes are positive, gaps negative, dots 0.
 struct OdDgBaseLinetype
@@ -140,6 +143,22 @@ public:
   // only for its view showing the model. The view changes are recorded for
   // undo.
   void activateLayoutByName(OdRxObject* database, const OdString& layoutName) const override;
+
+  // The display styles, as the levels above.
+  virtual OdRxIteratorPtr createDisplayStyleIterator(OdRxObject* database) const;
+  // The layout device of the context's database's active model on
+  // `device`: the active view group when it shows the model, else the
+  // first group of the model, else one the view group table makes for it;
+  // the first open view of that group is the context's view. References
+  // are not drawn in views of their own. eNullObjectId when no group can be
+  // had, eNullPtr without a device or a context, eNoDatabase without a
+  // database.
+  virtual OdGsDevicePtr setUpActiveModelViews(OdGsDevice* device, OdGiContextForDgDatabase* context) const;
+  // The same for one view: its model (the active one for a view without a
+  // model, or an id that does not open); eNotThatKindOfClass for an id of
+  // another element.
+  virtual OdGsDevicePtr setUpModelViewById(OdGsDevice* device, OdGiContextForDgDatabase* context,
+                                           const OdDgElementId& viewId) const;
 };
 
 // Page and plot questions about one layout (a model). A model without a

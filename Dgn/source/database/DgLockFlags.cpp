@@ -2,6 +2,8 @@
 
 #include "DgDatabase.h"
 
+#include <mutex>
+
 namespace
 {
 struct FlagBit
@@ -94,4 +96,26 @@ void OdDgDatabaseLockFlagsPE::setLockValue34(OdDgDatabase* db, OdUInt32 value) c
   if (!s.isValid())
     return;
   writeWord(s, 2, (readWord(s, 2) & ~(3u << 16)) | ((value & 3u) << 16));
+}
+
+namespace
+{
+std::mutex g_recoveryMutex;
+OdSmartPtr<OdDgDatabaseRecoveryPE>& recoveryExtension()
+{
+  static OdSmartPtr<OdDgDatabaseRecoveryPE> s_extension;
+  return s_extension;
+}
+} // namespace
+
+void OdDgDatabaseRecoveryPE::attach(OdDgDatabaseRecoveryPE* extension)
+{
+  std::lock_guard<std::mutex> lock(g_recoveryMutex);
+  recoveryExtension() = extension;
+}
+
+OdSmartPtr<OdDgDatabaseRecoveryPE> OdDgDatabaseRecoveryPE::attached()
+{
+  std::lock_guard<std::mutex> lock(g_recoveryMutex);
+  return recoveryExtension();
 }

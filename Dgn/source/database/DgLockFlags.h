@@ -5,6 +5,7 @@
 
 #include "OdPlatformTypes.h"
 #include "OdRxObject.h"
+#include "OdSmartPtr.h"
 
 class OdDgDatabase;
 
@@ -38,9 +39,15 @@ public:
 };
 
 // What a host may do to a database after it was read. The library holds
-// no implementation; readFile runs the one given here, if any.
+// no implementation; a host attaches its own to every database (a reference
+// is kept; null takes it away again), and readFile runs it after a complete
+// read, once the reactors were told the load completed: after a read of a
+// file that was not partial, and after every read from a stream.
 class OdDgDatabaseRecoveryPE : public OdRxObject
 {
 public:
   virtual void afterRead(OdDgDatabase* db) = 0;
+
+  static void attach(OdDgDatabaseRecoveryPE* extension);
+  static OdSmartPtr<OdDgDatabaseRecoveryPE> attached();
 };

@@ -297,6 +297,27 @@ void OdDgDatabase::ensureActiveModel()
     }
 }
 
+OdDgElementId OdDgDatabase::viewGroupOfModelInTable(const OdDgElementId& modelId) const
+{
+  OdDgViewGroupTablePtr groups = const_cast<OdDgDatabase*>(this)->getViewGroupTable();
+  if (groups.isNull() || modelId.isNull())
+    return OdDgElementId();
+  const OdDgElementId active = getActiveViewGroupId();
+  if (!active.isNull() && !active.isErased())
+    if (OdDgViewGroupPtr group = OdDgViewGroup::cast(active.openObject().get()))
+      if (group->getModelId() == modelId)
+        return active;
+  for (const OdDgElementId& id : groups->members())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+    if (group.get() && group->getModelId() == modelId)
+      return id;
+  }
+  return OdDgElementId();
+}
+
 OdDgElementId OdDgDatabase::getActiveViewGroupId() const
 {
   const OdUInt64 handle = getActiveViewGroupHandle();
