@@ -907,6 +907,7 @@ TEST(GiVectorizer, TheStandardVisibilityDecisionLeavesOutWholeDrawables)
   OdGeExtents3d e;
   ASSERT_TRUE(strict.getExtents(e));
   EXPECT_TRUE(e.minPoint().isEqualTo(OdGePoint3d(50, 50, 0)));
+}
 
 // A vectorizer may draw what says it is invisible (a collector that turns a
 // drawable into pieces); by default such drawables give nothing.
