@@ -95,6 +95,22 @@ struct SwitchScope
   ~SwitchScope() { value = saved; }
 };
 
+// Any element may hold its geometry cache actions; edits of them are only
+// in memory until the cache X-attribute is written again. An element whose
+// actions were never asked for, or not changed, keeps its stored bytes.
+void saveHeldCacheActions(OdDgElement& element)
+{
+  // Nothing is read here: actions never asked for are not held.
+  element.saveGeometryCacheActions();
+}
+
+void prepareElement(OdDgElement& element)
+{
+  if (auto* prep = dynamic_cast<OdDgSavePreparation*>(&element))
+    prep->prepareForSave();
+  saveHeldCacheActions(element);
+}
+
 void prepareOne(const OdDgElementId& id)
 {
   // Elements still behind their resolver hold nothing live: their stored
@@ -104,8 +120,7 @@ void prepareOne(const OdDgElementId& id)
   OdDgElementPtr element = id.openObject();
   if (element.isNull())
     return;
-  if (auto* prep = dynamic_cast<OdDgSavePreparation*>(element.get()))
-    prep->prepareForSave();
+  prepareElement(*element);
   // Components of a complex element write theirs too.
   std::vector<OdDgElementId> work = element->childIds();
   std::set<OdDgElementStub*> seen;
@@ -118,8 +133,7 @@ void prepareOne(const OdDgElementId& id)
     OdDgElementPtr c = child.openObject();
     if (c.isNull())
       continue;
-    if (auto* prep = dynamic_cast<OdDgSavePreparation*>(c.get()))
-      prep->prepareForSave();
+    prepareElement(*c);
     const std::vector<OdDgElementId> grand = c->childIds();
     work.insert(work.end(), grand.rbegin(), grand.rend());
   }
