@@ -142,6 +142,13 @@ TEST_F(HeldCacheActions, EditsOfALineElementsCacheReachTheFileAndAReadCacheStays
   // The save left the edited database with what it wrote.
   for (const OdDgGeometryCacheActionPtr& a : read->getGeometryCacheActions())
     EXPECT_FALSE(a->isModified());
+  // The edits stay with the database: saved once more, it writes them again.
+  OdDgDatabasePtr third = saveAndRead(services.get(), first.get());
+  OdDgElementPtr thirdLine = byHandle(third.get(), handle);
+  ASSERT_FALSE(thirdLine.isNull());
+  ASSERT_EQ(thirdLine->getGeometryCacheActions().size(), 2u);
+  EXPECT_EQ(xsOf(thirdLine->getGeometryCacheActions()[0]), (std::vector<double>{0, 9, 2}));
+  EXPECT_EQ(xsOf(thirdLine->getGeometryCacheActions()[1]), (std::vector<double>{5, 6, 7}));
   // Only the edited element's X-attributes changed.
   std::map<OdUInt64, Record> after = records(second.get());
   std::map<OdUInt64, Record> expected = before;
