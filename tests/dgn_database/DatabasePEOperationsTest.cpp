@@ -11,6 +11,7 @@
 #include "DgGiContextForDgDatabase.h"
 #include "DgGsLayoutHelper.h"
 #include "DgLinearElements.h"
+#include "DgModelOperations.h"
 #include "DgTables.h"
 #include "DgTextIterator.h"
 #include "DgTextTableClasses.h"
@@ -405,6 +406,29 @@ TEST_F(DgnDatabasePEOps, PlotExtentsZoomWidensTheFittedView)
     EXPECT_NEAR(view->fieldWidth(), twin->fieldWidth() * c.factor, 1e-9 * twin->fieldWidth());
     EXPECT_NEAR(view->fieldHeight(), twin->fieldHeight() * c.factor, 1e-9 * twin->fieldHeight());
     EXPECT_EQ(view->target(), twin->target());
+  }
+
+  // A sheet plotted as a sheet: its boundary, not its elements; plotted
+  // as extents: its elements.
+  model->setType(1);
+  OdDgSheetModelValues sheet(*model);
+  sheet.setSheetOrigin(OdGePoint2d(0, 0));
+  sheet.setSheetWidth(100);
+  sheet.setSheetHeight(50);
+  OdGeExtents3d boundary, elements;
+  ASSERT_EQ(model->getSheetBoundaryExtents(boundary), eOk);
+  model->getGeomExtents(elements);
+  ASSERT_NE(boundary.maxPoint(), elements.maxPoint());
+  for (OdInt32 plotType : {2, 1})
+  {
+    SCOPED_TRACE(plotType);
+    db->plotSettings().type = plotType;
+    OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get());
+    OdGeExtents3d box;
+    pe->zoomToPlotExtents(OdGsDCRect(0, 300, 200, 0), helper.get(), db.get(), box, 0, viewId);
+    const OdGeExtents3d& expected = plotType == 2 ? boundary : elements;
+    EXPECT_EQ(box.minPoint(), expected.minPoint());
+    EXPECT_EQ(box.maxPoint(), expected.maxPoint());
   }
 
   OdSmartPtr<TestDevice> plain = make<TestDevice>();
