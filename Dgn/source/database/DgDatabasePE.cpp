@@ -6,6 +6,9 @@
 
 #include "DgGiContextForDgDatabase.h"
 #include "DgGsLayoutHelper.h"
+#include "DgTextIterator.h"
+#include "DgTextTableClasses.h"
+#include "OdRxDictionary.h"
 #include "DgViewClasses.h"
 #include "DgViewRecord.h"
 #include "DgViewTables.h"
@@ -777,4 +780,235 @@ OdGsDevicePtr OdDgDatabasePE::setUpModelViewById(OdGsDevice* device, OdGiContext
   if (modelId.isNull())
     modelId = db->getActiveModelId();
   return setUpLayoutDevice(modelId, viewId, device, context);
+}
+
+// ---------------------------------------------------------------------------
+
+OdGiDefaultContextPtr OdDgDatabasePE::createDrawingContext(OdRxObject* database) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  OdRxClass* cls = OdRxClass::cast(odrxClassDictionary()->getAt(OdString(L"OdGiContextForDgDatabaseToExport")).get())
+                       .get();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr made = cls->create();
+  if (made.isNull())
+    return OdGiDefaultContextPtr();
+  auto* context = dynamic_cast<OdGiContextForDgDatabase*>(made.get());
+  if (!made->isKindOf(cls) || !context)
+    throw OdError(eNotThatKindOfClass);
+  context->setDatabase(db);
+  return OdGiDefaultContextPtr(context);
+}
+
+namespace
+{
+// The world box of a view's volume: its origin is the lowest corner in view
+// axes, its delta the size along them.
+void growByViewVolume(const OdDgView& view, OdGeExtents3d& extents)
+{
+  const std::array<double, 9> r = view.getRotation();
+  const std::array<double, 3> o = view.getOrigin();
+  const std::array<double, 3> d = view.getDelta();
+  for (int corner = 0; corner < 8; ++corner)
+  {
+    const double v[3] = {(corner & 1) ? d[0] : 0.0, (corner & 2) ? d[1] : 0.0, (corner & 4) ? d[2] : 0.0};
+    OdGePoint3d p(o[0], o[1], o[2]);
+    // The rotation turns world into view axes; its transpose turns back.
+    p.x += r[0] * v[0] + r[3] * v[1] + r[6] * v[2];
+    p.y += r[1] * v[0] + r[4] * v[1] + r[7] * v[2];
+    p.z += r[2] * v[0] + r[5] * v[1] + r[8] * v[2];
+    extents.addPoint(p);
+  }
+}
+} // namespace
+
+void OdDgDatabasePE::collectNamedViews(OdRxObject* database, const OdDgElementId& layoutId,
+                                       std::vector<OdString>& names, std::vector<OdGePoint3d>& extents) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  OdDgNamedViewTablePtr table = db->getNamedViewTable();
+  if (table.isNull())
+    return;
+  const bool everyView = db->getActiveModelId() == layoutId;
+  for (const OdDgElementId& id : table->members())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr element = id.openObject();
+    if (element.isNull())
+      continue;
+    auto* view = dynamic_cast<OdDgView*>(element.get());
+    if (!view)
+      throw OdError(eNotThatKindOfClass);
+    if (!everyView && id != layoutId)
+      continue;
+    names.push_back(view->getName());
+    OdGeExtents3d box;
+    growByViewVolume(*view, box);
+    extents.push_back(box.maxPoint());
+    extents.push_back(box.minPoint());
+  }
+}
+
+OdRxObjectPtr OdDgDatabasePE::createTextIterator(OdRxObject* database, const OdChar* text, int length, bool raw,
+                                                 const OdGiTextStyle* style) const
+{
+  toDatabase(database);
+  if (!style)
+    throw OdError(eNullPtr);
+  return OdRxObjectPtr(OdDgTextIterator::create(text, length, raw, style->getCodePage(), style).get());
+}
+
+void OdDgDatabasePE::zoomToPlotExtents(const OdGsDCRect& outputRect, OdGsDevice* device, OdRxObject* database,
+                                       OdGeExtents3d& plotExtents, OdUInt32 extentsFlags,
+                                       const OdDgElementId& viewId) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  if (!device)
+    throw OdError(eNullPtr);
+  device->onSize(outputRect);
+  const OdDgElementId modelId = db->getActiveModelId();
+  if (modelId.isNull())
+    throw OdError(eNullObjectId);
+  OdDgElementPtr element = modelId.openObject();
+  if (element.isNull())
+    throw OdError(ePermanentlyErased);
+  auto* model = dynamic_cast<OdDgModel*>(element.get());
+  if (!model)
+    throw OdError(eNotThatKindOfClass);
+
+  OdGeExtents3d box;
+  OdDgViewPtr view;
+  if (!viewId.isNull() && !viewId.isErased())
+    view = OdDgView::cast(viewId.openObject().get());
+  if (db->plotSettings().type == 2 && model->getType() == 1)
+    model->getSheetBoundaryExtents(box);
+  else if (view.get() && model->is3d() && !view->getViewFlag22())
+    model->getGeomExtentsForView(viewId, box);
+  else
+    model->getGeomExtents(box);
+  plotExtents = box;
+
+  auto* layout = dynamic_cast<OdGsDeviceForDgModel*>(device);
+  if (!layout)
+    throw OdError(eNotThatKindOfClass);
+  OdGsViewPtr gsView = layout->activeView();
+  // Nothing to plot: a view zoomed to an inverted box would be unusable.
+  if (gsView.isNull() || !box.isValidExtents())
+    return;
+  const double factor = plotExtentsMarginFactor(extentsFlags, gsView->fieldWidth(), gsView->fieldHeight());
+  gsView->zoomExtents(box.minPoint(), box.maxPoint());
+  gsView->setView(gsView->position(), gsView->target(), gsView->upVector(), gsView->fieldWidth() * factor,
+                  gsView->fieldHeight() * factor, gsView->isPerspective() ? OdGsView::kPerspective : OdGsView::kParallel);
+}
+
+bool OdDgDatabasePE::getTextStyle(OdRxObject* database, const OdDgElementId& textStyleId, OdGiTextStyle& style) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  if (textStyleId.isNull())
+    return false;
+  OdSmartPtr<OdDgTextStyleTable> table = db->getTextStyleTable();
+  if (table.isNull())
+    return false;
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id != textStyleId)
+      continue;
+    OdDgElementPtr element = id.openObject();
+    auto* record = dynamic_cast<OdDgTextStyleTableRecord*>(element.get());
+    if (!record)
+      return false;
+    record->getGiTextStyle(style);
+    return true;
+  }
+  return false;
+}
+
+bool OdDgDatabasePE::upgradeObjectOpen(OdRxObject* object) const
+{
+  auto* element = dynamic_cast<OdDgElement*>(object);
+  if (!element)
+    return false;
+  // One open for notification stays so: it can be written already.
+  if (element->openMode() != kDgForWrite && element->openMode() != kDgForNotify)
+    element->setOpenMode(kDgForWrite);
+  return true;
+}
+
+void OdDgDatabasePE::downgradeObjectOpen(OdRxObject* object) const
+{
+  if (auto* element = dynamic_cast<OdDgElement*>(object))
+    if (element->openMode() == kDgForWrite)
+      element->downgradeOpen();
+}
+
+namespace
+{
+// Tells a host's unload reactor that the database goes away. The database
+// keeps plain pointers to its reactors, so one that is released while
+// still registered takes itself off first.
+class OdDgGsXrefUnloadReactor : public OdDgDatabaseReactor
+{
+public:
+  static OdSmartPtr<OdDgGsXrefUnloadReactor> create(OdDbBaseDatabasePE::DatabaseUnloadReactor* unload)
+  {
+    OdSmartPtr<OdDgGsXrefUnloadReactor> r(new OdRxObjectImpl<OdDgGsXrefUnloadReactor>(), kOdRxAttach);
+    r->m_unload = unload;
+    return r;
+  }
+  ~OdDgGsXrefUnloadReactor() override
+  {
+    for (OdDgDatabase* db : m_databases)
+      db->removeReactor(this);
+  }
+  void goodbye(const OdDgDatabase* database) override
+  {
+    forget(database);
+    if (m_unload)
+      m_unload->goodbye(database);
+  }
+  void added(OdDgDatabase* database) { m_databases.push_back(database); }
+  void forget(const OdDgDatabase* database)
+  {
+    const auto it = std::find(m_databases.begin(), m_databases.end(), database);
+    if (it != m_databases.end())
+      m_databases.erase(it);
+  }
+
+private:
+  OdDbBaseDatabasePE::DatabaseUnloadReactor* m_unload = nullptr;
+  std::vector<OdDgDatabase*> m_databases;
+};
+} // namespace
+
+OdRxObjectPtr OdDgDatabasePE::addUnloadReactor(OdRxObject* database, OdRxObject* reactor,
+                                               DatabaseUnloadReactor* unloadReactor) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  OdSmartPtr<OdDgDatabaseReactor> registered;
+  if (reactor)
+  {
+    auto* given = dynamic_cast<OdDgDatabaseReactor*>(reactor);
+    if (!given)
+      throw OdError(eNotThatKindOfClass);
+    registered = given;
+  }
+  else
+    registered = OdDgGsXrefUnloadReactor::create(unloadReactor).get();
+  db->addReactor(registered.get());
+  if (auto* own = dynamic_cast<OdDgGsXrefUnloadReactor*>(registered.get()))
+    own->added(db);
+  return OdRxObjectPtr(registered.get());
+}
+
+void OdDgDatabasePE::removeUnloadReactor(OdRxObject* database, OdRxObject* reactor) const
+{
+  OdDgDatabase* db = requireDatabase(database);
+  auto* given = dynamic_cast<OdDgDatabaseReactor*>(reactor);
+  if (!given)
+    return;
+  db->removeReactor(given);
+  if (auto* own = dynamic_cast<OdDgGsXrefUnloadReactor*>(given))
+    own->forget(db);
 }

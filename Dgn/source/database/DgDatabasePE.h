@@ -15,9 +15,13 @@
 #include "DgElementIterator.h"
 #include "OdGsDevice.h"
 #include "OdRxIterator.h"
+#include "OdGeExtents3d.h"
+#include "OdGiDrawable.h"
+#include "OdGiTextStyle.h"
 #include "OdTimeStamp.h"
 
 class OdGiContextForDgDatabase;
+typedef OdSmartPtr<OdGiDefaultContext> OdGiDefaultContextPtr;
 
 // A linetype as hosts take it: dashes are positive, gaps negative, dots 0.
 struct OdDgBaseLinetype
@@ -47,6 +51,15 @@ struct OdDgPlotClip
 class OdDbBaseDatabasePE : public OdRxObject
 {
 public:
+  // What a host wants to hear when a database it shows goes away (a
+  // reference file unloaded, the drawing closed).
+  class DatabaseUnloadReactor
+  {
+  public:
+    virtual ~DatabaseUnloadReactor() = default;
+    virtual void goodbye(const OdDgDatabase* database) = 0;
+  };
+
   virtual OdDgHostAppServices* appServices(OdRxObject* database) const = 0;
   virtual OdString getFilename(OdRxObject* database) const = 0;
   // Iterators over the level table's records and the models; erased ones
@@ -159,6 +172,43 @@ public:
   // another element.
   virtual OdGsDevicePtr setUpModelViewById(OdGsDevice* device, OdGiContextForDgDatabase* context,
                                            const OdDgElementId& viewId) const;
+
+  // A drawing context for export made by the class registered as
+  // "OdGiContextForDgDatabaseToExport" (eNotInitializedYet while none is),
+  // drawing this database; eNotThatKindOfClass when what it makes is no DGN
+  // drawing context.
+  virtual OdGiDefaultContextPtr createDrawingContext(OdRxObject* database) const;
+  // Appends the name and the world box (maximum corner, then minimum) of
+  // every named view that is the layout itself, or of every named view when
+  // the layout is the active model.
+  virtual void collectNamedViews(OdRxObject* database, const OdDgElementId& layoutId, std::vector<OdString>& names,
+                                 std::vector<OdGePoint3d>& extents) const;
+  // The characters of a text with the style's code page and fonts.
+  virtual OdRxObjectPtr createTextIterator(OdRxObject* database, const OdChar* text, int length, bool raw,
+                                           const OdGiTextStyle* style) const;
+  // Sizes the layout device to `outputRect` and zooms its active view to
+  // the plot extents of the active model (the sheet boundary when a sheet
+  // is plotted as a sheet, the model as seen through `viewId` for a 3D
+  // model, else the model), widened by plotExtentsMarginFactor. The box is
+  // handed out; an empty one leaves the view alone. eNotThatKindOfClass for
+  // a device that is no model layout device.
+  virtual void zoomToPlotExtents(const OdGsDCRect& outputRect, OdGsDevice* device, OdRxObject* database,
+                                 OdGeExtents3d& plotExtents, OdUInt32 extentsFlags,
+                                 const OdDgElementId& viewId) const;
+  // The text style record of that id as a Gi text style; false when the
+  // table has no such record.
+  virtual bool getTextStyle(OdRxObject* database, const OdDgElementId& textStyleId, OdGiTextStyle& style) const;
+  // An element open for read becomes open for write (true); anything that
+  // is no element answers false.
+  virtual bool upgradeObjectOpen(OdRxObject* object) const;
+  // An element open for write becomes open for read.
+  virtual void downgradeObjectOpen(OdRxObject* object) const;
+  // Registers `reactor` (a database reactor), or a new one that tells
+  // `unloadReactor` when the database goes away, with the database.
+  // eNotThatKindOfClass for a reactor of another kind.
+  virtual OdRxObjectPtr addUnloadReactor(OdRxObject* database, OdRxObject* reactor,
+                                         DatabaseUnloadReactor* unloadReactor) const;
+  virtual void removeUnloadReactor(OdRxObject* database, OdRxObject* reactor) const;
 };
 
 // Page and plot questions about one layout (a model). A model without a
