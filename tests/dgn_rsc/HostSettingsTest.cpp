@@ -105,8 +105,9 @@ TEST(HostSettings, ShortSettingsStartAtTheirDefaultsAndKeepAnySignedValue)
       EXPECT_EQ(host->getShortSetting(c.number), value);
       for (const ShortCase& other : shortCases())
       {
-        if (other.number != c.number)
-          EXPECT_EQ((host.get()->*other.get)(), other.byDefault) << "short " << other.number;
+        if (other.number == c.number)
+          continue;
+        EXPECT_EQ((host.get()->*other.get)(), other.byDefault) << "short " << other.number;
       }
     }
   }
