@@ -1,5 +1,6 @@
 #include "DgHostAppServices.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cwctype>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "DgColorTable.h"
 #include "DgDatabase.h"
+#include "DgEditorServices.h"
 #include "DgLineStyleRscMap.h"
 #include "DgRscFontMap.h"
 #include "DgRxEvent.h"
@@ -16,6 +18,9 @@
 #include "OdError.h"
 #include "OdRxSystemServices.h"
 #include "OdAnsiString.h"
+#include "OdGsBitmapDevice.h"
+#include "OdRxDictionary.h"
+#include "OdRxDynamicLinker.h"
 
 namespace
 {
@@ -379,6 +384,117 @@ OdString OdDgHostAppServices::findInFolders(const OdString& fileName, const std:
       return OdString(c);
   }
   return OdString();
+}
+
+namespace
+{
+class LibraryInfo : public OdDgLibraryInfo
+{
+public:
+  OdString getLibName() const override { return OdString("RIR AVU ZEV"); }
+  OdString getLibVersion() const override { return m_version; }
+  OdString getCompanyName() const override { return OdString("Rure Roradu Vizuvaru"); }
+  OdString getCopyright() const override { return OdString("Copyright (C) the authors of the platform kit"); }
+  OdString getBuildComments() const override { return OdString("RIR AVU ZEV 22.12.0.0"); }
+
+private:
+  static OdString versionText()
+  {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%2.2d", 22, 12);
+    return OdString(text);
+  }
+  OdString m_version = versionText();
+};
+} // namespace
+
+const OdDgLibraryInfo* oddgGetLibraryInfo()
+{
+  static const LibraryInfo info;
+  return &info;
+}
+
+OdString OdDgHostAppServices::product() const
+{
+  return oddgGetLibraryInfo()->getLibName();
+}
+
+OdString OdDgHostAppServices::companyName() const
+{
+  return oddgGetLibraryInfo()->getCompanyName();
+}
+
+OdString OdDgHostAppServices::versionString() const
+{
+  return oddgGetLibraryInfo()->getLibVersion();
+}
+
+OdGsDevicePtr OdDgHostAppServices::createBitmapDevice(OdRxObject*, OdDgDatabase*, OdUInt32 flags)
+{
+  if ((flags & (kBitmapNoOpenGL | kBitmapNoGdi)) == (kBitmapNoOpenGL | kBitmapNoGdi))
+    return OdGsDevicePtr();
+  OdRxModulePtr module;
+  for (const char* name : {"WinOpenGL.txv", "WinGDI.txv", "WinBitmap.txv"})
+  {
+    module = odrxDynamicLinker()->loadModule(OdString(name), true);
+    if (!module.isNull())
+      break;
+  }
+  if (module.isNull())
+    return OdGsDevicePtr();
+  OdGsBaseModule* gs = dynamic_cast<OdGsBaseModule*>(module.get());
+  if (!gs)
+    throw OdError(eNotThatKindOfClass);
+  return gs->createDevice();
+}
+
+int OdDgHostAppServices::createBrepBuilder(OdRxObject* builder, int brepKind)
+{
+  OdRxClass* cls = nullptr;
+  if (OdRxDictionaryPtr classes = odrxClassDictionary())
+    cls = dynamic_cast<OdRxClass*>(classes->getAt(OdString("OdDgModelerGeometryCreator")).get());
+  if (!cls)
+    return eNoInterface;
+  OdRxObjectPtr made;
+  try
+  {
+    made = cls->create();
+  }
+  catch (const OdError&)
+  {
+    // An abstract class makes no object: no modeler answers.
+    return eNoInterface;
+  }
+  if (made.isNull())
+    return eNoInterface;
+  // A modeler module may enter its own creator class under the service's
+  // name: what counts is that its objects are creators.
+  OdDgModelerGeometryCreator* creator = dynamic_cast<OdDgModelerGeometryCreator*>(made.get());
+  if (!creator)
+    throw OdError(eNotThatKindOfClass);
+  return creator->initBrepBuilder(builder, brepKind);
+}
+
+bool OdDgHostAppServices::getFlagSetting(int n) const
+{
+  return n >= 1 && n <= kFlagSettings && m_flags[n - 1];
+}
+
+void OdDgHostAppServices::setFlagSetting(int n, bool on)
+{
+  if (n >= 1 && n <= kFlagSettings)
+    m_flags[n - 1] = on;
+}
+
+OdInt16 OdDgHostAppServices::getShortSetting(int n) const
+{
+  return n >= 1 && n <= kShortSettings ? m_shorts[n - 1] : OdInt16(0);
+}
+
+void OdDgHostAppServices::setShortSetting(int n, OdInt16 value)
+{
+  if (n >= 1 && n <= kShortSettings)
+    m_shorts[n - 1] = value;
 }
 
 OdDgHostAppServicesPtr odDgCreateHostAppServices()

@@ -17,6 +17,22 @@
 class OdDgDatabase;
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
 typedef std::vector<OdUInt8> OdDgByteArray;
+class OdGsDevice;
+typedef OdSmartPtr<OdGsDevice> OdGsDevicePtr;
+
+// The identity of the DGN library: one record for the process, made on
+// first use.
+class OdDgLibraryInfo
+{
+public:
+  virtual ~OdDgLibraryInfo() = default;
+  virtual OdString getLibName() const = 0;
+  virtual OdString getLibVersion() const = 0;
+  virtual OdString getCompanyName() const = 0;
+  virtual OdString getCopyright() const = 0;
+  virtual OdString getBuildComments() const = 0;
+};
+const OdDgLibraryInfo* oddgGetLibraryInfo();
 
 // A picture of a drawing that a host rendered for a thumbnail: the palette
 // (four bytes an entry) and the pixel rows as a device-independent bitmap
@@ -109,6 +125,31 @@ public:
   // cannot be read or holds none.
   bool loadThumbnail(const OdString& fileName, OdDgByteArray& bitmap);
 
+  // The library's identity, from oddgGetLibraryInfo: product and program
+  // are its name, release and version its version text.
+  virtual OdString product() const;
+  virtual OdString program() const { return product(); }
+  virtual OdString companyName() const;
+  virtual OdString versionString() const;
+  virtual OdString releaseString() const { return versionString(); }
+
+  // A device that renders to a bitmap: the first graphics module of
+  // "WinOpenGL.txv", "WinGDI.txv" and "WinBitmap.txv" that loads makes it.
+  // None when the flags ask for both kBitmapNoOpenGL and kBitmapNoGdi
+  // together, or when no module loads. `object` and `database` are not
+  // used here.
+  enum BitmapDeviceFlags
+  {
+    kBitmapNoOpenGL = 2,
+    kBitmapNoGdi = 4
+  };
+  virtual OdGsDevicePtr createBitmapDevice(OdRxObject* object = nullptr, OdDgDatabase* database = nullptr,
+                                           OdUInt32 flags = 0);
+  // Sets up `builder` for B-reps of `brepKind` through the creatable class
+  // "OdDgModelerGeometryCreator" a modeler module registers; eNoInterface
+  // (10) when there is no such class or it makes no object.
+  virtual int createBrepBuilder(OdRxObject* builder, int brepKind);
+
   // Messages of the library's own codes: 901 saving, 902 auditing, 903
   // loading (with `argument` in the saving text); codes up to 900 are the
   // platform's result descriptions; others name the unknown code.
@@ -135,6 +176,7 @@ public:
     return getAlternateFontName();
   }
   virtual OdString getFontMapName() const { return OdString(); }
+  virtual OdString mapFontName(const OdString& /*fontName*/, int /*fontKind*/) const { return OdString(); }
   // Font map and line-style map upkeep. The reset and reload forms drop the
   // process-wide map first; the add forms load one more file found by
   // findFile (false when it is not found or holds nothing of its kind).
@@ -212,6 +254,8 @@ public:
   // The size of rendered thumbnails: 180 by 88 unless set.
   virtual OdUInt32 getThumbnailWidth() const { return m_thumbnailWidth; }
   virtual OdUInt32 getThumbnailHeight() const { return m_thumbnailHeight; }
+  void setThumbnailWidth(OdUInt32 width) { m_thumbnailWidth = width; }
+  void setThumbnailHeight(OdUInt32 height) { m_thumbnailHeight = height; }
   void setThumbnailSize(OdUInt32 width, OdUInt32 height)
   {
     m_thumbnailWidth = width;
@@ -233,8 +277,8 @@ public:
   void setNotifyTagAssociations(bool on) { m_notifyTags = on; }
   // Whether palette colours of clones into another database are mapped to
   // the nearest colour of its palette (on unless set).
-  virtual bool getFlagSetting2() const { return m_flagSetting2; }
-  void setFlagSetting2(bool on) { m_flagSetting2 = on; }
+  virtual bool getFlagSetting2() const { return m_flags[1]; }
+  void setFlagSetting2(bool on) { m_flags[1] = on; }
   // Whether elements associated with others follow them when they change
   // (multiline points with their roots); on unless set.
   virtual bool getRecomputeAssociations() const { return m_recomputeAssociations; }
@@ -278,10 +322,61 @@ public:
   virtual double getDefaultTextSize() const { return m_defaultTextSize; }
   void setDefaultTextSize(double size) { m_defaultTextSize = size; }
 
+  // The numbered settings a host may keep. Flag setting 2 is the clone
+  // colour mapping above; 3 is read when cells carrying solid or surface
+  // bodies draw, 5 by the display-style visibility test, 6 when elements
+  // are transformed, 7 answers an element's open display choice, 8 by the
+  // reference extents, 9 by the traits of graphic elements. Defaults: flags
+  // 1, 2, 4, 6, 11, 12 and 13 on, the rest off; short settings 3, 5, 2,
+  // 119, 4 and 100. Numbers out of range read false or 0 and store nothing.
+  static constexpr int kFlagSettings = 13;
+  static constexpr int kShortSettings = 6;
+  bool getFlagSetting(int n) const;
+  void setFlagSetting(int n, bool on);
+  OdInt16 getShortSetting(int n) const;
+  void setShortSetting(int n, OdInt16 value);
+  bool getFlagSetting1() const { return getFlagSetting(1); }
+  void setFlagSetting1(bool on) { setFlagSetting(1, on); }
+  bool getFlagSetting3() const { return getFlagSetting(3); }
+  void setFlagSetting3(bool on) { setFlagSetting(3, on); }
+  bool getFlagSetting4() const { return getFlagSetting(4); }
+  void setFlagSetting4(bool on) { setFlagSetting(4, on); }
+  bool getFlagSetting5() const { return getFlagSetting(5); }
+  void setFlagSetting5(bool on) { setFlagSetting(5, on); }
+  bool getFlagSetting6() const { return getFlagSetting(6); }
+  void setFlagSetting6(bool on) { setFlagSetting(6, on); }
+  bool getFlagSetting7() const { return getFlagSetting(7); }
+  void setFlagSetting7(bool on) { setFlagSetting(7, on); }
+  bool getFlagSetting8() const { return getFlagSetting(8); }
+  void setFlagSetting8(bool on) { setFlagSetting(8, on); }
+  bool getFlagSetting9() const { return getFlagSetting(9); }
+  void setFlagSetting9(bool on) { setFlagSetting(9, on); }
+  bool getFlagSetting10() const { return getFlagSetting(10); }
+  void setFlagSetting10(bool on) { setFlagSetting(10, on); }
+  bool getFlagSetting11() const { return getFlagSetting(11); }
+  void setFlagSetting11(bool on) { setFlagSetting(11, on); }
+  bool getFlagSetting12() const { return getFlagSetting(12); }
+  void setFlagSetting12(bool on) { setFlagSetting(12, on); }
+  bool getFlagSetting13() const { return getFlagSetting(13); }
+  void setFlagSetting13(bool on) { setFlagSetting(13, on); }
+  OdInt16 getShortSetting1() const { return getShortSetting(1); }
+  void setShortSetting1(OdInt16 v) { setShortSetting(1, v); }
+  OdInt16 getShortSetting2() const { return getShortSetting(2); }
+  void setShortSetting2(OdInt16 v) { setShortSetting(2, v); }
+  OdInt16 getShortSetting3() const { return getShortSetting(3); }
+  void setShortSetting3(OdInt16 v) { setShortSetting(3, v); }
+  OdInt16 getShortSetting4() const { return getShortSetting(4); }
+  void setShortSetting4(OdInt16 v) { setShortSetting(4, v); }
+  OdInt16 getShortSetting5() const { return getShortSetting(5); }
+  void setShortSetting5(OdInt16 v) { setShortSetting(5, v); }
+  OdInt16 getShortSetting6() const { return getShortSetting(6); }
+  void setShortSetting6(OdInt16 v) { setShortSetting(6, v); }
+
 private:
   bool m_standardLineStyles = false;
   bool m_notifyTags = true;
-  bool m_flagSetting2 = true;
+  bool m_flags[kFlagSettings] = {true, true, false, true, false, true, false, false, false, false, true, true, true};
+  OdInt16 m_shorts[kShortSettings] = {3, 5, 2, 119, 4, 100};
   bool m_recomputeAssociations = true;
   bool m_scaleLineStyles = true;
   bool m_surfaceWireframe = false;

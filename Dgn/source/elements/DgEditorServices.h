@@ -107,6 +107,11 @@ class OdDgModelerGeometry : public OdRxObject
 class OdDgModelerGeometryCreator : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgModelerGeometryCreator);
+
+public:
+  // Installs a B-rep builder implementation of `brepKind` into `builder`;
+  // 0 on success. A creator without a modeler has none to give.
+  virtual int initBrepBuilder(OdRxObject* /*builder*/, int /*brepKind*/) { return 10; }
 };
 
 // Registers the classes of the element core's services (these, selection
