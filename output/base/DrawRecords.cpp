@@ -686,6 +686,9 @@ size_t DrawLayerIndex::HashOf(const OdString& name) noexcept
 bool DrawLayerIndex::IndexedAs(const DrawLayer& layer, const OdString& name)
 {
   const DrawLayerIndexLink& link = layer.indexLink;
+  // The name handed on from the layer's own (a caller's layer table): its text.
+  if (link.indexedName.c_str() == name.c_str())
+    return true;
   if (link.keyLength == DrawLayerIndexLink::kNoKey)
     return link.indexedName == name;
   const size_t length = static_cast<size_t>(name.getLength());
