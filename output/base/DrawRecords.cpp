@@ -777,11 +777,24 @@ DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name)
     return nullptr;
   }
   IndexNewLayers(layers);
+  if (recent) {
+    const Recent& memo = recent[RecentSlot(name)];
+    if (memo.layer != nullptr && memo.name.c_str() == name.c_str() && memo.layer->name.c_str() == name.c_str())
+      return memo.layer;
+  }
   const size_t hash = HashOf(name);
   bool renamed = false;
   DrawLayer* found = Lookup(name, hash, renamed);
-  if (!renamed)
+  if (!renamed) {
+    if (found != nullptr) {
+      if (!recent)
+        recent.reset(new Recent[size_t(1) << kRecentBits]);
+      Recent& memo = recent[RecentSlot(name)];
+      memo.name = name;
+      memo.layer = found;
+    }
     return found;
+  }
   // A layer was renamed behind the index: index the list afresh.
   Reset();
   IndexNewLayers(layers);
@@ -805,6 +818,7 @@ DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name, siz
 
 void DrawLayerIndex::Reset() noexcept
 {
+  recent.reset();
   slots.clear();
   used = 0;
   state.reset();
