@@ -686,8 +686,9 @@ size_t DrawLayerIndex::HashOf(const OdString& name) noexcept
 bool DrawLayerIndex::IndexedAs(const DrawLayer& layer, const OdString& name)
 {
   const DrawLayerIndexLink& link = layer.indexLink;
-  // The name handed on from the layer's own (a caller's layer table): its text.
-  if (link.indexedName.c_str() == name.c_str())
+  // The name handed on from the layer's own (a caller's layer table): its
+  // text, told by the handles alone (reading the text is a wait on memory).
+  if (std::memcmp(static_cast<const void*>(&link.indexedName), static_cast<const void*>(&name), sizeof(OdString)) == 0)
     return true;
   if (link.keyLength == DrawLayerIndexLink::kNoKey)
     return link.indexedName == name;
@@ -779,7 +780,10 @@ DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name)
   IndexNewLayers(layers);
   if (recent) {
     const Recent& memo = recent[RecentSlot(name)];
-    if (memo.layer != nullptr && memo.name.c_str() == name.c_str() && memo.layer->name.c_str() == name.c_str())
+    // Handles compared, not texts: the same handle is the same text.
+    if (memo.layer != nullptr &&
+        std::memcmp(static_cast<const void*>(&memo.name), static_cast<const void*>(&name), sizeof(OdString)) == 0 &&
+        std::memcmp(static_cast<const void*>(&memo.layer->name), static_cast<const void*>(&name), sizeof(OdString)) == 0)
       return memo.layer;
   }
   const size_t hash = HashOf(name);

@@ -1404,8 +1404,10 @@ private:
   static constexpr size_t kRecentBits = 5;
   static size_t RecentSlot(const OdString& name) noexcept
   {
-    return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(name.c_str()) >> 4) * 0x9E3779B97F4A7C15ULL >>
-                               (64 - kRecentBits));
+    // The handle's first word (where its text is), not read through.
+    std::uintptr_t place = 0;
+    std::memcpy(&place, static_cast<const void*>(&name), sizeof place);
+    return static_cast<size_t>((place >> 4) * 0x9E3779B97F4A7C15ULL >> (64 - kRecentBits));
   }
   std::unique_ptr<Recent[]> recent;
 
