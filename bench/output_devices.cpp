@@ -3,7 +3,8 @@
 // line segments and N/10 texts, and prints for each device the time taken,
 // the bytes written, the write rate and the peak resident memory.
 //
-//   bench_output_devices [N=1000000] [--true-colors] [--layers=K] [device...]
+//   bench_output_devices [N=1000000] [--true-colors] [--layers=K]
+//                        [--fresh-layer-names] [device...]
 //                                                    devices: svg pdf simplesvg
 //                                                    (and scene, see below)
 //
@@ -23,6 +24,12 @@
 // (ru_maxrss) and start_rss (the same before the run); layers is the K of the
 // run (0: the 16 sorted layers), wMB/s the bytes over the writing alone (write
 // and end, without the collection of the primitives).
+//
+// A layer's name is made once and handed on with every entity on the layer,
+// as a reader hands on the name of its layer table. --fresh-layer-names
+// formats and converts the name anew for every entity instead (a caller that
+// builds the name each time): the scene's collect column then holds that
+// making too.
 //
 // --layers=0 keeps the 16 sorted layers alone. Without --layers every device
 // runs twice: on the 16 layers, then with the same entities on 0.4 N layers
@@ -187,7 +194,7 @@ std::uint64_t BytesIn(const std::string& folder, int& files)
 // layers > 0 every entity goes to one of that many layers, picked at random
 // (by a generator of its own, so the geometry stays that of the other runs).
 template <typename Device>
-void DrawScene(Device& device, long n, bool trueColors, long layers)
+void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshLayerNames)
 {
   static const OdString kContinuous("CONTINUOUS");
   static const double kLineweights[] = {0.0, 25.0, 50.0, 100.0};
@@ -205,9 +212,27 @@ void DrawScene(Device& device, long n, bool trueColors, long layers)
   };
   char text[32];
   Scene layerChoice(0x9E3779B97F4A7C15ULL);
+  // A layer's name is made once, when the layer is first met, and handed on
+  // with every entity of it, as a reader hands on the name its layer table
+  // holds; with freshLayerNames every entity names its layer in a text of
+  // its own (formatted and converted again each time).
+  std::vector<OdString> layerNames(size_t(std::max(16L, layers)));
   auto selectLayer = [&](long layer) {
-    std::snprintf(text, sizeof text, "LAYER_%02ld", layer);
-    device.SetLayerName(OdString(text));
+    if (freshLayerNames)
+    {
+      std::snprintf(text, sizeof text, "LAYER_%02ld", layer);
+      device.SetLayerName(OdString(text));
+    }
+    else
+    {
+      OdString& name = layerNames[size_t(layer)];
+      if (name.isEmpty())
+      {
+        std::snprintf(text, sizeof text, "LAYER_%02ld", layer);
+        name = OdString(text);
+      }
+      device.SetLayerName(name);
+    }
     device.SetLayerHandle(0x10 + std::uint64_t(layer));
   };
   for (long i = 0, t = 0; i < n; ++i)
@@ -268,12 +293,12 @@ double Since(std::chrono::steady_clock::time_point& mark)
 }
 
 // The scene alone, timed as a device's collection is.
-int RunScene(long n, bool trueColors, long layers)
+int RunScene(long n, bool trueColors, long layers, bool freshLayerNames)
 {
   SceneSum sum;
   const double cpuStart = CpuSeconds();
   auto mark = std::chrono::steady_clock::now();
-  DrawScene(sum, n, trueColors, layers);
+  DrawScene(sum, n, trueColors, layers, freshLayerNames);
   const double seconds = Since(mark);
   const double cpu = CpuSeconds() - cpuStart;
   std::printf("%-10s %9ld %7ld %8.3f %8.3f %8.3f %8.3f %8.3f %12llu %5d %8.1f %8.1f %9.1f %9.1f\n", kSceneOnly.name, n,
@@ -283,10 +308,10 @@ int RunScene(long n, bool trueColors, long layers)
 }
 
 // One device, one run, in this process. Returns the process exit status.
-int RunDevice(const DeviceKind& kind, long n, bool trueColors, long layers)
+int RunDevice(const DeviceKind& kind, long n, bool trueColors, long layers, bool freshLayerNames)
 {
   if (kind.create == nullptr)
-    return RunScene(n, trueColors, layers);
+    return RunScene(n, trueColors, layers, freshLayerNames);
   std::error_code ec;
   std::string pattern = (std::filesystem::temp_directory_path(ec) / "vt_bench_XXXXXX").string();
   if (ec || mkdtemp(&pattern[0]) == nullptr)
@@ -338,7 +363,7 @@ int RunDevice(const DeviceKind& kind, long n, bool trueColors, long layers)
     device->ResetViewState();
     device->DefineView(OdString("Model"), 1);
     device->SetOutputSize(2000.0, 1500.0);
-    DrawScene(*device, n, trueColors, layers);
+    DrawScene(*device, n, trueColors, layers, freshLayerNames);
     timings.collect = Since(mark);
     device->SaveViewSettings(OdString());
     if (device->FitAndOutputDrawing(true) != 0)
@@ -384,6 +409,7 @@ int main(int argc, char** argv)
 {
   long n = 1000000;
   bool trueColors = false;
+  bool freshLayerNames = false;
   long layers = 0;
   bool layersGiven = false;
   std::vector<const DeviceKind*> devices;
@@ -402,6 +428,8 @@ int main(int argc, char** argv)
     }
     else if (std::string(argv[i]) == "--true-colors")
       trueColors = true;
+    else if (std::string(argv[i]) == "--fresh-layer-names")
+      freshLayerNames = true;
     else if (std::string(argv[i]).compare(0, 9, "--layers=") == 0)
     {
       char* layersEnd = nullptr;
@@ -417,7 +445,7 @@ int main(int argc, char** argv)
       devices.push_back(kind);
     else
     {
-      std::fprintf(stderr, "usage: %s [N=1000000] [--true-colors] [--layers=K] [svg|pdf|simplesvg|scene ...]\n",
+      std::fprintf(stderr, "usage: %s [N=1000000] [--true-colors] [--layers=K] [--fresh-layer-names] [svg|pdf|simplesvg|scene ...]\n",
                    argv[0]);
       return 2;
     }
@@ -451,7 +479,7 @@ int main(int argc, char** argv)
     }
     if (child == 0)
     {
-      const int status = RunDevice(*kind, n, trueColors, layerCount);
+      const int status = RunDevice(*kind, n, trueColors, layerCount, freshLayerNames);
       std::fflush(nullptr);
       _exit(status);
     }

@@ -686,6 +686,10 @@ size_t DrawLayerIndex::HashOf(const OdString& name) noexcept
 bool DrawLayerIndex::IndexedAs(const DrawLayer& layer, const OdString& name)
 {
   const DrawLayerIndexLink& link = layer.indexLink;
+  // The name handed on from the layer's own (a caller's layer table): its
+  // text, told by the handles alone (reading the text is a wait on memory).
+  if (std::memcmp(static_cast<const void*>(&link.indexedName), static_cast<const void*>(&name), sizeof(OdString)) == 0)
+    return true;
   if (link.keyLength == DrawLayerIndexLink::kNoKey)
     return link.indexedName == name;
   const size_t length = static_cast<size_t>(name.getLength());
@@ -774,11 +778,27 @@ DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name)
     return nullptr;
   }
   IndexNewLayers(layers);
+  if (recent) {
+    const Recent& memo = recent[RecentSlot(name)];
+    // Handles compared, not texts: the same handle is the same text.
+    if (memo.layer != nullptr &&
+        std::memcmp(static_cast<const void*>(&memo.name), static_cast<const void*>(&name), sizeof(OdString)) == 0 &&
+        std::memcmp(static_cast<const void*>(&memo.layer->name), static_cast<const void*>(&name), sizeof(OdString)) == 0)
+      return memo.layer;
+  }
   const size_t hash = HashOf(name);
   bool renamed = false;
   DrawLayer* found = Lookup(name, hash, renamed);
-  if (!renamed)
+  if (!renamed) {
+    if (found != nullptr) {
+      if (!recent)
+        recent.reset(new Recent[size_t(1) << kRecentBits]);
+      Recent& memo = recent[RecentSlot(name)];
+      memo.name = name;
+      memo.layer = found;
+    }
     return found;
+  }
   // A layer was renamed behind the index: index the list afresh.
   Reset();
   IndexNewLayers(layers);
@@ -802,6 +822,7 @@ DrawLayer* DrawLayerIndex::Find(DrawLayerList& layers, const OdString& name, siz
 
 void DrawLayerIndex::Reset() noexcept
 {
+  recent.reset();
   slots.clear();
   used = 0;
   state.reset();

@@ -1389,6 +1389,28 @@ private:
   void Insert(DrawLayer* layer);
   void IndexNewLayers(DrawLayerList& layers);
 
+  // The layers last found, by the address of the text they were asked by: a
+  // caller hands on the same text for every entity of a layer (its layer
+  // table's), so a change between a few layers is told without hashing the
+  // name. Each entry keeps its text, so no other text takes its address; an
+  // entry counts while the index is sound (Reset empties them) and its layer
+  // still has that very text. Made at the first layer found: a drawing of
+  // many block references has an index for each.
+  struct Recent
+  {
+    OdString name;
+    DrawLayer* layer = nullptr;
+  };
+  static constexpr size_t kRecentBits = 5;
+  static size_t RecentSlot(const OdString& name) noexcept
+  {
+    // The handle's first word (where its text is), not read through.
+    std::uintptr_t place = 0;
+    std::memcpy(&place, static_cast<const void*>(&name), sizeof place);
+    return static_cast<size_t>((place >> 4) * 0x9E3779B97F4A7C15ULL >> (64 - kRecentBits));
+  }
+  std::unique_ptr<Recent[]> recent;
+
   std::vector<Slot> slots;           // empty, or a power of two long and at most half full
   size_t used = 0;                   // slots that hold a layer
   std::shared_ptr<DrawLayerIndexState> state; // shared with the indexed layers

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "CommonRoutines.h"
 #include "DeviceShared.h"
@@ -225,6 +226,14 @@ void TRANS_BASE2::ClearAttributeTag()
 
 void TRANS_BASE2::SetLayerName(const OdString& name)
 {
+  // Callers name the layer of every entity, often in a text of their own each
+  // time: the same name keeps the text the device has, so that the bucket of
+  // the entity before is told the same by its text's address alone.
+  const int length = name.getLength();
+  if (length == layerName.getLength() &&
+      (name.c_str() == layerName.c_str() ||
+       std::char_traits<OdChar>::compare(name.c_str(), layerName.c_str(), static_cast<size_t>(length)) == 0))
+    return;
   layerName = name;
 }
 

@@ -718,3 +718,45 @@ TEST(OutputLayerIndex, CandidateIsTheLayerAFindGivesWhileTheIndexIsSound)
   ASSERT_EQ(LinearFind(layers, OdString(L"C1")), index.Find(layers, OdString(L"C1"))); // indexed afresh
   EXPECT_EQ(LinearFind(layers, OdString(L"C2")), index.Candidate(DrawLayerIndex::HashOf(OdString(L"C2"))));
 }
+
+TEST(OutputLayerIndex, ANameAskedAgainInTheSameTextFollowsEveryChange)
+{
+  std::vector<std::string> initial;
+  for (int i = 0; i < 20; ++i)
+    initial.push_back("L" + std::to_string(i));
+  DrawLayerList layers = NamedLayers(initial);
+  DrawLayerIndex index;
+  // Asked in one text each time, as a caller hands on its layer table's names.
+  const OdString l5(L"L5"), l7(L"L7"), missing(L"Missing");
+  DrawLayer* five = index.Find(layers, l5);
+  ASSERT_EQ(LinearFind(layers, l5), five);
+  ASSERT_NE(nullptr, five);
+  EXPECT_EQ(five, index.Find(layers, l5));
+  EXPECT_EQ(nullptr, index.Find(layers, missing));
+  EXPECT_EQ(nullptr, index.Find(layers, missing));
+
+  five->name = OdString(L"Other"); // renamed behind the index: not found under the old name
+  EXPECT_EQ(nullptr, index.Find(layers, l5));
+  index.Reset(); // renamed back in the very text it was asked by, and said so
+  five->name = l5;
+  EXPECT_EQ(five, index.Find(layers, l5));
+  EXPECT_EQ(five, index.Find(layers, l5));
+
+  DrawLayer* seven = index.Find(layers, l7);
+  ASSERT_EQ(LinearFind(layers, l7), seven);
+  layers.emplace_front().name = OdString(L"L7"); // an earlier layer of the name
+  EXPECT_EQ(&layers.front(), index.Find(layers, l7));
+  EXPECT_EQ(five, index.Find(layers, l5));
+
+  layers.erase(std::find_if(layers.begin(), layers.end(), [&](const DrawLayer& l) { return &l == five; }));
+  EXPECT_EQ(nullptr, index.Find(layers, l5)); // the layer it found is gone
+  layers.emplace_back().name = l5;
+  EXPECT_EQ(&layers.back(), index.Find(layers, l5));
+
+  // Another list of the same texts: its own layers.
+  DrawLayerList other = NamedLayers(initial);
+  other.emplace_back().name = l5;
+  EXPECT_EQ(LinearFind(other, l5), index.Find(other, l5));
+  EXPECT_EQ(LinearFind(other, l7), index.Find(other, l7));
+  EXPECT_EQ(LinearFind(layers, l7), index.Find(layers, l7));
+}
