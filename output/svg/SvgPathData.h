@@ -47,7 +47,8 @@ public:
   static constexpr std::size_t kStored = 24;
   char* Put(char* o, std::int64_t number)
   {
-    if (number <= 0 || number != last + 1 || last <= 0)
+    // number - 1, not last + 1: the largest number is a valid last one.
+    if (number <= 0 || last <= 0 || number - 1 != last)
       Make(number);
     else
       StepUp();
