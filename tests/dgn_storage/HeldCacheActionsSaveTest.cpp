@@ -223,3 +223,39 @@ TEST_F(HeldCacheActions, AnEditedActionOfADrawingsElementReachesTheFileAndNothin
   if (edited == 0)
     GTEST_SKIP() << "no element of the test data but extended graphics carries a geometry cache";
 }
+
+// A new element keeps the handle its database gave it in the file, and its
+// X-attributes come back with it whether they were added before or after it
+// joined the model (before, the record named handle 0: the element came back
+// under another handle and lost what was added after joining).
+TEST_F(HeldCacheActions, ANewElementKeepsItsHandleAndItsXAttributesOverASave)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  struct Case
+  {
+    OdUInt32 handler;
+    bool beforeJoining;
+  } cases[] = {{0x12340000u, true}, {0x12350000u, false}};
+  std::vector<OdUInt64> handles;
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    if (c.beforeJoining)
+      line->addXAttribute(c.handler, 0, OdDgByteArray{1, 2, 3, 4});
+    model->addElement(line.get());
+    if (!c.beforeJoining)
+      line->addXAttribute(c.handler, 0, OdDgByteArray{5, 6, 7, 8});
+    handles.push_back(line->elementId().getHandle());
+  }
+  OdDgDatabasePtr back = saveAndRead(services.get(), db.get());
+  for (std::size_t i = 0; i < handles.size(); ++i)
+  {
+    SCOPED_TRACE(cases[i].beforeJoining ? "added before joining" : "added after joining");
+    OdDgElementPtr read = byHandle(back.get(), handles[i]);
+    ASSERT_FALSE(read.isNull());
+    EXPECT_TRUE(read->hasXAttribute(cases[i].handler));
+  }
+}

@@ -154,7 +154,13 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
     // given (without them the linkages of a new element were lost).
     OdMemoryStreamPtr stream = OdMemoryStream::create(256);
     OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
-    m_disp.writeFields(filer.get());
+    // The record names its element by the handle its database gave it: a
+    // file read back otherwise hands out a new one, and what was kept
+    // under the old one (its X-attributes, references to it) is lost.
+    CDGDispHeader disp = m_disp;
+    if (m_id.getHandle())
+      disp.handle = m_id.getHandle();
+    disp.writeFields(filer.get());
     head.resize(static_cast<std::size_t>(stream->tell()));
     stream->seek(0, OdDb::kSeekFromStart);
     stream->getBytes(head.data(), head.size());

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cwctype>
+#include <deque>
 #include <exception>
 #include <thread>
 
@@ -829,8 +830,17 @@ namespace
 // An element and its components, depth first in record order. Walked with
 // a stack of its own: a file can nest complex elements deeper than the
 // call stack would allow.
+OdUInt64 readHandleAt(const OdUInt8* at)
+{
+  OdUInt64 v = 0;
+  for (int i = 0; i < 8; ++i)
+    v |= OdUInt64(at[i]) << (8 * i);
+  return v;
+}
+
 void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count,
-                std::vector<const OdDgByteArray*>& sets, std::vector<OdDgElementPtr>& keep)
+                std::vector<const OdDgByteArray*>& sets, std::vector<OdDgElementPtr>& keep,
+                std::deque<OdDgByteArray>& rehomed)
 {
   // A complex record stores how many records follow it as its descendants.
   // The count kept in memory goes stale when members are added, erased or
@@ -916,8 +926,22 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     const std::size_t start = records.size();
     records.insert(records.end(), record.begin(), record.end());
     ++count;
-    if (!element->xAttributeSet().empty())
-      sets.push_back(&element->xAttributeSet());
+    const OdDgByteArray& xattr = element->xAttributeSet();
+    if (xattr.size() >= 24)
+    {
+      // A set is found on reading by the handle its record names. One made
+      // before its element joined the database names the owner it had then.
+      const OdUInt64 handle = readHandleAt(record.data() + 20);
+      if (readHandleAt(xattr.data() + 16) == handle)
+        sets.push_back(&xattr);
+      else
+      {
+        rehomed.push_back(xattr);
+        for (int i = 0; i < 8; ++i)
+          rehomed.back()[16 + i] = static_cast<OdUInt8>(handle >> (8 * i));
+        sets.push_back(&rehomed.back());
+      }
+    }
     keep.push_back(element);
     // Display styles travel as X-attributes of their table, which the
     // save put there: their records are no elements of the file.
@@ -944,7 +968,8 @@ void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xa
     OdUInt32 count = 0;
     std::vector<const OdDgByteArray*> sets;
     std::vector<OdDgElementPtr> keep;
-    appendTree(id, records, count, sets, keep);
+    std::deque<OdDgByteArray> rehomed;
+    appendTree(id, records, count, sets, keep, rehomed);
     if (!count)
       continue;
     // The sets go to the X-attribute chunk paired with the chunk that took
