@@ -45,8 +45,10 @@ OdUInt32 g_nextNumber = 9;
 
 OdDgLineStyleDefRscMapPtr& sharedMap()
 {
-  static OdDgLineStyleDefRscMapPtr map;
-  return map;
+  // Never destroyed: a module stop run by a static destructor at exit
+  // still releases it.
+  static auto* map = new OdDgLineStyleDefRscMapPtr();
+  return *map;
 }
 
 std::string narrowName(const OdString& name)

@@ -8,8 +8,10 @@ namespace
 {
 OdDgRscFontMapPtr& instance()
 {
-  static OdDgRscFontMapPtr map;
-  return map;
+  // Never destroyed: a module stop run by a static destructor at exit
+  // still releases it.
+  static auto* map = new OdDgRscFontMapPtr();
+  return *map;
 }
 
 OdDgRscFontMap* createIfAbsent()

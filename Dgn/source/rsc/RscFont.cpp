@@ -20,8 +20,10 @@ int g_classUsers = 0;
 std::mutex g_fontsMutex;
 std::map<OdString, OdRscFontPtr>& sharedFonts()
 {
-  static std::map<OdString, OdRscFontPtr> fonts;
-  return fonts;
+  // Never destroyed: a module stop run by another static's destructor at
+  // exit still empties it.
+  static auto* fonts = new std::map<OdString, OdRscFontPtr>();
+  return *fonts;
 }
 
 OdString fontKey(const OdString& name)
