@@ -2,6 +2,7 @@
 // list, and their way back into its X-attributes.
 #include "DgElement.h"
 
+#include "DgExtendedTypeXAttribute.h"
 #include "DgExtensionClasses.h"
 #include "DgGeometryCacheXAttribute.h"
 #include "OdError.h"
@@ -114,16 +115,7 @@ void OdDgExtendedGraphicsElement::prepareForSave()
   // class that is missing leaves the element as it was.
   OdSmartPtr<OdDgExtendedElementTypeXAttribute> type;
   if (!hasXAttribute(kExtendedTypeHandlerId))
-  {
-    OdRxClass* cls = OdDgExtendedElementTypeXAttribute::desc();
-    if (!cls)
-      throw OdError(eNotInitializedYet);
-    type = OdDgExtendedElementTypeXAttribute::cast(cls->create().get());
-    if (type.isNull())
-      throw OdError(eNotThatKindOfClass);
-    type->setExtendedTypeId(kExtendedTypeId);
-    type->setExtendedTypeValue(-1);
-  }
+    type = odDgNewExtendedTypeXAttribute(kExtendedTypeId);
   OdSmartPtr<OdDgTerrainStringXAttribute> text;
   if (m_descriptionChanged && !m_description.isEmpty())
   {

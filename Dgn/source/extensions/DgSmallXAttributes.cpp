@@ -2,6 +2,7 @@
 // system, the material projection, element templates and the extended
 // element type. Each one has its bytes from the start, keeps the bytes it
 // read until a setter runs, and then writes its layout from its fields.
+#include "DgExtendedTypeXAttribute.h"
 #include "DgExtensionClasses.h"
 #include "DgXAttributeBytes.h"
 #include "OdError.h"
@@ -581,4 +582,18 @@ void OdDgDisplayStyleLegendXAttribute::rewrite()
   putU32(plain, kLegendDouble3);
   putDouble(plain, m_double3);
   setUnzippedData(plain);
+}
+
+OdSmartPtr<OdDgExtendedElementTypeXAttribute> odDgNewExtendedTypeXAttribute(OdUInt32 typeId)
+{
+  OdRxClass* cls = OdDgExtendedElementTypeXAttribute::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgExtendedElementTypeXAttribute> type =
+    OdDgExtendedElementTypeXAttribute::cast(cls->create().get());
+  if (type.isNull())
+    throw OdError(eNotThatKindOfClass);
+  type->setExtendedTypeId(typeId);
+  type->setExtendedTypeValue(-1);
+  return type;
 }

@@ -2,6 +2,7 @@
 #include "DgElement.h"
 
 #include "DgDatabase.h"
+#include "DgExtendedTypeXAttribute.h"
 #include "DgExtensionClasses.h"
 #include "DgLevelMaskGroup.h"
 #include "DgLinkageKinds.h"
@@ -109,16 +110,7 @@ void OdDgReferenceAttachmentLevelMaskGroup::prepareForSave()
   // class leaves the group as it was.
   OdSmartPtr<OdDgExtendedElementTypeXAttribute> type;
   if (!hasXAttribute(kExtendedTypeHandlerId))
-  {
-    OdRxClass* cls = OdDgExtendedElementTypeXAttribute::desc();
-    if (!cls)
-      throw OdError(eNotInitializedYet);
-    type = OdDgExtendedElementTypeXAttribute::cast(cls->create().get());
-    if (type.isNull())
-      throw OdError(eNotThatKindOfClass);
-    type->setExtendedTypeId(kExtendedTypeId);
-    type->setExtendedTypeValue(-1);
-  }
+    type = odDgNewExtendedTypeXAttribute(kExtendedTypeId);
   if (m_handleSet)
   {
     OdDgReferenceAttachmentLevelMaskGroupImpl impl;
