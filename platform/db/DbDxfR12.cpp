@@ -135,6 +135,11 @@ public:
     const double oblique = std::atan2(v.dotProduct(dir), v.dotProduct(up)) * 180.0 / 3.14159265358979323846;
     if (std::fabs(oblique) > 1e-9)
       r.groups.append(51, oblique);
+    // The plain text takes no style, so the mirroring its style gave the
+    // drawing has to travel on the text itself.
+    const int generation = pStyle ? (pStyle->isBackward() ? 2 : 0) | (pStyle->isUpsideDown() ? 4 : 0) : 0;
+    if (generation)
+      r.groups.append(71, generation);
     records.push_back(std::move(r));
   }
 

@@ -37,11 +37,13 @@ def show(space, tag):
             print(tag, t, len(v), 'closed' if e.is_closed else 'open',
                   'bulges', sum(1 for x in v if x.dxf.bulge), 'widths', sum(1 for x in v if x.dxf.start_width))
         elif t == 'TEXT':
-            print(tag, t, e.dxf.text, round(float(e.dxf.height), 6), round(float(e.dxf.rotation), 6))
+            print(tag, t, e.dxf.text, round(float(e.dxf.height), 6), round(float(e.dxf.rotation), 6),
+                  'flags', e.dxf.get('text_generation_flag', 0))
         else:
             print(tag, t)
 show(doc.modelspace(), 'model')
-show(doc.blocks.get('B'), 'block')
+if doc.blocks.get('B') is not None:
+    show(doc.blocks.get('B'), 'block')
 )");
   return run(std::string(kPython) + " '" + script + "' '" + path + "' 2>&1");
 }
@@ -79,8 +81,8 @@ doc.saveas(path)
     // The lightweight polyline keeps its vertices, bulge, widths and closure.
     EXPECT_NE(d.find("model POLYLINE 3 closed bulges 1 widths 1"), std::string::npos) << d;
     // The multi-line text is a text per line, at its height.
-    EXPECT_NE(d.find("model TEXT first 2.5 0.0"), std::string::npos) << d;
-    EXPECT_NE(d.find("model TEXT second 2.5 0.0"), std::string::npos) << d;
+    EXPECT_NE(d.find("model TEXT first 2.5 0.0 flags 0"), std::string::npos) << d;
+    EXPECT_NE(d.find("model TEXT second 2.5 0.0 flags 0"), std::string::npos) << d;
     EXPECT_NE(d.find("model LINE"), std::string::npos) << d;
     EXPECT_NE(d.find("model INSERT"), std::string::npos) << d;
     EXPECT_NE(d.find("block POLYLINE 3 open"), std::string::npos) << d;
@@ -101,6 +103,39 @@ doc.saveas(path)
     const std::string bytes = readBytes(out);
     OdDbDatabasePtr pBack = odDbReadDxf(bytes.data(), bytes.size());
     EXPECT_GE(countEntities(pBack)["*MODEL_SPACE"]["POLYLINE"], 3);
+  }
+}
+
+TEST_F(DxfR12, TextOfAMirroringStyleStaysMirrored)
+{
+  // A multi-line text becomes R12 texts; a style that writes backward or
+  // upside down must carry over into each text's generation flags, or the
+  // words read the other way round.
+  struct Case
+  {
+    int styleFlags;
+    const char* expected;
+  };
+  for (const Case& c : {Case{2, "flags 2"}, Case{4, "flags 4"}, Case{6, "flags 6"}, Case{0, "flags 0"}})
+  {
+    SCOPED_TRACE(c.styleFlags);
+    const std::string name = "mirrored_style_" + std::to_string(c.styleFlags) + ".dxf";
+    const std::string path = makeFixture(name, "doc = ezdxf.new('R2018')\n"
+                                               "doc.styles.new('MIR', dxfattribs={'font': 'txt', 'generation_flags': " +
+                                                   std::to_string(c.styleFlags) +
+                                                   "})\n"
+                                                   "msp = doc.modelspace()\n"
+                                                   "msp.add_mtext('one\\\\Ptwo', dxfattribs={'insert': (0, 20), "
+                                                   "'char_height': 2.5, 'style': 'MIR'})\n"
+                                                   "doc.saveas(path)\n");
+    OdDbHostAppServices services;
+    OdDbDatabasePtr pDb = services.readFile(OdString(path.c_str()));
+    const std::string out = tempDir() + "/r12_" + name;
+    writeBytes(out, odDbWriteDxf(pDb, false, OdDb::vAC12));
+    const std::string d = describe(out);
+    EXPECT_NE(d.find("errors 0"), std::string::npos) << d;
+    EXPECT_NE(d.find(std::string("model TEXT one 2.5 0.0 ") + c.expected), std::string::npos) << d;
+    EXPECT_NE(d.find(std::string("model TEXT two 2.5 0.0 ") + c.expected), std::string::npos) << d;
   }
 }
 
