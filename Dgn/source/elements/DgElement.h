@@ -763,6 +763,8 @@ protected:
   // make.
   virtual OdResult transformRecord(const OdGeMatrix3d& xform);
   virtual void afterTransformRecord(const OdGeMatrix3d& xform);
+  // Takes the display block's range from the drawn geometry.
+  void refreshStoredRange();
   // Rebuilds the record around own fields of another length: the head
   // stays, the linkage area follows the new fields unchanged
   // (DgBSplineSurfaceRecordBytes.cpp). eInvalidInput, nothing changed, when

@@ -6,6 +6,9 @@
 #include "DgElementUndo.h"
 #include "DgGraphicsElementPE.h"
 #include "OdError.h"
+#include "OdGiBaseVectorizer.h"
+
+#include <cmath>
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElementOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGeometryOverrule, OdRxOverrule)
@@ -508,9 +511,42 @@ OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
   assertWriteEnabled();
   const OdResult r = transformRecord(xform);
   if (r == eOk)
+  {
     afterTransformRecord(xform);
+    refreshStoredRange();
+  }
   odDgNotifyTagsOfTransform(*this, xform);
   return r;
+}
+
+// The stored range is what readers cull by and what extents answer from,
+// so moved geometry has to take its range along; a record that draws
+// nothing, or lands beyond what the integer range can hold, keeps the one
+// it had.
+void OdDgElement::refreshStoredRange()
+{
+  if (!m_disp.hasDisplayBlock())
+    return;
+  OdGiExtCalc calc;
+  calc.setRegenType(kOdGiForExtents);
+  calc.draw(this);
+  OdGeExtents3d drawn;
+  if (!calc.getExtents(drawn) || !drawn.isValidExtents())
+    return;
+  const double limit = 9.0 * 1152921504606846976.0; // 9 * 2^60
+  const OdGePoint3d lo = drawn.minPoint(), hi = drawn.maxPoint();
+  const double corners[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+  for (double v : corners)
+    if (!(std::fabs(v) < limit))
+      return;
+  OdInt64 stored[6];
+  for (int i = 0; i < 3; ++i)
+  {
+    const double low = std::floor(corners[i]);
+    stored[i] = static_cast<OdInt64>(low);
+    stored[3 + i] = static_cast<OdInt64>(std::ceil(corners[3 + i] - low));
+  }
+  setRange(stored, true);
 }
 
 OdResult OdDgElement::transformRecord(const OdGeMatrix3d&)
