@@ -238,3 +238,85 @@ TEST_F(DefinitionScale, AddingNeedsATableOpenForWrite)
   EXPECT_EQ(table->getAt(OdString("Gate")), def->elementId());
   EXPECT_TRUE(table->has(def->elementId()));
 }
+
+namespace
+{
+// The end points of the lines among the children of the table's live
+// definitions, by line id.
+struct LineEnds
+{
+  OdDgElementId id;
+  OdGePoint3d start, end;
+};
+
+std::vector<LineEnds> definitionLines(OdDgSharedCellDefinitionTable& table)
+{
+  std::vector<LineEnds> found;
+  for (OdDgElementIteratorPtr it = table.createIterator(); !it->done(); it->step())
+  {
+    OdDgElementPtr def = it->elementId().openObject();
+    if (def.isNull() || !def->isKindOf(OdDgSharedCellDefinition::desc()))
+      continue;
+    for (const OdDgElementId& id : def->childIds())
+    {
+      if (id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (OdDgLine3d* l = dynamic_cast<OdDgLine3d*>(e.get()))
+        found.push_back({id, l->getStartPoint(), l->getEndPoint()});
+      else if (OdDgLine2d* l2 = dynamic_cast<OdDgLine2d*>(e.get()))
+        found.push_back({id, OdGePoint3d(l2->getStartPoint().x, l2->getStartPoint().y, 0.0),
+                         OdGePoint3d(l2->getEndPoint().x, l2->getEndPoint().y, 0.0)});
+    }
+  }
+  return found;
+}
+
+void expectLinesScaled(OdDgSharedCellDefinitionTable& table, const std::vector<LineEnds>& was, double f)
+{
+  const std::vector<LineEnds> now = definitionLines(table);
+  ASSERT_EQ(now.size(), was.size());
+  for (std::size_t i = 0; i < was.size(); ++i)
+  {
+    ASSERT_EQ(now[i].id, was[i].id);
+    const double tol = 1e-9 * std::max(1.0, f * (was[i].start.asVector().length() + was[i].end.asVector().length()));
+    const OdGePoint3d s = was[i].start, e = was[i].end;
+    EXPECT_TRUE(now[i].start.isEqualTo(OdGePoint3d(s.x * f, s.y * f, s.z * f), OdGeTol(tol))) << "line " << was[i].id.getHandle();
+    EXPECT_TRUE(now[i].end.isEqualTo(OdGePoint3d(e.x * f, e.y * f, e.z * f), OdGeTol(tol))) << "line " << was[i].id.getHandle();
+  }
+}
+} // namespace
+
+// The definitions of real drawings grow with the table's scale and come
+// back to their stored size when it is reset.
+TEST(DefinitionScaleFiles, DefinitionsOfRealDrawingsScaleAndComeBack)
+{
+  if (dbtest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int checked = 0;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    OdDgSharedCellDefinitionTablePtr table = db->getSharedCellDefinitionTable();
+    if (table.isNull())
+      return;
+    const std::vector<LineEnds> before = definitionLines(*table);
+    if (before.empty())
+      return;
+    SCOPED_TRACE(path);
+    ++checked;
+    // Element kinds that cannot be transformed say so (eNotApplicable);
+    // the lines are scaled all the same.
+    const OdResult grown = table->scaleBy(true, 4.0);
+    EXPECT_TRUE(grown == eOk || grown == eNotApplicable) << grown;
+    EXPECT_EQ(table->scale(), 4.0);
+    expectLinesScaled(*table, before, 4.0);
+    const OdResult back = table->resetScale();
+    EXPECT_EQ(back, grown);
+    EXPECT_EQ(table->scale(), 1.0);
+    expectLinesScaled(*table, before, 1.0);
+  });
+  if (checked == 0)
+    GTEST_SKIP() << "no drawing of the test data has a line in a shared cell definition";
+  RecordProperty("drawings", checked);
+}
