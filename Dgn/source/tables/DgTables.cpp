@@ -349,6 +349,7 @@ bool OdDgSharedCellDefinitionTable::acceptsChildClass(const OdRxClass* cls) cons
 
 void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)
 {
+  assertWriteEnabled();
   if (!definition)
     throw OdError(eNullObjectPointer);
   if (!definition->isKindOf(OdDgSharedCellDefinition::desc()))
@@ -393,29 +394,4 @@ OdDgElementId OdDgSharedCellDefinitionTable::getAt(const OdString& name, bool in
       return id;
   }
   return OdDgElementId();
-}
-
-OdResult OdDgSharedCellDefinitionTable::scaleBy(bool, double factor)
-{
-  m_scale *= factor;
-  return eOk;
-}
-
-OdResult OdDgSharedCellDefinitionTable::resetScale()
-{
-  if (m_scale == 1.0)
-    return eOk;
-  if (!(m_scale > 0.0))
-    return eInvalidInput;
-  const OdResult res = scaleBy(true, 1.0 / m_scale);
-  m_scale = 1.0;
-  return res;
-}
-
-OdResult OdDgSharedCellDefinitionTable::setScale(double value)
-{
-  if (!(value > 0.0))
-    return eInvalidInput;
-  m_scale = value;
-  return eOk;
 }

@@ -79,21 +79,35 @@ class OdDgSharedCellDefinitionTable : public OdDgCollectionElement
   RX_DECLARE_MEMBERS(OdDgSharedCellDefinitionTable);
 
 public:
-  // Adds a definition of this database. eNotThatKindOfClass for an element
-  // that is no shared cell definition, eWrongDatabase for one of another
-  // database; the table is unchanged then.
+  // Write check, then adds a definition of this database.
+  // eNotThatKindOfClass for an element that is no shared cell definition,
+  // eWrongDatabase for one of another database; the table is unchanged
+  // then.
   void addDefinition(OdDgElement* definition);
   bool acceptsChildClass(const OdRxClass* cls) const override;
   // The first definition with that name (case-sensitive); erased ones only
   // when asked for. The null id when there is none.
   OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
 
+  // The factor by which the definitions' geometry stands scaled against
+  // the size the file stores (database/DgDefinitionScale.cpp).
   double scale() const { return m_scale; }
-  // Multiplies the scale. The definitions' geometry is the element
-  // classes' to scale; until they read it, only the scale changes.
+  // Multiplies the scale by `factor`; with `scaleChildren` every
+  // definition that opens is scaled by it too, about the coordinate
+  // origin (its children and its origin). A
+  // factor of 1 touches nothing; one that is not a positive finite number
+  // is eInvalidInput, nothing changed. A definition that cannot be scaled
+  // does not stop the others; the first such failure is the result.
   OdResult scaleBy(bool scaleChildren, double factor);
+  // Scales the definitions to the model's working units: the scale becomes
+  // 1 / (UORs per working unit). eInvalidInput, nothing changed, without a
+  // model or for a factor that is not a positive finite number.
+  OdResult adjustScaleToModel(const OdDgModel* model);
+  // Scales the definitions back to their stored size; the scale becomes 1.
   // eInvalidInput for a scale that is not above 0.
   OdResult resetScale();
+  // Only the scale changes; eInvalidInput, nothing changed, for a value
+  // that is not a positive finite number.
   OdResult setScale(double value);
 
 private:
