@@ -367,7 +367,11 @@ OdString MyDgnServices::findFile(const OdString& fileName, const OdDgDatabase* d
   }
   traceOdString("Checking File", search);
 
-  if (fileName.find(L".rsc") >= 0)
+  // Resource files are listed from the font folder whatever the case of
+  // their extension; a name whose ".rsc" is in another case is looked for
+  // there too, and then where other files are.
+  const bool exactRsc = fileName.find(L".rsc") >= 0;
+  if (exactRsc || lower.find(".rsc") != std::string::npos)
   {
     traceInt("Font Path Count", static_cast<int>(m_fontList.size()));
     int position = 0;
@@ -385,7 +389,8 @@ OdString MyDgnServices::findFile(const OdString& fileName, const OdDgDatabase* d
         return result;
       }
     }
-    return OdString();
+    if (exactRsc)
+      return OdString();
   }
 
   result = locateFile(search, database, hint);
@@ -429,4 +434,22 @@ OdString MyDgnServices::findFile(const OdString& fileName, const OdDgDatabase* d
   else
     traceOdString("File Found", result);
   return result;
+}
+
+void prepareDgnServicesForRead(OdDgHostAppServices& services, const std::vector<OdString>& resourceFiles,
+                               const OdString& fastFont, bool showNewXRefLevels)
+{
+  services.releaseLineStyleResources();
+  if (!resourceFiles.empty())
+    services.setResourceFiles(resourceFiles);
+  if (!fastFont.isEmpty())
+    services.setFastFont(fastFont);
+  services.setShowNewXRefLevels(showNewXRefLevels);
+  services.resetResourceFonts();
+  std::vector<OdString> files;
+  services.getResourceFiles(files);
+  // Without files the map would stay empty; the first database made over
+  // services that name some builds it.
+  if (!files.empty())
+    services.reloadLineStyleResources();
 }

@@ -22,6 +22,7 @@
 #include "FontReport.h"
 #include "HostServices.h"
 #include "ImportRoads.h"
+#include "ImportSettings.h"
 #include "OdDbDictionary.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
@@ -223,6 +224,10 @@ int CDrawingConverter::readDgnInput(const OdString& path)
   dgnServices.initXrefPath(workingDirectory, inputFolder);
   dgnServices.initFontPath(workingDirectory, inputFolder, m_fontPath);
   dgnServices.disableProgressMeterOutput(true);
+  // The RSC files of the font folder are the run's resource fonts and line
+  // styles, as the import hands them over with "MS_SYMBRSRC".
+  const OdStringArray rscFiles = findResourceFiles(odStringToUtf8(m_fontPath));
+  prepareDgnServicesForRead(dgnServices, std::vector<OdString>(rscFiles.begin(), rscFiles.end()), OdString(), false);
   logMessage("Could not create DGN Importer");
   logMessage("DGN input cannot be converted: the DGN import module (TD_DgnImport) is not part of this build");
   return kUnsupportedInputType;

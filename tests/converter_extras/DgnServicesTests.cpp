@@ -124,6 +124,27 @@ TEST_F(DgnSearch, MaterialsAndResourcesHaveTheirOwnRules)
   EXPECT_EQ(find("only.rsc"), "");    // the reference folders are not asked for resources
 }
 
+TEST_F(DgnSearch, ResourceNamesInAnotherCaseAreLookedForInTheFontFoldersToo)
+{
+  put("fonts/SYMBOLS.RSC");
+  put("refs/other.Rsc");
+  const struct
+  {
+    const char* name;
+    std::string found;
+  } cases[] = {
+      {"C:\\ms\\SYMBOLS.RSC", real("fonts/SYMBOLS.RSC")},
+      {"SYMBOLS.RSC", real("fonts/SYMBOLS.RSC")},
+      // Not among the fonts: then where other files are.
+      {"other.Rsc", real("refs/other.Rsc")},
+      {"missing.RSC", ""},
+      // The exact extension still keeps to the font folders.
+      {"only.rsc", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(find(c.name), c.found) << c.name;
+}
+
 TEST_F(DgnSearch, NamesNeverLeadOutOfTheirFolder)
 {
   EXPECT_EQ(find("../secret.dgn"), "");

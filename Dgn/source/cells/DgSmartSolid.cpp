@@ -538,6 +538,23 @@ void odDgStoreSmartSolidBRep(OdDgElement* element, OdStreamBuf* stream, bool sol
   OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(element);
   if (!cell)
     return;
+  // The wires are drawn from the body: a host that asked for wire display
+  // would otherwise have the cell draw its (still missing) wire children.
+  struct WireDisplayOff
+  {
+    OdDgHostAppServices* host;
+    bool was;
+    explicit WireDisplayOff(OdDgHostAppServices* h) : host(h), was(h && h->getSmartSolidWireDisplay())
+    {
+      if (host)
+        host->setSmartSolidWireDisplay(false);
+    }
+    ~WireDisplayOff()
+    {
+      if (host)
+        host->setSmartSolidWireDisplay(was);
+    }
+  } wireDisplayOff(element->database()->appServices());
   WiresFlag generating(element);
   OdWiresWorldGeometry_dgn wires(cell);
   element->worldDraw(&wires);
@@ -593,6 +610,12 @@ bool odDgIsGeneratingBRepWires(const OdDgElement* element)
 OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
 {
   if (!cell || !wd)
+    return OdDgBRepDrawOutcome::kFallBack;
+  // A host that asks for wire display has standard display draw the
+  // children; other regenerations still draw the body.
+  const OdDgDatabase* db = cell->database();
+  const OdDgHostAppServices* host = db ? db->appServices() : nullptr;
+  if (host && host->getSmartSolidWireDisplay() && wd->regenType() == kOdGiStandardDisplay)
     return OdDgBRepDrawOutcome::kFallBack;
   if (g_extension.getBRepEntityType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
     return OdDgBRepDrawOutcome::kFallBack;

@@ -6,6 +6,9 @@
 
 #include "DgGiContextForDgDatabase.h"
 #include "DgGsLayoutHelper.h"
+#include "DgLineStyleResources.h"
+#include "DgModelRecord.h"
+#include "DgTableRecordClasses.h"
 #include "DgTextIterator.h"
 #include "DgTextTableClasses.h"
 #include "OdRxDictionary.h"
@@ -280,24 +283,133 @@ OdRxObjectPtr OdDgDatabasePE::getUnitsFormatter(OdRxObject* database) const
   return requireDatabase(database)->getUnitsFormatter();
 }
 
-bool OdDgDatabasePE::getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const
+namespace
 {
-  if (!toDatabase(database))
-  {
-    linetype.patternLength = 0.0;
-    linetype.dashes.clear();
-    linetype.flags &= ~(OdDgBaseLinetype::kByLayer | OdDgBaseLinetype::kByBlock);
-    return false;
-  }
-  // 0 is solid: nothing to convert. Defined line styles draw through
-  // their own resources.
-  if (lineStyleEntryId == 0 || lineStyleEntryId > 7)
-    return false;
-  const BuiltInPattern& p = builtInPattern(lineStyleEntryId);
+void clearLinetype(OdDgBaseLinetype& linetype)
+{
+  linetype.patternLength = 0.0;
+  linetype.dashes.clear();
+  linetype.flags &= ~(OdDgBaseLinetype::kByLayer | OdDgBaseLinetype::kByBlock);
+}
+
+bool builtInLinetype(OdUInt32 code, OdDgBaseLinetype& linetype)
+{
+  const BuiltInPattern& p = builtInPattern(code);
   linetype.patternLength = p.length;
   linetype.flags &= ~OdDgBaseLinetype::kByLayer;
   linetype.dashes = p.dashes;
   return true;
+}
+
+// A style defined in the file: only a line code becomes dashes, and only
+// while no stroke has a width the linetype cannot carry.
+bool definedLinetype(OdDgDatabase& db, const OdDgLineStyleTableRecord& style, OdDgBaseLinetype& linetype)
+{
+  // Definition records hold their lengths in the file's internal units.
+  double m = 1.0;
+  const OdDgElementId defaultModel = db.getDefaultModelId();
+  if (!defaultModel.isNull())
+  {
+    OdDgElementPtr e = defaultModel.openObject();
+    if (const OdDgModel* model = e.isNull() ? nullptr : dynamic_cast<const OdDgModel*>(e.get()))
+      m = model->convertUORsToWorkingUnits(1.0);
+  }
+  OdDgElementPtr defElement;
+  if (style.getFlagBit0())
+  {
+    const OdDgElementId defId = style.getDefinitionId();
+    if (!defId.isNull())
+      defElement = defId.openObject();
+  }
+  else
+  {
+    OdSmartPtr<OdDgLineStyleDefTable> defs = db.getLineStyleDefTable();
+    const OdDgElementId defId = defs.isNull() ? OdDgElementId() : defs->getAt(style.getName());
+    if (!defId.isNull())
+      defElement = defId.openObject();
+    m = 1.0;
+  }
+  const OdDgLineStyleDefTableRecord* def =
+      defElement.isNull() ? nullptr : dynamic_cast<const OdDgLineStyleDefTableRecord*>(defElement.get());
+  if (!def || def->getResourceKind() != OdDgLineStyleResource::kLineCode)
+    return false;
+  OdSmartPtr<OdDgLineStyleResource> resource = def->getResource();
+  if (resource.isNull())
+  {
+    clearLinetype(linetype);
+    return false;
+  }
+  const OdDgLineCodeResource* code = dynamic_cast<const OdDgLineCodeResource*>(resource.get());
+  if (!code)
+    throw OdError(eNotThatKindOfClass);
+  double sum = 0.0;
+  std::vector<double> dashes;
+  for (OdUInt32 i = 0; i < code->getStrokeCount(); ++i)
+  {
+    OdDgLineCodeStrokeInfo stroke;
+    if (!code->getStroke(i, stroke))
+      break;
+    if (stroke.getWidthMode() != 0 &&
+        (std::fabs(stroke.getStartWidth()) > 1e-10 || std::fabs(stroke.getEndWidth()) > 1e-10))
+    {
+      dashes.clear();
+      break;
+    }
+    const double length = std::fabs(stroke.getLength()) * m;
+    sum += length;
+    dashes.push_back(stroke.isDash() ? length : -length);
+  }
+  linetype.patternLength = sum;
+  linetype.flags &= ~OdDgBaseLinetype::kByLayer;
+  if (std::fabs(sum) <= 1e-10)
+    linetype.flags &= ~OdDgBaseLinetype::kByBlock;
+  const bool made = dashes.size() > 1;
+  linetype.dashes = std::move(dashes);
+  return made;
+}
+} // namespace
+
+bool OdDgDatabasePE::getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const
+{
+  OdDgDatabase* db = toDatabase(database);
+  if (!db)
+  {
+    clearLinetype(linetype);
+    return false;
+  }
+  // 0 is solid: nothing to convert.
+  if (lineStyleEntryId == 0)
+    return false;
+  if (lineStyleEntryId <= 7)
+    return builtInLinetype(lineStyleEntryId, linetype);
+  OdSmartPtr<OdDgLineStyleTable> table = db->getLineStyleTable();
+  const OdDgElementId id = table.isNull() ? OdDgElementId() : table->getAt(lineStyleEntryId, false);
+  // A number the file does not define leaves the linetype as it was.
+  if (id.isNull())
+    return false;
+  return getLinetype(database, id, linetype);
+}
+
+bool OdDgDatabasePE::getLinetype(OdRxObject* database, const OdDgElementId& lineStyleId,
+                                 OdDgBaseLinetype& linetype) const
+{
+  OdDgDatabase* db = toDatabase(database);
+  if (!db || lineStyleId.isNull())
+  {
+    clearLinetype(linetype);
+    return false;
+  }
+  OdDgElementPtr e = lineStyleId.openObject();
+  const OdDgLineStyleTableRecord* style =
+      e.isNull() ? nullptr : dynamic_cast<const OdDgLineStyleTableRecord*>(e.get());
+  if (!style)
+    throw OdError(eNotThatKindOfClass);
+  const OdUInt32 entry = style->getEntryId();
+  if (entry == 0)
+    return false;
+  if (entry <= 7)
+    return builtInLinetype(entry, linetype);
+  return definedLinetype(*db, *style, linetype);
 }
 
 OdDgElementId OdDgDatabasePE::getObjectId(const OdRxObject* object) const

@@ -73,6 +73,10 @@ public:
   virtual OdInt32 getDrawingUnits(OdRxObject* database) const = 0;
   virtual OdRxObjectPtr getUnitsFormatter(OdRxObject* database) const = 0;
   virtual bool getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const = 0;
+  // The same for a line style record's id: a null id clears the linetype,
+  // an id of anything else than a line style is refused.
+  virtual bool getLinetype(OdRxObject* database, const OdDgElementId& lineStyleId,
+                           OdDgBaseLinetype& linetype) const = 0;
   virtual OdDgElementId getObjectId(const OdRxObject* object) const = 0;
   virtual OdDgElementId getElementIdByHandle(OdRxObject* database, OdUInt64 handle) const = 0;
   virtual OdDgElementId getModelBlockId(OdRxObject* database) const = 0;
@@ -118,6 +122,7 @@ public:
   // any defined line style answer false with the linetype unchanged. A
   // null database clears the linetype.
   bool getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const override;
+  bool getLinetype(OdRxObject* database, const OdDgElementId& lineStyleId, OdDgBaseLinetype& linetype) const override;
   OdDgElementId getObjectId(const OdRxObject* object) const override;
   OdDgElementId getElementIdByHandle(OdRxObject* database, OdUInt64 handle) const override;
   // Both the active model.

@@ -284,9 +284,26 @@ public:
   virtual bool getRecomputeAssociations() const { return m_recomputeAssociations; }
   void setRecomputeAssociations(bool on) { m_recomputeAssociations = on; }
   // Whether a transform that scales an element scales the line-style
-  // scales of its custom line styles too (on unless set).
-  virtual bool getScaleLineStylesWithElement() const { return m_scaleLineStyles; }
-  void setScaleLineStylesWithElement(bool on) { m_scaleLineStyles = on; }
+  // scales and true widths of its line styles too (flag setting 6, on
+  // unless set).
+  virtual bool getScaleLineStylesWithElement() const { return m_flags[5]; }
+  void setScaleLineStylesWithElement(bool on) { m_flags[5] = on; }
+  bool getLineStyleScalingSwitch() const { return getScaleLineStylesWithElement(); }
+  void setLineStyleScalingSwitch(bool on) { setScaleLineStylesWithElement(on); }
+  // Whether standard display draws a cell carrying a solid or surface body
+  // by its wire children rather than by the body (flag setting 3, off
+  // unless set).
+  virtual bool getSmartSolidWireDisplay() const { return m_flags[2]; }
+  void setSmartSolidWireDisplay(bool on) { m_flags[2] = on; }
+  // Whether a level's own override answer (its second run-time switch)
+  // shows the elements on it whatever the level's display state (flag
+  // setting 5, off unless set).
+  virtual bool getLevelOverrideSwitch() const { return m_flags[4]; }
+  void setLevelOverrideSwitch(bool on) { m_flags[4] = on; }
+  // Whether reference extents are measured by drawing the attachment
+  // (flag setting 8, off unless set).
+  virtual bool getReferenceExtentsByDrawing() const { return m_flags[7]; }
+  void setReferenceExtentsByDrawing(bool on) { m_flags[7] = on; }
   // Whether B-spline surfaces draw as rule lines and boundaries rather than
   // as a shell in standard display (off unless set).
   virtual bool getDrawSurfaceWireframe() const { return m_surfaceWireframe; }
@@ -304,10 +321,13 @@ public:
   virtual bool getLevelDisplayOption() const { return m_levelDisplayOption; }
   void setLevelDisplayOption(bool on) { m_levelDisplayOption = on; }
   // Whether a reference shows the levels of its file that are newer than
-  // its level masks when the attachment leaves that to the host (off
-  // unless set).
-  virtual bool getLevelDisplayDefault() const { return m_levelDisplayDefault; }
-  void setLevelDisplayDefault(bool on) { m_levelDisplayDefault = on; }
+  // its level masks when the attachment leaves that to the host (flag
+  // setting 7, off unless set; the import sets it from its
+  // "ShowNewXRefLevels" property).
+  virtual bool getLevelDisplayDefault() const { return m_flags[6]; }
+  void setLevelDisplayDefault(bool on) { m_flags[6] = on; }
+  bool getNewLevelDisplayDefault() const { return getLevelDisplayDefault(); }
+  void setShowNewXRefLevels(bool on) { setLevelDisplayDefault(on); }
   // Cones drawn per viewport in standard display, and regenerated on every
   // draw while both are on (both off unless set).
   virtual bool getConeViewDependentDraw() const { return m_coneViewDependent; }
@@ -315,18 +335,20 @@ public:
   virtual bool getConeRegenOnEveryDraw() const { return m_coneRegenEveryDraw; }
   void setConeRegenOnEveryDraw(bool on) { m_coneRegenEveryDraw = on; }
   // Whether the host draws the standard line styles 1 to 7 of curves
-  // itself, so that they are regenerated with the view (off unless set).
-  virtual bool getStandardLineStyleSwitch() const { return m_standardLineStyles; }
-  void setStandardLineStyleSwitch(bool on) { m_standardLineStyles = on; }
+  // itself, so that they are regenerated with the view (flag setting 9,
+  // off unless set).
+  virtual bool getStandardLineStyleSwitch() const { return m_flags[8]; }
+  void setStandardLineStyleSwitch(bool on) { m_flags[8] = on; }
   // The height and width a new drawing's text settings start with (2500).
   virtual double getDefaultTextSize() const { return m_defaultTextSize; }
   void setDefaultTextSize(double size) { m_defaultTextSize = size; }
 
   // The numbered settings a host may keep. Flag setting 2 is the clone
-  // colour mapping above; 3 is read when cells carrying solid or surface
-  // bodies draw, 5 by the display-style visibility test, 6 when elements
-  // are transformed, 7 answers an element's open display choice, 8 by the
-  // reference extents, 9 by the traits of graphic elements. Defaults: flags
+  // colour mapping above; 3 the wire display of bodies, 5 the level
+  // override switch, 6 the line-style scaling of transforms, 7 the level
+  // display default, 8 the reference extents by drawing, 9 the standard
+  // line-style switch: the named accessors above and the numbered ones
+  // read and store the same values. Defaults: flags
   // 1, 2, 4, 6, 11, 12 and 13 on, the rest off; short settings 3, 5, 2,
   // 119, 4 and 100. Numbers out of range read false or 0 and store nothing.
   static constexpr int kFlagSettings = 13;
@@ -373,19 +395,16 @@ public:
   void setShortSetting6(OdInt16 v) { setShortSetting(6, v); }
 
 private:
-  bool m_standardLineStyles = false;
   bool m_notifyTags = true;
   bool m_flags[kFlagSettings] = {true, true, false, true, false, true, false, false, false, false, true, true, true};
   OdInt16 m_shorts[kShortSettings] = {3, 5, 2, 119, 4, 100};
   bool m_recomputeAssociations = true;
-  bool m_scaleLineStyles = true;
   bool m_surfaceWireframe = false;
   int m_surfaceGridLines = 10;
   bool m_coneViewDependent = false;
   bool m_coneRegenEveryDraw = false;
   double m_defaultTextSize = 2500.0;
   bool m_levelDisplayOption = false;
-  bool m_levelDisplayDefault = false;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;

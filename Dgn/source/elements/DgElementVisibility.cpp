@@ -57,6 +57,16 @@ OdUInt32 byAlpha(double t)
   return 0x02000000u | (static_cast<OdUInt32>(t * 255.0) & 0xFFu);
 }
 
+// Construction elements follow the view's construction switch.
+bool passesClassTest(const OdDgElement& element, const OdDgElementId& viewId)
+{
+  const OdUInt32 cls = element.getElementClass();
+  if (cls != 2 && cls != 6)
+    return true;
+  OdSmartPtr<OdDgView> view = openView(viewId);
+  return view.isNull() || view->getViewFlag(12);
+}
+
 bool isByAlpha(OdUInt32 transparency)
 {
   return (transparency >> 24) == 2;
@@ -160,6 +170,11 @@ bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
   if (const OdDgLevelTableRecord* level =
           levelElement.isNull() ? nullptr : dynamic_cast<const OdDgLevelTableRecord*>(levelElement.get()))
   {
+    // A host may let a level's own override answer show everything on it,
+    // whatever the level's display state and the view's mask.
+    const OdDgDatabase* db = level->database();
+    if (db && db->appServices() && db->appServices()->getLevelOverrideSwitch() && level->getRunTimeSwitch2())
+      return passesClassTest(*this, viewId);
     // A level that is not drawn hides everything on it.
     if (level->getFlagBit14() || !level->getIsDisplayed())
       return false;
@@ -171,11 +186,7 @@ bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
         return false;
     }
   }
-  const OdUInt32 cls = getElementClass();
-  if (cls != 2 && cls != 6)
-    return true;
-  OdSmartPtr<OdDgView> view = openView(viewId);
-  return view.isNull() || view->getViewFlag(12);
+  return passesClassTest(*this, viewId);
 }
 
 bool OdDgTextElement::isVisibleInView(const OdDgElementId& viewId) const
