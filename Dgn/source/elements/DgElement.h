@@ -1546,3 +1546,7 @@ private:
 #undef DG_OWN_ELEMENT_CLASS
 #undef DG_OWN_ABSTRACT_CLASS
 #undef DG_UNTYPED_CLASS
+
+// The collection classes derive from the element and are part of the
+// element vocabulary (the prototype element table is one).
+#include "DgTables.h"
