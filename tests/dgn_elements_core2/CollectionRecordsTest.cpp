@@ -3,6 +3,10 @@
 // access past the end, and the prototype element table among them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
 #include "Core2Fixtures.h"
 #include "DgElementTypeTable.h"
 #include "OdAnsiString.h"
@@ -218,4 +222,46 @@ TEST_F(CollectionRecords, ThePrototypeElementTableIsACollectionUnder107And6)
   prototypes->add(p.get());
   EXPECT_TRUE(prototypes->has(p->elementId()));
   EXPECT_EQ(errorOf([&] { prototypes->add(make<OdDgColorBook>().get()); }), eNotThatKindOfClass);
+}
+
+// The prototype elements real files keep outside their models are the
+// members of their databases' prototype element tables, and only they.
+TEST_F(CollectionRecords, ThePrototypeTablesOfRealFilesListTheirPrototypes)
+{
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (const char* sub : {"/dgn/v8/mspython", "/dgn/v8/tika"})
+    for (std::filesystem::directory_iterator it(std::string(VT_TESTDATA) + sub, ec), end; !ec && it != end;
+         it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".dgn" &&
+          it->path().filename().string().find(".i.dgn") == std::string::npos)
+        paths.push_back(it->path().string());
+  if (paths.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  std::size_t found = 0;
+  for (const std::string& path : paths)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    std::vector<OdDgElementId> prototypes;
+    file->forEachStub([&](OdDgElementStub& s) {
+      OdDgElementPtr e = OdDgElementId(&s).openObject();
+      if (!e.isNull() && e->isKindOf(OdDgPrototypeElement::desc()))
+        prototypes.push_back(OdDgElementId(&s));
+    });
+    OdDgPrototypeElementTablePtr table = file->getPrototypeElementTable();
+    ASSERT_FALSE(table.isNull());
+    ASSERT_EQ(table->count(), prototypes.size());
+    for (OdUInt32 i = 0; i < table->count(); ++i)
+    {
+      EXPECT_TRUE(std::find(prototypes.begin(), prototypes.end(), table->getAt(i)) != prototypes.end()) << i;
+      EXPECT_TRUE(table->getAt(i).openObject()->isKindOf(OdDgPrototypeElement::desc()));
+    }
+    EXPECT_EQ(errorOf([&] { table->getAt(table->count()); }), eInvalidIndex);
+    EXPECT_EQ(table->nonResidentCount(), 0u);
+    found += prototypes.size();
+  }
+  // The corpus holds prototypes (counted from the files' streams).
+  EXPECT_GT(found, 0u);
 }
