@@ -178,7 +178,8 @@ TEST_F(DgnDatabase, CollectionsIgnoreTheModeAndAreNeverStored)
   EXPECT_TRUE(c->add(e->elementId()));
   EXPECT_FALSE(c->add(e->elementId()));
   EXPECT_EQ(c->count(), 1u);
-  EXPECT_TRUE(c->getAt(1).isNull());
+  EXPECT_EQ(c->getAt(0), e->elementId());
+  EXPECT_EQ(codeOf([&] { c->getAt(1); }), eInvalidIndex);
   EXPECT_FALSE(c->remove(OdDgElementId()));
   EXPECT_TRUE(c->remove(e->elementId()));
   EXPECT_EQ(c->count(), 0u);

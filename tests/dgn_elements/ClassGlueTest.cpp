@@ -67,6 +67,12 @@ TEST_F(DgClassGlue, EveryConcreteClassIsFoundUnderItsPairAndMakesElementsOfItsTy
     // (types 33, 91 and 105 keep their kind in fields after the head).
     OdDgByteArray bytes;
     e->writeRecord(bytes);
+    // A collection (the prototype element table) writes no record at all.
+    if (e->isKindOf(OdDgCollectionElement::desc()))
+    {
+      EXPECT_TRUE(bytes.empty());
+      continue;
+    }
     if (row.type == 33 || row.type == 91 || row.type == 105)
       continue;
     OdDgRecordKey key;

@@ -677,7 +677,6 @@ void OdDgDatabase::clearContents()
     t = nullptr;
   for (auto& c : m_collectionObjects)
     c = nullptr;
-  m_prototypeTable = nullptr;
   m_displayStyleTableId = m_environmentMapTableId = m_colorTableId = m_dictionaryId = OdDgElementId();
   m_rootDictionaryId = OdDgElementId();
   m_dictionaries.clear();
@@ -1351,15 +1350,8 @@ OdDgNonModelElementCollectionPtr OdDgDatabase::getNonModelElementCollection(int)
 
 OdSmartPtr<OdDgPrototypeElementTable> OdDgDatabase::getPrototypeElementTable(int)
 {
-  if (m_prototypeTable.isNull())
-  {
-    const OdDgElementId id = findNonModelElement(OdDgPrototypeElementTable::desc());
-    if (!id.isNull())
-      m_prototypeTable = id.openObject();
-    else
-      m_prototypeTable = OdDgElement::cast(createOf(OdDgPrototypeElementTable::desc()).get());
-  }
-  return castTable<OdDgPrototypeElementTable>(m_prototypeTable);
+  return castTable<OdDgPrototypeElementTable>(
+    collectionObject(kDgPrototypeElements, OdDgPrototypeElementTable::desc()));
 }
 
 OdDgElementPtr OdDgDatabase::createdTable(OdDgElementId& id, OdRxClass* cls, int mode, bool fromRecord)
@@ -1522,7 +1514,6 @@ void OdDgDatabase::bindFileTables()
     m_dictionaryId = m_collections[kDgDictionaries].front();
   for (auto& c : m_collectionObjects)
     c = nullptr;
-  m_prototypeTable = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -1154,7 +1154,6 @@ private:
   void setHandleSeed(OdUInt64 seed);
   OdDgElementPtr m_tables[kDgBuiltinTableCount];
   OdDgCollectionElementPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
-  OdDgElementPtr m_prototypeTable;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
   OdDgElementPtr m_defaultElements[3];
   // The stubs of what the last read added for the database itself.

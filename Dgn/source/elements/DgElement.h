@@ -1548,3 +1548,7 @@ private:
 #undef DG_OWN_ELEMENT_CLASS
 #undef DG_OWN_ABSTRACT_CLASS
 #undef DG_UNTYPED_CLASS
+
+// The collection classes derive from the element and are part of the
+// element vocabulary (the prototype element table is one).
+#include "DgTables.h"

@@ -2,6 +2,8 @@
 // list, and their way back into its X-attributes.
 #include "DgElement.h"
 
+#include <cmath>
+
 #include "DgExtendedTypeXAttribute.h"
 #include "DgExtensionClasses.h"
 #include "DgGeometryCacheXAttribute.h"
@@ -164,12 +166,15 @@ void OdDgExtendedGraphicsElement::copyRecordFrom(const OdDgElement& other)
   OdDgGraphicsElement::copyRecordFrom(other);
   m_description = OdString();
   m_descriptionHeld = m_descriptionChanged = m_cacheChanged = false;
+  m_accumulatedScale = 1.0;
   const OdDgExtendedGraphicsElement* from = dynamic_cast<const OdDgExtendedGraphicsElement*>(&other);
   if (!from)
     return;
   // A copy takes what the source holds now, edits not yet written
-  // included, as objects of its own.
+  // included, as objects of its own. Its actions are copies of the
+  // source's scaled ones, so they need no scaling of their own.
   m_storedCacheUntouched = from->m_storedCacheUntouched;
+  m_accumulatedScale = from->m_accumulatedScale;
   if (from->m_descriptionHeld)
   {
     m_description = from->m_description;
@@ -209,11 +214,76 @@ void OdDgExtendedGraphicsElement::setLevelFromModel(bool attach, bool children, 
   ownActions();
 }
 
+namespace
+{
+// The stored range of `e` carried by `xform`: the box around its moved
+// corners, widened to whole units. A range that was never set, or one
+// that would leave what its integers hold, stays as it is.
+void moveStoredRange(OdDgElement& e, const OdGeMatrix3d& xform)
+{
+  const CDGDispHeader* disp = e.getDisplayHeaderIfBlock();
+  if (!disp || !disp->isRangeSet())
+    return;
+  OdInt64 raw[6];
+  disp->getRawRange(raw);
+  if (!odDgIsRangeValid(raw, true))
+    return;
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (int corner = 0; corner < 8; ++corner)
+  {
+    OdGePoint3d p(static_cast<double>(raw[0]) + ((corner & 1) ? static_cast<double>(raw[3]) : 0.0),
+                  static_cast<double>(raw[1]) + ((corner & 2) ? static_cast<double>(raw[4]) : 0.0),
+                  static_cast<double>(raw[2]) + ((corner & 4) ? static_cast<double>(raw[5]) : 0.0));
+    p.transformBy(xform);
+    for (int i = 0; i < 3; ++i)
+    {
+      lo[i] = std::min(lo[i], (&p.x)[i]);
+      hi[i] = std::max(hi[i], (&p.x)[i]);
+    }
+  }
+  OdInt64 moved[6];
+  for (int i = 0; i < 3; ++i)
+  {
+    const double a = std::floor(lo[i]);
+    const double b = std::ceil(hi[i]);
+    if (!(a >= -4e18 && b <= 4e18 && b >= a))
+      return;
+    moved[i] = static_cast<OdInt64>(a);
+    moved[i + 3] = static_cast<OdInt64>(b - a);
+  }
+  e.setRange(moved, true);
+}
+} // namespace
+
 OdResult OdDgExtendedGraphicsElement::transformRecord(const OdGeMatrix3d& xform)
 {
   for (const OdRxObjectPtr& a : heldGeometryCacheActions())
     if (OdDgGeometryCacheAction* action = OdDgGeometryCacheAction::cast(a.get()).get())
       action->transformBy(xform);
+  // The elements drawn are made again from the moved actions rather than
+  // moved themselves: they may be in other units than the actions.
   cacheEdited();
+  moveStoredRange(*this, xform);
+  return eOk;
+}
+
+OdResult OdDgExtendedGraphicsElement::applyUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  assertWriteEnabled();
+  if (std::fabs(factor - 1.0) > 1e-10)
+    m_cacheChanged = true;
+  for (const OdRxObjectPtr& a : heldGeometryCacheActions())
+    if (OdDgGeometryCacheAction* action = OdDgGeometryCacheAction::cast(a.get()).get())
+      action->scaleBy(factor);
+  // The actions now carry the new units: the factor the elements drawn are
+  // made with must not scale them again.
+  const double unitsFactor = getUnitsFactor();
+  scaleProperties(factor);
+  setUnitsFactor(unitsFactor);
+  m_accumulatedScale *= factor;
+  setGeometryCacheStale();
   return eOk;
 }

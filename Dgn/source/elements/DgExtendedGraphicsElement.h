@@ -51,6 +51,17 @@ public:
   // Whether the last save left the stored cache X-attribute as it was.
   bool isStoredCacheUntouched() const { return m_storedCacheUntouched; }
 
+  // Rescales the element for new units: every action by `factor`, then
+  // what the element measures in those units (thickness, line-style
+  // scale). A factor beyond 1e-10 of 1 rewrites the cache at the next
+  // save; one closer still scales the actions. The elements drawn are made
+  // again from the scaled actions, without the units factor a second time.
+  // eInvalidInput for 0 or a factor that is not finite; nothing changed.
+  OdResult applyUnitScale(double factor);
+  // The product of every unit scale applied since the element was made or
+  // read (copies carry it over).
+  double getAccumulatedScale() const { return m_accumulatedScale; }
+
   // Writes what changed back into the X-attributes: the extended type when
   // missing, the description when set, the cache when the list or version
   // changed or an action is marked modified (the actions are unmarked).
@@ -63,7 +74,8 @@ public:
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 
 protected:
-  // Every action moves; the cache is written again at the next save.
+  // Every action moves and so does the stored range; the cache is written
+  // again at the next save and the elements drawn are made anew.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
@@ -75,5 +87,6 @@ private:
   bool m_descriptionChanged = false;
   bool m_cacheChanged = false;
   bool m_storedCacheUntouched = false;
+  double m_accumulatedScale = 1.0;
 };
 typedef OdSmartPtr<OdDgExtendedGraphicsElement> OdDgExtendedGraphicsElementPtr;

@@ -24,6 +24,82 @@ RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdD
 RX_CONS_DEFINE_MEMBERS(OdDgViewGroupTable, OdDgCollectionElement, OdDgViewGroupTable)
 RX_CONS_DEFINE_MEMBERS(OdDgNamedViewTable, OdDgCollectionElement, OdDgNamedViewTable)
 
+OdDgPrototypeElementTable::OdDgPrototypeElementTable()
+{
+  initNewRecord(107, 6, false);
+}
+
+bool OdDgPrototypeElementTable::acceptsChildClass(const OdRxClass* cls) const
+{
+  return cls && OdDgPrototypeElement::desc() && cls->isDerivedFrom(OdDgPrototypeElement::desc());
+}
+
+// The held elements go with the ids made for them.
+OdDgCollectionElement::~OdDgCollectionElement() = default;
+
+OdDgElementId OdDgCollectionElement::getAt(OdUInt32 index) const
+{
+  if (index >= m_members.size())
+    throw OdError(eInvalidIndex);
+  return m_members[index];
+}
+
+OdDgElementId OdDgCollectionElement::getNonResidentAt(OdUInt32 index) const
+{
+  if (index >= m_nonResident.size())
+    throw OdError(eInvalidIndex);
+  return m_nonResident[index];
+}
+
+bool OdDgCollectionElement::hasNonResident(const OdDgElementId& id) const
+{
+  return !id.isNull() && std::find(m_nonResident.begin(), m_nonResident.end(), id) != m_nonResident.end();
+}
+
+void OdDgCollectionElement::addNonResident(OdDgElement* element)
+{
+  assertWriteEnabled();
+  if (!element)
+    return;
+  if (!acceptsChildClass(element->isA()))
+    throw OdError(eNotThatKindOfClass);
+  if (owningDatabase())
+  {
+    add(element);
+    return;
+  }
+  if (!element->elementId().isNull())
+    throw OdError(eWrongDatabase);
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs)
+    if (stub->object.get() == element)
+      return;
+  std::unique_ptr<OdDgElementStub> stub(new OdDgElementStub());
+  stub->object = OdRxObjectPtr(element);
+  m_nonResident.push_back(OdDgElementId(stub.get()));
+  m_ownedStubs.push_back(std::move(stub));
+}
+
+void OdDgCollectionElement::bindToDatabase(OdDgDatabase* db)
+{
+  m_owner = db;
+  if (!db)
+    return;
+  while (!m_ownedStubs.empty())
+  {
+    OdDgElementPtr element = OdDgElement::cast(m_ownedStubs.front()->object.get());
+    if (!element.isNull())
+    {
+      if (element->elementId().isNull())
+        db->addElement(element.get(), 0);
+      else if (element->database() != db)
+        throw OdError(eWrongDatabase);
+      add(element->elementId());
+    }
+    m_nonResident.erase(m_nonResident.begin());
+    m_ownedStubs.erase(m_ownedStubs.begin());
+  }
+}
+
 bool OdDgCollectionElement::add(const OdDgElementId& id)
 {
   if (id.isNull() || !m_index.insert(id.stub()).second)

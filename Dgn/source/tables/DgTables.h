@@ -3,18 +3,28 @@
 // collection only lists the ids of its members and is never stored itself.
 #pragma once
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "DgElement.h"
 #include "DgElementIterator.h"
 
-// The members of a collection, in the order they were added.
+// The members of a collection, in the order they were added, and the
+// elements it holds while it is in no database (its non-resident members).
+// Those have no ids of the database: the collection makes an id of its own
+// for each, valid while it holds the element, and hands them over to its
+// database when it is bound to one.
 class OdDgCollectionElement : public OdDgElement
 {
   RX_DECLARE_MEMBERS(OdDgCollectionElement);
 
 public:
+  OdDgCollectionElement() = default;
+  OdDgCollectionElement(const OdDgCollectionElement&) = delete;
+  OdDgCollectionElement& operator=(const OdDgCollectionElement&) = delete;
+  ~OdDgCollectionElement() override;
+
   // False (and nothing changed) for a null id or one already a member.
   bool add(const OdDgElementId& id);
   // Adds an element as a member, after the write check: null adds nothing;
@@ -30,8 +40,8 @@ public:
   bool remove(const OdDgElementId& id);
   bool has(const OdDgElementId& id) const;
   OdUInt32 count() const { return static_cast<OdUInt32>(m_members.size()); }
-  // The null id past the end.
-  OdDgElementId getAt(OdUInt32 index) const { return index < m_members.size() ? m_members[index] : OdDgElementId(); }
+  // OdError(eInvalidIndex) at or past the end.
+  OdDgElementId getAt(OdUInt32 index) const;
   const std::vector<OdDgElementId>& members() const { return m_members; }
   void clear()
   {
@@ -44,10 +54,34 @@ public:
   {
     return odDgCreateElementIterator(&m_members, atBeginning, skipErased);
   }
+
+  // ---- non-resident members
+  // Holds an element while the collection is in no database, after the
+  // write check: null holds nothing, an element held already is not held
+  // twice. OdError(eNotThatKindOfClass) for a class the collection does
+  // not hold, OdError(eWrongDatabase) for an element that is in a
+  // database. A collection that has a database adds the element as add()
+  // does instead.
+  void addNonResident(OdDgElement* element);
+  OdUInt32 nonResidentCount() const { return static_cast<OdUInt32>(m_nonResident.size()); }
+  // The id the collection made for the held element at the position;
+  // OdError(eInvalidIndex) at or past the end.
+  OdDgElementId getNonResidentAt(OdUInt32 index) const;
+  bool hasNonResident(const OdDgElementId& id) const;
+  // An iterator over the held elements' ids, as createIterator.
+  OdDgElementIteratorPtr createNonResidentIterator(bool atBeginning = true, bool skipErased = true) const
+  {
+    return odDgCreateElementIterator(&m_nonResident, atBeginning, skipErased);
+  }
+
   // The database the collection belongs to, also while it has no id of its
   // own (collections are bound to their database when it makes them).
   OdDgDatabase* owningDatabase() const { return database() ? database() : m_owner; }
-  void bindToDatabase(OdDgDatabase* db) { m_owner = db; }
+  // Binds the collection to `db`; the elements it holds join `db` as
+  // members, in the order they were given, and their own ids replace the
+  // collection's. When one cannot join, it and those after it stay held
+  // and the error passes on.
+  void bindToDatabase(OdDgDatabase* db);
 
   // Collections have no record: nothing is read or written.
   void readRecord(const OdDgRecordKey&, const OdUInt8*, OdUInt32) override {}
@@ -56,6 +90,9 @@ public:
 private:
   std::vector<OdDgElementId> m_members;
   std::unordered_set<const OdDgElementStub*> m_index;   // the members' stubs, for has()
+  // Ids of the held elements, each over a stub of m_ownedStubs.
+  std::vector<OdDgElementId> m_nonResident;
+  std::vector<std::unique_ptr<OdDgElementStub>> m_ownedStubs;
   OdDgDatabase* m_owner = nullptr;
 };
 typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
@@ -158,6 +195,18 @@ public:
   OdDgElementId getAt(const OdString& name) const;
 };
 typedef OdSmartPtr<OdDgNamedViewTable> OdDgNamedViewTablePtr;
+
+// The prototype elements of a database (element type 107, subtype 6 in the
+// element type table). Its members are prototype elements.
+class OdDgPrototypeElementTable : public OdDgCollectionElement
+{
+  RX_DECLARE_MEMBERS(OdDgPrototypeElementTable);
+
+public:
+  OdDgPrototypeElementTable();
+  bool acceptsChildClass(const OdRxClass* cls) const override;
+};
+typedef OdSmartPtr<OdDgPrototypeElementTable> OdDgPrototypeElementTablePtr;
 
 // Registers the collection classes (and their base) with the run-time class
 // system and takes them back; both are called while the DGN module starts
