@@ -1025,15 +1025,19 @@ void OdGiBaseVectorizer::text(const OdGePoint3d& position, const OdGeVector3d& n
   VT_BEGIN_PRIMITIVE();
   if (!msg || !pStyle || !isFin(position))
     return;
+  // A negative size turns the glyphs half round about the position: both
+  // axes of the character box point the other way. A width factor that is
+  // not positive stands for the plain width.
   const double h = pStyle->textSize();
-  if (!std::isfinite(h) || h <= 0.0 || !std::isfinite(pStyle->xScale()) || !std::isfinite(pStyle->obliquingAngle()))
+  const double xs = pStyle->xScale() > 0.0 ? pStyle->xScale() : 1.0;
+  if (!std::isfinite(h) || h == 0.0 || !std::isfinite(xs) || !std::isfinite(pStyle->obliquingAngle()))
     return;
   pStyle->loadStyleRec(m_pContext);
   const OdGeVector3d n = unitOr(normal, OdGeVector3d::kZAxis);
   OdGeVector3d dir = unitOr(direction, OdGeVector3d::kXAxis);
   dir = unitOr(dir - n * dir.dotProduct(n), n.perpVector());
   const OdGeVector3d up = n.crossProduct(dir);
-  const OdGeVector3d u = dir * (h * pStyle->xScale());
+  const OdGeVector3d u = dir * (h * xs);
   // The up vector keeps the text size as its length and leans by the
   // obliquing angle; the simplifier shears glyphs to that lean.
   const double ob = pStyle->obliquingAngle();

@@ -682,3 +682,104 @@ TEST_F(TextParts, MirroredCharactersGoOutAlongTheTextsOwnAxesWithTheSwitchesSet)
     EXPECT_TRUE(x.points[0].isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-12)));
   }
 }
+
+namespace
+{
+class PrintContext : public OdGiContextForDgDatabaseToPlotStyleSupport
+{
+};
+} // namespace
+
+TEST(TextPrintFillColour, TheFillOverrideGivesItsOwnColourOrTheGreyOfTheOneGiven)
+{
+  OdDgPlotStyleData none;
+  EXPECT_FALSE(none.hasGrayOverride());
+  OdCmEntityColor c(200, 100, 0);
+  EXPECT_FALSE(none.resolveFillColor(c, nullptr));
+  EXPECT_EQ(OdCmEntityColor(200, 100, 0), c);
+  EXPECT_TRUE(none.isTrivial());
+
+  OdDgPlotStyleData grey;
+  grey.setGrayOverride(OdDgPlotStyleData::kFillGray);
+  EXPECT_TRUE(grey.hasGrayOverride());
+  EXPECT_FALSE(grey.isTrivial());
+  // 30 % of 200 and 59 % of 100: 119 in every channel.
+  ASSERT_TRUE(grey.resolveFillColor(c, nullptr));
+  EXPECT_EQ(OdCmEntityColor(119, 119, 119), c);
+  OdCmEntityColor white(255, 255, 255);
+  ASSERT_TRUE(grey.resolveFillColor(white, nullptr));
+  EXPECT_EQ(OdCmEntityColor(255, 255, 255), white);
+  // An index of the colour table is greyed through its RGB value.
+  const OdCmEntityColor entry = OdDgColorTable::lookupTrueColor(nullptr, 3);
+  OdCmEntityColor indexed;
+  indexed.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | 3u);
+  ASSERT_TRUE(grey.resolveFillColor(indexed, nullptr));
+  const OdUInt8 g = OdUInt8((30u * entry.red() + 59u * entry.green() + 11u * entry.blue()) / 100u);
+  EXPECT_EQ(OdCmEntityColor(g, g, g), indexed);
+  // By level has no value of its own to grey.
+  OdCmEntityColor byLevel(OdCmEntityColor::kByLayer);
+  EXPECT_FALSE(grey.resolveFillColor(byLevel, nullptr));
+  EXPECT_EQ(OdCmEntityColor(OdCmEntityColor::kByLayer), byLevel);
+
+  OdDgPlotStyleData own;
+  own.setGrayOverride(OdDgPlotStyleData::kColorRgb, 0x00FF20u);  // red in the low byte
+  OdCmEntityColor replaced(1, 2, 3);
+  ASSERT_TRUE(own.resolveFillColor(replaced, nullptr));
+  EXPECT_EQ(OdCmEntityColor(0x20, 0xFF, 0x00), replaced);
+  own.setGrayOverride(OdDgPlotStyleData::kColorIndex, 6);
+  ASSERT_TRUE(own.resolveFillColor(replaced, nullptr));
+  EXPECT_EQ(OdDgColorTable::lookupTrueColor(nullptr, 6), replaced);
+  own.setGrayOverride(7, 6);  // a kind it does not know
+  EXPECT_FALSE(own.resolveFillColor(replaced, nullptr));
+  own.clearGrayOverride();
+  EXPECT_FALSE(own.hasGrayOverride());
+}
+
+TEST_F(TextParts, APrintStylesFillColourFillsTheTextsPartsWhilePrinting)
+{
+  // A background box filled in colour 3 with a border in colour 4.
+  OdDgTextRecord t = fastText();
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.lineStyleGroup1 = 1;
+  b.group1Color2 = 3;
+  b.group1Color = 4;
+  t.setTextPropertyBlock(b);
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  print->setDatabase(nullptr);
+  const OdCmEntityColor fill = OdDgColorTable::lookupTrueColor(nullptr, 3);
+  const OdUInt8 g = OdUInt8((30u * fill.red() + 59u * fill.green() + 11u * fill.blue()) / 100u);
+  struct Case
+  {
+    const char* name;
+    bool printing;       // through the print-style context
+    OdUInt8 kind;
+    OdUInt32 value;
+    OdUInt32 expectedFill;
+  } cases[] = {
+      {"on screen", false, OdDgPlotStyleData::kColorIndex, 6, palette(3)},
+      {"an index colour", true, OdDgPlotStyleData::kColorIndex, 6, palette(6)},
+      {"an RGB colour", true, OdDgPlotStyleData::kColorRgb, 0x000040u, OdCmEntityColor(0x40, 0, 0).color()},
+      {"grey", true, OdDgPlotStyleData::kFillGray, 0, OdCmEntityColor(g, g, g).color()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgText2d> e = dgtext::text2d(L"ABC");
+    OdDgSymbologyCacheEntry entry;
+    entry.plotStyle.setGrayOverride(c.kind, c.value);
+    e->pushSymbologyCache(entry);
+    ASSERT_TRUE(e->isSymbologyCacheInvalid());
+    OdDgTextDrawParts p = parts();
+    p.element = e.get();
+    if (c.printing)
+      p.context = print.get();
+    TraitsRecorder rec(traits);
+    ASSERT_TRUE(odDgDrawText(t, env, rec, &p));
+    ASSERT_FALSE(rec.seen.empty());
+    const Seen& box = rec.seen.front();
+    ASSERT_EQ("polygon", box.kind);
+    EXPECT_EQ(c.expectedFill, box.secondary);
+    // The border keeps its own colour: the override is the fill's alone.
+    EXPECT_EQ(palette(4), box.color);
+  }
+}

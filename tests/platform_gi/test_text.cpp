@@ -534,3 +534,58 @@ TEST(GiText, InterCharacterSpacingIsAGapOrAFixedPitchInCharacterWidths)
   style.setInterCharSpacing(3.0);
   EXPECT_NEAR(30 + one, stroke(OdString("EE"), style, 10).extents().maxPoint().x, 1e-6);
 }
+
+TEST(GiText, ANegativeSizeTurnsTheGlyphsHalfRoundAndANonPositiveWidthFactorIsThePlainWidth)
+{
+  // Everything a device strokes of "L" drawn at (3, 4) along x.
+  auto strokes = [](double size, double xScale) {
+    gitest::Context ctx;
+    LineRecorder rec;
+    OdGiBaseVectorizer vect;
+    vect.setDrawContext(&ctx);
+    vect.setDestGeometry(&rec);
+    rec.setDrawContext(&vect);
+    rec.setDeviation(1e-3);
+    OdGiTextStyle style;
+    style.setFont(OdString("DejaVu Sans"), false, false);
+    style.setTextSize(size);
+    style.setXScale(xScale);
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      wd->geometry().text(OdGePoint3d(3, 4, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, L"L", -1, false, &style);
+    });
+    vect.draw(d.get());
+    std::vector<OdGePoint3d> pts;
+    for (const auto& l : rec.lines)
+      pts.insert(pts.end(), l.begin(), l.end());
+    for (const auto& a : rec.areas)
+      pts.insert(pts.end(), a.begin(), a.end());
+    for (const auto& s : rec.areasWithHoles)
+      for (const auto& a : s)
+        pts.insert(pts.end(), a.begin(), a.end());
+    return pts;
+  };
+  const std::vector<OdGePoint3d> plain = strokes(10, 1.0);
+  ASSERT_GT(plain.size(), 3u);
+  const std::vector<OdGePoint3d> turned = strokes(-10, 1.0);
+  ASSERT_EQ(plain.size(), turned.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+  {
+    // Each point sits opposite its twin across the position.
+    EXPECT_NEAR(6.0 - plain[i].x, turned[i].x, 1e-9);
+    EXPECT_NEAR(8.0 - plain[i].y, turned[i].y, 1e-9);
+  }
+  OdGeExtents3d box;
+  box.addPoints(turned.data(), unsigned(turned.size()));
+  EXPECT_LT(box.maxPoint().x, 3.0 + 0.5);
+  EXPECT_NEAR(4.0 - 10.0, box.minPoint().y, 0.05);
+
+  for (const double factor : {0.0, -2.0})
+  {
+    const std::vector<OdGePoint3d> same = strokes(10, factor);
+    ASSERT_EQ(plain.size(), same.size()) << factor;
+    for (size_t i = 0; i < plain.size(); ++i)
+      EXPECT_TRUE(plain[i].isEqualTo(same[i], OdGeTol(1e-9))) << factor;
+  }
+  // A size of zero draws nothing.
+  EXPECT_TRUE(strokes(0.0, 1.0).empty());
+}

@@ -88,6 +88,7 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
   m_header = key.header;
   m_subtype = key.subtype;
   m_threeD = key.threeD;
+  m_formUndecided = false;
   m_disp = disp;
   m_record.assign(record, record + size);
   readLinkages();
@@ -115,6 +116,7 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_header = other.m_header;
   m_subtype = other.m_subtype;
   m_threeD = other.m_threeD;
+  m_formUndecided = other.m_formUndecided;
   m_disp = other.m_disp;
   m_linkages = other.m_linkages;
   m_modelId = other.m_modelId;
@@ -238,6 +240,9 @@ void OdDgElement::initNewRecord(int type, int column, bool graphic)
   const bool byDimension = odDgElementColumn(type, 0, true) == 1;
   m_subtype = byDimension ? 0u : static_cast<OdUInt32>(column);
   m_threeD = false;
+  // The same dimension record serves a 2D and a 3D dimension until it is
+  // told which it is.
+  m_formUndecided = graphic && type == 33;
   if (graphic)
   {
     m_disp.createDisplayBlock();

@@ -253,6 +253,14 @@ public:
   // Only exactly 1 sets the bit; false (nothing changed) without a display
   // block.
   bool setPropertyBit11(int value);
+  // A new dimension is neither 2D nor 3D until its 3D bit is set or
+  // cleared: its record serves both forms. Records read from a file and
+  // every other element have their form.
+  bool isFormUndecided() const { return m_formUndecided; }
+  // Sets or clears the 3D bit (properties bit 11) and decides the form: an
+  // undecided element becomes 3D or 2D with the bit, an element that had
+  // its form keeps it. Nothing without a display block.
+  void set3dFlag(bool on);
   // The handle kept in the element header (the record's own, whatever id
   // the element has in memory).
   OdUInt64 getHeaderElementId() const { return m_disp.handle; }
@@ -826,6 +834,7 @@ protected:
   bool m_lineStyleChanged = true;
   OdUInt32 m_subtype = 0;
   bool m_threeD = false;
+  bool m_formUndecided = false;
   OdDgByteArray m_record;
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;

@@ -204,6 +204,20 @@ bool OdDgElement::setPropertyBit11(int value)
   return true;
 }
 
+void OdDgElement::set3dFlag(bool on)
+{
+  if (!m_disp.hasDisplayBlock())
+    return;
+  m_disp.setPropertyBit(11, on);
+  // An element whose form was open takes the one it is given; an element
+  // that has its form keeps its record's layout whatever the bit says.
+  if (m_formUndecided)
+    m_threeD = on;
+  m_formUndecided = false;
+  if (!m_record.empty())
+    syncHeaderBytes();
+}
+
 bool OdDgElement::keepsComponents() const
 {
   if (m_header.isComplex())

@@ -105,6 +105,38 @@ bool OdDgPlotStyleData::resolveColor(const OdDgDatabase* database, OdCmEntityCol
   return false;
 }
 
+bool OdDgPlotStyleData::resolveFillColor(OdCmEntityColor& color, const OdDgDatabase* database) const
+{
+  if (!m_hasFillColor)
+    return false;
+  if (m_fillColorKind == kColorIndex)
+  {
+    color = OdDgColorTable::lookupTrueColor(database, m_fillColorValue);
+    return true;
+  }
+  if (m_fillColorKind == kColorRgb)
+  {
+    color = OdCmEntityColor(OdUInt8(m_fillColorValue & 0xFF), OdUInt8((m_fillColorValue >> 8) & 0xFF),
+                            OdUInt8((m_fillColorValue >> 16) & 0xFF));
+    return true;
+  }
+  if (m_fillColorKind != kFillGray)
+    return false;
+  OdCmEntityColor rgb;
+  if (color.isByColor())
+    rgb = color;
+  else if (color.isByDgnIndex())
+    rgb = OdDgColorTable::lookupTrueColor(database, color.color() & 0xFFFFu);
+  else
+    return false;
+  if (!rgb.isByColor())
+    return false;
+  const OdUInt32 level = (30u * rgb.red() + 59u * rgb.green() + 11u * rgb.blue()) / 100u;
+  const OdUInt8 g = static_cast<OdUInt8>(level > 255u ? 255u : level);
+  color = OdCmEntityColor(g, g, g);
+  return true;
+}
+
 bool OdDgPlotStyleData::resolveLineStyle(OdDgDatabase* database, OdInt32& entryId) const
 {
   if (!m_hasLineStyle || m_lineStyle < 0)

@@ -85,6 +85,28 @@ public:
     m_priority = priority;
   }
 
+  // The fill colour override: an index or RGB colour of its own (kinds as
+  // above), or kFillGray: the fill keeps its own colour turned to its grey
+  // level.
+  static constexpr OdUInt8 kFillGray = 2;
+  bool hasGrayOverride() const { return m_hasFillColor; }
+  void setGrayOverride(OdUInt8 kind, OdUInt32 value = 0)
+  {
+    m_hasFillColor = true;
+    m_fillColorKind = kind;
+    m_fillColorValue = value;
+  }
+  void clearGrayOverride() { m_hasFillColor = false; }
+  OdUInt8 getFillColorKind() const { return m_fillColorKind; }
+  OdUInt32 getFillColorValue() const { return m_fillColorValue; }
+  // The fill colour the override gives: its index colour (through the
+  // database's colour table) or RGB colour, both replacing `color`; or, for
+  // kFillGray, `color` itself (RGB, or an index of the database's colour
+  // table) as the grey of its brightness: 30 % red, 59 % green, 11 % blue.
+  // False, `color` unchanged, without an override, for another kind, or
+  // for a colour with no value of its own (by level, by block and such).
+  bool resolveFillColor(OdCmEntityColor& color, const OdDgDatabase* database) const;
+
   // The fill switch: printed areas are filled.
   bool getFillFlag() const { return m_fill; }
   void setFillFlag(bool on) { m_fill = on; }
@@ -106,13 +128,17 @@ public:
   // Overrides nothing at all.
   bool isTrivial() const
   {
-    return !m_hasColor && !m_hasWeight && !m_hasLineStyle && !m_hasTransparency && !m_fill && !m_hasText;
+    return !m_hasColor && !m_hasFillColor && !m_hasWeight && !m_hasLineStyle && !m_hasTransparency && !m_fill &&
+           !m_hasText;
   }
 
 private:
   bool m_hasColor = false;
   OdUInt8 m_colorKind = kColorIndex;
   OdUInt32 m_colorValue = 0;
+  bool m_hasFillColor = false;
+  OdUInt8 m_fillColorKind = kColorIndex;
+  OdUInt32 m_fillColorValue = 0;
   bool m_hasWeight = false;
   OdUInt32 m_weightKind = 0;
   OdInt32 m_weight = 0;

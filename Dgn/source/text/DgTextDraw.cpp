@@ -287,16 +287,15 @@ private:
   TextSymbologySave m_save;
 };
 
-// A 2D text's glyphs mirrored along its baseline (backwards) or across it
-// (upside down), by its flags or a negative multiplier; the axes of a 3D
-// text are its rotation's alone.
+// A text's glyphs mirrored along its baseline (backwards) or across it
+// (upside down): by a negative multiplier, and in 2D by its flags too.
 bool mirroredAlong(const OdDgTextRecord& text)
 {
-  return !text.is3d() && (text.textPropertyBlock().extFlag25 || text.getLengthMultiplier() < 0.0);
+  return odDgTextMirroredAlong(text);
 }
 bool mirroredAcross(const OdDgTextRecord& text)
 {
-  return !text.is3d() && (text.textPropertyBlock().extFlag26 || text.getHeightMultiplier() < 0.0);
+  return odDgTextMirroredAcross(text);
 }
 
 // The drawing frame the decorations are laid out in.
@@ -319,11 +318,12 @@ double columnLength(const OdDgTextRecord& text)
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const double h = text.getTextHeight(), H = std::fabs(h);
-  double t = b.double1;
+  const double spacing = odDgTextSpacing(text);
+  double t = spacing;
   if (b.extFlag22)
-    t = isZero(b.double1) ? 0.0 : (b.double1 - 1.0) * H;
+    t = isZero(spacing) ? 0.0 : (spacing - 1.0) * H;
   else if (b.flag1)
-    t = b.double1 - H;
+    t = spacing - H;
   const int n = text.getText().getLength();
   return n ? std::fabs(h + t) * n - t : 0.0;
 }
@@ -532,17 +532,18 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
   const bool vertical = style.isVertical();
   const double W = std::fabs(text.getTextWidth()), H = std::fabs(text.getTextHeight());
   const double per = (isZero(W) || vertical) ? H : W;
+  const double spacing = odDgTextSpacing(text);
   if (b.extFlag22)
   {
     style.setUseInterCharSpacing(false);
     style.setFixedInterCharSpacing(false);
-    style.setTrackingPercent(std::min(4.0, std::max(0.75, isZero(b.double1) ? 1.0 : b.double1)));
+    style.setTrackingPercent(std::min(4.0, std::max(0.75, isZero(spacing) ? 1.0 : spacing)));
   }
   else
   {
     style.setUseInterCharSpacing(true);
     style.setFixedInterCharSpacing(b.flag1 != 0);
-    style.setInterCharSpacing(isZero(per) ? 0.0 : b.double1 / per);
+    style.setInterCharSpacing(isZero(per) ? 0.0 : spacing / per);
   }
   style.setVertical(b.flag4 != 0);
   // A glyph mirrored once leans the other way in its own frame, so that
@@ -599,6 +600,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
     const double sy = f.size / above;
     const double sx = f.width / above;
     double pen = 0.0;
+    const double spacing = odDgTextSpacing(text);
     for (int i = 0; i < s.getLength(); ++i)
     {
       placer.place(f.origin + f.u * pen, sx * fit, sy);
@@ -608,11 +610,11 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
         adv.set(0.6 * above, 0.0);
       double step = adv.x * sx;
       if (b.extFlag22)
-        step *= isZero(b.double1) ? 1.0 : b.double1;
+        step *= isZero(spacing) ? 1.0 : spacing;
       else if (b.flag1)
-        step = b.double1;
+        step = spacing;
       else
-        step += b.double1;
+        step += spacing;
       pen += step * fit;
     }
   }

@@ -455,9 +455,10 @@ OdGeExtents3d characterBox(const OdDgTextRecord& text, const OdGeMatrix3d& turn 
 {
   OdGeVector3d u, v, n;
   odDgTextAxes(text, u, v, n);
-  const double stored = text.getThirdSizeValue();
-  const double length = std::fabs(stored) > kZero ? stored : text.getText().getLength() * text.getTextWidth();
-  const double height = text.getTextHeight();
+  // The axes carry the mirroring; the sizes only measure.
+  const double stored = std::fabs(text.getThirdSizeValue());
+  const double length = stored > kZero ? stored : text.getText().getLength() * std::fabs(text.getTextWidth());
+  const double height = std::fabs(text.getTextHeight());
   const OdGePoint3d o = text.getOrigin();
   OdGeExtents3d box;
   for (OdGePoint3d p : {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0), OdGePoint3d(0, height, 0),

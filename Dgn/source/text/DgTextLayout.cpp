@@ -43,10 +43,11 @@ struct Spacing
   double value = 0.0;
 };
 
-Spacing spacingOf(const OdDgTextPropertyBlock& b)
+Spacing spacingOf(const OdDgTextRecord& text)
 {
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   Spacing s;
-  s.value = b.double1;
+  s.value = odDgTextSpacing(text);
   if (b.extFlag22)
   {
     s.kind = Spacing::kFactor;
@@ -123,17 +124,34 @@ void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, 
     for (OdGeVector3d* a : {&u, &v, &normal})
       if (a->length() > 1e-10)
         a->normalize();
-    return;
   }
-  const double a = text.getRotationAngle();
-  u.set(std::cos(a), std::sin(a), 0.0);
-  v.set(-std::sin(a), std::cos(a), 0.0);
-  normal.set(0.0, 0.0, 1.0);
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  if (b.extFlag25 || text.getLengthMultiplier() < 0.0)
+  else
+  {
+    const double a = text.getRotationAngle();
+    u.set(std::cos(a), std::sin(a), 0.0);
+    v.set(-std::sin(a), std::cos(a), 0.0);
+    normal.set(0.0, 0.0, 1.0);
+  }
+  if (odDgTextMirroredAlong(text))
     u = -u;
-  if (b.extFlag26 || text.getHeightMultiplier() < 0.0)
+  if (odDgTextMirroredAcross(text))
     v = -v;
+}
+
+bool odDgTextMirroredAlong(const OdDgTextRecord& text)
+{
+  return text.getLengthMultiplier() < 0.0 || (!text.is3d() && text.textPropertyBlock().extFlag25);
+}
+
+bool odDgTextMirroredAcross(const OdDgTextRecord& text)
+{
+  return text.getHeightMultiplier() < 0.0 || (!text.is3d() && text.textPropertyBlock().extFlag26);
+}
+
+double odDgTextSpacing(const OdDgTextRecord& text)
+{
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  return (text.getLengthMultiplier() < 0.0 && !b.extFlag22) ? -b.double1 : b.double1;
 }
 
 OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
@@ -158,7 +176,7 @@ OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnviro
   // Font units to drawing units, across and along the baseline.
   const double sy = size / above;
   const double sx = sy * (W / H);
-  const Spacing spacing = spacingOf(b);
+  const Spacing spacing = spacingOf(text);
   OdShxTextParams params;
   double pen = 0.0, right = 0.0;
   for (int i = 0; i < c; ++i)
@@ -217,7 +235,7 @@ OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const 
     m.width = c ? widest : 0.0;
   }
   // Characters stand one height apart, with the spacing between them.
-  const double cs = b.double1;
+  const double cs = odDgTextSpacing(text);
   double gap = cs;
   if (b.extFlag22)
     gap = isZero(cs) ? 0.0 : (cs - 1.0) * H;

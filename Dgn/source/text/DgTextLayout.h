@@ -58,10 +58,22 @@ OdShxTextParams odDgCharacterParams(const OdShxTextParams& params, int i, int n)
 
 // The text's axes in world space, unit length: along the text (towards its
 // end), across it (upwards) and its normal. 2D texts turn their axes by
-// their rotation and take the backwards / upside-down flags and negative
-// multipliers as mirroring; 3D texts take their quaternion (the rows of its
-// rotation matrix) and are mirrored only through it.
+// their rotation, 3D texts take their quaternion (the rows of its rotation
+// matrix). A negative width mirrors the text along its baseline and a
+// negative height across it; 2D texts take their backwards / upside-down
+// flags as the same mirroring, 3D texts ignore those flags. The normal is
+// the rotation's, mirrored or not.
 void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, OdGeVector3d& normal);
+// Whether the characters run mirrored along the baseline (backwards) and
+// across it (upside down), as odDgTextAxes mirrors the axes.
+bool odDgTextMirroredAlong(const OdDgTextRecord& text);
+bool odDgTextMirroredAcross(const OdDgTextRecord& text);
+
+// The character spacing value the text is laid out with: its stored value,
+// the other way round for a text of negative width (whose lengths along the
+// baseline are kept in its mirrored sense), unless it is a tracking factor,
+// which has no direction.
+double odDgTextSpacing(const OdDgTextRecord& text);
 
 // The measured extent of a text.
 struct OdDgTextMeasure

@@ -36,6 +36,17 @@ OdDgDatabase* OdDgTextContextResolver::database() const
   return m_text.database();
 }
 
+const OdDgPlotStyleData* OdDgTextContextResolver::printStyle() const
+{
+  // The element's cached print style counts only while a print-style
+  // context draws and the cache overrides something.
+  if (!m_text.isSymbologyCacheInvalid() ||
+      !dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(&m_context))
+    return nullptr;
+  const OdDgSymbologyCacheEntry* entry = m_text.getSymbologyCache();
+  return entry ? &entry->plotStyle : nullptr;
+}
+
 bool OdDgTextContextResolver::resolveLineStyle(OdInt32& entryId, const OdDgElement* level) const
 {
   OdInt32 out = entryId;
@@ -56,8 +67,20 @@ bool OdDgTextContextResolver::resolveColor(OdUInt32 dgnColor, const OdDgElement*
     out = c;
     return true;
   }
+  // A print style's fill colour: one of its own replaces the fill's, a grey
+  // one turns the fill's own colour grey once it is known.
+  const OdDgPlotStyleData* print = fill ? printStyle() : nullptr;
+  if (print && !print->hasGrayOverride())
+    print = nullptr;
+  if (print && print->getFillColorKind() != OdDgPlotStyleData::kFillGray && print->resolveFillColor(c, database()))
+  {
+    out = c;
+    return true;
+  }
   if (!m_context.resolveColor(dgnColor, c, level, m_aux.get(), byCell != 0, m_text.database()))
     return false;
+  if (print && print->getFillColorKind() == OdDgPlotStyleData::kFillGray)
+    print->resolveFillColor(c, database());
   if (c.colorMethod() == OdCmEntityColor::kByBlock)
   {
     // By block means something only to a stored element that a cell

@@ -32,6 +32,10 @@ public:
   OdDgDatabase* database() const override;
 
 private:
+  // The print style the element's symbology cache holds for this drawing,
+  // or null.
+  const OdDgPlotStyleData* printStyle() const;
+
   const OdDgElement& m_text;
   const OdGiContextForDgDatabase& m_context;
   OdSmartPtr<OdGiAuxDataForDgDatabase> m_aux;
