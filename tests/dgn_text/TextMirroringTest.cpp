@@ -231,7 +231,7 @@ TEST_F(TextMirroring, A3dTextOfNegativeWidthKeepsItsFootOnTheBaseline)
   EXPECT_GT(reachThere, farthest / 2);
 }
 
-TEST_F(TextMirroring, ATextOfNegativeWidthLaysOutItsSpacingInItsMirroredSense)
+TEST_F(TextMirroring, ATextOfNegativeWidthSpacesItsLettersAsThePlainOne)
 {
   struct Kind
   {
@@ -256,9 +256,9 @@ TEST_F(TextMirroring, ATextOfNegativeWidthLaysOutItsSpacingInItsMirroredSense)
       const double value = k.tracking ? 2.0 : 3.0;
       const FrameBox plain = spaced(false, value);
       ASSERT_FALSE(plain.empty());
-      // A tracking factor has no direction; a gap or a pitch of a text of
-      // negative width is stored the other way round.
-      const FrameBox mirrored = spaced(true, k.tracking ? value : -value);
+      // The same stored spacing spreads the mirrored letters as far as the
+      // plain ones: the sign of the width mirrors, it does not squeeze.
+      const FrameBox mirrored = spaced(true, value);
       ASSERT_FALSE(mirrored.empty());
       EXPECT_NEAR(plain.span(), mirrored.span(), 1e-6);
       EXPECT_NEAR(-plain.x1, mirrored.x0, 1e-6);

@@ -151,7 +151,10 @@ bool odDgTextMirroredAcross(const OdDgTextRecord& text)
 double odDgTextSpacing(const OdDgTextRecord& text)
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  return (text.getLengthMultiplier() < 0.0 && !b.extFlag22) ? -b.double1 : b.double1;
+  // The value is negated for a text of negative width and then taken in
+  // units of the signed width, so along the baseline the two cancel; only
+  // a vertical text, whose spacing goes in heights, keeps the negation.
+  return (text.getLengthMultiplier() < 0.0 && !b.extFlag22 && b.flag4) ? -b.double1 : b.double1;
 }
 
 OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)

@@ -69,10 +69,10 @@ void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, 
 bool odDgTextMirroredAlong(const OdDgTextRecord& text);
 bool odDgTextMirroredAcross(const OdDgTextRecord& text);
 
-// The character spacing value the text is laid out with: its stored value,
-// the other way round for a text of negative width (whose lengths along the
-// baseline are kept in its mirrored sense), unless it is a tracking factor,
-// which has no direction.
+// The character spacing value the text is laid out with, in absolute
+// widths or heights: its stored value, the other way round for a vertical
+// text of negative width unless it is a tracking factor, which has no
+// direction.
 double odDgTextSpacing(const OdDgTextRecord& text);
 
 // The measured extent of a text.
