@@ -9,6 +9,7 @@
 
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
+#include "DgLinearElements.h"
 #include "DgModule.h"
 #include "DgTables.h"
 #include "DgUndoFiler.h"
@@ -426,4 +427,41 @@ TEST(DgnUndoReplay, APartialRecordOfAClassTheFilerNeverWroteIsRefused)
   EXPECT_EQ(codeOf([&] { f.db->undo(); }), eInvalidInput);
   EXPECT_EQ(Fixture::state(a), "B");
   EXPECT_EQ(f.db->undoFlags() & OdDgDatabase::kUndoReplaying, 0u);
+}
+
+TEST(DgnUndoReplay, ChangesThroughTheWriteGateInLaterTransactionsAreEachUndone)
+{
+  Fixture f;
+  f.open();
+  OdDgModelPtr model = OdDgModel::cast(f.db->getActiveModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(40, 10, 0));
+  f.db->startTransaction();
+  model->addElement(line.get());
+  f.db->endTransaction();
+  // The line stays open all along: each transaction's first change of it
+  // is its own undo step.
+  for (double x : {1.0, 2.0, 3.0})
+  {
+    f.db->startTransaction();
+    line->setStartPoint(OdGePoint3d(x, x, 0));
+    line->setStartPoint(OdGePoint3d(x, x, 9));  // a second change in the same transaction
+    f.db->endTransaction();
+  }
+  for (double x : {2.0, 1.0, 0.0})
+  {
+    f.db->undo();
+    EXPECT_EQ(line->getStartPoint(), OdGePoint3d(x, x, 0 == x ? 0 : 9));
+  }
+  f.db->undo();
+  EXPECT_TRUE(line->elementId().isErased());
+  f.db->redo();
+  EXPECT_FALSE(line->elementId().isErased());
+  for (double x : {1.0, 2.0, 3.0})
+  {
+    f.db->redo();
+    EXPECT_EQ(line->getStartPoint(), OdGePoint3d(x, x, 9));
+  }
 }

@@ -1203,6 +1203,9 @@ private:
   // The records of the open transactions start lazily: the top-level
   // record at the first change, then a depth record per open depth.
   void markTransactionDepths(OdDgUndoFiler* filer);
+  // The elements of an ended or aborted transaction record again from
+  // `depth` on.
+  static void lowerUndoDepths(const OdDgUndoStep& step, OdInt32 depth);
   OdDgElementId cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
                              bool ownerTranslated);
   // The existing record `keep` takes the clone's contents under its own

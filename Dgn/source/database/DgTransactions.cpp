@@ -49,6 +49,7 @@ void OdDgDatabase::endTransaction()
   OdDgUndoStep done = std::move(m_transactions.back());
   m_transactions.pop_back();
   const OdInt32 depth = static_cast<OdInt32>(m_transactions.size());
+  lowerUndoDepths(done, depth);
   if (depth > 0)
   {
     // The enclosing transaction takes the elements over; their states
@@ -113,6 +114,7 @@ void OdDgDatabase::abortTransaction()
     }
     --m_undoDisabled;
   }
+  lowerUndoDepths(m_transactions.back(), depth - 1);
   m_transactions.pop_back();
   if (depth == 1)
   {
@@ -149,6 +151,14 @@ OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub, const OdDgElement*
     }
   }
   return image;
+}
+
+void OdDgDatabase::lowerUndoDepths(const OdDgUndoStep& step, OdInt32 depth)
+{
+  for (const auto& entry : step.images)
+    if (!entry.first->hasFlag(OdDgStubFlags::kRestorePending))
+      if (OdDgElement* element = dynamic_cast<OdDgElement*>(entry.first->object.get()))
+        element->lowerUndoDepths(depth);
 }
 
 void OdDgDatabase::markTransactionDepths(OdDgUndoFiler* filer)
