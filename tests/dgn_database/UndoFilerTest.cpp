@@ -103,7 +103,10 @@ TEST_F(DgnUndoFiler, RecordHeadsLinkBackAndFullRecordsCarryTheElementBytes)
   const OdUInt64 second = f->tell();
   f->writeObjectRecord(table.get(), true);
   EXPECT_EQ(f->lastRecordStart(), static_cast<OdInt32>(second));
-  EXPECT_EQ(f->tell(), second + 13 + 4 + table->recordBytes().size());
+  // The whole state follows: the record bytes, a flags byte, the
+  // X-attribute set, the components and the owner.
+  EXPECT_EQ(f->tell(), second + 13 + 4 + table->recordBytes().size() + 1 + 4 + table->xAttributeSet().size() + 4 +
+                           8 * table->childIds().size() + 8);
 
   f->rewind();
   OdDgUndoFiler::RecordHead h = f->readRecordHead();
@@ -224,8 +227,13 @@ TEST_F(DgnUndoFiler, ReplayedMarkIsWrittenAgainAndCountedOnlyUnderARedoTransacti
       const OdDgUndoFiler::RecordHead h = u->readRecordHead();
       EXPECT_TRUE(h.database);
       EXPECT_EQ(u->readClass(), nullptr);
-      if (u->readInt16() == -3)
+      const OdInt16 opcode = u->readInt16();
+      if (opcode == 0)
+        u->readInt32();                          // a record's start and its depth
+      else if (opcode == -3)
         ++marks;
+      else
+        ADD_FAILURE() << "opcode " << opcode;
     }
     return marks;
   };

@@ -687,11 +687,11 @@ void OdDgDatabase::clearContents()
   m_referencedDatabases.clear();
   m_initialized = false;
   m_transactions.clear();
-  m_undoRecord = nullptr;
-  m_redo.clear();
-  if (m_undoController.get())
-    m_undoController->clearPages();
-  m_markType = m_markCount = m_groupNesting = 0;
+  m_markedDepth = -1;
+  // The undo history names the records of the file read before.
+  if (m_undoFiler.get())
+    m_undoFiler->clearHistory();
+  m_undoFiler = nullptr;
   m_undoFlags &= ~OdUInt32(kUndoGroupOpen | kUndoToMark | kUndoGroupMarks);
   m_referenceLevelTables.clear();
   m_referenceLayouts.clear();

@@ -113,8 +113,8 @@ struct OdDgElementImage
   bool model = false;
   std::vector<OdDgElementId> graphic, control;
 };
-// The images of one transaction or undo step, by stub, in the order the
-// elements were first changed.
+// The elements one open transaction changed, by stub, in the order they
+// were first changed; their states before went into the undo filer.
 struct OdDgUndoStep
 {
   std::vector<std::pair<OdDgElementStub*, OdDgElementImage>> images;
@@ -125,25 +125,6 @@ struct OdDgUndoStep
 private:
   std::unordered_set<const OdDgElementStub*> m_index;
 };
-// One top-level undo record: the images of an ended transaction, or the
-// begin or end of an undo group (with the group nesting after it), or a
-// mark. Kept by the undo controller once a newer record starts. The kind
-// is what the controller's page values carry in their low half, in the
-// numbering of the undo filer's mark types.
-struct OdDgUndoRecord : public OdRxObject
-{
-  enum Kind
-  {
-    kStep = 0,
-    kGroupBegin = 1,
-    kGroupEnd = 2,
-    kMark = 3
-  };
-  Kind kind = kStep;
-  OdUInt32 nesting = 0;
-  OdDgUndoStep step;
-};
-typedef OdSmartPtr<OdDgUndoRecord> OdDgUndoRecordPtr;
 
 class OdDgDatabase : public OdRxObject
 {
@@ -425,12 +406,13 @@ public:
   // Erases (or brings back) an element; recorded like a change.
   void eraseElement(const OdDgElementId& id, bool erase = true);
   // Every ended outermost transaction that changed something, every undo
-  // group begin and end and every mark is a top-level undo record. Starting
-  // one hands the one before to the host's undo controller (with none,
-  // that one is gone: only the newest can be undone) and drops the redo
-  // data.
+  // group begin and end and every mark is a top-level undo record of the
+  // undo filer. Starting one hands the one before to the host's undo
+  // controller (with none, that one is gone: only the newest can be
+  // undone) and drops the redo data. An aborted transaction leaves the
+  // history as it was.
   //
-  // Undo takes the newest record back (nothing inside a transaction;
+  // Undo replays the newest record back (nothing inside a transaction;
   // eUndoOperationNotAvailable without undo data); taking back the end of
   // a group goes on through the group's records to its begin. Redo replays
   // what the last undo not yet redone took back, group marks included. Any
@@ -445,8 +427,11 @@ public:
   // newest record is a group begin or a mark, else, newest first, a kept
   // mark or a group begin outside every group that ended after it.
   bool hasUndoStep() const;
-  bool hasRedo() const { return !m_redo.empty(); }
+  bool hasRedo() const;
   void clearUndoHistory();
+  // A new top-level undo record (nothing inside a transaction); makes the
+  // undo filer when recording is on.
+  void startUndoRecord();
   // Undo groups: records between a begin and its end are undone as one.
   // A begin while a group is open ends that group first; an end without
   // an open group does nothing. eTransactionIsActive inside a transaction
@@ -469,8 +454,7 @@ public:
   void disableUndoRecording(bool disable);
   bool isUndoRecordingDisabled() const { return m_undoDisabled > 0; }
 
-  // The undo filer: the byte form of undo records, beside the element
-  // images above. Undo flags: 0x01 replay running, 0x02 the caller may
+  // The undo filer: the undo records as bytes. Undo flags: 0x01 replay running, 0x02 the caller may
   // write partial data, 0x04 record even when recorded at this depth,
   // 0x08 undo group open, 0x20 undo-to-mark running, 0x80 marks inside an
   // undone group are not depth marks.
@@ -500,6 +484,17 @@ public:
   // Writes a database-level partial record (head, null class, opcode) into
   // `filer`; the caller adds the opcode's data.
   static void writeDatabaseOpcode(OdDgUndoFiler* filer, OdInt16 opcode);
+  // Replays one element record of `filer` (its head read): a full record
+  // puts the element's state back, a partial one goes to the element's
+  // applyPartialUndo. The element's state before goes into the recording
+  // filer, once per replay. OdError(eInvalidInput) for a damaged record.
+  void replayElementRecord(OdDgUndoFiler* filer, const OdDgUndoFiler::RecordHead& head, OdUInt64 end,
+                           OdDgUndoReplayLog& log);
+  // After a replay: the elements put back hear of it.
+  void finishUndoReplay(OdDgUndoReplayLog& log);
+  // The state of the element behind `stub` (or `element` when there is no
+  // stub) as undo keeps it.
+  static OdDgElementImage imageOf(OdDgElementStub* stub, const OdDgElement* element = nullptr);
 
   // Cloning. Copies `ids` of `source` (this database for a deep clone)
   // with their components into this database, each a new element of the
@@ -1198,10 +1193,18 @@ private:
 
   template <class F>
   void tellTransactionReactors(F&& tell);
-  OdDgElementImage imageOf(OdDgElementStub* stub) const;
-  // Puts the images back; the result holds the state they replaced.
-  OdDgUndoStep restore(const OdDgUndoStep& step);
+  // Puts one image back.
+  void putBack(OdDgElementStub* stub, const OdDgElementImage& image);
   void recordAdded(OdDgElementStub* stub);
+  // Enters the stub in the open transaction and writes `image` into the
+  // undo filer, once per transaction depth.
+  void recordImage(OdDgElementStub* stub, const OdDgElementImage& image);
+  // The records of the open transactions start lazily: the top-level
+  // record at the first change, then a depth record per open depth.
+  void markTransactionDepths(OdDgUndoFiler* filer);
+  // The elements of an ended or aborted transaction record again from
+  // `depth` on.
+  static void lowerUndoDepths(const OdDgUndoStep& step, OdInt32 depth);
   OdDgElementId cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
                              bool ownerTranslated);
   // The existing record `keep` takes the clone's contents under its own
@@ -1217,28 +1220,11 @@ private:
   // runs until the translation pass ends or aborts it.
   void finishWblockClone(OdDgIdMapping* mapping, bool deferTranslation);
   std::vector<OdDgUndoStep> m_transactions;
-  // The newest top-level undo record (null once undone) and, for each undo
-  // since the last new record, the records it took back, inverted, in the
-  // order it took them.
-  OdDgUndoRecordPtr m_undoRecord;
-  std::vector<std::vector<OdDgUndoRecordPtr>> m_redo;
-  OdDgUndoControllerPtr m_undoController;
-  // The newest record's mark kind, the count of marks outside groups
-  // since the record was started, the group nesting.
-  OdUInt32 m_markType = 0;
-  OdUInt32 m_markCount = 0;
-  OdUInt32 m_groupNesting = 0;
-  // Starts a new top-level record (see undo above).
-  void startUndoRecord(OdDgUndoRecordPtr record);
-  OdUInt32 setMarkType(OdUInt32 kind);
-  // The mark record of writeUndoMark; the top-level record started, if any.
-  OdDgUndoRecord* writeMarkRecord(bool topLevel);
-  // A mark written and counted whatever the transaction depth.
+  // The deepest transaction depth whose depth record is written into the
+  // undo filer; -1 while the open transactions have recorded nothing.
+  OdInt32 m_markedDepth = -1;
+  // A mark written and counted inside the transaction a redo runs in.
   void countUndoMark();
-  // Takes the controller's newest record back as the newest one.
-  bool loadPreviousUndoRecord();
-  // Undoes one record; its inverse joins `redo`.
-  void undoRecord(OdDgUndoRecord& record, std::vector<OdDgUndoRecordPtr>& redo);
   std::vector<OdDgTransactionReactor*> m_txReactors;
   // A stub outside the handle tree, owned by the database.
   OdDgElementStub* createDetachedStub(OdDgElement* element);

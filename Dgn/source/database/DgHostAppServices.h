@@ -12,6 +12,7 @@
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
 #include "OdSmartPtr.h"
+#include "OdStreamBuf.h"
 #include "OdString.h"
 
 class OdDgDatabase;
@@ -220,6 +221,8 @@ public:
   // What keeps finished undo records for a database: none here, so that
   // only the newest record can be undone.
   virtual OdDgUndoControllerPtr newUndoController() { return OdDgUndoControllerPtr(); }
+  // The stream undo records are written into; null for one in memory.
+  virtual OdSmartPtr<OdStreamBuf> newUndoStream() { return OdSmartPtr<OdStreamBuf>(); }
   void setNumThreads(int purpose, int count);
 
   // The palette file that replaces the default DGN palette

@@ -1,4 +1,4 @@
-// Transactions, undo and redo over images of the elements they change.
+// Transactions, undo and redo over the records of the undo filer.
 #include <algorithm>
 
 #include "DgDatabase.h"
@@ -48,12 +48,16 @@ void OdDgDatabase::endTransaction()
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeTransactionEnd(this); });
   OdDgUndoStep done = std::move(m_transactions.back());
   m_transactions.pop_back();
-  if (!m_transactions.empty())
+  const OdInt32 depth = static_cast<OdInt32>(m_transactions.size());
+  lowerUndoDepths(done, depth);
+  if (depth > 0)
   {
-    // The enclosing transaction keeps the earliest image of each element.
+    // The enclosing transaction takes the elements over; their states
+    // before stay in the undo filer under this depth's record.
     OdDgUndoStep& outer = m_transactions.back();
     for (auto& entry : done.images)
-      outer.add(entry.first, std::move(entry.second));
+      outer.add(entry.first, OdDgElementImage());
+    m_markedDepth = std::min(m_markedDepth, depth);
   }
   else
   {
@@ -70,12 +74,10 @@ void OdDgDatabase::endTransaction()
       m_deferredUpdates.clear();
       throw;
     }
-    if (!done.images.empty())
-    {
-      OdDgUndoRecordPtr record(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
-      record->step = std::move(done);
-      startUndoRecord(record);
-    }
+    // What the transactions recorded becomes the newest top-level record.
+    if (m_markedDepth >= 0 && m_undoFiler.get())
+      m_undoFiler->commitHeldRecord();
+    m_markedDepth = -1;
     runDeferredUpdates();
   }
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionEnd(this); });
@@ -86,28 +88,55 @@ void OdDgDatabase::abortTransaction()
   if (m_transactions.empty())
     throw OdError(eNoActiveTransactions);
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeTransactionAbort(this); });
-  const OdDgUndoStep step = std::move(m_transactions.back());
-  m_transactions.pop_back();
-  // What is put back is not recorded anew.
-  ++m_undoDisabled;
-  try
+  const OdInt32 depth = static_cast<OdInt32>(m_transactions.size());
+  OdDgUndoFilerPtr filer = m_undoFiler;
+  if (m_markedDepth >= depth && filer.get())
   {
-    restore(step);
-  }
-  catch (...)
-  {
+    // What is put back is not recorded anew. An outermost transaction
+    // whose record was held off the history replays its whole record.
+    ++m_undoDisabled;
+    try
+    {
+      filer->playBack(depth == 1 && filer->holdsRecord() ? 0 : depth);
+    }
+    catch (...)
+    {
+      --m_undoDisabled;
+      m_transactions.pop_back();
+      if (depth == 1)
+      {
+        filer->rollBackHeldRecord();
+        m_markedDepth = -1;
+      }
+      else
+        m_markedDepth = std::min(m_markedDepth, depth - 1);
+      throw;
+    }
     --m_undoDisabled;
-    throw;
   }
-  --m_undoDisabled;
+  lowerUndoDepths(m_transactions.back(), depth - 1);
+  m_transactions.pop_back();
+  if (depth == 1)
+  {
+    if (filer.get())
+      filer->rollBackHeldRecord();
+    m_markedDepth = -1;
+  }
+  else
+    m_markedDepth = std::min(m_markedDepth, depth - 1);
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionAbort(this); });
 }
 
-OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub) const
+OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub, const OdDgElement* element)
 {
   OdDgElementImage image;
-  image.erased = stub->hasFlag(OdDgStubFlags::kErased);
-  image.element = OdDgElementPtr(dynamic_cast<OdDgElement*>(stub->object.get()));
+  if (stub)
+  {
+    image.erased = stub->hasFlag(OdDgStubFlags::kErased);
+    image.element = OdDgElementPtr(dynamic_cast<OdDgElement*>(stub->object.get()));
+  }
+  else if (element)
+    image.element = OdDgElementPtr(const_cast<OdDgElement*>(element));
   if (image.element.get())
   {
     image.record = image.element->recordBytes();
@@ -124,33 +153,68 @@ OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub) const
   return image;
 }
 
+void OdDgDatabase::lowerUndoDepths(const OdDgUndoStep& step, OdInt32 depth)
+{
+  for (const auto& entry : step.images)
+    if (!entry.first->hasFlag(OdDgStubFlags::kRestorePending))
+      if (OdDgElement* element = dynamic_cast<OdDgElement*>(entry.first->object.get()))
+        element->lowerUndoDepths(depth);
+}
+
+void OdDgDatabase::markTransactionDepths(OdDgUndoFiler* filer)
+{
+  const OdInt32 depth = static_cast<OdInt32>(m_transactions.size());
+  if (m_markedDepth < 0)
+  {
+    // The transactions' records start off the history: an abort leaves
+    // the record before them (and the redo data) where they were.
+    filer->holdCurrentRecord();
+    filer->startUndoRecord(0);
+    m_markedDepth = 0;
+  }
+  for (OdInt32 d = m_markedDepth + 1; d <= depth; ++d)
+    filer->startUndoRecord(d);
+  m_markedDepth = std::max(m_markedDepth, depth);
+}
+
+void OdDgDatabase::recordImage(OdDgElementStub* stub, const OdDgElementImage& image)
+{
+  OdDgUndoStep& top = m_transactions.back();
+  if (top.has(stub))
+    return;
+  top.add(stub, OdDgElementImage());
+  OdDgUndoFiler* filer = undoFiler(true);
+  if (!filer)
+    return;
+  markTransactionDepths(filer);
+  filer->writeImageRecord(stub, image);
+}
+
 void OdDgDatabase::recordChange(const OdDgElementId& id)
 {
   OdDgElementStub* stub = id.stub();
   if (!stub || stub->database != this || m_transactions.empty() || m_undoDisabled > 0 || m_undoSuspended)
     return;
-  OdDgUndoStep& top = m_transactions.back();
-  if (top.has(stub))
+  if (m_transactions.back().has(stub))
     return;
   // An element still behind its resolver is restored first: its image must
   // be the element itself.
   if (stub->hasFlag(OdDgStubFlags::kRestorePending))
     id.openObject();
-  top.add(stub, imageOf(stub));
+  recordImage(stub, imageOf(stub));
 }
 
 void OdDgDatabase::recordAdded(OdDgElementStub* stub)
 {
   if (m_transactions.empty() || m_undoDisabled > 0 || m_undoSuspended)
     return;
-  OdDgUndoStep& top = m_transactions.back();
-  if (top.has(stub))
+  if (m_transactions.back().has(stub))
     return;
   // Before the add the element did not exist: its image is an erased one.
   OdDgElementImage image = imageOf(stub);
   image.erased = true;
   image.added = true;
-  top.add(stub, image);
+  recordImage(stub, image);
 }
 
 OdDgElementPtr OdDgDatabase::openForWrite(const OdDgElementId& id)
@@ -179,283 +243,259 @@ void OdDgDatabase::eraseElement(const OdDgElementId& id, bool erase)
       element->notifyErasedState();
 }
 
-OdDgUndoStep OdDgDatabase::restore(const OdDgUndoStep& step)
+void OdDgDatabase::putBack(OdDgElementStub* stub, const OdDgElementImage& image)
 {
-  OdDgUndoStep inverse;
-  for (auto it = step.images.rbegin(); it != step.images.rend(); ++it)
+  const bool wasErased = stub->hasFlag(OdDgStubFlags::kErased);
+  if (OdDgElement* e = image.element.get())
   {
-    OdDgElementStub* stub = it->first;
-    const OdDgElementImage& image = it->second;
-    OdDgElementImage back = imageOf(stub);
-    back.added = image.added;
-    const bool wasErased = back.erased;
-    inverse.add(stub, std::move(back));
-    if (OdDgElement* e = image.element.get())
+    if (stub->object.get() != e)
+      stub->object = e;
+    // The image goes back through a scratch element of the same class:
+    // one copy puts back record, X-attributes, components and owner,
+    // however many components there are.
+    OdDgElementPtr scratch = OdDgElement::cast(e->isA()->create().get());
+    if (scratch.get() && image.record.size() >= OdDgRecord::kHeaderSize)
     {
-      if (stub->object.get() != e)
-        stub->object = e;
-      // The image goes back through a scratch element of the same class:
-      // one copy puts back record, X-attributes, components and owner,
-      // however many components there are.
-      OdDgElementPtr scratch = OdDgElement::cast(e->isA()->create().get());
-      if (scratch.get() && image.record.size() >= OdDgRecord::kHeaderSize)
-      {
-        OdDgRecordKey key;
-        key.read(image.record.data(), image.record.size(), e->getElementSubType());
-        scratch->readRecord(key, image.record.data(), static_cast<OdUInt32>(image.record.size()));
-      }
-      if (scratch.get())
-      {
-        scratch->setXAttributeSet(image.xattr);
-        for (const OdDgElementId& c : image.children)
-          scratch->appendChildId(c);
-        scratch->setOwnerId(image.owner);
-        if (image.record.size() >= OdDgRecord::kHeaderSize)
-          e->copyRecordFrom(*scratch);
-        else
-        {
-          // No record (models, collections): only what they hold.
-          e->setXAttributeSet(image.xattr);
-          e->setOwnerId(image.owner);
-        }
-      }
-      if (image.model)
-        if (OdDgModel* m = dynamic_cast<OdDgModel*>(e))
-        {
-          m->graphicElementIds() = image.graphic;
-          m->controlElementIds() = image.control;
-        }
+      OdDgRecordKey key;
+      key.read(image.record.data(), image.record.size(), e->getElementSubType());
+      scratch->readRecord(key, image.record.data(), static_cast<OdUInt32>(image.record.size()));
     }
-    if (image.erased)
-      stub->setFlag(OdDgStubFlags::kErased);
-    else
-      stub->clearFlag(OdDgStubFlags::kErased);
-    OdDgElement* element =
-      stub->hasFlag(OdDgStubFlags::kRestorePending) ? nullptr : dynamic_cast<OdDgElement*>(stub->object.get());
-    if (element)
+    if (scratch.get())
     {
-      element->setRecordFlags(OdDgRecordFlags::kUndoReplay, true);
-      // Taking an addition back (or doing it again) is told as such.
-      if (image.added && image.erased != wasErased)
-        element->setRecordFlags(OdDgRecordFlags::kAppendUndone, true);
+      scratch->setXAttributeSet(image.xattr);
+      for (const OdDgElementId& c : image.children)
+        scratch->appendChildId(c);
+      scratch->setOwnerId(image.owner);
+      if (image.record.size() >= OdDgRecord::kHeaderSize)
+        e->copyRecordFrom(*scratch);
+      else
+      {
+        // No record (models, collections): only what they hold.
+        e->setXAttributeSet(image.xattr);
+        e->setOwnerId(image.owner);
+      }
+    }
+    if (image.model)
+      if (OdDgModel* m = dynamic_cast<OdDgModel*>(e))
+      {
+        m->graphicElementIds() = image.graphic;
+        m->controlElementIds() = image.control;
+      }
+  }
+  if (image.erased)
+    stub->setFlag(OdDgStubFlags::kErased);
+  else
+    stub->clearFlag(OdDgStubFlags::kErased);
+  OdDgElement* element =
+    stub->hasFlag(OdDgStubFlags::kRestorePending) ? nullptr : dynamic_cast<OdDgElement*>(stub->object.get());
+  if (element)
+  {
+    element->setRecordFlags(OdDgRecordFlags::kUndoReplay, true);
+    // Taking an addition back (or doing it again) is told as such.
+    if (image.added && image.erased != wasErased)
+      element->setRecordFlags(OdDgRecordFlags::kAppendUndone, true);
+  }
+}
+
+void OdDgDatabase::replayElementRecord(OdDgUndoFiler* filer, const OdDgUndoFiler::RecordHead& head, OdUInt64 end,
+                                       OdDgUndoReplayLog& log)
+{
+  OdDgElementStub* stub = head.object.stub();
+  if (!stub || stub->database != this)
+    return;  // not ours: skipped
+  OdDgElementImage image;
+  const OdRxClass* pClass = nullptr;
+  OdInt16 opcode = 0;
+  const bool partial = !head.full && filer->tell() < end;
+  if (head.full)
+    filer->readImage(stub, image, end);
+  else if (partial)
+  {
+    if (end - filer->tell() < 10)
+      throw OdError(eInvalidInput);
+    pClass = filer->readClass();
+    opcode = filer->readInt16();
+    if (!pClass)
+      throw OdError(eInvalidInput);
+  }
+  else
+    return;  // a head whose caller wrote nothing after it
+  // The state this replay replaces goes into the recording filer once: a
+  // redo puts it back. Inside a transaction (a redo) it joins the
+  // transaction like any change.
+  if (log.recorded.insert(stub).second)
+  {
+    log.restored.push_back(stub);
+    if (m_undoDisabled == 0 && !m_undoSuspended)
+    {
+      if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+        OdDgElementId(stub).openObject();
+      OdDgElementImage now = imageOf(stub);
+      now.added = image.added;
+      if (!m_transactions.empty())
+        recordImage(stub, now);
+      else if (OdDgUndoFiler* recording = undoFiler(false))
+        recording->writeImageRecord(stub, now);
     }
   }
-  // Followers hear what undo or redo put back once the whole step is
-  // back, so that what they look at is consistent.
-  for (const auto& entry : step.images)
-    if (!entry.first->hasFlag(OdDgStubFlags::kRestorePending))
-      if (OdDgElement* element = dynamic_cast<OdDgElement*>(entry.first->object.get()))
+  if (head.full)
+  {
+    putBack(stub, image);
+    return;
+  }
+  OdDgElementPtr element(dynamic_cast<OdDgElement*>(OdDgElementId(stub).openObject().get()));
+  if (element.isNull() || !element->isKindOf(pClass))
+    throw OdError(eNotThatKindOfClass);
+  element->setRecordFlags(OdDgRecordFlags::kUndoReplay, true);
+  const OdResult r = element->applyPartialUndo(filer, opcode);
+  if (r != eOk)
+    throw OdError(r);
+}
+
+void OdDgDatabase::finishUndoReplay(OdDgUndoReplayLog& log)
+{
+  // Followers hear what undo or redo put back once all of it is back, so
+  // that what they look at is consistent; in the order of the changes.
+  std::vector<OdDgElementStub*> restored;
+  restored.swap(log.restored);
+  for (auto it = restored.rbegin(); it != restored.rend(); ++it)
+    if (!(*it)->hasFlag(OdDgStubFlags::kRestorePending))
+      if (OdDgElement* element = dynamic_cast<OdDgElement*>((*it)->object.get()))
         element->notifyUndoReplay();
-  // Undone in reverse: the inverse replays forward.
-  std::reverse(inverse.images.begin(), inverse.images.end());
-  return inverse;
 }
 
 // ---------------------------------------------------------------------------
 // Top-level undo records, groups and marks.
 
-void OdDgDatabase::startUndoRecord(OdDgUndoRecordPtr record)
+void OdDgDatabase::startUndoRecord()
 {
-  if (m_undoRecord.get())
-  {
-    if (m_undoController.isNull() && m_services)
-      m_undoController = m_services->newUndoController();
-    if (m_undoController.get())
-      m_undoController->storePage(m_undoRecord.get(), (m_markType & 0xFFFFu) | (m_markCount << 16));
-    m_markType = m_markCount = 0;
-  }
-  // Without a controller the record before is gone. What redo puts back
-  // keeps the rest of the redo data.
-  m_undoRecord = record;
-  if (!(m_undoFlags & kUndoReplaying))
-    m_redo.clear();
-}
-
-OdUInt32 OdDgDatabase::setMarkType(OdUInt32 kind)
-{
-  if (kind == OdDgUndoRecord::kGroupBegin)
-    ++m_groupNesting;
-  else if (kind == OdDgUndoRecord::kGroupEnd && m_groupNesting > 0)
-    --m_groupNesting;
-  else if (kind == OdDgUndoRecord::kMark && m_groupNesting == 0)
-    ++m_markCount;
-  m_markType = kind;
-  return m_groupNesting;
-}
-
-bool OdDgDatabase::loadPreviousUndoRecord()
-{
-  if (m_undoController.isNull() || !m_undoController->hasPages())
-    return false;
-  OdUInt32 value = 0;
-  // The record has no class of its own to query: a page the host hands
-  // back must be one of ours.
-  const OdRxObjectPtr page = m_undoController->takeNewestPage(value);
-  OdDgUndoRecord* record = dynamic_cast<OdDgUndoRecord*>(page.get());
-  if (!record)
-    throw OdError(eNotThatKindOfClass);
-  m_undoRecord = record;
-  m_markType = value & 0xFFFFu;
-  m_markCount = value >> 16;
-  return true;
+  if (!m_transactions.empty())
+    return;
+  if (OdDgUndoFiler* filer = undoFiler(true))
+    filer->startUndoRecord(0);
 }
 
 bool OdDgDatabase::hasUndoData() const
 {
-  return m_undoRecord.get() || (m_undoController.get() && m_undoController->hasPages());
+  return m_undoFiler.get() && m_undoFiler->hasData();
 }
 
 bool OdDgDatabase::hasUndoStep() const
 {
-  if (m_markType == OdDgUndoRecord::kGroupBegin || m_markType == OdDgUndoRecord::kMark)
-    return true;
-  if (m_undoController.isNull())
-    return false;
-  // A page's kind is the low half of its value; the high half counts marks.
-  bool found = false, afterGroupEnd = false;
-  m_undoController->visitPages([&](OdUInt32 value) {
-    if (found)
-      return;
-    switch (value & 0xFFFFu)
-    {
-    case OdDgUndoRecord::kGroupEnd:
-      afterGroupEnd = true;
-      break;
-    case OdDgUndoRecord::kGroupBegin:
-      // The begin of a group that ended later is no step of its own.
-      if (afterGroupEnd)
-        afterGroupEnd = false;
-      else
-        found = true;
-      break;
-    case OdDgUndoRecord::kMark:
-      found = true;
-      break;
-    }
-  });
-  return found;
+  return m_undoFiler.get() && m_undoFiler->hasUndoStep();
+}
+
+bool OdDgDatabase::hasRedo() const
+{
+  OdDgUndoFiler* redo = m_undoFiler.get() ? m_undoFiler->redoFiler(false) : nullptr;
+  return redo && redo->hasData();
 }
 
 OdUInt32 OdDgDatabase::undoMarkCount() const
 {
-  OdUInt32 count = m_markCount;
-  if (m_undoController.get())
-    m_undoController->visitPages([&](OdUInt32 value) { count += value >> 16; });
-  return count;
-}
-
-void OdDgDatabase::undoRecord(OdDgUndoRecord& record, std::vector<OdDgUndoRecordPtr>& redo)
-{
-  OdDgUndoRecordPtr inverse(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
-  inverse->kind = record.kind;
-  inverse->nesting = record.nesting;
-  switch (record.kind)
-  {
-  case OdDgUndoRecord::kStep:
-    inverse->step = restore(record.step);
-    break;
-  case OdDgUndoRecord::kGroupEnd:
-    // Going back into a group: the records before belong to this undo.
-    m_undoFlags |= kUndoGroupMarks | kUndoToMark | kUndoGroupOpen;
-    ++m_groupNesting;
-    break;
-  case OdDgUndoRecord::kGroupBegin:
-    m_undoFlags &= ~OdUInt32(kUndoToMark | kUndoGroupOpen);
-    if (record.nesting < 2)
-      m_undoFlags &= ~OdUInt32(kUndoGroupMarks);
-    if (m_groupNesting > 0)
-      --m_groupNesting;
-    if (m_groupNesting > 0)
-      m_undoFlags |= kUndoGroupOpen;
-    break;
-  case OdDgUndoRecord::kMark:
-    m_undoFlags &= ~OdUInt32(kUndoToMark);
-    if (m_markCount > 0)
-      --m_markCount;
-    break;
-  }
-  redo.push_back(inverse);
+  return m_undoFiler.get() ? m_undoFiler->markCount() : 0;
 }
 
 void OdDgDatabase::undo()
 {
   if (!m_transactions.empty())
     return;
-  if (!hasUndoData())
+  OdDgUndoFilerPtr filer = m_undoFiler;
+  if (filer.isNull() || !filer->hasData())
     throw OdError(eUndoOperationNotAvailable);
-  std::vector<OdDgUndoRecordPtr> redo;
+  // What the replay puts back is recorded into the redo filer.
+  OdDgUndoFilerPtr redo(filer->redoFiler(true));
+  if (redo.get())
+  {
+    m_undoFiler = redo;
+    m_undoFlags |= kUndoPartialAllowed;
+  }
+  else
+    disableUndoRecording(true);
+  auto finish = [&] {
+    m_undoFlags &= ~OdUInt32(kUndoReplaying);
+    if (redo.get())
+      filer->setRedoFiler(redo.get());
+    else
+      disableUndoRecording(false);
+    m_undoFiler = filer;
+    m_undoFlags |= kUndoPartialAllowed;
+    if (!filer->hasData())
+    {
+      // Undone past the oldest record kept: no group is left open.
+      m_undoFlags &= ~OdUInt32(kUndoGroupOpen | kUndoToMark | kUndoGroupMarks);
+      filer->setGroupNesting(0);
+    }
+  };
   m_undoFlags |= kUndoReplaying;
   try
   {
-    do
-    {
-      if (m_undoRecord.isNull() && !loadPreviousUndoRecord())
-      {
-        // Undone past the oldest record kept: no group is left open.
-        m_undoFlags &= ~OdUInt32(kUndoGroupOpen | kUndoToMark);
-        m_groupNesting = 0;
-        break;
-      }
-      OdDgUndoRecordPtr record = m_undoRecord;
-      m_undoRecord = nullptr;
-      undoRecord(*record, redo);
-      m_markType = 0;
-    } while (m_undoFlags & kUndoGroupMarks);
+    if (redo.get())
+      redo->startUndoRecord(0);
+    filer->playBack(0);
   }
   catch (...)
   {
-    m_undoFlags &= ~OdUInt32(kUndoReplaying);
-    if (!redo.empty())
-      m_redo.push_back(std::move(redo));
+    // The replay did not get through: no group is being replayed, and an
+    // undo to a mark stops here.
+    m_undoFlags &= ~OdUInt32(kUndoGroupMarks | kUndoToMark);
+    finish();
     throw;
   }
-  m_undoFlags &= ~OdUInt32(kUndoReplaying | kUndoGroupMarks);
-  if (!redo.empty())
-    m_redo.push_back(std::move(redo));
+  finish();
 }
 
 void OdDgDatabase::redo()
 {
-  if (!m_transactions.empty() || m_redo.empty())
+  if (!m_transactions.empty())
     return;
-  // Replayed backwards: the last record taken back comes first, and each
-  // becomes a record of its own again.
-  const std::vector<OdDgUndoRecordPtr> redo = std::move(m_redo.back());
-  m_redo.pop_back();
+  OdDgUndoFilerPtr filer = m_undoFiler;
+  if (filer.isNull())
+    return;
+  OdDgUndoFilerPtr redo(filer->redoFiler(false));
+  if (redo.isNull() || !redo->hasData())
+    return;
+  // The redo runs in a transaction of its own: what it puts back becomes
+  // one new top-level record, and a failure is aborted.
   m_undoFlags |= kUndoReplaying;
   try
   {
-    for (auto it = redo.rbegin(); it != redo.rend(); ++it)
-    {
-      OdDgUndoRecord& r = **it;
-      if (r.kind == OdDgUndoRecord::kStep)
-      {
-        OdDgUndoRecordPtr again(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
-        again->step = restore(r.step);
-        startUndoRecord(again);
-      }
-      else if (r.kind == OdDgUndoRecord::kMark)
-        setUndoMark();
-      else
-        markUndoGroup(r.kind == OdDgUndoRecord::kGroupBegin);
-    }
+    filer->startUndoRecord(0);
+    startTransaction();
+    m_markedDepth = 0;
   }
   catch (...)
   {
     m_undoFlags &= ~OdUInt32(kUndoReplaying);
+    filer->setRedoFiler(redo.get());
     throw;
   }
+  try
+  {
+    redo->playBack(0);
+  }
+  catch (...)
+  {
+    try
+    {
+      abortTransaction();
+    }
+    catch (...)
+    {
+    }
+    m_undoFlags &= ~OdUInt32(kUndoReplaying);
+    filer->setRedoFiler(redo.get());
+    throw;
+  }
+  endTransaction();
   m_undoFlags &= ~OdUInt32(kUndoReplaying);
+  filer->setRedoFiler(redo.get());
 }
 
 void OdDgDatabase::clearUndoHistory()
 {
-  if (m_undoController.get())
-    m_undoController->clearPages();
-  m_undoRecord = nullptr;
-  m_redo.clear();
-  // Marks with nothing left to undo to are gone too.
-  m_markType = m_markCount = 0;
+  if (m_undoFiler.get())
+    m_undoFiler->clearHistory();
 }
 
 void OdDgDatabase::markUndoGroup(bool begin)
@@ -466,50 +506,42 @@ void OdDgDatabase::markUndoGroup(bool begin)
     return;  // no open group to close
   if (begin && (m_undoFlags & kUndoGroupOpen))
     markUndoGroup(false);
-  OdDgUndoRecordPtr record(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
-  record->kind = begin ? OdDgUndoRecord::kGroupBegin : OdDgUndoRecord::kGroupEnd;
-  startUndoRecord(record);
-  record->nesting = setMarkType(record->kind);
-  if (begin || record->nesting > 0)
+  startUndoRecord();
+  OdDgUndoFiler* filer = undoFiler(false);
+  if (!filer)
+  {
+    if (begin)
+      m_undoFlags |= kUndoGroupOpen;
+    else
+      m_undoFlags &= ~OdUInt32(kUndoGroupOpen);
+    return;
+  }
+  const OdUInt32 nesting = filer->setMarkType(begin ? OdDgUndoFiler::kGroupBegin : OdDgUndoFiler::kGroupEnd);
+  writeDatabaseOpcode(filer, begin ? -2 : -1);
+  filer->writeInt32(static_cast<OdInt32>(nesting));
+  if (begin || nesting > 0)
     m_undoFlags |= kUndoGroupOpen;
   else
     m_undoFlags &= ~OdUInt32(kUndoGroupOpen);
 }
 
-OdDgUndoRecord* OdDgDatabase::writeMarkRecord(bool topLevel)
-{
-  OdDgUndoRecord* started = nullptr;
-  if (topLevel)
-  {
-    OdDgUndoRecordPtr record(new OdRxObjectImpl<OdDgUndoRecord>(), kOdRxAttach);
-    record->kind = OdDgUndoRecord::kMark;
-    record->nesting = m_groupNesting;
-    startUndoRecord(record);
-    started = record.get();
-  }
-  if (OdDgUndoFiler* u = undoFiler(false))
-    writeDatabaseOpcode(u, -3);
-  return started;
-}
-
 void OdDgDatabase::writeUndoMark()
 {
   // Inside a transaction no top-level record starts: the mark goes only
-  // into the byte record of the transaction.
-  writeMarkRecord(m_transactions.empty());
+  // into the records of the transaction.
+  startUndoRecord();
+  if (OdDgUndoFiler* filer = undoFiler(false))
+    writeDatabaseOpcode(filer, -3);
 }
 
 void OdDgDatabase::countUndoMark()
 {
-  OdDgUndoRecord* record = writeMarkRecord(true);
-  const OdUInt32 nesting = setMarkType(OdDgUndoRecord::kMark);
-  if (record)
-    record->nesting = nesting;
-  if (OdDgUndoFiler* u = undoFiler(false))
+  // The mark of the history outside the redo's transaction: written and
+  // counted in the record the redo makes, which stays one record.
+  if (OdDgUndoFiler* filer = undoFiler(false))
   {
-    u->setMarkType(OdDgUndoFiler::kMark);
-    if (u->groupNesting() == 0)
-      u->setMarkCount(u->markCount() + 1);
+    writeDatabaseOpcode(filer, -3);
+    filer->setMarkType(OdDgUndoFiler::kMark);
   }
 }
 
@@ -517,7 +549,9 @@ void OdDgDatabase::setUndoMark()
 {
   if (!m_transactions.empty())
     return;
-  countUndoMark();
+  writeUndoMark();
+  if (OdDgUndoFiler* filer = undoFiler(false))
+    filer->setMarkType(OdDgUndoFiler::kMark);
 }
 
 bool OdDgDatabase::undoToMark()
@@ -624,8 +658,8 @@ void OdDgDatabase::applyPartialUndo(OdDgUndoFiler* filer, const OdRxClass* pClas
     if (OdDgUndoFiler* redo = partialUndoFiler())
       writeDatabaseOpcode(redo, -4);
     m_undoFlags &= ~OdUInt32(kUndoToMark);
-    if (filer->markCount() > 0)
-      filer->setMarkCount(filer->markCount() - 1);
+    if (filer->ownMarkCount() > 0)
+      filer->setMarkCount(filer->ownMarkCount() - 1);
     break;
   case -4: // replay of a mark: the mark again
     writeUndoMark();
@@ -636,21 +670,7 @@ void OdDgDatabase::applyPartialUndo(OdDgUndoFiler* filer, const OdRxClass* pClas
     break;
   case -5: // replay of a group begin
   case -6: // replay of a group end
-    if (OdDgUndoFiler* u = undoFiler(false))
-    {
-      const bool begin = opcode == -5;
-      const OdUInt32 nesting = u->groupNesting();
-      if (!begin && nesting == 0)
-        break; // no open group to close
-      u->setGroupNesting(begin ? nesting + 1 : nesting - 1);
-      u->setMarkType(begin ? OdDgUndoFiler::kGroupBegin : OdDgUndoFiler::kGroupEnd);
-      writeDatabaseOpcode(u, begin ? -2 : -1);
-      u->writeInt32(static_cast<OdInt32>(u->groupNesting()));
-      if (begin)
-        m_undoFlags |= kUndoGroupOpen;
-      else if (u->groupNesting() == 0)
-        m_undoFlags &= ~OdUInt32(kUndoGroupOpen);
-    }
+    markUndoGroup(opcode == -5);
     break;
   default:
     throw OdError(eInvalidInput);

@@ -197,6 +197,15 @@ public:
   // while neither happened since the element was opened.
   OdInt32 undoDepth() const { return m_undoDepth; }
   OdInt32 transactionListDepth() const { return m_transactionDepth; }
+  // The end of a transaction lowers both to the depth left open, so that
+  // the next transaction records the element's first change again.
+  void lowerUndoDepths(OdInt32 depth)
+  {
+    if (m_undoDepth > depth)
+      m_undoDepth = depth;
+    if (m_transactionDepth > depth)
+      m_transactionDepth = depth;
+  }
   // Replays a partial undo record of the element class (opcode read, its
   // data follow in `filer`): opcode 9 puts both depths back.
   // eInvalidInput for an opcode the element does not know.

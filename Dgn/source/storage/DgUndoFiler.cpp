@@ -5,6 +5,7 @@
 
 #include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgHostAppServices.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 
@@ -16,12 +17,23 @@ OdUInt64 identityOf(const void* p)
 }
 } // namespace
 
+OdSmartPtr<OdStreamBuf> OdDgUndoFiler::newStream() const
+{
+  // The host's undo stream when it offers one, else memory.
+  OdSmartPtr<OdStreamBuf> stream;
+  if (OdDgDatabase* db = database())
+    if (OdDgHostAppServices* services = db->appServices())
+      stream = services->newUndoStream();
+  if (stream.isNull())
+    stream = OdMemoryStream::create(OdMemoryStream::kDefaultPageSize);
+  return stream;
+}
+
 OdSmartPtr<OdDgUndoFiler> OdDgUndoFiler::createForWriting(OdDgDatabase* database)
 {
-  // The host services offer no undo stream of their own, so records live
-  // in memory.
-  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create(OdMemoryStream::kDefaultPageSize);
   OdSmartPtr<OdDgUndoFiler> filer(new OdRxObjectImpl<OdDgUndoFiler>(), kOdRxAttach);
+  filer->init(nullptr, database);
+  OdSmartPtr<OdStreamBuf> stream = filer->newStream();
   filer->init(stream.get(), database);
   filer->writeInt32(-1);
   filer->m_trailerSize = static_cast<OdUInt32>(filer->tell());
@@ -93,18 +105,132 @@ void OdDgUndoFiler::writeObjectRecord(const OdDgElement* element, bool full)
   if (!element)
     throw OdError(eNullObjectPointer);
   const OdDgElementId id = element->elementId();
-  const OdUInt64 identity = identityOf(id.stub());
-  if (identity)
-    m_known.insert(identity);
-  writeHead(identity, full);
+  OdDgElementStub* stub = id.stub();
   if (!full)
+  {
+    const OdUInt64 identity = identityOf(stub);
+    if (identity)
+      m_known.insert(identity);
+    writeHead(identity, false);
     return;
-  const OdDgByteArray& record = element->recordBytes();
-  if (record.size() > static_cast<size_t>(std::numeric_limits<OdInt32>::max()))
+  }
+  OdDgElementImage image = OdDgDatabase::imageOf(stub, element);
+  writeImageRecord(stub, image);
+}
+
+namespace
+{
+OdInt32 checkedCount(size_t n)
+{
+  if (n > static_cast<size_t>(std::numeric_limits<OdInt32>::max()))
     throw OdError(eOutOfMemory);
-  writeInt32(static_cast<OdInt32>(record.size()));
-  if (!record.empty())
-    writeBytes(record.data(), static_cast<OdUInt32>(record.size()));
+  return static_cast<OdInt32>(n);
+}
+enum ImageFlags : OdUInt8
+{
+  kImageErased = 1,
+  kImageAdded = 2,
+  kImageModel = 4,
+  kImageElement = 8
+};
+} // namespace
+
+void OdDgUndoFiler::writeImageRecord(OdDgElementStub* stub, const OdDgElementImage& image)
+{
+  const OdUInt64 identity = identityOf(stub);
+  if (identity)
+  {
+    m_known.insert(identity);
+    if (image.element.get())
+      m_elements[identity] = OdRxObjectPtr(image.element.get());
+  }
+  writeHead(identity, true);
+  writeInt32(checkedCount(image.record.size()));
+  if (!image.record.empty())
+    writeBytes(image.record.data(), static_cast<OdUInt32>(image.record.size()));
+  OdUInt8 flags = 0;
+  if (image.erased)
+    flags |= kImageErased;
+  if (image.added)
+    flags |= kImageAdded;
+  if (image.model)
+    flags |= kImageModel;
+  if (image.element.get())
+    flags |= kImageElement;
+  writeInt8(static_cast<OdInt8>(flags));
+  writeInt32(checkedCount(image.xattr.size()));
+  if (!image.xattr.empty())
+    writeBytes(image.xattr.data(), static_cast<OdUInt32>(image.xattr.size()));
+  auto writeIds = [&](const std::vector<OdDgElementId>& ids) {
+    writeInt32(checkedCount(ids.size()));
+    for (const OdDgElementId& i : ids)
+      writeId(i);
+  };
+  writeIds(image.children);
+  writeId(image.owner);
+  if (image.model)
+  {
+    writeIds(image.graphic);
+    writeIds(image.control);
+  }
+}
+
+OdDgElement* OdDgUndoFiler::keptElement(const OdDgElementId& id) const
+{
+  const auto it = m_elements.find(identityOf(id.stub()));
+  return it == m_elements.end() ? nullptr : static_cast<OdDgElement*>(it->second.get());
+}
+
+void OdDgUndoFiler::readImage(OdDgElementStub* stub, OdDgElementImage& image, OdUInt64 end)
+{
+  // Every length is checked against what is left of the record: damage
+  // never turns into a huge allocation.
+  auto left = [&]() -> OdUInt64 { return tell() < end ? end - tell() : 0; };
+  auto readLength = [&](OdUInt64 unit) -> OdUInt32 {
+    if (left() < 4)
+      throw OdError(eInvalidInput);
+    const OdInt32 n = readInt32();
+    if (n < 0 || static_cast<OdUInt64>(n) * unit > left())
+      throw OdError(eInvalidInput);
+    return static_cast<OdUInt32>(n);
+  };
+  auto readBlock = [&](OdDgByteArray& out) {
+    const OdUInt32 n = readLength(1);
+    out.resize(n);
+    if (n)
+      readBytes(out.data(), n);
+  };
+  auto readIds = [&](std::vector<OdDgElementId>& out) {
+    const OdUInt32 n = readLength(8);
+    out.clear();
+    out.reserve(n);
+    for (OdUInt32 i = 0; i < n; ++i)
+      out.push_back(readId());
+  };
+  readBlock(image.record);
+  if (left() < 1)
+    throw OdError(eInvalidInput);
+  const OdUInt8 flags = static_cast<OdUInt8>(readInt8());
+  image.erased = (flags & kImageErased) != 0;
+  image.added = (flags & kImageAdded) != 0;
+  image.model = (flags & kImageModel) != 0;
+  readBlock(image.xattr);
+  readIds(image.children);
+  if (left() < 8)
+    throw OdError(eInvalidInput);
+  image.owner = readId();
+  if (image.model)
+  {
+    readIds(image.graphic);
+    readIds(image.control);
+  }
+  image.element = OdDgElementPtr();
+  if (flags & kImageElement)
+  {
+    const auto it = m_elements.find(identityOf(stub));
+    if (it != m_elements.end())
+      image.element = OdDgElementPtr(static_cast<OdDgElement*>(it->second.get()));
+  }
 }
 
 void OdDgUndoFiler::writeDatabaseRecord(bool full)
@@ -123,4 +249,369 @@ OdDgUndoFiler::RecordHead OdDgUndoFiler::readRecordHead()
   else if (object && m_known.count(object))
     head.object = OdDgElementId(reinterpret_cast<OdDgElementStub*>(static_cast<std::uintptr_t>(object)));
   return head;
+}
+
+// ---------------------------------------------------------------------------
+// The history: top-level records, pages, replay and redo.
+
+namespace
+{
+// Opcode 0 of the database's records: the start of a record and its depth.
+constexpr OdInt16 kDepthRecord = 0;
+// The smallest record: its head.
+constexpr OdUInt64 kHeadSize = 13;
+} // namespace
+
+OdDgUndoController* OdDgUndoFiler::undoController() const
+{
+  return static_cast<OdDgUndoController*>(m_controller.get());
+}
+
+bool OdDgUndoFiler::hasData() const
+{
+  const OdDgUndoController* c = undoController();
+  return m_hasRecords || (c && c->hasPages());
+}
+
+OdUInt32 OdDgUndoFiler::setMarkType(OdUInt32 kind)
+{
+  if (kind == kGroupBegin)
+    ++m_groupNesting;
+  else if (kind == kGroupEnd)
+  {
+    // An end without a begin leaves no nesting below zero.
+    if (m_groupNesting > 0)
+      --m_groupNesting;
+  }
+  else if (kind == kMark && m_groupNesting == 0)
+    ++m_markCount;
+  m_markType = kind;
+  return m_groupNesting;
+}
+
+OdUInt32 OdDgUndoFiler::markCount() const
+{
+  OdUInt32 count = m_markCount;
+  if (const OdDgUndoController* c = undoController())
+    c->visitPages([&](OdUInt32 value) { count += value >> 16; });
+  return count;
+}
+
+bool OdDgUndoFiler::hasUndoStep() const
+{
+  if (m_markType == kGroupBegin || m_markType == kMark)
+    return true;
+  const OdDgUndoController* c = undoController();
+  if (!c)
+    return false;
+  // Pages come newest first: an end makes the begin before it no step.
+  bool found = false, afterGroupEnd = false;
+  c->visitPages([&](OdUInt32 value) {
+    if (found)
+      return;
+    switch (value & 0xFFFFu)
+    {
+    case kGroupEnd:
+      afterGroupEnd = true;
+      break;
+    case kGroupBegin:
+      if (afterGroupEnd)
+        afterGroupEnd = false;
+      else
+        found = true;
+      break;
+    case kMark:
+      found = true;
+      break;
+    }
+  });
+  return found;
+}
+
+void OdDgUndoFiler::emptyStream()
+{
+  rewind();
+  stream()->truncate();
+  m_lastRecordStart = -1;
+}
+
+void OdDgUndoFiler::storePage(OdStreamBuf* source, OdUInt64 end, OdInt32 lastRecordStart, OdUInt32 value)
+{
+  OdDgUndoController* c = undoController();
+  if (!c)
+    return;
+  // The page is a stream of its own: the records, then the start of the
+  // newest one. What the stream holds past the position was replayed.
+  OdSmartPtr<OdMemoryStream> page = OdMemoryStream::create(OdMemoryStream::kDefaultPageSize);
+  if (end)
+    source->copyDataTo(page.get(), 0, end);
+  const OdUInt32 link = static_cast<OdUInt32>(lastRecordStart);
+  const OdUInt8 trailer[4] = {static_cast<OdUInt8>(link), static_cast<OdUInt8>(link >> 8),
+                              static_cast<OdUInt8>(link >> 16), static_cast<OdUInt8>(link >> 24)};
+  page->putBytes(trailer, 4);
+  page->rewind();
+  c->storePage(page.get(), value);
+}
+
+void OdDgUndoFiler::startUndoRecord(OdInt32 depth)
+{
+  if (depth == 0)
+  {
+    if (m_hasRecords)
+    {
+      if (!m_controllerAsked && m_controller.isNull())
+      {
+        m_controllerAsked = true;
+        OdDgHostAppServices* services = database() ? database()->appServices() : nullptr;
+        OdDgUndoControllerPtr c = services ? services->newUndoController() : OdDgUndoControllerPtr();
+        m_controller = OdRxObjectPtr(c.get());
+      }
+      if (!m_controller.isNull())
+      {
+        storePage(stream(), tell(), m_lastRecordStart, (m_markType & 0xFFFFu) | (m_markCount << 16));
+        m_markType = m_markCount = 0;
+      }
+    }
+    // Without a controller the record before is gone.
+    emptyStream();
+    m_redo = nullptr;
+  }
+  writeDatabaseRecord(false);
+  writeClass(nullptr);
+  writeInt16(kDepthRecord);
+  writeInt32(depth);
+  m_depth = depth;
+  m_hasRecords = true;
+}
+
+bool OdDgUndoFiler::loadPreviousPage()
+{
+  OdDgUndoController* c = undoController();
+  if (!c || !c->hasPages())
+    return false;
+  OdUInt32 value = 0;
+  const OdRxObjectPtr taken = c->takeNewestPage(value);
+  emptyStream();
+  m_hasRecords = false;
+  OdStreamBuf* page = dynamic_cast<OdStreamBuf*>(taken.get());
+  if (!page)
+    throw OdError(eNotThatKindOfClass);
+  m_markType = value & 0xFFFFu;
+  m_markCount = value >> 16;
+  const OdUInt64 size = page->length();
+  if (size == 0)
+    return false;
+  // The records and their trailer: the start of the newest record, which
+  // lies before the trailer by at least a head.
+  if (size < static_cast<OdUInt64>(m_trailerSize) + kHeadSize)
+    throw OdError(eInvalidInput);
+  page->copyDataTo(stream(), 0, size);
+  const OdUInt64 trailerAt = size - m_trailerSize;
+  seek(static_cast<OdInt64>(trailerAt), 0);
+  const OdInt32 last = readInt32();
+  if (last < 0 || static_cast<OdUInt64>(last) + kHeadSize > trailerAt)
+  {
+    emptyStream();
+    throw OdError(eInvalidInput);
+  }
+  // New records overwrite the trailer.
+  seek(static_cast<OdInt64>(trailerAt), 0);
+  m_lastRecordStart = last;
+  m_hasRecords = true;
+  return true;
+}
+
+void OdDgUndoFiler::playBack(OdInt32 targetDepth)
+{
+  try
+  {
+    replay(targetDepth);
+  }
+  catch (...)
+  {
+    // What was replayed so far went into the recording filer: replaying
+    // that back leaves the database as it was before.
+    OdDgDatabase* db = database();
+    // A redo's transaction is aborted by the redo itself.
+    OdDgUndoFiler* own = db ? db->undoFiler(false) : nullptr;
+    if (own && own != this && db->activeTransactionCount() == 0)
+    {
+      OdDgUndoFilerPtr keep(own);
+      db->disableUndoRecording(true);
+      try
+      {
+        own->replay(static_cast<OdInt32>(db->activeTransactionCount()));
+      }
+      catch (...)
+      {
+      }
+      db->disableUndoRecording(false);
+    }
+    throw;
+  }
+}
+
+void OdDgUndoFiler::replay(OdInt32 targetDepth)
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdDgUndoFilerPtr self(this);
+  OdDgUndoReplayLog log;
+  m_depth = -1;
+  OdUInt64 endLimit = tell();
+  OdInt64 replayedStart = -1;
+  try
+  {
+    for (;;)
+    {
+      if (m_lastRecordStart < 0)
+      {
+        if (!loadPreviousPage())
+        {
+          m_hasRecords = false;
+          if (replayedStart >= 0)
+            seek(replayedStart, 0);
+          else
+            emptyStream();
+          break;
+        }
+        endLimit = tell();
+        replayedStart = -1;
+      }
+      const OdInt32 start = m_lastRecordStart;
+      // A record lies wholly before the one replayed after it.
+      if (static_cast<OdUInt64>(start) + kHeadSize > endLimit)
+        throw OdError(eInvalidInput);
+      seek(start, 0);
+      const RecordHead head = readRecordHead();
+      if (head.backLink < -1 || (head.backLink >= 0 && static_cast<OdUInt64>(head.backLink) + kHeadSize > static_cast<OdUInt64>(start)))
+        throw OdError(eInvalidInput);
+      m_lastRecordStart = head.backLink;
+      replayedStart = start;
+      if (head.database)
+      {
+        if (!head.full && tell() < endLimit)
+        {
+          if (endLimit - tell() < 10)
+            throw OdError(eInvalidInput);
+          const OdRxClass* cls = readClass();
+          db->applyPartialUndo(this, cls);
+        }
+      }
+      else if (!head.object.isNull())
+        db->replayElementRecord(this, head, endLimit, log);
+      if (tell() > endLimit)
+        throw OdError(eInvalidInput);
+      endLimit = static_cast<OdUInt64>(start);
+      if (m_depth == targetDepth)
+      {
+        seek(start, 0);
+        break;
+      }
+    }
+  }
+  catch (const OdError& e)
+  {
+    // A damaged record cannot be replayed again: what is left of its page
+    // is dropped, and the history goes on with the page before.
+    if (e.code() == eInvalidInput || e.code() == eEndOfFile)
+    {
+      emptyStream();
+      m_hasRecords = false;
+    }
+    db->finishUndoReplay(log);
+    throw;
+  }
+  catch (...)
+  {
+    db->finishUndoReplay(log);
+    throw;
+  }
+  db->finishUndoReplay(log);
+}
+
+OdDgUndoFiler* OdDgUndoFiler::redoFiler(bool create)
+{
+  if (m_redo.isNull() && create && database() && !database()->isUndoRecordingDisabled() && hasData())
+  {
+    m_redo = createForWriting(database());
+    m_redo->m_ownPages = true;
+    m_redo->m_controllerAsked = true;
+    m_redo->m_controller = OdRxObjectPtr(new OdRxObjectImpl<OdDgUndoController>(), kOdRxAttach);
+  }
+  return m_redo.get();
+}
+
+void OdDgUndoFiler::clearHistory()
+{
+  if (OdDgUndoController* c = undoController())
+    if (c->hasPages())
+      c->clearPages();
+  // Marks with nothing left to undo to are gone too.
+  m_hasRecords = false;
+  m_markType = kNoMark;
+  m_markCount = 0;
+  emptyStream();
+  m_redo = nullptr;
+  m_held = Held();
+  m_elements.clear();
+}
+
+void OdDgUndoFiler::holdCurrentRecord()
+{
+  if (m_held.active)
+    return;
+  m_held.active = true;
+  m_held.stream = OdSmartPtr<OdStreamBuf>(stream());
+  m_held.lastRecordStart = m_lastRecordStart;
+  m_held.depth = m_depth;
+  m_held.hasRecords = m_hasRecords;
+  m_held.markType = m_markType;
+  m_held.markCount = m_markCount;
+  m_held.groupNesting = m_groupNesting;
+  m_held.redo = m_redo;
+  // The held stream's position marks where its records end.
+  OdSmartPtr<OdStreamBuf> fresh = newStream();
+  init(fresh.get(), database());
+  m_lastRecordStart = -1;
+  m_hasRecords = false;
+  m_markType = m_markCount = 0;
+}
+
+void OdDgUndoFiler::commitHeldRecord()
+{
+  if (!m_held.active)
+    return;
+  Held held = m_held;
+  m_held = Held();
+  if (held.hasRecords)
+  {
+    if (!m_controllerAsked && m_controller.isNull())
+    {
+      m_controllerAsked = true;
+      OdDgHostAppServices* services = database() ? database()->appServices() : nullptr;
+      OdDgUndoControllerPtr c = services ? services->newUndoController() : OdDgUndoControllerPtr();
+      m_controller = OdRxObjectPtr(c.get());
+    }
+    storePage(held.stream.get(), held.stream->tell(), held.lastRecordStart,
+              (held.markType & 0xFFFFu) | (held.markCount << 16));
+  }
+  m_redo = nullptr;
+}
+
+void OdDgUndoFiler::rollBackHeldRecord()
+{
+  if (!m_held.active)
+    return;
+  Held held = m_held;
+  m_held = Held();
+  init(held.stream.get(), database());
+  m_lastRecordStart = held.lastRecordStart;
+  m_depth = held.depth;
+  m_hasRecords = held.hasRecords;
+  m_markType = held.markType;
+  m_markCount = held.markCount;
+  m_groupNesting = held.groupNesting;
+  m_redo = held.redo;
 }

@@ -12,12 +12,24 @@
 // so a damaged or foreign stream cannot make us follow a stray pointer.
 #pragma once
 
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "DgFiler.h"
 
 class OdDgElement;
 class OdDgElementStub;
+class OdDgUndoController;
+struct OdDgElementImage;
+
+// What one replay did: the elements whose state went into the recording
+// filer, and those put back, in the order they were replayed.
+struct OdDgUndoReplayLog
+{
+  std::unordered_set<const OdDgElementStub*> recorded;
+  std::vector<OdDgElementStub*> restored;
+};
 
 class OdDgUndoFiler : public OdDgFileFiler
 {
@@ -63,9 +75,21 @@ public:
   void trustIdentitiesOf(const OdDgUndoFiler& writer);
 
   // Record heads. The newest record's start becomes the back-link of the
-  // next one. writeObjectRecord with full adds the element's whole record
-  // (its byte length, 32-bit, then the bytes).
+  // next one. writeObjectRecord with full adds the element's whole state as
+  // writeImageRecord does.
   void writeObjectRecord(const OdDgElement* element, bool full);
+  // A full record of the state in `image`: the record bytes (byte length,
+  // 32-bit, then the bytes), a flags byte (1 erased, 2 added in the step, 4
+  // a model, 8 an element object), the X-attribute set (length and bytes),
+  // the component ids (count and ids), the owner id and, for a model, its
+  // graphic and control ids (count and ids each). The filer keeps the
+  // element object so that replay finds it whatever the stub holds then.
+  void writeImageRecord(OdDgElementStub* stub, const OdDgElementImage& image);
+  // The element object kept for an id written in a full record, or null.
+  OdDgElement* keptElement(const OdDgElementId& id) const;
+  // The body of a full record at the position, nothing read past `end`.
+  // OdError(eInvalidInput) for a length or count the record cannot hold.
+  void readImage(OdDgElementStub* stub, OdDgElementImage& image, OdUInt64 end);
   void writeDatabaseRecord(bool full);
   struct RecordHead
   {
@@ -83,11 +107,58 @@ public:
   bool hasRecords() const { return m_hasRecords; }
   void setHasRecords(bool has) { m_hasRecords = has; }
   // No mark written and no page kept: nothing to undo.
-  bool hasData() const { return m_hasRecords; }
+  bool hasData() const;
   OdUInt32 markType() const { return m_markType; }
-  void setMarkType(OdUInt32 type) { m_markType = type; }
-  OdUInt32 markCount() const { return m_markCount; }
+  // Kind 1 (group begin) raises the group nesting, 2 (end) lowers it, 3 (a
+  // mark) counts a mark when no group is open; the kind becomes the mark
+  // type (0 just clears it). Answers the nesting.
+  OdUInt32 setMarkType(OdUInt32 kind);
+  // Marks of the record being written plus those of every kept page.
+  OdUInt32 markCount() const;
+  // Marks of the record being written only.
+  OdUInt32 ownMarkCount() const { return m_markCount; }
   void setMarkCount(OdUInt32 count) { m_markCount = count; }
+  // Whether the history holds a step an undo to a mark stops at: a mark or
+  // a group begin not closed by a newer end.
+  bool hasUndoStep() const;
+
+  // A new record at `depth`. At depth 0 a new top-level record: the one
+  // before goes to the undo controller as a page (asked of the host
+  // services once; without one it is gone), the stream starts afresh and
+  // the redo filer is dropped. Every record starts with the database's
+  // depth record (opcode 0).
+  void startUndoRecord(OdInt32 depth);
+  // The controller's newest page back into the stream, ready to replay and
+  // to be written on. False without a controller or page, or for an empty
+  // page. OdError(eNotThatKindOfClass) for a page that is no stream,
+  // OdError(eInvalidInput) for one whose trailer is damaged; the page is
+  // gone either way.
+  bool loadPreviousPage();
+  // Replays records newest first, loading pages as the stream runs out,
+  // until a depth record of `targetDepth` is replayed or nothing is left.
+  // Damage (a back-link that does not point back, a record that runs past
+  // the next one) is OdError(eInvalidInput); on any failure the database's
+  // own filer is replayed back to the open transaction depth, then the
+  // error goes on.
+  void playBack(OdInt32 targetDepth);
+  // The filer that receives what replaying this one puts back; made when
+  // `create` is set, recording is on and this filer holds data. Redo
+  // filers keep their earlier steps as pages of their own.
+  OdDgUndoFiler* redoFiler(bool create);
+  void setRedoFiler(OdDgUndoFiler* redo) { m_redo = redo; }
+  // Forgets every record and page and the redo filer.
+  void clearHistory();
+  OdDgUndoController* undoController() const;
+
+  // A transaction's records start off the history: the current record and
+  // its state are held aside and the filer writes into a fresh stream, so
+  // that an aborted transaction leaves the history as it was. Committing
+  // hands the held record over as startUndoRecord(0) would and drops the
+  // redo filer; rolling back puts it back.
+  void holdCurrentRecord();
+  bool holdsRecord() const { return m_held.active; }
+  void commitHeldRecord();
+  void rollBackHeldRecord();
   OdUInt32 trailerSize() const { return m_trailerSize; }
   OdInt32 lastRecordStart() const { return m_lastRecordStart; }
   OdUInt32 groupNesting() const { return m_groupNesting; }
@@ -98,6 +169,29 @@ protected:
 
 private:
   void writeHead(OdUInt64 object, bool full);
+  // The stream [0, position) with its trailer to the controller.
+  void storePage(OdStreamBuf* stream, OdUInt64 end, OdInt32 lastRecordStart, OdUInt32 value);
+  void emptyStream();
+  OdUInt64 streamEnd() const;
+  void replay(OdInt32 targetDepth);
+  OdSmartPtr<OdStreamBuf> newStream() const;
+
+  OdRxObjectPtr m_controller;          // an OdDgUndoController
+  OdSmartPtr<OdDgUndoFiler> m_redo;
+  // Redo filers keep their pages in a controller of their own.
+  bool m_ownPages = false;
+  bool m_controllerAsked = false;
+  struct Held
+  {
+    bool active = false;
+    OdSmartPtr<OdStreamBuf> stream;
+    OdInt32 lastRecordStart = -1;
+    OdInt32 depth = 0;
+    bool hasRecords = false;
+    OdUInt32 markType = 0, markCount = 0, groupNesting = 0;
+    OdSmartPtr<OdDgUndoFiler> redo;
+  } m_held;
+  std::unordered_map<OdUInt64, OdRxObjectPtr> m_elements;
 
   OdInt32 m_depth = 0;
   bool m_hasRecords = false;
