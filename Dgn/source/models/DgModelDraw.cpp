@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "DgCellHeaderNesting.h"
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
 #include "DgDrawUtilities.h"
@@ -131,7 +132,9 @@ bool isDesignPlaneFrame(const OdDgElement& frame)
 // way; anything else draws itself.
 void drawInDisplayOrder(const OdDgElement& element, OdGiWorldDraw* wd)
 {
-  if (element.getElementType() != kTypeCell || !odDgCellOrdersChildren(element))
+  // Cells holding each other end as whole cells, which stop on their own.
+  OdDgCellNesting nesting;
+  if (element.getElementType() != kTypeCell || !nesting.ok() || !odDgCellOrdersChildren(element))
   {
     wd->geometry().draw(&element);
     return;
