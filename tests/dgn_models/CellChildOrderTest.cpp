@@ -79,6 +79,9 @@ TEST_F(CellChildOrder, OnlyAPlainGroupOfATwoDimensionalDrawingIsOpenedUp)
   OdSmartPtr<OdDgCellHeader3d> solid = cell<OdDgCellHeader3d>(0);
   OdSmartPtr<OdDgLine3d> inSolid = OdDgLine3d::createObject();
   solid->add(inSolid.get());
+  OdSmartPtr<OdDgCellHeader2d> empty = cell<OdDgCellHeader2d>(0);
+  OdSmartPtr<OdDgCellHeader2d> emptied = cell<OdDgCellHeader2d>(0);
+  ASSERT_EQ(eOk, child(*emptied, 1)->erase(true));
 
   struct Case
   {
@@ -93,6 +96,8 @@ TEST_F(CellChildOrder, OnlyAPlainGroupOfATwoDimensionalDrawingIsOpenedUp)
     {"region", region.get(), false},
     {"annotation cell", annotation.get(), false},
     {"three-dimensional", solid.get(), false},
+    {"empty", empty.get(), false},
+    {"only erased children", emptied.get(), false},
   };
   ASSERT_TRUE(holes->isGroupedHole());
   ASSERT_TRUE(filled->hasFill());

@@ -52,7 +52,8 @@ void appendAll(OdDgDisplayArray& to, const OdDgDisplayArray& from)
 // invisible, and none of the kinds with a drawing of their own
 // (annotation cells, lights, OLE frames, detailing symbols). Only a
 // two-dimensional drawing orders by priority; a three-dimensional one
-// keeps list order, so its cells gain nothing from being opened up.
+// keeps list order, so its cells gain nothing from being opened up. A
+// cell without live children stays one item.
 bool odDgCellOrdersChildren(const OdDgElement& element)
 {
   const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&element);
@@ -60,7 +61,12 @@ bool odDgCellOrdersChildren(const OdDgElement& element)
     return false;
   if (cell->getFillType() != 0 || cell->hasLinkage(kFillLinkage) || cell->hasLinkage(kBoundaryClipLinkage))
     return false;
-  return !cell->isAssocRegion() && !cell->isGroupedHole();
+  if (cell->isAssocRegion() || cell->isGroupedHole())
+    return false;
+  // An empty cell has nothing to order: it stays what the list holds.
+  const std::vector<OdDgElementId>& children = cell->childIds();
+  return std::any_of(children.begin(), children.end(),
+                     [](const OdDgElementId& id) { return !id.isNull() && !id.isErased(); });
 }
 
 bool odDgReadReferenceOrder(const OdDgElement& e, std::vector<OdUInt64>& handles)
