@@ -99,34 +99,34 @@ bool odDgMatchesLevelPattern(const OdString& pattern, const OdString& name)
 {
   const std::wstring p(pattern.c_str()), n(name.c_str());
   static const std::wstring kAny = L".*";
-  std::vector<std::wstring> pieces;
+  std::vector<std::wstring> segments;
   for (std::size_t from = 0;;)
   {
     const std::size_t at = p.find(kAny, from);
-    pieces.push_back(p.substr(from, at == std::wstring::npos ? std::wstring::npos : at - from));
+    segments.push_back(p.substr(from, at == std::wstring::npos ? std::wstring::npos : at - from));
     if (at == std::wstring::npos)
       break;
     from = at + kAny.size();
   }
-  // One piece: no ".*" at all, the whole name must be the pattern (an
+  // One segment: no ".*" at all, the whole name must be the pattern (an
   // empty pattern fits all).
-  if (pieces.size() == 1)
+  if (segments.size() == 1)
     return p.empty() || n == p;
-  const std::wstring& first = pieces.front();
-  const std::wstring& last = pieces.back();
+  const std::wstring& first = segments.front();
+  const std::wstring& last = segments.back();
   if (n.compare(0, first.size(), first) != 0)
     return false;
   std::size_t at = first.size();
-  for (std::size_t i = 1; i + 1 < pieces.size(); ++i)
+  for (std::size_t i = 1; i + 1 < segments.size(); ++i)
   {
-    if (pieces[i].empty())
+    if (segments[i].empty())
       continue;
-    const std::size_t found = n.find(pieces[i], at);
+    const std::size_t found = n.find(segments[i], at);
     if (found == std::wstring::npos)
       return false;
-    at = found + pieces[i].size();
+    at = found + segments[i].size();
   }
-  // The last piece ends the name, after everything matched before it.
+  // The last segment ends the name, after everything matched before it.
   return n.size() >= at + last.size() && n.compare(n.size() - last.size(), last.size(), last) == 0;
 }
 
