@@ -81,6 +81,13 @@ public:
     (void)pUnerased;
     (void)pParent;
   }
+  // Told that what is kept for one node no longer matches what its
+  // drawable shows, although the drawable itself did not change (a scale
+  // it is drawn at did); models that keep nothing need not listen.
+  virtual void invalidate(OdGsCache* pNode) { (void)pNode; }
+  // Told that the views showing `pView` (a drawable that stands for a
+  // whole view of its own) must be drawn afresh.
+  virtual void refreshView(OdGiDrawable* pView) { (void)pView; }
   // How the model turns a persistent id into the drawable it stands for
   // (null: it cannot).
   typedef OdGiDrawablePtr (*OpenDrawableFn)(OdDbStub* id);

@@ -17,6 +17,7 @@
 #include "DgHostAppServices.h"
 #include "DgModelSheet.h"
 #include "DgModule.h"
+#include "DgPenTable.h"
 #include "DgReferenceRecord.h"
 #include "DgRegistryClasses.h"
 #include "DgSharedCellElements.h"
@@ -287,6 +288,36 @@ TEST_F(ModelSteps, AFailingElementIsLeftOutAndACancelEndsTheDrawing)
     cancelled.cancelOn = c.get();
     EXPECT_EQ(draw(cancelled), threeD ? (Order{a.get(), cell.get()}) : (Order{cell.get()}));
   }
+}
+
+// A section that overrides the priority of the elements it matches puts
+// them where that priority orders them, in the plot only.
+TEST_F(ModelSteps, APenTableSectionReordersThePlotByItsPriority)
+{
+  model->setFlagBit0(false);
+  OdSmartPtr<OdDgLine2d> a = addGraphic<OdDgLine2d>(1);
+  OdSmartPtr<OdDgLine2d> b = addGraphic<OdDgLine2d>(2);
+  OdDgPsPlotStyleImplPtr table = OdRxObjectImpl<OdDgPsPlotStyleImpl>::createObject();
+  OdDgPsPlotStyleSection lastLine;
+  lastLine.filter.clear();
+  const OdUInt32 handle = static_cast<OdUInt32>(b->elementId().getHandle());
+  lastLine.filter.idRanges = {{handle, handle}};
+  lastLine.data.setPriority(-5);
+  table->appendSection(lastLine);
+
+  OdSmartPtr<OdGiContextForDgDatabaseToPlotStyleSupport> plot = OdRxObjectImpl<PlotContext>::createObject();
+  plot->setPlotGeneration(true);
+  plot->setPenTable(table.get());
+  bool applied = false;
+  StepDraw probe;
+  probe.dgn = plot;
+  model->applyPlotStyle(&probe, nullptr, applied);
+  EXPECT_TRUE(applied);
+  StepDraw plotted;
+  plotted.dgn = plot;
+  EXPECT_EQ(draw(plotted), (Order{b.get(), a.get()}));
+  StepDraw screen;
+  EXPECT_EQ(draw(screen), (Order{a.get(), b.get()}));
 }
 
 TEST_F(ModelSteps, APenTableThatAsksForItsOwnOrderDrawsFromAnArrayOfItsOwn)

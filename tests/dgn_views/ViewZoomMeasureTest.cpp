@@ -14,6 +14,7 @@
 #include "DgHostAppServices.h"
 #include "DgLevelClasses.h"
 #include "DgModule.h"
+#include "DgOverrules.h"
 #include "DgTables.h"
 #include "DgViewClasses.h"
 #include "DgViewExtensions.h"
@@ -168,6 +169,91 @@ TEST_F(ViewZoomMeasure, TheCalculatorMeasuresAModelWithoutItsHiddenLevels)
   near->setLevelEntryId(level->getEntryId());
   OdGeExtents3d none;
   EXPECT_FALSE(measure(none));
+}
+
+
+namespace
+{
+// Lets every close of a view fail: the first change of the zoom goes
+// through, the view is given back afterwards, and that fails.
+class FailingClose : public OdDgElementOverrule
+{
+public:
+  int closes = 0;
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  OdResult close(OdDgElement*) override
+  {
+    ++closes;
+    throw OdError(eNotOpenForWrite);
+  }
+};
+
+bool sameParameters(const OdDgViewParameters& a, const OdDgViewParameters& b)
+{
+  return a.target == b.target && a.direction == b.direction && a.fieldWidth == b.fieldWidth &&
+         a.fieldHeight == b.fieldHeight && a.frontClip == b.frontClip && a.backClip == b.backClip;
+}
+} // namespace
+
+// A view that fails half-way through taking the new volume keeps what it
+// took (the new target and field, not the clipping), and the zoom itself
+// reports no error.
+TEST_F(ViewZoomMeasure, AFailedUpdateEndsTheZoomQuietlyWithWhatWasTaken)
+{
+  line(OdGePoint3d(0, 0, 0), OdGePoint3d(40, 10, 0));
+  OdDgViewPtr twin = OdDgView::createObject();
+  db->addElement(twin.get(), 0);
+  twin->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+  view->setRotation(kPlan);
+  twin->setRotation(kPlan);
+  const OdDgViewParameters before = twin->getViewParameters();
+  view->zoomExtents(3.0);
+  const OdDgViewParameters whole = view->getViewParameters();
+  // The clipping the zoom sets differs from what the view had, so a lost
+  // clip setting shows.
+  ASSERT_NE(whole.frontClip, before.frontClip);
+  ASSERT_NE(whole.backClip, before.backClip);
+  ASSERT_FALSE(sameParameters(before, whole));
+
+  OdSmartPtr<FailingClose> failing = OdRxObjectImpl<FailingClose>::createObject();
+  OdRxOverrule::addOverrule(OdDgView::desc(), failing.get());
+  OdRxOverrule::setIsOverruling(true);
+  // Open for read, the view is opened for write for each change and given
+  // back after it.
+  twin->setOpenMode(kDgForRead);
+  EXPECT_NO_THROW(odDgViewZoomExtents(twin.get(), 3.0));
+  OdRxOverrule::setIsOverruling(false);
+  OdRxOverrule::removeOverrule(OdDgView::desc(), failing.get());
+  // Only the first change ran: nothing after the failure was tried.
+  EXPECT_EQ(failing->closes, 1);
+  const OdDgViewParameters partial = twin->getViewParameters();
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_NEAR(partial.target[i], whole.target[i], 1e-9) << i;
+    EXPECT_NEAR(partial.direction[i], whole.direction[i], 1e-9) << i;
+  }
+  EXPECT_NEAR(partial.fieldWidth, whole.fieldWidth, 1e-9);
+  EXPECT_NEAR(partial.fieldHeight, whole.fieldHeight, 1e-9);
+  EXPECT_NE(partial.frontClip, whole.frontClip);
+  EXPECT_NE(partial.backClip, whole.backClip);
+}
+
+// Without the abstract view extension the view cannot be changed: the
+// zoom leaves it as it was and reports nothing.
+TEST_F(ViewZoomMeasure, WithoutTheViewExtensionTheViewStaysAsItWas)
+{
+  line(OdGePoint3d(0, 0, 0), OdGePoint3d(40, 10, 0));
+  view->setRotation(kPlan);
+  const OdDgViewParameters before = view->getViewParameters();
+  OdRxObjectPtr extension = OdDgView::desc()->delX(OdAbstractViewPE::desc());
+  ASSERT_FALSE(extension.isNull());
+  EXPECT_NO_THROW(view->zoomExtents(1.0));
+  const OdDgViewParameters after = view->getViewParameters();
+  OdDgView::desc()->addX(OdAbstractViewPE::desc(), extension.get());
+  EXPECT_TRUE(sameParameters(before, after));
+  // Back in place, the same zoom changes the view.
+  view->zoomExtents(1.0);
+  EXPECT_FALSE(sameParameters(before, view->getViewParameters()));
 }
 
 

@@ -59,6 +59,8 @@ public:
     m_lineStyle = entryId;
   }
   void clearOverride9() { m_hasLineStyle = false; }
+  // The entry id as set, whether the database knows it or not.
+  OdInt32 getOverride9Value() const { return m_lineStyle; }
   // The entry id when the database's line style table knows it (the
   // standard styles 0 to 7 always); false otherwise.
   bool resolveLineStyle(OdDgDatabase* database, OdInt32& entryId) const;

@@ -7,6 +7,8 @@
 #include "DgGraphicsElementPE.h"
 #include "DgModelReactor.h"
 #include "DgModelRecord.h"
+#include "DgReferenceRecord.h"
+#include "OdGsDevice.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeTol.h"
@@ -432,6 +434,38 @@ double OdDgModel::getAnnotationScale() const
   return fields().sheetDefinition().getAnnotationScale();
 }
 
+namespace
+{
+constexpr int kTypeReferenceAttachment = 100;
+} // namespace
+
+// What a graphics system keeps of a drawn attachment was drawn at the old
+// annotation scale. An attachment the layout set-up shows in a view of its
+// own has that view drawn afresh; any other has its node dropped.
+void odDgRefreshDrawnAttachments(const OdDgModel& model)
+{
+  OdDgDatabase* db = model.database();
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(model.controlElementIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || e->getElementType() != kTypeReferenceAttachment)
+      continue;
+    OdGsCache* node = e->gsNode();
+    OdGsModel* owner = node ? node->model() : nullptr;
+    if (!owner)
+      continue;
+    if (db && odDgReferenceGetLayoutSetupFlag(*e))
+    {
+      if (OdDgElementPtr layout = db->getReferenceLayout(id))
+        owner->refreshView(layout.get());
+    }
+    else
+      owner->invalidate(node);
+  }
+}
+
 void OdDgModel::setAnnotationScale(double scale)
 {
   // The header's annotation scale linkage is rebuilt from it when stored;
@@ -458,6 +492,7 @@ void OdDgModel::setAnnotationScale(double scale)
     if (!pe.isNull() && pe->isAnnotative(e.get()))
       pe->setAnnotationScale(e.get(), now);
   }
+  odDgRefreshDrawnAttachments(*this);
   odDgNotifyModelScaleChanged(*this);
 }
 

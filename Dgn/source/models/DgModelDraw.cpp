@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "DgCellHeaderNesting.h"
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
 #include "DgDrawUtilities.h"
@@ -15,6 +16,7 @@
 #include "DgModelOperations.h"
 #include "DgModelRecord.h"
 #include "DgModelSheet.h"
+#include "DgPenTable.h"
 #include "DgReferenceRecord.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgRegistryClasses.h"
@@ -131,7 +133,9 @@ bool isDesignPlaneFrame(const OdDgElement& frame)
 // way; anything else draws itself.
 void drawInDisplayOrder(const OdDgElement& element, OdGiWorldDraw* wd)
 {
-  if (element.getElementType() != kTypeCell || !odDgCellOrdersChildren(element))
+  // Cells holding each other end as whole cells, which stop on their own.
+  OdDgCellNesting nesting;
+  if (element.getElementType() != kTypeCell || !nesting.ok() || !odDgCellOrdersChildren(element))
   {
     wd->geometry().draw(&element);
     return;
@@ -146,21 +150,16 @@ void drawInDisplayOrder(const OdDgElement& element, OdGiWorldDraw* wd)
   }
 }
 
-// A pen table here carries no sections or text substitutions (they come
-// from a pen table file, whose reader is not part of the system), so each
-// element's result overrides nothing; a reference attachment still asks
-// for the display order of plot styles, as the attachment's own priority
-// may be overridden there.
-void evaluatePenTable(const OdDgElement& element, bool& applied)
+// Each element gets one entry per pass, which the end of the plot takes
+// off again.
+void evaluatePenTable(const OdDgPsPlotStyle& table, const OdDgElement& element, bool& applied)
 {
-  if (element.getElementType() == kTypeReferenceAttachment)
-    applied = true;
-  const_cast<OdDgElement&>(element).pushSymbologyCache(OdDgSymbologyCacheEntry());
+  odDgApplyPenTable(table, element, element.database(), applied);
 }
 
-void evaluateTree(const OdDgElement& element, bool& applied, int depth)
+void evaluateTree(const OdDgPsPlotStyle& table, const OdDgElement& element, bool& applied, int depth)
 {
-  evaluatePenTable(element, applied);
+  evaluatePenTable(table, element, applied);
   if (depth > 64 || !element.isKindOf(OdDgGraphicsElement::desc()))
     return;
   for (const OdDgElementId& id : element.childIds())
@@ -172,7 +171,7 @@ void evaluateTree(const OdDgElement& element, bool& applied, int depth)
       continue;
     // The children's answers do not reach the caller.
     bool own = false;
-    evaluateTree(*child, own, depth + 1);
+    evaluateTree(table, *child, own, depth + 1);
   }
 }
 
@@ -270,19 +269,20 @@ void OdDgModel::applyPlotStyle(const OdGiCommonDraw* draw, const OdGiAuxDataForD
   OdRxObjectPtr table = dgn->getPenTable();
   if (table.isNull())
     return;
-  if (!table->isKindOf(OdDgPsPlotStyle::desc()))
+  const OdDgPsPlotStyle* penTable = dynamic_cast<const OdDgPsPlotStyle*>(table.get());
+  if (!penTable)
     throw OdError(eNotThatKindOfClass);
   for (OdDgElementIteratorPtr it = createGraphicElementsIterator(true, true); !it->done(); it->step(true, true))
   {
     OdDgElementPtr e = it->elementId().openObject();
     if (!e.isNull())
-      evaluateTree(*e, applied, 0);
+      evaluateTree(*penTable, *e, applied, 0);
   }
   for (OdDgElementIteratorPtr it = createControlElementsIterator(true, true); !it->done(); it->step(true, true))
   {
     OdDgElementPtr e = it->elementId().openObject();
     if (!e.isNull())
-      evaluatePenTable(*e, applied);
+      evaluatePenTable(*penTable, *e, applied);
   }
 }
 

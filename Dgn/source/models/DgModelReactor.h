@@ -18,3 +18,10 @@ public:
 // order they were attached; reactors attached during the walk wait for the
 // next change.
 void odDgNotifyModelScaleChanged(const OdDgModel& model);
+
+// Tells the graphics system of each drawn reference attachment of the
+// model that what it keeps of it is stale: the view of an attachment the
+// layout set-up shows on its own is drawn afresh, any other attachment's
+// node is invalidated. Attachments without a node, or whose node belongs
+// to no graphics model, are left alone.
+void odDgRefreshDrawnAttachments(const OdDgModel& model);

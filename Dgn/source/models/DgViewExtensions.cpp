@@ -411,11 +411,16 @@ void odDgViewZoomExtents(OdDgView* view, double factor)
     dir = eye - newTarget;
   else
     dir = (eye - newTarget) * (t / d);
-  OdSmartPtr<OdDgAbstractViewPE> pe = OdDgAbstractViewPE::cast(view->isA()->getX(OdAbstractViewPE::desc()).get());
-  if (pe.isNull())
-    return;
+  // A view that cannot take the new volume keeps what it took of it: the
+  // zoom is a request of the user's, and a failure to show it is no
+  // failure of the drawing. The display parameters are derived from the
+  // record at every read, so no stale copy of them is left behind.
   try
   {
+    const OdRxObjectPtr x = view->isA()->getX(OdAbstractViewPE::desc());
+    const OdDgAbstractViewPE* pe = dynamic_cast<const OdDgAbstractViewPE*>(x.get());
+    if (!pe)
+      throw OdError(eNotThatKindOfClass);
     pe->setView(view, newTarget, dir, U, (hi[0] - lo[0]) * factor, (hi[1] - lo[1]) * factor, view->isCameraOn(),
                 OdGeVector2d(0, 0));
     pe->setFrontClipDistance(view, front);
