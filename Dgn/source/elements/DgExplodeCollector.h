@@ -1,12 +1,15 @@
 // The explode vectorizer: an element is drawn through it once, and every
 // primitive that reaches its geometry simplifier becomes a new simple
 // element outside any database (lines, line strings, shapes, arcs,
-// ellipses, B-spline curves). Nested DGN elements are not broken down: a
+// ellipses, B-spline curves, texts). Nested DGN elements are not broken down: a
 // transformed copy of each is taken whole, and only an element that cannot
 // be copied is exploded and its pieces drawn in turn.
 //
 // A collector serves one explodeElement call; it is built on the stack,
 // wrapped in OdStaticRxObject so that reference counting never frees it.
+// The family: the plain geometry collector of the element explode, the
+// collector of cells with a body, the one of texts (which draws glyphs)
+// and the one of dimensions (which gathers texts into text nodes).
 #pragma once
 
 #include <list>

@@ -19,7 +19,7 @@ class OdGiDrawDgnElementForExplode;
 void odDgNotifyTagsOfTransform(const OdDgElement& element, const OdGeMatrix3d& xform);
 
 // Appends the pieces `element` draws to `pieces`; how many were added.
-// Text and images make no pieces; a drawing that fails adds none. While it
+// Images make no pieces; a drawing that fails adds none. While it
 // draws, the database of the element reports that it is exploding.
 std::size_t odDgExplodeThroughDrawing(const OdDgElement& element, OdDgObjectArray& pieces);
 
