@@ -377,6 +377,53 @@ TEST_F(ExplodeFamily, TheTextCollectorDrawsStringsAsGlyphs)
   EXPECT_TRUE(piece<OdDgText3d>(plain, 0));
 }
 
+// A text element of a database explodes into its glyphs, which know the
+// database; the text's colour fills them.
+TEST_F(ExplodeFamily, TextElementsExplodeIntoTheirGlyphs)
+{
+  OdGiTextStyle probe;
+  probe.setFont(OdString(L"DejaVu Sans"), false, false);
+  probe.loadStyleRec(nullptr);
+  if (probe.getFont().isNull())
+    GTEST_SKIP() << "no outline font on this machine";
+  const OdUInt32 font = addFont("DejaVu Sans", 4);
+  for (bool threeD : {true, false})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgElementPtr e;
+    if (threeD)
+      e = OdDgText3d::createObject().get();
+    else
+      e = OdDgText2d::createObject().get();
+    db->addElement(e.get(), 0);
+    OdDgTextElement* t = static_cast<OdDgTextElement*>(e.get());
+    ASSERT_EQ(t->setFontEntryId(font), eOk);
+    ASSERT_EQ(t->getFontEntryId(), font);
+    t->setText(OdString(L"lO"));
+    t->setTextHeight(2.0);
+    t->setTextWidth(2.0);
+    t->setColorIndex(4u);
+    OdDgObjectArray pieces;
+    ASSERT_EQ(e->explode(pieces), eOk);
+    ASSERT_EQ(pieces.size(), 2u);
+    const OdDgElement* l = piece<OdDgElement>(pieces, 0);
+    const OdDgCellHeaderElement* o = piece<OdDgCellHeaderElement>(pieces, 1);
+    ASSERT_TRUE(l && o);
+    EXPECT_EQ(l->getElementType(), 6);
+    EXPECT_EQ(l->is3d(), threeD);
+    EXPECT_EQ(o->is3d(), threeD);
+    EXPECT_EQ(o->members(true).size(), 2u);
+    for (const OdRxObjectPtr& p : pieces)
+    {
+      const OdDgElement* g = static_cast<const OdDgElement*>(p.get());
+      EXPECT_TRUE(g->elementId().isNull());
+      EXPECT_EQ(g->database(), db.get());
+      EXPECT_EQ(g->getColorIndex(), 4u);
+      EXPECT_EQ(g->getFillColor(), 4u);
+    }
+  }
+}
+
 // The B-rep collector draws as for a shaded view and draws nested cells
 // through; the plain collector draws for display and copies them whole.
 TEST_F(ExplodeFamily, TheBRepCollectorDrawsShadedAndWalksIntoNestedCells)
@@ -491,7 +538,17 @@ TEST_F(ExplodeFamily, DimensionsExplodeThroughTheDimensionCollector)
     wd->geometry().polyline(3, p);
   };
   OdDgObjectArray pieces;
+  // A copy made while the dimension is drawn is not being exploded.
+  OdSmartPtr<WatchedDimension> copy = OdRxObjectImpl<WatchedDimension>::createObject();
+  bool copyMarked = true;
+  const auto draw = dim->drawing;
+  dim->drawing = [&](OdGiWorldDraw* wd) {
+    copy->copyRecordFrom(*dim);
+    copyMarked = copy->isBeingExploded() || copy->explodeCollector();
+    draw(wd);
+  };
   ASSERT_EQ(dim->explode(pieces), eOk);
+  EXPECT_FALSE(copyMarked);
   EXPECT_TRUE(dim->markedWhileDrawn);
   EXPECT_TRUE(dim->collectorWhileDrawn);
   EXPECT_FALSE(dim->isBeingExploded());
@@ -514,7 +571,7 @@ TEST_F(ExplodeFamily, DimensionsExplodeThroughTheDimensionCollector)
 TEST_F(ExplodeFamily, PiecesOfRealDrawingsKnowTheirDatabase)
 {
   int files = 0;
-  std::size_t exploded = 0, pieceCount = 0, texts = 0, textPieces = 0, dims = 0;
+  std::size_t exploded = 0, pieceCount = 0, texts = 0, textPieces = 0, dims = 0, textsSeen = 0;
   for (const char* name : {"/v8/tika/testDGN8.dgn", "/v8/mspython/problem_dims.dgn", "/v8/mspython/dim_center.dgn",
                            "/v8/mspython/Complex Element Sample dataset.dgn"})
   {
@@ -533,6 +590,7 @@ TEST_F(ExplodeFamily, PiecesOfRealDrawingsKnowTheirDatabase)
           continue;
         const bool isText = dynamic_cast<const OdDgTextElement*>(e.get()) != nullptr;
         const bool isDim = dynamic_cast<const OdDgDimension*>(e.get()) != nullptr;
+        textsSeen += isText;
         OdDgObjectArray pieces;
         const OdResult r = e->explode(pieces);
         if (isDim)
@@ -566,6 +624,7 @@ TEST_F(ExplodeFamily, PiecesOfRealDrawingsKnowTheirDatabase)
     GTEST_SKIP() << "the DGN test files are absent";
   EXPECT_GT(exploded, 0u);
   EXPECT_GT(pieceCount, exploded - 1);
-  std::printf("files %d, exploded %zu into %zu pieces, texts exploded %zu into %zu pieces, dimensions %zu\n", files,
-              exploded, pieceCount, texts, textPieces, dims);
+  std::printf("files %d, exploded %zu into %zu pieces, texts %zu of which exploded %zu into %zu pieces, "
+              "dimensions %zu\n",
+              files, exploded, pieceCount, textsSeen, texts, textPieces, dims);
 }
