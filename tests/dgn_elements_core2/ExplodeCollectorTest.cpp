@@ -315,7 +315,7 @@ TEST_F(ExplodeCollector, AreasDrawnFilledBecomeFilledShapes)
 
 // Cells of real files, drawn through the collector: each member the cell
 // draws comes back as a copy of its own class, in member order, with its
-// geometry and symbology (texts too, which alone explode into nothing).
+// geometry and symbology (texts too, which alone explode into glyphs).
 TEST_F(ExplodeCollector, CellsOfRealFilesComeBackAsCopiesOfTheirMembers)
 {
   int files = 0;

@@ -69,11 +69,11 @@ TEST_F(ExplodeDraw, EveryPrimitiveBecomesASimpleElementWithTheSymbology)
     g.polygon(3, three);
     g.circle(OdGePoint3d(1, 2, 3), 4.0, OdGeVector3d::kZAxis);
     g.circularArc(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(-1, 0, 0));
-    g.text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0, OdString("no piece"));
+    g.text(OdGePoint3d(0, 7, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0, OdString("a text"));
   });
   OdDgObjectArray pieces;
   ASSERT_EQ(e->explode(pieces), eOk);
-  ASSERT_EQ(pieces.size(), 5u);
+  ASSERT_EQ(pieces.size(), 6u);
   OdDgLine3d* line = piece<OdDgLine3d>(pieces, 0);
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->getEndPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
@@ -90,6 +90,10 @@ TEST_F(ExplodeDraw, EveryPrimitiveBecomesASimpleElementWithTheSymbology)
   OdDgArc3d* arc = piece<OdDgArc3d>(pieces, 4);
   ASSERT_TRUE(arc);
   EXPECT_NEAR(std::fabs(arc->getSweepAngle()), OdPI, 1e-9);
+  OdDgText3d* text = piece<OdDgText3d>(pieces, 5);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->getText(), OdString("a text"));
+  EXPECT_TRUE(text->getOrigin().isEqualTo(OdGePoint3d(0, 7, 0)));
   for (const OdRxObjectPtr& p : pieces)
   {
     const OdDgElement* el = dynamic_cast<const OdDgElement*>(p.get());
@@ -146,7 +150,10 @@ TEST_F(ExplodeDraw, TwoDimensionalElementsMakeTwoDimensionalPieces)
 TEST_F(ExplodeDraw, NothingDrawnIsNothingToExplode)
 {
   OdSmartPtr<Drawn3d> e = drawn<Drawn3d>([](OdGiWorldDraw* wd) {
-    wd->geometry().text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0, OdString("t"));
+    // An empty text and a polyline of one point draw nothing to keep.
+    wd->geometry().text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0, OdString());
+    const OdGePoint3d one[1] = {OdGePoint3d(1, 1, 1)};
+    wd->geometry().polygon(1, one);
   });
   OdDgObjectArray pieces(1, OdRxObjectPtr(make<OdDgLine3d>().get()));
   EXPECT_EQ(e->explode(pieces), eCannotExplodeEntity);

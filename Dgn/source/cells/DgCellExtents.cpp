@@ -41,7 +41,7 @@ OdResult OdDgCellHeaderElement::subGetGeomExtents(OdGeExtents3d& extents) const
   OdDgCellNesting nesting;
   if (!nesting.ok())
     return eOk;
-  if (database())
+  if (elementId().database())
   {
     // Members still waiting in the file answer from their stored range:
     // measuring a cell does not load what it holds.

@@ -378,7 +378,7 @@ void OdDgCellHeaderElement::add(OdDgElement* element)
     throw OdError(eNullObjectPointer);
   if (getElementType() == 2 && recordBytes().size() <= m_disp.size())
     storeCellFieldsOfClass();
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = elementId().database();
   OdDgDatabase* other = element->elementId().database();
   if (other && other != db)
     throw OdError(eWrongDatabase);

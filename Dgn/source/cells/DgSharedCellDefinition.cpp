@@ -164,7 +164,7 @@ void OdDgSharedCellDefinition::add(OdDgElement* element)
   assertWriteEnabled(false, true);
   if (!element)
     throw OdError(eNullObjectPointer);
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = elementId().database();
   if (!db)
     throw OdError(eNoDatabase);
   OdDgDatabase* other = element->elementId().database();

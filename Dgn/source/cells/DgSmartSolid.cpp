@@ -10,10 +10,13 @@
 #include "DgBSplineSurfaceRecordBytes.h"
 #include "DgDatabase.h"
 #include "DgEditorServices.h"
+#include "DgExplodeCollector.h"
+#include "DgExplodeDraw.h"
 #include "DgExtensionClasses.h"
 #include "DgWiresWorldGeometry.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "OdRxObjectImpl.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
 
@@ -188,28 +191,6 @@ bool isGraphicLeafBelow(const OdDgElement& element, int depth)
       return true;
   }
   return false;
-}
-
-void copyLeaves(const OdDgElement& element, OdDgObjectArray& pieces, int depth)
-{
-  if (depth > kMaxDepth)
-    return;
-  for (const OdDgElementId& id : element.childIds())
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
-      continue;
-    if (dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
-    {
-      copyLeaves(*child, pieces, depth + 1);
-      continue;
-    }
-    OdDgElementPtr copy;
-    if (child->getTransformedCopy(OdGeMatrix3d(), copy) == eOk && !copy.isNull())
-      pieces.push_back(OdRxObjectPtr(copy.get()));
-  }
 }
 
 struct WiresFlag
@@ -450,7 +431,7 @@ void odDgWriteDgnStoreChunks(OdDgElement* record, const std::vector<OdUInt8>& bl
 {
   if (!record)
     throw OdError(eNullObjectPointer);
-  OdDgDatabase* db = record->database();
+  OdDgDatabase* db = record->elementId().database();
   if (!db)
     throw OdError(eNotInDatabase);
   // The chunk count goes into a 32-bit word and the total into another.
@@ -509,7 +490,7 @@ void odDgStoreSmartSolidBRep(OdDgElement* element, OdStreamBuf* stream, bool sol
   if (!element)
     throw OdError(eNullObjectPointer);
   element->assertWriteEnabled();
-  if (!element->database())
+  if (!element->elementId().database())
     throw OdError(eNotInDatabase);
   std::vector<OdUInt8> bytes;
   if (stream)
@@ -642,10 +623,6 @@ OdResult odDgExplodeBRepCell(const OdDgElement* cell, OdDgObjectArray& pieces)
     return eNullObjectPointer;
   if (g_extension.getBRepEntityType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
     return eNotApplicable;
-  OdDgObjectArray made;
-  copyLeaves(*cell, made, 0);
-  if (made.empty())
-    return eCannotExplodeEntity;
-  pieces.insert(pieces.end(), made.begin(), made.end());
-  return eOk;
+  OdStaticRxObject<OdGiDrawBrepDgnElementForExplodeGeometry> collector;
+  return odDgExplodeWithCollector(collector, *cell, pieces);
 }

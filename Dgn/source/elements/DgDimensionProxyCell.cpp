@@ -49,6 +49,9 @@ void OdDgDimension::copyRecordFrom(const OdDgElement& other)
   {
     m_template.setWord(dim->m_template.word());
     m_record = dim->m_record;
+    // Being exploded is the source's state of the moment, not its data.
+    m_record.setExploding(false);
+    m_record.setExplodeCollector(nullptr);
   }
   else
     loadTemplateWord();

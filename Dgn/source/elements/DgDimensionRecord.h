@@ -117,6 +117,13 @@ public:
   OdUInt8 workingFlag2() const { return m_workingFlag2; }
   bool linkageFlag(int i) const { return i >= 0 && i < 3 && m_linkageFlags[i]; }
 
+  // Set while the dimension is drawn for an explode, with the collector
+  // it is drawn into (which the collector's owner keeps alive meanwhile).
+  bool isExploding() const { return m_exploding; }
+  void setExploding(bool on) { m_exploding = on; }
+  OdRxObject* explodeCollector() const { return m_collector.get(); }
+  void setExplodeCollector(OdRxObject* collector) { m_collector = collector; }
+
 private:
   EDimensionFixedPart m_fixed{};
   std::array<double, 4> m_rotationQuaternion{{1.0, 0.0, 0.0, 0.0}};
@@ -132,6 +139,7 @@ private:
   OdUInt8 m_workingMode = 0;
   OdUInt64 m_workingValue = 0;
   OdRxObjectPtr m_collector;
+  bool m_exploding = false;
   bool m_proxyCellValid = false;
   OdUInt8 m_workingFlag1 = 0;
   OdUInt8 m_workingFlag2 = 1;

@@ -819,9 +819,16 @@ void OdDgModel::forwardToChildren(const std::function<void(OdDgElement*)>& opera
   }
 }
 
+void OdDgElement::setDatabase(OdDgDatabase* database)
+{
+  if (m_id.database() && m_id.getHandle() != 0)
+    throw OdError(eAlreadyInDb);
+  m_keptDatabase = database;
+}
+
 void odDgSetElementScaleFactor(OdDgElement* element, double factor)
 {
-  if (!element || !dynamic_cast<OdDgGraphicsElement*>(element) || element->database())
+  if (!element || !dynamic_cast<OdDgGraphicsElement*>(element) || element->elementId().database())
     return;
   element->setScaleFactor(factor);
 }
@@ -842,7 +849,7 @@ double odDgGetElementScaleFactor(const OdDgElement* element)
 
 void odDgCopyElementScaleFactor(const OdDgElement* source, OdDgElement* target)
 {
-  if (!target || target->database())
+  if (!target || target->elementId().database())
     return;
   odDgSetElementScaleFactor(target, odDgGetElementScaleFactor(source));
 }

@@ -138,10 +138,29 @@ class OdDgElement : public OdGiDrawable
 
 public:
   OdDgElementId elementId() const { return m_id; }
-  void setElementId(const OdDgElementId& id) { m_id = id; }
+  // An element that joins a database forgets the database it was given
+  // outside one.
+  void setElementId(const OdDgElementId& id)
+  {
+    m_id = id;
+    if (id.database())
+      m_keptDatabase = nullptr;
+  }
   OdDgElementId ownerId() const { return m_ownerId; }
   void setOwnerId(const OdDgElementId& id) { m_ownerId = id; }
-  OdDgDatabase* database() const { return m_id.database(); }
+  // The database of the id for an element in a database; for one made
+  // outside any (the pieces of an explode) the database it was given, so
+  // that its levels, colours and fonts can still be looked up. Only the
+  // pointer is kept: such an element must not outlive that database. Code
+  // that decides whether the element lives in a database asks its id.
+  OdDgDatabase* database() const
+  {
+    OdDgDatabase* db = m_id.database();
+    return db ? db : m_keptDatabase;
+  }
+  // Gives an element outside any database the database it belongs with
+  // (null forgets it). OdError(eAlreadyInDb) for a database-resident one.
+  void setDatabase(OdDgDatabase* database);
 
   OdInt32 getElementType() const { return m_header.type; }
   OdUInt32 getElementSubType() const { return m_subtype; }
@@ -825,6 +844,7 @@ protected:
 
   OdDgElementId m_id;
   OdDgElementId m_ownerId;
+  OdDgDatabase* m_keptDatabase = nullptr;
   OdDgElementHeader m_header;
   CDGDispHeader m_disp;
   OdDgLinkageMultimap m_linkages;

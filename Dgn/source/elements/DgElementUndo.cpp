@@ -177,7 +177,7 @@ void odDgHandOver(OdDgElement& element, OdDgElement& replacement, OdDgUndoRecord
 void OdDgElement::notifyAppended()
 {
   using namespace OdDgRecordFlags;
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = m_id.database();
   if (!db || !(m_recordFlags & kNew) || m_id.isErased())
     return;
   // Cleared first: a reactor that closes the element must not announce it
@@ -191,7 +191,7 @@ void OdDgElement::notifyAppended()
 void OdDgElement::notifyErasedState()
 {
   using namespace OdDgRecordFlags;
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = m_id.database();
   if (!db)
     return;
   const bool erased = m_id.isErased();
@@ -205,7 +205,7 @@ void OdDgElement::notifyErasedState()
 void OdDgElement::notifyOnClose()
 {
   using namespace OdDgRecordFlags;
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = m_id.database();
   if (!db || !(m_recordFlags & (kModified | kGraphicsChanged)))
     return;
   const bool erased = m_id.isErased();
@@ -244,7 +244,7 @@ void OdDgElement::notifyOnClose()
 void OdDgElement::notifyUndoReplay()
 {
   using namespace OdDgRecordFlags;
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = m_id.database();
   if (!db || !(m_recordFlags & kUndoReplay))
     return;
   // Cleared first: a reactor that closes the element must not hear the

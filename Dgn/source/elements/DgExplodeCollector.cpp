@@ -5,9 +5,13 @@
 
 #include "DgArcElements.h"
 #include "DgBSplineCurveElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgColorTableElement.h"
 #include "DgDatabase.h"
 #include "DgLinearElements.h"
 #include "DgSharedCellElements.h"
+#include "DgTextTableClasses.h"
+#include "OdGeQuaternion.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeEllipArc2d.h"
@@ -146,7 +150,7 @@ void OdGiDrawDgnElementForExplode::drawNested(const OdGiDrawable* drawable, bool
     return;
   }
   const bool container = dynamic_cast<const OdDgSharedCellDefinition*>(element) ||
-                         dynamic_cast<const OdDgModel*>(element);
+                         dynamic_cast<const OdDgModel*>(element) || drawsThrough(*element);
   if (!container && !m_passThrough)
   {
     OdDgElementPtr copy;
@@ -593,4 +597,302 @@ void OdGiDrawDgnElementForExplode::addCurve(const OdGeEllipArc3d& e)
     }
   }
   addGeometryElement(made, false);
+}
+
+// ---------------------------------------------------------------------------
+// Texts.
+
+namespace
+{
+// The x axis of the plane of a normal, as drawings choose it (world Y or
+// world Z crossed with the normal).
+OdGeVector3d planeXAxis(const OdGeVector3d& n)
+{
+  const OdGeVector3d x = (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64) ? OdGeVector3d::kYAxis.crossProduct(n)
+                                                                                 : OdGeVector3d::kZAxis.crossProduct(n);
+  return x.normal();
+}
+
+// The name a font file or typeface goes by in a font table: no folder, no
+// extension of a font file, upper case.
+OdString fontTableName(OdString name)
+{
+  name.replace(L'\\', L'/');
+  const int slash = name.reverseFind(L'/');
+  if (slash >= 0)
+    name = name.mid(slash + 1);
+  name.makeUpper();
+  if (name.getLength() > 4 && name.right(4) == OdString(L".SHX"))
+    name = name.left(name.getLength() - 4);
+  if (name.getLength() > 4 && name.right(4) == OdString(L".TTF"))
+    name = name.left(name.getLength() - 4);
+  return name;
+}
+
+// The number of the font a text style names in the database's font table,
+// 0 when there is none.
+OdUInt32 fontNumberOf(OdDgDatabase* db, const OdGiTextStyle& style)
+{
+  if (!db)
+    return 0;
+  OdDgFontTablePtr table = db->getFontTable();
+  if (table.isNull())
+    return 0;
+  const OdString wanted = fontTableName(style.typeface().isEmpty() ? style.fileName() : style.typeface());
+  if (wanted.isEmpty())
+    return 0;
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(e.get());
+    if (!font)
+      continue;
+    OdString name = font->getName();
+    name.makeUpper();
+    if (name == wanted)
+      return font->getNumber();
+  }
+  // Resource fonts live in no table entry.
+  OdDgFontTableRecordPtr rsc = table->getFontByName(wanted);
+  return rsc.isNull() ? 0 : rsc->getNumber();
+}
+} // namespace
+
+void OdGiDrawDgnElementForExplode::textProc(const OdGePoint3d& position, const OdGeVector3d& u,
+                                            const OdGeVector3d& v, const OdChar* msg, OdInt32 length, bool raw,
+                                            const OdGiTextStyle* pStyle, const OdGeVector3d*)
+{
+  if (!msg || !odgiAllFinite(&position, 1))
+    return;
+  OdString text = length < 0 ? OdString(msg) : OdString(msg, length);
+  if (text.isEmpty())
+    return;
+  // A string drawn as it is keeps its percent signs when read again.
+  if (raw)
+    text.replace(OdString(L"%%"), OdString(L"%%%%"));
+  const double width = u.length(), height = v.length();
+  if (!std::isfinite(width) || !std::isfinite(height) || width <= 1e-300 || height <= 1e-300)
+    return;
+  const OdGeVector3d dir = u / width;
+  OdGeVector3d n = u.crossProduct(v);
+  n = n.length() > 1e-300 ? n.normal() : OdGeVector3d::kZAxis;
+  const OdGiTextStyle fallback;
+  const OdGiTextStyle& style = pStyle ? *pStyle : fallback;
+  const OdGeVector3d x = planeXAxis(n);
+  const double angle = x.angleTo(dir, n);
+  const double slant = style.obliquingAngle();
+
+  OdDgTextElement* t = nullptr;
+  OdDgElementPtr made;
+  if (m_is3d)
+  {
+    OdSmartPtr<OdDgText3d> t3 = OdDgText3d::createObject();
+    // The rows of a text's rotation are its axes.
+    const OdGeVector3d y = n.crossProduct(dir);
+    OdGeMatrix3d rows;
+    const OdGeVector3d axes[3] = {dir, y, n};
+    for (int i = 0; i < 3; ++i)
+    {
+      rows(i, 0) = axes[i].x;
+      rows(i, 1) = axes[i].y;
+      rows(i, 2) = axes[i].z;
+    }
+    t3->setRotation(OdGeQuaternion(rows));
+    t = t3.get();
+    made = t3.get();
+  }
+  else
+  {
+    OdSmartPtr<OdDgText2d> t2 = OdDgText2d::createObject();
+    t2->setRotationAngle(angle);
+    t = t2.get();
+    made = t2.get();
+  }
+  made->setDatabase(getDatabase());
+  t->setText(text);
+  t->setOrigin(m_is3d ? position : OdGePoint3d(position.x, position.y, 0.0));
+  t->setTextHeight(height);
+  t->setTextWidth(width);
+  if (slant != 0.0 || std::isnan(slant))
+    t->setSlantAngle(std::isnan(slant) ? 0.0 : slant);
+  if (style.isBackward())
+    t->setBackwardsFlag(true);
+  if (style.isUpsideDown())
+    t->setUpsideDownFlag(true);
+  t->setFontEntryId(fontNumberOf(getDatabase(), style));
+  if (m_is3d)
+    keepThickness(*made);
+  addGeometryElement(made, false);
+}
+
+// ---------------------------------------------------------------------------
+// Fills.
+
+OdUInt32 OdGiDrawDgnElementForExplode::traitsColorIndex() const
+{
+  const OdCmEntityColor& c = effectiveTraits().trueColor;
+  switch (c.colorMethod())
+  {
+  case OdCmEntityColor::kByLayer:
+    return 0xFFFFFFFFu;
+  case OdCmEntityColor::kByBlock:
+    return 0xFFFFFFFEu;
+  case OdCmEntityColor::kByColor:
+    if (OdDgDatabase* db = getDatabase())
+      return OdDgColorTable::getColorIndexByRGB(db, static_cast<OdUInt32>(c.red()) |
+                                                        (static_cast<OdUInt32>(c.green()) << 8) |
+                                                        (static_cast<OdUInt32>(c.blue()) << 16));
+    break;
+  default:
+    break;
+  }
+  const OdInt16 index = c.colorIndex();
+  return index < 0 ? 0u : static_cast<OdUInt32>(index);
+}
+
+OdDgElementPtr OdGiDrawDgnElementForExplode::makeShape(const std::vector<OdGePoint3d>& pts) const
+{
+  std::vector<OdGePoint3d> loop(pts);
+  if (loop.size() >= 3 && !loop.front().isEqualTo(loop.back()))
+    loop.push_back(loop.front());
+  if (m_is3d)
+  {
+    OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::createObject();
+    for (const OdGePoint3d& p : loop)
+      shape->addVertex(p);
+    return OdDgElementPtr(shape.get());
+  }
+  OdSmartPtr<OdDgShape2d> shape = OdDgShape2d::createObject();
+  for (const OdGePoint3d& p : loop)
+    shape->addVertex(OdGePoint2d(p.x, p.y));
+  return OdDgElementPtr(shape.get());
+}
+
+// ---------------------------------------------------------------------------
+// The B-rep collector.
+
+OdGiDrawBrepDgnElementForExplodeGeometry::OdGiDrawBrepDgnElementForExplodeGeometry()
+{
+  setRegenType(kOdGiHideOrShadeCommand);
+}
+
+bool OdGiDrawBrepDgnElementForExplodeGeometry::drawsThrough(const OdDgElement& element) const
+{
+  return dynamic_cast<const OdDgCellHeaderElement*>(&element) != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The text collector.
+
+void OdGiDrawDgnTextForExplodeGeometry::shellProc(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
+                                                  const OdInt32* faces, const OdGiEdgeData*, const OdGiFaceData*,
+                                                  const OdGiVertexData*)
+{
+  addGlyphFill(n, v, faceListSize, faces);
+}
+
+void OdGiDrawDgnTextForExplodeGeometry::addGlyphFill(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
+                                                     const OdInt32* faces)
+{
+  if (n <= 0 || !v || !faces || faceListSize < 1 || !odgiAllFinite(v, n))
+    return;
+  struct Loop
+  {
+    std::vector<OdGePoint3d> pts;
+    bool hole;
+  };
+  std::vector<Loop> loops;
+  OdInt32 at = 0;
+  while (at < faceListSize)
+  {
+    if (faces[at] == INT32_MIN)
+      break;
+    const OdInt32 count = faces[at] < 0 ? -faces[at] : faces[at];
+    const bool hole = faces[at] < 0;
+    ++at;
+    if (count > faceListSize - at)
+      break;
+    Loop loop{{}, hole};
+    bool inside = true;
+    for (OdInt32 k = 0; k < count && inside; ++k)
+    {
+      const OdInt32 index = faces[at + k];
+      inside = index >= 0 && index < n;
+      if (inside)
+        loop.pts.push_back(v[index]);
+    }
+    if (!inside)
+      break;
+    at += count;
+    if (loop.pts.size() >= 3)
+      loops.push_back(std::move(loop));
+  }
+  if (loops.empty())
+    return;
+  const OdUInt32 fill = traitsColorIndex();
+  std::vector<OdDgElementPtr> shapes;
+  for (const Loop& loop : loops)
+  {
+    OdDgElementPtr shape = makeShape(loop.pts);
+    applyTraits(*shape);
+    shape->setFillColor(fill);
+    if (loop.hole)
+    {
+      if (OdDgShape3d* s3 = dynamic_cast<OdDgShape3d*>(shape.get()))
+        s3->setHoleFlag(true);
+      else if (OdDgShape2d* s2 = dynamic_cast<OdDgShape2d*>(shape.get()))
+        s2->setHoleFlag(true);
+    }
+    shapes.push_back(shape);
+  }
+  if (shapes.size() == 1)
+  {
+    addToList(shapes.front());
+    return;
+  }
+  OdSmartPtr<OdDgCellHeaderElement> cell;
+  if (isThreeD())
+    cell = OdDgCellHeader3d::createObject();
+  else
+    cell = OdDgCellHeader2d::createObject();
+  applyTraits(*cell);
+  cell->setFillColor(fill);
+  for (const OdDgElementPtr& shape : shapes)
+    cell->add(shape.get());
+  addToList(OdDgElementPtr(cell.get()));
+}
+
+// ---------------------------------------------------------------------------
+// The dimension collector.
+
+void OdGiDrawDimensionDgnElementForExplode::setCurrentTextNode(const OdDgElementPtr& node)
+{
+  if (node.get() && !dynamic_cast<OdDgTextNodeElement*>(node.get()))
+    throw OdError(eNotThatKindOfClass);
+  m_textNode = node;
+}
+
+void OdGiDrawDimensionDgnElementForExplode::addGeometryElement(OdDgElementPtr& element, bool transform)
+{
+  OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(m_textNode.get());
+  if (!element.get() || element->getElementType() != 17 || !node)
+  {
+    OdGiDrawDgnElementForExplodeGeometry::addGeometryElement(element, transform);
+    return;
+  }
+  if (transform)
+  {
+    const OdGeMatrix3d xform = getModelToWorldTransform();
+    if (!isIdentity(xform) && element->transformBy(xform) != eOk)
+    {
+      OdDgElementPtr copy;
+      if (element->getTransformedCopy(xform, copy) != eOk || !copy.get())
+        return;
+      element = copy;
+    }
+  }
+  applyTraits(*element);
+  node->add(element.get());
 }

@@ -1,12 +1,15 @@
 // The explode vectorizer: an element is drawn through it once, and every
 // primitive that reaches its geometry simplifier becomes a new simple
 // element outside any database (lines, line strings, shapes, arcs,
-// ellipses, B-spline curves). Nested DGN elements are not broken down: a
+// ellipses, B-spline curves, texts). Nested DGN elements are not broken down: a
 // transformed copy of each is taken whole, and only an element that cannot
 // be copied is exploded and its pieces drawn in turn.
 //
 // A collector serves one explodeElement call; it is built on the stack,
 // wrapped in OdStaticRxObject so that reference counting never frees it.
+// The family: the plain geometry collector of the element explode, the
+// collector of cells with a body, the one of texts (which draws glyphs)
+// and the one of dimensions (which gathers texts into text nodes).
 #pragma once
 
 #include <list>
@@ -91,12 +94,13 @@ public:
   void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
                 const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
                 const OdGiVertexData* pVertexData = nullptr) override;
-  // Text is no geometry to explode into: its pieces would be outlines of
-  // glyphs, which the text element keeps better as it is.
-  void textProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const OdChar*, OdInt32, bool,
-                const OdGiTextStyle*, const OdGeVector3d* = nullptr) override
-  {
-  }
+  // A drawn string becomes a text element at its place, with its size,
+  // direction, slant, mirroring and the font of the database's font table
+  // that its style names (font 0 when none does). The text collector
+  // draws glyphs instead.
+  void textProc(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v, const OdChar* msg,
+                OdInt32 length, bool raw, const OdGiTextStyle* pStyle, const OdGeVector3d* pExtrusion = nullptr) override;
+  // Shapes of shape fonts are no text a text element can hold.
   void shapeProc(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, int, const OdGiTextStyle*,
                  const OdGeVector3d* = nullptr) override
   {
@@ -131,6 +135,15 @@ protected:
   // The symbology of the element being drawn, and the fill that the
   // traits draw with for shapes.
   virtual void applyTraits(OdDgElement& piece) const;
+  // Whether a nested element is drawn through rather than copied whole
+  // (shared cell definitions and models always are).
+  virtual bool drawsThrough(const OdDgElement&) const { return false; }
+  // The colour index a filled piece takes from the current traits: by
+  // level and by cell stay so, an RGB colour becomes the index of the
+  // database's colour table nearest to it.
+  OdUInt32 traitsColorIndex() const;
+  // Makes a shape (3D or 2D as the pieces are) through `pts`, closed.
+  OdDgElementPtr makeShape(const std::vector<OdGePoint3d>& pts) const;
 
 private:
   void addLinear(const std::vector<OdGePoint3d>& pts, bool closed);
@@ -157,4 +170,70 @@ public:
 
 protected:
   bool explodeOnlyWhenTransformFirst() const override { return false; }
+};
+
+// The collector of cells that carry a body: elements draw as for a shaded
+// view, where a body draws its faces. Where no modeler can read the body
+// the cell draws its wires, and nested cells of the wires are drawn
+// through, so that the pieces are the wires themselves.
+class OdGiDrawBrepDgnElementForExplodeGeometry : public OdGiDrawDgnElementForExplodeGeometry
+{
+public:
+  OdGiDrawBrepDgnElementForExplodeGeometry();
+
+protected:
+  bool drawsThrough(const OdDgElement& element) const override;
+};
+
+// The collector of a text element's explode: the text is drawn as its
+// glyphs. Stroked glyphs become lines and line strings; a filled glyph
+// becomes a filled shape, or a filled cell of shapes (the holes flagged)
+// when it has more than one loop.
+class OdGiDrawDgnTextForExplodeGeometry : public OdGiDrawDgnElementForExplode
+{
+public:
+  OdGiDrawDgnTextForExplodeGeometry() = default;
+
+  void textProc(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v, const OdChar* msg,
+                OdInt32 length, bool raw, const OdGiTextStyle* pStyle, const OdGeVector3d* pExtrusion = nullptr) override
+  {
+    OdGiGeometrySimplifier::textProc(position, u, v, msg, length, raw, pStyle, pExtrusion);
+  }
+  void shapeProc(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v, int shapeNumber,
+                 const OdGiTextStyle* pStyle, const OdGeVector3d* pExtrusion = nullptr) override
+  {
+    OdGiGeometrySimplifier::shapeProc(position, u, v, shapeNumber, pStyle, pExtrusion);
+  }
+  void shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize, const OdInt32* faceList,
+                 const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
+                 const OdGiVertexData* pVertexData = nullptr) override;
+
+protected:
+  bool explodeOnlyWhenTransformFirst() const override { return false; }
+  // One filled glyph: its loops as a face list (a negative count marks a
+  // hole). Faces that name vertices outside the list end the glyph.
+  void addGlyphFill(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                    const OdInt32* faceList);
+};
+
+// The collector of a dimension's explode: its lines, arcs and terminators
+// as the plain collector makes them; its texts go into the text node the
+// dimension's drawing opens for them (setCurrentTextNode), which joins the
+// pieces as a whole when the drawing hands it over (addElementByValue).
+// Texts drawn while no node is open are pieces of their own.
+class OdGiDrawDimensionDgnElementForExplode : public OdGiDrawDgnElementForExplodeGeometry
+{
+public:
+  OdGiDrawDimensionDgnElementForExplode() = default;
+
+  // A 2D or 3D text node, or null to end the gathering.
+  void setCurrentTextNode(const OdDgElementPtr& node);
+  const OdDgElementPtr& currentTextNode() const { return m_textNode; }
+  void addElementByValue(OdDgElementPtr element, bool transform) { addGeometryElement(element, transform); }
+
+protected:
+  void addGeometryElement(OdDgElementPtr& element, bool transform) override;
+
+private:
+  OdDgElementPtr m_textNode;
 };

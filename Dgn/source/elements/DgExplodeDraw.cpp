@@ -26,16 +26,58 @@ struct ExplodingMark
 };
 } // namespace
 
-std::size_t odDgExplodeThroughDrawing(const OdDgElement& element, OdDgObjectArray& pieces)
+OdResult odDgExplodeWithCollector(OdGiDrawDgnElementForExplode& collector, const OdDgElement& element,
+                                   OdDgObjectArray& pieces)
 {
   OdDgObjectArray made;
+  OdResult r;
   {
     ExplodingMark mark(element.database());
-    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
-    collector.explodeElement(element, made);
+    r = collector.explodeElement(element, made);
   }
+  for (const OdRxObjectPtr& piece : made)
+    if (OdDgElement* e = dynamic_cast<OdDgElement*>(piece.get()))
+      if (!(e->elementId().database() && e->elementId().getHandle() != 0))
+        e->setDatabase(element.database());
   pieces.insert(pieces.end(), made.begin(), made.end());
-  return made.size();
+  return r;
+}
+
+std::size_t odDgExplodeThroughDrawing(const OdDgElement& element, OdDgObjectArray& pieces)
+{
+  const std::size_t before = pieces.size();
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  odDgExplodeWithCollector(collector, element, pieces);
+  return pieces.size() - before;
+}
+
+void OdDgTextElement::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  OdStaticRxObject<OdGiDrawDgnTextForExplodeGeometry> collector;
+  odDgExplodeWithCollector(collector, *this, pieces);
+}
+
+void OdDgDimension::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  OdStaticRxObject<OdGiDrawDimensionDgnElementForExplode> collector;
+  // The drawing finds the collector through the record while it draws;
+  // the marks go on every way out. An explode of the same dimension
+  // already under way keeps its own marks.
+  EDimension& record = const_cast<EDimension&>(m_record);
+  if (record.isExploding())
+    return;
+  struct Marks
+  {
+    EDimension& record;
+    ~Marks()
+    {
+      record.setExploding(false);
+      record.setExplodeCollector(nullptr);
+    }
+  } marks{record};
+  record.setExploding(true);
+  record.setExplodeCollector(static_cast<OdGiContextForDgDatabase*>(&collector));
+  odDgExplodeWithCollector(collector, *this, pieces);
 }
 
 void odDgNotifyTagsOfTransform(const OdDgElement& element, const OdGeMatrix3d& xform)

@@ -9,6 +9,8 @@
 
 #include "DgElement.h"
 
+class OdGiDrawDgnElementForExplode;
+
 // What a transformation tells besides the element's own record: inside a
 // transaction of the element's database, and when its host asks for it,
 // each tag association reactor of the element (those attached when the
@@ -17,6 +19,12 @@
 void odDgNotifyTagsOfTransform(const OdDgElement& element, const OdGeMatrix3d& xform);
 
 // Appends the pieces `element` draws to `pieces`; how many were added.
-// Text and images make no pieces; a drawing that fails adds none. While it
+// Images make no pieces; a drawing that fails adds none. While it
 // draws, the database of the element reports that it is exploding.
 std::size_t odDgExplodeThroughDrawing(const OdDgElement& element, OdDgObjectArray& pieces);
+
+// Explodes `element` through `collector` (the database says it is
+// exploding meanwhile) and appends the pieces to `pieces`; each piece not
+// in a database is given the element's. The collector's answer.
+OdResult odDgExplodeWithCollector(OdGiDrawDgnElementForExplode& collector, const OdDgElement& element,
+                                  OdDgObjectArray& pieces);

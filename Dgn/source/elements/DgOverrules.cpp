@@ -300,9 +300,20 @@ OdResult OdDgElement::getTransformedCopy(const OdGeMatrix3d& xform, OdDgElementP
 
 OdResult OdDgElement::explode(OdDgObjectArray& pieces) const
 {
+  const std::size_t before = pieces.size();
+  OdResult r;
   if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
-    return o->explode(this, pieces);
-  return subExplode(pieces);
+    r = o->explode(this, pieces);
+  else
+    r = subExplode(pieces);
+  // Whichever class or overrule made them, new pieces that know no
+  // database take this element's.
+  if (r == eOk && database())
+    for (std::size_t i = before; i < pieces.size(); ++i)
+      if (OdDgElement* e = dynamic_cast<OdDgElement*>(pieces[i].get()))
+        if (!e->database())
+          e->setDatabase(database());
+  return r;
 }
 
 OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
@@ -584,6 +595,10 @@ OdResult OdDgElement::subExplode(OdDgObjectArray& pieces) const
     if (!e->elementId().isNull() && e->elementId().getHandle() != 0)
       throw OdError(eAlreadyInDb);
   }
+  // The pieces stay outside any database but know this element's, so that
+  // their symbology still resolves there.
+  for (const OdRxObjectPtr& piece : made)
+    static_cast<OdDgElement*>(piece.get())->setDatabase(database());
   pieces.insert(pieces.end(), made.begin(), made.end());
   return eOk;
 }

@@ -165,6 +165,10 @@ public:
 
 protected:
   friend class OdDgTextNodeElement;
+  // The text drawn as glyphs: stroked characters become lines and line
+  // strings, filled ones filled shapes (a cell of them where a glyph has
+  // holes), the decorations what they draw.
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
   // Moves the text with its model's fonts (DgTextElementTransform.cpp);
   // whether a mirroring matrix mirrors the glyphs is odDgTextMirrorMode's.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
@@ -639,7 +643,17 @@ public:
   // code); the template word is the one the kind's tool edits.
   EDimension dimensionRecord() const;
 
+  // While the dimension is exploded, the collector that its drawing hands
+  // its texts to (null otherwise).
+  bool isBeingExploded() const { return m_record.isExploding(); }
+  OdRxObject* explodeCollector() const { return m_record.explodeCollector(); }
+
 protected:
+  // Drawn once into the dimension collector: its lines, arcs and
+  // terminators become simple elements, its texts text elements (gathered
+  // into text nodes where the drawing opens one). The record says it is
+  // being exploded only for the time of the drawing.
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
   // The template word as the record holds it, where it reaches it.
   void loadTemplateWord();
   // Where a field `at` bytes into the fixed part lies in the record.

@@ -240,7 +240,7 @@ OdDgElementIteratorPtr OdDgElement::newChildIterator(bool atBeginning, bool skip
 
 OdDgElementPtr OdDgElement::addNewChild(OdRxClass* cls)
 {
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = m_id.database();
   if (!db || !cls || !keepsComponents() || !cls->isDerivedFrom(OdDgElement::desc()))
     return OdDgElementPtr();
   assertWriteEnabled();

@@ -325,7 +325,7 @@ bool OdDgBSplineCurveImpl::flushToChildren()
 {
   if (!m_pending)
     return true;
-  OdDgDatabase* db = m_owner.database();
+  OdDgDatabase* db = m_owner.elementId().database();
   if (!db)
     return false;   // outside a database the geometry stays in memory
   OdDgElementPoolLock lock(m_owner.elementId(), db);

@@ -659,7 +659,7 @@ struct OdDgSurfaceAccess
     const bool needsNew = static_cast<OdInt32>(poleKids.size()) < st.numV || (knotsKid.isNull() && !knots.empty()) ||
                           (rational && static_cast<OdInt32>(weightKids.size()) < st.numV) ||
                           pieces.size() > boundaryKids.size();
-    if (needsNew && !s.database())
+    if (needsNew && !s.elementId().database())
       return false;
 
     bool ok = true;

@@ -232,7 +232,7 @@ void OdDgMatrixHeader::add(OdDgElement* data)
   assertWriteEnabled();
   if (!data)
     throw OdError(eNullObjectPointer);
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = elementId().database();
   if (!db)
   {
     // Outside a database the header keeps the element itself.

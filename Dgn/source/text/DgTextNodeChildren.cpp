@@ -139,7 +139,7 @@ void OdDgTextNodeElement::add(OdDgElement* element)
     throw OdError(eNullObjectPointer);
   if (element == this)
     throw OdError(eInvalidInput);
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = elementId().database();
   OdDgDatabase* other = element->elementId().database();
   if (other && other != db)
     throw OdError(eWrongDatabase);
