@@ -1,8 +1,6 @@
-// A plain cell of a two-dimensional model is opened up for drawing: its
-// children take their own places among the model's elements by their own
-// priorities. Cells that draw as one (fills, grouped holes, regions,
-// special kinds, invisible cells) and three-dimensional cells stay one
-// item with the cell's own priority.
+// A cell of a model is one item of its drawing order: it goes by its own
+// priority, whatever its children's are, and draws them itself, so that
+// they stay under what the cell decides for them as a whole.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -58,20 +56,13 @@ protected:
 };
 } // namespace
 
-TEST_F(CellChildOrder, OnlyAPlainGroupOfATwoDimensionalDrawingIsOpenedUp)
+TEST_F(CellChildOrder, EveryKindOfCellStaysOneItem)
 {
   OdSmartPtr<OdDgCellHeader2d> plain = cell<OdDgCellHeader2d>(0);
   child(*plain, 1);
-  OdSmartPtr<OdDgCellHeader2d> invisible = cell<OdDgCellHeader2d>(0);
-  child(*invisible, 1);
-  ASSERT_EQ(eOk, invisible->setInvisibleFlag(true, false));
   OdSmartPtr<OdDgCellHeader2d> filled = cell<OdDgCellHeader2d>(0);
   square(*filled, 0, 4);
   ASSERT_EQ(eOk, filled->setFillColor(3));
-  OdSmartPtr<OdDgCellHeader2d> holes = cell<OdDgCellHeader2d>(0);
-  square(*holes, 0, 10);
-  square(*holes, 2, 2);
-  holes->setPropertyBit15(true);
   OdSmartPtr<OdDgAssocRegion2d> region = cell<OdDgAssocRegion2d>(0);
   square(*region, 0, 4);
   OdSmartPtr<OdDgAnnotationCellHeader2d> annotation = cell<OdDgAnnotationCellHeader2d>(0);
@@ -79,71 +70,25 @@ TEST_F(CellChildOrder, OnlyAPlainGroupOfATwoDimensionalDrawingIsOpenedUp)
   OdSmartPtr<OdDgCellHeader3d> solid = cell<OdDgCellHeader3d>(0);
   OdSmartPtr<OdDgLine3d> inSolid = OdDgLine3d::createObject();
   solid->add(inSolid.get());
-  OdSmartPtr<OdDgCellHeader2d> empty = cell<OdDgCellHeader2d>(0);
-  OdSmartPtr<OdDgCellHeader2d> emptied = cell<OdDgCellHeader2d>(0);
-  ASSERT_EQ(eOk, child(*emptied, 1)->erase(true));
-
-  struct Case
+  const struct
   {
     const char* what;
     const OdDgElement* cell;
-    bool opened;
-  } cases[] = {
-    {"plain", plain.get(), true},
-    {"invisible", invisible.get(), false},
-    {"filled", filled.get(), false},
-    {"grouped hole", holes.get(), false},
-    {"region", region.get(), false},
-    {"annotation cell", annotation.get(), false},
-    {"three-dimensional", solid.get(), false},
-    {"empty", empty.get(), false},
-    {"only erased children", emptied.get(), false},
-  };
-  ASSERT_TRUE(holes->isGroupedHole());
-  ASSERT_TRUE(filled->hasFill());
-  for (const Case& c : cases)
-    EXPECT_EQ(odDgCellOrdersChildren(*c.cell), c.opened) << c.what;
-  // Nothing that is no cell opens up.
-  EXPECT_FALSE(odDgCellOrdersChildren(*add<OdDgLine2d>(0)));
+  } cases[] = {{"plain", plain.get()},           {"filled", filled.get()},
+               {"region", region.get()},         {"annotation cell", annotation.get()},
+               {"three-dimensional", solid.get()}};
+  for (const auto& c : cases)
+    EXPECT_FALSE(odDgCellOrdersChildren(*c.cell)) << c.what;
 }
 
-TEST_F(CellChildOrder, AnOpenedCellsChildrenTakeTheirOwnPlacesByPriority)
-{
-  OdDgElementPtr before = add<OdDgLine2d>(10);
-  OdSmartPtr<OdDgCellHeader2d> group = cell<OdDgCellHeader2d>(0);
-  OdDgElementPtr high = child(*group, 20);
-  OdDgElementPtr low = child(*group, -5);
-  OdSmartPtr<OdDgCellHeader2d> inner = OdDgCellHeader2d::createObject();
-  group->add(inner.get());
-  OdDgElementPtr nested = child(*inner, 15);
-  OdDgElementPtr after = add<OdDgLine2d>(0);
-
-  // The cell itself is never drawn; its children, the nested cell's
-  // included, go by their priorities among the model's elements.
-  const std::vector<const OdGiDrawable*> expected = {low.get(), after.get(), before.get(), nested.get(), high.get()};
-  EXPECT_EQ(drawn(), expected);
-
-  // The items say the same: the children with their own priorities.
-  OdDgDisplayArray items;
-  std::vector<OdDgElementId> unresolved;
-  OdDgDisplayArrayItem own;
-  own.elementId = group->elementId();
-  own.displayValue = 0;
-  odDgExpandCell(own, items, unresolved, OdDgLevelPriorityMap());
-  ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].elementId, high->elementId());
-  EXPECT_EQ(items[0].displayValue, 20);
-  EXPECT_EQ(items[1].elementId, low->elementId());
-  EXPECT_EQ(items[2].elementId, nested->elementId());
-  EXPECT_TRUE(unresolved.empty());
-}
-
-TEST_F(CellChildOrder, ACellThatDrawsAsOneKeepsItsOwnPriorityWithoutItsLevels)
+TEST_F(CellChildOrder, ACellGoesByItsOwnPriorityWithoutItsLevelsAndDrawsItsChildren)
 {
   OdDgElementPtr middle = add<OdDgLine2d>(10);
   OdSmartPtr<OdDgCellHeader2d> group = cell<OdDgCellHeader2d>(20);
   OdDgElementPtr low = child(*group, -5);
-  ASSERT_EQ(eOk, group->setInvisibleFlag(true, false));
+  OdSmartPtr<OdDgCellHeader2d> inner = OdDgCellHeader2d::createObject();
+  group->add(inner.get());
+  child(*inner, 15);
   OdDgLevelPriorityMap levels;
   levels[group->getLevelEntryId()] = 3;
   OdDgDisplayArray items;
@@ -156,22 +101,27 @@ TEST_F(CellChildOrder, ACellThatDrawsAsOneKeepsItsOwnPriorityWithoutItsLevels)
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].elementId, group->elementId());
   EXPECT_EQ(items[0].displayValue, 20);
+  EXPECT_TRUE(unresolved.empty());
   // Drawn as one, after the element of priority 10 although a child has -5.
   const std::vector<const OdGiDrawable*> expected = {middle.get(), group.get()};
   EXPECT_EQ(drawn(), expected);
 }
 
-TEST_F(CellChildOrder, ListOrderDrawsAnOpenedCellChildByChildAndAThreeDimensionalOneWhole)
+TEST_F(CellChildOrder, CellsHoldingEachOtherEndAsOneItem)
 {
-  // Priorities ascending in list order: the model draws from its lists.
-  OdDgElementPtr first = add<OdDgLine2d>(0);
-  OdSmartPtr<OdDgCellHeader2d> group = cell<OdDgCellHeader2d>(0);
-  OdDgElementPtr a = child(*group, 1);
-  OdDgElementPtr b = child(*group, 2);
-  OdSmartPtr<OdDgCellHeader3d> solid = cell<OdDgCellHeader3d>(3);
-  OdSmartPtr<OdDgLine3d> inSolid = OdDgLine3d::createObject();
-  solid->add(inSolid.get());
-  OdDgElementPtr last = add<OdDgLine2d>(3);
-  const std::vector<const OdGiDrawable*> expected = {first.get(), a.get(), b.get(), solid.get(), last.get()};
+  // Deeper than any file nests its cells: the walk stops, it does not
+  // run out of stack.
+  OdSmartPtr<OdDgCellHeader2d> outer = cell<OdDgCellHeader2d>(0);
+  OdDgCellHeaderElement* at = outer.get();
+  std::vector<OdSmartPtr<OdDgCellHeader2d>> kept;
+  for (int i = 0; i < 200; ++i)
+  {
+    OdSmartPtr<OdDgCellHeader2d> next = OdDgCellHeader2d::createObject();
+    at->add(next.get());
+    kept.push_back(next);
+    at = next.get();
+  }
+  child(*at, 1);
+  const std::vector<const OdGiDrawable*> expected = {outer.get()};
   EXPECT_EQ(drawn(), expected);
 }

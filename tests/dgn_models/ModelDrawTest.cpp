@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "../dgn_classes/DgnV8FilesFixture.h"
@@ -130,32 +129,11 @@ TEST_F(ModelDrawFiles, EveryModelDrawsEachLiveGraphicElementOnce)
     db->readFile(OdString(path));
     for (const OdDgModelPtr& model : db->models())
     {
-      // A cell opened up for the drawing order is drawn as its children.
       std::vector<const OdGiDrawable*> expected;
-      std::vector<const OdGiDrawable*> other;
-      std::vector<OdDgElementPtr> kept;
-      std::function<void(const std::vector<OdDgElementId>&, bool)> collect =
-          [&](const std::vector<OdDgElementId>& ids, bool children) {
-            for (const OdDgElementId& id : ids)
-              if (!id.isNull() && !id.isErased())
-                if (OdDgElementPtr e = id.openObject(); !e.isNull())
-                {
-                  // Entries that are no graphic elements are drawn from the
-                  // lists but left out of a display array: at most once.
-                  if (!e->isKindOf(OdDgGraphicsElement::desc()))
-                  {
-                    if (!children)
-                      other.push_back(e.get());
-                    continue;
-                  }
-                  if (e->getElementType() == 2 && odDgCellOrdersChildren(*e))
-                    collect(e->childIds(), true);
-                  else
-                    expected.push_back(e.get());
-                  kept.push_back(e);
-                }
-          };
-      collect(model->graphicElementIds(), false);
+      for (const OdDgElementId& id : model->graphicElementIds())
+        if (!id.isNull() && !id.isErased())
+          if (OdDgElementPtr e = id.openObject(); !e.isNull())
+            expected.push_back(e.get());
       OrderDraw draw;
       EXPECT_TRUE(model->worldDraw(&draw));
       std::vector<const OdGiDrawable*> drawn;
@@ -165,8 +143,6 @@ TEST_F(ModelDrawFiles, EveryModelDrawsEachLiveGraphicElementOnce)
       std::sort(expected.begin(), expected.end());
       std::sort(drawn.begin(), drawn.end());
       EXPECT_EQ(drawn, expected);
-      for (const OdGiDrawable* d : other)
-        EXPECT_LE(std::count(draw.order.begin(), draw.order.end(), d), 1);
       ++models;
     }
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "DgCellHeaderElements.h"
 #include "DgCellHeaderNesting.h"
 #include "DgDatabase.h"
 #include "DgLevelClasses.h"
@@ -25,8 +24,6 @@ constexpr OdUInt32 kDesignPlane = 2;
 constexpr OdUInt32 kFrontPlane = 3;
 constexpr int kTypeRasterFrame = 94;
 constexpr int kTypeReferenceAttachment = 100;
-constexpr OdUInt16 kFillLinkage = 0x41;
-constexpr OdUInt16 kBoundaryClipLinkage = 0x56DC;
 
 bool isTextLike(int type) { return type == kTypeText || type == kTypeTextNode || type == kTypeTag; }
 
@@ -44,29 +41,14 @@ void appendAll(OdDgDisplayArray& to, const OdDgDisplayArray& from)
 }
 } // namespace
 
-// Opened up, a cell's children are drawn one by one, each as it would be
-// drawn inside the cell, but without the cell around them. That shows the
-// same picture only for a cell that is a mere group: no fill (a gradient
-// or an area fill covers the whole cell), no grouped hole or region
-// (drawn as one area), no boundary clip around its children, not
-// invisible, and none of the kinds with a drawing of their own
-// (annotation cells, lights, OLE frames, detailing symbols). Only a
-// two-dimensional drawing orders by priority; a three-dimensional one
-// keeps list order, so its cells gain nothing from being opened up. A
-// cell without live children stays one item.
-bool odDgCellOrdersChildren(const OdDgElement& element)
+// Nothing in a cell record says that its children may be drawn one by one,
+// and drawn outside their cell they would escape what the cell decides for
+// them as a whole (its level's display, its class, its view flags): a cell
+// is one item, drawn whole with its own priority.
+bool odDgCellOrdersChildren(const OdDgElement& cell)
 {
-  const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&element);
-  if (!cell || cell->is3d() || !cell->isNormalCell() || cell->getInvisibleFlag())
-    return false;
-  if (cell->getFillType() != 0 || cell->hasLinkage(kFillLinkage) || cell->hasLinkage(kBoundaryClipLinkage))
-    return false;
-  if (cell->isAssocRegion() || cell->isGroupedHole())
-    return false;
-  // An empty cell has nothing to order: it stays what the list holds.
-  const std::vector<OdDgElementId>& children = cell->childIds();
-  return std::any_of(children.begin(), children.end(),
-                     [](const OdDgElementId& id) { return !id.isNull() && !id.isErased(); });
+  (void)cell;
+  return false;
 }
 
 bool odDgReadReferenceOrder(const OdDgElement& e, std::vector<OdUInt64>& handles)
