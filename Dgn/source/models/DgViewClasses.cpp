@@ -75,6 +75,13 @@ Matrix3 product(const Matrix3& a, const Matrix3& b)
 OdDgView::OdDgView()
 {
   initNewRecord(98, 0, false);
+  // Complex, as stored views are: the component count and the default
+  // fields come first, so that a saved view keeps its level mask.
+  m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
+  m_disp.flags = m_header.flags;
+  syncHeaderBytes();
+  rebuildOwnFields(CDGView::kFieldsAt - kComponentCountSize, withFields(OdDgByteArray(), CDGView().writeFields()));
+  m_recordFlags = OdDgRecordFlags::kNewRecord;
 }
 
 CDGView OdDgView::fields() const
@@ -524,6 +531,14 @@ bool OdDgView::commitViewParameters(const OdDgViewParameters& parameters)
 OdDgViewGroup::OdDgViewGroup()
 {
   initNewRecord(97, 0, false);
+  // Complex, as stored groups are: the component count and the default
+  // fields come first, so that a saved group keeps its views.
+  m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
+  m_disp.flags = m_header.flags;
+  syncHeaderBytes();
+  rebuildOwnFields(CDGViewGroup::kFieldsAt - kComponentCountSize,
+                   withFields(OdDgByteArray(), CDGViewGroup().writeFields()));
+  m_recordFlags = OdDgRecordFlags::kNewRecord;
 }
 
 CDGViewGroup OdDgViewGroup::fields() const
