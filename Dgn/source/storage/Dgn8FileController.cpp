@@ -173,9 +173,9 @@ std::size_t linkageAreaSize(std::size_t size, OdUInt64 attributeOffset)
   return fieldsEnd < size ? static_cast<std::size_t>(size - fieldsEnd) : 0u;
 }
 
-// A dimension read with a proxy cell keeps whether its stored check word
-// still matched its record.
-void noteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::size_t size, OdUInt64 attributeOffset)
+} // namespace
+
+void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::size_t size, OdUInt64 attributeOffset)
 {
   OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(element);
   if (!dimension)
@@ -187,7 +187,6 @@ void noteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::si
   const std::size_t at = odDgDimensionCheckWordAt(record, size, linkages);
   dimension->setCheckWordMatch(at && static_cast<OdUInt16>(record[at] | (record[at + 1] << 8)) == sum);
 }
-} // namespace
 
 void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& record)
 {
@@ -244,7 +243,7 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
                 OdString("> has invalid header data"));
   element->readRecord(key, record, static_cast<OdUInt32>(size));
   if (header.type == 33)
-    noteDimensionCheckWord(element.get(), record, static_cast<std::size_t>(size), header.attributeOffset);
+    odDgNoteDimensionCheckWord(element.get(), record, static_cast<std::size_t>(size), header.attributeOffset);
   if (OdDgBaseChunk* linked = chunk->linkedChunk())
   {
     if (linked->kind() != OdDgBaseChunk::kXAttribute)
