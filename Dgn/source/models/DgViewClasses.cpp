@@ -75,13 +75,6 @@ Matrix3 product(const Matrix3& a, const Matrix3& b)
 OdDgView::OdDgView()
 {
   initNewRecord(98, 0, false);
-  // Complex, as stored views are: the component count and the default
-  // fields come first, so that a saved view keeps its level mask.
-  m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
-  m_disp.flags = m_header.flags;
-  syncHeaderBytes();
-  rebuildOwnFields(CDGView::kFieldsAt - kComponentCountSize, withFields(OdDgByteArray(), CDGView().writeFields()));
-  m_recordFlags = OdDgRecordFlags::kNewRecord;
 }
 
 CDGView OdDgView::fields() const
@@ -289,6 +282,17 @@ void OdDgView::add(OdDgElement* element)
   else
     element->setOwnerId(elementId());
   appendChildId(element->elementId());
+  // A view with components is complex, as stored views are: its fields
+  // (with the component count before them) are in place, so that a saved
+  // view keeps its level mask.
+  if (!isComplex())
+  {
+    if (recordBytes().size() < CDGView::kFieldsAt)
+      change([](CDGView&) { return true; });
+    m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
+    m_disp.flags = m_header.flags;
+    syncHeaderBytes();
+  }
 }
 
 void OdDgView::getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const
@@ -533,12 +537,13 @@ OdDgViewGroup::OdDgViewGroup()
   initNewRecord(97, 0, false);
   // Complex, as stored groups are: the component count and the default
   // fields come first, so that a saved group keeps its views.
+  const OdUInt16 recordFlags = m_recordFlags;
   m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
   m_disp.flags = m_header.flags;
   syncHeaderBytes();
   rebuildOwnFields(CDGViewGroup::kFieldsAt - kComponentCountSize,
                    withFields(OdDgByteArray(), CDGViewGroup().writeFields()));
-  m_recordFlags = OdDgRecordFlags::kNewRecord;
+  m_recordFlags = recordFlags;
 }
 
 CDGViewGroup OdDgViewGroup::fields() const
