@@ -315,6 +315,10 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
         if (e.get() && e->recordBytes().size() >= OdDgRecord::kHeaderSize && !gone.count(s.handle))
           kept[s.handle] = e->recordBytes();
       });
+      // An active model without a view group is saved with one made for
+      // it, which the header then names.
+      const bool groupMade = !db->getActiveModelId().isNull() && db->findActiveModelViewGroupId().isNull();
+      const OdUInt64 headerHandle = db->getDesignFileHeaderId().getHandle();
       OdMemoryStreamPtr stream = OdMemoryStream::create();
       db->writeFile(stream.get());
       OdDgDatabasePtr back = services->createDatabase();
@@ -334,6 +338,21 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
       });
       for (auto& k : kept)
         descendantCountOf(k.second, true);
+      if (groupMade)
+      {
+        std::map<int, int> added;
+        for (auto it = reread.begin(); it != reread.end();)
+          if (!kept.count(it->first))
+          {
+            ++added[it->second[4]];
+            it = reread.erase(it);
+          }
+          else
+            ++it;
+        EXPECT_EQ(added, (std::map<int, int>{{97, 1}, {98, 8}, {99, 8}}));
+        EXPECT_EQ(reread.erase(headerHandle), 1u);
+        EXPECT_EQ(kept.erase(headerHandle), 1u);
+      }
       EXPECT_EQ(reread.size(), kept.size());
       EXPECT_TRUE(reread == kept);
       ++erasedFiles;

@@ -311,12 +311,37 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
   // it was.
   ASSERT_EQ(before.count(dictHandle), 1u);
   before[dictHandle].first = "OdDgDictionary";
-  EXPECT_EQ(storedRecords(back.get()), before);
+  // The model has no view group: the file has one made for it by the save
+  // (a group, eight views, their level masks), which the header names as
+  // the active one.
+  auto reread = storedRecords(back.get());
+  std::map<std::string, int> added;
+  OdUInt64 lastAdded = 0;
+  for (auto it = reread.begin(); it != reread.end();)
+    if (!before.count(it->first))
+    {
+      ++added[it->second.first];
+      lastAdded = std::max(lastAdded, it->first);
+      it = reread.erase(it);
+    }
+    else
+      ++it;
+  EXPECT_EQ(added, (std::map<std::string, int>{{"OdDgLevelMask", 8}, {"OdDgView", 8}, {"OdDgViewGroup", 1}}));
+  const OdDgElementId group = back->getActiveViewGroupId();
+  ASSERT_FALSE(group.isNull());
+  EXPECT_FALSE(before.count(group.getHandle()));
+  EXPECT_EQ(back->getViewGroupModelId(group), back->getActiveModelId());
+  const OdUInt64 headerHandle = db->getDesignFileHeaderId().getHandle();
+  ASSERT_EQ(reread.count(headerHandle), 1u);
+  EXPECT_EQ(reread[headerHandle].first, before[headerHandle].first);
+  reread[headerHandle] = before[headerHandle];
+  EXPECT_EQ(reread, before);
   ASSERT_EQ(back->numModels(), 1u);
   EXPECT_EQ(std::string(OdAnsiString(back->modelAt(0)->getName()).c_str()), "Default");
   EXPECT_EQ(back->getModelTable()->count(), 1u);
   EXPECT_EQ(back->getActiveLevelEntryId(), 64u);
-  EXPECT_EQ(back->getHandleSeed(), db->getHandleSeed());
+  EXPECT_EQ(back->getHandleSeed(), lastAdded);
+  EXPECT_GT(lastAdded, db->getHandleSeed());
   EXPECT_EQ(back->getDictionaryTableId().getHandle(), dictHandle);
   OdSmartPtr<OdDgLevelTable> levels = back->getLevelTable();
   ASSERT_FALSE(levels.isNull());
@@ -358,6 +383,9 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
       const bool keyed = h.type == 5 || h.type == 66 || h.type == 95 || h.type == 96;
       ++ours[{h.type, keyed ? h.levelOrSubtype : 0u}];
     }
+    ours[{97, 0u}] += 1;
+    ours[{98, 0u}] += 8;
+    ours[{99, 0u}] += 8;
     EXPECT_EQ(counted, ours);
   }
   std::remove(path.c_str());

@@ -206,7 +206,12 @@ TEST_F(DgnFiles, ThreadPoolLoadEqualsSerialLoad)
 
 TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
 {
+  // A file whose active model has no view group is saved with one made for
+  // it (a group, its eight views and their level masks), made active in
+  // the file; every other record keeps its bytes, and the database that
+  // was saved is left as it was.
   int n = 0;
+  std::vector<std::string> grouped;
   for (const std::string& path : v8Files())
   {
     if (isProtectedName(path))
@@ -214,20 +219,87 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
     SCOPED_TRACE(path);
     OdDgDatabasePtr db = services->createDatabase();
     db->readFile(OdString(path));
+    const bool needsGroup = !db->getActiveModelId().isNull() && db->findActiveModelViewGroupId().isNull();
+    const auto before = snapshot(db.get());
+    const Counts counts = libraryCount(db.get());
+    const OdDgByteArray header = db->headerData();
+    const OdUInt64 stubs = db->numStubs(), activeGroup = db->getActiveViewGroupHandle();
+    const OdUInt64 next = db->getNextHandle();
+    const std::vector<OdDgElementId> nonModel = db->nonModelElementIds();
     const std::string out = tempPath("roundtrip.dgn");
     db->writeFile(OdString(out));
+    EXPECT_EQ(snapshot(db.get()), before);
+    EXPECT_EQ(libraryCount(db.get()), counts);
+    EXPECT_EQ(db->headerData(), header);
+    EXPECT_EQ(db->numStubs(), stubs);
+    EXPECT_EQ(db->getActiveViewGroupHandle(), activeGroup);
+    EXPECT_EQ(db->nonModelElementIds(), nonModel);
+    EXPECT_EQ(db->getNextHandle(), next);
+
     OdDgDatabasePtr back = services->createDatabase();
     back->readFile(OdString(out));
-    EXPECT_EQ(libraryCount(db.get()), libraryCount(back.get()));
-    EXPECT_EQ(snapshot(db.get()), snapshot(back.get()));
-    EXPECT_EQ(db->headerData(), back->headerData());
+    const auto after = snapshot(back.get());
+    const OdUInt64 headerHandle = db->getDesignFileHeaderId().getHandle();
+    for (const auto& kv : before)
+    {
+      const auto it = after.find(kv.first);
+      ASSERT_NE(it, after.end()) << std::hex << kv.first;
+      if (needsGroup && kv.first == headerHandle)
+        EXPECT_EQ(it->second.cls, kv.second.cls);     // names the new active group
+      else
+        EXPECT_EQ(it->second, kv.second) << std::hex << kv.first;
+    }
+    std::map<std::string, int> added;
+    OdUInt64 lastAdded = 0;
+    for (const auto& kv : after)
+      if (!before.count(kv.first))
+      {
+        ++added[kv.second.cls];
+        lastAdded = std::max(lastAdded, kv.first);
+      }
+    EXPECT_EQ(db->numModels(), back->numModels());
     EXPECT_EQ(db->settingsBlock1(), back->settingsBlock1());
     EXPECT_EQ(db->settingsBlock2(), back->settingsBlock2());
-    EXPECT_EQ(db->numModels(), back->numModels());
+    if (!needsGroup)
+    {
+      EXPECT_TRUE(added.empty());
+      EXPECT_EQ(libraryCount(back.get()), counts);
+      EXPECT_EQ(back->headerData(), header);
+      EXPECT_EQ(back->getActiveViewGroupHandle(), activeGroup);
+    }
+    else
+    {
+      grouped.push_back(path.substr(path.rfind('/') + 1));
+      const std::map<std::string, int> expected{{"OdDgViewGroup", 1}, {"OdDgView", 8}, {"OdDgLevelMask", 8}};
+      EXPECT_EQ(added, expected);
+      Counts grown = counts;
+      grown[{97, 0u}] += 1;
+      grown[{98, 0u}] += 8;
+      grown[{99, 0u}] += 8;
+      EXPECT_EQ(libraryCount(back.get()), grown);
+      // The new group is the active one and shows the active model.
+      const OdDgElementId group = back->getActiveViewGroupId();
+      ASSERT_FALSE(group.isNull());
+      EXPECT_FALSE(before.count(group.getHandle()));
+      EXPECT_EQ(back->getViewGroupModelId(group), back->getActiveModelId());
+      EXPECT_EQ(back->getActiveModelEntryId(), db->getActiveModelEntryId());
+      // The header stream differs in the handle seed alone, which counts
+      // the added records.
+      EXPECT_EQ(back->getHandleSeed(), lastAdded);
+      const OdDgByteArray& grownHeader = back->headerData();
+      ASSERT_EQ(grownHeader.size(), header.size());
+      std::vector<std::size_t> changed;
+      for (std::size_t i = 0; i < header.size(); ++i)
+        if (grownHeader[i] != header[i])
+          changed.push_back(i);
+      ASSERT_FALSE(changed.empty());
+      EXPECT_LT(changed.back() - changed.front(), 8u);
+    }
     std::remove(out.c_str());
     ++n;
   }
   EXPECT_EQ(n, 65);
+  EXPECT_EQ(grouped, (std::vector<std::string>{"Barrier.cel", "CellFromLibrary.cel"}));
 }
 
 TEST_F(DgnFiles, PartialLoadRestoresGraphicElementsOnFirstOpen)

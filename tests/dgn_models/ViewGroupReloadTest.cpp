@@ -69,12 +69,14 @@ TEST(ViewGroupReload, TheTableListsEveryGroupAndItsModelAgreesBeforeAndAfterASav
     }
     groups += static_cast<int>(odDgViewGroupIds(db.get()).size());
     withModel += checkGroups(db.get());
+    // An active model without a group of its own is saved with one.
+    const std::size_t made = !db->getActiveModelId().isNull() && db->findActiveModelViewGroupId().isNull() ? 1 : 0;
     const std::string out = "/tmp/vt_dgn_vgreload_" + std::to_string(::getpid()) + ".dgn";
     db->writeFile(OdString(out.c_str()));
     OdDgDatabasePtr back = services->createDatabase();
     back->readFile(OdString(out.c_str()));
     std::remove(out.c_str());
-    EXPECT_EQ(odDgViewGroupIds(db.get()).size(), odDgViewGroupIds(back.get()).size());
+    EXPECT_EQ(odDgViewGroupIds(db.get()).size() + made, odDgViewGroupIds(back.get()).size());
     checkGroups(back.get());
   }
   EXPECT_GT(groups, 0);

@@ -206,6 +206,10 @@ TEST_F(HeldCacheActions, AnEditedActionOfADrawingsElementReachesTheFileAndNothin
     SCOPED_TRACE(file);
     ++edited;
     const std::map<OdUInt64, Record> before = records(db.get());
+    // An active model without a view group is saved with one made for it,
+    // which the header then names.
+    const bool groupMade = !db->getActiveModelId().isNull() && db->findActiveModelViewGroupId().isNull();
+    const OdUInt64 headerHandle = db->getDesignFileHeaderId().getHandle();
     OdDgDatabasePtr back = saveAndRead(services.get(), db.get());
     OdDgElementPtr again = byHandle(back.get(), handle);
     ASSERT_FALSE(again.isNull());
@@ -216,6 +220,21 @@ TEST_F(HeldCacheActions, AnEditedActionOfADrawingsElementReachesTheFileAndNothin
     std::map<OdUInt64, Record> expected = before;
     after.erase(handle);
     expected.erase(handle);
+    if (groupMade)
+    {
+      std::map<int, int> added;
+      for (auto it = after.begin(); it != after.end();)
+        if (!expected.count(it->first))
+        {
+          ++added[it->second.bytes.size() > 4 ? it->second.bytes[4] : -1];
+          it = after.erase(it);
+        }
+        else
+          ++it;
+      EXPECT_EQ(added, (std::map<int, int>{{97, 1}, {98, 8}, {99, 8}}));
+      after.erase(headerHandle);
+      expected.erase(headerHandle);
+    }
     EXPECT_TRUE(expected == after);
     if (edited == 3)
       break;

@@ -152,6 +152,14 @@ OdDgModel* OdDgDatabase::findModel(OdUInt32 number) const
   for (const OdDgModelPtr& m : m_models)
     if (m->getEntryId() == number)
       return m.get();
+  // A model added through the model table since (the table is not made
+  // here when nobody made it yet).
+  if (const OdDgCollectionElement* table = m_collectionObjects[kDgNonModelCollectionCount].get())
+    for (const OdDgElementId& id : table->members())
+      if (!id.isNull() && !id.isErased())
+        if (OdDgModel* m = dynamic_cast<OdDgModel*>(id.stub()->object.get()))
+          if (m->getEntryId() == number)
+            return m;
   return nullptr;
 }
 
@@ -662,6 +670,7 @@ void OdDgDatabase::clearContents()
   m_docSummaryInfo = OdDgDocumentSummaryInformation();
   m_modelIndex.clear();
   m_stamp.clear();
+  m_savedByVersion = 0;
   m_models.clear();
   m_nonModel.clear();
   for (auto& c : m_collections)
@@ -1036,10 +1045,12 @@ void OdDgDatabase::savePrepared(Save&& save)
   if (m_displayStyleTableId.isLoaded() && !m_displayStyleTableId.isErased())
     styles = m_displayStyleTableId.openObject();
   const OdDgByteArray keptStyles = styles.isNull() ? OdDgByteArray() : styles->xAttributeSet();
+  const SaveMark mark = saveMark();
   startTransaction();
   try
   {
     ensureActiveModel();
+    ensureActiveViewGroup();
     prepareForSave();
     if (styles.get())
       odDgStoreDisplayStyleRecords(*styles);
@@ -1050,11 +1061,75 @@ void OdDgDatabase::savePrepared(Save&& save)
     if (styles.get())
       styles->setXAttributeSet(keptStyles);
     abortTransaction();
+    dropSaveAdditions(mark);
     throw;
   }
   if (styles.get())
     styles->setXAttributeSet(keptStyles);
   abortTransaction();
+  dropSaveAdditions(mark);
+}
+
+OdDgDatabase::SaveMark OdDgDatabase::saveMark() const
+{
+  SaveMark mark;
+  {
+    std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+    mark.stubs = m_stubs.size();
+    mark.nextHandle = m_nextHandle;
+  }
+  mark.seed = getHandleSeed();
+  return mark;
+}
+
+void OdDgDatabase::dropSaveAdditions(const SaveMark& mark)
+{
+  std::vector<OdRxObjectPtr> released;
+  std::unordered_set<const OdDgElementStub*> gone;
+  bool dropped = false;
+  {
+    std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+    // Newest first; a stub still in use (not erased, or waiting for its
+    // handle) stops the walk, so that nothing anyone holds goes.
+    while (m_stubs.size() > mark.stubs)
+    {
+      OdDgElementStub* stub = m_stubs.back().get();
+      if (!stub->hasFlag(OdDgStubFlags::kErased) || stub->hasFlag(OdDgStubFlags::kHeld) ||
+          std::find(m_pending.begin(), m_pending.end(), stub) != m_pending.end())
+        break;
+      const auto it = m_byHandle.find(stub->handle);
+      if (it != m_byHandle.end() && it->second == stub)
+        m_byHandle.erase(it);
+      // The objects go after the lock: their destructors may ask for stubs.
+      // The stub itself stays allocated outside the tree: an id someone
+      // kept (an undo filer, a reactor) then names an erased nothing
+      // instead of freed memory.
+      released.push_back(stub->object);
+      stub->object = nullptr;
+      gone.insert(stub);
+      m_droppedStubs.push_back(std::move(m_stubs.back()));
+      m_stubs.pop_back();
+      dropped = true;
+    }
+    if (dropped && m_stubs.size() == mark.stubs)
+      m_nextHandle = mark.nextHandle;
+  }
+  if (dropped && m_stubs.size() == mark.stubs && getHandleSeed() != mark.seed)
+    setHandleSeed(mark.seed);
+  if (gone.empty())
+    return;
+  // A group filed for the save leaves the non-model lists again.
+  auto isGone = [&](const OdDgElementId& id) { return gone.count(id.stub()) != 0; };
+  m_nonModel.erase(std::remove_if(m_nonModel.begin(), m_nonModel.end(), isGone), m_nonModel.end());
+  for (int k = 0; k < kDgNonModelCollectionCount; ++k)
+  {
+    std::vector<OdDgElementId>& ids = m_collections[k];
+    for (const OdDgElementId& id : ids)
+      if (isGone(id))
+        if (OdDgCollectionElement* c = m_collectionObjects[k].get())
+          c->remove(id);
+    ids.erase(std::remove_if(ids.begin(), ids.end(), isGone), ids.end());
+  }
 }
 
 void OdDgDatabase::writeFile(OdStreamBuf* stream, bool withThumbnail)

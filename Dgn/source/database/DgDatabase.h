@@ -300,8 +300,13 @@ public:
   static bool readThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap);
   static bool writeThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap);
   const OdDgByteArray& modelIndexData() const { return m_modelIndex; }
-  // The file stamp stream, kept as stored.
+  // The file stamp stream, kept as stored (a save of a database without
+  // one writes this library's stamp).
   const OdDgByteArray& fileStamp() const { return m_stamp; }
+  // The version bytes of the library that saved the file read, from its
+  // stamp (first byte lowest); 0 without a stamp or with one that does not
+  // read back under the file's save time.
+  OdUInt32 getSavedByVersion() const { return m_savedByVersion; }
 
   // The header data of the header stream: the default model's entry id and
   // the last handle the file handed out (0 when the header is too short).
@@ -1120,6 +1125,7 @@ private:
   bool m_loading = false;
   bool m_partialLoading = false;
   OdDgByteArray m_header, m_settings1, m_settings2, m_modelIndex, m_stamp;
+  OdUInt32 m_savedByVersion = 0;
   OdDgSummaryInformation m_summaryInfo;
   OdDgDocumentSummaryInformation m_docSummaryInfo;
   std::vector<OdDgModelPtr> m_models;
@@ -1182,6 +1188,25 @@ private:
   // Before a save: an active model that is no model of the file gives way
   // to the first model. The save takes the change back afterwards.
   void ensureActiveModel();
+  // Before a save, after ensureActiveModel: the active view group shows the
+  // active model, or the active model has a group of its own somewhere;
+  // otherwise the view group table makes one for it, its views fitted to
+  // the model, and that group becomes active. Taken back like the above.
+  void ensureActiveViewGroup();
+  // What a save adds to the database for the file alone (the view group
+  // of ensureActiveViewGroup) is dropped again once the save is over and
+  // its transaction taken back: the stubs made since `mark` that the
+  // abort left erased go, and the next handle and the handle seed are
+  // those of before, so that the database is as it was before the save.
+  struct SaveMark
+  {
+    std::size_t stubs = 0;
+    OdUInt64 nextHandle = 1;
+    OdUInt64 seed = 0;
+  };
+  SaveMark saveMark() const;
+  void dropSaveAdditions(const SaveMark& mark);
+  std::vector<std::unique_ptr<OdDgElementStub>> m_droppedStubs;
 public:
   // The active view group when it shows the model, else the first group of
   // the view group table that shows it; null when none does.

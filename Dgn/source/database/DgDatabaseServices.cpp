@@ -11,6 +11,7 @@
 #include "DgViewGroupRecord.h"
 #include "DgViewRecord.h"
 #include "DgViewTables.h"
+#include "Dgn8FileController.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
 
@@ -237,6 +238,11 @@ OdDgDatabase* odDgGetMasterDatabase(OdDgDatabase* database)
   return database;
 }
 
+namespace
+{
+constexpr OdUInt8 kViewType = 98;
+} // namespace
+
 OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId) const
 {
   OdDgElementPtr group = viewGroupId.isNull() ? OdDgElementPtr() : viewGroupId.openObject();
@@ -247,13 +253,30 @@ OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId
   {
     if (id.isErased())
       continue;
-    OdDgElementPtr view = id.openObject();
-    if (view.isNull() || !view->isKindOf(OdDgView::desc()))
-      continue;
+    // A view a partial read left unloaded is read from its stored record:
+    // asking for the group's model (a save does) loads nothing.
+    OdDgByteArray stored;
+    if (OdDgElementStub* stub = id.stub())
+      if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+        if (const OdDgElementMTResolver* r = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get()))
+          if (const OdDgElementChunk* chunk = r->chunk.get())
+          {
+            const OdUInt32 size = chunk->recordSizeAt(r->recordOffset);
+            const OdUInt8* record = chunk->data() + r->recordOffset;
+            if (size >= OdDgRecord::kHeaderSize && record[4] == kViewType && record[5] == 0)
+              stored.assign(record, record + size);
+          }
+    OdDgElementPtr view;
+    if (stored.empty())
+    {
+      view = id.openObject();
+      if (view.isNull() || !view->isKindOf(OdDgView::desc()))
+        continue;
+    }
     CDGView fields;
     try
     {
-      fields.readRecord(view->recordBytes());
+      fields.readRecord(stored.empty() ? view->recordBytes() : stored);
     }
     catch (const OdError&)
     {

@@ -288,13 +288,59 @@ void OdDgDatabase::ensureActiveModel()
     return;
   const OdDgElementId active = getActiveModelId();
   if (!active.isNull() && !active.isErased())
-    return;
-  for (const OdDgModelPtr& m : m_models)
-    if (!m->elementId().isErased())
-    {
-      setActiveModelId(m->elementId());
+    if (OdDgModelPtr model = OdDgModel::cast(active.openObject().get()))
       return;
-    }
+  // The first model the table lists; the loaded models stand in for a
+  // table that lists none of them.
+  OdDgElementId first;
+  if (OdDgModelTablePtr table = getModelTable())
+    for (const OdDgElementId& id : table->members())
+      if (!id.isNull() && !id.isErased() && OdDgModel::cast(id.openObject().get()).get())
+      {
+        first = id;
+        break;
+      }
+  if (first.isNull())
+    for (const OdDgModelPtr& m : m_models)
+      if (!m->elementId().isErased())
+      {
+        first = m->elementId();
+        break;
+      }
+  // Without any model no entry is named active.
+  if (first.isNull() && getActiveModelEntryId() == static_cast<OdUInt32>(-1))
+    return;
+  setActiveModelId(first);
+}
+
+void OdDgDatabase::ensureActiveViewGroup()
+{
+  if (getDesignFileHeaderId().isNull())
+    return;
+  const OdDgElementId model = getActiveModelId();
+  if (model.isNull())
+    return;
+  const OdDgElementId active = getActiveViewGroupId();
+  if (!active.isNull() && getViewGroupModelId(active) == model)
+    return;
+  // Another model's group stays active while the active model has a group
+  // of its own somewhere.
+  if (!findActiveModelViewGroupId().isNull())
+    return;
+  OdDgModelPtr opened = OdDgModel::cast(model.openObject().get());
+  OdDgViewGroupTablePtr groups = getViewGroupTable(kDgOpenForWrite);
+  if (opened.isNull() || groups.isNull())
+    return;
+  const OdDgElementId created = groups->createModelViewGroup(opened.get());
+  if (OdDgViewGroupPtr group = OdDgViewGroup::cast(created.openObject().get()))
+  {
+    group->fitAllViews();
+    // Filed with the non-model elements, so that the file holds it.
+    addNonModelElement(created);
+  }
+  const OdDgElementId found = findActiveModelViewGroupId();
+  if (!found.isNull())
+    setActiveViewGroupId(found);
 }
 
 OdDgElementId OdDgDatabase::viewGroupOfModelInTable(const OdDgElementId& modelId) const

@@ -41,6 +41,7 @@ OdResult OdDgDimension::setFixedU32(std::size_t at, OdUInt32 value)
   if (!OdDgRecordFields::patchU32(*this, fixedFieldOffset(at), value))
     return eInvalidInput;
   setModified(true);
+  setCheckWordMatch(false);
   return eOk;
 }
 
@@ -81,6 +82,7 @@ void OdDgDimension::setDimTextAttributes(const OdDgDimTextAttributes& attributes
   if (attributes.getUseWeight() && attributes.getWeight() <= 31)
     OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextWeightAt), attributes.getWeight());
   setModified(true);
+  setCheckWordMatch(false);
   const OdUInt32 font = attributes.getFontEntryId();
   if (OdDgDatabase* db = database())
     if (font != 0)

@@ -105,7 +105,10 @@ void OdDgDimension::prepareForSave()
 void OdDgDimension::templateChanged(void* dimension)
 {
   if (dimension)
+  {
     static_cast<OdDgDimension*>(dimension)->setModified(true);
+    static_cast<OdDgDimension*>(dimension)->setCheckWordMatch(false);
+  }
 }
 
 void OdDgDimension::initKindTemplate(OdUInt32 kindCode)
@@ -148,6 +151,7 @@ void OdDgDimension::setOption(OdDgDimOption* option)
     it->second->setOwner(nullptr);
   m_options[type] = OdSmartPtr<OdDgDimOption>(option);
   option->setOwner(&m_optionOwner);
+  setCheckWordMatch(false);
 }
 
 bool OdDgDimension::setProxyCell(OdDgDimension* dimension, const OdDgElementId& cellId, const OdGeMatrix3d& placement)

@@ -629,6 +629,11 @@ public:
   // that is not a proxy-cell option throws OdError(eNotThatKindOfClass).
   static bool setProxyCell(OdDgDimension* dimension, const OdDgElementId& cellId, const OdGeMatrix3d& placement);
   OdUInt8 getProxyCellMarker() const { return m_proxyCellMarker; }
+  // Whether the stored check word matched the record when it was read (a
+  // save then writes it again over the record as written); the setters of
+  // stored values clear it.
+  bool hasCheckWordMatch() const { return m_record.isProxyCellValid(); }
+  void setCheckWordMatch(bool match) { m_record.setProxyCellValid(match); }
   // How often an option told its dimension of a change it records.
   OdUInt32 optionChangeCount() const { return m_optionChanges; }
 

@@ -282,6 +282,17 @@ void OdDgView::add(OdDgElement* element)
   else
     element->setOwnerId(elementId());
   appendChildId(element->elementId());
+  // A view with components is complex, as stored views are: its fields
+  // (with the component count before them) are in place, so that a saved
+  // view keeps its level mask.
+  if (!isComplex())
+  {
+    if (recordBytes().size() < CDGView::kFieldsAt)
+      change([](CDGView&) { return true; });
+    m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
+    m_disp.flags = m_header.flags;
+    syncHeaderBytes();
+  }
 }
 
 void OdDgView::getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const
@@ -524,6 +535,15 @@ bool OdDgView::commitViewParameters(const OdDgViewParameters& parameters)
 OdDgViewGroup::OdDgViewGroup()
 {
   initNewRecord(97, 0, false);
+  // Complex, as stored groups are: the component count and the default
+  // fields come first, so that a saved group keeps its views.
+  const OdUInt16 recordFlags = m_recordFlags;
+  m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
+  m_disp.flags = m_header.flags;
+  syncHeaderBytes();
+  rebuildOwnFields(CDGViewGroup::kFieldsAt - kComponentCountSize,
+                   withFields(OdDgByteArray(), CDGViewGroup().writeFields()));
+  m_recordFlags = recordFlags;
 }
 
 CDGViewGroup OdDgViewGroup::fields() const

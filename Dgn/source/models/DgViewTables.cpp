@@ -137,6 +137,11 @@ void addMember(OdDgCollectionElement& table, OdDgElement* element, const OdRxCla
 void OdDgViewGroupTable::add(OdDgElement* group)
 {
   addMember(*this, group, OdDgViewGroup::desc());
+  // Filed with the non-model elements as a group read from a file is: the
+  // database finds it among its groups and a save writes it.
+  if (group && !group->elementId().isNull())
+    if (OdDgDatabase* db = group->database())
+      db->addNonModelElement(group->elementId());
 }
 
 OdDgElementId OdDgViewGroupTable::getAt(const OdString& name) const

@@ -10,7 +10,12 @@
 #include <thread>
 
 #include "DgDeferredLoading.h"
+#include "DgDimensionCheckWord.h"
+#include "DgOwnRecordElements.h"
 #include "DgElementTypeTable.h"
+#include "DgFileStamp.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 #include "DgModelIndex.h"
 #include "DgRefinement.h"
 #include "OdError.h"
@@ -158,6 +163,49 @@ bool odDgRunOnThreadPool(int threads, const std::function<void()>& work)
 
 // ---------------------------------------------------------------------------
 
+namespace
+{
+// The linkage area of a record of `size` bytes whose header gives the
+// attribute offset `attributeOffset` (in words after the first four bytes).
+std::size_t linkageAreaSize(std::size_t size, OdUInt64 attributeOffset)
+{
+  const OdUInt64 fieldsEnd = 2ull * attributeOffset + 4ull;
+  return fieldsEnd < size ? static_cast<std::size_t>(size - fieldsEnd) : 0u;
+}
+
+} // namespace
+
+void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::size_t size, OdUInt64 attributeOffset)
+{
+  OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(element);
+  if (!dimension)
+    return;
+  const std::size_t linkages = linkageAreaSize(size, attributeOffset);
+  OdUInt16 sum = 0;
+  if (!odDgDimensionCheckWord(record, size, linkages, sum))
+    return;
+  const std::size_t at = odDgDimensionCheckWordAt(record, size, linkages);
+  dimension->setCheckWordMatch(at && static_cast<OdUInt16>(record[at] | (record[at + 1] << 8)) == sum);
+}
+
+void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& record)
+{
+  const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(&element);
+  if (!dimension || !dimension->hasCheckWordMatch() || record.size() < OdDgRecord::kHeaderSize)
+    return;
+  OdDgElementHeader header;
+  {
+    OdByteReader reader(record.data(), record.size());
+    header.read(reader);
+  }
+  if (header.type != 33 || header.recordSize() != record.size())
+    return;
+  const std::size_t linkages = linkageAreaSize(record.size(), header.attributeOffset);
+  OdUInt16 sum = 0;
+  if (odDgDimensionCheckWord(record.data(), record.size(), linkages, sum))
+    odDgPatchDimensionCheckWord(record.data(), record.size(), linkages, sum);
+}
+
 OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype)
 {
@@ -194,6 +242,8 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
     db->warning(OdString("Dgn element ") + element->isA()->name() + OdString("<") + hexHandle(header.elementId) +
                 OdString("> has invalid header data"));
   element->readRecord(key, record, static_cast<OdUInt32>(size));
+  if (header.type == 33)
+    odDgNoteDimensionCheckWord(element.get(), record, static_cast<std::size_t>(size), header.attributeOffset);
   if (OdDgBaseChunk* linked = chunk->linkedChunk())
   {
     if (linked->kind() != OdDgBaseChunk::kXAttribute)
@@ -401,7 +451,11 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
     throw OdError(eInvalidInput, OdString("The DGN file has no readable design file header"));
   m_db->m_header = header->bytes();
   if (OdDgBaseChunk* stamp = file->findChunk(OdString("Ziv~SH")))
+  {
     m_db->m_stamp = stamp->bytes();
+    OdFlatMemStreamPtr in = OdFlatMemStream::create(m_db->m_stamp.data(), m_db->m_stamp.size());
+    m_db->m_savedByVersion = readFileStamp(in.get(), odDgFileStampKey(m_db->getHeaderTimeStamp()));
+  }
   OdDgBaseChunk* settings1 = file->findChunk(OdString("Dgn~S"));
   if (!settings1)
     throw OdError(eInvalidInput, OdString("The DGN file has no settings block"));
@@ -923,6 +977,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     element->writeRecord(record);
     if (record.size() < OdDgRecord::kHeaderSize)
       continue;
+    odDgRefreshDimensionCheckWord(*element, record);
     const std::size_t start = records.size();
     records.insert(records.end(), record.begin(), record.end());
     ++count;
@@ -1049,6 +1104,17 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   addChunk(file.get(), OdDgZipChunk::create(OdString("Dgn~H"), 20).get(), db->headerData());
   if (!db->fileStamp().empty())
     addChunk(file.get(), OdDgBaseChunk::create(OdString("Ziv~SH")).get(), db->fileStamp());
+  else
+  {
+    // A database that read no stamp (a new one) is stamped as saved by
+    // this library, keyed to the save time its header holds.
+    OdMemoryStreamPtr out = OdMemoryStream::create(kDgFileStampSize);
+    writeFileStamp(out.get(), odDgFileStampKey(db->getHeaderTimeStamp()));
+    OdDgByteArray stamp(static_cast<std::size_t>(out->length()));
+    out->rewind();
+    out->getBytes(stamp.data(), stamp.size());
+    addChunk(file.get(), OdDgBaseChunk::create(OdString("Ziv~SH")).get(), stamp);
+  }
   addChunk(file.get(), OdDgBaseChunk::create(OdString("Dgn~S")).get(), db->settingsBlock1());
   const std::vector<OdDgModelPtr> saved = modelsToSave(db);
   {

@@ -62,6 +62,16 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
 // or a proxy. Null when the record is too short for what its header claims.
 // With a stub, the element replaces the stub's resolver; without one it
 // becomes resident in `db` under its stored handle.
+// A dimension read from `record` (`size` bytes, its header's attribute
+// offset `attributeOffset`) with a proxy cell block and the dependency on
+// its cell keeps whether the stored check word matched; other elements and
+// records are left alone.
+void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::size_t size,
+                                OdUInt64 attributeOffset);
+// A dimension whose check word matched when it was read gets the word
+// computed again over `record`, the record just written for it, and
+// written into its proxy cell block; other records stay as they are.
+void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& record);
 OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype);
 
