@@ -605,3 +605,59 @@ TEST(DimensionRecordFiles, DrawingsDimensionsReadAndWriteBack)
   EXPECT_GT(exact, dims / 2);
   EXPECT_EQ(edited, dims);
 }
+
+TEST_F(DimensionRecordFields, KindRecordsStampTheirCodeAndTheKindsTemplate)
+{
+  struct Kind
+  {
+    OdRxClass* elementClass;
+    OdUInt32 code;
+    OdUInt32 word;
+  };
+  // Template words as a kind's tool sets them, bit by bit: the common one
+  // (bits 22, 23, terminators 2 and 3 at 1) and the kind's changes.
+  const OdUInt32 common = 0xC00048u;
+  const Kind kinds[] = {
+      {OdDgDimSizeArrow::desc(), 1, common},
+      {OdDgDimSizeStroke::desc(), 2, 0xC00090u},
+      {OdDgDimSingleLocation::desc(), 3, 0xC00043u},
+      {OdDgDimStackedLocation::desc(), 4, common | 0x8000u},
+      {OdDgDimAngleSize::desc(), 5, common},
+      {OdDgDimArcSize::desc(), 6, common},
+      {OdDgDimAngleLocation::desc(), 7, common | 0x8000u},
+      {OdDgDimArcLocation::desc(), 8, common | 0x8000u},
+      {OdDgDimAngleLines::desc(), 9, common | 0x8000u},
+      {OdDgDimRadius::desc(), 11, 0xC02049u},
+      {OdDgDimDiameter::desc(), 12, 0xC0124Bu},
+      {OdDgDimDiameterParallel::desc(), 13, 0xC01249u},
+      {OdDgDimDiameterPerpendicular::desc(), 14, 0xC01249u},
+      {OdDgDimCustomLinear::desc(), 15, common},
+      {OdDgDimOrdinate::desc(), 16, common},
+      {OdDgDimRadiusExtended::desc(), 17, 0xC0204Au},
+      {OdDgDimDiameterExtended::desc(), 18, 0xC0124Bu},
+      {OdDgDimCenter::desc(), 19, 0xC00000u | 0x04000000u},
+      {OdDgDimAngleAxisX::desc(), 50, common | 0x8000u},
+      {OdDgDimAngleAxisY::desc(), 51, common | 0x8000u},
+      {OdDgDimLabelLine::desc(), 52, 0xC00000u},
+      {OdDgDimNote::desc(), 53, 0xC00000u},
+  };
+  for (const Kind& k : kinds)
+  {
+    SCOPED_TRACE(k.code);
+    std::unique_ptr<EDimension> r = odDgCreateDimensionRecord(k.code);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->getDimensionType(), k.code);
+    EXPECT_EQ(r->getTemplateFlags(), k.word);
+    EXPECT_EQ(r->getScaleFactor(), 1.0);
+    EXPECT_EQ(r->getVersion(), 11u);
+    // The element of the kind starts with the same record.
+    OdRxObjectPtr made = k.elementClass->create();
+    OdDgDimension* dim = OdDgDimension::cast(made.get()).get();
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->dimensionRecord().getTemplateFlags(), k.word);
+    EXPECT_EQ(dim->dimensionRecord().getDimensionType(), k.code);
+  }
+  EXPECT_EQ(odDgCreateDimensionRecord(10)->getDimensionType(), 10u);
+  EXPECT_FALSE(odDgCreateDimensionRecord(20));
+  EXPECT_FALSE(odDgCreateDimensionRecord(54));
+}

@@ -720,3 +720,38 @@ bool EDimension::computeCheckSum(const OdUInt8* bytes, std::size_t length, std::
     *proxyCellFound = cellBlock && cellDependency;
   return true;
 }
+
+std::unique_ptr<EDimension> odDgCreateDimensionRecord(OdUInt32 typeCode)
+{
+  switch (typeCode)
+  {
+  case 1: return std::unique_ptr<EDimension>(new EDimSizeArrow);
+  case 2: return std::unique_ptr<EDimension>(new EDimSizeStroke);
+  case 3: return std::unique_ptr<EDimension>(new EDimSingleLocation);
+  case 4: return std::unique_ptr<EDimension>(new EDimStackedLocation);
+  case 5: return std::unique_ptr<EDimension>(new EDimAngleSize);
+  case 6: return std::unique_ptr<EDimension>(new EDimArcSize);
+  case 7: return std::unique_ptr<EDimension>(new EDimAngleLocation);
+  case 8: return std::unique_ptr<EDimension>(new EDimArcLocation);
+  case 9: return std::unique_ptr<EDimension>(new EDimAngleLines);
+  case 11: return std::unique_ptr<EDimension>(new EDimRadius);
+  case 12: return std::unique_ptr<EDimension>(new EDimDiameter);
+  case 13: return std::unique_ptr<EDimension>(new EDimDiameterParallel);
+  case 14: return std::unique_ptr<EDimension>(new EDimDiameterPerpendicular);
+  case 15: return std::unique_ptr<EDimension>(new EDimCustomLinear);
+  case 16: return std::unique_ptr<EDimension>(new EDimOrdinate);
+  case 17: return std::unique_ptr<EDimension>(new EDimRadiusExtended);
+  case 18: return std::unique_ptr<EDimension>(new EDimDiameterExtended);
+  case 19: return std::unique_ptr<EDimension>(new EDimCenter);
+  case 50: return std::unique_ptr<EDimension>(new EDimAngleAxisX);
+  case 51: return std::unique_ptr<EDimension>(new EDimAngleAxisY);
+  case 52: return std::unique_ptr<EDimension>(new EDimLabelLine);
+  case 53: return std::unique_ptr<EDimension>(new EDimNote);
+  default: break;
+  }
+  std::unique_ptr<EDimension> r(new EDimension);
+  if (r->setDimensionType(typeCode) != eOk)
+    return nullptr;
+  r->setDefaultTemplate();
+  return r;
+}

@@ -223,3 +223,45 @@ private:
   OdUInt32 m_workingCount = 0;
   OdRxObjectPtr m_textStyle;
 };
+
+// The records of the dimension kinds: each stamps its kind code and the
+// kind's default template (the template's own table, so that the record
+// and the tools that edit it agree).
+#define DG_DIM_KIND_RECORD(Name, Code)                                                                                \
+  class Name : public EDimension                                                                                     \
+  {                                                                                                                  \
+  public:                                                                                                            \
+    static constexpr OdUInt32 kTypeCode = Code;                                                                      \
+    Name()                                                                                                           \
+    {                                                                                                                \
+      setDimensionType(kTypeCode);                                                                                   \
+      setDefaultTemplate();                                                                                          \
+    }                                                                                                                \
+  };
+DG_DIM_KIND_RECORD(EDimSizeArrow, 1)
+DG_DIM_KIND_RECORD(EDimSizeStroke, 2)
+DG_DIM_KIND_RECORD(EDimSingleLocation, 3)
+DG_DIM_KIND_RECORD(EDimStackedLocation, 4)
+DG_DIM_KIND_RECORD(EDimAngleSize, 5)
+DG_DIM_KIND_RECORD(EDimArcSize, 6)
+DG_DIM_KIND_RECORD(EDimAngleLocation, 7)
+DG_DIM_KIND_RECORD(EDimArcLocation, 8)
+DG_DIM_KIND_RECORD(EDimAngleLines, 9)
+DG_DIM_KIND_RECORD(EDimRadius, 11)
+DG_DIM_KIND_RECORD(EDimDiameter, 12)
+DG_DIM_KIND_RECORD(EDimDiameterParallel, 13)
+DG_DIM_KIND_RECORD(EDimDiameterPerpendicular, 14)
+DG_DIM_KIND_RECORD(EDimCustomLinear, 15)
+DG_DIM_KIND_RECORD(EDimOrdinate, 16)
+DG_DIM_KIND_RECORD(EDimRadiusExtended, 17)
+DG_DIM_KIND_RECORD(EDimDiameterExtended, 18)
+DG_DIM_KIND_RECORD(EDimCenter, 19)
+DG_DIM_KIND_RECORD(EDimAngleAxisX, 50)
+DG_DIM_KIND_RECORD(EDimAngleAxisY, 51)
+DG_DIM_KIND_RECORD(EDimLabelLine, 52)
+DG_DIM_KIND_RECORD(EDimNote, 53)
+#undef DG_DIM_KIND_RECORD
+
+// A new record of the kind of a type code (the plain record for a code
+// without a kind); null for a code no dimension has.
+std::unique_ptr<EDimension> odDgCreateDimensionRecord(OdUInt32 typeCode);
