@@ -185,8 +185,11 @@ void OdDgDimension::prepareForSave()
 {
   // Changed options, and a new dimension that has no stored fields yet,
   // are written as a whole record; otherwise the stored fields stay as
-  // they came and only the template word is folded in.
-  if (m_optionsChanged || !holdsFixedPart())
+  // they came and only the template word is folded in. A stored record too
+  // short for its fixed part is kept as it is: writing a record over it
+  // would lose what it holds.
+  const bool fresh = recordBytes().size() <= displayHeader().size();
+  if ((m_optionsChanged && holdsFixedPart()) || fresh)
   {
     const bool changed = m_optionsChanged;
     EDimension r = dimensionRecord();
