@@ -9,6 +9,17 @@
 
 namespace
 {
+// The dimension holds the record's options under their codes, as their owner.
+void takeRecordOptions(OdDgDimension& dim, const EDimension& record)
+{
+  for (int code = 1; code <= 18; ++code)
+  {
+    OdSmartPtr<OdDgDimOption> option = record.getOption(code);
+    if (option.get())
+      dim.setOption(option.get());
+  }
+}
+
 OdUInt16 le16(const OdUInt8* p)
 {
   return static_cast<OdUInt16>(p[0] | (p[1] << 8));
@@ -45,22 +56,103 @@ std::size_t OdDgDimension::templateWordOffset() const
 void OdDgDimension::copyRecordFrom(const OdDgElement& other)
 {
   OdDgGraphicsElement::copyRecordFrom(other);
-  if (const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(&other))
+  const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(&other);
+  if (!dim)
   {
-    m_template.setWord(dim->m_template.word());
-    m_record = dim->m_record;
-    // Being exploded is the source's state of the moment, not its data.
-    m_record.setExploding(false);
-    m_record.setExplodeCollector(nullptr);
-  }
-  else
     loadTemplateWord();
+    loadFullRecord();
+    return;
+  }
+  m_template.setWord(dim->m_template.word());
+  m_record = dim->m_record;
+  // Being exploded is the source's state of the moment, not its data.
+  m_record.setExploding(false);
+  m_record.setExplodeCollector(nullptr);
+  if (dim->m_optionsChanged)
+  {
+    // The other dimension's options are not in its bytes yet: the copy
+    // takes them through their stored form, so it holds options of its own.
+    EDimension r = dim->dimensionRecord();
+    EDimension copy;
+    std::vector<OdUInt8> bytes;
+    try
+    {
+      bytes = r.toBytes(is3d());
+    }
+    catch (const OdError&)
+    {
+      return;
+    }
+    if (copy.readFromBytes(bytes.data(), bytes.size(), is3d()) == eOk)
+    {
+      m_record = copy;
+      takeRecordOptions(*this, m_record);
+      m_optionsChanged = true;
+    }
+    return;
+  }
+  loadFullRecord();
 }
 
 void OdDgDimension::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
   OdDgGraphicsElement::readRecord(key, record, size);
   loadTemplateWord();
+  loadFullRecord();
+}
+
+void OdDgDimension::loadFullRecord()
+{
+  m_recordStatus = eOk;
+  if (!holdsFixedPart())
+    return;
+  const std::size_t begin = fixedFieldOffset(0);
+  const std::size_t end = OdDgRecordFields::fieldsEnd(*this);
+  EDimension r = m_record;
+  m_recordStatus = r.readFromBytes(recordBytes().data() + begin, end - begin, is3d());
+  if (m_recordStatus != eOk)
+  {
+    // The fixed part alone is still good; what follows it is not read.
+    r = m_record;
+    r.readFixedPart(recordBytes().data() + begin, end - begin);
+    for (int code = 1; code <= 18; ++code)
+      r.removeOption(code);
+  }
+  m_record = r;
+  for (auto& kv : m_options)
+    if (kv.second.get() && kv.second->owner() == &m_optionOwner)
+      kv.second->setOwner(nullptr);
+  m_options.clear();
+  takeRecordOptions(*this, m_record);
+  m_optionsChanged = false;
+}
+
+OdResult OdDgDimension::setDimensionRecord(const EDimension& record)
+{
+  assertWriteEnabled();
+  EDimension r = record;
+  std::vector<OdUInt8> bytes;
+  try
+  {
+    bytes = r.toBytes(is3d());
+  }
+  catch (const OdError&)
+  {
+    return eInvalidInput;
+  }
+  const OdResult res = rebuildOwnFields(fixedFieldOffset(0), bytes);
+  if (res != eOk)
+    return res;
+  m_template.setWord(r.getTemplateFlags());
+  for (auto& kv : m_options)
+    if (kv.second.get() && kv.second->owner() == &m_optionOwner)
+      kv.second->setOwner(nullptr);
+  m_options.clear();
+  m_record = r;
+  takeRecordOptions(*this, m_record);
+  m_optionsChanged = false;
+  setModified(true);
+  return eOk;
 }
 
 void OdDgDimension::loadTemplateWord()
@@ -94,6 +186,33 @@ void OdDgDimension::writeRecord(OdDgByteArray& record) const
 
 void OdDgDimension::prepareForSave()
 {
+  // Changed options, and a new dimension that has no stored fields yet,
+  // are written as a whole record; otherwise the stored fields stay as
+  // they came and only the template word is folded in. A stored record too
+  // short for its fixed part is kept as it is: writing a record over it
+  // would lose what it holds.
+  const bool fresh = recordBytes().size() <= displayHeader().size();
+  if ((m_optionsChanged && holdsFixedPart()) || fresh)
+  {
+    const bool changed = m_optionsChanged;
+    EDimension r = dimensionRecord();
+    std::vector<OdUInt8> bytes;
+    try
+    {
+      bytes = r.toBytes(is3d());
+    }
+    catch (const OdError&)
+    {
+      bytes.clear();
+    }
+    if (!bytes.empty() && rebuildOwnFields(fixedFieldOffset(0), bytes) == eOk)
+    {
+      m_record = r;
+      m_optionsChanged = false;
+      return;
+    }
+    m_optionsChanged = changed;
+  }
   if (const std::size_t at = templateWordOffset())
   {
     OdUInt8 bytes[4];
@@ -122,15 +241,31 @@ void OdDgDimension::initKindTemplate(OdUInt32 kindCode)
 EDimension OdDgDimension::dimensionRecord() const
 {
   EDimension r = m_record;
+  // The stored fields are changed in place by the field setters: the fixed
+  // part is taken from them as they stand now.
   if (holdsFixedPart())
+  {
+    const EDimensionFixedPart before = r.fixedPart();
     r.readFixedPart(recordBytes().data() + fixedFieldOffset(0), EDimension::kFixedPartSize);
+    r.fixedPartForChange().pointCount = before.pointCount;
+    r.fixedPartForChange().optionCount = before.optionCount;
+  }
+  for (int code = 1; code <= 18; ++code)
+    r.removeOption(code);
+  for (const auto& kv : m_options)
+    r.setOption(kv.second.get());
   r.setTemplateFlags(m_template.word());
+  r.setProxyCellValid(m_record.isProxyCellValid());
   return r;
 }
 
 void OdDgDimension::OptionOwner::optionModified(bool markModified)
 {
-  if (markModified && dim)
+  if (!dim)
+    return;
+  // Every change of an option has to reach the stored fields.
+  dim->m_optionsChanged = true;
+  if (markModified)
     ++dim->m_optionChanges;
 }
 
@@ -152,6 +287,7 @@ void OdDgDimension::setOption(OdDgDimOption* option)
   m_options[type] = OdSmartPtr<OdDgDimOption>(option);
   option->setOwner(&m_optionOwner);
   setCheckWordMatch(false);
+  m_optionsChanged = true;
 }
 
 bool OdDgDimension::setProxyCell(OdDgDimension* dimension, const OdDgElementId& cellId, const OdGeMatrix3d& placement)

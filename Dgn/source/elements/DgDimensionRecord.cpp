@@ -74,9 +74,10 @@ struct Reader
   {
     const OdUInt64 bits = u(8);
     const OdUInt64 exponent = (bits >> 52) & 0x7FF;
-    // Denormals, infinities and NaNs are not values a drawing holds.
+    // Denormals, infinities and NaNs are not values a drawing holds. A
+    // zero keeps its sign, so that a record written back is the one read.
     if (exponent == 0 || exponent == 0x7FF)
-      return 0.0;
+      return (bits >> 63) ? -0.0 : 0.0;
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -122,4 +123,635 @@ bool EDimension::readFixedPart(const OdUInt8* bytes, std::size_t size)
     q = r.d();
   m_fixed = f;
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// The whole record
+
+#include "DgFiler.h"
+#include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
+
+void OdDgDimOptionProxyImpl::readData(OdDgFiler* filer, OdUInt8 blockSize)
+{
+  const std::size_t n = ((static_cast<std::size_t>(blockSize) + 255u) % 256u) * 2u;
+  std::vector<OdUInt8> data(n);
+  if (n)
+    filer->readBytes(data.data(), static_cast<OdUInt32>(n));
+  m_rawData.swap(data);
+}
+
+void OdDgDimOptionProxyImpl::writeData(OdDgFiler* filer) const
+{
+  filer->writeInt8(static_cast<OdInt8>(static_cast<OdUInt8>((m_rawData.size() / 2 + 1) % 256)));
+  filer->writeInt8(static_cast<OdInt8>(m_typeCode));
+  if (!m_rawData.empty())
+    filer->writeBytes(m_rawData.data(), static_cast<OdUInt32>(m_rawData.size()));
+}
+
+EDimension::EDimension(const EDimension& other)
+  : m_fixed(other.m_fixed), m_rotationQuaternion(other.m_rotationQuaternion),
+    m_rotationMatrix(other.m_rotationMatrix), m_infoLinkage(other.m_infoLinkage),
+    m_overallLinkage(other.m_overallLinkage), m_textItems(other.m_textItems), m_options(other.m_options),
+    m_measuredTexts(other.m_measuredTexts), m_workingMode(other.m_workingMode),
+    m_workingValue(other.m_workingValue), m_collector(other.m_collector),
+    m_proxyCellValid(other.m_proxyCellValid), m_workingFlag1(other.m_workingFlag1),
+    m_workingFlag2(other.m_workingFlag2), m_workingCount(other.m_workingCount), m_textStyle(other.m_textStyle)
+{
+  std::copy(std::begin(other.m_linkageFlags), std::end(other.m_linkageFlags), std::begin(m_linkageFlags));
+  // Points and raw options are values of the record: a copy that changes
+  // one must not change the original.
+  for (const auto& pt : other.m_points)
+    m_points.push_back(std::make_shared<CDGDimensionPoint>(*pt));
+  for (const auto& po : other.m_proxyOptions)
+    m_proxyOptions.push_back(std::make_shared<OdDgDimOptionProxyImpl>(*po));
+}
+
+EDimension& EDimension::operator=(const EDimension& other)
+{
+  if (this != &other)
+  {
+    EDimension copy(other);
+    std::swap(m_fixed, copy.m_fixed);
+    m_rotationQuaternion = copy.m_rotationQuaternion;
+    m_rotationMatrix = copy.m_rotationMatrix;
+    m_infoLinkage = copy.m_infoLinkage;
+    m_overallLinkage = copy.m_overallLinkage;
+    std::copy(std::begin(copy.m_linkageFlags), std::end(copy.m_linkageFlags), std::begin(m_linkageFlags));
+    m_textItems.swap(copy.m_textItems);
+    m_points.swap(copy.m_points);
+    m_proxyOptions.swap(copy.m_proxyOptions);
+    m_options.swap(copy.m_options);
+    m_measuredTexts.swap(copy.m_measuredTexts);
+    m_workingMode = copy.m_workingMode;
+    m_workingValue = copy.m_workingValue;
+    m_collector = copy.m_collector;
+    m_proxyCellValid = copy.m_proxyCellValid;
+    m_workingFlag1 = copy.m_workingFlag1;
+    m_workingFlag2 = copy.m_workingFlag2;
+    m_workingCount = copy.m_workingCount;
+    m_textStyle = copy.m_textStyle;
+  }
+  return *this;
+}
+
+namespace
+{
+// Slot of a known option code in the record's option array: codes 1 to 4
+// and 7 to 18; -1 for the others.
+int optionSlot(int type)
+{
+  if (type >= 1 && type <= 4)
+    return type - 1;
+  if (type >= 7 && type <= 18)
+    return type - 3;
+  return -1;
+}
+
+// The order the known options are written in.
+constexpr int kWriteOrder[] = {1, 12, 13, 15, 8, 18, 14, 3, 4, 7, 16, 17, 2, 11, 9, 10};
+
+bool nearZero(double v) { return std::fabs(v) <= 1e-10; }
+
+// Whether an option has something to say in the file.
+bool isWritten(const OdDgDimOption* option)
+{
+  if (!option)
+    return false;
+  switch (option->getType())
+  {
+  case OdDgDimOption::kProxyCell:
+  {
+    const OdDgDimOptionProxyCell* cell = static_cast<const OdDgDimOptionProxyCell*>(option);
+    const OdGePoint3d o = cell->getOrigin();
+    const OdGeMatrix3d m = cell->getTransformation();
+    bool identity = true;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        identity = identity && nearZero(m[r][c] - (r == c ? 1.0 : 0.0));
+    return !(cell->getExtraWord() == 0 && nearZero(o.x) && nearZero(o.y) && nearZero(o.z) && identity);
+  }
+  case OdDgDimOption::kPrefixSymbol:
+  case OdDgDimOption::kSuffixSymbol:
+    return static_cast<const OdDgDimOptionPrefixSuffixSymbol*>(option)->getSymbolKind() == 1;
+  case OdDgDimOption::kTerminators:
+  {
+    const OdDgDimOptionTerminators* t = static_cast<const OdDgDimOptionTerminators*>(option);
+    bool empty = true;
+    for (int i = 0; i < 4; ++i)
+    {
+      // A type field of 5 to 7 reads as no terminator.
+      const unsigned kind = (t->getFlags() >> (3 * i)) & 7u;
+      empty = empty && (kind == 0 || kind > 4) && t->getCellHandle(i) == 0;
+    }
+    return !empty;
+  }
+  default:
+    return true;
+  }
+}
+
+// A text as the text area stores it: 8-bit characters and a zero byte, or,
+// for a text with a character beyond 8 bits, the wide form (0xFF 0xFE,
+// 16-bit characters, a zero character) so that nothing is lost.
+std::vector<OdUInt8> storedText(const OdString& text)
+{
+  std::vector<OdUInt8> out;
+  bool wide = false;
+  for (int i = 0; i < text.getLength(); ++i)
+    wide = wide || static_cast<OdUInt32>(text.getAt(i)) > 0xFFu || text.getAt(i) == 0;
+  if (!wide)
+  {
+    for (int i = 0; i < text.getLength(); ++i)
+      out.push_back(static_cast<OdUInt8>(text.getAt(i)));
+    out.push_back(0);
+    return out;
+  }
+  out.push_back(0xFF);
+  out.push_back(0xFE);
+  for (int i = 0; i < text.getLength(); ++i)
+  {
+    const OdUInt32 c = static_cast<OdUInt32>(text.getAt(i)) & 0xFFFFu;
+    if (c == 0)
+      continue;
+    out.push_back(static_cast<OdUInt8>(c));
+    out.push_back(static_cast<OdUInt8>(c >> 8));
+  }
+  out.push_back(0);
+  out.push_back(0);
+  return out;
+}
+
+std::string readZeroEnded(OdDgFiler* filer)
+{
+  std::string s;
+  for (;;)
+  {
+    const char c = static_cast<char>(filer->readInt8());
+    if (c == 0)
+      return s;
+    s.push_back(c);
+  }
+}
+
+OdString latin1(const std::string& s)
+{
+  std::wstring w;
+  for (unsigned char c : s)
+    w.push_back(static_cast<wchar_t>(c));
+  return OdString(w);
+}
+
+// One text of the text area in any of its three forms.
+OdString readDimText(OdDgFiler* filer)
+{
+  const OdUInt64 start = filer->tell();
+  const std::string s = readZeroEnded(filer);
+  if (s.size() >= 2 && static_cast<unsigned char>(s[0]) == 0xFF && static_cast<unsigned char>(s[1]) == 0xFE)
+  {
+    if (s.size() == 3 && s[2] == 0x01)
+      return latin1(readZeroEnded(filer));
+    filer->seek(static_cast<OdInt64>(start + 2), 0);
+    std::wstring w;
+    for (;;)
+    {
+      const OdUInt16 c = static_cast<OdUInt16>(filer->readInt16());
+      if (c == 0)
+        break;
+      w.push_back(static_cast<wchar_t>(c));
+    }
+    return OdString(w);
+  }
+  return latin1(s);
+}
+} // namespace
+
+void EDimension::readFields(OdDgFiler* filer, bool threeD)
+{
+  if (!filer)
+    throw OdError(eNullObjectPointer);
+  OdUInt8 fixed[kFixedPartSize];
+  filer->readBytes(fixed, kFixedPartSize);
+  EDimension r(*this);
+  r.readFixedPart(fixed, kFixedPartSize);
+  double* rot = r.m_fixed.storedRotation;
+  if (threeD)
+  {
+    if (nearZero(rot[0]) && nearZero(rot[1]) && nearZero(rot[2]) && nearZero(rot[3]))
+      rot[0] = 1.0;
+  }
+  else if (nearZero(rot[0] * rot[3] - rot[1] * rot[2]))
+  {
+    rot[0] = 1.0;
+    rot[1] = rot[2] = 0.0;
+    rot[3] = 1.0;
+  }
+
+  r.m_points.clear();
+  for (unsigned i = 0; i < r.m_fixed.pointCount; ++i)
+  {
+    auto pt = std::make_shared<CDGDimensionPoint>();
+    pt->readFields(filer);
+    r.m_points.push_back(pt);
+  }
+
+  r.m_options.fill(OdSmartPtr<OdDgDimOption>());
+  r.m_proxyOptions.clear();
+  for (unsigned i = 0; i < r.m_fixed.optionCount; ++i)
+  {
+    const OdUInt8 size = static_cast<OdUInt8>(filer->readInt8());
+    const OdUInt8 type = static_cast<OdUInt8>(filer->readInt8());
+    OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(type);
+    // A block whose size is not its kind's would be read with the wrong
+    // layout and carry the error into every block after it: it stays as
+    // its bytes.
+    if (option.get() && option->blockLength() == size && optionSlot(type) >= 0)
+    {
+      option->readData(filer);
+      r.m_options[static_cast<std::size_t>(optionSlot(type))] = option;
+    }
+    else
+    {
+      auto proxy = std::make_shared<OdDgDimOptionProxyImpl>(type);
+      proxy->readData(filer, size);
+      r.m_proxyOptions.push_back(proxy);
+    }
+  }
+
+  const OdUInt64 areaStart = filer->tell();
+  OdUInt64 furthest = areaStart;
+  for (auto& pt : r.m_points)
+  {
+    if (pt->textAreaOffset() == CDGDimensionPoint::kNoText)
+      continue;
+    const OdUInt16 flags = pt->flags();
+    try
+    {
+      filer->seek(static_cast<OdInt64>(areaStart + pt->textAreaOffset()), 0);
+      std::array<OdString, CDGDimensionPoint::kTextCount> texts;
+      for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
+        if (flags & (0x100u << t))
+          texts[static_cast<std::size_t>(t)] = readDimText(filer);
+      for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
+        if (flags & (0x100u << t))
+          pt->setText(t, texts[static_cast<std::size_t>(t)]);
+    }
+    catch (const OdError&)
+    {
+      pt->clearTexts();
+    }
+    furthest = std::max<OdUInt64>(furthest, filer->tell());
+  }
+  if (filer->filerType() == OdDgFiler::kUndoFiler)
+  {
+    filer->seek(static_cast<OdInt64>(furthest), 0);
+    r.m_proxyCellValid = filer->readInt8() == 1;
+    furthest += 1;
+  }
+  filer->seek(static_cast<OdInt64>(furthest), 0);
+  if ((furthest & 1u) && filer->tell() < filer->length())
+    filer->readInt8();
+
+  if (threeD)
+    r.m_rotationQuaternion = {{rot[0], rot[1], rot[2], rot[3]}};
+  else
+  {
+    r.m_rotationMatrix = OdGeMatrix3d();
+    r.m_rotationMatrix[0][0] = rot[0];
+    r.m_rotationMatrix[0][1] = rot[1];
+    r.m_rotationMatrix[1][0] = rot[2];
+    r.m_rotationMatrix[1][1] = rot[3];
+  }
+  r.m_measuredTexts.clear();
+  *this = r;
+}
+
+void EDimension::prepareForWrite(bool threeD)
+{
+  if (m_fixed.version <= 5)
+    m_fixed.version = kCurrentVersion;
+  m_fixed.pointCount = static_cast<OdUInt8>(m_points.size());
+  std::size_t options = m_proxyOptions.size();
+  for (int code : kWriteOrder)
+    options += isWritten(m_options[static_cast<std::size_t>(optionSlot(code))].get()) ? 1 : 0;
+  m_fixed.optionCount = static_cast<OdUInt8>(options);
+  if (threeD)
+    for (int i = 0; i < 4; ++i)
+      m_fixed.storedRotation[i] = m_rotationQuaternion[static_cast<std::size_t>(i)];
+  else
+  {
+    m_fixed.storedRotation[0] = m_rotationMatrix[0][0];
+    m_fixed.storedRotation[1] = m_rotationMatrix[0][1];
+    m_fixed.storedRotation[2] = m_rotationMatrix[1][0];
+    m_fixed.storedRotation[3] = m_rotationMatrix[1][1];
+  }
+}
+
+void EDimension::writeFields(OdDgFiler* filer, bool threeD)
+{
+  if (!filer)
+    throw OdError(eNullObjectPointer);
+  if (m_points.size() > 255 || m_proxyOptions.size() > 255)
+    throw OdError(eInvalidInput);
+  // Lay out the text area first: a record whose texts do not fit the
+  // 16-bit offsets is refused before anything is written.
+  std::vector<std::vector<OdUInt8>> texts;
+  std::vector<OdUInt16> offsets;
+  std::size_t running = 0;
+  for (const auto& pt : m_points)
+  {
+    bool any = false;
+    const std::size_t at = running;
+    for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
+      if (pt->hasText(t))
+      {
+        texts.push_back(storedText(pt->text(t)));
+        running += texts.back().size();
+        any = true;
+      }
+    if (any && at > 0xFFFEu)
+      throw OdError(eInvalidInput);
+    offsets.push_back(any ? static_cast<OdUInt16>(at) : CDGDimensionPoint::kNoText);
+  }
+  prepareForWrite(threeD);
+  std::size_t written = 0;
+  for (int code : kWriteOrder)
+    written += isWritten(m_options[static_cast<std::size_t>(optionSlot(code))].get()) ? 1 : 0;
+  if (m_fixed.optionCount < written || m_fixed.optionCount - written > m_proxyOptions.size())
+    throw OdError(eInvalidIndex);
+
+  const EDimensionFixedPart& f = m_fixed;
+  filer->writeInt64(static_cast<OdInt64>(f.dimStyleHandle));
+  filer->writeInt32(static_cast<OdInt32>(f.textStyleEntryId));
+  filer->writeInt32(static_cast<OdInt32>(f.preservedWord));
+  filer->writeDouble(f.scaleFactor);
+  filer->writeInt32(static_cast<OdInt32>(f.suppressed));
+  filer->writeInt8(static_cast<OdInt8>(f.version));
+  filer->writeInt8(static_cast<OdInt8>(f.dimensionType));
+  filer->writeInt8(static_cast<OdInt8>(f.auxByte));
+  filer->writeInt8(static_cast<OdInt8>(f.pointCount));
+  filer->writeInt8(static_cast<OdInt8>(f.optionCount));
+  filer->writeInt8(static_cast<OdInt8>(f.preservedByte));
+  filer->writeInt16(f.auxShort);
+  filer->writeInt32(static_cast<OdInt32>(f.lineStyle));
+  filer->writeInt32(static_cast<OdInt32>(f.lineWeight));
+  filer->writeInt32(static_cast<OdInt32>(f.color));
+  filer->writeDouble(f.textWidth);
+  filer->writeDouble(f.textHeight);
+  filer->writeInt32(static_cast<OdInt32>(f.textFontEntryId));
+  filer->writeInt32(static_cast<OdInt32>(f.textColor));
+  filer->writeInt32(static_cast<OdInt32>(f.textWeight));
+  filer->writeInt32(static_cast<OdInt32>(f.textFlags));
+  filer->writeInt16(static_cast<OdInt16>(f.accuracy));
+  filer->writeInt32(static_cast<OdInt32>(f.textFormatFlags));
+  filer->writeInt16(f.preservedShort);
+  for (double g : f.geometryDistances)
+    filer->writeDouble(g);
+  // Bit 31 is a working bit: it never reaches the file.
+  filer->writeInt32(static_cast<OdInt32>(f.dimFlags & 0x7FFFFFFFu));
+  filer->writeInt32(static_cast<OdInt32>(f.templateFlags));
+  double rot[4] = {f.storedRotation[0], f.storedRotation[1], f.storedRotation[2], f.storedRotation[3]};
+  if (threeD && filer->filerType() == OdDgFiler::k3dTo2dFiler)
+  {
+    rot[0] = m_rotationMatrix[0][0];
+    rot[1] = m_rotationMatrix[0][1];
+    rot[2] = m_rotationMatrix[1][0];
+    rot[3] = m_rotationMatrix[1][1];
+  }
+  else if (!threeD && filer->filerType() == OdDgFiler::k2dTo3dFiler)
+    for (int i = 0; i < 4; ++i)
+      rot[i] = m_rotationQuaternion[static_cast<std::size_t>(i)];
+  for (double v : rot)
+    filer->writeDouble(v);
+
+  for (std::size_t i = 0; i < m_points.size(); ++i)
+  {
+    m_points[i]->setTextAreaOffset(offsets[i]);
+    m_points[i]->writeFields(filer);
+  }
+  for (int code : kWriteOrder)
+  {
+    const OdDgDimOption* option = m_options[static_cast<std::size_t>(optionSlot(code))].get();
+    if (isWritten(option))
+      option->writeData(filer);
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(m_fixed.optionCount - written); ++i)
+    m_proxyOptions[i]->writeData(filer);
+  for (const auto& t : texts)
+    filer->writeBytes(t.data(), static_cast<OdUInt32>(t.size()));
+  if (filer->filerType() == OdDgFiler::kUndoFiler)
+    filer->writeInt8(m_proxyCellValid ? 1 : 0);
+  if (filer->tell() & 1u)
+    filer->writeInt8(0);
+}
+
+OdResult EDimension::readFromBytes(const OdUInt8* bytes, std::size_t size, bool threeD)
+{
+  if (!bytes)
+    return eInvalidInput;
+  try
+  {
+    OdStreamBufPtr in = OdFlatMemStream::create(static_cast<const void*>(bytes), size);
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(in.get(), nullptr);
+    EDimension r(*this);
+    r.readFields(filer.get(), threeD);
+    *this = r;
+    return eOk;
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+}
+
+std::vector<OdUInt8> EDimension::toBytes(bool threeD)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+  writeFields(filer.get(), threeD);
+  std::vector<OdUInt8> out(static_cast<std::size_t>(stream->tell()));
+  stream->rewind();
+  if (!out.empty())
+    stream->getBytes(out.data(), out.size());
+  return out;
+}
+
+OdSmartPtr<OdDgDimOption> EDimension::getOption(int type) const
+{
+  const int slot = optionSlot(type);
+  return slot < 0 ? OdSmartPtr<OdDgDimOption>() : m_options[static_cast<std::size_t>(slot)];
+}
+
+OdResult EDimension::setOption(OdDgDimOption* option)
+{
+  if (!option)
+    return eOk;
+  const int slot = optionSlot(option->getType());
+  if (slot < 0)
+    return eInvalidInput;
+  m_options[static_cast<std::size_t>(slot)] = OdSmartPtr<OdDgDimOption>(option);
+  m_proxyCellValid = false;
+  return eOk;
+}
+
+bool EDimension::removeOption(int type)
+{
+  const int slot = optionSlot(type);
+  if (slot < 0 || m_options[static_cast<std::size_t>(slot)].isNull())
+    return false;
+  m_options[static_cast<std::size_t>(slot)] = OdSmartPtr<OdDgDimOption>();
+  m_proxyCellValid = false;
+  return true;
+}
+
+void EDimension::addProxyOption(const OdDgDimOptionProxyImpl& option)
+{
+  m_proxyOptions.push_back(std::make_shared<OdDgDimOptionProxyImpl>(option));
+  m_proxyCellValid = false;
+}
+
+OdResult EDimension::setPointCount(std::size_t count)
+{
+  if (count > 255)
+    return eInvalidInput;
+  m_points.clear();
+  for (std::size_t i = 0; i < count; ++i)
+    m_points.push_back(std::make_shared<CDGDimensionPoint>());
+  m_fixed.pointCount = static_cast<OdUInt8>(count);
+  m_proxyCellValid = false;
+  return eOk;
+}
+
+OdResult EDimension::appendPoint(const CDGDimensionPoint& point)
+{
+  if (m_points.size() >= 255)
+    return eInvalidInput;
+  m_points.push_back(std::make_shared<CDGDimensionPoint>(point));
+  m_fixed.pointCount = static_cast<OdUInt8>(m_points.size());
+  m_proxyCellValid = false;
+  return eOk;
+}
+
+CDGDimensionPoint& EDimension::point(std::size_t index)
+{
+  if (index >= m_points.size())
+    throw OdError(eInvalidIndex);
+  m_proxyCellValid = false;
+  return *m_points[index];
+}
+
+// ---------------------------------------------------------------------------
+// Proxy cell check sum
+
+#include "DgLinkageStore.h"
+
+bool EDimension::computeCheckSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,
+                                 bool* proxyCellFound)
+{
+  // The own part follows the element header and display block.
+  constexpr std::size_t kOwnAt = 108;
+  if (!bytes || linkageLength > length || length - linkageLength < kOwnAt + kFixedPartSize)
+    return false;
+  const std::size_t ownEnd = length - linkageLength;
+  auto word = [bytes](std::size_t at) { return static_cast<OdUInt32>(bytes[at] | (bytes[at + 1] << 8)); };
+  OdUInt32 acc = 0;
+  auto addRange = [&](std::size_t from, std::size_t to) {
+    std::size_t at = from;
+    for (; at + 2 <= to; at += 2)
+      acc += word(at);
+    if (at < to)
+      acc += bytes[at];
+  };
+  const OdUInt8 version = bytes[kOwnAt + 28];
+  const std::size_t points = bytes[kOwnAt + 31];
+  const std::size_t options = bytes[kOwnAt + 32];
+  std::size_t at = kOwnAt + kFixedPartSize + CDGDimensionPoint::kStoredSize * points;
+  if (at > ownEnd)
+    return false;
+  addRange(kOwnAt, at);
+  bool cellBlock = false;
+  for (std::size_t i = 0; i < options; ++i)
+  {
+    if (ownEnd - at < 2)
+      return false;
+    const std::size_t size = bytes[at] * 2u;
+    if (size == 0)
+      break; // a block that would never advance ends the walk
+    if (size > ownEnd - at)
+      return false;
+    if (bytes[at + 1] == OdDgDimOption::kProxyCell)
+      cellBlock = true;
+    else
+      addRange(at, at + size);
+    at += size;
+  }
+  addRange(at, ownEnd);
+
+  bool cellDependency = false;
+  at = ownEnd;
+  while (at < length)
+  {
+    if (length - at < 4)
+      return false;
+    std::size_t size = OdDgLinkageHeader::encodedSize(static_cast<OdUInt16>(word(at)));
+    if (size == 0)
+      size = length - at;
+    if (size < 4 || size > length - at)
+      return false;
+    bool skip = false;
+    constexpr OdUInt32 kDependencyId = 0x56D0;
+    if (word(at + 2) == kDependencyId && size >= 10 && word(at + 6) == 7)
+    {
+      const OdUInt32 flags = word(at + 8);
+      if (((flags >> 10) & 0xFu) == 0)
+      {
+        cellDependency = true;
+        const OdUInt32 setting = (flags >> 8) & 3u;
+        skip = (setting == 3 && version <= 10) || (setting != 0 && version == 11);
+      }
+    }
+    if (!skip)
+      addRange(at, at + size);
+    at += size;
+  }
+  sum = static_cast<OdUInt16>(acc & 0xFFFFu);
+  if (proxyCellFound)
+    *proxyCellFound = cellBlock && cellDependency;
+  return true;
+}
+
+std::unique_ptr<EDimension> odDgCreateDimensionRecord(OdUInt32 typeCode)
+{
+  switch (typeCode)
+  {
+  case 1: return std::unique_ptr<EDimension>(new EDimSizeArrow);
+  case 2: return std::unique_ptr<EDimension>(new EDimSizeStroke);
+  case 3: return std::unique_ptr<EDimension>(new EDimSingleLocation);
+  case 4: return std::unique_ptr<EDimension>(new EDimStackedLocation);
+  case 5: return std::unique_ptr<EDimension>(new EDimAngleSize);
+  case 6: return std::unique_ptr<EDimension>(new EDimArcSize);
+  case 7: return std::unique_ptr<EDimension>(new EDimAngleLocation);
+  case 8: return std::unique_ptr<EDimension>(new EDimArcLocation);
+  case 9: return std::unique_ptr<EDimension>(new EDimAngleLines);
+  case 11: return std::unique_ptr<EDimension>(new EDimRadius);
+  case 12: return std::unique_ptr<EDimension>(new EDimDiameter);
+  case 13: return std::unique_ptr<EDimension>(new EDimDiameterParallel);
+  case 14: return std::unique_ptr<EDimension>(new EDimDiameterPerpendicular);
+  case 15: return std::unique_ptr<EDimension>(new EDimCustomLinear);
+  case 16: return std::unique_ptr<EDimension>(new EDimOrdinate);
+  case 17: return std::unique_ptr<EDimension>(new EDimRadiusExtended);
+  case 18: return std::unique_ptr<EDimension>(new EDimDiameterExtended);
+  case 19: return std::unique_ptr<EDimension>(new EDimCenter);
+  case 50: return std::unique_ptr<EDimension>(new EDimAngleAxisX);
+  case 51: return std::unique_ptr<EDimension>(new EDimAngleAxisY);
+  case 52: return std::unique_ptr<EDimension>(new EDimLabelLine);
+  case 53: return std::unique_ptr<EDimension>(new EDimNote);
+  default: break;
+  }
+  std::unique_ptr<EDimension> r(new EDimension);
+  if (r->setDimensionType(typeCode) != eOk)
+    return nullptr;
+  r->setDefaultTemplate();
+  return r;
 }

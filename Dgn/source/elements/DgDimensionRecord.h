@@ -18,8 +18,35 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 
-class CDGDimensionPoint;
-class OdDgDimOptionProxyImpl;
+#include "DgDimensionPoint.h"
+
+class OdDgFiler;
+
+// An option block of a type code without an option class: its code and
+// payload, written back as read.
+class OdDgDimOptionProxyImpl
+{
+public:
+  OdDgDimOptionProxyImpl(OdUInt8 typeCode = 0, std::vector<OdUInt8> payload = {})
+    : m_typeCode(typeCode), m_rawData(std::move(payload))
+  {
+  }
+  OdUInt8 typeCode() const { return m_typeCode; }
+  const std::vector<OdUInt8>& rawData() const { return m_rawData; }
+  // Reads ((blockSize + 255) mod 256) * 2 payload bytes: a size of 1 holds
+  // none, a size of 0 stands for 256 words.
+  void readData(OdDgFiler* filer, OdUInt8 blockSize);
+  // Header (size in words, the header included, and code), then the payload.
+  void writeData(OdDgFiler* filer) const;
+  bool operator==(const OdDgDimOptionProxyImpl& o) const
+  {
+    return m_typeCode == o.m_typeCode && m_rawData == o.m_rawData;
+  }
+
+private:
+  OdUInt8 m_typeCode;
+  std::vector<OdUInt8> m_rawData;
+};
 
 // The fixed part, field by field as stored.
 struct EDimensionFixedPart
@@ -67,8 +94,10 @@ public:
   // rotations beside it; no points, options or cached objects.
   EDimension();
   virtual ~EDimension() = default;
-  EDimension(const EDimension&) = default;
-  EDimension& operator=(const EDimension&) = default;
+  // A copy holds points and raw options of its own; option objects are
+  // shared with the original.
+  EDimension(const EDimension& other);
+  EDimension& operator=(const EDimension& other);
 
   const EDimensionFixedPart& fixedPart() const { return m_fixed; }
 
@@ -101,6 +130,62 @@ public:
   const std::vector<std::shared_ptr<OdDgDimOptionProxyImpl>>& proxyOptions() const { return m_proxyOptions; }
   // The option objects held, of the known kinds.
   std::size_t knownOptionsHeld() const;
+
+  // The record's own part from the filer: fixed part, points, option
+  // blocks, the texts of the points, the undo flag byte of an undo filer
+  // and the padding to an even length. `threeD` says how the stored
+  // rotation is read. What the filer throws while the fixed part, the
+  // points or the options are read passes on; a point whose texts cannot
+  // be read loses its texts and reading goes on.
+  void readFields(OdDgFiler* filer, bool threeD);
+  // Writes the record's own part; the counts and the version are made to
+  // match what is written first (see prepareForWrite). OdError(eInvalidInput)
+  // when the texts need offsets beyond what the points can hold.
+  void writeFields(OdDgFiler* filer, bool threeD);
+  // Raises a version of 5 or below to 11, recounts points and options and
+  // derives the stored rotation from the working one.
+  void prepareForWrite(bool threeD);
+  // The same over plain bytes (the own part, starting at the fixed part).
+  // eOk, or the error the read met (eEndOfFile for a record cut short);
+  // the record is unchanged on failure.
+  OdResult readFromBytes(const OdUInt8* bytes, std::size_t size, bool threeD);
+  std::vector<OdUInt8> toBytes(bool threeD);
+
+  // The option of a known code (1 to 4, 7 to 18), or null.
+  OdSmartPtr<OdDgDimOption> getOption(int type) const;
+  // Stores an option under its code, replacing one held; a null option
+  // does nothing. A code without an option class is refused with
+  // eInvalidInput.
+  OdResult setOption(OdDgDimOption* option);
+  // Drops the option of a code; whether one was held.
+  bool removeOption(int type);
+  void addProxyOption(const OdDgDimOptionProxyImpl& option);
+
+  // Up to 255 points; 256 and more give eInvalidInput and change nothing.
+  OdResult setPointCount(std::size_t count);
+  // eInvalidInput at 255 points.
+  OdResult appendPoint(const CDGDimensionPoint& point = CDGDimensionPoint());
+  // The point at an index, for change; OdError(eInvalidIndex) outside.
+  CDGDimensionPoint& point(std::size_t index);
+
+  void setVersion(OdUInt8 version) { m_fixed.version = version; }
+  OdUInt32 getDimFlags() const { return m_fixed.dimFlags; }
+  void setDimFlags(OdUInt32 flags) { m_fixed.dimFlags = flags; m_proxyCellValid = false; }
+  void setRotationQuaternion(const std::array<double, 4>& q) { m_rotationQuaternion = q; m_proxyCellValid = false; }
+  void setRotationMatrix(const OdGeMatrix3d& m) { m_rotationMatrix = m; m_proxyCellValid = false; }
+  // The fixed part as a whole, for tools that edit stored fields.
+  EDimensionFixedPart& fixedPartForChange() { m_proxyCellValid = false; return m_fixed; }
+
+  // The proxy cell check sum over a whole dimension element as stored
+  // (`length` bytes, the last `linkageLength` of them its linkages): the
+  // fixed part and points, the option blocks but the proxy cell's, the
+  // text area and padding, the linkages but the proxy cell dependency.
+  // False, `sum` untouched, when the layout does not fit (counts, block
+  // sizes or linkages reaching past the element). `proxyCellFound` tells
+  // whether the element has both a proxy cell block and a proxy cell
+  // dependency.
+  static bool computeCheckSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,
+                              bool* proxyCellFound = nullptr);
 
   // Rotation of a 3D dimension (w, x, y, z) and of a 2D one.
   const std::array<double, 4>& rotationQuaternion() const { return m_rotationQuaternion; }
@@ -146,3 +231,45 @@ private:
   OdUInt32 m_workingCount = 0;
   OdRxObjectPtr m_textStyle;
 };
+
+// The records of the dimension kinds: each stamps its kind code and the
+// kind's default template (the template's own table, so that the record
+// and the tools that edit it agree).
+#define DG_DIM_KIND_RECORD(Name, Code)                                                                                \
+  class Name : public EDimension                                                                                     \
+  {                                                                                                                  \
+  public:                                                                                                            \
+    static constexpr OdUInt32 kTypeCode = Code;                                                                      \
+    Name()                                                                                                           \
+    {                                                                                                                \
+      setDimensionType(kTypeCode);                                                                                   \
+      setDefaultTemplate();                                                                                          \
+    }                                                                                                                \
+  };
+DG_DIM_KIND_RECORD(EDimSizeArrow, 1)
+DG_DIM_KIND_RECORD(EDimSizeStroke, 2)
+DG_DIM_KIND_RECORD(EDimSingleLocation, 3)
+DG_DIM_KIND_RECORD(EDimStackedLocation, 4)
+DG_DIM_KIND_RECORD(EDimAngleSize, 5)
+DG_DIM_KIND_RECORD(EDimArcSize, 6)
+DG_DIM_KIND_RECORD(EDimAngleLocation, 7)
+DG_DIM_KIND_RECORD(EDimArcLocation, 8)
+DG_DIM_KIND_RECORD(EDimAngleLines, 9)
+DG_DIM_KIND_RECORD(EDimRadius, 11)
+DG_DIM_KIND_RECORD(EDimDiameter, 12)
+DG_DIM_KIND_RECORD(EDimDiameterParallel, 13)
+DG_DIM_KIND_RECORD(EDimDiameterPerpendicular, 14)
+DG_DIM_KIND_RECORD(EDimCustomLinear, 15)
+DG_DIM_KIND_RECORD(EDimOrdinate, 16)
+DG_DIM_KIND_RECORD(EDimRadiusExtended, 17)
+DG_DIM_KIND_RECORD(EDimDiameterExtended, 18)
+DG_DIM_KIND_RECORD(EDimCenter, 19)
+DG_DIM_KIND_RECORD(EDimAngleAxisX, 50)
+DG_DIM_KIND_RECORD(EDimAngleAxisY, 51)
+DG_DIM_KIND_RECORD(EDimLabelLine, 52)
+DG_DIM_KIND_RECORD(EDimNote, 53)
+#undef DG_DIM_KIND_RECORD
+
+// A new record of the kind of a type code (the plain record for a code
+// without a kind); null for a code no dimension has.
+std::unique_ptr<EDimension> odDgCreateDimensionRecord(OdUInt32 typeCode);

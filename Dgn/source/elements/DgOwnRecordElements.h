@@ -647,6 +647,14 @@ public:
   // defaults it was made with (scale factor 1.0, version 11, its kind's
   // code); the template word is the one the kind's tool edits.
   EDimension dimensionRecord() const;
+  // Writes a whole record into the element's own fields (points, options,
+  // texts; the template word becomes the record's) and takes its options
+  // as the dimension's. Write check first; eInvalidInput, nothing changed,
+  // for a record that cannot be written or a record without room.
+  OdResult setDimensionRecord(const EDimension& record);
+  // How the last reading of the stored fields went: eOk, or the error met
+  // (the fixed part then stands alone and options read empty).
+  OdResult recordReadStatus() const { return m_recordStatus; }
 
   // While the dimension is exploded, the collector that its drawing hands
   // its texts to (null otherwise).
@@ -668,6 +676,8 @@ protected:
   // The tool's change report: the dimension is marked modified.
   static void templateChanged(void* dimension);
   void initKindTemplate(OdUInt32 kindCode);
+  // Reads the stored fields into the record and the options.
+  void loadFullRecord();
 
 private:
   // Options tell their dimension of changes through this; it lives as long
@@ -681,6 +691,9 @@ private:
   OptionOwner m_optionOwner;
   OdUInt8 m_proxyCellMarker = 0;
   OdUInt32 m_optionChanges = 0;
+  // An option was set or changed since the fields were last written.
+  bool m_optionsChanged = false;
+  OdResult m_recordStatus = eOk;
   OdDgDimTemplate m_template;
   EDimension m_record;
 

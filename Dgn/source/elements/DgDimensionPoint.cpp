@@ -1,0 +1,79 @@
+#include "DgDimensionPoint.h"
+
+#include "DgFiler.h"
+#include "OdError.h"
+
+#include <cstring>
+
+namespace
+{
+// A stored double as the filer's rule reads it (denormals, infinities and
+// NaNs as zero), but a zero keeps its sign so that the point is written
+// back as it came.
+double readStoredDouble(OdDgFiler* filer)
+{
+  const OdUInt64 bits = static_cast<OdUInt64>(filer->readInt64());
+  const unsigned exponent = unsigned((bits >> 52) & 0x7FF);
+  if (exponent == 0 || exponent == 0x7FF)
+    return (bits >> 63) ? -0.0 : 0.0;
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+} // namespace
+
+void CDGDimensionPoint::readFields(OdDgFiler* filer)
+{
+  m_location.x = readStoredDouble(filer);
+  m_location.y = readStoredDouble(filer);
+  m_location.z = readStoredDouble(filer);
+  m_offset = readStoredDouble(filer);
+  m_secondOffset = readStoredDouble(filer);
+  m_textOffset = static_cast<OdUInt16>(filer->readInt16());
+  m_flags = static_cast<OdUInt16>(filer->readInt16());
+  m_extra = static_cast<OdUInt32>(filer->readInt32());
+}
+
+void CDGDimensionPoint::writeFields(OdDgFiler* filer) const
+{
+  filer->writePoint3d(m_location);
+  filer->writeDouble(m_offset);
+  filer->writeDouble(m_secondOffset);
+  filer->writeInt16(static_cast<OdInt16>(m_textOffset));
+  filer->writeInt16(static_cast<OdInt16>(m_flags));
+  filer->writeInt32(static_cast<OdInt32>(m_extra));
+}
+
+void CDGDimensionPoint::setText(int which, const OdString& text)
+{
+  if (which < 0 || which >= kTextCount)
+    throw OdError(eInvalidIndex);
+  m_texts[static_cast<std::size_t>(which)] = text;
+  m_flags = static_cast<OdUInt16>(m_flags | (0x100u << which));
+}
+
+void CDGDimensionPoint::removeText(int which)
+{
+  if (which < 0 || which >= kTextCount)
+    throw OdError(eInvalidIndex);
+  m_texts[static_cast<std::size_t>(which)] = OdString();
+  m_flags = static_cast<OdUInt16>(m_flags & ~(0x100u << which));
+}
+
+void CDGDimensionPoint::clearTexts()
+{
+  for (int i = 0; i < kTextCount; ++i)
+    removeText(i);
+}
+
+bool CDGDimensionPoint::operator==(const CDGDimensionPoint& o) const
+{
+  if (!(m_location.x == o.m_location.x && m_location.y == o.m_location.y && m_location.z == o.m_location.z))
+    return false;
+  if (m_offset != o.m_offset || m_secondOffset != o.m_secondOffset || m_flags != o.m_flags || m_extra != o.m_extra)
+    return false;
+  for (int i = 0; i < kTextCount; ++i)
+    if (hasText(i) && !(m_texts[static_cast<std::size_t>(i)] == o.m_texts[static_cast<std::size_t>(i)]))
+      return false;
+  return true;
+}

@@ -1,0 +1,71 @@
+// One point of a dimension: where it measures, its two offsets, the flag
+// word that says which override texts it has, and the texts themselves.
+// The fixed 48 bytes go through the filer; the texts live in the record's
+// text area and are read and written by the record.
+#pragma once
+
+#include <array>
+
+#include "OdPlatformTypes.h"
+#include "OdGePoint3d.h"
+#include "OdString.h"
+
+class OdDgFiler;
+
+class CDGDimensionPoint
+{
+public:
+  static constexpr std::size_t kStoredSize = 48;
+  static constexpr OdUInt16 kNoText = 0xFFFF;
+  // Override texts, in the order they follow each other in the text area.
+  enum Text
+  {
+    kPrimary = 0,
+    kPrimaryUpper,
+    kPrimaryLower,
+    kSecondary,
+    kSecondaryUpper,
+    kSecondaryLower,
+    kTextCount
+  };
+
+  // Location, offsets and text position as stored; what the filer throws
+  // (a point cut short) passes on.
+  void readFields(OdDgFiler* filer);
+  void writeFields(OdDgFiler* filer) const;
+
+  const OdGePoint3d& location() const { return m_location; }
+  void setLocation(const OdGePoint3d& p) { m_location = p; }
+  double offset() const { return m_offset; }
+  void setOffset(double v) { m_offset = v; }
+  double secondOffset() const { return m_secondOffset; }
+  void setSecondOffset(double v) { m_secondOffset = v; }
+  OdUInt16 textAreaOffset() const { return m_textOffset; }
+  void setTextAreaOffset(OdUInt16 v) { m_textOffset = v; }
+  OdUInt16 flags() const { return m_flags; }
+  void setFlags(OdUInt16 v) { m_flags = v; }
+  OdUInt32 extraValue() const { return m_extra; }
+
+  // Bits 8 to 13 of the flag word say which texts are present.
+  bool hasText(int which) const { return which >= 0 && which < kTextCount && (m_flags & (0x100u << which)) != 0; }
+  const OdString& text(int which) const { return m_texts[static_cast<std::size_t>(which)]; }
+  // Stores the text and sets its presence bit; OdError(eInvalidIndex)
+  // outside the six texts.
+  void setText(int which, const OdString& text);
+  // Clears the text and its presence bit.
+  void removeText(int which);
+  // The six texts empty and their presence bits clear.
+  void clearTexts();
+
+  bool operator==(const CDGDimensionPoint& o) const;
+  bool operator!=(const CDGDimensionPoint& o) const { return !(*this == o); }
+
+private:
+  OdGePoint3d m_location;
+  double m_offset = 0.0;
+  double m_secondOffset = 0.0;
+  OdUInt16 m_textOffset = 0;
+  OdUInt16 m_flags = 0;
+  OdUInt32 m_extra = 0;
+  std::array<OdString, kTextCount> m_texts;
+};

@@ -1,0 +1,132 @@
+// The body of a dimension style as the style's reader and writer see it:
+// the 728-byte block, the unit definitions the block's unit blocks unpack
+// into, the description and the cell names of the symbols (string
+// linkages of the style's element), and the symbol views over the block.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "DgDimOptions.h"
+#include "OdPlatformTypes.h"
+#include "OdResult.h"
+#include "OdString.h"
+
+class OdDgElement;
+class OdDgDatabase;
+class CDGDimStyle;
+class OdDgDimStyleTableRecord;
+
+// One symbol of a style: its kind (2 bits of its 4-bit slot in the
+// symbol-kind word), its character and its font, as fields of the block.
+class CDGDimSymbol
+{
+public:
+  enum Kind
+  {
+    kDefault = 0,
+    kCharacter = 1,
+    kCell = 2
+  };
+  OdUInt32 getKind() const;
+  // Kinds above 2, and kinds that share a bit with the symbol's restriction
+  // (the cell kind for symbols 6 and 7), give eInvalidInput, nothing changed.
+  OdResult setKind(OdUInt32 kind);
+  OdUInt16 getChar() const;
+  OdResult setChar(OdUInt16 code);
+  // The font entry id: eNotImplementedYet and -1 for the symbol that has
+  // no font field, eInvalidInput for a null output.
+  OdResult getValue(OdInt32* value) const;
+  OdResult setValue(OdInt32 value);
+  // The cell name; OdError(eIllegalEntityType) for a symbol without one.
+  OdString getText() const;
+  void setText(const OdString& text);
+  OdUInt32 restriction() const { return m_restriction; }
+
+private:
+  friend class CDGDimStyle;
+class OdDgDimStyleTableRecord;
+  CDGDimStyle* m_style = nullptr;
+  int m_index = 0;
+  OdUInt32 m_restriction = 0;
+};
+
+class CDGDimStyle
+{
+public:
+  static constexpr std::size_t kBodySize = 728;
+  static constexpr std::size_t kGeneralFlagsAt = 48;
+  static constexpr std::size_t kTextStyleAt = 24;
+  static constexpr std::size_t kSymbolKindsAt = 424;
+  static constexpr std::size_t kUnitBlocksAt = 480;
+  static constexpr std::size_t kUnitBlockSize = 24;
+  // String linkage keys.
+  static constexpr OdUInt32 kDescriptionKey = 2;
+  static constexpr OdUInt32 kUnitLabelKeys[4] = {19, 20, 22, 23};
+  static constexpr OdUInt32 kSymbolCellKeys[6] = {24, 25, 27, 26, 28, 29};
+
+  // A body of zeros; setDefaults gives it the values of a new style.
+  CDGDimStyle();
+  CDGDimStyle(const CDGDimStyle& other);
+  CDGDimStyle& operator=(const CDGDimStyle& other);
+
+  // The defaults of a new style: the block every new style has, the four
+  // unit blocks with empty labels, no description, no cell names, no
+  // cached text style. With an element, its unit label linkages are
+  // emptied too.
+  void setDefaults(OdDgElement* element = nullptr);
+
+  // Reads the body: eEndOfFile, nothing changed, when fewer than 728 bytes
+  // are given. A flag word whose bits 5 and 6 are both clear gets bit 6
+  // (justification 0 stands for 2); the unit definitions are refreshed from
+  // the unit blocks (labels emptied). The first word is the entry id.
+  OdResult readData(const OdUInt8* bytes, std::size_t size);
+  // The description (key 2) and the cell names (keys 24 to 29) from the
+  // element's string linkages.
+  void readLinkages(const OdDgElement& element);
+  // Stores the cell names of symbols 0 to 5 and the description as string
+  // linkages of the element (the caller checks write access), then gives
+  // the body exactly as held.
+  std::vector<OdUInt8> writeData(OdDgElement* element) const;
+
+  // The body and the linkage texts of a style record; its body stored back
+  // into the record (write check first; eInvalidInput for a record too
+  // short to hold it).
+  OdResult loadFrom(const OdDgDimStyleTableRecord& style);
+  OdResult storeInto(OdDgDimStyleTableRecord& style) const;
+
+  const std::array<OdUInt8, kBodySize>& body() const { return m_body; }
+  OdUInt32 entryId() const { return u32(0); }
+  OdUInt32 generalFlags() const { return u32(kGeneralFlagsAt); }
+  OdUInt32 getTextStyleEntryId() const { return u32(kTextStyleAt); }
+  // Stores the reference and drops the cached text style; with a database
+  // the referenced text style is looked up and cached (eKeyNotFound, the
+  // reference kept, when the database has none of that entry id).
+  OdResult setTextStyleEntryId(OdUInt32 entryId, OdDgDatabase* database = nullptr);
+  bool hasCachedTextStyle() const { return m_textStyleCached; }
+
+  const OdDgDimUnitDefinition& unitDefinition(int which) const;
+  const OdString& description() const { return m_description; }
+  void setDescription(const OdString& text) { m_description = text; }
+
+  // Symbols 0 to 7; OdError(eInvalidIndex) outside.
+  CDGDimSymbol& symbol(int index);
+  const CDGDimSymbol& symbol(int index) const;
+
+  OdUInt32 u32(std::size_t at) const;
+  void setU32(std::size_t at, OdUInt32 value);
+  OdUInt16 u16(std::size_t at) const;
+  void setU16(std::size_t at, OdUInt16 value);
+
+private:
+  friend class CDGDimSymbol;
+  void wireSymbols();
+  void unpackUnits();
+
+  std::array<OdUInt8, kBodySize> m_body{};
+  std::array<OdDgDimUnitDefinition, 4> m_units;
+  OdString m_description;
+  std::array<OdString, 6> m_cellNames;
+  std::array<CDGDimSymbol, 8> m_symbols;
+  bool m_textStyleCached = false;
+};
