@@ -311,3 +311,60 @@ TEST_F(TextMirroring, TheSizeBoxOfAMirroredTextLiesWhereItsCharactersGo)
     EXPECT_NEAR(c.y1, box.maxPoint().y, 1e-9);
   }
 }
+
+TEST_F(TextMirroring, AStoredOffsetMovesTheOriginAlongTheUnmirroredAxesInEachMirroringCase)
+{
+  // The offset shifts where the text starts, along its rotation's axes;
+  // the mirroring then turns the glyphs about that shifted start. So the
+  // offset text is the text without offset moved by (1.5, 0.75) in the
+  // unmirrored frame, whichever way it is mirrored.
+  const double offX = 1.5, offY = 0.75;
+  for (const OdUInt32 font : {trueTypeFont, fastFont})
+    for (const SignCase& c : kSignCases)
+    {
+      SCOPED_TRACE(std::string(c.name) + (font == fastFont ? ", resource font" : ", TrueType font"));
+      auto mirrored = [&](bool offset) {
+        OdDgTextRecord t = letter(c.threeD, font);
+        if (c.negativeWidth)
+          t.setLengthMultiplier(-t.getLengthMultiplier());
+        if (c.negativeHeight)
+          t.setHeightMultiplier(-t.getHeightMultiplier());
+        OdDgTextPropertyBlock b = t.textPropertyBlock();
+        b.extFlag25 = c.backwardsFlag;
+        b.extFlag26 = c.upsideDownFlag;
+        b.flag8 = offset;
+        b.pairX = offX;
+        b.pairY = offY;
+        t.setTextPropertyBlock(b);
+        return t;
+      };
+      const OdDgTextRecord still = mirrored(false), moved = mirrored(true);
+      const FrameBox plain = drawn(letter(c.threeD, font));
+      const FrameBox at = drawn(moved);
+      ASSERT_FALSE(plain.empty());
+      ASSERT_FALSE(at.empty());
+      // The glyph lands on the mirrored side of the shifted start.
+      const double tol = 1e-6;
+      EXPECT_NEAR(offX + (c.mirroredAlong ? -plain.x1 : plain.x0), at.x0, tol);
+      EXPECT_NEAR(offX + (c.mirroredAlong ? -plain.x0 : plain.x1), at.x1, tol);
+      EXPECT_NEAR(offY + (c.mirroredAcross ? -plain.y1 : plain.y0), at.y0, tol);
+      EXPECT_NEAR(offY + (c.mirroredAcross ? -plain.y0 : plain.y1), at.y1, tol);
+
+      // Box points and extents move with the characters.
+      OdGeVector3d u, v;
+      axes(still, u, v);
+      const OdGeVector3d shift = u * offX + v * offY;
+      OdGePoint3d before[4], after[4];
+      odDgTextBoxPoints(still, env, before);
+      odDgTextBoxPoints(moved, env, after);
+      for (int i = 0; i < 4; ++i)
+      {
+        SCOPED_TRACE(i);
+        EXPECT_LT((after[i] - before[i] - shift).length(), 1e-9);
+      }
+      EXPECT_GT(before[0].distanceTo(before[1]), 0.5);
+      const OdGeExtents3d e0 = odDgTextExtents(still, env), e1 = odDgTextExtents(moved, env);
+      EXPECT_LT((e1.minPoint() - e0.minPoint() - shift).length(), 1e-9);
+      EXPECT_LT((e1.maxPoint() - e0.maxPoint() - shift).length(), 1e-9);
+    }
+}

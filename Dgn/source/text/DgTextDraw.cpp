@@ -23,11 +23,13 @@ bool isZero(double v)
 }
 
 // Where the characters of a text go: origin, unit axes (mirroring already
-// in them) and the sizes after sub- and superscript.
+// in them), the text's own axes before mirroring, and the sizes after sub-
+// and superscript.
 struct Frame
 {
   OdGePoint3d origin;
   OdGeVector3d u, v, n;
+  OdGeVector3d along, up; // unmirrored: the stored offset and the glyphs' frame
   double size = 0.0;   // character height drawn
   double width = 0.0;  // character width drawn
   double slant = 0.0;  // radians, leaning the glyphs forward
@@ -37,13 +39,18 @@ Frame frameOf(const OdDgTextRecord& text)
 {
   Frame f;
   odDgTextAxes(text, f.u, f.v, f.n);
+  f.along = odDgTextMirroredAlong(text) ? -f.u : f.u;
+  f.up = odDgTextMirroredAcross(text) ? -f.v : f.v;
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const double H = std::fabs(text.getTextHeight());
   f.size = H;
   f.width = std::fabs(text.getTextWidth());
   f.origin = text.getOrigin();
+  // The stored offset belongs to the text's placement, not to its glyphs:
+  // it goes along the unmirrored axes, so that mirroring a text turns its
+  // characters about the shifted origin instead of moving that origin.
   if (b.flag8)
-    f.origin += f.u * b.pairX + f.v * b.pairY;
+    f.origin += f.along * b.pairX + f.up * b.pairY;
   if (b.flag12)
     f.origin -= f.v * (0.25 * H);
   else if (b.flag13)
@@ -623,9 +630,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
     const OdGiTextStyle style = characterStyle(text, env, font, f, fit);
     // The text's own axes, unmirrored: the switches mirror the glyphs
     // about the origin within them.
-    const OdGeVector3d along = mirroredAlong(text) ? -f.u : f.u;
-    const OdGeVector3d up = mirroredAcross(text) ? -f.v : f.v;
-    geometry.text(f.origin, along.crossProduct(up), along, s.c_str(), s.getLength(), false, &style);
+    geometry.text(f.origin, f.along.crossProduct(f.up), f.along, s.c_str(), s.getLength(), false, &style);
   }
   sym.afterCharacters();
 

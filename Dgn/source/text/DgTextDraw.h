@@ -37,9 +37,10 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
                   const OdDgTextDrawParts* parts = nullptr);
 
 // The corners of the text's box in world space (start at the origin, after
-// offset and sub- or superscript shift): lower left, lower right, upper
-// right, upper left. The box spans the measured width and the font's
-// descent below the baseline up to the character height.
+// offset, taken along the unmirrored axes, and sub- or superscript shift):
+// lower left, lower right, upper right, upper left. The box spans the
+// measured width and the font's descent below the baseline up to the
+// character height.
 void odDgTextBoxPoints(const OdDgTextRecord& text, const OdDgTextEnvironment& env, OdGePoint3d corners[4]);
 // The box points as extents.
 OdGeExtents3d odDgTextExtents(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
