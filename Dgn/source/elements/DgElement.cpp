@@ -93,6 +93,7 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
   m_record.assign(record, record + size);
   readLinkages();
   m_linkagesChanged = false;
+  m_fromFile = true;
   // A record read from a file is neither new nor changed, and closed until
   // someone opens it.
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & OdDgRecordFlags::kKeptOnClose);
@@ -128,6 +129,7 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_lineStyleScale = other.m_lineStyleScale;
   m_lineStyleChanged = other.m_lineStyleChanged;
   m_linkagesChanged = other.m_linkagesChanged;
+  m_fromFile = other.m_fromFile;
   // The layout set-up flag belongs to the element drawn, not to its record.
   m_recordFlags = static_cast<OdUInt16>((other.m_recordFlags & ~OdDgRecordFlags::kLayoutSetup) |
                                         (m_recordFlags & OdDgRecordFlags::kLayoutSetup));
@@ -191,6 +193,52 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
   const OdUInt32 words = static_cast<OdUInt32>((record.size() - 4) / 2);
   for (int i = 0; i < 4 && record.size() >= 12; ++i)
     record[8 + i] = static_cast<OdUInt8>(words >> (8 * i));
+}
+
+void OdDgElement::writeRecordForStoring(OdDgByteArray& record) const
+{
+  writeRecord(record);
+  // A record read from a file goes back as it was read, byte for byte,
+  // changed or not; one made here has no range or counts of its own yet.
+  if (!m_fromFile)
+    prepareHeadForWrite(record);
+}
+
+void OdDgElement::prepareHeadForWrite(OdDgByteArray& record) const
+{
+  if (record.size() < OdDgRecord::kHeaderSize)
+    return;
+  const std::size_t attributeAt = static_cast<std::size_t>(
+      std::min<OdUInt64>(record.size(), 2ull * (record[12] | (record[13] << 8) | (record[14] << 16) |
+                                               (static_cast<OdUInt32>(record[15]) << 24)) + 4ull));
+  auto put32 = [&record](std::size_t at, OdUInt32 v) {
+    for (int i = 0; i < 4; ++i)
+      record[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+  };
+  const OdUInt32 size = static_cast<OdUInt32>(std::min<std::size_t>(record.size(), 0xFFFFFFFFu));
+  const OdUInt32 at = static_cast<OdUInt32>(std::min<std::size_t>(attributeAt, size));
+  put32(8, (size - 4u) / 2u);
+  put32(12, at < 4u ? 0u : (at - 4u) / 2u);
+  if (!m_disp.hasDisplayBlock() || record.size() < OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize)
+    return;
+  // Only graphic records: in other records (application data) the bit
+  // announces a word of their own fields.
+  bool known = false;
+  const bool component = complexComponentBit(known);
+  if (known)
+  {
+    OdUInt16 flags = static_cast<OdUInt16>(record[6] | (record[7] << 8));
+    flags = static_cast<OdUInt16>(component ? (flags | 0x4000) : (flags & ~0x4000));
+    record[6] = static_cast<OdUInt8>(flags);
+    record[7] = static_cast<OdUInt8>(flags >> 8);
+  }
+  OdInt64 range[6];
+  if (!drawnStoredRange(range))
+    return;
+  const std::size_t rangeAt = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize - 48;
+  for (int k = 0; k < 6; ++k)
+    for (int i = 0; i < 8; ++i)
+      record[rangeAt + 8 * k + i] = static_cast<OdUInt8>(static_cast<OdUInt64>(range[k]) >> (8 * i));
 }
 
 bool OdDgElement::patchRecord(std::size_t offset, const OdUInt8* bytes, std::size_t size)

@@ -342,6 +342,37 @@ public:
   // elements scale their line-style widths too where those are in model
   // units.
   virtual void scaleProperties(double factor);
+  // The same scaling under the name the unit-scaling records use; one
+  // implementation, so that the two never drift apart.
+  void scaleCachedProperties(double factor) { scaleProperties(factor); }
+  // After the element's geometry went through `xform`: what is measured
+  // in model units follows the transform's scale in the element's plane
+  // (the XY plane of 2D elements, the plane the kind reports for 3D ones).
+  // A transform that keeps the length of every axis changes nothing. Hatch
+  // patterns and thickness scale; true widths scale when the line styles
+  // scale with the element (the database host's switch, on without a host)
+  // or, when they do not, by the line-style transform scale; the
+  // line-style scale itself only while the switch is on.
+  void adaptToTransform(const OdGeMatrix3d& xform);
+  // The second step after a transform: a 3D planar element that carries a
+  // thickness linkage takes its thickness from how far the transform
+  // stretches its normal, which is what an extrusion along that normal
+  // does under a non-uniform scale. Always eOk.
+  OdResult afterTransformScale(const OdGeMatrix3d& xform);
+  // The unit normal of the plane a 3D element lies in; false when the kind
+  // has none to tell (the transform then takes its largest in-plane
+  // stretch).
+  virtual bool getTransformPlaneNormal(OdGeVector3d& normal) const
+  {
+    (void)normal;
+    return false;
+  }
+  // Prepares the head of the record to be stored: the range from the drawn
+  // geometry (kept as it was when the element draws nothing or lies beyond
+  // what the integer range holds), header flag 0x4000 from whether the
+  // owner is a complex element, and the word counts of the attribute
+  // offset and the record size (both in bytes, the remainder dropped).
+  void updateHeaderForWrite(OdUInt32 attributeOffset, OdUInt32 elementSize);
   // Whether the line style the element draws with (its own, or its
   // level's when it is by level) is a style of the table in units of type
   // 1; false for the line codes 0 to 7, by cell, and without a database.
@@ -621,6 +652,10 @@ public:
   virtual void copyRecordFrom(const OdDgElement& other);
   // The record as it is to be stored.
   virtual void writeRecord(OdDgByteArray& record) const;
+  // The record as it goes into a file: one made in memory, never read from
+  // a file, has its head prepared as updateHeaderForWrite does (range,
+  // complex-component bit, word counts), on the bytes written only.
+  void writeRecordForStoring(OdDgByteArray& record) const;
   const OdDgByteArray& recordBytes() const { return m_record; }
   // Overwrites `size` bytes of the record at `offset`; false (and nothing
   // changed) when they do not lie inside the record's own fields.
@@ -801,6 +836,21 @@ protected:
   virtual void afterTransformRecord(const OdGeMatrix3d& xform);
   // Takes the display block's range from the drawn geometry.
   void refreshStoredRange();
+  // The drawn geometry as a stored range (low corner rounded down, sizes
+  // rounded up); false when nothing is drawn or a corner lies beyond 9 *
+  // 2^60 in absolute value.
+  bool drawnStoredRange(OdInt64 lowAndSizes[6]) const;
+  // Whether header flag 0x4000 (component of a complex element) belongs on
+  // the record; false in `known` when the owner cannot tell (none, or not
+  // loaded).
+  bool complexComponentBit(bool& known) const;
+  // The stored head of a record as written: word counts from the bytes,
+  // and for graphic records the complex-component bit and the drawn range.
+  void prepareHeadForWrite(OdDgByteArray& record) const;
+  // The scale adaptation with the plane normal taken before the geometry
+  // moved (null: the kind has none).
+  void adaptToTransform(const OdGeMatrix3d& xform, const OdGeVector3d* normal);
+  OdResult afterTransformScale(const OdGeMatrix3d& xform, const OdGeVector3d* normal);
   // Rebuilds the record around own fields of another length: the head
   // stays, the linkage area follows the new fields unchanged
   // (DgBSplineSurfaceRecordBytes.cpp). eInvalidInput, nothing changed, when
@@ -868,6 +918,9 @@ protected:
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
   bool m_extentsStale = false;
+  // Read from a file (or taken over from a record that was): such a
+  // record is stored with the head it was read with.
+  bool m_fromFile = false;
   // State that drawing and editing build on demand, kept apart so that the
   // many elements that never need it carry one pointer only.
   struct Caches

@@ -6,6 +6,7 @@
 #include "DgElementUndo.h"
 #include "DgGraphicsElementPE.h"
 #include "OdError.h"
+#include "OdGeVector3d.h"
 #include "OdGiBaseVectorizer.h"
 
 #include <cmath>
@@ -520,10 +521,16 @@ OdResult OdDgElement::subMoveGripPointsDataAt(const OdDgGripDataArray& grips, co
 OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
 {
   assertWriteEnabled();
+  // The plane the element lay in before it moved decides which stretch its
+  // size-dependent values follow.
+  OdGeVector3d normal;
+  const bool planar = getTransformPlaneNormal(normal);
   const OdResult r = transformRecord(xform);
   if (r == eOk)
   {
+    adaptToTransform(xform, planar ? &normal : nullptr);
     afterTransformRecord(xform);
+    afterTransformScale(xform, planar ? &normal : nullptr);
     refreshStoredRange();
   }
   odDgNotifyTagsOfTransform(*this, xform);
@@ -536,28 +543,9 @@ OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
 // it had.
 void OdDgElement::refreshStoredRange()
 {
-  if (!m_disp.hasDisplayBlock())
-    return;
-  OdGiExtCalc calc;
-  calc.setRegenType(kOdGiForExtents);
-  calc.draw(this);
-  OdGeExtents3d drawn;
-  if (!calc.getExtents(drawn) || !drawn.isValidExtents())
-    return;
-  const double limit = 9.0 * 1152921504606846976.0; // 9 * 2^60
-  const OdGePoint3d lo = drawn.minPoint(), hi = drawn.maxPoint();
-  const double corners[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
-  for (double v : corners)
-    if (!(std::fabs(v) < limit))
-      return;
   OdInt64 stored[6];
-  for (int i = 0; i < 3; ++i)
-  {
-    const double low = std::floor(corners[i]);
-    stored[i] = static_cast<OdInt64>(low);
-    stored[3 + i] = static_cast<OdInt64>(std::ceil(corners[3 + i] - low));
-  }
-  setRange(stored, true);
+  if (drawnStoredRange(stored))
+    setRange(stored, true);
 }
 
 OdResult OdDgElement::transformRecord(const OdGeMatrix3d&)

@@ -974,7 +974,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     if (element.isNull())
       continue;
     OdDgByteArray record;
-    element->writeRecord(record);
+    element->writeRecordForStoring(record);
     if (record.size() < OdDgRecord::kHeaderSize)
       continue;
     odDgRefreshDimensionCheckWord(*element, record);

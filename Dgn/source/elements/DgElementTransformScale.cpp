@@ -1,0 +1,310 @@
+// What a transform does to the values an element keeps beside its geometry
+// (hatch patterns, thickness, line-style widths and scale), and the head of
+// the record as it is prepared for storing.
+#include "DgElement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DgAttributeLinkage.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgLineStyleModLinkage.h"
+#include "DgValueLinkages.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeVector3d.h"
+#include "OdGiBaseVectorizer.h"
+
+namespace
+{
+const OdUInt16 kLineStyleModLinkage = 0x79F9;
+const OdUInt16 kThicknessLinkage = 0x56D4;
+const OdUInt16 kComplexComponent = 0x4000;
+const double kUnitTol = 1e-10;
+
+bool differsFromOne(double v) { return std::fabs(v - 1.0) > kUnitTol; }
+
+// Whether the transform keeps the length of each unit axis, in which case
+// nothing measured in model units changes (rotations, translations,
+// mirrors).
+bool keepsAxisLengths(const OdGeMatrix3d& m)
+{
+  const OdGeVector3d axes[3] = {OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, OdGeVector3d::kZAxis};
+  for (const OdGeVector3d& a : axes)
+  {
+    OdGeVector3d v = a;
+    v.transformBy(m);
+    if (differsFromOne(v.length()))
+      return false;
+  }
+  return true;
+}
+
+// The largest stretch of the transform within the plane of `normal`.
+double inPlaneScale(const OdGeMatrix3d& m, const OdGeVector3d& normal)
+{
+  OdGeVector3d p = normal.perpVector();
+  OdGeVector3d q = normal.crossProduct(p);
+  p.transformBy(m);
+  q.transformBy(m);
+  return std::max(p.length(), q.length());
+}
+
+// The element's scale under the transform. 2D elements (properties bit
+// 0x0800 clear) lie in the XY plane; a 3D element without a plane takes
+// its larger X or Y stretch when the Z axis stays on an axis, else the
+// transform's overall scale.
+double elementScale(const CDGDispHeader& disp, const OdGeMatrix3d& m, const OdGeVector3d* normal)
+{
+  if ((disp.getProperties() & OdDgRecord::k3dProperty) == 0)
+    return inPlaneScale(m, OdGeVector3d::kZAxis);
+  if (normal && !normal->isZeroLength())
+    return inPlaneScale(m, normal->normal());
+  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis, z = OdGeVector3d::kZAxis;
+  x.transformBy(m);
+  y.transformBy(m);
+  z.transformBy(m);
+  if (z.isParallelTo(OdGeVector3d::kXAxis) || z.isParallelTo(OdGeVector3d::kYAxis) ||
+      z.isParallelTo(OdGeVector3d::kZAxis))
+    return std::max(x.length(), y.length());
+  return m.scale();
+}
+
+// The first line-style modification linkage as an object, or null. The
+// overrides of multiline profiles and caps belong to the multiline, which
+// scales them with its own data.
+OdSmartPtr<OdDgLineStyleModificationLinkageImpl> modificationLinkage(const OdDgElement& e)
+{
+  const std::vector<const OdDgLinkageBytes*> found = e.linkages().linkages(kLineStyleModLinkage);
+  if (found.empty())
+    return OdSmartPtr<OdDgLineStyleModificationLinkageImpl>();
+  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(found.front()->data(), found.front()->size());
+  return OdDgLineStyleModificationLinkageImpl::cast(l.get());
+}
+
+// Puts the edited first linkage of `id` back in its place among the other
+// linkages of that id, which keep their order.
+void replaceFirstLinkage(OdDgElement& e, OdUInt16 id, const OdDgLinkageBytes& data)
+{
+  std::vector<OdDgLinkageBytes> others;
+  const std::vector<const OdDgLinkageBytes*> found = e.linkages().linkages(id);
+  for (std::size_t i = 1; i < found.size(); ++i)
+    others.push_back(*found[i]);
+  e.removeLinkages(id);
+  e.addRawLinkage(id, data.data(), data.size());
+  for (const OdDgLinkageBytes& o : others)
+    if (o.size() >= 4)
+      e.addRawLinkage(id, o.data() + 4, o.size() - 4);
+}
+} // namespace
+
+void OdDgElement::adaptToTransform(const OdGeMatrix3d& xform)
+{
+  OdGeVector3d normal;
+  const bool planar = getTransformPlaneNormal(normal);
+  adaptToTransform(xform, planar ? &normal : nullptr);
+}
+
+void OdDgElement::adaptToTransform(const OdGeMatrix3d& xform, const OdGeVector3d* normal)
+{
+  if (!m_disp.hasDisplayBlock() || keepsAxisLengths(xform))
+    return;
+  assertWriteEnabled(false, false);
+  const double s = elementScale(m_disp, xform, normal);
+  if (!std::isfinite(s))
+    return;
+
+  if (differsFromOne(s) && getHatchPatternCount() > 0)
+    if (const OdDgPatternLinkageCodec* codec = odDgPatternLinkageCodec())
+    {
+      for (OdDgHatchPatternEntry& p : m_caches->patterns)
+        if (!p.pattern.isNull())
+          codec->scale(p, s);
+      m_caches->patternsChanged = true;
+    }
+
+  const OdDgDatabase* db = database();
+  const bool withElement = !db || !db->appServices() || db->appServices()->getScaleLineStylesWithElement();
+  const double widthFactor = withElement ? s : m_scaleFactor;
+  const double styleFactor = s * m_scaleFactor;
+
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(*this);
+  if (!l.isNull() && l->getMultilineFlag())
+    l.release();
+  bool linkageChanged = false;
+  if (!l.isNull() && differsFromOne(widthFactor) && l->getTrueWidthFlag())
+  {
+    const OdGiDgLinetypeModifiers::WidthMode mode = l->getWidthMode();
+    if (mode == OdGiDgLinetypeModifiers::kLsWidthConstant || mode == OdGiDgLinetypeModifiers::kLsWidthTapered)
+    {
+      const double end = l->getEndWidth();
+      l->setStartWidth(l->getStartWidth() * widthFactor);
+      if (mode == OdGiDgLinetypeModifiers::kLsWidthTapered)
+        l->setEndWidth(end * widthFactor);
+      l->setWidthMode(mode);
+      linkageChanged = true;
+      m_lineStyleChanged = true;
+    }
+  }
+  if (withElement && differsFromOne(styleFactor))
+  {
+    const double current = !l.isNull() && l->getScaleFlag() ? l->getScale() : m_lineStyleScale;
+    const double scaled = current * styleFactor;
+    m_lineStyleScale = scaled;
+    m_lineStyleChanged = true;
+    if (!l.isNull())
+    {
+      l->setScale(scaled);
+      linkageChanged = true;
+    }
+    else if (differsFromOne(scaled) && !hasLinkage(kLineStyleModLinkage))
+    {
+      // The stored form of the scale is the linkage: without one the scale
+      // would be lost when the element is saved.
+      OdSmartPtr<OdDgLineStyleModificationLinkageImpl> made = OdDgLineStyleModificationLinkageImpl::createObject();
+      made->setScale(scaled);
+      OdDgLinkageBytes data;
+      made->getData(data);
+      addRawLinkage(kLineStyleModLinkage, data.data(), data.size());
+    }
+  }
+  if (linkageChanged)
+  {
+    OdDgLinkageBytes data;
+    l->getData(data);
+    replaceFirstLinkage(*this, kLineStyleModLinkage, data);
+  }
+
+  m_thickness *= s;
+}
+
+OdResult OdDgElement::afterTransformScale(const OdGeMatrix3d& xform)
+{
+  OdGeVector3d normal;
+  const bool planar = getTransformPlaneNormal(normal);
+  return afterTransformScale(xform, planar ? &normal : nullptr);
+}
+
+OdResult OdDgElement::afterTransformScale(const OdGeMatrix3d& xform, const OdGeVector3d* normal)
+{
+  if (!m_disp.hasDisplayBlock() || keepsAxisLengths(xform))
+    return eOk;
+  if ((m_disp.getProperties() & OdDgRecord::k3dProperty) == 0 || !normal || normal->isZeroLength())
+    return eOk;
+  const std::vector<const OdDgLinkageBytes*> found = linkages().linkages(kThicknessLinkage);
+  if (found.empty())
+    return eOk;
+  OdGeVector3d n = normal->normal();
+  const double inPlane = inPlaneScale(xform, n);
+  n.transformBy(xform);
+  const double along = n.length();
+  if (!std::isfinite(along))
+    return eOk;
+  assertWriteEnabled(false, false);
+  // The extrusion runs along the normal: its depth follows how far the
+  // transform stretches the normal, not the in-plane scale the cached value
+  // was just given.
+  if (inPlane > 0.0 && std::isfinite(inPlane))
+    m_thickness = m_thickness / inPlane * along;
+  std::vector<OdDgLinkageBytes> rewritten;
+  bool changed = false;
+  for (const OdDgLinkageBytes* b : found)
+  {
+    OdDgAttributeLinkagePtr obj = OdDgAttributeLinkage::createFromRawData(b->data(), b->size());
+    OdSmartPtr<OdDgThicknessLinkageImpl> t = OdDgThicknessLinkageImpl::cast(obj.get());
+    if (t.isNull())
+    {
+      if (b->size() < 4)
+        return eOk;
+      rewritten.emplace_back(b->begin() + 4, b->end());
+      continue;
+    }
+    t->setThickness(t->getThickness() * along);
+    OdDgLinkageBytes data;
+    t->getData(data);
+    rewritten.push_back(data);
+    changed = true;
+  }
+  if (!changed)
+    return eOk;
+  removeLinkages(kThicknessLinkage);
+  for (const OdDgLinkageBytes& d : rewritten)
+    addRawLinkage(kThicknessLinkage, d.data(), d.size());
+  return eOk;
+}
+
+bool OdDgElement::drawnStoredRange(OdInt64 lowAndSizes[6]) const
+{
+  if (!m_disp.hasDisplayBlock())
+    return false;
+  // An element whose range was never computed shows nothing, so it could
+  // never be given one: it is measured with a placeholder range, and its
+  // head is put back as it was however the drawing ends.
+  struct KeepHead
+  {
+    CDGDispHeader& disp;
+    const CDGDispHeader saved;
+    ~KeepHead() { disp = saved; }
+  } keep{const_cast<CDGDispHeader&>(m_disp), m_disp};
+  OdInt64 raw[6];
+  m_disp.getRawRange(raw);
+  if (!odDgIsRangeValid(raw, m_disp.is3d()))
+  {
+    const OdInt64 placeholder[6] = {0, 0, 0, 0, 0, 0};
+    keep.disp.setRange(placeholder, false);
+  }
+  OdGiExtCalc calc;
+  calc.setRegenType(kOdGiForExtents);
+  calc.draw(this);
+  OdGeExtents3d drawn;
+  if (!calc.getExtents(drawn) || !drawn.isValidExtents())
+    return false;
+  const double limit = 9.0 * 1152921504606846976.0; // 9 * 2^60
+  const OdGePoint3d lo = drawn.minPoint(), hi = drawn.maxPoint();
+  const double corners[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+  for (double v : corners)
+    if (!(std::fabs(v) < limit))
+      return false;
+  for (int i = 0; i < 3; ++i)
+  {
+    const double low = std::floor(corners[i]);
+    lowAndSizes[i] = static_cast<OdInt64>(low);
+    lowAndSizes[3 + i] = static_cast<OdInt64>(std::ceil(corners[3 + i] - low));
+  }
+  return true;
+}
+
+bool OdDgElement::complexComponentBit(bool& known) const
+{
+  known = false;
+  if (m_ownerId.isNull())
+    return false;
+  const OdDgElementStub* stub = m_ownerId.stub();
+  if (!stub || stub->hasFlag(OdDgStubFlags::kRestorePending) || !stub->object.get())
+    return false;
+  const OdDgElement* owner = dynamic_cast<const OdDgElement*>(stub->object.get());
+  if (!owner || owner == this)
+    return false;
+  known = true;
+  return owner->keepsComponents();
+}
+
+void OdDgElement::updateHeaderForWrite(OdUInt32 attributeOffset, OdUInt32 elementSize)
+{
+  OdInt64 range[6];
+  if (dynamic_cast<const OdDgGraphicsElement*>(this) && drawnStoredRange(range))
+    m_disp.setRange(range, true);
+  bool known = false;
+  const bool component = complexComponentBit(known);
+  if (known)
+    m_disp.flags = static_cast<OdUInt16>(component ? (m_disp.flags | kComplexComponent)
+                                                   : (m_disp.flags & ~kComplexComponent));
+  // Sizes below the 4 bytes the counts leave out count as none rather than
+  // wrapping round to a record of gigabytes.
+  m_disp.attributeOffset = attributeOffset < 4u ? 0u : (attributeOffset - 4u) / 2u;
+  m_disp.wordsToFollow = elementSize < 4u ? 0u : (elementSize - 4u) / 2u;
+  m_header.flags = m_disp.flags;
+  m_header.attributeOffset = m_disp.attributeOffset;
+  m_header.wordsToFollow = m_disp.wordsToFollow;
+  syncHeaderBytes();
+}
