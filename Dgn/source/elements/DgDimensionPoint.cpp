@@ -5,20 +5,21 @@
 
 #include <cstring>
 
-namespace
+double odDgDimensionStoredDouble(OdUInt64 bits)
 {
-// A stored double as the filer's rule reads it (denormals, infinities and
-// NaNs as zero), but a zero keeps its sign so that the point is written
-// back as it came.
-double readStoredDouble(OdDgFiler* filer)
-{
-  const OdUInt64 bits = static_cast<OdUInt64>(filer->readInt64());
   const unsigned exponent = unsigned((bits >> 52) & 0x7FF);
   if (exponent == 0 || exponent == 0x7FF)
     return (bits >> 63) ? -0.0 : 0.0;
   double v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
+}
+
+namespace
+{
+double readStoredDouble(OdDgFiler* filer)
+{
+  return odDgDimensionStoredDouble(static_cast<OdUInt64>(filer->readInt64()));
 }
 } // namespace
 

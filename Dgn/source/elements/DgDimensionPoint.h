@@ -10,6 +10,11 @@
 #include "OdGePoint3d.h"
 #include "OdString.h"
 
+// A stored double of a dimension as the filer's rule reads it (denormals,
+// infinities and NaNs as zero), but a zero keeps its sign, so that a record
+// written back is the one read.
+double odDgDimensionStoredDouble(OdUInt64 bits);
+
 class OdDgFiler;
 
 class CDGDimensionPoint

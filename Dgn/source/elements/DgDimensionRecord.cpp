@@ -1,4 +1,5 @@
 #include "DgDimensionRecord.h"
+#include "DgDimensionPoint.h"
 
 #include <cmath>
 #include <cstring>
@@ -70,18 +71,7 @@ struct Reader
   OdInt16 i16() { return static_cast<OdInt16>(static_cast<OdUInt16>(u(2))); }
   OdUInt16 u16() { return static_cast<OdUInt16>(u(2)); }
   OdUInt32 u32() { return static_cast<OdUInt32>(u(4)); }
-  double d()
-  {
-    const OdUInt64 bits = u(8);
-    const OdUInt64 exponent = (bits >> 52) & 0x7FF;
-    // Denormals, infinities and NaNs are not values a drawing holds. A
-    // zero keeps its sign, so that a record written back is the one read.
-    if (exponent == 0 || exponent == 0x7FF)
-      return (bits >> 63) ? -0.0 : 0.0;
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-  }
+  double d() { return odDgDimensionStoredDouble(u(8)); }
 };
 } // namespace
 

@@ -203,21 +203,24 @@ void OdGiDrawDgnElementForExplode::popClipBoundary()
   m_passThrough = false;
 }
 
+bool OdGiDrawDgnElementForExplode::placeByModelTransform(OdDgElementPtr& element) const
+{
+  const OdGeMatrix3d xform = getModelToWorldTransform();
+  if (isIdentity(xform) || element->transformBy(xform) == eOk)
+    return true;
+  OdDgElementPtr copy;
+  if (element->getTransformedCopy(xform, copy) != eOk || !copy.get())
+    return false;
+  element = copy;
+  return true;
+}
+
 void OdGiDrawDgnElementForExplode::addGeometryElement(OdDgElementPtr& element, bool transform)
 {
   if (!element.get())
     return;
-  if (transform)
-  {
-    const OdGeMatrix3d xform = getModelToWorldTransform();
-    if (!isIdentity(xform) && element->transformBy(xform) != eOk)
-    {
-      OdDgElementPtr copy;
-      if (element->getTransformedCopy(xform, copy) != eOk || !copy.get())
-        return;
-      element = copy;
-    }
-  }
+  if (transform && !placeByModelTransform(element))
+    return;
   applyTraits(*element);
   addToList(element);
 }
@@ -882,17 +885,8 @@ void OdGiDrawDimensionDgnElementForExplode::addGeometryElement(OdDgElementPtr& e
     OdGiDrawDgnElementForExplodeGeometry::addGeometryElement(element, transform);
     return;
   }
-  if (transform)
-  {
-    const OdGeMatrix3d xform = getModelToWorldTransform();
-    if (!isIdentity(xform) && element->transformBy(xform) != eOk)
-    {
-      OdDgElementPtr copy;
-      if (element->getTransformedCopy(xform, copy) != eOk || !copy.get())
-        return;
-      element = copy;
-    }
-  }
+  if (transform && !placeByModelTransform(element))
+    return;
   applyTraits(*element);
   node->add(element.get());
 }

@@ -129,6 +129,9 @@ protected:
   // transform (an element that can be neither transformed nor copied is
   // dropped).
   virtual void addGeometryElement(OdDgElementPtr& element, bool transform);
+  // Places the element by the current model transform, itself or as a
+  // transformed copy; false when it can be neither.
+  bool placeByModelTransform(OdDgElementPtr& element) const;
   void addToList(const OdDgElementPtr& element);
   // Appends the list, in order, to `out`.
   void collectInto(OdDgObjectArray& out) const;
