@@ -368,3 +368,35 @@ TEST_F(TextMirroring, AStoredOffsetMovesTheOriginAlongTheUnmirroredAxesInEachMir
       EXPECT_LT((e1.maxPoint() - e0.maxPoint() - shift).length(), 1e-9);
     }
 }
+
+TEST_F(TextMirroring, ASubscriptMovesAlongTheUpAxisAsTheCharactersLean)
+{
+  // A subscript sits 0.25 heights below the line and a superscript 0.75
+  // above it, both along the up axis the slant leans: the two differ by
+  // one height along that axis, whatever the corners are measured from.
+  for (const double slant : {0.0, 0.5})
+    for (const bool threeD : {false, true})
+    {
+      SCOPED_TRACE(std::to_string(slant) + (threeD ? " 3D" : " 2D"));
+      auto script = [&](bool sub) {
+        OdDgTextRecord t = letter(threeD, trueTypeFont);
+        OdDgTextPropertyBlock b = t.textPropertyBlock();
+        b.flag3 = slant != 0.0;
+        b.double2 = slant;
+        b.flag12 = sub;
+        b.flag13 = !sub;
+        t.setTextPropertyBlock(b);
+        return t;
+      };
+      const OdDgTextRecord sub = script(true), super = script(false);
+      OdGeVector3d u, v;
+      axes(sub, u, v);
+      const double H = std::fabs(sub.getTextHeight());
+      const OdGeVector3d leaningUp = v * std::cos(slant) + u * std::sin(slant);
+      OdGePoint3d low[4], high[4];
+      odDgTextBoxPoints(sub, env, low);
+      odDgTextBoxPoints(super, env, high);
+      for (int i = 0; i < 4; ++i)
+        EXPECT_LT((high[i] - low[i] - leaningUp * H).length(), 1e-9) << i;
+    }
+}

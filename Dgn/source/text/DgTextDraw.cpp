@@ -51,17 +51,20 @@ Frame frameOf(const OdDgTextRecord& text)
   // characters about the shifted origin instead of moving that origin.
   if (b.flag8)
     f.origin += f.along * b.pairX + f.up * b.pairY;
+  if (b.flag3 && !isZero(b.double2) && !b.flag4)
+    f.slant = b.double2;
+  // A subscript or superscript moves along the up axis as the characters
+  // lean, so that it stays over the slanted line it belongs to.
+  const OdGeVector3d leaningUp = f.v * std::cos(f.slant) + f.u * std::sin(f.slant);
   if (b.flag12)
-    f.origin -= f.v * (0.25 * H);
+    f.origin -= leaningUp * (0.25 * H);
   else if (b.flag13)
-    f.origin += f.v * (0.75 * H);
+    f.origin += leaningUp * (0.75 * H);
   if (b.flag12 || b.flag13)
   {
     f.size *= 0.3;
     f.width *= 0.3;
   }
-  if (b.flag3 && !isZero(b.double2) && !b.flag4)
-    f.slant = b.double2;
   return f;
 }
 
