@@ -46,6 +46,14 @@ OdUInt16 OdDgLinkageHeader::forSize(OdUInt32 size, bool userData)
   throw OdError(eInvalidInput);
 }
 
+std::size_t OdDgLinkageHeader::lengthAt(const OdUInt8* data, std::size_t left)
+{
+  std::size_t length = encodedSize(le16(data));
+  if (length == 0)
+    length = left;
+  return length < 4 || length > left ? 0 : length;
+}
+
 void OdDgLinkageMultimap::fromRawArea(const OdUInt8* data, std::size_t size)
 {
   m_store.clear();
@@ -55,12 +63,9 @@ void OdDgLinkageMultimap::fromRawArea(const OdUInt8* data, std::size_t size)
   while (size - at >= 4)
   {
     const OdUInt16 word = le16(data + at);
-    std::size_t length = OdDgLinkageHeader::encodedSize(word);
+    // A malformed linkage ends the area: the rest is dropped.
+    const std::size_t length = OdDgLinkageHeader::lengthAt(data + at, size - at);
     if (length == 0)
-      length = size - at;
-    // Shorter than its own header, or longer than what remains: the rest
-    // is dropped.
-    if (length < 4 || length > size - at)
       break;
     const OdUInt16 key = (word & OdDgLinkageHeader::kUserData) ? le16(data + at + 2) : 0;
     m_store.emplace(key, OdDgLinkageBytes(data + at, data + at + length));

@@ -23,6 +23,11 @@ constexpr OdUInt16 kExponentSize = 0x4000;
 
 // The size the header word encodes (0: the rest of the area).
 OdUInt32 encodedSize(OdUInt16 word);
+// The length of the linkage that starts at `data` with `left` bytes of the
+// area from there (at least 4): what its header word encodes, the rest of
+// the area for 0; 0 when it is shorter than its own header or longer than
+// what is left, which ends the area.
+std::size_t lengthAt(const OdUInt8* data, std::size_t left);
 // A header word for a linkage of `size` bytes (rounded up to what the
 // encoding can say), with the user-data flag when `userData`: the words
 // form below 256 bytes, the exponent form (smallest exponent) from 256.

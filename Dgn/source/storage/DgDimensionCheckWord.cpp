@@ -87,10 +87,8 @@ bool odDgDimensionCheckWord(const OdUInt8* record, std::size_t size, std::size_t
   while (size - at >= 4)
   {
     const OdUInt16 word = le16(record + at);
-    std::size_t length = OdDgLinkageHeader::encodedSize(word);
+    const std::size_t length = OdDgLinkageHeader::lengthAt(record + at, size - at);
     if (length == 0)
-      length = size - at;
-    if (length < 4 || length > size - at)
       break;
     bool skip = false;
     if ((word & OdDgLinkageHeader::kUserData) && length >= 10 && le16(record + at + 2) == kDependencyLinkage &&
