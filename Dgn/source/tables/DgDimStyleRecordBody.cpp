@@ -90,14 +90,14 @@ void CDGDimSymbol::setText(const OdString& text)
 
 CDGDimStyle::CDGDimStyle()
 {
-  wireSymbols();
+  wireViews();
 }
 
 CDGDimStyle::CDGDimStyle(const CDGDimStyle& other)
   : m_body(other.m_body), m_units(other.m_units), m_description(other.m_description),
     m_cellNames(other.m_cellNames), m_textStyleCached(other.m_textStyleCached)
 {
-  wireSymbols();
+  wireViews();
 }
 
 CDGDimStyle& CDGDimStyle::operator=(const CDGDimStyle& other)
@@ -107,18 +107,28 @@ CDGDimStyle& CDGDimStyle::operator=(const CDGDimStyle& other)
   m_description = other.m_description;
   m_cellNames = other.m_cellNames;
   m_textStyleCached = other.m_textStyleCached;
-  wireSymbols();
+  wireViews();
   return *this;
 }
 
-void CDGDimStyle::wireSymbols()
+void CDGDimStyle::wireViews()
 {
+  OdUInt8* body = m_body.data();
+  m_lineView.bind(body);
+  m_textView.bind(body);
+  m_extView.bind(body);
+  m_terminatorView.bind(body);
+  m_toleranceView.bind(body);
+  m_unitsView.bind(body);
+  m_unitFormatView.bind(body);
+  m_placementView.bind(body);
+  m_leaderView.bind(body);
   for (int i = 0; i < 8; ++i)
   {
     m_symbols[static_cast<std::size_t>(i)].m_style = this;
     m_symbols[static_cast<std::size_t>(i)].m_index = i;
     // Symbols 6 and 7 have no cell.
-    m_symbols[static_cast<std::size_t>(i)].m_restriction = i >= 6 ? CDGDimSymbol::kCell : 0u;
+    m_symbols[static_cast<std::size_t>(i)].m_restriction = i >= 6 ? static_cast<OdUInt32>(CDGDimSymbol::kCell) : 0u;
   }
 }
 

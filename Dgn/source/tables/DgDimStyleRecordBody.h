@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DgDimOptions.h"
+#include "DgDimStyleSettings.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 #include "OdString.h"
@@ -45,7 +46,6 @@ public:
 
 private:
   friend class CDGDimStyle;
-class OdDgDimStyleTableRecord;
   CDGDimStyle* m_style = nullptr;
   int m_index = 0;
   OdUInt32 m_restriction = 0;
@@ -109,6 +109,18 @@ public:
   const OdString& description() const { return m_description; }
   void setDescription(const OdString& text) { m_description = text; }
 
+  // The settings views over the body; they stay bound to this style's
+  // body for its life, also across reads and copies.
+  CDGDimLineImp& getDimLineSettings() { return m_lineView; }
+  CDGDimTextSettings& getTextSettings() { return m_textView; }
+  CDGDimExtSettings& getExtSettings() { return m_extView; }
+  CDGDimTerminatorSettings& getTerminatorSettings() { return m_terminatorView; }
+  CDGToleranceSettings& getToleranceSettings() { return m_toleranceView; }
+  CDGUnitsSettings& getUnitsSettings() { return m_unitsView; }
+  CDGDimUnitFormatSettings& getUnitFormatSettings() { return m_unitFormatView; }
+  CDGDimPlacementSettings& getPlacementSettings() { return m_placementView; }
+  CDGDimLeaderSettings& getLeaderSettings() { return m_leaderView; }
+
   // Symbols 0 to 7; OdError(eInvalidIndex) outside.
   CDGDimSymbol& symbol(int index);
   const CDGDimSymbol& symbol(int index) const;
@@ -120,7 +132,7 @@ public:
 
 private:
   friend class CDGDimSymbol;
-  void wireSymbols();
+  void wireViews();
   void unpackUnits();
 
   std::array<OdUInt8, kBodySize> m_body{};
@@ -128,5 +140,14 @@ private:
   OdString m_description;
   std::array<OdString, 6> m_cellNames;
   std::array<CDGDimSymbol, 8> m_symbols;
+  CDGDimLineImp m_lineView;
+  CDGDimTextSettings m_textView;
+  CDGDimExtSettings m_extView;
+  CDGDimTerminatorSettings m_terminatorView;
+  CDGToleranceSettings m_toleranceView;
+  CDGUnitsSettings m_unitsView;
+  CDGDimUnitFormatSettings m_unitFormatView;
+  CDGDimPlacementSettings m_placementView;
+  CDGDimLeaderSettings m_leaderView;
   bool m_textStyleCached = false;
 };
