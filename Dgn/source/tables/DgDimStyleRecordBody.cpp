@@ -1,9 +1,15 @@
 #include "DgDimStyleRecordBody.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "DgAttributeLinkage.h"
 #include "DgDatabase.h"
+#include "DgDimensionInfoLinkage.h"
+#include "DgDimensionStyleLinkages.h"
 #include "DgElement.h"
+#include "DgTextStyle.h"
 #include "OdError.h"
 
 constexpr OdUInt32 CDGDimStyle::kUnitLabelKeys[4];
@@ -95,21 +101,30 @@ CDGDimStyle::CDGDimStyle()
 
 CDGDimStyle::CDGDimStyle(const CDGDimStyle& other)
   : m_body(other.m_body), m_units(other.m_units), m_description(other.m_description),
-    m_cellNames(other.m_cellNames), m_textStyleCached(other.m_textStyleCached)
+    m_cellNames(other.m_cellNames), m_infoScanned(other.m_infoScanned)
 {
   wireViews();
+  // The caches are the style's own: a copy never shares them.
+  setInfoLinkage(other.info());
+  setTextStyleData(other.textStyleData());
 }
 
 CDGDimStyle& CDGDimStyle::operator=(const CDGDimStyle& other)
 {
+  if (this == &other)
+    return *this;
   m_body = other.m_body;
   m_units = other.m_units;
   m_description = other.m_description;
   m_cellNames = other.m_cellNames;
-  m_textStyleCached = other.m_textStyleCached;
+  m_infoScanned = other.m_infoScanned;
+  setInfoLinkage(other.info());
+  setTextStyleData(other.textStyleData());
   wireViews();
   return *this;
 }
+
+CDGDimStyle::~CDGDimStyle() = default;
 
 void CDGDimStyle::wireViews()
 {
@@ -173,9 +188,12 @@ void CDGDimStyle::setDefaults(OdDgElement* element)
   for (OdString& name : m_cellNames)
     name = OdString();
   if (element)
+  {
     for (OdUInt32 key : kUnitLabelKeys)
       element->setStringLinkageText(key, OdString());
-  m_textStyleCached = false;
+    getInfoLinkage(false, element);
+  }
+  m_textStyleData = nullptr;
 }
 
 OdResult CDGDimStyle::readData(const OdUInt8* bytes, std::size_t size)
@@ -209,32 +227,55 @@ void CDGDimStyle::unpackUnits()
 
 void CDGDimStyle::readLinkages(const OdDgElement& element)
 {
+  loadInfoLinkage(element);
+  loadTextStyleData(element);
   m_description = element.getStringLinkageText(kDescriptionKey);
   for (std::size_t i = 0; i < 6; ++i)
     m_cellNames[i] = element.getStringLinkageText(kSymbolCellKeys[i]);
+  for (std::size_t i = 0; i < 4; ++i)
+    m_units[i].label = element.getStringLinkageText(kUnitLabelKeys[i]);
 }
 
 std::vector<OdUInt8> CDGDimStyle::writeData(OdDgElement* element) const
 {
   if (element)
   {
+    // A text the element holds already keeps its stored form.
+    const auto store = [element](OdUInt32 key, const OdString& text) {
+      if (element->getStringLinkageText(key) != text || (text.isEmpty() && element->findStringLinkage(key)))
+        element->setStringLinkageText(key, text);
+    };
     for (std::size_t i = 0; i < 6; ++i)
-      element->setStringLinkageText(kSymbolCellKeys[i], m_cellNames[i]);
-    element->setStringLinkageText(kDescriptionKey, m_description);
+      store(kSymbolCellKeys[i], m_cellNames[i]);
+    store(kDescriptionKey, m_description);
+    for (std::size_t i = 0; i < 4; ++i)
+      store(kUnitLabelKeys[i], m_units[i].label);
   }
   return std::vector<OdUInt8>(m_body.begin(), m_body.end());
+}
+
+std::vector<OdUInt8> CDGDimStyle::writeLinkagesAndData(OdDgElement& element) const
+{
+  const bool added = (element.recordFlags() & OdDgRecordFlags::kLinkagesAdded) != 0;
+  flushInfoLinkage(element);
+  flushTextStyleData(element);
+  element.setRecordFlags(OdDgRecordFlags::kLinkagesAdded, added);
+  return writeData(&element);
 }
 
 OdResult CDGDimStyle::setTextStyleEntryId(OdUInt32 entryId, OdDgDatabase* database)
 {
   setU32(kTextStyleAt, entryId);
-  m_textStyleCached = false;
+  m_textStyleData = nullptr;
   if (!database || entryId == 0)
     return eOk;
   OdSmartPtr<OdDgTextStyleTable> styles = database->getTextStyleTable();
-  if (styles.isNull() || styles->getAtEntryId(entryId).isNull())
+  const OdDgElementId id = styles.isNull() ? OdDgElementId() : styles->getAtEntryId(entryId);
+  OdDgElementPtr element = id.isNull() ? OdDgElementPtr() : id.openObject();
+  OdSmartPtr<OdDgTextStyleTableRecord> style = OdDgTextStyleTableRecord::cast(element.get());
+  if (style.isNull())
     return eKeyNotFound;
-  m_textStyleCached = true;
+  setFromTextStyle(style.get());
   return eOk;
 }
 
@@ -271,9 +312,486 @@ OdResult CDGDimStyle::loadFrom(const OdDgDimStyleTableRecord& style)
 OdResult CDGDimStyle::storeInto(OdDgDimStyleTableRecord& style) const
 {
   style.assertWriteEnabled();
-  const std::vector<OdUInt8> body = writeData(&style);
+  const std::vector<OdUInt8> body = writeLinkagesAndData(style);
   if (!style.patchRecord(OdDgRecord::kHeaderSize, body.data(), body.size()))
     return eInvalidInput;
   style.setModified(true);
   return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Units of the stored blocks
+
+OdDgDimUnitDefinition CDGDimStyle::getUnit(int which) const
+{
+  if (which < 0 || which > 3)
+    throw OdError(eInvalidIndex);
+  const std::size_t at = kUnitBlocksAt + kUnitBlockSize * static_cast<std::size_t>(which);
+  OdDgDimUnitDefinition unit;
+  const OdUInt32 codes = u32(at);
+  unit.base = codes & 7u;
+  unit.system = (codes >> 3) & 7u;
+  std::memcpy(&unit.denominator, m_body.data() + at + 8, 8);
+  std::memcpy(&unit.numerator, m_body.data() + at + 16, 8);
+  unit.label = m_units[static_cast<std::size_t>(which)].label;
+  return unit;
+}
+
+void CDGDimStyle::setUnit(int which, const OdDgDimUnitDefinition& unit)
+{
+  if (which < 0 || which > 3)
+    throw OdError(eInvalidIndex);
+  const std::size_t at = kUnitBlocksAt + kUnitBlockSize * static_cast<std::size_t>(which);
+  setU32(at, (unit.base == 1 ? 1u : 0u) | ((unit.system & 7u) << 3));
+  std::memcpy(m_body.data() + at + 8, &unit.denominator, 8);
+  std::memcpy(m_body.data() + at + 16, &unit.numerator, 8);
+  m_units[static_cast<std::size_t>(which)].label = unit.label;
+}
+
+const OdString& CDGDimStyle::getUnitLabel(int which) const
+{
+  return unitDefinition(which).label;
+}
+
+void CDGDimStyle::setUnitLabel(int which, const OdString& label)
+{
+  if (which < 0 || which > 3)
+    throw OdError(eInvalidIndex);
+  m_units[static_cast<std::size_t>(which)].label = label;
+}
+
+// ---------------------------------------------------------------------------
+// Linkage caches
+
+namespace
+{
+typedef OdSmartPtr<OdDgDimensionInfoLinkageImpl> InfoPtr;
+typedef OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> TextStyleDataPtr;
+
+OdDgLinkageBytes wholeLinkage(const OdDgAttributeLinkage& linkage);
+
+// A copy as the linkage's own stored form makes it again, so that nothing
+// the linkage holds is lost on the way.
+InfoPtr copyInfo(const OdDgDimensionInfoLinkageImpl* from)
+{
+  if (!from)
+    return InfoPtr();
+  const OdDgLinkageBytes whole = wholeLinkage(*from);
+  OdDgAttributeLinkagePtr object = OdDgAttributeLinkage::createFromRawData(whole.data(), whole.size());
+  InfoPtr copy = OdDgDimensionInfoLinkageImpl::cast(object.get());
+  if (copy.isNull())
+  {
+    // Without the linkage creators: every present value into an empty one.
+    copy = OdDgDimensionInfoLinkageImpl::createObject();
+    copy->copyFrom(from);
+  }
+  return copy;
+}
+
+TextStyleDataPtr copyTextStyleData(const OdDgDimensionTextStyleDataLinkageImpl* from)
+{
+  if (!from)
+    return TextStyleDataPtr();
+  const OdDgLinkageBytes whole = wholeLinkage(*from);
+  OdDgAttributeLinkagePtr object = OdDgAttributeLinkage::createFromRawData(whole.data(), whole.size());
+  // The stored form keeps the mask whole (bits that name no value too);
+  // the values then go over one by one, the absent ones as well.
+  TextStyleDataPtr copy = OdDgDimensionTextStyleDataLinkageImpl::cast(object.get());
+  if (copy.isNull())
+    copy = OdDgDimensionTextStyleDataLinkageImpl::createObject();
+  for (int k = 0; k < OdDgDimensionTextStyleDataLinkageImpl::kValueCount; ++k)
+  {
+    if (OdDgDimensionTextStyleDataLinkageImpl::isDouble(k))
+    {
+      copy->setDouble(k, from->getDouble(k, 0), 0);
+      copy->setDouble(k, from->getDouble(k, 1), 1);
+    }
+    else
+      copy->setInt(k, from->getInt(k));
+    copy->setHasValue(k, from->hasValue(k));
+  }
+  return copy;
+}
+
+// The whole raw linkage of a linkage object: a header for its data size
+// (with the user-data and changed flags), its primary id, its data padded
+// to the size the header says.
+OdDgLinkageBytes wholeLinkage(const OdDgAttributeLinkage& linkage)
+{
+  OdDgLinkageBytes data;
+  linkage.getData(data);
+  const OdUInt16 word = static_cast<OdUInt16>(
+      OdDgLinkageHeader::forSize(static_cast<OdUInt32>(data.size() + 4), true) | OdDgLinkageHeader::kChanged);
+  const OdUInt16 id = linkage.getPrimaryId();
+  OdDgLinkageBytes whole(std::max<std::size_t>(OdDgLinkageHeader::encodedSize(word), data.size() + 4), 0);
+  whole[0] = static_cast<OdUInt8>(word);
+  whole[1] = static_cast<OdUInt8>(word >> 8);
+  whole[2] = static_cast<OdUInt8>(id);
+  whole[3] = static_cast<OdUInt8>(id >> 8);
+  std::copy(data.begin(), data.end(), whole.begin() + 4);
+  return whole;
+}
+
+// The data of a stored linkage as its class writes it again; empty when the
+// bytes make no object of class T.
+template <class T> OdDgLinkageBytes rewrittenData(const OdDgLinkageBytes& raw)
+{
+  OdDgLinkageBytes data;
+  OdDgAttributeLinkagePtr object = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
+  if (!T::cast(object.get()).isNull())
+    object->getData(data);
+  return data;
+}
+
+bool isInfoLinkage(const OdDgLinkageBytes& raw)
+{
+  return raw.size() >= 6 && (raw[4] | (raw[5] << 8)) == CDGDimStyle::kInfoLinkageSubType;
+}
+
+// Drops the n-th linkage of an id: the others of the id go back in their
+// order.
+void removeNthLinkage(OdDgElement& element, OdUInt16 id, std::size_t n)
+{
+  std::vector<OdDgLinkageBytes> kept;
+  std::size_t i = 0;
+  for (const OdDgLinkageBytes* raw : element.linkages().linkages(id))
+    if (i++ != n)
+      kept.push_back(*raw);
+  element.removeLinkages(id);
+  for (const OdDgLinkageBytes& raw : kept)
+    element.addRawLinkage(id, raw.data() + 4, raw.size() - 4);
+}
+} // namespace
+
+const OdDgDimensionInfoLinkageImpl* CDGDimStyle::info() const
+{
+  return static_cast<const OdDgDimensionInfoLinkageImpl*>(m_info.get());
+}
+
+const OdDgDimensionTextStyleDataLinkageImpl* CDGDimStyle::textStyleData() const
+{
+  return static_cast<const OdDgDimensionTextStyleDataLinkageImpl*>(m_textStyleData.get());
+}
+
+bool CDGDimStyle::hasCachedTextStyle() const
+{
+  return !m_textStyleData.isNull();
+}
+
+void CDGDimStyle::loadInfoLinkage(const OdDgElement& element)
+{
+  m_infoScanned = true;
+  m_info = nullptr;
+  for (const OdDgLinkageBytes* raw : element.linkages().linkages(kDimensionLinkageId))
+  {
+    if (!isInfoLinkage(*raw))
+      continue;
+    OdDgAttributeLinkagePtr object = OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size());
+    InfoPtr found = OdDgDimensionInfoLinkageImpl::cast(object.get());
+    if (!found.isNull())
+      m_info = copyInfo(found.get());
+  }
+}
+
+OdSmartPtr<OdDgDimensionInfoLinkageImpl> CDGDimStyle::getInfoLinkage(bool create, const OdDgElement* element)
+{
+  if (!m_infoScanned)
+  {
+    if (element)
+      loadInfoLinkage(*element);
+    m_infoScanned = true;
+  }
+  if (info())
+    return copyInfo(info());
+  return create ? OdDgDimensionInfoLinkageImpl::createObject() : InfoPtr();
+}
+
+void CDGDimStyle::setInfoLinkage(const OdDgDimensionInfoLinkageImpl* linkage)
+{
+  m_info = copyInfo(linkage);
+}
+
+void CDGDimStyle::flushInfoLinkage(OdDgElement& element) const
+{
+  if (!m_infoScanned)
+    return;
+  std::size_t n = 0;
+  const OdDgLinkageBytes* stored = nullptr;
+  for (const OdDgLinkageBytes* raw : element.linkages().linkages(kDimensionLinkageId))
+  {
+    if (isInfoLinkage(*raw))
+    {
+      stored = raw;
+      break;
+    }
+    ++n;
+  }
+  const OdDgDimensionInfoLinkageImpl* held = info();
+  if (!held || held->isEmpty())
+  {
+    if (stored)
+      removeNthLinkage(element, kDimensionLinkageId, n);
+    return;
+  }
+  OdDgLinkageBytes data;
+  held->getData(data);
+  if (stored)
+  {
+    if (rewrittenData<OdDgDimensionInfoLinkageImpl>(*stored) == data)
+      return;
+    element.replaceRawLinkage(kDimensionLinkageId, n, wholeLinkage(*held));
+  }
+  else
+    element.addRawLinkage(kDimensionLinkageId, data.data(), data.size());
+}
+
+void CDGDimStyle::loadTextStyleData(const OdDgElement& element)
+{
+  m_textStyleData = nullptr;
+  for (const OdDgLinkageBytes* raw : element.linkages().linkages(kTextStyleDataLinkageId))
+  {
+    OdDgAttributeLinkagePtr object = OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size());
+    TextStyleDataPtr found = OdDgDimensionTextStyleDataLinkageImpl::cast(object.get());
+    if (!found.isNull())
+      m_textStyleData = copyTextStyleData(found.get());
+  }
+}
+
+void CDGDimStyle::flushTextStyleData(OdDgElement& element) const
+{
+  const OdDgDimensionTextStyleDataLinkageImpl* held = textStyleData();
+  OdDgLinkageBytes data;
+  if (held && held->hasValues())
+    held->getData(data);
+  const std::vector<const OdDgLinkageBytes*> stored = element.linkages().linkages(kTextStyleDataLinkageId);
+  // What is stored already says the same: left as it is.
+  if (stored.size() == 1 && !data.empty() &&
+      rewrittenData<OdDgDimensionTextStyleDataLinkageImpl>(*stored.front()) == data)
+    return;
+  if (stored.empty() && data.empty())
+    return;
+  element.removeLinkages(kTextStyleDataLinkageId);
+  if (!data.empty())
+    element.addRawLinkage(kTextStyleDataLinkageId, data.data(), data.size());
+}
+
+OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> CDGDimStyle::getTextStyleData() const
+{
+  return copyTextStyleData(textStyleData());
+}
+
+void CDGDimStyle::setTextStyleData(const OdDgDimensionTextStyleDataLinkageImpl* data)
+{
+  m_textStyleData = copyTextStyleData(data);
+}
+
+// ---------------------------------------------------------------------------
+// The text style override and text style records
+//
+// Value k of the override is the k-th value of a text style's data, in the
+// order the data holds them.
+
+namespace
+{
+typedef OdDgDimensionTextStyleDataLinkageImpl TextData;
+
+void valueToStyle(const TextData& from, int k, OdDgTextStyleData& d)
+{
+  const OdUInt64 i = TextData::isDouble(k) ? 0 : from.getInt(k);
+  const double x = TextData::isDouble(k) ? from.getDouble(k, 0) : 0.0;
+  const double y = TextData::isDouble(k) ? from.getDouble(k, 1) : 0.0;
+  const OdUInt32 w = static_cast<OdUInt32>(i);
+  const OdUInt16 h = static_cast<OdUInt16>(i);
+  switch (k)
+  {
+  case 0: d.fontEntryId = w; break;
+  case 1: d.bigFontEntryId = w; break;
+  case 2: d.width = x; break;
+  case 3: d.height = x; break;
+  case 4: d.slant = x; break;
+  case 5: d.lineSpacing = x; break;
+  case 6: d.characterSpacing = x; break;
+  case 7: d.underlineOffset = x; break;
+  case 8: d.overlineOffset = x; break;
+  case 9: d.unnamedDouble1 = x; break;
+  case 10: d.textOffsetX = x; d.textOffsetY = y; break;
+  case 11: d.justification = h; break;
+  case 12: d.shortValue2 = h; break;
+  case 13: d.shortValue3 = h; break;
+  case 14: d.textDirection = h; break;
+  case 15: d.backgroundLineStyle = w; break;
+  case 16: d.backgroundWeight = w; break;
+  case 17: d.backgroundColor = w; break;
+  case 18: d.backgroundFillColor = w; break;
+  case 19: d.backgroundBorderX = x; d.backgroundBorderY = y; break;
+  case 20: d.underlineLineStyle = w; break;
+  case 21: d.underlineWeight = w; break;
+  case 22: d.underlineColor = w; break;
+  case 23: d.overlineLineStyle = w; break;
+  case 24: d.overlineWeight = w; break;
+  case 25: d.overlineColor = w; break;
+  case 26: d.parentEntryId = w; break;
+  case 27: d.flags = w; break;
+  case 28: d.overrideFlags = i; break;
+  case 29: d.textColor = w; break;
+  default: break;
+  }
+}
+
+// The integer value k of a style's data (k not a double).
+OdUInt64 styleInt(const OdDgTextStyleData& d, int k)
+{
+  switch (k)
+  {
+  case 0: return d.fontEntryId;
+  case 1: return d.bigFontEntryId;
+  case 11: return d.justification;
+  case 12: return d.shortValue2;
+  case 13: return d.shortValue3;
+  case 14: return d.textDirection;
+  case 15: return d.backgroundLineStyle;
+  case 16: return d.backgroundWeight;
+  case 17: return d.backgroundColor;
+  case 18: return d.backgroundFillColor;
+  case 20: return d.underlineLineStyle;
+  case 21: return d.underlineWeight;
+  case 22: return d.underlineColor;
+  case 23: return d.overlineLineStyle;
+  case 24: return d.overlineWeight;
+  case 25: return d.overlineColor;
+  case 26: return d.parentEntryId;
+  case 27: return d.flags;
+  case 28: return d.overrideFlags;
+  case 29: return d.textColor;
+  default: return 0;
+  }
+}
+
+// The double value k (second of a pair with `which`).
+double styleDouble(const OdDgTextStyleData& d, int k, int which)
+{
+  switch (k)
+  {
+  case 2: return d.width;
+  case 3: return d.height;
+  case 4: return d.slant;
+  case 5: return d.lineSpacing;
+  case 6: return d.characterSpacing;
+  case 7: return d.underlineOffset;
+  case 8: return d.overlineOffset;
+  case 9: return d.unnamedDouble1;
+  case 10: return which ? d.textOffsetY : d.textOffsetX;
+  case 19: return which ? d.backgroundBorderY : d.backgroundBorderX;
+  default: return 0.0;
+  }
+}
+
+// A style's effective values: its own, and for a style with a parent the
+// values it takes from its parents where it has them resolved. A parent
+// that cannot be resolved leaves the style's own values.
+OdDgTextStyleData effectiveValues(const OdDgTextStyleTableRecord& style)
+{
+  OdDgTextStyleData d = style.fields().data();
+  if (d.parentEntryId == 0)
+    return d;
+  try
+  {
+    OdDgTextStyleData r = d;
+    r.fontEntryId = style.getFontEntryId();
+    r.bigFontEntryId = style.getBigFontEntryId();
+    r.width = style.getWidth();
+    r.height = style.getHeight();
+    r.slant = style.getSlant();
+    r.lineSpacing = style.getLineSpacing();
+    r.characterSpacing = style.getInterCharSpacing();
+    r.underlineOffset = style.getUnderlineOffset();
+    r.overlineOffset = style.getOverlineOffset();
+    const OdGePoint2d offset = style.getTextOffset();
+    r.textOffsetX = offset.x;
+    r.textOffsetY = offset.y;
+    r.justification = style.getJustification();
+    r.shortValue2 = style.getShortValue2();
+    r.shortValue3 = style.getShortValue3();
+    r.textDirection = style.getTextDirection();
+    r.backgroundLineStyle = style.getBackgroundLineStyle();
+    r.backgroundWeight = style.getBackgroundWeight();
+    r.backgroundColor = style.getBackgroundColor();
+    r.backgroundFillColor = style.getBackgroundFillColor();
+    const OdGePoint2d border = style.getBackgroundBorder();
+    r.backgroundBorderX = border.x;
+    r.backgroundBorderY = border.y;
+    r.underlineLineStyle = style.getUnderlineLineStyle();
+    r.underlineWeight = style.getUnderlineWeight();
+    r.underlineColor = style.getUnderlineColor();
+    r.overlineLineStyle = style.getOverlineLineStyle();
+    r.overlineWeight = style.getOverlineWeight();
+    r.overlineColor = style.getOverlineColor();
+    return r;
+  }
+  catch (const OdError&)
+  {
+    return d;
+  }
+}
+
+bool beyondZero(double v)
+{
+  return std::fabs(v) > 1e-10;
+}
+} // namespace
+
+OdSmartPtr<OdDgTextStyleTableRecord> CDGDimStyle::createTextStyle(OdDgDatabase* database) const
+{
+  const TextData* held = textStyleData();
+  if (!held)
+    return OdSmartPtr<OdDgTextStyleTableRecord>();
+  OdSmartPtr<OdDgTextStyleTableRecord> style = OdDgTextStyleTableRecord::createObject();
+  CDGTextStyle fields = style->fields();
+  OdDgTextStyleData d = fields.data();
+  for (int k = 0; k < TextData::kValueCount; ++k)
+    valueToStyle(*held, k, d);
+  if (!beyondZero(d.unnamedDouble1))
+    d.unnamedDouble1 = 1.0;
+  d.parentEntryId = 0;
+  fields.setData(d);
+  style->setFields(fields);
+  style->setEntryId(0);
+  style->setName(OdString(L"DimensionTextStyle"));
+  style->setRecordDatabase(database);
+  return style;
+}
+
+void CDGDimStyle::setFromTextStyle(const OdDgTextStyleTableRecord* style)
+{
+  if (!style)
+  {
+    m_textStyleData = nullptr;
+    return;
+  }
+  const OdDgTextStyleData d = effectiveValues(*style);
+  TextStyleDataPtr data = TextData::createObject();
+  // The dimension form: the style's font, width, height, width factor and
+  // parent are the dimension style's own business, and so is its underline.
+  for (int k = 1; k < TextData::kValueCount; ++k)
+  {
+    if (k == 2 || k == 3 || k == 9 || k == 26 || k == 28 || k == 29)
+      continue;
+    if (TextData::isDouble(k))
+    {
+      const double x = styleDouble(d, k, 0), y = styleDouble(d, k, 1);
+      if (beyondZero(x) || beyondZero(y))
+      {
+        data->setDouble(k, x, 0);
+        if (k == 10 || k == 19)
+          data->setDouble(k, y, 1);
+      }
+      continue;
+    }
+    OdUInt64 v = styleInt(d, k);
+    if (k == 27)
+      v &= ~OdUInt64(0x401);
+    if (v != 0)
+      data->setInt(k, v);
+  }
+  m_textStyleData = data;
 }

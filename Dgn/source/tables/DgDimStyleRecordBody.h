@@ -11,12 +11,17 @@
 #include "DgDimStyleSettings.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
+#include "OdRxObject.h"
+#include "OdSmartPtr.h"
 #include "OdString.h"
 
 class OdDgElement;
 class OdDgDatabase;
 class CDGDimStyle;
 class OdDgDimStyleTableRecord;
+class OdDgTextStyleTableRecord;
+class OdDgDimensionInfoLinkageImpl;
+class OdDgDimensionTextStyleDataLinkageImpl;
 
 // One symbol of a style: its kind (2 bits of its 4-bit slot in the
 // symbol-kind word), its character and its font, as fields of the block.
@@ -69,11 +74,18 @@ public:
   CDGDimStyle();
   CDGDimStyle(const CDGDimStyle& other);
   CDGDimStyle& operator=(const CDGDimStyle& other);
+  ~CDGDimStyle();
+
+  // Primary ids of the two raw linkages the style keeps beside its body.
+  static constexpr OdUInt16 kDimensionLinkageId = 0x56DE;
+  static constexpr OdUInt16 kTextStyleDataLinkageId = 0x5801;
+  static constexpr OdUInt16 kInfoLinkageSubType = 6;
 
   // The defaults of a new style: the block every new style has, the four
   // unit blocks with empty labels, no description, no cell names, no
   // cached text style. With an element, its unit label linkages are
-  // emptied too.
+  // emptied too, and its info linkage is looked up (which marks the
+  // linkages scanned).
   void setDefaults(OdDgElement* element = nullptr);
 
   // Reads the body: eEndOfFile, nothing changed, when fewer than 728 bytes
@@ -81,13 +93,66 @@ public:
   // (justification 0 stands for 2); the unit definitions are refreshed from
   // the unit blocks (labels emptied). The first word is the entry id.
   OdResult readData(const OdUInt8* bytes, std::size_t size);
-  // The description (key 2) and the cell names (keys 24 to 29) from the
-  // element's string linkages.
+  // The info linkage and the text style data of the element, the
+  // description (key 2), the cell names (keys 24 to 29) and the unit labels
+  // (keys 19, 20, 22, 23) from its string linkages.
   void readLinkages(const OdDgElement& element);
-  // Stores the cell names of symbols 0 to 5 and the description as string
-  // linkages of the element (the caller checks write access), then gives
-  // the body exactly as held.
+  // Stores the cell names of symbols 0 to 5, the description and the four
+  // unit labels as string linkages of the element (the caller checks write
+  // access; an empty text leaves none), then gives the body exactly as held.
   std::vector<OdUInt8> writeData(OdDgElement* element) const;
+  // The info linkage and the text style data back into the element's raw
+  // linkages, then writeData; the element's linkages-added record flag is
+  // kept as it was before the linkage flushes.
+  std::vector<OdUInt8> writeLinkagesAndData(OdDgElement& element) const;
+
+  // The dimension info linkage (id 0x56DE, sub-type 6), found among the
+  // element's linkages the first time it is asked for (an element given
+  // later does not change what was found). A copy of the one held; with
+  // `create` and none held, a new empty one (not kept until handed back
+  // through setInfoLinkage); else null.
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> getInfoLinkage(bool create, const OdDgElement* element = nullptr);
+  // Keeps a copy of the linkage; null drops the one held.
+  void setInfoLinkage(const OdDgDimensionInfoLinkageImpl* linkage);
+  bool areLinkagesScanned() const { return m_infoScanned; }
+  // Marks the linkages scanned and keeps the last info linkage of the
+  // element (none when it has none).
+  void loadInfoLinkage(const OdDgElement& element);
+  // Once the linkages were scanned: the element's first info linkage is
+  // replaced by the one held, or goes when none is held or the one held
+  // has only default values; one is added when the element had none. A
+  // stored linkage equal to the one held is left as stored.
+  void flushInfoLinkage(OdDgElement& element) const;
+
+  // The text style override (id 0x5801): the last text style data linkage
+  // of the element, a copy of it, and the element's linkages rewritten
+  // from the one held (none when none is held or it holds no value).
+  void loadTextStyleData(const OdDgElement& element);
+  void flushTextStyleData(OdDgElement& element) const;
+  OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> getTextStyleData() const;
+  void setTextStyleData(const OdDgDimensionTextStyleDataLinkageImpl* data);
+  // A text style record named "DimensionTextStyle" from the override held
+  // (every value, present or not; no parent, entry id 0, a zero width
+  // factor read as 1), bound to `database` but not added to its table.
+  // Null when no override is held.
+  OdSmartPtr<OdDgTextStyleTableRecord> createTextStyle(OdDgDatabase* database) const;
+  // The override from a text style's effective values, in the dimension
+  // form: the font, width, height, width factor, parent, override flags and
+  // text colour stay the dimension style's own, the underline and bit 10
+  // flags are left out, and zero values are not taken. A null style drops
+  // the override.
+  void setFromTextStyle(const OdDgTextStyleTableRecord* style);
+
+  // The units of the four stored blocks (0 primary master, 1 primary sub,
+  // 2 secondary master, 3 secondary sub): codes and ratio from the block,
+  // the label as read or set. OdError(eInvalidIndex) for another number.
+  OdDgDimUnitDefinition getUnit(int which) const;
+  // Into the block: first code 1 (any other reads 0), second code 0 to 7,
+  // numerator and denominator; the block's second word stays. The label is
+  // kept for the next write. The unit definitions of the last read stay.
+  void setUnit(int which, const OdDgDimUnitDefinition& unit);
+  const OdString& getUnitLabel(int which) const;
+  void setUnitLabel(int which, const OdString& label);
 
   // The body and the linkage texts of a style record; its body stored back
   // into the record (write check first; eInvalidInput for a record too
@@ -103,7 +168,7 @@ public:
   // the referenced text style is looked up and cached (eKeyNotFound, the
   // reference kept, when the database has none of that entry id).
   OdResult setTextStyleEntryId(OdUInt32 entryId, OdDgDatabase* database = nullptr);
-  bool hasCachedTextStyle() const { return m_textStyleCached; }
+  bool hasCachedTextStyle() const;
 
   const OdDgDimUnitDefinition& unitDefinition(int which) const;
   const OdString& description() const { return m_description; }
@@ -133,6 +198,8 @@ public:
 private:
   friend class CDGDimSymbol;
   void wireViews();
+  const OdDgDimensionInfoLinkageImpl* info() const;
+  const OdDgDimensionTextStyleDataLinkageImpl* textStyleData() const;
   void unpackUnits();
 
   std::array<OdUInt8, kBodySize> m_body{};
@@ -149,5 +216,9 @@ private:
   CDGDimUnitFormatSettings m_unitFormatView;
   CDGDimPlacementSettings m_placementView;
   CDGDimLeaderSettings m_leaderView;
-  bool m_textStyleCached = false;
+  // The linkage caches, held as plain objects so that this header needs no
+  // linkage classes.
+  OdRxObjectPtr m_info;
+  bool m_infoScanned = false;
+  OdRxObjectPtr m_textStyleData;
 };
