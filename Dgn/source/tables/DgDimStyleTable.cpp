@@ -1,0 +1,196 @@
+#include "DgDimStyleTable.h"
+
+#include "DgDatabase.h"
+#include "DgDimStyleRecordBody.h"
+#include "DgTables.h"
+#include "OdError.h"
+
+namespace
+{
+// The linked style entry id: the body's second word.
+OdUInt32 linkedStyleEntryId(const OdDgDimStyleTableRecord& record)
+{
+  const OdDgByteArray body = record.getStyleData();
+  return static_cast<OdUInt32>(body[4]) | (static_cast<OdUInt32>(body[5]) << 8) |
+         (static_cast<OdUInt32>(body[6]) << 16) | (static_cast<OdUInt32>(body[7]) << 24);
+}
+} // namespace
+
+CDGDimStyleTable::CDGDimStyleTable(OdDgElement* table) : m_table(table)
+{
+  if (!table)
+    throw OdError(eNullObjectPointer);
+  if (!table->isKindOf(OdDgDimStyleTable::desc()))
+    throw OdError(eNotThatKindOfClass);
+}
+
+OdDgDimStyleTableRecordPtr CDGDimStyleTable::open(const OdDgElementId& id, bool forWrite) const
+{
+  if (id.isNull() || id.isErased())
+    return OdDgDimStyleTableRecordPtr();
+  OdDgElementPtr e;
+  OdDgDatabase* db = m_table->database();
+  if (forWrite && db)
+    e = db->openForWrite(id);
+  else
+    e = id.openObject();
+  return OdDgDimStyleTableRecord::cast(e.get());
+}
+
+OdDgElementId CDGDimStyleTable::getAt(const OdString& name, bool includeErased) const
+{
+  for (const OdDgElementId& id : m_table->childIds())
+  {
+    if (id.isNull() || (id.isErased() && !includeErased))
+      continue;
+    OdDgElementPtr e = id.isErased() ? (id.stub() ? OdDgElement::cast(id.stub()->object.get()) : OdDgElementPtr())
+                                     : id.openObject();
+    OdDgDimStyleTableRecordPtr rec = OdDgDimStyleTableRecord::cast(e.get());
+    if (!rec.isNull() && rec->getName() == name)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId CDGDimStyleTable::getAtEntryId(OdUInt32 entryId) const
+{
+  for (const OdDgElementId& id : m_table->childIds())
+  {
+    OdDgDimStyleTableRecordPtr rec = open(id, false);
+    if (!rec.isNull() && rec->getEntryId() == entryId)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdUInt32 CDGDimStyleTable::getNextFreeEntryId(OdUInt32 start) const
+{
+  for (OdUInt32 entryId = start == 0 ? 1 : start; entryId < 0xFFFFFFFFu; ++entryId)
+    if (getAtEntryId(entryId).isNull())
+      return entryId;
+  throw OdError(eInvalidInput);
+}
+
+OdDgDimStyleTableRecordPtr CDGDimStyleTable::getDefaultRecord(bool forWrite) const
+{
+  for (const OdDgElementId& id : m_table->childIds())
+  {
+    OdDgDimStyleTableRecordPtr rec = open(id, false);
+    if (!rec.isNull() && rec->getName().isEmpty())
+      return forWrite ? open(id, true) : rec;
+  }
+  return OdDgDimStyleTableRecordPtr();
+}
+
+OdDgDimStyleTableRecordPtr CDGDimStyleTable::getActiveStyle(bool forWrite) const
+{
+  OdDgDimStyleTableRecordPtr def = getDefaultRecord(false);
+  if (def.isNull())
+    return def;
+  const OdString name = def->getStringLinkageText(CDGDimStyle::kDescriptionKey);
+  if (name.isEmpty())
+    return OdDgDimStyleTableRecordPtr();
+  return open(getAt(name), forWrite);
+}
+
+void CDGDimStyleTable::copyValues(const OdDgDimStyleTableRecord& from, OdDgDimStyleTableRecord& to)
+{
+  const OdUInt32 entryId = to.getEntryId();
+  CDGDimStyle values;
+  if (values.loadFrom(from) != eOk)
+    throw OdError(eInvalidInput);
+  if (values.storeInto(to) != eOk)
+    throw OdError(eInvalidInput);
+  to.setEntryId(entryId);
+}
+
+bool CDGDimStyleTable::setActiveStyle(const OdDgDimStyleTableRecord* record, bool copy)
+{
+  if (!record)
+    return false;
+  const OdString name = record->getName();
+  if (name.isEmpty())
+    return false;
+  OdDgDimStyleTableRecordPtr def = getDefaultRecord(true);
+  if (def.isNull())
+    return false;
+  if (copy)
+  {
+    copyValues(*record, *def);
+    def->setName(OdString());
+  }
+  def->setStringLinkageText(CDGDimStyle::kDescriptionKey, name);
+  def->setModified(true);
+  return true;
+}
+
+OdDgElementId CDGDimStyleTable::createDefaultRecord()
+{
+  m_table->assertWriteEnabled();
+  if (!m_table->childIds().empty())
+    throw OdError(eInvalidInput, OdString("The dimension style table has records already"));
+  OdDgDimStyleTableRecordPtr def = OdDgDimStyleTableRecord::createObject();
+  def->setEntryId(1);
+  OdDgDatabase* db = m_table->database();
+  if (!db)
+    throw OdError(eNotInDatabase);
+  db->addElement(def.get(), 0, m_table->elementId());
+  odDgAppendTableRecord(m_table, def.get());
+  return def->elementId();
+}
+
+OdDgElementId CDGDimStyleTable::add(OdDgElement* element, bool checkLinkedStyle)
+{
+  m_table->assertWriteEnabled();
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  OdDgDimStyleTableRecord* record = OdDgDimStyleTableRecord::cast(element).get();
+  if (!record)
+    throw OdError(eNotThatKindOfClass);
+  const OdString name = record->getName();
+  if (name.isEmpty())
+  {
+    OdDgDimStyleTableRecordPtr def = getDefaultRecord(true);
+    if (!def.isNull() && def.get() != record)
+    {
+      copyValues(*record, *def);
+      def->setName(OdString());
+      return def->elementId();
+    }
+  }
+  const OdDgElementId same = name.isEmpty() ? OdDgElementId() : getAt(name, true);
+  if (!same.isNull() && !same.isErased())
+    throw OdError(eDuplicateRecordName);
+  if (checkLinkedStyle)
+  {
+    const OdUInt32 linked = linkedStyleEntryId(*record);
+    if (linked != 0 && getAtEntryId(linked).isNull())
+      throw OdError(eInvalidInput);
+  }
+  if (!same.isNull())
+  {
+    // The erased namesake comes back under its own identity and entry id
+    // with the new style's values.
+    OdDgDimStyleTableRecordPtr old =
+        OdDgDimStyleTableRecord::cast(same.stub() ? same.stub()->object.get() : nullptr);
+    if (old.isNull() || old.get() == record)
+      throw OdError(eInvalidInput);
+    const OdResult r = old->erase(false);
+    if (r != eOk)
+      throw OdError(r);
+    old->assertWriteEnabled();
+    copyValues(*record, *old);
+    record->setEntryId(old->getEntryId());
+    return same;
+  }
+  record->setEntryId(getNextFreeEntryId(1));
+  if (record->elementId().isNull())
+  {
+    OdDgDatabase* db = m_table->database();
+    if (!db)
+      throw OdError(eNotInDatabase);
+    db->addElement(record, 0, m_table->elementId());
+  }
+  odDgAppendTableRecord(m_table, record);
+  return record->elementId();
+}

@@ -1,0 +1,218 @@
+// The dimension style table: its default record, unique names, entry ids
+// filled from 1 upward, erased namesakes brought back, and the active style.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DgDatabase.h"
+#include "DgDimStyleRecordBody.h"
+#include "DgDimStyleTable.h"
+#include "DgElement.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "OdError.h"
+
+namespace
+{
+class DimStyleTable : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    services = odDgCreateHostAppServices();
+    db = services->createDatabase();
+    table = db->getDimStyleTable(kDgOpenForWrite);
+    ASSERT_FALSE(table.isNull());
+    // A table of this test's own making: no records yet.
+    ASSERT_TRUE(table->childIds().empty());
+  }
+
+  // A named style with a distinguishing text height (body position 80).
+  OdDgDimStyleTableRecordPtr style(const wchar_t* name, double height = 1.0)
+  {
+    OdDgDimStyleTableRecordPtr rec = OdDgDimStyleTableRecord::createObject();
+    if (name)
+      rec->setName(OdString(name));
+    CDGDimStyle s;
+    EXPECT_EQ(s.loadFrom(*rec), eOk);
+    EXPECT_EQ(s.getTextSettings().setTextDouble3(height), eOk);
+    s.setDescription(OdString(L"about ") + OdString(name ? name : L"nothing"));
+    EXPECT_EQ(s.storeInto(*rec), eOk);
+    return rec;
+  }
+
+  static double height(const OdDgDimStyleTableRecord& rec)
+  {
+    const OdDgByteArray body = rec.getStyleData();
+    double v;
+    std::memcpy(&v, body.data() + 80, 8);
+    return v;
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services;
+  OdDgDatabasePtr db;
+  OdSmartPtr<OdDgDimStyleTable> table;
+};
+} // namespace
+
+TEST_F(DimStyleTable, DefaultRecordTakesUnnamedStyles)
+{
+  CDGDimStyleTable t(table.get());
+  EXPECT_TRUE(t.getDefaultRecord().isNull());
+  const OdDgElementId defId = t.createDefaultRecord();
+  ASSERT_EQ(table->childIds().size(), 1u);
+  OdDgDimStyleTableRecordPtr def = t.getDefaultRecord();
+  ASSERT_FALSE(def.isNull());
+  EXPECT_EQ(def->elementId(), defId);
+  EXPECT_TRUE(def->getName().isEmpty());
+  EXPECT_EQ(def->getEntryId(), 1u);
+  const OdDgByteArray defaults = OdDgDimStyleTableRecord::defaultStyleData();
+  OdDgByteArray body = def->getStyleData();
+  body[0] = 0; // entry id
+  EXPECT_TRUE(body == OdDgByteArray(defaults.begin(), defaults.end()));
+  EXPECT_THROW(t.createDefaultRecord(), OdError);
+
+  // An unnamed style changes the default record's values; nothing is added.
+  OdDgDimStyleTableRecordPtr unnamed = style(nullptr, 4.5);
+  EXPECT_EQ(t.add(unnamed.get()), defId);
+  EXPECT_EQ(table->childIds().size(), 1u);
+  def = t.getDefaultRecord();
+  EXPECT_EQ(height(*def), 4.5);
+  EXPECT_EQ(def->getEntryId(), 1u);
+  EXPECT_TRUE(def->getName().isEmpty());
+  EXPECT_TRUE(def->getStringLinkageText(2) == OdString(L"about nothing"));
+}
+
+TEST_F(DimStyleTable, NamesAreUniqueAndEntryIdsFillFromOne)
+{
+  CDGDimStyleTable t(table.get());
+  t.createDefaultRecord();
+  OdDgDimStyleTableRecordPtr a = style(L"A"), b = style(L"B"), c = style(L"C");
+  t.add(a.get());
+  t.add(b.get());
+  t.add(c.get());
+  EXPECT_EQ(a->getEntryId(), 2u);
+  EXPECT_EQ(b->getEntryId(), 3u);
+  EXPECT_EQ(c->getEntryId(), 4u);
+  EXPECT_EQ(t.getAt(OdString(L"B")), b->elementId());
+  EXPECT_EQ(t.getAtEntryId(4), c->elementId());
+  EXPECT_EQ(a->ownerId(), table->elementId());
+
+  // A live namesake is refused.
+  OdDgDimStyleTableRecordPtr again = style(L"A");
+  try
+  {
+    t.add(again.get());
+    ADD_FAILURE() << "a second A was added";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eDuplicateRecordName);
+  }
+  EXPECT_EQ(table->childIds().size(), 4u);
+
+  // With records 1, 2 and 4 live, the next one gets 3.
+  db->eraseElement(b->elementId());
+  EXPECT_EQ(t.getNextFreeEntryId(), 3u);
+  OdDgDimStyleTableRecordPtr d = style(L"D");
+  t.add(d.get());
+  EXPECT_EQ(d->getEntryId(), 3u);
+  EXPECT_EQ(t.getNextFreeEntryId(), 5u);
+
+  // Something that is no dimension style.
+  OdDgElementPtr level = odDgCreateLevelRecord(OdString(L"L"), 9);
+  EXPECT_THROW(t.add(level.get()), OdError);
+}
+
+TEST_F(DimStyleTable, AnErasedNamesakeComesBackWithTheNewValues)
+{
+  CDGDimStyleTable t(table.get());
+  t.createDefaultRecord();
+  OdDgDimStyleTableRecordPtr a = style(L"A", 2.0);
+  t.add(a.get());
+  const OdDgElementId oldId = a->elementId();
+  const OdUInt32 oldEntry = a->getEntryId();
+  db->eraseElement(oldId);
+  EXPECT_TRUE(t.getAt(OdString(L"A")).isNull());
+  EXPECT_EQ(t.getAt(OdString(L"A"), true), oldId);
+
+  OdDgDimStyleTableRecordPtr fresh = style(L"A", 7.0);
+  EXPECT_EQ(t.add(fresh.get()), oldId);
+  EXPECT_EQ(table->childIds().size(), 2u);
+  EXPECT_FALSE(oldId.isErased());
+  OdDgDimStyleTableRecordPtr back = OdDgDimStyleTableRecord::cast(oldId.openObject().get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(height(*back), 7.0);
+  EXPECT_EQ(back->getEntryId(), oldEntry);
+  EXPECT_EQ(fresh->getEntryId(), oldEntry);
+  EXPECT_TRUE(back->getName() == OdString(L"A"));
+}
+
+TEST_F(DimStyleTable, LinkedStylesAreCheckedWhenAsked)
+{
+  CDGDimStyleTable t(table.get());
+  t.createDefaultRecord();
+  OdDgDimStyleTableRecordPtr a = style(L"A");
+  CDGDimStyle s;
+  ASSERT_EQ(s.loadFrom(*a), eOk);
+  s.setU32(4, 99);
+  ASSERT_EQ(s.storeInto(*a), eOk);
+  EXPECT_THROW(t.add(a.get(), true), OdError);
+  EXPECT_TRUE(t.getAt(OdString(L"A")).isNull());
+  // One that names the default record passes; unchecked anything passes.
+  s.setU32(4, 1);
+  ASSERT_EQ(s.storeInto(*a), eOk);
+  EXPECT_FALSE(t.add(a.get(), true).isNull());
+  OdDgDimStyleTableRecordPtr b = style(L"B");
+  ASSERT_EQ(s.loadFrom(*b), eOk);
+  s.setU32(4, 77);
+  ASSERT_EQ(s.storeInto(*b), eOk);
+  EXPECT_FALSE(t.add(b.get(), false).isNull());
+}
+
+TEST_F(DimStyleTable, ActiveStyle)
+{
+  CDGDimStyleTable t(table.get());
+  OdDgDimStyleTableRecordPtr a = style(L"A", 3.25);
+  // Without a default record nothing can be active.
+  EXPECT_FALSE(t.setActiveStyle(a.get(), false));
+  t.createDefaultRecord();
+  t.add(a.get());
+  EXPECT_TRUE(t.getActiveStyle().isNull());
+  EXPECT_FALSE(t.setActiveStyle(nullptr, false));
+  OdDgDimStyleTableRecordPtr unnamed = style(nullptr);
+  EXPECT_FALSE(t.setActiveStyle(unnamed.get(), true));
+
+  // Only the description changes.
+  ASSERT_TRUE(t.setActiveStyle(a.get(), false));
+  OdDgDimStyleTableRecordPtr def = t.getDefaultRecord();
+  EXPECT_TRUE(def->getStringLinkageText(2) == OdString(L"A"));
+  EXPECT_EQ(height(*def), 1.0);
+  ASSERT_FALSE(t.getActiveStyle().isNull());
+  EXPECT_EQ(t.getActiveStyle()->elementId(), a->elementId());
+
+  // With the values: the default record equals the style but for its entry
+  // id, its name and its description.
+  ASSERT_TRUE(t.setActiveStyle(a.get(), true));
+  def = t.getDefaultRecord();
+  EXPECT_EQ(height(*def), 3.25);
+  EXPECT_EQ(def->getEntryId(), 1u);
+  EXPECT_TRUE(def->getName().isEmpty());
+  EXPECT_TRUE(def->getStringLinkageText(2) == OdString(L"A"));
+  OdDgByteArray x = def->getStyleData(), y = a->getStyleData();
+  std::memset(x.data(), 0, 4);
+  std::memset(y.data(), 0, 4);
+  EXPECT_TRUE(x == y);
+
+  // A description naming no live record makes no style active.
+  db->eraseElement(a->elementId());
+  EXPECT_TRUE(t.getActiveStyle().isNull());
+}
+
+TEST_F(DimStyleTable, OnlyADimensionStyleTableIsTaken)
+{
+  EXPECT_THROW(CDGDimStyleTable(nullptr), OdError);
+  OdSmartPtr<OdDgTextStyleTable> text = db->getTextStyleTable(kDgOpenForWrite);
+  EXPECT_THROW(CDGDimStyleTable(text.get()), OdError);
+}
