@@ -1,7 +1,9 @@
 // The body of a dimension style as the style's reader and writer see it:
 // the 728-byte block, the unit definitions the block's unit blocks unpack
-// into, the description and the cell names of the symbols (string
-// linkages of the style's element), and the symbol views over the block.
+// into, the description, the cell names of the symbols and the unit labels
+// (string linkages of the style's element), the info linkage and the text
+// style override (raw linkages of the element), and the symbol and
+// settings views over the block.
 #pragma once
 
 #include <array>
