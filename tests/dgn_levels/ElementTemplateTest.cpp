@@ -14,6 +14,7 @@
 #include "DgElement.h"
 #include "DgExtensionClasses.h"
 #include "DgHostAppServices.h"
+#include "DgIdMapping.h"
 #include "DgModule.h"
 #include "DgTables.h"
 #include "DgTemplateItems.h"
@@ -854,4 +855,24 @@ TEST(ElementTemplateFiles, StoredTemplatesReadAndWriteBackTheSameItems)
       EXPECT_TRUE(table->has(it->elementId()));
   });
   std::printf("element templates %d holding %d items\n", templates, items);
+}
+
+TEST_F(ElementTemplate, MappingXAttributeReferencesTakesTheItemsAnew)
+{
+  OdDgElementTemplatePtr t = OdDgElementTemplate::createObject();
+  t->setGroup(false);
+  t->addItem(item({"A", "B"}, {shortValue(1)}));
+  t->prepareForSave();
+  // Changed in memory only, then mapped: the stored items come back.
+  t->addItem(item({"A", "C"}, {shortValue(2)}));
+  t->setItem(0, item({"Z", "Z"}, {}));
+  ASSERT_EQ(t->getItemCount(), 2u);
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject();
+  t->translateXAttributeReferences(*mapping);
+  ASSERT_EQ(t->getItemCount(), 1u);
+  EXPECT_TRUE(t->getItem(0) == item({"A", "B"}, {shortValue(1)}));
+  // Nothing left to write.
+  const OdDgByteArray before = t->xAttributeSet();
+  t->prepareForSave();
+  EXPECT_EQ(t->xAttributeSet(), before);
 }
