@@ -6,7 +6,8 @@
 //      were, the item-type codec decodes it or refuses it, and what it
 //      encodes decodes again to the same class, library and values;
 //   2: the rest is a binary-XML X-attribute, written again from its fields
-//      when it reads whole.
+//      when it reads whole; the element template items its document holds
+//      are written as a tree again that reads back into the same items.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "DgExtensionRegistries.h"
 #include "DgItemTypes.h"
 #include "DgModule.h"
+#include "DgTemplateItems.h"
 #include "DgXAttributesBinXml.h"
 #include "OdError.h"
 
@@ -67,6 +69,47 @@ void itemType(const Bytes& in)
     std::abort();
 }
 
+// Values compare by type: a double read may be a NaN.
+bool sameShape(const std::vector<OdDgTemplateItem>& a, const std::vector<OdDgTemplateItem>& b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+  {
+    if (a[i].getPathCount() != b[i].getPathCount() || a[i].getValueCount() != b[i].getValueCount())
+      return false;
+    for (OdUInt32 k = 0; k < a[i].getPathCount(); ++k)
+      if (a[i].getPathName(k) != b[i].getPathName(k))
+        return false;
+    for (OdUInt32 k = 0; k < a[i].getValueCount(); ++k)
+      if (a[i].getValue(k).getType() != b[i].getValue(k).getType())
+        return false;
+  }
+  return true;
+}
+
+void templateItems(const OdDgBinXMLXAttribute& x)
+{
+  const OdDgBinXMLNodePtr root = x.getRootNode();
+  if (!root)
+    return;
+  std::vector<OdDgTemplateItem> items;
+  OdDgBinXMLNode tree;
+  try
+  {
+    odDgParseTemplateItems(*root, items);
+    tree = odDgBuildTemplateItemsNode(items);
+  }
+  catch (const OdError&)
+  {
+    return;                                  // a damaged colour, a path too short to write
+  }
+  std::vector<OdDgTemplateItem> again;
+  odDgParseTemplateItems(tree, again);
+  if (!sameShape(items, again))
+    std::abort();
+}
+
 void binXml(const Bytes& in)
 {
   OdDgXAttributePtr x = odDgCreateXAttribute(0x56FF0001, 1, in.data(), in.size());
@@ -80,6 +123,7 @@ void binXml(const Bytes& in)
   OdDgBinXMLXAttributePtr c = OdDgBinXMLXAttribute::cast(y.get());
   if (c.isNull() || !c->isReadable() || c->getName() != b->getName())
     std::abort();
+  templateItems(*b);
 }
 } // namespace
 

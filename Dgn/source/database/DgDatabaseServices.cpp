@@ -159,6 +159,9 @@ void OdDgDatabase::prepareForSave()
   const std::vector<OdDgElementId> tagSets = m_collections[kDgTagDefinitionSets];
   for (const OdDgElementId& id : tagSets)
     prepareOne(id);
+  const std::vector<OdDgElementId> templates = m_collections[kDgElementTemplates];
+  for (const OdDgElementId& id : templates)
+    prepareOne(id);
 }
 
 void OdDgDatabase::setAuxData(OdRxObject* data)

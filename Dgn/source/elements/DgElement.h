@@ -1601,6 +1601,7 @@ public:
 #include "DgImageBackground.h"
 #include "DgModelSheetDrawElement.h"
 #include "DgLinkSetElement.h"
+#include "DgElementTemplateElement.h"
 #include "DgLevelMaskGroupElement.h"
 #include "DgExtendedGraphicsElement.h"
 #include "DgRasterComponentElements.h"

@@ -106,8 +106,11 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
     bool acceptsChildClass(const OdRxClass* cls) const override;                                  \
   };                                                                                              \
   typedef OdSmartPtr<Name> Name##Ptr;
+#define DG_OWN_COLLECTION_CLASS(Name, Member)
 #include "DgCollectionClasses.def"
+#undef DG_OWN_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
+#include "DgElementTemplateTable.h"
 
 // The shared cell definitions of a database, found by name, and the scale
 // their geometry has relative to its stored size.
