@@ -1603,6 +1603,7 @@ public:
 #include "DgLinkSetElement.h"
 #include "DgLevelMaskGroupElement.h"
 #include "DgExtendedGraphicsElement.h"
+#include "DgTableElement.h"
 #include "DgRasterComponentElements.h"
 
 // The print style a plot is generated with: the values a print style puts
