@@ -328,6 +328,63 @@ TEST_F(TableElement, MergesMarkTheirCellsAndHideTheirInnerEdges)
   EXPECT_EQ(0u, t->getMerge(7).getRowIndex());
 }
 
+TEST_F(TableElement, InsertingKeepsTheSizesOfTheRowsAndColumnsThatMove)
+{
+  OdDgTableElementPtr t = OdDgTableElement::createObject();
+  t->insertRow(0);
+  t->insertColumn(0);
+  t->getRow(0)->setHeight(3.0);
+  t->getColumn(0)->setWidth(5.0);
+  t->insertRow(0);
+  t->insertColumn(0);
+  EXPECT_EQ(3.0, t->getRow(1)->getHeight());
+  EXPECT_EQ(3.0, t->getCell(1, 1)->getHeight());
+  EXPECT_EQ(3.0, t->getCell(1, 0)->getHeight());
+  EXPECT_EQ(1.0, t->getCell(0, 1)->getHeight());
+  EXPECT_EQ(5.0, t->getCell(0, 1)->getWidth());
+  EXPECT_EQ(1.0, t->getCell(1, 0)->getWidth());
+  EXPECT_EQ(1u, t->getCell(1, 1)->getRowIndex());
+  EXPECT_EQ(6.0, t->getWidth());
+  EXPECT_EQ(4.0, t->getHeight());
+}
+
+TEST_F(TableElement, MergeReadWithAnyCountIsRemovedWithoutWalkingItsRange)
+{
+  OdDgTableElementPtr t = OdDgTableElement::createObject();
+  for (int i = 0; i < 2; ++i)
+  {
+    t->insertRow(0);
+    t->insertColumn(0);
+  }
+  ASSERT_TRUE(t->addMerge(OdDgTableElementMerge(0, 0, 2, 2)));
+  Bytes s = tableStream(t->record());
+  dgel::putU32(s, kMergeCountAt + 4 + 8, 0xFFFFFFFFu);
+  dgel::putU32(s, kMergeCountAt + 4 + 12, 0xFFFFFFFFu);
+  OdDgTableElementPtr back = OdDgTableElement::createObject();
+  readTable(back->record(), s);
+  EXPECT_EQ(0xFFFFFFFFu, back->getMerge(0).getRowCount());
+  back->removeMerge(0);
+  EXPECT_EQ(0u, back->getMergeCount());
+  EXPECT_EQ(0u, back->getCell(1, 1)->getMergeState());
+  EXPECT_TRUE(back->getCell(0, 0)->getRightEdgeSymbology().isVisible());
+}
+
+TEST_F(TableElement, MultiThreadedAccessSwitchesPropagationOffWithoutLosingIt)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgTableElementPtr t = OdDgTableElement::createObject();
+  db->models().front()->addElement(t.get());
+  EXPECT_TRUE(t->record().getPropagateChanges());
+  db->setMultithreadingMode(2);
+  EXPECT_FALSE(t->record().getPropagateChanges());
+  t->record().setPropagateChanges(false);
+  t->insertRow(0);
+  t->insertColumn(0);
+  db->setMultithreadingMode(0);
+  EXPECT_TRUE(t->record().getPropagateChanges());
+}
+
 TEST_F(TableElement, BuiltTableComesBackFromItsStreamByteForByte)
 {
   OdDgTableElementPtr t = builtTable();

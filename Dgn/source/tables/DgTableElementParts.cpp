@@ -2,6 +2,7 @@
 // forms of its record.
 #include "DgTableElementParts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DgConversions.h"
@@ -885,7 +886,8 @@ void OdDgTableElementImpl::insertRow(OdUInt32 index)
   std::vector<OdDgTableCellElementImplPtr> cells;
   for (OdUInt32 c = 0; c < getColumnCount(); ++c)
     cells.push_back(OdDgTableCellElementImpl::createObject());
-  row->setTable(this);
+  // Sized before it joins: the cells of the row now at its index are
+  // another row's.
   row->setHeightInternal(false, defaultRowHeight);
   m_rows.insert(m_rows.begin() + index, row);
   m_cells.insert(m_cells.begin() + index, cells);
@@ -908,7 +910,6 @@ void OdDgTableElementImpl::insertColumn(OdUInt32 index)
   OdDgTablePropagationGuard guard(this);
   index = std::min<OdUInt32>(index, getColumnCount());
   OdDgTableColumnElementImplPtr column = OdDgTableColumnElementImpl::createObject();
-  column->setTable(this);
   column->setWidthInternal(false, defaultColumnWidth);
   m_columns.insert(m_columns.begin() + index, column);
   for (auto& row : m_cells)
@@ -997,12 +998,16 @@ void OdDgTableElementImpl::setMergeInnerEdges(const OdDgTableElementMerge& m, bo
 {
   OdDgTablePropagationGuard guard(this);
   const OdDgTableCellSymbology s = defaultEdges(visible);
-  for (OdUInt32 i = 0; i < m.getRowCount(); ++i)
-    for (OdUInt32 j = 0; j < m.getColumnCount(); ++j)
+  // Only the part of the range inside the grid is walked: a range read
+  // from a stream may claim any size.
+  const OdUInt64 rowEnd = std::min<OdUInt64>(OdUInt64(m.getRowIndex()) + m.getRowCount(), m_cells.size());
+  for (OdUInt64 r = m.getRowIndex(); r < rowEnd; ++r)
+  {
+    const OdUInt64 columnEnd =
+        std::min<OdUInt64>(OdUInt64(m.getColumnIndex()) + m.getColumnCount(), m_cells[r].size());
+    for (OdUInt64 c = m.getColumnIndex(); c < columnEnd; ++c)
     {
-      const OdUInt64 r = OdUInt64(m.getRowIndex()) + i, c = OdUInt64(m.getColumnIndex()) + j;
-      if (r >= m_cells.size() || c >= m_cells[r].size())
-        continue;
+      const OdUInt64 i = r - m.getRowIndex(), j = c - m.getColumnIndex();
       OdDgTableCellElementImpl& cell = *m_cells[r][c];
       if (i > 0)
         cell.setTopEdgeSymbologyInternal(s);
@@ -1013,6 +1018,7 @@ void OdDgTableElementImpl::setMergeInnerEdges(const OdDgTableElementMerge& m, bo
       if (j + 1 != m.getColumnCount())
         cell.setRightEdgeSymbologyInternal(s);
     }
+  }
 }
 
 bool OdDgTableElementImpl::addMerge(const OdDgTableElementMerge& merge)

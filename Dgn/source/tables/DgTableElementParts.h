@@ -493,7 +493,9 @@ public:
   {
     if (!m_table)
       return;
-    m_old = m_table->getPropagateChanges();
+    // The stored value: in multi-threaded access it reads as off, and
+    // putting that back would switch it off for good.
+    m_old = m_table->m_propagateChanges;
     m_table->m_propagateChanges = false;
   }
   ~OdDgTablePropagationGuard()
