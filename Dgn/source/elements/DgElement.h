@@ -1604,6 +1604,7 @@ public:
 #include "DgElementTemplateElement.h"
 #include "DgLevelMaskGroupElement.h"
 #include "DgExtendedGraphicsElement.h"
+#include "DgTableElement.h"
 #include "DgRasterComponentElements.h"
 
 // The print style a plot is generated with: the values a print style puts

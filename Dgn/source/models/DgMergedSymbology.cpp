@@ -12,6 +12,7 @@
 #include "DgMultilineElements.h"
 #include "DgReferenceRecord.h"
 #include "DgSharedCellElements.h"
+#include "DgTableElementParts.h"
 #include "DgXAttributesTerrainSettings.h"
 #include "OdError.h"
 
@@ -565,6 +566,62 @@ void adaptMergedDimension(OdDgDimension& dimension, const ValueRules& rules)
   }
 }
 
+// A cell's text node, then each of its 3D texts; the node's own answer
+// tells whether the cell takes the node back.
+bool adaptMergedTextNodeCell(OdDgTextNode3d& node, const ValueRules& rules)
+{
+  const bool changed = adaptMergedText(node, rules);
+  for (const OdDgElementPtr& child : node.getChildren())
+    if (OdDgText3d* text = dynamic_cast<OdDgText3d*>(child.get()))
+      adaptMergedText(*text, rules);
+  return changed;
+}
+
+// The table's text colour and weight where the table overrides them (their
+// by-default switch off), both row fill colours, then every cell's fill and
+// text. A fill colour follows the rules whether its rows are filled now or
+// not: the value is in the reference's palette either way, and rows filled
+// later must show the colour they showed there.
+void adaptMergedTable(OdDgTableElement& table, const ValueRules& rules)
+{
+  if (!rules.mapColors && !rules.found)
+    return;
+  if (!table.getTextColorByDefault())
+  {
+    OdUInt32 color = table.getTextColor();
+    if (rules.color(color))
+      table.setTextColor(color, false);
+  }
+  constexpr OdUInt32 kTableWeightByLevel = 0xFFFFFFFEu;
+  if (!table.getTextWeightByDefault() && rules.found && table.getTextWeight() == kTableWeightByLevel &&
+      rules.entry.weight != kTableWeightByLevel)
+    table.setTextWeight(rules.entry.weight, false);
+  OdUInt32 odd = table.getOddRowFillColor();
+  if (rules.color(odd))
+    table.setOddRowFillColor(odd);
+  OdUInt32 even = table.getEvenRowFillColor();
+  if (rules.color(even))
+    table.setEvenRowFillColor(even);
+  for (OdUInt32 r = 0; r < table.getRowCount(); ++r)
+    for (OdUInt32 c = 0; c < table.getColumnCount(); ++c)
+    {
+      OdDgTableCellElementImplPtr cell = table.getCell(r, c);
+      if (cell.isNull())
+        continue;
+      if (cell->hasFill())
+      {
+        OdUInt32 fill = cell->getFillColor();
+        if (rules.color(fill))
+          cell->setFillColor(fill);
+      }
+      if (!cell->hasText())
+        continue;
+      OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+      if (!node.isNull() && adaptMergedTextNodeCell(*node, rules))
+        cell->setTextNode(node);
+    }
+}
+
 // An attachment on a level of its own shows as the host kept that level,
 // unless it does not follow its level (flag bit 22).
 void adaptMergedAttachment(OdDgElement& attachment, const OdDgLevelOverrideTable& overrides)
@@ -609,6 +666,8 @@ void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& co
     adaptMergedText(*graphic, rules);
   else if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(graphic))
     adaptMergedRasterFrame(*frame, rules);
+  else if (OdDgTableElement* table = dynamic_cast<OdDgTableElement*>(graphic))
+    adaptMergedTable(*table, rules);
   else if (graphic->isKindOf(OdDgTerrain::desc()))
     adaptMergedTerrain(*graphic, rules);
   else if (OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(graphic))

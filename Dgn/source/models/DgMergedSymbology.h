@@ -69,7 +69,9 @@ void odDgCopyLevelSymbology(OdDgLevelTableRecord& destination, const OdDgLevelTa
 // and caps (by the entry of the level a line names where the host kept
 // one), the underline, overline and background of texts and text nodes,
 // the four colours of a raster frame (0 stays), each shown display option
-// of a terrain, a dimension's text, own and terminator symbology. An
+// of a terrain, a dimension's text, own and terminator symbology, a
+// table's overridden text colour and weight (a weight of 0xFFFFFFFE takes
+// the entry's), its row fill colours and its cells' fills and texts. An
 // attachment on a level the host kept takes that level's display.
 // Ids that do not open are left alone. A dimension whose terminator
 // option is of another class throws OdError(eNotThatKindOfClass).

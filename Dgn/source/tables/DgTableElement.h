@@ -1,0 +1,99 @@
+// The text table element (type 106): rows, columns, a grid of cells with
+// their edges, fills and texts, merged ranges and the table-wide settings,
+// all held by its record (DgTableElementParts.h).
+//
+// Readers forward to the record. Setters check write access first and
+// mark the table data changed after the change; the merge setters mark it
+// before the record decides, so a refused merge still counts as a change.
+//
+// Included by DgElement.h after the graphics element classes.
+#pragma once
+
+#include <memory>
+
+class OdDgTableElementImpl;
+class OdDgTableElementMerge;
+class OdDgTableCellElementImpl;
+class OdDgTableRowElementImpl;
+class OdDgTableColumnElementImpl;
+
+class OdDgTableElement : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgTableElement);
+
+public:
+  OdDgTableElement();
+  ~OdDgTableElement() override;
+
+  // The record itself, for the table's own code and its tests.
+  OdDgTableElementImpl& record() const { return *m_table; }
+
+  OdUInt32 getRowCount() const;
+  OdSmartPtr<OdDgTableRowElementImpl> getRow(OdUInt32 index) const;
+  void insertRow(OdUInt32 index);
+  OdUInt32 getColumnCount() const;
+  OdSmartPtr<OdDgTableColumnElementImpl> getColumn(OdUInt32 index) const;
+  void insertColumn(OdUInt32 index);
+  // Null out of range.
+  OdSmartPtr<OdDgTableCellElementImpl> getCell(OdUInt32 row, OdUInt32 column) const;
+
+  OdGePoint3d getOrigin() const;
+  void setOrigin(const OdGePoint3d& origin);
+  OdGeMatrix3d getRotation() const;
+  void setRotation(const OdGeMatrix3d& rotation);
+  double getWidth() const;
+  double getHeight() const;
+  double getDefaultRowHeight() const;
+  double getDefaultColumnWidth() const;
+
+  bool getOddRowFillOn() const;
+  void setOddRowFillOn(bool on);
+  bool getEvenRowFillOn() const;
+  void setEvenRowFillOn(bool on);
+  OdUInt32 getOddRowFillColor() const;
+  void setOddRowFillColor(OdUInt32 color);
+  OdUInt32 getEvenRowFillColor() const;
+  void setEvenRowFillColor(OdUInt32 color);
+
+  OdUInt32 getTitleRowCount() const;
+  void setTitleRowCount(OdUInt32 count);
+  OdUInt32 getHeaderRowCount() const;
+  void setHeaderRowCount(OdUInt32 count);
+  OdUInt32 getFooterRowCount() const;
+  void setFooterRowCount(OdUInt32 count);
+  OdUInt32 getHeaderColumnCount() const;
+  void setHeaderColumnCount(OdUInt32 count);
+  OdUInt32 getFooterColumnCount() const;
+  void setFooterColumnCount(OdUInt32 count);
+
+  OdUInt32 getDefaultEdgeColor() const;
+  OdInt32 getDefaultEdgeLineStyle() const;
+  OdUInt32 getDefaultEdgeWeight() const;
+  void setDefaultEdgeSymbology(OdUInt32 color, OdInt32 lineStyle, OdUInt32 weight);
+
+  // The cell text's colour and weight overrides: by default (the switch
+  // on) the cells' texts keep their own.
+  bool getTextColorByDefault() const;
+  OdUInt32 getTextColor() const;
+  void setTextColor(OdUInt32 color, bool byDefault);
+  bool getTextWeightByDefault() const;
+  OdUInt32 getTextWeight() const;
+  void setTextWeight(OdUInt32 weight, bool byDefault);
+
+  OdUInt32 getMergeCount() const;
+  OdDgTableElementMerge getMerge(OdUInt32 index) const;
+  bool setMerge(OdUInt32 index, const OdDgTableElementMerge& merge);
+  bool addMerge(const OdDgTableElementMerge& merge);
+  void removeMerge(OdUInt32 index);
+  OdUInt16 getPrototypeId() const;
+
+  // The record is the element body kept unread; the table data comes from
+  // a table copied in (its whole state) and stays empty for anything else.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
+
+private:
+  void changed();
+  std::unique_ptr<OdDgTableElementImpl> m_table;
+};
+typedef OdSmartPtr<OdDgTableElement> OdDgTableElementPtr;
