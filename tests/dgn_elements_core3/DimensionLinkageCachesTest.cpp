@@ -577,3 +577,21 @@ TEST_F(DimensionKindRecord, ANewTextItemCopiesWithItsBareAttributeBlock)
   EXPECT_TRUE(a == b);
   EXPECT_EQ(copy->getItemWord(), 3u);
 }
+
+TEST_F(DimensionKindRecord, ACopiedDimensionTakesChangesNotYetWritten)
+{
+  OdSmartPtr<OdDgDimension> d = newDimension(OdDgDimCenter::desc());
+  d->kindRecordForChange().setInfoFlag(5, 12, true);
+  d->kindRecordForChange().addTextItem(4, textItem(L"q").get());
+  OdSmartPtr<OdDgDimension> copy = newDimension(OdDgDimCenter::desc());
+  copy->copyRecordFrom(*d);
+  EXPECT_EQ(std::type_index(typeid(copy->kindRecord())), std::type_index(typeid(EDimCenter)));
+  EXPECT_TRUE(copy->kindRecord().getInfoFlag(5, 12));
+  EXPECT_EQ(copy->kindRecord().getTextItemCount(4), 1u);
+  // The copy's caches are its own, and it writes them when saved.
+  d->kindRecordForChange().setInfoFlag(5, 12, false);
+  EXPECT_TRUE(copy->kindRecord().getInfoFlag(5, 12));
+  copy->prepareForSave();
+  EXPECT_EQ(dimLinkages(*copy, 6).size(), 1u);
+  EXPECT_EQ(dimLinkages(*copy, 5).size(), 1u);
+}
