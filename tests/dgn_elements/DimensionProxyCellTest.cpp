@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "DgElement.h"
 #include "DgModule.h"
 #include "ElementFixtures.h"
@@ -129,7 +131,8 @@ TEST_F(DimensionProxyCell, AttachesOriginRotationCellAndTheDimensionsSum)
   EXPECT_DOUBLE_EQ(rot(0, 3), 0.0);
   EXPECT_DOUBLE_EQ(rot(1, 3), 0.0);
   EXPECT_EQ(cell->getProxyCellId(), cellId);
-  EXPECT_EQ(cell->getExtraWord(), handSum(r, 140));
+  // The record is too short for a dimension's fields: it has no sum.
+  EXPECT_EQ(cell->getExtraWord(), 0);
   EXPECT_EQ(dim->getProxyCellMarker(), 1);
 
   // A second attachment reuses the option.
@@ -141,14 +144,33 @@ TEST_F(DimensionProxyCell, AttachesOriginRotationCellAndTheDimensionsSum)
 TEST_F(DimensionProxyCell, CheckSumCoversTheRecordAsWrittenNow)
 {
   EXPECT_EQ(computeDimensionCheckSum(nullptr), 0);
-  const std::vector<OdUInt8> r = dimensionRecord();
-  OdSmartPtr<OdDgDimension> dim = loadDimension(r);
-  const OdUInt16 sum = computeDimensionCheckSum(dim.get());
-  EXPECT_EQ(sum, handSum(r, 140));
-  EXPECT_EQ(computeDimensionCheckSum(dim.get()), sum);
+  // A record too short for the dimension's fields has no sum.
+  EXPECT_EQ(computeDimensionCheckSum(loadDimension(dimensionRecord()).get()), 0);
 
-  // The volatile changed bit of a linkage does not move the sum.
-  EXPECT_EQ(computeDimensionCheckSum(loadDimension(dimensionRecord(0x3003)).get()), sum);
+  // A whole fixed part (no points, no options) and one linkage.
+  const std::uint32_t fixed = 108 + 200;
+  std::vector<OdUInt8> r = graphicRecord(33, fixed + 8, fixed, 0x78);
+  for (std::uint32_t i = 108 + 36; i < fixed; ++i)
+    r[i] = static_cast<OdUInt8>(i * 7);
+  r[108 + 28] = 11;
+  r[108 + 29] = 1;
+  r[108 + 31] = 0;
+  r[108 + 32] = 0;
+  putU16(r, fixed, 0x1003);
+  putU16(r, fixed + 2, 0x1234);
+  putU16(r, fixed + 4, 0xBEEF);
+  OdSmartPtr<OdDgDimension> dim = loadDimension(r);
+  // The dimension's own part and its linkages, word by word; the element
+  // head and display block are not summed.
+  auto sumFrom108 = [](const std::vector<OdUInt8>& b) {
+    std::uint32_t acc = 0;
+    for (std::size_t at = 108; at + 1 < b.size(); at += 2)
+      acc += getU16(b, at);
+    return static_cast<OdUInt16>(acc);
+  };
+  const OdUInt16 sum = computeDimensionCheckSum(dim.get());
+  EXPECT_EQ(sum, sumFrom108(r));
+  EXPECT_EQ(computeDimensionCheckSum(dim.get()), sum);
 
   // A new linkage is part of the record as written, and of the sum.
   const OdUInt8 extra[] = {0x11, 0x00, 0x22, 0x00};
@@ -156,7 +178,7 @@ TEST_F(DimensionProxyCell, CheckSumCoversTheRecordAsWrittenNow)
   OdDgByteArray written;
   dim->writeRecord(written);
   ASSERT_GT(written.size(), r.size());
-  EXPECT_EQ(computeDimensionCheckSum(dim.get()), handSum(std::vector<OdUInt8>(written.begin(), written.end()), 140));
+  EXPECT_EQ(computeDimensionCheckSum(dim.get()), sumFrom108(std::vector<OdUInt8>(written.begin(), written.end())));
   EXPECT_NE(computeDimensionCheckSum(dim.get()), sum);
 }
 

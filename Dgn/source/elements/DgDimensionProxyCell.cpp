@@ -9,24 +9,39 @@
 
 namespace
 {
-// The dimension holds the record's options under their codes, as their owner.
-void takeRecordOptions(OdDgDimension& dim, const EDimension& record)
-{
-  for (int code = 1; code <= 18; ++code)
-  {
-    OdSmartPtr<OdDgDimOption> option = record.getOption(code);
-    if (option.get())
-      dim.setOption(option.get());
-  }
-}
-
 OdUInt16 le16(const OdUInt8* p)
 {
   return static_cast<OdUInt16>(p[0] | (p[1] << 8));
 }
+
+// String linkage keys of the unit labels: master and sub unit of the
+// primary units, then of the secondary ones.
+constexpr OdUInt32 kPrimaryMasterLabel = 19;
+constexpr OdUInt32 kPrimarySubLabel = 20;
+constexpr OdUInt32 kSecondaryMasterLabel = 22;
+constexpr OdUInt32 kSecondarySubLabel = 23;
+
+bool labelKeys(const OdDgDimOption* option, OdUInt32& master, OdUInt32& sub)
+{
+  if (!option)
+    return false;
+  switch (option->getType())
+  {
+  case OdDgDimOption::kPrimaryUnits:
+    master = kPrimaryMasterLabel;
+    sub = kPrimarySubLabel;
+    return OdDgDimOptionUnits::cast(option).get() != nullptr;
+  case OdDgDimOption::kSecondaryUnits:
+    master = kSecondaryMasterLabel;
+    sub = kSecondarySubLabel;
+    return OdDgDimOptionUnits::cast(option).get() != nullptr;
+  default:
+    return false;
+  }
+}
 } // namespace
 
-OdDgDimension::OdDgDimension()
+OdDgDimension::OdDgDimension() : m_record(new EDimension)
 {
   m_optionOwner.dim = this;
   // Every dimension is a graphic element of type 33 in the dimension
@@ -53,6 +68,31 @@ std::size_t OdDgDimension::templateWordOffset() const
   return at + 4 <= fieldsEnd ? at : 0;
 }
 
+void OdDgDimension::keepRecord(const EDimension& record)
+{
+  std::unique_ptr<EDimension> kept = odDgDimensionRecordOfKind(record.getDimensionType(), record);
+  if (!kept)
+    kept.reset(new EDimension(record));
+  m_record = std::move(kept);
+  for (auto& kv : m_options)
+    if (kv.second.get() && kv.second->owner() == &m_optionOwner)
+      kv.second->setOwner(nullptr);
+  m_options.clear();
+  // The dimension holds the record's options under their codes, as their
+  // owner; units options carry the labels of the element.
+  for (int code = 1; code <= 18; ++code)
+  {
+    OdSmartPtr<OdDgDimOption> option = m_record->getOption(code);
+    if (!option.get())
+      continue;
+    m_options[code] = option;
+    option->setOwner(&m_optionOwner);
+    loadUnitLabels(option.get());
+    setCheckWordMatch(false);
+  }
+  m_optionsChanged = false;
+}
+
 void OdDgDimension::copyRecordFrom(const OdDgElement& other)
 {
   OdDgGraphicsElement::copyRecordFrom(other);
@@ -61,13 +101,14 @@ void OdDgDimension::copyRecordFrom(const OdDgElement& other)
   {
     loadTemplateWord();
     loadFullRecord();
+    loadLinkageCaches();
     return;
   }
   m_template.setWord(dim->m_template.word());
-  m_record = dim->m_record;
+  m_record = dim->m_record->clone();
   // Being exploded is the source's state of the moment, not its data.
-  m_record.setExploding(false);
-  m_record.setExplodeCollector(nullptr);
+  m_record->setExploding(false);
+  m_record->setExplodeCollector(nullptr);
   if (dim->m_optionsChanged)
   {
     // The other dimension's options are not in its bytes yet: the copy
@@ -85,8 +126,8 @@ void OdDgDimension::copyRecordFrom(const OdDgElement& other)
     }
     if (copy.readFromBytes(bytes.data(), bytes.size(), is3d()) == eOk)
     {
-      m_record = copy;
-      takeRecordOptions(*this, m_record);
+      copy.copyCachesFrom(r);
+      keepRecord(copy);
       m_optionsChanged = true;
     }
     return;
@@ -99,6 +140,7 @@ void OdDgDimension::readRecord(const OdDgRecordKey& key, const OdUInt8* record, 
   OdDgGraphicsElement::readRecord(key, record, size);
   loadTemplateWord();
   loadFullRecord();
+  loadLinkageCaches();
 }
 
 void OdDgDimension::loadFullRecord()
@@ -108,23 +150,110 @@ void OdDgDimension::loadFullRecord()
     return;
   const std::size_t begin = fixedFieldOffset(0);
   const std::size_t end = OdDgRecordFields::fieldsEnd(*this);
-  EDimension r = m_record;
+  EDimension r = *m_record;
   m_recordStatus = r.readFromBytes(recordBytes().data() + begin, end - begin, is3d());
   if (m_recordStatus != eOk)
   {
     // The fixed part alone is still good; what follows it is not read.
-    r = m_record;
+    r = *m_record;
     r.readFixedPart(recordBytes().data() + begin, end - begin);
     for (int code = 1; code <= 18; ++code)
       r.removeOption(code);
   }
-  m_record = r;
-  for (auto& kv : m_options)
-    if (kv.second.get() && kv.second->owner() == &m_optionOwner)
-      kv.second->setOwner(nullptr);
-  m_options.clear();
-  takeRecordOptions(*this, m_record);
-  m_optionsChanged = false;
+  // The stored kind code picks the record class.
+  keepRecord(r);
+}
+
+void OdDgDimension::loadLinkageCaches()
+{
+  try
+  {
+    m_record->loadLinkageCaches(getLinkageObjects());
+  }
+  catch (const OdError&)
+  {
+    // Without the linkage classes there is nothing to cache; the raw
+    // linkages stay as they are.
+    m_record->loadLinkageCaches({});
+  }
+}
+
+namespace
+{
+// Where the n-th dimension linkage of a sub-type lies among the element's
+// linkages of id 0x56DE; npos when there is none.
+std::size_t dimensionLinkageAt(const OdDgLinkageMultimap& store, int subType, std::size_t n = 0)
+{
+  const std::vector<const OdDgLinkageBytes*> all = store.linkages(0x56DE);
+  for (std::size_t i = 0; i < all.size(); ++i)
+  {
+    const OdDgLinkageBytes& l = *all[i];
+    if (l.size() >= 6 && OdDgDimensionLinkage::subTypeOf(l.data() + 4, l.size() - 4) == subType && n-- == 0)
+      return i;
+  }
+  return std::string::npos;
+}
+} // namespace
+
+void OdDgDimension::writeLinkageCaches()
+{
+  EDimension& r = *m_record;
+  if (!r.linkageFlag(0) && !r.linkageFlag(1) && !r.linkageFlag(2))
+    return;
+  // Only what a change reached is written: the first stored linkage of the
+  // sub-type gives way to the cached one (none when it holds only what an
+  // absent linkage means).
+  auto replaceFirst = [this](int subType, const std::vector<OdUInt8>& data) {
+    const std::size_t at = dimensionLinkageAt(m_linkages, subType);
+    if (at != std::string::npos)
+    {
+      m_linkages.removeAt(0x56DE, at);
+      m_linkagesChanged = true;
+      setModified(true);
+    }
+    if (!data.empty())
+      addRawLinkage(0x56DE, data.data(), data.size());
+  };
+  if (r.linkageFlag(0))
+    replaceFirst(OdDgDimensionLinkage::kInfo, r.infoLinkageData());
+  if (r.linkageFlag(1))
+    replaceFirst(OdDgDimensionLinkage::kOverall, r.overallLinkageData());
+  if (r.linkageFlag(2))
+  {
+    bool removed = false;
+    for (std::size_t at; (at = dimensionLinkageAt(m_linkages, OdDgDimensionLinkage::kTextItem)) != std::string::npos;)
+      removed = m_linkages.removeAt(0x56DE, at) || removed;
+    if (removed)
+    {
+      m_linkagesChanged = true;
+      setModified(true);
+    }
+    for (const std::vector<OdUInt8>& data : r.textItemData())
+      addRawLinkage(0x56DE, data.data(), data.size());
+  }
+  r.clearLinkageChanges();
+}
+
+EDimension& OdDgDimension::kindRecordForChange()
+{
+  assertWriteEnabled();
+  setModified(true);
+  return *m_record;
+}
+
+void OdDgDimension::setDimensionType(OdUInt32 code)
+{
+  assertWriteEnabled();
+  if (m_record->setDimensionType(code) != eOk)
+    return;
+  // The stored fields hold the code at byte 29 of the fixed part.
+  if (holdsFixedPart())
+  {
+    const OdUInt8 byte = static_cast<OdUInt8>(code);
+    patchRecord(fixedFieldOffset(29), &byte, 1);
+  }
+  m_template.setDimensionType(code);
+  setModified(true);
 }
 
 OdResult OdDgDimension::setDimensionRecord(const EDimension& record)
@@ -144,13 +273,17 @@ OdResult OdDgDimension::setDimensionRecord(const EDimension& record)
   if (res != eOk)
     return res;
   m_template.setWord(r.getTemplateFlags());
-  for (auto& kv : m_options)
-    if (kv.second.get() && kv.second->owner() == &m_optionOwner)
-      kv.second->setOwner(nullptr);
-  m_options.clear();
-  m_record = r;
-  takeRecordOptions(*this, m_record);
-  m_optionsChanged = false;
+  // The record class stays that of the dimension's kind; the values are
+  // the given record's.
+  const OdUInt32 classCode = odDgDimensionRecordClassCode(*m_record);
+  const OdUInt8 storedCode = r.getDimensionType();
+  if (r.setDimensionType(classCode) == eOk)
+  {
+    keepRecord(r);
+    m_record->setDimensionType(storedCode);
+  }
+  else
+    keepRecord(r);
   setModified(true);
   return eOk;
 }
@@ -186,6 +319,12 @@ void OdDgDimension::writeRecord(OdDgByteArray& record) const
 
 void OdDgDimension::prepareForSave()
 {
+  // The linkage caches first: what a setter changed goes into the
+  // linkages, and the units options' labels into their string linkages.
+  writeLinkageCaches();
+  if (m_optionsChanged)
+    for (const auto& kv : m_options)
+      writeUnitLabels(kv.second.get());
   // Changed options, and a new dimension that has no stored fields yet,
   // are written as a whole record; otherwise the stored fields stay as
   // they came and only the template word is folded in. A stored record too
@@ -207,7 +346,10 @@ void OdDgDimension::prepareForSave()
     }
     if (!bytes.empty() && rebuildOwnFields(fixedFieldOffset(0), bytes) == eOk)
     {
-      m_record = r;
+      // The record written keeps the class of the dimension's kind.
+      std::unique_ptr<EDimension> kept = m_record->clone();
+      *kept = r;
+      m_record = std::move(kept);
       m_optionsChanged = false;
       return;
     }
@@ -223,24 +365,26 @@ void OdDgDimension::prepareForSave()
 
 void OdDgDimension::templateChanged(void* dimension)
 {
-  if (dimension)
-  {
-    static_cast<OdDgDimension*>(dimension)->setModified(true);
-    static_cast<OdDgDimension*>(dimension)->setCheckWordMatch(false);
-  }
+  if (!dimension)
+    return;
+  OdDgDimension* dim = static_cast<OdDgDimension*>(dimension);
+  // The tool edits the template of the kind's record.
+  dim->m_record->setTemplateFlags(dim->m_template.word());
+  dim->setModified(true);
+  dim->setCheckWordMatch(false);
 }
 
 void OdDgDimension::initKindTemplate(OdUInt32 kindCode)
 {
   m_template.setDimensionType(kindCode);
   m_template.setDefaultTemplate();
-  if (m_record.setDimensionType(kindCode) == eOk)
-    m_record.setDefaultTemplate();
+  if (std::unique_ptr<EDimension> kind = odDgCreateDimensionRecord(kindCode))
+    m_record = std::move(kind);
 }
 
 EDimension OdDgDimension::dimensionRecord() const
 {
-  EDimension r = m_record;
+  EDimension r = *m_record;
   // The stored fields are changed in place by the field setters: the fixed
   // part is taken from them as they stand now.
   if (holdsFixedPart())
@@ -255,7 +399,7 @@ EDimension OdDgDimension::dimensionRecord() const
   for (const auto& kv : m_options)
     r.setOption(kv.second.get());
   r.setTemplateFlags(m_template.word());
-  r.setProxyCellValid(m_record.isProxyCellValid());
+  r.setProxyCellValid(m_record->isProxyCellValid());
   return r;
 }
 
@@ -269,10 +413,42 @@ void OdDgDimension::OptionOwner::optionModified(bool markModified)
     ++dim->m_optionChanges;
 }
 
+void OdDgDimension::loadUnitLabels(OdDgDimOption* option) const
+{
+  OdUInt32 masterKey = 0, subKey = 0;
+  if (!labelKeys(option, masterKey, subKey))
+    return;
+  OdDgDimOptionUnits* units = OdDgDimOptionUnits::cast(option).get();
+  // The labels are the element's: taking them in is no change of the option.
+  const bool suspended = units->isUpdateSuspended();
+  units->setUpdateSuspended(true);
+  units->setMasterLabel(getStringLinkageText(masterKey));
+  units->setSubLabel(getStringLinkageText(subKey));
+  units->setUpdateSuspended(suspended);
+}
+
+void OdDgDimension::writeUnitLabels(const OdDgDimOption* option)
+{
+  OdUInt32 masterKey = 0, subKey = 0;
+  if (!labelKeys(option, masterKey, subKey))
+    return;
+  const OdDgDimOptionUnits* units = OdDgDimOptionUnits::cast(option).get();
+  // A label as the linkage holds it already is left alone, so that its
+  // stored form stays.
+  const OdString master = units->getMasterLabel(), sub = units->getSubLabel();
+  if (getStringLinkageText(masterKey) != master)
+    setStringLinkageText(masterKey, master);
+  if (getStringLinkageText(subKey) != sub)
+    setStringLinkageText(subKey, sub);
+}
+
 OdSmartPtr<OdDgDimOption> OdDgDimension::getOption(int type) const
 {
   auto it = m_options.find(type);
-  return it == m_options.end() ? OdSmartPtr<OdDgDimOption>() : it->second;
+  if (it == m_options.end())
+    return OdSmartPtr<OdDgDimOption>();
+  loadUnitLabels(it->second.get());
+  return it->second;
 }
 
 void OdDgDimension::setOption(OdDgDimOption* option)
@@ -286,6 +462,7 @@ void OdDgDimension::setOption(OdDgDimOption* option)
     it->second->setOwner(nullptr);
   m_options[type] = OdSmartPtr<OdDgDimOption>(option);
   option->setOwner(&m_optionOwner);
+  writeUnitLabels(option);
   setCheckWordMatch(false);
   m_optionsChanged = true;
 }
@@ -311,9 +488,12 @@ bool OdDgDimension::setProxyCell(OdDgDimension* dimension, const OdDgElementId& 
   cell->setProxyCellId(cellId);
   cell->setProxyCellSwitch(true);
   dimension->setOption(cell);
-  // The sum is taken after the option is in place, so it covers the
-  // dimension as it now stands.
+  // The sum covers the dimension as it is written with the option in
+  // place: its record and linkages are brought up to date first.
+  dimension->prepareForSave();
   cell->setExtraWord(computeDimensionCheckSum(dimension));
+  // The sum has to reach the stored block too.
+  dimension->m_optionsChanged = true;
   dimension->m_proxyCellMarker = 1;
   return true;
 }
@@ -329,10 +509,8 @@ OdUInt16 computeDimensionCheckSum(const OdDgElement* element)
   const std::size_t total = record.size();
   const std::size_t fieldsEnd =
       std::min<std::size_t>(total, 2ull * element->displayHeader().attributeOffset + 4ull);
-  if (total < fieldsEnd)
-    return 0;
   OdUInt16 sum = 0;
-  if (!odDgDimensionWordSum(record.data(), total, total - fieldsEnd, sum))
+  if (!EDimension::computeCheckSum(record.data(), total, total - fieldsEnd, sum))
     return 0;
   return sum;
 }

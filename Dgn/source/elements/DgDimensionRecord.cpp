@@ -142,14 +142,13 @@ void OdDgDimOptionProxyImpl::writeData(OdDgFiler* filer) const
 
 EDimension::EDimension(const EDimension& other)
   : m_fixed(other.m_fixed), m_rotationQuaternion(other.m_rotationQuaternion),
-    m_rotationMatrix(other.m_rotationMatrix), m_infoLinkage(other.m_infoLinkage),
-    m_overallLinkage(other.m_overallLinkage), m_textItems(other.m_textItems), m_options(other.m_options),
+    m_rotationMatrix(other.m_rotationMatrix), m_options(other.m_options),
     m_measuredTexts(other.m_measuredTexts), m_workingMode(other.m_workingMode),
     m_workingValue(other.m_workingValue), m_collector(other.m_collector),
     m_proxyCellValid(other.m_proxyCellValid), m_workingFlag1(other.m_workingFlag1),
     m_workingFlag2(other.m_workingFlag2), m_workingCount(other.m_workingCount), m_textStyle(other.m_textStyle)
 {
-  std::copy(std::begin(other.m_linkageFlags), std::end(other.m_linkageFlags), std::begin(m_linkageFlags));
+  copyCachesFrom(other);
   // Points and raw options are values of the record: a copy that changes
   // one must not change the original.
   for (const auto& pt : other.m_points)
@@ -168,7 +167,9 @@ EDimension& EDimension::operator=(const EDimension& other)
     m_rotationMatrix = copy.m_rotationMatrix;
     m_infoLinkage = copy.m_infoLinkage;
     m_overallLinkage = copy.m_overallLinkage;
-    std::copy(std::begin(copy.m_linkageFlags), std::end(copy.m_linkageFlags), std::begin(m_linkageFlags));
+    m_infoLinkageChanged = copy.m_infoLinkageChanged;
+    m_overallLinkageChanged = copy.m_overallLinkageChanged;
+    m_textItemsChanged = copy.m_textItemsChanged;
     m_textItems.swap(copy.m_textItems);
     m_points.swap(copy.m_points);
     m_proxyOptions.swap(copy.m_proxyOptions);
@@ -744,4 +745,38 @@ std::unique_ptr<EDimension> odDgCreateDimensionRecord(OdUInt32 typeCode)
     return nullptr;
   r->setDefaultTemplate();
   return r;
+}
+
+std::unique_ptr<EDimension> odDgDimensionRecordOfKind(OdUInt32 typeCode, const EDimension& values)
+{
+  switch (typeCode)
+  {
+#define VT_KIND(Name)                                                                                                  \
+  case Name::kTypeCode:                                                                                                \
+    return std::unique_ptr<EDimension>(new Name(values));
+    VT_KIND(EDimSizeArrow) VT_KIND(EDimSizeStroke) VT_KIND(EDimSingleLocation) VT_KIND(EDimStackedLocation)
+    VT_KIND(EDimAngleSize) VT_KIND(EDimArcSize) VT_KIND(EDimAngleLocation) VT_KIND(EDimArcLocation)
+    VT_KIND(EDimAngleLines) VT_KIND(EDimRadius) VT_KIND(EDimDiameter) VT_KIND(EDimDiameterParallel)
+    VT_KIND(EDimDiameterPerpendicular) VT_KIND(EDimCustomLinear) VT_KIND(EDimOrdinate) VT_KIND(EDimRadiusExtended)
+    VT_KIND(EDimDiameterExtended) VT_KIND(EDimCenter) VT_KIND(EDimAngleAxisX) VT_KIND(EDimAngleAxisY)
+    VT_KIND(EDimLabelLine) VT_KIND(EDimNote)
+#undef VT_KIND
+  default:
+    return std::unique_ptr<EDimension>(new EDimension(values));
+  }
+}
+
+OdUInt32 odDgDimensionRecordClassCode(const EDimension& record)
+{
+#define VT_KIND(Name)                                                                                                  \
+  if (dynamic_cast<const Name*>(&record))                                                                              \
+    return Name::kTypeCode;
+  VT_KIND(EDimSizeArrow) VT_KIND(EDimSizeStroke) VT_KIND(EDimSingleLocation) VT_KIND(EDimStackedLocation)
+  VT_KIND(EDimAngleSize) VT_KIND(EDimArcSize) VT_KIND(EDimAngleLocation) VT_KIND(EDimArcLocation)
+  VT_KIND(EDimAngleLines) VT_KIND(EDimRadius) VT_KIND(EDimDiameter) VT_KIND(EDimDiameterParallel)
+  VT_KIND(EDimDiameterPerpendicular) VT_KIND(EDimCustomLinear) VT_KIND(EDimOrdinate) VT_KIND(EDimRadiusExtended)
+  VT_KIND(EDimDiameterExtended) VT_KIND(EDimCenter) VT_KIND(EDimAngleAxisX) VT_KIND(EDimAngleAxisY)
+  VT_KIND(EDimLabelLine) VT_KIND(EDimNote)
+#undef VT_KIND
+  return 0;
 }

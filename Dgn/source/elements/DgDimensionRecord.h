@@ -18,9 +18,12 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 
+#include "DgDimensionInfoLinkage.h"
 #include "DgDimensionPoint.h"
+#include "DgDimensionTextItem.h"
 
 class OdDgFiler;
+class OdDgAttributeLinkage;
 
 // An option block of a type code without an option class: its code and
 // payload, written back as read.
@@ -94,10 +97,12 @@ public:
   // rotations beside it; no points, options or cached objects.
   EDimension();
   virtual ~EDimension() = default;
-  // A copy holds points and raw options of its own; option objects are
-  // shared with the original.
+  // A copy holds points, raw options and cached linkage objects of its
+  // own; option objects are shared with the original.
   EDimension(const EDimension& other);
   EDimension& operator=(const EDimension& other);
+  // A copy of the same record class.
+  virtual std::unique_ptr<EDimension> clone() const { return std::unique_ptr<EDimension>(new EDimension(*this)); }
 
   const EDimensionFixedPart& fixedPart() const { return m_fixed; }
 
@@ -200,7 +205,94 @@ public:
   OdUInt8 workingMode() const { return m_workingMode; }
   OdUInt8 workingFlag1() const { return m_workingFlag1; }
   OdUInt8 workingFlag2() const { return m_workingFlag2; }
-  bool linkageFlag(int i) const { return i >= 0 && i < 3 && m_linkageFlags[i]; }
+  // The changed flags of the info linkage, the overall linkage and the
+  // text items, in that order.
+  bool linkageFlag(int i) const
+  {
+    return i == 0 ? m_infoLinkageChanged : i == 1 ? m_overallLinkageChanged : i == 2 && m_textItemsChanged;
+  }
+
+  // --- Linkage caches -----------------------------------------------------
+  // The dimension linkages (id 0x56DE) of the element are cached here: the
+  // first info (sub-type 6) and overall (sub-type 0) linkage as working
+  // objects, and the text items (sub-type 5) grouped by the segment index
+  // each carries in its item word. The objects come into being only when
+  // the element has such a linkage or a setter needs a value that differs
+  // from what an absent linkage means.
+  //
+  // Rebuilds the caches from the element's linkage objects, in their order
+  // (other linkages, and dimension linkages whose data did not read as
+  // their kind, are passed over and stay in the element as they are).
+  // Afterwards nothing counts as changed, so that a dimension nobody edits
+  // writes back none of them.
+  void loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages);
+  // Takes copies of another record's caches and their changed flags.
+  void copyCachesFrom(const EDimension& other);
+  // New empty linkage objects, made through their run-time classes:
+  // OdError(eNotInitializedYet) while the class is not registered.
+  static OdSmartPtr<OdDgDimensionInfoLinkageImpl> createInfoLinkage();
+  static OdSmartPtr<OdDgDimensionOverallLinkageImpl> createOverallLinkage();
+  static OdSmartPtr<OdDgDimensionTextItemLinkageImpl> createTextItemLinkage();
+  // A copy of the cached info linkage; without one a new empty object when
+  // `create` is set, else null.
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> getInfoLinkage(bool create) const;
+  // Null drops the cached linkage; otherwise the cached object (made empty
+  // when absent) takes the given one's values. Either way the info linkage
+  // is to be written back.
+  void setInfoLinkage(const OdDgDimensionInfoLinkageImpl* linkage);
+  bool hasInfoLinkage() const { return !m_infoLinkage.isNull(); }
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> getOverallLinkage(bool create) const;
+  void setOverallLinkage(const OdDgDimensionOverallLinkageImpl* linkage);
+  bool hasOverallLinkage() const { return !m_overallLinkage.isNull(); }
+
+  // Values kept in the overall linkage: the extension-line angle (value 3,
+  // pi/2 while absent), the annotation scale (value 4 while bit 4 is set,
+  // else 1.0) and the annotative switch (bit 4).
+  double getExtensionLineAngle() const;
+  void setExtensionLineAngle(double angle);
+  double getOverallAnnotationScale() const;
+  // Stores the scale and keeps bit 4 as it was.
+  void setAnnotationScaleValue(double scale);
+  bool isOverallAnnotative() const;
+  // False on a dimension without an overall linkage makes none.
+  void setOverallAnnotative(bool on);
+
+  // Flags of the info linkage: word A (5) bits 1, 9-14, word B (10) bits
+  // 15 and 18, word C (19) bits 3-5, 7 and 8. False without the linkage;
+  // setting false on a dimension without one makes none. Another word or
+  // bit answers false and changes nothing.
+  bool getInfoFlag(int word, int bit) const;
+  void setInfoFlag(int word, int bit, bool on);
+  // Info values with their defaults while absent: value 1 (1.0; set only
+  // above 0 and away from 1.0), value 5 (1.0; set only above 0), value 6
+  // (0.0; set only above 0). The numbers are the linkage's doubles 2, 3
+  // and 6 respectively.
+  double getInfoValue1() const;
+  void setInfoValue1(double v);
+  double getInfoValue5() const;
+  void setInfoValue5(double v);
+  double getInfoValue6() const;
+  void setInfoValue6(double v);
+
+  // Text items of the segments: copies out, entries by segment index.
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> getTextItem(OdUInt32 segment, std::size_t index) const;
+  std::size_t getTextItemCount(OdUInt32 segment) const;
+  void removeTextItems(OdUInt32 segment);
+  // The record keeps a copy of the item.
+  void addTextItem(OdUInt32 segment, const OdDgDimensionTextItemLinkageImpl* item);
+
+  // What goes back into the element: the data (after the linkage header)
+  // of the info and overall linkages, empty when the linkage is to be left
+  // out (absent, all defaults, or no value present); the text items in
+  // entry and item order, each with its entry's segment index.
+  std::vector<OdUInt8> infoLinkageData() const;
+  std::vector<OdUInt8> overallLinkageData() const;
+  std::vector<std::vector<OdUInt8>> textItemData() const;
+  // The changed flags, cleared once the element holds what they stand for.
+  void clearLinkageChanges()
+  {
+    m_infoLinkageChanged = m_overallLinkageChanged = m_textItemsChanged = false;
+  }
 
   // Set while the dimension is drawn for an explode, with the collector
   // it is drawn into (which the collector's owner keeps alive meanwhile).
@@ -213,10 +305,20 @@ private:
   EDimensionFixedPart m_fixed{};
   std::array<double, 4> m_rotationQuaternion{{1.0, 0.0, 0.0, 0.0}};
   OdGeMatrix3d m_rotationMatrix;
-  OdRxObjectPtr m_infoLinkage;
-  OdRxObjectPtr m_overallLinkage;
-  bool m_linkageFlags[3] = {true, false, false};
-  std::vector<std::vector<OdRxObjectPtr>> m_textItems;
+  // The info linkage in the general form of its setters.
+  OdDgDimensionInfoLinkageImpl& infoForChange();
+  OdDgDimensionOverallLinkageImpl& overallForChange();
+  struct TextItemEntry
+  {
+    OdUInt32 segment = 0;
+    std::vector<OdSmartPtr<OdDgDimensionTextItemLinkageImpl>> items;
+  };
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> m_infoLinkage;
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> m_overallLinkage;
+  bool m_infoLinkageChanged = true;
+  bool m_overallLinkageChanged = false;
+  bool m_textItemsChanged = false;
+  std::vector<TextItemEntry> m_textItems;
   std::vector<std::shared_ptr<CDGDimensionPoint>> m_points;
   std::vector<std::shared_ptr<OdDgDimOptionProxyImpl>> m_proxyOptions;
   std::array<OdSmartPtr<OdDgDimOption>, kKnownOptionKinds> m_options;
@@ -245,6 +347,9 @@ private:
       setDimensionType(kTypeCode);                                                                                   \
       setDefaultTemplate();                                                                                          \
     }                                                                                                                \
+    /* The record of this kind over another record's values. */                                                    \
+    explicit Name(const EDimension& values) : EDimension(values) {}                                                  \
+    std::unique_ptr<EDimension> clone() const override { return std::unique_ptr<EDimension>(new Name(*this)); }      \
   };
 DG_DIM_KIND_RECORD(EDimSizeArrow, 1)
 DG_DIM_KIND_RECORD(EDimSizeStroke, 2)
@@ -273,3 +378,8 @@ DG_DIM_KIND_RECORD(EDimNote, 53)
 // A new record of the kind of a type code (the plain record for a code
 // without a kind); null for a code no dimension has.
 std::unique_ptr<EDimension> odDgCreateDimensionRecord(OdUInt32 typeCode);
+// A record of the class of `typeCode`'s kind holding `values` as they are
+// (the plain record for a code without a kind).
+std::unique_ptr<EDimension> odDgDimensionRecordOfKind(OdUInt32 typeCode, const EDimension& values);
+// The kind code a record class stands for; 0 for the plain record.
+OdUInt32 odDgDimensionRecordClassCode(const EDimension& record);

@@ -63,7 +63,7 @@ void OdDgDimension::explodeGeometry(OdDgObjectArray& pieces) const
   // The drawing finds the collector through the record while it draws;
   // the marks go on every way out. An explode of the same dimension
   // already under way keeps its own marks.
-  EDimension& record = const_cast<EDimension&>(m_record);
+  EDimension& record = *m_record;
   if (record.isExploding())
     return;
   struct Marks

@@ -632,8 +632,8 @@ public:
   // Whether the stored check word matched the record when it was read (a
   // save then writes it again over the record as written); the setters of
   // stored values clear it.
-  bool hasCheckWordMatch() const { return m_record.isProxyCellValid(); }
-  void setCheckWordMatch(bool match) { m_record.setProxyCellValid(match); }
+  bool hasCheckWordMatch() const { return m_record->isProxyCellValid(); }
+  void setCheckWordMatch(bool match) { m_record->setProxyCellValid(match); }
   // How often an option told its dimension of a change it records.
   OdUInt32 optionChangeCount() const { return m_optionChanges; }
 
@@ -658,8 +658,25 @@ public:
 
   // While the dimension is exploded, the collector that its drawing hands
   // its texts to (null otherwise).
-  bool isBeingExploded() const { return m_record.isExploding(); }
-  OdRxObject* explodeCollector() const { return m_record.explodeCollector(); }
+  bool isBeingExploded() const { return m_record->isExploding(); }
+  OdRxObject* explodeCollector() const { return m_record->explodeCollector(); }
+
+  // The record object the dimension works on: of its kind's record class
+  // (EDimSizeArrow for code 1 and so on; the plain record for codes
+  // without a kind), chosen from the stored kind code when the dimension
+  // is read and from the kind's class when it is made. Its linkage caches
+  // are the dimension's info, overall and text item linkages.
+  const EDimension& kindRecord() const { return *m_record; }
+  // The same for a change of its cached linkage values (write check first;
+  // the dimension counts as modified). What changed goes back into the
+  // linkages when the dimension is prepared for saving.
+  EDimension& kindRecordForChange();
+  // The stored kind code. A new code (0 to 19, 50 to 53; others are
+  // refused and nothing changes) is stored as it is: the record class and
+  // the template stay those of the kind the dimension was made as or read
+  // with, until it is read again.
+  OdUInt8 getDimensionType() const { return m_record->getDimensionType(); }
+  void setDimensionType(OdUInt32 code);
 
 protected:
   // Drawn once into the dimension collector: its lines, arcs and
@@ -678,6 +695,19 @@ protected:
   void initKindTemplate(OdUInt32 kindCode);
   // Reads the stored fields into the record and the options.
   void loadFullRecord();
+  // The record's linkage caches from the element's linkages, and back
+  // into them where they changed.
+  void loadLinkageCaches();
+  void writeLinkageCaches();
+  // The unit labels of the units options live in string linkages: keys 19
+  // and 20 (primary master and sub unit), 22 and 23 (secondary). Copied
+  // into an option without its change report, and from it into the
+  // linkages where they differ.
+  void loadUnitLabels(OdDgDimOption* option) const;
+  void writeUnitLabels(const OdDgDimOption* option);
+  // The record to be kept for a record just read: of the class its kind
+  // code names.
+  void keepRecord(const EDimension& record);
 
 private:
   // Options tell their dimension of changes through this; it lives as long
@@ -695,7 +725,7 @@ private:
   bool m_optionsChanged = false;
   OdResult m_recordStatus = eOk;
   OdDgDimTemplate m_template;
-  EDimension m_record;
+  std::unique_ptr<EDimension> m_record;
 
 public:
   OdDgDimension();

@@ -402,6 +402,18 @@ void OdDgDimOptionUnits::setValue(double value)
   onModified(true);
 }
 
+void OdDgDimOptionUnits::setMasterLabel(const OdString& label)
+{
+  m_master.label = label;
+  onModified(true);
+}
+
+void OdDgDimOptionUnits::setSubLabel(const OdString& label)
+{
+  m_sub.label = label;
+  onModified(true);
+}
+
 void OdDgDimOptionUnits::report(const OdDgDimUnitDefinition& stored, OdDgDimUnitDefinition& out)
 {
   out = stored;

@@ -318,6 +318,12 @@ public:
   void setMasterUnit(const OdDgDimUnitDefinition& unit) { store(m_master, unit); }
   void getSubUnit(OdDgDimUnitDefinition& unit) const { report(m_sub, unit); }
   void setSubUnit(const OdDgDimUnitDefinition& unit) { store(m_sub, unit); }
+  // The labels alone (the dimension keeps them in its string linkages);
+  // setting one reports a change like the unit setters.
+  OdString getMasterLabel() const { return m_master.label; }
+  void setMasterLabel(const OdString& label);
+  OdString getSubLabel() const { return m_sub.label; }
+  void setSubLabel(const OdString& label);
   double getValue() const { return m_value; }
   void setValue(double value);
 

@@ -460,7 +460,14 @@ void OdDgDimensionTextItemLinkageImpl::copyFrom(const OdDgDimensionTextItemLinka
   OdDgLinkageBytes attributes;
   other->writeTextAttributes(attributes);
   if (readTextAttributes(attributes.data(), attributes.size()) != eOk)
-    throw OdError(eInvalidInput);
+  {
+    // A block that does not unpack (the header-only block of a new item)
+    // is taken as it stands: a copy must not fail where the original
+    // writes.
+    m_attributes = attributes;
+    m_blockRead = false;
+    m_blockEdited = false;
+  }
   m_trailing = other->m_trailing;
 }
 

@@ -1,0 +1,399 @@
+// The dimension linkages a dimension record keeps as working objects: the
+// info and overall linkages and the text items of the segments, read from
+// the element's linkages, changed through the record and written back only
+// once something changed them.
+#include "DgDimensionRecord.h"
+
+#include <cmath>
+
+#include "DgAttributeLinkage.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr double kTolerance = 1e-10;
+constexpr double kHalfPi = 1.5707963267948966;
+
+// Flag words of the info linkage and the bits the record reaches in each.
+constexpr int kWordA = 5;
+constexpr int kWordB = 10;
+constexpr int kWordC = 19;
+
+bool isInfoFlag(int word, int bit)
+{
+  switch (word)
+  {
+  case kWordA: return bit == 1 || (bit >= 9 && bit <= 14);
+  case kWordB: return bit == 15 || bit == 18;
+  case kWordC: return (bit >= 3 && bit <= 5) || bit == 7 || bit == 8;
+  default: return false;
+  }
+}
+
+// The doubles of the info linkage behind the record's values 1, 5 and 6.
+constexpr int kInfoValue1 = 6;
+constexpr int kInfoValue5 = 18;
+constexpr int kInfoValue6 = 14;
+
+OdSmartPtr<OdDgDimensionTextItemLinkageImpl> copyOfItem(const OdDgDimensionTextItemLinkageImpl& item)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> copy = EDimension::createTextItemLinkage();
+  copy->copyFrom(&item);
+  copy->setTextCode(item.getTextCode());
+  return copy;
+}
+
+std::vector<OdUInt8> dataOf(const OdDgAttributeLinkage& linkage)
+{
+  OdDgLinkageBytes data;
+  linkage.getData(data);
+  return std::vector<OdUInt8>(data.begin(), data.end());
+}
+} // namespace
+
+OdSmartPtr<OdDgDimensionInfoLinkageImpl> EDimension::createInfoLinkage()
+{
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> l = OdDgDimensionInfoLinkageImpl::createObject();
+  if (l.isNull())
+    throw OdError(eNotInitializedYet);
+  return l;
+}
+
+OdSmartPtr<OdDgDimensionOverallLinkageImpl> EDimension::createOverallLinkage()
+{
+  if (!OdDgDimensionOverallLinkage::desc())
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> l = OdDgDimensionOverallLinkageImpl::createObject();
+  if (l.isNull())
+    throw OdError(eNotInitializedYet);
+  return l;
+}
+
+OdSmartPtr<OdDgDimensionTextItemLinkageImpl> EDimension::createTextItemLinkage()
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l = OdDgDimensionTextItemLinkageImpl::createObject();
+  if (l.isNull())
+    throw OdError(eNotInitializedYet);
+  return l;
+}
+
+void EDimension::copyCachesFrom(const EDimension& other)
+{
+  m_infoLinkage.release();
+  m_overallLinkage.release();
+  m_textItems.clear();
+  if (!other.m_infoLinkage.isNull())
+  {
+    m_infoLinkage = createInfoLinkage();
+    m_infoLinkage->copyFrom(other.m_infoLinkage.get());
+  }
+  if (!other.m_overallLinkage.isNull())
+  {
+    m_overallLinkage = createOverallLinkage();
+    m_overallLinkage->setPresenceFlags(0);
+    m_overallLinkage->copyFrom(other.m_overallLinkage.get());
+    m_overallLinkage->setPresenceFlags(other.m_overallLinkage->getPresenceFlags());
+  }
+  for (const TextItemEntry& e : other.m_textItems)
+  {
+    TextItemEntry copy;
+    copy.segment = e.segment;
+    for (const auto& item : e.items)
+      copy.items.push_back(copyOfItem(*item));
+    m_textItems.push_back(std::move(copy));
+  }
+  m_infoLinkageChanged = other.m_infoLinkageChanged;
+  m_overallLinkageChanged = other.m_overallLinkageChanged;
+  m_textItemsChanged = other.m_textItemsChanged;
+}
+
+void EDimension::loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages)
+{
+  m_infoLinkage.release();
+  m_overallLinkage.release();
+  m_textItems.clear();
+  for (const OdSmartPtr<OdDgAttributeLinkage>& l : linkages)
+  {
+    if (l.isNull() || l->getPrimaryId() != 0x56DE)
+      continue;
+    if (OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = OdDgDimensionInfoLinkageImpl::cast(l.get()))
+    {
+      // The first one counts, as the element's readers take it.
+      if (m_infoLinkage.isNull())
+      {
+        m_infoLinkage = createInfoLinkage();
+        m_infoLinkage->copyFrom(info.get());
+      }
+    }
+    else if (OdSmartPtr<OdDgDimensionOverallLinkageImpl> overall = OdDgDimensionOverallLinkageImpl::cast(l.get()))
+    {
+      if (m_overallLinkage.isNull())
+      {
+        m_overallLinkage = createOverallLinkage();
+        m_overallLinkage->copyFrom(overall.get());
+        // The copy takes the values present; the presence word is the
+        // stored one whatever the values hold.
+        m_overallLinkage->setPresenceFlags(overall->getPresenceFlags());
+      }
+    }
+    else if (OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(l.get()))
+    {
+      addTextItem(item->getItemWord(), item.get());
+    }
+  }
+  clearLinkageChanges();
+}
+
+OdSmartPtr<OdDgDimensionInfoLinkageImpl> EDimension::getInfoLinkage(bool create) const
+{
+  if (m_infoLinkage.isNull())
+    return create ? createInfoLinkage() : OdSmartPtr<OdDgDimensionInfoLinkageImpl>();
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> copy = createInfoLinkage();
+  copy->copyFrom(m_infoLinkage.get());
+  return copy;
+}
+
+void EDimension::setInfoLinkage(const OdDgDimensionInfoLinkageImpl* linkage)
+{
+  if (!linkage)
+    m_infoLinkage.release();
+  else
+  {
+    if (m_infoLinkage.isNull())
+      m_infoLinkage = createInfoLinkage();
+    m_infoLinkage->copyFrom(linkage);
+  }
+  m_infoLinkageChanged = true;
+}
+
+OdSmartPtr<OdDgDimensionOverallLinkageImpl> EDimension::getOverallLinkage(bool create) const
+{
+  if (m_overallLinkage.isNull())
+    return create ? createOverallLinkage() : OdSmartPtr<OdDgDimensionOverallLinkageImpl>();
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> copy = createOverallLinkage();
+  copy->copyFrom(m_overallLinkage.get());
+  copy->setPresenceFlags(m_overallLinkage->getPresenceFlags());
+  return copy;
+}
+
+void EDimension::setOverallLinkage(const OdDgDimensionOverallLinkageImpl* linkage)
+{
+  if (!linkage)
+    m_overallLinkage.release();
+  else
+  {
+    if (m_overallLinkage.isNull())
+      m_overallLinkage = createOverallLinkage();
+    m_overallLinkage->copyFrom(linkage);
+    m_overallLinkage->setPresenceFlags(linkage->getPresenceFlags());
+  }
+  m_overallLinkageChanged = true;
+}
+
+OdDgDimensionInfoLinkageImpl& EDimension::infoForChange()
+{
+  if (m_infoLinkage.isNull())
+    m_infoLinkage = createInfoLinkage();
+  m_infoLinkageChanged = true;
+  return *m_infoLinkage;
+}
+
+OdDgDimensionOverallLinkageImpl& EDimension::overallForChange()
+{
+  if (m_overallLinkage.isNull())
+    m_overallLinkage = createOverallLinkage();
+  m_overallLinkageChanged = true;
+  return *m_overallLinkage;
+}
+
+// ---------------------------------------------------------------------------
+// Overall values
+
+double EDimension::getExtensionLineAngle() const
+{
+  if (m_overallLinkage.isNull() || !m_overallLinkage->hasValue(3))
+    return kHalfPi;
+  return m_overallLinkage->getValue3();
+}
+
+void EDimension::setExtensionLineAngle(double angle)
+{
+  overallForChange().setValue3(angle);
+}
+
+double EDimension::getOverallAnnotationScale() const
+{
+  if (m_overallLinkage.isNull() || !m_overallLinkage->hasValue(4))
+    return 1.0;
+  return m_overallLinkage->getValue4();
+}
+
+void EDimension::setAnnotationScaleValue(double scale)
+{
+  OdDgDimensionOverallLinkageImpl& l = overallForChange();
+  const bool annotative = l.hasValue(4);
+  l.setValue4(scale);
+  l.setHasValue(4, annotative);
+}
+
+bool EDimension::isOverallAnnotative() const
+{
+  return !m_overallLinkage.isNull() && m_overallLinkage->hasValue(4);
+}
+
+void EDimension::setOverallAnnotative(bool on)
+{
+  if (m_overallLinkage.isNull() && !on)
+    return;
+  overallForChange().setHasValue(4, on);
+}
+
+// ---------------------------------------------------------------------------
+// Info values
+
+bool EDimension::getInfoFlag(int word, int bit) const
+{
+  if (!isInfoFlag(word, bit) || m_infoLinkage.isNull())
+    return false;
+  switch (word)
+  {
+  case kWordA: return m_infoLinkage->getFlagA(bit);
+  case kWordB: return m_infoLinkage->getFlagB(bit);
+  default: return m_infoLinkage->getFlagC(bit);
+  }
+}
+
+void EDimension::setInfoFlag(int word, int bit, bool on)
+{
+  if (!isInfoFlag(word, bit))
+    return;
+  m_proxyCellValid = false;
+  // A flag cleared on a dimension without the linkage is what the absent
+  // linkage means already.
+  if (m_infoLinkage.isNull() && !on)
+    return;
+  OdDgDimensionInfoLinkageImpl& l = infoForChange();
+  switch (word)
+  {
+  case kWordA: l.setFlagA(bit, on); break;
+  case kWordB: l.setFlagB(bit, on); break;
+  default: l.setFlagC(bit, on); break;
+  }
+}
+
+double EDimension::getInfoValue1() const
+{
+  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue(kInfoValue1) ? 1.0 : m_infoLinkage->getDouble(kInfoValue1);
+}
+
+void EDimension::setInfoValue1(double v)
+{
+  m_proxyCellValid = false;
+  if (!(v > 0.0) || std::fabs(v - 1.0) <= kTolerance)
+    return;
+  infoForChange().setDouble(kInfoValue1, v);
+}
+
+double EDimension::getInfoValue5() const
+{
+  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue(kInfoValue5) ? 1.0 : m_infoLinkage->getDouble(kInfoValue5);
+}
+
+void EDimension::setInfoValue5(double v)
+{
+  m_proxyCellValid = false;
+  if (!(v > 0.0))
+    return;
+  infoForChange().setDouble(kInfoValue5, v);
+}
+
+double EDimension::getInfoValue6() const
+{
+  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue(kInfoValue6) ? 0.0 : m_infoLinkage->getDouble(kInfoValue6);
+}
+
+void EDimension::setInfoValue6(double v)
+{
+  m_proxyCellValid = false;
+  if (!(v > 0.0))
+    return;
+  infoForChange().setDouble(kInfoValue6, v);
+}
+
+// ---------------------------------------------------------------------------
+// Text items
+
+OdSmartPtr<OdDgDimensionTextItemLinkageImpl> EDimension::getTextItem(OdUInt32 segment, std::size_t index) const
+{
+  for (const TextItemEntry& e : m_textItems)
+    if (e.segment == segment)
+      return index < e.items.size() ? copyOfItem(*e.items[index]) : OdSmartPtr<OdDgDimensionTextItemLinkageImpl>();
+  return OdSmartPtr<OdDgDimensionTextItemLinkageImpl>();
+}
+
+std::size_t EDimension::getTextItemCount(OdUInt32 segment) const
+{
+  for (const TextItemEntry& e : m_textItems)
+    if (e.segment == segment)
+      return e.items.size();
+  return 0;
+}
+
+void EDimension::removeTextItems(OdUInt32 segment)
+{
+  const std::size_t before = m_textItems.size();
+  for (std::size_t i = m_textItems.size(); i-- > 0;)
+    if (m_textItems[i].segment == segment)
+      m_textItems.erase(m_textItems.begin() + static_cast<std::ptrdiff_t>(i));
+  if (m_textItems.size() != before)
+    m_textItemsChanged = true;
+}
+
+void EDimension::addTextItem(OdUInt32 segment, const OdDgDimensionTextItemLinkageImpl* item)
+{
+  if (!item)
+    return;
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> copy = copyOfItem(*item);
+  m_textItemsChanged = true;
+  for (TextItemEntry& e : m_textItems)
+    if (e.segment == segment)
+    {
+      e.items.push_back(copy);
+      return;
+    }
+  TextItemEntry e;
+  e.segment = segment;
+  e.items.push_back(copy);
+  m_textItems.push_back(std::move(e));
+}
+
+// ---------------------------------------------------------------------------
+// Write-back forms
+
+std::vector<OdUInt8> EDimension::infoLinkageData() const
+{
+  if (m_infoLinkage.isNull() || m_infoLinkage->isEmpty())
+    return {};
+  return dataOf(*m_infoLinkage);
+}
+
+std::vector<OdUInt8> EDimension::overallLinkageData() const
+{
+  // Bits 1 to 4 are the values the record keeps; a linkage without any of
+  // them says nothing an absent one does not.
+  if (m_overallLinkage.isNull() || (m_overallLinkage->getPresenceFlags() & 0x1Eu) == 0)
+    return {};
+  return dataOf(*m_overallLinkage);
+}
+
+std::vector<std::vector<OdUInt8>> EDimension::textItemData() const
+{
+  std::vector<std::vector<OdUInt8>> out;
+  for (const TextItemEntry& e : m_textItems)
+    for (const auto& item : e.items)
+    {
+      item->setItemWord(e.segment);
+      out.push_back(dataOf(*item));
+    }
+  return out;
+}
