@@ -435,6 +435,12 @@ TEST_F(DimensionDraw, SuppressedDimensionsDrawNothing)
   TraitsDraw wd;
   EXPECT_TRUE(dim->worldDraw(&wd));
   EXPECT_TRUE(wd.drawn().empty());
+  OdGeExtents3d box;
+  EXPECT_EQ(dim->getGeomExtentsForView(OdDgElementId(), box), eInvalidExtents);
+  // Without the suppression the stored range answers as for any element.
+  OdSmartPtr<OdDgDimension> shown = makeDimension<OdDgDimSizeArrow>([](EDimension&) {});
+  OdGeExtents3d stored;
+  EXPECT_EQ(shown->getGeomExtentsForView(OdDgElementId(), box), shown->getGeomExtents(stored));
 }
 
 // A radius dimension: centre (0, 0), circle point (5, 0), text point
@@ -560,6 +566,7 @@ TEST(DimensionDrawFiles, RealDimensionsDrawNearTheirRange)
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int dims = 0, drewSomething = 0, checked = 0;
   std::map<int, int> byKind, drawnByKind;
+  double worst = 0.0;
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
@@ -597,12 +604,158 @@ TEST(DimensionDrawFiles, RealDimensionsDrawNearTheirRange)
             continue;
           const OdGePoint3d lo = range.minPoint(), hi = range.maxPoint();
           const double out = std::max({lo.x - q.x, q.x - hi.x, lo.y - q.y, q.y - hi.y, 0.0});
-          EXPECT_LE(out, 2.0 * size) << std::hex << dim->elementId().getHandle() << " " << p.kind;
+          worst = std::max(worst, out / size);
+          EXPECT_LE(out, size) << std::hex << dim->elementId().getHandle() << " " << p.kind;
         }
     });
   }
-  std::printf("dimensions %d, drawn %d, compared with their range %d\n", dims, drewSomething, checked);
+  std::printf("dimensions %d, drawn %d, compared with their range %d, farthest out %.3f of the range's size\n",
+              dims, drewSomething, checked, worst);
   for (const auto& kv : byKind)
     std::printf("  kind %d: %d, drawn %d\n", kv.first, kv.second, drawnByKind[kv.first]);
   EXPECT_GT(drewSomething, 0);
+}
+
+// A dimension read with a valid proxy cell whose cell no longer resolves is
+// drawn from its points, and the proxy cell is not tried again.
+TEST_F(DimensionDraw, AProxyCellThatDoesNotResolveIsGivenUp)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
+    ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+    ASSERT_EQ(r.setOption(OdDgDimOption::createObject(OdDgDimOption::kProxyCell).get()), eOk);
+  });
+  dim->setDatabase(db.get());
+  OdGiDummySubEntityTraits traits;
+  EXPECT_EQ(dim->setAttributes(&traits) & 4u, 0u);
+  dim->setCheckWordMatch(true);
+  EXPECT_EQ(dim->setAttributes(&traits) & 4u, 4u);
+  TraitsDraw wd;
+  EXPECT_TRUE(dim->worldDraw(&wd));
+  EXPECT_FALSE(dim->hasCheckWordMatch());
+  EXPECT_EQ(wd.of("text").size(), 1u);
+  EXPECT_EQ(dim->setAttributes(&traits) & 4u, 0u);
+}
+
+// The fit rules of a segment, option by option, for a span of 4, minimum
+// leader 1, margin 0.25 (span margins too).
+TEST_F(DimensionDraw, SegmentFitRules)
+{
+  struct Case
+  {
+    OdUInt32 option, mode;
+    bool centred;
+    double x;
+    bool textInside, terminatorsInside, mayMove;
+  };
+  const std::vector<Case> cases = {
+    // 0: terminators need L + 2d (6), the text L + 2s (4.5).
+    {0, 0, true, 6.0, true, true, true},
+    {0, 0, true, 5.9, true, false, true},
+    {0, 0, true, 4.4, false, false, true},
+    {0, 0, false, 4.4, false, false, false},
+    // 3: text in, terminators out.
+    {3, 0, true, 100.0, true, false, true},
+    // 4: text always in, terminators from L + 2d.
+    {4, 0, true, 5.0, true, false, true},
+    {4, 0, true, 6.0, true, true, true},
+    // 5: terminators from 2d, text from 2d + L.
+    {5, 0, true, 3.0, false, true, true},
+    {5, 0, true, 6.0, true, true, true},
+    // 6: both or none at L + 2d.
+    {6, 0, true, 5.9, false, false, true},
+    // 7: below the span the text goes out, terminators in from 2d.
+    {7, 0, true, 3.0, false, true, true},
+    {7, 0, true, 5.0, true, false, true},
+    {7, 0, true, 6.0, true, true, true},
+    // Terminator mode 3 stands in for the option and keeps the text still.
+    {0, 3, true, 100.0, true, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "option " << c.option << " mode " << c.mode << " x " << c.x);
+    dgdim::SegmentFitInput in;
+    in.fitOption = c.option;
+    in.terminatorMode = c.mode;
+    in.centred = c.centred;
+    in.span = 4.0;
+    in.minLeader = 1.0;
+    in.margin = in.spanMargin = in.spanMarginB = 0.25;
+    const dgdim::SegmentFit fit = dgdim::computeFit(in, c.x);
+    EXPECT_EQ(fit.textInside, c.textInside);
+    EXPECT_EQ(fit.terminatorsInside, c.terminatorsInside);
+    EXPECT_EQ(fit.textMayMove, c.mayMove);
+  }
+  // 1: inner line, text inside; centred and longer than the span, the
+  // terminators go out with a leader at the start.
+  dgdim::SegmentFitInput one;
+  one.fitOption = 1;
+  one.span = 4.0;
+  const dgdim::SegmentFit f1 = dgdim::computeFit(one, 10.0);
+  EXPECT_TRUE(f1.innerLine);
+  EXPECT_FALSE(f1.terminatorsInside);
+  EXPECT_TRUE(f1.leaderOutsideStart);
+  EXPECT_TRUE(dgdim::computeFit(one, 3.0).terminatorsFlipped);
+}
+
+TEST_F(DimensionDraw, TextPositionAlongTheLine)
+{
+  dgdim::SegmentFit inside;
+  dgdim::SegmentFit outside;
+  outside.textInside = false;
+  outside.terminatorsInside = false;
+  dgdim::SegmentFit textOut;
+  textOut.textInside = false;
+  // Segment 10, character width 0.5, span 4, leader 1.
+  EXPECT_DOUBLE_EQ(dgdim::textPositionAlongLine(1, inside, true, 10, 0.5, 4, 1, -7), 1.5);
+  EXPECT_DOUBLE_EQ(dgdim::textPositionAlongLine(2, inside, true, 10, 0.5, 4, 1, -7), 3.0);
+  EXPECT_DOUBLE_EQ(dgdim::textPositionAlongLine(4, inside, true, 10, 0.5, 4, 1, -7), 4.5);
+  EXPECT_DOUBLE_EQ(dgdim::textPositionAlongLine(1, outside, true, 10, 0.5, 4, 1, -7), -5.0);
+  EXPECT_DOUBLE_EQ(dgdim::textPositionAlongLine(3, outside, true, 10, 0.5, 4, 1, -7), 11.0);
+  EXPECT_DOUBLE_EQ(dgdim::textPositionAlongLine(3, textOut, false, 10, 0.5, 4, 1, -7), 10.5);
+  EXPECT_DOUBLE_EQ(dgdim::textPositionAlongLine(0, inside, true, 10, 0.5, 4, 1, -7), -7.0);
+  EXPECT_DOUBLE_EQ(dgdim::textPositionAlongLine(9, textOut, true, 10, 0.5, 4, 1, -7), -7.0);
+}
+
+TEST_F(DimensionDraw, TerminatorChoiceOfSegments)
+{
+  EDimension r;
+  // first 4 (dot), left 1, right 2, joint 3.
+  r.setTemplateFlags(4u | (1u << 3) | (2u << 6) | (3u << 9));
+  OdUInt32 s = 0, e = 0;
+  dgdim::terminatorTypes(r, true, false, s, e);
+  EXPECT_EQ(s, 4u);
+  EXPECT_EQ(e, 2u);
+  dgdim::terminatorTypes(r, false, true, s, e);
+  EXPECT_EQ(s, 3u);
+  EXPECT_EQ(e, 0u);
+  r.setTemplateFlags(1u << 3 | (2u << 6));
+  dgdim::terminatorTypes(r, false, true, s, e);
+  EXPECT_EQ(s, 1u);
+  EXPECT_EQ(e, 2u);
+}
+
+// A segment too short for its text puts the text beyond the end and the
+// terminators outside, on leaders.
+TEST_F(DimensionDraw, ShortSegmentsDrawTheirTextAndTerminatorsOutside)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2, 0)), eOk);
+    r.point(1).setFlags(static_cast<OdUInt16>(2u << 6 | 0x4000u)); // justification 3: beyond the end
+  });
+  TraitsDraw wd;
+  EXPECT_TRUE(dim->worldDraw(&wd));
+  ASSERT_EQ(wd.of("text").size(), 1u);
+  EXPECT_EQ(wd.of("text")[0]->text, "2.00");
+  // Past the end by the leader (1) and the margin.
+  EXPECT_NEAR(wd.of("text")[0]->points[0].x, 3.25, kTol);
+  int outward = 0;
+  for (const auto* l : wd.of("polyline"))
+    if (l->points.size() == 3 && ((near(l->points[1], OdGePoint3d(0, 3, 0)) && l->points[0].x < 0) ||
+                                  (near(l->points[1], OdGePoint3d(2, 3, 0)) && l->points[0].x > 2)))
+      ++outward;
+  EXPECT_EQ(outward, 2);
 }

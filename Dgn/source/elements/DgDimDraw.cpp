@@ -210,6 +210,189 @@ bool isTextOutsideAligned(const EDimension& record, const FitSettings& fit, cons
   return !(onSegment(boxStart) && onSegment(boxEnd));
 }
 
+SegmentFit computeFit(const SegmentFitInput& in, double x)
+{
+  SegmentFit r;
+  r.innerLine = in.innerLine;
+  OdUInt32 option = in.fitOption;
+  if (in.terminatorMode >= 1 && in.terminatorMode <= 3)
+  {
+    option = in.terminatorMode;
+    r.textMayMove = false;
+  }
+  if (option > 7)
+    return r;
+  const double L = in.span, d = in.minLeader, g = in.margin, s = in.spanMargin, s2 = in.spanMarginB;
+  const bool either = in.fitFlagA || in.fitFlagB;
+  const auto both = [&](bool inside) {
+    r.textInside = inside;
+    r.terminatorsInside = inside;
+  };
+  const auto tail = [&](double W) {
+    if (x < L)
+    {
+      r.textInside = false;
+      r.terminatorsInside = x >= W;
+    }
+    else
+    {
+      r.textInside = true;
+      r.terminatorsInside = false;
+    }
+  };
+  const double V = in.useMinLeader ? L + 2 * d : L + 2 * g + d;
+  switch (option)
+  {
+  case 0:
+    if (either && x > L)
+      both(true);
+    else
+    {
+      const double T = in.useMinLeader ? L + 2 * d - 2 * s2 + 2 * g : L + 2 * g + d;
+      const double U = in.useMinLeader ? L + 2 * s : L;
+      r.terminatorsInside = x >= T;
+      if (x < U)
+      {
+        r.textInside = false;
+        if (!in.centred)
+          r.textMayMove = false;
+      }
+      else
+        r.textInside = true;
+    }
+    break;
+  case 1:
+    r.innerLine = true;
+    r.textInside = true;
+    if (!in.centred)
+      r.terminatorsInside = false;
+    else if (x > L - 2 * s2 + 2 * s)
+    {
+      r.terminatorsInside = false;
+      r.leaderOutsideStart = true;
+    }
+    else
+    {
+      r.terminatorsInside = true;
+      r.terminatorsFlipped = true;
+    }
+    break;
+  case 2:
+    both(true);
+    if (in.centred && L - 2 * s2 + 2 * s > x)
+    {
+      r.terminatorsInside = false;
+      r.innerTerminators = false;
+    }
+    break;
+  case 3:
+    r.textInside = true;
+    r.terminatorsInside = false;
+    break;
+  case 4:
+    if (either && x > L)
+      both(true);
+    else
+    {
+      r.textInside = true;
+      r.terminatorsInside = x >= V;
+    }
+    break;
+  case 5:
+    if (in.fitFlagB && x > L)
+      both(true);
+    else
+    {
+      const double W = in.useMinLeader ? 2 * d : 2 * g + d;
+      r.terminatorsInside = x >= W;
+      r.textInside = x >= W + L;
+    }
+    break;
+  case 6:
+    if (in.fitFlagB && x > L)
+      both(true);
+    else
+      both(x >= V);
+    break;
+  default: // 7
+    if (either && x > L)
+      both(true);
+    else if (in.useMinLeader)
+    {
+      if (x >= L + 2 * d)
+        both(true);
+      else if (2 * d > L && in.strictMargins)
+      {
+        if (x < 2 * d)
+        {
+          r.terminatorsInside = false;
+          r.textInside = x > L;
+        }
+        else
+        {
+          r.terminatorsInside = true;
+          r.textInside = false;
+        }
+      }
+      else
+        tail(2 * d);
+    }
+    else if (x >= 4 * g + d + L - 2 * s2)
+      both(true);
+    else
+      tail(2 * g + d);
+    break;
+  }
+  return r;
+}
+
+double textPositionAlongLine(OdUInt32 justification, const SegmentFit& fit, bool useMinLeader, double L, double w,
+                             double S, double d, double stored)
+{
+  if (fit.textInside || !fit.terminatorsInside)
+  {
+    const bool in = fit.textInside;
+    switch (justification)
+    {
+    case 1:
+      return in ? 3 * w : -d - S;
+    case 2:
+      return in ? (L - S) / 2 : -d - S;
+    case 3:
+      return in ? (L - S) / 2 : L + d;
+    case 4:
+      return in ? L - 3 * w - S : L + d;
+    default:
+      return stored;
+    }
+  }
+  const double dd = useMinLeader ? d : d / 2;
+  switch (justification)
+  {
+  case 1:
+  case 2:
+    return -dd - S;
+  case 3:
+  case 4:
+    return L + dd;
+  default:
+    return stored;
+  }
+}
+
+void terminatorTypes(const EDimension& record, bool first, bool continued, OdUInt32& start, OdUInt32& end)
+{
+  start = templateTerminator(record, 1);
+  end = templateTerminator(record, 2);
+  const OdUInt32 joint = templateTerminator(record, 3);
+  if (first && templateTerminator(record, 0) != 0)
+    start = templateTerminator(record, 0);
+  else if (!first && joint != 0)
+    start = joint;
+  if (continued && joint != 0)
+    end = 0;
+}
+
 namespace
 {
 // The symbology a drawing step changes on the traits and puts back.
@@ -648,4 +831,20 @@ bool OdDgDimension::subWorldDraw(OdGiWorldDraw* wd) const
     // yet: nothing is shown rather than something wrong.
     return true;
   }
+}
+
+OdUInt32 OdDgDimension::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  OdUInt32 flags = OdDgGraphicsElement::subSetAttributes(traits);
+  if (m_record.isProxyCellValid() && database())
+    flags |= 4u;
+  return flags;
+}
+
+OdResult OdDgDimension::subGetGeomExtentsForView(const OdDgElementId&, OdGeExtents3d& extents) const
+{
+  // The suppression word lies 24 bytes into the fixed part.
+  if (holdsFixedPart() && fixedU32(24) != 0)
+    return eInvalidExtents;
+  return OdDgGraphicsElement::subGetGeomExtents(extents);
 }

@@ -96,6 +96,45 @@ bool isTextOutsideAligned(const EDimension& record, const FitSettings& fit, cons
                           double available, double textLength, double reference, bool hasOffsetOption,
                           const OdGeVector3d& viewX);
 
+// The fit of a straight segment: whether its text and its terminators go
+// between the dimension-line ends.
+struct SegmentFitInput
+{
+  OdUInt32 fitOption = 0;
+  OdUInt32 terminatorMode = 0;
+  bool fitFlagA = false, fitFlagB = false;
+  bool useMinLeader = true;
+  bool centred = true;
+  bool strictMargins = false;
+  bool innerLine = false;
+  double span = 0.0;        // text width with its margins
+  double minLeader = 0.0;   // d
+  double margin = 0.0;      // g
+  double spanMargin = 0.0;  // s
+  double spanMarginB = 0.0; // s2
+};
+struct SegmentFit
+{
+  bool textInside = true;
+  bool terminatorsInside = true;
+  bool textMayMove = true;
+  bool innerLine = false;
+  bool leaderOutsideStart = false;
+  bool terminatorsFlipped = false;
+  bool innerTerminators = true;
+};
+// The fit of a segment of length `x` by the fit option (terminator modes
+// 1 to 3 stand in for it).
+SegmentFit computeFit(const SegmentFitInput& in, double x);
+// Where the text (its span) starts along a segment of length `length`,
+// by justification; `stored` for justification 0 and codes above 4.
+double textPositionAlongLine(OdUInt32 justification, const SegmentFit& fit, bool useMinLeader, double length,
+                             double charWidth, double span, double minLeader, double stored);
+// The start and end terminators of a segment: left and right, the first
+// terminator on the first segment and the joint terminator on the others;
+// a continued segment leaves its end to the next one's joint terminator.
+void terminatorTypes(const EDimension& record, bool first, bool continued, OdUInt32& start, OdUInt32& end);
+
 // The text a segment shows for a measured value: the point's primary text
 // with "*" standing for the value, else the value at the record's
 // primary accuracy.
@@ -126,6 +165,9 @@ struct SegmentGeometry
   OdGeVector3d normal, witness, textX, textY;
   OdUInt32 startTerminator = 0, endTerminator = 0;
   bool fitTest = true;
+  // The segment starts where the previous one ended (no witness line of
+  // its own needed there).
+  bool continued = false;
 };
 // Dimension line, terminators and text of an aligned-text segment: inside
 // the witness lines when the text fits, else the terminators turn

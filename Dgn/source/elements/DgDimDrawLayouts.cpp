@@ -1,6 +1,7 @@
 // The layouts of the straight kinds: the dimension text of a segment, the
 // aligned-text segment (dimension line, terminators, text), the linear
 // kinds segment by segment and the radius and diameter kinds.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -177,48 +178,54 @@ void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGi
   const double L = seg.start.distanceTo(seg.end);
   const OdGeVector3d u = unitOr(seg.end - seg.start, seg.textX);
   // The text reads from the view's left to right.
-  OdGeVector3d td = u;
-  if (u.angleTo(seg.textX) > kPi / 2 + kZero)
-    td = -u;
+  const bool reversed = u.angleTo(seg.textX) > kPi / 2 + kZero;
+  const OdGeVector3d td = reversed ? -u : u;
   const OdGeVector3d up = turned(td, kPi / 2, N);
   const double tw = distance(record, 5), th = distance(record, 6), margin = std::fabs(distance(record, 3));
-  const double textLen = text.width();
+  const double textLen = text.text.isEmpty() ? 0.0 : text.width();
+  const OdUInt32 j = justification(point);
 
-  FitSettings fit;
-  fit.terminatorMode = terminatorMode(record);
-  bool outside = false;
-  if (seg.fitTest)
-    outside = isTextOutsideAligned(record, fit, seg.start, seg.end, point, N, L, textLen, 0.0,
-                                   !record.getOption(OdDgDimOption::kOffset).isNull(), seg.textX);
+  SegmentFitInput in;
+  in.terminatorMode = terminatorMode(record);
+  in.innerLine = flagBits(record, 0, 1) != 0;
+  in.centred = j == 0 || j == 2;
+  in.span = textLen + 2 * margin;
+  in.minLeader = in.useMinLeader ? distance(record, 4) : 2 * tw;
+  in.margin = margin;
+  in.spanMargin = in.spanMarginB = margin;
+  const SegmentFit fit = seg.fitTest ? computeFit(in, L) : SegmentFit();
 
-  OdGePoint3d textCentre;
-  if (!outside)
+  const double S = in.span, d = in.minLeader;
+  const double stored = (L - S) / 2 + (j == 0 ? point.secondOffset() : 0.0);
+  const double pos = textPositionAlongLine(j, fit, in.useMinLeader, L, text.charWidth, S, d, stored);
+  const bool outward = !fit.terminatorsInside || fit.terminatorsFlipped;
+
+  // The dimension line reaches the terminators' leaders and the text.
+  double lo = outward ? -d : 0.0, hi = outward ? L + d : L;
+  const bool textOnLine = textLen > 0.0 && pos >= -kZero && pos + S <= L + kZero;
+  if (textLen > 0.0 && !textOnLine)
   {
-    const double along = (justification(point) != 0 ? point.secondOffset() : 0.0);
-    textCentre = seg.start + (L / 2 + along) * u;
-    // The dimension line stops short of the text on both sides.
-    const double half = textLen / 2 + margin;
-    const double a = L / 2 + along - half, b = L / 2 + along + half;
-    if (a > 0.0 && b < L && !text.text.isEmpty())
-    {
-      drawLine(wd, seg.start, seg.start + a * u);
-      drawLine(wd, seg.start + b * u, seg.end);
-    }
-    else
-      drawLine(wd, seg.start, seg.end);
-    dim.drawTerminator(record, wd, seg.startTerminator, seg.start, u, tw, th, N);
-    dim.drawTerminator(record, wd, seg.endTerminator, seg.end, -u, tw, th, N);
+    lo = std::min(lo, pos);
+    hi = std::max(hi, pos + S);
+  }
+  const auto at = [&](double k) { return seg.start + k * u; };
+  if (textOnLine && fit.textInside)
+  {
+    drawLine(wd, at(lo), at(pos));
+    drawLine(wd, at(pos + S), at(hi));
   }
   else
+    drawLine(wd, at(lo), at(hi));
+  if (fit.innerTerminators || !fit.terminatorsInside)
   {
-    const double leader = std::max(distance(record, 4), 2 * tw);
-    drawLine(wd, seg.start - leader * u, seg.end + leader * u);
-    dim.drawTerminator(record, wd, seg.startTerminator, seg.start, -u, tw, th, N);
-    dim.drawTerminator(record, wd, seg.endTerminator, seg.end, u, tw, th, N);
-    textCentre = seg.end + (leader + margin + textLen / 2) * u;
+    dim.drawTerminator(record, wd, seg.startTerminator, seg.start, outward ? -u : u, tw, th, N);
+    dim.drawTerminator(record, wd, seg.endTerminator, seg.end, outward ? u : -u, tw, th, N);
   }
-  if (!text.text.isEmpty())
-    text.draw(dim, record, wd, textCentre - (textLen / 2) * td - (text.height / 2) * up, td, N);
+  if (textLen > 0.0)
+  {
+    const double along = reversed ? pos + margin + textLen : pos + margin;
+    text.draw(dim, record, wd, at(along) - (text.height / 2) * up, td, N);
+  }
 }
 } // namespace dgdim
 
@@ -324,11 +331,9 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
     seg.witness = W;
     seg.textX = tx;
     seg.textY = ty;
-    // A location dimension starts at its first point only: later segments
-    // begin where the previous one ended, whose terminator is there.
-    seg.startTerminator = locationMode ? (i == 1 ? templateTerminator(record, 0) : 0) : templateTerminator(record, 1);
-    seg.endTerminator = templateTerminator(record, 2);
+    terminatorTypes(record, i == 1, i + 1 < n, seg.startTerminator, seg.endTerminator);
     seg.fitTest = !noFit;
+    seg.continued = i + 1 < n;
     drawAlignedSegment(*this, record, wd, seg, text, pc);
     Pp = Pc;
     prevPoint = &pc;

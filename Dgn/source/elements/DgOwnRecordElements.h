@@ -664,6 +664,11 @@ public:
   // The drawing of the kinds (DgDimDraw*.cpp). The routines work in the
   // dimension's own coordinates on the record they are given.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The graphic element's attributes, with bit 4 while the dimension is
+  // drawn through its proxy cell.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // Invalid (eInvalidExtents) for a dimension whose drawing is suppressed.
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
   // Kinds 0 none, 1 arrow, 2 stroke, 3 circle, 4 dot (others draw
   // nothing); `direction` runs from the tip into the terminator's body.
   void drawTerminator(const EDimension& record, OdGiWorldDraw* wd, OdUInt32 kind, const OdGePoint3d& point,
