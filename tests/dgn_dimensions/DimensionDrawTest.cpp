@@ -759,3 +759,44 @@ TEST_F(DimensionDraw, ShortSegmentsDrawTheirTextAndTerminatorsOutside)
       ++outward;
   EXPECT_EQ(outward, 2);
 }
+
+TEST_F(DimensionDraw, ArcTextGap)
+{
+  dgdim::ArcFrame frame;
+  double a = -1, b = -1;
+  // A box of 5 by 5 on a circle of radius 1: no side meets the circle.
+  EXPECT_FALSE(dgdim::getArcTextGap(a, b, 1.0, 0.0, 5.0, 5.0, frame));
+  EXPECT_EQ(a, 0.0);
+  EXPECT_EQ(b, 0.0);
+  // A 2 by 2 box at the top of a circle of radius 10: the box's sides
+  // y = 9 and x = +-1 cross it; the nearest crossings are those of x = +-1.
+  const double c = std::asin(1.0 / 10.0);
+  ASSERT_TRUE(dgdim::getArcTextGap(a, b, 10.0, M_PI / 2, 2.0, 2.0, frame));
+  EXPECT_NEAR(a, M_PI / 2 - c, 1e-9);
+  EXPECT_NEAR(b, M_PI / 2 + c, 1e-9);
+  // At angle 0 the crossings lie on both sides of the reference direction.
+  ASSERT_TRUE(dgdim::getArcTextGap(a, b, 10.0, 0.0, 2.0, 2.0, frame));
+  EXPECT_NEAR(a, c, 1e-9);
+  EXPECT_NEAR(b, 2 * M_PI - c, 1e-9);
+}
+
+// A note draws its leader through its points and an arrow at the first,
+// its body along the leader.
+TEST_F(DimensionDraw, NoteLeaderAndTerminator)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimNote>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(4, 3)), eOk);
+    ASSERT_EQ(r.appendPoint(point(8, 3)), eOk);
+  });
+  TraitsDraw wd;
+  EXPECT_TRUE(dim->worldDraw(&wd));
+  const auto lines = wd.of("polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0]->points.size(), 3u);
+  EXPECT_TRUE(near(lines[0]->points[2], OdGePoint3d(8, 3, 0)));
+  // Open arrow of width 1 along (0.8, 0.6), tip at the first point.
+  ASSERT_EQ(lines[1]->points.size(), 3u);
+  EXPECT_TRUE(near(lines[1]->points[1], OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(near(lines[1]->points[0], OdGePoint3d(0.8 - 0.15, 0.6 + 0.2, 0)));
+}

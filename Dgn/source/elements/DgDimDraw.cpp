@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "DgDatabase.h"
 #include "DgElementDrawSymbology.h"
@@ -391,6 +393,75 @@ void terminatorTypes(const EDimension& record, bool first, bool continued, OdUIn
     start = joint;
   if (continued && joint != 0)
     end = 0;
+}
+
+namespace
+{
+// The angle from `from` to `to` about `normal`, 0 to 2 pi.
+double angleAbout(const OdGeVector3d& from, const OdGeVector3d& to, const OdGeVector3d& normal)
+{
+  const double a = std::atan2(from.crossProduct(to).dotProduct(normal), from.dotProduct(to));
+  return a < 0.0 ? a + 2 * kPi : a;
+}
+} // namespace
+
+bool getArcTextGap(double& startAngle, double& endAngle, double radius, double textAngle, double textWidth,
+                   double textHeight, const ArcFrame& frame)
+{
+  startAngle = endAngle = 0.0;
+  const OdGeVector3d n = frame.normal.length() > kZero ? frame.normal / frame.normal.length() : OdGeVector3d::kZAxis;
+  OdGeVector3d D = frame.reference;
+  D.rotateBy(textAngle, n);
+  if (D.length() <= kZero || !(radius > 0.0))
+    return false;
+  D.normalize();
+  const OdGePoint3d boxCentre = frame.centre + radius * D;
+  const OdGePoint3d K1 = boxCentre - (textWidth / 2) * frame.xAxis - (textHeight / 2) * frame.yAxis;
+  const OdGePoint3d K2 = boxCentre + (textWidth / 2) * frame.xAxis + (textHeight / 2) * frame.yAxis;
+  const std::pair<OdGePoint3d, OdGeVector3d> lines[4] = {
+    {K1, frame.xAxis}, {K1, frame.yAxis}, {K2, frame.xAxis}, {K2, frame.yAxis}};
+  std::vector<OdGePoint3d> hits;
+  for (const auto& line : lines)
+  {
+    const OdGeVector3d dir = line.second;
+    const double aa = dir.dotProduct(dir);
+    if (aa <= kZero * kZero)
+      continue;
+    const OdGeVector3d w = line.first - frame.centre;
+    const double b = 2 * w.dotProduct(dir), c = w.dotProduct(w) - radius * radius;
+    const double disc = b * b - 4 * aa * c;
+    if (disc < -1e-12)
+      continue;
+    const double root = std::sqrt(std::max(disc, 0.0));
+    hits.push_back(line.first + ((-b - root) / (2 * aa)) * dir);
+    if (root > kZero)
+      hits.push_back(line.first + ((-b + root) / (2 * aa)) * dir);
+  }
+  if (hits.empty())
+    return false;
+  std::size_t i = 0, j = 0;
+  double bestAfter = 1e300, bestBefore = 1e300;
+  for (std::size_t k = 0; k < hits.size(); ++k)
+  {
+    const double a = angleAbout(D, hits[k] - frame.centre, n);
+    if (a < bestAfter)
+    {
+      bestAfter = a;
+      i = k;
+    }
+    if (2 * kPi - a < bestBefore)
+    {
+      bestBefore = 2 * kPi - a;
+      j = k;
+    }
+  }
+  if (i == j)
+    return false;
+  const double ai = angleAbout(frame.reference, hits[i] - frame.centre, n);
+  const double aj = angleAbout(frame.reference, hits[j] - frame.centre, n);
+  startAngle = std::min(ai, aj);
+  endAngle = std::max(ai, aj);
+  return true;
 }
 
 namespace
@@ -826,9 +897,11 @@ bool OdDgDimension::subWorldDraw(OdGiWorldDraw* wd) const
     return drawRadial(record, wd, false);
   case 19:
     return drawCenterMark(record, wd);
+  case 53:
+    return drawNoteLeader(*this, record, wd);
   default:
-    // The angular, ordinate, note and label-line layouts are not drawn
-    // yet: nothing is shown rather than something wrong.
+    // The angular, ordinate and label-line layouts are not drawn yet:
+    // nothing is shown rather than something wrong.
     return true;
   }
 }

@@ -135,6 +135,24 @@ double textPositionAlongLine(OdUInt32 justification, const SegmentFit& fit, bool
 // a continued segment leaves its end to the next one's joint terminator.
 void terminatorTypes(const EDimension& record, bool first, bool continued, OdUInt32& start, OdUInt32& end);
 
+// An arc's frame: centre, plane normal, the direction angles are measured
+// from, and the text's x and y axes.
+struct ArcFrame
+{
+  OdGePoint3d centre;
+  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdGeVector3d reference = OdGeVector3d::kXAxis;
+  OdGeVector3d xAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d yAxis = OdGeVector3d::kYAxis;
+};
+// The angular interval of the circle of `radius` that a text box of the
+// given size, centred on the circle at `textAngle`, covers: the nearest
+// crossings of the box's sides after and before the text's direction,
+// measured from the reference direction (0 to 2 pi), the smaller first.
+// False, both 0, when the sides do not cross the circle so.
+bool getArcTextGap(double& startAngle, double& endAngle, double radius, double textAngle, double textWidth,
+                   double textHeight, const ArcFrame& frame);
+
 // The text a segment shows for a measured value: the point's primary text
 // with "*" standing for the value, else the value at the record's
 // primary accuracy.
@@ -174,4 +192,8 @@ struct SegmentGeometry
 // outwards on leaders and the text sits beyond the end.
 void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
                         const SegmentGeometry& seg, const TextBlock& text, const CDGDimensionPoint& point);
+
+// A note's leader through its points and its terminator at the first one
+// (the note's own text is an element of its own).
+bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd);
 } // namespace dgdim
