@@ -678,6 +678,35 @@ public:
   OdUInt8 getDimensionType() const { return m_record->getDimensionType(); }
   void setDimensionType(OdUInt32 code);
 
+  // The drawing of the kinds (DgDimDraw*.cpp). The routines work in the
+  // dimension's own coordinates on the record they are given.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The graphic element's attributes, with bit 4 while the dimension is
+  // drawn through its proxy cell.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // Invalid (eInvalidExtents) for a dimension whose drawing is suppressed.
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // Kinds 0 none, 1 arrow, 2 stroke, 3 circle, 4 dot (others draw
+  // nothing); `direction` runs from the tip into the terminator's body.
+  void drawTerminator(const EDimension& record, OdGiWorldDraw* wd, OdUInt32 kind, const OdGePoint3d& point,
+                      const OdGeVector3d& direction, double width, double height, const OdGeVector3d& normal) const;
+  // The worker, which also takes kind 5 (the note terminator).
+  void drawTerminatorGeometry(const EDimension& record, OdGiWorldDraw* wd, OdUInt32 kind, const OdGePoint3d& point,
+                              const OdGeVector3d& direction, double width, double height,
+                              const OdGeVector3d& normal) const;
+  void drawSymbolTerminator(OdGiWorldDraw* wd, OdUInt32 fontNumber, OdUInt32 charCode, const OdGePoint3d& point,
+                            const OdGeVector3d& direction, double width, double height,
+                            const OdGeVector3d& normal) const;
+  void drawCellTerminator(const EDimension& record, OdGiWorldDraw* wd, OdUInt64 cellHandle, const OdGePoint3d& point,
+                          const OdGeVector3d& direction, double width, double height, double scale,
+                          const OdGeVector3d& normal, bool fitToBox, OdUInt32 color) const;
+  void drawWitnessLine(const EDimension& record, OdGiWorldDraw* wd, bool useAlternate, const OdGePoint3d& from,
+                       const OdGePoint3d& to) const;
+  bool drawProxyCell(const EDimension& record, OdGiWorldDraw* wd) const;
+  bool drawCenterMark(const EDimension& record, OdGiWorldDraw* wd) const;
+  bool drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool locationMode) const;
+  bool drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool radiusMode) const;
+
 protected:
   // Drawn once into the dimension collector: its lines, arcs and
   // terminators become simple elements, its texts text elements (gathered

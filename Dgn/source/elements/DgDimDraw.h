@@ -1,0 +1,199 @@
+// The shared pieces of dimension drawing: the dimension's frame (its
+// rotation and its view's), the values of the flag and template words the
+// drawing reads, the fit decisions, and a one-line text block. The kinds'
+// layouts (DgDimDraw*.cpp) are built from them.
+#pragma once
+
+#include "DgDimensionRecord.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
+#include "OdString.h"
+
+class OdDgDimension;
+class OdGiWorldDraw;
+
+namespace dgdim
+{
+// A rotation in one of the two forms a dimension keeps: a quaternion
+// (3D) applied as its transpose, or the upper-left 2 by 2 part of a
+// matrix (2D).
+struct Rotation
+{
+  bool threeD = true;
+  double q[4] = {1.0, 0.0, 0.0, 0.0};
+  OdGeMatrix3d m;
+
+  OdGeVector3d rotate(const OdGeVector3d& v) const;
+  OdGePoint3d rotate(const OdGePoint3d& p) const;
+  // With the switch, (a, b, c, d) is the quaternion; without it the matrix
+  // entries (0,0), (1,0), (0,1), (1,1).
+  void set(bool threeDForm, double a, double b, double c, double d);
+};
+
+// The dimension's own rotation: a 3D dimension whose quaternion is a
+// plain identity (x, y, z zero, |w| one) takes its matrix form instead.
+Rotation dimensionRotation(const OdDgDimension& dim, const EDimension& record);
+// The rotation of the dimension's view option, applied to `rotation`
+// (left as it is without the option).
+void viewRotation(const OdDgDimension& dim, const EDimension& record, Rotation& rotation);
+
+// The record's words, bit by bit, as the drawing reads them.
+inline OdUInt32 flagBits(const EDimension& r, int shift, OdUInt32 mask) { return (r.getDimFlags() >> shift) & mask; }
+inline OdUInt32 arrowheadType(const EDimension& r) { return flagBits(r, 14, 3); }
+inline OdUInt32 terminatorMode(const EDimension& r) { return flagBits(r, 21, 3); }
+inline bool isTextHorizontal(const EDimension& r) { return flagBits(r, 10, 1) != 0; }
+inline bool isFitOff(const EDimension& r) { return flagBits(r, 16, 1) != 0; }
+inline bool isInsideFlag(const EDimension& r) { return flagBits(r, 17, 1) != 0; }
+inline bool templateBit(const EDimension& r, int bit) { return ((r.getTemplateFlags() >> bit) & 1u) != 0; }
+// A terminator field of the template word (0 first, 1 left, 2 right,
+// 3 joint); a code above 4 reads 0.
+inline OdUInt32 templateTerminator(const EDimension& r, int which)
+{
+  const OdUInt32 v = (r.getTemplateFlags() >> (3 * which)) & 7u;
+  return v > 4 ? 0 : v;
+}
+// Bits 0-2 of the template word, 0 when bit 2 is set.
+inline OdUInt32 radialMode(const EDimension& r)
+{
+  const OdUInt32 v = r.getTemplateFlags() & 7u;
+  return (v & 4u) ? 0 : v;
+}
+
+// The nine geometry distances by index: 0 witness offset, 1 witness
+// extension, 2 text lift, 3 text margin, 4 minimum leader, 5 terminator
+// width, 6 terminator height, 7 stack offset, 8 centre mark size.
+inline double distance(const EDimension& r, int i) { return r.fixedPart().geometryDistances[i]; }
+
+// A point's justification (0 to 4) from flag bits 6-7 and 14.
+OdUInt32 justification(const CDGDimensionPoint& p);
+// A point's location, turned absolute from `base` when it is relative.
+OdGePoint3d absoluteLocation(const CDGDimensionPoint& p, const OdGePoint3d& base);
+inline bool isRelative(const CDGDimensionPoint& p) { return (p.flags() & 0x6u) != 0; }
+inline bool noWitnessLine(const CDGDimensionPoint& p) { return (p.flags() & 0x10u) != 0; }
+inline bool useAlternateWitness(const CDGDimensionPoint& p) { return (p.flags() & 0x20u) != 0; }
+
+// The settings the fit decisions read beside the geometry distances.
+struct FitSettings
+{
+  OdUInt32 fitOption = 0;
+  bool innerFlag = false;
+  bool outerFlag = false;
+  bool useMinLeader = true;
+  OdUInt32 terminatorMode = 0;
+};
+
+// Whether a text of `needed` length fits into `available` by the fit
+// option; terminator modes 1 to 3 always fit.
+bool fitsByFitOption(const FitSettings& fit, double needed, double available, double minLeader, double margin1,
+                     double margin2, double margin3);
+// Whether the text of the segment from start to end does not fit between
+// the two dimension-line ends. `point` is the segment's second point,
+// `viewX` the view's x direction, `hasOffsetOption` whether the dimension
+// carries an offset option (type 14).
+bool isTextOutsideAligned(const EDimension& record, const FitSettings& fit, const OdGePoint3d& start,
+                          const OdGePoint3d& end, const CDGDimensionPoint& point, const OdGeVector3d& normal,
+                          double available, double textLength, double reference, bool hasOffsetOption,
+                          const OdGeVector3d& viewX);
+
+// The fit of a straight segment: whether its text and its terminators go
+// between the dimension-line ends.
+struct SegmentFitInput
+{
+  OdUInt32 fitOption = 0;
+  OdUInt32 terminatorMode = 0;
+  bool fitFlagA = false, fitFlagB = false;
+  bool useMinLeader = true;
+  bool centred = true;
+  bool strictMargins = false;
+  bool innerLine = false;
+  double span = 0.0;        // text width with its margins
+  double minLeader = 0.0;   // d
+  double margin = 0.0;      // g
+  double spanMargin = 0.0;  // s
+  double spanMarginB = 0.0; // s2
+};
+struct SegmentFit
+{
+  bool textInside = true;
+  bool terminatorsInside = true;
+  bool textMayMove = true;
+  bool innerLine = false;
+  bool leaderOutsideStart = false;
+  bool terminatorsFlipped = false;
+  bool innerTerminators = true;
+};
+// The fit of a segment of length `x` by the fit option (terminator modes
+// 1 to 3 stand in for it).
+SegmentFit computeFit(const SegmentFitInput& in, double x);
+// Where the text (its span) starts along a segment of length `length`,
+// by justification; `stored` for justification 0 and codes above 4.
+double textPositionAlongLine(OdUInt32 justification, const SegmentFit& fit, bool useMinLeader, double length,
+                             double charWidth, double span, double minLeader, double stored);
+// The start and end terminators of a segment: left and right, the first
+// terminator on the first segment and the joint terminator on the others;
+// a continued segment leaves its end to the next one's joint terminator.
+void terminatorTypes(const EDimension& record, bool first, bool continued, OdUInt32& start, OdUInt32& end);
+
+// An arc's frame: centre, plane normal, the direction angles are measured
+// from, and the text's x and y axes.
+struct ArcFrame
+{
+  OdGePoint3d centre;
+  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdGeVector3d reference = OdGeVector3d::kXAxis;
+  OdGeVector3d xAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d yAxis = OdGeVector3d::kYAxis;
+};
+// The angular interval of the circle of `radius` that a text box of the
+// given size, centred on the circle at `textAngle`, covers: the nearest
+// crossings of the box's sides after and before the text's direction,
+// measured from the reference direction (0 to 2 pi), the smaller first.
+// False, both 0, when the sides do not cross the circle so.
+bool getArcTextGap(double& startAngle, double& endAngle, double radius, double textAngle, double textWidth,
+                   double textHeight, const ArcFrame& frame);
+
+// The text a segment shows for a measured value: the point's primary text
+// with "*" standing for the value, else the value at the record's
+// primary accuracy.
+OdString segmentText(const EDimension& record, const CDGDimensionPoint* point, double value);
+// A number at an accuracy code (whole units, fractions as decimals,
+// decimal places, scientific digits).
+OdString formatValue(double value, OdUInt32 accuracy);
+
+// One line of dimension text with its size in the dimension's units.
+struct TextBlock
+{
+  OdString text;
+  double charWidth = 0.0;
+  double height = 0.0;
+  double width() const { return charWidth * static_cast<double>(text.getLength()); }
+  // Draws the text with its start at `position`, running along
+  // `direction` in the plane of `normal`, with the dimension's text colour
+  // and weight where it gives them.
+  void draw(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd, const OdGePoint3d& position,
+            const OdGeVector3d& direction, const OdGeVector3d& normal) const;
+};
+TextBlock makeTextBlock(const EDimension& record, const CDGDimensionPoint* point, double value);
+
+// The geometry of one straight segment as its layout takes it.
+struct SegmentGeometry
+{
+  OdGePoint3d start, end;
+  OdGeVector3d normal, witness, textX, textY;
+  OdUInt32 startTerminator = 0, endTerminator = 0;
+  bool fitTest = true;
+  // The segment starts where the previous one ended (no witness line of
+  // its own needed there).
+  bool continued = false;
+};
+// Dimension line, terminators and text of an aligned-text segment: inside
+// the witness lines when the text fits, else the terminators turn
+// outwards on leaders and the text sits beyond the end.
+void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
+                        const SegmentGeometry& seg, const TextBlock& text, const CDGDimensionPoint& point);
+
+// A note's leader through its points and its terminator at the first one
+// (the note's own text is an element of its own).
+bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd);
+} // namespace dgdim

@@ -1,0 +1,512 @@
+// The layouts of the straight kinds: the dimension text of a segment, the
+// aligned-text segment (dimension line, terminators, text), the linear
+// kinds segment by segment and the radius and diameter kinds.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "DgDatabase.h"
+#include "DgDimDraw.h"
+#include "DgOwnRecordElements.h"
+#include "OdCmEntityColor.h"
+#include "OdGiDrawable.h"
+
+namespace dgdim
+{
+namespace
+{
+constexpr double kZero = 1e-10;
+constexpr double kPi = 3.14159265358979323846;
+
+OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
+{
+  const double l = v.length();
+  return l > kZero ? v / l : fallback;
+}
+
+OdGeVector3d turned(OdGeVector3d v, double angle, const OdGeVector3d& axis)
+{
+  v.rotateBy(angle, axis);
+  return v;
+}
+
+// Storage units of the dimension's model to its working units, with the
+// dimension's own scale factor.
+double displayFactor(const OdDgDimension& dim, const EDimension& record)
+{
+  double f = 1.0;
+  OdDgElementId modelId = dim.getRootModelId();
+  if (modelId.isNull() && dim.database())
+    modelId = dim.database()->getActiveModelId();
+  OdDgElementPtr modelElement = modelId.openObject();
+  if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(modelElement.get()))
+    f = model->convertUORsToWorkingUnits(1.0);
+  if (!(std::isfinite(f) && f > 0.0))
+    f = 1.0;
+  const double s = record.getScaleFactor();
+  return (std::isfinite(s) && s > 0.0) ? f * s : f;
+}
+
+void putTrait(OdGiSubEntityTraits& traits, OdUInt32 color)
+{
+  if (color <= 255)
+  {
+    OdCmEntityColor c(OdCmEntityColor::kByDgnIndex);
+    c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | color);
+    traits.setTrueColor(c);
+  }
+}
+
+// The view's x and y axes projected onto the plane of `normal`: the text
+// directions of the dimension.
+void textAxes(const OdGeVector3d& normal, const Rotation& view, OdGeVector3d& tx, OdGeVector3d& ty)
+{
+  const OdGeVector3d vx = view.rotate(OdGeVector3d::kXAxis);
+  const OdGeVector3d vy = view.rotate(OdGeVector3d::kYAxis);
+  const OdGeVector3d px = vx - vx.dotProduct(normal) * normal;
+  if (px.length() > kZero)
+  {
+    tx = px / px.length();
+    ty = turned(tx, kPi / 2, normal);
+    return;
+  }
+  const OdGeVector3d py = vy - vy.dotProduct(normal) * normal;
+  ty = unitOr(py, OdGeVector3d::kYAxis);
+  tx = turned(ty, -kPi / 2, normal);
+}
+
+void drawLine(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  if (a.distanceTo(b) <= kZero)
+    return;
+  const OdGePoint3d pts[2] = {a, b};
+  wd->geometry().polyline(2, pts);
+}
+} // namespace
+
+OdString formatValue(double value, OdUInt32 accuracy)
+{
+  if (!std::isfinite(value))
+    value = 0.0;
+  char buf[64];
+  int places = 0;
+  if (accuracy >= 64 && accuracy <= 71)
+  {
+    std::snprintf(buf, sizeof buf, "%.*E", static_cast<int>(accuracy - 64 + 1), value);
+    return OdString(buf);
+  }
+  switch (accuracy)
+  {
+  case 129: places = 1; break;
+  case 130: places = 2; break;
+  case 132: places = 3; break;
+  case 136: places = 4; break;
+  case 144: places = 5; break;
+  case 160: places = 6; break;
+  case 192: places = 7; break;
+  case 128: places = 8; break;
+  case 1: case 2: case 4: case 8: case 16: case 32:
+  {
+    // Rounded to the fraction, shown in as few decimals as it needs.
+    const double step = 1.0 / (2.0 * accuracy);
+    value = std::round(value / step) * step;
+    places = accuracy == 1 ? 1 : accuracy == 2 ? 2 : accuracy == 4 ? 3 : accuracy == 8 ? 4 : accuracy == 16 ? 5 : 6;
+    std::snprintf(buf, sizeof buf, "%.*f", places, value);
+    std::string s(buf);
+    while (!s.empty() && s.back() == '0')
+      s.pop_back();
+    if (!s.empty() && s.back() == '.')
+      s.pop_back();
+    return OdString(s.c_str());
+  }
+  default: places = 0; break;
+  }
+  std::snprintf(buf, sizeof buf, "%.*f", places, value);
+  return OdString(buf);
+}
+
+OdString segmentText(const EDimension& record, const CDGDimensionPoint* point, double value)
+{
+  const OdString measured = formatValue(value, record.fixedPart().accuracy & 0xFFu);
+  if (!point || !point->hasText(CDGDimensionPoint::kPrimary))
+    return measured;
+  const OdString& own = point->text(CDGDimensionPoint::kPrimary);
+  OdString out;
+  for (int i = 0; i < own.getLength(); ++i)
+  {
+    if (own[i] == L'*')
+      out += measured;
+    else
+      out += own[i];
+  }
+  return out;
+}
+
+TextBlock makeTextBlock(const EDimension& record, const CDGDimensionPoint* point, double value)
+{
+  TextBlock b;
+  b.text = segmentText(record, point, value);
+  const double w = record.fixedPart().textWidth, h = record.fixedPart().textHeight;
+  b.height = (std::isfinite(h) && h > 0.0) ? h : 1.0;
+  b.charWidth = (std::isfinite(w) && w > 0.0) ? w : b.height;
+  return b;
+}
+
+void TextBlock::draw(const OdDgDimension&, const EDimension& record, OdGiWorldDraw* wd, const OdGePoint3d& position,
+                     const OdGeVector3d& direction, const OdGeVector3d& normal) const
+{
+  if (!wd || text.isEmpty())
+    return;
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  const OdCmEntityColor savedColor = traits.trueColor();
+  const int savedWeight = traits.lineWeight();
+  const EDimensionFixedPart& f = record.fixedPart();
+  if (f.textFlags & 1u)
+    putTrait(traits, f.textColor);
+  if ((f.textFlags & 2u) && f.textWeight <= 31)
+    traits.setLineWeight(static_cast<int>(f.textWeight));
+  wd->geometry().text(position, normal, direction, height, charWidth / height, 0.0, text);
+  traits.setTrueColor(savedColor);
+  traits.setLineWeight(savedWeight);
+}
+
+void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
+                        const SegmentGeometry& seg, const TextBlock& text, const CDGDimensionPoint& point)
+{
+  const OdGeVector3d N = seg.normal;
+  const double L = seg.start.distanceTo(seg.end);
+  const OdGeVector3d u = unitOr(seg.end - seg.start, seg.textX);
+  // The text reads from the view's left to right.
+  const bool reversed = u.angleTo(seg.textX) > kPi / 2 + kZero;
+  const OdGeVector3d td = reversed ? -u : u;
+  const OdGeVector3d up = turned(td, kPi / 2, N);
+  const double tw = distance(record, 5), th = distance(record, 6), margin = std::fabs(distance(record, 3));
+  const double textLen = text.text.isEmpty() ? 0.0 : text.width();
+  const OdUInt32 j = justification(point);
+
+  SegmentFitInput in;
+  in.terminatorMode = terminatorMode(record);
+  in.innerLine = flagBits(record, 0, 1) != 0;
+  in.centred = j == 0 || j == 2;
+  in.span = textLen + 2 * margin;
+  in.minLeader = in.useMinLeader ? distance(record, 4) : 2 * tw;
+  in.margin = margin;
+  in.spanMargin = in.spanMarginB = margin;
+  const SegmentFit fit = seg.fitTest ? computeFit(in, L) : SegmentFit();
+
+  const double S = in.span, d = in.minLeader;
+  const double stored = (L - S) / 2 + (j == 0 ? point.secondOffset() : 0.0);
+  const double pos = textPositionAlongLine(j, fit, in.useMinLeader, L, text.charWidth, S, d, stored);
+  const bool outward = !fit.terminatorsInside || fit.terminatorsFlipped;
+
+  // The dimension line reaches the terminators' leaders and the text.
+  double lo = outward ? -d : 0.0, hi = outward ? L + d : L;
+  const bool textOnLine = textLen > 0.0 && pos >= -kZero && pos + S <= L + kZero;
+  if (textLen > 0.0 && !textOnLine)
+  {
+    lo = std::min(lo, pos);
+    hi = std::max(hi, pos + S);
+  }
+  const auto at = [&](double k) { return seg.start + k * u; };
+  if (textOnLine && fit.textInside)
+  {
+    drawLine(wd, at(lo), at(pos));
+    drawLine(wd, at(pos + S), at(hi));
+  }
+  else
+    drawLine(wd, at(lo), at(hi));
+  if (fit.innerTerminators || !fit.terminatorsInside)
+  {
+    dim.drawTerminator(record, wd, seg.startTerminator, seg.start, outward ? -u : u, tw, th, N);
+    dim.drawTerminator(record, wd, seg.endTerminator, seg.end, outward ? u : -u, tw, th, N);
+  }
+  if (textLen > 0.0)
+  {
+    const double along = reversed ? pos + margin + textLen : pos + margin;
+    text.draw(dim, record, wd, at(along) - (text.height / 2) * up, td, N);
+  }
+}
+bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd)
+{
+  const auto& points = record.points();
+  const std::size_t n = points.size();
+  if (n < 2 || !wd)
+    return true;
+  std::vector<OdGePoint3d> P;
+  P.reserve(n);
+  for (const auto& p : points)
+    P.push_back(p->location());
+  wd->geometry().polyline(static_cast<OdInt32>(n), P.data());
+  const Rotation rot = dimensionRotation(dim, record);
+  const OdGeVector3d N = unitOr(rot.rotate(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+  // The note's terminator kind lives in its info linkage; a note without
+  // one ends in an arrow.
+  dim.drawTerminatorGeometry(record, wd, 1, P[0], unitOr(P[1] - P[0], OdGeVector3d(-1, 0, 0)), distance(record, 5),
+                             distance(record, 6), N);
+  return true;
+}
+} // namespace dgdim
+
+using namespace dgdim;
+
+namespace
+{
+// Where the witness line through `p` along `w` meets the line through
+// `origin` along `x`, all in the plane of `z`; false when they are
+// parallel.
+bool footOn(const OdGePoint3d& p, const OdGeVector3d& w, const OdGePoint3d& origin, const OdGeVector3d& x,
+            const OdGeVector3d& z, OdGePoint3d& foot)
+{
+  const double den = x.crossProduct(w).dotProduct(z);
+  if (std::fabs(den) <= 1e-10)
+    return false;
+  const double s = (p - origin).crossProduct(w).dotProduct(z) / den;
+  foot = origin + s * x;
+  return true;
+}
+
+OdGePoint3d projected(const OdGePoint3d& p, const OdGePoint3d& origin, const OdGeVector3d& z)
+{
+  return p - (p - origin).dotProduct(z) * z;
+}
+} // namespace
+
+bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool locationMode) const
+{
+  const auto& points = record.points();
+  const std::size_t n = points.size();
+  if (n < 2 || !wd)
+    return true;
+  const Rotation rot = dimensionRotation(*this, record);
+  Rotation view;
+  viewRotation(*this, record, view);
+  const OdGeVector3d X = unitOr(rot.rotate(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
+  const OdGeVector3d Y = unitOr(rot.rotate(OdGeVector3d::kYAxis), OdGeVector3d::kYAxis);
+  const OdGeVector3d Z = unitOr(rot.rotate(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+  const OdGeVector3d W = Y;
+  OdGeVector3d N = Z;
+  if (N.angleTo(view.rotate(OdGeVector3d::kZAxis)) > kPi / 2)
+    N = -N;
+  OdGeVector3d tx, ty;
+  textAxes(N, view, tx, ty);
+
+  const OdGePoint3d P0 = points[0]->location();
+  const OdGePoint3d D0 = P0 + points[0]->offset() * W;
+  const double textHeight = makeTextBlock(record, nullptr, 0.0).height;
+  double S = distance(record, 7);
+  if (std::fabs(S) <= kZero)
+    S = std::fabs(distance(record, 3)) + (isTextHorizontal(record) ? 1.5 * textHeight : textHeight);
+  const OdUInt32 mode = terminatorMode(record);
+  if (mode == 1 || mode == 2)
+    S = 0.0;
+  const bool noFit = isFitOff(record) || mode != 0;
+  const double factor = displayFactor(*this, record);
+  const double g = distance(record, 0), e = distance(record, 1);
+
+  OdGePoint3d Pp = P0;
+  const CDGDimensionPoint* prevPoint = points[0].get();
+  double extra = 0.0;
+  for (std::size_t i = 1; i < n; ++i)
+  {
+    const CDGDimensionPoint& pc = *points[i];
+    const OdGePoint3d Pc = absoluteLocation(pc, P0);
+    const OdGePoint3d pp = projected(Pp, P0, Z), cc = projected(Pc, P0, Z);
+    OdGePoint3d Fp, Fc;
+    if (!footOn(pp, W, D0, X, Z, Fp) || !footOn(cc, W, D0, X, Z, Fc))
+      continue;
+    const double value = (locationMode ? Fc.distanceTo(D0) : Fc.distanceTo(Fp)) * factor;
+    const TextBlock text = makeTextBlock(record, &pc, value);
+
+    // A later segment whose text does not fit moves outwards.
+    if (i > 1 && !noFit)
+    {
+      FitSettings fit;
+      fit.terminatorMode = mode;
+      if (isTextOutsideAligned(record, fit, Fp, Fc, pc, N, Fc.distanceTo(Fp), text.width(), 0.0,
+                               !record.getOption(OdDgDimOption::kOffset).isNull(), tx))
+        extra += std::max(S, 0.0);
+    }
+    const OdGeVector3d shift = extra * W;
+    const OdGePoint3d Fs = Fp + shift, Fe = Fc + shift;
+
+    // Witness lines, of the previous point and of the current one.
+    const auto witness = [&](const CDGDimensionPoint& pt, const OdGePoint3d& at, const OdGePoint3d& foot) {
+      if (noWitnessLine(pt))
+        return;
+      const OdGeVector3d d = unitOr(foot - at, W);
+      const OdGePoint3d from = g >= 0.0 ? at + g * d : foot + g * d;
+      const OdGePoint3d to = foot + e * d;
+      if (from.distanceTo(to) > kZero)
+        drawWitnessLine(record, wd, useAlternateWitness(pt), from, to);
+    };
+    witness(*prevPoint, pp, Fs);
+    witness(pc, cc, Fe);
+
+    SegmentGeometry seg;
+    seg.start = Fs;
+    seg.end = Fe;
+    seg.normal = N;
+    seg.witness = W;
+    seg.textX = tx;
+    seg.textY = ty;
+    terminatorTypes(record, i == 1, i + 1 < n, seg.startTerminator, seg.endTerminator);
+    seg.fitTest = !noFit;
+    seg.continued = i + 1 < n;
+    drawAlignedSegment(*this, record, wd, seg, text, pc);
+    Pp = Pc;
+    prevPoint = &pc;
+  }
+  return true;
+}
+
+bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool radiusMode) const
+{
+  const auto& points = record.points();
+  const std::size_t n = points.size();
+  if (n <= 2 || !wd)
+    return true;
+  const Rotation rot = dimensionRotation(*this, record);
+  Rotation view;
+  viewRotation(*this, record, view);
+  const OdGeVector3d X = unitOr(rot.rotate(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
+  const OdGeVector3d N = unitOr(rot.rotate(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+
+  const OdGePoint3d C = points[0]->location();
+  const CDGDimensionPoint& p1 = *points[1];
+  const CDGDimensionPoint& p2 = *points[2];
+  const double r = isRelative(p1) ? p1.location().asVector().length() : C.distanceTo(p1.location());
+  const OdGePoint3d P2 = absoluteLocation(p2, C);
+  const OdGeVector3d d = unitOr(P2 - C, X);
+  const double q = C.distanceTo(P2);
+  OdGeVector3d Tx, Ty;
+  textAxes(N, view, Tx, Ty);
+
+  const double v = (radiusMode ? r : 2 * r) * displayFactor(*this, record);
+  const TextBlock text = makeTextBlock(record, &p2, v);
+  const double w = text.width(), t = text.height;
+
+  std::vector<OdGePoint3d> leader{C, P2};
+  for (std::size_t i = 3; i < n; ++i)
+    leader.push_back(absoluteLocation(*points[i], C));
+
+  const OdUInt32 m = radialMode(record);
+  const bool k = radiusMode && isInsideFlag(record);
+  if (m == 0)
+    leader[0] = k ? C - r * d : C + r * d;
+  else if (m == 2)
+    leader[0] = k ? C + r * d : C - r * d;
+  else
+    leader[0] = k ? C - r * d : C;
+
+  const OdGePoint3d onCircle = k ? C - r * d : C + r * d;
+  if (isTextHorizontal(record))
+  {
+    const OdGePoint3d first = leader[0];
+    leader[0] = onCircle;
+    const OdGeVector3d last = unitOr(leader.back() - leader[leader.size() - 2], Tx);
+    const double width = record.fixedPart().textWidth;
+    leader.push_back(leader.back() + (last.angleTo(Tx) <= kPi / 2 ? 2 * width : -2 * width) * Tx);
+    leader[0] = first;
+  }
+
+  const OdUInt32 termKind = templateTerminator(record, 2);
+  const double tw = distance(record, 5), th = distance(record, 6);
+  if (r > q && !radiusMode)
+  {
+    SegmentGeometry seg;
+    seg.start = C - r * d;
+    seg.end = C + r * d;
+    seg.normal = N;
+    seg.witness = turned(d, kPi / 2, N);
+    seg.textX = Tx;
+    seg.textY = Ty;
+    seg.startTerminator = termKind;
+    seg.endTerminator = termKind;
+    seg.fitTest = false;
+    drawAlignedSegment(*this, record, wd, seg, text, p2);
+  }
+  else
+  {
+    std::vector<std::vector<OdGePoint3d>> lines;
+    struct Term
+    {
+      OdGePoint3d at;
+      OdGeVector3d dir;
+    };
+    std::vector<Term> terms;
+    const std::vector<OdGePoint3d> tail(leader.begin() + 1, leader.end());
+    if (r > q && radiusMode)
+    {
+      if (m == 0)
+      {
+        lines.push_back(leader);
+        terms.push_back({leader[0], k ? d : -d});
+      }
+      else if (m == 2)
+      {
+        lines.push_back({C - r * d, C + r * d});
+        terms.push_back({C - r * d, d});
+        terms.push_back({C + r * d, -d});
+        if (leader.size() > 2)
+          lines.push_back(tail);
+      }
+      else
+      {
+        const OdGePoint3d A = k ? leader[1] : C, B = k ? C - r * d : C + r * d;
+        lines.push_back({A, B});
+        terms.push_back({B, k ? d : -d});
+        if (leader.size() > 2)
+          lines.push_back(tail);
+      }
+    }
+    else
+    {
+      lines.push_back(leader);
+      if (m == 0)
+        terms.push_back({leader[0], d});
+      else if (m == 1)
+        terms.push_back({leader[0] + r * d, d});
+      else if (m == 3)
+      {
+        if (r > tw)
+          terms.push_back(k ? Term{leader[0], d} : Term{leader[0] + r * d, -d});
+        else
+          terms.push_back(k ? Term{leader[0], -d} : Term{leader[0] - r * d, d});
+      }
+      else
+      {
+        terms.push_back({C + r * d, -d});
+        terms.push_back({C - r * d, d});
+      }
+    }
+
+    // The text at the leader's end, reading from the view's left.
+    if (!text.text.isEmpty())
+    {
+      std::vector<OdGePoint3d> l = leader;
+      l[0] = onCircle;
+      const OdGeVector3d e = unitOr(l.back() - l[l.size() - 2], X);
+      const double gAngle = e.angleTo(Tx);
+      const bool backwards = gAngle - kPi / 2 > kZero ||
+                             (std::fabs(gAngle - kPi / 2) <= kZero && e.dotProduct(Ty) < 0.0);
+      const OdGeVector3d dir = backwards ? -e : e;
+      const double s = backwards ? w : 0.0;
+      const OdGeVector3d U = turned(dir, kPi / 2, N);
+      const OdGePoint3d P = l.back() + (s + std::fabs(distance(record, 3))) * e - (t / 2) * U;
+      text.draw(*this, record, wd, P, dir, N);
+    }
+
+    if (!terms.empty())
+      drawTerminator(record, wd, termKind, terms[0].at, terms[0].dir, tw, th, N);
+    for (const std::vector<OdGePoint3d>& line : lines)
+      if (line.size() >= 2)
+        wd->geometry().polyline(static_cast<OdInt32>(line.size()), line.data());
+    if (terms.size() > 1)
+      drawTerminator(record, wd, termKind, terms[1].at, terms[1].dir, tw, th, N);
+  }
+
+  if (templateBit(record, 26))
+    drawCenterMark(record, wd);
+  return true;
+}
