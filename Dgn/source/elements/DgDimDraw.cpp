@@ -909,7 +909,7 @@ bool OdDgDimension::subWorldDraw(OdGiWorldDraw* wd) const
 OdUInt32 OdDgDimension::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
   OdUInt32 flags = OdDgGraphicsElement::subSetAttributes(traits);
-  if (m_record.isProxyCellValid() && database())
+  if (m_record->isProxyCellValid() && database())
     flags |= 4u;
   return flags;
 }
