@@ -152,14 +152,16 @@ void drawInDisplayOrder(const OdDgElement& element, OdGiWorldDraw* wd)
 
 // Each element gets one entry per pass, which the end of the plot takes
 // off again.
-void evaluatePenTable(const OdDgPsPlotStyle& table, const OdDgElement& element, bool& applied)
+void evaluatePenTable(const OdDgPsPlotStyle& table, const OdDgElement& element, const OdGiContextForDgDatabase* dgn,
+                      const OdGiAuxDataForDgDatabase* auxData, bool& applied)
 {
-  odDgApplyPenTable(table, element, element.database(), applied);
+  odDgApplyPenTable(table, element, element.database(), dgn, auxData, applied);
 }
 
-void evaluateTree(const OdDgPsPlotStyle& table, const OdDgElement& element, bool& applied, int depth)
+void evaluateTree(const OdDgPsPlotStyle& table, const OdDgElement& element, const OdGiContextForDgDatabase* dgn,
+                  const OdGiAuxDataForDgDatabase* auxData, bool& applied, int depth)
 {
-  evaluatePenTable(table, element, applied);
+  evaluatePenTable(table, element, dgn, auxData, applied);
   if (depth > 64 || !element.isKindOf(OdDgGraphicsElement::desc()))
     return;
   for (const OdDgElementId& id : element.childIds())
@@ -171,7 +173,7 @@ void evaluateTree(const OdDgPsPlotStyle& table, const OdDgElement& element, bool
       continue;
     // The children's answers do not reach the caller.
     bool own = false;
-    evaluateTree(table, *child, own, depth + 1);
+    evaluateTree(table, *child, dgn, auxData, own, depth + 1);
   }
 }
 
@@ -262,7 +264,6 @@ OdUInt32 OdDgModel::subSetAttributes(OdGiSubEntityTraits* traits) const
 
 void OdDgModel::applyPlotStyle(const OdGiCommonDraw* draw, const OdGiAuxDataForDgDatabase* auxData, bool& applied) const
 {
-  (void)auxData;
   const OdGiContextForDgDatabase* dgn = draw ? OdGiContextForDgDatabase::fromContext(draw->context()) : nullptr;
   if (!dgn)
     return;
@@ -276,13 +277,13 @@ void OdDgModel::applyPlotStyle(const OdGiCommonDraw* draw, const OdGiAuxDataForD
   {
     OdDgElementPtr e = it->elementId().openObject();
     if (!e.isNull())
-      evaluateTree(*penTable, *e, applied, 0);
+      evaluateTree(*penTable, *e, dgn, auxData, applied, 0);
   }
   for (OdDgElementIteratorPtr it = createControlElementsIterator(true, true); !it->done(); it->step(true, true))
   {
     OdDgElementPtr e = it->elementId().openObject();
     if (!e.isNull())
-      evaluatePenTable(*penTable, *e, applied);
+      evaluatePenTable(*penTable, *e, dgn, auxData, applied);
   }
 }
 

@@ -1,61 +1,68 @@
 #include "DgPenTable.h"
 
+#include <cstring>
+#include <iterator>
+
+#include "DgConversions.h"
 #include "DgDatabase.h"
+#include "DgDrawUtilities.h"
+#include "DgElementRecord.h"
+#include "DgGiContextForDgDatabase.h"
 #include "DgLevelClasses.h"
 #include "DgOwnRecordElements.h"
 #include "DgReferenceRecord.h"
+#include "DgTableRecordClasses.h"
+#include "DgViewClasses.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+RX_CONS_DEFINE_MEMBERS(OdDgPsPlotStyle, OdRxObject, OdDgPsPlotStyleImpl)
 
 namespace
 {
 constexpr int kTypeCell = 2;
 constexpr int kTypeText = 17;
+constexpr int kTypeTag = 37;
 constexpr int kTypeReferenceAttachment = 100;
 // The level a cell without a level of its own is known by.
 constexpr OdUInt32 kCellLevel = 64;
+constexpr OdUInt32 kColorByLevel = 0xFFFFFFFFu;
+constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;
+constexpr OdInt32 kWeightByLevel = -1;
+constexpr OdInt32 kWeightByCell = -2;
 
-bool contains(const std::set<OdInt32>& set, OdInt32 value) { return set.count(value) != 0; }
-
-// The element types that carry a line weight; the first group also a line
-// style.
-bool hasWeight(int type)
+template <class T>
+bool contains(const std::set<T>& set, const T& value)
 {
-  switch (type)
-  {
-  case 2: case 3: case 4: case 6: case 11: case 12: case 14: case 15: case 16: case 27: case 33: case 35:
-  case 7: case 17: case 18: case 19: case 23: case 24: case 36: case 105:
-    return true;
-  default:
-    return false;
-  }
+  return set.count(value) != 0;
 }
 
-// The fill colour of an element filled with a colour (not a gradient).
-bool fillColorIndex(const OdDgElement& e, OdInt32& index)
+template <class Map>
+bool entryAt(const Map& map, OdUInt32 position, typename Map::mapped_type& value, typename Map::key_type& key)
 {
-  switch (e.getElementType())
-  {
-  case 2: case 6: case 14: case 15: case 27: case 36:
-    break;
-  default:
+  if (position >= map.size())
     return false;
-  }
-  if (e.getFillType() != 1)
-    return false;
-  index = static_cast<OdInt32>(e.getFillColor());
+  auto it = map.begin();
+  std::advance(it, position);
+  key = it->first;
+  value = it->second;
   return true;
 }
 
-OdDgLevelTableRecordPtr levelOf(OdDgDatabase* db, OdUInt32 entryId)
+// The level record of `entryId`, seen through the drawing data's level
+// replacements; null when the database or its table has none.
+OdDgLevelTableRecordPtr levelOf(OdDgDatabase* db, OdUInt32 entryId, const OdGiAuxDataForDgDatabase* auxData)
 {
   if (!db)
     return OdDgLevelTableRecordPtr();
   OdDgLevelTablePtr table = OdDgLevelTable::cast(db->getLevelTableId().openObject().get());
   if (table.isNull())
     return OdDgLevelTableRecordPtr();
-  const OdDgElementId id = table->getAt(entryId);
+  OdDgElementId id = table->getAt(entryId);
   if (id.isNull())
     return OdDgLevelTableRecordPtr();
+  if (auxData)
+    id = translateIdForDrawing(id, auxData);
   OdRxObjectPtr object = id.openObject();
   if (object.isNull())
     return OdDgLevelTableRecordPtr();
@@ -64,12 +71,216 @@ OdDgLevelTableRecordPtr levelOf(OdDgDatabase* db, OdUInt32 entryId)
     throw OdError(eNotThatKindOfClass);
   return level;
 }
+
+// The number of the reference whose elements are being drawn; -1 while
+// the master file is.
+OdInt32 drawnReferenceNumber(const OdGiAuxDataForDgDatabase* auxData)
+{
+  if (!auxData || auxData->getReferenceCount() == 0)
+    return -1;
+  return auxData->getReferenceEntry(auxData->getReferenceCount() - 1).number;
+}
+
+// A DGN colour value as the colour index it prints with: by level the
+// level's colour, a plain index itself. False when it has no index (by
+// cell, a level without one); `trueColor` when it is a colour of its own.
+bool colorIndexOf(OdUInt32 value, const OdDgLevelTableRecord* level, const OdGiContextForDgDatabase* context,
+                  const OdGiAuxDataForDgDatabase* auxData, bool option, OdDgDatabase* database, OdInt16& index,
+                  bool& trueColor)
+{
+  trueColor = false;
+  // A context that answers with an index has the last word.
+  if (context)
+  {
+    OdCmEntityColor c;
+    if (context->resolveColor(value, c, level, option ? auxData : nullptr, option, database) && c.isByDgnIndex())
+    {
+      index = c.colorIndex();
+      return true;
+    }
+  }
+  if (value == kColorByLevel)
+  {
+    if (!level)
+      return false;
+    value = level->getElementColorIndex();
+  }
+  if (value == kColorByLevel || value == kColorByCell)
+    return false;
+  if (value > 255u)
+  {
+    trueColor = true;
+    return false;
+  }
+  index = static_cast<OdInt16>(value);
+  return true;
+}
+
+// The name of the element's line style, empty when it has none that the
+// table holds.
+OdString lineStyleNameOf(const OdDgElement& element, const OdDgLevelTableRecord* level,
+                         const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData, bool option,
+                         OdDgDatabase* database)
+{
+  OdInt32 style = element.getLineStyleEntryId();
+  OdInt32 entryId = style;
+  if (context)
+  {
+    if (!context->resolveLineStyle(style, entryId, level, option ? auxData : nullptr, option))
+      return OdString();
+  }
+  else if (style == 0x7FFFFFFF)
+  {
+    if (!level)
+      return OdString();
+    entryId = static_cast<OdInt32>(level->getElementLineStyleEntryId());
+  }
+  if (entryId < 0 || entryId == 0x7FFFFFFF || entryId == 0x7FFFFFFE)
+    return OdString();
+  OdSmartPtr<OdDgLineStyleTable> table = database->getLineStyleTable();
+  if (table.isNull())
+    return OdString();
+  // The table answers an unknown number with the solid style; only a
+  // record of that very number counts.
+  const OdDgElementId id = table->getAt(static_cast<OdUInt32>(entryId));
+  if (id.isNull())
+    return OdString();
+  OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::cast(id.openObject().get());
+  if (record.isNull() || record->getEntryId() != static_cast<OdUInt32>(entryId))
+    return OdString();
+  return record->getName();
+}
+
+// The text a tag shows of its value: a string as it is, integers in
+// decimal, a real with its trailing zeros cut; a byte block shows nothing.
+// Read from the tag's own fields behind the display block.
+OdString tagValueText(const OdDgElement& tag)
+{
+  const OdDgByteArray& record = tag.recordBytes();
+  const std::size_t part = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize;
+  constexpr std::size_t kTypeAt = 106, kLengthAt = 208, kValueAt = 216;
+  if (record.size() < part + kValueAt)
+    return OdString();
+  const OdUInt8* p = record.data() + part;
+  const std::size_t room = record.size() - part - kValueAt;
+  auto u16 = [&](std::size_t at) { return static_cast<OdUInt16>(p[at] | (p[at + 1] << 8)); };
+  const OdInt16 type = static_cast<OdInt16>(u16(kTypeAt));
+  const OdUInt16 length = u16(kLengthAt);
+  const OdUInt8* value = p + kValueAt;
+  OdString text;
+  switch (type)
+  {
+  case 1:
+  {
+    std::size_t n = length <= room ? length : room;
+    std::vector<OdUInt8> bytes(value, value + n);
+    bytes.push_back(0);
+    text = decodeDgnTextString(bytes.data(), bytes.size());
+    break;
+  }
+  case 2:
+    if (room >= 2)
+      text.format(L"%d", static_cast<int>(static_cast<OdInt16>(value[0] | (value[1] << 8))));
+    break;
+  case 3:
+    if (room >= 4)
+      text.format(L"%d", static_cast<int>(static_cast<OdInt32>(OdUInt32(value[0]) | (OdUInt32(value[1]) << 8) |
+                                                               (OdUInt32(value[2]) << 16) |
+                                                               (OdUInt32(value[3]) << 24))));
+    break;
+  case 4:
+    if (room >= 8)
+    {
+      OdUInt64 bits = 0;
+      for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | value[i];
+      double d = 0.0;
+      std::memcpy(&d, &bits, sizeof d);
+      const OdUInt64 exponent = (bits >> 52) & 0x7FF;
+      if (exponent == 0 || exponent == 0x7FF)
+        d = 0.0;
+      text.format(L"%f", d);
+      std::wstring s(text.c_str());
+      if (s.find_first_of(L".,") != std::wstring::npos)
+      {
+        while (!s.empty() && s.back() == L'0')
+          s.pop_back();
+        if (!s.empty() && (s.back() == L'.' || s.back() == L','))
+          s.pop_back();
+      }
+      text = OdString(s.c_str());
+    }
+    break;
+  default:
+    break;
+  }
+  return text;
+}
 } // namespace
+
+void OdDgPsColorMapping::setWidth(double width)
+{
+  m_width = width;
+  if (width > 1e-10 || width < -1e-10)
+    m_isDefault = false;
+}
+
+void OdDgPsColorMapping::setScreening(double percent)
+{
+  m_screening = percent;
+  if (percent - 100.0 > 1e-10 || percent - 100.0 < -1e-10)
+    m_isDefault = false;
+}
 
 void OdDgPsSectionFilter::clear()
 {
   *this = OdDgPsSectionFilter();
   off = false;
+}
+
+bool OdDgPsPlotStyleImpl::getWeightWidthAt(OdUInt32 position, OdDgPsWeightWidth& value, OdInt32& weight) const
+{
+  return entryAt(m_widths, position, value, weight);
+}
+
+bool OdDgPsPlotStyleImpl::getWeightWidth(OdInt32 weight, OdDgPsWeightWidth& value, bool useDefault) const
+{
+  const auto it = m_widths.find(weight);
+  if (it != m_widths.end())
+  {
+    value = it->second;
+    return true;
+  }
+  if (!useDefault)
+    return false;
+  value.width = static_cast<double>(static_cast<OdUInt32>(weight)) * 0.9 + 0.25;
+  value.unit = 0;
+  return true;
+}
+
+bool OdDgPsPlotStyleImpl::getColorMappingAt(OdUInt32 position, OdDgPsColorMapping& mapping, OdInt32& colorIndex) const
+{
+  return entryAt(m_colors, position, mapping, colorIndex);
+}
+
+bool OdDgPsPlotStyleImpl::getColorMapping(OdInt32 colorIndex, OdDgPsColorMapping& mapping) const
+{
+  const auto it = m_colors.find(colorIndex);
+  if (it == m_colors.end())
+    return false;
+  mapping = it->second;
+  return true;
+}
+
+OdString OdDgPsPlotStyleImpl::getTextSubstitution(const OdString& text) const
+{
+  const auto it = m_texts.find(text);
+  return it == m_texts.end() ? text : it->second;
+}
+
+bool OdDgPsPlotStyleImpl::getTextSubstitutionAt(OdUInt32 position, OdString& text, OdString& replacement) const
+{
+  return entryAt(m_texts, position, replacement, text);
 }
 
 OdDgPsPlotStyleSection OdDgPsPlotStyleImpl::getSectionAt(OdUInt32 position) const
@@ -87,12 +298,6 @@ void OdDgPsPlotStyleImpl::removeSectionAt(OdUInt32 position)
 {
   if (position < m_sections.size())
     m_sections.erase(m_sections.begin() + position);
-}
-
-OdString OdDgPsPlotStyleImpl::getTextSubstitution(const OdString& text) const
-{
-  const auto it = m_texts.find(text);
-  return it == m_texts.end() ? text : it->second;
 }
 
 bool odDgMatchesLevelPattern(const OdString& pattern, const OdString& name)
@@ -130,28 +335,77 @@ bool odDgMatchesLevelPattern(const OdString& pattern, const OdString& name)
   return n.size() >= at + last.size() && n.compare(n.size() - last.size(), last.size(), last) == 0;
 }
 
-bool odDgMatchesSection(const OdDgPsSectionFilter& filter, const OdDgElement& element, OdDgDatabase* database)
+bool odDgHasLineStyleOrWeight(const OdDgElement& element, bool lineStyle)
+{
+  switch (element.getElementType())
+  {
+  case 2: case 3: case 4: case 6: case 11: case 12: case 14: case 15: case 16: case 27: case 33: case 35:
+    return true;
+  case 7: case 17: case 18: case 19: case 23: case 24: case 36: case 105:
+    return !lineStyle;
+  default:
+    return false;
+  }
+}
+
+bool odDgIsTextOrTag(const OdDgElement& element)
+{
+  const int type = element.getElementType();
+  return type == kTypeText || type == kTypeTag;
+}
+
+bool odDgGetFillColorIndex(const OdDgElement& element, OdInt32& index)
+{
+  switch (element.getElementType())
+  {
+  case 2: case 6: case 14: case 15: case 27: case 36:
+    break;
+  default:
+    return false;
+  }
+  if (!element.isKindOf(OdDgGraphicsElement::desc()))
+    throw OdError(eNotThatKindOfClass);
+  if (element.getFillType() != 1)
+    return false;
+  index = static_cast<OdInt32>(element.getFillColor());
+  return true;
+}
+
+bool odDgMatchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& element, OdDgDatabase* database,
+                        const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                        const OdDgPsSectionFilter& filter)
 {
   if (filter.off)
     return false;
+  const OdDgPsPlotStyleSettings settings = penTable ? penTable->getSettings() : OdDgPsPlotStyleSettings();
+  const bool option = settings.getSymbologyMode() == 1;
   bool applied = false;
   const int type = element.getElementType();
   if (!filter.elementTypes.empty())
   {
-    if (!contains(filter.elementTypes, type))
+    if (!contains<OdInt32>(filter.elementTypes, type))
       return false;
     applied = true;
   }
-  // Without a level and symbology of its own, nothing else can be asked of
-  // an element that is no graphic element.
-  if (!element.isKindOf(OdDgGraphicsElement::desc()))
+  const bool graphic = element.isKindOf(OdDgGraphicsElement::desc());
+  const bool attachment = type == kTypeReferenceAttachment;
+  // Without a level and symbology of its own, only the reference criteria
+  // can be asked of an element that is no graphic element.
+  if (!graphic && (!attachment || filter.referenceNumbers.empty()))
     return false;
-  const OdUInt32 entryId = element.getLevelEntryId();
-  OdDgLevelTableRecordPtr own = entryId ? levelOf(database, entryId) : OdDgLevelTableRecordPtr();
-  OdString levelName = own.isNull() ? OdString() : own->getName();
-  if (own.isNull() && type == kTypeCell)
-    if (OdDgLevelTableRecordPtr cellLevel = levelOf(database, kCellLevel))
-      levelName = cellLevel->getName();
+
+  OdDgLevelTableRecordPtr own;
+  OdString levelName;
+  if (graphic)
+  {
+    const OdUInt32 entryId = element.getLevelEntryId();
+    own = entryId ? levelOf(database, entryId, auxData) : OdDgLevelTableRecordPtr();
+    if (!own.isNull())
+      levelName = own->getName();
+    else if (type == kTypeCell)
+      if (OdDgLevelTableRecordPtr cellLevel = levelOf(database, kCellLevel, auxData))
+        levelName = cellLevel->getName();
+  }
   if (!filter.levelNamePattern.isEmpty())
   {
     if (own.isNull() || own->getName().isEmpty() || !odDgMatchesLevelPattern(filter.levelNamePattern, own->getName()))
@@ -160,29 +414,53 @@ bool odDgMatchesSection(const OdDgPsSectionFilter& filter, const OdDgElement& el
   }
   if (!filter.levelNames.empty())
   {
-    if (levelName.isEmpty() || filter.levelNames.count(levelName) == 0)
+    if (levelName.isEmpty() || !contains(filter.levelNames, levelName))
       return false;
     applied = true;
   }
   if (!filter.colors.empty())
   {
-    if (!contains(filter.colors, static_cast<OdInt16>(element.getColorIndex())))
+    if (!graphic)
+      return false;
+    OdInt16 index = static_cast<OdInt16>(element.getColorIndex());
+    bool trueColor = false;
+    OdInt16 resolved = 0;
+    if (colorIndexOf(element.getColorIndex(), own.get(), context, auxData, option, database, resolved, trueColor))
+      index = resolved;
+    else if (trueColor)
+      return false;
+    if (!contains<OdInt32>(filter.colors, index))
       return false;
     applied = true;
   }
   if (!filter.elementClasses.empty())
   {
-    if (!contains(filter.elementClasses, static_cast<OdInt32>(element.getElementClass())))
+    if (!graphic || !contains<OdInt32>(filter.elementClasses, static_cast<OdInt32>(element.getElementClass())))
+      return false;
+    applied = true;
+  }
+  if (!filter.lineStyleNames.empty())
+  {
+    if (!graphic || !odDgHasLineStyleOrWeight(element, true) || !database)
+      return false;
+    const OdString name = lineStyleNameOf(element, own.get(), context, auxData, option, database);
+    if (name.isEmpty() || !contains(filter.lineStyleNames, name))
       return false;
     applied = true;
   }
   if (!filter.weights.empty())
   {
-    if (!hasWeight(type))
+    if (!graphic || !odDgHasLineStyleOrWeight(element, false))
       return false;
     OdInt32 weight = element.getLineWeight();
-    if (weight == -1 && !own.isNull())
+    if (weight == kWeightByLevel && !own.isNull())
       weight = static_cast<OdInt32>(own->getElementLineWeight());
+    if (option && !own.isNull() && own->getUseOverrideLineWeight())
+    {
+      OdDgViewPtr view = context ? context->openView() : OdDgViewPtr();
+      if (OdGiAuxDataForDgDatabase::getDisplayFlag10(auxData, view.get()))
+        weight = static_cast<OdInt32>(own->getOverrideLineWeight());
+    }
     if (!contains(filter.weights, weight))
       return false;
     applied = true;
@@ -190,7 +468,16 @@ bool odDgMatchesSection(const OdDgPsSectionFilter& filter, const OdDgElement& el
   if (!filter.fillColors.empty())
   {
     OdInt32 fill = 0;
-    fillColorIndex(element, fill);
+    if (graphic && odDgGetFillColorIndex(element, fill))
+    {
+      OdInt16 resolved = 0;
+      bool trueColor = false;
+      if (colorIndexOf(static_cast<OdUInt32>(fill), own.get(), context, auxData, option, database, resolved,
+                       trueColor))
+        fill = resolved;
+      else if (trueColor)
+        return false;
+    }
     if (!contains(filter.fillColors, fill))
       return false;
     applied = true;
@@ -205,72 +492,147 @@ bool odDgMatchesSection(const OdDgPsSectionFilter& filter, const OdDgElement& el
       return false;
     applied = true;
   }
+  if (!filter.referenceNumbers.empty())
+  {
+    const OdInt32 drawn = drawnReferenceNumber(auxData);
+    if (attachment)
+    {
+      const OdDgReferenceAttachment reference(element);
+      const OdInt32 number = drawn >= 0 ? drawn : reference.fields().attachmentNumber;
+      if (!contains(filter.referenceNumbers, number))
+        return false;
+      if (number >= 0 && !filter.referenceNames.empty() && !contains(filter.referenceNames, reference.getLogicalName()))
+        return false;
+      applied = true;
+    }
+    else if (!contains(filter.referenceNumbers, drawn))
+      return false;
+  }
   return applied;
+}
+
+bool odDgMatchesSection(const OdDgPsSectionFilter& filter, const OdDgElement& element, OdDgDatabase* database)
+{
+  return odDgMatchesSection(nullptr, element, database, nullptr, nullptr, filter);
+}
+
+bool odDgApplySection(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
+                      const OdDgPsPlotStyleSection& section, const OdGiContextForDgDatabase* context,
+                      const OdGiAuxDataForDgDatabase* auxData, OdDgPlotStyleData& overrides, bool& orderChanged)
+{
+  const OdDgPsSectionFilter filter = section.filter;
+  if (filter.off || !odDgMatchesSection(&penTable, element, database, context, auxData, filter))
+    return false;
+  OdDgPlotStyleData::merge(overrides, section.data, orderChanged);
+  return true;
+}
+
+void odDgApplyTextSubstitution(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
+                               OdDgPlotStyleResult& result)
+{
+  if (penTable.getTextSubstitutionCount() == 0 || !odDgIsTextOrTag(element))
+    return;
+  OdString shown;
+  if (const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(&element))
+    shown = text->getText();
+  else if (element.getElementType() == kTypeTag)
+    shown = tagValueText(element);
+  if (shown.isEmpty() || !penTable.hasTextSubstitution(shown))
+    return;
+  result.text = penTable.getTextSubstitution(shown);
+  result.textSubstituted = true;
 }
 
 void odDgMergePlotStyleData(OdDgPlotStyleData& target, const OdDgPlotStyleData& source, bool& priorityChanged)
 {
-  if (source.hasPriorityOverride())
+  OdDgPlotStyleData::merge(target, source, priorityChanged);
+}
+
+void odDgApplyWeightMap(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
+                        const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                        OdDgPlotStyleData& overrides)
+{
+  OdInt32 weight = 0;
+  if (overrides.hasOverride8())
   {
-    target.setPriority(source.getPriority());
-    priorityChanged = true;
+    if (overrides.getOverride8Value().kind != 0)
+      return;
+    weight = overrides.getOverride8Value().weight;
   }
-  if (source.hasColorOverride())
-    target.setColorOverride(source.getColorKind(), source.getColorValue());
-  if (source.hasOverride8())
+  else
   {
-    OdUInt32 kind = 0;
-    OdInt32 weight = 0;
-    source.getOverride8Value(kind, weight);
-    target.setOverride8(kind, weight);
+    if (penTable.getWeightWidthCount() == 0 || !odDgHasLineStyleOrWeight(element, false) ||
+        !element.isKindOf(OdDgGraphicsElement::desc()))
+      return;
+    weight = element.getLineWeight();
+    if (penTable.getSettings().getSymbologyMode() == 1 || weight == kWeightByLevel || weight == kWeightByCell)
+    {
+      const OdUInt32 entryId = element.getLevelEntryId();
+      OdDgLevelTableRecordPtr level = entryId ? levelOf(element.database(), entryId, auxData)
+                                              : OdDgLevelTableRecordPtr();
+      OdInt32 resolved = weight;
+      bool done = false;
+      if (context)
+        done = context->resolveLineWeight(weight, resolved, level.get(), auxData, false, true);
+      else if (weight == kWeightByLevel && !level.isNull())
+      {
+        resolved = static_cast<OdInt32>(level->getElementLineWeight());
+        done = true;
+      }
+      if (done)
+        weight = resolved;
+    }
   }
-  if (source.hasOverride9())
-    target.setOverride9(source.getOverride9Value());
-  if (source.hasTransparencyOverride())
-    target.setTransparencyOverride(source.getTransparencyOverride());
-  if (source.getFillFlag())
-    target.setFillFlag(true);
-  if (source.hasTextOverride())
-    target.setTextOverride(source.getTextOverride());
+  OdDgPsWeightWidth width;
+  if (!penTable.getWeightWidth(weight, width, false))
+    return;
+  OdDgPlotStyleWeight w;
+  w.kind = width.unit == 1 ? 2 : 1;
+  w.weight = 0;
+  w.width = width.width;
+  overrides.setOverride8Value(w);
+}
+
+void odDgApplyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
+                       const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                       bool& orderChanged)
+{
+  OdDgPlotStyleResult result;
+  bool order = element.getElementType() == kTypeReferenceAttachment;
+  // An element whose level or attachment cannot be read is printed as it
+  // is. It still gets its entry: the end of the plot takes one entry off
+  // every element, and a missing one would take off an entry of an outer
+  // pass.
+  try
+  {
+    odDgApplyTextSubstitution(penTable, element, result);
+    const bool goOn = penTable.getSettings().getContinueAfterMatch();
+    for (OdUInt32 i = 0; i < penTable.getSectionCount(); ++i)
+    {
+      const OdDgPsPlotStyleSection section = penTable.getSectionAt(i);
+      if (odDgApplySection(penTable, element, database, section, context, auxData, result.data, order) && !goOn)
+        break;
+    }
+  }
+  catch (const OdError&)
+  {
+    result = OdDgPlotStyleResult();
+    order = element.getElementType() == kTypeReferenceAttachment;
+  }
+  if (order)
+    orderChanged = true;
+  OdDgSymbologyCacheEntry entry;
+  entry.plotStyle = result.data;
+  if (result.textSubstituted)
+    entry.plotStyle.setTextOverride(result.text);
+  // A do-not-plot entry hides the element from the drawing.
+  if (result.data.isNoPlot())
+    entry.overrideFlags[0] = 1;
+  const_cast<OdDgElement&>(element).pushSymbologyCache(entry);
 }
 
 void odDgApplyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
                        bool& orderChanged)
 {
-  OdDgSymbologyCacheEntry entry;
-  bool order = element.getElementType() == kTypeReferenceAttachment;
-  const OdDgPsPlotStyleImpl* table = dynamic_cast<const OdDgPsPlotStyleImpl*>(&penTable);
-  // An element whose level cannot be read is printed as it is. It still
-  // gets its entry: the end of the plot takes one entry off every element,
-  // and a missing one would take off an entry of an outer pass.
-  try
-  {
-    if (table)
-    {
-      if (table->getTextSubstitutionCount() != 0 && element.getElementType() == kTypeText)
-        if (const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(&element))
-        {
-          const OdString shown = text->getText();
-          if (!shown.isEmpty() && table->hasTextSubstitution(shown))
-            entry.plotStyle.setTextOverride(table->getTextSubstitution(shown));
-        }
-      for (OdUInt32 i = 0; i < table->getSectionCount(); ++i)
-      {
-        const OdDgPsPlotStyleSection section = table->getSectionAt(i);
-        if (!odDgMatchesSection(section.filter, element, database))
-          continue;
-        odDgMergePlotStyleData(entry.plotStyle, section.data, order);
-        if (!table->getContinueAfterMatch())
-          break;
-      }
-    }
-  }
-  catch (const OdError&)
-  {
-    entry = OdDgSymbologyCacheEntry();
-    order = element.getElementType() == kTypeReferenceAttachment;
-  }
-  if (order)
-    orderChanged = true;
-  const_cast<OdDgElement&>(element).pushSymbologyCache(entry);
+  odDgApplyPenTable(penTable, element, database, nullptr, nullptr, orderChanged);
 }

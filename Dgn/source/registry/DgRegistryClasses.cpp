@@ -1,13 +1,16 @@
 #include "DgRegistryClasses.h"
 
 #include "DgLineStyleResources.h"
+#include "DgPenTable.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
 
 #define DG_REG_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
 #define DG_REG_CLASS(Name, Parent) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
+#define DG_REG_OWN(Name, Parent)
 #include "DgRegistryClasses.def"
+#undef DG_REG_OWN
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
 

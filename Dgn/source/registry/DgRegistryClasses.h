@@ -18,7 +18,9 @@
     RX_DECLARE_MEMBERS(Name);                                                                      \
   };
 #define DG_REG_CLASS(Name, Parent) DG_REG_ABSTRACT(Name, Parent)
+#define DG_REG_OWN(Name, Parent) class Name;
 #include "DgRegistryClasses.def"
+#undef DG_REG_OWN
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
 
