@@ -529,6 +529,7 @@ OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
   if (r == eOk)
   {
     adaptToTransform(xform, planar ? &normal : nullptr);
+    transformGeometryCacheCell(xform);
     afterTransformRecord(xform);
     afterTransformScale(xform, planar ? &normal : nullptr);
     refreshStoredRange();
