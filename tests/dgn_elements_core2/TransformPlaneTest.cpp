@@ -422,6 +422,22 @@ TEST_F(TransformPlane, TheGeometryCacheCellMovesWithTheElementItIsLent)
   EXPECT_NEAR(cell->getThickness(), 3.0, 1e-12);
 }
 
+TEST_F(TransformPlane, ATransformedCopyMovesWithTheTransformScaleOfItsSource)
+{
+  services->setScaleLineStylesWithElement(true);
+  OdSmartPtr<OdDgLineString2d> l = add<OdDgLineString2d>();
+  l->addVertex(OdGePoint2d(0, 0));
+  l->addVertex(OdGePoint2d(1, 0));
+  l->setScaleValue(3.0);
+  OdDgElementPtr copy;
+  ASSERT_EQ(l->getTransformedCopy(OdGeMatrix3d::scaling(2.0), copy), eOk);
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_NEAR(copy->getLineStyleScale(), 6.0, 1e-9);
+  EXPECT_EQ(copy->getScaleValue(), 1.0);
+  EXPECT_EQ(l->getScaleValue(), 3.0);
+  EXPECT_EQ(l->getLineStyleScale(), 1.0);
+}
+
 // The line-style transform scale is its own value: the units scale kept
 // for elements outside a database does not reach the line style.
 TEST_F(TransformPlane, TheUnitsScaleOfAnElementIsNoLineStyleTransformScale)
