@@ -157,7 +157,7 @@ TEST_F(TransformAdaptation, UniformScaleOfA2dElementFollowsTheHostSwitch)
     SCOPED_TRACE(c.what);
     services->setScaleLineStylesWithElement(c.switchOn);
     OdSmartPtr<OdDgShape2d> s = shape(c.trueWidth);
-    s->setScaleFactor(c.transformScale);
+    s->setScaleValue(c.transformScale);
     ASSERT_EQ(s->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
     expectSeen(seen(*s), c.want);
     EXPECT_TRUE(s->arePatternsChanged());

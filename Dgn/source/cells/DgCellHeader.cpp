@@ -48,8 +48,8 @@ private:
 
 // Moves every member by `change`. When one refuses (or throws), those
 // moved already are moved back, so a failed edit leaves the members where
-// they were.
-OdResult moveAllMembers(const std::vector<OdDgElementPtr>& members, const OdGeMatrix3d& change)
+// they were. Each member moves with the cell's line-style transform scale.
+OdResult moveAllMembers(const OdDgElement& cell, const std::vector<OdDgElementPtr>& members, const OdGeMatrix3d& change)
 {
   OdDgCellNesting nesting;
   if (!nesting.ok())
@@ -64,7 +64,7 @@ OdResult moveAllMembers(const std::vector<OdDgElementPtr>& members, const OdGeMa
       WriteAccess open(e);
       try
       {
-        e->transformBy(back);
+        odDgTransformComponent(cell, *e, back);
       }
       catch (const OdError&)
       {
@@ -77,7 +77,7 @@ OdResult moveAllMembers(const std::vector<OdDgElementPtr>& members, const OdGeMa
     try
     {
       WriteAccess open(m.get());
-      r = m->transformBy(change);
+      r = odDgTransformComponent(cell, *m, change);
     }
     catch (const OdError&)
     {
@@ -264,7 +264,7 @@ OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m, bool mo
         OdDgCellRecord::memberChange(before.getTransformation(), stored, before.getOrigin(), is3d());
     if (!change.isEqualTo(OdGeMatrix3d::kIdentity))
     {
-      const OdResult r = moveAllMembers(members(true), change);
+      const OdResult r = moveAllMembers(*this, members(true), change);
       if (r != eOk)
         return r;
     }
@@ -821,7 +821,7 @@ OdResult OdDgCellHeaderElement::transformRecord(const OdGeMatrix3d& xform)
         return eInvalidInput;
   // The members first: they are stored in world coordinates.
   const std::vector<OdDgElementPtr> ms = members(true);
-  const OdResult r = moveAllMembers(ms, xform);
+  const OdResult r = moveAllMembers(*this, ms, xform);
   if (r != eOk)
     return r;
   const OdResult own = changeCell([&xform](OdDgCellRecord& rec) { rec.transformBy(xform); return eOk; });
@@ -829,7 +829,7 @@ OdResult OdDgCellHeaderElement::transformRecord(const OdGeMatrix3d& xform)
   {
     OdGeMatrix3d back;
     if (xform.inverse(back, 0.0))
-      moveAllMembers(ms, back);
+      moveAllMembers(*this, ms, back);
   }
   return own;
 }

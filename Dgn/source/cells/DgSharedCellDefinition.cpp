@@ -336,7 +336,7 @@ OdResult OdDgSharedCellDefinition::subTransformBy(const OdGeMatrix3d& xform)
     OdDgElementPtr child = id.openObject();
     if (child.isNull())
       continue;
-    const OdResult r = child->transformBy(xform);
+    const OdResult r = odDgTransformComponent(*this, *child, xform);
     if (r != eOk && result == eOk)
       result = r;
   }

@@ -93,6 +93,10 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
   m_record.assign(record, record + size);
   readLinkages();
   m_linkagesChanged = false;
+  // As stored: the units factor applies only when the linkages change
+  // later on.
+  m_thickness = storedThickness();
+  m_thicknessChanged = false;
   m_fromFile = true;
   // A record read from a file is neither new nor changed, and closed until
   // someone opens it.
@@ -122,9 +126,11 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_linkages = other.m_linkages;
   m_modelId = other.m_modelId;
   m_thickness = other.m_thickness;
+  m_thicknessChanged = other.m_thicknessChanged;
   m_fillColor = other.m_fillColor;
   m_unitsFactor = other.m_unitsFactor;
   m_scaleFactor = other.m_scaleFactor;
+  m_scaleValue = other.m_scaleValue;
   m_transparency = other.m_transparency;
   m_lineStyleScale = other.m_lineStyleScale;
   m_lineStyleChanged = other.m_lineStyleChanged;
@@ -151,6 +157,9 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
 
 void OdDgElement::writeRecord(OdDgByteArray& record) const
 {
+  // The thickness lives in its linkage: a cached value that moved away
+  // from it would otherwise be lost when the element is stored.
+  const bool thicknessStale = isThicknessLinkageStale();
   OdDgByteArray head;
   if (m_record.empty())
   {
@@ -168,13 +177,13 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
     head.resize(static_cast<std::size_t>(stream->tell()));
     stream->seek(0, OdDb::kSeekFromStart);
     stream->getBytes(head.data(), head.size());
-    if (m_linkages.empty())
+    if (m_linkages.empty() && !thicknessStale)
     {
       record.swap(head);
       return;
     }
   }
-  else if (!m_linkagesChanged)
+  else if (!m_linkagesChanged && !thicknessStale)
   {
     record = m_record;
     return;
@@ -185,6 +194,8 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
       static_cast<std::size_t>(std::min<OdUInt64>(base.size(), 2ull * m_disp.attributeOffset + 4ull));
   OdDgByteArray area;
   OdDgLinkageMultimap store = m_linkages;
+  if (thicknessStale)
+    putThicknessLinkage(store);
   store.toRawArea(area, true);
   record.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(fixed));
   record.insert(record.end(), area.begin(), area.end());
@@ -465,6 +476,8 @@ void OdDgElement::setThickness(double thickness)
   const int type = getElementType();
   if (thickness != 0.0 && (type == 7 || type == 33 || type == 35))
     return;
+  if (!(thickness == m_thickness))
+    m_thicknessChanged = true;
   m_thickness = thickness;
 }
 
@@ -499,7 +512,7 @@ void OdDgElement::scaleProperties(double factor)
   // The list now differs from the linkages it was read from, whether or
   // not it holds a pattern.
   caches().patternsChanged = true;
-  m_thickness *= factor;
+  scaleThickness(factor);
   m_unitsFactor *= factor;
   if (std::fabs(m_lineStyleScale - 1.0) > 1e-10)
   {

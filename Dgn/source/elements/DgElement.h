@@ -345,6 +345,11 @@ public:
   // The same scaling under the name the unit-scaling records use; one
   // implementation, so that the two never drift apart.
   void scaleCachedProperties(double factor) { scaleProperties(factor); }
+  // A change of units by `factor` for the values kept beside the geometry:
+  // a built geometry cache cell takes the same change first, then the
+  // element's own values (scaleProperties). eInvalidInput, nothing
+  // changed, for 0 or a factor that is not finite.
+  OdResult applyUnitScale(double factor);
   // After the element's geometry went through `xform`: what is measured
   // in model units follows the transform's scale in the element's plane
   // (the XY plane of 2D elements, the plane the kind reports for 3D ones).
@@ -362,11 +367,7 @@ public:
   // The unit normal of the plane a 3D element lies in; false when the kind
   // has none to tell (the transform then takes its largest in-plane
   // stretch).
-  virtual bool getTransformPlaneNormal(OdGeVector3d& normal) const
-  {
-    (void)normal;
-    return false;
-  }
+  virtual bool getTransformPlaneNormal(OdGeVector3d& normal) const;
   // Prepares the head of the record to be stored: the range from the drawn
   // geometry (kept as it was when the element draws nothing or lies beyond
   // what the integer range holds), header flag 0x4000 from whether the
@@ -599,6 +600,10 @@ public:
   // UORs per working unit for an element outside a database (1.0 new).
   double getScaleFactor() const { return m_scaleFactor; }
   void setScaleFactor(double factor) { m_scaleFactor = factor; }
+  // The extra scale a transform applies to the line style (1.0 new); a
+  // complex element lends its own to each component while it moves it.
+  double getScaleValue() const { return m_scaleValue; }
+  void setScaleValue(double value) { m_scaleValue = value; }
 
   // Hatch patterns: one pattern linkage (0x7D28) each, the symbols of
   // symbol patterns in dependency linkages (0x56D0, application id 10004,
@@ -851,6 +856,9 @@ protected:
   // moved (null: the kind has none).
   void adaptToTransform(const OdGeMatrix3d& xform, const OdGeVector3d* normal);
   OdResult afterTransformScale(const OdGeMatrix3d& xform, const OdGeVector3d* normal);
+  // A built geometry cache cell moves with the element, drawn meanwhile
+  // with the element's line-style transform scale.
+  void transformGeometryCacheCell(const OdGeMatrix3d& xform);
   // Rebuilds the record around own fields of another length: the head
   // stays, the linkage area follows the new fields unchanged
   // (DgBSplineSurfaceRecordBytes.cpp). eInvalidInput, nothing changed, when
@@ -875,6 +883,18 @@ protected:
   void syncHeaderBytes();
   // Drops what was read from linkages of `id` (0: of every id).
   void forgetLinkageCaches(OdUInt16 id);
+  // The thickness the first thickness linkage holds (0 without one, or
+  // when it is too short to hold a value), and whether the cached value
+  // has moved away from it so that the linkages must be written again
+  // (DgElementThickness.cpp).
+  double storedThickness() const;
+  bool isThicknessLinkageStale() const;
+  // The thickness linkages of `store` replaced by one holding the cached
+  // thickness, or by none when it is 0 within 1e-10.
+  void putThicknessLinkage(OdDgLinkageMultimap& store) const;
+  // Multiplies the thickness by `factor`, marked for its linkage when the
+  // value changes.
+  void scaleThickness(double factor);
   // The geometry cache actions as the element holds them (read on first
   // use), for classes that edit the list, and the version they are written
   // with.
@@ -905,9 +925,13 @@ protected:
   OdUInt32 m_fillColor = 0;
   double m_unitsFactor = 1.0;
   double m_scaleFactor = 1.0;
+  double m_scaleValue = 1.0;
   std::vector<OdDgElementReactorPtr> m_reactors;
   std::vector<OdDgElementId> m_persistentReactors;
   double m_thickness = 0.0;
+  // The thickness was given a value of its own since it was read: only
+  // then is it written back into its linkage.
+  bool m_thicknessChanged = false;
   OdUInt32 m_transparency = 0x020000FF;
   double m_lineStyleScale = 1.0;
   bool m_lineStyleChanged = true;
@@ -966,6 +990,10 @@ protected:
 void odDgSetElementScaleFactor(OdDgElement* element, double factor);
 double odDgGetElementScaleFactor(const OdDgElement* element);
 void odDgCopyElementScaleFactor(const OdDgElement* source, OdDgElement* target);
+// Transforms a component of a complex element with the parent's line-style
+// transform scale lent to it for the time of the transform; the component
+// has its own back afterwards, also when the transform throws.
+OdResult odDgTransformComponent(const OdDgElement& parent, OdDgElement& component, const OdGeMatrix3d& xform);
 
 // The database's step of forwarding an operation: every model of its model
 // list (erased ones passed over) gets the operation and hands it on to its

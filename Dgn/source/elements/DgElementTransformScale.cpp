@@ -125,8 +125,8 @@ void OdDgElement::adaptToTransform(const OdGeMatrix3d& xform, const OdGeVector3d
 
   const OdDgDatabase* db = database();
   const bool withElement = !db || !db->appServices() || db->appServices()->getScaleLineStylesWithElement();
-  const double widthFactor = withElement ? s : m_scaleFactor;
-  const double styleFactor = s * m_scaleFactor;
+  const double widthFactor = withElement ? s : m_scaleValue;
+  const double styleFactor = s * m_scaleValue;
 
   OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(*this);
   if (!l.isNull() && l->getMultilineFlag())
@@ -175,7 +175,7 @@ void OdDgElement::adaptToTransform(const OdGeMatrix3d& xform, const OdGeVector3d
     replaceFirstLinkage(*this, kLineStyleModLinkage, data);
   }
 
-  m_thickness *= s;
+  scaleThickness(s);
 }
 
 OdResult OdDgElement::afterTransformScale(const OdGeMatrix3d& xform)
@@ -205,7 +205,7 @@ OdResult OdDgElement::afterTransformScale(const OdGeMatrix3d& xform, const OdGeV
   // transform stretches the normal, not the in-plane scale the cached value
   // was just given.
   if (inPlane > 0.0 && std::isfinite(inPlane))
-    m_thickness = m_thickness / inPlane * along;
+    scaleThickness(along / inPlane);
   std::vector<OdDgLinkageBytes> rewritten;
   bool changed = false;
   for (const OdDgLinkageBytes* b : found)
@@ -307,4 +307,55 @@ void OdDgElement::updateHeaderForWrite(OdUInt32 attributeOffset, OdUInt32 elemen
   m_header.attributeOffset = m_disp.attributeOffset;
   m_header.wordsToFollow = m_disp.wordsToFollow;
   syncHeaderBytes();
+}
+
+OdResult odDgTransformComponent(const OdDgElement& parent, OdDgElement& component, const OdGeMatrix3d& xform)
+{
+  struct Lend
+  {
+    OdDgElement& to;
+    const double own;
+    Lend(OdDgElement& e, double lent) : to(e), own(e.getScaleValue()) { e.setScaleValue(lent); }
+    ~Lend() { to.setScaleValue(own); }
+    Lend(const Lend&) = delete;
+    Lend& operator=(const Lend&) = delete;
+  } lend(component, parent.getScaleValue());
+  return component.transformBy(xform);
+}
+
+namespace
+{
+// Write access to an element held in memory only for one edit.
+struct OpenedForWrite
+{
+  OdDgElement& element;
+  const OdDgOpenMode mode;
+  explicit OpenedForWrite(OdDgElement& e) : element(e), mode(e.openMode()) { e.setOpenMode(kDgForWrite); }
+  ~OpenedForWrite() { element.setOpenMode(mode); }
+  OpenedForWrite(const OpenedForWrite&) = delete;
+  OpenedForWrite& operator=(const OpenedForWrite&) = delete;
+};
+} // namespace
+
+void OdDgElement::transformGeometryCacheCell(const OdGeMatrix3d& xform)
+{
+  OdDgElementPtr cell = getGeometryCacheCell();
+  if (cell.isNull() || cell.get() == this)
+    return;
+  OpenedForWrite open(*cell);
+  odDgTransformComponent(*this, *cell, xform);
+}
+
+OdResult OdDgElement::applyUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  OdDgElementPtr cell = getGeometryCacheCell();
+  if (!cell.isNull() && cell.get() != this)
+  {
+    OpenedForWrite open(*cell);
+    cell->applyUnitScale(factor);
+  }
+  scaleProperties(factor);
+  return eOk;
 }

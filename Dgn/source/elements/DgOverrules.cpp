@@ -529,6 +529,7 @@ OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
   if (r == eOk)
   {
     adaptToTransform(xform, planar ? &normal : nullptr);
+    transformGeometryCacheCell(xform);
     afterTransformRecord(xform);
     afterTransformScale(xform, planar ? &normal : nullptr);
     refreshStoredRange();
@@ -560,7 +561,11 @@ OdResult OdDgElement::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgEleme
   OdDgElementPtr made = odDgCopyOfElement(*this);
   if (!made.get())
     return eNotApplicable;
+  // The copy moves with this element's line-style transform scale and
+  // keeps none of its own afterwards.
+  made->setScaleValue(getScaleValue());
   const OdResult r = made->transformBy(xform);
+  made->setScaleValue(1.0);
   if (r != eOk)
     return r;
   copy = made;

@@ -113,7 +113,7 @@ OdResult OdDgComplexCurve::transformRecord(const OdGeMatrix3d& xform)
     if (!copy.get())
       return eNotApplicable;
     copy->setOpenMode(kDgForWrite);
-    const OdResult r = copy->transformBy(xform);
+    const OdResult r = odDgTransformComponent(*this, *copy, xform);
     if (r != eOk)
       return r;
     moved.emplace_back(m.element, copy);

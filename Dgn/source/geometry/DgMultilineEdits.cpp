@@ -466,7 +466,7 @@ OdResult OdDgMultiline::transformRecord(const OdGeMatrix3d& xform)
   // says otherwise.
   const OdDgDatabase* db = database();
   const bool withStyles = !db || !db->appServices() || db->appServices()->getScaleLineStylesWithElement();
-  const double rs = getScaleFactor();
+  const double rs = getScaleValue();
   const OdResult r = change([&](OdDgMultilineData& d) {
     for (OdDgMultilineProfile& p : d.profiles)
     {

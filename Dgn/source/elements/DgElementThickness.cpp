@@ -1,0 +1,84 @@
+// The thickness an element keeps beside its geometry: read from its first
+// thickness linkage when the element is read, and put back into the
+// linkages when the element is stored with another value.
+#include "DgElement.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "DgLinkageStore.h"
+
+namespace
+{
+const OdUInt16 kThicknessLinkage = 0x56D4;
+// Header (4 bytes), a word kept zero, then the value.
+const std::size_t kValueAt = 8;
+const std::size_t kLinkageSize = kValueAt + 8;
+const double kNoThickness = 1e-10;
+
+// The value of one thickness linkage; a value the file cannot mean (a
+// denormal, an infinity, not a number) reads as none.
+bool linkageValue(const OdDgLinkageBytes& bytes, double& value)
+{
+  if (bytes.size() < kLinkageSize)
+    return false;
+  OdUInt64 bits = 0;
+  for (int i = 7; i >= 0; --i)
+    bits = (bits << 8) | bytes[kValueAt + i];
+  const OdUInt64 exponent = (bits >> 52) & 0x7FFu;
+  if (exponent == 0 || exponent == 0x7FF)
+  {
+    value = 0.0;
+    return true;
+  }
+  std::memcpy(&value, &bits, sizeof value);
+  return true;
+}
+} // namespace
+
+double OdDgElement::storedThickness() const
+{
+  const std::vector<const OdDgLinkageBytes*> found = m_linkages.linkages(kThicknessLinkage);
+  double value = 0.0;
+  if (found.empty() || !linkageValue(*found.front(), value))
+    return 0.0;
+  return value;
+}
+
+void OdDgElement::scaleThickness(double factor)
+{
+  const double scaled = m_thickness * factor;
+  if (!(scaled == m_thickness))
+    m_thicknessChanged = true;
+  m_thickness = scaled;
+}
+
+bool OdDgElement::isThicknessLinkageStale() const
+{
+  // Linkages added as raw bytes stay as they were given until the value
+  // itself is changed.
+  if (!m_thicknessChanged)
+    return false;
+  if (!m_linkages.has(kThicknessLinkage))
+    return std::fabs(m_thickness) > kNoThickness;
+  // Exact: a value read and never changed must leave the bytes as read.
+  return !(m_thickness == storedThickness());
+}
+
+void OdDgElement::putThicknessLinkage(OdDgLinkageMultimap& store) const
+{
+  store.remove(kThicknessLinkage);
+  if (!(std::fabs(m_thickness) > kNoThickness))
+    return;
+  OdDgLinkageBytes bytes(kLinkageSize, 0);
+  const OdUInt16 word = OdDgLinkageHeader::forSize(static_cast<OdUInt32>(kLinkageSize), true);
+  bytes[0] = static_cast<OdUInt8>(word);
+  bytes[1] = static_cast<OdUInt8>(word >> 8);
+  bytes[2] = static_cast<OdUInt8>(kThicknessLinkage);
+  bytes[3] = static_cast<OdUInt8>(kThicknessLinkage >> 8);
+  OdUInt64 bits;
+  std::memcpy(&bits, &m_thickness, sizeof bits);
+  for (int i = 0; i < 8; ++i)
+    bytes[kValueAt + i] = static_cast<OdUInt8>(bits >> (8 * i));
+  store.insert(kThicknessLinkage, bytes);
+}
