@@ -175,3 +175,4 @@ private:
 
 // The detailing part of an element, null when it is no detailing symbol.
 OdDgDetailingSymbolImpl* odDgDetailingSymbolOf(const OdDgElement* element);
+#include "DgDetailingSymbolSectionClip.h"
