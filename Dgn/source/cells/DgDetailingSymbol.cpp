@@ -377,12 +377,13 @@ namespace
 {
 OdResult regenerateAfter(OdDgDetailingSymbolImpl& part)
 {
+  // The texts are laid out again only when an update was already due
+  // (a placement change); a new setting alone keeps them as they stand.
   const bool before = part.needsUpdate();
   part.setNeedsUpdate(true);
   if (part.getDetailingSymbolKind() == OdDgDetailingSymbolImpl::kTitleText)
     return eOk;
-  (void)before;
-  part.updateGraphics(false, true);
+  part.updateGraphics(false, before);
   return eOk;
 }
 } // namespace
@@ -1060,13 +1061,11 @@ void afterTransform(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& 
 {
   OdDgDetailingSymbolImpl& p = partOf(cell, part);
   const double scale = xform.scale();
+  // A move or a turn keeps the children valid: they move with the cell.
+  // (A symbol read from a file stays as read when its model is moved.)
   if (!(scale == 1.0))
   {
     p.scaleLengths(scale);
-    p.setNeedsUpdate(true);
-  }
-  else if (!p.childrenInitialized() && !p.isBusy())
-  {
     p.setNeedsUpdate(true);
   }
 }
