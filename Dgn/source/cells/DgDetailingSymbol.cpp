@@ -479,7 +479,7 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
   }
   if (m_kind == kTitleText)
   {
-    // A title text keeps its pieces as they come.
+    // A title text keeps its children as they come.
     for (int i = 0; i < roles; ++i)
       m_childIds[static_cast<std::size_t>(i)] = found[static_cast<std::size_t>(i)].isNull()
                                                      ? OdDgElementId()

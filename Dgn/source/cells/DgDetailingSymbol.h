@@ -1,5 +1,5 @@
 // Detailing symbols: title texts, section, arrow and detail markers. Each is
-// a cell (type 2) whose children are the visible pieces of the symbol (text
+// a cell (type 2) whose children are the visible parts of the symbol (text
 // nodes, a line, circles, a leader, closed shapes); its settings travel in
 // the detailing X-attributes (handler 0x57000000). When a setting or the
 // placement changes the symbol regenerates its children in place: the texts
