@@ -6,4 +6,5 @@
 #include "DgCellHeaderElements.h"
 #include "DgAssocRegionElements.h"
 #include "DgAnnotationCells.h"
+#include "DgDetailingSymbol.h"
 #include "DgSharedCellElements.h"

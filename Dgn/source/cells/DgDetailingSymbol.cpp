@@ -1,0 +1,1141 @@
+#include "DgElement.h"
+
+#include <cmath>
+
+#include "DgArcElements.h"
+#include "DgComplexElements.h"
+#include "DgExtensionClasses.h"
+#include "DgLinearElements.h"
+#include "DgPoolLock.h"
+#include "DgTextEnvironmentCache.h"
+#include "DgTextNodeLayout.h"
+#include "DgXAttributesClip.h"
+#include "OdError.h"
+#include "OdGeQuaternion.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTol = 1e-10;
+constexpr OdUInt32 kSettingsHandler = 0x57000000;
+constexpr OdUInt32 kMarkerHandler = 0x56EC0000;
+
+bool isZero(double v) { return std::fabs(v) <= kTol; }
+
+// Opens an element for write and ends that access when asked; the mode it
+// had comes back when the run is over unless the write access was ended.
+class OpenChild
+{
+public:
+  OpenChild() = default;
+  explicit OpenChild(const OdDgElementPtr& e) : m_e(e)
+  {
+    if (!m_e.isNull())
+    {
+      m_mode = m_e->openMode();
+      if (m_mode != kDgForWrite && m_mode != kDgForNotify)
+        m_e->setOpenMode(kDgForWrite);
+    }
+  }
+  OpenChild(OpenChild&& o) noexcept : m_e(o.m_e), m_mode(o.m_mode), m_closed(o.m_closed) { o.m_e = OdDgElementPtr(); }
+  OpenChild& operator=(OpenChild&& o) noexcept
+  {
+    release();
+    m_e = o.m_e;
+    m_mode = o.m_mode;
+    m_closed = o.m_closed;
+    o.m_e = OdDgElementPtr();
+    return *this;
+  }
+  ~OpenChild() { release(); }
+  OdDgElement* get() const { return m_e.get(); }
+  void close()
+  {
+    if (!m_e.isNull() && !m_closed && m_e->openMode() == kDgForWrite)
+      m_e->downgradeOpen();
+    m_closed = true;
+  }
+
+private:
+  void release()
+  {
+    if (m_e.isNull() || m_closed)
+      return;
+    if (m_mode != kDgForWrite && m_mode != kDgForNotify && m_e->openMode() == kDgForWrite)
+      m_e->downgradeOpen();
+    m_closed = true;
+  }
+  OdDgElementPtr m_e;
+  OdDgOpenMode m_mode = kDgForRead;
+  bool m_closed = false;
+};
+
+// Restores a flag of the part on every way out.
+class FlagRestore
+{
+public:
+  FlagRestore(OdDgDetailingSymbolImpl& part) : m_part(part), m_busy(part.isBusy()) { m_part.setBusy(true); }
+  ~FlagRestore() { m_part.setBusy(m_busy); }
+
+private:
+  OdDgDetailingSymbolImpl& m_part;
+  bool m_busy;
+};
+
+int roleCount(OdUInt32 kind)
+{
+  switch (kind)
+  {
+  case OdDgDetailingSymbolImpl::kSectionMarker: return OdDgDetailingSymbolImpl::kSecRoles;
+  case OdDgDetailingSymbolImpl::kArrowMarker: return OdDgDetailingSymbolImpl::kArrRoles;
+  case OdDgDetailingSymbolImpl::kDetailMarker: return OdDgDetailingSymbolImpl::kDetRoles;
+  default: return 3;
+  }
+}
+
+void giveSymbology(OdDgElement& part, const OdDgElement& cell)
+{
+  part.setColorIndex(cell.getColorIndex());
+  part.setLineStyleEntryId(cell.getLineStyleEntryId());
+  part.setLevelEntryId(cell.getLevelEntryId());
+  part.setLineWeight(cell.getLineWeight());
+  part.setElementClass(cell.getElementClass());
+}
+
+OdDgElementPtr newLine(bool threeD)
+{
+  return threeD ? OdDgElementPtr(OdDgLine3d::createObject()) : OdDgElementPtr(OdDgLine2d::createObject());
+}
+OdDgElementPtr newArc(bool threeD)
+{
+  return threeD ? OdDgElementPtr(OdDgArc3d::createObject()) : OdDgElementPtr(OdDgArc2d::createObject());
+}
+OdDgElementPtr newLineString(bool threeD)
+{
+  return threeD ? OdDgElementPtr(OdDgLineString3d::createObject())
+                : OdDgElementPtr(OdDgLineString2d::createObject());
+}
+OdDgElementPtr newShape(bool threeD)
+{
+  return threeD ? OdDgElementPtr(OdDgShape3d::createObject()) : OdDgElementPtr(OdDgShape2d::createObject());
+}
+
+OdGePoint2d flat(const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); }
+
+// Reads and writes the few element kinds a marker is made of, in 3D points
+// whatever their dimension.
+void setLine(OdDgElement* e, const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  if (auto* l = dynamic_cast<OdDgLine2d*>(e))
+  {
+    l->setStartPoint(flat(a));
+    l->setEndPoint(flat(b));
+  }
+  else if (auto* l3 = dynamic_cast<OdDgLine3d*>(e))
+  {
+    l3->setStartPoint(a);
+    l3->setEndPoint(b);
+  }
+}
+
+bool lineEnds(const OdDgElement* e, OdGePoint3d& a, OdGePoint3d& b)
+{
+  if (auto* l = dynamic_cast<const OdDgLine2d*>(e))
+  {
+    a = OdGePoint3d(l->getStartPoint().x, l->getStartPoint().y, 0.0);
+    b = OdGePoint3d(l->getEndPoint().x, l->getEndPoint().y, 0.0);
+    return true;
+  }
+  if (auto* l3 = dynamic_cast<const OdDgLine3d*>(e))
+  {
+    a = l3->getStartPoint();
+    b = l3->getEndPoint();
+    return true;
+  }
+  return false;
+}
+
+// A full circle, its calls in the order the kind asks for: the 2D order
+// (origin, start, sweep, axes) or the 3D order (origin, axes, start, sweep,
+// then the rotation when one is given).
+void setCircle(OdDgElement* e, const OdGePoint3d& centre, double radius, const OdGeQuaternion* rotation)
+{
+  if (auto* a = dynamic_cast<OdDgArc2d*>(e))
+  {
+    a->setOrigin(flat(centre));
+    a->setStartAngle(0.0);
+    a->setSweepAngle(2.0 * kPi);
+    a->setPrimaryAxis(radius);
+    a->setSecondaryAxis(radius);
+  }
+  else if (auto* a3 = dynamic_cast<OdDgArc3d*>(e))
+  {
+    a3->setOrigin(centre);
+    if (rotation)
+    {
+      a3->setPrimaryAxis(radius);
+      a3->setSecondaryAxis(radius);
+      a3->setStartAngle(0.0);
+      a3->setSweepAngle(2.0 * kPi);
+      a3->setRotation(*rotation);
+    }
+    else
+    {
+      a3->setStartAngle(0.0);
+      a3->setSweepAngle(2.0 * kPi);
+      a3->setPrimaryAxis(radius);
+      a3->setSecondaryAxis(radius);
+    }
+  }
+}
+
+OdUInt32 vertexCount(const OdDgElement* e)
+{
+  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
+    return m->getVerticesCount();
+  if (auto* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e))
+    return m3->getVerticesCount();
+  return 0;
+}
+OdGePoint3d vertexAt(const OdDgElement* e, OdUInt32 i)
+{
+  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
+  {
+    const OdGePoint2d p = m->getVertexAt(i);
+    return OdGePoint3d(p.x, p.y, 0.0);
+  }
+  return dynamic_cast<const OdDgMultiVertex3d*>(e)->getVertexAt(i);
+}
+void setVertexAt(OdDgElement* e, OdUInt32 i, const OdGePoint3d& p)
+{
+  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
+    m->setVertexAt(i, flat(p));
+  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
+    m3->setVertexAt(i, p);
+}
+void addVertex(OdDgElement* e, const OdGePoint3d& p)
+{
+  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
+    m->addVertex(flat(p));
+  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
+    m3->addVertex(p);
+}
+void setVertices(OdDgElement* e, const std::vector<OdGePoint3d>& points)
+{
+  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
+    m->removeAllVertices();
+  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
+    m3->removeAllVertices();
+  for (const OdGePoint3d& p : points)
+    addVertex(e, p);
+}
+
+// The unit direction from a to b, `fallback` when they (nearly) coincide.
+OdGeVector3d direction(const OdGePoint3d& a, const OdGePoint3d& b, const OdGeVector3d& fallback)
+{
+  const OdGeVector3d d = b - a;
+  const double len = d.length();
+  if (len <= kTol)
+    return fallback;
+  return d / len;
+}
+
+// The counter-clockwise angle of v about z from `from`, in [0, 2 pi).
+double ccwAngle(const OdGeVector3d& from, const OdGeVector3d& v, const OdGeVector3d& z)
+{
+  const double a = std::atan2(from.crossProduct(v).dotProduct(z), from.dotProduct(v));
+  return a < 0.0 ? a + 2.0 * kPi : a;
+}
+
+// The frame the placement works in.
+struct Frame
+{
+  bool threeD = false;
+  OdGePoint3d O;
+  OdGeVector3d X, Y, Z;
+  double angle = 0.0;
+  OdGeQuaternion q;
+};
+
+OdGeVector3d normalised(OdGeVector3d v)
+{
+  const double len = v.length();
+  return len > kTol ? v / len : v;
+}
+
+Frame frameOf(const OdDgCellHeaderElement& cell)
+{
+  Frame f;
+  f.threeD = cell.is3d();
+  f.O = cell.getOrigin();
+  if (!f.threeD)
+    f.O.z = 0.0;
+  const OdGeMatrix3d M = cell.getTransformation();
+  const OdGeVector3d mx(M(0, 0), M(1, 0), M(2, 0));
+  const OdGeVector3d my(M(0, 1), M(1, 1), M(2, 1));
+  const OdGeVector3d mz(M(0, 2), M(1, 2), M(2, 2));
+  f.X = normalised(mx);
+  f.Y = normalised(my);
+  f.Z = f.threeD ? normalised(mz) : OdGeVector3d(0.0, 0.0, 1.0);
+  if (!f.threeD)
+  {
+    f.X.z = 0.0;
+    f.Y.z = 0.0;
+    f.angle = mx.length() <= kTol ? 0.0 : std::atan2(f.X.y, f.X.x);
+    if (f.angle < 0.0)
+      f.angle += 2.0 * kPi;
+  }
+  else
+  {
+    // The rotation of the transposed, normalised frame.
+    OdGeMatrix3d R;
+    const OdGeVector3d axes[3] = {mx, my, mz};
+    for (int c = 0; c < 3; ++c)
+    {
+      const OdGeVector3d a = normalised(axes[c]);
+      R(0, c) = a.x;
+      R(1, c) = a.y;
+      R(2, c) = a.z;
+    }
+    f.q.set(R.transpose());
+  }
+  return f;
+}
+
+// The nodes' texts are measured with the fonts of the node's database.
+OdDgTextEnvironment environmentOf(const OdDgElement& e, std::shared_ptr<const OdDgTextTables>& tables)
+{
+  tables = odDgTextTablesOf(e.database());
+  return tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
+}
+
+struct Measure
+{
+  double width = 0.0;
+  double maxTextHeight = 0.0;
+};
+
+Measure layOutNode(OdDgTextNodeElement& node, bool relayout, OdUInt16 justification, const Frame& f)
+{
+  std::shared_ptr<const OdDgTextTables> tables;
+  const OdDgTextEnvironment env = environmentOf(node, tables);
+  if (relayout)
+  {
+    if (auto* n2 = dynamic_cast<OdDgTextNode2d*>(&node))
+      n2->setRotationAngle(f.angle);
+    else if (auto* n3 = dynamic_cast<OdDgTextNode3d*>(&node))
+      n3->setRotation(f.q);
+    node.setJustification(justification);
+    node.relayout(env);
+  }
+  const std::vector<OdSmartPtr<OdDgTextElement>> texts = node.getTexts();
+  std::vector<const OdDgTextRecord*> records;
+  for (const OdSmartPtr<OdDgTextElement>& t : texts)
+    records.push_back(&t->textRecord());
+  Measure m;
+  double height = 0.0;
+  odDgTextNodeSize(node.textNodeRecord(), records, env, m.width, height, m.maxTextHeight);
+  return m;
+}
+
+void moveNodeTo(OdDgElement* e, const OdGePoint3d& target, bool threeD)
+{
+  auto* node = dynamic_cast<OdDgTextNodeElement*>(e);
+  if (!node)
+    return;
+  OdGeVector3d d = target - node->getOrigin();
+  if (!threeD)
+    d.z = 0.0;
+  node->transformBy(OdGeMatrix3d::translation(d));
+}
+
+// A child expected in a role must be of the element class of that role.
+template <class T2, class T3>
+void checkClass(const OdDgElementPtr& e, bool threeD)
+{
+  if (e.isNull())
+    return;
+  if (threeD ? !dynamic_cast<T3*>(e.get()) : !dynamic_cast<T2*>(e.get()))
+    throw OdError(eNotThatKindOfClass);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+OdDgDetailingSymbolImpl::OdDgDetailingSymbolImpl(OdDgCellHeaderElement* owner, OdUInt32 kind)
+  : m_owner(owner), m_kind(kind), m_childIds(static_cast<std::size_t>(roleCount(kind)))
+{
+}
+
+void OdDgDetailingSymbolImpl::scaleLengths(double factor)
+{
+  m_detailAreaRadius *= factor;
+  m_auxiliaryLength *= factor;
+}
+
+namespace
+{
+OdResult regenerateAfter(OdDgDetailingSymbolImpl& part)
+{
+  // The texts are laid out again only when an update was already due
+  // (a placement change); a new setting alone keeps them as they stand.
+  const bool before = part.needsUpdate();
+  part.setNeedsUpdate(true);
+  if (part.getDetailingSymbolKind() == OdDgDetailingSymbolImpl::kTitleText)
+    return eOk;
+  part.updateGraphics(false, before);
+  return eOk;
+}
+} // namespace
+
+OdResult OdDgDetailingSymbolImpl::setBubbleSizeFactor(double factor)
+{
+  if (!std::isfinite(factor))
+    return eInvalidInput;
+  // The section marker takes every value; the others skip an equal one.
+  if (m_kind != kSectionMarker && std::fabs(factor - m_bubbleSizeFactor) <= kTol)
+    return eOk;
+  m_bubbleSizeFactor = factor;
+  return regenerateAfter(*this);
+}
+
+OdResult OdDgDetailingSymbolImpl::setFlipSide(bool on)
+{
+  if (on == m_flipSide)
+    return eOk;
+  m_flipSide = on;
+  if (m_kind != kArrowMarker)
+    return eOk;
+  return regenerateAfter(*this);
+}
+
+OdResult OdDgDetailingSymbolImpl::setDetailAreaRadius(double radius)
+{
+  if (!std::isfinite(radius))
+    return eInvalidInput;
+  if (std::fabs(radius - m_detailAreaRadius) <= kTol)
+    return eOk;
+  m_detailAreaRadius = radius;
+  if (m_kind != kDetailMarker)
+    return eOk;
+  return regenerateAfter(*this);
+}
+
+std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create, bool downgrade)
+{
+  const int roles = roleCount(m_kind);
+  std::vector<OdDgElementPtr> found(static_cast<std::size_t>(roles));
+  m_childIds.assign(static_cast<std::size_t>(roles), OdDgElementId());
+  if (!m_owner)
+    return found;
+  if (create)
+    m_childrenInitialized = true;
+  FlagRestore busy(*this);
+  OdDgCellHeaderElement& cell = *m_owner;
+  const bool threeD = cell.is3d();
+
+  // Which role a child of a type takes, first come first served.
+  auto roleFor = [&](int type, int textsSeen, int arcsSeen) -> int {
+    switch (m_kind)
+    {
+    case kSectionMarker:
+      if (type == 3) return kSecLine;
+      if (type == 16) return kSecCircle;
+      if (type == 7 && textsSeen < 4) return kSecText1 + textsSeen;
+      return -1;
+    case kArrowMarker:
+      if (type == 3) return kArrLine;
+      if (type == 16) return kArrCircle;
+      if (type == 4) return kArrLeader;
+      if (type == 6) return kArrHead;
+      if (type == 14) return kArrPointer;
+      if (type == 7 && textsSeen < 2) return kArrText1 + textsSeen;
+      return -1;
+    case kDetailMarker:
+      if (type == 3) return kDetLine;
+      if (type == 4) return kDetLeader;
+      if (type == 16 && arcsSeen < 2) return arcsSeen == 0 ? kDetArea : kDetBubble;
+      if (type == 7 && textsSeen < 2) return kDetText1 + textsSeen;
+      return -1;
+    default:
+      return -1;
+    }
+  };
+
+  int texts = 0, arcs = 0;
+  std::vector<OdDgElementPtr> surplus;
+  for (const OdDgElementPtr& child : cell.members(true))
+  {
+    const int type = child->getElementType();
+    const int role = roleFor(type, texts, arcs);
+    if (type == 7)
+      ++texts;
+    if (type == 16)
+      ++arcs;
+    if (role >= 0 && found[static_cast<std::size_t>(role)].isNull())
+      found[static_cast<std::size_t>(role)] = child;
+    else
+      surplus.push_back(child);
+  }
+  if (m_kind == kTitleText)
+  {
+    // A title text keeps its children as they come.
+    for (int i = 0; i < roles; ++i)
+      m_childIds[static_cast<std::size_t>(i)] = found[static_cast<std::size_t>(i)].isNull()
+                                                     ? OdDgElementId()
+                                                     : found[static_cast<std::size_t>(i)]->elementId();
+    return found;
+  }
+  if (create)
+    for (const OdDgElementPtr& e : surplus)
+    {
+      OpenChild open(e);
+      e->erase(true);
+    }
+
+  auto make = [&](int role, OdDgElementPtr e) {
+    giveSymbology(*e, cell);
+    cell.add(e.get());
+    found[static_cast<std::size_t>(role)] = e;
+  };
+  if (create)
+  {
+    const double d = 4.0 * defaultTextSize() * (isZero(m_bubbleSizeFactor) ? 2.5 : m_bubbleSizeFactor);
+    switch (m_kind)
+    {
+    case kSectionMarker:
+      if (found[kSecLine].isNull())
+        make(kSecLine, newLine(threeD));
+      if (found[kSecCircle].isNull())
+        make(kSecCircle, newArc(threeD));
+      break;
+    case kArrowMarker:
+    {
+      if (found[kArrLine].isNull())
+        make(kArrLine, newLine(threeD));
+      if (found[kArrCircle].isNull())
+        make(kArrCircle, newArc(threeD));
+      if (found[kArrLeader].isNull())
+        make(kArrLeader, newLineString(threeD));
+      OdDgElementPtr head = found[kArrPointer];
+      if (head.isNull())
+      {
+        OdSmartPtr<OdDgComplexShape> shape = OdDgComplexShape::createObject();
+        shape->set3dFlag(threeD);
+        make(kArrPointer, OdDgElementPtr(shape));
+        OdDgElementPtr ls = newLineString(threeD), arc = newArc(threeD);
+        giveSymbology(*ls, cell);
+        giveSymbology(*arc, cell);
+        shape->add(static_cast<OdDgGraphicsElement*>(ls.get()));
+        shape->add(static_cast<OdDgGraphicsElement*>(arc.get()));
+        shape->setFillColor(cell.getColorIndex());
+      }
+      else if (auto* shape = dynamic_cast<OdDgComplexShape*>(head.get()))
+      {
+        OpenChild open(head);
+        bool haveString = false, haveArc = false;
+        for (const OdDgElementPtr& m : shape->getMembers(true))
+        {
+          const bool isString = threeD ? dynamic_cast<OdDgLineString3d*>(m.get()) != nullptr
+                                       : dynamic_cast<OdDgLineString2d*>(m.get()) != nullptr;
+          const bool isArc = threeD ? dynamic_cast<OdDgArc3d*>(m.get()) != nullptr
+                                    : dynamic_cast<OdDgArc2d*>(m.get()) != nullptr;
+          if (isString && !haveString)
+            haveString = true;
+          else if (isArc && !haveArc)
+            haveArc = true;
+          else
+          {
+            OpenChild member(m);
+            m->erase(true);
+          }
+        }
+        if (!haveString)
+        {
+          OdDgElementPtr ls = newLineString(threeD);
+          giveSymbology(*ls, cell);
+          shape->add(static_cast<OdDgGraphicsElement*>(ls.get()));
+        }
+        if (!haveArc)
+        {
+          OdDgElementPtr arc = newArc(threeD);
+          giveSymbology(*arc, cell);
+          shape->add(static_cast<OdDgGraphicsElement*>(arc.get()));
+        }
+      }
+      if (found[kArrHead].isNull())
+      {
+        OdDgElementPtr s = newShape(threeD);
+        s->setFillColor(cell.getColorIndex());
+        make(kArrHead, s);
+      }
+      break;
+    }
+    case kDetailMarker:
+      if (found[kDetLine].isNull())
+      {
+        // The bubble's diameter across the point of the area circle in
+        // the cell's x direction: where the bubble goes without a line.
+        const Frame f = frameOf(cell);
+        const OdGePoint3d c = f.O + f.X * m_detailAreaRadius;
+        OdDgElementPtr line = newLine(threeD);
+        setLine(line.get(), c - f.X * (d / 2.0), c + f.X * (d / 2.0));
+        make(kDetLine, line);
+      }
+      // The area circle goes first: the first arc among the children is
+      // taken for it when they are collected again, so a bubble made
+      // before it would trade places with it at the next update.
+      if (found[kDetArea].isNull())
+        make(kDetArea, newArc(threeD));
+      if (found[kDetBubble].isNull())
+        make(kDetBubble, newArc(threeD));
+      if (found[kDetLeader].isNull())
+        make(kDetLeader, newLineString(threeD));
+      break;
+    default:
+      break;
+    }
+  }
+  for (int i = 0; i < roles; ++i)
+  {
+    const OdDgElementPtr& e = found[static_cast<std::size_t>(i)];
+    m_childIds[static_cast<std::size_t>(i)] = e.isNull() ? OdDgElementId() : e->elementId();
+    if (downgrade && !e.isNull() && e->openMode() == kDgForWrite)
+      e->downgradeOpen();
+  }
+  return found;
+}
+
+OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::updateGraphics(bool closeChildren, bool relayout)
+{
+  if (!m_owner)
+    return kNotNeeded;
+  OdDgCellHeaderElement& cell = *m_owner;
+  OdDgElementPoolLock lock(cell.elementId(), cell.database());
+  if (!m_needsUpdate)
+    return kNotNeeded;
+  if (m_kind == kTitleText)
+    return kNoGraphics;
+  // Moving the children below tells those who watch them; a watcher that
+  // asks for another update meanwhile must not start one inside this one.
+  if (m_busy)
+    return kBusy;
+  cell.suspendUndoRecording();
+  struct UndoRestore
+  {
+    OdDgElement& e;
+    ~UndoRestore() { e.resumeUndoRecording(); }
+  } undo{cell};
+  FlagRestore busy(*this);
+
+  const std::vector<OdDgElementPtr> found = collectChildren(true, closeChildren);
+  const bool threeD = cell.is3d();
+  const Frame f = frameOf(cell);
+
+  // Every child of a role must be of that role's class; one that is not
+  // stops the update before anything moved.
+  const int roles = roleCount(m_kind);
+  std::vector<int> textRoles, lineRoles, arcRoles, stringRoles;
+  switch (m_kind)
+  {
+  case kSectionMarker:
+    textRoles = {kSecText1, kSecText2, kSecText3, kSecText4};
+    lineRoles = {kSecLine};
+    arcRoles = {kSecCircle};
+    break;
+  case kArrowMarker:
+    textRoles = {kArrText1, kArrText2};
+    lineRoles = {kArrLine};
+    arcRoles = {kArrCircle};
+    stringRoles = {kArrLeader};
+    break;
+  default:
+    textRoles = {kDetText1, kDetText2};
+    lineRoles = {kDetLine};
+    arcRoles = {kDetBubble, kDetArea};
+    stringRoles = {kDetLeader};
+    break;
+  }
+  for (int r : textRoles)
+    checkClass<OdDgTextNode2d, OdDgTextNode3d>(found[static_cast<std::size_t>(r)], threeD);
+  for (int r : lineRoles)
+    checkClass<OdDgLine2d, OdDgLine3d>(found[static_cast<std::size_t>(r)], threeD);
+  for (int r : arcRoles)
+    checkClass<OdDgArc2d, OdDgArc3d>(found[static_cast<std::size_t>(r)], threeD);
+  for (int r : stringRoles)
+    checkClass<OdDgLineString2d, OdDgLineString3d>(found[static_cast<std::size_t>(r)], threeD);
+  if (m_kind == kArrowMarker)
+  {
+    checkClass<OdDgShape2d, OdDgShape3d>(found[kArrHead], threeD);
+    if (!found[kArrPointer].isNull() && !dynamic_cast<OdDgComplexShape*>(found[kArrPointer].get()))
+      throw OdError(eNotThatKindOfClass);
+  }
+
+  std::vector<OpenChild> open(static_cast<std::size_t>(roles));
+  m_absent.clear();
+  for (int i = 0; i < roles; ++i)
+  {
+    if (found[static_cast<std::size_t>(i)].isNull())
+      m_absent.push_back(i);
+  }
+
+  // The texts first: their size decides the marker's.
+  double widths[4] = {0, 0, 0, 0};
+  double t = 0.0;
+  for (std::size_t k = 0; k < textRoles.size(); ++k)
+  {
+    const int r = textRoles[k];
+    if (found[static_cast<std::size_t>(r)].isNull())
+      continue;
+    open[static_cast<std::size_t>(r)] = OpenChild(found[static_cast<std::size_t>(r)]);
+    auto* node = dynamic_cast<OdDgTextNodeElement*>(found[static_cast<std::size_t>(r)].get());
+    const Measure m = layOutNode(*node, relayout, k % 2 == 0 ? 8 : 6, f);
+    widths[k] = m.width;
+    t = std::max(t, m.maxTextHeight);
+  }
+  double r = t / 2.0;
+  if (isZero(t))
+    r = found[static_cast<std::size_t>(textRoles[0])].isNull() && found[static_cast<std::size_t>(textRoles[1])].isNull()
+            ? 2.0 * defaultTextSize()
+            : defaultTextSize();
+  for (int i = 0; i < roles; ++i)
+    if (!found[static_cast<std::size_t>(i)].isNull() && !open[static_cast<std::size_t>(i)].get())
+      open[static_cast<std::size_t>(i)] = OpenChild(found[static_cast<std::size_t>(i)]);
+  const double s = isZero(m_bubbleSizeFactor) ? 2.5 : m_bubbleSizeFactor;
+  const double D = 4.0 * r * s;
+  const OdGePoint3d& O = f.O;
+  const OdGeVector3d& X = f.X;
+  const OdGeVector3d& Y = f.Y;
+  std::vector<std::pair<int, OdGePoint3d>> targets;
+  std::vector<int> closing;
+
+  if (m_kind == kSectionMarker)
+  {
+    const double W = std::max(widths[0] + 2.0 * r, widths[1] + 2.0 * r);
+    const OdGePoint3d C = O + X * (r + W + D / 2.0);
+    if (OdDgElement* line = open[kSecLine].get())
+      setLine(line, O, O + X * (r + W + D));
+    if (OdDgElement* circle = open[kSecCircle].get())
+      setCircle(circle, C, D / 2.0, threeD ? &f.q : nullptr);
+    targets = {{kSecText1, O + X * (W / 2.0) + Y * r},
+               {kSecText2, O + X * (W / 2.0) - Y * r},
+               {kSecText3, C + Y * r},
+               {kSecText4, C - Y * r}};
+    closing = {kSecText1, kSecText2, kSecText3, kSecText4, kSecLine};
+  }
+  else if (m_kind == kArrowMarker)
+  {
+    const double E = 0.215 * D;
+    if (OdDgElement* line = open[kArrLine].get())
+      setLine(line, O - X * (D / 2.0), O + X * (D / 2.0));
+    if (OdDgElement* circle = open[kArrCircle].get())
+      setCircle(circle, O, D / 2.0, nullptr);
+    OdGeVector3d dir = X, dir2 = X;
+    OdGePoint3d P = O + X * D;
+    if (OdDgElement* leader = open[kArrLeader].get())
+    {
+      const OdUInt32 n = vertexCount(leader);
+      if (n == 0)
+        addVertex(leader, O + X * (D / 2.0));
+      else if (n == 1)
+        setVertexAt(leader, 0, O + X * (D / 2.0));
+      else
+      {
+        dir = direction(O, vertexAt(leader, 1), X);
+        setVertexAt(leader, 0, O + dir * (D / 2.0));
+        P = vertexAt(leader, n - 1);
+        dir2 = direction(P, vertexAt(leader, n - 2), dir);
+      }
+    }
+    OdGeVector3d perp1 = dir, perp2 = dir2;
+    perp1.rotateBy(-kPi / 2.0, f.Z);
+    perp2.rotateBy(kPi / 2.0, f.Z);
+    if (m_flipSide)
+    {
+      perp1 = -perp1;
+      perp2 = -perp2;
+    }
+    if (auto* pointer = dynamic_cast<OdDgComplexShape*>(open[kArrPointer].get()))
+    {
+      OdDgElementPtr lastString, lastArc;
+      for (const OdDgElementPtr& m : pointer->getMembers(true))
+      {
+        if (threeD ? dynamic_cast<OdDgLineString3d*>(m.get()) != nullptr
+                   : dynamic_cast<OdDgLineString2d*>(m.get()) != nullptr)
+          lastString = m;
+        else if (threeD ? dynamic_cast<OdDgArc3d*>(m.get()) != nullptr : dynamic_cast<OdDgArc2d*>(m.get()) != nullptr)
+          lastArc = m;
+      }
+      if (!lastString.isNull())
+      {
+        OpenChild member(lastString);
+        setVertices(lastString.get(), {O - dir * (D / 2.0), O - dir * (D / 2.0 + E), O + perp1 * (D / 2.0 + E),
+                                       O + dir * (D / 2.0 + E), O + dir * (D / 2.0)});
+      }
+      if (!lastArc.isNull())
+      {
+        OpenChild member(lastArc);
+        const double sweep = m_flipSide ? kPi : -kPi;
+        if (auto* a = dynamic_cast<OdDgArc2d*>(lastArc.get()))
+        {
+          a->setOrigin(flat(O));
+          a->setPrimaryAxis(D / 2.0);
+          a->setSecondaryAxis(D / 2.0);
+          a->setStartAngle(ccwAngle(OdGeVector3d(1, 0, 0), dir, OdGeVector3d(0, 0, 1)));
+          a->setRotationAngle(0.0);
+          a->setSweepAngle(sweep);
+        }
+        else if (auto* a3 = dynamic_cast<OdDgArc3d*>(lastArc.get()))
+        {
+          a3->setOrigin(O);
+          a3->setPrimaryAxis(D / 2.0);
+          a3->setSecondaryAxis(D / 2.0);
+          a3->setStartAngle(-ccwAngle(dir, X, f.Z));
+          a3->setRotation(f.q);
+          a3->setSweepAngle(sweep);
+        }
+      }
+    }
+    if (OdDgElement* head = open[kArrHead].get())
+      setVertices(head, {P, P + dir2 * (0.18 * D), P + dir2 * (0.09 * D) + perp2 * (D / 2.0 + E), P});
+    targets = {{kArrText1, O + Y * r}, {kArrText2, O - Y * r}};
+    closing = {kArrText1, kArrText2};
+  }
+  else
+  {
+    const double R = m_detailAreaRadius;
+    if (OdDgElement* area = open[kDetArea].get())
+      setCircle(area, O, R, nullptr);
+    OdGePoint3d C = O + X * R;
+    if (OdDgElement* line = open[kDetLine].get())
+    {
+      OdGePoint3d a, b;
+      if (lineEnds(line, a, b))
+      {
+        C = a + (b - a) * 0.5;
+        if (!threeD)
+          C.z = 0.0;
+      }
+      setLine(line, C - X * (D / 2.0), C + X * (D / 2.0));
+    }
+    if (OdDgElement* bubble = open[kDetBubble].get())
+      setCircle(bubble, C, D / 2.0, nullptr);
+    if (OdDgElement* leader = open[kDetLeader].get())
+    {
+      const OdUInt32 n = vertexCount(leader);
+      if (n <= 2)
+      {
+        const OdGeVector3d u = direction(O, C, X);
+        const OdGePoint3d A = O + u * R, B = C - u * (D / 2.0);
+        if (n == 0)
+        {
+          addVertex(leader, A);
+          addVertex(leader, B);
+        }
+        else if (n == 1)
+        {
+          setVertexAt(leader, 0, A);
+          addVertex(leader, B);
+        }
+        else
+        {
+          setVertexAt(leader, 0, A);
+          setVertexAt(leader, 1, B);
+        }
+      }
+      else
+      {
+        const OdGeVector3d u1 = direction(O, vertexAt(leader, 1), X);
+        setVertexAt(leader, 0, O + u1 * R);
+        const OdGeVector3d u2 = direction(C, vertexAt(leader, n - 2), X);
+        setVertexAt(leader, n - 1, C + u2 * (D / 2.0));
+      }
+    }
+    targets = {{kDetText1, C + Y * r}, {kDetText2, C - Y * r}};
+    closing = {kDetText1, kDetText2};
+  }
+
+  for (const auto& target : targets)
+    moveNodeTo(open[static_cast<std::size_t>(target.first)].get(), target.second, threeD);
+  // The text reactors belong to the symbol's reactor, which this library
+  // does not attach: the request is taken as served.
+  m_reactorsPending = false;
+  if (closeChildren)
+    for (int role : closing)
+      open[static_cast<std::size_t>(role)].close();
+  m_childrenInitialized = true;
+  m_needsUpdate = false;
+  return kUpdated;
+}
+
+// ---------------------------------------------------------------------------
+// Settings in the detailing X-attributes: the first form holds the size
+// factor, the second the kind, the annotative and flipped flags, the scale,
+// the stored value, the detail radius and the symbol code.
+
+void OdDgDetailingSymbolImpl::readXAttributes()
+{
+  if (!m_owner)
+    return;
+  std::vector<OdDgXAttributePtr> found;
+  try
+  {
+    found = m_owner->getXAttributeObjects(kSettingsHandler);
+  }
+  catch (const OdError&)
+  {
+    return;
+  }
+  for (const OdDgXAttributePtr& x : found)
+  {
+    auto* d = dynamic_cast<OdDgDetailingSymbolXAttribute*>(x.get());
+    if (!d)
+      continue;
+    if (!d->isSecondForm())
+    {
+      m_sizeLoaded = true;
+      m_bubbleSizeFactor = d->hasSymbolValue() ? d->getSymbolValue() : 0.0;
+      m_loadedSizeFactor = m_bubbleSizeFactor;
+    }
+    else
+    {
+      m_settingsLoaded = true;
+      m_annotative = d->getSymbolFlag7();
+      m_flipSide = d->getSymbolFlag6();
+      m_scale = d->getKind2Double1();
+      m_storedValue = d->getKind2Double2();
+      m_detailAreaRadius = d->getKind2Double3();
+      m_loadedFlipSide = m_flipSide;
+      m_loadedDetailRadius = m_detailAreaRadius;
+    }
+  }
+}
+
+void OdDgDetailingSymbolImpl::loadFromXAttributes()
+{
+  readXAttributes();
+  m_needsUpdate = false;
+  m_reactorsPending = true;
+}
+
+void OdDgDetailingSymbolImpl::fillSettings(OdDgDetailingSymbolXAttribute& x, bool settingsForm) const
+{
+  const bool marker = m_kind == kSectionMarker || m_kind == kArrowMarker || m_kind == kDetailMarker;
+  if (!settingsForm)
+  {
+    if (marker)
+      x.setSymbolValue(m_bubbleSizeFactor);
+    return;
+  }
+  x.setSymbolNumber(static_cast<OdInt32>(m_kind));
+  if (m_kind == kDetailMarker)
+    x.setKind2Double3(m_detailAreaRadius);
+  x.setSymbolFlag6(m_flipSide);
+  x.setSymbolFlag7(m_annotative);
+  x.setKind2Double1(m_scale);
+  x.setKind2Short(static_cast<OdUInt16>(m_kind == kSectionMarker ? 15 : (m_kind == kArrowMarker || m_kind == kDetailMarker) ? 12 : 3));
+}
+
+bool OdDgDetailingSymbolImpl::storeToXAttributes()
+{
+  if (!m_owner)
+    return false;
+  OdDgCellHeaderElement& cell = *m_owner;
+  bool write = !m_settingsLoaded || m_annotative != m_keptFlag;
+  if (!write)
+  {
+    const bool c = m_sizeLoaded && m_annotative ? std::fabs(m_scale - m_keptValue) > kTol : !m_sizeLoaded;
+    const bool sizeChanged = std::fabs(m_bubbleSizeFactor - m_loadedSizeFactor) > kTol;
+    switch (m_kind)
+    {
+    case kSectionMarker: write = c || sizeChanged; break;
+    case kArrowMarker: write = c || sizeChanged || m_flipSide != m_loadedFlipSide; break;
+    case kDetailMarker: write = c || sizeChanged || std::fabs(m_detailAreaRadius - m_loadedDetailRadius) > kTol; break;
+    default: write = c; break;
+    }
+  }
+  bool changed = false;
+  if (write)
+  {
+    const std::vector<OdDgXAttributePtr> taken = cell.getXAttributeObjects(kSettingsHandler);
+    bool haveSettings = false, haveSize = false;
+    for (const OdDgXAttributePtr& x : taken)
+      if (auto* d = dynamic_cast<OdDgDetailingSymbolXAttribute*>(x.get()))
+      {
+        fillSettings(*d, d->isSecondForm());
+        (d->isSecondForm() ? haveSettings : haveSize) = true;
+      }
+    // The whole set of the handler is rebuilt in its order, so that a
+    // refused addition leaves the set it had.
+    const OdDgByteArray before = cell.xAttributeSet();
+    try
+    {
+      cell.removeXAttributes(kSettingsHandler);
+      for (const OdDgXAttributePtr& x : taken)
+        cell.addXAttribute(kSettingsHandler, x->getXAttrId(), x->getData());
+      if (!haveSettings)
+      {
+        OdDgDetailingSymbolXAttributePtr x = OdDgDetailingSymbolXAttribute::createObject();
+        x->setDetailingKind(2);
+        fillSettings(*x, true);
+        cell.addXAttribute(kSettingsHandler, x->getXAttrId(), x->getData());
+      }
+      if (!haveSize)
+      {
+        OdDgDetailingSymbolXAttributePtr x = OdDgDetailingSymbolXAttribute::createObject();
+        x->setDetailingKind(1);
+        fillSettings(*x, false);
+        cell.addXAttribute(kSettingsHandler, x->getXAttrId(), x->getData());
+      }
+    }
+    catch (const OdError&)
+    {
+      cell.setXAttributeSet(before);
+      throw;
+    }
+    changed = true;
+  }
+  if (!cell.hasXAttribute(kMarkerHandler))
+  {
+    cell.addXAttribute(kMarkerHandler, 1, OdDgByteArray{0x01, 0x00, 0x00, 0x57, 0xFF, 0xFF, 0xFF, 0xFF});
+    changed = true;
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+OdUInt32 kindOfClass(const OdDgElement& e)
+{
+  if (e.isKindOf(OdDgSectionMarker2d::desc()) || e.isKindOf(OdDgSectionMarker3d::desc()))
+    return OdDgDetailingSymbolImpl::kSectionMarker;
+  if (e.isKindOf(OdDgTitleText2d::desc()) || e.isKindOf(OdDgTitleText3d::desc()))
+    return OdDgDetailingSymbolImpl::kTitleText;
+  if (e.isKindOf(OdDgArrowMarker2d::desc()) || e.isKindOf(OdDgArrowMarker3d::desc()))
+    return OdDgDetailingSymbolImpl::kArrowMarker;
+  return OdDgDetailingSymbolImpl::kDetailMarker;
+}
+
+template <class Cell>
+OdDgDetailingSymbolImpl& partOf(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part)
+{
+  if (!part)
+  {
+    part.reset(new OdDgDetailingSymbolImpl(const_cast<Cell*>(&cell), kindOfClass(cell)));
+    part->loadFromXAttributes();
+  }
+  return *part;
+}
+
+// Before the record is written: a symbol marked for update (and resident,
+// so that its children can be reached) regenerates its children and
+// stores its settings. A symbol that was only read stays as read.
+template <class Cell>
+void prepareWrite(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part)
+{
+  if (!part || !part->needsUpdate() || part->isBusy() || !cell.database())
+    return;
+  Cell& self = const_cast<Cell&>(cell);
+  const OdDgOpenMode mode = self.openMode();
+  struct ModeBack
+  {
+    Cell& c;
+    OdDgOpenMode m;
+    ~ModeBack()
+    {
+      if (c.openMode() != m)
+        c.setOpenMode(m);
+    }
+  } back{self, mode};
+  if (mode != kDgForWrite && mode != kDgForNotify)
+    self.setOpenMode(kDgForWrite);
+  part->updateGraphics(true, true);
+  part->storeToXAttributes();
+}
+
+// A scaling placement invalidates the lengths and the children's sizes.
+template <class Cell>
+void afterTransform(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part, const OdGeMatrix3d& xform)
+{
+  OdDgDetailingSymbolImpl& p = partOf(cell, part);
+  const double scale = xform.scale();
+  // A move or a turn keeps the children valid: they move with the cell.
+  // (A symbol read from a file stays as read when its model is moved.)
+  if (!(scale == 1.0))
+  {
+    p.scaleLengths(scale);
+    p.setNeedsUpdate(true);
+  }
+}
+} // namespace
+
+OdDgDetailingSymbolImpl* odDgDetailingSymbolOf(const OdDgElement* element)
+{
+  if (auto* c2 = dynamic_cast<const OdDgDetailingSymbolCellHeader2d*>(element))
+    return &c2->detailingSymbol();
+  if (auto* c3 = dynamic_cast<const OdDgDetailingSymbolCellHeader3d*>(element))
+    return &c3->detailingSymbol();
+  return nullptr;
+}
+
+OdDgDetailingSymbolImpl& OdDgDetailingSymbolCellHeader2d::detailingSymbol() const { return partOf(*this, m_part); }
+OdUInt32 OdDgDetailingSymbolCellHeader2d::getDetailingSymbolKind() const { return kindOfClass(*this); }
+OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeader2d::updateGraphics(bool closeChildren,
+                                                                                    bool relayout)
+{
+  return detailingSymbol().updateGraphics(closeChildren, relayout);
+}
+void OdDgDetailingSymbolCellHeader2d::writeRecord(OdDgByteArray& record) const
+{
+  prepareWrite(*this, m_part);
+  OdDgCellHeader2d::writeRecord(record);
+}
+void OdDgDetailingSymbolCellHeader2d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCellHeader2d::readRecord(key, record, size);
+  m_part.reset();
+}
+void OdDgDetailingSymbolCellHeader2d::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgCellHeader2d::copyRecordFrom(other);
+  m_part.reset();
+}
+OdResult OdDgDetailingSymbolCellHeader2d::transformRecord(const OdGeMatrix3d& xform)
+{
+  const OdResult res = OdDgCellHeader2d::transformRecord(xform);
+  if (res == eOk)
+    afterTransform(*this, m_part, xform);
+  return res;
+}
+
+OdDgDetailingSymbolImpl& OdDgDetailingSymbolCellHeader3d::detailingSymbol() const { return partOf(*this, m_part); }
+OdUInt32 OdDgDetailingSymbolCellHeader3d::getDetailingSymbolKind() const { return kindOfClass(*this); }
+OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeader3d::updateGraphics(bool closeChildren,
+                                                                                    bool relayout)
+{
+  return detailingSymbol().updateGraphics(closeChildren, relayout);
+}
+void OdDgDetailingSymbolCellHeader3d::writeRecord(OdDgByteArray& record) const
+{
+  prepareWrite(*this, m_part);
+  OdDgCellHeader3d::writeRecord(record);
+}
+void OdDgDetailingSymbolCellHeader3d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCellHeader3d::readRecord(key, record, size);
+  m_part.reset();
+}
+void OdDgDetailingSymbolCellHeader3d::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgCellHeader3d::copyRecordFrom(other);
+  m_part.reset();
+}
+OdResult OdDgDetailingSymbolCellHeader3d::transformRecord(const OdGeMatrix3d& xform)
+{
+  const OdResult res = OdDgCellHeader3d::transformRecord(xform);
+  if (res == eOk)
+    afterTransform(*this, m_part, xform);
+  return res;
+}

@@ -1,0 +1,204 @@
+// The section clip keeps its switches, distances and placement in its clip
+// data X-attributes, where the views that clip by it read them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "DgElement.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgXAttributesClip.h"
+#include "OdError.h"
+
+namespace
+{
+class SectionClip : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+
+  static OdDgSectionClipPtr newClip()
+  {
+    OdDgSectionClipPtr c = OdDgSectionClip::createObject();
+    c->setOpenMode(kDgForWrite);
+    return c;
+  }
+  static OdDgSectionClipDataXAttributePtr data(const OdDgElement& e)
+  {
+    std::vector<OdDgXAttributePtr> all = e.getXAttributeObjects(OdDgSectionClipDataXAttribute::kHandlerId);
+    EXPECT_EQ(1u, all.size());
+    return all.empty() ? OdDgSectionClipDataXAttributePtr()
+                       : OdDgSectionClipDataXAttributePtr(dynamic_cast<OdDgSectionClipDataXAttribute*>(all[0].get()));
+  }
+  static OdDgSectionClipDataExtXAttributePtr ext(const OdDgElement& e)
+  {
+    std::vector<OdDgXAttributePtr> all = e.getXAttributeObjects(OdDgSectionClipDataExtXAttribute::kHandlerId);
+    EXPECT_EQ(1u, all.size());
+    return all.empty()
+               ? OdDgSectionClipDataExtXAttributePtr()
+               : OdDgSectionClipDataExtXAttributePtr(dynamic_cast<OdDgSectionClipDataExtXAttribute*>(all[0].get()));
+  }
+};
+} // namespace
+
+TEST_F(SectionClip, ANewClipClipsNothingAndStandsAtTheOrigin)
+{
+  OdDgSectionClipPtr c = newClip();
+  EXPECT_EQ(106, c->getElementType());
+  EXPECT_FALSE(c->getAuxiliaryFlag() || c->getClipStart() || c->getClipEnd() || c->getClipUpper() ||
+               c->getClipLower() || c->getClipFront() || c->getClipBack());
+  EXPECT_EQ(0.0, c->getFrontDepth());
+  EXPECT_EQ(0.0, c->getBackDepth());
+  EXPECT_EQ(0.0, c->getUpperOffset());
+  EXPECT_EQ(0.0, c->getLowerOffset());
+  EXPECT_EQ(0.0, c->getLength());
+  EXPECT_EQ(OdGePoint3d::kOrigin, c->getOrigin());
+  EXPECT_TRUE(c->getRotation().isEqualTo(OdGeMatrix3d::kIdentity));
+}
+
+TEST_F(SectionClip, EachSwitchHasItsOwnBitOfTheFlagWord)
+{
+  const struct
+  {
+    const char* what;
+    OdResult (OdDgSectionClip::*set)(bool);
+    bool (OdDgSectionClip::*get)() const;
+    OdUInt32 bit;
+  } cases[] = {{"auxiliary", &OdDgSectionClip::setAuxiliaryFlag, &OdDgSectionClip::getAuxiliaryFlag, 0x40},
+               {"start", &OdDgSectionClip::setClipStart, &OdDgSectionClip::getClipStart, 0x01},
+               {"end", &OdDgSectionClip::setClipEnd, &OdDgSectionClip::getClipEnd, 0x02},
+               {"front", &OdDgSectionClip::setClipFront, &OdDgSectionClip::getClipFront, 0x04},
+               {"back", &OdDgSectionClip::setClipBack, &OdDgSectionClip::getClipBack, 0x08},
+               {"upper", &OdDgSectionClip::setClipUpper, &OdDgSectionClip::getClipUpper, 0x10},
+               {"lower", &OdDgSectionClip::setClipLower, &OdDgSectionClip::getClipLower, 0x20}};
+  for (const auto& c : cases)
+  {
+    OdDgSectionClipPtr clip = newClip();
+    ASSERT_EQ(eOk, ((*clip).*c.set)(true)) << c.what;
+    EXPECT_TRUE(((*clip).*c.get)()) << c.what;
+    EXPECT_EQ(c.bit, data(*clip)->getFlagWord()) << c.what;
+    // The others stay off.
+    int on = 0;
+    for (const auto& other : cases)
+      on += ((*clip).*other.get)() ? 1 : 0;
+    EXPECT_EQ(1, on) << c.what;
+    ASSERT_EQ(eOk, ((*clip).*c.set)(false)) << c.what;
+    EXPECT_EQ(0u, data(*clip)->getFlagWord()) << c.what;
+  }
+}
+
+TEST_F(SectionClip, DistancesGoToTheirPlacesAndTheTypeMarkComesOnce)
+{
+  OdDgSectionClipPtr c = newClip();
+  ASSERT_EQ(eOk, c->setUpperOffset(1.5));
+  ASSERT_EQ(eOk, c->setLowerOffset(-2.5));
+  ASSERT_EQ(eOk, c->setFrontDepth(3.5));
+  ASSERT_EQ(eOk, c->setBackDepth(-4.5));
+  OdDgSectionClipDataXAttributePtr d = data(*c);
+  EXPECT_EQ(1.5, d->getClipDistance1());
+  EXPECT_EQ(-2.5, d->getClipDistance2());
+  EXPECT_EQ(3.5, d->getClipDistance3());
+  EXPECT_EQ(-4.5, d->getClipDistance4());
+  EXPECT_EQ(1.5, c->getUpperOffset());
+  EXPECT_EQ(-2.5, c->getLowerOffset());
+  EXPECT_EQ(3.5, c->getFrontDepth());
+  EXPECT_EQ(-4.5, c->getBackDepth());
+  std::vector<OdDgXAttributeEntry> marks = c->getXAttributes(0x56EC0000);
+  ASSERT_EQ(1u, marks.size());
+  EXPECT_EQ(1u, marks[0].xAttributeId);
+  EXPECT_EQ((OdDgXAttributeBytes{0x00, 0x00, 0x6D, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), marks[0].data);
+  EXPECT_EQ(eInvalidInput, c->setFrontDepth(std::nan("")));
+  EXPECT_EQ(3.5, c->getFrontDepth());
+}
+
+TEST_F(SectionClip, TheSectionLineKeepsItsSignAlongTheClipAxis)
+{
+  const struct
+  {
+    const char* what;
+    double angle, length;
+  } cases[] = {{"forward", 0.0, 12.0}, {"backward", 0.0, -12.0}, {"turned and backward", 1.0, -7.0},
+               {"empty", 0.5, 0.0}};
+  for (const auto& t : cases)
+  {
+    OdDgSectionClipPtr c = newClip();
+    const OdGePoint3d origin(10, 20, 30);
+    const OdGeMatrix3d rotation = OdGeMatrix3d::rotation(t.angle, OdGeVector3d::kZAxis);
+    ASSERT_EQ(eOk, c->setRotation(rotation)) << t.what;
+    ASSERT_EQ(eOk, c->setOrigin(origin)) << t.what;
+    ASSERT_EQ(eOk, c->setLength(t.length)) << t.what;
+    OdDgSectionClipDataExtXAttributePtr e = ext(*c);
+    const OdGeVector3d X(std::cos(t.angle), std::sin(t.angle), 0.0);
+    EXPECT_TRUE(e->getExtVector1().isEqualTo(origin.asVector())) << t.what;
+    EXPECT_TRUE(e->getExtVector2().isEqualTo((origin + X * t.length).asVector())) << t.what;
+    EXPECT_NEAR(t.length, c->getLength(), 1e-9) << t.what;
+    EXPECT_TRUE(c->getRotation().isEqualTo(rotation, OdGeTol(1e-9))) << t.what;
+    // Moving the origin carries the line along.
+    ASSERT_EQ(eOk, c->setOrigin(OdGePoint3d(0, 0, 0))) << t.what;
+    EXPECT_NEAR(t.length, c->getLength(), 1e-9) << t.what;
+  }
+}
+
+TEST_F(SectionClip, TheFirstOfTwoDataXAttributesSpeaksAndAChangeLeavesOne)
+{
+  OdDgSectionClipPtr c = newClip();
+  OdDgSectionClipDataXAttributePtr a = OdDgSectionClipDataXAttribute::createObject();
+  a->setFlagWord(0x01);
+  a->setClipDistance1(5.0);
+  OdDgSectionClipDataXAttributePtr b = OdDgSectionClipDataXAttribute::createObject();
+  b->setFlagWord(0x02);
+  c->addXAttribute(OdDgSectionClipDataXAttribute::kHandlerId, 0, OdDgByteArray(a->getData().begin(), a->getData().end()));
+  c->addXAttribute(OdDgSectionClipDataXAttribute::kHandlerId, 0, OdDgByteArray(b->getData().begin(), b->getData().end()));
+  EXPECT_TRUE(c->getClipStart());
+  EXPECT_FALSE(c->getClipEnd());
+  EXPECT_EQ(5.0, c->getUpperOffset());
+  ASSERT_EQ(eOk, c->setClipBack(true));
+  OdDgSectionClipDataXAttributePtr left = data(*c);
+  ASSERT_FALSE(left.isNull());
+  EXPECT_EQ(0x09u, left->getFlagWord());
+  EXPECT_EQ(5.0, left->getClipDistance1());
+}
+
+TEST_F(SectionClip, ValuesSurviveAFile)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  model->setOpenMode(kDgForWrite);
+  OdDgSectionClipPtr c = newClip();
+  model->addElement(c.get());
+  ASSERT_EQ(eOk, c->setClipUpper(true));
+  ASSERT_EQ(eOk, c->setClipFront(true));
+  ASSERT_EQ(eOk, c->setBackDepth(8.0));
+  ASSERT_EQ(eOk, c->setOrigin(OdGePoint3d(1, 2, 3)));
+  ASSERT_EQ(eOk, c->setLength(-6.0));
+  ASSERT_EQ(eOk, c->setName(OdString("A-A")));
+  const std::string path = "/tmp/vt_dgn_sectionclip_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  OdDgSectionClipPtr read;
+  for (const OdDgModelPtr& m : back->models())
+  {
+    for (const OdDgElementId& id : m->graphicElementIds())
+      if (read.isNull())
+        read = OdDgSectionClip::cast(id.openObject().get());
+    for (const OdDgElementId& id : m->controlElementIds())
+      if (read.isNull())
+        read = OdDgSectionClip::cast(id.openObject().get());
+  }
+  ASSERT_FALSE(read.isNull());
+  EXPECT_TRUE(read->getClipUpper());
+  EXPECT_TRUE(read->getClipFront());
+  EXPECT_FALSE(read->getClipLower());
+  EXPECT_EQ(8.0, read->getBackDepth());
+  EXPECT_TRUE(read->getOrigin().isEqualTo(OdGePoint3d(1, 2, 3)));
+  EXPECT_NEAR(-6.0, read->getLength(), 1e-9);
+  EXPECT_EQ(OdString("A-A"), read->getName());
+}
