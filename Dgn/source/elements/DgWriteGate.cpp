@@ -10,6 +10,7 @@
 #include "DgElement.h"
 #include "DgElementIterator.h"
 #include "DgItemTypes.h"
+#include "DgModelMove.h"
 #include "DgUndoFiler.h"
 #include "OdError.h"
 
@@ -141,13 +142,70 @@ void OdDgElement::setLevelFromModel(bool attach, bool children, const OdDgElemen
       *this, true, [&](OdDgElement& child) { child.setLevelFromModel(attach, false, nullptr); }, true);
 }
 
+void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
+{
+  // Out of the old model first, so that nothing looked up there stays; the
+  // owner is set aside meanwhile so that no lookup goes through it.
+  const OdDgElementId owner = element.ownerId();
+  element.setOwnerId(OdDgElementId());
+  element.storeModelId(OdDgElementId());
+  element.setUnitsFactor(1.0);
+  try
+  {
+    element.setLevelFromModel(false, false, nullptr);
+  }
+  catch (...)
+  {
+    element.setOwnerId(owner);
+    throw;
+  }
+  element.storeModelId(modelId);
+  element.setOwnerId(owner);
+}
+
 void OdDgElement::moveToModel(const OdDgElementId& modelId)
 {
-  // Out of the old model first, so that nothing looked up there stays.
-  storeModelId(OdDgElementId());
-  setUnitsFactor(1.0);
-  setLevelFromModel(false, false, nullptr);
-  storeModelId(modelId);
+  if (!modelId.isNull())
+  {
+    // Checked before anything changes: an id that is no model leaves the
+    // element where it was.
+    OdDgElementPtr opened = modelId.isErased() ? OdDgElementPtr() : modelId.openObject();
+    if (!opened.isNull() && !dynamic_cast<const OdDgModel*>(opened.get()))
+      throw OdError(eNotThatKindOfClass);
+  }
+  odDgMoveRecordToModel(*this, modelId);
+  if (modelId.isNull() || modelId.isErased())
+    return;
+  OdDgElementPtr opened = modelId.openObject();
+  const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get());
+  if (!model)
+    return;
+  // Sizes kept beside the geometry (patterns, widths, thickness) follow the
+  // model's working units, as the geometry a caller gives in them does.
+  const OdResult scaled = applyUnitScale(model->convertUORsToWorkingUnits(1.0));
+  if (scaled != eOk)
+    throw OdError(scaled);
+  const OdGePoint3d origin = model->getGlobalOrigin();
+  if (!model->getMoveContentWithOrigin() || model->getWorkingUnitKind() != 3 || origin.isEqualTo(OdGePoint3d::kOrigin))
+    return;
+  // The model's content sits at minus its origin: the element follows it as
+  // part of the move, not as a change of its own to be undone.
+  OdDgDatabase* db = database();
+  const bool wasSuspended = db && db->isUndoRecordingSuspended();
+  if (db)
+    db->setUndoRecordingSuspended(true);
+  try
+  {
+    transformBy(OdGeMatrix3d::translation(-origin.asVector()));
+  }
+  catch (...)
+  {
+    if (db)
+      db->setUndoRecordingSuspended(wasSuspended);
+    throw;
+  }
+  if (db)
+    db->setUndoRecordingSuspended(wasSuspended);
 }
 
 namespace

@@ -14,6 +14,7 @@
 #include "DgExtensionRegistries.h"
 #include "DgExtensionClasses.h"
 #include "DgIdMapping.h"
+#include "DgModelMove.h"
 #include "DgLevelClasses.h"
 #include "DgLinkageKinds.h"
 #include "DgViewRecord.h"
@@ -446,7 +447,9 @@ void OdDgView::setModelId(const OdDgElementId& modelId)
 
 void OdDgView::moveToModel(const OdDgElementId& modelId)
 {
-  OdDgElement::moveToModel(modelId);
+  // A view follows the model's units and origin through its own camera,
+  // not through the element's sizes and transform.
+  odDgMoveRecordToModel(*this, modelId);
   OdDgDatabase* db = database();
   if (!db || elementId().isNull() || elementId().getHandle() == 0)
     return;
