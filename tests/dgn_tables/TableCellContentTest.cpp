@@ -13,7 +13,9 @@
 #include "DgModule.h"
 #include "DgTableCellContent.h"
 #include "DgTableElement.h"
+#include "DgOwnRecordElements.h"
 #include "DgTableElementParts.h"
+#include "DgTextRecord.h"
 #include "DgXAttributes.h"
 #include "OdError.h"
 
@@ -461,6 +463,8 @@ TEST(TableCellContent, RunsAreWrittenWholeOrAsDifferences)
   Style third = second;
   third.setTextStyle(9);
   third.setBackgroundBorderPadding(OdGePoint2d(0.5, 0.25));
+  third.setUInt(Style::kBackgroundBorderWeight, 2);
+  third.setUInt(Style::kBackgroundFillColor, 6);
   RunContent fraction;
   fraction.m_kind = RunContent::kRunStackedFraction;
   fraction.m_fractionType = 1;
@@ -498,7 +502,8 @@ TEST(TableCellContent, RunsAreWrittenWholeOrAsDifferences)
       L"<Run><Content>one</Content></Run><Tab/>"
       L"<StyleDelta><RemoveOverride property=\"color\"/><Set property=\"isBold\">true</Set>"
       L"<RemoveOverride property=\"isUnderlined\"/></StyleDelta><Tab/><Tab/>"
-      L"<UseStyle id=\"9\"/><StyleDelta><Set property=\"backgroundBorderPadding\">0.500000, 0.250000</Set>"
+      L"<UseStyle id=\"9\"/><StyleDelta><Set property=\"backgroundFillColor\">6</Set>"
+      L"<Set property=\"backgroundBorderWeight\">2</Set><Set property=\"backgroundBorderPadding\">0.500000, 0.250000</Set>"
       L"</StyleDelta><StackedFraction><NumeratorContent>3</NumeratorContent><DenominatorContent/></StackedFraction>"
       L"<StyleDelta><Set property=\"textHeight\">1.000000</Set></StyleDelta>"
       L"<BeginField>data</BeginField><Run><Content/></Run><EndField/>"
@@ -552,6 +557,39 @@ TEST(TableCellContent, WrittenDocumentsReadBackToTheSameModel)
     second.writeTextBlock(again);
     EXPECT_EQ("", difference(written, again));
   }
+}
+
+// ---------------------------------------------------------------------------
+// White-space codes: 0 a tab, 2 a line feed.
+
+TEST(TableCellContent, WhiteSpaceCodesAndTextConvertBothWays)
+{
+  OdDgModuleScope module;
+  std::vector<OdDgElementPtr> elements = {OdDgTextNode3d::createObject(), OdDgTextNode2d::createObject(),
+                                          OdDgText3d::createObject(), OdDgText2d::createObject()};
+  auto codesOf = [](const OdDgElement* e) {
+    if (const OdDgTextNodeElement* n = dynamic_cast<const OdDgTextNodeElement*>(e))
+      return n->getWhiteSpaceCodes();
+    return dynamic_cast<const OdDgTextElement*>(e)->textRecord().getWhiteSpaceCodes();
+  };
+  for (const OdDgElementPtr& e : elements)
+  {
+    SCOPED_TRACE(e->isA()->name().toUtf8());
+    EXPECT_EQ(eOk, OdDgTableCellContentParser::setWhiteSpaceFromText(e.get(), L"a\tb\nc\t"));
+    EXPECT_EQ((std::vector<OdUInt32>{0, 2, 0}), codesOf(e.get()));
+    EXPECT_EQ(OdString(L"\t\n\t"), OdDgTableCellContentParser::getWhiteSpaceText(e.get()));
+    // A text without tabs or line feeds leaves the codes as they were.
+    EXPECT_EQ(eOk, OdDgTableCellContentParser::setWhiteSpaceFromText(e.get(), L"plain"));
+    EXPECT_EQ(3u, codesOf(e.get()).size());
+  }
+  // Codes other than 0 and 2 say nothing as text.
+  OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
+  ASSERT_EQ(eOk, node->setWhiteSpaceCodes({0, 1, 2, 7}));
+  EXPECT_EQ(OdString(L"\t\n"), OdDgTableCellContentParser::getWhiteSpaceText(node.get()));
+  OdDgElementPtr line = OdDgLine3d::createObject();
+  EXPECT_TRUE(OdDgTableCellContentParser::getWhiteSpaceText(line.get()).isEmpty());
+  EXPECT_EQ(eOk, OdDgTableCellContentParser::setWhiteSpaceFromText(line.get(), L"\t"));
+  EXPECT_TRUE(OdDgTableCellContentParser::getWhiteSpaceText(nullptr).isEmpty());
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include <cwctype>
 #include <string>
 
+#include "DgDatabase.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextRecord.h"
 #include "OdError.h"
 
 namespace
@@ -909,4 +912,40 @@ void OdDgTableCellContentParser::writeTextBlock(OdDgProcessedXmlItemList& block)
     append(paragraphs, complexItem(L"Paragraph", p));
   }
   append(block, complexItem(L"Paragraphs", paragraphs));
+}
+
+OdString OdDgTableCellContentParser::getWhiteSpaceText(const OdDgElement* element)
+{
+  std::vector<OdUInt32> codes;
+  if (const OdDgTextNodeElement* node = dynamic_cast<const OdDgTextNodeElement*>(element))
+    codes = node->getWhiteSpaceCodes();
+  else if (const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(element))
+    codes = text->textRecord().getWhiteSpaceCodes();
+  OdString out;
+  for (OdUInt32 code : codes)
+    if (code == 0)
+      out += L'\t';
+    else if (code == 2)
+      out += L'\n';
+  return out;
+}
+
+OdResult OdDgTableCellContentParser::setWhiteSpaceFromText(OdDgElement* element, const OdString& text)
+{
+  std::vector<OdUInt32> codes;
+  for (int i = 0; i < text.getLength(); ++i)
+    if (text[i] == L'\t')
+      codes.push_back(0);
+    else if (text[i] == L'\n')
+      codes.push_back(2);
+  if (codes.empty())
+    return eOk;
+  if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(element))
+    return node->setWhiteSpaceCodes(codes);
+  if (OdDgTextElement* t = dynamic_cast<OdDgTextElement*>(element))
+    return t->changeTextRecord([&codes](OdDgTextRecord& r) {
+      r.setWhiteSpaceCodes(codes);
+      return eOk;
+    });
+  return eOk;
 }

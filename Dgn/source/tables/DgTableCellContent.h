@@ -176,9 +176,21 @@ struct OdDgTableCellContentParagraph
   OdDgTableCellContentTextIndentations m_indentations;
 };
 
+class OdDgElement;
+
 class OdDgTableCellContentParser
 {
 public:
+  // The white-space codes of a text or text node element as text: a tab
+  // for each code 0, a line feed for each code 2, other codes left out.
+  // Empty for any other element.
+  static OdString getWhiteSpaceText(const OdDgElement* element);
+  // Codes 0 and 2 from the tabs and line feeds of `text`, other characters
+  // left out. A text that gives no code leaves the element alone; so does
+  // an element that is no text or text node. What the element's setter
+  // answers (eOk when nothing was written).
+  static OdResult setWhiteSpaceFromText(OdDgElement* element, const OdString& text);
+
   OdDgTableCellContentParser();
   virtual ~OdDgTableCellContentParser();
 
