@@ -150,7 +150,7 @@ TEST(TableCellContent, DocumentsReadIntoTheirModel)
        L"wordWrapDistance=\"7.25\"/><UseStyle id=\"4\"/><StyleDelta><Set property=\"isVertical\">true</Set>"
        L"</StyleDelta><Paragraphs><UseStyle id=\"5\"/><StyleDelta><Set property=\"justification\">center,middle"
        L"</Set><Set property=\"lineSpacingType\">atleast</Set></StyleDelta><Paragraph><Runs><UseStyle id=\"5\"/>"
-       L"<Run><Content>A </Content></Run><Run><Content>B \t\n</Content></Run></Runs></Paragraph></Paragraphs>"
+       L"<Run><Content>A </Content></Run><Run><Content>B \t\n\u3000\u2003</Content></Run></Runs></Paragraph></Paragraphs>"
        L"</TextBlock>",
        [](const OdDgTableCellContentParser& p) {
          EXPECT_EQ(2u, p.getMajorVersion());

@@ -271,12 +271,12 @@ bool sameValue(const Style& a, const Style& b, Style::Property p)
   }
 }
 
+// Every character the wide-character classification counts as white
+// space goes, not only the ASCII ones.
 OdString trimmedRight(OdString text)
 {
-  int end = text.getLength();
-  while (end > 0 && isBlank(text[end - 1]))
-    --end;
-  return text.left(end);
+  text.trimRight();
+  return text;
 }
 } // namespace
 
