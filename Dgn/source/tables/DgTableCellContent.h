@@ -1,0 +1,272 @@
+// The text of a table cell as paragraphs of styled runs.
+//
+// A cell keeps its text as a "TextBlock" document (a processed-XML item
+// list). To be drawn, or after its text node has changed, the document is
+// turned into this model and back: a header, a document style, a paragraph
+// style and paragraphs of runs, where every run is a complete copy of the
+// style state in force when it was read plus its content, so that each run
+// can be styled on its own without replaying the document.
+#pragma once
+
+#include "DgProcessedXml.h"
+#include "OdArray.h"
+#include "OdGePoint2d.h"
+#include "OdString.h"
+
+// What one run holds besides its style.
+struct OdDgTableCellContentRun
+{
+  enum Kind
+  {
+    kRunNone = 0,
+    kRunText = 1,
+    kRunEnterDataField = 2,
+    kRunStackedFraction = 3,
+    kRunFieldText = 4
+  };
+
+  OdUInt32 m_kind = kRunNone;
+  OdString m_text;
+  OdString m_enterDataFieldText;
+  OdUInt32 m_enterDataFieldJustification = 0; // 0 left, 1 center, 2 right
+  OdString m_numerator;
+  OdString m_denominator;
+  OdUInt32 m_fractionType = 2;      // 0 no bar, 1 horizontal bar, 2 diagonal bar
+  OdUInt32 m_fractionAlignment = 1; // 0 top, 1 center, 2 bottom
+  OdString m_field;                 // data of the field a field-text run sits in
+  OdString m_fieldText;
+  OdUInt32 m_tabsAfter = 0;
+  OdUInt32 m_tabsBefore = 0;
+
+  bool operator==(const OdDgTableCellContentRun& other) const;
+  bool operator!=(const OdDgTableCellContentRun& other) const { return !(*this == other); }
+};
+
+// A text style of the database plus overrides of its properties, and the
+// content of one run.
+class OdDgTableCellContentTextStyleAndOverrides
+{
+public:
+  // In the order the overrides are kept; the document names are those of
+  // propertyName.
+  enum Property
+  {
+    kIsVertical,
+    kIsBackwards,
+    kIsUpsideDown,
+    kJustification,
+    kLineSpacingType,
+    kLineSpacingValue,
+    kIsFullJustification,
+    kTextHeight,
+    kWidthFactor,
+    kCharacterSpacingType,
+    kCharacterSpacingValue,
+    kIsSuperScript,
+    kIsSubScript,
+    kHasColor,
+    kColor,
+    kFont,
+    kBigFont,
+    kIsItalic,
+    kIsBold,
+    kCustomSlantAngle,
+    kIsUnderlined,
+    kUnderlineOffset,
+    kUnderlineColor,
+    kUnderlineLineStyle,
+    kUnderlineWeight,
+    kIsOverlined,
+    kOverlineOffset,
+    kOverlineColor,
+    kOverlineLineStyle,
+    kOverlineWeight,
+    kShowBackground,
+    kBackgroundBorderColor,
+    kBackgroundBorderWeight,
+    kBackgroundBorderLineStyle,
+    kBackgroundFillColor,
+    kBackgroundBorderPadding,
+    kPropertyCount
+  };
+
+  enum ValueKind
+  {
+    kBoolValue,
+    kDoubleValue,
+    kIntegerValue,
+    kJustificationValue,
+    kLineSpacingValueKind,
+    kCharacterSpacingValueKind,
+    kPairValue
+  };
+
+  OdDgTableCellContentTextStyleAndOverrides();
+  virtual ~OdDgTableCellContentTextStyleAndOverrides();
+
+  // The property's name in the document, its value kind, and the property of
+  // a document name (kPropertyCount for a name that is none, compared
+  // exactly).
+  static const OdChar* propertyName(Property p);
+  static ValueKind propertyKind(Property p);
+  static Property propertyOfName(const OdString& name);
+
+  OdUInt32 getTextStyleId() const { return m_textStyleId; }
+  // Selecting a style drops every override.
+  void setTextStyle(OdUInt32 textStyleId);
+  // Style id 0, no override, every value at its reset value; the default
+  // colour and the run content stay.
+  void resetOverrides();
+
+  bool isOverridden(Property p) const { return p < kPropertyCount && m_overridden[p]; }
+  // Clearing a flag keeps the stored value; only the flag decides whether it
+  // applies.
+  void setOverridden(Property p, bool on);
+
+  // Values whatever their flags; the setters also set the override.
+  bool getBool(Property p) const;
+  OdUInt32 getUInt(Property p) const;
+  double getDouble(Property p) const;
+  OdGePoint2d getBackgroundBorderPadding() const { return m_padding; }
+  void setBool(Property p, bool value);
+  void setUInt(Property p, OdUInt32 value);
+  void setDouble(Property p, double value);
+  void setBackgroundBorderPadding(const OdGePoint2d& padding);
+
+  OdUInt32 getDefaultColor() const { return m_defaultColor; }
+  void setDefaultColor(OdUInt32 color) { m_defaultColor = color; }
+
+  const OdDgTableCellContentRun& runContent() const { return m_run; }
+  void setRunContent(const OdDgTableCellContentRun& run) { m_run = run; }
+  void clearRunContent() { m_run = OdDgTableCellContentRun(); }
+  void addTabAfter() { ++m_run.m_tabsAfter; }
+
+  // Same style, same flags and the same value for every overridden property
+  // (values under a cleared flag do not count), same default colour and run
+  // content.
+  bool isEquivalentTo(const OdDgTableCellContentTextStyleAndOverrides& other) const;
+
+private:
+  OdUInt32 m_textStyleId = 0;
+  bool m_overridden[kPropertyCount];
+  bool m_bools[kPropertyCount];
+  OdUInt32 m_uints[kPropertyCount];
+  double m_doubles[kPropertyCount];
+  OdGePoint2d m_padding;
+  OdUInt32 m_defaultColor = 0;
+  OdDgTableCellContentRun m_run;
+};
+
+// A paragraph's indents and tab stops.
+class OdDgTableCellContentTextIndentations
+{
+public:
+  OdDgTableCellContentTextIndentations() = default;
+  virtual ~OdDgTableCellContentTextIndentations() = default;
+  void reset();
+
+  double m_firstLineIndent = 0.0;
+  double m_hangingIndent = 0.0;
+  OdArray<double> m_tabStops;
+};
+
+struct OdDgTableCellContentParagraph
+{
+  OdArray<OdDgTableCellContentTextStyleAndOverrides> m_runs;
+  OdDgTableCellContentTextIndentations m_indentations;
+};
+
+class OdDgElement;
+
+class OdDgTableCellContentParser
+{
+public:
+  // The white-space codes of a text or text node element as text: a tab
+  // for each code 0, a line feed for each code 2, other codes left out.
+  // Empty for any other element.
+  static OdString getWhiteSpaceText(const OdDgElement* element);
+  // Codes 0 and 2 from the tabs and line feeds of `text`, other characters
+  // left out. A text that gives no code leaves the element alone; so does
+  // an element that is no text or text node. What the element's setter
+  // answers (eOk when nothing was written).
+  static OdResult setWhiteSpaceFromText(OdDgElement* element, const OdString& text);
+
+  OdDgTableCellContentParser();
+  virtual ~OdDgTableCellContentParser();
+
+  // Fills the model from the items of a "TextBlock" document (the list's own
+  // name is not looked at). Every item read is taken out of `block`; pass a
+  // copy to keep it. Missing items take their defaults. An "EndField" with
+  // no open field throws OdError_InvalidIndex; the paragraphs read before
+  // it stay.
+  void parseTextBlock(OdDgProcessedXmlItemList& block);
+  // Names `block` "TextBlock" and appends the document to it; pass an empty
+  // list. Tab stops are not written.
+  void writeTextBlock(OdDgProcessedXmlItemList& block) const;
+
+  OdUInt32 getMajorVersion() const { return m_majorVersion; }
+  OdUInt32 getMinorVersion() const { return m_minorVersion; }
+  double getAnnotationScale() const { return m_annotationScale; }
+  void setAnnotationScale(double scale) { m_annotationScale = scale; }
+  double getWordWrapDistance() const { return m_wordWrapDistance; }
+  void setWordWrapDistance(double distance) { m_wordWrapDistance = distance; }
+  // The colour runs use when neither overrides nor their style give one; set
+  // by the owner before reading.
+  OdUInt32 getDefaultColor() const { return m_defaultColor; }
+  void setDefaultColor(OdUInt32 color) { m_defaultColor = color; }
+
+  OdDgTableCellContentTextStyleAndOverrides& documentStyle() { return m_documentStyle; }
+  const OdDgTableCellContentTextStyleAndOverrides& documentStyle() const { return m_documentStyle; }
+  OdDgTableCellContentTextStyleAndOverrides& paragraphStyle() { return m_paragraphStyle; }
+  const OdDgTableCellContentTextStyleAndOverrides& paragraphStyle() const { return m_paragraphStyle; }
+  OdArray<OdDgTableCellContentParagraph>& paragraphs() { return m_paragraphs; }
+  const OdArray<OdDgTableCellContentParagraph>& paragraphs() const { return m_paragraphs; }
+
+private:
+  void readParagraphs(OdDgProcessedXmlItemList& items, OdDgTableCellContentTextStyleAndOverrides& style);
+  void readParagraph(OdDgProcessedXmlItemList& items, OdDgTableCellContentTextStyleAndOverrides& style);
+
+  OdUInt32 m_majorVersion = 1;
+  OdUInt32 m_minorVersion = 0;
+  double m_annotationScale = 0.0;
+  double m_wordWrapDistance = 0.0;
+  OdUInt32 m_defaultColor = 0;
+  OdDgTableCellContentTextStyleAndOverrides m_documentStyle;
+  OdDgTableCellContentTextStyleAndOverrides m_paragraphStyle;
+  OdArray<OdDgTableCellContentParagraph> m_paragraphs;
+};
+
+// Document texts of the enumerations.
+OdString justificationToString(OdUInt32 code);
+OdString lineSpacingTypeToString(OdUInt32 type);
+OdString characterSpacingTypeToString(OdUInt32 type);
+// The justification a cell alignment stands for when the cell has no text
+// node; empty for a code that is none.
+OdString cellAlignmentToString(OdUInt32 alignment);
+
+// Value texts as the document holds them: the leading number after any
+// white space (0 when there is none); integers keep their low 32 bits.
+double tableCellContentDouble(const OdString& text);
+OdUInt32 tableCellContentInteger(const OdString& text);
+bool tableCellContentBool(const OdString& text);
+
+// Reading and writing the style deltas and run items of "Runs".
+void applyStyleDelta(OdDgTableCellContentTextStyleAndOverrides& style, const OdDgProcessedXmlItemList& delta);
+void applySetEntry(OdDgTableCellContentTextStyleAndOverrides& style, const OdDgProcessedXmlItemList& entry);
+void applyRemoveOverrideEntry(OdDgTableCellContentTextStyleAndOverrides& style,
+                              const OdDgProcessedXmlItemList& entry);
+void readTextRun(OdDgProcessedXmlItemList& children, OdDgTableCellContentTextStyleAndOverrides& style,
+                 OdUInt32 tabsBefore);
+void readFieldTextRun(OdDgProcessedXmlItemList& children, OdDgTableCellContentTextStyleAndOverrides& style,
+                      const OdString& field, OdUInt32 tabsBefore);
+void readEnterDataFieldRun(OdDgProcessedXmlItemList& children, OdDgTableCellContentTextStyleAndOverrides& style,
+                           OdUInt32 tabsBefore);
+void readStackedFractionRun(OdDgProcessedXmlItemList& children, OdDgTableCellContentTextStyleAndOverrides& style,
+                            OdUInt32 tabsBefore);
+
+OdDgProcessedXmlItem makeSetEntry(const OdDgProcessedXmlItem& property);
+OdDgProcessedXmlItem makeRemoveOverrideEntry(const OdDgProcessedXmlItem& property);
+void writeRunWithStyle(const OdDgTableCellContentTextStyleAndOverrides& run, OdDgProcessedXmlItemList& runs);
+void writeRunDelta(const OdDgTableCellContentTextStyleAndOverrides& previous,
+                   const OdDgTableCellContentTextStyleAndOverrides& run, OdDgProcessedXmlItemList& runs);
+void writeRunContent(const OdDgTableCellContentTextStyleAndOverrides& run, OdDgProcessedXmlItemList& runs);
