@@ -1,7 +1,8 @@
 // The text style data linkage (id 0x5801): filled from a text style in the
 // plain and the dimension form, turned back into a text style record, and
 // kept by the dimension element as a cache that goes back into the element
-// only after a change.
+// only after a change; and the scale of a cell prefix or suffix symbol that
+// the overall linkage carries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -290,6 +291,88 @@ TEST_F(DimensionTextStyleData, AnUnchangedDimensionKeepsItsStoredLinkagesAsTheyA
   written(*copy);
   ASSERT_EQ(styleLinkages(*copy).size(), 1u);
   EXPECT_TRUE(written(*back) == stored);
+}
+
+namespace
+{
+OdDgDimOptionPtr symbolOption(int code, OdUInt32 kind, double scale)
+{
+  OdDgDimOptionPtr option = OdDgDimOption::createObject(code);
+  OdDgDimOptionPrefixSuffixSymbol* symbol = OdDgDimOptionPrefixSuffixSymbol::cast(option.get()).get();
+  if (kind == OdDgDimOptionPrefixSuffixSymbol::kCell)
+    symbol->setCellHandle(0x77);
+  symbol->setSymbolKind(kind);
+  symbol->setCellScale(scale);
+  return option;
+}
+} // namespace
+
+TEST_F(DimensionTextStyleData, ACellSymbolsScaleGoesIntoTheOverallLinkage)
+{
+  const OdUInt32 cell = OdDgDimOptionPrefixSuffixSymbol::kCell;
+  const OdUInt32 character = OdDgDimOptionPrefixSuffixSymbol::kCharacter;
+  struct Case
+  {
+    const char* name;
+    OdUInt32 prefixKind;
+    double prefixScale;
+    OdUInt32 suffixKind;
+    double suffixScale;
+    bool linkage;
+    double expected;
+  };
+  const Case cases[] = {
+      {"prefix cell", cell, 2.5, 0, 0.0, true, 2.5},
+      {"prefix before suffix", cell, 2.5, cell, 4.0, true, 2.5},
+      {"suffix when the prefix is no cell", character, 2.5, cell, 4.0, true, 4.0},
+      {"suffix alone", 0, 0.0, cell, 0.5, true, 0.5},
+      {"a character symbol's scale is not taken", character, 3.0, character, 3.0, false, 0.0},
+      {"a zero scale is not taken", cell, 0.0, 0, 0.0, false, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> d = newDimension();
+    if (c.prefixKind)
+      d->setOption(symbolOption(OdDgDimOption::kPrefixSymbol, c.prefixKind, c.prefixScale).get());
+    if (c.suffixKind)
+      d->setOption(symbolOption(OdDgDimOption::kSuffixSymbol, c.suffixKind, c.suffixScale).get());
+    OdSmartPtr<OdDgDimension> back = reread(written(*d));
+    ASSERT_EQ(back->kindRecord().hasOverallLinkage(), c.linkage);
+    if (!c.linkage)
+      continue;
+    OdSmartPtr<OdDgDimensionOverallLinkageImpl> overall = back->kindRecord().getOverallLinkage(false);
+    EXPECT_TRUE(overall->hasValue(1));
+    EXPECT_EQ(overall->getValue1(), c.expected);
+    // The value as written says nothing else: the extension-line angle and
+    // the annotation scale keep what an absent linkage means.
+    EXPECT_EQ(overall->getPresenceFlags(), 2u);
+    EXPECT_EQ(back->kindRecord().getOverallAnnotationScale(), 1.0);
+  }
+
+  // A linkage that holds the scale already is left alone; another scale
+  // replaces it and keeps the other values.
+  OdSmartPtr<OdDgDimension> d = newDimension();
+  d->kindRecordForChange().setExtensionLineAngle(0.5);
+  d->setOption(symbolOption(OdDgDimOption::kPrefixSymbol, cell, 2.0).get());
+  const OdDgByteArray once = written(*d);
+  EXPECT_TRUE(written(*d) == once);
+  EDimension r = d->kindRecord();
+  ASSERT_FALSE(r.linkageFlag(1));
+  OdDgDimOptionPtr same = symbolOption(OdDgDimOption::kPrefixSymbol, cell, 2.0 + 1e-12);
+  r.takeSymbolCellScale(same.get(), nullptr);
+  EXPECT_FALSE(r.linkageFlag(1));
+  OdDgDimOptionPtr other = symbolOption(OdDgDimOption::kSuffixSymbol, cell, 2.5);
+  r.takeSymbolCellScale(nullptr, other.get());
+  EXPECT_TRUE(r.linkageFlag(1));
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> overall = reread(once)->kindRecord().getOverallLinkage(false);
+  ASSERT_FALSE(overall.isNull());
+  EXPECT_EQ(overall->getValue1(), 2.0);
+  OdDgDimOptionPrefixSuffixSymbol::cast(d->getOption(OdDgDimOption::kPrefixSymbol).get())->setCellScale(3.0);
+  overall = reread(written(*d))->kindRecord().getOverallLinkage(false);
+  ASSERT_FALSE(overall.isNull());
+  EXPECT_EQ(overall->getValue1(), 3.0);
+  EXPECT_EQ(overall->getValue3(), 0.5);
 }
 
 TEST(DimensionTextStyleDataFiles, DrawingsTextStylesCacheAndWriteBackAlike)

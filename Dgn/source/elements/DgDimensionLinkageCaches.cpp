@@ -275,6 +275,28 @@ void EDimension::setOverallAnnotative(bool on)
   overallForChange().setHasValue(4, on);
 }
 
+void EDimension::takeSymbolCellScale(const OdDgDimOption* prefix, const OdDgDimOption* suffix)
+{
+  const auto cellScale = [](const OdDgDimOption* o, double& scale) {
+    const OdDgDimOptionPrefixSuffixSymbol* symbol = dynamic_cast<const OdDgDimOptionPrefixSuffixSymbol*>(o);
+    if (!symbol || symbol->getSymbolKind() != OdDgDimOptionPrefixSuffixSymbol::kCell)
+      return false;
+    scale = symbol->getCellScale();
+    return true;
+  };
+  double c = 0.0;
+  if (!cellScale(prefix, c) && !cellScale(suffix, c))
+    return;
+  if (std::fabs(c) <= kTolerance)
+    return;
+  if (!m_overallLinkage.isNull() && m_overallLinkage->hasValue(1) &&
+      std::fabs(m_overallLinkage->getValue1() - c) <= kTolerance)
+    return;
+  OdDgDimensionOverallLinkageImpl& l = overallForChange();
+  l.setValue1(c);
+  l.setHasValue(1, true);
+}
+
 // ---------------------------------------------------------------------------
 // Info values
 

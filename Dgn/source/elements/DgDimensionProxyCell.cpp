@@ -198,6 +198,11 @@ std::size_t dimensionLinkageAt(const OdDgLinkageMultimap& store, int subType, st
 void OdDgDimension::writeLinkageCaches()
 {
   EDimension& r = *m_record;
+  const auto option = [this](int type) {
+    auto it = m_options.find(type);
+    return it == m_options.end() ? nullptr : it->second.get();
+  };
+  r.takeSymbolCellScale(option(OdDgDimOption::kPrefixSymbol), option(OdDgDimOption::kSuffixSymbol));
   if (!r.linkageFlag(0) && !r.linkageFlag(1) && !r.linkageFlag(2) && !r.linkageFlag(3))
     return;
   // Only what a change reached is written: the first stored linkage of the

@@ -262,6 +262,12 @@ public:
   bool isOverallAnnotative() const;
   // False on a dimension without an overall linkage makes none.
   void setOverallAnnotative(bool on);
+  // The scale of a cell prefix symbol (else of a cell suffix symbol) goes
+  // into the overall linkage's value 1 before the linkage is written: made
+  // and marked changed only where the linkage lacks it or holds another
+  // value. Options that are not symbol options, or not cells, and a scale
+  // within 1e-10 of zero change nothing.
+  void takeSymbolCellScale(const OdDgDimOption* prefix, const OdDgDimOption* suffix);
 
   // Flags of the info linkage: word A (5) bits 1, 9-14, word B (10) bits
   // 15 and 18, word C (19) bits 3-5, 7 and 8. False without the linkage;
