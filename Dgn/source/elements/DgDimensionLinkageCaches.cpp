@@ -1,5 +1,6 @@
 // The dimension linkages a dimension record keeps as working objects: the
-// info and overall linkages and the text items of the segments, read from
+// info and overall linkages, the text items of the segments and the text
+// style data, read from
 // the element's linkages, changed through the record and written back only
 // once something changed them.
 #include "DgDimensionRecord.h"
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include "DgAttributeLinkage.h"
+#include "DgDatabase.h"
 #include "OdError.h"
 
 namespace
@@ -40,6 +42,17 @@ OdSmartPtr<OdDgDimensionTextItemLinkageImpl> copyOfItem(const OdDgDimensionTextI
   OdSmartPtr<OdDgDimensionTextItemLinkageImpl> copy = EDimension::createTextItemLinkage();
   copy->copyFrom(&item);
   copy->setTextCode(item.getTextCode());
+  return copy;
+}
+
+constexpr OdUInt16 kTextStyleDataId = 0x5801;
+
+OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> copyOfTextStyleData(const OdDgDimensionTextStyleDataLinkageImpl* from)
+{
+  if (!from)
+    return OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl>();
+  OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> copy = OdDgDimensionTextStyleDataLinkageImpl::createObject();
+  copy->copyValuesFrom(*from);
   return copy;
 }
 
@@ -102,9 +115,11 @@ void EDimension::copyCachesFrom(const EDimension& other)
       copy.items.push_back(copyOfItem(*item));
     m_textItems.push_back(std::move(copy));
   }
+  m_textStyleData = copyOfTextStyleData(other.m_textStyleData.get());
   m_infoLinkageChanged = other.m_infoLinkageChanged;
   m_overallLinkageChanged = other.m_overallLinkageChanged;
   m_textItemsChanged = other.m_textItemsChanged;
+  m_textStyleChanged = other.m_textStyleChanged;
 }
 
 void EDimension::loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages)
@@ -112,9 +127,21 @@ void EDimension::loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLin
   m_infoLinkage.release();
   m_overallLinkage.release();
   m_textItems.clear();
+  m_textStyleData.release();
   for (const OdSmartPtr<OdDgAttributeLinkage>& l : linkages)
   {
-    if (l.isNull() || l->getPrimaryId() != 0x56DE)
+    if (l.isNull())
+      continue;
+    if (l->getPrimaryId() == kTextStyleDataId)
+    {
+      // The first one counts; one whose data did not read as text style
+      // data stays in the element as it is.
+      OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> data = OdDgDimensionTextStyleDataLinkageImpl::cast(l.get());
+      if (m_textStyleData.isNull() && !data.isNull())
+        m_textStyleData = copyOfTextStyleData(data.get());
+      continue;
+    }
+    if (l->getPrimaryId() != 0x56DE)
       continue;
     if (OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = OdDgDimensionInfoLinkageImpl::cast(l.get()))
     {
@@ -246,6 +273,28 @@ void EDimension::setOverallAnnotative(bool on)
   if (m_overallLinkage.isNull() && !on)
     return;
   overallForChange().setHasValue(4, on);
+}
+
+void EDimension::takeSymbolCellScale(const OdDgDimOption* prefix, const OdDgDimOption* suffix)
+{
+  const auto cellScale = [](const OdDgDimOption* o, double& scale) {
+    const OdDgDimOptionPrefixSuffixSymbol* symbol = dynamic_cast<const OdDgDimOptionPrefixSuffixSymbol*>(o);
+    if (!symbol || symbol->getSymbolKind() != OdDgDimOptionPrefixSuffixSymbol::kCell)
+      return false;
+    scale = symbol->getCellScale();
+    return true;
+  };
+  double c = 0.0;
+  if (!cellScale(prefix, c) && !cellScale(suffix, c))
+    return;
+  if (std::fabs(c) <= kTolerance)
+    return;
+  if (!m_overallLinkage.isNull() && m_overallLinkage->hasValue(1) &&
+      std::fabs(m_overallLinkage->getValue1() - c) <= kTolerance)
+    return;
+  OdDgDimensionOverallLinkageImpl& l = overallForChange();
+  l.setValue1(c);
+  l.setHasValue(1, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -396,4 +445,47 @@ std::vector<std::vector<OdUInt8>> EDimension::textItemData() const
       out.push_back(dataOf(*item));
     }
   return out;
+}
+
+std::vector<OdUInt8> EDimension::textStyleLinkageData() const
+{
+  if (m_textStyleData.isNull() || !m_textStyleData->hasValues())
+    return {};
+  return dataOf(*m_textStyleData);
+}
+
+// ---------------------------------------------------------------------------
+// Text style data
+
+OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> EDimension::getTextStyleData() const
+{
+  return copyOfTextStyleData(m_textStyleData.get());
+}
+
+void EDimension::setTextStyleData(const OdDgDimensionTextStyleDataLinkageImpl* data)
+{
+  m_textStyleData = copyOfTextStyleData(data);
+  m_textStyleChanged = true;
+  m_proxyCellValid = false;
+}
+
+OdSmartPtr<OdDgTextStyleTableRecord> EDimension::createTextStyle(OdDgDatabase* database) const
+{
+  if (m_textStyleData.isNull())
+    return OdSmartPtr<OdDgTextStyleTableRecord>();
+  return m_textStyleData->createTextStyle(database);
+}
+
+void EDimension::setFromTextStyle(const OdDgTextStyleTableRecord* style, bool dimensionForm)
+{
+  if (!style)
+  {
+    setTextStyleData(nullptr);
+    return;
+  }
+  OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> data = OdDgDimensionTextStyleDataLinkageImpl::createObject();
+  data->setFromTextStyle(style, dimensionForm);
+  m_textStyleData = data;
+  m_textStyleChanged = true;
+  m_proxyCellValid = false;
 }

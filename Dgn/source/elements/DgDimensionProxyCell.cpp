@@ -198,7 +198,12 @@ std::size_t dimensionLinkageAt(const OdDgLinkageMultimap& store, int subType, st
 void OdDgDimension::writeLinkageCaches()
 {
   EDimension& r = *m_record;
-  if (!r.linkageFlag(0) && !r.linkageFlag(1) && !r.linkageFlag(2))
+  const auto option = [this](int type) {
+    auto it = m_options.find(type);
+    return it == m_options.end() ? nullptr : it->second.get();
+  };
+  r.takeSymbolCellScale(option(OdDgDimOption::kPrefixSymbol), option(OdDgDimOption::kSuffixSymbol));
+  if (!r.linkageFlag(0) && !r.linkageFlag(1) && !r.linkageFlag(2) && !r.linkageFlag(3))
     return;
   // Only what a change reached is written: the first stored linkage of the
   // sub-type gives way to the cached one (none when it holds only what an
@@ -230,6 +235,19 @@ void OdDgDimension::writeLinkageCaches()
     }
     for (const std::vector<OdUInt8>& data : r.textItemData())
       addRawLinkage(0x56DE, data.data(), data.size());
+  }
+  if (r.linkageFlag(3))
+  {
+    // The element keeps one text style data linkage at most: the held one,
+    // unless it holds no value.
+    if (m_linkages.remove(0x5801))
+    {
+      m_linkagesChanged = true;
+      setModified(true);
+    }
+    const std::vector<OdUInt8> data = r.textStyleLinkageData();
+    if (!data.empty())
+      addRawLinkage(0x5801, data.data(), data.size());
   }
   r.clearLinkageChanges();
 }

@@ -146,7 +146,7 @@ EDimension::EDimension(const EDimension& other)
     m_measuredTexts(other.m_measuredTexts), m_workingMode(other.m_workingMode),
     m_workingValue(other.m_workingValue), m_collector(other.m_collector),
     m_proxyCellValid(other.m_proxyCellValid), m_workingFlag1(other.m_workingFlag1),
-    m_workingFlag2(other.m_workingFlag2), m_workingCount(other.m_workingCount), m_textStyle(other.m_textStyle)
+    m_workingFlag2(other.m_workingFlag2), m_workingCount(other.m_workingCount)
 {
   copyCachesFrom(other);
   // Points and raw options are values of the record: a copy that changes
@@ -182,7 +182,8 @@ EDimension& EDimension::operator=(const EDimension& other)
     m_workingFlag1 = copy.m_workingFlag1;
     m_workingFlag2 = copy.m_workingFlag2;
     m_workingCount = copy.m_workingCount;
-    m_textStyle = copy.m_textStyle;
+    m_textStyleData = copy.m_textStyleData;
+    m_textStyleChanged = copy.m_textStyleChanged;
   }
   return *this;
 }

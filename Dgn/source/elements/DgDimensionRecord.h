@@ -20,9 +20,12 @@
 
 #include "DgDimensionInfoLinkage.h"
 #include "DgDimensionPoint.h"
+#include "DgDimensionStyleLinkages.h"
 #include "DgDimensionTextItem.h"
 
 class OdDgFiler;
+class OdDgDatabase;
+class OdDgTextStyleTableRecord;
 class OdDgAttributeLinkage;
 
 // An option block of a type code without an option class: its code and
@@ -205,11 +208,14 @@ public:
   OdUInt8 workingMode() const { return m_workingMode; }
   OdUInt8 workingFlag1() const { return m_workingFlag1; }
   OdUInt8 workingFlag2() const { return m_workingFlag2; }
-  // The changed flags of the info linkage, the overall linkage and the
-  // text items, in that order.
+  // The changed flags of the info linkage, the overall linkage, the text
+  // items and the text style data, in that order.
   bool linkageFlag(int i) const
   {
-    return i == 0 ? m_infoLinkageChanged : i == 1 ? m_overallLinkageChanged : i == 2 && m_textItemsChanged;
+    return i == 0   ? m_infoLinkageChanged
+           : i == 1 ? m_overallLinkageChanged
+           : i == 2 ? m_textItemsChanged
+                    : i == 3 && m_textStyleChanged;
   }
 
   // --- Linkage caches -----------------------------------------------------
@@ -256,6 +262,12 @@ public:
   bool isOverallAnnotative() const;
   // False on a dimension without an overall linkage makes none.
   void setOverallAnnotative(bool on);
+  // The scale of a cell prefix symbol (else of a cell suffix symbol) goes
+  // into the overall linkage's value 1 before the linkage is written: made
+  // and marked changed only where the linkage lacks it or holds another
+  // value. Options that are not symbol options, or not cells, and a scale
+  // within 1e-10 of zero change nothing.
+  void takeSymbolCellScale(const OdDgDimOption* prefix, const OdDgDimOption* suffix);
 
   // Flags of the info linkage: word A (5) bits 1, 9-14, word B (10) bits
   // 15 and 18, word C (19) bits 3-5, 7 and 8. False without the linkage;
@@ -288,11 +300,31 @@ public:
   std::vector<OdUInt8> infoLinkageData() const;
   std::vector<OdUInt8> overallLinkageData() const;
   std::vector<std::vector<OdUInt8>> textItemData() const;
+  // The text style data linkage's data; empty when none is held or the
+  // one held has no value present (the element then keeps none).
+  std::vector<OdUInt8> textStyleLinkageData() const;
   // The changed flags, cleared once the element holds what they stand for.
   void clearLinkageChanges()
   {
-    m_infoLinkageChanged = m_overallLinkageChanged = m_textItemsChanged = false;
+    m_infoLinkageChanged = m_overallLinkageChanged = m_textItemsChanged = m_textStyleChanged = false;
   }
+
+  // --- Text style data ----------------------------------------------------
+  // The text style the dimension's text is set in travels with the element
+  // as a text style data linkage (id 0x5801). The first one the element
+  // holds is cached when the element is read; it goes back into the
+  // element only after one of the setters below changed it.
+  bool hasTextStyleData() const { return !m_textStyleData.isNull(); }
+  // A copy of the one held, null without one.
+  OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> getTextStyleData() const;
+  // Keeps a copy; null drops the one held.
+  void setTextStyleData(const OdDgDimensionTextStyleDataLinkageImpl* data);
+  // A text style record of the values held (see the linkage's
+  // createTextStyle), bound to `database`; null when none is held.
+  OdSmartPtr<OdDgTextStyleTableRecord> createTextStyle(OdDgDatabase* database) const;
+  // The linkage anew from a text style, in the dimension form or the plain
+  // form (see the linkage's setFromTextStyle); a null style drops it.
+  void setFromTextStyle(const OdDgTextStyleTableRecord* style, bool dimensionForm);
 
   // Set while the dimension is drawn for an explode, with the collector
   // it is drawn into (which the collector's owner keeps alive meanwhile).
@@ -331,7 +363,8 @@ private:
   OdUInt8 m_workingFlag1 = 0;
   OdUInt8 m_workingFlag2 = 1;
   OdUInt32 m_workingCount = 0;
-  OdRxObjectPtr m_textStyle;
+  OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> m_textStyleData;
+  bool m_textStyleChanged = false;
 };
 
 // The records of the dimension kinds: each stamps its kind code and the

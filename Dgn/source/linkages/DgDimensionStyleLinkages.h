@@ -6,6 +6,9 @@
 
 #include "DgLinkageKinds.h"
 
+class OdDgDatabase;
+class OdDgTextStyleTableRecord;
+
 class OdDgDimensionTextStyleDataLinkageImpl : public OdDgTypedLinkage<OdDgDimensionTextStyleDataLinkage>
 {
 public:
@@ -29,6 +32,23 @@ public:
   // Double values (2-10, 19); `which` picks the second of a pair.
   double getDouble(int k, int which = 0) const;
   void setDouble(int k, double v, int which = 0);
+
+  // A text style record named "DimensionTextStyle" holding every value,
+  // present or not (no parent, entry id 0, a zero width factor read as 1),
+  // bound to `database` but not added to its table.
+  // OdError(eNotInitializedYet) while the record class is not registered.
+  OdSmartPtr<OdDgTextStyleTableRecord> createTextStyle(OdDgDatabase* database) const;
+  // Starts again from a new linkage's values and takes the style's
+  // effective values that are set (non-zero, doubles beyond 1e-10). The
+  // dimension form leaves out the font, the width and height, the width
+  // factor, the parent, the override flags, the text colour and flag bits
+  // 0 and 10; the plain form takes them, the width factor always. A null
+  // style changes nothing.
+  void setFromTextStyle(const OdDgTextStyleTableRecord* style, bool dimensionForm);
+  // Every value back to a new linkage's, no value present.
+  void resetValues();
+  // Every value and the whole mask (bits that name no value too) of another.
+  void copyValuesFrom(const OdDgDimensionTextStyleDataLinkageImpl& other);
 
 protected:
   void readTyped(OdByteReader& r) override;

@@ -138,12 +138,13 @@ public:
   // factor read as 1), bound to `database` but not added to its table.
   // Null when no override is held.
   OdSmartPtr<OdDgTextStyleTableRecord> createTextStyle(OdDgDatabase* database) const;
-  // The override from a text style's effective values, in the dimension
-  // form: the font, width, height, width factor, parent, override flags and
-  // text colour stay the dimension style's own, the underline and bit 10
-  // flags are left out, and zero values are not taken. A null style drops
-  // the override.
-  void setFromTextStyle(const OdDgTextStyleTableRecord* style);
+  // The override from a text style's effective values. The dimension form
+  // (the default): the font, width, height, width factor, parent, override
+  // flags and text colour stay the dimension style's own, the underline and
+  // bit 10 flags are left out, and zero values are not taken. The plain
+  // form takes those too (the width factor always). A null style drops the
+  // override.
+  void setFromTextStyle(const OdDgTextStyleTableRecord* style, bool dimensionForm = true);
 
   // The units of the four stored blocks (0 primary master, 1 primary sub,
   // 2 secondary master, 3 secondary sub): codes and ratio from the block,
