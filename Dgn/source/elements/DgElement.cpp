@@ -215,6 +215,13 @@ void OdDgElement::writeRecordForStoring(OdDgByteArray& record) const
     prepareHeadForWrite(record);
 }
 
+void OdDgElement::rereadOwnRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  const bool fromFile = m_fromFile;
+  readRecord(key, record, size);
+  m_fromFile = fromFile;
+}
+
 void OdDgElement::prepareHeadForWrite(OdDgByteArray& record) const
 {
   if (record.size() < OdDgRecord::kHeaderSize)
