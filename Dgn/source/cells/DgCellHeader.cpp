@@ -137,10 +137,6 @@ void OdDgCellHeaderElement::adoptClassDimension()
 
 void OdDgCellHeaderElement::initNewCell()
 {
-  // The complex flag says that the cell's children follow its record;
-  // without it a reader takes them for elements of the model.
-  m_disp.flags = static_cast<OdUInt16>(m_disp.flags | OdDgRecord::kComplexFlag);
-  m_header.flags = m_disp.flags;
   m_disp.setPropertyBit(9, true);
   m_disp.setPropertyBit(14, true);
   m_disp.setPropertyBit(15, true);

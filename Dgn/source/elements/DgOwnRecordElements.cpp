@@ -27,17 +27,8 @@ using odDgOwnFields::freshFields;
 // then every setter reports the record's refusal.
 OdDgText2d::OdDgText2d() { initNewRecord(17, 0, true); }
 OdDgText3d::OdDgText3d() { initNewRecord(17, 1, true); }
-OdDgTextNode2d::OdDgTextNode2d() { initNewNode(0); }
-OdDgTextNode3d::OdDgTextNode3d() { initNewNode(1); }
-
-void OdDgTextNodeElement::initNewNode(int column)
-{
-  initNewRecord(7, column, true);
-  // The complex flag says that the node's texts follow its record; without
-  // it a reader takes them for elements of the model.
-  m_disp.flags = static_cast<OdUInt16>(m_disp.flags | OdDgRecord::kComplexFlag);
-  m_header.flags = m_disp.flags;
-}
+OdDgTextNode2d::OdDgTextNode2d() { initNewRecord(7, 0, true); }
+OdDgTextNode3d::OdDgTextNode3d() { initNewRecord(7, 1, true); }
 OdDgMaterialTableRecord::OdDgMaterialTableRecord() { initNewRecord(95, 18, false); }
 OdDgMaterialTable::OdDgMaterialTable() { initNewRecord(96, 18, false); }
 OdDgBSplinePoles2d::OdDgBSplinePoles2d() { initNewRecord(21, 0, false); }

@@ -388,10 +388,6 @@ protected:
   // record whose fields do not read; a child's conversion error passes on.
   OdDgElementPtr convertTo(bool threeD) const;
 
-protected:
-  // A new node's record: a graphic, complex one of the given dimension.
-  void initNewNode(int column);
-
 private:
   void adoptPendingChildren() const;
   // Erases the present children (stripped of their transient reactors)
