@@ -541,7 +541,7 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
       key.read(record.data(), record.size(), element->getElementSubType());
       const OdDgByteArray xattr = element->xAttributeSet();
       const std::vector<OdDgElementId> children = element->childIds();
-      element->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+      element->rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
       element->setXAttributeSet(xattr);
       if (element->childIds().empty())
         for (const OdDgElementId& child : children)

@@ -215,6 +215,13 @@ void OdDgElement::writeRecordForStoring(OdDgByteArray& record) const
     prepareHeadForWrite(record);
 }
 
+void OdDgElement::rereadOwnRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  const bool fromFile = m_fromFile;
+  readRecord(key, record, size);
+  m_fromFile = fromFile;
+}
+
 void OdDgElement::prepareHeadForWrite(OdDgByteArray& record) const
 {
   if (record.size() < OdDgRecord::kHeaderSize)
@@ -232,6 +239,11 @@ void OdDgElement::prepareHeadForWrite(OdDgByteArray& record) const
   put32(12, at < 4u ? 0u : (at - 4u) / 2u);
   if (!m_disp.hasDisplayBlock() || record.size() < OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize)
     return;
+  // A cell's children and a text node's texts follow its record: the
+  // complex flag says so, or a reader takes them for elements of the
+  // model. A record too short for the component count stays as it is.
+  if ((getElementType() == 2 || getElementType() == 7) && record.size() >= OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize + 4)
+    record[7] = static_cast<OdUInt8>(record[7] | (OdDgRecord::kComplexFlag >> 8));
   // Only graphic records: in other records (application data) the bit
   // announces a word of their own fields.
   bool known = false;

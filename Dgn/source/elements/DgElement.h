@@ -661,6 +661,10 @@ public:
   // a file, has its head prepared as updateHeaderForWrite does (range,
   // complex-component bit, word counts), on the bytes written only.
   void writeRecordForStoring(OdDgByteArray& record) const;
+  // Takes `record` as readRecord does while keeping whether the element
+  // came from a file: an element made here that a database renumbers on
+  // joining it is still stored as one made here, with its head prepared.
+  void rereadOwnRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size);
   const OdDgByteArray& recordBytes() const { return m_record; }
   // Overwrites `size` bytes of the record at `offset`; false (and nothing
   // changed) when they do not lie inside the record's own fields.
