@@ -1,4 +1,4 @@
-// The shared pieces of dimension drawing: the dimension's frame (its
+// The shared workings of dimension drawing: the dimension's frame (its
 // rotation and its view's), the values of the flag and template words the
 // drawing reads, the fit decisions, and a one-line text block. The kinds'
 // layouts (DgDimDraw*.cpp) are built from them.
