@@ -567,18 +567,8 @@ TEST(DimensionDrawFiles, RealDimensionsDrawNearTheirRange)
   int dims = 0, drewSomething = 0, checked = 0;
   std::map<int, int> byKind, drawnByKind;
   double worst = 0.0;
-  for (const std::string& path : files)
-  {
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr db = services->createDatabase();
-    try
-    {
-      db->readFile(OdString(path));
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
     db->forEachStub([&](OdDgElementStub& stub) {
       OdDgElementPtr e = OdDgElementId(&stub).openObject();
       const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
@@ -608,7 +598,7 @@ TEST(DimensionDrawFiles, RealDimensionsDrawNearTheirRange)
           EXPECT_LE(out, size) << std::hex << dim->elementId().getHandle() << " " << p.kind;
         }
     });
-  }
+  });
   std::printf("dimensions %d, drawn %d, compared with their range %d, farthest out %.3f of the range's size\n",
               dims, drewSomething, checked, worst);
   for (const auto& kv : byKind)

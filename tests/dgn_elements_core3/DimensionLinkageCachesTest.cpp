@@ -496,18 +496,8 @@ TEST(DimensionKindRecordFiles, DrawingsDimensionsKeepClassCachesAndLabels)
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int dims = 0, unchanged = 0, classMatch = 0, infos = 0, items = 0, labelled = 0, untouched = 0;
-  for (const std::string& path : files)
-  {
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr db = services->createDatabase();
-    try
-    {
-      db->readFile(OdString(path));
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
     db->forEachStub([&](OdDgElementStub& stub) {
       OdDgElementPtr e = db->openForWrite(OdDgElementId(&stub));
       OdDgDimension* dim = e.isNull() ? nullptr : OdDgDimension::cast(e.get()).get();
@@ -553,7 +543,7 @@ TEST(DimensionKindRecordFiles, DrawingsDimensionsKeepClassCachesAndLabels)
       EXPECT_TRUE(saved == loaded);
       unchanged += saved == loaded;
     });
-  }
+  });
   std::printf("  dimensions %d, record class by code %d, info linkages %d, text items %d, labelled units %d, "
               "default setters %d, saved unchanged %d\n",
               dims, classMatch, infos, items, labelled, untouched, unchanged);

@@ -383,18 +383,8 @@ TEST(DimensionTextStyleDataFiles, DrawingsTextStylesCacheAndWriteBackAlike)
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int dims = 0, styled = 0, alike = 0, empty = 0;
-  for (const std::string& path : files)
-  {
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr db = services->createDatabase();
-    try
-    {
-      db->readFile(OdString(path));
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
     db->forEachStub([&](OdDgElementStub& stub) {
       OdDgElementPtr e = db->openForWrite(OdDgElementId(&stub));
       OdDgDimension* dim = e.isNull() ? nullptr : OdDgDimension::cast(e.get()).get();
@@ -429,7 +419,7 @@ TEST(DimensionTextStyleDataFiles, DrawingsTextStylesCacheAndWriteBackAlike)
       EXPECT_TRUE(same);
       alike += same;
     });
-  }
+  });
   std::printf("  dimensions %d, with text style data %d, written back alike %d, without values %d\n", dims, styled,
               alike, empty);
   EXPECT_GT(dims, 400);
