@@ -47,6 +47,10 @@ void OdDgDatabase::setMultithreadingMode(int mode)
   m_mutexPool.setActive(mode == 2);
   // Elements kept loaded for multi-threaded access are let go.
   releaseHeldStubs();
+  // The thread that changes the mode owns the database and no reader walks
+  // it now: the records that failed to restore leave their owners' lists.
+  if (m_controller.get())
+    m_controller->removeFailedStubs();
   // Mode 1 is each read's own business; 0 and 2 hold for the references.
   if (mode == 1)
     return;
@@ -400,7 +404,8 @@ void OdDgDatabase::fileNonModelElements()
 {
   for (auto& c : m_collections)
     c.clear();
-  // A copy: an element restored here that fails to read leaves the list.
+  // A copy: filing may restore elements, and one that fails to read leaves
+  // the list when the read mends the lists.
   const std::vector<OdDgElementId> ids = m_nonModel;
   for (const OdDgElementId& id : ids)
   {
@@ -981,6 +986,10 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   // Elements keep the units the file stores them in.
   if (!multiThreadedLoad() || !scaleElementsMT(kStoredUnitsMode))
     scaleElementsSerial(kStoredUnitsMode);
+  // Records the steps above restored and could not read leave their
+  // owners' lists here, on the loading thread.
+  if (m_controller.get())
+    m_controller->removeFailedStubs();
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
   {

@@ -254,12 +254,7 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
   if (OdDgElementPtr refined = odDgRefineElement(element.get(), key.childCount))
     element = refined;
   if (stub)
-  {
     element->setElementId(OdDgElementId(stub));
-    stub->object = element.get();
-    stub->setFlag(OdDgStubFlags::kLoaded);
-    stub->clearFlag(OdDgStubFlags::kRestorePending);
-  }
   else if (db)
   {
     db->addElement(element.get(), header.elementId);
@@ -804,22 +799,32 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
     if (e.code() != eInvalidInput && e.code() != eEndOfFile)
       throw;
   }
+  // On both ways out the wait ends last: a reader on another thread that
+  // finds the flag cleared takes the stub's object without the on-demand
+  // lock, so the object and all it holds must be in place before.
   if (element.get())
   {
     element->setOwnerId(stub->owner ? OdDgElementId(stub->owner) : resolver->ownerId);
     for (const OdDgElementId& child : resolver->childIds)
       element->appendChildId(child);
     (void)keepPosition;
+    stub->object = element.get();
+    stub->setFlag(OdDgStubFlags::kLoaded);
+    stub->clearFlag(OdDgStubFlags::kRestorePending);
     return;
   }
-  // An unreadable record loses its stub. Its owner may be restored on
-  // another worker at this moment, so the owner's list is mended after the
-  // restore phase (removeFailedStubs), on the loading thread.
-  stub->setFlag(OdDgStubFlags::kErased);
-  stub->clearFlag(OdDgStubFlags::kRestorePending);
+  // An unreadable record loses its stub: erased, as an erased element is,
+  // its id stays in its owner's list until the thread that owns the lists
+  // mends them (removeFailedStubs). Its owner may be restored on another
+  // worker at this moment, and a caller may be walking that list.
+  m_db->warning(OdString("Dgn element <") + hexHandle(stub->handle) + OdString("> could not be read"));
   stub->object = nullptr;
-  std::lock_guard<std::mutex> lock(m_ownerMutex);
-  m_failed.push_back(stub);
+  stub->setFlag(OdDgStubFlags::kErased);
+  {
+    std::lock_guard<std::mutex> lock(m_ownerMutex);
+    m_failed.push_back(stub);
+  }
+  stub->clearFlag(OdDgStubFlags::kRestorePending);
 }
 
 void OdDgn8FileController::removeFailedStubs()
@@ -831,7 +836,6 @@ void OdDgn8FileController::removeFailedStubs()
   }
   for (OdDgElementStub* stub : failed)
   {
-    m_db->warning(OdString("Dgn element <") + hexHandle(stub->handle) + OdString("> could not be read"));
     OdDgElementStub* owner = stub->owner;
     if (!owner)
     {

@@ -60,8 +60,9 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
 
 // Restores one record into a live element of the class its type selects,
 // or a proxy. Null when the record is too short for what its header claims.
-// With a stub, the element replaces the stub's resolver; without one it
-// becomes resident in `db` under its stored handle.
+// With a stub, the element takes the stub's id and the caller puts it in
+// the stub once it is complete (restoreElement); without one it becomes
+// resident in `db` under its stored handle.
 // A dimension read from `record` (`size` bytes, its header's attribute
 // offset `attributeOffset`) with a proxy cell block and the dependency on
 // its cell keeps whether the stored check word matched; other elements and
@@ -103,7 +104,8 @@ public:
   void runDeferredActions();
 
   // Restores the element of a stub that still holds a resolver. A record
-  // that cannot be read loses its stub (erased, out of its owner's list).
+  // that cannot be read loses its stub: erased, with a warning; its id
+  // leaves its owner's list in removeFailedStubs.
   void restoreElement(OdDgElementStub* stub, bool keepPosition);
   // Takes the stubs of records that could not be read out of their owners'
   // lists; on the loading thread, after every worker has stopped.
