@@ -439,26 +439,48 @@ OdUInt64 OdDgDatabase::numStubs() const
   return m_stubs.size();
 }
 
+namespace
+{
+// Handles run from 1 to 2^64-2. 0 names no element; the header's seed is
+// the last handle given, and a counter past 2^64-2 would have to wrap round
+// to 0 and hand out handles the file holds already.
+constexpr OdUInt64 kLastCountedHandle = ~0ull - 1;
+
+// The first handle at or above `from` that no stub holds. Throws
+// eOutOfRange when there is none left rather than wrapping.
+OdUInt64 firstFreeHandle(const std::unordered_map<OdUInt64, OdDgElementStub*>& tree, OdUInt64 from)
+{
+  for (OdUInt64 h = std::max<OdUInt64>(from, 1); h <= kLastCountedHandle; ++h)
+    if (!tree.count(h))
+      return h;
+  throw OdError(eOutOfRange, OdString("The DGN database has no element handle left to hand out"));
+}
+} // namespace
+
 OdDgElementStub* OdDgDatabase::createStub(OdUInt64 handle, OdRxObject* object, bool inTree)
 {
   std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+  // A handle already taken (or none) is replaced by the next free one.
+  // While the file's records load, such a record waits for its handle
+  // outside the tree (assignPendingHandles): 0 names no element, so nothing
+  // in the file refers to it, and a handle given now could be one a later
+  // record holds; that record would then lose the handle the file's
+  // references name it by. A record whose handle is taken keeps the rule
+  // for the same reason.
+  const bool replaced = inTree && (handle == 0 || m_byHandle.count(handle));
+  const bool waits = !inTree || (replaced && m_controller.get() && m_controller->loadingRecords());
+  if (replaced && !waits)
+    handle = firstFreeHandle(m_byHandle, m_nextHandle);
   m_stubs.emplace_back(new OdDgElementStub());
   OdDgElementStub* stub = m_stubs.back().get();
   stub->database = this;
   stub->object = object;
-  if (!inTree)
+  if (waits)
   {
     m_pending.push_back(stub);
     return stub;
   }
-  // A handle already taken (or none) is replaced by the next free one.
-  if (handle == 0 || m_byHandle.count(handle))
-  {
-    while (m_byHandle.count(m_nextHandle))
-      ++m_nextHandle;
-    handle = m_nextHandle++;
-  }
-  else if (handle >= m_nextHandle && handle < ~0ull)
+  if (handle >= m_nextHandle && handle <= kLastCountedHandle)
     m_nextHandle = handle + 1;
   stub->handle = handle;
   m_byHandle.emplace(handle, stub);
@@ -472,8 +494,8 @@ OdDgElementId OdDgDatabase::addTableOwnedRecord(OdDgElement* record, OdUInt64 ha
   OdDgElementStub* stub = nullptr;
   {
     std::unique_lock<std::shared_mutex> lock(m_stubMutex);
-    while (handle == 0 || m_byHandle.count(handle))
-      ++handle;
+    if (handle == 0 || m_byHandle.count(handle))
+      handle = firstFreeHandle(m_byHandle, handle);
     m_stubs.emplace_back(new OdDgElementStub());
     stub = m_stubs.back().get();
     stub->database = this;
@@ -498,9 +520,8 @@ void OdDgDatabase::assignPendingHandles()
     m_nextHandle = seed + 1;
   for (OdDgElementStub* stub : m_pending)
   {
-    while (m_byHandle.count(m_nextHandle))
-      ++m_nextHandle;
-    stub->handle = m_nextHandle++;
+    stub->handle = firstFreeHandle(m_byHandle, m_nextHandle);
+    m_nextHandle = stub->handle + 1;
     m_byHandle.emplace(stub->handle, stub);
   }
   m_pending.clear();
@@ -562,17 +583,12 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
 
 OdUInt64 OdDgDatabase::getNextHandle() const
 {
-  OdUInt64 next;
-  {
-    std::unique_lock<std::shared_mutex> lock(m_stubMutex);
-    next = m_nextHandle;
-    while (m_byHandle.count(next))
-      ++next;
-  }
   const OdUInt64 seed = getHandleSeed();
-  if (seed < ~0ull && seed + 1 > next)
-    next = seed + 1;
-  return next;
+  std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+  OdUInt64 from = m_nextHandle;
+  if (seed < ~0ull && seed + 1 > from)
+    from = seed + 1;
+  return firstFreeHandle(m_byHandle, from);
 }
 
 void OdDgDatabase::setHandleSeed(OdUInt64 seed)

@@ -411,6 +411,7 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   if (!file)
     throw OdError(eNullObjectPointer);
   m_db->setFileController(this);
+  m_loadingRecords = true;
   // Inside a read the read has decided; a controller used on its own asks
   // the same question.
   m_mtLoad = m_db->isLoading() ? m_db->multiThreadedLoad()
@@ -485,6 +486,8 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   removeFailedStubs();
   runDeferredActions();
   clearStubs();
+  m_loadingRecords = false;
+  m_db->assignPendingHandles();
   if (!partial)
     m_db->setFileController(nullptr);
 }

@@ -108,8 +108,15 @@ public:
   // leaves its owner's list in removeFailedStubs.
   void restoreElement(OdDgElementStub* stub, bool keepPosition);
   // Takes the stubs of records that could not be read out of their owners'
-  // lists; on the loading thread, after every worker has stopped.
+  // lists. Only where no other thread reads the lists: on the loading
+  // thread after every worker has stopped, or when multi-threaded access
+  // ends.
   void removeFailedStubs();
+
+  // While loadFile reads the file's records (the database then gives a
+  // record's stub a handle of its own only once every handle of the file
+  // is known).
+  bool loadingRecords() const { return m_loadingRecords; }
 
   // How the last load went: threads used, chunks that failed to inflate.
   bool usedThreadPool() const { return m_usedPool; }
@@ -136,6 +143,7 @@ private:
   bool m_mtLoad = false;
   bool m_partial = false;
   bool m_usedPool = false;
+  bool m_loadingRecords = false;
   OdUInt32 m_damagedChunks = 0;
   std::vector<OdDgElementStub*> m_queue;
   std::atomic<OdUInt32> m_next{0};
