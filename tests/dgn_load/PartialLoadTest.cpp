@@ -348,3 +348,55 @@ TEST(DgPartialLoad, ThreadsOpeningElementsWhoseRecordsFailLeaveTheListsWhole)
   }
   std::remove(path.c_str());
 }
+
+TEST(DgPartialLoad, AskingForTheRangeOfElementsOthersAreOpeningIsSafe)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::vector<std::vector<OdUInt8>> lines;
+  for (OdUInt64 h = 0x50; h < 0x50 + 60; ++h)
+  {
+    auto r = record(3, 0x1000, 120, h);
+    putU64(r, 60, h);                                       // low x
+    putU64(r, 84, 10);                                      // width
+    lines.push_back(r);
+  }
+  const std::string path = tempPath("partial_extents_threads.dgn");
+  writeV8(path, {{"$1", stream(chunkData(lines, static_cast<OdUInt32>(lines.size())), 16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path), true);
+  db->setMultithreadingMode(2);
+  std::vector<OdDgElementId> ids;
+  for (OdUInt64 h = 0x50; h < 0x50 + 60; ++h)
+    ids.push_back(db->getElementId(h));
+  std::atomic<int> ready{0}, opened{0}, wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready.load() < 4)
+        std::this_thread::yield();
+      for (std::size_t i = 0; i < ids.size(); ++i)
+      {
+        const OdDgElementId& id = ids[(i + 15 * t) % ids.size()];
+        if (t % 2 == 0)
+        {
+          if (id.openObject().get())
+            ++opened;
+          continue;
+        }
+        // Asked while another thread may be restoring the element: the
+        // record's range while it waits, nothing once it is loaded.
+        OdGeExtents3d ext;
+        const OdResult r = odDgGetUnloadedElementExtents(id, ext);
+        if (r == eOk ? ext.minPoint().x != static_cast<double>(id.getHandle()) || ext.maxPoint().x != ext.minPoint().x + 10
+                     : r != eInvalidExtents || !id.isLoaded())
+          ++wrong;
+      }
+    });
+  for (std::thread& th : threads)
+    th.join();
+  EXPECT_EQ(opened.load(), 2 * 60);
+  EXPECT_EQ(wrong.load(), 0);
+  std::remove(path.c_str());
+}

@@ -262,14 +262,23 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
   return element;
 }
 
+OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub)
+{
+  if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
+    return OdDgElementMTResolverPtr();
+  std::unique_lock<std::mutex> lock;
+  if (stub->database)
+    lock = std::unique_lock<std::mutex>(stub->database->onDemandMutex());
+  if (!stub->hasFlag(OdDgStubFlags::kRestorePending))
+    return OdDgElementMTResolverPtr();
+  return OdDgElementMTResolverPtr(dynamic_cast<OdDgElementMTResolver*>(stub->object.get()));
+}
+
 OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents)
 {
   extents = OdGeExtents3d();
-  OdDgElementStub* stub = id.stub();
-  if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
-    return eInvalidExtents;
-  OdDgElementMTResolver* resolver = dynamic_cast<OdDgElementMTResolver*>(stub->object.get());
-  if (!resolver || resolver->chunk.isNull())
+  const OdDgElementMTResolverPtr resolver = odDgWaitingResolver(id.stub());
+  if (resolver.isNull() || resolver->chunk.isNull())
     return eInvalidExtents;
   const OdDgElementChunk* chunk = resolver->chunk.get();
   const OdUInt64 offset = resolver->recordOffset;
@@ -957,10 +966,9 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
       continue;
     // An element a partial read left unloaded is written from its stored
     // record, without loading it.
-    if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+    if (const OdDgElementMTResolverPtr r = odDgWaitingResolver(stub))
     {
-      const OdDgElementMTResolver* r = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get());
-      const OdDgElementChunk* chunk = r ? r->chunk.get() : nullptr;
+      const OdDgElementChunk* chunk = r->chunk.get();
       const OdUInt32 size = chunk ? chunk->recordSizeAt(r->recordOffset) : 0;
       if (size >= OdDgRecord::kHeaderSize)
       {

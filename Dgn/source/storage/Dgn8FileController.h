@@ -51,6 +51,11 @@ public:
 };
 typedef OdSmartPtr<OdDgn8LoadResolver> OdDgn8LoadResolverPtr;
 
+// The resolver of a stub still waiting for its record, or null. Taken
+// under the database's on-demand lock: a restore on another thread puts the
+// element in its place and lets the resolver go.
+OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub);
+
 // The range of an element still behind its resolver, read from its raw
 // record without restoring it, in design resolution units (the model's
 // units are the model's business). eInvalidExtents for a null id, a stub
