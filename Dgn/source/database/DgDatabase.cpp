@@ -461,12 +461,13 @@ OdDgElementStub* OdDgDatabase::createStub(OdUInt64 handle, OdRxObject* object, b
 {
   std::unique_lock<std::shared_mutex> lock(m_stubMutex);
   // A handle already taken (or none) is replaced by the next free one.
-  // While the file's records load, such a record waits for its handle
-  // outside the tree (assignPendingHandles): 0 names no element, so nothing
-  // in the file refers to it, and a handle given now could be one a later
-  // record holds; that record would then lose the handle the file's
-  // references name it by. A record whose handle is taken keeps the rule
-  // for the same reason.
+  // While the file's records load, a record with handle 0 or a taken one
+  // waits for its handle outside the tree instead (assignPendingHandles,
+  // above every handle of the file). Renumbering keeps the element, and
+  // no reference of the file is lost by it: 0 names no element, and a
+  // taken handle names the record that holds it. A handle given at once
+  // could be one a later record holds, and that record, renumbered in turn,
+  // would no longer be the one the file's references name.
   const bool replaced = inTree && (handle == 0 || m_byHandle.count(handle));
   const bool waits = !inTree || (replaced && m_controller.get() && m_controller->loadingRecords());
   if (replaced && !waits)
