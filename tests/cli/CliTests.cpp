@@ -13,12 +13,14 @@
 #include <string>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "../platform_dxf/DxfHostileFixtures.h"
+#include "../platform_pdfimport/PdfTextFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +33,7 @@ struct RunResult
 {
   int status = -1;     // exit status (low 8 bits), -1 when it did not exit
   std::string output;  // standard output and standard error together
+  long maxResidentKb = 0;  // the most memory the run held at once
 };
 
 // Runs the program (optionally as the unprivileged user) in a working folder.
@@ -69,7 +72,9 @@ RunResult runVt(const std::vector<std::string>& args, const std::string& cwd, bo
       result.output.append(buffer, size_t(n));
   ::close(fds[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  struct rusage usage = {};
+  ::wait4(pid, &status, 0, &usage);
+  result.maxResidentKb = usage.ru_maxrss;
   if (WIFEXITED(status))
     result.status = WEXITSTATUS(status);
   return result;
@@ -571,5 +576,21 @@ TEST_F(Cli, BlockCyclesConvertAndRunawayExpansionsEndCleanly)
     for (const auto& entry : fs::directory_iterator(path("out")))
       EXPECT_NE(entry.path().filename().string().rfind("nested10", 0), 0u) << entry.path();
   }
+}
+
+// A page tree that claims two thousand million pages ends the run at once,
+// without sizing anything by the claim.
+TEST_F(Cli, APdfClaimingMorePagesThanItHoldsEndsQuicklyInLittleMemory)
+{
+  fs::create_directories(path("out"));
+  std::ofstream(path("claims.pdf"), std::ios::binary) << pdftest::pdfClaimingPages("2147483647");
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r = runVt({path("claims.pdf"), path("out/claims.svg"), "-F=SVG"}, dir);
+  EXPECT_LT(secondsSince(start), 30.0);
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("*** PDF Import Failed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("the page tree claims 2147483647 pages"), std::string::npos) << r.output;
+  EXPECT_LT(r.maxResidentKb, 512 * 1024);
+  EXPECT_FALSE(fs::exists(path("out/claims.svg")));
 }
 } // namespace
