@@ -25,6 +25,18 @@ double secondsSince(std::chrono::steady_clock::time_point start)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Counts the lines drawn instead of keeping them: a cut expansion still
+// draws up to the budget's millions.
+struct LineCounter : gitest::Recorder
+{
+  std::size_t lines = 0;
+  void polylineProc(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*,
+                    OdGiSelectionMarker) override
+  {
+    ++lines;
+  }
+};
+
 int countWarnings(const Scene& scene, const std::string& part)
 {
   int n = 0;
@@ -117,9 +129,13 @@ TEST(DbBlockWalks, ExpansionBeyondTheBudgetStopsWithOneWarning)
   ASSERT_FALSE(db.isNull());
   const auto start = std::chrono::steady_clock::now();
   Scene scene(db);
+  LineCounter counter;
+  scene.vec.setDestGeometry(&counter);
+  counter.ctx = &scene.vec;
   OdDbObjectPtr model = db->getModelSpaceId().openObject();
   scene.draw(model.get());
-  EXPECT_LE(scene.rec.of("polyline").size(), size_t(kDbBlockWalkBudget));
+  EXPECT_GT(counter.lines, 0u);
+  EXPECT_LE(counter.lines, size_t(kDbBlockWalkBudget));
   EXPECT_TRUE(db->blockExpansionCut());
   EXPECT_EQ(countWarnings(scene, "more entities than a drawing may expand to"), 1);
   // Later walks of the drawing, of every kind, stop at once: extents are
