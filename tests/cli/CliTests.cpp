@@ -544,7 +544,8 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 // Blocks that hold themselves convert; blocks that multiply into more
 // entities than may be drawn end the run with their message, status 2 and
-// nothing left behind, in a few seconds instead of drawing a billion lines.
+// nothing left behind, in seconds (tens with sanitizers) instead of the
+// hours ten thousand million lines would take.
 TEST_F(Cli, BlockCyclesConvertAndRunawayExpansionsEndCleanly)
 {
   fs::create_directories(path("out"));
@@ -568,7 +569,7 @@ TEST_F(Cli, BlockCyclesConvertAndRunawayExpansionsEndCleanly)
     const std::string out = path(std::string("out/nested10.") + (format[0] == 'S' ? "svg" : "pdf"));
     const auto start = std::chrono::steady_clock::now();
     const RunResult r = runVt({path("nested10.dxf"), out, std::string("-F=") + format}, dir);
-    EXPECT_LT(secondsSince(start), 60.0);
+    EXPECT_LT(secondsSince(start), 120.0);
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("Drawing not converted: its blocks expand to more entities than the limit of"),
               std::string::npos) << r.output;

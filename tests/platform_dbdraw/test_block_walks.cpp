@@ -148,7 +148,8 @@ TEST(DbBlockWalks, ExpansionBeyondTheBudgetStopsWithOneWarning)
   Scene again(db);
   again.draw(model.get());
   EXPECT_TRUE(again.rec.of("polyline").empty());
-  EXPECT_LT(secondsSince(start), 20.0);
+  // Seconds even with sanitizers; the whole expansion would take hours.
+  EXPECT_LT(secondsSince(start), 120.0);
 
   // Extents alone, asked first, find the same.
   OdDbDatabasePtr fresh = readText("nested10.dxf", dxftest::nestedBlocksDxf(10, 10));
