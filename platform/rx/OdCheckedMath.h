@@ -1,4 +1,4 @@
-// Sums, differences and products of numbers read from a file, checked.
+// Sums and differences of numbers read from a file, checked.
 //
 // A file can hold any number. A sum of two of them that does not fit its
 // type is undefined for signed types and wraps for unsigned ones, and a
@@ -27,17 +27,6 @@ template <typename T>
   static_assert(std::is_integral<T>::value, "integers only");
   T r;
   if (__builtin_sub_overflow(a, b, &r))
-    return false;
-  result = r;
-  return true;
-}
-
-template <typename T>
-[[nodiscard]] inline bool odCheckedMul(T a, T b, T& result)
-{
-  static_assert(std::is_integral<T>::value, "integers only");
-  T r;
-  if (__builtin_mul_overflow(a, b, &r))
     return false;
   result = r;
   return true;

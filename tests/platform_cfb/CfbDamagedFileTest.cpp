@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "CfbTestSupport.h"
@@ -161,34 +162,6 @@ TEST(CfbDamagedFile, DeeplyNestedStoragesOpen)
   closeStructuredStorage(&file);
 }
 
-namespace
-{
-// The entries of a storage as listed, each checked against what its stream
-// yields when opened by the name listed: name=size.
-std::vector<std::string> listedAndRead(CfbStorage* storage)
-{
-  std::vector<std::string> out;
-  EntryInfo* info = nullptr;
-  OdUInt32 count = 0;
-  EXPECT_EQ(kCfbOk, listStorageEntries(storage, &info, &count));
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    std::string name;
-    for (const wchar_t* p = info[i].name; *p; ++p)
-      name.push_back(char(*p));
-    CfbStream* stream = nullptr;
-    EXPECT_EQ(kCfbOk, openStreamEntry(storage, info[i].name, &stream)) << name;
-    OdUInt64 left = 0;
-    EXPECT_EQ(kCfbOk, getStreamBytesLeft(stream, &left));
-    EXPECT_EQ(info[i].size, left) << name << ": listed and read sizes differ";
-    closeStreamEntry(&stream);
-    out.push_back(name + "=" + std::to_string(info[i].size));
-  }
-  freeEntryInfo(&info, count);
-  return out;
-}
-} // namespace
-
 TEST(CfbDamagedFile, EntriesOfOneNameAreListedOnceWithTheSizeTheyRead)
 {
   // A damaged directory gives two streams of one storage the same name
@@ -202,12 +175,13 @@ TEST(CfbDamagedFile, EntriesOfOneNameAreListedOnceWithTheSizeTheyRead)
     SSRWIS* block = memoryBlock(&b);
     CfbFile* file = nullptr;
     ASSERT_EQ(kCfbOk, openStructuredStorageEx(block, kCfbReadWrite, &file));
-    CfbStorage* root = nullptr;
-    ASSERT_EQ(kCfbOk, getRootStorage(file, &root));
-    first = listedAndRead(root);
+    std::map<std::string, Bytes> contents;
+    first = listTree(file, &contents);
     ASSERT_EQ(first.size(), 2u);
     EXPECT_TRUE(first[0] == "a1=10" || first[0] == "A1=300") << first[0];
     EXPECT_EQ(first[1], "c1=20");
+    CfbStorage* root = nullptr;
+    ASSERT_EQ(kCfbOk, getRootStorage(file, &root));
     CfbStream* marker = nullptr;
     ASSERT_EQ(kCfbOk, createStreamEntry(root, L"marker", &marker));
     closeStreamEntry(&marker);
@@ -215,11 +189,10 @@ TEST(CfbDamagedFile, EntriesOfOneNameAreListedOnceWithTheSizeTheyRead)
   }
   CfbFile* again = nullptr;
   ASSERT_EQ(kCfbOk, openBytes(b, &again));
-  CfbStorage* root = nullptr;
-  ASSERT_EQ(kCfbOk, getRootStorage(again, &root));
+  std::map<std::string, Bytes> contents;
+  std::vector<std::string> listed = listTree(again, &contents);
   std::vector<std::string> expected = first;
   expected.push_back("marker=0");
-  std::vector<std::string> listed = listedAndRead(root);
   std::sort(listed.begin(), listed.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(listed, expected);

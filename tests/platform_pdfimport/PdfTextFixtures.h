@@ -1,5 +1,6 @@
 // PDF files written as text by the tests that need them: small documents
-// whose structures claim what their bytes cannot hold.
+// whose structures say what a test needs, down to claims their bytes
+// cannot hold.
 #pragma once
 
 #include <cstdio>
@@ -8,15 +9,10 @@
 
 namespace pdftest
 {
-// A one-page document whose page tree claims `count` pages.
-inline std::string pdfClaimingPages(const std::string& count)
+// A document of the given objects (numbered from 1, the first the
+// catalog), with its cross-reference table and trailer.
+inline std::string pdfOfObjects(const std::vector<std::string>& objects)
 {
-  const std::vector<std::string> objects = {
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [3 0 R] /Count " + count + " >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-    "<< /Length 17 >>\nstream\n0 0 m 100 100 l S\nendstream",
-  };
   std::string pdf = "%PDF-1.4\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i)
@@ -35,5 +31,16 @@ inline std::string pdfClaimingPages(const std::string& count)
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return pdf;
+}
+
+// A one-page document whose page tree claims `count` pages.
+inline std::string pdfClaimingPages(const std::string& count)
+{
+  return pdfOfObjects({
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count " + count + " >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+    "<< /Length 17 >>\nstream\n0 0 m 100 100 l S\nendstream",
+  });
 }
 } // namespace pdftest
