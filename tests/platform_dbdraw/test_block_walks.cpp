@@ -46,35 +46,42 @@ int countWarnings(const Scene& scene, const std::string& part)
 }
 } // namespace
 
-TEST(DbBlockWalks, ADimensionInsideItsOwnBlockEndsItsExtentsAndDrawing)
+TEST(DbBlockWalks, BlocksThatHoldThemselvesEndTheirExtentsAndDrawing)
 {
+  // A dimension whose block holds the dimension; a reference to A, whose B
+  // places A again. Each shows its own block's line, once.
+  struct Case
+  {
+    const char* kind;
+    double lineEnd;
+    const char* block;
+  };
+  const Case cases[] = {{"DIMENSION", 10, "*D1"}, {"INSERT", 1, "A"}};
   OdDbDatabasePtr db = readText("cycles.dxf", dxftest::blockCyclesDxf());
   ASSERT_FALSE(db.isNull());
-  OdDbEntityPtr dim = firstOf(db, "DIMENSION");
-  ASSERT_FALSE(dim.isNull());
-  // The block's line only: the dimension inside adds nothing.
-  OdGeExtents3d ext;
-  ASSERT_EQ(dim->getGeomExtents(ext), eOk);
-  EXPECT_TRUE(ext.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
-  EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
-
-  Scene scene(db);
-  scene.draw(dim.get());
-  EXPECT_EQ(scene.rec.of("polyline").size(), 1u);
-  EXPECT_EQ(countWarnings(scene, "\"*D1\" contains a reference to itself"), 1);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.kind);
+    OdDbEntityPtr entity = firstOf(db, c.kind);
+    ASSERT_FALSE(entity.isNull());
+    OdGeExtents3d ext;
+    ASSERT_EQ(entity->getGeomExtents(ext), eOk);
+    EXPECT_TRUE(ext.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(c.lineEnd, 0, 0)));
+    Scene scene(db);
+    scene.draw(entity.get());
+    EXPECT_EQ(scene.rec.of("polyline").size(), 1u);
+    EXPECT_EQ(countWarnings(scene, std::string("\"") + c.block + "\" contains a reference to itself"), 1);
+  }
   EXPECT_FALSE(db->blockExpansionCut());
 }
 
-TEST(DbBlockWalks, ReferencesThatComeBackEndTheirExtentsDrawingAndCopies)
+TEST(DbBlockWalks, ADrawingOfCyclesDrawsAndCopiesEachDefinitionOnce)
 {
   OdDbDatabasePtr db = readText("cycles.dxf", dxftest::blockCyclesDxf());
   ASSERT_FALSE(db.isNull());
   OdDbEntityPtr ref = firstOf(db, "INSERT");
   ASSERT_FALSE(ref.isNull());
-  OdGeExtents3d ext;
-  ASSERT_EQ(ref->getGeomExtents(ext), eOk);
-  EXPECT_TRUE(ext.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
-  EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
 
   // The whole model: the dimension's line and A's line, each once.
   Scene scene(db);
@@ -101,6 +108,7 @@ TEST(DbBlockWalks, ReferencesThatComeBackEndTheirExtentsDrawingAndCopies)
   }
   EXPECT_EQ(copies, 2);
   OdDbEntityPtr copy = modelEntities(target).at(0);
+  OdGeExtents3d ext;
   ASSERT_EQ(copy->getGeomExtents(ext), eOk);
   EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
 }
