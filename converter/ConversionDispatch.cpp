@@ -6,6 +6,7 @@
 #include "CodePages.h"
 #include "CommonRoutines.h"
 #include "DatabaseOperations.h"
+#include "DbBlockWalk.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
 #include "DriverState.h"
@@ -74,8 +75,18 @@ int CDrawingConverter::dispatch(int code)
   }
 }
 
+int CDrawingConverter::refuseCutExpansion(int result) const
+{
+  if (result < 0 || drawingDb.isNull() || !drawingDb->blockExpansionCut())
+    return result;
+  logMessageInt("Drawing not converted: its blocks expand to more entities than the limit of",
+                int(kDbBlockWalkBudget));
+  return kExpansionTooLarge;
+}
+
 int CDrawingConverter::ConvertToRaster(int code)
 {
+  const OutputGuard guard(m_outputFile, m_logFile);
   RasterRenderSettings settings = rasterRenderSettingsOf(*this);
   settings.dwfInput = inputIsDwf;
   // A raster PDF is a PNG rendering placed on a page; the PNG lives in a
@@ -110,7 +121,9 @@ int CDrawingConverter::ConvertToRaster(int code)
     }
     return 0;
   };
-  int result = ::ConvertToRaster(drawingDb.get(), settings, setup);
+  int result = refuseCutExpansion(::ConvertToRaster(drawingDb.get(), settings, setup));
+  if (result == kExpansionTooLarge)
+    guard.removeWritten();
   layoutHelper.release();
   removeTemporaryViewport();
   gsDevice.release();

@@ -38,6 +38,7 @@ enum ConverterResult
   kNoLayouts = -672,
   kEmptyDrawing = -1,
   kWalkFailed = -2002,
+  kExpansionTooLarge = -2003,
   kOutputFailed = -2020,
 };
 
@@ -339,6 +340,10 @@ private:
   int afterRead(const OdString& path);
   // The road of an output format code.
   int dispatch(int code);
+  // kExpansionTooLarge, with its message, when the blocks of the drawing
+  // expanded beyond the budget of the block walk while the road drew or
+  // measured it (what it made is only part of the drawing); else result.
+  int refuseCutExpansion(int result) const;
   // An empty paper layout met by the walk: true when it was given a viewport
   // onto model space and is to be converted, false when it is skipped.
   bool prepareEmptyLayout(const OdString& name, const OdDbObjectId& layoutId);

@@ -11,6 +11,7 @@
 #include "DRAWPDF.h"
 #include "DRAWSIMPLESVG.h"
 #include "DRAWSVG.h"
+#include "DbBlockWalk.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
 #include "DriverState.h"
@@ -101,12 +102,14 @@ double polylineArea(const std::vector<OdGePoint2d>& points, const std::vector<do
   return std::fabs(area / 2.0);
 }
 
-void writeEntityRecords(std::ostream& out, OdDbObjectIterator* it, double scale, int depth)
+// The entities of a block definition, or of a space (walk null), and of
+// the definitions their references place, through the shared block walk.
+void writeEntityRecords(std::ostream& out, OdDbObjectIterator* it, double scale, DbBlockWalk* walk)
 {
-  if (depth > 64)
-    return;
   for (; !it->done(); it->step())
   {
+    if (walk && !walk->visit())
+      return;
     OdDbEntityPtr entity;
     try
     {
@@ -125,9 +128,12 @@ void writeEntityRecords(std::ostream& out, OdDbObjectIterator* it, double scale,
         OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(ref->blockTableRecord().openObject().get());
         if (block.isNull())
           continue;
+        DbBlockWalk inner(block->objectId());
+        if (!inner.entered())
+          continue;
         const OdGeScale3d s = ref->scaleFactors();
-        OdDbObjectIteratorPtr inner = block->newIterator();
-        writeEntityRecords(out, inner.get(), s.sx * scale * s.sy, depth + 1);
+        OdDbObjectIteratorPtr entities = block->newIterator();
+        writeEntityRecords(out, entities.get(), s.sx * scale * s.sy, &inner);
       }
       catch (const OdError&)
       {
@@ -199,7 +205,7 @@ void CDrawingConverter::WriteLayerListFile(OdDbDatabase* pDb, const OdString& na
     if (!model.isNull())
     {
       OdDbObjectIteratorPtr it = model->newIterator();
-      writeEntityRecords(out, it.get(), 1.0, 0);
+      writeEntityRecords(out, it.get(), 1.0, nullptr);
     }
   }
   catch (const OdError& e)
@@ -470,6 +476,7 @@ int CDrawingConverter::ConvertToVector(int code)
     logMessageString("Error converting the drawing", e.what());
     result = kWalkFailed;
   }
+  result = refuseCutExpansion(result);
   const int ended = device.EndOutput();
   (void)ended;
   ReleaseDatabase();

@@ -3,6 +3,7 @@
 // anything relies on it.
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "CfbInternal.h"
 #include "OdByteReader.h"
@@ -228,11 +229,18 @@ void Parser::buildTree()
   // nesting nor a degenerate (list-shaped) tree can exhaust the call stack.
   std::vector<std::pair<OdUInt32, OdUInt32>> storages{{0u, 0u}};
   std::vector<OdUInt32> stack;
+  // A storage holds each name once (names compare without case): entries
+  // of a damaged directory that repeat an earlier sibling's name could
+  // never be opened by it, and listed they would claim sizes that what
+  // opens under their name does not have. They are left out, with
+  // whatever they hold.
+  std::unordered_set<std::u16string> names;
   while (!storages.empty())
   {
     const auto [storageEntry, storageNode] = storages.back();
     storages.pop_back();
     stack.clear();
+    names.clear();
     if (m_entries[storageEntry].child != kNoStream)
       stack.push_back(m_entries[storageEntry].child);
     while (!stack.empty())
@@ -245,6 +253,13 @@ void Parser::buildTree()
       const RawEntry& entry = m_entries[id];
       if (entry.type == kTypeUnused || entry.type == kTypeRoot)
         corrupt();
+      // Pre-order: the entry, its left subtree, then its right subtree.
+      if (entry.right != kNoStream)
+        stack.push_back(entry.right);
+      if (entry.left != kNoStream)
+        stack.push_back(entry.left);
+      if (!names.insert(upperName(entry.name)).second)
+        continue;
 
       const OdUInt32 nodeIndex = static_cast<OdUInt32>(m_file.nodes.size());
       m_file.nodes.emplace_back();
@@ -270,11 +285,6 @@ void Parser::buildTree()
       {
         m_file.nodes[nodeIndex].loaded = true;  // another type: listed, never opened
       }
-      // Pre-order: the entry, its left subtree, then its right subtree.
-      if (entry.right != kNoStream)
-        stack.push_back(entry.right);
-      if (entry.left != kNoStream)
-        stack.push_back(entry.left);
     }
   }
 }

@@ -10,7 +10,10 @@
 // sector chain, stream size and directory link is checked against it then
 // (bounds, cycles, sectors claimed twice), so a file that opens can be read
 // without further surprises. Storages list their entries in the order the
-// directory stores them (pre-order of each storage's sibling tree).
+// directory stores them (pre-order of each storage's sibling tree), each
+// name once: of siblings a damaged directory gives the same name, only the
+// first is listed (and opened by it), so that a listed size is always the
+// size of the stream that opens under the listed name.
 //
 // Writing: a created file is kept in memory and written out whole when it is
 // closed: 512-byte sectors (4096 on request), 64-byte mini sectors and a

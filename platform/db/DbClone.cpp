@@ -106,6 +106,12 @@ OdDbObjectId DbCloner::cloneBlock(const OdDbObjectId& sourceId, int depth)
   const OdDbBlockTableRecord* pSource = pSourceOpen.get();
   if (!pSource || depth > 64)
     return OdDbObjectId();
+  // A definition is copied once per copy, however many references (or a
+  // cycle of references) come back to it: the mapping is made before its
+  // entities are copied.
+  const OdDbObjectId copied = mapped(sourceId);
+  if (!copied.isNull())
+    return copied;
   OdDbSymbolTablePtr pBlocks = m_dest->getBlockTableId().safeOpenObject(OdDb::kForWrite);
   OdString name = pSource->getName();
   OdDbObjectId existing = pBlocks->getAt(name);

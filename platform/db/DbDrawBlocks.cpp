@@ -1,9 +1,13 @@
 // Block definitions and what places them: block references with their
 // attributes, multiple inserts, tables and dimensions (drawn through their
-// blocks). References that reach a block they are nested in end with a
-// warning instead of recursing.
+// blocks). Every definition is entered through the shared block walk
+// (DbBlockWalk.h): references that reach a block they are nested in end
+// with a warning instead of recursing, and a drawing that expands to more
+// entities than the walk's budget stops with one warning (the database
+// says so afterwards).
 #include <cmath>
 
+#include "DbBlockWalk.h"
 #include "DbDrawKit.h"
 #include "OdDbDatabase.h"
 
@@ -15,41 +19,66 @@ namespace
 // file: the first ones are drawn, with a warning.
 constexpr OdUInt64 kMaxInsertCopies = 100000;
 
-// Draws every entity of a block definition.
-void drawBlockEntities(const OdDbBlockTableRecord* pBlock, OdGiWorldDraw* pWd)
+// Draws every entity of a definition the walk has entered; false once the
+// walk's budget is spent (the warning is given where the budget ran out).
+bool drawBlockEntities(const OdDbBlockTableRecord* pBlock, DbBlockWalk& walk, OdGiWorldDraw* pWd)
 {
   for (const OdDbObjectId& id : pBlock->entityIds())
   {
     if (pWd->regenAbort())
-      return;
+      return true;
+    if (DbBlockWalk::budgetSpent())
+      return false;
+    if (!walk.visit())
+    {
+      warn(pWd, OdString("the blocks of the drawing hold more entities than a drawing may expand to; "
+                         "drawing stopped"));
+      return false;
+    }
     OdDbObjectPtr obj = id.openObject();
     if (obj.isNull() || !obj->isKindOf(OdDbEntity::desc()))
       continue;
     drawNested(pWd, obj.get());
   }
+  return !DbBlockWalk::budgetSpent();
+}
+
+// Whether the walk entered the definition; a cycle or a nesting too deep
+// is told (a spent budget was told when it ran out).
+bool entered(const DbBlockWalk& walk, const OdDbBlockTableRecord* pBlock, OdGiWorldDraw* pWd)
+{
+  switch (walk.outcome())
+  {
+  case DbBlockWalk::kEntered:
+    return true;
+  case DbBlockWalk::kCycle:
+    warn(pWd, OdString("block \"") + pBlock->getName() +
+                  OdString("\" contains a reference to itself; the inner reference is not drawn"));
+    return false;
+  case DbBlockWalk::kTooDeep:
+    warn(pWd, OdString("block \"") + pBlock->getName() +
+                  OdString("\" is nested too deeply; it is not drawn there"));
+    return false;
+  default:
+    return false;
+  }
 }
 
 bool drawBlockRecord(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
-  drawBlockEntities(static_cast<const OdDbBlockTableRecord*>(o), pWd);
+  const auto* pBlock = static_cast<const OdDbBlockTableRecord*>(o);
+  DbBlockWalk walk(pBlock->objectId());
+  if (entered(walk, pBlock, pWd))
+    drawBlockEntities(pBlock, walk, pWd);
   return true;
 }
 
-// The definition a reference places, or null (with a warning when it is
-// one of the blocks being drawn around it).
-OdDbBlockTableRecordPtr openPlacedBlock(const OdDbEntity* pRef, const OdDbObjectId& blockId, OdGiWorldDraw* pWd)
+// The definition a reference places, or null.
+OdDbBlockTableRecordPtr openPlacedBlock(const OdDbObjectId& blockId)
 {
   OdDbObjectPtr obj = blockId.openObject();
   if (obj.isNull() || !obj->isKindOf(OdDbBlockTableRecord::desc()))
     return OdDbBlockTableRecordPtr();
-  for (const BlockScope& s : blockScopes())
-    if (s.block == blockId.stub())
-    {
-      warn(pWd, OdString("block \"") + static_cast<OdDbBlockTableRecord*>(obj.get())->getName() +
-                    OdString("\" contains a reference to itself; the inner reference is not drawn"));
-      return OdDbBlockTableRecordPtr();
-    }
-  (void)pRef;
   return OdDbBlockTableRecord::cast(obj.get());
 }
 
@@ -76,11 +105,11 @@ void drawAttributes(const OdDbBlockReference* pRef, OdGiWorldDraw* pWd)
 bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* pRef = static_cast<const OdDbBlockReference*>(o);
-  BlockScope scope = resolvedScope(pRef, pWd);
-  OdDbBlockTableRecordPtr block = openPlacedBlock(pRef, pRef->blockTableRecord(), pWd);
-  if (!block.isNull())
+  const BlockScope scope = resolvedScope(pRef, pWd);
+  OdDbBlockTableRecordPtr block = openPlacedBlock(pRef->blockTableRecord());
+  DbBlockWalk walk(block.isNull() ? OdDbObjectId() : block->objectId());
+  if (!block.isNull() && entered(walk, block.get(), pWd))
   {
-    scope.block = block->objectId().stub();
     const OdGeMatrix3d xform = pRef->blockTransform();
     if (usableTransform(xform))
     {
@@ -106,8 +135,10 @@ bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
           if (!finite(step))
             continue;
           pWd->geometry().pushModelTransform(OdGeMatrix3d::translation(step) * xform);
-          drawBlockEntities(block.get(), pWd);
+          const bool more = drawBlockEntities(block.get(), walk, pWd);
           pWd->geometry().popModelTransform();
+          if (!more)
+            return true;
         }
     }
   }
@@ -121,14 +152,15 @@ bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
 bool drawDimension(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* pDim = static_cast<const OdDbDimension*>(o);
-  BlockScope scope = resolvedScope(pDim, pWd);
-  OdDbBlockTableRecordPtr block = openPlacedBlock(pDim, pDim->dimBlockId(), pWd);
+  OdDbBlockTableRecordPtr block = openPlacedBlock(pDim->dimBlockId());
   if (block.isNull())
     return true;
-  scope.block = block->objectId().stub();
-  ScopeGuard guard(scope);
+  DbBlockWalk walk(block->objectId());
+  if (!entered(walk, block.get(), pWd))
+    return true;
+  ScopeGuard guard(resolvedScope(pDim, pWd));
   // The block of a dimension holds its geometry where the dimension is.
-  drawBlockEntities(block.get(), pWd);
+  drawBlockEntities(block.get(), walk, pWd);
   return true;
 }
 } // namespace

@@ -21,13 +21,12 @@ void registerDrawFn(OdRxClass* pClass, DrawFn fn);
 
 // The block reference being drawn: its resolved layer, line type and
 // transparency stand in for by-block values (and layer "0") of the entities
-// inside, and the blocks it is nested in stop references to themselves.
+// inside.
 struct BlockScope
 {
   OdDbStub* layer = nullptr;
   OdDbStub* lineType = nullptr;
   OdGiTransparency transparency;
-  OdDbStub* block = nullptr;
 };
 std::vector<BlockScope>& blockScopes();
 // Pushes for the lifetime of the object.

@@ -9,6 +9,7 @@
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
 #include "OdRxClass.h"
+#include "DbBlockWalk.h"
 #include "DbEntityHelpers.h"
 #include "OdDbEntities.h"
 
@@ -503,21 +504,20 @@ OdDbObjectId OdDbBlockReference::appendAttribute(OdDbAttribute* pAttribute)
 OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
 {
   OdDbObject* pBlock = objectOf(m_blockId);
-  if (!pBlock)
+  if (!pBlock || !pBlock->isKindOf(OdDbBlockTableRecord::desc()))
+    return eInvalidExtents;
+  // A block met again inside itself adds nothing: following it would
+  // multiply the work with every level of the cycle.
+  DbBlockWalk walk(m_blockId);
+  if (!walk.entered())
     return eInvalidExtents;
   const OdGeMatrix3d xform = blockTransform();
   OdGeExtents3d result;
   bool any = false;
-  static thread_local int depth = 0;
-  // A block met again inside itself adds nothing: following it would
-  // multiply the work with every level of the cycle.
-  static thread_local std::vector<const OdDbObject*> open;
-  if (depth > 32 || std::find(open.begin(), open.end(), pBlock) != open.end())
-    return eInvalidExtents;
-  ++depth;
-  open.push_back(pBlock);
   for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(pBlock)->entityIds())
   {
+    if (!walk.visit())
+      return eInvalidExtents;
     OdDbObject* p = objectOf(id);
     if (!p || id.isErased() || !p->isKindOf(OdDbEntity::desc()) || p->isKindOf(OdDbAttributeDefinition::desc()))
       continue;
@@ -532,18 +532,20 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
     }
     any = true;
   }
+  // Extents of only part of the expansion are no extents.
+  if (DbBlockWalk::budgetSpent())
+    return eInvalidExtents;
   for (const OdDbObjectId& id : m_attributes)
   {
     OdDbObject* p = objectOf(id);
     OdGeExtents3d e;
-    if (p && !id.isErased() && static_cast<OdDbEntity*>(p)->getGeomExtents(e) == eOk && e.isValidExtents())
+    if (p && !id.isErased() && p->isKindOf(OdDbEntity::desc()) &&
+        static_cast<OdDbEntity*>(p)->getGeomExtents(e) == eOk && e.isValidExtents())
     {
       result.addExt(e);
       any = true;
     }
   }
-  --depth;
-  open.pop_back();
   if (!any)
     return eInvalidExtents;
   extents = result;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "DbBlockWalk.h"
 #include "DbEntityHelpers.h"
 #include "DbIdCursor.h"
 #include "OdDbDatabase.h"
@@ -2489,13 +2490,20 @@ int OdDbDimension::dimType() const { return int(m_groups.getInt(70, 0, kDimensio
 
 OdResult OdDbDimension::getGeomExtents(OdGeExtents3d& extents) const
 {
-  OdDbObject* pBlock = dbObjectOf(dimBlockId());
-  if (!pBlock)
+  const OdDbObjectId blockId = dimBlockId();
+  OdDbObject* pBlock = dbObjectOf(blockId);
+  if (!pBlock || !pBlock->isKindOf(OdDbBlockTableRecord::desc()))
+    return eInvalidExtents;
+  // A damaged drawing may hold the dimension in its own block.
+  DbBlockWalk walk(blockId);
+  if (!walk.entered())
     return eInvalidExtents;
   OdGeExtents3d e;
   bool any = false;
   for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(pBlock)->entityIds())
   {
+    if (!walk.visit())
+      return eInvalidExtents;
     OdDbObject* p = dbObjectOf(id);
     OdGeExtents3d one;
     if (p && !id.isErased() && p->isKindOf(OdDbEntity::desc()) &&
@@ -2505,7 +2513,7 @@ OdResult OdDbDimension::getGeomExtents(OdGeExtents3d& extents) const
       any = true;
     }
   }
-  if (!any)
+  if (!any || DbBlockWalk::budgetSpent())
     return eInvalidExtents;
   extents = e;
   return eOk;

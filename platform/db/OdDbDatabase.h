@@ -249,6 +249,12 @@ public:
   // A database without any contents, for readers to fill.
   static OdDbDatabasePtr createEmpty();
 
+  // Whether a walk through the drawing's blocks ran out of the budget of
+  // the block walk (DbBlockWalk.h): the drawing expands to more entities
+  // than may be drawn, what was drawn or measured of it is incomplete, and
+  // every later walk through its blocks stops at once.
+  bool blockExpansionCut() const { return m_blockExpansionCut; }
+
 protected:
   OdDbDatabase();
 
@@ -257,6 +263,7 @@ private:
   friend class OdDbDxfWriter;
   friend class OdDbHostAppServices;
   friend class DbCloner;
+  friend class DbBlockWalk;
   OdDbStub* stubFor(const OdDbHandle& handle, bool create);
   void createDefaultContents();
   // Fills in whatever standard contents a read file lacked, reporting
@@ -298,6 +305,7 @@ private:
   OdDb::DwgVersion m_originalVersion = OdDb::vAC32;
   OdString m_fileName;
   OdDbHostAppServices* m_pServices = nullptr;
+  bool m_blockExpansionCut = false;
 };
 
 // Source -> copy pairs of a clone operation.

@@ -7,13 +7,16 @@
 // catches what it throws and keeps it until the run is over.
 #include "OdPdfImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 
 extern "C" {
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 }
 
 #include "OdError.h"
@@ -914,6 +917,23 @@ public:
       log.add("PDF: the page tree is damaged");
       return kImportBadFile;
     }
+    // The count is the page tree's own word. Every page is an object of its
+    // own, in the cross-reference and in the bytes of the file: a tree that
+    // claims more is damage, refused before anything is sized by it.
+    volatile int objects = 0;
+    fz_try(ctx)
+    {
+      pdf_document* pdf = pdf_specifics(ctx, m_doc);
+      objects = pdf ? pdf_xref_len(ctx, pdf) - 1 : pages;    // entry 0 heads the free list
+    }
+    fz_catch(ctx) { objects = 0; }
+    const OdUInt64 bytes = data ? OdUInt64(size) : fileSize(path);
+    if (pages > objects || OdUInt64(pages) > bytes)
+    {
+      log.add("PDF: the page tree claims " + std::to_string(pages) + " pages; the file holds " +
+              std::to_string(std::max(int(objects), 0)) + " objects");
+      return kImportBadFile;
+    }
     m_pages = pages;
     return kImportSuccess;
   }
@@ -1015,6 +1035,15 @@ public:
   }
 
 private:
+  // The size of a file on disk; as large as can be when it cannot be told
+  // (the reader then finds what is wrong).
+  static OdUInt64 fileSize(const std::string& path)
+  {
+    std::error_code ec;
+    const std::uintmax_t n = std::filesystem::file_size(path, ec);
+    return ec ? ~OdUInt64(0) : OdUInt64(n);
+  }
+
   static bool fileReadable(const std::string& path)
   {
     std::FILE* f = std::fopen(path.c_str(), "rb");

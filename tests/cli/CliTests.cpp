@@ -5,16 +5,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "../platform_dxf/DxfHostileFixtures.h"
+#include "../platform_pdfimport/PdfTextFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +33,7 @@ struct RunResult
 {
   int status = -1;     // exit status (low 8 bits), -1 when it did not exit
   std::string output;  // standard output and standard error together
+  long maxResidentKb = 0;  // the most memory the run held at once
 };
 
 // Runs the program (optionally as the unprivileged user) in a working folder.
@@ -65,7 +72,9 @@ RunResult runVt(const std::vector<std::string>& args, const std::string& cwd, bo
       result.output.append(buffer, size_t(n));
   ::close(fds[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  struct rusage usage = {};
+  ::wait4(pid, &status, 0, &usage);
+  result.maxResidentKb = usage.ru_maxrss;
   if (WIFEXITED(status))
     result.status = WEXITSTATUS(status);
   return result;
@@ -524,5 +533,65 @@ TEST_F(Cli, DgnSearchListsNeverNameTheServersWorkingFolder)
   EXPECT_EQ(r.output.find(server), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find(path("server")), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(path("out/plan.svg")));
+}
+} // namespace
+
+namespace {
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Blocks that hold themselves convert; blocks that multiply into more
+// entities than may be drawn end the run with their message, status 2 and
+// nothing left behind, in seconds (tens with sanitizers) instead of the
+// hours ten thousand million lines would take.
+TEST_F(Cli, BlockCyclesConvertAndRunawayExpansionsEndCleanly)
+{
+  fs::create_directories(path("out"));
+  std::ofstream(path("cycles.dxf"), std::ios::binary) << dxftest::blockCyclesDxf();
+  std::ofstream(path("nested3.dxf"), std::ios::binary) << dxftest::nestedBlocksDxf(3, 3);
+  std::ofstream(path("nested10.dxf"), std::ios::binary) << dxftest::nestedBlocksDxf(10, 10);
+
+  const RunResult cycles = runVt({path("cycles.dxf"), path("out/cycles.svg"), "-F=SVG"}, dir);
+  EXPECT_EQ(cycles.status, 0) << cycles.output;
+  EXPECT_TRUE(fs::exists(path("out/cycles.svg")));
+
+  // Every line of a modest nesting, each once: "M<x>,<y>l<dx>,<dy>" pieces.
+  const RunResult nested = runVt({path("nested3.dxf"), path("out/nested3.svg"), "-F=SVG"}, dir);
+  EXPECT_EQ(nested.status, 0) << nested.output;
+  const std::string svg = readFile(path("out/nested3.svg"));
+  const std::regex segment("M-?[0-9.]+,-?[0-9.]+l");
+  EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), segment), std::sregex_iterator()), 27);
+
+  for (const char* format : {"SVG", "PDF"}) {
+    SCOPED_TRACE(format);
+    const std::string out = path(std::string("out/nested10.") + (format[0] == 'S' ? "svg" : "pdf"));
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = runVt({path("nested10.dxf"), out, std::string("-F=") + format}, dir);
+    EXPECT_LT(secondsSince(start), 120.0);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("Drawing not converted: its blocks expand to more entities than the limit of"),
+              std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(out));
+    for (const auto& entry : fs::directory_iterator(path("out")))
+      EXPECT_NE(entry.path().filename().string().rfind("nested10", 0), 0u) << entry.path();
+  }
+}
+
+// A page tree that claims two thousand million pages ends the run at once,
+// without sizing anything by the claim.
+TEST_F(Cli, APdfClaimingMorePagesThanItHoldsEndsQuicklyInLittleMemory)
+{
+  fs::create_directories(path("out"));
+  std::ofstream(path("claims.pdf"), std::ios::binary) << pdftest::pdfClaimingPages("2147483647");
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r = runVt({path("claims.pdf"), path("out/claims.svg"), "-F=SVG"}, dir);
+  EXPECT_LT(secondsSince(start), 30.0);
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("*** PDF Import Failed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("the page tree claims 2147483647 pages"), std::string::npos) << r.output;
+  EXPECT_LT(r.maxResidentKb, 512 * 1024);
+  EXPECT_FALSE(fs::exists(path("out/claims.svg")));
 }
 } // namespace

@@ -1,5 +1,6 @@
 // A PDF input brings one page into the drawing; the output device still
 // learns the names of all its pages, the converted one under the output name.
+#include "../platform_pdfimport/PdfTextFixtures.h"
 #include "RoadRig.h"
 #include "TRANS_BASE2.h"
 
@@ -23,24 +24,7 @@ std::string pdfOfPages(int pages)
                       " 0 R >>");
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   }
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i)
-  {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t o : offsets)
-  {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return pdftest::pdfOfObjects(objects);
 }
 
 TEST_F(Road, EveryPdfPageIsNamedAndTheConvertedOneTakesTheOutputName)

@@ -2,7 +2,9 @@
 // its bytes, and never sends the reader round a cycle or down a deep stack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "CfbTestSupport.h"
@@ -158,4 +160,41 @@ TEST(CfbDamagedFile, DeeplyNestedStoragesOpen)
   ASSERT_EQ(tree.size(), listing.size());
   EXPECT_EQ(path + "=10", listing.back());
   closeStructuredStorage(&file);
+}
+
+TEST(CfbDamagedFile, EntriesOfOneNameAreListedOnceWithTheSizeTheyRead)
+{
+  // A damaged directory gives two streams of one storage the same name
+  // (names compare without case): only the first in stored order can be
+  // opened by it, so only that one is listed, and the file written back
+  // keeps it alone.
+  Bytes b = buildFile({{"a1", true, pattern(10, 1)}, {"b1", true, pattern(300, 2)}, {"c1", true, pattern(20, 3)}});
+  b[findDirEntry(b, u"b1")] = 'A';
+  std::vector<std::string> first;
+  {
+    SSRWIS* block = memoryBlock(&b);
+    CfbFile* file = nullptr;
+    ASSERT_EQ(kCfbOk, openStructuredStorageEx(block, kCfbReadWrite, &file));
+    std::map<std::string, Bytes> contents;
+    first = listTree(file, &contents);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(first[0] == "a1=10" || first[0] == "A1=300") << first[0];
+    EXPECT_EQ(first[1], "c1=20");
+    CfbStorage* root = nullptr;
+    ASSERT_EQ(kCfbOk, getRootStorage(file, &root));
+    CfbStream* marker = nullptr;
+    ASSERT_EQ(kCfbOk, createStreamEntry(root, L"marker", &marker));
+    closeStreamEntry(&marker);
+    ASSERT_EQ(kCfbOk, closeStructuredStorage(&file));
+  }
+  CfbFile* again = nullptr;
+  ASSERT_EQ(kCfbOk, openBytes(b, &again));
+  std::map<std::string, Bytes> contents;
+  std::vector<std::string> listed = listTree(again, &contents);
+  std::vector<std::string> expected = first;
+  expected.push_back("marker=0");
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  closeStructuredStorage(&again);
 }

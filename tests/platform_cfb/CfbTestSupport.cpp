@@ -125,6 +125,10 @@ std::vector<std::string> listTree(CfbFile* file, std::map<std::string, Bytes>* c
         {
           CfbStream* stream = nullptr;
           EXPECT_EQ(kCfbOk, openStreamEntry(storage, info[i].name, &stream)) << path;
+          // What opens under the listed name holds the listed size.
+          OdUInt64 left = 0;
+          EXPECT_EQ(kCfbOk, getStreamBytesLeft(stream, &left)) << path;
+          EXPECT_EQ(info[i].size, left) << path << ": listed and read sizes differ";
           Bytes data(std::size_t(info[i].size));
           OdUInt32 n = OdUInt32(data.size());
           EXPECT_EQ(kCfbOk, readStreamBytes(stream, data.data(), &n));

@@ -33,7 +33,8 @@ Bytes buildFile(const std::vector<Entry>& entries, unsigned sectorSize = 0);
 int openBytes(const Bytes& bytes, CfbFile** file);
 
 // Lists the whole tree of an open file depth-first in stored order:
-// "path" for storages, "path=size" for streams, and the streams' contents.
+// "path" for storages, "path=size" for streams, and the streams' contents
+// (checking that each stream opened by its listed name holds its listed size).
 std::vector<std::string> listTree(CfbFile* file, std::map<std::string, Bytes>* contents = nullptr);
 
 std::uint32_t crc32Of(const Bytes& bytes);

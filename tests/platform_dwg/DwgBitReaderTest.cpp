@@ -109,15 +109,19 @@ TEST(DwgBitReader, ModularNumbersAndHandles)
 
 TEST(DwgBitReader, RelativeHandleCodes)
 {
-  struct Case { uint8_t code; uint64_t value; uint64_t expected; };
-  const Case cases[] = {{0x2, 7, 7}, {0x3, 7, 7}, {0x4, 7, 7}, {0x5, 7, 7},
-                        {0x6, 0, 101}, {0x8, 0, 99}, {0xA, 5, 105}, {0xC, 5, 95}};
+  // A step past either end of the handles names none (0), not a handle
+  // at the other end.
+  struct Case { uint8_t code; uint64_t value; uint64_t referrer; uint64_t expected; };
+  const Case cases[] = {{0x2, 7, 100, 7},        {0x3, 7, 100, 7},   {0x4, 7, 100, 7},   {0x5, 7, 100, 7},
+                        {0x6, 0, 100, 101},      {0x8, 0, 100, 99},  {0xA, 5, 100, 105}, {0xC, 5, 100, 95},
+                        {0xC, 101, 100, 0},      {0x8, 0, 0, 0},     {0xA, ~0ull, 100, 0},
+                        {0x6, 0, ~0ull, 0},      {0xC, 100, 100, 0}};
   for (const Case& c : cases)
   {
     DwgHandleRef ref;
     ref.code = c.code;
     ref.value = c.value;
-    EXPECT_EQ(ref.absolute(100), c.expected) << int(c.code);
+    EXPECT_EQ(ref.absolute(c.referrer), c.expected) << int(c.code) << " " << c.value << " from " << c.referrer;
   }
 }
 
@@ -243,6 +247,21 @@ TEST(DwgBitReader, ReadsPastTheLimitFailAndKeepThePosition)
   EXPECT_THROW(mc.readUMC(), OdError);
   EXPECT_THROW(mc.readMS(), OdError);
   EXPECT_EQ(mc.bitPosition(), 0u);
+
+  // Ten bytes carry up to 70 bits: what does not fit 64 bits, or the
+  // magnitude 2^63 that no signed value has, is damage, not a value.
+  std::vector<uint8_t> wide(9, 0x80);
+  wide.push_back(0x41);
+  DwgBitReader tooWide(wide.data(), wide.size(), DwgVersion::kR2000);
+  EXPECT_THROW(tooWide.readMC(), OdError);
+  EXPECT_EQ(tooWide.bitPosition(), 0u);
+  wide.back() = 0x02;
+  DwgBitReader tooWideUnsigned(wide.data(), wide.size(), DwgVersion::kR2000);
+  EXPECT_THROW(tooWideUnsigned.readUMC(), OdError);
+  wide.back() = 0x01;
+  DwgBitReader widest(wide.data(), wide.size(), DwgVersion::kR2000);
+  EXPECT_EQ(widest.readUMC(), OdUInt64(1) << 63);
+
 }
 
 TEST(DwgBitReader, StartsWhereTheByteReaderStands)

@@ -2,6 +2,8 @@
 // too short to hold a header.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "OdError.h"
 #include "dwg/DwgFile.h"
 
@@ -11,6 +13,29 @@ std::vector<OdUInt8> fileStartingWith(const std::string& tag, std::size_t size)
 {
   std::vector<OdUInt8> bytes(size, 0);
   std::copy(tag.begin(), tag.end(), bytes.begin());
+  return bytes;
+}
+
+// A 2004 file whose header block (at 0x80, xored with the generator the
+// format seeds with 1) names its page map at `pageMapOffset` from 0x100.
+std::vector<OdUInt8> r2004File(OdUInt64 pageMapOffset)
+{
+  std::vector<OdUInt8> bytes = fileStartingWith("AC1018", 0x400);
+  OdUInt8 header[0x6C] = {};
+  std::memcpy(header, "AcFssFcAJMB", 11);
+  auto put = [&](std::size_t at, OdUInt64 value, int n) {
+    for (int i = 0; i < n; ++i)
+      header[at + i] = static_cast<OdUInt8>(value >> (8 * i));
+  };
+  put(0x50, 1, 4);
+  put(0x54, pageMapOffset, 8);
+  put(0x5C, 2, 4);
+  OdUInt32 seed = 1;
+  for (int i = 0; i < 0x6C; ++i)
+  {
+    seed = seed * 0x343FD + 0x269EC3;
+    bytes[0x80 + i] = static_cast<OdUInt8>(header[i] ^ (seed >> 16));
+  }
   return bytes;
 }
 
@@ -54,6 +79,10 @@ TEST(DwgFile, RefusalsNameTheirReason)
     {"unknown release", fileStartingWith("AC1099", 4000), "AC1099"},
     {"header cut short", fileStartingWith("AC1015", 40), "shorter than its header"},
     {"2004 header that does not decrypt", fileStartingWith("AC1018", 0x200), "does not decrypt"},
+    // The address counts from 0x100: one that the sum carries past 64 bits
+    // would come round to the start of the file.
+    {"2004 page map beyond any file", r2004File(~OdUInt64(0) - 0xFF), "beyond any file"},
+    {"2004 page map beyond the file", r2004File(0x1000), "beyond the end of the file"},
     {"2007 header cut short", fileStartingWith("AC1021", 0x100), "shorter than its header"},
   };
   for (const Case& c : cases)

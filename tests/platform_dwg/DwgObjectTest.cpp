@@ -1,6 +1,8 @@
 // Object map and object decoding on fixtures built in test code.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "DwgTestBits.h"
 #include "OdError.h"
 #include "dwg/DwgCompression.h"
@@ -92,6 +94,21 @@ TEST(DwgObjectMap, DamageIsNotedAndTheRestKept)
     const OdUInt16 crc = dwgCrc16(0xC0C1, c.section.data() + start, 5);
     c.section.push_back(static_cast<OdUInt8>(crc >> 8));
     c.section.push_back(static_cast<OdUInt8>(crc & 0xFF));
+    appendMapEnd(c.section);
+    cases.push_back(c);
+  }
+  {
+    // Past the sum that leaves 64 bits nothing of the block is taken: the
+    // steps after it would wrap back into offsets and handles that look
+    // sound.
+    Case c{"offset sum beyond 64 bits", {}, 1};
+    appendMapBlock(c.section, {{1, 10}, {1, INT64_MAX}, {1, -20}, {1, -20}});
+    appendMapEnd(c.section);
+    cases.push_back(c);
+  }
+  {
+    Case c{"handle sum beyond 64 bits", {}, 1};
+    appendMapBlock(c.section, {{~OdUInt64(0), 10}, {2, 10}});
     appendMapEnd(c.section);
     cases.push_back(c);
   }

@@ -11,6 +11,7 @@
 
 #include "PDFWriter.h"
 #include "PdfTestSupport.h"
+#include "PdfTextFixtures.h"
 
 namespace
 {
@@ -615,6 +616,31 @@ TEST(PdfImportFixtures, EncryptedFileNeedsTheRightPassword)
   PdfRun open = runPdfImport(ownerOnly);
   EXPECT_EQ(open.result, kImportSuccess) << open.allMessages();
   EXPECT_EQ(open.sink->count(Sink::kLine), 1u);
+}
+
+TEST(PdfImportFixtures, APageTreeClaimingMorePagesThanTheFileHoldsIsRefused)
+{
+  // Every page is an object of its own: a count beyond the objects of the
+  // file is damage, refused before anything is sized by it.
+  struct Case
+  {
+    const char* count;
+    OdImportResult expected;
+    int pages;
+  };
+  const Case cases[] = {{"2147483647", kImportBadFile, 0}, {"1000", kImportBadFile, 0}, {"1", kImportSuccess, 1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.count);
+    const std::string path = tempPath(std::string("claims") + c.count + ".pdf");
+    std::ofstream(path, std::ios::binary) << pdftest::pdfClaimingPages(c.count);
+    PdfRun run = runPdfImport(path);
+    EXPECT_EQ(run.result, c.expected) << run.allMessages();
+    EXPECT_EQ(run.pageCount, c.pages);
+    if (c.expected != kImportSuccess)
+      EXPECT_NE(run.allMessages().find(std::string("claims ") + c.count + " pages"), std::string::npos)
+        << run.allMessages();
+  }
 }
 
 TEST(PdfImportFixtures, BadInputsGiveTheirResults)

@@ -3,8 +3,10 @@
 #include "DbDxfText.h"
 #include "OdAnsiString.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "OdCheckedMath.h"
 #include "OdError.h"
 
 namespace {
@@ -59,13 +61,15 @@ int dwgFormatNumber(DwgVersion version)
 OdUInt64 DwgHandleRef::absolute(OdUInt64 referrer) const
 {
   // Codes 6, 8, 0xA and 0xC store the link as a step from the referrer so
-  // that neighbouring objects cost a byte or none.
+  // that neighbouring objects cost a byte or none. A step past either end
+  // of the handles names no object (handle 0), not one at the other end.
+  OdUInt64 handle = 0;
   switch (code)
   {
-  case 0x6: return referrer + 1;
-  case 0x8: return referrer - 1;
-  case 0xA: return referrer + value;
-  case 0xC: return referrer - value;
+  case 0x6: return odCheckedAdd(referrer, OdUInt64(1), handle) ? handle : 0;
+  case 0x8: return odCheckedSub(referrer, OdUInt64(1), handle) ? handle : 0;
+  case 0xA: return odCheckedAdd(referrer, value, handle) ? handle : 0;
+  case 0xC: return odCheckedSub(referrer, value, handle) ? handle : 0;
   default: return value;
   }
 }
@@ -353,13 +357,21 @@ OdInt64 DwgBitReader::readMC()
   {
     OdUInt8 byte;
     try { byte = readRC(); } catch (...) { m_bit = start; throw; }
-    if (!(byte & 0x80))
+    const bool last = !(byte & 0x80);
+    const OdUInt64 bits = byte & (last ? 0x3F : 0x7F);
+    // Bits that would leave the 64 of the value, or a magnitude beyond
+    // the signed range, are damage: kept, they would be lost or negated
+    // out of range.
+    if (shift > 57 && (bits >> (64 - shift)) != 0)
+      break;
+    value |= bits << shift;
+    if (last)
     {
+      if (value > OdUInt64(INT64_MAX))
+        break;
       const bool negative = (byte & 0x40) != 0;
-      value |= static_cast<OdUInt64>(byte & 0x3F) << shift;
       return negative ? -static_cast<OdInt64>(value) : static_cast<OdInt64>(value);
     }
-    value |= static_cast<OdUInt64>(byte & 0x7F) << shift;
   }
   m_bit = start;
   throw OdError(eDwgObjectImproperlyRead, OdString("DWG modular number longer than 64 bits"));
@@ -373,7 +385,10 @@ OdUInt64 DwgBitReader::readUMC()
   {
     OdUInt8 byte;
     try { byte = readRC(); } catch (...) { m_bit = start; throw; }
-    value |= static_cast<OdUInt64>(byte & 0x7F) << shift;
+    const OdUInt64 bits = byte & 0x7F;
+    if (shift > 57 && (bits >> (64 - shift)) != 0)
+      break;
+    value |= bits << shift;
     if (!(byte & 0x80))
       return value;
   }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "OdByteReader.h"
+#include "OdCheckedMath.h"
 #include "OdError.h"
 #include "dwg/DwgCompression.h"
 #include "dwg/DwgFile.h"
@@ -229,7 +230,9 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
   OdByteReader hdr(header, sizeof header);
   hdr.seek(0x50);
   const OdUInt32 pageMapId = hdr.readU32();
-  const OdUInt64 pageMapAddress = hdr.readU64() + 0x100;
+  OdUInt64 pageMapAddress = 0;
+  if (!odCheckedAdd(hdr.readU64(), OdUInt64(0x100), pageMapAddress))
+    fail("DWG page map address lies beyond any file");
   const OdUInt32 sectionMapId = hdr.readU32();
   (void)pageMapId;
 
@@ -254,7 +257,8 @@ void DwgFile::readR2004(const OdUInt8* data, std::size_t size)
       {
         pageAddress[number] = address;
       }
-      address += pageSize;
+      if (!odCheckedAdd(address, OdUInt64(pageSize), address))
+        break;
     }
   }
   const auto mapPage = pageAddress.find(static_cast<OdInt32>(sectionMapId));
@@ -433,7 +437,10 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
   const OdUInt64 sectionsMapUncompressed = hdr.readU64();
 
   // Page map: (size, id) pairs laid end to end from 0x480.
-  const std::vector<OdUInt8> pageMap = readSystemPage2007(data, size, pagesMapOffset + 0x480, pagesMapCompressed,
+  OdUInt64 pagesMapAddress = 0;
+  if (!odCheckedAdd(pagesMapOffset, OdUInt64(0x480), pagesMapAddress))
+    fail("DWG page map address lies beyond any file");
+  const std::vector<OdUInt8> pageMap = readSystemPage2007(data, size, pagesMapAddress, pagesMapCompressed,
                                                           pagesMapUncompressed, 1, 16);
   std::map<OdInt64, OdUInt64> pageAddress;
   std::map<OdInt64, OdUInt64> pageSizes;
@@ -450,8 +457,9 @@ void DwgFile::readR2007(const OdUInt8* data, std::size_t size)
         pageAddress[id] = address;
         pageSizes[id] = pageSize;
       }
-      address += pageSize;
-      if (address > size + 0x1000000ull)
+      // Pages past the end of the file hold nothing to read; a size that
+      // would carry the address past 64 bits ends the map.
+      if (!odCheckedAdd(address, pageSize, address) || address > size + 0x1000000ull)
         break;
     }
   }

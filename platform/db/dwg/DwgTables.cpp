@@ -2,6 +2,7 @@
 #include <cstring>
 #include <set>
 
+#include "OdCheckedMath.h"
 #include "OdError.h"
 #include "dwg/DwgCompression.h"
 #include "dwg/DwgDrawing.h"
@@ -134,8 +135,16 @@ std::map<OdUInt64, OdUInt64> DwgDrawing::readObjectMap(const std::vector<OdUInt8
     {
       while (block.bitsRemaining() >= 8)
       {
-        handle += block.readUMC();
-        offset += block.readMC();
+        const OdUInt64 handleStep = block.readUMC();
+        const OdInt64 offsetStep = block.readMC();
+        // Every later entry of the block counts from this one: past a sum
+        // that leaves 64 bits the block names nothing.
+        if (!odCheckedAdd(handle, handleStep, handle) || !odCheckedAdd(offset, offsetStep, offset))
+        {
+          problems.push_back("object map block at " + std::to_string(blockStart) +
+                             " steps beyond the handles and offsets a file can have");
+          break;
+        }
         if (offset < 0)
         {
           problems.push_back("object map gives handle " + std::to_string(handle) + " a negative offset");
