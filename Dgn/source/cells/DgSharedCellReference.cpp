@@ -285,6 +285,8 @@ OdUInt16 OdDgSharedCellReference::computeClassMap() const
     OdDgElementPtr child = childId.openObject();
     if (child.isNull())
       continue;
+    if (!walk.spend())
+      break;
     if (child->displayHeader().hasDisplayBlock())
       map |= 1u << (child->getElementClass() & 15u);
     if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
