@@ -24,8 +24,10 @@ public:
   static constexpr std::size_t kMaxDepth = 64;
   // The elements one top-level call may walk through its definitions,
   // nested ones included. The largest reference of the V8 test drawings
-  // walks 3,353; a hundred thousand are drawn in well under a second.
-  static constexpr std::size_t kMaxExpansion = 100000;
+  // walks 3,353; fifty thousand draw in about a tenth of a second, and a
+  // file of many references that each run out stays slow only in step
+  // with its size.
+  static constexpr std::size_t kMaxExpansion = 50000;
 
   // Enters `definition`; entered() is false when it is already in the
   // chain, the chain is too deep or the call's budget is spent, and the
