@@ -118,6 +118,21 @@ std::vector<double> strokeLengths(const Component& c)
     out.push_back(s.length);
   return out;
 }
+
+// Compounds 100, 101, ...: each names the next twice, the last line code
+// `leaf` twice.
+void doublingCompounds(Library& lib, int levels, OdInt32 leaf)
+{
+  for (int i = 0; i < levels; ++i)
+  {
+    OdDgCompoundLineStyleResource* c = lib.compound(100 + i);
+    OdDgCompoundComponentInfo info;
+    info.setType(i + 1 < levels ? kLsTypeCompound : kLsTypeLineCode);
+    info.setId(i + 1 < levels ? 101 + i : leaf);
+    c->addComponent(info);
+    c->addComponent(info);
+  }
+}
 } // namespace
 
 TEST(LineStyleComponents, DashListsGiveOneStrokePerLengthOrOneDot)
@@ -336,16 +351,7 @@ TEST(LineStyleComponents, NestingThatNeverRepeatsIsStillBounded)
   // would double at every level.
   Library lib;
   lib.lineCode(1, {{1.0, true}});
-  const int levels = 24;
-  for (int i = 0; i < levels; ++i)
-  {
-    OdDgCompoundLineStyleResource* c = lib.compound(100 + i);
-    OdDgCompoundComponentInfo info;
-    info.setType(i + 1 < levels ? kLsTypeCompound : kLsTypeLineCode);
-    info.setId(i + 1 < levels ? 101 + i : 1);
-    c->addComponent(info);
-    c->addComponent(info);
-  }
+  doublingCompounds(lib, 24, 1);
   OdDgLineStyleTableRecordImpl record;
   OdGiDgLinetypeTraits traits;
   ASSERT_TRUE(record.buildComponents(lib.byRef[{kLsTypeCompound, 100}], 100, lib.sources(), traits));
@@ -359,16 +365,7 @@ TEST(LineStyleComponents, NestingPastTheBudgetEndsWithOneWarningPerBuild)
   // not there: nothing is added, so only the budget of visits ends the
   // 2^24 of them.
   Library lib;
-  const int levels = 24;
-  for (int i = 0; i < levels; ++i)
-  {
-    OdDgCompoundLineStyleResource* c = lib.compound(100 + i);
-    OdDgCompoundComponentInfo info;
-    info.setType(i + 1 < levels ? kLsTypeCompound : kLsTypeLineCode);
-    info.setId(i + 1 < levels ? 101 + i : 55);
-    c->addComponent(info);
-    c->addComponent(info);
-  }
+  doublingCompounds(lib, 24, 55);
   lib.lineCode(1, {{1.0, true}});
   OdDgCompoundLineStyleResource* small = lib.compound(200);
   OdDgCompoundComponentInfo one;

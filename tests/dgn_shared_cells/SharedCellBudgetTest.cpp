@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_common/DgSharedCellBuild.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
@@ -34,22 +35,13 @@ protected:
 
   OdDgSharedCellDefinitionPtr definition(const OdString& name)
   {
-    OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
-    db->addElement(def.get(), 0);
-    def->setName(name);
-    db->getSharedCellDefinitionTable()->addDefinition(def.get());
+    OdDgSharedCellDefinitionPtr def = dgntest::addSharedCellDefinition(*db, name);
     return def;
   }
 
   OdDgSharedCellReferencePtr reference(const OdString& name, OdDgSharedCellDefinition* owner)
   {
-    OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
-    db->addElement(ref.get(), 0, owner ? owner->elementId() : model->elementId());
-    if (owner)
-      owner->add(ref.get());
-    else
-      model->graphicElementIds().push_back(ref->elementId());
-    ref->setDefinitionName(name);
+    OdDgSharedCellReferencePtr ref = dgntest::addSharedCellReference(*db, *model, name, owner);
     return ref;
   }
 
