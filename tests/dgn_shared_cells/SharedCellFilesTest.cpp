@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -473,5 +472,4 @@ TEST_F(SharedCellFiles, NoReferenceOfTheDrawingsComesNearTheExpansionBudget)
   // than any of them needs.
   EXPECT_LT(largest * 10, double(OdDgSharedCellWalk::kMaxExpansion));
   RecordProperty("largestExpansion", static_cast<int>(largest));
-  std::printf("largest expansion of one reference: %.0f elements over %zu references\n", largest, references);
 }
