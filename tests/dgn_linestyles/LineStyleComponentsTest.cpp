@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,21 @@ std::vector<double> strokeLengths(const Component& c)
   for (const Stroke& s : c.strokes)
     out.push_back(s.length);
   return out;
+}
+
+// Compounds 100, 101, ...: each names the next twice, the last line code
+// `leaf` twice.
+void doublingCompounds(Library& lib, int levels, OdInt32 leaf)
+{
+  for (int i = 0; i < levels; ++i)
+  {
+    OdDgCompoundLineStyleResource* c = lib.compound(100 + i);
+    OdDgCompoundComponentInfo info;
+    info.setType(i + 1 < levels ? kLsTypeCompound : kLsTypeLineCode);
+    info.setId(i + 1 < levels ? 101 + i : leaf);
+    c->addComponent(info);
+    c->addComponent(info);
+  }
 }
 } // namespace
 
@@ -335,21 +351,44 @@ TEST(LineStyleComponents, NestingThatNeverRepeatsIsStillBounded)
   // would double at every level.
   Library lib;
   lib.lineCode(1, {{1.0, true}});
-  const int levels = 24;
-  for (int i = 0; i < levels; ++i)
-  {
-    OdDgCompoundLineStyleResource* c = lib.compound(100 + i);
-    OdDgCompoundComponentInfo info;
-    info.setType(i + 1 < levels ? kLsTypeCompound : kLsTypeLineCode);
-    info.setId(i + 1 < levels ? 101 + i : 1);
-    c->addComponent(info);
-    c->addComponent(info);
-  }
+  doublingCompounds(lib, 24, 1);
   OdDgLineStyleTableRecordImpl record;
   OdGiDgLinetypeTraits traits;
   ASSERT_TRUE(record.buildComponents(lib.byRef[{kLsTypeCompound, 100}], 100, lib.sources(), traits));
   EXPECT_LE(traits.components().size(), OdDgLineStyleTableRecordImpl::kMaxComponents);
   EXPECT_GT(traits.components().size(), 0u);
+}
+
+TEST(LineStyleComponents, NestingPastTheBudgetEndsWithOneWarningPerBuild)
+{
+  // Each compound names the next twice and the last a line code that is
+  // not there: nothing is added, so only the budget of visits ends the
+  // 2^24 of them.
+  Library lib;
+  doublingCompounds(lib, 24, 55);
+  lib.lineCode(1, {{1.0, true}});
+  OdDgCompoundLineStyleResource* small = lib.compound(200);
+  OdDgCompoundComponentInfo one;
+  one.setType(kLsTypeLineCode);
+  one.setId(1);
+  small->addComponent(one);
+
+  std::vector<std::string> warnings;
+  OdDgLinetypeSources sources = lib.sources();
+  sources.warning = [&warnings](const OdString& message) { warnings.push_back(message.toUtf8()); };
+  OdDgLineStyleTableRecordImpl record;
+  for (int build = 1; build <= 2; ++build)
+  {
+    OdGiDgLinetypeTraits traits;
+    EXPECT_FALSE(record.buildComponents(lib.byRef[{kLsTypeCompound, 100}], 100, sources, traits));
+    ASSERT_EQ(warnings.size(), std::size_t(build));
+    EXPECT_NE(warnings.back().find("budget"), std::string::npos);
+  }
+  // A build within the budget says nothing.
+  OdGiDgLinetypeTraits traits;
+  EXPECT_TRUE(record.buildComponents(small, 200, sources, traits));
+  EXPECT_EQ(traits.components().size(), 1u);
+  EXPECT_EQ(warnings.size(), 2u);
 }
 
 TEST(LineStyleComponents, WhenAPatternLengthCannotBeGiven)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_common/DgSharedCellBuild.h"
 #include "DgDatabase.h"
 #include "DgElementIterator.h"
 #include "DgExtensionClasses.h"
@@ -33,10 +34,7 @@ protected:
   OdDgSharedCellDefinitionPtr definition(const OdString& name,
                                          const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& lines = {})
   {
-    OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
-    db->addElement(def.get(), 0);
-    def->setName(name);
-    db->getSharedCellDefinitionTable()->addDefinition(def.get());
+    OdDgSharedCellDefinitionPtr def = dgntest::addSharedCellDefinition(*db, name);
     for (const auto& l : lines)
     {
       OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
@@ -50,13 +48,7 @@ protected:
   OdDgSharedCellReferencePtr reference(const OdString& name, const OdGePoint3d& origin = OdGePoint3d(),
                                        OdDgSharedCellDefinition* owner = nullptr)
   {
-    OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
-    db->addElement(ref.get(), 0, owner ? owner->elementId() : model->elementId());
-    if (owner)
-      owner->add(ref.get());
-    else
-      model->graphicElementIds().push_back(ref->elementId());
-    ref->setDefinitionName(name);
+    OdDgSharedCellReferencePtr ref = dgntest::addSharedCellReference(*db, *model, name, owner);
     ref->setOrigin(origin);
     return ref;
   }

@@ -3,6 +3,7 @@
 // drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -13,6 +14,7 @@
 #include "../platform_gi/GiTestKit.h"
 #include "DgDisplayArray.h"
 #include "DgSharedCellBoundaryClip.h"
+#include "DgSharedCellWalk.h"
 #include "DgTables.h"
 
 namespace
@@ -396,4 +398,78 @@ TEST_F(SharedCellFiles, ExplodedAndConvertedReferencesKeepTheirContentsAndExtent
   EXPECT_EQ(converted, exploded);
   EXPECT_GT(compared, 50u);
   RecordProperty("copiedAll", static_cast<int>(copiedAll));
+}
+
+namespace
+{
+// The elements a reference's drawing walks through its definitions, nested
+// ones included, counted here from the child lists alone; a definition
+// already on the way is not entered again.
+double expansionOf(const OdDgSharedCellReference& ref, std::vector<const OdDgElement*>& chain);
+
+double expansionBelow(const OdDgElement& e, std::vector<const OdDgElement*>& chain, int depth)
+{
+  if (const OdDgSharedCellReference* ref = dynamic_cast<const OdDgSharedCellReference*>(&e))
+    return expansionOf(*ref, chain);
+  double n = 0.0;
+  for (const OdDgElementId& id : e.childIds())
+    if (depth < 64 && !id.isNull() && !id.isErased())
+      if (OdDgElementPtr member = id.openObject())
+        n += expansionBelow(*member, chain, depth + 1);
+  return n;
+}
+
+double expansionOf(const OdDgSharedCellReference& ref, std::vector<const OdDgElement*>& chain)
+{
+  OdDgSharedCellDefinitionPtr def;
+  try
+  {
+    def = ref.findDefinition();
+  }
+  catch (const OdError&)
+  {
+  }
+  if (def.isNull() || std::find(chain.begin(), chain.end(), def.get()) != chain.end())
+    return 0.0;
+  chain.push_back(def.get());
+  double n = 0.0;
+  for (const OdDgElementId& id : def->childIds())
+    if (!id.isNull() && !id.isErased())
+      if (OdDgElementPtr child = id.openObject())
+        n += 1.0 + expansionBelow(*child, chain, 0);
+  chain.pop_back();
+  return n;
+}
+} // namespace
+
+TEST_F(SharedCellFiles, NoReferenceOfTheDrawingsComesNearTheExpansionBudget)
+{
+  double largest = 0.0;
+  std::size_t references = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    forEachSharedCellRecord(db.get(), [&](OdDgElement& e, OdInt16 type) {
+      if (type != 35)
+        return;
+      const OdDgSharedCellReference& ref = dynamic_cast<const OdDgSharedCellReference&>(e);
+      std::vector<const OdDgElement*> chain;
+      largest = std::max(largest, expansionOf(ref, chain));
+      ++references;
+      services->clearWarnings();
+      dgntest::RecordingDraw draw;
+      ref.worldDraw(&draw);
+      OdGeExtents3d ext;
+      ref.getGeomExtents(ext);
+      for (const OdString& w : services->warnings())
+        EXPECT_EQ(w.toUtf8().find("budget"), std::string::npos) << w.toUtf8();
+    });
+  }
+  EXPECT_GT(references, 100u);
+  // Real drawings stay far below: a tenth of the budget is already more
+  // than any of them needs.
+  EXPECT_LT(largest * 10, double(OdDgSharedCellWalk::kMaxExpansion));
+  RecordProperty("largestExpansion", static_cast<int>(largest));
 }

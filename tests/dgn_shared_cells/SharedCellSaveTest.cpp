@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../dgn_common/DgSharedCellBuild.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgIdMapping.h"
@@ -42,19 +43,13 @@ protected:
 
   OdDgSharedCellDefinitionPtr definition(const OdString& name)
   {
-    OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
-    db->addElement(def.get(), 0);
-    def->setName(name);
-    db->getSharedCellDefinitionTable()->addDefinition(def.get());
+    OdDgSharedCellDefinitionPtr def = dgntest::addSharedCellDefinition(*db, name);
     return def;
   }
 
   OdDgSharedCellReferencePtr reference(const OdString& name)
   {
-    OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
-    db->addElement(ref.get(), 0, model->elementId());
-    model->graphicElementIds().push_back(ref->elementId());
-    ref->setDefinitionName(name);
+    OdDgSharedCellReferencePtr ref = dgntest::addSharedCellReference(*db, *model, name);
     return ref;
   }
 

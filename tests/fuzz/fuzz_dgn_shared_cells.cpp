@@ -1,8 +1,10 @@
 // A shared cell definition or reference record from untrusted bytes: its
 // fields, its boundary clip, its lookup in a database whose definitions
-// contain themselves, drawing, extents, explode and transform.
+// contain themselves or name the next many times over, drawing, extents,
+// explode and transform.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "../dgn_common/DgRecordingDraw.h"
@@ -17,21 +19,52 @@
 
 namespace
 {
-// A database with definition "F" holding a line and a reference to "F".
-OdDgDatabasePtr cyclicDatabase(OdDgHostAppServices* services)
+OdDgSharedCellDefinitionPtr addDefinition(OdDgDatabase& db, const OdString& name)
+{
+  OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
+  db.addElement(def.get(), 0);
+  def->setName(name);
+  db.getSharedCellDefinitionTable()->addDefinition(def.get());
+  return def;
+}
+
+void addReference(OdDgSharedCellDefinition& owner, const OdString& name)
+{
+  OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+  owner.add(ref.get());
+  ref->setDefinitionName(name);
+}
+
+// A database with definition "F" holding a line and a reference to "F";
+// with `fanOut`, also two references to "G0", each "Gi" two to the next,
+// so that F holds 2^40 lines and only the expansion budget ends its walks.
+OdDgDatabasePtr cyclicDatabase(OdDgHostAppServices* services, bool fanOut)
 {
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
-  OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
-  db->addElement(def.get(), 0);
-  def->setName("F");
-  db->getSharedCellDefinitionTable()->addDefinition(def.get());
+  OdDgSharedCellDefinitionPtr def = addDefinition(*db, "F");
   OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
   line->setEndPoint(OdGePoint3d(1, 1, 0));
   def->add(line.get());
-  OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
-  def->add(ref.get());
-  ref->setDefinitionName("F");
+  addReference(*def, "F");
+  if (!fanOut)
+    return db;
+  const int levels = 40;
+  OdDgSharedCellDefinition* owner = def.get();
+  OdDgSharedCellDefinitionPtr keep;
+  // Made from the top down: each definition is empty while the one above
+  // it takes its references.
+  for (int level = 0; level <= levels; ++level)
+  {
+    const OdString name = OdString("G") + OdString(std::to_string(level).c_str());
+    addReference(*owner, name);
+    addReference(*owner, name);
+    keep = addDefinition(*db, name);
+    owner = keep.get();
+  }
+  OdSmartPtr<OdDgLine3d> leaf = OdDgLine3d::createObject();
+  leaf->setEndPoint(OdGePoint3d(0, 1, 0));
+  owner->add(leaf.get());
   return db;
 }
 
@@ -88,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
   const bool definition = (data[0] & 1) != 0;
   const bool inDatabase = (data[0] & 2) != 0;
+  // Walks that run out of their budget are slow under the sanitizers:
+  // one input in eight asks for them.
+  const bool fanOut = (data[0] & 0x1C) == 0x1C;
   OdDgByteArray record(data + 1, data + size);
   if (record.size() >= 6)
   {
@@ -103,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OdDgDatabasePtr db;
     if (inDatabase)
     {
-      db = cyclicDatabase(services.get());
+      db = cyclicDatabase(services.get(), fanOut);
       db->addElement(e.get(), 0, db->modelAt(0)->elementId());
       if (OdDgSharedCellReference* ref = dynamic_cast<OdDgSharedCellReference*>(e.get()))
         ref->setDefinitionName("F");

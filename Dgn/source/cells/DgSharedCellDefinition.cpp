@@ -265,6 +265,8 @@ bool OdDgSharedCellDefinition::subWorldDraw(OdGiWorldDraw* wd) const
     OdDgElementPtr child = id.openObject();
     if (child.isNull())
       continue;
+    if (!walk.spend())
+      break;
     wd->geometry().draw(child.get());
   }
   return true;
@@ -285,8 +287,11 @@ void OdDgSharedCellDefinition::subViewportDraw(OdGiViewportDraw* vd) const
     if (id.isNull() || id.isErased())
       continue;
     OdDgElementPtr child = id.openObject();
-    if (!child.isNull())
-      vd->geometry().draw(child.get());
+    if (child.isNull())
+      continue;
+    if (!walk.spend())
+      break;
+    vd->geometry().draw(child.get());
   }
 }
 
@@ -312,6 +317,8 @@ OdResult OdDgSharedCellDefinition::subGetGeomExtents(OdGeExtents3d& extents) con
     OdDgElementPtr child = id.openObject();
     if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
       continue;
+    if (!walk.spend())
+      break;
     OdGeExtents3d one;
     if (child->getGeomExtents(one) != eOk || !one.isValidExtents())
       continue;

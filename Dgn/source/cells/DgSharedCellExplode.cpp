@@ -143,6 +143,8 @@ void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
     OdDgElementPtr child = id.openObject();
     if (child.isNull())
       continue;
+    if (!walk.spend())
+      break;
     // A cell copies its members with it; a plain record copy of it would
     // still list the definition's own members.
     const OdDgCellHeaderElement* innerCell = dynamic_cast<const OdDgCellHeaderElement*>(child.get());

@@ -267,17 +267,19 @@ OdResult OdDgSharedCellReference::setClassMap(OdUInt16 map)
   return eOk;
 }
 
-OdUInt16 OdDgSharedCellReference::computeClassMap() const
+namespace
 {
-  const OdDgElementId id = resolveDefinitionId();
-  OdDgElementPtr e = id.openObject();
-  const OdDgSharedCellDefinition* def = dynamic_cast<const OdDgSharedCellDefinition*>(e.get());
+// The classes `def` shows as placed by `ref`: the reference's own, those of
+// the elements that display, of nested cells and of nested references'
+// definitions; the stored map where the definition cannot be walked.
+OdUInt16 definitionClassMap(const OdDgSharedCellReference& ref, const OdDgSharedCellDefinition* def)
+{
   if (!def)
-    return getStoredClassMap();
+    return ref.getStoredClassMap();
   OdDgSharedCellWalk walk(def);
   if (!walk.entered())
-    return getStoredClassMap();
-  OdUInt32 map = 1u << (getElementClass() & 15u);
+    return ref.getStoredClassMap();
+  OdUInt32 map = 1u << (ref.getElementClass() & 15u);
   for (const OdDgElementId& childId : def->childIds())
   {
     if (childId.isNull() || childId.isErased())
@@ -285,14 +287,38 @@ OdUInt16 OdDgSharedCellReference::computeClassMap() const
     OdDgElementPtr child = childId.openObject();
     if (child.isNull())
       continue;
+    if (!walk.spend())
+      break;
     if (child->displayHeader().hasDisplayBlock())
       map |= 1u << (child->getElementClass() & 15u);
     if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
       map |= cell->cellRecord().getFirstWord();
     else if (const OdDgSharedCellReference* nested = dynamic_cast<const OdDgSharedCellReference*>(child.get()))
-      map |= nested->computeClassMap();
+    {
+      // Nested references keep the definition they found: met once per
+      // path through a fan-out, each would otherwise look its name up
+      // through the whole table every time.
+      OdDgSharedCellDefinitionPtr inner;
+      try
+      {
+        inner = nested->findDefinition();
+      }
+      catch (const OdError&)
+      {
+        // Another kind of element under the name: the stored map stands.
+      }
+      map |= definitionClassMap(*nested, inner.get());
+    }
   }
   return static_cast<OdUInt16>(map);
+}
+} // namespace
+
+OdUInt16 OdDgSharedCellReference::computeClassMap() const
+{
+  const OdDgElementId id = resolveDefinitionId();
+  OdDgElementPtr e = id.openObject();
+  return definitionClassMap(*this, dynamic_cast<const OdDgSharedCellDefinition*>(e.get()));
 }
 
 OdUInt16 OdDgSharedCellReference::getClassMap() const { return computeClassMap(); }

@@ -1,22 +1,35 @@
 #include "DgSharedCellWalk.h"
 
 #include <algorithm>
+#include <string>
 
 #include "DgDatabase.h"
+#include "DgExpansionBudget.h"
 #include "OdGiDrawable.h"
 
 namespace
 {
 // Per thread: drawings on worker threads walk definitions of their own.
-thread_local std::vector<const OdDgElement*> t_chain;
-}
+struct Walks
+{
+  std::vector<const OdDgElement*> chain;
+  OdDgExpansionBudget budget{OdDgSharedCellWalk::kMaxExpansion};
+};
+thread_local Walks t_walks;
+} // namespace
 
 OdDgSharedCellWalk::OdDgSharedCellWalk(const OdDgElement* definition, const OdGiCommonDraw* draw)
+    : m_definition(definition), m_draw(draw)
 {
   if (!definition)
     return;
-  const bool cycle = std::find(t_chain.begin(), t_chain.end(), definition) != t_chain.end();
-  if (cycle || t_chain.size() >= kMaxDepth)
+  std::vector<const OdDgElement*>& chain = t_walks.chain;
+  if (chain.empty())
+    t_walks.budget.reset();
+  else if (t_walks.budget.exhausted())
+    return;                                     // reported when it ran out
+  const bool cycle = std::find(chain.begin(), chain.end(), definition) != chain.end();
+  if (cycle || chain.size() >= kMaxDepth)
   {
     OdString name = definition->getStringLinkageText(1);
     odDgSharedCellWarning(definition, draw,
@@ -25,17 +38,34 @@ OdDgSharedCellWalk::OdDgSharedCellWalk(const OdDgElement* definition, const OdGi
                               name);
     return;
   }
-  t_chain.push_back(definition);
+  chain.push_back(definition);
   m_entered = true;
 }
 
 OdDgSharedCellWalk::~OdDgSharedCellWalk()
 {
   if (m_entered)
-    t_chain.pop_back();
+    t_walks.chain.pop_back();
 }
 
-std::size_t OdDgSharedCellWalk::depth() { return t_chain.size(); }
+bool OdDgSharedCellWalk::spend() const
+{
+  if (!m_entered)
+    return false;
+  OdDgExpansionBudget& budget = t_walks.budget;
+  if (budget.spend())
+    return true;
+  // Named after the definition the top-level call was drawing.
+  if (budget.takeReport())
+    odDgSharedCellWarning(m_definition, m_draw,
+                          OdString(("shared cell expands past its budget of " + std::to_string(budget.limit()) +
+                                    " elements, the rest left out: ")
+                                       .c_str()) +
+                              t_walks.chain.front()->getStringLinkageText(1));
+  return false;
+}
+
+std::size_t OdDgSharedCellWalk::depth() { return t_walks.chain.size(); }
 
 void odDgSharedCellWarning(const OdDgElement* element, const OdGiCommonDraw* draw, const OdString& message)
 {

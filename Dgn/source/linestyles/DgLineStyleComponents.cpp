@@ -3,6 +3,7 @@
 // for the units the style measures in.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "DgLineStyleRecord.h"
 #include "OdGiLinetype.h"
@@ -220,7 +221,7 @@ void OdDgLineStyleTableRecordImpl::addCompoundComponents(const OdDgCompoundLineS
                                                          std::vector<OdGiDgLinetypeComponent>& components,
                                                          std::vector<OdUInt64>& visited, double offset) const
 {
-  if (visited.size() > std::size_t(kMaxCompoundDepth) || ++m_compoundVisits > kMaxCompoundVisits)
+  if (visited.size() > std::size_t(kMaxCompoundDepth) || !m_compoundBudget.spend())
     return;
   const double g = usableFactor(sources.g);
   for (OdUInt32 i = 0; i < compound.getComponentsCount() && components.size() < kMaxComponents; ++i)
@@ -297,7 +298,7 @@ bool OdDgLineStyleTableRecordImpl::buildComponents(const OdDgLineStyleResource* 
                                                    const OdDgLinetypeSources& sources, OdGiDgLinetypeTraits& traits)
 {
   m_components.clear();
-  m_compoundVisits = 0;
+  m_compoundBudget.reset();
   if (definition)
   {
     OdGiDgLinetypeComponent c;
@@ -322,6 +323,10 @@ bool OdDgLineStyleTableRecordImpl::buildComponents(const OdDgLineStyleResource* 
       break;
     }
   }
+  if (m_compoundBudget.takeReport() && sources.warning)
+    sources.warning(OdString(("line style compounds expand past their budget of " +
+                              std::to_string(kMaxCompoundVisits) + " visits, the rest left out")
+                                 .c_str()));
   m_componentsValid = true;
   m_patternLength = 0.0;
   m_noComponents = m_components.empty();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "DgExpansionBudget.h"
 #include "DgLineStyleResources.h"
 #include "DgLinetypeComponents.h"
 #include "OdByteReader.h"
@@ -86,6 +87,8 @@ struct OdDgLinetypeSources
       symbolCell;
   // The simple dashes of built-in line code 1 to 7 (null for others).
   std::function<const std::vector<OdDgLineStyleSimpleDash>*(OdUInt32 code)> builtInDashes;
+  // Where a build that ran out of its budget says so; none: silent.
+  std::function<void(const OdString& message)> warning;
   double g = 1.0;
   double m = 1.0;
 };
@@ -270,7 +273,7 @@ private:
   bool m_noComponents = false;
   std::vector<OdGiDgLinetypeComponent> m_components;
   double m_patternLength = 0.0;
-  mutable std::size_t m_compoundVisits = 0;     // of the build under way
+  mutable OdDgExpansionBudget m_compoundBudget{kMaxCompoundVisits};   // of the build under way
 };
 
 // UTF-16 units of a text (surrogate pairs above U+FFFF) and back; a lone

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "DgDatabase.h"
+#include "DgExpansionBudget.h"
 #include "DgLineStyleDefRecord.h"
 #include "DgLineStyleRecord.h"
 #include "DgLineStyleRscMap.h"
@@ -565,6 +566,10 @@ OdDgLinetypeSources fileSources(OdDgDatabase* db)
     }
     return ref;
   };
+  sources.warning = [db](const OdString& message) {
+    if (db)
+      db->warning(message);
+  };
   sources.symbolCell = [db](const OdDgPointSymbolResource& symbol, int typeIndex, OdInt32 id, bool fromRsc) {
     return symbol.getSymbolCellId(db, OdUInt32(id), typeIndex == kLsTypePointSymbolV7, fromRsc);
   };
@@ -871,13 +876,13 @@ bool OdDgLineStyleDefTableRecord::resolveReferences()
 bool OdDgLineStyleDefTableRecord::leadsBackToPath(std::vector<OdDgElementId>& path,
                                                   const OdDgLineStyleDefTableRecord* definition, OdDgDatabase* db)
 {
-  std::size_t budget = OdDgLineStyleTableRecordImpl::kMaxCompoundVisits;
+  OdDgExpansionBudget budget(OdDgLineStyleTableRecordImpl::kMaxCompoundVisits);
   return leadsBack(path, definition, db, budget);
 }
 
 bool OdDgLineStyleDefTableRecord::leadsBack(std::vector<OdDgElementId>& path,
                                             const OdDgLineStyleDefTableRecord* definition, OdDgDatabase* db,
-                                            std::size_t& budget)
+                                            OdDgExpansionBudget& budget)
 {
   if (!definition)
     return false;
@@ -889,9 +894,8 @@ bool OdDgLineStyleDefTableRecord::leadsBack(std::vector<OdDgElementId>& path,
     return false;
   // Following a tree past these bounds is not worth it, and a definition
   // that deep is refused rather than risk a cycle.
-  if (budget == 0 || path.size() >= std::size_t(OdDgLineStyleTableRecordImpl::kMaxCompoundDepth))
+  if (path.size() >= std::size_t(OdDgLineStyleTableRecordImpl::kMaxCompoundDepth) || !budget.spend())
     return true;
-  --budget;
   const auto& compound = static_cast<const OdDgCompoundLineStyleResource&>(*resource.get());
   OdDgCompoundComponentInfo info;
   for (OdUInt32 i = 0; compound.getComponent(i, info); ++i)

@@ -22,6 +22,7 @@
 
 class CDGLevel;
 class OdDgCmColor;
+class OdDgExpansionBudget;
 class OdDgLineStyleTableRecordImpl;
 class OdDgLineStyleResource;
 struct OdDgLineStyleSimpleDash;
@@ -278,7 +279,7 @@ protected:
 private:
   template <class F> void change(F f);
   static bool leadsBack(std::vector<OdDgElementId>& path, const OdDgLineStyleDefTableRecord* definition,
-                        OdDgDatabase* db, std::size_t& budget);
+                        OdDgDatabase* db, OdDgExpansionBudget& budget);
 
   mutable std::vector<OdDgElementId> m_referencedIds;
 };

@@ -9,6 +9,7 @@
 #include "DgDisplayArray.h"
 #include "DgReferenceRecord.h"
 #include "DgSharedCellElements.h"
+#include "DgSharedCellWalk.h"
 #include "OdError.h"
 
 namespace
@@ -63,10 +64,19 @@ OdInt32 getSharedCellPriority(const OdDgSharedCellReference& reference, const Od
   OdDgSharedCellDefinitionPtr definition = reference.findDefinition();
   if (definition.isNull() || depth >= 64)
     return 0;
+  // Definitions that name the next many times over would be walked once
+  // per path: the walk's budget ends that.
+  OdDgSharedCellWalk walk(definition.get());
+  if (!walk.entered())
+    return 0;
   std::vector<OdDgElementId> children;
   for (const OdDgElementId& c : definition->childIds())
     if (!c.isNull() && !c.isErased())
+    {
+      if (!walk.spend())
+        break;
       children.push_back(c);
+    }
   std::vector<OdDgDisplayArrayItem> ignored;
   Range range;
   collectOrderItems(children, ignored, range, {}, levels, false, end, depth + 1);
