@@ -452,6 +452,16 @@ private:
   void entity(const DwgObject& o, OdUInt64 owner, bool withChildren = true)
   {
     const Markers* markers = markersOf(o.dxfName);
+    if (o.fromDxfData)
+    {
+      // A record kept whole in a proxy: its groups carry their own
+      // subclass markers.
+      entityCommon(o, owner);
+      for (const DwgGroup& g : o.groups)
+        group(g.code, g.value);
+      xdata(o);
+      return;
+    }
     if (!o.decoded || !markers)
     {
       ++m_proxies;
@@ -764,7 +774,15 @@ private:
     {
       const DwgObject& o = *object(h);
       const bool withDefault = o.dxfName == "ACDBDICTIONARYWDFLT";
-      if ((o.dxfName == "DICTIONARY" || withDefault) && o.decoded)
+      if (o.fromDxfData)
+      {
+        group(0, o.dxfName);
+        identity(o, o.owner);
+        for (const DwgGroup& g : o.groups)
+          group(g.code, g.value);
+        xdata(o);
+      }
+      else if ((o.dxfName == "DICTIONARY" || withDefault) && o.decoded)
       {
         group(0, o.dxfName);
         identity(o, o.owner);

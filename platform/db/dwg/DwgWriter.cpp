@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -78,6 +79,13 @@ struct Record
 OdUInt64 parseHandle(const std::string& text)
 {
   return std::strtoull(text.c_str(), nullptr, 16);
+}
+
+std::string hexHandle(OdUInt64 handle)
+{
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(handle));
+  return buffer;
 }
 
 std::string upper(std::string text)
@@ -257,7 +265,8 @@ const std::map<std::string, int>& fixedTypes()
     {"TEXT", 0x01},          {"ATTRIB", 0x02},        {"ATTDEF", 0x03},         {"BLOCK", 0x04},
     {"ENDBLK", 0x05},        {"SEQEND", 0x06},        {"INSERT", 0x07},         {"ARC", 0x11},
     {"CIRCLE", 0x12},        {"LINE", 0x13},          {"POINT", 0x1B},          {"3DFACE", 0x1C},
-    {"SOLID", 0x1F},         {"TRACE", 0x20},         {"SHAPE", 0x21},         {"OLE2FRAME", 0x4A},         {"ELLIPSE", 0x23},        {"SPLINE", 0x24},
+    {"SOLID", 0x1F},         {"TRACE", 0x20},         {"SHAPE", 0x21},         {"REGION", 0x25},        {"3DSOLID", 0x26},
+    {"BODY", 0x27},         {"OLE2FRAME", 0x4A},         {"ELLIPSE", 0x23},        {"SPLINE", 0x24},
     {"RAY", 0x28},           {"XLINE", 0x29},         {"DICTIONARY", 0x2A},     {"MTEXT", 0x2C},
     {"BLOCK_CONTROL", 0x30}, {"BLOCK_RECORD", 0x31},  {"LAYER_CONTROL", 0x32},  {"LAYER", 0x33},
     {"STYLE_CONTROL", 0x34}, {"STYLE", 0x35},         {"LTYPE_CONTROL", 0x38},  {"LTYPE", 0x39},
@@ -377,6 +386,7 @@ private:
   bool m_shapesIndexed = false;
   void tableInsert(ObjectOut& o, const Record& r);
   bool proxy(const Record& r, std::vector<OdUInt8>& out);
+  bool dxfProxy(const Record& r, int type, std::vector<OdUInt8>& out);
   bool storedProxy(const Record& r, const std::string& bytes, int type, OdUInt64 handleBits,
                    std::vector<OdUInt8>& out) const;
   DwgVersion fileVersion() const
@@ -413,6 +423,7 @@ private:
   std::map<OdUInt64, OdUInt64> m_seqend;                              // polyline or insert -> its SEQEND
   std::map<std::string, int> m_classNumbers;                         // DXF name -> type
   std::map<std::string, int> m_left;                                  // kinds not stored, with counts
+  std::map<std::string, int> m_asDxfProxies;                          // kinds kept as DXF data, with counts
   OdUInt64 m_modelSpace = 0, m_paperSpace = 0;
   OdUInt64 m_vxControl = 0;
   OdUInt64 m_handseed = 1;
@@ -523,6 +534,21 @@ void DwgWriter::index()
         m_classNumbers.emplace(trim(g.value), 500 + static_cast<int>(m_classNumbers.size()));
         break;
       }
+  // A kind with neither a fixed type nor a class (a DXF file without its
+  // class list, R12 files) gets a class, so that its proxy names it. The
+  // last subclass marker of a record is its class's own name.
+  for (const Record& r : m_image.records)
+  {
+    if (typeOf(r) >= 0 || r.type == "ACAD_PROXY_ENTITY" || r.type == "ACAD_PROXY_OBJECT")
+      continue;
+    std::string cppName = r.entity ? "AcDbEntity" : "AcDbObject";
+    for (const DwgGroup& g : r.body)
+      if (g.code == 100)
+        cppName = trim(g.value);
+    m_image.classes.push_back(
+      {{1, r.type}, {2, cppName}, {3, "ObjectDBX Classes"}, {90, "0"}, {280, "0"}, {281, r.entity ? "1" : "0"}});
+    m_classNumbers.emplace(r.type, 500 + static_cast<int>(m_classNumbers.size()));
+  }
 }
 
 // Which entity follows which, and what each block and polyline owns; only
@@ -3264,7 +3290,7 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
   }
   int type = typeOf(r);
   if (type < 0 && r.type != "ACAD_TABLE")
-    return false;
+    return dxfProxy(r, type, out);
   ObjectOut o;
   if (r.entity)
     entityCommon(o, r);
@@ -3289,7 +3315,7 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
   else if (r.type == "ARC_DIMENSION")
     dimension(o, r, kArcDimension);
   else if (!body(o, r, type))
-    return false;
+    return dxfProxy(r, type, out);
   out = finish(o, type, r.handle, &r);
   return true;
 }
@@ -3482,6 +3508,10 @@ void DwgWriter::run()
 
 void DwgWriter::noteLeftOut()
 {
+  for (const auto& [kind, count] : m_asDxfProxies)
+    m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
+                             " saved as proxies that keep their DXF data: this DWG writer has no DWG form for "
+                             "that kind, or not for what the record holds");
   for (const auto& [format, handles] : m_proxiesWithoutData)
   {
     std::string from = "another version";
@@ -4478,6 +4508,69 @@ bool DwgWriter::storedProxy(const Record& r, const std::string& bytes, int type,
   const OdUInt16 crc = dwgCrc16(0xC0C1, out.data(), out.size());
   out.push_back(static_cast<OdUInt8>(crc & 0xFF));
   out.push_back(static_cast<OdUInt8>(crc >> 8));
+  return true;
+}
+
+namespace {
+
+// Group codes whose values are handles (DXF 320 to 369, 390 to 399, 480
+// and 481).
+bool isHandleCode(int code)
+{
+  return (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481;
+}
+
+} // namespace
+
+// A record with no DWG form here (a kind this writer does not store, or one
+// whose data does not fit its kind's form, like a shape whose shape file is
+// not found) is kept whole: a proxy of the format with the record's groups
+// as its data, flagged as DXF data, and its class the kind's fixed type or
+// class number, from which a reader rebuilds the record. References to
+// records not written become null; the proxy lists the others, so that
+// readers keep what it owns and points at.
+bool DwgWriter::dxfProxy(const Record& r, int type, std::vector<OdUInt8>& out)
+{
+  if (type < 0)
+    return false;
+  std::vector<DwgGroup> groups;
+  groups.reserve(r.body.size());
+  ObjectOut o;
+  for (const DwgGroup& g : r.body)
+  {
+    std::string value = m_unicode ? g.value : OdString(g.value, m_codePage).toUtf8();
+    if (isHandleCode(g.code))
+    {
+      const OdUInt64 h = ifWritten(parseHandle(trim(value)));
+      value = hexHandle(h);
+      if (h)
+        o.ref(g.code >= 360 && g.code <= 369 ? 3 : g.code >= 350 && g.code <= 359 ? 2
+              : g.code >= 340 && g.code <= 349 ? 5 : 4, h);
+    }
+    groups.push_back({g.code, std::move(value)});
+  }
+  const std::string data = dwgDxfProxyData(groups);
+  ObjectOut head;
+  if (r.entity)
+    entityCommon(head, r);
+  else
+    objectCommon(head, r);
+  DwgBitWriter& w = head.data;
+  w.writeBL(type);
+  const long long format = dwgFormatNumber(fileVersion());
+  if (m_r2018)
+  {
+    w.writeBL(static_cast<OdInt32>(format & 0xFFFF));
+    w.writeBL(static_cast<OdInt32>((format >> 16) & 0xFFFF));
+  }
+  else
+    w.writeBL(static_cast<OdInt32>(format));
+  w.writeB(true);                                   // the data is DXF
+  w.writeBytes(reinterpret_cast<const OdUInt8*>(data.data()), data.size());
+  head.refs.appendBits(o.refs);
+  out = finish(head, r.entity ? 498 : 499, r.handle, &r);
+  if (m_filtered)
+    ++m_asDxfProxies[r.type];
   return true;
 }
 
