@@ -1084,6 +1084,7 @@ void OdDbDatabase::writeFile(OdStreamBuf* pStream, OdDb::SaveType type, OdDb::Dw
 {
   if (!pStream)
     throw OdError(eNullObjectPointer);
+  setSaveNotes({});
   if (type == OdDb::kDwg)
   {
     if (OdDbHostAppServices::DwgWriterFn writer = OdDbHostAppServices::dwgWriter())

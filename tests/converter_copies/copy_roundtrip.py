@@ -49,6 +49,14 @@ def model_space_kinds(path):
     return Counter(e.dxftype() for e in doc.modelspace()), None
 
 
+def old_3d_lines(path):
+    """The 3D lines of files before R11 (3DLINE records), which ezdxf leaves
+    out and the converter reads as lines."""
+    with open(path, "rb") as f:
+        lines = f.read().decode("latin-1").splitlines()
+    return sum(1 for i in range(len(lines) - 1) if lines[i].strip() == "0" and lines[i + 1].strip() == "3DLINE")
+
+
 def convert(program, source, target, fmt):
     """The copy's path, or the converter's complaint."""
     try:
@@ -101,6 +109,8 @@ def measure(job):
             if fmt == "DXF":
                 ends.append(current)
         before, error = model_space_kinds(ends[0])
+        if not error and path.lower().endswith(".dxf"):
+            before["LINE"] += old_3d_lines(path)
         if error:
             if path.lower().endswith(".dxf"):
                 return name, "UNREAD", error

@@ -107,11 +107,14 @@ TEST_P(DwgDxfProxy, RecordsWithoutADwgFormComeBackWhole)
     const std::string back = groupsOf(pCopy.get());
     for (const char* text : c.expected)
       EXPECT_NE(back.find(text), std::string::npos) << text << "\n" << back.substr(back.find("ENTITIES"), 1200);
-    // The copy says how it kept them.
+    // The copy says how it kept them, by kind ("0=KIND;...").
+    const std::string first = c.expected.front();
+    const std::string kind = " " + first.substr(2, first.find(';') - 2);
     bool noted = false;
     for (const std::string& note : written.notes)
-      noted = noted || note.find("saved as proxies that keep their DXF data") != std::string::npos;
-    EXPECT_TRUE(noted);
+      noted = noted || (note.find("saved as proxies that keep their DXF data") != std::string::npos &&
+                        note.find(kind) != std::string::npos);
+    EXPECT_TRUE(noted) << kind;
   }
 }
 

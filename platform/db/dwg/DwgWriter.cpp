@@ -111,6 +111,9 @@ struct DxfImage
   std::vector<std::vector<DwgGroup>> classes;
   std::map<std::string, OdUInt64> tableHandles;    // "LAYER" -> its table's handle
   std::vector<Record> records;                     // tables, blocks, entities, objects in file order
+  // Records of the data store section (ACDSDATA, 2013 and later) that hold
+  // an entity's modeller data.
+  std::size_t modellerData = 0;
 };
 
 DxfImage parseDxf(const std::string& text)
@@ -180,6 +183,15 @@ DxfImage parseDxf(const std::string& text)
     }
     else if (type == "ENDTAB")
     {
+    }
+    else if (section == "ACDSDATA" && type == "ACDSRECORD")
+    {
+      for (std::size_t k = i + 1; k < next; ++k)
+        if (groups[k].code == 2 && trim(groups[k].value) == "ASM_Data")
+        {
+          ++image.modellerData;
+          break;
+        }
     }
     else if (section == "CLASSES" && type == "CLASS")
     {
@@ -461,8 +473,6 @@ private:
   // to their old neighbours, so the R2000 chains of entities leave them
   // out: a reader walking a chain meets only links this writer made.
   std::set<OdUInt64> m_storedProxies;
-  // Tables saved as references to the blocks that draw them.
-  std::set<OdUInt64> m_tablesAsInserts;
 };
 
 const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE"};
@@ -3288,29 +3298,22 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
         storedProxy(r, bytes, cls->second, handleBits, out))
       return true;
   }
-  int type = typeOf(r);
-  if (type < 0 && r.type != "ACAD_TABLE")
+  const int type = typeOf(r);
+  if (type < 0)
     return dxfProxy(r, type, out);
   ObjectOut o;
   if (r.entity)
     entityCommon(o, r);
   else
     objectCommon(o, r);
-  if (r.type == "ACAD_TABLE" && (m_unicode || type < 0))
+  if (r.type == "ACAD_TABLE")
   {
     // 2010 and later files keep tables in a form this writer does not
     // make: a table that was not read as stored from a file of this
-    // version, or was changed since, goes as a reference to the block
-    // that draws it.
-    tableInsert(o, r);
-    type = 0x07;
-    if (m_filtered)
-      m_tablesAsInserts.insert(r.handle);
-  }
-  else if (r.type == "ACAD_TABLE")
-  {
-    if (!table(o, r))
-      return false;
+    // version, or was changed since, is kept whole as DXF data, and so is
+    // one whose rows and cells the form of 2000 to 2007 cannot hold.
+    if (m_unicode || !table(o, r))
+      return dxfProxy(r, type, out);
   }
   else if (r.type == "ARC_DIMENSION")
     dimension(o, r, kArcDimension);
@@ -3508,10 +3511,19 @@ void DwgWriter::run()
 
 void DwgWriter::noteLeftOut()
 {
-  for (const auto& [kind, count] : m_asDxfProxies)
-    m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
-                             " saved as proxies that keep their DXF data: this DWG writer has no DWG form for "
-                             "that kind, or not for what the record holds");
+  if (!m_asDxfProxies.empty())
+  {
+    std::size_t total = 0;
+    std::string kinds;
+    for (const auto& [kind, count] : m_asDxfProxies)
+    {
+      total += static_cast<std::size_t>(count);
+      kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+    }
+    m_result.notes.push_back(std::to_string(total) + (total == 1 ? " record" : " records") +
+                             " saved as proxies that keep their DXF data (this DWG writer has no DWG form for "
+                             "their kind or for what they hold): " + kinds);
+  }
   for (const auto& [format, handles] : m_proxiesWithoutData)
   {
     std::string from = "another version";
@@ -3524,12 +3536,11 @@ void DwgWriter::noteLeftOut()
                              " cannot be carried into " + OdDb::versionName(m_version) +
                              ": they keep their class, owner and drawing instructions only");
   }
-  if (!m_tablesAsInserts.empty())
-    m_result.notes.push_back(std::to_string(m_tablesAsInserts.size()) + " ACAD_TABLE record" +
-                             (m_tablesAsInserts.size() == 1 ? "" : "s") +
-                             " saved as references to the blocks that draw them: this DWG writer stores tables in "
-                             "the form of 2000 to 2007 files, or as read from a file of the version written "
-                             "while unchanged");
+  if (m_image.modellerData)
+    m_result.notes.push_back("The modeller data of " + std::to_string(m_image.modellerData) +
+                             (m_image.modellerData == 1 ? " solid, region or surface" : " solids, regions or surfaces") +
+                             " (the data store section of 2013 and later drawings) is not carried into DWG: they "
+                             "keep everything else");
   for (const auto& [kind, count] : m_left)
     m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
                              " left out: this DWG writer does not store that kind");
@@ -3782,8 +3793,9 @@ void DwgWriter::runR2004()
 
 void writeDwgToStream(OdDbDatabase* pDb, OdStreamBuf* pStream, OdDb::DwgVersion version)
 {
-  const DwgWriteResult result = odDbWriteDwg(pDb, version);
+  DwgWriteResult result = odDbWriteDwg(pDb, version);
   pStream->putBytes(result.bytes.data(), result.bytes.size());
+  pDb->setSaveNotes(std::move(result.notes));
 }
 
 } // namespace
