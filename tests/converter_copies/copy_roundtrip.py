@@ -28,22 +28,15 @@ SKIPPED = 77
 RUN_SECONDS = 300
 
 
-def load(path):
-    import ezdxf
-    from ezdxf import recover
-
-    with redirect_stderr(io.StringIO()):
-        try:
-            doc, _ = recover.readfile(path)
-            return doc
-        except Exception:
-            return ezdxf.readfile(path)
-
-
 def model_space_kinds(path):
     """Counter of the model-space entity kinds, or the reader's complaint."""
+    # The DXF reader tests' way of loading (the recovering loader first).
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform_dxf"))
+    from ezdxf_counts import load
+
     try:
-        doc = load(path)
+        with redirect_stderr(io.StringIO()):
+            doc = load(path)
     except Exception as e:  # the reader's verdict is the measurement
         return None, "%s: %s" % (type(e).__name__, str(e)[:200])
     return Counter(e.dxftype() for e in doc.modelspace()), None
