@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -116,40 +117,20 @@ struct DxfImage
   std::size_t modellerData = 0;
 };
 
+// The text is taken one record at a time (its groups up to the next code
+// 0) and its values are moved into the records: a drawing's groups are held
+// once, not once for the file and again for its records.
 DxfImage parseDxf(const std::string& text)
 {
-  std::vector<DwgGroup> groups;
-  std::size_t pos = 0;
-  while (pos < text.size())
-  {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos)
-      break;
-    const int code = std::atoi(trim(text.substr(pos, end - pos)).c_str());
-    pos = end + 1;
-    end = text.find('\n', pos);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string value = text.substr(pos, end - pos);
-    if (!value.empty() && value.back() == '\r')
-      value.pop_back();
-    pos = end + 1;
-    groups.push_back({code, value});
-  }
-
   DxfImage image;
   std::string section;
-  for (std::size_t i = 0; i < groups.size();)
-  {
-    if (groups[i].code != 0)
-    {
-      ++i;
-      continue;
-    }
-    const std::string type = trim(groups[i].value);
-    std::size_t next = i + 1;
-    while (next < groups.size() && groups[next].code != 0)
-      ++next;
+  std::vector<DwgGroup> groups;                    // the record being read, its (0, type) first
+  auto record = [&]() {
+    if (groups.empty() || groups[0].code != 0)
+      return;
+    const std::string type = trim(groups[0].value);
+    const std::size_t next = groups.size();
+    const std::size_t i = 0;
     if (type == "SECTION")
     {
       section = i + 1 < next ? trim(groups[i + 1].value) : std::string();
@@ -161,7 +142,7 @@ DxfImage parseDxf(const std::string& text)
           if (groups[k].code == 9)
             name = trim(groups[k].value);
           else if (!name.empty())
-            image.header[name].push_back(groups[k]);
+            image.header[name].push_back(std::move(groups[k]));
         }
       }
     }
@@ -195,19 +176,20 @@ DxfImage parseDxf(const std::string& text)
     }
     else if (section == "CLASSES" && type == "CLASS")
     {
-      image.classes.emplace_back(groups.begin() + i + 1, groups.begin() + next);
+      image.classes.emplace_back(std::make_move_iterator(groups.begin() + i + 1), std::make_move_iterator(groups.end()));
     }
     else if (section == "TABLES" || section == "BLOCKS" || section == "ENTITIES" || section == "OBJECTS")
     {
       Record r;
       r.type = type;
       r.entity = section == "BLOCKS" || section == "ENTITIES";
+      r.body.reserve(next);
       bool seenMarker = false, inEntity = false;
       std::string openGroup;
       std::string app;
       for (std::size_t k = i + 1; k < next; ++k)
       {
-        const DwgGroup& g = groups[k];
+        DwgGroup& g = groups[k];
         if (!app.empty() || g.code == 1001)
         {
           if (g.code == 1001)
@@ -216,7 +198,7 @@ DxfImage parseDxf(const std::string& text)
             r.xdata.push_back({app, {}});
           }
           else
-            r.xdata.back().second.push_back(g);
+            r.xdata.back().second.push_back(std::move(g));
           continue;
         }
         if (!openGroup.empty())
@@ -257,15 +239,38 @@ DxfImage parseDxf(const std::string& text)
         if (inEntity && !kCommon.count(g.code))
           inEntity = false;
         if (inEntity)
-          r.common.push_back(g);
+          r.common.push_back(std::move(g));
         else
-          r.body.push_back(g);
+          r.body.push_back(std::move(g));
       }
+      r.body.shrink_to_fit();
       if (r.handle != 0)
         image.records.push_back(std::move(r));
     }
-    i = next;
+  };
+  std::size_t pos = 0;
+  while (pos < text.size())
+  {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos)
+      break;
+    const int code = std::atoi(trim(text.substr(pos, end - pos)).c_str());
+    pos = end + 1;
+    end = text.find('\n', pos);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string value = text.substr(pos, end - pos);
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    pos = end + 1;
+    if (code == 0)
+    {
+      record();
+      groups.clear();
+    }
+    groups.push_back({code, std::move(value)});
   }
+  record();
   return image;
 }
 
@@ -409,6 +414,7 @@ private:
   void runR2004();
   void noteLeftOut();
   void objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
+  bool objectBytes(std::size_t index, std::vector<OdUInt8>& out);
   void tableEntry(ObjectOut& o, const Record& r);
   // A text of the object: 8-bit in the data before 2007, UTF-16 in the
   // object's string stream from then on (values are UTF-8 there).
@@ -466,6 +472,11 @@ private:
     w.writeRC(0);                                   // no colour or book name
   }
   std::set<OdUInt64> m_written;
+  // The records' bytes from the pass that finds what is written, one after
+  // the other, and where each record's begin (by record index, one more at
+  // the end); both empty when they must be written again.
+  std::vector<OdUInt8> m_firstPass;
+  std::vector<std::size_t> m_firstPassAt;
   // Proxies whose stored bytes belong to another version than the one
   // written, by that version's number: saved without their data.
   std::map<int, std::set<OdUInt64>> m_proxiesWithoutData;
@@ -3406,16 +3417,31 @@ void DwgWriter::run()
   index();
   // Which records this writer can store; the others are left out, and
   // nothing written refers to them.
-  for (const Record& r : m_image.records)
+  m_firstPassAt.assign(1, 0);
+  m_firstPassAt.reserve(m_image.records.size() + 1);
+  for (std::size_t k = 0; k < m_image.records.size(); ++k)
   {
-    std::vector<OdUInt8> scratch;
-    if (writeObject(r, scratch))
+    const Record& r = m_image.records[k];
+    std::vector<OdUInt8> bytes;
+    if (writeObject(r, bytes))
+    {
       m_written.insert(r.handle);
+      m_firstPass.insert(m_firstPass.end(), bytes.begin(), bytes.end());
+    }
     else
       ++m_left[r.type];
+    m_firstPassAt.push_back(m_firstPass.size());
   }
   m_filtered = true;
   link();
+  // What was written stands when nothing was left out and the chains of
+  // entities are the ones it was written with (R2000 chains leave stored
+  // proxies out, which only this pass told).
+  if (!m_left.empty() || (!m_r2004 && !m_storedProxies.empty()))
+  {
+    m_firstPass = std::vector<OdUInt8>();
+    m_firstPassAt.clear();
+  }
 
   if (m_r2004)
   {
@@ -3462,13 +3488,11 @@ void DwgWriter::run()
     o.ref(3, 0);
     place(m_vxControl, finish(o, 0x46, m_vxControl, nullptr));
   }
-  for (const Record& r : m_image.records)
+  for (std::size_t k = 0; k < m_image.records.size(); ++k)
   {
-    if (!m_written.count(r.handle))
-      continue;
     std::vector<OdUInt8> bytes;
-    if (writeObject(r, bytes))
-      place(r.handle, bytes);
+    if (objectBytes(k, bytes))
+      place(m_image.records[k].handle, bytes);
   }
   append(objectMap(offsets));
   // Free space of the objects: the counts readers of the format expect.
@@ -3563,14 +3587,28 @@ void DwgWriter::objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt
     writeControl(o, control[0], it->second);
     place(it->second, finish(o, fixedTypes().at(control[1]), it->second, nullptr));
   }
-  for (const Record& r : m_image.records)
+  for (std::size_t k = 0; k < m_image.records.size(); ++k)
   {
-    if (!m_written.count(r.handle))
-      continue;
     std::vector<OdUInt8> bytes;
-    if (writeObject(r, bytes))
-      place(r.handle, bytes);
+    if (objectBytes(k, bytes))
+      place(m_image.records[k].handle, bytes);
   }
+}
+
+// The bytes of the record at that index, written in the first pass where
+// they still stand (handed over once), else written again.
+bool DwgWriter::objectBytes(std::size_t index, std::vector<OdUInt8>& out)
+{
+  const Record& r = m_image.records[index];
+  if (!m_written.count(r.handle))
+    return false;
+  if (!m_firstPassAt.empty())
+  {
+    out.assign(m_firstPass.begin() + static_cast<std::ptrdiff_t>(m_firstPassAt[index]),
+               m_firstPass.begin() + static_cast<std::ptrdiff_t>(m_firstPassAt[index + 1]));
+    return true;
+  }
+  return writeObject(r, out);
 }
 
 namespace {
@@ -4581,7 +4619,7 @@ bool DwgWriter::dxfProxy(const Record& r, int type, std::vector<OdUInt8>& out)
   w.writeBytes(reinterpret_cast<const OdUInt8*>(data.data()), data.size());
   head.refs.appendBits(o.refs);
   out = finish(head, r.entity ? 498 : 499, r.handle, &r);
-  if (m_filtered)
+  if (!m_filtered)
     ++m_asDxfProxies[r.type];
   return true;
 }
@@ -4644,7 +4682,7 @@ bool DwgWriter::proxy(const Record& r, std::vector<OdUInt8>& out)
     for (const auto& [code, handle] : p.references)
       o.ref(code == 360 ? 3 : code == 350 ? 2 : code == 340 ? 5 : 4, ifWritten(handle));
   }
-  else if (m_filtered)
+  else if (!m_filtered)
     m_proxiesWithoutData[static_cast<int>(p.format)].insert(r.handle);
   out = finish(o, r.entity ? 498 : 499, r.handle, &r);
   return true;
