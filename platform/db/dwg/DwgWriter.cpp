@@ -13,6 +13,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "DbDxfText.h"
 #include "DbGiContext.h"
@@ -432,11 +434,12 @@ private:
   OdDbDatabase* m_db;
   DwgWriteResult& m_result;
   DxfImage m_image;
-  std::map<OdUInt64, std::size_t> m_byHandle;
+  // Lookups only, by the million in large drawings: hashed.
+  std::unordered_map<OdUInt64, std::size_t> m_byHandle;
   std::map<std::string, std::map<std::string, OdUInt64>> m_names;   // table -> NAME -> handle
   std::map<std::string, std::vector<OdUInt64>> m_tableEntries;      // table -> records in order
   std::map<OdUInt64, std::vector<OdUInt64>> m_children;              // owner -> owned entities in order
-  std::map<OdUInt64, std::pair<OdUInt64, OdUInt64>> m_links;         // entity -> previous, next
+  std::unordered_map<OdUInt64, std::pair<OdUInt64, OdUInt64>> m_links;   // entity -> previous, next
   std::map<OdUInt64, OdUInt64> m_blockBegin, m_blockEnd;             // block record -> BLOCK, ENDBLK
   std::map<OdUInt64, OdUInt64> m_seqend;                              // polyline or insert -> its SEQEND
   std::map<std::string, int> m_classNumbers;                         // DXF name -> type
@@ -471,7 +474,7 @@ private:
     w.writeBL(static_cast<OdInt32>(word));
     w.writeRC(0);                                   // no colour or book name
   }
-  std::set<OdUInt64> m_written;
+  std::unordered_set<OdUInt64> m_written;
   // The records' bytes from the pass that finds what is written, one after
   // the other, and where each record's begin (by record index, one more at
   // the end); both empty when they must be written again.
@@ -490,6 +493,7 @@ const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "V
 
 void DwgWriter::index()
 {
+  m_byHandle.reserve(m_image.records.size());
   for (std::size_t k = 0; k < m_image.records.size(); ++k)
   {
     const Record& r = m_image.records[k];
@@ -597,6 +601,9 @@ void DwgWriter::link()
     else if (m_r2004 || !m_storedProxies.count(r.handle))
       m_children[r.owner].push_back(r.handle);
   }
+  // Only R2000 entities link to their neighbours.
+  if (m_r2004)
+    return;
   for (const auto& [owner, list] : m_children)
     for (std::size_t k = 0; k < list.size(); ++k)
       m_links[list[k]] = {k > 0 ? list[k - 1] : 0, k + 1 < list.size() ? list[k + 1] : 0};
