@@ -452,24 +452,21 @@ private:
   void entity(const DwgObject& o, OdUInt64 owner, bool withChildren = true)
   {
     const Markers* markers = markersOf(o.dxfName);
-    if (o.fromDxfData)
-    {
-      // A record kept whole in a proxy: its groups carry their own
-      // subclass markers.
-      entityCommon(o, owner);
-      for (const DwgGroup& g : o.groups)
-        group(g.code, g.value);
-      xdata(o);
-      return;
-    }
-    if (!o.decoded || !markers)
+    if (!o.fromDxfData && (!o.decoded || !markers))
     {
       ++m_proxies;
       proxy(o, owner, true);
       return;
     }
     entityCommon(o, owner);
-    if (o.dxfName == "INSERT" || o.dxfName == "ACAD_TABLE")
+    if (o.fromDxfData)
+    {
+      // A record kept whole in a proxy: its groups carry their own
+      // subclass markers.
+      for (const DwgGroup& g : o.groups)
+        group(g.code, g.value);
+    }
+    else if (o.dxfName == "INSERT" || o.dxfName == "ACAD_TABLE")
     {
       // The block's name comes from its record; a table's own part begins
       // with its version (2010 and later) or its style.
