@@ -22,14 +22,7 @@ else
   /usr/bin/python3 bench/make_large_dxf.py "$drawing" "$what" || { echo "ezdxf could not make the drawing" >&2; exit 1; }
 fi
 
-measure() { # label, command...: prints "seconds s peak KB" or "failed"
-  local label=$1; shift
-  if /usr/bin/time -o "$work/$label.time" -f "%e s %M KB" "$@" >/dev/null 2>&1; then
-    tail -1 "$work/$label.time"
-  else
-    echo "failed"
-  fi
-}
+. bench/measure.sh
 
 mkdir -p "$work/svg" "$work/dwg"
 printf "%-28s %12s | %-18s | %-18s\n" drawing KB svg dwg-copy
