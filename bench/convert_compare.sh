@@ -16,14 +16,7 @@ if [ ! -d "$data" ]; then echo "no test data at $data" >&2; exit 1; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-measure() { # label, command...: prints "seconds peakKB" or "failed"
-  local label=$1; shift
-  if /usr/bin/time -o "$work/$label.time" -f "%e s %M KB" "$@" >/dev/null 2>&1; then
-    tail -1 "$work/$label.time"
-  else
-    echo "failed"
-  fi
-}
+. bench/measure.sh
 
 have_ezdxf=0; /usr/bin/python3 -c "import ezdxf, matplotlib" 2>/dev/null && have_ezdxf=1
 have_librecad=0; command -v librecad >/dev/null && have_librecad=1

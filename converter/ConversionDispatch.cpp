@@ -12,6 +12,7 @@
 #include "DriverState.h"
 #include "HostServices.h"
 #include "OdError.h"
+#include "SaveRoads.h"
 #include "OutputGuard.h"
 #include "OutputFiles.h"
 #include "Preprocessing.h"
@@ -180,6 +181,7 @@ int CDrawingConverter::SaveDrawing(int asDxf, int version)
   try
   {
     drawingDb->writeFile(utf8ToOdString(partPath), asDxf ? OdDb::kDxf : OdDb::kDwg, dwgVersion, false, 16);
+    logSaveNotes(drawingDb.get());
   }
   catch (const OdError& e)
   {

@@ -87,12 +87,19 @@ int writeDrawingFile(OdDbDatabase* pDb, const std::string& path, OdDb::SaveType 
     logMessage("Unexpected error saving dwg file");
     return kSaveFailed;
   }
+  logSaveNotes(pDb);
   if (!replaceWithBytes(path, bytes))
   {
     logMessageString("Error writing file", path + ": " + std::strerror(errno));
     return kSaveFailed;
   }
   return kSaveOk;
+}
+
+void logSaveNotes(const OdDbDatabase* pDb)
+{
+  for (const std::string& note : pDb->saveNotes())
+    logMessageString("Copy warning", note);
 }
 
 int SaveDwgCopy(OdDbDatabase* pDb, const std::string& path, const std::string& inputPath)

@@ -21,6 +21,10 @@ enum SaveResult
 int writeDrawingFile(OdDbDatabase* pDb, const std::string& path, OdDb::SaveType type, OdDb::DwgVersion version,
                      const std::string& inputPath);
 
+// Logs what the drawing's last save could not keep as the drawing holds it
+// (the writer's notes), one warning a line.
+void logSaveNotes(const OdDbDatabase* pDb);
+
 // A DWG copy (2010 format) at the path: imported drawings with the savedwg
 // switch (input path + ".dwg"), preprocessed drawings (output name +
 // "postbind.dwg").

@@ -3,6 +3,7 @@
 // its class body as kept.
 
 #include <algorithm>
+#include <map>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -172,6 +173,8 @@ public:
   }
 
   std::string run(bool thumbnail);
+  // What an R12 file could not hold as the drawing does (see saveNotes()).
+  std::vector<std::string> notes() const;
 
 private:
   void ensureFileRecords();
@@ -212,6 +215,9 @@ private:
   bool m_utf8 = true;
   OdCodePageId m_codePage = CP_ANSI_1252;
   std::string m_out;
+  // Newer kinds met in an R12 file: how many went as what they draw, and
+  // how many were left out because they draw nothing R12 holds.
+  std::map<std::string, std::pair<int, int>> m_r12Kinds;
 };
 
 // ---------------------------------------------------------------------------
@@ -500,6 +506,22 @@ void OdDbDxfWriter::ensureFileRecords()
       }
     }
   }
+}
+
+std::vector<std::string> OdDbDxfWriter::notes() const
+{
+  std::vector<std::string> out;
+  auto plural = [](int n) { return std::to_string(n) + (n == 1 ? " record" : " records"); };
+  for (const auto& [kind, counts] : m_r12Kinds)
+  {
+    if (counts.first)
+      out.push_back(plural(counts.first) + " of " + kind + " written as what they draw in R12 kinds: R12 has no " +
+                    "such kind, and their own data does not reach the file");
+    if (counts.second)
+      out.push_back(plural(counts.second) + " of " + kind + " left out: R12 has no such kind and they draw nothing " +
+                    "it holds");
+  }
+  return out;
 }
 
 std::string OdDbDxfWriter::run(bool withThumbnail)
@@ -827,7 +849,10 @@ void OdDbDxfWriter::entityProperties(const OdDbEntity* pEntity, const OdDbObject
 void OdDbDxfWriter::r12Entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerId)
 {
   bool first = true;
-  for (const OdDbR12Record& r : odDbR12Records(pEntity))
+  const std::vector<OdDbR12Record> records = odDbR12Records(pEntity);
+  std::pair<int, int>& counts = m_r12Kinds[odDbDxfUtf8(pEntity->dxfName())];
+  ++(records.empty() ? counts.second : counts.first);
+  for (const OdDbR12Record& r : records)
   {
     group(0, r.type);
     groupHandle(5, first ? pEntity->objectId().handle() : OdDbHandle(m_nextHandle++));
@@ -1084,6 +1109,7 @@ void OdDbDatabase::writeFile(OdStreamBuf* pStream, OdDb::SaveType type, OdDb::Dw
 {
   if (!pStream)
     throw OdError(eNullObjectPointer);
+  setSaveNotes({});
   if (type == OdDb::kDwg)
   {
     if (OdDbHostAppServices::DwgWriterFn writer = OdDbHostAppServices::dwgWriter())
@@ -1097,4 +1123,5 @@ void OdDbDatabase::writeFile(OdStreamBuf* pStream, OdDb::SaveType type, OdDb::Dw
   OdDbDxfWriter writer(this, type == OdDb::kDxb, version, dxfPrecision);
   const std::string bytes = writer.run(saveThumbnail);
   pStream->putBytes(bytes.data(), bytes.size());
+  setSaveNotes(writer.notes());
 }

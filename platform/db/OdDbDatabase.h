@@ -214,6 +214,11 @@ public:
                  int dxfPrecision = 16);
   void writeFile(const OdString& path, OdDb::SaveType type, OdDb::DwgVersion version, bool saveThumbnail = false,
                  int dxfPrecision = 16);
+  // What the last save did not keep as the drawing holds it (kinds left
+  // out or kept in another form, a version written as another), one line
+  // each; empty when it kept everything.
+  const std::vector<std::string>& saveNotes() const { return m_saveNotes; }
+  void setSaveNotes(std::vector<std::string> notes) { m_saveNotes = std::move(notes); }
 
   // Copies the objects (entities with what they need: block definitions,
   // layers, line types, styles) into the owner of another (or this)
@@ -302,6 +307,7 @@ private:
   // Sections this system does not interpret (their name, then their groups).
   std::vector<std::pair<std::string, OdDbDxfGroups>> m_extraSections;
   std::vector<OdUInt8> m_thumbnail;
+  std::vector<std::string> m_saveNotes;
   OdDb::DwgVersion m_originalVersion = OdDb::vAC32;
   OdString m_fileName;
   OdDbHostAppServices* m_pServices = nullptr;

@@ -595,3 +595,34 @@ TEST_F(Cli, APdfClaimingMorePagesThanItHoldsEndsQuicklyInLittleMemory)
   EXPECT_FALSE(fs::exists(path("out/claims.svg")));
 }
 } // namespace
+
+// A DWG copy of a DXF drawing, and the DXF copy of that, keep the kinds the
+// DWG writer has no form for; the run says how the DWG copy kept them.
+TEST_F(Cli, CopiesKeepKindsWithoutADwgFormAndSaySo)
+{
+  ::mkdir(path("dwg").c_str(), 0755);
+  ::mkdir(path("dxf").c_str(), 0755);
+  std::ofstream(path("plan.dxf"), std::ios::binary)
+    << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+       "0\nLINE\n5\n2A\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n5\n21\n5\n31\n0\n"
+       "0\nLIGHT\n5\n2B\n100\nAcDbEntity\n8\n0\n100\nAcDbLight\n90\n1\n1\nLamp\n70\n1\n10\n3\n20\n4\n30\n5\n"
+       "0\nMESH\n5\n2C\n100\nAcDbEntity\n8\n0\n100\nAcDbSubDMesh\n71\n2\n72\n0\n91\n0\n92\n3\n"
+       "10\n0\n20\n0\n30\n0\n10\n1\n20\n0\n30\n0\n10\n0\n20\n1\n30\n0\n93\n4\n90\n3\n90\n0\n90\n1\n90\n2\n"
+       "94\n0\n95\n0\n90\n0\n"
+       "0\nENDSEC\n0\nEOF\n";
+  const RunResult toDwg = runVt({path("plan.dxf"), path("dwg/plan.dwg"), "-F=DWG"}, dir);
+  ASSERT_EQ(toDwg.status, 0) << toDwg.output;
+  EXPECT_NE(toDwg.output.find("Copy warning: 2 records saved as proxies that keep their DXF data"), std::string::npos)
+    << toDwg.output;
+  EXPECT_NE(toDwg.output.find("1 LIGHT, 1 MESH"), std::string::npos) << toDwg.output;
+  const RunResult toDxf = runVt({path("dwg/plan.dwg"), path("dxf/plan.dxf"), "-F=DXF"}, dir);
+  ASSERT_EQ(toDxf.status, 0) << toDxf.output;
+  // The copy's groups as "code=value;", without the padding of the codes.
+  std::istringstream in(readFile(path("dxf/plan.dxf")));
+  std::string code, value, back;
+  while (std::getline(in, code) && std::getline(in, value))
+    back += std::to_string(std::atoi(code.c_str())) + "=" + value + ";";
+  for (const char* record : {"0=LINE;5=2A;", "0=LIGHT;5=2B;", "0=MESH;5=2C;", "100=AcDbLight;90=1;1=Lamp;70=1;",
+                             "100=AcDbSubDMesh;71=2;72=0;91=0;92=3;"})
+    EXPECT_NE(back.find(record), std::string::npos) << record;
+}

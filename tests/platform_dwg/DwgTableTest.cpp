@@ -200,7 +200,7 @@ TEST(DwgTables, EveryTableOfTheTestDataIsRead)
 
 // Copies in the versions of 2000 and 2004 keep the table as it is, and so
 // does a copy in the version the table was read from; other later versions
-// keep what it draws, as a reference to its block, with a note.
+// keep it whole as DXF data, with a note.
 TEST(DwgTables, SurviveDwgCopies)
 {
   if (!fs::is_directory(testdataDir() / "dwg"))
@@ -414,6 +414,7 @@ struct StoredObject
   std::string kind;
   std::string bytes;
   OdUInt64 handleBits = 0;
+  int type = 0;
 };
 
 std::map<OdUInt64, StoredObject> storedTables(const std::string& file, DwgVersion& version)
@@ -429,7 +430,7 @@ std::map<OdUInt64, StoredObject> storedTables(const std::string& file, DwgVersio
     DwgBitReader in(reinterpret_cast<const OdUInt8*>(o.data.data()), o.data.size(), version);
     in.readOT();
     const std::size_t typeBytes = static_cast<std::size_t>(in.bitPosition() / 8);
-    out[handle] = {o.dxfName, o.data.substr(typeBytes), o.handleBits};
+    out[handle] = {o.dxfName, o.data.substr(typeBytes), o.handleBits, o.type};
   }
   return out;
 }
@@ -519,8 +520,9 @@ TEST(DwgTables, SameVersionCopiesKeepTheStoredTables)
 }
 
 // A table changed after reading, or one that came from a DXF file, cannot
-// go back as stored bytes: it goes as the block that draws it, with a note,
-// and the tables left alone still go back as stored.
+// go back as stored bytes: it is kept whole as DXF data, with a note, and
+// reads back as the table it was; the tables left alone still go back as
+// stored.
 TEST(DwgTables, ChangedTablesAreNotWrittenAsStored)
 {
   const fs::path path = testdataDir() / "dwg/acadsharp/sample_AC1024.dwg";
@@ -560,7 +562,20 @@ TEST(DwgTables, ChangedTablesAreNotWrittenAsStored)
     for (const auto& [handle, table] : shown)
     {
       ASSERT_EQ(copyStored.count(handle), 1u);
-      EXPECT_EQ(copyStored.at(handle).kind, handle == edited && edit.apply ? "INSERT" : "ACAD_TABLE") << handle;
+      EXPECT_EQ(copyStored.at(handle).kind, "ACAD_TABLE") << handle;
+      // The changed table is a proxy (498) of its DXF data; the others are
+      // of their class, as stored.
+      EXPECT_EQ(copyStored.at(handle).type == 498, handle == edited && edit.apply != nullptr) << handle;
+    }
+    OdDbDatabasePtr pCopy = odDbReadDwg(written.bytes.data(), written.bytes.size());
+    const auto copied = tablesOf(pCopy.get());
+    ASSERT_EQ(copied.size(), shown.size());
+    for (const auto& [handle, table] : copied)
+    {
+      EXPECT_EQ(table.rows, shown.at(handle).rows) << handle;
+      EXPECT_EQ(table.columns, shown.at(handle).columns) << handle;
+      if (handle != edited || !edit.apply)
+        EXPECT_EQ(table.texts, shown.at(handle).texts) << handle;
     }
   }
 
@@ -581,8 +596,10 @@ TEST(DwgTables, ChangedTablesAreNotWrittenAsStored)
   for (const auto& [handle, table] : fromDxf)
   {
     ASSERT_EQ(copyStored.count(handle), 1u);
-    EXPECT_EQ(copyStored.at(handle).kind, "INSERT");
+    EXPECT_EQ(copyStored.at(handle).kind, "ACAD_TABLE");
   }
+  OdDbDatabasePtr pCopy = odDbReadDwg(written.bytes.data(), written.bytes.size());
+  expectSameTables(fromDxf, tablesOf(pCopy.get()));
 }
 
 TEST(DwgTables, CountsBeyondTheDataLeaveTheTableAsStored)

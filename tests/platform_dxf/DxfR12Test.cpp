@@ -9,6 +9,7 @@
 
 #include "OdDbEntities.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 
 using namespace dxftest;
 
@@ -236,4 +237,33 @@ TEST_F(DxfR12, TestdataDrawingsSavedAsR12PassEzdxfAudit)
     ADD_FAILURE() << line << " (written from " << sourceOf[out] << ")";
   }
   EXPECT_EQ(ok, audited);
+}
+
+// An R12 save says what it could not hold as the drawing does: kinds
+// written as what they draw, kinds that draw nothing R12 holds. A save in
+// a version that holds every kind says nothing.
+TEST(DxfR12Notes, ASaveSaysWhatR12CouldNotHold)
+{
+  const std::string dxf =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+    "0\nLWPOLYLINE\n5\n2A\n100\nAcDbEntity\n8\n0\n100\nAcDbPolyline\n90\n2\n70\n0\n10\n0\n20\n0\n10\n5\n20\n5\n"
+    "0\nLWPOLYLINE\n5\n2B\n100\nAcDbEntity\n8\n0\n100\nAcDbPolyline\n90\n2\n70\n0\n10\n1\n20\n0\n10\n6\n20\n5\n"
+    "0\nMESH\n5\n2C\n100\nAcDbEntity\n8\n0\n100\nAcDbSubDMesh\n71\n2\n72\n0\n91\n0\n92\n0\n93\n0\n94\n0\n95\n0\n90\n0\n"
+    "0\nLINE\n5\n2D\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+    "0\nENDSEC\n0\nEOF\n";
+  OdDbAuditInfo audit;
+  OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), &audit);
+  auto notesOf = [&](OdDb::DwgVersion version) {
+    OdMemoryStreamPtr pStream = OdMemoryStream::create();
+    pDb->writeFile(pStream.get(), OdDb::kDxf, version);
+    std::string all;
+    for (const std::string& note : pDb->saveNotes())
+      all += note + "\n";
+    return all;
+  };
+  const std::string r12 = notesOf(OdDb::vAC12);
+  EXPECT_NE(r12.find("2 records of LWPOLYLINE written as what they draw in R12 kinds"), std::string::npos) << r12;
+  EXPECT_NE(r12.find("1 record of MESH left out"), std::string::npos) << r12;
+  EXPECT_EQ(r12.find(" of LINE "), std::string::npos) << r12;
+  EXPECT_EQ(notesOf(OdDb::vAC24), "");
 }

@@ -82,10 +82,22 @@ struct DwgObject
   // The drawing instructions an entity stored for itself, kept for the
   // entities not decoded so that they can still be shown.
   std::string graphics;
+  // A proxy saved with DXF data: read back as the record of its class
+  // (dxfName and groups are that record's).
+  bool fromDxfData = false;
 };
 
 // The shortest text that reads back as the same double (DXF values).
 std::string dwgNumber(double value);
+
+// The data of a proxy saved from a DXF record of a kind that has no DWG form
+// here (its "DXF data" flag set): a 32-bit count of the bytes that follow,
+// then the record's groups after its common ones, each a 16-bit code and its
+// value as UTF-8 text ending in a zero byte. Both the writer and the reader
+// use this form; a reader rebuilds the record of its class from it.
+std::string dwgDxfProxyData(const std::vector<DwgGroup>& groups);
+// False when the bytes do not hold such data whole (groups is left empty).
+bool dwgReadDxfProxyData(const std::string& bytes, std::vector<DwgGroup>& groups);
 
 class DwgDrawing
 {

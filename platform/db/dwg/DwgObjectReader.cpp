@@ -92,6 +92,7 @@ struct Streams
   OdCodePageId codePage;
   OdUInt64 handle;
   DwgObject* object;
+  const std::vector<DwgClass>* classes = nullptr;
   // Where an entity's drawing instructions lie in its data (bits, bytes).
   OdUInt64 graphicsBit = 0;
   OdUInt64 graphicsSize = 0;
@@ -3057,6 +3058,31 @@ void hexGroups(Streams& s, int code, const std::string& bytes)
   }
 }
 
+// A proxy whose data is a DXF record (see dwgDxfProxyData) becomes that
+// record again, of the kind its class names: a fixed type or a class of the
+// file, an entity for an entity proxy. Anything else stays the proxy.
+void restoreDxfRecord(Streams& s, OdInt32 classId, bool entity, const std::string& data)
+{
+  std::string kind;
+  if (const FixedType* fixed = classId < 498 ? fixedType(classId) : nullptr)
+  {
+    if (fixed->entity == entity)
+      kind = fixed->dxfName;
+  }
+  else if (s.classes)
+  {
+    for (const DwgClass& c : *s.classes)
+      if (c.number == classId && c.isEntity == entity)
+        kind = c.dxfName.toUtf8();
+  }
+  std::vector<DwgGroup> groups;
+  if (kind.empty() || !dwgReadDxfProxyData(data, groups))
+    return;
+  s.object->dxfName = kind;
+  s.object->groups = std::move(groups);
+  s.object->fromDxfData = true;
+}
+
 // A proxy as DXF keeps it: the class it stands for, its drawing
 // instructions (entities), its data as bits and the objects it refers to.
 void readProxy(Streams& s, int type)
@@ -3132,6 +3158,8 @@ void readProxy(Streams& s, int type)
     s.groupInt(95, format);
     s.groupInt(70, fromDxf ? 1 : 0);
   }
+  if (fromDxf)
+    restoreDxfRecord(s, classId, type == 498, data);
 }
 
 bool readBody(Streams& s, int type)
@@ -3309,6 +3337,51 @@ void readExtendedData(DwgObject& object, OdUInt64 application, const std::string
 
 } // namespace
 
+std::string dwgDxfProxyData(const std::vector<DwgGroup>& groups)
+{
+  std::string bytes(4, '\0');
+  for (const DwgGroup& g : groups)
+  {
+    bytes.push_back(static_cast<char>(g.code & 0xFF));
+    bytes.push_back(static_cast<char>((g.code >> 8) & 0xFF));
+    bytes.append(g.value.c_str());                 // a value holds no zero byte
+    bytes.push_back('\0');
+  }
+  const OdUInt32 size = static_cast<OdUInt32>(bytes.size() - 4);
+  for (int k = 0; k < 4; ++k)
+    bytes[k] = static_cast<char>((size >> (8 * k)) & 0xFF);
+  return bytes;
+}
+
+bool dwgReadDxfProxyData(const std::string& bytes, std::vector<DwgGroup>& groups)
+{
+  groups.clear();
+  try
+  {
+    OdByteReader all(bytes.data(), bytes.size());
+    const OdUInt32 size = all.readU32();
+    if (!all.canRead(size))
+      return false;
+    OdByteReader in = all.subReader(size);
+    while (!in.atEnd())
+    {
+      const int code = static_cast<OdInt16>(in.readU16());
+      std::string value = in.readCString();
+      // A record's own groups: neither the start of another record (0)
+      // nor extended data (1000 on), which go apart.
+      if (code <= 0 || code >= 1000)
+        throw OdError(eInvalidInput);
+      groups.push_back({code, std::move(value)});
+    }
+  }
+  catch (const OdError&)
+  {
+    groups.clear();
+    return false;
+  }
+  return true;
+}
+
 std::string dwgNumber(double value)
 {
   char buffer[32];
@@ -3335,6 +3408,7 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
   Streams s{DwgBitReader(objects.data() + start, size, version), DwgBitReader(), DwgBitReader(),
             nullptr, version, codePage, 0, &object};
   s.strings = &s.data;
+  s.classes = &classes;
   object.type = s.data.readOT();
   OdUInt64 handleStart = 0;
   if (version >= DwgVersion::kR2010)

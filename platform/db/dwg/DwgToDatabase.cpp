@@ -452,14 +452,21 @@ private:
   void entity(const DwgObject& o, OdUInt64 owner, bool withChildren = true)
   {
     const Markers* markers = markersOf(o.dxfName);
-    if (!o.decoded || !markers)
+    if (!o.fromDxfData && (!o.decoded || !markers))
     {
       ++m_proxies;
       proxy(o, owner, true);
       return;
     }
     entityCommon(o, owner);
-    if (o.dxfName == "INSERT" || o.dxfName == "ACAD_TABLE")
+    if (o.fromDxfData)
+    {
+      // A record kept whole in a proxy: its groups carry their own
+      // subclass markers.
+      for (const DwgGroup& g : o.groups)
+        group(g.code, g.value);
+    }
+    else if (o.dxfName == "INSERT" || o.dxfName == "ACAD_TABLE")
     {
       // The block's name comes from its record; a table's own part begins
       // with its version (2010 and later) or its style.
@@ -764,7 +771,15 @@ private:
     {
       const DwgObject& o = *object(h);
       const bool withDefault = o.dxfName == "ACDBDICTIONARYWDFLT";
-      if ((o.dxfName == "DICTIONARY" || withDefault) && o.decoded)
+      if (o.fromDxfData)
+      {
+        group(0, o.dxfName);
+        identity(o, o.owner);
+        for (const DwgGroup& g : o.groups)
+          group(g.code, g.value);
+        xdata(o);
+      }
+      else if ((o.dxfName == "DICTIONARY" || withDefault) && o.decoded)
       {
         group(0, o.dxfName);
         identity(o, o.owner);

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "DbDxfText.h"
 #include "DbGiContext.h"
@@ -80,6 +84,13 @@ OdUInt64 parseHandle(const std::string& text)
   return std::strtoull(text.c_str(), nullptr, 16);
 }
 
+std::string hexHandle(OdUInt64 handle)
+{
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(handle));
+  return buffer;
+}
+
 std::string upper(std::string text)
 {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -103,42 +114,25 @@ struct DxfImage
   std::vector<std::vector<DwgGroup>> classes;
   std::map<std::string, OdUInt64> tableHandles;    // "LAYER" -> its table's handle
   std::vector<Record> records;                     // tables, blocks, entities, objects in file order
+  // Records of the data store section (ACDSDATA, 2013 and later) that hold
+  // an entity's modeller data.
+  std::size_t modellerData = 0;
 };
 
+// The text is taken one record at a time (its groups up to the next code
+// 0) and its values are moved into the records: a drawing's groups are held
+// once, not once for the file and again for its records.
 DxfImage parseDxf(const std::string& text)
 {
-  std::vector<DwgGroup> groups;
-  std::size_t pos = 0;
-  while (pos < text.size())
-  {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos)
-      break;
-    const int code = std::atoi(trim(text.substr(pos, end - pos)).c_str());
-    pos = end + 1;
-    end = text.find('\n', pos);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string value = text.substr(pos, end - pos);
-    if (!value.empty() && value.back() == '\r')
-      value.pop_back();
-    pos = end + 1;
-    groups.push_back({code, value});
-  }
-
   DxfImage image;
   std::string section;
-  for (std::size_t i = 0; i < groups.size();)
-  {
-    if (groups[i].code != 0)
-    {
-      ++i;
-      continue;
-    }
-    const std::string type = trim(groups[i].value);
-    std::size_t next = i + 1;
-    while (next < groups.size() && groups[next].code != 0)
-      ++next;
+  std::vector<DwgGroup> groups;                    // the record being read, its (0, type) first
+  auto record = [&]() {
+    if (groups.empty() || groups[0].code != 0)
+      return;
+    const std::string type = trim(groups[0].value);
+    const std::size_t next = groups.size();
+    const std::size_t i = 0;
     if (type == "SECTION")
     {
       section = i + 1 < next ? trim(groups[i + 1].value) : std::string();
@@ -150,7 +144,7 @@ DxfImage parseDxf(const std::string& text)
           if (groups[k].code == 9)
             name = trim(groups[k].value);
           else if (!name.empty())
-            image.header[name].push_back(groups[k]);
+            image.header[name].push_back(std::move(groups[k]));
         }
       }
     }
@@ -173,21 +167,31 @@ DxfImage parseDxf(const std::string& text)
     else if (type == "ENDTAB")
     {
     }
+    else if (section == "ACDSDATA" && type == "ACDSRECORD")
+    {
+      for (std::size_t k = i + 1; k < next; ++k)
+        if (groups[k].code == 2 && trim(groups[k].value) == "ASM_Data")
+        {
+          ++image.modellerData;
+          break;
+        }
+    }
     else if (section == "CLASSES" && type == "CLASS")
     {
-      image.classes.emplace_back(groups.begin() + i + 1, groups.begin() + next);
+      image.classes.emplace_back(std::make_move_iterator(groups.begin() + i + 1), std::make_move_iterator(groups.end()));
     }
     else if (section == "TABLES" || section == "BLOCKS" || section == "ENTITIES" || section == "OBJECTS")
     {
       Record r;
       r.type = type;
       r.entity = section == "BLOCKS" || section == "ENTITIES";
+      r.body.reserve(next);
       bool seenMarker = false, inEntity = false;
       std::string openGroup;
       std::string app;
       for (std::size_t k = i + 1; k < next; ++k)
       {
-        const DwgGroup& g = groups[k];
+        DwgGroup& g = groups[k];
         if (!app.empty() || g.code == 1001)
         {
           if (g.code == 1001)
@@ -196,7 +200,7 @@ DxfImage parseDxf(const std::string& text)
             r.xdata.push_back({app, {}});
           }
           else
-            r.xdata.back().second.push_back(g);
+            r.xdata.back().second.push_back(std::move(g));
           continue;
         }
         if (!openGroup.empty())
@@ -237,15 +241,38 @@ DxfImage parseDxf(const std::string& text)
         if (inEntity && !kCommon.count(g.code))
           inEntity = false;
         if (inEntity)
-          r.common.push_back(g);
+          r.common.push_back(std::move(g));
         else
-          r.body.push_back(g);
+          r.body.push_back(std::move(g));
       }
+      r.body.shrink_to_fit();
       if (r.handle != 0)
         image.records.push_back(std::move(r));
     }
-    i = next;
+  };
+  std::size_t pos = 0;
+  while (pos < text.size())
+  {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos)
+      break;
+    const int code = std::atoi(trim(text.substr(pos, end - pos)).c_str());
+    pos = end + 1;
+    end = text.find('\n', pos);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string value = text.substr(pos, end - pos);
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    pos = end + 1;
+    if (code == 0)
+    {
+      record();
+      groups.clear();
+    }
+    groups.push_back({code, std::move(value)});
   }
+  record();
   return image;
 }
 
@@ -257,7 +284,8 @@ const std::map<std::string, int>& fixedTypes()
     {"TEXT", 0x01},          {"ATTRIB", 0x02},        {"ATTDEF", 0x03},         {"BLOCK", 0x04},
     {"ENDBLK", 0x05},        {"SEQEND", 0x06},        {"INSERT", 0x07},         {"ARC", 0x11},
     {"CIRCLE", 0x12},        {"LINE", 0x13},          {"POINT", 0x1B},          {"3DFACE", 0x1C},
-    {"SOLID", 0x1F},         {"TRACE", 0x20},         {"SHAPE", 0x21},         {"OLE2FRAME", 0x4A},         {"ELLIPSE", 0x23},        {"SPLINE", 0x24},
+    {"SOLID", 0x1F},         {"TRACE", 0x20},         {"SHAPE", 0x21},         {"REGION", 0x25},        {"3DSOLID", 0x26},
+    {"BODY", 0x27},         {"OLE2FRAME", 0x4A},         {"ELLIPSE", 0x23},        {"SPLINE", 0x24},
     {"RAY", 0x28},           {"XLINE", 0x29},         {"DICTIONARY", 0x2A},     {"MTEXT", 0x2C},
     {"BLOCK_CONTROL", 0x30}, {"BLOCK_RECORD", 0x31},  {"LAYER_CONTROL", 0x32},  {"LAYER", 0x33},
     {"STYLE_CONTROL", 0x34}, {"STYLE", 0x35},         {"LTYPE_CONTROL", 0x38},  {"LTYPE", 0x39},
@@ -377,6 +405,7 @@ private:
   bool m_shapesIndexed = false;
   void tableInsert(ObjectOut& o, const Record& r);
   bool proxy(const Record& r, std::vector<OdUInt8>& out);
+  bool dxfProxy(const Record& r, int type, std::vector<OdUInt8>& out);
   bool storedProxy(const Record& r, const std::string& bytes, int type, OdUInt64 handleBits,
                    std::vector<OdUInt8>& out) const;
   DwgVersion fileVersion() const
@@ -387,6 +416,7 @@ private:
   void runR2004();
   void noteLeftOut();
   void objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
+  bool objectBytes(std::size_t index, std::vector<OdUInt8>& out);
   void tableEntry(ObjectOut& o, const Record& r);
   // A text of the object: 8-bit in the data before 2007, UTF-16 in the
   // object's string stream from then on (values are UTF-8 there).
@@ -404,15 +434,17 @@ private:
   OdDbDatabase* m_db;
   DwgWriteResult& m_result;
   DxfImage m_image;
-  std::map<OdUInt64, std::size_t> m_byHandle;
+  // Lookups only, by the million in large drawings: hashed.
+  std::unordered_map<OdUInt64, std::size_t> m_byHandle;
   std::map<std::string, std::map<std::string, OdUInt64>> m_names;   // table -> NAME -> handle
   std::map<std::string, std::vector<OdUInt64>> m_tableEntries;      // table -> records in order
   std::map<OdUInt64, std::vector<OdUInt64>> m_children;              // owner -> owned entities in order
-  std::map<OdUInt64, std::pair<OdUInt64, OdUInt64>> m_links;         // entity -> previous, next
+  std::unordered_map<OdUInt64, std::pair<OdUInt64, OdUInt64>> m_links;   // entity -> previous, next
   std::map<OdUInt64, OdUInt64> m_blockBegin, m_blockEnd;             // block record -> BLOCK, ENDBLK
   std::map<OdUInt64, OdUInt64> m_seqend;                              // polyline or insert -> its SEQEND
   std::map<std::string, int> m_classNumbers;                         // DXF name -> type
   std::map<std::string, int> m_left;                                  // kinds not stored, with counts
+  std::map<std::string, int> m_asDxfProxies;                          // kinds kept as DXF data, with counts
   OdUInt64 m_modelSpace = 0, m_paperSpace = 0;
   OdUInt64 m_vxControl = 0;
   OdUInt64 m_handseed = 1;
@@ -442,7 +474,12 @@ private:
     w.writeBL(static_cast<OdInt32>(word));
     w.writeRC(0);                                   // no colour or book name
   }
-  std::set<OdUInt64> m_written;
+  std::unordered_set<OdUInt64> m_written;
+  // The records' bytes from the pass that finds what is written, one after
+  // the other, and where each record's begin (by record index, one more at
+  // the end); both empty when they must be written again.
+  std::vector<OdUInt8> m_firstPass;
+  std::vector<std::size_t> m_firstPassAt;
   // Proxies whose stored bytes belong to another version than the one
   // written, by that version's number: saved without their data.
   std::map<int, std::set<OdUInt64>> m_proxiesWithoutData;
@@ -450,14 +487,13 @@ private:
   // to their old neighbours, so the R2000 chains of entities leave them
   // out: a reader walking a chain meets only links this writer made.
   std::set<OdUInt64> m_storedProxies;
-  // Tables saved as references to the blocks that draw them.
-  std::set<OdUInt64> m_tablesAsInserts;
 };
 
 const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "VPORT", "APPID", "DIMSTYLE"};
 
 void DwgWriter::index()
 {
+  m_byHandle.reserve(m_image.records.size());
   for (std::size_t k = 0; k < m_image.records.size(); ++k)
   {
     const Record& r = m_image.records[k];
@@ -523,6 +559,21 @@ void DwgWriter::index()
         m_classNumbers.emplace(trim(g.value), 500 + static_cast<int>(m_classNumbers.size()));
         break;
       }
+  // A kind with neither a fixed type nor a class (a DXF file without its
+  // class list, R12 files) gets a class, so that its proxy names it. The
+  // last subclass marker of a record is its class's own name.
+  for (const Record& r : m_image.records)
+  {
+    if (typeOf(r) >= 0 || r.type == "ACAD_PROXY_ENTITY" || r.type == "ACAD_PROXY_OBJECT")
+      continue;
+    std::string cppName = r.entity ? "AcDbEntity" : "AcDbObject";
+    for (const DwgGroup& g : r.body)
+      if (g.code == 100)
+        cppName = trim(g.value);
+    m_image.classes.push_back(
+      {{1, r.type}, {2, cppName}, {3, "ObjectDBX Classes"}, {90, "0"}, {280, "0"}, {281, r.entity ? "1" : "0"}});
+    m_classNumbers.emplace(r.type, 500 + static_cast<int>(m_classNumbers.size()));
+  }
 }
 
 // Which entity follows which, and what each block and polyline owns; only
@@ -550,6 +601,9 @@ void DwgWriter::link()
     else if (m_r2004 || !m_storedProxies.count(r.handle))
       m_children[r.owner].push_back(r.handle);
   }
+  // Only R2000 entities link to their neighbours.
+  if (m_r2004)
+    return;
   for (const auto& [owner, list] : m_children)
     for (std::size_t k = 0; k < list.size(); ++k)
       m_links[list[k]] = {k > 0 ? list[k - 1] : 0, k + 1 < list.size() ? list[k + 1] : 0};
@@ -3262,34 +3316,27 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
         storedProxy(r, bytes, cls->second, handleBits, out))
       return true;
   }
-  int type = typeOf(r);
-  if (type < 0 && r.type != "ACAD_TABLE")
-    return false;
+  const int type = typeOf(r);
+  if (type < 0)
+    return dxfProxy(r, type, out);
   ObjectOut o;
   if (r.entity)
     entityCommon(o, r);
   else
     objectCommon(o, r);
-  if (r.type == "ACAD_TABLE" && (m_unicode || type < 0))
+  if (r.type == "ACAD_TABLE")
   {
     // 2010 and later files keep tables in a form this writer does not
     // make: a table that was not read as stored from a file of this
-    // version, or was changed since, goes as a reference to the block
-    // that draws it.
-    tableInsert(o, r);
-    type = 0x07;
-    if (m_filtered)
-      m_tablesAsInserts.insert(r.handle);
-  }
-  else if (r.type == "ACAD_TABLE")
-  {
-    if (!table(o, r))
-      return false;
+    // version, or was changed since, is kept whole as DXF data, and so is
+    // one whose rows and cells the form of 2000 to 2007 cannot hold.
+    if (m_unicode || !table(o, r))
+      return dxfProxy(r, type, out);
   }
   else if (r.type == "ARC_DIMENSION")
     dimension(o, r, kArcDimension);
   else if (!body(o, r, type))
-    return false;
+    return dxfProxy(r, type, out);
   out = finish(o, type, r.handle, &r);
   return true;
 }
@@ -3377,16 +3424,31 @@ void DwgWriter::run()
   index();
   // Which records this writer can store; the others are left out, and
   // nothing written refers to them.
-  for (const Record& r : m_image.records)
+  m_firstPassAt.assign(1, 0);
+  m_firstPassAt.reserve(m_image.records.size() + 1);
+  for (std::size_t k = 0; k < m_image.records.size(); ++k)
   {
-    std::vector<OdUInt8> scratch;
-    if (writeObject(r, scratch))
+    const Record& r = m_image.records[k];
+    std::vector<OdUInt8> bytes;
+    if (writeObject(r, bytes))
+    {
       m_written.insert(r.handle);
+      m_firstPass.insert(m_firstPass.end(), bytes.begin(), bytes.end());
+    }
     else
       ++m_left[r.type];
+    m_firstPassAt.push_back(m_firstPass.size());
   }
   m_filtered = true;
   link();
+  // What was written stands when nothing was left out and the chains of
+  // entities are the ones it was written with (R2000 chains leave stored
+  // proxies out, which only this pass told).
+  if (!m_left.empty() || (!m_r2004 && !m_storedProxies.empty()))
+  {
+    m_firstPass = std::vector<OdUInt8>();
+    m_firstPassAt.clear();
+  }
 
   if (m_r2004)
   {
@@ -3433,13 +3495,11 @@ void DwgWriter::run()
     o.ref(3, 0);
     place(m_vxControl, finish(o, 0x46, m_vxControl, nullptr));
   }
-  for (const Record& r : m_image.records)
+  for (std::size_t k = 0; k < m_image.records.size(); ++k)
   {
-    if (!m_written.count(r.handle))
-      continue;
     std::vector<OdUInt8> bytes;
-    if (writeObject(r, bytes))
-      place(r.handle, bytes);
+    if (objectBytes(k, bytes))
+      place(m_image.records[k].handle, bytes);
   }
   append(objectMap(offsets));
   // Free space of the objects: the counts readers of the format expect.
@@ -3482,6 +3542,19 @@ void DwgWriter::run()
 
 void DwgWriter::noteLeftOut()
 {
+  if (!m_asDxfProxies.empty())
+  {
+    std::size_t total = 0;
+    std::string kinds;
+    for (const auto& [kind, count] : m_asDxfProxies)
+    {
+      total += static_cast<std::size_t>(count);
+      kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+    }
+    m_result.notes.push_back(std::to_string(total) + (total == 1 ? " record" : " records") +
+                             " saved as proxies that keep their DXF data (this DWG writer has no DWG form for "
+                             "their kind or for what they hold): " + kinds);
+  }
   for (const auto& [format, handles] : m_proxiesWithoutData)
   {
     std::string from = "another version";
@@ -3494,12 +3567,11 @@ void DwgWriter::noteLeftOut()
                              " cannot be carried into " + OdDb::versionName(m_version) +
                              ": they keep their class, owner and drawing instructions only");
   }
-  if (!m_tablesAsInserts.empty())
-    m_result.notes.push_back(std::to_string(m_tablesAsInserts.size()) + " ACAD_TABLE record" +
-                             (m_tablesAsInserts.size() == 1 ? "" : "s") +
-                             " saved as references to the blocks that draw them: this DWG writer stores tables in "
-                             "the form of 2000 to 2007 files, or as read from a file of the version written "
-                             "while unchanged");
+  if (m_image.modellerData)
+    m_result.notes.push_back("The modeller data of " + std::to_string(m_image.modellerData) +
+                             (m_image.modellerData == 1 ? " solid, region or surface" : " solids, regions or surfaces") +
+                             " (the data store section of 2013 and later drawings) is not carried into DWG: they "
+                             "keep everything else");
   for (const auto& [kind, count] : m_left)
     m_result.notes.push_back(std::to_string(count) + " " + kind + (count == 1 ? " record" : " records") +
                              " left out: this DWG writer does not store that kind");
@@ -3522,14 +3594,28 @@ void DwgWriter::objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt
     writeControl(o, control[0], it->second);
     place(it->second, finish(o, fixedTypes().at(control[1]), it->second, nullptr));
   }
-  for (const Record& r : m_image.records)
+  for (std::size_t k = 0; k < m_image.records.size(); ++k)
   {
-    if (!m_written.count(r.handle))
-      continue;
     std::vector<OdUInt8> bytes;
-    if (writeObject(r, bytes))
-      place(r.handle, bytes);
+    if (objectBytes(k, bytes))
+      place(m_image.records[k].handle, bytes);
   }
+}
+
+// The bytes of the record at that index, written in the first pass where
+// they still stand (handed over once), else written again.
+bool DwgWriter::objectBytes(std::size_t index, std::vector<OdUInt8>& out)
+{
+  const Record& r = m_image.records[index];
+  if (!m_written.count(r.handle))
+    return false;
+  if (!m_firstPassAt.empty())
+  {
+    out.assign(m_firstPass.begin() + static_cast<std::ptrdiff_t>(m_firstPassAt[index]),
+               m_firstPass.begin() + static_cast<std::ptrdiff_t>(m_firstPassAt[index + 1]));
+    return true;
+  }
+  return writeObject(r, out);
 }
 
 namespace {
@@ -3752,8 +3838,9 @@ void DwgWriter::runR2004()
 
 void writeDwgToStream(OdDbDatabase* pDb, OdStreamBuf* pStream, OdDb::DwgVersion version)
 {
-  const DwgWriteResult result = odDbWriteDwg(pDb, version);
+  DwgWriteResult result = odDbWriteDwg(pDb, version);
   pStream->putBytes(result.bytes.data(), result.bytes.size());
+  pDb->setSaveNotes(std::move(result.notes));
 }
 
 } // namespace
@@ -4481,6 +4568,69 @@ bool DwgWriter::storedProxy(const Record& r, const std::string& bytes, int type,
   return true;
 }
 
+namespace {
+
+// Group codes whose values are handles (DXF 320 to 369, 390 to 399, 480
+// and 481).
+bool isHandleCode(int code)
+{
+  return (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481;
+}
+
+} // namespace
+
+// A record with no DWG form here (a kind this writer does not store, or one
+// whose data does not fit its kind's form, like a shape whose shape file is
+// not found) is kept whole: a proxy of the format with the record's groups
+// as its data, flagged as DXF data, and its class the kind's fixed type or
+// class number, from which a reader rebuilds the record. References to
+// records not written become null; the proxy lists the others, so that
+// readers keep what it owns and points at.
+bool DwgWriter::dxfProxy(const Record& r, int type, std::vector<OdUInt8>& out)
+{
+  if (type < 0)
+    return false;
+  std::vector<DwgGroup> groups;
+  groups.reserve(r.body.size());
+  ObjectOut o;
+  for (const DwgGroup& g : r.body)
+  {
+    std::string value = m_unicode ? g.value : OdString(g.value, m_codePage).toUtf8();
+    if (isHandleCode(g.code))
+    {
+      const OdUInt64 h = ifWritten(parseHandle(trim(value)));
+      value = hexHandle(h);
+      if (h)
+        o.ref(g.code >= 360 && g.code <= 369 ? 3 : g.code >= 350 && g.code <= 359 ? 2
+              : g.code >= 340 && g.code <= 349 ? 5 : 4, h);
+    }
+    groups.push_back({g.code, std::move(value)});
+  }
+  const std::string data = dwgDxfProxyData(groups);
+  ObjectOut head;
+  if (r.entity)
+    entityCommon(head, r);
+  else
+    objectCommon(head, r);
+  DwgBitWriter& w = head.data;
+  w.writeBL(type);
+  const long long format = dwgFormatNumber(fileVersion());
+  if (m_r2018)
+  {
+    w.writeBL(static_cast<OdInt32>(format & 0xFFFF));
+    w.writeBL(static_cast<OdInt32>((format >> 16) & 0xFFFF));
+  }
+  else
+    w.writeBL(static_cast<OdInt32>(format));
+  w.writeB(true);                                   // the data is DXF
+  w.writeBytes(reinterpret_cast<const OdUInt8*>(data.data()), data.size());
+  head.refs.appendBits(o.refs);
+  out = finish(head, r.entity ? 498 : 499, r.handle, &r);
+  if (!m_filtered)
+    ++m_asDxfProxies[r.type];
+  return true;
+}
+
 // Proxies: an object this system read from a DWG file of the version
 // written goes back as it was stored; any other becomes a proxy of the
 // format (498 entity, 499 object) with its class, drawing instructions,
@@ -4539,7 +4689,7 @@ bool DwgWriter::proxy(const Record& r, std::vector<OdUInt8>& out)
     for (const auto& [code, handle] : p.references)
       o.ref(code == 360 ? 3 : code == 350 ? 2 : code == 340 ? 5 : 4, ifWritten(handle));
   }
-  else if (m_filtered)
+  else if (!m_filtered)
     m_proxiesWithoutData[static_cast<int>(p.format)].insert(r.handle);
   out = finish(o, r.entity ? 498 : 499, r.handle, &r);
   return true;
