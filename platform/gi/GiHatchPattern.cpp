@@ -1,6 +1,7 @@
 // Hatch pattern lines cut to their loops.
 #include <cmath>
 
+#include "OdDoubleToInt.h"
 #include "OdGiClipRegion.h"
 #include "OdGiHatchPattern.h"
 
@@ -44,7 +45,13 @@ bool odgiHatchPatternSegments(const std::vector<std::vector<OdGePoint2d>>& loops
     lines += std::floor(tmax) - std::ceil(tmin) + 1;
     if (!(lines <= double(maxLines)))
       return false;
-    families.push_back({pl.basePoint, d, pl.offset, spacing, long(std::ceil(tmin)), long(std::floor(tmax)), &pl.dashes});
+    // Lines numbered beyond what a line index holds lie so far from the
+    // pattern's base point, in steps of its spacing, that the family draws
+    // none of them.
+    long k0 = 0, k1 = 0;
+    if (!odDoubleToInt(std::ceil(tmin), k0) || !odDoubleToInt(std::floor(tmax), k1))
+      continue;
+    families.push_back({pl.basePoint, d, pl.offset, spacing, k0, k1, &pl.dashes});
   }
   const size_t start = segments.size();
   for (const auto& f : families)
