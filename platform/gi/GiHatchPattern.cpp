@@ -97,22 +97,30 @@ bool odgiHatchPatternSegments(const std::vector<std::vector<OdGePoint2d>>& loops
             segments.resize(start);
             return false;
           }
-          double t = std::floor(ta / pattern) * pattern;
-          while (t < tb)
+          // The dashes are counted from the pattern's start before the
+          // piece rather than from the line origin: far along the line from
+          // that origin (a base point far off), a dash added to the distance
+          // would change nothing, and the walk would never end. From the
+          // start, each round of dashes moves on by the pattern's length,
+          // and the check above bounds the rounds.
+          const double anchor = std::floor(ta / pattern) * pattern;
+          const double from = ta - anchor, to = tb - anchor;
+          double t = 0;
+          while (t < to)
           {
             for (double len : *f.dashes)
             {
               const double t2 = t + std::fabs(len);
               if (len >= 0)
               {
-                const double s0 = std::max(t, ta), s1 = std::min(t2, tb);
-                if (len == 0 && t >= ta && t <= tb)
-                  segments.emplace_back(at(t), at(t));
+                const double s0 = std::max(t, from), s1 = std::min(t2, to);
+                if (len == 0 && t >= from && t <= to)
+                  segments.emplace_back(at(anchor + t), at(anchor + t));
                 else if (s1 > s0)
-                  segments.emplace_back(at(s0), at(s1));
+                  segments.emplace_back(at(anchor + s0), at(anchor + s1));
               }
               t = t2;
-              if (t >= tb)
+              if (t >= to)
                 break;
             }
           }

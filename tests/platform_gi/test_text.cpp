@@ -390,6 +390,23 @@ TEST(GiHatch, AFamilyNumberedPastALineIndexDrawsNothing)
   }
 }
 
+// A dashed family whose base point lies 1e17 along its lines from the
+// loops: a dash added to that distance changes nothing, so the dashes are
+// counted from the pattern's start near the loops and the walk ends.
+TEST(GiHatch, ADashedFamilyFarAlongItsLinesEnds)
+{
+  const std::vector<std::vector<OdGePoint2d>> loops = {
+    {OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)}};
+  OdGiHatchPatternLine far;
+  far.offset = OdGeVector2d(0, 1);
+  far.basePoint = OdGePoint2d(1e17, 0);
+  far.dashes = {0.5, -0.25};
+  std::vector<OdGiHatchSegment> segs;
+  ASSERT_TRUE(odgiHatchPatternSegments(loops, {far}, segs));
+  for (const auto& s : segs)
+    EXPECT_EQ(s.first.y, s.second.y);
+}
+
 TEST(GiHatch, SolidHatchWithAHoleReachesTheDeviceAsOneArea)
 {
   Rig rig;
