@@ -83,7 +83,13 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
     name=$(basename "$f")
     corpus=$(mktemp -d)
     seeds=$(mktemp -d)
-    largest=$(python3 tests/fuzz/seeds.py "$name" ../shared/testdata "$seeds" "${VT_FUZZ_SEED_BYTES:-300000}")
+    if ! largest=$(python3 tests/fuzz/seeds.py "$name" ../shared/testdata "$seeds" "${VT_FUZZ_SEED_BYTES:-300000}" \
+                   2>"$logs/$name.log"); then
+      rm -rf "$corpus" "$seeds"
+      echo "its seeds could not be made" >>"$logs/$name.log"
+      echo 1 >"$logs/$name.status"
+      return
+    fi
     # Inputs as long as the longest seed, so that no seed is cut short;
     # without seeds libFuzzer's own default.
     status=0
