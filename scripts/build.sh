@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or the folder in $1) with any extra CMake arguments after it.
+# VT_BUILD_TARGETS, when set, names the only targets to build (space-separated).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -13,4 +14,6 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 # Debug information would otherwise put the build folder into every key.
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+targets=()
+for t in ${VT_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build
+# Only the program: the test programs are the test command's to build.
+VT_BUILD_TARGETS=vt2020 bash scripts/build.sh build
 mkdir -p out
 ./build/vt2020 examples/sample.dxf out/sample.svg -F=SVG || status=$?
 echo "vt2020 exit status: ${status:-0}"

@@ -73,21 +73,39 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}"
   # The targets run side by side, one process on each core; their reports are
-  # printed in name order afterwards.
+  # printed in name order afterwards. Each starts from its seeds: the real
+  # files tests/fuzz/seeds.txt names (of the test data folder, when there is
+  # one) in the form the target reads, and fixtures seeds.py makes; what the
+  # run finds goes to an empty corpus of its own.
   logs=$(mktemp -d)
   fuzz_one() {
-    local f=$1 logs=$2 corpus status
+    local f=$1 logs=$2 name corpus seeds status largest
+    name=$(basename "$f")
     corpus=$(mktemp -d)
+    seeds=$(mktemp -d)
+    if ! largest=$(python3 tests/fuzz/seeds.py "$name" ../shared/testdata "$seeds" "${VT_FUZZ_SEED_BYTES:-300000}" \
+                   2>"$logs/$name.log"); then
+      rm -rf "$corpus" "$seeds"
+      echo "its seeds could not be made" >>"$logs/$name.log"
+      echo 1 >"$logs/$name.status"
+      return
+    fi
+    # Inputs as long as the longest seed, so that no seed is cut short;
+    # without seeds libFuzzer's own default.
     status=0
-    "$f" -seed=1 -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 "$corpus" \
-      >"$logs/$(basename "$f").log" 2>&1 || status=$?
-    rm -rf "$corpus"
-    echo "$status" >"$logs/$(basename "$f").status"
+    "$f" -seed=1 -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 \
+      -max_len="$((largest > 4096 ? largest : 4096))" "$corpus" "$seeds" \
+      >"$logs/$name.log" 2>&1 || status=$?
+    rm -rf "$corpus" "$seeds"
+    echo "$status" >"$logs/$name.status"
   }
   export -f fuzz_one
-  export VT_FUZZ_SECONDS
+  export VT_FUZZ_SECONDS VT_FUZZ_SEED_BYTES
   LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  export LSAN_OPTIONS
+  # Undefined behaviour stops a target, whether its check was built to stop
+  # or (the one ubsan.supp names) to go on.
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/fuzz/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  export LSAN_OPTIONS UBSAN_OPTIONS
   find build-fuzz/tests/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort |
     xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$logs"
   failed=0

@@ -15,6 +15,16 @@ bool GeCurveAlgorithms::fitPlane(const OdGePoint3dArray& pts, OdGePlane& plane, 
 {
   if (pts.isEmpty())
     return false;
+  // A planarity query answers and never throws: a normal too short to give
+  // a plane (points so close, or so far apart, that the products underflow
+  // or overflow) leaves the question open rather than failing the caller.
+  auto setPlane = [&plane](const OdGePoint3d& origin, const OdGeVector3d& normal) {
+    const OdGeVector3d unit = normal.normal();
+    if (unit.isZeroLength() || !std::isfinite(unit.x) || !std::isfinite(unit.y) || !std::isfinite(unit.z))
+      return false;
+    plane.set(origin, unit);
+    return true;
+  };
   const OdGePoint3d* p = pts.getPtr();
   const unsigned n = pts.size();
   unsigned i1 = 0;
@@ -22,10 +32,7 @@ bool GeCurveAlgorithms::fitPlane(const OdGePoint3dArray& pts, OdGePlane& plane, 
     if (p[i].distanceTo(p[0]) > p[i1].distanceTo(p[0]))
       i1 = i;
   if (p[i1].distanceTo(p[0]) <= tol.equalPoint())
-  {
-    plane.set(p[0], OdGeVector3d::kZAxis);
-    return true;
-  }
+    return setPlane(p[0], OdGeVector3d::kZAxis);
   const OdGeVector3d dir = (p[i1] - p[0]).normal();
   unsigned i2 = 0;
   double best = -1.0;
@@ -35,15 +42,18 @@ bool GeCurveAlgorithms::fitPlane(const OdGePoint3dArray& pts, OdGePlane& plane, 
     if (d > best) { best = d; i2 = i; }
   }
   if (best <= tol.equalPoint())
-  {
-    plane.set(p[0], dir.perpVector());
-    return true;
-  }
-  OdGePlane candidate(p[0], (p[i1] - p[0]).crossProduct(p[i2] - p[0]));
+    return setPlane(p[0], dir.perpVector());
+  const OdGePlane kept = plane;
+  // Across the unit direction the normal is as long as the third point is
+  // far from the line, which is past the tolerance by now.
+  if (!setPlane(p[0], dir.crossProduct(p[i2] - p[0])))
+    return false;
   for (unsigned i = 0; i < n; ++i)
-    if (!candidate.isOn(p[i], tol))
+    if (!plane.isOn(p[i], tol))
+    {
+      plane = kept;
       return false;
-  plane = candidate;
+    }
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Hatch pattern lines cut to their loops.
 #include <cmath>
 
+#include "OdDoubleToInt.h"
 #include "OdGiClipRegion.h"
 #include "OdGiHatchPattern.h"
 
@@ -44,7 +45,13 @@ bool odgiHatchPatternSegments(const std::vector<std::vector<OdGePoint2d>>& loops
     lines += std::floor(tmax) - std::ceil(tmin) + 1;
     if (!(lines <= double(maxLines)))
       return false;
-    families.push_back({pl.basePoint, d, pl.offset, spacing, long(std::ceil(tmin)), long(std::floor(tmax)), &pl.dashes});
+    // Lines numbered beyond what a line index holds lie so far from the
+    // pattern's base point, in steps of its spacing, that the family draws
+    // none of them.
+    long k0 = 0, k1 = 0;
+    if (!odDoubleToInt(std::ceil(tmin), k0) || !odDoubleToInt(std::floor(tmax), k1))
+      continue;
+    families.push_back({pl.basePoint, d, pl.offset, spacing, k0, k1, &pl.dashes});
   }
   const size_t start = segments.size();
   for (const auto& f : families)
@@ -90,22 +97,30 @@ bool odgiHatchPatternSegments(const std::vector<std::vector<OdGePoint2d>>& loops
             segments.resize(start);
             return false;
           }
-          double t = std::floor(ta / pattern) * pattern;
-          while (t < tb)
+          // The dashes are counted from the pattern's start before the
+          // piece rather than from the line origin: far along the line from
+          // that origin (a base point far off), a dash added to the distance
+          // would change nothing, and the walk would never end. From the
+          // start, each round of dashes moves on by the pattern's length,
+          // and the check above bounds the rounds.
+          const double anchor = std::floor(ta / pattern) * pattern;
+          const double from = ta - anchor, to = tb - anchor;
+          double t = 0;
+          while (t < to)
           {
             for (double len : *f.dashes)
             {
               const double t2 = t + std::fabs(len);
               if (len >= 0)
               {
-                const double s0 = std::max(t, ta), s1 = std::min(t2, tb);
-                if (len == 0 && t >= ta && t <= tb)
-                  segments.emplace_back(at(t), at(t));
+                const double s0 = std::max(t, from), s1 = std::min(t2, to);
+                if (len == 0 && t >= from && t <= to)
+                  segments.emplace_back(at(anchor + t), at(anchor + t));
                 else if (s1 > s0)
-                  segments.emplace_back(at(s0), at(s1));
+                  segments.emplace_back(at(anchor + s0), at(anchor + s1));
               }
               t = t2;
-              if (t >= tb)
+              if (t >= to)
                 break;
             }
           }

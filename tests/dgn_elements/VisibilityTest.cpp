@@ -1,6 +1,8 @@
 // Whether elements show in a view, with which switches and transparency.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DgCmColor.h"
 #include "DgDatabase.h"
 #include "DgCellHeaderElements.h"
@@ -251,7 +253,8 @@ TEST_F(ElementVisibility, TransparencyCombinesWithTheLevels)
   {
     double percent;
     OdUInt32 value;
-  } plot[] = {{150.0, 0x02000000u}, {-50.0, 0x020000FFu}, {25.0, 0x020000BFu}, {0.0, 0x020000FFu}};
+  } plot[] = {{150.0, 0x02000000u}, {-50.0, 0x020000FFu}, {25.0, 0x020000BFu}, {0.0, 0x020000FFu},
+               {std::nan(""), 0x020000FFu}};  // a percentage that is no number overrides nothing
   for (const auto& p : plot)
     EXPECT_EQ(odDgPlotStyleTransparency(p.percent), p.value) << p.percent;
 }

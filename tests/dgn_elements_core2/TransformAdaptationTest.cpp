@@ -302,6 +302,31 @@ TEST_F(TransformAdaptation, HeaderForWriteOfAnElementThatDrawsNothingKeepsItsRan
     EXPECT_EQ(range[i], stored[i]) << i;
 }
 
+// The stored range is six 64-bit integers: geometry whose low corner, or
+// whose size, lies past 2^63 (though short of what a double holds) cannot
+// be stored, and the record goes out with the range it had.
+TEST_F(TransformAdaptation, ARecordBeyondTheIntegerRangeKeepsItsStoredRange)
+{
+  const struct
+  {
+    double from, to;
+  } cases[] = {{9.5e18, 9.6e18}, {-5e18, 5e18}, {-9.6e18, -9.5e18}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.from);
+    OdSmartPtr<OdDgLineString2d> line = add<OdDgLineString2d>();
+    line->addVertex(OdGePoint2d(k.from, 1.0));
+    line->addVertex(OdGePoint2d(k.to, 2.0));
+    const OdInt64 stored[6] = {5, 6, 0, 7, 8, 0};
+    ASSERT_EQ(line->setRange(stored, true), eOk);
+    OdDgByteArray written;
+    line->writeRecordForStoring(written);
+    ASSERT_GE(written.size(), kRangeAt + 48);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(i64At(written, kRangeAt + 8 * i), stored[i]) << i;
+  }
+}
+
 TEST_F(TransformAdaptation, ARecordMadeHereIsStoredWithItsHeadPrepared)
 {
   OdSmartPtr<OdDgLineString2d> line = add<OdDgLineString2d>();

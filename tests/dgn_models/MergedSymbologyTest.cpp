@@ -1,6 +1,9 @@
 // Merged content keeps the look it had through its attachment.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "DgDatabase.h"
 // After the database: the colour table needs the element classes first.
 #include "DgColorTableElement.h"
@@ -134,6 +137,20 @@ TEST(MergedPalette, NeutralAdjustmentKeepsThePaletteAndPercentagesScale)
   OdDgPalette toGreen{0x0000FFu};
   odDgAdjustPalette(toGreen, 100.0, 100.0, 0, true, 120.0);
   EXPECT_EQ(0x00FF00u, toGreen[0]);
+}
+
+// An attachment's hue is a double of the file: one that is no number
+// (NaN, infinite) shows as the start of the circle, red.
+TEST(MergedPalette, AHueThatIsNoNumberShowsAsRed)
+{
+  OdDgPalette red{0x00FF00u};
+  odDgAdjustPalette(red, 100.0, 50.0, 1, true, 0.0);
+  for (double hue : {std::nan(""), std::numeric_limits<double>::infinity()})
+  {
+    OdDgPalette p{0x00FF00u};
+    odDgAdjustPalette(p, 100.0, 50.0, 1, true, hue);
+    EXPECT_EQ(red[0], p[0]) << hue;
+  }
 }
 
 TEST_F(MergedSymbology, OnlyKindsWithALineStyleScaleAreScaled)

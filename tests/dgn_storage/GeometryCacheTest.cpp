@@ -1008,6 +1008,38 @@ TEST_F(GeometryCache, ConicsBecomeArcsAndEllipses)
   }
 }
 
+// A 2D action's depth is any double of the cache; the priority it becomes
+// is a 32-bit word. Depths beyond the word are stored at its ends and a NaN
+// as the default priority, for every 2D kind (the stored word, since the
+// display header value reads priorities past ten million as 0).
+TEST_F(GeometryCache, DepthsBeyondAPriorityAreStoredAtItsEnds)
+{
+  const struct
+  {
+    double depth;
+    OdInt32 priority;
+  } cases[] = {{1e12, 2147483647}, {-1e12, -2147483647 - 1}, {std::nan(""), 0}, {-3.7, -3}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.depth);
+    const std::vector<OdUInt8> run = doubles({k.depth}) + std::vector<OdUInt8>{3, 0, 0, 0} +
+                                     doubles({0, 0, 4, 0, 0, 2});
+    CacheBytes c;
+    c.record(2, run);                                  // line string
+    c.record(10, std::vector<OdUInt8>{0} + run);       // polygon
+    c.record(6, doubles({1, 2, 0, 4, 2, 0.25, 1.5, k.depth}));  // arc
+    c.record(8, doubles({1, 2, 0, 4, 2}) + std::vector<OdUInt8>{0} + doubles({k.depth})); // ellipse
+    const std::vector<OdDgElementPtr> m = membersOf(built(carrying(c)));
+    ASSERT_EQ(m.size(), 4u);
+    for (const OdDgElementPtr& e : m)
+    {
+      const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(e.get());
+      ASSERT_TRUE(g);
+      EXPECT_EQ(g->displayHeader().getPriority(), k.priority) << "element type " << e->getElementType();
+    }
+  }
+}
+
 TEST_F(GeometryCache, FlagBracketsReadOneByteAndAnEmptyOneEndsTheCache)
 {
   OdSmartPtr<OdDgBeginSolidGeometryCacheAction> solid =

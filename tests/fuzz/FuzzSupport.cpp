@@ -35,8 +35,10 @@ void resetParameters(CParseCommandLine& parameters)
 // The system's RapidJSON (1.1.0) advances its parse stack's null pointer
 // before the first allocation (internal/stack.h, Stack::Reserve): every
 // document parse reports it. It is in the library's header, not in our code,
-// so that one report is suppressed; every other check stays on.
+// so that one report is suppressed; every other check stays on and stops
+// the run. (A check built to stop the run cannot be suppressed, so the files
+// that expand the parser build that one as recoverable: see CMakeLists.txt.)
 extern "C" const char* __ubsan_default_options()
 {
-  return "print_stacktrace=1:suppressions=" VT_FUZZ_UBSAN_SUPPRESSIONS;
+  return "print_stacktrace=1:halt_on_error=1:suppressions=" VT_FUZZ_UBSAN_SUPPRESSIONS;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "GeCurveAlgorithms.h"
 #include "OdError.h"
@@ -14,6 +15,7 @@
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
+#include "OdGePolyline3d.h"
 
 namespace
 {
@@ -248,6 +250,29 @@ TEST(GeNurbCurve3d, PeriodicCurveWrapsItsParameter)
   OdGePlane plane;
   ASSERT_TRUE(c.isPlanar(plane));
   EXPECT_TRUE(plane.normal().isParallelTo(OdGeVector3d::kZAxis));
+}
+
+// Planarity is a query: control points a few tolerances apart, whose
+// cross product is far below the tolerance, still give their plane, and
+// points no plane holds (infinite, NaN) give none; neither throws.
+TEST(GeNurbCurve3d, PlanarityOfTinyOrBrokenControlPointsAnswersWithoutThrowing)
+{
+  const OdGeNurbCurve3d tiny(2, kv({ 0, 0, 0, 1, 1, 1 }),
+                             pts3({ OdGePoint3d(0, 0, 0), OdGePoint3d(3e-10, 0, 0), OdGePoint3d(0, 3e-10, 0) }));
+  OdGePlane plane;
+  bool planar = false;
+  ASSERT_NO_THROW(planar = tiny.isPlanar(plane));
+  ASSERT_TRUE(planar);
+  EXPECT_TRUE(plane.normal().isParallelTo(OdGeVector3d::kZAxis));
+
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const OdGePoint3d& bad : { OdGePoint3d(inf, 0, 0), OdGePoint3d(std::nan(""), 1, 0) })
+  {
+    // A curve refuses such control points; a polyline, fitted the same
+    // way, holds them.
+    const OdGePolyline3d broken(pts3({ OdGePoint3d(0, 0, 0), bad, OdGePoint3d(0, 1, 0) }));
+    EXPECT_NO_THROW(broken.isPlanar(plane));
+  }
 }
 
 TEST(GeNurbCurve3d, FitPointsAreInterpolatedWithTheirTangents)

@@ -369,6 +369,44 @@ TEST(GiHatch, PatternLinesStayInsideTheLoopsAndOutOfTheHole)
   EXPECT_TRUE(segs.empty());
 }
 
+// A family whose lines over the loops are numbered past what a line index
+// holds (its base point 1e19 spacings away) draws none of them; doubles
+// cannot place its lines anyway. The families beside it still draw.
+TEST(GiHatch, AFamilyNumberedPastALineIndexDrawsNothing)
+{
+  const std::vector<std::vector<OdGePoint2d>> loops = {
+    {OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)}};
+  OdGiHatchPatternLine near, far, farBelow;
+  near.offset = far.offset = farBelow.offset = OdGeVector2d(0, 1);
+  far.basePoint = OdGePoint2d(0, -1e19);
+  farBelow.basePoint = OdGePoint2d(0, 1e19);
+  std::vector<OdGiHatchSegment> segs;
+  ASSERT_TRUE(odgiHatchPatternSegments(loops, {far, near, farBelow}, segs));
+  ASSERT_FALSE(segs.empty());
+  for (const auto& s : segs)
+  {
+    EXPECT_GE(std::min(s.first.y, s.second.y), -1e-6);
+    EXPECT_LE(std::max(s.first.y, s.second.y), 10 + 1e-6);
+  }
+}
+
+// A dashed family whose base point lies 1e17 along its lines from the
+// loops: a dash added to that distance changes nothing, so the dashes are
+// counted from the pattern's start near the loops and the walk ends.
+TEST(GiHatch, ADashedFamilyFarAlongItsLinesEnds)
+{
+  const std::vector<std::vector<OdGePoint2d>> loops = {
+    {OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)}};
+  OdGiHatchPatternLine far;
+  far.offset = OdGeVector2d(0, 1);
+  far.basePoint = OdGePoint2d(1e17, 0);
+  far.dashes = {0.5, -0.25};
+  std::vector<OdGiHatchSegment> segs;
+  ASSERT_TRUE(odgiHatchPatternSegments(loops, {far}, segs));
+  for (const auto& s : segs)
+    EXPECT_EQ(s.first.y, s.second.y);
+}
+
 TEST(GiHatch, SolidHatchWithAHoleReachesTheDeviceAsOneArea)
 {
   Rig rig;

@@ -15,6 +15,7 @@
 #include "DgViewClasses.h"
 #include "DgViewRecord.h"
 #include "DgViewTables.h"
+#include "OdDoubleToInt.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
@@ -512,10 +513,12 @@ OdDgPlotClip OdDgDatabasePE::applyPageSettings(OdRxObject* database, double dots
   if (!(std::fabs(scale) > 1e-10))
     scale = 1.0;
   clip.scale = scale;
-  clip.minX = static_cast<long>(left * k);
-  clip.minY = static_cast<long>(bottom * k);
-  clip.maxX = static_cast<long>(clip.paperWidth - right * k);
-  clip.maxY = static_cast<long>(clip.paperHeight - top * k);
+  // Margins and paper sizes are the file's doubles; the clip box is in
+  // whole device units.
+  clip.minX = odDoubleToIntClamped<long>(left * k);
+  clip.minY = odDoubleToIntClamped<long>(bottom * k);
+  clip.maxX = odDoubleToIntClamped<long>(clip.paperWidth - right * k);
+  clip.maxY = odDoubleToIntClamped<long>(clip.paperHeight - top * k);
   return clip;
 }
 

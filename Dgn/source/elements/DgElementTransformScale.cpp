@@ -11,6 +11,7 @@
 #include "DgHostAppServices.h"
 #include "DgLineStyleModLinkage.h"
 #include "DgValueLinkages.h"
+#include "OdDoubleToInt.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeVector3d.h"
 #include "OdGiBaseVectorizer.h"
@@ -259,18 +260,18 @@ bool OdDgElement::drawnStoredRange(OdInt64 lowAndSizes[6]) const
   OdGeExtents3d drawn;
   if (!calc.getExtents(drawn) || !drawn.isValidExtents())
     return false;
-  const double limit = 9.0 * 1152921504606846976.0; // 9 * 2^60
+  // A range the stored integers cannot hold (its low corner or its sizes
+  // past 2^63) is not stored: the element keeps the range it had.
   const OdGePoint3d lo = drawn.minPoint(), hi = drawn.maxPoint();
   const double corners[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
-  for (double v : corners)
-    if (!(std::fabs(v) < limit))
-      return false;
+  OdInt64 made[6];
   for (int i = 0; i < 3; ++i)
   {
     const double low = std::floor(corners[i]);
-    lowAndSizes[i] = static_cast<OdInt64>(low);
-    lowAndSizes[3 + i] = static_cast<OdInt64>(std::ceil(corners[3 + i] - low));
+    if (!odDoubleToInt(low, made[i]) || !odDoubleToInt(std::ceil(corners[3 + i] - low), made[3 + i]))
+      return false;
   }
+  std::copy(made, made + 6, lowAndSizes);
   return true;
 }
 

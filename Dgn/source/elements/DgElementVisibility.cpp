@@ -255,6 +255,9 @@ OdUInt32 odDgResolveDrawTransparency(const OdDgElement& element, const OdDgDispl
 OdUInt32 odDgPlotStyleTransparency(double percent)
 {
   const double a = 1.0 - percent / 100.0;
+  // A percentage that is no number is no override.
+  if (std::isnan(a))
+    return kOpaque;
   if (a < 0.0)
     return 0x02000000u;
   if (a > 1.0)

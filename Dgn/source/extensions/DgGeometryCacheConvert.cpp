@@ -14,11 +14,17 @@
 #include "../linkages/DgHatchPatterns.h"
 #include "DgHatchPatterns.h"
 #include "DgGeometryCacheXAttribute.h"
+#include "OdDoubleToInt.h"
 #include "OdError.h"
 
 namespace
 {
 constexpr OdUInt16 kDependencyLinkage = 0x56D0;
+
+// A 2D action's depth becomes the display priority of what it makes. The
+// depth is any double of the cache; a priority is a 32-bit word, so depths
+// beyond it draw at its ends, and a NaN at the default priority.
+OdInt32 priorityOfDepth(double depth) { return odDoubleToIntClamped<OdInt32>(depth); }
 // The application value of the dependency that names the element whose
 // cache a placed cache is; tried before the others.
 constexpr OdUInt16 kCacheReferenceApp = 17;
@@ -495,7 +501,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolyline(const std::vector<OdGe
     line->addVertex(p);
   applyTraits(*line);
   if (twoD)
-    line->setDisplayHeaderValue(static_cast<OdInt32>(depth));
+    line->setDisplayHeaderValue(priorityOfDepth(depth));
   addToOwner(*line);
   applyTransform(*line);
 }
@@ -528,7 +534,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolygon(const std::vector<OdGeP
   }
   if (twoD)
     if (OdDgGraphicsElement* g = graphics(*made))
-      g->setDisplayHeaderValue(static_cast<OdInt32>(depth));
+      g->setDisplayHeaderValue(priorityOfDepth(depth));
   addToOwner(*made);
   applyTransform(*made);
 }
@@ -548,7 +554,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertArc(const OdGePoint3d& center, 
   arc->setSweepAngle(sweep);
   arc->setRotation(rotation);
   if (depth)
-    arc->setDisplayHeaderValue(static_cast<OdInt32>(*depth));
+    arc->setDisplayHeaderValue(priorityOfDepth(*depth));
   addToOwner(*arc);
   applyTransform(*arc);
 }
@@ -572,7 +578,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertEllipse(const OdGePoint3d& cent
       ellipse->setMaterial(m_material);
   }
   if (depth)
-    ellipse->setDisplayHeaderValue(static_cast<OdInt32>(*depth));
+    ellipse->setDisplayHeaderValue(priorityOfDepth(*depth));
   addToOwner(*ellipse);
   applyTransform(*ellipse);
 }

@@ -57,7 +57,9 @@ void fromHsv(double h, double s, double v, double& r, double& g, double& b)
     r = g = b = v;
     return;
   }
-  double hh = std::fmod(h, 360.0);
+  // A hue that is no number (NaN, infinite) of a file's adjustment reads
+  // as red, the start of the circle.
+  double hh = std::isfinite(h) ? std::fmod(h, 360.0) : 0.0;
   if (hh < 0.0)
     hh += 360.0;
   hh /= 60.0;

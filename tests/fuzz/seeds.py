@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Builds one fuzz target's seed corpus into a folder.
+
+    seeds.py <target> <test data folder> <out folder> <largest file in bytes>
+
+The real files come from the rows of seeds.txt that name the target, each
+with the row's prefix in front; a missing test data folder gives none.
+Fixtures of our own, made below, seed the targets that read record fields
+rather than files. Prints the size of the largest seed written (0 for
+none), which the fuzz stage takes as the run's -max_len.
+"""
+import glob
+import hashlib
+import math
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def table_rows(target):
+    with open(os.path.join(HERE, "seeds.txt"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.split("#", 1)[0].split()
+            if len(fields) >= 3 and fields[0] == target:
+                yield (b"" if fields[1] == "-" else bytes.fromhex(fields[1])), fields[2:]
+
+
+def real_files(target, testdata, limit):
+    if not os.path.isdir(testdata):
+        return
+    for prefix, globs in table_rows(target):
+        for pattern in globs:
+            for path in sorted(glob.glob(os.path.join(testdata, pattern))):
+                if os.path.isfile(path) and os.path.getsize(path) <= limit:
+                    with open(path, "rb") as f:
+                        yield prefix + f.read()
+
+
+# --- Fixtures of our own: little-endian fields as the targets decode them.
+
+def doubles(*values):
+    return struct.pack("<%dd" % len(values), *values)
+
+
+def u8(v):
+    return struct.pack("<B", v)
+
+
+def u16(v):
+    return struct.pack("<H", v)
+
+
+def u32(v):
+    return struct.pack("<I", v)
+
+
+SQUARE = [(0.0, 0.0), (10.0, 0.0), (10.0, 10.0), (0.0, 10.0)]
+
+
+def linear_fixtures():
+    # The kind byte (even kinds 2D, odd 3D: lines, line strings, shapes,
+    # curves, conics, point strings), then the own fields: two points for a
+    # line, else a vertex count, a second word and the vertices.
+    out = []
+    for kind in range(12):
+        three = kind % 2 == 1
+        def point(p, z=1.0):
+            return doubles(p[0], p[1], z) if three else doubles(p[0], p[1])
+        if kind < 2:
+            out.append(u8(kind) + point((1.0, 2.0)) + point((7.0, -3.0)))
+            continue
+        for pts in (SQUARE + [SQUARE[0]], [(0.0, 0.0), (3e-10, 0.0), (0.0, 3e-10), (1e-10, 1e-10)]):
+            out.append(u8(kind) + u32(len(pts)) + u32(0) + b"".join(point(p) for p in pts))
+    return out
+
+
+def cache_record(kind, payload):
+    return u16(kind) + u32(len(payload) + 4) + payload
+
+
+def geometry_cache_fixtures():
+    # A cache: its version word, then records of a type word, a size and
+    # the payload (see the geometry cache tests for each kind's fields).
+    run3 = u32(3) + doubles(0, 0, 0, 4, 0, 0, 0, 2, 0)
+    run2 = doubles(-2.5) + u32(3) + doubles(0, 0, 4, 0, 0, 2)
+    move = doubles(1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7)
+    traits = u16(0x0280) + u32(5) + u32(3)
+    bodies = [
+        cache_record(28, traits) + cache_record(1, run3) + cache_record(2, run2),
+        cache_record(13, move) + cache_record(9, u8(1) + run3) + cache_record(10, u8(0) + run2) + cache_record(14, b""),
+        cache_record(6, doubles(1, 2, math.pi / 2, 4, 2, 0.25, 1.5, -3.7))
+        + cache_record(5, doubles(1, 2, 3, 1, 0, 0, 0, 4, 2, 0.25, 1.5))
+        + cache_record(8, doubles(1, 2, 0.0, 4, 2) + u8(0) + doubles(2.9))
+        + cache_record(7, doubles(1, 2, 3, 1, 0, 0, 0, 4, 2) + u8(1)),
+    ]
+    return [u16(version) + body for body in bodies for version in (0x0100, 0x00FF)]
+
+
+def tessellate_fixtures():
+    # Dash and gap, the mode byte, two deviations, then primitives: a kind
+    # byte each and its numbers (0 a circle; 9 a hatch over a loop with a
+    # hole: eight corners, angle, base point, offset, dash count, dashes).
+    head = doubles(1.0, 0.5)
+    circle = u8(0) + doubles(1, 2, 0, 5) + doubles(0, 0, 1)
+    loops = doubles(0, 0, 10, 0, 10, 10, 0, 10, 4, 4, 6, 4, 6, 6, 4, 6)
+    hatch = u8(9) + loops + doubles(math.pi / 4, 0, 0, -0.5, 0.5) + u8(2) + doubles(0.5, -0.25)
+    return [head + u8(mode) + doubles(0.01, 0.01) + body
+            for mode in (0, 4) for body in (circle, hatch, circle + hatch)]
+
+
+FIXTURES = {
+    "fuzz_dgn_geo_linear": linear_fixtures,
+    "fuzz_dgn_geometry_cache": geometry_cache_fixtures,
+    "fuzz_gi_tessellate": tessellate_fixtures,
+}
+
+
+def main():
+    target, testdata, out, limit = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    os.makedirs(out, exist_ok=True)
+    largest = 0
+    seeds = list(real_files(target, testdata, limit))
+    seeds += FIXTURES.get(target, list)()
+    for data in seeds:
+        # Named by content, as libFuzzer names its own corpus files.
+        with open(os.path.join(out, hashlib.sha1(data).hexdigest()), "wb") as f:
+            f.write(data)
+        largest = max(largest, len(data))
+    print(largest)
+
+
+if __name__ == "__main__":
+    main()
