@@ -121,6 +121,28 @@ TEST(DgElementChunk, RecordOffsetTable)
   EXPECT_EQ(c->droppedRecords(), 0u);
 }
 
+TEST(DgElementChunk, ParsingAgainKeepsTheTable)
+{
+  auto r1 = record(3, 0x1000, 120, 0x10);
+  auto r2 = record(4, 0x1000, 200, 0x11);
+  OdDgElementChunkPtr c = parsed(chunkData({r1, r2}, 2));
+  ASSERT_EQ(c->getRecordCount(), 2u);
+  EXPECT_EQ(c->parse(), eOk);
+  EXPECT_EQ(c->getRecordCount(), 2u);
+  EXPECT_EQ(c->getRecordOffset(1), 136u);
+  EXPECT_EQ(c->droppedRecords(), 0u);
+  // Left raw at the read, it parses once when asked, and once only.
+  OdDgBaseChunkPtr raw = OdDgBaseChunk::createFromBytes(OdString("$1"), stream(chunkData({r1, r2}, 2), 16), true);
+  OdDgElementChunk* deferred = static_cast<OdDgElementChunk*>(raw.get());
+  EXPECT_EQ(deferred->getRecordCount(), 0u);
+  for (int round = 0; round < 2; ++round)
+  {
+    EXPECT_EQ(deferred->parse(), eOk);
+    EXPECT_EQ(deferred->getRecordCount(), 2u);
+    EXPECT_EQ(deferred->bytes(), c->bytes());
+  }
+}
+
 TEST(DgElementChunk, RecordsThatDoNotFitAreDroppedAndCounted)
 {
   auto r1 = record(3, 0x1000, 120, 0x10);

@@ -20,6 +20,9 @@ OdResult OdDgElementChunk::load(const OdDgByteArray& streamBytes)
 
 OdResult OdDgElementChunk::parse()
 {
+  // A second walk would index the records again, after the first.
+  if (isParsed())
+    return parseResult();
   OdResult res = OdDgZipChunk::parse();
   if (res != eOk)
     return res;

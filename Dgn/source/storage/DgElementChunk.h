@@ -19,7 +19,7 @@ public:
   // Inflates, reads the chunk header and builds the record offset table.
   // Every record must lie wholly inside the chunk; the walk stops at the
   // first that does not, and droppedRecords() tells how many the header
-  // promised beyond it.
+  // promised beyond it. Once parsed, a chunk parses no more.
   OdResult parse() override;
 
   // Takes data that is inflated already (a chunk built in memory) and

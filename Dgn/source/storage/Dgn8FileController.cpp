@@ -387,8 +387,14 @@ void OdDgn8FileController::reportChunk(OdDgBaseChunk* chunk)
 void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
 {
   std::vector<OdDgBaseChunk*> chunks;
-  chunks.reserve(10000);
-  file->gatherChunks(chunks);
+  {
+    std::vector<OdDgBaseChunk*> all;
+    file->gatherChunks(all);
+    // Chunks parsed when the file was read are left alone.
+    for (OdDgBaseChunk* c : all)
+      if (c->kind() != OdDgBaseChunk::kPlain && !static_cast<OdDgZipChunk*>(c)->isParsed())
+        chunks.push_back(c);
+  }
   // The largest first: a drawing often keeps most of its records in one
   // chunk, and workers that start on it early finish together.
   std::stable_sort(chunks.begin(), chunks.end(),
@@ -433,8 +439,10 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
     throw OdError(eSecErrorEncryptingData,
                   OdString("The DGN file is protected by digital rights and cannot be read"));
 
-  if (partial || m_mtLoad)
-    decompressChunks(file, threads);
+  // Whatever the read left raw is parsed here, on the pool when the load
+  // uses it: a file read with its chunks parsed loads as well as one read
+  // raw, on either path.
+  decompressChunks(file, threads);
   std::vector<OdDgBaseChunk*> all;
   file->gatherChunks(all);
   for (OdDgBaseChunk* c : all)
