@@ -257,6 +257,10 @@ TEST(DgXAttributeChunk, SetsByHandleDamagedSetEndsTheChunk)
   EXPECT_EQ(back->numSets(), 3u);
   EXPECT_EQ(back->droppedSets(), 0u);
   EXPECT_EQ(back->findSet(0x71)->bytes, later);
+  // Parsing again walks nothing again: the set added since stays.
+  EXPECT_EQ(c->parse(), eOk);
+  EXPECT_EQ(c->numSets(), 3u);
+  EXPECT_EQ(c->findSet(0x71)->bytes, later);
   // A count that cannot be backed by the bytes does not allocate for it.
   auto bogus = xaSet(0x74, 0, 0);
   putU32(bogus, 24, 0xFFFFFFF0u);

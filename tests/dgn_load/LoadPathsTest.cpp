@@ -11,6 +11,72 @@
 
 using namespace dgtest;
 
+namespace
+{
+// One X-attribute set of one entry of `size` bytes for the element `handle`.
+std::vector<OdUInt8> xAttributeSet(OdUInt64 handle, OdUInt32 size)
+{
+  std::vector<OdUInt8> s(28 + 16 + size, 0x3C);
+  putU32(s, 0, 0);
+  putU32(s, 4, 4 + 16 + size);
+  putU32(s, 8, 0);
+  putU32(s, 12, 0);
+  putU64(s, 16, handle);
+  putU32(s, 24, 1);
+  putU32(s, 28, 0x57090000);
+  putU32(s, 32, 0);
+  putU32(s, 36, 0x80000000u | size);
+  putU32(s, 40, 0);
+  return s;
+}
+
+// The stream of an X-attribute chunk holding `sets`.
+std::vector<OdUInt8> xAttributeStream(const std::vector<std::vector<OdUInt8>>& sets)
+{
+  std::vector<OdUInt8> d(16, 0);
+  putU32(d, 0, static_cast<OdUInt32>(sets.size()));
+  putU32(d, 4, 2);
+  for (const auto& set : sets)
+  {
+    d.insert(d.end(), set.begin(), set.end());
+    d.insert(d.end(), {1, 0, 0, 0});
+  }
+  return stream(d, 16);
+}
+
+// A minimal V8 file whose one model holds `records` in chunk "$1" and, for
+// them, the X-attribute chunk "$1" holding `sets`.
+void writeWithXAttributes(const std::string& path, const std::vector<std::vector<OdUInt8>>& records,
+                          const std::vector<std::vector<OdUInt8>>& sets)
+{
+  OdDgFilePtr file = OdDgFile::createNew(OdString(path));
+  addRaw(file.get(), "Dgn~H", stream(std::vector<OdUInt8>(824, 0x11), 20));
+  addRaw(file.get(), "Dgn~S", std::vector<OdUInt8>(64, 1));
+  addRaw(file.get(), "Dgn~Mf", stream(std::vector<OdUInt8>(32, 2), 0));
+  OdDgBaseBlockPtr md = OdDgBaseBlock::createForStorage(OdString("Dgn-Md"));
+  OdDgBaseBlockPtr model = OdDgBaseBlock::createForStorage(OdString("#000000"));
+  OdDgBaseBlockPtr g = OdDgBaseBlock::createForStorage(OdString("Dgn^G"));
+  addRaw(g.get(), "$1", stream(chunkData(records, static_cast<OdUInt32>(records.size())), 16));
+  OdDgBaseBlockPtr ga = OdDgBaseBlock::createForStorage(OdString("Dgn^GA"));
+  addRaw(ga.get(), "$1", xAttributeStream(sets));
+  model->addBlock(g.get());
+  model->addBlock(ga.get());
+  addRaw(model.get(), "Dgn~Mh", stream(std::vector<OdUInt8>(40, 3), 0));
+  md->addBlock(model.get());
+  file->addBlock(md.get());
+  file->saveAs(OdString(path));
+}
+
+OdDgXAttributeChunk* xAttributeChunkOf(OdDgFile* file)
+{
+  OdDgBaseBlock* md = file->findBlock(OdString("Dgn-Md"));
+  OdDgBaseBlock* model = md ? md->findBlock(OdString("#000000")) : nullptr;
+  OdDgBaseBlock* ga = model ? model->findBlock(OdString("Dgn^GA")) : nullptr;
+  OdDgBaseChunk* c = ga ? ga->findChunk(OdString("$1")) : nullptr;
+  return c && c->kind() == OdDgBaseChunk::kXAttribute ? static_cast<OdDgXAttributeChunk*>(c) : nullptr;
+}
+} // namespace
+
 TEST(DgLoadPaths, ChunksParsedAtOpenOrLeftToTheLoaderLoadAlikeOnBothPaths)
 {
   OdDgModuleScope module;
@@ -42,6 +108,53 @@ TEST(DgLoadPaths, ChunksParsedAtOpenOrLeftToTheLoaderLoadAlikeOnBothPaths)
       EXPECT_EQ(controller->damagedChunks(), 0u);
       ASSERT_EQ(db->numModels(), 1u);
       EXPECT_EQ(db->modelAt(0)->graphicElementIds().size(), 6u);
+    }
+  std::remove(path.c_str());
+}
+
+// X-attribute chunks wait for the loader like element chunks when the read
+// is asked to leave parsing to it (the pool then inflates them), and every
+// path gives each element its set.
+TEST(DgLoadPaths, XAttributeChunksAreLeftRawWhenParsingIsDeferred)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("load_paths_xattributes.dgn");
+  const std::vector<OdUInt8> set41 = xAttributeSet(0x41, 12), set43 = xAttributeSet(0x43, 30);
+  writeWithXAttributes(path, {record(3, 0x1000, 120, 0x41), record(3, 0x1000, 120, 0x42), record(3, 0x1000, 120, 0x43)},
+                       {set41, set43});
+  for (bool deferParse : {false, true})
+    for (int mode : {0, 1})
+    {
+      SCOPED_TRACE(std::string(deferParse ? "parse left to the loader" : "parsed at open") +
+                   (mode ? ", on the pool" : ", on one thread"));
+      OdDgFilePtr file = OdDgFile::open(OdString(path), false, deferParse, false);
+      ASSERT_FALSE(file.isNull());
+      OdDgXAttributeChunk* xattr = xAttributeChunkOf(file.get());
+      ASSERT_NE(xattr, nullptr);
+      EXPECT_EQ(xattr->isParsed(), !deferParse);
+      // Raw or parsed, the chunk is written back as the stream it came from.
+      OdDgByteArray saved;
+      ASSERT_EQ(xattr->save(saved), eOk);
+      OdSmartPtr<OdDgXAttributeChunk> again = OdDgXAttributeChunk::create(OdString("$1"));
+      again->load(saved);
+      EXPECT_EQ(again->numSets(), 2u);
+      OdDgDatabasePtr db = services->createDatabase();
+      db->setMultithreadingMode(mode);
+      OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get());
+      controller->loadFile(file.get(), false);
+      EXPECT_TRUE(xattr->isParsed());
+      EXPECT_EQ(xattr->numSets(), 2u);
+      ASSERT_EQ(db->numModels(), 1u);
+      const std::vector<OdDgElementId>& ids = db->modelAt(0)->graphicElementIds();
+      ASSERT_EQ(ids.size(), 3u);
+      const std::vector<OdUInt8> expected[] = {set41, {}, set43};
+      for (std::size_t i = 0; i < ids.size(); ++i)
+      {
+        OdDgElementPtr e = ids[i].openObject();
+        ASSERT_FALSE(e.isNull());
+        EXPECT_EQ(e->xAttributeSet(), expected[i]) << i;
+      }
     }
   std::remove(path.c_str());
 }
