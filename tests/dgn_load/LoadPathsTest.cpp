@@ -4,6 +4,8 @@
 
 #include "DgBlock.h"
 #include "DgDatabase.h"
+#include "DgElementRecord.h"
+#include "DgElementTypeTable.h"
 #include "DgModule.h"
 #include "Dgn8FileController.h"
 #include "DgnFixtures.h"
@@ -66,6 +68,53 @@ void writeWithXAttributes(const std::string& path, const std::vector<std::vector
   file->addBlock(md.get());
   file->saveAs(OdString(path));
 }
+
+// Lines whose reader refuses the record of handle 0x42, as a reader does
+// with bytes it cannot make sense of.
+class RefusingLine : public OdDgElement
+{
+public:
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override
+  {
+    if (size >= 28 && record[20] == 0x42)
+      throw OdError(eInvalidInput);
+    OdDgElement::readRecord(key, record, size);
+  }
+};
+
+OdRxObjectPtr makeRefusingLine()
+{
+  return OdRxObjectPtr(new OdRxObjectImpl<RefusingLine>(), kOdRxAttach);
+}
+
+// Puts the refusing class in the slots of 2D and 3D lines for the life of
+// the object.
+class RefusingLines
+{
+public:
+  RefusingLines()
+  {
+    cls = odrxCreateClass(OdString("VtRefusingLine"), OdDgElement::desc(), &makeRefusingLine, 0, 0, 0, OdString(),
+                          OdString(), nullptr, 0, nullptr, nullptr);
+    for (bool threeD : {false, true})
+    {
+      const OdUInt32 column = odDgElementColumn(3, 0, threeD);
+      saved.emplace_back(column, table()->lookup(3, column));
+      table()->registerClass(3, static_cast<OdUInt8>(column), cls);
+    }
+  }
+  ~RefusingLines()
+  {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+      table()->registerClass(3, static_cast<OdUInt8>(it->first), it->second);
+    odrxDeleteClass(cls);
+  }
+  static OdDgElementTypeTable* table() { return OdDgElementTypeTable::getInstance(); }
+
+private:
+  OdRxClass* cls = nullptr;
+  std::vector<std::pair<OdUInt32, OdRxClass*>> saved;
+};
 
 OdDgXAttributeChunk* xAttributeChunkOf(OdDgFile* file)
 {
@@ -156,5 +205,45 @@ TEST(DgLoadPaths, XAttributeChunksAreLeftRawWhenParsingIsDeferred)
         EXPECT_EQ(e->xAttributeSet(), expected[i]) << i;
       }
     }
+  std::remove(path.c_str());
+}
+
+// A record whose reader throws is dropped with one warning and the load goes
+// on, on one thread as on the pool.
+TEST(DgLoadPaths, ARecordItsReaderRefusesIsDroppedAndTheLoadGoesOn)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  RefusingLines lines;
+  const std::string path = tempPath("load_paths_refused.dgn");
+  writeV8(path, {{"$1", stream(chunkData({record(3, 0x1000, 120, 0x41), record(3, 0x1000, 120, 0x42),
+                                          record(3, 0x1000, 120, 0x43)}, 3), 16)},
+                 {"$2", stream(chunkData({record(4, 0x1000, 200, 0x44)}, 1), 16)}});
+  for (int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode ? "on the pool" : "on one thread");
+    services->clearWarnings();
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultithreadingMode(mode);
+    try
+    {
+      db->readFile(OdString(path));
+    }
+    catch (const OdError& e)
+    {
+      ADD_FAILURE() << "the load failed: " << str(e.description());
+      continue;
+    }
+    ASSERT_EQ(db->numModels(), 1u);
+    std::vector<OdUInt64> handles;
+    for (const OdDgElementId& id : db->modelAt(0)->graphicElementIds())
+      handles.push_back(id.getHandle());
+    EXPECT_EQ(handles, (std::vector<OdUInt64>{0x41, 0x43, 0x44}));
+    EXPECT_TRUE(db->getElementId(0x42).isNull() || db->getElementId(0x42).isErased());
+    int refused = 0;
+    for (const OdString& w : services->warnings())
+      refused += str(w) == "Dgn element <42> could not be read";
+    EXPECT_EQ(refused, 1);
+  }
   std::remove(path.c_str());
 }

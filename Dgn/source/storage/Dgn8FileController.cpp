@@ -49,6 +49,19 @@ OdRxThreadPoolServicePtr threadPool()
   }
 }
 
+// Errors of a record's reader that mean its bytes cannot be read: the record
+// is dropped with a warning, on every path the same; any other error ends
+// the load.
+bool isUnreadableRecord(const OdError& e)
+{
+  return e.code() == eInvalidInput || e.code() == eEndOfFile;
+}
+
+void warnUnreadable(OdDgDatabase* db, OdUInt64 handle)
+{
+  db->warning(OdString("Dgn element <") + hexHandle(handle) + OdString("> could not be read"));
+}
+
 // Descendant count: the records after a complex record that belong to it.
 struct Nesting
 {
@@ -651,7 +664,7 @@ void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, std::vector<OdD
     {
       keyRead = false;
     }
-    OdDgElementPtr element = odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, chunk->currentTableSubtype());
+    OdDgElementPtr element = loadRecordNow(chunk, offset, chunk->currentTableSubtype());
     if (keyRead)
       chunk->setCurrentTableSubtype(key.header.type == 96 ? key.header.levelOrSubtype
                                                             : key.header.type == 95 ? chunk->currentTableSubtype() : 0);
@@ -731,7 +744,7 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::ve
     // that may not wait, other than tag sets.
     if (m_partial && !mayDefer && !model && topLevel && key.header.type != 39)
     {
-      OdDgElementPtr element = odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, tableSubtype);
+      OdDgElementPtr element = loadRecordNow(chunk, offset, tableSubtype);
       if (element.get())
       {
         out.push_back(element->elementId());
@@ -793,6 +806,25 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::ve
   }
 }
 
+OdDgElementPtr OdDgn8FileController::loadRecordNow(OdDgElementChunk* chunk, OdUInt32 offset, OdUInt32 tableSubtype)
+{
+  try
+  {
+    return odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, tableSubtype);
+  }
+  catch (const OdError& e)
+  {
+    if (!isUnreadableRecord(e))
+      throw;
+  }
+  // The offset table holds only records with a whole header.
+  OdByteReader reader(chunk->data() + offset, chunk->recordSizeAt(offset));
+  OdDgElementHeader header;
+  header.read(reader);
+  warnUnreadable(m_db, header.elementId);
+  return OdDgElementPtr();
+}
+
 void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPosition)
 {
   if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
@@ -809,7 +841,7 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
   }
   catch (const OdError& e)
   {
-    if (e.code() != eInvalidInput && e.code() != eEndOfFile)
+    if (!isUnreadableRecord(e))
       throw;
   }
   if (element.get())
@@ -839,7 +871,7 @@ void OdDgn8FileController::removeFailedStubs()
   }
   for (OdDgElementStub* stub : failed)
   {
-    m_db->warning(OdString("Dgn element <") + hexHandle(stub->handle) + OdString("> could not be read"));
+    warnUnreadable(m_db, stub->handle);
     OdDgElementStub* owner = stub->owner;
     if (!owner)
     {

@@ -126,6 +126,9 @@ private:
   void loadElements(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model, bool control);
   void loadElementsDeferred(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model,
                             bool control);
+  // Restores a record at once into a resident element; null, with the
+  // warning the restore workers give, when its reader cannot read it.
+  OdDgElementPtr loadRecordNow(OdDgElementChunk* chunk, OdUInt32 offset, OdUInt32 tableSubtype);
   void runRestoreThreads(int threads);
   void restoreQueuedStubs(bool onDemandToo);
   void reportChunk(OdDgBaseChunk* chunk);
