@@ -177,6 +177,24 @@ TEST(DgElementChunk, RecordsThatDoNotFitAreDroppedAndCounted)
   EXPECT_EQ(static_cast<OdDgElementChunk*>(tiny.get())->getRecordCount(), 0u);
 }
 
+TEST(DgElementChunk, AHeaderCountIsBelievedOnlyAsFarAsTheBytesCanHoldRecords)
+{
+  // 120 bytes of records hold three at most (36 bytes a header).
+  auto r1 = record(3, 0x1000, 120, 0x10);
+  struct Case
+  {
+    OdUInt32 count;
+    bool tooLarge;
+  } cases[] = {{0, false}, {1, false}, {3, false}, {4, true}, {0xFFFFFFF0u, true}};
+  for (const Case& c : cases)
+  {
+    OdDgElementChunkPtr chunk = parsed(chunkData({r1}, c.count));
+    EXPECT_EQ(chunk->recordCapacity(), 3u) << c.count;
+    EXPECT_EQ(chunk->recordCountTooLarge(), c.tooLarge) << c.count;
+    EXPECT_EQ(chunk->getRecordCount(), c.count ? 1u : 0u) << c.count;
+  }
+}
+
 TEST(DgElementChunk, AppendingExtendsOnlyAtTheEnd)
 {
   OdDgElementChunkPtr c = OdDgElementChunk::create(OdString("$1"));

@@ -2,6 +2,8 @@
 // is opened or left for the loader, restored on one thread or on the pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DgBlock.h"
 #include "DgDatabase.h"
 #include "DgElementRecord.h"
@@ -244,6 +246,39 @@ TEST(DgLoadPaths, ARecordItsReaderRefusesIsDroppedAndTheLoadGoesOn)
     for (const OdString& w : services->warnings())
       refused += str(w) == "Dgn element <42> could not be read";
     EXPECT_EQ(refused, 1);
+  }
+  std::remove(path.c_str());
+}
+
+// A junk record count in a chunk header is reported as a count the chunk
+// cannot hold, not as billions of records lost; the records there load.
+TEST(DgLoadPaths, AJunkRecordCountIsReportedAsOneTheChunkCannotHold)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("load_paths_junk_count.dgn");
+  writeV8(path, {{"$1", stream(chunkData({record(3, 0x1000, 120, 0x41)}, 0xFFFFFFF0u), 16)},
+                 {"$2", stream(chunkData({record(3, 0x1000, 120, 0x42)}, 3), 16)}});
+  for (int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode ? "on the pool" : "on one thread");
+    services->clearWarnings();
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultithreadingMode(mode);
+    db->readFile(OdString(path));
+    ASSERT_EQ(db->numModels(), 1u);
+    EXPECT_EQ(db->modelAt(0)->graphicElementIds().size(), 2u);
+    std::vector<std::string> chunkWarnings;
+    for (const OdString& w : services->warnings())
+      if (str(w).rfind("Dgn chunk ", 0) == 0)
+        chunkWarnings.push_back(str(w));
+    std::sort(chunkWarnings.begin(), chunkWarnings.end());
+    // Three records would fit in $2: two of them are lost.
+    EXPECT_EQ(chunkWarnings,
+              (std::vector<std::string>{
+                "Dgn chunk $1: its header counts 4294967280 element records, more than its 120 bytes can hold; "
+                "the 1 found were loaded",
+                "Dgn chunk $2: 2 element records run past the chunk and were not loaded"}));
   }
   std::remove(path.c_str());
 }

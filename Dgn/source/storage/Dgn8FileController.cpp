@@ -387,7 +387,17 @@ void OdDgn8FileController::reportChunk(OdDgBaseChunk* chunk)
   if (chunk->kind() == OdDgBaseChunk::kElement)
   {
     OdDgElementChunk* ec = static_cast<OdDgElementChunk*>(chunk);
-    if (ec->droppedRecords())
+    if (ec->recordCountTooLarge())
+    {
+      ++m_damagedChunks;
+      m_db->warning(OdString("Dgn chunk ") + chunk->name() + OdString(": its header counts ") +
+                    OdString(std::to_string(ec->headerRecordCount())) +
+                    OdString(" element records, more than its ") +
+                    OdString(std::to_string(chunk->size() > 16 ? chunk->size() - 16 : 0)) +
+                    OdString(" bytes can hold; the ") + OdString(std::to_string(ec->getRecordCount())) +
+                    OdString(" found were loaded"));
+    }
+    else if (ec->droppedRecords())
     {
       ++m_damagedChunks;
       m_db->warning(OdString("Dgn chunk ") + chunk->name() + OdString(": ") +
