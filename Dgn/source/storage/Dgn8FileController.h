@@ -12,6 +12,7 @@
 #include "DgBlock.h"
 #include "DgDatabase.h"
 #include "DgElementChunk.h"
+#include "DgLoadSink.h"
 #include "OdGeExtents3d.h"
 
 // What a stub holds until its element is restored from its record.
@@ -62,16 +63,6 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
 // or a proxy. Null when the record is too short for what its header claims.
 // With a stub, the element replaces the stub's resolver; without one it
 // becomes resident in `db` under its stored handle.
-// A dimension read from `record` (`size` bytes, its header's attribute
-// offset `attributeOffset`) with a proxy cell block and the dependency on
-// its cell keeps whether the stored check word matched; other elements and
-// records are left alone.
-void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::size_t size,
-                                OdUInt64 attributeOffset);
-// A dimension whose check word matched when it was read gets the word
-// computed again over `record`, the record just written for it, and
-// written into its proxy cell block; other records stay as they are.
-void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& record);
 OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype);
 
@@ -123,9 +114,8 @@ private:
   void loadModels(OdDgFile* file);
   void loadModel(OdDgBaseBlock* storage, OdDgModel* model);
   void loadElementChunks(OdDgBaseBlock* section, OdDgBaseBlock* xattr, OdDgModel* model, bool control);
-  void loadElements(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model, bool control);
-  void loadElementsDeferred(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model,
-                            bool control);
+  void loadElements(OdDgElementChunk* chunk, OdDgModel* model, bool control);
+  void loadElementsDeferred(OdDgElementChunk* chunk, OdDgModel* model, bool control);
   // Restores a record at once into a resident element; null, with the
   // warning the restore workers give, when its reader cannot read it.
   OdDgElementPtr loadRecordNow(OdDgElementChunk* chunk, OdUInt32 offset, OdUInt32 tableSubtype);
@@ -134,6 +124,8 @@ private:
   void reportChunk(OdDgBaseChunk* chunk);
 
   OdDgDatabase* m_db = nullptr;
+  // The database as the loader fills it.
+  OdDgLoadSink* m_sink = nullptr;
   bool m_mtLoad = false;
   bool m_partial = false;
   bool m_usedPool = false;
