@@ -273,9 +273,16 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
 
 OdSmartPtr<OdDgn8FileController> OdDgn8FileController::create(OdDgDatabase* db)
 {
+  return create(db, db);
+}
+
+OdSmartPtr<OdDgn8FileController> OdDgn8FileController::create(OdDgDatabase* db, OdDgLoadSink* sink)
+{
+  if (!db || !sink)
+    throw OdError(eNullObjectPointer);
   OdSmartPtr<OdDgn8FileController> c(new OdRxObjectImpl<OdDgn8FileController>(), kOdRxAttach);
   c->m_db = db;
-  c->m_sink = db;
+  c->m_sink = sink;
   return c;
 }
 

@@ -75,7 +75,10 @@ bool odDgRunOnThreadPool(int threads, const std::function<void()>& work);
 class OdDgn8FileController : public OdRxObject
 {
 public:
+  // A loader filling `db` through the database's own sink, or through
+  // `sink` (which passes on to the database what it is to hold).
   static OdSmartPtr<OdDgn8FileController> create(OdDgDatabase* db);
+  static OdSmartPtr<OdDgn8FileController> create(OdDgDatabase* db, OdDgLoadSink* sink);
 
   // Loads the block tree into the database. Throws OdError.
   void loadFile(OdDgFile* file, bool partial);
