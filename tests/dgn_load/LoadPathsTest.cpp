@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "DgBlock.h"
 #include "DgDatabase.h"
-#include "DgElementRecord.h"
-#include "DgElementTypeTable.h"
 #include "DgModule.h"
 #include "Dgn8FileController.h"
 #include "DgnFixtures.h"
@@ -89,34 +88,57 @@ OdRxObjectPtr makeRefusingLine()
   return OdRxObjectPtr(new OdRxObjectImpl<RefusingLine>(), kOdRxAttach);
 }
 
-// Puts the refusing class in the slots of 2D and 3D lines for the life of
-// the object.
+// The refusing class in the slots of lines for the life of the object.
 class RefusingLines
 {
 public:
   RefusingLines()
+    : cls(odrxCreateClass(OdString("VtRefusingLine"), OdDgElement::desc(), &makeRefusingLine, 0, 0, 0, OdString(),
+                          OdString(), nullptr, 0, nullptr, nullptr)),
+      swap(new ScopedLineClass(cls))
   {
-    cls = odrxCreateClass(OdString("VtRefusingLine"), OdDgElement::desc(), &makeRefusingLine, 0, 0, 0, OdString(),
-                          OdString(), nullptr, 0, nullptr, nullptr);
-    for (bool threeD : {false, true})
-    {
-      const OdUInt32 column = odDgElementColumn(3, 0, threeD);
-      saved.emplace_back(column, table()->lookup(3, column));
-      table()->registerClass(3, static_cast<OdUInt8>(column), cls);
-    }
   }
   ~RefusingLines()
   {
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-      table()->registerClass(3, static_cast<OdUInt8>(it->first), it->second);
+    swap.reset();
     odrxDeleteClass(cls);
   }
-  static OdDgElementTypeTable* table() { return OdDgElementTypeTable::getInstance(); }
 
 private:
-  OdRxClass* cls = nullptr;
-  std::vector<std::pair<OdUInt32, OdRxClass*>> saved;
+  OdRxClass* cls;
+  std::unique_ptr<ScopedLineClass> swap;
 };
+
+// The four ways a file is read: its chunks parsed at open or left to the
+// loader, restored on one thread or on the pool.
+struct ReadPath
+{
+  bool deferParse;
+  int mode;
+  const char* name;
+};
+const ReadPath kReadPaths[] = {{false, 0, "parsed at open, on one thread"},
+                               {false, 1, "parsed at open, on the pool"},
+                               {true, 0, "parse left to the loader, on one thread"},
+                               {true, 1, "parse left to the loader, on the pool"}};
+
+// A file opened as `how` says and a database with its loader, ready to load.
+struct PathLoad
+{
+  OdDgFilePtr file;
+  OdDgDatabasePtr db;
+  OdDgn8FileControllerPtr controller;
+};
+
+PathLoad openFor(OdDgHostAppServices* services, const std::string& path, const ReadPath& how)
+{
+  PathLoad load;
+  load.file = OdDgFile::open(OdString(path), false, how.deferParse, false);
+  load.db = services->createDatabase();
+  load.db->setMultithreadingMode(how.mode);
+  load.controller = OdDgn8FileController::create(load.db.get());
+  return load;
+}
 
 OdDgXAttributeChunk* xAttributeChunkOf(OdDgFile* file)
 {
@@ -137,29 +159,24 @@ TEST(DgLoadPaths, ChunksParsedAtOpenOrLeftToTheLoaderLoadAlikeOnBothPaths)
   for (OdUInt64 h = 0x40; h < 0x45; ++h)
     records.push_back(record(3, 0x1000, 120, h));
   writeV8(path, {{"$1", stream(chunkData(records, 5), 16)}, {"$2", stream(chunkData({record(4, 0x1000, 200, 0x50)}, 1), 16)}});
-  for (bool deferParse : {false, true})
-    for (int mode : {0, 1})
+  for (const ReadPath& how : kReadPaths)
+  {
+    SCOPED_TRACE(how.name);
+    PathLoad load = openFor(services.get(), path, how);
+    ASSERT_FALSE(load.file.isNull());
+    try
     {
-      SCOPED_TRACE(std::string(deferParse ? "parse left to the loader" : "parsed at open") +
-                   (mode ? ", on the pool" : ", on one thread"));
-      OdDgFilePtr file = OdDgFile::open(OdString(path), false, deferParse, false);
-      ASSERT_FALSE(file.isNull());
-      OdDgDatabasePtr db = services->createDatabase();
-      db->setMultithreadingMode(mode);
-      OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get());
-      try
-      {
-        controller->loadFile(file.get(), false);
-      }
-      catch (const OdError& e)
-      {
-        ADD_FAILURE() << "the load failed: " << str(e.description());
-        continue;
-      }
-      EXPECT_EQ(controller->damagedChunks(), 0u);
-      ASSERT_EQ(db->numModels(), 1u);
-      EXPECT_EQ(db->modelAt(0)->graphicElementIds().size(), 6u);
+      load.controller->loadFile(load.file.get(), false);
     }
+    catch (const OdError& e)
+    {
+      ADD_FAILURE() << "the load failed: " << str(e.description());
+      continue;
+    }
+    EXPECT_EQ(load.controller->damagedChunks(), 0u);
+    ASSERT_EQ(load.db->numModels(), 1u);
+    EXPECT_EQ(load.db->modelAt(0)->graphicElementIds().size(), 6u);
+  }
   std::remove(path.c_str());
 }
 
@@ -174,39 +191,34 @@ TEST(DgLoadPaths, XAttributeChunksAreLeftRawWhenParsingIsDeferred)
   const std::vector<OdUInt8> set41 = xAttributeSet(0x41, 12), set43 = xAttributeSet(0x43, 30);
   writeWithXAttributes(path, {record(3, 0x1000, 120, 0x41), record(3, 0x1000, 120, 0x42), record(3, 0x1000, 120, 0x43)},
                        {set41, set43});
-  for (bool deferParse : {false, true})
-    for (int mode : {0, 1})
+  for (const ReadPath& how : kReadPaths)
+  {
+    SCOPED_TRACE(how.name);
+    PathLoad load = openFor(services.get(), path, how);
+    ASSERT_FALSE(load.file.isNull());
+    OdDgXAttributeChunk* xattr = xAttributeChunkOf(load.file.get());
+    ASSERT_NE(xattr, nullptr);
+    EXPECT_EQ(xattr->isParsed(), !how.deferParse);
+    // Raw or parsed, the chunk is written back as the stream it came from.
+    OdDgByteArray saved;
+    ASSERT_EQ(xattr->save(saved), eOk);
+    OdSmartPtr<OdDgXAttributeChunk> again = OdDgXAttributeChunk::create(OdString("$1"));
+    again->load(saved);
+    EXPECT_EQ(again->numSets(), 2u);
+    load.controller->loadFile(load.file.get(), false);
+    EXPECT_TRUE(xattr->isParsed());
+    EXPECT_EQ(xattr->numSets(), 2u);
+    ASSERT_EQ(load.db->numModels(), 1u);
+    const std::vector<OdDgElementId>& ids = load.db->modelAt(0)->graphicElementIds();
+    ASSERT_EQ(ids.size(), 3u);
+    const std::vector<OdUInt8> expected[] = {set41, {}, set43};
+    for (std::size_t i = 0; i < ids.size(); ++i)
     {
-      SCOPED_TRACE(std::string(deferParse ? "parse left to the loader" : "parsed at open") +
-                   (mode ? ", on the pool" : ", on one thread"));
-      OdDgFilePtr file = OdDgFile::open(OdString(path), false, deferParse, false);
-      ASSERT_FALSE(file.isNull());
-      OdDgXAttributeChunk* xattr = xAttributeChunkOf(file.get());
-      ASSERT_NE(xattr, nullptr);
-      EXPECT_EQ(xattr->isParsed(), !deferParse);
-      // Raw or parsed, the chunk is written back as the stream it came from.
-      OdDgByteArray saved;
-      ASSERT_EQ(xattr->save(saved), eOk);
-      OdSmartPtr<OdDgXAttributeChunk> again = OdDgXAttributeChunk::create(OdString("$1"));
-      again->load(saved);
-      EXPECT_EQ(again->numSets(), 2u);
-      OdDgDatabasePtr db = services->createDatabase();
-      db->setMultithreadingMode(mode);
-      OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get());
-      controller->loadFile(file.get(), false);
-      EXPECT_TRUE(xattr->isParsed());
-      EXPECT_EQ(xattr->numSets(), 2u);
-      ASSERT_EQ(db->numModels(), 1u);
-      const std::vector<OdDgElementId>& ids = db->modelAt(0)->graphicElementIds();
-      ASSERT_EQ(ids.size(), 3u);
-      const std::vector<OdUInt8> expected[] = {set41, {}, set43};
-      for (std::size_t i = 0; i < ids.size(); ++i)
-      {
-        OdDgElementPtr e = ids[i].openObject();
-        ASSERT_FALSE(e.isNull());
-        EXPECT_EQ(e->xAttributeSet(), expected[i]) << i;
-      }
+      OdDgElementPtr e = ids[i].openObject();
+      ASSERT_FALSE(e.isNull());
+      EXPECT_EQ(e->xAttributeSet(), expected[i]) << i;
     }
+  }
   std::remove(path.c_str());
 }
 

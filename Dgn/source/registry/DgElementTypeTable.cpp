@@ -76,6 +76,8 @@ void OdDgElementTypeTable::registerKindHooks(OdUInt16 type, const OdDgKindHooks&
     to.refine = hooks.refine;
   if (hooks.recordWritten)
     to.recordWritten = hooks.recordWritten;
+  if (hooks.componentsAreRecords)
+    to.componentsAreRecords = hooks.componentsAreRecords;
 }
 
 const OdDgKindHooks* OdDgElementTypeTable::kindHooks(OdInt32 type) const

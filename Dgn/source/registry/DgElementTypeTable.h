@@ -29,6 +29,10 @@ struct OdDgKindHooks
   OdSmartPtr<OdDgElement> (*refine)(OdDgElement& element, OdUInt32 childCount) = nullptr;
   // Before `record`, just written for `element`, is stored in a file.
   void (*recordWritten)(const OdDgElement& element, OdDgByteArray& record) = nullptr;
+  // False when the element's components are not records of the file (they
+  // travel in the element's own record or X-attributes): the save leaves
+  // them out. Without the hook they are written after it.
+  bool (*componentsAreRecords)(const OdDgElement& element) = nullptr;
 };
 
 class OdDgElementTypeTable

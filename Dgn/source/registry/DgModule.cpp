@@ -19,6 +19,7 @@
 #include "DgLineStyleRscMap.h"
 #include "DgLinkageKinds.h"
 #include "DgModelSheet.h"
+#include "DgNamedControls.h"
 #include "DgGraphicsElementPE.h"
 #include "DgGsLayoutHelper.h"
 #include "DgImportLineStylePE.h"
@@ -162,6 +163,7 @@ void odDgInitialize()
     // the module, so nothing is undone here.
     odDgRegisterRefinements(*g_table);
     odDgRegisterDimensionHooks(*g_table);
+    odDgRegisterDisplayStyleHooks(*g_table);
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);

@@ -969,16 +969,17 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     element->writeRecordForStoring(record);
     if (record.size() < OdDgRecord::kHeaderSize)
       continue;
+    // Keyed by the type of the record just written, as on reading.
+    const OdDgKindHooks* hooks = nullptr;
     {
-      // Keyed by the type of the record just written, as on reading.
       OdDgElementHeader header;
       OdByteReader reader(record.data(), record.size());
       header.read(reader);
       const OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
-      const OdDgKindHooks* hooks = table ? table->kindHooks(header.type) : nullptr;
-      if (hooks && hooks->recordWritten)
-        hooks->recordWritten(*element, record);
+      hooks = table ? table->kindHooks(header.type) : nullptr;
     }
+    if (hooks && hooks->recordWritten)
+      hooks->recordWritten(*element, record);
     const std::size_t start = records.size();
     records.insert(records.end(), record.begin(), record.end());
     ++count;
@@ -999,9 +1000,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
       }
     }
     keep.push_back(element);
-    // Display styles travel as X-attributes of their table, which the
-    // save put there: their records are no elements of the file.
-    if (element->isKindOf(OdDgDisplayStyleTable::desc()))
+    if (hooks && hooks->componentsAreRecords && !hooks->componentsAreRecords(*element))
       continue;
     const std::vector<OdDgElementId>& children = element->childIds();
     pending.insert(pending.end(), children.rbegin(), children.rend());
