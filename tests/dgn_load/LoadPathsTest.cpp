@@ -140,6 +140,17 @@ PathLoad openFor(OdDgHostAppServices* services, const std::string& path, const R
   return load;
 }
 
+// A database read from `path` on one thread (mode 0) or on the pool (1),
+// the warnings of earlier reads cleared first.
+OdDgDatabasePtr readOn(OdDgHostAppServices* services, const std::string& path, int mode)
+{
+  services->clearWarnings();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->setMultithreadingMode(mode);
+  db->readFile(OdString(path));
+  return db;
+}
+
 OdDgXAttributeChunk* xAttributeChunkOf(OdDgFile* file)
 {
   OdDgBaseBlock* md = file->findBlock(OdString("Dgn-Md"));
@@ -236,12 +247,10 @@ TEST(DgLoadPaths, ARecordItsReaderRefusesIsDroppedAndTheLoadGoesOn)
   for (int mode : {0, 1})
   {
     SCOPED_TRACE(mode ? "on the pool" : "on one thread");
-    services->clearWarnings();
-    OdDgDatabasePtr db = services->createDatabase();
-    db->setMultithreadingMode(mode);
+    OdDgDatabasePtr db;
     try
     {
-      db->readFile(OdString(path));
+      db = readOn(services.get(), path, mode);
     }
     catch (const OdError& e)
     {
@@ -274,10 +283,7 @@ TEST(DgLoadPaths, AJunkRecordCountIsReportedAsOneTheChunkCannotHold)
   for (int mode : {0, 1})
   {
     SCOPED_TRACE(mode ? "on the pool" : "on one thread");
-    services->clearWarnings();
-    OdDgDatabasePtr db = services->createDatabase();
-    db->setMultithreadingMode(mode);
-    db->readFile(OdString(path));
+    OdDgDatabasePtr db = readOn(services.get(), path, mode);
     ASSERT_EQ(db->numModels(), 1u);
     EXPECT_EQ(db->modelAt(0)->graphicElementIds().size(), 2u);
     std::vector<std::string> chunkWarnings;
