@@ -37,17 +37,23 @@ bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 drop_stage build-asan
 
 echo "== thread sanitizer build (runtime tests)"
-# Only the runtime's test programs: they exercise the thread pool and the
-# locks, and building nothing else keeps this stage short.
-tsan_tests=(platform_rx_objects platform_rx_values)
+# Only the programs whose tests share data between threads: the runtime's
+# (the thread pool and the locks), the DGN loading tests (restore workers,
+# elements restored on demand from several threads) and the DGN database's
+# multi-threaded suites. Building nothing else keeps this stage short; the
+# rest of the database's tests run on one thread and take minutes here.
+tsan_tests=(platform_rx_objects platform_rx_values dgn_load dgn_database)
+declare -A tsan_filter=(
+  [dgn_database]="MultithreadingMode.*:DgnMutexPool.*:DgnECRegistry.*:DgnDatabaseServices.*"
+)
 tsan_targets=()
 for t in "${tsan_tests[@]}"; do tsan_targets+=("test_$t"); done
 cmake -S . -B build-tsan -G Ninja -DVT_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target "${tsan_targets[@]}"
 for t in "${tsan_tests[@]}"; do
   echo "-- test_$t"
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/tests/$t/test_$t" --gtest_brief=1 |
-    tee -a "$summary"
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/tests/$t/test_$t" --gtest_brief=1 \
+    ${tsan_filter[$t]:+"--gtest_filter=${tsan_filter[$t]}"} | tee -a "$summary"
 done
 
 # The fuzz targets are part of every run: setup.sh installs clang, so a

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "DgDatabase.h"
 #include "DgDeferredLoading.h"
+#include "DgElementIterator.h"
 #include "DgModule.h"
 #include "Dgn8FileController.h"
 #include "DgnFixtures.h"
@@ -237,5 +240,163 @@ TEST(DgPartialLoad, ThreadsOpeningTheSameElementsHoldEachOnce)
     EXPECT_TRUE(id.stub()->hasFlag(OdDgStubFlags::kHeld));
   db->setMultithreadingMode(0);
   EXPECT_EQ(db->numHeldStubs(), 0u);
+  std::remove(path.c_str());
+}
+
+TEST(DgPartialLoad, ThreadsOpeningElementsWhoseRecordsFailLeaveTheListsWhole)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  // Lines and complex chains of three lines; every fourth top-level record
+  // and the middle component of each chain will not read.
+  std::vector<std::vector<OdUInt8>> records;
+  std::vector<OdUInt64> failing;
+  std::size_t goodTop = 0, goodChildren = 0;
+  OdUInt64 h = 0x100;
+  for (int i = 0; i < 120; ++i, ++h)
+  {
+    if (i % 10 == 5)
+    {
+      auto chain = record(12, 0x3000, 120, h);
+      putU32(chain, 108, 3);
+      records.push_back(chain);
+      for (int c = 0; c < 3; ++c)
+        records.push_back(record(3, 0x1000, 120, ++h));
+      failing.push_back(h - 1);
+      goodChildren += 2;
+      ++goodTop;
+      continue;
+    }
+    records.push_back(record(3, 0x1000, 120, h));
+    if (i % 4 == 3)
+      failing.push_back(h);
+    else
+      ++goodTop;
+  }
+  const std::string path = tempPath("partial_failing_threads.dgn");
+  writeV8(path, {{"$1", stream(chunkData(records, static_cast<OdUInt32>(records.size())), 16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path), true);
+  // Damaged after the partial read passed them: the records now claim to
+  // run past their chunk, so restoring them fails.
+  for (OdUInt64 bad : failing)
+  {
+    const OdDgElementId id = db->getElementId(bad);
+    ASSERT_FALSE(id.isLoaded());
+    auto* resolver = dynamic_cast<OdDgElementMTResolver*>(id.stub()->object.get());
+    ASSERT_NE(resolver, nullptr);
+    const OdUInt32 words = 0x7FFFFFFF;
+    ASSERT_EQ(resolver->chunk->write(resolver->recordOffset + 8, &words, 4), eOk);
+  }
+  db->setMultithreadingMode(2);
+  ASSERT_EQ(db->models().size(), 1u);
+  const OdDgModel* model = db->models()[0].get();
+  ASSERT_EQ(model->graphicElementIds().size(), 120u);
+  const int kThreads = 4;
+  std::vector<std::thread> threads;
+  std::atomic<int> ready{0};
+  std::atomic<std::size_t> tops{0}, children{0}, wrongOwner{0};
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready.load() < kThreads)
+        std::this_thread::yield();
+      // Half the threads walk backwards, so that they meet on elements.
+      const bool forward = t % 2 == 0;
+      for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(forward); !it->done(); it->step(forward))
+      {
+        OdDgElementPtr e = it->elementId().openObject();
+        if (e.isNull())
+          continue;
+        ++tops;
+        if (e->ownerId() != model->elementId())
+          ++wrongOwner;
+        for (const OdDgElementId& child : e->childIds())
+          if (OdDgElementPtr c = child.openObject())
+          {
+            ++children;
+            if (c->ownerId() != e->elementId())
+              ++wrongOwner;
+          }
+      }
+    });
+  for (std::thread& th : threads)
+    th.join();
+  EXPECT_EQ(tops.load(), kThreads * goodTop);
+  EXPECT_EQ(children.load(), kThreads * goodChildren);
+  EXPECT_EQ(wrongOwner.load(), 0u);
+  // Once the threads are done, the lists hold only what could be read, and
+  // each unreadable record was told of once.
+  db->setMultithreadingMode(0);
+  EXPECT_EQ(model->graphicElementIds().size(), goodTop);
+  for (const OdDgElementId& id : model->graphicElementIds())
+  {
+    ASSERT_FALSE(id.isErased());
+    OdDgElementPtr e = id.openObject();
+    ASSERT_TRUE(e.get());
+    for (const OdDgElementId& child : e->childIds())
+      EXPECT_FALSE(child.isErased());
+  }
+  const std::vector<OdString> warnings = services->warnings();
+  for (OdUInt64 bad : failing)
+  {
+    char text[64];
+    std::snprintf(text, sizeof text, "Dgn element <%llX> could not be read", static_cast<unsigned long long>(bad));
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(), [&](const OdString& w) { return str(w) == text; }), 1)
+      << text;
+    EXPECT_TRUE(db->getElementId(bad).isErased());
+  }
+  std::remove(path.c_str());
+}
+
+TEST(DgPartialLoad, AskingForTheRangeOfElementsOthersAreOpeningIsSafe)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::vector<std::vector<OdUInt8>> lines;
+  for (OdUInt64 h = 0x50; h < 0x50 + 60; ++h)
+  {
+    auto r = record(3, 0x1000, 120, h);
+    putU64(r, 60, h);                                       // low x
+    putU64(r, 84, 10);                                      // width
+    lines.push_back(r);
+  }
+  const std::string path = tempPath("partial_extents_threads.dgn");
+  writeV8(path, {{"$1", stream(chunkData(lines, static_cast<OdUInt32>(lines.size())), 16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path), true);
+  db->setMultithreadingMode(2);
+  std::vector<OdDgElementId> ids;
+  for (OdUInt64 h = 0x50; h < 0x50 + 60; ++h)
+    ids.push_back(db->getElementId(h));
+  std::atomic<int> ready{0}, opened{0}, wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready.load() < 4)
+        std::this_thread::yield();
+      for (std::size_t i = 0; i < ids.size(); ++i)
+      {
+        const OdDgElementId& id = ids[(i + 15 * t) % ids.size()];
+        if (t % 2 == 0)
+        {
+          if (id.openObject().get())
+            ++opened;
+          continue;
+        }
+        // Asked while another thread may be restoring the element: the
+        // record's range while it waits, nothing once it is loaded.
+        OdGeExtents3d ext;
+        const OdResult r = odDgGetUnloadedElementExtents(id, ext);
+        if (r == eOk ? ext.minPoint().x != static_cast<double>(id.getHandle()) || ext.maxPoint().x != ext.minPoint().x + 10
+                     : r != eInvalidExtents || !id.isLoaded())
+          ++wrong;
+      }
+    });
+  for (std::thread& th : threads)
+    th.join();
+  EXPECT_EQ(opened.load(), 2 * 60);
+  EXPECT_EQ(wrong.load(), 0);
   std::remove(path.c_str());
 }

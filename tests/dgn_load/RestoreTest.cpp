@@ -166,3 +166,59 @@ TEST(DgHostAppServices, FindFileStaysInsideItsFolders)
   EXPECT_EQ(str(services->findFile(OdString("ref.dgn"), nullptr, H::kReferenceFile)), "");
   ::unsetenv("ZIV_DG");
 }
+
+TEST(DgFileHandles, HandleZeroAndTakenHandlesGetFreshOnesAboveTheFilesOwn)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  // Distinguishable records: a 2D line, or a 3D one.
+  auto line = [](OdUInt64 handle, bool threeD) {
+    auto r = record(3, 0x1000, 120, handle);
+    if (threeD)
+      putU16(r, 44, 0x0800);
+    return r;
+  };
+  struct Case
+  {
+    const char* what;
+    std::vector<std::vector<OdUInt8>> records;
+    std::vector<std::pair<OdUInt64, std::string>> kept;   // handle, class
+    std::vector<std::string> renumbered;                  // classes, in record order
+  } cases[] = {
+    {"handle 0 ahead of the handle the counter would give it",
+     {line(0, false), line(1, true)}, {{1, "OdDgLine3d"}}, {"OdDgLine2d"}},
+    {"a taken handle ahead of the next one",
+     {line(5, true), line(5, false), line(6, true)}, {{5, "OdDgLine3d"}, {6, "OdDgLine3d"}}, {"OdDgLine2d"}},
+    {"two records without a handle", {line(0, false), line(0, true)}, {}, {"OdDgLine2d", "OdDgLine3d"}},
+  };
+  const std::string path = tempPath("file_handles.dgn");
+  for (const Case& c : cases)
+    for (bool partial : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.what) + (partial ? ", partial read" : ""));
+      writeV8(path, {{"$1", stream(chunkData(c.records, static_cast<OdUInt32>(c.records.size())), 16)}});
+      OdDgDatabasePtr db = services->createDatabase();
+      db->readFile(OdString(path), partial);
+      EXPECT_TRUE(db->getElementId(0).isNull());
+      for (const auto& k : c.kept)
+      {
+        OdDgElementPtr element = db->getElementId(k.first).openObject();
+        ASSERT_TRUE(element.get()) << k.first;
+        EXPECT_EQ(str(element->isA()->name()), k.second) << k.first;
+      }
+      // The others are found above the file's handle seed, in record order.
+      const OdUInt64 seed = db->getHandleSeed();
+      std::vector<std::string> above;
+      db->forEachStub([&](OdDgElementStub& s) {
+        EXPECT_NE(s.handle, 0u);
+        if (s.handle <= seed)
+          return;
+        OdDgElementPtr e = OdDgElementId(&s).openObject();
+        if (e.get() && e->isKindOf(OdDgGraphicsElement::desc()))
+          above.push_back(str(e->isA()->name()));
+      });
+      EXPECT_EQ(above, c.renumbered);
+      EXPECT_EQ(db->models()[0]->graphicElementIds().size(), c.records.size());
+    }
+  std::remove(path.c_str());
+}

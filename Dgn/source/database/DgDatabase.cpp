@@ -49,6 +49,10 @@ void OdDgDatabase::setMultithreadingMode(int mode)
   m_mutexPool.setActive(mode == 2);
   // Elements kept loaded for multi-threaded access are let go.
   releaseHeldStubs();
+  // The thread that changes the mode owns the database and no reader walks
+  // it now: the records that failed to restore leave their owners' lists.
+  if (m_controller.get())
+    m_controller->removeFailedStubs();
   // Mode 1 is each read's own business; 0 and 2 hold for the references.
   if (mode == 1)
     return;
@@ -402,7 +406,8 @@ void OdDgDatabase::fileNonModelElements()
 {
   for (auto& c : m_collections)
     c.clear();
-  // A copy: an element restored here that fails to read leaves the list.
+  // A copy: filing may restore elements, and one that fails to read leaves
+  // the list when the read mends the lists.
   const std::vector<OdDgElementId> ids = m_nonModel;
   for (const OdDgElementId& id : ids)
   {
@@ -436,26 +441,49 @@ OdUInt64 OdDgDatabase::numStubs() const
   return m_stubs.size();
 }
 
+namespace
+{
+// Handles run from 1 to 2^64-2. 0 names no element; the header's seed is
+// the last handle given, and a counter past 2^64-2 would have to wrap round
+// to 0 and hand out handles the file holds already.
+constexpr OdUInt64 kLastCountedHandle = ~0ull - 1;
+
+// The first handle at or above `from` that no stub holds. Throws
+// eOutOfRange when there is none left rather than wrapping.
+OdUInt64 firstFreeHandle(const std::unordered_map<OdUInt64, OdDgElementStub*>& tree, OdUInt64 from)
+{
+  for (OdUInt64 h = std::max<OdUInt64>(from, 1); h <= kLastCountedHandle; ++h)
+    if (!tree.count(h))
+      return h;
+  throw OdError(eOutOfRange, OdString("The DGN database has no element handle left to hand out"));
+}
+} // namespace
+
 OdDgElementStub* OdDgDatabase::createStub(OdUInt64 handle, OdRxObject* object, bool inTree)
 {
   std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+  // A handle already taken (or none) is replaced by the next free one.
+  // While the file's records load, a record with handle 0 or a taken one
+  // waits for its handle outside the tree instead (assignPendingHandles,
+  // above every handle of the file). Renumbering keeps the element, and
+  // no reference of the file is lost by it: 0 names no element, and a
+  // taken handle names the record that holds it. A handle given at once
+  // could be one a later record holds, and that record, renumbered in turn,
+  // would no longer be the one the file's references name.
+  const bool replaced = inTree && (handle == 0 || m_byHandle.count(handle));
+  const bool waits = !inTree || (replaced && m_controller.get() && m_controller->loadingRecords());
+  if (replaced && !waits)
+    handle = firstFreeHandle(m_byHandle, m_nextHandle);
   m_stubs.emplace_back(new OdDgElementStub());
   OdDgElementStub* stub = m_stubs.back().get();
   stub->database = this;
   stub->object = object;
-  if (!inTree)
+  if (waits)
   {
     m_pending.push_back(stub);
     return stub;
   }
-  // A handle already taken (or none) is replaced by the next free one.
-  if (handle == 0 || m_byHandle.count(handle))
-  {
-    while (m_byHandle.count(m_nextHandle))
-      ++m_nextHandle;
-    handle = m_nextHandle++;
-  }
-  else if (handle >= m_nextHandle && handle < ~0ull)
+  if (handle >= m_nextHandle && handle <= kLastCountedHandle)
     m_nextHandle = handle + 1;
   stub->handle = handle;
   m_byHandle.emplace(handle, stub);
@@ -469,8 +497,8 @@ OdDgElementId OdDgDatabase::addTableOwnedRecord(OdDgElement* record, OdUInt64 ha
   OdDgElementStub* stub = nullptr;
   {
     std::unique_lock<std::shared_mutex> lock(m_stubMutex);
-    while (handle == 0 || m_byHandle.count(handle))
-      ++handle;
+    if (handle == 0 || m_byHandle.count(handle))
+      handle = firstFreeHandle(m_byHandle, handle);
     m_stubs.emplace_back(new OdDgElementStub());
     stub = m_stubs.back().get();
     stub->database = this;
@@ -495,9 +523,8 @@ void OdDgDatabase::assignPendingHandles()
     m_nextHandle = seed + 1;
   for (OdDgElementStub* stub : m_pending)
   {
-    while (m_byHandle.count(m_nextHandle))
-      ++m_nextHandle;
-    stub->handle = m_nextHandle++;
+    stub->handle = firstFreeHandle(m_byHandle, m_nextHandle);
+    m_nextHandle = stub->handle + 1;
     m_byHandle.emplace(stub->handle, stub);
   }
   m_pending.clear();
@@ -559,17 +586,12 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
 
 OdUInt64 OdDgDatabase::getNextHandle() const
 {
-  OdUInt64 next;
-  {
-    std::unique_lock<std::shared_mutex> lock(m_stubMutex);
-    next = m_nextHandle;
-    while (m_byHandle.count(next))
-      ++next;
-  }
   const OdUInt64 seed = getHandleSeed();
-  if (seed < ~0ull && seed + 1 > next)
-    next = seed + 1;
-  return next;
+  std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+  OdUInt64 from = m_nextHandle;
+  if (seed < ~0ull && seed + 1 > from)
+    from = seed + 1;
+  return firstFreeHandle(m_byHandle, from);
 }
 
 void OdDgDatabase::setHandleSeed(OdUInt64 seed)
@@ -670,6 +692,9 @@ void OdDgDatabase::topLevelRecord(OdDgModel* model, bool control, const OdDgElem
 
 void OdDgDatabase::loadDone(bool partial)
 {
+  // Records whose handles were taken wait for the file's own handles to be
+  // in before they are numbered.
+  assignPendingHandles();
   if (!partial)
     setFileController(nullptr);
 }
@@ -1047,6 +1072,10 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   // Elements keep the units the file stores them in.
   if (!multiThreadedLoad() || !scaleElementsMT(kStoredUnitsMode))
     scaleElementsSerial(kStoredUnitsMode);
+  // Records the steps above restored and could not read leave their
+  // owners' lists here, on the loading thread.
+  if (m_controller.get())
+    m_controller->removeFailedStubs();
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
   {

@@ -259,16 +259,14 @@ OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId
     // A view a partial read left unloaded is read from its stored record:
     // asking for the group's model (a save does) loads nothing.
     OdDgByteArray stored;
-    if (OdDgElementStub* stub = id.stub())
-      if (stub->hasFlag(OdDgStubFlags::kRestorePending))
-        if (const OdDgElementMTResolver* r = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get()))
-          if (const OdDgElementChunk* chunk = r->chunk.get())
-          {
-            const OdUInt32 size = chunk->recordSizeAt(r->recordOffset);
-            const OdUInt8* record = chunk->data() + r->recordOffset;
-            if (size >= OdDgRecord::kHeaderSize && record[4] == kViewType && record[5] == 0)
-              stored.assign(record, record + size);
-          }
+    if (const OdDgElementMTResolverPtr r = odDgWaitingResolver(id.stub()))
+      if (const OdDgElementChunk* chunk = r->chunk.get())
+      {
+        const OdUInt32 size = chunk->recordSizeAt(r->recordOffset);
+        const OdUInt8* record = chunk->data() + r->recordOffset;
+        if (size >= OdDgRecord::kHeaderSize && record[4] == kViewType && record[5] == 0)
+          stored.assign(record, record + size);
+      }
     OdDgElementPtr view;
     if (stored.empty())
     {

@@ -963,8 +963,9 @@ OdDgElementPtr OdDgElementId::openObject() const
     if (!controller)
       return OdDgElementPtr();
     std::lock_guard<std::mutex> lock(db->onDemandMutex());
+    // A record that fails leaves its id, erased, in its owner's list: the
+    // caller, or a reader on another thread, may be walking that list.
     controller->restoreElement(m_stub, true);
-    controller->removeFailedStubs();
     // Opened by several threads at once, it must not go away between them.
     if (db->getMultithreadingMode() == 2)
       db->holdStub(m_stub);

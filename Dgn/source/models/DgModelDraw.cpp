@@ -183,14 +183,11 @@ void evaluateTree(const OdDgPsPlotStyle& table, const OdDgElement& element, cons
 // unloaded entry is. An entry whose record says nothing is loaded.
 bool skipUnloaded(const OdDgElementId& id)
 {
-  OdDgElementStub* stub = id.stub();
-  if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
-    return false;
-  const OdDgElementMTResolver* resolver = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get());
-  if (!resolver)
+  const OdDgElementMTResolverPtr resolver = odDgWaitingResolver(id.stub());
+  if (resolver.isNull())
     return false;
   OdInt32 type = 0;
-  if (const OdDgElementResolver* waiting = dynamic_cast<const OdDgElementResolver*>(resolver))
+  if (const OdDgElementResolver* waiting = dynamic_cast<const OdDgElementResolver*>(resolver.get()))
     type = waiting->elementType;
   else
   {

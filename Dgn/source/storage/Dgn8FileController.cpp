@@ -224,12 +224,7 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
     if (OdDgElementPtr refined = hooks->refine(*element, key.childCount))
       element = refined;
   if (stub)
-  {
     element->setElementId(OdDgElementId(stub));
-    stub->object = element.get();
-    stub->setFlag(OdDgStubFlags::kLoaded);
-    stub->clearFlag(OdDgStubFlags::kRestorePending);
-  }
   else if (db)
   {
     db->addElement(element.get(), header.elementId);
@@ -237,14 +232,23 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
   return element;
 }
 
+OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub)
+{
+  if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
+    return OdDgElementMTResolverPtr();
+  std::unique_lock<std::mutex> lock;
+  if (stub->database)
+    lock = std::unique_lock<std::mutex>(stub->database->onDemandMutex());
+  if (!stub->hasFlag(OdDgStubFlags::kRestorePending))
+    return OdDgElementMTResolverPtr();
+  return OdDgElementMTResolverPtr(dynamic_cast<OdDgElementMTResolver*>(stub->object.get()));
+}
+
 OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents)
 {
   extents = OdGeExtents3d();
-  OdDgElementStub* stub = id.stub();
-  if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
-    return eInvalidExtents;
-  OdDgElementMTResolver* resolver = dynamic_cast<OdDgElementMTResolver*>(stub->object.get());
-  if (!resolver || resolver->chunk.isNull())
+  const OdDgElementMTResolverPtr resolver = odDgWaitingResolver(id.stub());
+  if (resolver.isNull() || resolver->chunk.isNull())
     return eInvalidExtents;
   const OdDgElementChunk* chunk = resolver->chunk.get();
   const OdUInt64 offset = resolver->recordOffset;
@@ -410,6 +414,7 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   if (!file)
     throw OdError(eNullObjectPointer);
   m_db->setFileController(this);
+  m_loadingRecords = true;
   // Inside a read the read has decided; a controller used on its own asks
   // the same question.
   m_mtLoad = m_db->isLoading() ? m_db->multiThreadedLoad()
@@ -482,6 +487,7 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   removeFailedStubs();
   runDeferredActions();
   clearStubs();
+  m_loadingRecords = false;
   m_sink->loadDone(partial);
 }
 
@@ -796,22 +802,32 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
     if (!isUnreadableRecord(e))
       throw;
   }
+  // On both ways out the wait ends last: a reader on another thread that
+  // finds the flag cleared takes the stub's object without the on-demand
+  // lock, so the object and all it holds must be in place before.
   if (element.get())
   {
     element->setOwnerId(stub->owner ? OdDgElementId(stub->owner) : resolver->ownerId);
     for (const OdDgElementId& child : resolver->childIds)
       element->appendChildId(child);
     (void)keepPosition;
+    stub->object = element.get();
+    stub->setFlag(OdDgStubFlags::kLoaded);
+    stub->clearFlag(OdDgStubFlags::kRestorePending);
     return;
   }
-  // An unreadable record loses its stub. Its owner may be restored on
-  // another worker at this moment, so the owner's list is mended after the
-  // restore phase (removeFailedStubs), on the loading thread.
-  stub->setFlag(OdDgStubFlags::kErased);
-  stub->clearFlag(OdDgStubFlags::kRestorePending);
+  // An unreadable record loses its stub: erased, as an erased element is,
+  // its id stays in its owner's list until the thread that owns the lists
+  // mends them (removeFailedStubs). Its owner may be restored on another
+  // worker at this moment, and a caller may be walking that list.
+  warnUnreadable(m_db, stub->handle);
   stub->object = nullptr;
-  std::lock_guard<std::mutex> lock(m_ownerMutex);
-  m_failed.push_back(stub);
+  stub->setFlag(OdDgStubFlags::kErased);
+  {
+    std::lock_guard<std::mutex> lock(m_ownerMutex);
+    m_failed.push_back(stub);
+  }
+  stub->clearFlag(OdDgStubFlags::kRestorePending);
 }
 
 void OdDgn8FileController::removeFailedStubs()
@@ -823,7 +839,6 @@ void OdDgn8FileController::removeFailedStubs()
   }
   for (OdDgElementStub* stub : failed)
   {
-    warnUnreadable(m_db, stub->handle);
     OdDgElementStub* owner = stub->owner;
     if (!owner)
     {
@@ -942,10 +957,9 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
       continue;
     // An element a partial read left unloaded is written from its stored
     // record, without loading it.
-    if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+    if (const OdDgElementMTResolverPtr r = odDgWaitingResolver(stub))
     {
-      const OdDgElementMTResolver* r = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get());
-      const OdDgElementChunk* chunk = r ? r->chunk.get() : nullptr;
+      const OdDgElementChunk* chunk = r->chunk.get();
       const OdUInt32 size = chunk ? chunk->recordSizeAt(r->recordOffset) : 0;
       if (size >= OdDgRecord::kHeaderSize)
       {

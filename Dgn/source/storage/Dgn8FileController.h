@@ -52,6 +52,11 @@ public:
 };
 typedef OdSmartPtr<OdDgn8LoadResolver> OdDgn8LoadResolverPtr;
 
+// The resolver of a stub still waiting for its record, or null. Taken
+// under the database's on-demand lock: a restore on another thread puts the
+// element in its place and lets the resolver go.
+OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub);
+
 // The range of an element still behind its resolver, read from its raw
 // record without restoring it, in design resolution units (the model's
 // units are the model's business). eInvalidExtents for a null id, a stub
@@ -61,8 +66,9 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
 
 // Restores one record into a live element of the class its type selects,
 // or a proxy. Null when the record is too short for what its header claims.
-// With a stub, the element replaces the stub's resolver; without one it
-// becomes resident in `db` under its stored handle.
+// With a stub, the element takes the stub's id and the caller puts it in
+// the stub once it is complete (restoreElement); without one it becomes
+// resident in `db` under its stored handle.
 OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype);
 
@@ -97,11 +103,19 @@ public:
   void runDeferredActions();
 
   // Restores the element of a stub that still holds a resolver. A record
-  // that cannot be read loses its stub (erased, out of its owner's list).
+  // that cannot be read loses its stub: erased, with a warning; its id
+  // leaves its owner's list in removeFailedStubs.
   void restoreElement(OdDgElementStub* stub, bool keepPosition);
   // Takes the stubs of records that could not be read out of their owners'
-  // lists; on the loading thread, after every worker has stopped.
+  // lists. Only where no other thread reads the lists: on the loading
+  // thread after every worker has stopped, or when multi-threaded access
+  // ends.
   void removeFailedStubs();
+
+  // While loadFile reads the file's records (the database then gives a
+  // record's stub a handle of its own only once every handle of the file
+  // is known).
+  bool loadingRecords() const { return m_loadingRecords; }
 
   // How the last load went: threads used, chunks that failed to inflate.
   bool usedThreadPool() const { return m_usedPool; }
@@ -132,6 +146,7 @@ private:
   bool m_mtLoad = false;
   bool m_partial = false;
   bool m_usedPool = false;
+  bool m_loadingRecords = false;
   OdUInt32 m_damagedChunks = 0;
   std::vector<OdDgElementStub*> m_queue;
   std::atomic<OdUInt32> m_next{0};
