@@ -121,6 +121,28 @@ TEST(DgElementChunk, RecordOffsetTable)
   EXPECT_EQ(c->droppedRecords(), 0u);
 }
 
+TEST(DgElementChunk, ParsingAgainKeepsTheTable)
+{
+  auto r1 = record(3, 0x1000, 120, 0x10);
+  auto r2 = record(4, 0x1000, 200, 0x11);
+  OdDgElementChunkPtr c = parsed(chunkData({r1, r2}, 2));
+  ASSERT_EQ(c->getRecordCount(), 2u);
+  EXPECT_EQ(c->parse(), eOk);
+  EXPECT_EQ(c->getRecordCount(), 2u);
+  EXPECT_EQ(c->getRecordOffset(1), 136u);
+  EXPECT_EQ(c->droppedRecords(), 0u);
+  // Left raw at the read, it parses once when asked, and once only.
+  OdDgBaseChunkPtr raw = OdDgBaseChunk::createFromBytes(OdString("$1"), stream(chunkData({r1, r2}, 2), 16), true);
+  OdDgElementChunk* deferred = static_cast<OdDgElementChunk*>(raw.get());
+  EXPECT_EQ(deferred->getRecordCount(), 0u);
+  for (int round = 0; round < 2; ++round)
+  {
+    EXPECT_EQ(deferred->parse(), eOk);
+    EXPECT_EQ(deferred->getRecordCount(), 2u);
+    EXPECT_EQ(deferred->bytes(), c->bytes());
+  }
+}
+
 TEST(DgElementChunk, RecordsThatDoNotFitAreDroppedAndCounted)
 {
   auto r1 = record(3, 0x1000, 120, 0x10);
@@ -153,6 +175,24 @@ TEST(DgElementChunk, RecordsThatDoNotFitAreDroppedAndCounted)
   // Shorter than the chunk header: nothing at all.
   OdDgBaseChunkPtr tiny = OdDgBaseChunk::createFromBytes(OdString("$1"), OdDgByteArray(6, 0), false);
   EXPECT_EQ(static_cast<OdDgElementChunk*>(tiny.get())->getRecordCount(), 0u);
+}
+
+TEST(DgElementChunk, AHeaderCountIsBelievedOnlyAsFarAsTheBytesCanHoldRecords)
+{
+  // 120 bytes of records hold three at most (36 bytes a header).
+  auto r1 = record(3, 0x1000, 120, 0x10);
+  struct Case
+  {
+    OdUInt32 count;
+    bool tooLarge;
+  } cases[] = {{0, false}, {1, false}, {3, false}, {4, true}, {0xFFFFFFF0u, true}};
+  for (const Case& c : cases)
+  {
+    OdDgElementChunkPtr chunk = parsed(chunkData({r1}, c.count));
+    EXPECT_EQ(chunk->recordCapacity(), 3u) << c.count;
+    EXPECT_EQ(chunk->recordCountTooLarge(), c.tooLarge) << c.count;
+    EXPECT_EQ(chunk->getRecordCount(), c.count ? 1u : 0u) << c.count;
+  }
 }
 
 TEST(DgElementChunk, AppendingExtendsOnlyAtTheEnd)
@@ -235,6 +275,10 @@ TEST(DgXAttributeChunk, SetsByHandleDamagedSetEndsTheChunk)
   EXPECT_EQ(back->numSets(), 3u);
   EXPECT_EQ(back->droppedSets(), 0u);
   EXPECT_EQ(back->findSet(0x71)->bytes, later);
+  // Parsing again walks nothing again: the set added since stays.
+  EXPECT_EQ(c->parse(), eOk);
+  EXPECT_EQ(c->numSets(), 3u);
+  EXPECT_EQ(c->findSet(0x71)->bytes, later);
   // A count that cannot be backed by the bytes does not allocate for it.
   auto bogus = xaSet(0x74, 0, 0);
   putU32(bogus, 24, 0xFFFFFFF0u);

@@ -9,6 +9,8 @@
 
 #include "DgBlock.h"
 #include "DgChunk.h"
+#include "DgElementRecord.h"
+#include "DgElementTypeTable.h"
 #include "OdAnsiString.h"
 
 namespace dgtest
@@ -149,6 +151,33 @@ inline std::string str(const OdString& s)
 {
   return OdAnsiString(s).c_str();
 }
+
+// Puts `cls` in the type table's slots of 2D and 3D lines for the life of
+// the object, and the classes that were there back afterwards.
+class ScopedLineClass
+{
+public:
+  explicit ScopedLineClass(OdRxClass* cls)
+  {
+    for (bool threeD : {false, true})
+    {
+      const OdUInt32 column = odDgElementColumn(3, 0, threeD);
+      m_saved.emplace_back(column, table()->lookup(3, column));
+      table()->registerClass(3, static_cast<OdUInt8>(column), cls);
+    }
+  }
+  ~ScopedLineClass()
+  {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+      table()->registerClass(3, static_cast<OdUInt8>(it->first), it->second);
+  }
+  ScopedLineClass(const ScopedLineClass&) = delete;
+  ScopedLineClass& operator=(const ScopedLineClass&) = delete;
+  static OdDgElementTypeTable* table() { return OdDgElementTypeTable::getInstance(); }
+
+private:
+  std::vector<std::pair<OdUInt32, OdRxClass*>> m_saved;
+};
 
 inline std::string tempPath(const std::string& name)
 {

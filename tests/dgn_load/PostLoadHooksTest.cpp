@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -82,27 +83,20 @@ public:
     registry.reader = std::this_thread::get_id();
     cls = odrxCreateClass(OdString("VtCountingLine"), OdDgElement::desc(), &makeCounting, 0, 0, 0, OdString(),
                           OdString(), nullptr, 0, nullptr, nullptr);
-    for (bool threeD : {false, true})
-    {
-      const OdUInt32 column = odDgElementColumn(3, 0, threeD);
-      saved.emplace_back(column, table()->lookup(3, column));
-      table()->registerClass(3, static_cast<OdUInt8>(column), cls);
-    }
+    swap.reset(new ScopedLineClass(cls));
   }
   ~CountingLines()
   {
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-      table()->registerClass(3, static_cast<OdUInt8>(it->first), it->second);
+    swap.reset();
     registry.made.clear();
     odrxDeleteClass(cls);
     g_registry = nullptr;
   }
-  static OdDgElementTypeTable* table() { return OdDgElementTypeTable::getInstance(); }
   Registry registry;
 
 private:
   OdRxClass* cls = nullptr;
-  std::vector<std::pair<OdUInt32, OdRxClass*>> saved;
+  std::unique_ptr<ScopedLineClass> swap;
 };
 
 // The model a loaded element belongs to, up its owners.

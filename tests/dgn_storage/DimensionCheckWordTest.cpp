@@ -6,6 +6,7 @@
 
 #include "DgDatabase.h"
 #include "DgDimensionCheckWord.h"
+#include "DgDimensionHooks.h"
 #include "DgElementRecord.h"
 #include "DgModule.h"
 #include "DgOwnRecordElements.h"

@@ -20,7 +20,9 @@
 #include "DgPostLoadPass.h"
 #include "DgRxEvent.h"
 #include "DgXAttributes.h"
+#include "DgFileStamp.h"
 #include "Dgn8FileController.h"
+#include "OdFlatMemStream.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -630,6 +632,73 @@ void OdDgDatabase::setFileController(OdDgn8FileController* controller)
   m_controller = controller;
 }
 
+bool OdDgDatabase::takeFileStream(FileStream which, const OdDgByteArray& bytes)
+{
+  switch (which)
+  {
+  case kDesignHeader:
+    m_header = bytes;
+    return true;
+  case kFileStamp:
+  {
+    m_stamp = bytes;
+    OdFlatMemStreamPtr in = OdFlatMemStream::create(m_stamp.data(), m_stamp.size());
+    m_savedByVersion = readFileStamp(in.get(), odDgFileStampKey(getHeaderTimeStamp()));
+    return true;
+  }
+  case kSettings:
+    m_settings1 = bytes;
+    return true;
+  case kSecondSettings:
+    m_settings2 = bytes;
+    return true;
+  case kSummary:
+    return m_summaryInfo.read(bytes);
+  case kDocumentSummary:
+    return m_docSummaryInfo.read(bytes);
+  case kModelIndex:
+    m_modelIndex = bytes;
+    return true;
+  }
+  return false;
+}
+
+OdDgModel* OdDgDatabase::newModel(OdUInt32 number)
+{
+  OdRxClass* cls = OdDgModel::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgModelPtr model = OdDgModel::cast(cls->create().get());
+  model->setName(OdString("Model"));
+  model->setEntryId(number);
+  // The model's handle is given after the load: its header does not say
+  // it, and a handle taken now could collide with an element's.
+  OdDgElementStub* stub = createStub(0, model.get(), false);
+  model->setElementId(OdDgElementId(stub));
+  stub->setFlag(OdDgStubFlags::kLoaded);
+  m_models.push_back(model);
+  return model.get();
+}
+
+void OdDgDatabase::topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id)
+{
+  if (!model)
+    m_nonModel.push_back(id);
+  else if (control)
+    model->controlElementIds().push_back(id);
+  else
+    model->graphicElementIds().push_back(id);
+}
+
+void OdDgDatabase::loadDone(bool partial)
+{
+  // Records whose handles were taken wait for the file's own handles to be
+  // in before they are numbered.
+  assignPendingHandles();
+  if (!partial)
+    setFileController(nullptr);
+}
+
 void OdDgDatabase::removeNonModelId(const OdDgElementId& id)
 {
   m_nonModel.erase(std::remove(m_nonModel.begin(), m_nonModel.end(), id), m_nonModel.end());
@@ -764,18 +833,18 @@ bool looksLikeV7(const OdString& fileName)
 
 // Sets the loading state of a read and takes it back on every way out: a
 // failed read leaves no loading flag set and no controller attached.
-struct OdDgLoadScope
+struct OdDgDatabase::LoadScope
 {
   OdDgDatabase* db;
   bool done = false;
-  OdDgLoadScope(OdDgDatabase* database, bool partial)
+  LoadScope(OdDgDatabase* database, bool partial)
     : db(database)
   {
     db->m_loading = true;
     db->m_partialLoading = partial;
     db->m_ecRegistry.deactivate();
   }
-  ~OdDgLoadScope()
+  ~LoadScope()
   {
     db->m_loading = false;
     db->m_threadedLoad = false;
@@ -981,7 +1050,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
 {
   clearContents();
   m_fileName = fileName;
-  OdDgLoadScope scope(this, partial);
+  LoadScope scope(this, partial);
   m_threadedLoad = loadThreadPool(this, m_mtMode == 1);
   const bool defer = partial || multiThreadedLoad();
   OdDgFilePtr file = OdDgFile::open(fileName, false, defer, partial);
@@ -1024,7 +1093,7 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
     throw OdError(eNullObjectPointer);
   clearContents();
   m_fileName = OdString();
-  OdDgLoadScope scope(this, false);
+  LoadScope scope(this, false);
   m_threadedLoad = loadThreadPool(this, m_mtMode == 1);
   const OdUInt64 length = stream->length();
   if (length > 0x7FFFFFFFull)

@@ -23,6 +23,7 @@
 #include "DgHostAppServices.h"
 #include "DgSummaryInformation.h"
 #include "DgIdMapping.h"
+#include "DgLoadSink.h"
 #include "DgMaterialAssignments.h"
 #include "DgECRegistry.h"
 #include "DgBuiltInLineStyles.h"
@@ -126,7 +127,7 @@ private:
   std::unordered_set<const OdDgElementStub*> m_index;
 };
 
-class OdDgDatabase : public OdRxObject
+class OdDgDatabase : public OdRxObject, public OdDgLoadSink
 {
 public:
   explicit OdDgDatabase(OdDgHostAppServices* services);
@@ -1110,10 +1111,16 @@ public:
   void clearContents();
   void removeNonModelId(const OdDgElementId& id);
   std::mutex& onDemandMutex() const { return m_onDemandMutex; }
-  friend class OdDgn8FileController;
-  friend struct OdDgLoadScope;
 
 private:
+  // The loader's calls, through the sink only.
+  bool takeFileStream(FileStream which, const OdDgByteArray& bytes) override;
+  OdDgModel* newModel(OdUInt32 number) override;
+  void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) override;
+  void loadDone(bool partial) override;
+  // The loading state of a read, taken back on every way out.
+  struct LoadScope;
+
   int nonModelCollectionOf(const OdDgElementId& id) const;
   OdDgHostAppServices* m_services = nullptr;
   OdString m_fileName;

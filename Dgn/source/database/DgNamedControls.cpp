@@ -7,6 +7,7 @@
 #include "DgChunk.h"
 #include "DgDatabase.h"
 #include "DgElementRecord.h"
+#include "DgElementTypeTable.h"
 #include "DgExtensionClasses.h"
 #include "DgProcessedXml.h"
 #include "DgTables.h"
@@ -339,6 +340,15 @@ OdDgElementId odDgDisplayStyleTableGetAt(const OdDgElement* table, const OdStrin
       throw OdError(eNotThatKindOfClass);
     return odDgDisplayStyleName(e) == name;
   });
+}
+
+void odDgRegisterDisplayStyleHooks(OdDgElementTypeTable& table)
+{
+  OdDgKindHooks hooks;
+  hooks.componentsAreRecords = [](const OdDgElement& element) {
+    return !element.isKindOf(OdDgDisplayStyleTable::desc());
+  };
+  table.registerKindHooks(107, hooks);
 }
 
 void odDgDisplayStyleTableAdd(OdDgElement* table, OdDgElement* record, bool checkNames)

@@ -93,6 +93,10 @@ OdDgElementId odDgDisplayStyleTableGetAt(const OdDgElement* table, const OdStrin
 // refused (eEmptyRecordName) and so is one the table holds
 // (eDuplicateRecordName); nothing is added then.
 void odDgDisplayStyleTableAdd(OdDgElement* table, OdDgElement* record, bool checkNames);
+class OdDgElementTypeTable;
+// Display styles travel as X-attributes of their table (type 107), which
+// the save puts there: a save writes no records for them.
+void odDgRegisterDisplayStyleHooks(OdDgElementTypeTable& table);
 // A file keeps the styles on the table element: per style its document and
 // up to three companions of the same id (type filter 0x58EA/4096, legend
 // 0x58EA/4097, azimuth and altitude 0x58EA/4099). After a read each style

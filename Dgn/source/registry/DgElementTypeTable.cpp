@@ -9,6 +9,7 @@ void OdDgElementTypeTable::initialize()
 {
   m_rows.clear();
   m_overflow.clear();
+  m_hooks.clear();
   m_rows.resize(128, std::vector<OdRxClassPtr>(1));
   static const struct
   {
@@ -64,4 +65,23 @@ OdRxClass* OdDgElementTypeTable::lookup(OdInt32 type, OdUInt32 column) const
     return nullptr; // subtypes are one byte
   auto it = m_overflow.find(overflowKey(row, column));
   return it == m_overflow.end() ? nullptr : it->second.get();
+}
+
+void OdDgElementTypeTable::registerKindHooks(OdUInt16 type, const OdDgKindHooks& hooks)
+{
+  OdDgKindHooks& to = m_hooks[type];
+  if (hooks.recordRead)
+    to.recordRead = hooks.recordRead;
+  if (hooks.refine)
+    to.refine = hooks.refine;
+  if (hooks.recordWritten)
+    to.recordWritten = hooks.recordWritten;
+  if (hooks.componentsAreRecords)
+    to.componentsAreRecords = hooks.componentsAreRecords;
+}
+
+const OdDgKindHooks* OdDgElementTypeTable::kindHooks(OdInt32 type) const
+{
+  auto it = m_hooks.find(type);
+  return it == m_hooks.end() ? nullptr : &it->second;
 }

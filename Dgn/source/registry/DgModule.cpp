@@ -10,6 +10,7 @@
 #include "DgBrepBuilderData.h"
 #include "DgCellBoundaryClip.h"
 #include "DgCompoundStorage.h"
+#include "DgDimensionHooks.h"
 #include "DgElement.h"
 #include "DgElementExtensions.h"
 #include "DgElementTypeTable.h"
@@ -18,6 +19,7 @@
 #include "DgLineStyleRscMap.h"
 #include "DgLinkageKinds.h"
 #include "DgModelSheet.h"
+#include "DgNamedControls.h"
 #include "DgGraphicsElementPE.h"
 #include "DgGsLayoutHelper.h"
 #include "DgImportLineStylePE.h"
@@ -26,6 +28,7 @@
 #include "DgPropertyAttributes.h"
 #include "DgProxyClass.h"
 #include "DgProxyElements.h"
+#include "DgRefinement.h"
 #include "RscFont.h"
 #include "DgRegistryClasses.h"
 #include "DgRscFontMap.h"
@@ -156,6 +159,11 @@ void odDgInitialize()
 #undef DG_UNTYPED_CLASS
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
+    // What kinds ask of the loader for their records; the table goes with
+    // the module, so nothing is undone here.
+    odDgRegisterRefinements(*g_table);
+    odDgRegisterDimensionHooks(*g_table);
+    odDgRegisterDisplayStyleHooks(*g_table);
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);

@@ -162,8 +162,10 @@ void OdDgXAttributeBlock::loadChunkBytes(const OdString& name, const OdDgByteArr
     chunk = OdDgBaseChunkPtr(OdDgXAttributeChunk::create(name).get());
   else
     chunk = OdDgBaseChunk::create(name);
-  (void)deferParse;
-  chunk->load(bytes);
+  if (deferParse)
+    chunk->loadRaw(bytes);
+  else
+    chunk->load(bytes);
   addChunk(chunk.get());
 }
 

@@ -94,7 +94,8 @@ public:
   void writeHeader();
 
 protected:
-  // X-attribute chunks are small and always parsed as they are read.
+  // X-attribute chunks ("$n") are parsed as they are read unless parsing is
+  // deferred, as element chunks are: the loader's workers inflate them.
   void loadChunkBytes(const OdString& name, const OdDgByteArray& bytes, bool deferParse) override;
 };
 

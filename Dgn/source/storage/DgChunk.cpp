@@ -215,6 +215,10 @@ OdResult OdDgXAttributeChunk::load(const OdDgByteArray& streamBytes)
 
 OdResult OdDgXAttributeChunk::parse()
 {
+  // A second walk would replace the sets with those of the stored bytes,
+  // losing any added since.
+  if (isParsed())
+    return parseResult();
   OdResult res = OdDgZipChunk::parse();
   if (res != eOk)
     return res;
@@ -264,6 +268,13 @@ OdResult OdDgXAttributeChunk::parse()
 
 OdResult OdDgXAttributeChunk::save(OdDgByteArray& streamBytes) const
 {
+  // Read raw and never parsed: the bytes are the stream as it was, and no
+  // sets were read from them to write.
+  if (!m_parsed && !m_data.empty())
+  {
+    streamBytes = m_data;
+    return eOk;
+  }
   OdDgByteArray data(16, 0);
   const OdUInt32 n = numSets();
   const OdUInt32 head[4] = {n, 2, 0, n};

@@ -70,7 +70,7 @@ public:
   // Whole stream in, stored form; load then parses, loadRaw never does.
   virtual OdResult load(const OdDgByteArray& streamBytes);
   OdResult loadRaw(const OdDgByteArray& streamBytes);
-  // Turns the stored form into the usable one. Called once per chunk.
+  // Turns the stored form into the usable one; later calls change nothing.
   virtual OdResult parse() { return eOk; }
   // The stored form, as the stream is to hold it.
   virtual OdResult save(OdDgByteArray& streamBytes) const;
@@ -132,6 +132,7 @@ public:
   Kind kind() const override { return kXAttribute; }
   OdResult load(const OdDgByteArray& streamBytes) override;
   // Reads the sets; a damaged set ends the reading, the sets before it stay.
+  // Once parsed, a chunk parses no more.
   OdResult parse() override;
   // Writes the header and every set, the sets compressed.
   OdResult save(OdDgByteArray& streamBytes) const override;

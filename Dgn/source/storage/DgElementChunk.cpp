@@ -20,6 +20,9 @@ OdResult OdDgElementChunk::load(const OdDgByteArray& streamBytes)
 
 OdResult OdDgElementChunk::parse()
 {
+  // A second walk would index the records again, after the first.
+  if (isParsed())
+    return parseResult();
   OdResult res = OdDgZipChunk::parse();
   if (res != eOk)
     return res;
@@ -32,9 +35,12 @@ OdResult OdDgElementChunk::parse()
   m_flagBit2 = (flags & 4) != 0;
   // The count comes from the header but is believed only as far as whole
   // records back it: a damaged count cannot make the table larger than the
-  // records that are there.
+  // records that are there, nor the walk longer than the bytes allow.
   if (m_headerCount != 0 && m_data.size() > 16)
-    buildRecordOffsets(16, m_headerCount);
+  {
+    buildRecordOffsets(16, std::min(m_headerCount, recordCapacity()));
+    m_dropped = m_headerCount - getRecordCount();
+  }
   return eOk;
 }
 
@@ -50,6 +56,11 @@ void OdDgElementChunk::setInflatedData(const OdDgByteArray& data)
   m_parsed = false;
   parse();
   m_prefix = prefix;
+}
+
+OdUInt32 OdDgElementChunk::recordCapacity() const
+{
+  return m_data.size() > 16 ? static_cast<OdUInt32>((m_data.size() - 16) / OdDgRecord::kHeaderSize) : 0u;
 }
 
 OdUInt32 OdDgElementChunk::recordSizeAt(OdUInt32 offset) const

@@ -19,7 +19,7 @@ public:
   // Inflates, reads the chunk header and builds the record offset table.
   // Every record must lie wholly inside the chunk; the walk stops at the
   // first that does not, and droppedRecords() tells how many the header
-  // promised beyond it.
+  // promised beyond it. Once parsed, a chunk parses no more.
   OdResult parse() override;
 
   // Takes data that is inflated already (a chunk built in memory) and
@@ -30,6 +30,11 @@ public:
   bool getHeaderFlagBit2() const { return m_flagBit2; }
   OdUInt32 headerRecordCount() const { return m_headerCount; }
   OdUInt32 droppedRecords() const { return m_dropped; }
+  // The most records the chunk's bytes could hold, each needing at least
+  // its header. A header count beyond it is junk and tells nothing of how
+  // many records were lost.
+  OdUInt32 recordCapacity() const;
+  bool recordCountTooLarge() const { return m_headerCount > recordCapacity(); }
 
   OdUInt32 getRecordCount() const { return static_cast<OdUInt32>(m_offsets.size()); }
   OdUInt32 getRecordOffset(OdUInt32 index) const { return index < m_offsets.size() ? m_offsets[index] : 0; }

@@ -6,6 +6,7 @@
 #include "DgCellKinds.h"
 #include "DgCellRecord.h"
 #include "DgDeferredLoading.h"
+#include "DgElementTypeTable.h"
 #include "DgExtensionClasses.h"
 #include "DgNamedControls.h"
 #include "DgXAttributesClip.h"
@@ -306,22 +307,48 @@ OdDgElementPtr odDgRefineElement(OdDgElement* element, OdUInt32 childCount)
 {
   if (!element)
     return OdDgElementPtr();
-  const OdInt32 type = element->getElementType();
-  if (type == 106)
-    return refineType106Element(element, odDgXAttributeHandlers(element->xAttributeSet()));
-  if (type == 107)
-    return refineType107Element(element, odDgXAttributeHandlers(element->xAttributeSet()));
-  if (OdDgApplicationData* data = dynamic_cast<OdDgApplicationData*>(element))
-    return element->isA() == OdDgApplicationData::desc()
-             ? refineApplicationData(data, odDgXAttributeHandlers(element->xAttributeSet()))
-             : OdDgElementPtr();
-  if (element->isA() == OdDgCellHeader3d::desc())
-    return refineCell(element, true);
-  if (element->isA() == OdDgCellHeader2d::desc())
-    return refineCell(element, false);
-  if (element->isA() == OdDgTagDefinitionSet::desc())
-    return refineTagDefinitionSet(element, childCount);
-  return OdDgElementPtr();
+  const OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+  const OdDgKindHooks* hooks = table ? table->kindHooks(element->getElementType()) : nullptr;
+  return hooks && hooks->refine ? hooks->refine(*element, childCount) : OdDgElementPtr();
+}
+
+void odDgRegisterRefinements(OdDgElementTypeTable& table)
+{
+  // Each kind's refinement looks only at the classes the type table gives
+  // its type: a class derived from them is refined already.
+  static const struct
+  {
+    OdUInt16 type;
+    OdDgElementPtr (*refine)(OdDgElement& element, OdUInt32 childCount);
+  } refinements[] = {
+    {106, [](OdDgElement& e, OdUInt32) { return refineType106Element(&e, odDgXAttributeHandlers(e.xAttributeSet())); }},
+    {107, [](OdDgElement& e, OdUInt32) { return refineType107Element(&e, odDgXAttributeHandlers(e.xAttributeSet())); }},
+    {66,
+     [](OdDgElement& e, OdUInt32) {
+       OdDgApplicationData* data = dynamic_cast<OdDgApplicationData*>(&e);
+       return data && e.isA() == OdDgApplicationData::desc()
+                ? refineApplicationData(data, odDgXAttributeHandlers(e.xAttributeSet()))
+                : OdDgElementPtr();
+     }},
+    {2,
+     [](OdDgElement& e, OdUInt32) {
+       if (e.isA() == OdDgCellHeader3d::desc())
+         return refineCell(&e, true);
+       if (e.isA() == OdDgCellHeader2d::desc())
+         return refineCell(&e, false);
+       return OdDgElementPtr();
+     }},
+    {39,
+     [](OdDgElement& e, OdUInt32 childCount) {
+       return e.isA() == OdDgTagDefinitionSet::desc() ? refineTagDefinitionSet(&e, childCount) : OdDgElementPtr();
+     }},
+  };
+  for (const auto& r : refinements)
+  {
+    OdDgKindHooks hooks;
+    hooks.refine = r.refine;
+    table.registerKindHooks(r.type, hooks);
+  }
 }
 
 OdDgElementPtr odDgRefineElement(OdDgElement* element)

@@ -10,14 +10,11 @@
 #include <thread>
 
 #include "DgDeferredLoading.h"
-#include "DgDimensionCheckWord.h"
 #include "DgOwnRecordElements.h"
 #include "DgElementTypeTable.h"
 #include "DgFileStamp.h"
-#include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 #include "DgModelIndex.h"
-#include "DgRefinement.h"
 #include "OdError.h"
 #include "DgProxyElements.h"
 #include "OdRxDynamicLinker.h"
@@ -47,6 +44,19 @@ OdRxThreadPoolServicePtr threadPool()
   {
     return OdRxThreadPoolServicePtr();
   }
+}
+
+// Errors of a record's reader that mean its bytes cannot be read: the record
+// is dropped with a warning, on every path the same; any other error ends
+// the load.
+bool isUnreadableRecord(const OdError& e)
+{
+  return e.code() == eInvalidInput || e.code() == eEndOfFile;
+}
+
+void warnUnreadable(OdDgDatabase* db, OdUInt64 handle)
+{
+  db->warning(OdString("Dgn element <") + hexHandle(handle) + OdString("> could not be read"));
 }
 
 // Descendant count: the records after a complex record that belong to it.
@@ -163,49 +173,6 @@ bool odDgRunOnThreadPool(int threads, const std::function<void()>& work)
 
 // ---------------------------------------------------------------------------
 
-namespace
-{
-// The linkage area of a record of `size` bytes whose header gives the
-// attribute offset `attributeOffset` (in words after the first four bytes).
-std::size_t linkageAreaSize(std::size_t size, OdUInt64 attributeOffset)
-{
-  const OdUInt64 fieldsEnd = 2ull * attributeOffset + 4ull;
-  return fieldsEnd < size ? static_cast<std::size_t>(size - fieldsEnd) : 0u;
-}
-
-} // namespace
-
-void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::size_t size, OdUInt64 attributeOffset)
-{
-  OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(element);
-  if (!dimension)
-    return;
-  const std::size_t linkages = linkageAreaSize(size, attributeOffset);
-  OdUInt16 sum = 0;
-  if (!odDgDimensionCheckWord(record, size, linkages, sum))
-    return;
-  const std::size_t at = odDgDimensionCheckWordAt(record, size, linkages);
-  dimension->setCheckWordMatch(at && static_cast<OdUInt16>(record[at] | (record[at + 1] << 8)) == sum);
-}
-
-void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& record)
-{
-  const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(&element);
-  if (!dimension || !dimension->hasCheckWordMatch() || record.size() < OdDgRecord::kHeaderSize)
-    return;
-  OdDgElementHeader header;
-  {
-    OdByteReader reader(record.data(), record.size());
-    header.read(reader);
-  }
-  if (header.type != 33 || header.recordSize() != record.size())
-    return;
-  const std::size_t linkages = linkageAreaSize(record.size(), header.attributeOffset);
-  OdUInt16 sum = 0;
-  if (odDgDimensionCheckWord(record.data(), record.size(), linkages, sum))
-    odDgPatchDimensionCheckWord(record.data(), record.size(), linkages, sum);
-}
-
 OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype)
 {
@@ -242,8 +209,10 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
     db->warning(OdString("Dgn element ") + element->isA()->name() + OdString("<") + hexHandle(header.elementId) +
                 OdString("> has invalid header data"));
   element->readRecord(key, record, static_cast<OdUInt32>(size));
-  if (header.type == 33)
-    odDgNoteDimensionCheckWord(element.get(), record, static_cast<std::size_t>(size), header.attributeOffset);
+  const OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+  const OdDgKindHooks* hooks = table ? table->kindHooks(header.type) : nullptr;
+  if (hooks && hooks->recordRead)
+    hooks->recordRead(*element, record, static_cast<std::size_t>(size), header.attributeOffset);
   if (OdDgBaseChunk* linked = chunk->linkedChunk())
   {
     if (linked->kind() != OdDgBaseChunk::kXAttribute)
@@ -251,8 +220,9 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
     if (const OdDgXAttributeChunk::Set* set = static_cast<OdDgXAttributeChunk*>(linked)->findSet(header.elementId))
       element->setXAttributeSet(set->bytes);
   }
-  if (OdDgElementPtr refined = odDgRefineElement(element.get(), key.childCount))
-    element = refined;
+  if (hooks && hooks->refine)
+    if (OdDgElementPtr refined = hooks->refine(*element, key.childCount))
+      element = refined;
   if (stub)
     element->setElementId(OdDgElementId(stub));
   else if (db)
@@ -307,8 +277,16 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
 
 OdSmartPtr<OdDgn8FileController> OdDgn8FileController::create(OdDgDatabase* db)
 {
+  return create(db, db);
+}
+
+OdSmartPtr<OdDgn8FileController> OdDgn8FileController::create(OdDgDatabase* db, OdDgLoadSink* sink)
+{
+  if (!db || !sink)
+    throw OdError(eNullObjectPointer);
   OdSmartPtr<OdDgn8FileController> c(new OdRxObjectImpl<OdDgn8FileController>(), kOdRxAttach);
   c->m_db = db;
+  c->m_sink = sink;
   return c;
 }
 
@@ -378,7 +356,17 @@ void OdDgn8FileController::reportChunk(OdDgBaseChunk* chunk)
   if (chunk->kind() == OdDgBaseChunk::kElement)
   {
     OdDgElementChunk* ec = static_cast<OdDgElementChunk*>(chunk);
-    if (ec->droppedRecords())
+    if (ec->recordCountTooLarge())
+    {
+      ++m_damagedChunks;
+      m_db->warning(OdString("Dgn chunk ") + chunk->name() + OdString(": its header counts ") +
+                    OdString(std::to_string(ec->headerRecordCount())) +
+                    OdString(" element records, more than its ") +
+                    OdString(std::to_string(chunk->size() > 16 ? chunk->size() - 16 : 0)) +
+                    OdString(" bytes can hold; the ") + OdString(std::to_string(ec->getRecordCount())) +
+                    OdString(" found were loaded"));
+    }
+    else if (ec->droppedRecords())
     {
       ++m_damagedChunks;
       m_db->warning(OdString("Dgn chunk ") + chunk->name() + OdString(": ") +
@@ -391,8 +379,14 @@ void OdDgn8FileController::reportChunk(OdDgBaseChunk* chunk)
 void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
 {
   std::vector<OdDgBaseChunk*> chunks;
-  chunks.reserve(10000);
-  file->gatherChunks(chunks);
+  {
+    std::vector<OdDgBaseChunk*> all;
+    file->gatherChunks(all);
+    // Chunks parsed when the file was read are left alone.
+    for (OdDgBaseChunk* c : all)
+      if (c->kind() != OdDgBaseChunk::kPlain && !static_cast<OdDgZipChunk*>(c)->isParsed())
+        chunks.push_back(c);
+  }
   // The largest first: a drawing often keeps most of its records in one
   // chunk, and workers that start on it early finish together.
   std::stable_sort(chunks.begin(), chunks.end(),
@@ -438,8 +432,10 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
     throw OdError(eSecErrorEncryptingData,
                   OdString("The DGN file is protected by digital rights and cannot be read"));
 
-  if (partial || m_mtLoad)
-    decompressChunks(file, threads);
+  // Whatever the read left raw is parsed here, on the pool when the load
+  // uses it: a file read with its chunks parsed loads as well as one read
+  // raw, on either path.
+  decompressChunks(file, threads);
   std::vector<OdDgBaseChunk*> all;
   file->gatherChunks(all);
   for (OdDgBaseChunk* c : all)
@@ -454,31 +450,27 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   if (!header || header->kind() != OdDgBaseChunk::kZip || static_cast<OdDgZipChunk*>(header)->parseResult() != eOk ||
       header->size() < 824)
     throw OdError(eInvalidInput, OdString("The DGN file has no readable design file header"));
-  m_db->m_header = header->bytes();
+  m_sink->takeFileStream(OdDgLoadSink::kDesignHeader, header->bytes());
   if (OdDgBaseChunk* stamp = file->findChunk(OdString("Ziv~SH")))
-  {
-    m_db->m_stamp = stamp->bytes();
-    OdFlatMemStreamPtr in = OdFlatMemStream::create(m_db->m_stamp.data(), m_db->m_stamp.size());
-    m_db->m_savedByVersion = readFileStamp(in.get(), odDgFileStampKey(m_db->getHeaderTimeStamp()));
-  }
+    m_sink->takeFileStream(OdDgLoadSink::kFileStamp, stamp->bytes());
   OdDgBaseChunk* settings1 = file->findChunk(OdString("Dgn~S"));
   if (!settings1)
     throw OdError(eInvalidInput, OdString("The DGN file has no settings block"));
-  m_db->m_settings1 = settings1->bytes();
+  m_sink->takeFileStream(OdDgLoadSink::kSettings, settings1->bytes());
   if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005SummaryInformation")))
   {
-    if (!m_db->m_summaryInfo.read(s->bytes()))
+    if (!m_sink->takeFileStream(OdDgLoadSink::kSummary, s->bytes()))
       m_db->warning(OdString("The summary information of the DGN file is damaged and was not read"));
   }
   if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005" L"DocumentSummaryInformation")))
   {
-    if (!m_db->m_docSummaryInfo.read(s->bytes()))
+    if (!m_sink->takeFileStream(OdDgLoadSink::kDocumentSummary, s->bytes()))
       m_db->warning(OdString("The document summary information of the DGN file is damaged and was not read"));
   }
   OdDgBaseChunk* settings2 = file->findChunk(OdString("Dgn~Mf"));
   if (!settings2)
     throw OdError(eInvalidInput, OdString("The DGN file has no second settings block"));
-  m_db->m_settings2 = settings2->bytes();
+  m_sink->takeFileStream(OdDgLoadSink::kSecondSettings, settings2->bytes());
 
   loadModels(file);
 
@@ -496,16 +488,14 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   runDeferredActions();
   clearStubs();
   m_loadingRecords = false;
-  m_db->assignPendingHandles();
-  if (!partial)
-    m_db->setFileController(nullptr);
+  m_sink->loadDone(partial);
 }
 
 void OdDgn8FileController::loadModels(OdDgFile* file)
 {
   if (OdDgBaseBlock* ix = file->findBlock(OdString("Dgn^Ix")))
     if (OdDgBaseChunk* mix = ix->findChunk(OdString("Dgn~Mix")))
-      m_db->m_modelIndex = mix->bytes();
+      m_sink->takeFileStream(OdDgLoadSink::kModelIndex, mix->bytes());
   OdDgBaseBlock* md = file->findBlock(OdString("Dgn-Md"));
   if (!md)
     return;
@@ -543,21 +533,7 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
                      return a.first < b.first;
                    });
   for (const auto& entry : storages)
-  {
-    OdRxClass* cls = OdDgModel::desc();
-    if (!cls)
-      throw OdError(eNotInitializedYet);
-    OdDgModelPtr model = OdDgModel::cast(cls->create().get());
-    model->setName(OdString("Model"));
-    model->setEntryId(entry.first);
-    // The model's handle is given after the load: its header does not say
-    // it, and a handle taken now could collide with an element's.
-    OdDgElementStub* stub = m_db->createStub(0, model.get(), false);
-    model->setElementId(OdDgElementId(stub));
-    stub->setFlag(OdDgStubFlags::kLoaded);
-    m_db->m_models.push_back(model);
-    loadModel(entry.second, model.get());
-  }
+    loadModel(entry.second, m_sink->newModel(entry.first));
 }
 
 void OdDgn8FileController::loadModel(OdDgBaseBlock* storage, OdDgModel* model)
@@ -614,8 +590,6 @@ void OdDgn8FileController::loadElementChunks(OdDgBaseBlock* section, OdDgBaseBlo
                    [](const std::pair<OdUInt32, OdDgElementChunk*>& a, const std::pair<OdUInt32, OdDgElementChunk*>& b) {
                      return a.first < b.first;
                    });
-  std::vector<OdDgElementId>& out =
-    model ? (control ? model->controlElementIds() : model->graphicElementIds()) : m_db->m_nonModel;
   for (const auto& p : order)
   {
     OdDgElementChunk* chunk = p.second;
@@ -624,14 +598,13 @@ void OdDgn8FileController::loadElementChunks(OdDgBaseBlock* section, OdDgBaseBlo
     // in real files: the chunks after it hold records too, so every chunk
     // is loaded.
     if (m_mtLoad || m_partial)
-      loadElementsDeferred(chunk, out, model, control);
+      loadElementsDeferred(chunk, model, control);
     else
-      loadElements(chunk, out, model, control);
+      loadElements(chunk, model, control);
   }
 }
 
-void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model,
-                                        bool)
+void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, OdDgModel* model, bool control)
 {
   std::vector<Nesting> stack;
   const OdUInt32 n = chunk->getRecordCount();
@@ -650,7 +623,7 @@ void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, std::vector<OdD
     {
       keyRead = false;
     }
-    OdDgElementPtr element = odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, chunk->currentTableSubtype());
+    OdDgElementPtr element = loadRecordNow(chunk, offset, chunk->currentTableSubtype());
     if (keyRead)
       chunk->setCurrentTableSubtype(key.header.type == 96 ? key.header.levelOrSubtype
                                                             : key.header.type == 95 ? chunk->currentTableSubtype() : 0);
@@ -663,7 +636,7 @@ void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, std::vector<OdD
       }
       else
       {
-        out.push_back(element->elementId());
+        m_sink->topLevelRecord(model, control, element->elementId());
         if (model)
           element->setOwnerId(model->elementId());
       }
@@ -682,8 +655,7 @@ void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, std::vector<OdD
   }
 }
 
-void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out,
-                                                OdDgModel* model, bool)
+void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgModel* model, bool control)
 {
   std::vector<Nesting> stack;
   const OdUInt32 n = chunk->getRecordCount();
@@ -730,10 +702,10 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::ve
     // that may not wait, other than tag sets.
     if (m_partial && !mayDefer && !model && topLevel && key.header.type != 39)
     {
-      OdDgElementPtr element = odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, tableSubtype);
+      OdDgElementPtr element = loadRecordNow(chunk, offset, tableSubtype);
       if (element.get())
       {
-        out.push_back(element->elementId());
+        m_sink->topLevelRecord(model, control, element->elementId());
         if (key.header.isComplex() && key.childCount)
           stack.push_back({i + 1, std::min<OdUInt32>(key.childCount, n - i - 1), element.get(), nullptr});
       }
@@ -765,7 +737,7 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::ve
     stub->setFlag(OdDgStubFlags::kRestorePending);
     if (topLevel)
     {
-      out.push_back(OdDgElementId(stub));
+      m_sink->topLevelRecord(model, control, OdDgElementId(stub));
       if (model)
         stub->owner = model->elementId().stub();
     }
@@ -792,6 +764,25 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, std::ve
   }
 }
 
+OdDgElementPtr OdDgn8FileController::loadRecordNow(OdDgElementChunk* chunk, OdUInt32 offset, OdUInt32 tableSubtype)
+{
+  try
+  {
+    return odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, tableSubtype);
+  }
+  catch (const OdError& e)
+  {
+    if (!isUnreadableRecord(e))
+      throw;
+  }
+  // The offset table holds only records with a whole header.
+  OdByteReader reader(chunk->data() + offset, chunk->recordSizeAt(offset));
+  OdDgElementHeader header;
+  header.read(reader);
+  warnUnreadable(m_db, header.elementId);
+  return OdDgElementPtr();
+}
+
 void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPosition)
 {
   if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
@@ -808,7 +799,7 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
   }
   catch (const OdError& e)
   {
-    if (e.code() != eInvalidInput && e.code() != eEndOfFile)
+    if (!isUnreadableRecord(e))
       throw;
   }
   // On both ways out the wait ends last: a reader on another thread that
@@ -829,7 +820,7 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
   // its id stays in its owner's list until the thread that owns the lists
   // mends them (removeFailedStubs). Its owner may be restored on another
   // worker at this moment, and a caller may be walking that list.
-  m_db->warning(OdString("Dgn element <") + hexHandle(stub->handle) + OdString("> could not be read"));
+  warnUnreadable(m_db, stub->handle);
   stub->object = nullptr;
   stub->setFlag(OdDgStubFlags::kErased);
   {
@@ -992,7 +983,17 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     element->writeRecordForStoring(record);
     if (record.size() < OdDgRecord::kHeaderSize)
       continue;
-    odDgRefreshDimensionCheckWord(*element, record);
+    // Keyed by the type of the record just written, as on reading.
+    const OdDgKindHooks* hooks = nullptr;
+    {
+      OdDgElementHeader header;
+      OdByteReader reader(record.data(), record.size());
+      header.read(reader);
+      const OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+      hooks = table ? table->kindHooks(header.type) : nullptr;
+    }
+    if (hooks && hooks->recordWritten)
+      hooks->recordWritten(*element, record);
     const std::size_t start = records.size();
     records.insert(records.end(), record.begin(), record.end());
     ++count;
@@ -1013,9 +1014,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
       }
     }
     keep.push_back(element);
-    // Display styles travel as X-attributes of their table, which the
-    // save put there: their records are no elements of the file.
-    if (element->isKindOf(OdDgDisplayStyleTable::desc()))
+    if (hooks && hooks->componentsAreRecords && !hooks->componentsAreRecords(*element))
       continue;
     const std::vector<OdDgElementId>& children = element->childIds();
     pending.insert(pending.end(), children.rbegin(), children.rend());
@@ -1153,10 +1152,10 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   // Both property sets are written from the database's objects (the
   // summary with the time of this save), also when the file had none.
   OdDgByteArray summary;
-  db->m_summaryInfo.write(summary);
+  db->summaryInfo().write(summary);
   addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005SummaryInformation")).get(), summary);
   OdDgByteArray docSummary;
-  db->m_docSummaryInfo.write(docSummary);
+  db->documentSummaryInfo().write(docSummary);
   addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005" L"DocumentSummaryInformation")).get(), docSummary);
   addChunk(file.get(), OdDgZipChunk::create(OdString("Dgn~Mf"), 0).get(), db->settingsBlock2());
   return file;

@@ -12,6 +12,7 @@
 #include "DgBlock.h"
 #include "DgDatabase.h"
 #include "DgElementChunk.h"
+#include "DgLoadSink.h"
 #include "OdGeExtents3d.h"
 
 // What a stub holds until its element is restored from its record.
@@ -68,16 +69,6 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
 // With a stub, the element takes the stub's id and the caller puts it in
 // the stub once it is complete (restoreElement); without one it becomes
 // resident in `db` under its stored handle.
-// A dimension read from `record` (`size` bytes, its header's attribute
-// offset `attributeOffset`) with a proxy cell block and the dependency on
-// its cell keeps whether the stored check word matched; other elements and
-// records are left alone.
-void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::size_t size,
-                                OdUInt64 attributeOffset);
-// A dimension whose check word matched when it was read gets the word
-// computed again over `record`, the record just written for it, and
-// written into its proxy cell block; other records stay as they are.
-void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& record);
 OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype);
 
@@ -90,7 +81,10 @@ bool odDgRunOnThreadPool(int threads, const std::function<void()>& work);
 class OdDgn8FileController : public OdRxObject
 {
 public:
+  // A loader filling `db` through the database's own sink, or through
+  // `sink` (which passes on to the database what it is to hold).
   static OdSmartPtr<OdDgn8FileController> create(OdDgDatabase* db);
+  static OdSmartPtr<OdDgn8FileController> create(OdDgDatabase* db, OdDgLoadSink* sink);
 
   // Loads the block tree into the database. Throws OdError.
   void loadFile(OdDgFile* file, bool partial);
@@ -137,14 +131,18 @@ private:
   void loadModels(OdDgFile* file);
   void loadModel(OdDgBaseBlock* storage, OdDgModel* model);
   void loadElementChunks(OdDgBaseBlock* section, OdDgBaseBlock* xattr, OdDgModel* model, bool control);
-  void loadElements(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model, bool control);
-  void loadElementsDeferred(OdDgElementChunk* chunk, std::vector<OdDgElementId>& out, OdDgModel* model,
-                            bool control);
+  void loadElements(OdDgElementChunk* chunk, OdDgModel* model, bool control);
+  void loadElementsDeferred(OdDgElementChunk* chunk, OdDgModel* model, bool control);
+  // Restores a record at once into a resident element; null, with the
+  // warning the restore workers give, when its reader cannot read it.
+  OdDgElementPtr loadRecordNow(OdDgElementChunk* chunk, OdUInt32 offset, OdUInt32 tableSubtype);
   void runRestoreThreads(int threads);
   void restoreQueuedStubs(bool onDemandToo);
   void reportChunk(OdDgBaseChunk* chunk);
 
   OdDgDatabase* m_db = nullptr;
+  // The database as the loader fills it.
+  OdDgLoadSink* m_sink = nullptr;
   bool m_mtLoad = false;
   bool m_partial = false;
   bool m_usedPool = false;

@@ -1,0 +1,61 @@
+#include "DgDimensionHooks.h"
+
+#include "DgDimensionCheckWord.h"
+#include "DgElement.h"
+#include "DgElementTypeTable.h"
+#include "DgOwnRecordElements.h"
+#include "OdByteReader.h"
+
+namespace
+{
+// The linkage area of a record of `size` bytes whose header gives the
+// attribute offset `attributeOffset` (in words after the first four bytes).
+std::size_t linkageAreaSize(std::size_t size, OdUInt64 attributeOffset)
+{
+  const OdUInt64 fieldsEnd = 2ull * attributeOffset + 4ull;
+  return fieldsEnd < size ? static_cast<std::size_t>(size - fieldsEnd) : 0u;
+}
+} // namespace
+
+void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::size_t size, OdUInt64 attributeOffset)
+{
+  OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(element);
+  if (!dimension)
+    return;
+  const std::size_t linkages = linkageAreaSize(size, attributeOffset);
+  OdUInt16 sum = 0;
+  if (!odDgDimensionCheckWord(record, size, linkages, sum))
+    return;
+  const std::size_t at = odDgDimensionCheckWordAt(record, size, linkages);
+  dimension->setCheckWordMatch(at && static_cast<OdUInt16>(record[at] | (record[at + 1] << 8)) == sum);
+}
+
+void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& record)
+{
+  const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(&element);
+  if (!dimension || !dimension->hasCheckWordMatch() || record.size() < OdDgRecord::kHeaderSize)
+    return;
+  OdDgElementHeader header;
+  {
+    OdByteReader reader(record.data(), record.size());
+    header.read(reader);
+  }
+  if (header.type != 33 || header.recordSize() != record.size())
+    return;
+  const std::size_t linkages = linkageAreaSize(record.size(), header.attributeOffset);
+  OdUInt16 sum = 0;
+  if (odDgDimensionCheckWord(record.data(), record.size(), linkages, sum))
+    odDgPatchDimensionCheckWord(record.data(), record.size(), linkages, sum);
+}
+
+void odDgRegisterDimensionHooks(OdDgElementTypeTable& table)
+{
+  OdDgKindHooks hooks;
+  hooks.recordRead = [](OdDgElement& element, const OdUInt8* record, std::size_t size, OdUInt64 attributeOffset) {
+    odDgNoteDimensionCheckWord(&element, record, size, attributeOffset);
+  };
+  hooks.recordWritten = [](const OdDgElement& element, OdDgByteArray& record) {
+    odDgRefreshDimensionCheckWord(element, record);
+  };
+  table.registerKindHooks(33, hooks);
+}
