@@ -121,6 +121,41 @@ OdUInt32 OdByteReader::peekU32() const
   return copy.readU32();
 }
 
+OdUInt8 OdByteReader::u8At(std::size_t position) const
+{
+  OdByteReader copy(*this);
+  copy.seek(position);
+  return copy.readU8();
+}
+
+OdUInt16 OdByteReader::u16At(std::size_t position) const
+{
+  OdByteReader copy(*this);
+  copy.seek(position);
+  return copy.readU16();
+}
+
+OdUInt32 OdByteReader::u32At(std::size_t position) const
+{
+  OdByteReader copy(*this);
+  copy.seek(position);
+  return copy.readU32();
+}
+
+OdUInt64 OdByteReader::u64At(std::size_t position) const
+{
+  OdByteReader copy(*this);
+  copy.seek(position);
+  return copy.readU64();
+}
+
+double OdByteReader::doubleAt(std::size_t position) const
+{
+  OdByteReader copy(*this);
+  copy.seek(position);
+  return copy.readDouble();
+}
+
 void OdByteReader::readBytes(void* destination, std::size_t n)
 {
   need(n);

@@ -65,6 +65,15 @@ public:
   OdUInt16 peekU16() const;
   OdUInt32 peekU32() const;
 
+  // Reads at an absolute position of the span, for records whose fields lie
+  // at fixed offsets; the cursor does not move. eEndOfFile unless the whole
+  // value lies inside the span.
+  OdUInt8 u8At(std::size_t position) const;
+  OdUInt16 u16At(std::size_t position) const;
+  OdUInt32 u32At(std::size_t position) const;
+  OdUInt64 u64At(std::size_t position) const;
+  double doubleAt(std::size_t position) const;
+
   // Byte blocks.
   void readBytes(void* destination, std::size_t n);
   OdBinaryData readBinary(std::size_t n);          // checked before allocating

@@ -43,6 +43,26 @@ TEST(OdByteReader, TypedLittleEndianReads)
   EXPECT_EQ(0u, r.remaining());
 }
 
+TEST(OdByteReader, ReadsAtAPositionLeaveTheCursorAndStayInsideTheSpan)
+{
+  Bytes b({0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F});
+  OdByteReader r = b.reader();
+  r.skip(1);
+  EXPECT_EQ(0x34u, r.u8At(1));
+  EXPECT_EQ(0x1234u, r.u16At(1));
+  EXPECT_EQ(0x12345678u, r.u32At(3));
+  EXPECT_EQ(1.0, r.doubleAt(7));
+  EXPECT_EQ(0x3FF0000000000000ull, r.u64At(7));
+  EXPECT_EQ(1u, r.position());
+  // A value that would run past the end, or a position past it, fails
+  // without reading a byte beyond the span.
+  EXPECT_EQ(codeOf([&] { r.u16At(14); }), eEndOfFile);
+  EXPECT_EQ(codeOf([&] { r.u64At(8); }), eEndOfFile);
+  EXPECT_EQ(codeOf([&] { r.u8At(15); }), eEndOfFile);
+  EXPECT_EQ(codeOf([&] { r.u32At(static_cast<std::size_t>(-2)); }), eEndOfFile);
+  EXPECT_EQ(1u, r.position());
+}
+
 TEST(OdByteReader, WordSwappedValuesOfOldDesignFiles)
 {
   // High word first, each word low byte first: 0x00010002 is 01 00 02 00.

@@ -38,7 +38,7 @@ void setNonZero(OdUInt32& field, OdUInt32 v)
 // block, should a header carry one) and the component count.
 std::size_t fieldsAt(const OdDgElement& e)
 {
-  return OdDgRecord::kHeaderSize + (e.header().isGraphic() ? OdDgRecord::kDisplayBlockSize : 0) +
+  return e.header().headSize() +
          (e.isComplex() ? 4 : 0);
 }
 } // namespace

@@ -102,7 +102,7 @@ bool storeRecordData(const OdDgElement& record, std::vector<OdUInt8>& data)
   data.clear();
   const OdDgByteArray& bytes = record.recordBytes();
   const std::size_t at =
-      OdDgRecord::kHeaderSize + (record.displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+      record.displayHeader().size();
   const std::size_t end = std::min<std::size_t>(OdDgSurfaceRecordBytes::fieldsEnd(record), bytes.size());
   OdDgDgnStoreComponent::Fields first;
   if (end <= at || !OdDgDgnStoreComponent::parseFields(bytes.data() + at, end - at, first) || first.formWord != 0)

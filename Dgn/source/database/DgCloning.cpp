@@ -6,6 +6,7 @@
 #include "DgCloneEvents.h"
 #include "DgCloneRemap.h"
 #include "DgDatabase.h"
+#include "DgRecordView.h"
 #include "DgNamedControls.h"
 #include "DgRxEvent.h"
 #include "DgSharedCellCloning.h"
@@ -309,8 +310,7 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   OdDgByteArray r = clone->recordBytes();
   if (r.size() >= OdDgRecord::kHeaderSize)
   {
-    for (int i = 0; i < 8; ++i)
-      r[20 + i] = static_cast<OdUInt8>(keep.getHandle() >> (8 * i));
+    OdDgRecordEditor(r).setElementId(keep.getHandle());
     OdDgRecordKey key;
     key.read(r.data(), r.size(), target->getElementSubType());
     target->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));

@@ -12,6 +12,7 @@
 #include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
 #include "DgTextStyleTable.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
@@ -272,7 +273,7 @@ struct OdDgCompactor
     static const OdUInt8 kLead[5] = {0x00, 0x00, 0x01, 0x01, 0x15};
     if (data.size() != 9 || !std::equal(kLead, kLead + 5, data.begin()))
       return false;
-    handle = OdUInt64(data[5]) | OdUInt64(data[6]) << 8 | OdUInt64(data[7]) << 16 | OdUInt64(data[8]) << 24;
+    handle = OdByteReader(data.data() + 5, 4).readU32();
     return true;
   }
 

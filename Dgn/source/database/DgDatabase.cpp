@@ -18,6 +18,7 @@
 #include "DgNamedControls.h"
 #include "DgOwnRecordElements.h"
 #include "DgPostLoadPass.h"
+#include "DgRecordView.h"
 #include "DgRxEvent.h"
 #include "DgXAttributes.h"
 #include "DgFileStamp.h"
@@ -564,8 +565,7 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
     if (bytes.size() >= OdDgRecord::kHeaderSize && element->header().elementId != stub->handle)
     {
       OdDgByteArray record = bytes;
-      for (int i = 0; i < 8; ++i)
-        record[20 + i] = static_cast<OdUInt8>(stub->handle >> (8 * i));
+      OdDgRecordEditor(record).setElementId(stub->handle);
       OdDgRecordKey key;
       key.read(record.data(), record.size(), element->getElementSubType());
       const OdDgByteArray xattr = element->xAttributeSet();
@@ -1566,11 +1566,10 @@ OdDgElementPtr OdDgDatabase::createdExtendedTable(OdDgElementId& id, OdRxClass* 
   // A type-107 record as files hold these tables: non-graphic, its
   // attribute offset at its end, its extended type in an X-attribute.
   OdDgByteArray r(kExtendedTableRecordSize, 0);
-  r[4] = 107;
-  r[6] = 0xC0;
-  r[7] = 0x04;
-  putU32(r, 8, static_cast<OdUInt32>((kExtendedTableRecordSize - 4) / 2));
-  putU32(r, 12, static_cast<OdUInt32>((kExtendedTableRecordSize - 4) / 2));
+  OdDgRecordEditor head(r);
+  head.setType(107);
+  head.setFlags(0x04C0);
+  head.setSizes(kExtendedTableRecordSize);
   OdDgElementPtr table = OdDgElement::cast(createOf(cls).get());
   if (table.isNull() || !table->isKindOf(cls))
     throw OdError(eNotThatKindOfClass);
@@ -1702,12 +1701,11 @@ OdDgByteArray newDesignFileHeaderRecord()
 {
   const std::size_t size = OdDgHeaderSettings::kFieldsStart + OdDgHeaderSettings::kFieldsSize;
   OdDgByteArray r(size, 0);
-  r[4] = 9;
-  r[6] = 0xC0;
-  r[7] = 0x04;
-  putU32(r, 8, static_cast<OdUInt32>((size - 4) / 2));
-  putU32(r, 12, static_cast<OdUInt32>((size - 4) / 2));
-  putU32(r, 16, 8);
+  OdDgRecordEditor head(r);
+  head.setType(9);
+  head.setFlags(0x04C0);
+  head.setSizes(size);
+  head.setLevelOrSubtype(8);
   // The settings a new drawing starts with (offsets in the element data);
   // everything not named here starts at 0.
   struct Values

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "DgDatabase.h"
+#include "DgRecordView.h"
 #include "DgEditorServices.h"
 #include "DgReferenceRecord.h"
 
@@ -264,7 +265,7 @@ OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId
       {
         const OdUInt32 size = chunk->recordSizeAt(r->recordOffset);
         const OdUInt8* record = chunk->data() + r->recordOffset;
-        if (size >= OdDgRecord::kHeaderSize && record[4] == kViewType && record[5] == 0)
+        if (size >= OdDgRecord::kHeaderSize && OdDgRecordView(record, size).type() == kViewType)
           stored.assign(record, record + size);
       }
     OdDgElementPtr view;

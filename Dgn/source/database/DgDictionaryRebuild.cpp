@@ -1,5 +1,6 @@
 // The dictionary tree after a read and before a save: stored dictionary
 // tables and their records hand their identities to dictionaries.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "DgDependencyKinds.h"
 #include "DgElementUndo.h"
 #include "DgTableRecordClasses.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 namespace
@@ -51,17 +53,17 @@ OdDgElementPtr handOverToDictionary(OdDgElement& element)
 
 OdUInt64 leadingValue(const OdDgByteArray& data)
 {
-  OdUInt64 v = 0;
-  for (std::size_t i = 0; i < 8 && i < data.size(); ++i)
-    v |= static_cast<OdUInt64>(data[i]) << (8 * i);
-  return v;
+  // Fewer than 8 bytes read as the low bytes of the value.
+  OdUInt8 bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  std::copy(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, data.size())), bytes);
+  return OdByteReader(bytes, 8).readU64();
 }
 
 OdUInt16 word16(const OdDgByteArray& data, std::size_t at)
 {
   if (at + 2 > data.size())
     return 0;
-  return static_cast<OdUInt16>(data[at] | (data[at + 1] << 8));
+  return OdByteReader(data.data(), data.size()).u16At(at);
 }
 
 // The first dictionary table that a dependency linkage of the record names.

@@ -2,6 +2,7 @@
 
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
+#include "OdByteReader.h"
 #include "OdRxObjectImpl.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgAttributeLinkage, OdRxObject)
@@ -33,10 +34,11 @@ OdDgAttributeLinkagePtr OdDgAttributeLinkage::createFromRawData(const OdUInt8* b
   // While the module runs, the linkage creators pick the class.
   if (OdDgLinkageCreatorRegistry::getInstance())
     return odDgCreateLinkage(bytes, size);
-  const OdUInt16 word = static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
+  const OdByteReader r(bytes, size);
+  const OdUInt16 word = r.u16At(0);
   // Without user data the linkage has no primary id: its second word is
   // data, kept in the header so that it goes back where it came from.
-  const OdUInt16 second = static_cast<OdUInt16>(bytes[2] | (bytes[3] << 8));
+  const OdUInt16 second = r.u16At(2);
   const OdUInt16 id = (word & OdDgLinkageHeader::kUserData) ? second : 0;
   OdDgProxyLinkageImplPtr proxy = OdDgProxyLinkageImpl::createObject(id);
   proxy->setKeptHeader(OdDgAttributeLinkageHeader(word, second));

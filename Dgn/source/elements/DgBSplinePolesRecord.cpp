@@ -13,7 +13,7 @@ using namespace OdDgRecordFields;
 
 std::size_t OdDgBSplinePolesRecord::fieldsAt(const OdDgElement& element)
 {
-  return OdDgRecord::kHeaderSize + (element.displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+  return element.displayHeader().size();
 }
 
 bool OdDgBSplinePolesRecord::read(const OdDgElement& element)

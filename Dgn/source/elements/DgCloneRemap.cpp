@@ -20,6 +20,7 @@
 #include "DgNamedControls.h"
 #include "DgTables.h"
 #include "DgXAttributes.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 namespace
@@ -52,9 +53,7 @@ std::size_t templateIdAt(OdUInt32 handlerId, const OdDgXAttributeBytes& data)
     return data.size() >= kTemplateIdAt + 4 ? kTemplateIdAt : 0;
   if (data.size() < kTemplateNameCountAt + 4)
     return 0;
-  OdUInt64 units = 0;
-  for (int i = 3; i >= 0; --i)
-    units = (units << 8) | data[kTemplateNameCountAt + static_cast<std::size_t>(i)];
+  const OdUInt64 units = OdByteReader(data.data(), data.size()).u32At(kTemplateNameCountAt);
   const OdUInt64 at = kTemplateNameCountAt + 4 + 2 * units + 1;
   return at + 4 <= data.size() ? static_cast<std::size_t>(at) : 0;
 }
@@ -64,10 +63,7 @@ OdUInt32 templateIdOf(OdUInt32 handlerId, const OdDgXAttributeBytes& data)
   const std::size_t at = templateIdAt(handlerId, data);
   if (at == 0)
     return 0;
-  OdUInt32 v = 0;
-  for (int i = 3; i >= 0; --i)
-    v = (v << 8) | data[at + static_cast<std::size_t>(i)];
-  return v;
+  return OdByteReader(data.data(), data.size()).u32At(at);
 }
 
 // A table the database has; asking the database for its table by kind

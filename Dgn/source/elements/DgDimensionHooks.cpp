@@ -27,7 +27,7 @@ void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std
   if (!odDgDimensionCheckWord(record, size, linkages, sum))
     return;
   const std::size_t at = odDgDimensionCheckWordAt(record, size, linkages);
-  dimension->setCheckWordMatch(at && static_cast<OdUInt16>(record[at] | (record[at + 1] << 8)) == sum);
+  dimension->setCheckWordMatch(at && OdByteReader(record, size).u16At(at) == sum);
 }
 
 void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& record)

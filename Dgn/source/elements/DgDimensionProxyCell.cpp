@@ -4,16 +4,12 @@
 #include "DgElement.h"
 #include "DgLinkageStore.h"
 #include "DgRecordFields.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include <algorithm>
 
 namespace
 {
-OdUInt16 le16(const OdUInt8* p)
-{
-  return static_cast<OdUInt16>(p[0] | (p[1] << 8));
-}
-
 // String linkage keys of the unit labels: master and sub unit of the
 // primary units, then of the secondary ones.
 constexpr OdUInt32 kPrimaryMasterLabel = 19;
@@ -310,9 +306,7 @@ void OdDgDimension::loadTemplateWord()
 {
   if (const std::size_t at = templateWordOffset())
   {
-    const OdUInt8* p = recordBytes().data() + at;
-    m_template.setWord(static_cast<OdUInt32>(p[0]) | (static_cast<OdUInt32>(p[1]) << 8) |
-                       (static_cast<OdUInt32>(p[2]) << 16) | (static_cast<OdUInt32>(p[3]) << 24));
+    m_template.setWord(OdByteReader(recordBytes().data(), recordBytes().size()).u32At(at));
   }
 }
 
@@ -540,15 +534,16 @@ bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size
   const std::size_t fixed = totalSize - linkageSize;
   if (fixed < CDGDispHeader::kHeaderSize)
     return false;
+  const OdByteReader record(bytes, totalSize);
   OdUInt32 acc = 0;
   for (std::size_t at = 0; at < fixed; at += 2)
-    acc += le16(bytes + at);
+    acc += record.u16At(at);
   std::size_t at = fixed;
   while (at < totalSize)
   {
     if (totalSize - at < 4)
       return false;
-    const OdUInt16 word = le16(bytes + at);
+    const OdUInt16 word = record.u16At(at);
     std::size_t length = OdDgLinkageHeader::encodedSize(word);
     // A size of 0 stands for the rest of the area, as the linkage store reads it.
     if (length == 0)
@@ -557,7 +552,7 @@ bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size
       return false;
     acc += static_cast<OdUInt16>(word & ~OdDgLinkageHeader::kChanged);
     for (std::size_t w = at + 2; w < at + length; w += 2)
-      acc += le16(bytes + w);
+      acc += record.u16At(w);
     at += length;
   }
   sum = static_cast<OdUInt16>(acc & 0xFFFFu);

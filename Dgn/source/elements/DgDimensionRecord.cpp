@@ -637,27 +637,30 @@ CDGDimensionPoint& EDimension::point(std::size_t index)
 // Proxy cell check sum
 
 #include "DgLinkageStore.h"
+#include "DgRecordView.h"
+#include "OdByteReader.h"
 
 bool EDimension::computeCheckSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,
                                  bool* proxyCellFound)
 {
   // The own part follows the element header and display block.
-  constexpr std::size_t kOwnAt = 108;
+  constexpr std::size_t kOwnAt = OdDgRecord::kHeadWithBlockSize;
   if (!bytes || linkageLength > length || length - linkageLength < kOwnAt + kFixedPartSize)
     return false;
   const std::size_t ownEnd = length - linkageLength;
-  auto word = [bytes](std::size_t at) { return static_cast<OdUInt32>(bytes[at] | (bytes[at + 1] << 8)); };
+  const OdByteReader record(bytes, length);
+  auto word = [&record](std::size_t at) { return static_cast<OdUInt32>(record.u16At(at)); };
   OdUInt32 acc = 0;
   auto addRange = [&](std::size_t from, std::size_t to) {
     std::size_t at = from;
     for (; at + 2 <= to; at += 2)
       acc += word(at);
     if (at < to)
-      acc += bytes[at];
+      acc += record.u8At(at);
   };
-  const OdUInt8 version = bytes[kOwnAt + 28];
-  const std::size_t points = bytes[kOwnAt + 31];
-  const std::size_t options = bytes[kOwnAt + 32];
+  const OdUInt8 version = record.u8At(kOwnAt + 28);
+  const std::size_t points = record.u8At(kOwnAt + 31);
+  const std::size_t options = record.u8At(kOwnAt + 32);
   std::size_t at = kOwnAt + kFixedPartSize + CDGDimensionPoint::kStoredSize * points;
   if (at > ownEnd)
     return false;
@@ -667,12 +670,12 @@ bool EDimension::computeCheckSum(const OdUInt8* bytes, std::size_t length, std::
   {
     if (ownEnd - at < 2)
       return false;
-    const std::size_t size = bytes[at] * 2u;
+    const std::size_t size = record.u8At(at) * 2u;
     if (size == 0)
       break; // a block that would never advance ends the walk
     if (size > ownEnd - at)
       return false;
-    if (bytes[at + 1] == OdDgDimOption::kProxyCell)
+    if (record.u8At(at + 1) == OdDgDimOption::kProxyCell)
       cellBlock = true;
     else
       addRange(at, at + size);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "DgElementRecord.h"
 #include "OdError.h"
 
 bool odDgIsRangeValid(const OdInt64 range[6], bool threeD)
@@ -30,50 +31,52 @@ void CDGDispHeader::createDisplayBlock()
   m_color = 0;
   for (OdInt64& v : m_range)
     v = std::numeric_limits<OdInt64>::min();
-  flags = static_cast<OdUInt16>(flags | 0x1000);
+  flags = static_cast<OdUInt16>(flags | OdDgRecord::kGraphicFlag);
   // A record of head alone: both word counts cover header and block.
   wordsToFollow = attributeOffset = (kHeaderSize + kDisplayBlockSize - 4) / 2;
 }
 
-void CDGDispHeader::decideDisplayBlock(OdUInt64 recordSize)
+void CDGDispHeader::read(const OdDgRecordView& record)
 {
-  bool block = isGraphic() && type != 100;
-  // Shared cell references carry a block without the graphic flag when
-  // their attribute start leaves room for one.
-  const OdUInt64 attributeStart = 2ull * attributeOffset + 4ull;
-  if (type == 35)
-    block = attributeStart < 188 || attributeStart >= 260;
-  m_hasBlock = block && recordSize >= kHeaderSize + kDisplayBlockSize;
+  OdDgElementHeader head;
+  head.read(record);
+  *this = CDGDispHeader();
+  firstWord = head.firstWord;
+  type = head.type;
+  flags = head.flags;
+  wordsToFollow = head.wordsToFollow;
+  attributeOffset = head.attributeOffset;
+  levelEntryId = head.levelOrSubtype;
+  handle = head.elementId;
+  // The time is opaque here; its bits come back unchanged.
+  lastModified = head.lastModified;
+  m_hasBlock = record.hasDisplayBlock();
+  if (!m_hasBlock)
+    return;
+  m_group = record.graphicGroup();
+  m_priority = record.priority();
+  m_props = record.properties();
+  m_reserved = record.reservedWord();
+  m_style = record.lineStyle();
+  m_weight = record.lineWeight();
+  m_color = record.color();
+  record.range(m_range);
+  m_rangeSet = true;
 }
 
 void CDGDispHeader::readFields(OdDgFiler* filer, OdUInt64 recordSize)
 {
   if (!filer)
     throw OdError(eNullObjectPointer);
-  firstWord = static_cast<OdUInt32>(filer->readInt32());
-  type = filer->readInt16();
-  flags = static_cast<OdUInt16>(filer->readInt16());
-  wordsToFollow = static_cast<OdUInt32>(filer->readInt32());
-  attributeOffset = static_cast<OdUInt32>(filer->readInt32());
-  levelEntryId = static_cast<OdUInt32>(filer->readInt32());
-  handle = static_cast<OdUInt64>(filer->readInt64());
-  // Kept as its bits: the time is opaque here and must come back unchanged.
-  const OdUInt64 timeBits = filer->readRaw64();
-  static_assert(sizeof(double) == sizeof(OdUInt64), "64-bit doubles");
-  std::memcpy(&lastModified, &timeBits, 8);
-  decideDisplayBlock(recordSize);
-  if (!m_hasBlock)
-    return;
-  m_group = static_cast<OdUInt32>(filer->readInt32());
-  m_priority = filer->readInt32();
-  m_props = static_cast<OdUInt16>(filer->readInt16());
-  m_reserved = static_cast<OdUInt16>(filer->readInt16());
-  m_style = filer->readInt32();
-  m_weight = static_cast<OdUInt32>(filer->readInt32());
-  m_color = static_cast<OdUInt32>(filer->readInt32());
-  for (OdInt64& v : m_range)
-    v = filer->readInt64();
-  m_rangeSet = true;
+  OdUInt8 head[OdDgRecord::kHeadWithBlockSize] = {};
+  filer->readBytes(head, OdDgRecord::kHeaderSize);
+  std::size_t size = OdDgRecord::kHeaderSize;
+  if (OdDgRecordView(head, size).announcesDisplayBlock() && recordSize >= OdDgRecord::kHeadWithBlockSize)
+  {
+    filer->readBytes(head + size, OdDgRecord::kDisplayBlockSize);
+    size = OdDgRecord::kHeadWithBlockSize;
+  }
+  read(OdDgRecordView(head, size));
 }
 
 void CDGDispHeader::writeFields(OdDgFiler* filer) const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DgFiler.h"
+#include "DgRecordView.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 
@@ -23,8 +24,8 @@ bool odDgIsRangeValid(const OdInt64 range[6], bool threeD);
 class CDGDispHeader
 {
 public:
-  static constexpr OdUInt32 kHeaderSize = 36;
-  static constexpr OdUInt32 kDisplayBlockSize = 72;
+  static constexpr OdUInt32 kHeaderSize = OdDgRecord::kHeaderSize;
+  static constexpr OdUInt32 kDisplayBlockSize = OdDgRecord::kDisplayBlockSize;
 
   // Element header fields in record order.
   OdUInt32 firstWord = 0;
@@ -40,16 +41,16 @@ public:
   // A zeroed block whose range is marked invalid; the header gains the
   // graphic flag and the size of a record that is head only.
   void createDisplayBlock();
-  // Chooses from the header whether a block follows (as the loader does) and
-  // whether `recordSize` bytes leave room for it.
-  void decideDisplayBlock(OdUInt64 recordSize);
-  bool isGraphic() const { return (flags & 0x1000) != 0; }
-  bool isComplex() const { return (flags & 0x2000) != 0; }
+  bool isGraphic() const { return (flags & OdDgRecord::kGraphicFlag) != 0; }
+  bool isComplex() const { return (flags & OdDgRecord::kComplexFlag) != 0; }
   OdUInt32 size() const { return kHeaderSize + (m_hasBlock ? kDisplayBlockSize : 0); }
 
-  // Header, then the block when there is one. The header decides the block
-  // only through decideDisplayBlock, which the caller runs between reading
-  // the header and the block (readFields does both when given the size).
+  // Header, then the block when the record has one (OdDgRecordView decides,
+  // as it does for the loader). eEndOfFile when under 36 bytes.
+  void read(const OdDgRecordView& record);
+  // The same from the head of a record of `recordSize` bytes at the filer's
+  // position: the block is read when the header announces one and the
+  // record leaves room for it.
   void readFields(OdDgFiler* filer, OdUInt64 recordSize);
   void writeFields(OdDgFiler* filer) const;
 

@@ -11,10 +11,10 @@
 #include "DgGeometryCacheXAttribute.h"
 #include "DgGradientFill.h"
 #include "DgHatchPatterns.h"
+#include "DgRecordView.h"
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
@@ -80,11 +80,7 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
   if (!record || size < OdDgRecord::kHeaderSize)
     throw OdError(eInvalidInput);
   CDGDispHeader disp;
-  {
-    OdStreamBufPtr stream = OdFlatMemStream::create(static_cast<const void*>(record), size);
-    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
-    disp.readFields(filer.get(), size);
-  }
+  disp.read(OdDgRecordView(record, size));
   m_header = key.header;
   m_subtype = key.subtype;
   m_threeD = key.threeD;
@@ -107,13 +103,11 @@ void OdDgElement::readLinkages()
 {
   m_linkages.clear();
   forgetLinkageCaches(0);
-  const OdUInt64 start = 2ull * m_disp.attributeOffset + 4ull;
-  const OdUInt64 end = 2ull * m_disp.wordsToFollow + 4ull;
-  // An attribute offset beyond the record's end leaves no linkage area; the
-  // bytes themselves are kept and written back as read.
-  if (m_disp.attributeOffset >= m_disp.wordsToFollow || end > m_record.size() || start < m_disp.size())
+  // A record without a linkage area keeps its bytes, written back as read.
+  std::size_t start = 0, end = 0;
+  if (!OdDgRecordView(m_record).linkageArea(start, end))
     return;
-  m_linkages.fromRawArea(m_record.data() + start, static_cast<std::size_t>(end - start));
+  m_linkages.fromRawArea(m_record.data() + start, end - start);
 }
 
 void OdDgElement::copyRecordFrom(const OdDgElement& other)
@@ -201,9 +195,7 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
   record.insert(record.end(), area.begin(), area.end());
   if (record.size() & 1)
     record.push_back(0);
-  const OdUInt32 words = static_cast<OdUInt32>((record.size() - 4) / 2);
-  for (int i = 0; i < 4 && record.size() >= 12; ++i)
-    record[8 + i] = static_cast<OdUInt8>(words >> (8 * i));
+  OdDgRecordEditor(record).setWordsToFollow(static_cast<OdUInt32>((record.size() - 4) / 2));
 }
 
 void OdDgElement::writeRecordForStoring(OdDgByteArray& record) const
@@ -226,42 +218,26 @@ void OdDgElement::prepareHeadForWrite(OdDgByteArray& record) const
 {
   if (record.size() < OdDgRecord::kHeaderSize)
     return;
-  const std::size_t attributeAt = static_cast<std::size_t>(
-      std::min<OdUInt64>(record.size(), 2ull * (record[12] | (record[13] << 8) | (record[14] << 16) |
-                                               (static_cast<OdUInt32>(record[15]) << 24)) + 4ull));
-  auto put32 = [&record](std::size_t at, OdUInt32 v) {
-    for (int i = 0; i < 4; ++i)
-      record[at + i] = static_cast<OdUInt8>(v >> (8 * i));
-  };
-  const OdUInt32 size = static_cast<OdUInt32>(std::min<std::size_t>(record.size(), 0xFFFFFFFFu));
-  const OdUInt32 at = static_cast<OdUInt32>(std::min<std::size_t>(attributeAt, size));
-  put32(8, (size - 4u) / 2u);
-  put32(12, at < 4u ? 0u : (at - 4u) / 2u);
-  if (!m_disp.hasDisplayBlock() || record.size() < OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize)
+  OdDgRecordEditor edit(record);
+  edit.setSizes(edit.view().fieldsEnd());
+  if (!m_disp.hasDisplayBlock() || record.size() < OdDgRecord::kHeadWithBlockSize)
     return;
+  OdUInt16 flags = edit.view().flags();
   // A cell's children and a text node's texts follow its record: the
   // complex flag says so, or a reader takes them for elements of the
   // model. A record too short for the component count stays as it is.
-  if ((getElementType() == 2 || getElementType() == 7) && record.size() >= OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize + 4)
-    record[7] = static_cast<OdUInt8>(record[7] | (OdDgRecord::kComplexFlag >> 8));
+  if ((getElementType() == 2 || getElementType() == 7) && record.size() >= OdDgRecord::kHeadWithBlockSize + 4)
+    flags = static_cast<OdUInt16>(flags | OdDgRecord::kComplexFlag);
   // Only graphic records: in other records (application data) the bit
   // announces a word of their own fields.
   bool known = false;
   const bool component = complexComponentBit(known);
   if (known)
-  {
-    OdUInt16 flags = static_cast<OdUInt16>(record[6] | (record[7] << 8));
-    flags = static_cast<OdUInt16>(component ? (flags | 0x4000) : (flags & ~0x4000));
-    record[6] = static_cast<OdUInt8>(flags);
-    record[7] = static_cast<OdUInt8>(flags >> 8);
-  }
+    flags = static_cast<OdUInt16>(component ? (flags | OdDgRecord::kComponentFlag) : (flags & ~OdDgRecord::kComponentFlag));
+  edit.setFlags(flags);
   OdInt64 range[6];
-  if (!drawnStoredRange(range))
-    return;
-  const std::size_t rangeAt = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize - 48;
-  for (int k = 0; k < 6; ++k)
-    for (int i = 0; i < 8; ++i)
-      record[rangeAt + 8 * k + i] = static_cast<OdUInt8>(static_cast<OdUInt64>(range[k]) >> (8 * i));
+  if (drawnStoredRange(range))
+    edit.setRange(range);
 }
 
 bool OdDgElement::patchRecord(std::size_t offset, const OdUInt8* bytes, std::size_t size)
@@ -990,7 +966,7 @@ namespace
 std::size_t signatureOffset(const OdDgElementHeader& h)
 {
   std::size_t at = OdDgRecord::kHeaderSize + (h.isComplex() ? 4 : 0);
-  if (h.isGraphic())
+  if (h.hasDisplayBlock())
     at += OdDgRecord::kDisplayBlockSize;
   if (h.flags & OdDgRecord::kApplicationExtraFlag)
     at += 4;
@@ -1003,7 +979,8 @@ OdUInt16 OdDgApplicationData::getSignature() const
   const std::size_t at = signatureOffset(m_header);
   if (m_record.size() < at + 2)
     return 0;
-  return static_cast<OdUInt16>(m_record[at] | (m_record[at + 1] << 8));
+  OdByteReader r(m_record.data() + at, 2);
+  return r.readU16();
 }
 
 void OdDgApplicationData::setSignature(OdUInt16 signature)

@@ -11,6 +11,7 @@
 #include "DgComplexTree.h"
 #include "DgViewClasses.h"
 #include "DgDatabase.h"
+#include "DgRecordView.h"
 #include "DgXAttributes.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
@@ -44,9 +45,7 @@ OdDgByteArray throughCopyFiler(const OdDgElement& source, OdDgDatabase* db)
 // Puts `handle` into a record's handle field and an X-attribute set's owner.
 void rehome(OdDgByteArray& record, OdDgByteArray& xattr, OdUInt64 handle)
 {
-  if (record.size() >= 28)
-    for (int i = 0; i < 8; ++i)
-      record[20 + i] = static_cast<OdUInt8>(handle >> (8 * i));
+  OdDgRecordEditor(record).setElementId(handle);
   if (!xattr.empty())
   {
     OdDgRawXAttributeSet set;

@@ -22,9 +22,7 @@ bool linkageValue(const OdDgLinkageBytes& bytes, double& value)
 {
   if (bytes.size() < kLinkageSize)
     return false;
-  OdUInt64 bits = 0;
-  for (int i = 7; i >= 0; --i)
-    bits = (bits << 8) | bytes[kValueAt + i];
+  const OdUInt64 bits = odDgLinkageReader(bytes).u64At(kValueAt);
   const OdUInt64 exponent = (bits >> 52) & 0x7FFu;
   if (exponent == 0 || exponent == 0x7FF)
   {

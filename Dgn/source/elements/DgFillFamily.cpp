@@ -8,6 +8,7 @@
 // 16-bit name length, 15 words of 8-bit name bytes, then (in linkages
 // longer than 40 bytes) a word and the 16-bit material value.
 #include "DgElement.h"
+#include "OdByteReader.h"
 
 namespace
 {
@@ -16,19 +17,6 @@ constexpr OdUInt16 kDisplayStyleKind = 16;
 constexpr OdUInt16 kMaterialKind = 12;
 constexpr std::size_t kDataAt = 4;
 constexpr std::size_t kDataSize = 12;
-
-OdUInt16 u16(const OdDgLinkageBytes& b, std::size_t at)
-{
-  return static_cast<OdUInt16>(b[at] | (b[at + 1] << 8));
-}
-
-OdUInt64 uN(const OdDgLinkageBytes& b, std::size_t at, int bytes)
-{
-  OdUInt64 v = 0;
-  for (int i = bytes - 1; i >= 0; --i)
-    v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-  return v;
-}
 
 void putN(OdUInt8* out, OdUInt64 v, int bytes)
 {
@@ -40,7 +28,7 @@ void putN(OdUInt8* out, OdUInt64 v, int bytes)
 // 0 (no kind of ours) for a shorter one.
 OdUInt16 kindOf(const OdDgLinkageBytes& b)
 {
-  return b.size() >= kDataAt + kDataSize ? u16(b, kDataAt) : 0;
+  return b.size() >= kDataAt + kDataSize ? odDgLinkageReader(b).u16At(kDataAt) : 0;
 }
 
 // The position among the fill-family linkages of the first of `kind`, or
@@ -62,7 +50,7 @@ OdInt32 OdDgElement::getDisplayStyleIndex() const
   OdInt32 index = -1;
   for (const OdDgLinkageBytes* b : m_linkages.linkages(kFillFamily))
     if (kindOf(*b) == kDisplayStyleKind)
-      index = static_cast<OdInt32>(static_cast<OdUInt32>(uN(*b, kDataAt + 4, 4)));
+      index = static_cast<OdInt32>(static_cast<OdUInt32>(odDgLinkageReader(*b).u32At(kDataAt + 4)));
   return index;
 }
 
@@ -93,7 +81,7 @@ OdUInt64 OdDgElement::getInternalMaterial(int kind) const
     return 0;
   for (const OdDgLinkageBytes* b : m_linkages.linkages(kFillFamily))
     if (kindOf(*b) == kMaterialKind + kind)
-      return uN(*b, kDataAt + 4, 8);
+      return odDgLinkageReader(*b).u64At(kDataAt + 4);
   return 0;
 }
 
@@ -140,14 +128,14 @@ OdString OdDgElement::getMaterialName() const
     return OdString();
   // The length is signed on file; a negative one admits every word. Zero
   // bytes are gaps, not ends.
-  const OdInt16 stored = static_cast<OdInt16>(u16(*b, 4));
+  const OdInt16 stored = static_cast<OdInt16>(odDgLinkageReader(*b).u16At(4));
   const OdUInt32 length = static_cast<OdUInt32>(static_cast<OdInt32>(stored));
   OdString name;
   for (OdUInt32 k = 0; k < 15; ++k)
   {
     if (2 * k > length)
       continue;
-    const OdUInt16 w = u16(*b, 6 + 2 * k);
+    const OdUInt16 w = odDgLinkageReader(*b).u16At(6 + 2 * k);
     for (const OdUInt8 c : {static_cast<OdUInt8>(w), static_cast<OdUInt8>(w >> 8)})
       if (c)
         name += static_cast<OdChar>(c);
@@ -158,7 +146,7 @@ OdString OdDgElement::getMaterialName() const
 OdUInt16 OdDgElement::getMaterialNumber() const
 {
   const OdDgLinkageBytes* b = firstMaterialLinkage(m_linkages);
-  return b && b->size() > 40 ? u16(*b, 38) : 0;
+  return b && b->size() > 40 ? odDgLinkageReader(*b).u16At(38) : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -182,9 +170,9 @@ enum class FillLinkage
 
 FillLinkage fillKindOf(const OdDgLinkageBytes& b)
 {
-  if (b.size() < kDataAt + 4 || u16(b, kDataAt) != kFillKind)
+  if (b.size() < kDataAt + 4 || odDgLinkageReader(b).u16At(kDataAt) != kFillKind)
     return FillLinkage::kNone;
-  if (u16(b, kDataAt + 2) != 1)
+  if (odDgLinkageReader(b).u16At(kDataAt + 2) != 1)
     return b.size() >= kDataAt + kDataSize ? FillLinkage::kColor : FillLinkage::kNone;
   // A gradient that does not read stays a linkage of no kind of ours.
   OdDgGradientFill g;
@@ -221,7 +209,7 @@ OdUInt32 OdDgElement::getFillColor() const
   FillLinkage kind = FillLinkage::kNone;
   const std::size_t at = firstFill(m_linkages, &kind);
   if (kind == FillLinkage::kColor)
-    return static_cast<OdUInt32>(uN(*m_linkages.linkages(kFillFamily)[at], kDataAt + 4, 4));
+    return static_cast<OdUInt32>(odDgLinkageReader(*m_linkages.linkages(kFillFamily)[at]).u32At(kDataAt + 4));
   return m_fillColor;
 }
 

@@ -56,7 +56,7 @@ constexpr OdUInt16 kExponentForm = OdDgLinkageHeader::kExponentSize | 0x0100;
 
 OdUInt16 headerWord(const OdDgLinkageBytes& b)
 {
-  return static_cast<OdUInt16>(b[0] | (b[1] << 8));
+  return OdByteReader(b.data(), b.size()).u16At(0);
 }
 
 // The user-data header word for `size` bytes in the size form of `form`:

@@ -1,14 +1,7 @@
 #include "DgLinkageStore.h"
 
+#include "OdByteReader.h"
 #include "OdError.h"
-
-namespace
-{
-OdUInt16 le16(const OdUInt8* p)
-{
-  return static_cast<OdUInt16>(p[0] | (p[1] << 8));
-}
-} // namespace
 
 OdUInt32 OdDgLinkageHeader::encodedSize(OdUInt16 word)
 {
@@ -48,7 +41,10 @@ OdUInt16 OdDgLinkageHeader::forSize(OdUInt32 size, bool userData)
 
 std::size_t OdDgLinkageHeader::lengthAt(const OdUInt8* data, std::size_t left)
 {
-  std::size_t length = encodedSize(le16(data));
+  // No linkage is shorter than its 4-byte head.
+  if (left < 4)
+    return 0;
+  std::size_t length = encodedSize(OdByteReader(data, left).peekU16());
   if (length == 0)
     length = left;
   return length < 4 || length > left ? 0 : length;
@@ -59,15 +55,17 @@ void OdDgLinkageMultimap::fromRawArea(const OdUInt8* data, std::size_t size)
   m_store.clear();
   if (!data)
     return;
+  OdByteReader r(data, size);
   std::size_t at = 0;
   while (size - at >= 4)
   {
-    const OdUInt16 word = le16(data + at);
+    r.seek(at);
+    const OdUInt16 word = r.readU16();
     // A malformed linkage ends the area: the rest is dropped.
     const std::size_t length = OdDgLinkageHeader::lengthAt(data + at, size - at);
     if (length == 0)
       break;
-    const OdUInt16 key = (word & OdDgLinkageHeader::kUserData) ? le16(data + at + 2) : 0;
+    const OdUInt16 key = (word & OdDgLinkageHeader::kUserData) ? r.readU16() : 0;
     m_store.emplace(key, OdDgLinkageBytes(data + at, data + at + length));
     at += length;
   }
@@ -86,14 +84,14 @@ void OdDgLinkageMultimap::toRawArea(OdDgLinkageBytes& out, bool clearChanged)
 
 void OdDgLinkageMultimap::insert(OdUInt16 key, const OdDgLinkageBytes& bytes)
 {
-  if (bytes.size() < 4 || OdDgLinkageHeader::encodedSize(le16(bytes.data())) != bytes.size())
+  if (bytes.size() < 4 || OdDgLinkageHeader::encodedSize(OdByteReader(bytes.data(), 2).readU16()) != bytes.size())
     throw OdError(eInvalidInput);
   m_store.emplace(key, bytes);
 }
 
 bool OdDgLinkageMultimap::replace(OdUInt16 key, std::size_t n, const OdDgLinkageBytes& bytes)
 {
-  if (bytes.size() < 4 || OdDgLinkageHeader::encodedSize(le16(bytes.data())) != bytes.size())
+  if (bytes.size() < 4 || OdDgLinkageHeader::encodedSize(OdByteReader(bytes.data(), 2).readU16()) != bytes.size())
     throw OdError(eInvalidInput);
   auto range = m_store.equal_range(key);
   for (auto it = range.first; it != range.second; ++it, --n)

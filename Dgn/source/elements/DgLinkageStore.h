@@ -11,9 +11,16 @@
 #include <map>
 #include <vector>
 
+#include "OdByteReader.h"
 #include "OdPlatformTypes.h"
 
 typedef std::vector<OdUInt8> OdDgLinkageBytes;
+
+// The checked reader over one linkage's bytes.
+inline OdByteReader odDgLinkageReader(const OdDgLinkageBytes& bytes)
+{
+  return OdByteReader(bytes.data(), bytes.size());
+}
 
 namespace OdDgLinkageHeader
 {

@@ -751,7 +751,7 @@ OdDgMatrixDoubleData::OdDgMatrixDoubleData() { initNewRecord(103, 0, false); }
 
 std::size_t OdDgMatrixDoubleData::fieldsBegin() const
 {
-  return OdDgRecord::kHeaderSize + (m_header.isGraphic() ? OdDgRecord::kDisplayBlockSize : 0);
+  return m_header.headSize();
 }
 
 std::size_t OdDgMatrixDoubleData::fieldsEnd() const

@@ -26,6 +26,7 @@
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgIdMapping.h"
+#include "OdByteReader.h"
 
 namespace
 {
@@ -35,14 +36,9 @@ constexpr std::size_t kRootsAt = 12;
 constexpr std::size_t kPathCountAt = 12;
 constexpr std::size_t kPathIdsAt = 16;
 
-OdUInt16 word(const OdDgLinkageBytes& b, std::size_t at)
-{
-  return static_cast<OdUInt16>(b[at] | (b[at + 1] << 8));
-}
-
 bool optionIsZero(const OdDgLinkageBytes& b)
 {
-  return b.size() >= 10 && (word(b, 8) & 0x0300) == 0;
+  return b.size() >= 10 && (odDgLinkageReader(b).u16At(8) & 0x0300) == 0;
 }
 
 constexpr std::size_t kNoAttachment = ~std::size_t(0);
@@ -56,11 +52,6 @@ struct RootHandles
   int count = 0;
 };
 
-std::uint32_t dword(const OdDgLinkageBytes& b, std::size_t at)
-{
-  return static_cast<std::uint32_t>(word(b, at)) | (static_cast<std::uint32_t>(word(b, at + 2)) << 16);
-}
-
 // The handles of every root, in stored order. False (and nothing to visit)
 // for root types without handles and for roots the linkage's bytes cannot
 // hold.
@@ -69,8 +60,8 @@ bool rootsOf(const OdDgLinkageBytes& b, std::vector<RootHandles>& roots)
   roots.clear();
   if (b.size() < kRootsAt)
     return false;
-  const OdUInt16 type = static_cast<OdUInt16>((word(b, 8) >> 10) & 0xF);
-  const std::size_t count = word(b, 10);
+  const OdUInt16 type = static_cast<OdUInt16>((odDgLinkageReader(b).u16At(8) >> 10) & 0xF);
+  const std::size_t count = odDgLinkageReader(b).u16At(10);
   std::size_t at = kRootsAt;
   const auto fits = [&](std::size_t n) { return n <= b.size() - at; };
   for (std::size_t i = 0; i < count; ++i)
@@ -115,7 +106,7 @@ bool rootsOf(const OdDgLinkageBytes& b, std::vector<RootHandles>& roots)
     {
       if (!fits(16))
         return false;
-      const std::uint64_t ids = dword(b, at);
+      const std::uint64_t ids = odDgLinkageReader(b).u32At(at);
       if (ids > (b.size() - at - 16) / 8)
         return false;
       size = 16 + static_cast<std::size_t>(ids) * 8;
@@ -136,14 +127,6 @@ bool rootsOf(const OdDgLinkageBytes& b, std::vector<RootHandles>& roots)
   return true;
 }
 
-OdUInt64 handleAt(const OdDgLinkageBytes& b, std::size_t at)
-{
-  OdUInt64 h = 0;
-  for (int i = 7; i >= 0; --i)
-    h = (h << 8) | b[at + static_cast<std::size_t>(i)];
-  return h;
-}
-
 void putHandle(OdDgLinkageBytes& b, std::size_t at, OdUInt64 h)
 {
   for (int i = 0; i < 8; ++i)
@@ -157,7 +140,7 @@ std::vector<std::size_t> pathHandles(const OdDgLinkageBytes& b)
   std::vector<std::size_t> at;
   if (b.size() < kPathIdsAt)
     return at;
-  const std::uint64_t count = dword(b, kPathCountAt);
+  const std::uint64_t count = odDgLinkageReader(b).u32At(kPathCountAt);
   if (count > (b.size() - kPathIdsAt) / 8)
     return at;
   for (std::size_t i = 0; i < count; ++i)
@@ -185,11 +168,11 @@ void odDgCollectDependencyLinkageIds(const OdDgLinkageBytes& linkage, OdDgDataba
   {
     // Local elements first, then the attachments that bring in remote ones.
     for (int k = 0; k < r.count; ++k)
-      if (r.attachment[k] == kNoAttachment || handleAt(linkage, r.attachment[k]) == 0)
-        reportHandle(handleAt(linkage, r.element[k]));
+      if (r.attachment[k] == kNoAttachment || odDgLinkageReader(linkage).u64At(r.attachment[k]) == 0)
+        reportHandle(odDgLinkageReader(linkage).u64At(r.element[k]));
     for (int k = 0; k < r.count; ++k)
       if (r.attachment[k] != kNoAttachment)
-        reportHandle(handleAt(linkage, r.attachment[k]));
+        reportHandle(odDgLinkageReader(linkage).u64At(r.attachment[k]));
   }
 }
 
@@ -210,7 +193,7 @@ bool odDgTranslateDependencyLinkageIds(OdDgLinkageBytes& linkage, const OdDgIdMa
   const bool clearUnmapped = mapping.destinationDatabase() && mapping.destinationDatabase() != origin;
   bool changed = false;
   const auto remap = [&](std::size_t at) {
-    const OdUInt64 h = handleAt(linkage, at);
+    const OdUInt64 h = odDgLinkageReader(linkage).u64At(at);
     const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
     if (mapped != h)
     {
@@ -223,7 +206,7 @@ bool odDgTranslateDependencyLinkageIds(OdDgLinkageBytes& linkage, const OdDgIdMa
     for (const RootHandles& r : roots)
       for (int k = 0; k < r.count; ++k)
       {
-        const bool local = r.attachment[k] == kNoAttachment || handleAt(linkage, r.attachment[k]) == 0;
+        const bool local = r.attachment[k] == kNoAttachment || odDgLinkageReader(linkage).u64At(r.attachment[k]) == 0;
         if (r.attachment[k] != kNoAttachment)
           remap(r.attachment[k]);
         if (local)
@@ -241,7 +224,7 @@ void OdDgElement::collectDependencyReferences(const std::function<void(const OdD
     odDgCollectDependencyLinkageIds(*b, db, report);
   for (const OdDgLinkageBytes* b : m_linkages.linkages(kAttachPathLinkage))
     for (std::size_t at : pathHandles(*b))
-      if (const OdUInt64 h = handleAt(*b, at))
+      if (const OdUInt64 h = odDgLinkageReader(*b).u64At(at))
       {
         const OdDgElementId id = db->getElementId(h);
         if (!id.isNull())
@@ -265,7 +248,7 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
       OdDgLinkageBytes b = entry.second;
       for (std::size_t at : pathHandles(b))
       {
-        const OdUInt64 h = handleAt(b, at);
+        const OdUInt64 h = odDgLinkageReader(b).u64At(at);
         const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
         if (mapped != h)
         {

@@ -44,8 +44,9 @@ OdString decodeText(const OdUInt8* t, std::size_t n)
   // 16-bit units after the 2-byte marker; an odd last byte is no unit, and a
   // zero unit is padding, not a character.
   std::vector<OdChar> chars;
+  const OdByteReader r(t, n);
   for (std::size_t at = 2; at + 1 < n; at += 2)
-    if (const OdChar c = static_cast<OdChar>(t[at] | (t[at + 1] << 8)))
+    if (const OdChar c = static_cast<OdChar>(r.u16At(at)))
       chars.push_back(c);
   return OdString(chars.data(), static_cast<int>(chars.size()));
 }

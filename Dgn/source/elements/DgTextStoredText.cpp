@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "OdByteReader.h"
+
 namespace
 {
 const std::size_t kMaxStoredBytes = 0xFFFF;
@@ -11,12 +13,13 @@ OdString fromUnits(const OdUInt8* b, std::size_t size)
   // Units from byte 2 on; an odd last byte belongs to no unit.
   std::wstring text;
   const std::size_t units = size >= 2 ? (size - 2) / 2 : 0;
+  const OdByteReader r(b, size);
   for (std::size_t i = 0; i < units; ++i)
   {
-    OdUInt32 u = b[2 + 2 * i] | (OdUInt32(b[3 + 2 * i]) << 8);
+    OdUInt32 u = r.u16At(2 + 2 * i);
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units)
     {
-      const OdUInt32 low = b[4 + 2 * i] | (OdUInt32(b[5 + 2 * i]) << 8);
+      const OdUInt32 low = r.u16At(4 + 2 * i);
       if (low >= 0xDC00 && low <= 0xDFFF)
       {
         u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
@@ -226,9 +229,10 @@ OdString odDgDecodeBigFontCodes(const OdUInt8* b, std::size_t size, const std::f
 {
   std::wstring text;
   const std::size_t units = b && size >= 2 ? (size - 2) / 2 : 0;
+  const OdByteReader r(b, size);
   for (std::size_t i = 0; i < units; ++i)
   {
-    const OdUInt32 code = b[2 + 2 * i] | (OdUInt32(b[3 + 2 * i]) << 8);
+    const OdUInt32 code = r.u16At(2 + 2 * i);
     OdUInt32 c = code;
     if (!(fontHas && fontHas(code)))
       if (const OdUInt32 u = fromPage(code, cp))

@@ -8,6 +8,7 @@
 
 #include "DgChunk.h"
 #include "DgElement.h"
+#include "DgRecordView.h"
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -22,29 +23,24 @@ typedef std::vector<OdUInt8> Bytes;
 using dgxattr::putU16;
 using dgxattr::putU32;
 using dgxattr::putU64;
-void setU16(Bytes& r, std::size_t at, OdUInt16 v)
-{
-  r[at] = static_cast<OdUInt8>(v);
-  r[at + 1] = static_cast<OdUInt8>(v >> 8);
-}
 void setU32(Bytes& r, std::size_t at, OdUInt32 v)
 {
   for (int i = 0; i < 4; ++i)
     r[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
 }
 
-constexpr std::size_t kHead = 36;
-constexpr std::size_t kDisplayBlock = 72;
+constexpr std::size_t kHead = OdDgRecord::kHeaderSize;
+constexpr std::size_t kDisplayBlock = OdDgRecord::kDisplayBlockSize;
 
 // The length of the record at the front of `p`: 4 bytes and twice its
 // words to follow. 0 when fewer bytes than a header or than the record
 // announces remain.
 std::size_t recordLength(const OdUInt8* p, std::size_t n)
 {
-  if (n < kHead)
+  const OdDgRecordView record(p, n);
+  if (!record.holdsHeader())
     return 0;
-  const OdUInt32 words = static_cast<OdUInt32>(p[8] | (p[9] << 8) | (p[10] << 16)) | (OdUInt32(p[11]) << 24);
-  const OdUInt64 length = 4 + 2 * OdUInt64(words);
+  const OdUInt64 length = record.recordSize();
   return length <= n ? static_cast<std::size_t>(length) : 0;
 }
 
@@ -60,7 +56,7 @@ void measureRecords(const Bytes& records, OdUInt32& measure, OdUInt32& count)
     const std::size_t n = recordLength(records.data() + at, records.size() - at);
     if (!n)
       break;
-    const int type = records[at + 4] | (records[at + 5] << 8);
+    const int type = static_cast<OdUInt16>(OdDgRecordView(records.data() + at, n).type());
     if (type != 21 && type != 25 && type != 26 && type != 28)
       measure += static_cast<OdUInt32>(n - 4);
     ++count;
@@ -78,17 +74,14 @@ OdSmartPtr<OdDgElement> shapeOf(const std::vector<OdGePoint3d>& points, bool thr
   if (words > 0xFFFFFFFFu)
     throw OdError(eInvalidInput);
   Bytes r(size, 0);
-  setU16(r, 4, 6);
-  setU16(r, 6, 0x1000);
-  setU32(r, 8, static_cast<OdUInt32>(words));
-  setU32(r, 12, static_cast<OdUInt32>(words));
-  setU16(r, 44, threeD ? 0x0800 : 0);
-  for (std::size_t i = 0; i < 6; ++i)
-  {
-    const OdUInt64 unset = static_cast<OdUInt64>(std::numeric_limits<OdInt64>::min());
-    for (int b = 0; b < 8; ++b)
-      r[60 + 8 * i + static_cast<std::size_t>(b)] = static_cast<OdUInt8>(unset >> (8 * b));
-  }
+  OdDgRecordEditor head(r);
+  head.setType(6);
+  head.setFlags(OdDgRecord::kGraphicFlag);
+  head.setSizes(size);
+  head.setProperties(threeD ? OdDgRecord::k3dProperty : 0);
+  const OdInt64 unset = std::numeric_limits<OdInt64>::min();
+  const OdInt64 range[6] = {unset, unset, unset, unset, unset, unset};
+  head.setRange(range);
   setU32(r, kHead + kDisplayBlock, static_cast<OdUInt32>(points.size()));
   std::size_t at = kHead + kDisplayBlock + 8;
   for (const OdGePoint3d& p : points)

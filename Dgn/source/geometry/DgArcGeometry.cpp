@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "DgRecordFields.h"
+#include "DgRecordView.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 namespace OdDgArcGeometry
@@ -23,7 +25,7 @@ double sanitise(double value)
 
 std::size_t fieldsAt(const OdDgElement& element)
 {
-  return OdDgRecord::kHeaderSize + (element.displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+  return element.displayHeader().size();
 }
 
 bool fieldBytes(const OdDgElement& element, int type, std::size_t size, OdDgByteArray& out)
@@ -58,12 +60,7 @@ void giveNewRecord(OdDgElement& element, const OdDgByteArray& fields)
   record.insert(record.end(), fields.begin(), fields.end());
   if (record.size() & 1)
     record.push_back(0);
-  const OdUInt32 words = static_cast<OdUInt32>((record.size() - 4) / 2);
-  for (int i = 0; i < 4; ++i)
-  {
-    record[8 + i] = static_cast<OdUInt8>(words >> (8 * i));
-    record[12 + i] = static_cast<OdUInt8>(words >> (8 * i));
-  }
+  OdDgRecordEditor(record).setSizes(record.size());
   OdDgRecordKey key;
   key.read(record.data(), record.size(), 0);
   element.readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
@@ -390,21 +387,16 @@ OdDgElementPtr convertRecord(const OdDgElement& source, OdRxClass* cls, int type
   rec.insert(rec.end(), bytes.begin() + static_cast<std::ptrdiff_t>(attr), bytes.end());
   if (rec.size() & 1)
     rec.push_back(0);
-  auto put32 = [&rec](std::size_t pos, OdUInt32 v) {
-    for (int i = 0; i < 4; ++i)
-      rec[pos + i] = static_cast<OdUInt8>(v >> (8 * i));
-  };
+  OdDgRecordEditor head(rec);
   const OdUInt32 words = static_cast<OdUInt32>((rec.size() - 4) / 2);
-  put32(8, words);
-  put32(12, hasArea ? static_cast<OdUInt32>((newAttr - 4) / 2) : words);
-  rec[4] = static_cast<OdUInt8>(type);
-  rec[5] = static_cast<OdUInt8>(type >> 8);
-  if (source.displayHeader().hasDisplayBlock() && rec.size() >= 46)
+  head.setWordsToFollow(words);
+  head.setAttributeOffset(hasArea ? static_cast<OdUInt32>((newAttr - 4) / 2) : words);
+  head.setType(static_cast<OdInt16>(type));
+  if (source.displayHeader().hasDisplayBlock() && rec.size() >= OdDgRecord::kPropertiesAt + 2)
   {
-    OdUInt16 props = static_cast<OdUInt16>(rec[44] | (rec[45] << 8));
+    OdUInt16 props = OdByteReader(rec.data(), rec.size()).u16At(OdDgRecord::kPropertiesAt);
     props = static_cast<OdUInt16>(threeD ? (props | OdDgRecord::k3dProperty) : (props & ~OdDgRecord::k3dProperty));
-    rec[44] = static_cast<OdUInt8>(props);
-    rec[45] = static_cast<OdUInt8>(props >> 8);
+    head.setProperties(props);
   }
   OdDgElementPtr made = OdDgElement::cast(cls->create().get());
   if (made.isNull())

@@ -7,6 +7,7 @@
 #include "DgFiler.h"
 #include "DgNurbsData.h"
 #include "DgPoolLock.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeTol.h"
 
@@ -14,7 +15,7 @@ namespace
 {
 OdUInt32 getU32(const OdDgByteArray& r, std::size_t at)
 {
-  return OdUInt32(r[at]) | (OdUInt32(r[at + 1]) << 8) | (OdUInt32(r[at + 2]) << 16) | (OdUInt32(r[at + 3]) << 24);
+  return OdByteReader(r.data(), r.size()).u32At(at);
 }
 
 bool isZero(const OdGeVector3d& v) { return v.lengthSqrd() <= OdGeGlobals::tolerance.equalPoint() * OdGeGlobals::tolerance.equalPoint(); }
@@ -28,7 +29,7 @@ OdDgBSplineCurveImpl::OdDgBSplineCurveImpl(OdDgElement& owner) : m_owner(owner) 
 
 std::size_t OdDgBSplineCurveImpl::wordAt(const OdDgElement& element)
 {
-  return OdDgRecord::kHeaderSize + (element.displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0) +
+  return element.displayHeader().size() +
          (element.displayHeader().isComplex() ? 4 : 0);
 }
 

@@ -1,11 +1,11 @@
 // Knot and weight components of B-spline curves and surfaces. Their values
 // fill the record between head and linkages; the count is what fits.
-#include <cstring>
 
 #include "DgBSplinePolesRecord.h"
 #include "DgElement.h"
 #include "DgNurbsData.h"
 #include "DgRecordFields.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 OdDgBSplineKnots::OdDgBSplineKnots() { initNewRecord(26, 0, false); }
@@ -13,21 +13,8 @@ OdDgBSplineWeights::OdDgBSplineWeights() { initNewRecord(28, 0, false); }
 
 std::size_t OdDgBSplineValuesElement::valuesAt() const
 {
-  return OdDgRecord::kHeaderSize + (displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+  return displayHeader().size();
 }
-
-namespace
-{
-double readDouble(const OdUInt8* p)
-{
-  OdUInt64 bits = 0;
-  for (int i = 0; i < 8; ++i)
-    bits |= OdUInt64(p[i]) << (8 * i);
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
-} // namespace
 
 OdUInt32 OdDgBSplineValuesElement::getNumValues() const
 {
@@ -41,16 +28,18 @@ double OdDgBSplineValuesElement::getValueAt(OdUInt32 index) const
 {
   if (index >= getNumValues())
     throw OdError(eInvalidIndex);
-  return readDouble(recordBytes().data() + valuesAt() + 8 * std::size_t(index));
+  return OdByteReader(recordBytes().data(), recordBytes().size()).doubleAt(valuesAt() + 8 * std::size_t(index));
 }
 
 std::vector<double> OdDgBSplineValuesElement::getValues() const
 {
   const OdUInt32 n = getNumValues();
   std::vector<double> values(n);
-  const OdUInt8* p = recordBytes().data() + valuesAt();
+  OdByteReader r(recordBytes().data(), recordBytes().size());
+  if (n)
+    r.seek(valuesAt());
   for (OdUInt32 i = 0; i < n; ++i)
-    values[i] = readDouble(p + 8 * std::size_t(i));
+    values[i] = r.readDouble();
   return values;
 }
 

@@ -9,7 +9,7 @@ namespace OdDgSurfaceRecordBytes
 {
 std::size_t fieldsBegin(const OdDgElement& element)
 {
-  return OdDgRecord::kHeaderSize + (element.displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0) +
+  return element.displayHeader().size() +
          (element.isComplex() ? 4 : 0);
 }
 

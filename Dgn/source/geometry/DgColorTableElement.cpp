@@ -8,6 +8,7 @@
 #include "DgConversions.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxSystemServices.h"
 
@@ -23,8 +24,6 @@ constexpr std::size_t kTriplesAt = 2;
 constexpr std::size_t kNameLengthAt = kTriplesAt + 256 * 3;
 constexpr std::size_t kNameAt = kNameLengthAt + 2;
 
-OdUInt32 rgbAt(const OdUInt8* p) { return OdUInt32(p[0]) | (OdUInt32(p[1]) << 8) | (OdUInt32(p[2]) << 16); }
-
 void putRgb(OdUInt8* p, OdUInt32 c)
 {
   p[0] = static_cast<OdUInt8>(c);
@@ -37,9 +36,11 @@ void putRgb(OdUInt8* p, OdUInt32 c)
 std::vector<OdUInt32> fromTriples(const OdUInt8* p)
 {
   std::vector<OdUInt32> palette(256);
-  palette[255] = rgbAt(p);
+  OdByteReader r(p, 256 * 3);
+  auto rgb = [&r] { return OdUInt32(r.readU16()) | (OdUInt32(r.readU8()) << 16); };
+  palette[255] = rgb();
   for (int i = 0; i < 255; ++i)
-    palette[i] = rgbAt(p + 3 * (i + 1));
+    palette[i] = rgb();
   return palette;
 }
 

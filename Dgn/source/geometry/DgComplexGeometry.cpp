@@ -10,6 +10,7 @@
 #include "DgGeometryUtils.h"
 #include "DgLinearElements.h"
 #include "DgMultiVertexRecord.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGeEllipArc2d.h"
@@ -28,8 +29,7 @@ OdUInt32 readU32At(const OdDgByteArray& bytes, std::size_t at)
 {
   if (bytes.size() < at + 4)
     return 0;
-  return OdUInt32(bytes[at]) | (OdUInt32(bytes[at + 1]) << 8) | (OdUInt32(bytes[at + 2]) << 16) |
-         (OdUInt32(bytes[at + 3]) << 24);
+  return OdByteReader(bytes.data(), bytes.size()).u32At(at);
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "DgGiContextForDgDatabase.h"
 #include "DgMeshTables.h"
 #include "DgPoolLock.h"
+#include "DgRecordView.h"
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdCmEntityColor.h"
@@ -21,13 +22,7 @@ namespace
 {
 std::size_t meshFieldsStart(const OdDgElement& e)
 {
-  return OdDgRecord::kHeaderSize + (e.header().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
-}
-
-void putU16(OdDgByteArray& r, std::size_t at, OdUInt16 v)
-{
-  r[at] = static_cast<OdUInt8>(v);
-  r[at + 1] = static_cast<OdUInt8>(v >> 8);
+  return e.header().headSize();
 }
 
 void putU32(OdDgByteArray& r, std::size_t at, OdUInt32 v)
@@ -330,15 +325,14 @@ OdDgElementPtr OdDgMesh::newShape(const std::vector<OdGePoint3d>& vertices) cons
   if ((size - 4) / 2 > 0xFFFFFFFFull)
     throw OdError(eInvalidInput);
   OdDgByteArray r(size, 0);
-  putU16(r, 4, 6);
-  putU16(r, 6, OdDgRecord::kGraphicFlag);
-  putU32(r, 8, static_cast<OdUInt32>((size - 4) / 2));
-  putU32(r, 12, static_cast<OdUInt32>((size - 4) / 2));
-  putU16(r, 44, OdDgRecord::k3dProperty);
-  const OdUInt64 unset = static_cast<OdUInt64>(std::numeric_limits<OdInt64>::min());
-  for (std::size_t i = 0; i < 6; ++i)
-    for (int b = 0; b < 8; ++b)
-      r[60 + 8 * i + static_cast<std::size_t>(b)] = static_cast<OdUInt8>(unset >> (8 * b));
+  OdDgRecordEditor head(r);
+  head.setType(6);
+  head.setFlags(OdDgRecord::kGraphicFlag);
+  head.setSizes(size);
+  head.setProperties(OdDgRecord::k3dProperty);
+  const OdInt64 unset = std::numeric_limits<OdInt64>::min();
+  const OdInt64 range[6] = {unset, unset, unset, unset, unset, unset};
+  head.setRange(range);
   putU32(r, kHead, static_cast<OdUInt32>(vertices.size()));
   std::size_t at = kHead + 8;
   for (const OdGePoint3d& p : vertices)

@@ -6,6 +6,7 @@
 
 #include "DgElement.h"
 #include "DgMatrixDoubleData.h"
+#include "DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -24,7 +25,7 @@ constexpr std::size_t kReserved = 72;
 // the child count of a complex record.
 std::size_t fieldsStart(const OdDgElement& e)
 {
-  return OdDgRecord::kHeaderSize + (e.header().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0) +
+  return e.header().headSize() +
          (e.isComplex() ? 4 : 0);
 }
 
@@ -168,13 +169,12 @@ OdDgByteArray headOf(const OdDgElement& e, int type, bool complex)
   const OdDgByteArray& r = e.recordBytes();
   if (r.size() >= OdDgRecord::kHeaderSize && e.getElementType() == type)
     std::copy(r.begin(), r.begin() + OdDgRecord::kHeaderSize, b.begin());
-  b[4] = static_cast<OdUInt8>(type);
-  b[5] = 0;
-  OdUInt16 flags = static_cast<OdUInt16>(b[6] | (b[7] << 8));
+  OdDgRecordEditor head(b);
+  head.setType(static_cast<OdInt16>(type & 0xFF));
+  OdUInt16 flags = head.view().flags();
   flags = static_cast<OdUInt16>((flags & ~(OdDgRecord::kGraphicFlag | OdDgRecord::kComplexFlag)) |
                                 OdDgRecord::kApplicationExtraFlag | (complex ? OdDgRecord::kComplexFlag : 0));
-  b[6] = static_cast<OdUInt8>(flags);
-  b[7] = static_cast<OdUInt8>(flags >> 8);
+  head.setFlags(flags);
   return b;
 }
 
@@ -314,7 +314,7 @@ void updateMeshChildCount(OdDgElement& mesh)
     ++n;
     forEachChild(*c, [&](const OdDgElementPtr&) { ++n; });
   });
-  const std::size_t at = OdDgRecord::kHeaderSize + (mesh.header().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+  const std::size_t at = mesh.header().headSize();
   OdUInt8 bytes[4];
   for (int i = 0; i < 4; ++i)
     bytes[i] = static_cast<OdUInt8>(n >> (8 * i));

@@ -38,7 +38,7 @@ double reduceAngle(double a)
 
 std::size_t fieldsAt(const OdDgElement& e)
 {
-  return OdDgRecord::kHeaderSize + (e.displayHeader().hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+  return e.displayHeader().size();
 }
 } // namespace
 

@@ -456,7 +456,6 @@ OdResult odDgCheckLevelErase(const OdDgElement& level, bool erasing)
   const OdDgByteArray& r = level.recordBytes();
   if (!erasing || r.size() < OdDgRecord::kHeaderSize + 4)
     return eOk;
-  const OdUInt8* p = r.data() + OdDgRecord::kHeaderSize;
-  const OdUInt32 entryId = OdUInt32(p[0]) | OdUInt32(p[1]) << 8 | OdUInt32(p[2]) << 16 | OdUInt32(p[3]) << 24;
+  const OdUInt32 entryId = OdByteReader(r.data(), r.size()).u32At(OdDgRecord::kHeaderSize);
   return entryId == CDGLevel::kDefaultEntryId ? eCannotBeErasedByCaller : eOk;
 }

@@ -46,7 +46,7 @@ template <class F> void forEachLevel(const OdDgElement* table, bool includeErase
 
 OdUInt32 readU32(const OdDgByteArray& r, std::size_t at)
 {
-  return OdUInt32(r[at]) | OdUInt32(r[at + 1]) << 8 | OdUInt32(r[at + 2]) << 16 | OdUInt32(r[at + 3]) << 24;
+  return OdByteReader(r.data(), r.size()).u32At(at);
 }
 
 void patchU32(OdDgElement& e, std::size_t at, OdUInt32 v)

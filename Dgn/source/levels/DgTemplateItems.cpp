@@ -1,5 +1,6 @@
 #include "DgTemplateItems.h"
 
+#include "OdByteReader.h"
 #include "OdError.h"
 
 const wchar_t* const kDgElementParamsXAttributeName = L"Ustn_ElementParams";
@@ -10,11 +11,6 @@ typedef OdDgBinXMLVariantAccess Access;
 typedef OdDgBECXMLVariant V;
 
 constexpr std::size_t kBlobFixedSize = 14;
-
-OdUInt32 readU32(const OdUInt8* p)
-{
-  return OdUInt32(p[0]) | (OdUInt32(p[1]) << 8) | (OdUInt32(p[2]) << 16) | (OdUInt32(p[3]) << 24);
-}
 
 void putU32(std::vector<OdUInt8>& out, std::size_t at, OdUInt32 v)
 {
@@ -89,18 +85,20 @@ OdDgTemplateColorBlob odDgReadTemplateColorBlob(const OdUInt8* data, std::size_t
   OdDgTemplateColorBlob blob;
   if (!data)
     n = 0;
+  const OdByteReader r(data, n);
   if (n >= 1)
-    blob.lead = data[0];
+    blob.lead = r.u8At(0);
   if (n >= 2)
-    blob.form = data[1];
+    blob.form = r.u8At(1);
   if (n >= 3)
-    blob.index = data[2];
+    blob.index = r.u8At(2);
+  // A 24-bit value: three bytes, least significant first.
   if (n >= 6)
-    blob.rgb = OdUInt32(data[3]) | (OdUInt32(data[4]) << 8) | (OdUInt32(data[5]) << 16);
+    blob.rgb = OdUInt32(r.u16At(3)) | (OdUInt32(r.u8At(5)) << 16);
   if (n >= 10)
-    blob.bookValue1 = readU32(data + 6);
+    blob.bookValue1 = r.u32At(6);
   if (n >= 14)
-    blob.bookValue2 = readU32(data + 10);
+    blob.bookValue2 = r.u32At(10);
   if (n < kBlobFixedSize + 2)
     return blob;
   std::wstring name;
@@ -108,7 +106,7 @@ OdDgTemplateColorBlob odDgReadTemplateColorBlob(const OdUInt8* data, std::size_t
   bool ended = false;
   for (; at + 1 < n; at += 2)
   {
-    const OdUInt16 unit = static_cast<OdUInt16>(data[at] | (data[at + 1] << 8));
+    const OdUInt16 unit = r.u16At(at);
     if (unit == 0)
     {
       ended = true;
@@ -117,7 +115,7 @@ OdDgTemplateColorBlob odDgReadTemplateColorBlob(const OdUInt8* data, std::size_t
     }
     name.push_back(static_cast<wchar_t>(unit));
   }
-  if (!ended && at < n && data[at] == 0)
+  if (!ended && at < n && r.u8At(at) == 0)
     throw OdError(eInvalidIndex, OdString("A template colour name ends in half a character"));
   blob.name = OdString(name);
   if (ended)

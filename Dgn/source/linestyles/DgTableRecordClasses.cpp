@@ -12,6 +12,7 @@
 #include "DgLineStyleShapeFont.h"
 #include "DgLineStyleTable.h"
 #include "DgMultilineStyle.h"
+#include "DgRecordView.h"
 #include "DgTables.h"
 #include "DgUnitDefinition.h"
 #include "OdByteReader.h"
@@ -27,11 +28,6 @@ void putU32(OdDgByteArray& r, std::size_t at, OdUInt32 v)
 {
   for (int i = 0; i < 4; ++i)
     r[at + i] = static_cast<OdUInt8>(v >> (8 * i));
-}
-
-OdUInt32 getU32(const OdDgByteArray& r, std::size_t at)
-{
-  return OdUInt32(r[at]) | OdUInt32(r[at + 1]) << 8 | OdUInt32(r[at + 2]) << 16 | OdUInt32(r[at + 3]) << 24;
 }
 
 // The first live component of a table that `match` accepts.
@@ -76,7 +72,7 @@ OdDgByteArray odDgElementOwnData(const OdDgElement& element)
   element.writeRecord(r);
   if (r.size() < OdDgRecord::kHeaderSize)
     return OdDgByteArray();
-  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(2ull * getU32(r, 12) + 4ull, r.size()));
+  const std::size_t end = OdDgRecordView(r).fieldsEnd();
   if (end <= OdDgRecord::kHeaderSize)
     return OdDgByteArray();
   return OdDgByteArray(r.begin() + OdDgRecord::kHeaderSize, r.begin() + static_cast<std::ptrdiff_t>(end));
@@ -90,8 +86,7 @@ OdDgByteArray odDgRecordWithOwnData(const OdDgElement& element, const OdDgByteAr
   element.writeRecord(r);
   if (r.size() < OdDgRecord::kHeaderSize)
     throw OdError(eInvalidInput);
-  const std::size_t attributes = std::max<std::size_t>(
-      OdDgRecord::kHeaderSize, static_cast<std::size_t>(std::min<OdUInt64>(2ull * getU32(r, 12) + 4ull, r.size())));
+  const std::size_t attributes = std::max<std::size_t>(OdDgRecord::kHeaderSize, OdDgRecordView(r).fieldsEnd());
   OdDgByteArray out(r.begin(), r.begin() + OdDgRecord::kHeaderSize);
   out.insert(out.end(), data.begin(), data.end());
   // Records count in 16-bit words.

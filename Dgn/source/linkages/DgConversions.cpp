@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "OdByteReader.h"
 #include "OdError.h"
 
 namespace
@@ -26,9 +27,10 @@ OdString decodeDgnTextString(const OdUInt8* bytes, std::size_t n)
   if (n >= 5 && bytes[2] == 1 && bytes[3] == 0)
     return narrow(bytes + 4, n - 4);
   std::wstring text;
+  const OdByteReader r(bytes, n);
   for (std::size_t i = 2; i + 1 < n; i += 2)
   {
-    const OdChar c = static_cast<OdChar>(bytes[i] | (bytes[i + 1] << 8));
+    const OdChar c = static_cast<OdChar>(r.u16At(i));
     if (c)
       text.push_back(c);
   }

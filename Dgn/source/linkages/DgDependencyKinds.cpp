@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "OdByteReader.h"
 #include "OdRxObjectImpl.h"
 
 using namespace OdDgLinkageIo;
@@ -293,7 +294,7 @@ OdDgAttributeLinkagePtr odDgCreateDependencyKind(OdUInt16, const OdUInt8* bytes,
 {
   if (!bytes || size < 10)
     return OdDgAttributeLinkagePtr();
-  const OdUInt32 type = (static_cast<OdUInt32>(bytes[8] | (bytes[9] << 8)) >> 10) & 0xFu;
+  const OdUInt32 type = (static_cast<OdUInt32>(OdByteReader(bytes, size).u16At(8)) >> 10) & 0xFu;
   switch (type)
   {
   case 0:

@@ -1,29 +1,27 @@
 #include "DgDependencyStore.h"
 
+#include "OdByteReader.h"
+
 namespace
 {
 constexpr OdUInt16 kDependencyId = 0x56D0;
-
-OdUInt16 wordAt(const OdUInt8* p)
-{
-  return static_cast<OdUInt16>(p[0] | (p[1] << 8));
-}
 } // namespace
 
 int odDgPeekDependencyRootType(const OdUInt8* bytes, std::size_t size)
 {
   if (!bytes || size < 10)
     return -1;
-  return (wordAt(bytes + 8) >> 10) & 0xF;
+  return (OdByteReader(bytes, size).u16At(8) >> 10) & 0xF;
 }
 
 bool odDgPeekDependencyAppId(const OdUInt8* bytes, std::size_t size, OdUInt16& appId, OdUInt16* appValue)
 {
   if (!bytes || size < 8)
     return false;
-  appId = wordAt(bytes + 4);
+  const OdByteReader r(bytes, size);
+  appId = r.u16At(4);
   if (appValue)
-    *appValue = wordAt(bytes + 6);
+    *appValue = r.u16At(6);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "OdByteReader.h"
 #include "OdRxObjectImpl.h"
 
 using namespace OdDgLinkageIo;
@@ -290,7 +291,7 @@ OdDgAttributeLinkagePtr odDgCreateDimensionKind(OdUInt16, const OdUInt8* bytes, 
 {
   if (!bytes || size < 6)
     return OdDgAttributeLinkagePtr();
-  const int subtype = bytes[4] | (bytes[5] << 8);
+  const int subtype = OdByteReader(bytes, size).u16At(4);
   switch (subtype)
   {
   case 0:

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "OdByteReader.h"
 #include "OdRxObjectImpl.h"
 
 using namespace OdDgLinkageIo;
@@ -46,7 +47,7 @@ void OdDgDimensionTextItemLinkageImpl::setValue(int n, double v)
 
 void OdDgDimensionTextItemLinkageImpl::setTextAttributes(const OdDgLinkageBytes& whole)
 {
-  if (whole.size() < 4 || OdDgLinkageHeader::encodedSize(static_cast<OdUInt16>(whole[0] | (whole[1] << 8))) !=
+  if (whole.size() < 4 || OdDgLinkageHeader::encodedSize(OdByteReader(whole.data(), whole.size()).u16At(0)) !=
                               whole.size())
     throw OdError(eInvalidInput);
   m_attributes = whole;
@@ -73,9 +74,10 @@ OdString OdDgDimensionTextItemLinkageImpl::decodeText(const OdUInt8* t, std::siz
     return OdString(reinterpret_cast<const char*>(t + 4), static_cast<int>(len), CP_UNDEFINED);
   }
   std::vector<OdChar> chars;
+  const OdByteReader r(t, n);
   for (std::size_t at = 2; at + 1 < n; at += 2)
   {
-    const OdChar c = static_cast<OdChar>(t[at] | (t[at + 1] << 8));
+    const OdChar c = static_cast<OdChar>(r.u16At(at));
     if (!c)
       break;
     chars.push_back(c);
@@ -207,7 +209,7 @@ OdResult OdDgDimensionTextItemLinkageImpl::readTextAttributes(const OdUInt8* byt
 {
   if (!bytes || size < 4)
     return eInvalidInput;
-  const std::size_t whole = OdDgLinkageHeader::encodedSize(static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8)));
+  const std::size_t whole = OdDgLinkageHeader::encodedSize(OdByteReader(bytes, size).u16At(0));
   if (whole < 4)
     return eInvalidInput;
   if (whole > size)

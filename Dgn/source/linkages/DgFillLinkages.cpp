@@ -1,5 +1,6 @@
 #include "DgFillLinkages.h"
 
+#include "OdByteReader.h"
 #include "OdRxObjectImpl.h"
 
 using namespace OdDgLinkageIo;
@@ -11,11 +12,6 @@ constexpr OdUInt16 kTransparencyKind = 9;
 constexpr OdUInt16 kDisplayStyleKind = 16;
 // The four fixed kinds hold 12 data bytes.
 constexpr std::size_t kFixedLinkage = 16;
-
-OdUInt16 wordAt(const OdUInt8* p)
-{
-  return static_cast<OdUInt16>(p[0] | (p[1] << 8));
-}
 
 template <class Impl> OdDgAttributeLinkagePtr readKind(const OdUInt8* bytes, std::size_t size)
 {
@@ -132,8 +128,9 @@ OdDgAttributeLinkagePtr odDgCreateFillFamilyLinkage(OdUInt16, const OdUInt8* byt
   // Too short for the kind word: the factory keeps a proxy.
   if (!bytes || size < 6)
     return OdDgAttributeLinkagePtr();
-  const OdUInt16 kind = wordAt(bytes + 4);
-  const bool gradient = kind == kFillKind && size >= 8 && wordAt(bytes + 6) == 1;
+  const OdByteReader r(bytes, size);
+  const OdUInt16 kind = r.u16At(4);
+  const bool gradient = kind == kFillKind && size >= 8 && r.u16At(6) == 1;
   OdDgAttributeLinkagePtr typed;
   if (gradient)
     typed = readKind<OdDgGradientFillLinkageImpl>(bytes, size);

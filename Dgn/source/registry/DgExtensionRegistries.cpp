@@ -2,17 +2,13 @@
 
 #include <memory>
 
+#include "OdByteReader.h"
 #include "OdError.h"
 
 namespace
 {
 std::unique_ptr<OdDgXAttributeHandlerRegistry> g_xattr;
 std::unique_ptr<OdDgLinkageCreatorRegistry> g_creators;
-
-OdUInt16 wordAt(const OdUInt8* p)
-{
-  return static_cast<OdUInt16>(p[0] | (p[1] << 8));
-}
 
 // Reads the whole linkage into a new object of `cls`; null when the class
 // is missing or the bytes do not suit it.
@@ -57,7 +53,7 @@ OdDgAttributeLinkagePtr createDependency(OdUInt16, const OdUInt8* bytes, std::si
     &OdDgDepLinkageElementId::desc,     &OdDgDepLinkageElementIdV::desc,   &OdDgDepLinkageAssocPoint::desc,
     &OdDgDepLinkageAssocPointI::desc,   &OdDgDepLinkageFarElementId::desc, &OdDgDepLinkageFarElementIdV::desc,
     &OdDgDepLinkagePath::desc};
-  const OdUInt32 type = (wordAt(bytes + 8) >> 10) & 0xFu;
+  const OdUInt32 type = (OdByteReader(bytes, size).u16At(8) >> 10) & 0xFu;
   if (type >= sizeof(kClasses) / sizeof(kClasses[0]))
     return OdDgAttributeLinkagePtr();
   return createOf(kClasses[type](), bytes, size);
@@ -84,12 +80,13 @@ OdDgAttributeLinkagePtr createFillFamily(OdUInt16, const OdUInt8* bytes, std::si
 {
   if (size < 6)
     return OdDgAttributeLinkagePtr();
-  const OdUInt16 kind = wordAt(bytes + 4);
+  const OdByteReader r(bytes, size);
+  const OdUInt16 kind = r.u16At(4);
   OdRxClass* cls = nullptr;
   if (kind == 16)
     cls = OdDgDisplayStyleLinkage::desc();
   else if (kind == 8)
-    cls = size >= 8 && wordAt(bytes + 6) == 1 ? OdDgGradientFillLinkage::desc() : OdDgFillColorLinkage::desc();
+    cls = size >= 8 && r.u16At(6) == 1 ? OdDgGradientFillLinkage::desc() : OdDgFillColorLinkage::desc();
   else if (kind == 9)
     cls = OdDgTransparencyLinkage::desc();
   else
@@ -267,9 +264,10 @@ OdDgAttributeLinkagePtr odDgCreateLinkage(const OdUInt8* bytes, std::size_t size
 {
   if (!bytes || size < 4)
     return OdDgAttributeLinkagePtr();
-  const OdUInt16 word = wordAt(bytes);
+  const OdByteReader r(bytes, size);
+  const OdUInt16 word = r.u16At(0);
   // Without user data the second word is data, not an id.
-  const OdUInt16 id = (word & OdDgLinkageHeader::kUserData) ? wordAt(bytes + 2) : 0;
+  const OdUInt16 id = (word & OdDgLinkageHeader::kUserData) ? r.u16At(2) : 0;
   if (OdDgLinkageCreatorRegistry* reg = OdDgLinkageCreatorRegistry::getInstance())
     if (OdDgLinkageCreatorFn creator = reg->lookup(id))
       if (OdDgAttributeLinkagePtr made = creator(id, bytes, size))

@@ -1,6 +1,7 @@
 #include "DgDimensionCheckWord.h"
 
 #include "DgLinkageStore.h"
+#include "OdByteReader.h"
 
 namespace
 {
@@ -10,30 +11,25 @@ constexpr OdUInt8 kProxyCellBlock = 18;
 constexpr OdUInt16 kDependencyLinkage = 0x56D0;
 constexpr OdUInt16 kProxyCellDependency = 7;
 
-OdUInt16 le16(const OdUInt8* p)
-{
-  return static_cast<OdUInt16>(p[0] | (p[1] << 8));
-}
-
 // Adds the whole words of [from, to) and, when the range is odd, its last
 // byte.
-void addRange(const OdUInt8* record, std::size_t from, std::size_t to, OdUInt32& acc)
+void addRange(const OdByteReader& record, std::size_t from, std::size_t to, OdUInt32& acc)
 {
   std::size_t at = from;
   for (; at + 2 <= to; at += 2)
-    acc += le16(record + at);
+    acc += record.u16At(at);
   if (at < to)
-    acc += record[at];
+    acc += record.u8At(at);
 }
 
 // Where the option blocks begin, or 0 when the fixed part and the points do
 // not fit in the own data that ends at `ownEnd`.
-std::size_t firstBlockAt(const OdUInt8* record, std::size_t ownEnd)
+std::size_t firstBlockAt(const OdByteReader& record, std::size_t ownEnd)
 {
   if (ownEnd < kDgDimensionOwnDataAt + kDgDimensionFixedPartSize)
     return 0;
   const std::size_t at = kDgDimensionOwnDataAt + kDgDimensionFixedPartSize +
-                         kPointSize * record[kDgDimensionOwnDataAt + kPointCountAt];
+                         kPointSize * record.u8At(kDgDimensionOwnDataAt + kPointCountAt);
   return at <= ownEnd ? at : 0;
 }
 
@@ -41,18 +37,18 @@ std::size_t firstBlockAt(const OdUInt8* record, std::size_t ownEnd)
 // A size of 0 or a block running past the own data ends the walk. Returns
 // where the walk ended.
 template <class F>
-std::size_t walkBlocks(const OdUInt8* record, std::size_t start, std::size_t ownEnd, F&& visit)
+std::size_t walkBlocks(const OdByteReader& record, std::size_t start, std::size_t ownEnd, F&& visit)
 {
-  const OdUInt8 count = record[kDgDimensionOwnDataAt + kOptionCountAt];
+  const OdUInt8 count = record.u8At(kDgDimensionOwnDataAt + kOptionCountAt);
   std::size_t at = start;
   for (OdUInt8 i = 0; i < count; ++i)
   {
     if (at + 2 > ownEnd)
       break;
-    const std::size_t length = 2u * record[at];
+    const std::size_t length = 2u * record.u8At(at);
     if (length == 0 || length > ownEnd - at)
       break;
-    if (visit(at, length, record[at + 1]))
+    if (visit(at, length, record.u8At(at + 1)))
       break;
     at += length;
   }
@@ -60,11 +56,12 @@ std::size_t walkBlocks(const OdUInt8* record, std::size_t start, std::size_t own
 }
 } // namespace
 
-bool odDgDimensionCheckWord(const OdUInt8* record, std::size_t size, std::size_t linkageSize, OdUInt16& sum)
+bool odDgDimensionCheckWord(const OdUInt8* bytes, std::size_t size, std::size_t linkageSize, OdUInt16& sum)
 {
   sum = 0;
-  if (!record || linkageSize > size)
+  if (!bytes || linkageSize > size)
     return false;
+  const OdByteReader record(bytes, size);
   const std::size_t ownEnd = size - linkageSize;
   const std::size_t blocks = firstBlockAt(record, ownEnd);
   if (!blocks)
@@ -82,19 +79,19 @@ bool odDgDimensionCheckWord(const OdUInt8* record, std::size_t size, std::size_t
   // The text area and padding; the odd byte of an odd own data.
   addRange(record, after, ownEnd, acc);
 
-  const OdUInt8 version = record[kDgDimensionOwnDataAt + kVersionAt];
+  const OdUInt8 version = record.u8At(kDgDimensionOwnDataAt + kVersionAt);
   std::size_t at = ownEnd;
   while (size - at >= 4)
   {
-    const OdUInt16 word = le16(record + at);
-    const std::size_t length = OdDgLinkageHeader::lengthAt(record + at, size - at);
+    const OdUInt16 word = record.u16At(at);
+    const std::size_t length = OdDgLinkageHeader::lengthAt(bytes + at, size - at);
     if (length == 0)
       break;
     bool skip = false;
-    if ((word & OdDgLinkageHeader::kUserData) && length >= 10 && le16(record + at + 2) == kDependencyLinkage &&
-        le16(record + at + 6) == kProxyCellDependency)
+    if ((word & OdDgLinkageHeader::kUserData) && length >= 10 && record.u16At(at + 2) == kDependencyLinkage &&
+        record.u16At(at + 6) == kProxyCellDependency)
     {
-      const OdUInt16 flags = le16(record + at + 8);
+      const OdUInt16 flags = record.u16At(at + 8);
       if (((flags >> 10) & 0xF) == 0)
       {
         cellDependency = true;
@@ -110,10 +107,11 @@ bool odDgDimensionCheckWord(const OdUInt8* record, std::size_t size, std::size_t
   return cellBlock && cellDependency;
 }
 
-std::size_t odDgDimensionCheckWordAt(const OdUInt8* record, std::size_t size, std::size_t linkageSize)
+std::size_t odDgDimensionCheckWordAt(const OdUInt8* bytes, std::size_t size, std::size_t linkageSize)
 {
-  if (!record || linkageSize > size)
+  if (!bytes || linkageSize > size)
     return 0;
+  const OdByteReader record(bytes, size);
   const std::size_t ownEnd = size - linkageSize;
   const std::size_t blocks = firstBlockAt(record, ownEnd);
   if (!blocks)

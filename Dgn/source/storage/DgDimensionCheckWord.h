@@ -8,11 +8,12 @@
 
 #include <cstddef>
 
+#include "DgRecordView.h"
 #include "OdPlatformTypes.h"
 
 // Where the dimension's own data begins in its record (after the element
 // header and the display block) and the size of its fixed part.
-constexpr std::size_t kDgDimensionOwnDataAt = 108;
+constexpr std::size_t kDgDimensionOwnDataAt = OdDgRecord::kHeadWithBlockSize;
 constexpr std::size_t kDgDimensionFixedPartSize = 200;
 
 // The sum over a whole dimension record of `size` bytes whose last

@@ -1,38 +1,38 @@
 #include "DgElementRecord.h"
 
-bool OdDgElementHeader::hasDisplayBlock() const
-{
-  if (isGraphic() && type != 100)
-    return true;
-  // Shared cell references carry a display block without the graphic flag
-  // when their attribute start leaves room for one.
-  return type == 35 && (attributeStart() < 188 || attributeStart() >= 260);
-}
+#include <cstring>
+
+#include "OdError.h"
 
 void OdDgElementHeader::read(OdByteReader& reader)
 {
   reader.requireCount(OdDgRecord::kHeaderSize, 1);
-  firstWord = reader.readU32();
-  type = reader.readI16();
-  flags = reader.readU16();
-  wordsToFollow = reader.readU32();
-  attributeOffset = reader.readU32();
-  levelOrSubtype = reader.readU32();
-  elementId = reader.readU64();
-  lastModified = reader.readDouble();
+  read(OdDgRecordView(reader.current(), OdDgRecord::kHeaderSize));
+  reader.skip(OdDgRecord::kHeaderSize);
+}
+
+void OdDgElementHeader::read(const OdDgRecordView& record)
+{
+  if (!record.holdsHeader())
+    throw OdError(eEndOfFile);
+  firstWord = record.firstWord();
+  type = record.type();
+  flags = record.flags();
+  wordsToFollow = record.wordsToFollow();
+  attributeOffset = record.attributeOffset();
+  levelOrSubtype = record.levelOrSubtype();
+  elementId = record.elementId();
+  const OdUInt64 bits = record.lastModifiedBits();
+  static_assert(sizeof(double) == sizeof(OdUInt64), "64-bit doubles");
+  std::memcpy(&lastModified, &bits, 8);
 }
 
 void OdDgRecordKey::read(const OdUInt8* record, std::size_t size, OdUInt32 tableSubtype)
 {
-  OdByteReader reader(record, size);
-  header.read(reader);
-  const bool display = header.isGraphic() || (header.type == 35 && header.hasDisplayBlock());
-  threeD = false;
-  if (display && size >= OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize)
-  {
-    reader.seek(44);
-    threeD = (reader.readU16() & OdDgRecord::k3dProperty) != 0;
-  }
+  const OdDgRecordView view(record, size);
+  header.read(view);
+  threeD = view.isThreeD();
+  OdByteReader reader = view.reader();
   switch (header.type)
   {
   case 33:
@@ -54,13 +54,7 @@ void OdDgRecordKey::read(const OdUInt8* record, std::size_t size, OdUInt32 table
     subtype = header.levelOrSubtype;
     break;
   }
-  childCount = 0;
-  if (header.isComplex())
-  {
-    reader.seek(header.hasDisplayBlock() ? OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize
-                                         : OdDgRecord::kHeaderSize);
-    childCount = reader.readU32();
-  }
+  childCount = view.childCount();
 }
 
 OdUInt32 odDgElementColumn(OdInt32 type, OdUInt32 subtype, bool threeD)

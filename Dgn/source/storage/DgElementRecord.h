@@ -6,18 +6,9 @@
 
 #include <cstddef>
 
+#include "DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdPlatformTypes.h"
-
-namespace OdDgRecord
-{
-constexpr OdUInt16 kGraphicFlag = 0x1000;
-constexpr OdUInt16 kComplexFlag = 0x2000;
-constexpr OdUInt16 kApplicationExtraFlag = 0x4000;
-constexpr OdUInt16 k3dProperty = 0x0800;
-constexpr std::size_t kHeaderSize = 36;
-constexpr std::size_t kDisplayBlockSize = 72;
-} // namespace OdDgRecord
 
 struct OdDgElementHeader
 {
@@ -36,10 +27,14 @@ struct OdDgElementHeader
   OdUInt64 attributeStart() const { return 2ull * attributeOffset + 4ull; }
   bool isGraphic() const { return (flags & OdDgRecord::kGraphicFlag) != 0; }
   bool isComplex() const { return (flags & OdDgRecord::kComplexFlag) != 0; }
-  // Whether the display block follows the header.
-  bool hasDisplayBlock() const;
+  // Whether the header announces the display block (OdDgRecordView's rule).
+  bool hasDisplayBlock() const { return OdDgRecordView::announcesDisplayBlock(type, flags, attributeStart()); }
+  // Where the child count of a complex record, or the own fields of any
+  // other, begin.
+  std::size_t headSize() const { return hasDisplayBlock() ? OdDgRecord::kHeadWithBlockSize : OdDgRecord::kHeaderSize; }
 
   void read(OdByteReader& reader);                 // 36 bytes; eEndOfFile when fewer
+  void read(const OdDgRecordView& record);         // eEndOfFile when under 36 bytes
 };
 
 // What the loader reads of a record before choosing its class. Throws

@@ -26,8 +26,9 @@ void putText(OdDgByteArray& b, const OdString& text)
 OdString readText(const OdUInt8* p, std::size_t bytes)
 {
   std::wstring w;
-  for (std::size_t i = 0; i + 1 < bytes; i += 2)
-    w.push_back(static_cast<wchar_t>(p[i] | (p[i + 1] << 8)));
+  OdByteReader r(p, bytes);
+  while (r.canRead(2))
+    w.push_back(static_cast<wchar_t>(r.readU16()));
   return OdString(w.c_str());
 }
 } // namespace

@@ -14,7 +14,7 @@ OdDgByteArray odDgProxyElementData(const OdDgElement* element)
     return OdDgByteArray();
   const OdDgByteArray& record = element->recordBytes();
   const OdDgElementHeader& header = element->header();
-  const OdUInt64 start = OdDgRecord::kHeaderSize + (header.hasDisplayBlock() ? OdDgRecord::kDisplayBlockSize : 0);
+  const OdUInt64 start = header.headSize();
   const OdUInt64 end = std::min<OdUInt64>(header.attributeStart(), record.size());
   if (end <= start)
     return OdDgByteArray();

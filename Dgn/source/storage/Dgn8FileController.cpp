@@ -15,6 +15,7 @@
 #include "DgFileStamp.h"
 #include "OdMemoryStream.h"
 #include "DgModelIndex.h"
+#include "DgRecordView.h"
 #include "OdError.h"
 #include "DgProxyElements.h"
 #include "OdRxDynamicLinker.h"
@@ -891,14 +892,6 @@ namespace
 // An element and its components, depth first in record order. Walked with
 // a stack of its own: a file can nest complex elements deeper than the
 // call stack would allow.
-OdUInt64 readHandleAt(const OdUInt8* at)
-{
-  OdUInt64 v = 0;
-  for (int i = 0; i < 8; ++i)
-    v |= OdUInt64(at[i]) << (8 * i);
-  return v;
-}
-
 void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count,
                 std::vector<const OdDgByteArray*>& sets, std::vector<OdDgElementPtr>& keep,
                 std::deque<OdDgByteArray>& rehomed)
@@ -927,19 +920,10 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
   // The count's place in a record just appended at `start`, or 0 when the
   // record is not complex or too short to hold one.
   auto countOffset = [&](std::size_t start) -> std::size_t {
-    OdDgRecordKey key;
-    try
-    {
-      key.read(records.data() + start, records.size() - start, 0);
-    }
-    catch (const OdError&)
-    {
+    const OdDgRecordView view(records.data() + start, records.size() - start);
+    if (!view.holdsHeader() || !view.isComplex())
       return 0;
-    }
-    if (!key.header.isComplex())
-      return 0;
-    const std::size_t at = start + (key.header.hasDisplayBlock() ? OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize
-                                                                 : OdDgRecord::kHeaderSize);
+    const std::size_t at = start + view.childCountOffset();
     return at + 4 <= records.size() ? at : 0;
   };
   auto opened = [&](std::size_t start, std::size_t childrenPushed) {
@@ -1002,8 +986,8 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     {
       // A set is found on reading by the handle its record names. One made
       // before its element joined the database names the owner it had then.
-      const OdUInt64 handle = readHandleAt(record.data() + 20);
-      if (readHandleAt(xattr.data() + 16) == handle)
+      const OdUInt64 handle = OdDgRecordView(record).elementId();
+      if (OdByteReader(xattr.data() + 16, 8).readU64() == handle)
         sets.push_back(&xattr);
       else
       {

@@ -6,6 +6,8 @@
 
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
+#include "DgRecordView.h"
+#include "OdByteReader.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 
@@ -23,11 +25,6 @@ bool g_replaced = false;
 
 using namespace OdDgColorTableRecord;
 
-OdUInt32 rgbAt(const OdUInt8* p)
-{
-  return OdUInt32(p[0]) | (OdUInt32(p[1]) << 8) | (OdUInt32(p[2]) << 16);
-}
-
 void putRgb(OdUInt8* p, OdUInt32 c)
 {
   p[0] = static_cast<OdUInt8>(c);
@@ -40,9 +37,11 @@ void putRgb(OdUInt8* p, OdUInt32 c)
 OdDgPalette paletteFromTriples(const OdUInt8* p)
 {
   OdDgPalette palette(256);
-  palette[255] = rgbAt(p);
+  OdByteReader r(p, 256 * 3);
+  auto rgb = [&r] { return OdUInt32(r.readU16()) | (OdUInt32(r.readU8()) << 16); };
+  palette[255] = rgb();
   for (int i = 0; i < 255; ++i)
-    palette[i] = rgbAt(p + 3 * (i + 1));
+    palette[i] = rgb();
   return palette;
 }
 
@@ -94,18 +93,13 @@ OdDgByteArray odDgNewColorTableRecordBytes(const OdDgPalette& palette)
   if (palette.size() < 256)
     throw OdError(eInvalidInput, OdString("A palette has 256 colours"));
   OdDgByteArray r(kRecordSize, 0);
-  r[4] = 5;
+  OdDgRecordEditor head(r);
+  head.setType(5);
   // Flags as files hold them on their colour table: a non-graphic element
   // that is not complex.
-  r[6] = 0x40;
-  r[7] = 0x04;
-  const OdUInt32 words = static_cast<OdUInt32>((kRecordSize - 4) / 2);
-  for (int i = 0; i < 4; ++i)
-  {
-    r[8 + i] = static_cast<OdUInt8>(words >> (8 * i));
-    r[12 + i] = static_cast<OdUInt8>(words >> (8 * i));
-  }
-  r[16] = 1;
+  head.setFlags(0x0440);
+  head.setSizes(kRecordSize);
+  head.setLevelOrSubtype(1);
   triplesFromPalette(palette, r.data() + kColorsAt);
   return r;
 }
