@@ -15,7 +15,7 @@
 #include "DgCloneEvents.h"
 #include "DgCloneFilers.h"
 #include "DgCloneRemap.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "../linkages/DgValueLinkages.h"
 #include "DgColorTableElement.h"
 #include "DgHostAppServices.h"

@@ -12,7 +12,7 @@
 #include "DgElementCopy.h"
 #include "DgIdMapping.h"
 #include "DgLevelRecord.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgTextRecord.h"
 #include "DgDimensionTextItem.h"
 #include "DgLinkageKinds.h"

@@ -3,7 +3,7 @@
 // where those are in model units.
 #include "Core2Fixtures.h"
 
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgHatchPatterns.h"
 #include "DgLinearElements.h"
 #include "DgTableRecordClasses.h"

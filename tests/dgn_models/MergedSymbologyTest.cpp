@@ -12,7 +12,7 @@
 #include "DgModule.h"
 #include "DgMultilineElements.h"
 #include "DgExtensionClasses.h"
-#include "../../Dgn/source/linkages/DgHatchPatterns.h"
+#include "../../Dgn/source/linkages/DgHatchPatternKinds.h"
 #include "DgTables.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DgDatabase.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgLevelClasses.h"
 #include "DgLineStyleResources.h"
 #include "DgMultilineStyle.h"

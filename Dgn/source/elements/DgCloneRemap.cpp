@@ -9,7 +9,7 @@
 #include "DgDatabase.h"
 #include "DgDeferredLoading.h"
 // The pattern objects, beside the pattern entries of the element core.
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "../linkages/DgValueLinkages.h"
 #include "DgDimensionTextItem.h"
 #include "DgLinkageKinds.h"

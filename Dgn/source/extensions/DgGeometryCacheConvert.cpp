@@ -11,7 +11,7 @@
 #include "DgMeshElements.h"
 #include "DgBSplineSurfaceElements.h"
 #include "DgExtensionClasses.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgHatchPatterns.h"
 #include "DgGeometryCacheXAttribute.h"
 #include "OdError.h"

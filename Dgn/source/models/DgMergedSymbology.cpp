@@ -6,7 +6,7 @@
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"
 #include "DgExtensionClasses.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgCurveElement.h"
 #include "DgLevelClasses.h"
 #include "DgMultilineElements.h"
