@@ -16,6 +16,7 @@
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdRxDictionary.h"
+#include "DgElementKinds.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "DgElement.h"
 #include "DgModule.h"
 #include "../dgn_elements/ElementFixtures.h"
+#include "DgOwnRecordElements.h"
 
 using namespace dgel;
 

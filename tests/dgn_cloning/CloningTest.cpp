@@ -28,6 +28,12 @@
 #include "DgExtensionClasses.h"
 #include "DgNamedControls.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgRasterComponentElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -18,6 +18,11 @@
 #include "DgViewClasses.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
+#include "DgArcElements.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgMultilineElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -17,6 +17,10 @@
 #include "DgDimensionTextItem.h"
 #include "DgLinkageKinds.h"
 #include "../dgn_elements/ElementFixtures.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
 
 using namespace core2;
 

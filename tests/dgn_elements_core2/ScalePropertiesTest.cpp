@@ -8,6 +8,7 @@
 #include "DgLinearElements.h"
 #include "DgTableRecordClasses.h"
 #include "OdGiDgLinetypeModifiers.h"
+#include "DgLevelClasses.h"
 
 using namespace core2;
 

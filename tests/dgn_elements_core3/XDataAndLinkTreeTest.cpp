@@ -7,6 +7,7 @@
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 namespace
 {

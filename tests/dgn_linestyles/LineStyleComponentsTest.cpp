@@ -21,6 +21,7 @@
 #include "DgTables.h"
 #include "DgUnitDefinition.h"
 #include "OdError.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "DgExtensionClasses.h"
 #include "../../Dgn/source/linkages/DgHatchPatternKinds.h"
 #include "DgTables.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -14,6 +14,8 @@
 #include "DgDisplayArray.h"
 #include "DgSharedCellBoundaryClip.h"
 #include "DgTables.h"
+#include "DgCellHeaderElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

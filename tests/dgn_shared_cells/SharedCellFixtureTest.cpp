@@ -24,6 +24,10 @@
 #include "DgTables.h"
 #include "OdGeScale3d.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

@@ -14,6 +14,8 @@
 #include "DgSharedCellBoundaryClip.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

@@ -13,6 +13,15 @@
 #include "DgTextRecord.h"
 #include "DgTextStyleTable.h"
 #include "OdError.h"
+#include "DgDimStyleRecord.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
+#include "DgMultilineElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
+#include "DgTableElement.h"
+#include "DgTableRecordClasses.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
 {

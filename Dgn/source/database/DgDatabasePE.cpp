@@ -17,6 +17,7 @@
 #include "DgViewTables.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

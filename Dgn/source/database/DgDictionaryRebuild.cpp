@@ -8,6 +8,7 @@
 #include "DgElementUndo.h"
 #include "DgTableRecordClasses.h"
 #include "OdError.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -12,6 +12,11 @@
 #include "DgMultilineStyle.h"
 #include "DgTableRecordClasses.h"
 #include "OdError.h"
+#include "DgDimStyleRecord.h"
+#include "DgMultilineElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

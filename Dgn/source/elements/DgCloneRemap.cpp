@@ -21,6 +21,11 @@
 #include "DgTables.h"
 #include "DgXAttributes.h"
 #include "OdError.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -6,6 +6,10 @@
 #include "DgRecordFields.h"
 #include "OdError.h"
 #include <algorithm>
+#include "DgDimOptions.h"
+#include "DgDimensionRecord.h"
+#include "DgExtensionClasses.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "DgXAttributeBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgExtendedGraphicsElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGeometryCacheAction, OdRxObject)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyGeometryCacheAction, OdDgGeometryCacheAction, OdDgProxyGeometryCacheAction)

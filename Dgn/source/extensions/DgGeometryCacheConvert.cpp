@@ -15,6 +15,12 @@
 #include "DgHatchPatterns.h"
 #include "DgGeometryCacheXAttribute.h"
 #include "OdError.h"
+#include "DgArcElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextProperties.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 
 #include "DgRecordFields.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
 
 namespace OdDgArcGeometry
 {

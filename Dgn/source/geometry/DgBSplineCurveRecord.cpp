@@ -9,6 +9,8 @@
 #include "DgPoolLock.h"
 #include "OdError.h"
 #include "OdGeTol.h"
+#include "DgBSplineCurveElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

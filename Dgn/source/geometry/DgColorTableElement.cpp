@@ -10,6 +10,7 @@
 #include "DgHostAppServices.h"
 #include "OdError.h"
 #include "OdRxSystemServices.h"
+#include "DgColorTableElement.h"
 
 namespace
 {

@@ -8,6 +8,8 @@
 #include "DgMatrixDoubleData.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgMatrixElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace OdDgMeshTables
 {

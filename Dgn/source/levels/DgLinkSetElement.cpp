@@ -5,6 +5,7 @@
 #include "DgLinkNodeXml.h"
 #include "DgLinkSet.h"
 #include "OdError.h"
+#include "DgLinkSetElement.h"
 
 namespace
 {

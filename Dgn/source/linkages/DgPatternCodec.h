@@ -4,6 +4,7 @@
 
 #include "DgHatchPatternKinds.h"
 #include "DgElement.h" // the element side of patterns: entries and the codec interface
+#include "DgHatchPatterns.h"
 
 class OdDgPatternKindsCodec : public OdDgPatternLinkageCodec
 {

@@ -10,6 +10,8 @@
 #include "DgReferenceRecord.h"
 #include "DgSharedCellElements.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
 
 namespace
 {

@@ -15,6 +15,12 @@
 #include "DgTableElementParts.h"
 #include "DgXAttributesTerrainSettings.h"
 #include "OdError.h"
+#include "DgDimTextAttributes.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableElement.h"
+#include "DgTextExtendedProperties.h"
+#include "DgTextStyleOverrideFlags.h"
 
 namespace
 {

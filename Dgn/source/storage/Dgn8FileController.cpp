@@ -22,6 +22,7 @@
 #include "DgProxyElements.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

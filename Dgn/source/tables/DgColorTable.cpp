@@ -8,6 +8,7 @@
 #include "DgHostAppServices.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
+#include "DgColorTableElement.h"
 
 namespace
 {
