@@ -17,6 +17,8 @@
 #include "OdGiDrawable.h"
 #include "OdRxDictionary.h"
 #include "DgElementKinds.h"
+#include "DgXAttributesMaterialTable.h"
+#include "DgExtensionKinds.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "DgModule.h"
 #include "../dgn_elements/ElementFixtures.h"
 #include "DgOwnRecordElements.h"
+#include "OdAnsiString.h"
 
 using namespace dgel;
 

@@ -24,6 +24,7 @@
 #include "DgSharedCellElements.h"
 #include "DgTableRecordClasses.h"
 #include "DgTextTableClasses.h"
+#include "OdAnsiString.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "DgLinearElements.h"
+#include "DgLinkNodeXAttribute.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "DgLinkSet.h"
 #include "OdError.h"
 #include "DgLinkSetElement.h"
+#include "DgLinkNodeXAttribute.h"
 
 namespace
 {

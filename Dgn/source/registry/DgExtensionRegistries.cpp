@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "OdError.h"
+#include "DgExtensionKinds.h"
 
 namespace
 {
