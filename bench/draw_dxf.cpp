@@ -20,6 +20,7 @@
 #include "OdGsBitmapDevice.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
+#include "DgHostAppServices.h"
 
 int main(int argc, char** argv)
 {

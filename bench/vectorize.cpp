@@ -17,6 +17,7 @@
 #include "OdGiBaseVectorizer.h"
 #include "OdGsBitmapDevice.h"
 #include "OdRxObjectImpl.h"
+#include "DgHostAppServices.h"
 
 namespace
 {

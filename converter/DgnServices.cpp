@@ -11,6 +11,7 @@
 #include "CommonRoutines.h"
 #include "HostServices.h"
 #include "OdAssert.h"
+#include "DgDatabase.h"
 
 namespace
 {

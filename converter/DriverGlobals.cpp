@@ -1,4 +1,5 @@
 #include "DriverGlobals.h"
+#include "DgHostAppServices.h"
 
 OdDbDatabasePtr drawingDb;
 OdGsDevicePtr gsDevice;

@@ -20,6 +20,7 @@
 #include "PlotStyleSheets.h"
 #include "RasterBitmap.h"
 #include "TextConversion.h"
+#include "DgHostAppServices.h"
 
 namespace
 {

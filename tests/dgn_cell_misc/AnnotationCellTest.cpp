@@ -15,6 +15,12 @@
 #include "DgOverrules.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgAnnotationCells.h"
+#include "DgCellHeaderElements.h"
+#include "DgDetailingSymbol.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

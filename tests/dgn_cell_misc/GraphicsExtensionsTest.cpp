@@ -9,6 +9,8 @@
 #include "DgGraphicsElementPE.h"
 #include "DgModule.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

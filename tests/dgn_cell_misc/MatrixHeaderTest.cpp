@@ -15,6 +15,10 @@
 #include "OdFlatMemStream.h"
 #include "OdGiDrawable.h"
 #include "OdRxObjectImpl.h"
+#include "DgComplexElements.h"
+#include "DgLinearElements.h"
+#include "DgMatrixElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

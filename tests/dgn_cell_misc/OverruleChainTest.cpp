@@ -12,6 +12,7 @@
 #include "DgOverrules.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "../dgn_common/DgRecordingDraw.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgCellRecord.h"
 #include "Dgn8FileController.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

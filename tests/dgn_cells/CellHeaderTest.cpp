@@ -21,6 +21,12 @@
 #include "OdAnsiString.h"
 #include "OdGeScale3d.h"
 #include "OdError.h"
+#include "DgAnnotationCells.h"
+#include "DgArcElements.h"
+#include "DgAssocRegionElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -14,6 +14,8 @@
 #include "DgPendingMembers.h"
 #include "DgUndoFiler.h"
 #include "OdError.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
 
 namespace
 {

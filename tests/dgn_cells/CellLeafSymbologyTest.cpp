@@ -16,6 +16,9 @@
 #include "DgXAttributesMaterialTable.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -16,6 +16,9 @@
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdRxDictionary.h"
+#include "DgElementKinds.h"
+#include "DgXAttributesMaterialTable.h"
+#include "DgExtensionKinds.h"
 
 namespace
 {

@@ -11,6 +11,8 @@
 #include "DgElement.h"
 #include "DgModule.h"
 #include "../dgn_elements/ElementFixtures.h"
+#include "DgOwnRecordElements.h"
+#include "OdAnsiString.h"
 
 using namespace dgel;
 

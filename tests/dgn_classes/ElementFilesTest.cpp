@@ -18,6 +18,7 @@
 #include "DgModule.h"
 #include "OdAnsiString.h"
 #include "OdRxDictionary.h"
+#include "DgElementKinds.h"
 
 namespace
 {

@@ -12,6 +12,15 @@
 #include "DgTextRecord.h"
 #include "OdAnsiString.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgExtendedGraphicsElement.h"
+#include "DgMeshElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgElementKinds.h"
 
 namespace
 {

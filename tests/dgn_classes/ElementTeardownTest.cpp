@@ -10,6 +10,7 @@
 #include "DgModule.h"
 #include "DgSharedCellElements.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 namespace
 {

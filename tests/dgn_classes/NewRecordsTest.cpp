@@ -14,6 +14,17 @@
 #include "DgTables.h"
 #include "OdError.h"
 #include "RscFont.h"
+#include "DgDimStyleRecord.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgLinkSetElement.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
+#include "OdAnsiString.h"
 
 namespace
 {

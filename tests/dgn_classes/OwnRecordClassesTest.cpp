@@ -21,6 +21,10 @@
 #include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
 #include "OdError.h"
+#include "DgBSplineCurveElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
 
 namespace
 {

@@ -21,6 +21,8 @@
 #include "DgTextRecord.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -7,6 +7,12 @@
 
 #include "DgElement.h"
 #include "DgModule.h"
+#include "DgDimensionTemplate.h"
+#include "DgLinearElements.h"
+#include "DgMeshElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

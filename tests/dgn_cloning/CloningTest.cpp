@@ -15,7 +15,7 @@
 #include "DgCloneEvents.h"
 #include "DgCloneFilers.h"
 #include "DgCloneRemap.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "../linkages/DgValueLinkages.h"
 #include "DgColorTableElement.h"
 #include "DgHostAppServices.h"
@@ -28,6 +28,12 @@
 #include "DgExtensionClasses.h"
 #include "DgNamedControls.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgRasterComponentElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgViewClasses.h"
 
 namespace
 {

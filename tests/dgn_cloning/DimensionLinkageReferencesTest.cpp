@@ -14,6 +14,8 @@
 #include "DgIdMapping.h"
 #include "DgModule.h"
 #include "../dgn_common/DgnV8TestFiles.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

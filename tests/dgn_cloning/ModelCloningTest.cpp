@@ -16,6 +16,8 @@
 #include "DgUnitDefinition.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -21,6 +21,10 @@
 #include "DgXAttributes.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "DgElementTemplateElement.h"
+#include "DgLinearElements.h"
+#include "DgLinkSetElement.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

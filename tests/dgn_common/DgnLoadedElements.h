@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DgDatabase.h"
+#include "DgRecordOnlyElements.h"
 
 namespace dgntest
 {

@@ -10,6 +10,9 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 
 #include "DgColorTable.h"
 #include "DgnDatabaseTestKit.h"
+#include "DgColorTableElement.h"
 
 using dbtest::codeOf;
 

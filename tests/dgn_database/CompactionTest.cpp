@@ -19,6 +19,8 @@
 #include "DgTables.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
 
 using namespace dgtest;
 

@@ -19,6 +19,7 @@
 #include "OdRxClass.h"
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
+#include "DgLevelClasses.h"
 
 using dbtest::codeOf;
 

@@ -11,6 +11,9 @@
 #include "DgViewRecord.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
+#include "DgRecordOnlyElements.h"
+#include "DgViewClasses.h"
+#include "DgLevelClasses.h"
 
 using dbtest::codeOf;
 

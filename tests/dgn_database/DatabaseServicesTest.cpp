@@ -8,6 +8,8 @@
 #include "DgViewTables.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
+#include "DgLevelClasses.h"
 
 using dbtest::codeOf;
 

@@ -18,6 +18,12 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgLevelClasses.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgColorTableElement.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

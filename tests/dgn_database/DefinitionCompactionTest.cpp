@@ -9,6 +9,8 @@
 #include "DgDatabase.h"
 #include "DgItemTypes.h"
 #include "DgTables.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
 
 using namespace dgtest;
 

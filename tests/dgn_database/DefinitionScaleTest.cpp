@@ -12,6 +12,7 @@
 #include "DgTables.h"
 #include "DgUnitDefinition.h"
 #include "OdError.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

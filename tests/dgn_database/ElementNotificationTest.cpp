@@ -14,6 +14,7 @@
 #include "DgElementReactor.h"
 #include "DgTextEnvironmentCache.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 namespace
 {

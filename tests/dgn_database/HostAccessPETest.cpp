@@ -3,6 +3,11 @@
 
 #include "DgHostAccessPE.h"
 #include "DgLevelRecord.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
+#include "DgLevelClasses.h"
 
 using dbtest::codeOf;
 

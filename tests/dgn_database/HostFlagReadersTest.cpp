@@ -19,6 +19,7 @@
 #include "OdGiGeometry.h"
 #include "OdMemoryStream.h"
 #include "../dgn_common/DgRecordingDraw.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "DgEntityHyperlinkPE.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 using dbtest::codeOf;
 

@@ -14,6 +14,8 @@
 #include "DgTables.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgLevelClasses.h"
+#include "DgTextTableClasses.h"
 
 using namespace dgtest;
 

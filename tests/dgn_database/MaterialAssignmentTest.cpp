@@ -11,6 +11,7 @@
 #include "DgMaterialAssignments.h"
 #include "DgnDatabaseTestKit.h"
 #include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -7,6 +7,9 @@
 #include "DgReferenceRecord.h"
 
 #include "DgnDatabaseTestKit.h"
+#include "DgRecordOnlyElements.h"
+#include "DgLevelClasses.h"
+#include "DgTextTableClasses.h"
 
 TEST(DgnBuiltInLineStyles, CodesOneFourAndSixHaveTheirStrokes)
 {

@@ -9,6 +9,7 @@
 #include "DgTables.h"
 #include "DgViewClasses.h"
 #include "DgViewTables.h"
+#include "DgLevelClasses.h"
 
 using namespace dbtest;
 

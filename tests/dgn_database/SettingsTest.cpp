@@ -15,6 +15,8 @@
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 using namespace dgtest;
 

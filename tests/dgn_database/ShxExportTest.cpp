@@ -7,6 +7,9 @@
 #include "DgModule.h"
 #include "DgShxExport.h"
 #include "OdMemoryStream.h"
+#include "DgArcElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -13,6 +13,8 @@
 #include "DgTextRecord.h"
 #include "DgTextStyle.h"
 #include "DgTextStyleTable.h"
+#include "DgMultilineElements.h"
+#include "DgOwnRecordElements.h"
 
 using namespace dgtest;
 

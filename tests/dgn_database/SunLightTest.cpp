@@ -9,6 +9,9 @@
 #include "DgSunLight.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "DgImageBackground.h"
+#include "DgLightElements.h"
+#include "DgViewClasses.h"
 
 namespace
 {

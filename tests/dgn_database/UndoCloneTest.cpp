@@ -18,6 +18,8 @@
 #include "DgXAttributes.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

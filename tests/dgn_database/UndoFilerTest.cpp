@@ -6,6 +6,7 @@
 #include "DgUndoFiler.h"
 #include "DgnDatabaseTestKit.h"
 #include "OdMemoryStream.h"
+#include "DgLevelClasses.h"
 
 using dbtest::codeOf;
 

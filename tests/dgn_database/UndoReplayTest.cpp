@@ -18,6 +18,7 @@
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
+#include "DgLevelClasses.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "DgDatabase.h"
 #include "DgDatabaseReactor.h"
 #include "DgElement.h"
+#include "DgLinearElements.h"
 
 namespace
 {

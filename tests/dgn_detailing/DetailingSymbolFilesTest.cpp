@@ -14,6 +14,8 @@
 #include "DgLinearElements.h"
 #include "DgModule.h"
 #include "../dgn_common/DgnV8TestFiles.h"
+#include "DgCellHeaderElements.h"
+#include "DgDetailingSymbol.h"
 
 namespace
 {

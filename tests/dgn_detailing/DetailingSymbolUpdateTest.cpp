@@ -19,6 +19,10 @@
 #include "DgTextNodeLayout.h"
 #include "DgXAttributesClip.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgDetailingSymbol.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextRecord.h"
 
 namespace
 {

@@ -13,6 +13,7 @@
 #include "DgModule.h"
 #include "DgXAttributesClip.h"
 #include "OdError.h"
+#include "DgDetailingSymbolSectionClip.h"
 
 namespace
 {

@@ -4,6 +4,18 @@
 #include "DgElementTypeTable.h"
 #include "DgModule.h"
 #include "OdAnsiString.h"
+#include "DgAssocRegionElements.h"
+#include "DgCurveElement.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgTables.h"
+#include "DgTextTableClasses.h"
+#include "DgElementKinds.h"
 
 namespace
 {

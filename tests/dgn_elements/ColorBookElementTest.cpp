@@ -8,6 +8,7 @@
 #include "ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgOwnRecordElements.h"
 
 using namespace dgel;
 

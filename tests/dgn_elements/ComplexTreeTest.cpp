@@ -5,6 +5,9 @@
 
 #include "DgComplexTree.h"
 #include "DgModule.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -7,6 +7,12 @@
 #include "DgModule.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
+#include "DgAnnotationCells.h"
+#include "DgCellHeaderElements.h"
+#include "DgColorBookEntry.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
 
 using namespace dgel;
 

@@ -16,6 +16,10 @@
 #include "OdMemoryStream.h"
 #include "OdRxDictionary.h"
 #include "OdRxDictionary.h"
+#include "DgDimOptions.h"
+#include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
+#include "DgElementKinds.h"
 
 using namespace dgel;
 

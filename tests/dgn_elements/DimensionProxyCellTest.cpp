@@ -6,6 +6,9 @@
 #include "DgModule.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
+#include "DgDimOptions.h"
+#include "DgDimensionTemplate.h"
+#include "DgOwnRecordElements.h"
 
 using namespace dgel;
 

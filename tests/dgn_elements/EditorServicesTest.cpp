@@ -8,6 +8,7 @@
 #include "DgSelectionSet.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "DgElement.h"
 #include "DgModule.h"
 #include "ElementFixtures.h"
+#include "DgLinearElements.h"
 
 using namespace dgel;
 

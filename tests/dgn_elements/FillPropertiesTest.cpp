@@ -9,6 +9,8 @@
 #include "DgModule.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 using namespace dgel;
 

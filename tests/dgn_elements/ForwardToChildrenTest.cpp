@@ -9,6 +9,7 @@
 #include "DgElement.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
+#include "DgLinearElements.h"
 
 namespace
 {

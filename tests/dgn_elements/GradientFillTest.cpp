@@ -5,6 +5,8 @@
 #include "DgModule.h"
 #include "ElementFixtures.h"
 #include "OdGiGeometry.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
 
 using namespace dgel;
 

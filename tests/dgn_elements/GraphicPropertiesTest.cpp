@@ -9,6 +9,9 @@
 #include "DgModule.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgTableRecordClasses.h"
 
 using namespace dgel;
 

@@ -17,6 +17,9 @@
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
+#include "DgColorTableElement.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

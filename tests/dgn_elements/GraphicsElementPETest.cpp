@@ -3,6 +3,9 @@
 #include "DgGraphicsElementPE.h"
 #include "DgModule.h"
 #include "OdAnsiString.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

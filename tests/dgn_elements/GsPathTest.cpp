@@ -5,6 +5,7 @@
 #include "DgGsPath.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 using namespace dgel;
 

@@ -10,6 +10,8 @@
 #include "ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
 
 using namespace dgel;
 

@@ -4,6 +4,7 @@
 #include "DgItemTypes.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
 
 namespace
 {

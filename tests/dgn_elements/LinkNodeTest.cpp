@@ -4,6 +4,7 @@
 #include "DgModule.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
 
 using namespace dgel;
 

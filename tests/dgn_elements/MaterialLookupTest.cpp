@@ -7,6 +7,9 @@
 #include "DgModule.h"
 #include "ElementFixtures.h"
 #include "OdGiGeometry.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 using namespace dgel;
 

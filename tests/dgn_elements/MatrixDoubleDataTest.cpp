@@ -9,6 +9,7 @@
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
+#include "DgOwnRecordElements.h"
 
 using namespace dgel;
 

@@ -13,6 +13,9 @@
 #include "OdGsDevice.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 using namespace dgel;
 

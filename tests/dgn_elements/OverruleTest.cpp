@@ -9,6 +9,8 @@
 #include "OdError.h"
 #include "OdGeScale3d.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

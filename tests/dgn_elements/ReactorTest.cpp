@@ -9,6 +9,7 @@
 #include "DgElementUndo.h"
 #include "DgModule.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 namespace
 {

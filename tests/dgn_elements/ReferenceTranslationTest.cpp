@@ -7,6 +7,7 @@
 #include "DgIdMapping.h"
 #include "DgModule.h"
 #include "ElementFixtures.h"
+#include "DgLinearElements.h"
 
 using namespace dgel;
 

@@ -5,6 +5,7 @@
 #include "DgSelectionSet.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "DgElement.h"
 #include "DgModule.h"
+#include "DgLinearElements.h"
 
 TEST(SymbologyCache, TheTopEntryDecidesWhetherTheCacheIsUsable)
 {

@@ -3,6 +3,12 @@
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
 #include "DgModule.h"
+#include "DgArcElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgMeshElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -8,6 +8,8 @@
 #include "ElementFixtures.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 using namespace dgel;
 

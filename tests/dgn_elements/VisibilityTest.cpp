@@ -20,6 +20,11 @@
 #include "DgViewClasses.h"
 #include "ElementFixtures.h"
 #include "OdError.h"
+#include "DgArcElements.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgMultilineElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

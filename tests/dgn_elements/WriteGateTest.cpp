@@ -8,6 +8,15 @@
 #include "ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgMultilineElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
+#include "DgTableRecordClasses.h"
 
 using namespace dgel;
 

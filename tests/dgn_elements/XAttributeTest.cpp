@@ -9,6 +9,7 @@
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 using namespace dgel;
 

@@ -12,11 +12,15 @@
 #include "DgElementCopy.h"
 #include "DgIdMapping.h"
 #include "DgLevelRecord.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgTextRecord.h"
 #include "DgDimensionTextItem.h"
 #include "DgLinkageKinds.h"
 #include "../dgn_elements/ElementFixtures.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
 
 using namespace core2;
 

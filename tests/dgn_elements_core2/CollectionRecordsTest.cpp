@@ -10,6 +10,13 @@
 #include "Core2Fixtures.h"
 #include "DgElementTypeTable.h"
 #include "OdAnsiString.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgLinkSetElement.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

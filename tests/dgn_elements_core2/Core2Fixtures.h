@@ -10,6 +10,7 @@
 #include "DgLevelTable.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
 
 namespace core2
 {

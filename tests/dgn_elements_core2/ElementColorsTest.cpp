@@ -4,6 +4,9 @@
 
 #include "DgCmColor.h"
 #include "DgColorTableElement.h"
+#include "DgCellHeaderElements.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
 
 using namespace core2;
 

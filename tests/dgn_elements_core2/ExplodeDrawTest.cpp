@@ -16,6 +16,8 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
 
 using namespace core2;
 

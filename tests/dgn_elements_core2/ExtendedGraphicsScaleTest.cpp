@@ -9,6 +9,7 @@
 #include "DgGeometryCacheXAttribute.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeScale3d.h"
+#include "DgExtendedGraphicsElement.h"
 
 namespace
 {

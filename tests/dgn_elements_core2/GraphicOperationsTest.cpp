@@ -6,6 +6,10 @@
 #include "DgGradientFill.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve3d.h"
+#include "DgComplexElements.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 using namespace core2;
 

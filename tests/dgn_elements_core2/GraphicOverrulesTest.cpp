@@ -9,6 +9,8 @@
 #include "DgOverrules.h"
 #include "OdGePlane.h"
 #include "OdRxObjectImpl.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
 
 using namespace core2;
 

@@ -2,6 +2,7 @@
 #include "Core2Fixtures.h"
 
 #include "DgLevelUsage.h"
+#include "DgLinearElements.h"
 
 using namespace core2;
 

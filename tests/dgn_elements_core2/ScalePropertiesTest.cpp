@@ -3,11 +3,12 @@
 // where those are in model units.
 #include "Core2Fixtures.h"
 
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgHatchPatterns.h"
 #include "DgLinearElements.h"
 #include "DgTableRecordClasses.h"
 #include "OdGiDgLinetypeModifiers.h"
+#include "DgLevelClasses.h"
 
 using namespace core2;
 

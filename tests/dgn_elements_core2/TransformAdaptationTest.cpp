@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgCellHeaderElements.h"
 #include "DgHatchPatterns.h"
 #include "DgLineStyleModLinkage.h"

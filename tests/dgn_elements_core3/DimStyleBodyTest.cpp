@@ -12,6 +12,7 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgDimStyleRecord.h"
 
 namespace
 {

@@ -18,6 +18,8 @@
 #include "DgTables.h"
 #include "DgTextStyle.h"
 #include "OdError.h"
+#include "DgDimStyleRecord.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

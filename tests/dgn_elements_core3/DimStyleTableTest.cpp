@@ -11,6 +11,7 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -17,6 +17,8 @@
 #include "DgModule.h"
 #include "DgRecordFields.h"
 #include "OdError.h"
+#include "DgDimensionTemplate.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -20,6 +20,7 @@
 #include "DgRecordFields.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -20,6 +20,8 @@
 #include "DgModule.h"
 #include "DgTextStyle.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
+#include "DgLinearElements.h"
 
 namespace
 {

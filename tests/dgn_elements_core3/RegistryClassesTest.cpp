@@ -16,6 +16,7 @@
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 namespace
 {

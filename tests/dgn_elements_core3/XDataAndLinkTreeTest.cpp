@@ -7,6 +7,8 @@
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
+#include "DgLinkNodeXAttribute.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
+#include "DgDimOptions.h"
 
 namespace
 {

@@ -4,6 +4,8 @@
 
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
+#include "DgGeometryCacheActions.h"
+#include "DgXAttributesClip.h"
 
 namespace
 {

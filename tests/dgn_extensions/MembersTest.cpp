@@ -10,6 +10,7 @@
 #include "DgModuleNames.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "DgDimOptions.h"
 
 namespace
 {

@@ -19,6 +19,8 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "OdMutex.h"
+#include "DgArcElements.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -11,6 +11,8 @@
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeLineSeg3d.h"
+#include "DgArcElements.h"
+#include "DgLinearElements.h"
 
 using namespace geoarc;
 

@@ -8,6 +8,7 @@
 #include "DgElement.h"
 #include "DgModule.h"
 #include "OdGeMatrix3d.h"
+#include "DgArcElements.h"
 
 namespace geoarc
 {

@@ -9,6 +9,7 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
 
 using namespace geoarc;
 

@@ -7,6 +7,9 @@
 #include "DgConeRecord.h"
 #include "DgGraphicsElementPE.h"
 #include "OdError.h"
+#include "DgArcElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
 
 using namespace geoarc;
 

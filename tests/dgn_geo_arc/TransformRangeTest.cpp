@@ -6,6 +6,7 @@
 
 #include "ArcFixtures.h"
 #include "OdGeExtents3d.h"
+#include "DgArcElements.h"
 
 using namespace geoarc;
 

@@ -12,6 +12,8 @@
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "DgBSplineCurveElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "CurveFixtures.h"
 #include "DgHostAppServices.h"
 #include "OdGeNurbCurve3d.h"
+#include "DgBSplineCurveElements.h"
 
 using namespace bsctest;
 

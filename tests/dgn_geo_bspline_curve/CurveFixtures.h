@@ -13,6 +13,8 @@
 #include "DgElement.h"
 #include "DgModule.h"
 #include "OdGeKnotVector.h"
+#include "DgBSplineCurveElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace bsctest
 {

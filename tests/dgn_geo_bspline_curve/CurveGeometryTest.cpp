@@ -11,6 +11,7 @@
 #include "OdGeLineSeg2d.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
+#include "DgBSplineCurveElements.h"
 
 using namespace bsctest;
 

@@ -12,6 +12,8 @@
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
+#include "DgBSplineCurveElements.h"
+#include "DgOwnRecordElements.h"
 
 using namespace bsctest;
 

@@ -2,6 +2,7 @@
 
 #include "OdFlatMemStream.h"
 #include "SurfaceFixtures.h"
+#include "DgBSplineSurfaceElements.h"
 
 using namespace surftest;
 

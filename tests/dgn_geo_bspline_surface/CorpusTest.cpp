@@ -6,6 +6,7 @@
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "SurfaceFixtures.h"
+#include "DgBSplineSurfaceElements.h"
 
 using namespace surftest;
 

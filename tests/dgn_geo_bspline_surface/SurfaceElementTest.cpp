@@ -7,6 +7,13 @@
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
 #include "SurfaceFixtures.h"
+#include "DgBSplineCurveElements.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgBrepBuilderData.h"
+#include "DgCellHeaderElements.h"
+#include "DgEditorServices.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 using namespace surftest;
 

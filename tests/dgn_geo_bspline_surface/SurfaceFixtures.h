@@ -11,6 +11,9 @@
 #include "DgElement.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgBSplineCurveElements.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace surftest
 {

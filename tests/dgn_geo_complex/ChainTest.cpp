@@ -14,6 +14,7 @@
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
 #include "TestCurves.h"
+#include "DgComplexElements.h"
 
 namespace geotest
 {

@@ -10,6 +10,7 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgColorTableElement.h"
 
 namespace
 {

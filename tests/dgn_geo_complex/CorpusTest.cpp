@@ -10,6 +10,9 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgColorTableElement.h"
+#include "DgComplexElements.h"
+#include "DgMatrixElements.h"
 
 namespace
 {

@@ -5,6 +5,8 @@
 #include "DgMatrixDoubleData.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgMatrixElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

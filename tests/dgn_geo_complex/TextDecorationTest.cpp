@@ -5,6 +5,7 @@
 #include "DgModule.h"
 #include "DgTextDecoration.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
 
 namespace convtest
 {

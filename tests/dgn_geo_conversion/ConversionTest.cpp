@@ -18,6 +18,12 @@
 #include "OdError.h"
 #include "OdGeKnotVector.h"
 #include "OdGeNurbCurve3d.h"
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgLinearElements.h"
+#include "DgMeshElements.h"
 
 namespace
 {

@@ -19,6 +19,10 @@
 #include "DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "DgArcElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
+#include "DgMeshElements.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgMultiVertexRecord.h"
+#include "DgLinearElements.h"
 
 using namespace geolin;
 

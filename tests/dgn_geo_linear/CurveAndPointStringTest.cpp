@@ -11,6 +11,7 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
 #include "OdGeLineSeg3d.h"
+#include "DgLinearElements.h"
 
 using namespace geolin;
 

@@ -9,6 +9,7 @@
 #include "../dgn_common/DgRecordingDraw.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGeScale3d.h"
+#include "DgLinearElements.h"
 
 using namespace geolin;
 

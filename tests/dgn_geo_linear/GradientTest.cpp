@@ -6,6 +6,8 @@
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgGradientFill.h"
 #include "GeoLinearFixtures.h"
+#include "DgArcElements.h"
+#include "DgLinearElements.h"
 
 using namespace geolin;
 

@@ -10,6 +10,7 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGeMatrix3d.h"
 #include "DgGraphicsElementPE.h"
+#include "DgLinearElements.h"
 
 using namespace geolin;
 

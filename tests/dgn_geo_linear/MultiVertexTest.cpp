@@ -11,6 +11,7 @@
 #include "OdGePolyline2d.h"
 #include "OdGePolyline3d.h"
 #include "OdGeCircArc3d.h"
+#include "DgLinearElements.h"
 
 using namespace geolin;
 

@@ -11,6 +11,9 @@
 #include "OdMutex.h"
 
 #include <thread>
+#include "DgColorTableElement.h"
+#include "DgLinearElements.h"
+#include "DgMeshElements.h"
 
 using namespace meshtest;
 

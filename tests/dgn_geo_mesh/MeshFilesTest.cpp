@@ -8,6 +8,8 @@
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "DgElement.h"
 #include "MeshTestSupport.h"
+#include "DgLinearElements.h"
+#include "DgMeshElements.h"
 
 using namespace meshtest;
 

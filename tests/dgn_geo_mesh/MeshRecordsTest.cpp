@@ -7,6 +7,7 @@
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 #include "MeshTestSupport.h"
+#include "DgMeshRecords.h"
 
 using meshtest::MeshDb;
 

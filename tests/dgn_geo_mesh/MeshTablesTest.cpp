@@ -3,6 +3,8 @@
 // refused.
 #include "DgElement.h"
 #include "MeshTestSupport.h"
+#include "DgMeshElements.h"
+#include "DgMeshRecords.h"
 
 using namespace meshtest;
 

@@ -11,6 +11,9 @@
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
+#include "DgMultilineElements.h"
+#include "DgMultilineStyle.h"
 
 namespace
 {

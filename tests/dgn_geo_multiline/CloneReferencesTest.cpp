@@ -7,6 +7,10 @@
 #include "DgElementCopy.h"
 #include "DgIdMapping.h"
 #include "DgTables.h"
+#include "DgLevelClasses.h"
+#include "DgMultilineElements.h"
+#include "DgMultilineStyle.h"
+#include "DgTableRecordClasses.h"
 
 using namespace core2;
 

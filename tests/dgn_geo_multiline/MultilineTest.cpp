@@ -12,6 +12,11 @@
 #include "DgRecordFields.h"
 #include "DgAttributeLinkage.h"
 #include "DgLineStyleModLinkage.h"
+#include "DgArcElements.h"
+#include "DgLinearElements.h"
+#include "DgMultilineElements.h"
+#include "DgMultilineStyle.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

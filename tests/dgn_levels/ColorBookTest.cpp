@@ -8,6 +8,7 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

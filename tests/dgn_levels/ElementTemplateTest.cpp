@@ -21,6 +21,8 @@
 #include "DgXAttributesBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "DgElementTemplateElement.h"
+#include "DgLinkSetElement.h"
 
 namespace
 {

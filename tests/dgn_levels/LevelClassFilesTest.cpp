@@ -12,6 +12,8 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgTableRecordClasses.h"
 
 TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
 {

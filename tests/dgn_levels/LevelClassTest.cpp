@@ -21,6 +21,11 @@
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdRxObjectImpl.h"
+#include "DgColorTableElement.h"
+#include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgViewClasses.h"
 
 namespace
 {

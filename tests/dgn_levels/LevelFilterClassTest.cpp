@@ -18,6 +18,7 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "DgLevelFilter.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
 
 namespace
 {

@@ -14,6 +14,11 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -14,6 +14,8 @@
 #include "DgRefinement.h"
 #include "DgValueLinkages.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgLevelMaskGroupElement.h"
 
 namespace
 {

@@ -6,6 +6,8 @@
 #include "DgLevelMaskIndex.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

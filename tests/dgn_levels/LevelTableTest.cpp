@@ -13,6 +13,10 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include "DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "DgLinkSetElement.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "DgDatabase.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "DgMultilineStyle.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgTableRecordClasses.h"
 
 TEST(LineStyleClassFiles, StylesAnswerTheirRecordsAndWriteBackUnchanged)
 {

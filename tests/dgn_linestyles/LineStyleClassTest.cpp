@@ -13,6 +13,8 @@
 #include "DgMultilineStyle.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgTableRecordClasses.h"
+#include "DgLevelClasses.h"
 
 namespace
 {

@@ -22,6 +22,7 @@
 #include "DgTables.h"
 #include "DgUnitDefinition.h"
 #include "OdError.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

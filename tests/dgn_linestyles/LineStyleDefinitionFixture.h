@@ -8,6 +8,7 @@
 #include "DgLineStyleDefRecord.h"
 #include "DgModule.h"
 #include "DgTables.h"
+#include "DgTableRecordClasses.h"
 
 namespace lstest
 {

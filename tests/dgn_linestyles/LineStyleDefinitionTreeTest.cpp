@@ -15,6 +15,7 @@
 #include "DgTables.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

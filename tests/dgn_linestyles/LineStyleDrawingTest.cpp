@@ -17,6 +17,7 @@
 #include "LineStyleDefinitionFixture.h"
 #include "OdGiLinetype.h"
 #include "OdRxObjectImpl.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

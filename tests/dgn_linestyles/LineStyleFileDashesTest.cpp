@@ -24,6 +24,7 @@
 #include "OdError.h"
 #include "OdGiLinetype.h"
 #include "OdRxObjectImpl.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

@@ -17,6 +17,7 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

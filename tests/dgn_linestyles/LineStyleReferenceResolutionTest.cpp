@@ -18,6 +18,7 @@
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

@@ -25,6 +25,11 @@
 #include "OdGiTextStyle.h"
 #include "OdRxObjectImpl.h"
 #include "OdShxFont.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -18,6 +18,9 @@
 #include "DgTables.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

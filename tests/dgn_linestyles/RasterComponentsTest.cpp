@@ -10,6 +10,8 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgRasterComponentElements.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

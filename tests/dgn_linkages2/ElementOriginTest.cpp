@@ -18,6 +18,7 @@
 #include "DgSharedCellElements.h"
 #include "OdError.h"
 #include "OdRxOverrule.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -14,6 +14,9 @@
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdPropertySet.h"
+#include "DgImageBackground.h"
+#include "DgLightElements.h"
+#include "DgRecordOnlyElements.h"
 
 using namespace dgtest;
 

@@ -9,6 +9,8 @@
 #include "DgModule.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableRecordClasses.h"
 
 using namespace dgtest;
 

@@ -16,6 +16,8 @@
 #include "DgXAttributes.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "DgExtensionClasses.h"
+#include "DgRecordOnlyElements.h"
 
 using namespace dgtest;
 

@@ -16,6 +16,9 @@
 #include "DgModule.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "DgTableRecordClasses.h"
+#include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
 
 using namespace dgtest;
 

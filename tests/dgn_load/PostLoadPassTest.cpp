@@ -19,6 +19,7 @@
 #include "DgModule.h"
 #include "DgPostLoadPass.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -11,6 +11,8 @@
 #include "Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgRecordOnlyElements.h"
 
 using namespace dgtest;
 

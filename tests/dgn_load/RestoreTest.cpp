@@ -9,6 +9,7 @@
 #include "Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
 
 using namespace dgtest;
 

@@ -10,6 +10,11 @@
 #include "DgXAttributesTerrainSettings.h"
 #include "OdError.h"
 #include "../dgn_elements/ElementFixtures.h"
+#include "DgDimTextAttributes.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgUnitDefinition.h"
+#include "DgLevelClasses.h"
 
 using namespace dgel;
 

@@ -15,8 +15,9 @@
 #include "DgModule.h"
 #include "DgMultilineElements.h"
 #include "DgExtensionClasses.h"
-#include "../../Dgn/source/linkages/DgHatchPatterns.h"
+#include "../../Dgn/source/linkages/DgHatchPatternKinds.h"
 #include "DgTables.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -8,6 +8,8 @@
 #include "DgMergedSymbology.h"
 #include "DgModule.h"
 #include "DgTableElementParts.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableElement.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
 #include "OdRxObjectImpl.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -16,6 +16,7 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -24,6 +24,10 @@
 #include "DgSunLight.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
 
 namespace
 {

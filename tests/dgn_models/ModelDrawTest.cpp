@@ -14,6 +14,9 @@
 #include "DgDisplayArray.h"
 #include "DgReferenceRecord.h"
 #include "Dgn8FileController.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -13,6 +13,8 @@
 #include "DgReferenceRecord.h"
 #include "OdRxObjectImpl.h"
 #include "DgViewClasses.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

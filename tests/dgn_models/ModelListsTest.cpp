@@ -10,6 +10,9 @@
 #include "DgModelLists.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgRasterComponentElements.h"
 
 namespace
 {

@@ -17,6 +17,10 @@
 #include "DgTables.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
+#include "DgAnnotationCells.h"
+#include "DgLinearElements.h"
+#include "DgRasterComponentElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -20,6 +20,8 @@
 #include "OdError.h"
 #include "OdGePoint2d.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
+#include "DgModelSheetDrawElement.h"
 
 namespace
 {

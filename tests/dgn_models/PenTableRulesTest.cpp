@@ -18,6 +18,7 @@
 #include "DgTableRecordClasses.h"
 #include "DgTables.h"
 #include "OdRxObjectImpl.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

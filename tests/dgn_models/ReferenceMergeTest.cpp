@@ -22,6 +22,7 @@
 #include "DgReferenceRecord.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

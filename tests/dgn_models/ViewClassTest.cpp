@@ -11,6 +11,10 @@
 #include "DgViewGroupRecord.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgViewClasses.h"
 
 namespace
 {

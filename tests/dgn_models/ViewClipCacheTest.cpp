@@ -12,6 +12,7 @@
 #include "DgViewClipCache.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "DgDetailingSymbolSectionClip.h"
 
 namespace
 {

@@ -12,6 +12,8 @@
 #include "DgViewRecord.h"
 #include "DgViewTables.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgViewClasses.h"
 
 TEST(DgViewTables, ModelViewGroupName)
 {

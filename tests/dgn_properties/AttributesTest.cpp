@@ -16,6 +16,7 @@
 #include "DgSharedCellElements.h"
 #include "OdRxDictionary.h"
 #include "OdRxProperty.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include "DgPropertyTypes.h"
 #include "DgTables.h"
 #include "OdRxDictionary.h"
+#include "DgLevelClasses.h"
 
 namespace
 {

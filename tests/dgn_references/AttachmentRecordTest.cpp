@@ -9,6 +9,7 @@
 #include "DgModule.h"
 #include "DgReferenceRecord.h"
 #include "OdError.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "DgReferenceViews.h"
 #include "DgViewClasses.h"
 #include "OdRxObjectImpl.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "DgAssocRegionElements.h"
+#include "DgComplexElements.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -7,6 +7,9 @@
 
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgClippedShell.h"
+#include "DgAssocRegionElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
 
 using namespace regions;
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../dgn_classes/DgnV8FilesFixture.h"
+#include "DgAssocRegionElements.h"
 
 namespace
 {

@@ -11,6 +11,8 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgAssocRegionElements.h"
+#include "DgLinearElements.h"
 
 namespace regions
 {

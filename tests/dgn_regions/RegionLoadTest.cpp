@@ -3,6 +3,10 @@
 #include "RegionFixtures.h"
 
 #include "DgTables.h"
+#include "DgAssocRegionElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 using namespace regions;
 

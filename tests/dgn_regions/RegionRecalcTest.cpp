@@ -7,6 +7,12 @@
 #include <cmath>
 
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
+#include "DgAssocRegionElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
 
 using namespace regions;
 

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "OdAnsiString.h"
+#include "DgAssocRegionElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
 
 using namespace regions;
 

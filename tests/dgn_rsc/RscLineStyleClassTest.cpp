@@ -9,6 +9,7 @@
 #include "DgModule.h"
 #include "RscFixtures.h"
 #include "RscLineStyleFixtures.h"
+#include "DgTableRecordClasses.h"
 
 using namespace rsctest;
 

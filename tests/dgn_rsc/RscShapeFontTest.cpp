@@ -16,6 +16,9 @@
 #include "OdRxDynamicLinker.h"
 #include "OdShxFont.h"
 #include "RscLineStyleFixtures.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgTableRecordClasses.h"
 
 using namespace rsctest;
 

@@ -18,6 +18,10 @@
 #include "DgUnitDefinition.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

@@ -16,6 +16,8 @@
 #include "DgSharedCellBoundaryClip.h"
 #include "DgSharedCellWalk.h"
 #include "DgTables.h"
+#include "DgCellHeaderElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

@@ -25,6 +25,10 @@
 #include "DgTables.h"
 #include "OdGeScale3d.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

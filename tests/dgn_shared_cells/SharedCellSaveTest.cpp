@@ -16,6 +16,9 @@
 #include "DgTables.h"
 #include "DgUndoFiler.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

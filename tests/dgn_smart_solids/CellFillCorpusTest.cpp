@@ -7,6 +7,7 @@
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "DgCellFill.h"
 #include "DgReferencedFiles.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

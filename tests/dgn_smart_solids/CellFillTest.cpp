@@ -11,6 +11,9 @@
 #include "DgUnitDefinition.h"
 #include "OdRxObjectImpl.h"
 #include "SmartSolidsKit.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

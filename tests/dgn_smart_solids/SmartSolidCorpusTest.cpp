@@ -8,6 +8,7 @@
 #include "../dgn_classes/DgnV8FilesFixture.h"
 #include "DgSmartSolid.h"
 #include "OdMemoryStream.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

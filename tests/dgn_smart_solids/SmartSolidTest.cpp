@@ -10,6 +10,11 @@
 #include "OdMemoryStream.h"
 #include "SmartSolidsKit.h"
 #include "../dgn_common/DgRecordingDraw.h"
+#include "DgArcElements.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

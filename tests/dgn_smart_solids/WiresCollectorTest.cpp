@@ -5,6 +5,10 @@
 #include "DgWiresWorldGeometry.h"
 #include "OdGeKnotVector.h"
 #include "SmartSolidsKit.h"
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
 
 namespace
 {

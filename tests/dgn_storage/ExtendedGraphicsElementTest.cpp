@@ -15,6 +15,8 @@
 #include "DgRefinement.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "DgCellHeaderElements.h"
+#include "DgExtendedGraphicsElement.h"
 
 namespace
 {

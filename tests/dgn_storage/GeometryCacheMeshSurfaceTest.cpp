@@ -13,6 +13,9 @@
 #include "DgMeshElements.h"
 #include "DgModule.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgExtendedGraphicsElement.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -15,6 +15,13 @@
 #include "DgModule.h"
 #include "DgProxyElements.h"
 #include "OdError.h"
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgExtendedGraphicsElement.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -26,6 +26,11 @@
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
+#include "DgDetailingSymbolSectionClip.h"
+#include "DgLevelClasses.h"
+#include "DgLightElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgViewClasses.h"
 
 namespace
 {

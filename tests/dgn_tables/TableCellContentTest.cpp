@@ -18,6 +18,7 @@
 #include "DgTextRecord.h"
 #include "DgXAttributes.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
 
 namespace
 {

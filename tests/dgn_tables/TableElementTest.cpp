@@ -14,6 +14,7 @@
 #include "OdMemoryStream.h"
 #include "../dgn_common/DgnV8TestFiles.h"
 #include "../dgn_elements/ElementFixtures.h"
+#include "DgTableElement.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "DgTextRecord.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "DgElementRecord.h"
 #include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
+#include "DgOwnRecordElements.h"
 
 namespace dgtext
 {

@@ -13,6 +13,11 @@
 #include "DgTextStyleGi.h"
 #include "OdError.h"
 #include "TextElementFixtures.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextExtendedProperties.h"
+#include "DgTextProperties.h"
+#include "DgTextStyleOverrideFlags.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -18,6 +18,8 @@
 #include "OdRxObjectImpl.h"
 #include "RscFont.h"
 #include "TextElementFixtures.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

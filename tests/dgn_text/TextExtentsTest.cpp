@@ -13,6 +13,7 @@
 #include "DgViewClasses.h"
 #include "OdError.h"
 #include "TextElementFixtures.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -21,6 +21,7 @@
 #include <memory>
 #include "DgRscFontMap.h"
 #include "OdAnsiString.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "DgTextRecord.h"
 #include "RscFont.h"
 #include "TextElementFixtures.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

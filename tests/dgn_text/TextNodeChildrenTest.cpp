@@ -15,6 +15,8 @@
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "TextElementFixtures.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -17,6 +17,7 @@
 #include "OdError.h"
 #include "DgTextEnvironmentCache.h"
 #include "TextElementFixtures.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

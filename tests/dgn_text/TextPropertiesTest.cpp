@@ -8,6 +8,7 @@
 #include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
 #include "DgTextStyleGi.h"
+#include "DgLevelClasses.h"
 
 using namespace OdDgTextProperties;
 

@@ -22,6 +22,9 @@
 #include "OdError.h"
 #include "OdGiTextStyle.h"
 #include "RscFont.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextStyleOverrideFlags.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "DgTextRecord.h"
 #include "DgTextTransform.h"
 #include "RscFont.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

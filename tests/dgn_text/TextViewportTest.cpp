@@ -9,6 +9,7 @@
 #include "../dgn_common/DgRecordingDraw.h"
 #include "DgElement.h"
 #include "RscFont.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

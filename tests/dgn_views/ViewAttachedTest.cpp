@@ -20,6 +20,8 @@
 #include "DgViewTables.h"
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
+#include "DgRecordOnlyElements.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -12,6 +12,8 @@
 #include "DgViewRecord.h"
 #include "OdError.h"
 #include "OdGiViewportTraits.h"
+#include "DgRecordOnlyElements.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "DgViewRecord.h"
 #include "DgViewTables.h"
 #include "OdError.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include "DgViewClasses.h"
 #include "DgViewExtensions.h"
 #include "DgViewRecord.h"
+#include "DgLinearElements.h"
 
 namespace
 {

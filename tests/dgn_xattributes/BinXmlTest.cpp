@@ -19,6 +19,7 @@
 #include "DgModule.h"
 #include "DgXAttributes.h"
 #include "DgXAttributesBinXml.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgXAttributesDisplayStyle.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -13,6 +13,7 @@
 #include "DgTables.h"
 #include "DgXAttributesRaster.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
 
 namespace
 {

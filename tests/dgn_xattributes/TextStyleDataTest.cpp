@@ -13,6 +13,8 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgXAttributesTextStyle.h"
+#include "DgLinearElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

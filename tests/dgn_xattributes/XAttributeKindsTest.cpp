@@ -21,6 +21,7 @@
 #include "DgModule.h"
 #include "OdRxObjectImpl.h"
 #include "DgXAttributesMaterialTable.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -17,6 +17,8 @@
 #include "DgPatternCodec.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgAnnotationCells.h"
+#include "DgMatrixElements.h"
 
 namespace
 {

@@ -19,6 +19,8 @@
 #include "FuzzInput.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
 
 namespace
 {

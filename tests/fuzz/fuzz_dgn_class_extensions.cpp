@@ -33,6 +33,7 @@
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
+#include "DgDimOptions.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
 
 namespace
 {

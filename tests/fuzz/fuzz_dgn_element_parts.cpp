@@ -14,6 +14,9 @@
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
+#include "DgColorBookEntry.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

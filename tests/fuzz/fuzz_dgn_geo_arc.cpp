@@ -19,6 +19,7 @@
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
 
 namespace
 {

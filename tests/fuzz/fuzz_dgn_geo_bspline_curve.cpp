@@ -24,6 +24,8 @@
 #include "DgNurbsData.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "DgBSplineCurveElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -15,6 +15,10 @@
 #include "DgSurfaceTess.h"
 #include "FuzzInput.h"
 #include "OdError.h"
+#include "DgBSplineCurveElements.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgBrepBuilderData.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

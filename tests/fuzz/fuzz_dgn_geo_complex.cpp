@@ -14,6 +14,10 @@
 #include "OdGeEllipArc3d.h"
 #include "OdGeLineSeg3d.h"
 #include "OdRxObjectImpl.h"
+#include "DgColorTableElement.h"
+#include "DgComplexElements.h"
+#include "DgCurveElement.h"
+#include "DgMatrixElements.h"
 
 namespace
 {

@@ -16,6 +16,7 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
 #include "OdGiGeometry.h"
+#include "DgLinearElements.h"
 
 namespace
 {

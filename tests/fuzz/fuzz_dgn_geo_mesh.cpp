@@ -14,6 +14,7 @@
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "DgMeshElements.h"
 
 namespace
 {

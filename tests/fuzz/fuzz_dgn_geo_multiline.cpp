@@ -14,6 +14,9 @@
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "DgAssociations.h"
+#include "DgMultilineElements.h"
+#include "DgMultilineStyle.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "DgExtendedGraphicsElement.h"
 
 namespace
 {

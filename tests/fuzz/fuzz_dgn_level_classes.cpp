@@ -12,6 +12,9 @@
 #include "DgTables.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgTableRecordClasses.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -16,6 +16,7 @@
 #include "DgReferenceMerge.h"
 #include "DgReferenceRecord.h"
 #include "OdError.h"
+#include "DgRecordOnlyElements.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -16,6 +16,8 @@
 #include "DgSharedCellBoundaryClip.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

@@ -16,6 +16,9 @@
 #include "FuzzInput.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

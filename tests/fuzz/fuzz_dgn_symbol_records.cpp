@@ -10,6 +10,9 @@
 #include "DgModule.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgRasterComponentElements.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

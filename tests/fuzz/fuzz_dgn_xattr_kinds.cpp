@@ -22,6 +22,7 @@
 #include "DgXAttributesTerrainSettings.h"
 #include "DgXAttributesTextStyle.h"
 #include "OdError.h"
+#include "DgLinkNodeXAttribute.h"
 
 namespace
 {

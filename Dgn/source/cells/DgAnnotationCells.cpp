@@ -9,6 +9,12 @@
 #include "OdGiBaseVectorizer.h"
 #include "OdGiGeometry.h"
 #include "OdGiDrawable.h"
+#include "DgAnnotationCells.h"
+#include "DgCellHeaderElements.h"
+#include "DgDetailingSymbol.h"
+#include "DgOwnRecordElements.h"
+#include "DgSharedCellElements.h"
+#include "DgTableElement.h"
 
 namespace
 {

@@ -2,8 +2,10 @@
 // made at in the X-attribute of handler 0x57020000 (one double), whose
 // presence makes them annotative. Drawn in a model where annotation scaling
 // applies, they are scaled about their origin by the model's scale over
-// their own. Included through DgCellElements.h by DgElement.h.
+// their own.
 #pragma once
+
+#include "DgCellHeaderElements.h"
 
 class OdGeExtents3d;
 class OdGiWorldDraw;

@@ -12,6 +12,8 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgAssocRegionElements.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

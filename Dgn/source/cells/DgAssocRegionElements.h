@@ -10,7 +10,6 @@
 // Also here: the item reactors that keep regions and grouped-hole cells in
 // step with the elements they were computed from, the recalculation
 // extension, and the drawing of grouped-hole cells as one area with holes.
-// Included through DgCellElements.h after the cell header classes.
 #pragma once
 
 #include <vector>
@@ -18,6 +17,8 @@
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
+#include "DgCellHeaderElements.h"
+#include "DgElementReactor.h"
 
 class OdGiWorldDraw;
 

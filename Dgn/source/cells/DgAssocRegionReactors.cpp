@@ -9,6 +9,9 @@
 
 #include "DgDatabase.h"
 #include "OdRxObjectImpl.h"
+#include "DgAssocRegionElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgCurveElement.h"
 
 namespace
 {

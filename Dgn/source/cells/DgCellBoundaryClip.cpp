@@ -8,6 +8,8 @@
 #include "DgValueLinkages.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgCellHeaderElements.h"
+#include "DgSharedCellElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCellBoundaryClipPE, OdRxObject)
 

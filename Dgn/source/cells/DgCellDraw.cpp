@@ -8,6 +8,8 @@
 #include "DgGradientFill.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
+#include "DgAssocRegionElements.h"
+#include "DgCellHeaderElements.h"
 
 // DgCellDrawGradient.cpp
 bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);

@@ -15,6 +15,7 @@
 #include "OdGeEllipArc3d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGiGeometry.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

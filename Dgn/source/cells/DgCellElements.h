@@ -1,6 +1,5 @@
-// The cell family's hand-declared element classes. Included by DgElement.h
-// before the element vocabulary is expanded; the cell header comes first,
-// as the other cell kinds derive from it.
+// The cell family's element classes: cell headers and their kinds,
+// associative regions, annotation cells, detailing symbols, shared cells.
 #pragma once
 
 #include "DgCellHeaderElements.h"

@@ -5,6 +5,7 @@
 #include "Dgn8FileController.h"
 #include "DgLevelClasses.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

@@ -11,6 +11,8 @@
 #include "DgIdMapping.h"
 #include "DgUnitDefinition.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgCurveElement.h"
 
 namespace
 {

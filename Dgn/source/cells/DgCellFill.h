@@ -10,6 +10,8 @@
 #include "DgElement.h"
 #include "OdGeMatrix3d.h"
 
+class OdDgCellHeaderElement;
+
 class OdDgModel;
 
 // The work of the cell header's addModelContents. Checks write access,

@@ -14,6 +14,12 @@
 #include "DgAssocRegionElements.h"
 #include "DgUndoFiler.h"
 #include "OdError.h"
+#include "DgAnnotationCells.h"
+#include "DgBSplineCurveElements.h"
+#include "DgCurveElement.h"
+#include "DgDetailingSymbol.h"
+#include "DgLightElements.h"
+#include "DgSharedCellElements.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;

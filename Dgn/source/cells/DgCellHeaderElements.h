@@ -1,7 +1,7 @@
 // The cell header classes (element type 2: cells and the kinds derived from
 // them), declared by hand because they read and write their own record
-// fields. Included through DgCellElements.h by DgElement.h before the
-// element vocabulary is expanded.
+// fields. The member-less kinds of cell headers (lights other than the
+// distant one, OLE frames) are declared here too.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,7 @@ struct OdGiClipBoundary;
 class OdGiExtendedClipBoundary;
 class OdGiWorldDraw;
 class OdDgElementIterator;
+#include "DgElement.h"
 #include "OdGeMatrix2d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
@@ -257,3 +258,10 @@ bool odDgRunGroupedHoleCellDrawer(const OdDgCellHeaderElement& cell, OdGiWorldDr
 // (depth first, erased members passed over); an element that is not a
 // cell is its own leaf; null when there is none.
 OdDgElementPtr odDgFindFirstLeafElement(const OdDgElement* element);
+
+// The member-less kinds of cell headers.
+#define DG_KINDS_UNDER_OdDgCellHeader2d ~, 1
+#define DG_KINDS_UNDER_OdDgCellHeader3d ~, 1
+#include "DgElementKindRows.h"
+#undef DG_KINDS_UNDER_OdDgCellHeader3d
+#undef DG_KINDS_UNDER_OdDgCellHeader2d

@@ -10,6 +10,10 @@
 #include "DgGraphicsElementPE.h"
 #include "DgSmartSolid.h"
 #include "OdError.h"
+#include "DgAnnotationCells.h"
+#include "DgAssocRegionElements.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

@@ -2,6 +2,9 @@
 
 #include "DgCellHeaderNesting.h"
 #include "DgModuleNames.h"
+#include "DgAssocRegionElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgRecordOnlyElements.h"
 
 bool odDgIsTerrainElement(const OdDgElement* element)
 {

@@ -9,6 +9,8 @@
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
+#include "DgCellHeaderElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

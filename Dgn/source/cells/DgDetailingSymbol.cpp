@@ -12,6 +12,10 @@
 #include "DgXAttributesClip.h"
 #include "OdError.h"
 #include "OdGeQuaternion.h"
+#include "DgCellHeaderElements.h"
+#include "DgDetailingSymbol.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextRecord.h"
 
 namespace
 {

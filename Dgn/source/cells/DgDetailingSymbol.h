@@ -4,9 +4,10 @@
 // the detailing X-attributes (handler 0x57000000). When a setting or the
 // placement changes the symbol regenerates its children in place: the texts
 // are laid out and measured, the marker's sizes follow from the text size,
-// and every child is moved and reshaped. Included through DgCellElements.h
-// by DgElement.h.
+// and every child is moved and reshaped.
 #pragma once
+
+#include "DgCellHeaderElements.h"
 
 #include <vector>
 
@@ -176,3 +177,10 @@ private:
 // The detailing part of an element, null when it is no detailing symbol.
 OdDgDetailingSymbolImpl* odDgDetailingSymbolOf(const OdDgElement* element);
 #include "DgDetailingSymbolSectionClip.h"
+
+// The detailing symbol kinds (title texts, section, arrow and detail markers).
+#define DG_KINDS_UNDER_OdDgDetailingSymbolCellHeader2d ~, 1
+#define DG_KINDS_UNDER_OdDgDetailingSymbolCellHeader3d ~, 1
+#include "DgElementKindRows.h"
+#undef DG_KINDS_UNDER_OdDgDetailingSymbolCellHeader3d
+#undef DG_KINDS_UNDER_OdDgDetailingSymbolCellHeader2d

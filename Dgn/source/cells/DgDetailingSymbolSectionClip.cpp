@@ -4,6 +4,7 @@
 
 #include "DgXAttributesClip.h"
 #include "OdError.h"
+#include "DgDetailingSymbolSectionClip.h"
 
 namespace
 {

@@ -9,6 +9,8 @@
 // DgDetailingSymbol.h.
 #pragma once
 
+#include "DgElement.h"
+
 class OdDgSectionClip : public OdDgGraphicsElement
 {
   RX_DECLARE_MEMBERS(OdDgSectionClip);

@@ -2,6 +2,7 @@
 
 #include "DgElement.h"
 #include "DgOverrules.h"
+#include "DgAnnotationCells.h"
 
 void odDgRegisterCellFamilyExtensions(std::vector<std::function<void()>>& undo)
 {

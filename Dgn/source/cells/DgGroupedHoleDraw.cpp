@@ -11,6 +11,12 @@
 #include "DgGeometryUtils.h"
 #include "DgPoolLock.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
+#include "DgAssocRegionElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgLinearElements.h"
 
 namespace
 {

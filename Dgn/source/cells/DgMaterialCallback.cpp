@@ -5,6 +5,7 @@
 
 #include "DgDatabase.h"
 #include "OdGiGeometry.h"
+#include "DgOwnRecordElements.h"
 
 OdDgMaterialCallback::OdDgMaterialCallback(OdDgDatabase* database, const OdDgElementId& modelId,
                                            const OdGiCommonDraw* drawContext, double mappingScale)

@@ -8,6 +8,9 @@
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
+#include "DgComplexElements.h"
+#include "DgMatrixElements.h"
+#include "DgOwnRecordElements.h"
 
 void EMatrixHeader::readFields(OdDgFiler& filer)
 {

@@ -13,6 +13,12 @@
 #include "DgGradientFill.h"
 #include "OdError.h"
 #include "OdGeTol.h"
+#include "DgArcElements.h"
+#include "DgAssocRegionElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "DgIdMapping.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgSharedCellElements.h"
 
 void odDgCollectSharedCellDefinitions(const OdDgElement& element,
                                       const std::function<void(const OdDgElementId&)>& report)

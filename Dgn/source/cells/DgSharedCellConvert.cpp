@@ -12,6 +12,8 @@
 #include "DgSharedCellRecord.h"
 #include "DgSmartSolid.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

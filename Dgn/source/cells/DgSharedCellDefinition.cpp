@@ -15,6 +15,7 @@
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdRxObjectImpl.h"
+#include "DgSharedCellElements.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;

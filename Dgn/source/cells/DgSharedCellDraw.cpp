@@ -16,6 +16,7 @@
 #include "OdError.h"
 #include "OdGeMatrix2d.h"
 #include "OdGiDrawable.h"
+#include "DgSharedCellElements.h"
 
 typedef OdDgSharedCellReferenceRecord Rec;
 

@@ -1,7 +1,6 @@
 // Shared cell definitions (element type 34) and shared cell references
 // (element type 35), declared by hand because they read and write their own
-// record fields. Included through DgCellElements.h by DgElement.h before the
-// element vocabulary is expanded.
+// record fields.
 //
 // A definition holds its children once, in its own coordinates; each
 // reference places the definition by translation(origin) x transformation.
@@ -18,6 +17,8 @@
 #include "OdGeMatrix3d.h"
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdGePoint3d.h"
+#include "DgElementReactor.h"
+#include "DgElement.h"
 
 class OdDgSharedCellDefinitionRecord;
 class OdDgSharedCellReferenceRecord;

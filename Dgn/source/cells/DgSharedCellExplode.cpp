@@ -10,6 +10,9 @@
 #include "DgSharedCellRecord.h"
 #include "DgSharedCellWalk.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgSharedCellElements.h"
 
 typedef OdDgSharedCellReferenceRecord Rec;
 

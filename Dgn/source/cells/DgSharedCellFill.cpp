@@ -14,6 +14,7 @@
 #include "DgIdMapping.h"
 #include "DgUnitDefinition.h"
 #include "OdError.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 
 #include "DgDatabase.h"
 #include "DgDisplayArray.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "DgRecordFields.h"
 #include "OdByteReader.h"
+#include "DgDatabase.h"
 
 using namespace OdDgRecordFields;
 

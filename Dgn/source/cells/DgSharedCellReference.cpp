@@ -18,6 +18,8 @@
 #include "DgViewClasses.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
+#include "DgCellHeaderElements.h"
+#include "DgSharedCellElements.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;

@@ -19,6 +19,9 @@
 #include "OdRxObjectImpl.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgRecordOnlyElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgBRepEntityPE, OdRxObject)
 

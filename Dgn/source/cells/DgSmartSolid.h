@@ -18,6 +18,8 @@
 #include "OdRxObject.h"
 #include "OdStreamBuf.h"
 
+class OdDgCellHeaderElement;
+
 class OdGiWorldDraw;
 class OdGiCommonDraw;
 

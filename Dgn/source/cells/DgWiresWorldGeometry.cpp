@@ -5,6 +5,10 @@
 #include "DgArcGeometry.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgLinearElements.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

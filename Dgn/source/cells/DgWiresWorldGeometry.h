@@ -11,6 +11,8 @@
 #include "OdGiGeometry.h"
 #include "OdGeMatrix3d.h"
 
+class OdDgCellHeaderElement;
+
 // The geometry face: the target cell and the model transform. The cell is
 // not held: the caller keeps it open for write while it draws.
 class OdGiGeometry_2 : public OdGiWorldGeometry

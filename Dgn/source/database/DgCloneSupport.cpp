@@ -11,6 +11,12 @@
 #include "DgFiler.h"
 #include "DgRxEvent.h"
 #include "OdError.h"
+#include "DgCmColor.h"
+#include "DgDimStyleRecord.h"
+#include "DgLevelClasses.h"
+#include "DgSharedCellElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

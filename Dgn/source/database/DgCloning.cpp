@@ -14,6 +14,15 @@
 #include "DgViewClasses.h"
 #include "DgXAttributes.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
+#include "DgLinkSetElement.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

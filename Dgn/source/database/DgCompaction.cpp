@@ -14,6 +14,15 @@
 #include "DgTextStyleTable.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgDimStyleRecord.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
+#include "DgMultilineElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
+#include "DgTableElement.h"
+#include "DgTableRecordClasses.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
 {

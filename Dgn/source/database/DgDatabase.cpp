@@ -31,6 +31,14 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 #include "DgReferencedFiles.h"
+#include "DgColorTableElement.h"
+#include "DgElementTemplateElement.h"
+#include "DgImageBackground.h"
+#include "DgLevelClasses.h"
+#include "DgLightElements.h"
+#include "DgLinkSetElement.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTextTableClasses.h"
 
 OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
   : m_services(services)
@@ -326,6 +334,66 @@ OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
       return id;
   }
   return OdDgElementId();
+}
+
+OdDgElementId OdDgDatabase::getDesignFileHeaderId() const
+{
+  return findNonModelElement(OdDgDesignFileHeader::desc());
+}
+
+OdDgElementId OdDgDatabase::getLevelTableId() const
+{
+  return findNonModelElement(OdDgLevelTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getLevelFilterTableId() const
+{
+  return findNonModelElement(OdDgLevelFilterTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getFontTableId() const
+{
+  return findNonModelElement(OdDgFontTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getTextStyleTableId() const
+{
+  return findNonModelElement(OdDgTextStyleTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getDimStyleTableId() const
+{
+  return findNonModelElement(OdDgDimStyleTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getMultilineStyleTableId() const
+{
+  return findNonModelElement(OdDgMultilineStyleTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getLineStyleTableId() const
+{
+  return findNonModelElement(OdDgLineStyleTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getLineStyleDefTableId() const
+{
+  return findNonModelElement(OdDgLineStyleDefTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getRegAppTableId() const
+{
+  return findNonModelElement(OdDgRegAppTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getMaterialTableId() const
+{
+  return findNonModelElement(OdDgMaterialTable::desc());
+}
+
+OdDgElementId OdDgDatabase::getColorTableId() const
+{
+  return findNonModelElement(OdDgColorTable::desc());
 }
 
 const std::vector<OdDgElementId>& OdDgDatabase::collection(OdDgNonModelCollection kind) const

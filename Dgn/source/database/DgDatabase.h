@@ -38,6 +38,22 @@
 #include "OdStreamBuf.h"
 #include "OdString.h"
 
+class OdDgColorTable;
+class OdDgDictionaryTable;
+class OdDgDimStyleTable;
+class OdDgDisplayStyleTable;
+class OdDgEnvironmentMapTable;
+class OdDgFontTable;
+class OdDgLevelFilterTable;
+class OdDgLevelMaskIndexTable;
+class OdDgLevelTable;
+class OdDgLineStyleDefTable;
+class OdDgLineStyleTable;
+class OdDgMaterialTable;
+class OdDgMultilineStyleTable;
+class OdDgRegAppTable;
+class OdDgTextStyleTable;
+
 class OdDgn8FileController;
 class OdDgDatabaseImpl;
 
@@ -368,18 +384,18 @@ public:
   // The first top-level non-model element of a class (a table, the design
   // file header ...), or the null id.
   OdDgElementId findNonModelElement(const OdRxClass* cls) const;
-  OdDgElementId getDesignFileHeaderId() const { return findNonModelElement(OdDgDesignFileHeader::desc()); }
-  OdDgElementId getLevelTableId() const { return findNonModelElement(OdDgLevelTable::desc()); }
-  OdDgElementId getLevelFilterTableId() const { return findNonModelElement(OdDgLevelFilterTable::desc()); }
-  OdDgElementId getFontTableId() const { return findNonModelElement(OdDgFontTable::desc()); }
-  OdDgElementId getTextStyleTableId() const { return findNonModelElement(OdDgTextStyleTable::desc()); }
-  OdDgElementId getDimStyleTableId() const { return findNonModelElement(OdDgDimStyleTable::desc()); }
-  OdDgElementId getMultilineStyleTableId() const { return findNonModelElement(OdDgMultilineStyleTable::desc()); }
-  OdDgElementId getLineStyleTableId() const { return findNonModelElement(OdDgLineStyleTable::desc()); }
-  OdDgElementId getLineStyleDefTableId() const { return findNonModelElement(OdDgLineStyleDefTable::desc()); }
-  OdDgElementId getRegAppTableId() const { return findNonModelElement(OdDgRegAppTable::desc()); }
-  OdDgElementId getMaterialTableId() const { return findNonModelElement(OdDgMaterialTable::desc()); }
-  OdDgElementId getColorTableId() const { return findNonModelElement(OdDgColorTable::desc()); }
+  OdDgElementId getDesignFileHeaderId() const;
+  OdDgElementId getLevelTableId() const;
+  OdDgElementId getLevelFilterTableId() const;
+  OdDgElementId getFontTableId() const;
+  OdDgElementId getTextStyleTableId() const;
+  OdDgElementId getDimStyleTableId() const;
+  OdDgElementId getMultilineStyleTableId() const;
+  OdDgElementId getLineStyleTableId() const;
+  OdDgElementId getLineStyleDefTableId() const;
+  OdDgElementId getRegAppTableId() const;
+  OdDgElementId getMaterialTableId() const;
+  OdDgElementId getColorTableId() const;
   // While a read finishes its elements the level table and its records do
   // not change, so one look-up of the table and one index of its records by
   // entry number serve every element; null outside that pass.

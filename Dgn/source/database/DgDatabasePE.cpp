@@ -18,6 +18,7 @@
 #include "OdDoubleToInt.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -15,6 +15,8 @@
 #include "Dgn8FileController.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
+#include "DgRecordOnlyElements.h"
+#include "DgViewClasses.h"
 
 OdDgElementId OdDgDatabase::getStub(OdUInt64 handle, bool create)
 {

@@ -11,6 +11,7 @@
 #include "DgElement.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

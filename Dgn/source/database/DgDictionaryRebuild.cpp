@@ -10,6 +10,7 @@
 #include "DgTableRecordClasses.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -4,6 +4,8 @@
 
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 
 OdDgHyperlinkCollectionPtr OdDgHyperlinkCollection::createObject()
 {

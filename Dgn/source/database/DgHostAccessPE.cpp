@@ -2,6 +2,10 @@
 
 #include "DgLevelRecord.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
 
 namespace
 {

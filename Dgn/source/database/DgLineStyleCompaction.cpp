@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "DgDatabase.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgLevelClasses.h"
 #include "DgLineStyleResources.h"
 #include "DgMultilineStyle.h"
 #include "DgTableRecordClasses.h"
 #include "OdError.h"
+#include "DgDimStyleRecord.h"
+#include "DgMultilineElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -2,6 +2,8 @@
 // named objects and handle paths.
 #include "DgDatabase.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgRecordOnlyElements.h"
 
 OdDgElementStub* OdDgDatabase::createDetachedStub(OdDgElement* element)
 {

@@ -12,6 +12,8 @@
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgTables.h"
+#include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

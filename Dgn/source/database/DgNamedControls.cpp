@@ -14,6 +14,8 @@
 #include "DgXAttributes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgElementTemplateElement.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

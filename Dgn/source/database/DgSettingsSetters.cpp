@@ -3,6 +3,8 @@
 #include "DgTableRecordClasses.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgImageBackground.h"
+#include "DgViewClasses.h"
 
 OdDgHeaderSettings OdDgDatabase::headerForWrite()
 {

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "OdError.h"
+#include "DgLightElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "DgExtensionRegistries.h"
 #include "DgRecordFields.h"
 #include "OdByteReader.h"
+#include "DgCellHeaderElements.h"
 
 using namespace OdDgRecordFields;
 

@@ -9,7 +9,7 @@
 #include "DgDatabase.h"
 #include "DgDeferredLoading.h"
 // The pattern objects, beside the pattern entries of the element core.
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "../linkages/DgValueLinkages.h"
 #include "DgDimensionTextItem.h"
 #include "DgLinkageKinds.h"
@@ -22,6 +22,11 @@
 #include "DgXAttributes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

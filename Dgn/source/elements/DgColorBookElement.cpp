@@ -4,6 +4,7 @@
 #include "DgElement.h"
 #include "DgExtensionClasses.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
 
 OdDgColorBook::OdDgColorBook()
   : m_book(new OdDgColorBookImpl())

@@ -6,6 +6,8 @@
 #include "DgRecordFields.h"
 #include "DgTextTableClasses.h"
 #include "OdError.h"
+#include "DgDimTextAttributes.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "DgAttributeLinkage.h"
 #include "DgDatabase.h"
 #include "OdError.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -7,6 +7,10 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include <algorithm>
+#include "DgDimOptions.h"
+#include "DgDimensionRecord.h"
+#include "DgExtensionClasses.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

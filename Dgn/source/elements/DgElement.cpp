@@ -16,6 +16,9 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgRasterComponentElements.h"
+#include "DgSharedCellElements.h"
+#include "DgElementKinds.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)

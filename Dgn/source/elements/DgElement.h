@@ -1,7 +1,10 @@
-// The element base of the DGN library and the classes that the element type
-// table chooses for records. An element keeps its record's frame (header,
-// key) and the record bytes it was read from, so an element whose class has
-// no field reader of its own is still written back byte for byte.
+// The element base of the DGN library: the element, the graphic element,
+// application data and the model, which the kinds derive from. The kinds
+// are declared by their families' headers (DgElementKinds.h includes every
+// one, for the lists that need them all). An element keeps its record's
+// frame (header, key) and the record bytes it was read from, so an element
+// whose class has no field reader of its own is still written back byte
+// for byte.
 #pragma once
 
 #include <functional>
@@ -1358,57 +1361,6 @@ OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
 void odDgForEachLevelRecord(const OdDgElementId& tableId,
                             const std::function<bool(const OdDgElementId&, OdUInt32)>& visit);
 
-// The classes of the element vocabulary: each is an element whose fields
-// stay in its record until the element core gives it readers of its own.
-// Abstract bases make nothing through their descriptors; a new element of a
-// concrete class carries its element type, and a graphic one a display
-// block (3D for the 3D classes).
-#define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
-  class Name : public Parent                                                                      \
-  {                                                                                               \
-    RX_DECLARE_MEMBERS(Name);                                                                     \
-  };
-#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
-  class Name : public Parent                                                                      \
-  {                                                                                               \
-    RX_DECLARE_MEMBERS(Name);                                                                     \
-                                                                                                  \
-  public:                                                                                         \
-    Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
-  };
-#define DG_OWN_ELEMENT_CLASS(Name, Parent, Type, Column)
-#define DG_OWN_ABSTRACT_CLASS(Name, Parent)
-// A dimension kind: its tool works on the template of the dimension part,
-// which is built before the tool part.
-#define DG_DIM_KIND_CLASS(Name, Tool, Type, Column)                                               \
-  class Name : public OdDgDimension, public Tool                                                  \
-  {                                                                                               \
-    RX_DECLARE_MEMBERS(Name);                                                                     \
-                                                                                                  \
-  public:                                                                                         \
-    Name() : Tool(Column, dimTemplate(), &OdDgDimension::templateChanged, static_cast<OdDgDimension*>(this)) \
-    {                                                                                             \
-      initNewRecord(Type, Column, true);                                                          \
-      /* A new dimension is drawn in the dimension class. */                                      \
-      m_disp.setElementClass(3);                                                                  \
-      syncHeaderBytes();                                                                          \
-      initKindTemplate(Column);                                                                   \
-    }                                                                                             \
-  };
-#define DG_RASTER_CLASS(Name, Parent, Type, Column)                                               \
-  class Name : public Parent, public OdDgRaster                                                   \
-  {                                                                                               \
-    RX_DECLARE_MEMBERS(Name);                                                                     \
-                                                                                                  \
-  public:                                                                                         \
-    Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
-  };
-#define DG_UNTYPED_CLASS(Name, Parent)                                                            \
-  class Name : public Parent                                                                      \
-  {                                                                                               \
-    RX_DECLARE_MEMBERS(Name);                                                                     \
-  };
-
 // The base of every graphic element: symbology and display settings, each
 // setter optionally passed on to the components of a complex element. A
 // setter answers the element's own result (a refusal is reported, and the
@@ -1624,21 +1576,6 @@ public:
   void setSignature(OdUInt16) override {}
 };
 
-#include "DgTableRecordClasses.h"
-#include "DgOwnRecordElements.h"
-#include "DgDimStyleRecord.h"
-#include "DgGeometryElements.h"
-#include "DgCellElements.h"
-#include "DgLightElements.h"
-#include "DgImageBackground.h"
-#include "DgModelSheetDrawElement.h"
-#include "DgLinkSetElement.h"
-#include "DgElementTemplateElement.h"
-#include "DgLevelMaskGroupElement.h"
-#include "DgExtendedGraphicsElement.h"
-#include "DgTableElement.h"
-#include "DgRasterComponentElements.h"
-
 // The print style a plot is generated with: the values a print style puts
 // in place of an element's symbology, its fill switch and its text
 // substitution. The print-style drawing context hands it out; elements
@@ -1662,18 +1599,3 @@ public:
 private:
   OdDgPlotStyleData m_data;
 };
-
-#define DG_OWN_UNTYPED_CLASS(Name, Parent)
-#include "DgElementClasses.def"
-#undef DG_OWN_UNTYPED_CLASS
-#undef DG_DIM_KIND_CLASS
-#undef DG_RASTER_CLASS
-#undef DG_ELEMENT_CLASS
-#undef DG_ABSTRACT_CLASS
-#undef DG_OWN_ELEMENT_CLASS
-#undef DG_OWN_ABSTRACT_CLASS
-#undef DG_UNTYPED_CLASS
-
-// The collection classes derive from the element and are part of the
-// element vocabulary (the prototype element table is one).
-#include "DgTables.h"

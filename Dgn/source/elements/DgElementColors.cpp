@@ -9,6 +9,7 @@
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
 
 namespace
 {

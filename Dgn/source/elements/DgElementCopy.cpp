@@ -15,6 +15,10 @@
 #include "DgXAttributes.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "DgMeshElements.h"
+#include "DgMultilineElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -12,6 +12,8 @@
 
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
+#include "DgLevelClasses.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

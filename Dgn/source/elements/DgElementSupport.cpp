@@ -1,4 +1,5 @@
 #include "DgElement.h"
+#include "DgSharedCellElements.h"
 
 bool OdDgSymbologyCacheEntry::overridesNothing() const
 {

@@ -12,6 +12,7 @@
 #include "DgSmartSolid.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

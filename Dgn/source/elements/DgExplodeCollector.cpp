@@ -16,6 +16,7 @@
 #include "OdGeCircArc3d.h"
 #include "OdGeEllipArc2d.h"
 #include "OdGeNurbCurve3d.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

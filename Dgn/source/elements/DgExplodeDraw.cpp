@@ -5,6 +5,7 @@
 #include "DgHostAppServices.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

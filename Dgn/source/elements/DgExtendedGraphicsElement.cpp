@@ -8,6 +8,7 @@
 #include "DgExtensionClasses.h"
 #include "DgGeometryCacheXAttribute.h"
 #include "OdError.h"
+#include "DgExtendedGraphicsElement.h"
 
 OdDgExtendedGraphicsElement::OdDgExtendedGraphicsElement()
 {

@@ -7,9 +7,10 @@
 // The actions are the element's held geometry cache actions; list edits and
 // version changes are written back when the element is saved or copied,
 // and so are actions that were marked modified since they were read.
-//
-// Included by DgElement.h after the graphics element classes.
 #pragma once
+
+#include "DgElement.h"
+#include "DgRecordHooks.h"
 
 class OdDgGeometryCacheAction;
 

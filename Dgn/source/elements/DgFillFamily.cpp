@@ -8,6 +8,7 @@
 // 16-bit name length, 15 words of 8-bit name bytes, then (in linkages
 // longer than 40 bytes) a word and the 16-bit material value.
 #include "DgElement.h"
+#include "DgOwnRecordElements.h"
 #include "OdByteReader.h"
 
 namespace

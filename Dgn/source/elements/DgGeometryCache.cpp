@@ -8,6 +8,7 @@
 #include "DgGeometryCacheXAttribute.h"
 #include "DgPoolLock.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "OdGiGeometry.h"
 #include "OdError.h"
 #include "DgGradientFill.h"
+#include "DgCellHeaderElements.h"
 
 double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, const OdGeExtents3d& boundary)
 {

@@ -7,6 +7,9 @@
 #include "DgHeaderSettings.h"
 #include "DgOverrules.h"
 #include "OdError.h"
+#include "DgBSplineCurveElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
 
 void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>& set)
 {

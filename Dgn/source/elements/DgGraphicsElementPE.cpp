@@ -6,6 +6,16 @@
 #include "OdError.h"
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
+#include "DgMeshElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGraphicsElementPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDg2d3dConversionGraphicsElementPE, OdRxObject)

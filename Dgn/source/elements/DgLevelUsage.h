@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DgElement.h"
+#include "DgLevelClasses.h"
 
 // Moves one use from `oldLevel` to `newLevel`: false (nothing changed)
 // when both are the same id. The old level loses one use (none when it had

@@ -1,6 +1,7 @@
 #include "DgLinkTree.h"
 
 #include "DgLinkNodes.h"
+#include "DgLinkNodeXAttribute.h"
 
 int odDgFindLinkTreeXAttribute(const std::vector<OdDgXAttributePtr>& xAttributes)
 {

@@ -2,6 +2,7 @@
 
 #include "DgDatabase.h"
 #include "DgElement.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

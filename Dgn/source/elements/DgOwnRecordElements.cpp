@@ -15,6 +15,10 @@
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
+#include "DgCellHeaderElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgUnitDefinition.h"
+#include "DgElementKinds.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;

@@ -1,13 +1,11 @@
 // Element classes that own the record of their kind: texts, text nodes,
-// cell headers and B-spline poles. The bytes of the element stay the truth:
+// B-spline poles, matrix data, dimensions, raster frames, material tables,
+// colour books and variable lists. The bytes of the element stay the truth:
 // each getter reads the fields afresh (so a transform, an undo or a copy is
 // seen at once), while what lives only in memory beside the record (the
 // annotation and indentation values) is kept between reads. A setter works
 // on a copy of the fields and takes it only when the record accepted it, so
 // a refused value leaves element and fields as they were and is reported.
-//
-// Included by DgElement.h before the element vocabulary is expanded, so
-// that the classes derived from a cell header find it declared.
 #pragma once
 
 #include "DgTextPropertyBlock.h"
@@ -32,6 +30,9 @@
 #include "OdGePoint3d.h"
 #include "OdGePoint3dArray.h"
 #include "OdGeQuaternion.h"
+#include "DgElement.h"
+#include "DgElementReactor.h"
+#include "DgTableRecordClasses.h"
 
 class OdDgTextRecord;
 class OdDgTextNodeRecord;
@@ -922,3 +923,10 @@ public:
 private:
   OdDgUnitDefinition m_units;
 };
+
+// The dimension kinds and the raster header and component classes.
+#define DG_KINDS_UNDER_OdDgDimension ~, 1
+#define DG_KINDS_UNDER_OdDgRaster ~, 1
+#include "DgElementKindRows.h"
+#undef DG_KINDS_UNDER_OdDgRaster
+#undef DG_KINDS_UNDER_OdDgDimension

@@ -9,6 +9,7 @@
 #include "DgElementRecord.h"
 #include "DgRecordFields.h"
 #include "OdByteReader.h"
+#include "DgRecordOnlyElements.h"
 
 using namespace OdDgRecordFields;
 

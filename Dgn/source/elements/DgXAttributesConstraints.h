@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DgExtensionClasses.h"
+#include "DgExtensionBase.h"
 
 // One point of a constraint representation.
 class OdDgConstraintRepPoint

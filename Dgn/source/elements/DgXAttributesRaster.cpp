@@ -12,6 +12,7 @@
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgRasterClipXAttribute, OdDgXAttribute, OdDgRasterClipXAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgPdfLayerVisibilityDifXAttribute, OdDgXAttribute, OdDgPdfLayerVisibilityDifXAttribute)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DgExtensionClasses.h"
+#include "DgExtensionBase.h"
 
 class OdDgRelationshipNode;
 typedef OdSmartPtr<OdDgRelationshipNode> OdDgRelationshipNodePtr;

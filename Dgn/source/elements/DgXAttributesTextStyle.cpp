@@ -10,6 +10,7 @@
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgTextTableClasses.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgTextStyleDataXAttribute, OdDgXAttribute, OdDgTextStyleDataXAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgTextFieldXAttribute, OdDgXAttribute, OdDgTextFieldXAttribute)

@@ -453,3 +453,16 @@ public:
 private:
   std::vector<Block> m_blocks;
 };
+
+// The member-less dimension options (units, alternate formats, symbols).
+#define DG_EXT_KINDS_UNDER_OdDgDimOption ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgDimOptionUnits ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgDimOptionAltFormat ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgDimOptionSymbol ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgDimOptionPrefixSuffixSymbol ~, 1
+#include "DgExtensionKindRows.h"
+#undef DG_EXT_KINDS_UNDER_OdDgDimOptionPrefixSuffixSymbol
+#undef DG_EXT_KINDS_UNDER_OdDgDimOptionSymbol
+#undef DG_EXT_KINDS_UNDER_OdDgDimOptionAltFormat
+#undef DG_EXT_KINDS_UNDER_OdDgDimOptionUnits
+#undef DG_EXT_KINDS_UNDER_OdDgDimOption

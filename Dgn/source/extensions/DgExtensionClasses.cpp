@@ -7,6 +7,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgExtensionKinds.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgStringLinkage, OdDgAttributeLinkage)
 RX_CONS_DEFINE_MEMBERS(OdDgOleLinkage, OdDgAttributeLinkage, OdDgOleLinkage)

@@ -1,13 +1,16 @@
-// The extension classes of the DGN library: attribute linkages, X-attributes,
-// associations, hatch patterns, dimension options, geometry-cache actions,
-// schemas, constraints, terrain options, item types and table components.
+// The extension bases of the DGN library and the kinds under them:
+// attribute linkages, the X-attribute bases, hatch patterns, schemas,
+// terrain options, item types and table components. Dimension options
+// (DgDimOptions.h), geometry-cache actions (DgGeometryCacheActions.h) and
+// the X-attribute kinds, beside the formats they keep, have headers of
+// their own; DgExtensionKinds.h includes every one.
 //
 // Every class is one row of DgExtensionClasses.def. A row without members of
-// its own expands into a class that keeps what it was read from (a linkage
-// its data bytes, an X-attribute its data) and answers its family's constant
-// (primary id, handler id, option type, pattern type). The classes with
-// members of their own are declared here by hand, before the expansion,
-// since every one of them has a parent outside the table or declared here.
+// its own is declared by the header of its parent (DgExtensionKindRows.h):
+// a class that keeps what it was read from (a linkage its data bytes, an
+// X-attribute its data) and answers its family's constant (primary id,
+// handler id, option type, pattern type). The classes with members of
+// their own are declared by hand, here those under the bases declared here.
 #pragma once
 
 #include <functional>
@@ -27,10 +30,9 @@
 #include "OdRxObjectImpl.h"
 #include "OdString.h"
 
+#include "DgDwgHatchLine.h"
 #include "DgExtensionBase.h"
 #include "DgProcessedXml.h"
-#include "DgDimOptions.h"
-#include "DgGeometryCacheActions.h"
 
 // ---------------------------------------------------------------------------
 // Linkages with members of their own.
@@ -1111,26 +1113,33 @@ private:
 
 // ---------------------------------------------------------------------------
 // Every other row.
-#define DG_EXT_ABSTRACT(Name, Parent)                                                              \
-  class Name : public OdDgExtCppBase<Parent>::type                                                 \
-  {                                                                                                \
-    RX_DECLARE_MEMBERS(Name);                                                                      \
-  };
-#define DG_EXT_CLASS(Name, Parent, Value)                                                          \
-  class Name : public OdDgExtCppBase<Parent>::type                                                 \
-  {                                                                                                \
-    RX_DECLARE_MEMBERS(Name);                                                                      \
-                                                                                                   \
-  public:                                                                                          \
-    Name() { this->setClassValue(Value); }                                                         \
-  };
-#define DG_EXT_OWN_ABSTRACT(Name, Parent)
-#define DG_EXT_OWN_CLASS(Name, Parent, Value)
-#include "DgExtensionClasses.def"
-#undef DG_EXT_ABSTRACT
-#undef DG_EXT_CLASS
-#undef DG_EXT_OWN_ABSTRACT
-#undef DG_EXT_OWN_CLASS
+#define DG_EXT_KINDS_UNDER_OdRxObject ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgAttributeLinkage ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgDependencyLinkage ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgDimensionLinkage ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgXAttribute ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgXmlXAttribute ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgProcessedXmlXAttribute ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgStringXAttribute ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgHatchPattern ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgElementSchema ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgTerrainOptions ~, 1
+#include "DgExtensionKindRows.h"
+#undef DG_EXT_KINDS_UNDER_OdDgTerrainOptions
+#undef DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema
+#undef DG_EXT_KINDS_UNDER_OdDgElementSchema
+#undef DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem
+#undef DG_EXT_KINDS_UNDER_OdDgHatchPattern
+#undef DG_EXT_KINDS_UNDER_OdDgStringXAttribute
+#undef DG_EXT_KINDS_UNDER_OdDgProcessedXmlXAttribute
+#undef DG_EXT_KINDS_UNDER_OdDgXmlXAttribute
+#undef DG_EXT_KINDS_UNDER_OdDgXAttribute
+#undef DG_EXT_KINDS_UNDER_OdDgDimensionLinkage
+#undef DG_EXT_KINDS_UNDER_OdDgDependencyLinkage
+#undef DG_EXT_KINDS_UNDER_OdDgAttributeLinkage
+#undef DG_EXT_KINDS_UNDER_OdRxObject
 
 // Registers every class of the table, parents first, and records the
 // unregistrations in `undo` (run newest first). Throws what a registration
@@ -1139,18 +1148,3 @@ void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo);
 
 // How many classes the table holds.
 int odDgExtensionClassCount();
-
-// X-attribute kinds declared beside the formats they keep.
-#include "DgXAttributesBinXml.h"
-#include "DgLinkNodeXAttribute.h"
-#include "DgXAttributesRaster.h"
-#include "DgXAttributesMaterialTable.h"
-#include "DgXAttributesTextStyle.h"
-#include "DgXAttributesTerrain.h"
-#include "DgXAttributesClip.h"
-#include "DgXAttributesDisplayStyle.h"
-#include "DgXAttributesTerrainSettings.h"
-#include "DgXAttributesRelationship.h"
-#include "DgXAttributesConstraints.h"
-#include "DgGeometryCacheXAttribute.h"
-#include "DgAssociations.h"

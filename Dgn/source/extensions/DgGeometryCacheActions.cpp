@@ -11,6 +11,8 @@
 #include "DgXAttributeBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgExtendedGraphicsElement.h"
+#include "DgGeometryCacheXAttribute.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGeometryCacheAction, OdRxObject)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyGeometryCacheAction, OdDgGeometryCacheAction, OdDgProxyGeometryCacheAction)

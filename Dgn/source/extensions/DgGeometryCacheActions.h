@@ -1437,3 +1437,8 @@ private:
   DoublePair m_ValuePair{0.0, 0.0};
   bool m_ScriptKind = false;
 };
+
+// The member-less geometry-cache actions.
+#define DG_EXT_KINDS_UNDER_OdDgGeometryCacheAction ~, 1
+#include "DgExtensionKindRows.h"
+#undef DG_EXT_KINDS_UNDER_OdDgGeometryCacheAction

@@ -11,11 +11,17 @@
 #include "DgMeshElements.h"
 #include "DgBSplineSurfaceElements.h"
 #include "DgExtensionClasses.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgHatchPatterns.h"
 #include "DgGeometryCacheXAttribute.h"
 #include "OdDoubleToInt.h"
 #include "OdError.h"
+#include "DgArcElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextProperties.h"
 
 namespace
 {

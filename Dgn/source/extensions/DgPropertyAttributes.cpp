@@ -8,6 +8,7 @@
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "OdRxProperty.h"
+#include "DgRecordOnlyElements.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgRxHierarchyLevelAttribute, OdRxHierarchyLevelAttribute, OdDgRxHierarchyLevelAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgRxDisplayAsAttribute, OdRxDisplayAsAttribute, OdDgRxDisplayAsAttribute)

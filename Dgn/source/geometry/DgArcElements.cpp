@@ -14,6 +14,7 @@
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
 #include "OdGiGeometry.h"
+#include "DgArcElements.h"
 
 using namespace OdDgArcGeometry;
 

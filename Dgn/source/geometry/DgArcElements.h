@@ -4,9 +4,6 @@
 // the geometry library's elliptical arc, draw, explode, transform, scale and
 // convert between 2D and 3D. Setters work on a copy of the fields and write
 // it in place; unedited elements write back the bytes they were read from.
-//
-// Included by DgElement.h (through DgGeometryElements.h) before the element
-// vocabulary is expanded.
 #pragma once
 
 #include <memory>
@@ -15,6 +12,7 @@
 #include "OdGeEllipArc2d.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeQuaternion.h"
+#include "DgElement.h"
 
 class EArc;
 class EEllipse;

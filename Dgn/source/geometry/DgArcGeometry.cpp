@@ -9,6 +9,7 @@
 #include "DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgLinearElements.h"
 
 namespace OdDgArcGeometry
 {

@@ -6,6 +6,7 @@
 #include "DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgBSplineSurfaceElements.h"
 
 using namespace OdDgRecordFields;
 

@@ -8,6 +8,8 @@
 #include "DgElement.h"
 #include "OdError.h"
 #include "OdGePlane.h"
+#include "DgBSplineCurveElements.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
+#include "DgBSplineCurveElements.h"
 
 namespace
 {

@@ -6,8 +6,6 @@
 // geometry-library NURBS curve, and writes changes back into the header
 // bytes and the components at once. Unedited curves and components keep
 // their bytes untouched.
-//
-// Included by DgElement.h before the element vocabulary is expanded.
 #pragma once
 
 #include <memory>
@@ -18,6 +16,9 @@
 #include "OdGePoint3dArray.h"
 #include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
+#include "DgElement.h"
+#include "DgCurveElement.h"
+#include "DgRecordHooks.h"
 
 class OdDgBSplineCurveImpl;
 class OdGeKnotVector;

@@ -10,6 +10,7 @@
 #include "DgPoolLock.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
+#include "DgLinearElements.h"
 
 namespace
 {

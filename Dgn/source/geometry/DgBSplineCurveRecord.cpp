@@ -10,6 +10,8 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeTol.h"
+#include "DgBSplineCurveElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgBSplineCurveElements.h"
 
 OdDgBSplineKnots::OdDgBSplineKnots() { initNewRecord(26, 0, false); }
 OdDgBSplineWeights::OdDgBSplineWeights() { initNewRecord(28, 0, false); }

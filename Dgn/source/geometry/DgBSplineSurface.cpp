@@ -19,6 +19,10 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGePolyline3d.h"
 #include "OdGiGeometry.h"
+#include "DgBSplineCurveElements.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
 
 using namespace OdDgRecordFields;
 

@@ -9,6 +9,9 @@
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGeVector2d.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgBrepBuilderData.h"
+#include "DgEditorServices.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgBSplineSurfaceBrepBuilderInitialDataPE, OdDgBrepBuilderInitialDataPE,
                        OdDgBSplineSurfaceBrepBuilderInitialDataPE)

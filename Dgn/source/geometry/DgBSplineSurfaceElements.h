@@ -10,6 +10,8 @@
 #include "DgBrepBuilderData.h"
 #include "OdGeNurbSurface.h"
 #include "OdGePoint2d.h"
+#include "DgElement.h"
+#include "DgEditorServices.h"
 
 class OdStreamBuf;
 

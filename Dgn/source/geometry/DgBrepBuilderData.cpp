@@ -3,6 +3,8 @@
 #include "DgConeBrep.h"
 #include "DgElement.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
+#include "DgBSplineSurfaceElements.h"
 
 namespace
 {

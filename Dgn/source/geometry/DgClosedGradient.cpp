@@ -7,6 +7,8 @@
 #include "DgGradientFill.h"
 #include "DgGradientMesh.h"
 #include "OdGiGeometry.h"
+#include "DgArcElements.h"
+#include "DgLinearElements.h"
 
 namespace
 {

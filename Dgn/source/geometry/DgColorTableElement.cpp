@@ -11,6 +11,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxSystemServices.h"
+#include "DgColorTableElement.h"
 
 namespace
 {

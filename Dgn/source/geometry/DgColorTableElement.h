@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "OdCmEntityColor.h"
+#include "DgElement.h"
 
 class OdDgCmColor;
 class OdDgDatabase;

@@ -20,6 +20,9 @@
 #include "OdGeCompositeCurve3d.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
+#include "DgComplexElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
 
 using namespace OdDgChainSupport;
 

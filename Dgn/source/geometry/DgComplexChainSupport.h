@@ -9,6 +9,9 @@
 #include "OdGeCurve2d.h"
 #include "OdGeCurve3d.h"
 
+class OdDgCurveElement2d;
+class OdDgCurveElement3d;
+
 namespace OdDgChainSupport
 {
 // Header (36) and display block (72), then the member count and the chain

@@ -15,6 +15,11 @@
 #include "OdGePolyline2d.h"
 #include "OdGePolyline3d.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgComplexElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
 
 using namespace OdDgChainSupport;
 

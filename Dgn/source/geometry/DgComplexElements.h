@@ -7,9 +7,6 @@
 // Members of a chain in a database are its components there; a chain that
 // is not in a database yet holds its members itself and hands them to the
 // database as soon as it finds itself resident.
-//
-// Included by DgElement.h (through DgGeometryElements.h) before the element
-// vocabulary is expanded.
 #pragma once
 
 #include <vector>
@@ -18,6 +15,7 @@
 #include "DgColorTableElement.h"
 #include "DgMatrixElements.h"
 #include "OdGeVector3d.h"
+#include "DgElementReactor.h"
 
 class OdGiWorldDraw;
 class OdGeCompositeCurve3d;

@@ -20,6 +20,7 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePolyline3d.h"
+#include "DgComplexElements.h"
 
 using namespace OdDgChainSupport;
 

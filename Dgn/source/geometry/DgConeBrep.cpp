@@ -10,6 +10,7 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
+#include "DgArcElements.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgConeBrepBuilderInitialDataPE, OdDgBrepBuilderInitialDataPE, OdDgConeBrepBuilderInitialDataPE)
 

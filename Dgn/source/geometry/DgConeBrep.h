@@ -7,6 +7,9 @@
 
 #include "DgBrepBuilderData.h"
 #include "DgElement.h"
+#include "DgEditorServices.h"
+
+class OdDgCone;
 
 class OdDgConeBrepBuilderInitialDataPE : public OdDgBrepBuilderInitialDataPE
 {

@@ -16,6 +16,8 @@
 #include "DgHostAppServices.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
+#include "DgArcElements.h"
+#include "DgLinearElements.h"
 
 using namespace OdDgArcGeometry;
 

@@ -10,6 +10,11 @@
 #include "OdGeCurve2d.h"
 #include "OdGeCurve3d.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgComplexElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCurveElement2dPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCurveElement3dPE, OdRxObject)

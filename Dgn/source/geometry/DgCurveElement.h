@@ -5,9 +5,6 @@
 // overrides what it can compute; the rest answers eNotImplementedYet, and
 // the composed operations (distance at a point and the like) work for any
 // class that has the primitive ones.
-//
-// Included by DgElement.h before the element vocabulary is expanded, so
-// that the curve classes find their bases declared.
 #pragma once
 
 #include "OdGeCurve2d.h"
@@ -17,6 +14,8 @@
 #include "OdGeTol.h"
 #include "OdGeVector2d.h"
 #include "OdGiDgLinetypeModifiers.h"
+#include "DgElementReactor.h"
+#include "DgElement.h"
 
 class OdGeCurve2d;
 class OdGeCurve3d;

@@ -8,6 +8,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdStreamBuf.h"
+#include "DgBSplineSurfaceElements.h"
 
 using namespace OdDgRecordFields;
 

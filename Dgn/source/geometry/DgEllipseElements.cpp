@@ -14,6 +14,8 @@
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
 #include "OdGiGeometry.h"
+#include "DgArcElements.h"
+#include "DgCurveElement.h"
 
 using namespace OdDgArcGeometry;
 

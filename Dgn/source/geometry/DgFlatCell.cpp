@@ -2,6 +2,7 @@
 
 #include "DgDatabase.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
 
 OdDgDatabase* odDgFlatCellDatabase(const OdDgElement& source)
 {

@@ -9,6 +9,9 @@
 #include "DgGraphicsElementPE.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
+#include "DgBSplineSurfaceElements.h"
+#include "DgMultilineElements.h"
 
 namespace
 {

@@ -1,7 +1,5 @@
 // The geometry element classes, declared by hand because each reads and
-// writes its own record fields. Included by DgElement.h before the element
-// vocabulary is expanded; the curve interface comes first, as most of the
-// others derive from it.
+// writes its own record fields.
 #pragma once
 
 #include "DgCurveElement.h"

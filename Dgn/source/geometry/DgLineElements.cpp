@@ -12,6 +12,8 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
 
 OdDgLine2d::OdDgLine2d() { initNewRecord(3, 0, true); }
 OdDgLine3d::OdDgLine3d() { initNewRecord(3, 1, true); }

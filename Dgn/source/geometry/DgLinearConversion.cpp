@@ -7,6 +7,9 @@
 #include "DgMultiVertexRecord.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgArcElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
 #include "OdGiGeometry.h"
+#include "DgLinearElements.h"
 
 OdDgLineString2d::OdDgLineString2d() { initNewRecord(4, 0, true); }
 OdDgLineString3d::OdDgLineString3d() { initNewRecord(4, 1, true); }

@@ -13,6 +13,8 @@
 #include "OdMemoryStream.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgMatrixElements.h"
+#include "DgOwnRecordElements.h"
 
 using namespace OdDgRecordFields;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OdPlatformTypes.h"
+#include "DgElement.h"
 
 // The field section of an integer data record, read from and written to
 // bytes. Counts are checked against the bytes before anything is allocated.

@@ -17,6 +17,8 @@
 #include "OdGeMatrix3d.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
+#include "DgLinearElements.h"
+#include "DgMeshElements.h"
 
 namespace
 {

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "DgMeshRecords.h"
+#include "DgElement.h"
+#include "DgRecordHooks.h"
 
 class OdDgMesh : public OdDgGraphicsElement, public OdDgSavePreparation
 {

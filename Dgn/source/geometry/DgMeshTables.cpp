@@ -9,6 +9,8 @@
 #include "DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgMatrixElements.h"
+#include "DgOwnRecordElements.h"
 
 namespace OdDgMeshTables
 {

@@ -14,6 +14,7 @@
 #include "OdGePlane.h"
 #include "OdGePolyline2d.h"
 #include "OdGePolyline3d.h"
+#include "DgLinearElements.h"
 
 using namespace OdDgPolylineGeometry;
 

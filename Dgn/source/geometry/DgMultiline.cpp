@@ -6,6 +6,8 @@
 #include "OdByteReader.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
+#include "DgMultilineElements.h"
+#include "DgMultilineStyle.h"
 
 using namespace OdDgRecordFields;
 

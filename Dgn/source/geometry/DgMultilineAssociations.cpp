@@ -11,6 +11,7 @@
 #include "DgElement.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgMultilineElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgRecomputeMLinePointsPE, OdRxObject)
 

@@ -13,6 +13,11 @@
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
+#include "DgArcElements.h"
+#include "DgCurveElement.h"
+#include "DgLinearElements.h"
+#include "DgMultilineElements.h"
+#include "DgMultilineStyle.h"
 
 namespace
 {

@@ -14,6 +14,9 @@
 #include "DgHostAppServices.h"
 #include "DgLineStyleModLinkage.h"
 #include "OdError.h"
+#include "DgMultilineElements.h"
+#include "DgMultilineStyle.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

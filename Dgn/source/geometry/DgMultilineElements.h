@@ -13,6 +13,7 @@
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
 #include "OdGiDgLinetypeModifiers.h"
+#include "DgElement.h"
 
 // A line's, cap's or joint's symbology and a profile line are the values
 // multiline styles use (DgMultilineStyle.h). Flag bits: 16 own style, 17

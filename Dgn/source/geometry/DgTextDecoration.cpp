@@ -4,6 +4,8 @@
 #include "DgTableRecordClasses.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
+#include "DgColorTableElement.h"
+#include "DgLevelClasses.h"
 
 namespace
 {

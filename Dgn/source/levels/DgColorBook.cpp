@@ -6,6 +6,7 @@
 
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
 
 void OdDgColorBookImpl::readFields(const OdUInt8* data, std::size_t size)
 {

@@ -11,6 +11,8 @@
 #include "DgXAttributesBinXml.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgElementTemplateElement.h"
+#include "DgTemplateItems.h"
 
 namespace
 {

@@ -8,8 +8,6 @@
 // them; the items are taken from their X-attribute when first asked for
 // after a read and written back by a save (or prepareForSave) only when
 // they changed.
-//
-// Included by DgElement.h after the application data class.
 #pragma once
 
 #include <functional>
@@ -17,6 +15,8 @@
 
 #include "DgElementIterator.h"
 #include "DgTemplateItems.h"
+#include "DgElement.h"
+#include "DgRecordHooks.h"
 
 class OdDgIdMapping;
 

@@ -17,6 +17,13 @@
 #include "DgLevelTable.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgColorTableElement.h"
+#include "DgElementCopy.h"
+#include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgViewClasses.h"
 
 namespace
 {

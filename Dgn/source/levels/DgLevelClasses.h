@@ -1,5 +1,4 @@
-// The element classes of levels and level tables. Included through
-// DgTableRecordClasses.h by DgElement.h; include DgElement.h to use them.
+// The element classes of levels and level tables.
 #pragma once
 
 #include <atomic>
@@ -7,6 +6,8 @@
 #include <vector>
 
 #include "DgCmColor.h"
+#include "DgTableRecordClasses.h"
+#include "DgElement.h"
 
 class OdDgLevelTableRecord;
 class OdDgLevelMaskImpl;

@@ -7,6 +7,7 @@
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
 
 namespace
 {

@@ -12,6 +12,8 @@
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 
+class OdDgLevelTableRecord;
+
 struct OdDgLevelFilterMember
 {
   OdInt32 id = 0;

@@ -11,6 +11,8 @@
 #include "DgLinkageKinds.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

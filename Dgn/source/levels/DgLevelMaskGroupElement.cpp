@@ -8,6 +8,9 @@
 #include "DgLinkageKinds.h"
 #include "DgValueLinkages.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgLevelMaskGroupElement.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

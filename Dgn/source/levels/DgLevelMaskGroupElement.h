@@ -1,9 +1,10 @@
 // The reference attachment level-mask group (element type 107): the level
 // masks of one reference attachment as its children, and that attachment's
 // handle as the last handle of a reference attach path linkage (0x56F1).
-//
-// Included by DgElement.h after the application data class.
 #pragma once
+
+#include "DgElement.h"
+#include "DgRecordHooks.h"
 
 class OdDgLevelMask;
 

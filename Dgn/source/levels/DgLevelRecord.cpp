@@ -14,6 +14,8 @@
 #include "DgElementRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgColorTableElement.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

@@ -11,6 +11,8 @@
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -5,6 +5,8 @@
 #include "DgLinkNodeXml.h"
 #include "DgLinkSet.h"
 #include "OdError.h"
+#include "DgLinkSetElement.h"
+#include "DgLinkNodeXAttribute.h"
 
 namespace
 {

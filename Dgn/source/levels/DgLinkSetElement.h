@@ -4,9 +4,10 @@
 // from the X-attributes when first asked for after a read; a save (or
 // prepareForSave) writes them anew only when the tree differs from what
 // was read.
-//
-// Included by DgElement.h after the application data class.
 #pragma once
+
+#include "DgElement.h"
+#include "DgRecordHooks.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // The image background of a drawing: the element that stands for the
 // picture behind the views. It takes the picture's name from the design
 // file header after every read.
-//
-// Included by DgElement.h.
 #pragma once
+
+#include "DgElement.h"
 
 class OdDgImageBackground : public OdDgElement
 {

@@ -1,5 +1,7 @@
 // Light sources and the image background.
 #include "DgElement.h"
+#include "DgImageBackground.h"
+#include "DgLightElements.h"
 
 namespace
 {

@@ -3,9 +3,10 @@
 // the cell's name and its frame the cell's transformation, whose X axis is
 // the direction the light shines in. The sun switch is what the drawing
 // traits of the light are given.
-//
-// Included by DgElement.h after the cell classes.
+// The other light kinds have no members of their own (DgCellHeaderElements.h).
 #pragma once
+
+#include "DgCellHeaderElements.h"
 
 class OdDgLightDistant : public OdDgCellHeader3d
 {

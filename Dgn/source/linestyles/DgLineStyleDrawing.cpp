@@ -7,6 +7,7 @@
 #include "DgElement.h"
 #include "DgGiContextForDgDatabase.h"
 #include "OdGiLinetype.h"
+#include "DgTableRecordClasses.h"
 
 struct OdGiContextForDgDatabase::LineStyleCache
 {

@@ -9,6 +9,7 @@
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

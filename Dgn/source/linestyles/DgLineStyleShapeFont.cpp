@@ -14,6 +14,9 @@
 #include "OdRxClass.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
+#include "DgCellHeaderElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgTableRecordClasses.h"
 
 const OdChar* const kOdDgn7IOModuleName = L"DA_Voz7AR";
 

@@ -14,6 +14,8 @@
 #include "OdRxModule.h"
 #include "OdStreamBuf.h"
 
+class OdDgText2d;
+
 class OdDgHostAppServices;
 class OdDgLineStyleDefRscMap;
 

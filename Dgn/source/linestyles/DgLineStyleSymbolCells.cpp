@@ -13,6 +13,10 @@
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgLineStyleRecord.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 
 #include "DgLineStyleResources.h"
 #include "OdError.h"
+#include "DgDatabase.h"
 
 namespace
 {

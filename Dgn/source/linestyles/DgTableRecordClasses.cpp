@@ -18,6 +18,9 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGiLinetype.h"
+#include "DgCellHeaderElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

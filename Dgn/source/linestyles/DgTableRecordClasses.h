@@ -5,11 +5,9 @@
 // fields afresh through the record reader of its kind, and every setter
 // passes the write check, changes a copy of the fields and stores it back,
 // so an undo, a copy or a re-read is seen at once and an unchanged record
-// writes back the bytes it was read from.
-//
-// Included by DgElement.h before the element vocabulary is expanded (the
-// vocabulary names these classes as parents and registers them); include
-// DgElement.h to use them.
+// writes back the bytes it was read from. The table and table record
+// classes without members of their own (dictionaries, registered
+// applications, dimension style tables) are declared here too.
 #pragma once
 
 #include <map>
@@ -18,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "DgElement.h"
 #include "OdTimeStamp.h"
 
 class CDGLevel;
@@ -476,6 +475,9 @@ public:
 };
 typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
 
-#include "DgLevelClasses.h"
-#include "DgViewClasses.h"
-#include "DgTextTableClasses.h"
+// The member-less classes under the table and the table record.
+#define DG_KINDS_UNDER_OdDgTable ~, 1
+#define DG_KINDS_UNDER_OdDgTableRecord ~, 1
+#include "DgElementKindRows.h"
+#undef DG_KINDS_UNDER_OdDgTableRecord
+#undef DG_KINDS_UNDER_OdDgTable

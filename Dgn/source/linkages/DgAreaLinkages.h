@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgLinkageKinds.h"
 #include "OdGePoint3d.h"
 

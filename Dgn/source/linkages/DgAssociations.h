@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DgExtensionClasses.h"
+#include "DgExtensionBase.h"
 
 class OdByteReader;
 class OdDgDatabase;

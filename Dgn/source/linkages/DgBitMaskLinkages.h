@@ -6,6 +6,7 @@
 
 #include "DgLinkageKinds.h"
 #include "OdBinaryData.h"
+#include "DgExtensionClasses.h"
 
 class OdDgBitMaskLinkageImpl : public OdDgTypedLinkage<OdDgBitMaskLinkage>
 {

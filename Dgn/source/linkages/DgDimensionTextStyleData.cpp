@@ -12,6 +12,7 @@
 #include "DgDatabase.h"
 #include "DgTextStyle.h"
 #include "OdError.h"
+#include "DgTextTableClasses.h"
 
 
 namespace

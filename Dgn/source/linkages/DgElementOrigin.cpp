@@ -17,6 +17,7 @@
 #include "DgSharedCellElements.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

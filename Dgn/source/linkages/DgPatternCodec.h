@@ -2,8 +2,9 @@
 // linkages they hold: the pattern objects are the typed pattern kinds.
 #pragma once
 
-#include "DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgElement.h" // the element side of patterns: entries and the codec interface
+#include "DgHatchPatterns.h"
 
 class OdDgPatternKindsCodec : public OdDgPatternLinkageCodec
 {

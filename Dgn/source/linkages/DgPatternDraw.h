@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "OdCmEntityColor.h"
 #include "OdGiGeometry.h"
 #include "OdGePoint3d.h"

@@ -10,6 +10,8 @@
 #include "DgReferenceRecord.h"
 #include "OdByteReader.h"
 #include "DgTextRecord.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
 
 namespace
 {

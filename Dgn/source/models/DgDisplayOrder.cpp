@@ -11,6 +11,8 @@
 #include "DgSharedCellElements.h"
 #include "DgSharedCellWalk.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"
 #include "DgExtensionClasses.h"
-#include "../linkages/DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 #include "DgCurveElement.h"
 #include "DgLevelClasses.h"
 #include "DgMultilineElements.h"
@@ -15,6 +15,12 @@
 #include "DgTableElementParts.h"
 #include "DgXAttributesTerrainSettings.h"
 #include "OdError.h"
+#include "DgDimTextAttributes.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableElement.h"
+#include "DgTextExtendedProperties.h"
+#include "DgTextStyleOverrideFlags.h"
 
 namespace
 {

@@ -17,6 +17,7 @@
 #include "OdGeVector3d.h"
 #include "DgViewClasses.h"
 #include "DgTables.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

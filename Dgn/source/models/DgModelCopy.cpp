@@ -16,6 +16,9 @@
 #include "DgTableRecordClasses.h"
 #include "DgTables.h"
 #include "OdError.h"
+#include "DgDimStyleRecord.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

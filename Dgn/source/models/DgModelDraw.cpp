@@ -24,6 +24,10 @@
 #include "Dgn8FileController.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgLightElements.h"
+#include "DgModelSheetDrawElement.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
 
 std::mutex g_odDgModelCacheMutex;
 

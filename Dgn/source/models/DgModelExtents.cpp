@@ -9,6 +9,7 @@
 #include "DgModelRecord.h"
 #include "DgViewClasses.h"
 #include "OdGeVector3d.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

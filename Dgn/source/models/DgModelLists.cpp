@@ -2,6 +2,9 @@
 
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

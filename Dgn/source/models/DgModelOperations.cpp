@@ -14,6 +14,9 @@
 #include "DgTables.h"
 #include "DgViewClasses.h"
 #include "OdError.h"
+#include "DgDetailingSymbol.h"
+#include "DgRasterComponentElements.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

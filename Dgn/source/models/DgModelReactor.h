@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DgElement.h"
+#include "DgElementReactor.h"
 
 class OdDgModelReactor : public OdDgElementReactor
 {

@@ -6,6 +6,7 @@
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
 #include "OdError.h"
+#include "DgModelSheetDrawElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgModelSheetPE, OdRxObject)
 

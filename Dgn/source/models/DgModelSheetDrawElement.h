@@ -2,9 +2,9 @@
 // one at its first drawing on screen and keeps it under an id that no handle
 // reaches (models/DgModelDraw.cpp): drawing a model never adds a record to
 // what is saved.
-//
-// Included by DgElement.h.
 #pragma once
+
+#include "DgElement.h"
 
 class OdDgModelSheetDraw : public OdDgElement
 {

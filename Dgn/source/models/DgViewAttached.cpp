@@ -20,6 +20,9 @@
 #include "DgViewRecord.h"
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
+#include "DgLightElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgViewClasses.h"
 
 namespace
 {

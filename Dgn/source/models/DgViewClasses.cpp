@@ -9,6 +9,7 @@
 #include "DgViewGroupRecord.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -1,6 +1,4 @@
 // The element classes of view groups (element type 97) and views (type 98).
-// Included through DgTableRecordClasses.h by DgElement.h; include
-// DgElement.h to use them.
 #pragma once
 
 #include <array>
@@ -9,6 +7,7 @@
 
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
+#include "DgElement.h"
 
 class CDGView;
 class CDGViewGroup;

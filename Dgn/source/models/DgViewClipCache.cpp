@@ -8,6 +8,7 @@
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
+#include "DgDetailingSymbolSectionClip.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "DgGiExtCalcSkipInvisible.h"
 #include "DgViewRecord.h"
 #include "OdError.h"
+#include "DgViewClasses.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgAbstractViewPE, OdAbstractViewPE)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDisplayStyleViewPE, OdRxObject)

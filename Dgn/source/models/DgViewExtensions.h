@@ -9,6 +9,8 @@
 #include "OdGeVector2d.h"
 #include "OdGsLayoutHelper.h"
 
+class OdDgView;
+
 class OdDgAbstractViewPE : public OdAbstractViewPE
 {
   RX_DECLARE_MEMBERS(OdDgAbstractViewPE);

@@ -3,6 +3,8 @@
 
 #include "DgViewRecord.h"
 #include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgViewClasses.h"
 
 namespace
 {

@@ -6,6 +6,8 @@
 #include "DgElement.h"
 #include "DgHatchPatterns.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
+#include "DgRasterComponentElements.h"
 
 namespace
 {

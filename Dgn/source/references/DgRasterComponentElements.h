@@ -3,9 +3,6 @@
 // colours, the clip loop and the two transparency tables. Each class is
 // thin: the component record stays the truth, every getter reads its
 // fields afresh and every setter changes a copy and stores it back.
-//
-// Included by DgElement.h before the element vocabulary is expanded; include
-// DgElement.h to use them.
 #pragma once
 
 #include <vector>
@@ -14,6 +11,7 @@
 #include "OdGePoint2dArray.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
+#include "DgElement.h"
 
 class OdDgRasterAttachmentComponent : public OdDgElement
 {
@@ -215,3 +213,7 @@ private:
   OdDgElementPtr renderComponent() const;
 };
 
+// The member-less raster attachment components.
+#define DG_KINDS_UNDER_OdDgRasterAttachmentComponent ~, 1
+#include "DgElementKindRows.h"
+#undef DG_KINDS_UNDER_OdDgRasterAttachmentComponent

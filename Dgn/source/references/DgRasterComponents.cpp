@@ -13,6 +13,8 @@
 #include "DgElementRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgRasterComponentElements.h"
+#include "DgTableRecordClasses.h"
 
 namespace
 {

@@ -16,6 +16,7 @@
 #include "DgReferenceRecord.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

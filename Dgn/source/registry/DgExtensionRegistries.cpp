@@ -4,6 +4,7 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgExtensionKinds.h"
 
 namespace
 {

@@ -40,6 +40,9 @@
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
 #include "OdError.h"
+#include "DgAssocRegionElements.h"
+#include "DgCurveElement.h"
+#include "DgElementKinds.h"
 
 namespace
 {

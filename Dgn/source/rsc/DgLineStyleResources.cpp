@@ -6,6 +6,7 @@
 
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "DgLineStyleRecord.h"
 
 namespace
 {

@@ -17,6 +17,10 @@
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
+#include "DgDetailingSymbolSectionClip.h"
+#include "DgLevelClasses.h"
+#include "DgLightElements.h"
+#include "DgViewClasses.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdGsDeviceForDgModel, OdGsDevice)
 

@@ -5,6 +5,8 @@
 #include "DgElementTypeTable.h"
 #include "DgExtensionClasses.h"
 #include "OdError.h"
+#include "DgCellHeaderElements.h"
+#include "DgExtendedGraphicsElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgProxyElementGraphicsCachePE, OdRxObject)
 

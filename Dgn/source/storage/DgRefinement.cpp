@@ -12,6 +12,17 @@
 #include "DgXAttributesClip.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgAnnotationCells.h"
+#include "DgDetailingSymbol.h"
+#include "DgDetailingSymbolSectionClip.h"
+#include "DgElementTemplateElement.h"
+#include "DgExtendedGraphicsElement.h"
+#include "DgLevelMaskGroupElement.h"
+#include "DgLightElements.h"
+#include "DgLinkSetElement.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableElement.h"
 
 namespace
 {

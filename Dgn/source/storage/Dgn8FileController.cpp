@@ -20,6 +20,7 @@
 #include "DgProxyElements.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
+#include "DgRecordOnlyElements.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "OdByteReader.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
+#include "DgColorTableElement.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgDimStyleRecord.h"
 
 namespace
 {

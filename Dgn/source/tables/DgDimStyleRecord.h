@@ -4,9 +4,9 @@
 // of default values every new style has; one read from a file keeps the
 // block it was read with, and writes it back as read until a setter
 // changes a field.
-//
-// Included by DgElement.h before the element vocabulary is expanded.
 #pragma once
+
+#include "DgTableRecordClasses.h"
 
 class OdDgDimStyleTableRecord : public OdDgTableRecord
 {

@@ -11,6 +11,8 @@
 #include "DgElement.h"
 #include "DgTextStyle.h"
 #include "OdError.h"
+#include "DgDimStyleRecord.h"
+#include "DgTextTableClasses.h"
 
 constexpr OdUInt32 CDGDimStyle::kUnitLabelKeys[4];
 constexpr OdUInt32 CDGDimStyle::kSymbolCellKeys[6];

@@ -6,6 +6,9 @@
 #pragma once
 
 #include "DgElement.h"
+#include "DgDimStyleRecord.h"
+
+class OdDgDimStyleTableRecord;
 
 class CDGDimStyleTable
 {

@@ -3,6 +3,7 @@
 #include "DgTableElementParts.h"
 
 #include "OdMemoryStream.h"
+#include "DgTableElement.h"
 
 OdDgTableElement::OdDgTableElement() : m_table(new OdDgTableElementImpl)
 {

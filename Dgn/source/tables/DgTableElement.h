@@ -5,9 +5,9 @@
 // Readers forward to the record. Setters check write access first and
 // mark the table data changed after the change; the merge setters mark it
 // before the record decides, so a refused merge still counts as a change.
-//
-// Included by DgElement.h after the graphics element classes.
 #pragma once
+
+#include "DgElement.h"
 
 #include <memory>
 

@@ -10,6 +10,7 @@
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

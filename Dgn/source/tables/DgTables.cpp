@@ -10,6 +10,11 @@
 #include "DgElementTypeTable.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
+#include "DgOwnRecordElements.h"
+#include "DgElementTemplateElement.h"
+#include "DgLinkSetElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \

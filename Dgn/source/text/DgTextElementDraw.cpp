@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include "DgOwnRecordElements.h"
 
 namespace
 {

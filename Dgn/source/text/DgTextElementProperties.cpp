@@ -11,6 +11,8 @@
 #include "DgTextProperties.h"
 #include "DgTextRecord.h"
 #include "DgTextStyleGi.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextTableClasses.h"
 
 using OdDgTextProperties::markOverride;
 

@@ -5,6 +5,7 @@
 #include "DgFontTable.h"
 #include "OdRxObjectImpl.h"
 #include "RscFont.h"
+#include "DgTextTableClasses.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgTextMirrorControlPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgFontTablePE, OdRxObject)

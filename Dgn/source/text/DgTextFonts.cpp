@@ -4,6 +4,7 @@
 #include "DgElement.h"
 #include "DgRecordFields.h"
 #include "OdError.h"
+#include "DgTextTableClasses.h"
 
 bool odDgReadFontRecord(const OdDgElement& element, CDGFontPtr& out)
 {

@@ -14,6 +14,7 @@
 #include "OdError.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
+#include "DgOwnRecordElements.h"
 
 namespace
 {

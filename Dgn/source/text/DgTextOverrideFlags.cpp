@@ -6,6 +6,7 @@
 #include "DgTextNodeRecord.h"
 #include "DgTextRecord.h"
 #include "DgTextStyleGi.h"
+#include "DgOwnRecordElements.h"
 
 bool OdDgTextElement::getOverrideFlag(unsigned flag) const
 {

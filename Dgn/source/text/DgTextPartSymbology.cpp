@@ -4,6 +4,7 @@
 #include "DgGiContextForDgDatabase.h"
 #include "DgViewClasses.h"
 #include "OdGiDrawable.h"
+#include "DgDatabase.h"
 
 namespace
 {

@@ -14,6 +14,8 @@
 #include "DgTextStyleTable.h"
 #include "DgUnitDefinition.h"
 #include "OdError.h"
+#include "DgOwnRecordElements.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "DgRecordFields.h"
 #include "DgTextFonts.h"
 #include "OdError.h"
+#include "DgTextTableClasses.h"
 
 OdUInt32 CDGTextStyleTable::add(const CDGTextStyle& style, bool checkData)
 {

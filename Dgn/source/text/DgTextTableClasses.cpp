@@ -17,6 +17,8 @@
 #include "OdError.h"
 #include "OdGiTextStyle.h"
 #include "OdRxObjectImpl.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
 
 namespace
 {

@@ -4,8 +4,6 @@
 // records they are thin: the record bytes stay the truth, a getter reads
 // the fields afresh, a setter passes the write check and stores changed
 // fields back.
-//
-// Included by DgTableRecordClasses.h; include DgElement.h to use them.
 #pragma once
 
 #include <vector>
@@ -13,6 +11,7 @@
 #include "DgTextStyleOverrideFlags.h"
 #include "OdFont.h"
 #include "OdGePoint2d.h"
+#include "DgTableRecordClasses.h"
 
 class CDGTextStyle;
 class CDGFont;

@@ -1,4 +1,4 @@
-#include "DgHatchPatterns.h"
+#include "DgHatchPatternKinds.h"
 
 #include <cmath>
 

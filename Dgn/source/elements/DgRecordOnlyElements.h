@@ -1,0 +1,21 @@
+// The element classes under the element bases (element, graphic element,
+// application data, model) that have no members of their own: design file
+// header, ACS, tag elements and definitions, dictionaries, reference
+// attachments and orders, surfaces and solids, terrain, schema containers,
+// display styles, prototypes, variables, named groups and sheet models.
+// Their fields stay in their record.
+#pragma once
+
+#include "DgElement.h"
+
+#define DG_KINDS_UNDER_OdDgElement ~, 1
+#define DG_KINDS_UNDER_OdDgGraphicsElement ~, 1
+#define DG_KINDS_UNDER_OdDgApplicationData ~, 1
+#define DG_KINDS_UNDER_OdDgItemTypeLibrary ~, 1
+#define DG_KINDS_UNDER_OdDgModel ~, 1
+#include "DgElementKindRows.h"
+#undef DG_KINDS_UNDER_OdDgModel
+#undef DG_KINDS_UNDER_OdDgItemTypeLibrary
+#undef DG_KINDS_UNDER_OdDgApplicationData
+#undef DG_KINDS_UNDER_OdDgGraphicsElement
+#undef DG_KINDS_UNDER_OdDgElement
