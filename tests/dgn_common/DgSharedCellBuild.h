@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DgDatabase.h"
+#include "DgSharedCellElements.h"
 #include "DgTables.h"
 
 namespace dgntest

@@ -12,6 +12,9 @@
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
+#include "DgCellHeaderElements.h"
+#include "DgLinearElements.h"
+#include "DgSharedCellElements.h"
 #include "DgSharedCellWalk.h"
 #include "DgTables.h"
 
