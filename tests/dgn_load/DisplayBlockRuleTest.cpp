@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ostream>
@@ -100,7 +101,8 @@ TEST_P(DgDisplayBlockRule, LoaderNestingAndElementFieldsFollowOneRule)
     EXPECT_EQ(view.childCount(), children);
   }
 
-  const std::string path = tempPath("display-block-rule.dgn");
+  // Each row runs in a process of its own, side by side with the others.
+  const std::string path = tempPath("display-block-rule-" + std::to_string(::getpid()) + ".dgn");
   writeV8(path, {{"$1", stream(chunkData(records, 4), 16)}});
   // In turn, on the thread pool, and partially (the deferred loader nests
   // stubs by the same count).
