@@ -284,11 +284,12 @@ void OdDbDxfWriter::group(int code, std::string_view value)
   }
   if (!m_binary)
   {
-    char buf[16];
-    const int n = code < 10 ? std::snprintf(buf, sizeof(buf), "  %d\n", code)
-                            : (code < 100 ? std::snprintf(buf, sizeof(buf), " %d\n", code)
-                                          : std::snprintf(buf, sizeof(buf), "%d\n", code));
-    m_out.append(buf, std::size_t(n));
+    // Codes right-aligned in three columns, as every DXF writer pads them.
+    char buf[16] = {' ', ' '};
+    const int width = code < 10 ? 2 : code < 100 ? 1 : 0;
+    char* end = std::to_chars(buf + width, buf + sizeof(buf) - 1, code).ptr;
+    *end++ = '\n';
+    m_out.append(buf, std::size_t(end - buf));
     const OdDbDxfGroups::Kind kind = OdDbDxfGroups::kindOf(code);
     if (kind == OdDbDxfGroups::kText && odDbDxfNeedsCaret(value))
       m_out += textOut(odDbDxfEncodeCaret(value));

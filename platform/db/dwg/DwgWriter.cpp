@@ -34,6 +34,7 @@ struct Record
 {
   std::string type;
   bool entity = false;
+  bool lean = false;                               // read without its groups (see groupsRead)
   OdUInt64 handle = 0;
   OdUInt64 owner = 0;
   OdUInt64 xdictionary = 0;
@@ -119,6 +120,28 @@ struct DxfImage
   std::size_t modellerData = 0;
 };
 
+bool isFixedType(const std::string& type);
+
+// Whether the writing of other records (or the choice of a class for an
+// unknown kind) reads the record's groups: objects, the block begin a
+// block record names, the polyline whose flags give its vertices their
+// type, and entities of classes.
+bool groupsRead(const Record& r)
+{
+  static const std::set<std::string> kChosenTypes = {"VERTEX", "INSERT", "DIMENSION", "VIEWPORT", "TOLERANCE",
+                                                     "LEADER", "MLINE", "HATCH"};
+  return !r.entity || r.type == "BLOCK" || r.type == "POLYLINE" ||
+         !(isFixedType(r.type) || kChosenTypes.count(r.type));
+}
+
+void releaseGroups(Record& r)
+{
+  r.reactors = std::vector<OdUInt64>();
+  r.common = std::vector<DwgGroup>();
+  r.body = std::vector<DwgGroup>();
+  r.xdata = std::vector<std::pair<std::string, std::vector<DwgGroup>>>();
+}
+
 // The text is taken in pieces as the DXF writer makes it, one record at a
 // time (its groups up to the next code 0), and its values are moved into
 // the records: a drawing's groups are held once, and its text never whole.
@@ -127,7 +150,15 @@ class DxfImageReader
 {
 public:
   // `objects`: how many the database holds, about as many as its records.
-  explicit DxfImageReader(std::size_t objects) { image.records.reserve(objects); }
+  // With `lean`, entities keep their groups only where the writing of
+  // other records reads them. With `each`, records go there, not into the
+  // image.
+  DxfImageReader(std::size_t objects, bool lean, const std::function<void(Record&)>* each)
+      : m_lean(lean), m_each(each)
+  {
+    if (!each)
+      image.records.reserve(objects);
+  }
   void feed(std::string_view text);
   DxfImage finish()
   {
@@ -138,6 +169,8 @@ public:
 
 private:
   void record();
+  bool m_lean;
+  const std::function<void(Record&)>* m_each;
   DxfImage image;
   std::string section;
   std::vector<DwgGroup> groups;                    // the record being read, its (0, type) first
@@ -263,8 +296,19 @@ void DxfImageReader::record()
         r.body.push_back(std::move(g));
     }
     r.body.shrink_to_fit();
-    if (r.handle != 0)
+    if (r.handle == 0)
+      return;
+    if (m_each)
+      (*m_each)(r);
+    else
+    {
+      if (m_lean && !groupsRead(r))
+      {
+        releaseGroups(r);
+        r.lean = true;
+      }
       image.records.push_back(std::move(r));
+    }
   }
 }
 
@@ -313,6 +357,11 @@ const std::map<std::string, int>& fixedTypes()
     {"MLINESTYLE", 0x49},    {"LWPOLYLINE", 0x4D},    {"XRECORD", 0x4F},        {"ACDBPLACEHOLDER", 0x50},
   };
   return kTypes;
+}
+
+bool isFixedType(const std::string& type)
+{
+  return fixedTypes().count(type) != 0;
 }
 
 // Degrees to radians in the order that brings most values back exactly
@@ -432,6 +481,10 @@ private:
            : m_r2004 ? DwgVersion::kR2004 : DwgVersion::kR2000;
   }
   DxfImage dxfImage() const;
+  void readDxf(DxfImageReader& reader) const;
+  void eachRecord(const std::function<void(Record&)>& fn);
+  void escapeTexts(std::vector<DwgGroup>& groups) const;
+  void escapeTexts(Record& r) const;
   void runR2004();
   void noteLeftOut();
   void objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
@@ -470,6 +523,7 @@ private:
   OdUInt64 m_namedObjects = 0;
   bool m_filtered = false;
   OdCodePageId m_codePage = CP_ANSI_1252;
+  bool m_escapeTexts = false;                      // texts of a page the file cannot hold, escaped
   // R2000 or the 2004 format (pages, section maps, colours with their RGB).
   bool m_r2004 = false;
   // 2010 files (AC1024): the objects' texts in UTF-16 in string streams,
@@ -3412,34 +3466,73 @@ const char* const kControlNames[][2] = {
   {"LTYPE", "LTYPE_CONTROL"},        {"VIEW", "VIEW_CONTROL"},   {"UCS", "UCS_CONTROL"},
   {"VPORT", "VPORT_CONTROL"},        {"APPID", "APPID_CONTROL"}, {"DIMSTYLE", "DIMSTYLE_CONTROL"}};
 
-// The drawing in DXF form, its texts escaped for the code page written.
-DxfImage DwgWriter::dxfImage() const
+void DwgWriter::escapeTexts(std::vector<DwgGroup>& groups) const
 {
-  DxfImageReader reader(m_db->numObjects());
-  // 17 digits: every double exact. The 2004 form keeps true colours and
-  // transparency, which DXF files of R2000 leave out.
+  if (!m_escapeTexts)
+    return;
+  for (DwgGroup& g : groups)
+    g.value = odDbDxfEscapeNonAscii(g.value);
+}
+
+void DwgWriter::escapeTexts(Record& r) const
+{
+  escapeTexts(r.common);
+  escapeTexts(r.body);
+  for (auto& x : r.xdata)
+    escapeTexts(x.second);
+}
+
+// 17 digits: every double exact. The 2004 form keeps true colours and
+// transparency, which DXF files of R2000 leave out.
+void DwgWriter::readDxf(DxfImageReader& reader) const
+{
   odDbWriteDxf(m_db, m_unicode ? OdDb::vAC24 : m_r2004 ? OdDb::vAC18 : OdDb::vAC15, 17,
                [&](std::string_view text) { reader.feed(text); });
+}
+
+// The drawing in DXF form, its texts escaped for the code page written;
+// most entities without their groups, which eachRecord() brings.
+DxfImage DwgWriter::dxfImage() const
+{
+  DxfImageReader reader(m_db->numObjects(), true, nullptr);
+  readDxf(reader);
   DxfImage image = reader.finish();
-  if (m_codePage != m_db->getDWGCODEPAGE() && !m_unicode)
-  {
-    auto escape = [](std::vector<DwgGroup>& groups) {
-      for (DwgGroup& g : groups)
-        g.value = odDbDxfEscapeNonAscii(g.value);
-    };
-    for (auto& h : image.header)
-      escape(h.second);
-    for (auto& c : image.classes)
-      escape(c);
-    for (Record& r : image.records)
-    {
-      escape(r.common);
-      escape(r.body);
-      for (auto& x : r.xdata)
-        escape(x.second);
-    }
-  }
+  for (auto& h : image.header)
+    escapeTexts(h.second);
+  for (auto& c : image.classes)
+    escapeTexts(c);
+  for (Record& r : image.records)
+    escapeTexts(r);
   return image;
+}
+
+// Each record in order with its groups: those an entity was read without
+// come from the same DXF form made once more, and go again after `fn`.
+void DwgWriter::eachRecord(const std::function<void(Record&)>& fn)
+{
+  std::size_t k = 0;
+  const std::function<void(Record&)> each = [&](Record& fresh) {
+    if (k >= m_image.records.size() || m_image.records[k].handle != fresh.handle)
+      throw OdError(eInvalidInput, OdString("DWG writer: the drawing changed while it was written"));
+    Record& r = m_image.records[k++];
+    const bool lean = r.lean;
+    if (lean)
+    {
+      escapeTexts(fresh);
+      r.reactors = std::move(fresh.reactors);
+      r.common = std::move(fresh.common);
+      r.body = std::move(fresh.body);
+      r.xdata = std::move(fresh.xdata);
+    }
+    fn(r);
+    if (lean)
+      releaseGroups(r);
+  };
+  DxfImageReader reader(0, false, &each);
+  readDxf(reader);
+  reader.finish();
+  if (k != m_image.records.size())
+    throw OdError(eInvalidInput, OdString("DWG writer: the drawing changed while it was written"));
 }
 
 void DwgWriter::run()
@@ -3449,15 +3542,14 @@ void DwgWriter::run()
   // character escaped, as DXF files of the same versions do.
   const OdCodePageId source = m_db->getDWGCODEPAGE();
   m_codePage = source > CP_UNDEFINED && source < CP_UTF_8 ? source : CP_ANSI_1252;
+  m_escapeTexts = m_codePage != source && !m_unicode;
   m_image = dxfImage();
   index();
   // Which records this writer can store; the others are left out, and
   // nothing written refers to them.
   m_firstPassAt.assign(1, 0);
   m_firstPassAt.reserve(m_image.records.size() + 1);
-  for (std::size_t k = 0; k < m_image.records.size(); ++k)
-  {
-    Record& r = m_image.records[k];
+  eachRecord([&](Record& r) {
     std::vector<OdUInt8> bytes;
     if (writeObject(r, bytes))
     {
@@ -3467,18 +3559,7 @@ void DwgWriter::run()
     else
       ++m_left[r.type];
     m_firstPassAt.push_back(m_firstPass.size());
-    // The entities' groups are most of the drawing, and the writing of
-    // the records after an entity reads only its handle, type and owner,
-    // except for the block begin a block record names and the polyline
-    // whose flags give its vertices their type.
-    if (r.entity && r.type != "BLOCK" && r.type != "POLYLINE")
-    {
-      r.reactors = std::vector<OdUInt64>();
-      r.common = std::vector<DwgGroup>();
-      r.body = std::vector<DwgGroup>();
-      r.xdata = std::vector<std::pair<std::string, std::vector<DwgGroup>>>();
-    }
-  }
+  });
   m_filtered = true;
   link();
   // What was written stands when nothing was left out and the chains of
@@ -3488,25 +3569,6 @@ void DwgWriter::run()
   {
     m_firstPass = std::vector<OdUInt8>();
     m_firstPassAt.clear();
-    // The entities are written again: their groups come back from the
-    // same DXF form of the drawing, made once more.
-    DxfImage again = dxfImage();
-    if (again.records.size() != m_image.records.size())
-      throw OdError(eInvalidInput, OdString("DWG writer: the drawing changed while it was written"));
-    for (std::size_t k = 0; k < m_image.records.size(); ++k)
-    {
-      Record& r = m_image.records[k];
-      Record& from = again.records[k];
-      if (from.handle != r.handle || from.type != r.type)
-        throw OdError(eInvalidInput, OdString("DWG writer: the drawing changed while it was written"));
-      if (r.entity)
-      {
-        r.reactors = std::move(from.reactors);
-        r.common = std::move(from.common);
-        r.body = std::move(from.body);
-        r.xdata = std::move(from.xdata);
-      }
-    }
   }
 
   if (m_r2004)
@@ -3668,15 +3730,14 @@ void DwgWriter::placeRecords(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUIn
     m_firstPassAt = std::vector<std::size_t>();
     return;
   }
-  for (const Record& r : m_image.records)
-  {
+  eachRecord([&](Record& r) {
     std::vector<OdUInt8> bytes;
     if (m_written.count(r.handle) && writeObject(r, bytes))
     {
       offsets[r.handle] = out.size();
       out.insert(out.end(), bytes.begin(), bytes.end());
     }
-  }
+  });
 }
 
 namespace {
