@@ -173,6 +173,9 @@ public:
   }
 
   std::string run(bool thumbnail);
+  // The text handed over in pieces that each end before a (0, type)
+  // group, so that a reader of records never holds the whole file.
+  void setSink(const std::function<void(std::string_view)>* sink) { m_sink = sink; }
   // What an R12 file could not hold as the drawing does (see saveNotes()).
   std::vector<std::string> notes() const;
 
@@ -215,6 +218,7 @@ private:
   bool m_utf8 = true;
   OdCodePageId m_codePage = CP_ANSI_1252;
   std::string m_out;
+  const std::function<void(std::string_view)>* m_sink = nullptr;
   // Newer kinds met in an R12 file: how many went as what they draw, and
   // how many were left out because they draw nothing R12 holds.
   std::map<std::string, std::pair<int, int>> m_r12Kinds;
@@ -272,13 +276,20 @@ void OdDbDxfWriter::group(int code, std::string_view value)
 {
   if (!keep(code))
     return;
+  // R12 writes its header after the rest, from what the rest took.
+  if (code == 0 && m_sink && !m_r12 && m_out.size() >= (1u << 20))
+  {
+    (*m_sink)(m_out);
+    m_out.clear();
+  }
   if (!m_binary)
   {
-    char buf[16];
-    const int n = code < 10 ? std::snprintf(buf, sizeof(buf), "  %d\n", code)
-                            : (code < 100 ? std::snprintf(buf, sizeof(buf), " %d\n", code)
-                                          : std::snprintf(buf, sizeof(buf), "%d\n", code));
-    m_out.append(buf, std::size_t(n));
+    // Codes right-aligned in three columns, as every DXF writer pads them.
+    char buf[16] = {' ', ' '};
+    const int width = code < 10 ? 2 : code < 100 ? 1 : 0;
+    char* end = std::to_chars(buf + width, buf + sizeof(buf) - 1, code).ptr;
+    *end++ = '\n';
+    m_out.append(buf, std::size_t(end - buf));
     const OdDbDxfGroups::Kind kind = OdDbDxfGroups::kindOf(code);
     if (kind == OdDbDxfGroups::kText && odDbDxfNeedsCaret(value))
       m_out += textOut(odDbDxfEncodeCaret(value));
@@ -568,6 +579,11 @@ std::string OdDbDxfWriter::run(bool withThumbnail)
       group(0, "ENDSEC");
     }
   group(0, "EOF");
+  if (m_sink)
+  {
+    (*m_sink)(m_out);
+    return std::string();
+  }
   return std::move(m_out);
 }
 
@@ -1102,6 +1118,17 @@ std::string odDbWriteDxf(OdDbDatabase* pDb, bool binary, OdDb::DwgVersion versio
   version = dxfWritableVersion(version);
   OdDbDxfWriter writer(pDb, binary, version, precision);
   return writer.run(false);
+}
+
+void odDbWriteDxf(OdDbDatabase* pDb, OdDb::DwgVersion version, int precision,
+                  const std::function<void(std::string_view)>& sink)
+{
+  if (!pDb)
+    throw OdError(eNullObjectPointer);
+  version = dxfWritableVersion(version);
+  OdDbDxfWriter writer(pDb, false, version, precision);
+  writer.setSink(&sink);
+  writer.run(false);
 }
 
 void OdDbDatabase::writeFile(OdStreamBuf* pStream, OdDb::SaveType type, OdDb::DwgVersion version, bool saveThumbnail,

@@ -3,6 +3,9 @@
 // drawing names, and to show progress.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "OdDbAuditInfo.h"
 #include "OdDbDatabase.h"
 
@@ -120,3 +123,7 @@ OdDbDatabasePtr odDbReadDxf(const void* data, std::size_t size, OdDbAuditInfo* p
                             OdDbHostAppServices* pServices = nullptr);
 // Writes the database as DXF into a byte string.
 std::string odDbWriteDxf(OdDbDatabase* pDb, bool binary, OdDb::DwgVersion version, int precision = 16);
+// The same text (ASCII) in pieces handed to `sink`, each ending before a
+// (0, type) group: a reader of records need not hold the whole file.
+void odDbWriteDxf(OdDbDatabase* pDb, OdDb::DwgVersion version, int precision,
+                  const std::function<void(std::string_view)>& sink);

@@ -34,6 +34,7 @@ struct Record
 {
   std::string type;
   bool entity = false;
+  bool lean = false;                               // read without its groups (see groupsRead)
   OdUInt64 handle = 0;
   OdUInt64 owner = 0;
   OdUInt64 xdictionary = 0;
@@ -119,149 +120,212 @@ struct DxfImage
   std::size_t modellerData = 0;
 };
 
-// The text is taken one record at a time (its groups up to the next code
-// 0) and its values are moved into the records: a drawing's groups are held
-// once, not once for the file and again for its records.
-DxfImage parseDxf(const std::string& text)
+bool isFixedType(const std::string& type);
+
+// Whether the writing of other records (or the choice of a class for an
+// unknown kind) reads the record's groups: objects, the block begin a
+// block record names, the polyline whose flags give its vertices their
+// type, and entities of classes.
+bool groupsRead(const Record& r)
 {
+  static const std::set<std::string> kChosenTypes = {"VERTEX", "INSERT", "DIMENSION", "VIEWPORT", "TOLERANCE",
+                                                     "LEADER", "MLINE", "HATCH"};
+  return !r.entity || r.type == "BLOCK" || r.type == "POLYLINE" ||
+         !(isFixedType(r.type) || kChosenTypes.count(r.type));
+}
+
+void releaseGroups(Record& r)
+{
+  r.reactors = std::vector<OdUInt64>();
+  r.common = std::vector<DwgGroup>();
+  r.body = std::vector<DwgGroup>();
+  r.xdata = std::vector<std::pair<std::string, std::vector<DwgGroup>>>();
+}
+
+// The text is taken in pieces as the DXF writer makes it, one record at a
+// time (its groups up to the next code 0), and its values are moved into
+// the records: a drawing's groups are held once, and its text never whole.
+// Pieces end before a (0, type) group, so lines are never cut.
+class DxfImageReader
+{
+public:
+  // `objects`: how many the database holds, about as many as its records.
+  // With `lean`, entities keep their groups only where the writing of
+  // other records reads them. With `each`, records go there, not into the
+  // image.
+  DxfImageReader(std::size_t objects, bool lean, const std::function<void(Record&)>* each)
+      : m_lean(lean), m_each(each)
+  {
+    if (!each)
+      image.records.reserve(objects);
+  }
+  void feed(std::string_view text);
+  DxfImage finish()
+  {
+    record();
+    groups.clear();
+    return std::move(image);
+  }
+
+private:
+  void record();
+  bool m_lean;
+  const std::function<void(Record&)>* m_each;
   DxfImage image;
   std::string section;
   std::vector<DwgGroup> groups;                    // the record being read, its (0, type) first
-  auto record = [&]() {
-    if (groups.empty() || groups[0].code != 0)
-      return;
-    const std::string type = trim(groups[0].value);
-    const std::size_t next = groups.size();
-    const std::size_t i = 0;
-    if (type == "SECTION")
-    {
-      section = i + 1 < next ? trim(groups[i + 1].value) : std::string();
-      if (section == "HEADER")
-      {
-        std::string name;
-        for (std::size_t k = i + 2; k < next; ++k)
-        {
-          if (groups[k].code == 9)
-            name = trim(groups[k].value);
-          else if (!name.empty())
-            image.header[name].push_back(std::move(groups[k]));
-        }
-      }
-    }
-    else if (type == "ENDSEC" || type == "EOF")
-    {
-    }
-    else if (type == "TABLE")
+};
+
+void DxfImageReader::record()
+{
+  if (groups.empty() || groups[0].code != 0)
+    return;
+  const std::string type = trim(groups[0].value);
+  const std::size_t next = groups.size();
+  const std::size_t i = 0;
+  if (type == "SECTION")
+  {
+    section = i + 1 < next ? trim(groups[i + 1].value) : std::string();
+    if (section == "HEADER")
     {
       std::string name;
-      OdUInt64 handle = 0;
-      for (std::size_t k = i + 1; k < next; ++k)
+      for (std::size_t k = i + 2; k < next; ++k)
       {
-        if (groups[k].code == 2 && name.empty())
+        if (groups[k].code == 9)
           name = trim(groups[k].value);
-        if ((groups[k].code == 5 || groups[k].code == 105) && !handle)
-          handle = parseHandle(trim(groups[k].value));
+        else if (!name.empty())
+          image.header[name].push_back(std::move(groups[k]));
       }
-      image.tableHandles[name] = handle;
     }
-    else if (type == "ENDTAB")
+  }
+  else if (type == "ENDSEC" || type == "EOF")
+  {
+  }
+  else if (type == "TABLE")
+  {
+    std::string name;
+    OdUInt64 handle = 0;
+    for (std::size_t k = i + 1; k < next; ++k)
     {
+      if (groups[k].code == 2 && name.empty())
+        name = trim(groups[k].value);
+      if ((groups[k].code == 5 || groups[k].code == 105) && !handle)
+        handle = parseHandle(trim(groups[k].value));
     }
-    else if (section == "ACDSDATA" && type == "ACDSRECORD")
-    {
-      for (std::size_t k = i + 1; k < next; ++k)
-        if (groups[k].code == 2 && trim(groups[k].value) == "ASM_Data")
-        {
-          ++image.modellerData;
-          break;
-        }
-    }
-    else if (section == "CLASSES" && type == "CLASS")
-    {
-      image.classes.emplace_back(std::make_move_iterator(groups.begin() + i + 1), std::make_move_iterator(groups.end()));
-    }
-    else if (section == "TABLES" || section == "BLOCKS" || section == "ENTITIES" || section == "OBJECTS")
-    {
-      Record r;
-      r.type = type;
-      r.entity = section == "BLOCKS" || section == "ENTITIES";
-      r.body.reserve(next);
-      bool seenMarker = false, inEntity = false;
-      std::string openGroup;
-      std::string app;
-      for (std::size_t k = i + 1; k < next; ++k)
+    image.tableHandles[name] = handle;
+  }
+  else if (type == "ENDTAB")
+  {
+  }
+  else if (section == "ACDSDATA" && type == "ACDSRECORD")
+  {
+    for (std::size_t k = i + 1; k < next; ++k)
+      if (groups[k].code == 2 && trim(groups[k].value) == "ASM_Data")
       {
-        DwgGroup& g = groups[k];
-        if (!app.empty() || g.code == 1001)
-        {
-          if (g.code == 1001)
-          {
-            app = trim(g.value);
-            r.xdata.push_back({app, {}});
-          }
-          else
-            r.xdata.back().second.push_back(std::move(g));
-          continue;
-        }
-        if (!openGroup.empty())
-        {
-          if (g.code == 102)
-            openGroup.clear();
-          else if (openGroup == "{ACAD_REACTORS" && g.code == 330)
-            r.reactors.push_back(parseHandle(trim(g.value)));
-          else if (openGroup == "{ACAD_XDICTIONARY" && g.code == 360)
-            r.xdictionary = parseHandle(trim(g.value));
-          continue;
-        }
-        if (!seenMarker && (g.code == 5 || (g.code == 105 && r.type == "DIMSTYLE")) && !r.handle)
-        {
-          r.handle = parseHandle(trim(g.value));
-          continue;
-        }
-        if (!seenMarker && g.code == 102)
-        {
-          openGroup = trim(g.value);
-          continue;
-        }
-        if (!seenMarker && g.code == 330)
-        {
-          r.owner = parseHandle(trim(g.value));
-          continue;
-        }
-        if (g.code == 100)
-        {
-          seenMarker = true;
-          inEntity = r.entity && trim(g.value) == "AcDbEntity";
-          if (inEntity)
-            continue;
-        }
-        // The entity's own groups follow its common ones with or without a
-        // subclass marker between them (bodies read from R12 files have none).
-        static const std::set<int> kCommon = {6, 8, 48, 60, 62, 67, 92, 160, 284, 310, 347, 348, 370, 380, 390, 420, 430, 440};
-        if (inEntity && !kCommon.count(g.code))
-          inEntity = false;
-        if (inEntity)
-          r.common.push_back(std::move(g));
-        else
-          r.body.push_back(std::move(g));
+        ++image.modellerData;
+        break;
       }
-      r.body.shrink_to_fit();
-      if (r.handle != 0)
-        image.records.push_back(std::move(r));
+  }
+  else if (section == "CLASSES" && type == "CLASS")
+  {
+    image.classes.emplace_back(std::make_move_iterator(groups.begin() + i + 1), std::make_move_iterator(groups.end()));
+  }
+  else if (section == "TABLES" || section == "BLOCKS" || section == "ENTITIES" || section == "OBJECTS")
+  {
+    Record r;
+    r.type = type;
+    r.entity = section == "BLOCKS" || section == "ENTITIES";
+    r.body.reserve(next);
+    bool seenMarker = false, inEntity = false;
+    std::string openGroup;
+    std::string app;
+    for (std::size_t k = i + 1; k < next; ++k)
+    {
+      DwgGroup& g = groups[k];
+      if (!app.empty() || g.code == 1001)
+      {
+        if (g.code == 1001)
+        {
+          app = trim(g.value);
+          r.xdata.push_back({app, {}});
+        }
+        else
+          r.xdata.back().second.push_back(std::move(g));
+        continue;
+      }
+      if (!openGroup.empty())
+      {
+        if (g.code == 102)
+          openGroup.clear();
+        else if (openGroup == "{ACAD_REACTORS" && g.code == 330)
+          r.reactors.push_back(parseHandle(trim(g.value)));
+        else if (openGroup == "{ACAD_XDICTIONARY" && g.code == 360)
+          r.xdictionary = parseHandle(trim(g.value));
+        continue;
+      }
+      if (!seenMarker && (g.code == 5 || (g.code == 105 && r.type == "DIMSTYLE")) && !r.handle)
+      {
+        r.handle = parseHandle(trim(g.value));
+        continue;
+      }
+      if (!seenMarker && g.code == 102)
+      {
+        openGroup = trim(g.value);
+        continue;
+      }
+      if (!seenMarker && g.code == 330)
+      {
+        r.owner = parseHandle(trim(g.value));
+        continue;
+      }
+      if (g.code == 100)
+      {
+        seenMarker = true;
+        inEntity = r.entity && trim(g.value) == "AcDbEntity";
+        if (inEntity)
+          continue;
+      }
+      // The entity's own groups follow its common ones with or without a
+      // subclass marker between them (bodies read from R12 files have none).
+      static const std::set<int> kCommon = {6, 8, 48, 60, 62, 67, 92, 160, 284, 310, 347, 348, 370, 380, 390, 420, 430, 440};
+      if (inEntity && !kCommon.count(g.code))
+        inEntity = false;
+      if (inEntity)
+        r.common.push_back(std::move(g));
+      else
+        r.body.push_back(std::move(g));
     }
-  };
+    r.body.shrink_to_fit();
+    if (r.handle == 0)
+      return;
+    if (m_each)
+      (*m_each)(r);
+    else
+    {
+      if (m_lean && !groupsRead(r))
+      {
+        releaseGroups(r);
+        r.lean = true;
+      }
+      image.records.push_back(std::move(r));
+    }
+  }
+}
+
+void DxfImageReader::feed(std::string_view text)
+{
   std::size_t pos = 0;
   while (pos < text.size())
   {
     std::size_t end = text.find('\n', pos);
     if (end == std::string::npos)
       break;
-    const int code = std::atoi(trim(text.substr(pos, end - pos)).c_str());
+    const int code = std::atoi(trim(std::string(text.substr(pos, end - pos))).c_str());
     pos = end + 1;
     end = text.find('\n', pos);
     if (end == std::string::npos)
       end = text.size();
-    std::string value = text.substr(pos, end - pos);
+    std::string value(text.substr(pos, end - pos));
     if (!value.empty() && value.back() == '\r')
       value.pop_back();
     pos = end + 1;
@@ -272,8 +336,6 @@ DxfImage parseDxf(const std::string& text)
     }
     groups.push_back({code, std::move(value)});
   }
-  record();
-  return image;
 }
 
 // Fixed object types by record name (entities whose type depends on their
@@ -295,6 +357,11 @@ const std::map<std::string, int>& fixedTypes()
     {"MLINESTYLE", 0x49},    {"LWPOLYLINE", 0x4D},    {"XRECORD", 0x4F},        {"ACDBPLACEHOLDER", 0x50},
   };
   return kTypes;
+}
+
+bool isFixedType(const std::string& type)
+{
+  return fixedTypes().count(type) != 0;
 }
 
 // Degrees to radians in the order that brings most values back exactly
@@ -413,10 +480,15 @@ private:
     return m_r2018 ? DwgVersion::kR2018 : m_r2013 ? DwgVersion::kR2013 : m_unicode ? DwgVersion::kR2010
            : m_r2004 ? DwgVersion::kR2004 : DwgVersion::kR2000;
   }
+  DxfImage dxfImage() const;
+  void readDxf(DxfImageReader& reader) const;
+  void eachRecord(const std::function<void(Record&)>& fn);
+  void escapeTexts(std::vector<DwgGroup>& groups) const;
+  void escapeTexts(Record& r) const;
   void runR2004();
   void noteLeftOut();
   void objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
-  bool objectBytes(std::size_t index, std::vector<OdUInt8>& out);
+  void placeRecords(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets);
   void tableEntry(ObjectOut& o, const Record& r);
   // A text of the object: 8-bit in the data before 2007, UTF-16 in the
   // object's string stream from then on (values are UTF-8 there).
@@ -451,6 +523,7 @@ private:
   OdUInt64 m_namedObjects = 0;
   bool m_filtered = false;
   OdCodePageId m_codePage = CP_ANSI_1252;
+  bool m_escapeTexts = false;                      // texts of a page the file cannot hold, escaped
   // R2000 or the 2004 format (pages, section maps, colours with their RGB).
   bool m_r2004 = false;
   // 2010 files (AC1024): the objects' texts in UTF-16 in string streams,
@@ -3393,42 +3466,90 @@ const char* const kControlNames[][2] = {
   {"LTYPE", "LTYPE_CONTROL"},        {"VIEW", "VIEW_CONTROL"},   {"UCS", "UCS_CONTROL"},
   {"VPORT", "VPORT_CONTROL"},        {"APPID", "APPID_CONTROL"}, {"DIMSTYLE", "DIMSTYLE_CONTROL"}};
 
+void DwgWriter::escapeTexts(std::vector<DwgGroup>& groups) const
+{
+  if (!m_escapeTexts)
+    return;
+  for (DwgGroup& g : groups)
+    g.value = odDbDxfEscapeNonAscii(g.value);
+}
+
+void DwgWriter::escapeTexts(Record& r) const
+{
+  escapeTexts(r.common);
+  escapeTexts(r.body);
+  for (auto& x : r.xdata)
+    escapeTexts(x.second);
+}
+
+// 17 digits: every double exact. The 2004 form keeps true colours and
+// transparency, which DXF files of R2000 leave out.
+void DwgWriter::readDxf(DxfImageReader& reader) const
+{
+  odDbWriteDxf(m_db, m_unicode ? OdDb::vAC24 : m_r2004 ? OdDb::vAC18 : OdDb::vAC15, 17,
+               [&](std::string_view text) { reader.feed(text); });
+}
+
+// The drawing in DXF form, its texts escaped for the code page written;
+// most entities without their groups, which eachRecord() brings.
+DxfImage DwgWriter::dxfImage() const
+{
+  DxfImageReader reader(m_db->numObjects(), true, nullptr);
+  readDxf(reader);
+  DxfImage image = reader.finish();
+  for (auto& h : image.header)
+    escapeTexts(h.second);
+  for (auto& c : image.classes)
+    escapeTexts(c);
+  for (Record& r : image.records)
+    escapeTexts(r);
+  return image;
+}
+
+// Each record in order with its groups: those an entity was read without
+// come from the same DXF form made once more, and go again after `fn`.
+void DwgWriter::eachRecord(const std::function<void(Record&)>& fn)
+{
+  std::size_t k = 0;
+  const std::function<void(Record&)> each = [&](Record& fresh) {
+    if (k >= m_image.records.size() || m_image.records[k].handle != fresh.handle)
+      throw OdError(eInvalidInput, OdString("DWG writer: the drawing changed while it was written"));
+    Record& r = m_image.records[k++];
+    const bool lean = r.lean;
+    if (lean)
+    {
+      escapeTexts(fresh);
+      r.reactors = std::move(fresh.reactors);
+      r.common = std::move(fresh.common);
+      r.body = std::move(fresh.body);
+      r.xdata = std::move(fresh.xdata);
+    }
+    fn(r);
+    if (lean)
+      releaseGroups(r);
+  };
+  DxfImageReader reader(0, false, &each);
+  readDxf(reader);
+  reader.finish();
+  if (k != m_image.records.size())
+    throw OdError(eInvalidInput, OdString("DWG writer: the drawing changed while it was written"));
+}
+
 void DwgWriter::run()
 {
-  // 17 digits: every double exact. The 2004 form keeps true colours and
-  // transparency, which DXF files of R2000 leave out.
-  m_image = parseDxf(odDbWriteDxf(m_db, false, m_unicode ? OdDb::vAC24 : m_r2004 ? OdDb::vAC18 : OdDb::vAC15, 17));
   // Texts of these files are in a single- or double-byte code page; a
   // drawing kept in UTF-8 is stored in the Western page with every other
   // character escaped, as DXF files of the same versions do.
   const OdCodePageId source = m_db->getDWGCODEPAGE();
   m_codePage = source > CP_UNDEFINED && source < CP_UTF_8 ? source : CP_ANSI_1252;
-  if (m_codePage != source && !m_unicode)
-  {
-    auto escape = [](std::vector<DwgGroup>& groups) {
-      for (DwgGroup& g : groups)
-        g.value = odDbDxfEscapeNonAscii(g.value);
-    };
-    for (auto& h : m_image.header)
-      escape(h.second);
-    for (auto& c : m_image.classes)
-      escape(c);
-    for (Record& r : m_image.records)
-    {
-      escape(r.common);
-      escape(r.body);
-      for (auto& x : r.xdata)
-        escape(x.second);
-    }
-  }
+  m_escapeTexts = m_codePage != source && !m_unicode;
+  m_image = dxfImage();
   index();
   // Which records this writer can store; the others are left out, and
   // nothing written refers to them.
   m_firstPassAt.assign(1, 0);
   m_firstPassAt.reserve(m_image.records.size() + 1);
-  for (std::size_t k = 0; k < m_image.records.size(); ++k)
-  {
-    const Record& r = m_image.records[k];
+  eachRecord([&](Record& r) {
     std::vector<OdUInt8> bytes;
     if (writeObject(r, bytes))
     {
@@ -3438,7 +3559,7 @@ void DwgWriter::run()
     else
       ++m_left[r.type];
     m_firstPassAt.push_back(m_firstPass.size());
-  }
+  });
   m_filtered = true;
   link();
   // What was written stands when nothing was left out and the chains of
@@ -3495,12 +3616,7 @@ void DwgWriter::run()
     o.ref(3, 0);
     place(m_vxControl, finish(o, 0x46, m_vxControl, nullptr));
   }
-  for (std::size_t k = 0; k < m_image.records.size(); ++k)
-  {
-    std::vector<OdUInt8> bytes;
-    if (objectBytes(k, bytes))
-      place(m_image.records[k].handle, bytes);
-  }
+  placeRecords(file, offsets);
   append(objectMap(offsets));
   // Free space of the objects: the counts readers of the format expect.
   {
@@ -3594,28 +3710,34 @@ void DwgWriter::objectsInto(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt
     writeControl(o, control[0], it->second);
     place(it->second, finish(o, fixedTypes().at(control[1]), it->second, nullptr));
   }
-  for (std::size_t k = 0; k < m_image.records.size(); ++k)
-  {
-    std::vector<OdUInt8> bytes;
-    if (objectBytes(k, bytes))
-      place(m_image.records[k].handle, bytes);
-  }
+  placeRecords(out, offsets);
 }
 
-// The bytes of the record at that index, written in the first pass where
-// they still stand (handed over once), else written again.
-bool DwgWriter::objectBytes(std::size_t index, std::vector<OdUInt8>& out)
+// The records' objects after what `out` holds, their offsets (from the
+// start of `out`) in `offsets`. Bytes of the first pass, where they still
+// stand, go in as one block and are let go.
+void DwgWriter::placeRecords(std::vector<OdUInt8>& out, std::map<OdUInt64, OdUInt64>& offsets)
 {
-  const Record& r = m_image.records[index];
-  if (!m_written.count(r.handle))
-    return false;
   if (!m_firstPassAt.empty())
   {
-    out.assign(m_firstPass.begin() + static_cast<std::ptrdiff_t>(m_firstPassAt[index]),
-               m_firstPass.begin() + static_cast<std::ptrdiff_t>(m_firstPassAt[index + 1]));
-    return true;
+    const std::size_t start = out.size();
+    out.reserve(start + m_firstPass.size());
+    out.insert(out.end(), m_firstPass.begin(), m_firstPass.end());
+    m_firstPass = std::vector<OdUInt8>();
+    for (std::size_t k = 0; k < m_image.records.size(); ++k)
+      if (m_written.count(m_image.records[k].handle))
+        offsets[m_image.records[k].handle] = start + m_firstPassAt[k];
+    m_firstPassAt = std::vector<std::size_t>();
+    return;
   }
-  return writeObject(r, out);
+  eachRecord([&](Record& r) {
+    std::vector<OdUInt8> bytes;
+    if (m_written.count(r.handle) && writeObject(r, bytes))
+    {
+      offsets[r.handle] = out.size();
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+  });
 }
 
 namespace {
@@ -3674,6 +3796,7 @@ void DwgWriter::runR2004()
     std::vector<OdUInt8> data;
     std::vector<Page> pages;
     bool compressed = false;
+    std::size_t size = 0;                           // of the data, which goes once it is in pages
   };
   std::vector<Section> sections;
   // The preview goes first: its index names file addresses, and the first
@@ -3746,6 +3869,8 @@ void DwgWriter::runR2004()
       section.pages.push_back({number, start, stored.size()});
       start += n;
     } while (start < total);
+    section.size = total;
+    section.data = std::vector<OdUInt8>();
   }
 
   auto systemPage = [&](OdUInt32 kind, const std::vector<OdUInt8>& data) {
@@ -3771,7 +3896,7 @@ void DwgWriter::runR2004()
   for (std::size_t id = 0; id < sections.size(); ++id)
   {
     const Section& section = sections[id];
-    appendU64(map, section.data.size());
+    appendU64(map, section.size);
     appendU32(map, static_cast<OdUInt32>(section.pages.size()));
     appendU32(map, static_cast<OdUInt32>(kPageData));
     appendU32(map, 1);
