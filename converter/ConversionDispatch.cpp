@@ -1,6 +1,7 @@
 // The conversion dispatch: a drawing that has been read goes down the road
 // of its output format code. Every road that fails ends with a negative
 // result; what it wrote before failing is removed again.
+#include <algorithm>
 #include <iostream>
 
 #include "CodePages.h"
@@ -81,7 +82,7 @@ int CDrawingConverter::refuseCutExpansion(int result) const
   if (result < 0 || drawingDb.isNull() || !drawingDb->blockExpansionCut())
     return result;
   logMessageInt("Drawing not converted: its blocks expand to more entities than the limit of",
-                int(kDbBlockWalkBudget));
+                int(std::min<OdUInt64>(DbBlockWalk::budgetOf(drawingDb.get()), 0x7FFFFFFF)));
   return kExpansionTooLarge;
 }
 

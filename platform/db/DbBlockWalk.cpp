@@ -11,6 +11,7 @@ struct WalkState
 {
   std::vector<const OdDbStub*> open;
   OdUInt64 visits = 0;
+  OdUInt64 budget = kDbBlockWalkBudget;
   bool spent = false;
   OdDbDatabase* db = nullptr;         // of the outermost walk's block
 };
@@ -32,6 +33,7 @@ DbBlockWalk::DbBlockWalk(const OdDbObjectId& blockId)
     // stop at once instead of spending a budget each.
     s.db = blockId.database();
     s.visits = 0;
+    s.budget = budgetOf(s.db);
     s.spent = s.db && s.db->m_blockExpansionCut;
   }
   const OdDbStub* block = blockId.stub();
@@ -61,7 +63,7 @@ bool DbBlockWalk::visit()
   WalkState& s = walkState();
   if (s.spent)
     return false;
-  if (++s.visits > kDbBlockWalkBudget)
+  if (++s.visits > s.budget)
   {
     s.spent = true;
     if (s.db)
@@ -74,4 +76,9 @@ bool DbBlockWalk::visit()
 bool DbBlockWalk::budgetSpent()
 {
   return walkState().spent;
+}
+
+OdUInt64 DbBlockWalk::budgetOf(const OdDbDatabase* db)
+{
+  return kDbBlockWalkBudget + (db ? kDbBlockWalkBudgetPerObject * OdUInt64(db->numObjects()) : 0);
 }

@@ -23,11 +23,19 @@
 #include "OdDbObjectId.h"
 #include "OdPlatformTypes.h"
 
+class OdDbDatabase;
+
 // Entities visited inside block definitions during one top-level call
 // (drawing and the extents asked for while drawing together). The real
 // drawing that expands most of those we know, one of dynamic blocks, visits
 // about 200,000; ten times that still ends in a few seconds.
 constexpr OdUInt64 kDbBlockWalkBudget = 2000000;
+// A large drawing visits its own entities too (those of its model space, and
+// each reference's block once more for its extents), so each object of the
+// drawing adds to the budget: a million-entity drawing is drawn whole, while
+// a few kilobytes that multiply into millions are still cut. Growth by
+// nesting is what is bounded, not a drawing's own size.
+constexpr OdUInt64 kDbBlockWalkBudgetPerObject = 64;
 // Definitions nested inside one another, at most.
 constexpr int kDbBlockWalkMaxDepth = 64;
 
@@ -58,6 +66,9 @@ public:
   // Whether the budget of the current top-level call ran out. Stays set
   // after that call ends, until the next top-level call begins.
   static bool budgetSpent();
+
+  // The visits one top-level call may make in the drawing.
+  static OdUInt64 budgetOf(const OdDbDatabase* db);
 
 private:
   Outcome m_outcome = kNoBlock;

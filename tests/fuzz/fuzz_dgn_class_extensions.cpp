@@ -15,6 +15,8 @@
 //   5 the rest is a text attribute linkage: a part that reads it goes
 //     through a text property block and is written; what it wrote goes
 //     through the same way unchanged.
+#include <cmath>
+#include <cstring>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -126,6 +128,31 @@ void fields(const OdDgElement& e, std::size_t at)
     std::abort();
 }
 
+// Poles come back as stored, except coordinates that are no numbers or lie
+// beyond 1e100: those are read as 0 (no drawing could use them), so there
+// the bytes written back hold 0 where the record held the odd value.
+void poleFields(const OdDgElement& e)
+{
+  OdDgBSplinePolesRecord r;
+  if (!r.read(e))
+    return;
+  const std::vector<OdUInt8> back = r.toBytes();
+  const OdDgByteArray& stored = e.recordBytes();
+  const std::size_t at = OdDgBSplinePolesRecord::fieldsAt(e);
+  if (at + back.size() > stored.size() || !std::equal(back.begin(), back.begin() + 8, stored.begin() + at))
+    std::abort();
+  for (std::size_t i = 8; i + 8 <= back.size(); i += 8)
+  {
+    if (std::equal(back.begin() + i, back.begin() + i + 8, stored.begin() + at + i))
+      continue;
+    double was, now;
+    std::memcpy(&was, stored.data() + at + i, 8);
+    std::memcpy(&now, back.data() + i, 8);
+    if (now != 0.0 || std::fabs(was) <= 1e100)
+      std::abort();
+  }
+}
+
 void record(const uint8_t* data, size_t size)
 {
   if (size < OdDgRecord::kHeaderSize)
@@ -145,7 +172,7 @@ void record(const uint8_t* data, size_t size)
   fields<OdDgTextRecord>(*e, OdDgTextRecord::kFieldsAt);
   fields<OdDgTextNodeRecord>(*e, OdDgTextNodeRecord::kFieldsAt);
   fields<OdDgCellRecord>(*e, OdDgCellRecord::kFieldsAt);
-  fields<OdDgBSplinePolesRecord>(*e, OdDgBSplinePolesRecord::fieldsAt(*e));
+  poleFields(*e);
   OdDgCellRecord::getName(*e);
 }
 

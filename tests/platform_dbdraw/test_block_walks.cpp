@@ -143,7 +143,8 @@ TEST(DbBlockWalks, ExpansionBeyondTheBudgetStopsWithOneWarning)
   OdDbObjectPtr model = db->getModelSpaceId().openObject();
   scene.draw(model.get());
   EXPECT_GT(counter.lines, 0u);
-  EXPECT_LE(counter.lines, size_t(kDbBlockWalkBudget));
+  EXPECT_LE(counter.lines, size_t(DbBlockWalk::budgetOf(db.get())));
+  EXPECT_LT(DbBlockWalk::budgetOf(db.get()), kDbBlockWalkBudget + 100000);
   EXPECT_TRUE(db->blockExpansionCut());
   EXPECT_EQ(countWarnings(scene, "more entities than a drawing may expand to"), 1);
   // Later walks of the drawing, of every kind, stop at once: extents are
