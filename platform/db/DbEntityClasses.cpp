@@ -1397,11 +1397,18 @@ void OdDbText::setTextStyle(const OdDbObjectId& styleId)
 {
   dxfGroupsForWrite().set(7, recordNameUtf8(styleId), kText);
 }
-OdDb::TextHorzMode OdDbText::horizontalMode() const { return OdDb::TextHorzMode(m_groups.getInt(72, 0)); }
+// A mode no text can have (a file's stray number) reads as the default
+// rather than as a value outside the enumeration.
+OdDb::TextHorzMode OdDbText::horizontalMode() const
+{
+  const int mode = m_groups.getInt(72, 0);
+  return mode >= OdDb::kTextLeft && mode <= OdDb::kTextFit ? OdDb::TextHorzMode(mode) : OdDb::kTextLeft;
+}
 void OdDbText::setHorizontalMode(OdDb::TextHorzMode mode) { dxfGroupsForWrite().setInt(72, mode, kText); }
 OdDb::TextVertMode OdDbText::verticalMode() const
 {
-  return OdDb::TextVertMode(m_groups.getInt(verticalModeCode(), 0));
+  const int mode = m_groups.getInt(verticalModeCode(), 0);
+  return mode >= OdDb::kTextBase && mode <= OdDb::kTextTop ? OdDb::TextVertMode(mode) : OdDb::kTextBase;
 }
 void OdDbText::setVerticalMode(OdDb::TextVertMode mode)
 {

@@ -152,6 +152,41 @@ TEST(DxfDamage, CountsFromTheFileAreCheckedBeforeUse)
   EXPECT_EQ(pSpline->getGeomExtents(ext), eOk);
 }
 
+// Alignment modes no text can have read as the defaults (left, base line),
+// never as numbers outside their enumerations.
+TEST(DxfDamage, TextModesOutOfRangeReadAsTheDefaults)
+{
+  struct Case
+  {
+    const char* horizontal;
+    const char* vertical;
+    OdDb::TextHorzMode wantH;
+    OdDb::TextVertMode wantV;
+  } cases[] = {
+      {"1000", "77", OdDb::kTextLeft, OdDb::kTextBase},
+      {"-1", "-5", OdDb::kTextLeft, OdDb::kTextBase},
+      {"6", "4", OdDb::kTextLeft, OdDb::kTextBase},
+      {"5", "3", OdDb::kTextFit, OdDb::kTextTop},
+      {"2", "1", OdDb::kTextRight, OdDb::kTextBottom},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.horizontal) + "/" + c.vertical);
+    const std::string text = entities(std::string("0\nTEXT\n5\n20\n8\n0\n100\nAcDbText\n10\n0\n20\n0\n30\n0\n40\n1\n"
+                                                  "1\nA\n72\n") + c.horizontal + "\n11\n1\n21\n0\n31\n0\n100\nAcDbText\n73\n" +
+                                      c.vertical + "\n");
+    RecordingAudit audit;
+    OdDbDatabasePtr pDb = odDbReadDxf(text.data(), text.size(), &audit);
+    OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject();
+    OdDbObjectIteratorPtr it = pModel->newIterator();
+    ASSERT_FALSE(it->done());
+    OdDbTextPtr pText = OdDbText::cast(it->entity().get());
+    ASSERT_FALSE(pText.isNull());
+    EXPECT_EQ(int(pText->horizontalMode()), int(c.wantH));
+    EXPECT_EQ(int(pText->verticalMode()), int(c.wantV));
+  }
+}
+
 TEST(DxfDamage, AHandleSeedThatLiesNeitherLosesObjectsNorSizesMemory)
 {
   // The handle seed sizes the handle table: a seed far below the handles
