@@ -426,7 +426,11 @@ int CDGModel::readFromStream(const OdDgModelBytes* data)
   if (info.attributeOffset < kAttributeOffset || words < 0 || start + 2ull * static_cast<OdUInt64>(words) > data->size())
     m_linkageAreaIgnored = true;
   else
-    m_linkages.fromRawArea(data->data() + start, static_cast<std::size_t>(2 * words));
+  {
+    in.seek(static_cast<std::size_t>(start));
+    const OdByteReader area = in.subReader(static_cast<std::size_t>(2 * words));
+    m_linkages.fromRawArea(area.data(), area.size());
+  }
   afterRead(oldName, oldDescription);
   return 0;
 }
