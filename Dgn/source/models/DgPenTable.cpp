@@ -158,14 +158,14 @@ OdString lineStyleNameOf(const OdDgElement& element, const OdDgLevelTableRecord*
 OdString tagValueText(const OdDgElement& tag)
 {
   const OdDgByteArray& record = tag.recordBytes();
-  const std::size_t part = OdDgRecord::kHeadWithBlockSize;
+  const std::size_t ownAt = OdDgRecord::kHeadWithBlockSize;
   constexpr std::size_t kTypeAt = 106, kLengthAt = 208, kValueAt = 216;
-  if (record.size() < part + kValueAt)
+  if (record.size() < ownAt + kValueAt)
     return OdString();
   OdByteReader fields(record.data(), record.size());
-  const OdInt16 type = static_cast<OdInt16>(fields.u16At(part + kTypeAt));
-  const OdUInt16 length = fields.u16At(part + kLengthAt);
-  fields.seek(part + kValueAt);
+  const OdInt16 type = static_cast<OdInt16>(fields.u16At(ownAt + kTypeAt));
+  const OdUInt16 length = fields.u16At(ownAt + kLengthAt);
+  fields.seek(ownAt + kValueAt);
   const std::size_t room = fields.remaining();
   OdString text;
   switch (type)
