@@ -130,6 +130,7 @@ bool OdDgLinkageBody::readRawData(const OdUInt8* bytes, std::size_t size)
   const OdUInt16 word = linkage.u16At(0);
   const OdUInt16 second = linkage.u16At(2);
   std::size_t used = 0;
+  m_readingSecondWord = second;
   if (!readFields(bytes + 4, size - 4, used) || used > size - 4)
     return false;
   m_header = OdDgAttributeLinkageHeader(word, second);
