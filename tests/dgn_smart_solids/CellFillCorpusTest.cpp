@@ -4,7 +4,7 @@
 // elements either way.
 #include <cstdio>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "DgCellFill.h"
 #include "DgReferencedFiles.h"
 #include "DgCellHeaderElements.h"

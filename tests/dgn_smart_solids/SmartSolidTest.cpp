@@ -9,7 +9,7 @@
 #include "DgTables.h"
 #include "OdMemoryStream.h"
 #include "SmartSolidsKit.h"
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgArcElements.h"
 #include "DgBSplineSurfaceElements.h"
 #include "DgCellHeaderElements.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../dgn_elements/ElementFixtures.h"
+#include "../dgn_testkit/ElementFixtures.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
