@@ -8,7 +8,7 @@
 #include "DgSmartSolid.h"
 #include "DgTables.h"
 #include "OdMemoryStream.h"
-#include "SmartSolidsKit.h"
+#include "../dgn_testkit/SmartSolidsKit.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgArcElements.h"
 #include "DgBSplineSurfaceElements.h"

@@ -10,7 +10,7 @@
 #include "DgOverrules.h"
 #include "DgUnitDefinition.h"
 #include "OdRxObjectImpl.h"
-#include "SmartSolidsKit.h"
+#include "../dgn_testkit/SmartSolidsKit.h"
 #include "DgCellHeaderElements.h"
 #include "DgLinearElements.h"
 #include "DgRecordOnlyElements.h"
