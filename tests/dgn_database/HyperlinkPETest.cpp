@@ -1,7 +1,7 @@
 // Hyperlinks of elements: URL link nodes read as hyperlinks and written
 // back, the other link nodes passed over, shared cell definitions skipped
 // on request.
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgHostAppServices.h"
