@@ -123,7 +123,7 @@ protected:
   }
 
   TestCodec codec;
-  OdDbEntityHyperlinkPE* pe = odDgEntityHyperlinkPE();
+  OdDgEntityHyperlinkPE* pe = odDgEntityHyperlinkPE();
 };
 } // namespace
 
