@@ -1,11 +1,8 @@
 #include "DgBSplinePolesRecord.h"
 
-
 #include <algorithm>
-#include <cmath>
 
 #include "DgRecordFields.h"
-#include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 
@@ -23,43 +20,13 @@ bool OdDgBSplinePolesRecord::read(const OdDgElement& element)
   const std::size_t at = fieldsAt(element), end = fieldsEnd(element);
   if (end < at)
     return false;
-  const bool threeD = element.is3d();
   OdByteReader r(element.recordBytes().data() + at, end - at);
-  if (!r.canRead(8))
-    return false;
-  const OdUInt32 count = r.readU32();
-  const OdUInt32 value = r.readU32();
-  const std::size_t pointSize = threeD ? 24 : 16;
-  // The count is checked against the bytes before anything is allocated.
-  if (count > r.remaining() / pointSize)
-    return false;
-  std::vector<OdGePoint3d> poles(count);
-  for (OdGePoint3d& p : poles)
-  {
-    p = readPoint(r, threeD);
-    for (double* c : {&p.x, &p.y, &p.z})
-      if (!(std::fabs(*c) <= 1e100))
-        *c = 0.0;
-  }
-  m_threeD = threeD;
-  m_value = value;
-  m_poles.swap(poles);
-  return true;
-}
-
-std::vector<OdUInt8> OdDgBSplinePolesRecord::toBytes() const
-{
-  std::vector<OdUInt8> out;
-  putU32(out, static_cast<OdUInt32>(m_poles.size()));
-  putU32(out, m_value);
-  for (const OdGePoint3d& p : m_poles)
-    putPoint(out, p, m_threeD);
-  return out;
+  return readFields(r, element.is3d());
 }
 
 OdResult OdDgBSplinePolesRecord::write(OdDgElement& element) const
 {
-  if (element.getElementType() != 21 || element.is3d() != m_threeD)
+  if (element.getElementType() != 21 || element.is3d() != is3d())
     return eInvalidInput;
   OdDgBSplinePolesRecord stored;
   if (!stored.read(element) || stored.getNumPoles() != getNumPoles())
@@ -70,51 +37,6 @@ OdResult OdDgBSplinePolesRecord::write(OdDgElement& element) const
     return eInvalidInput;
   element.setModified(true);
   return eOk;
-}
-
-OdGePoint3d OdDgBSplinePolesRecord::getPole(OdUInt32 index) const
-{
-  if (index >= m_poles.size())
-    throw OdError(eInvalidIndex);
-  return m_poles[index];
-}
-
-void OdDgBSplinePolesRecord::setPole(OdUInt32 index, const OdGePoint3d& pole)
-{
-  if (index >= m_poles.size())
-    throw OdError(eInvalidIndex);
-  m_poles[index] = pole;
-  if (!m_threeD)
-    m_poles[index].z = 0.0;
-}
-
-// A record is at most 0x1FFFE bytes (odDgRebuildOwnFields); its fields
-// begin with the count and the value after it.
-OdUInt32 OdDgBSplinePolesRecord::maxPoles(bool threeD) { return (0x1FFFE - 8) / (threeD ? 24 : 16); }
-
-void OdDgBSplinePolesRecord::setNumPoles(OdUInt32 count)
-{
-  if (count > maxPoles(m_threeD))
-    throw OdError(eInvalidInput);
-  m_poles.resize(count, OdGePoint3d());
-}
-
-void OdDgBSplinePolesRecord::setPoles(const std::vector<OdGePoint3d>& poles)
-{
-  m_poles = poles;
-  if (!m_threeD)
-    for (OdGePoint3d& p : m_poles)
-      p.z = 0.0;
-}
-
-void OdDgBSplinePolesRecord::applyUnitScale(double factor)
-{
-  for (OdGePoint3d& p : m_poles)
-  {
-    p.x *= factor;
-    p.y *= factor;
-    p.z *= factor;
-  }
 }
 
 bool odDgRebuildOwnFields(OdDgByteArray& record, CDGDispHeader& disp, OdDgElementHeader& header,
@@ -132,8 +54,8 @@ bool odDgRebuildOwnFields(OdDgByteArray& record, CDGDispHeader& disp, OdDgElemen
     stream->getBytes(head.data(), head.size());
   }
   const OdDgByteArray& base = record.empty() ? head : record;
-  const OdUInt64 attrStart = 2ull * disp.attributeOffset + 4ull;
-  const OdUInt64 recordEnd = std::min<OdUInt64>(base.size(), 2ull * disp.wordsToFollow + 4ull);
+  const OdUInt64 attrStart = disp.attributeStart();
+  const OdUInt64 recordEnd = std::min<OdUInt64>(base.size(), disp.recordSize());
   if (at < OdDgRecord::kHeaderSize || at > base.size() || at > std::max<OdUInt64>(attrStart, disp.size()))
     return false;
   OdDgByteArray area;

@@ -1,98 +1,21 @@
-// The fixed head of every element record: the 36-byte element header and,
-// for graphic elements, the 72-byte display block (group value, priority,
-// properties word, symbology, range). It reads and writes itself through a
-// filer, field by field, so that a record written back carries the same
-// bytes it was read from.
+// The fixed head of an element (OdDgDisplayHead) as elements carry it: read
+// and written also through a filer, field by field with the filer's typed
+// calls, so that a filer that remaps or records what passes (the copy
+// filer) sees each field as what it is.
 #pragma once
 
+#include "DgDisplayHead.h"
 #include "DgFiler.h"
-#include "DgRecordView.h"
-#include "OdPlatformTypes.h"
-#include "OdResult.h"
 
-namespace OdDgDisplayProps
-{
-constexpr OdUInt16 kClassMask = 0x000F;
-constexpr OdUInt16 k3d = 0x0800;            // the element is 3D
-constexpr OdUInt16 kHole = 0x8000;
-} // namespace OdDgDisplayProps
-
-// False when any value is the smallest or largest 64-bit integer (the marks
-// of a range never computed); in 3D also when any size is negative.
-bool odDgIsRangeValid(const OdInt64 range[6], bool threeD);
-
-class CDGDispHeader
+class CDGDispHeader : public OdDgDisplayHead
 {
 public:
-  static constexpr OdUInt32 kHeaderSize = OdDgRecord::kHeaderSize;
-  static constexpr OdUInt32 kDisplayBlockSize = OdDgRecord::kDisplayBlockSize;
+  CDGDispHeader() = default;
+  CDGDispHeader(const OdDgDisplayHead& head) : OdDgDisplayHead(head) {}
 
-  // Element header fields in record order.
-  OdUInt32 firstWord = 0;
-  OdInt16 type = 0;
-  OdUInt16 flags = 0;
-  OdUInt32 wordsToFollow = 0;
-  OdUInt32 attributeOffset = 0;
-  OdUInt32 levelEntryId = 0;       // the subtype for non-graphic records
-  OdUInt64 handle = 0;
-  double lastModified = 0.0;
-
-  bool hasDisplayBlock() const { return m_hasBlock; }
-  // A zeroed block whose range is marked invalid; the header gains the
-  // graphic flag and the size of a record that is head only.
-  void createDisplayBlock();
-  bool isGraphic() const { return (flags & OdDgRecord::kGraphicFlag) != 0; }
-  bool isComplex() const { return (flags & OdDgRecord::kComplexFlag) != 0; }
-  OdUInt32 size() const { return kHeaderSize + (m_hasBlock ? kDisplayBlockSize : 0); }
-
-  // Header, then the block when the record has one (OdDgRecordView decides,
-  // as it does for the loader). eEndOfFile when under 36 bytes.
-  void read(const OdDgRecordView& record);
-  // The same from the head of a record of `recordSize` bytes at the filer's
-  // position: the block is read when the header announces one and the
-  // record leaves room for it.
+  // The head of a record of `recordSize` bytes at the filer's position:
+  // the block is read when the header announces one and the record leaves
+  // room for it.
   void readFields(OdDgFiler* filer, OdUInt64 recordSize);
   void writeFields(OdDgFiler* filer) const;
-
-  // Display block values; each has a fixed answer without a block.
-  OdUInt32 getGroupValue() const { return m_hasBlock ? m_group : 0xFFFFFFFFu; }
-  OdInt32 getPriority() const { return m_hasBlock ? m_priority : 0; }
-  OdUInt16 getProperties() const { return m_hasBlock ? m_props : 0; }
-  OdUInt32 getColor() const { return m_hasBlock ? m_color : 0xFFFFFFFFu; }
-  OdInt32 getLineStyle() const { return m_hasBlock ? m_style : 0x7FFFFFFF; }
-  OdInt32 getLineWeight() const { return m_hasBlock ? static_cast<OdInt32>(m_weight) : -1; }
-  OdUInt32 getElementClass() const { return m_hasBlock ? (m_props & OdDgDisplayProps::kClassMask) : 0; }
-  bool is3d() const { return m_hasBlock ? (m_props & OdDgDisplayProps::k3d) != 0 : true; }
-  // Bit n of the properties word; without a block bits 11 and 14 read 1.
-  bool getPropertyBit(int bit) const;
-  // Low and high corners (high = low + size); eInvalidInput without a block
-  // or without an output.
-  OdResult getRange(double* out6) const;
-  // Low corner and sizes as stored.
-  void getRawRange(OdInt64 out6[6]) const;
-  bool isRangeSet() const { return m_rangeSet; }
-
-  OdResult setGroupValue(OdUInt32 value);
-  OdResult setColor(OdUInt32 color);
-  OdResult setLineStyle(OdInt32 style);
-  OdResult setLineWeight(OdInt32 weight);          // -2 (by cell) .. 31
-  OdResult setElementClass(OdUInt32 cls);          // 0 .. 15
-  OdResult setPropertyBit(int bit, bool value);
-  OdResult setPriority(OdInt32 priority);
-  // Low corner and sizes. eNotImplementedYet without a block; with
-  // `validate`, or while the range was never set, an invalid range is
-  // refused with eInvalidInput.
-  OdResult setRange(const OdInt64 lowAndSizes[6], bool validate);
-
-private:
-  bool m_hasBlock = false;
-  bool m_rangeSet = false;
-  OdUInt32 m_group = 0;
-  OdInt32 m_priority = 0;
-  OdUInt16 m_props = 0;
-  OdUInt16 m_reserved = 0;
-  OdInt32 m_style = 0;
-  OdUInt32 m_weight = 0;
-  OdUInt32 m_color = 0;
-  OdInt64 m_range[6] = {0, 0, 0, 0, 0, 0};
 };

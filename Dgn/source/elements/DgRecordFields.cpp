@@ -1,48 +1,9 @@
 #include "DgRecordFields.h"
 
-#include <cstring>
-
 #include "DgElement.h"
 
 namespace OdDgRecordFields
 {
-void putU16(std::vector<OdUInt8>& out, OdUInt16 value)
-{
-  out.push_back(static_cast<OdUInt8>(value));
-  out.push_back(static_cast<OdUInt8>(value >> 8));
-}
-
-void putU32(std::vector<OdUInt8>& out, OdUInt32 value)
-{
-  putU16(out, static_cast<OdUInt16>(value));
-  putU16(out, static_cast<OdUInt16>(value >> 16));
-}
-
-void putDouble(std::vector<OdUInt8>& out, double value)
-{
-  OdUInt64 bits = 0;
-  std::memcpy(&bits, &value, sizeof(bits));
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-
-OdGePoint3d readPoint(OdByteReader& r, bool threeD)
-{
-  OdGePoint3d p;
-  p.x = r.readDouble();
-  p.y = r.readDouble();
-  p.z = threeD ? r.readDouble() : 0.0;
-  return p;
-}
-
-void putPoint(std::vector<OdUInt8>& out, const OdGePoint3d& p, bool threeD)
-{
-  putDouble(out, p.x);
-  putDouble(out, p.y);
-  if (threeD)
-    putDouble(out, p.z);
-}
-
 std::size_t fieldsEnd(const OdDgElement& element)
 {
   const OdDgByteArray& r = element.recordBytes();
@@ -95,32 +56,3 @@ bool patchDouble(OdDgElement& element, std::size_t offset, double value)
   return element.patchRecord(offset, bytes.data(), bytes.size());
 }
 } // namespace OdDgRecordFields
-
-void OdDgRecordPlacement::read(OdByteReader& r, bool threeD)
-{
-  if (threeD)
-  {
-    rotation.w = r.readDouble();
-    rotation.x = r.readDouble();
-    rotation.y = r.readDouble();
-    rotation.z = r.readDouble();
-  }
-  else
-    angle = r.readDouble();
-  origin = OdDgRecordFields::readPoint(r, threeD);
-}
-
-void OdDgRecordPlacement::write(std::vector<OdUInt8>& out, bool threeD) const
-{
-  using namespace OdDgRecordFields;
-  if (threeD)
-  {
-    putDouble(out, rotation.w);
-    putDouble(out, rotation.x);
-    putDouble(out, rotation.y);
-    putDouble(out, rotation.z);
-  }
-  else
-    putDouble(out, angle);
-  putPoint(out, origin, threeD);
-}

@@ -1,56 +1,20 @@
-// The own fields of arc elements (element type 16), as the record holds
-// them: start angle, signed sweep angle, primary and secondary axis, the
-// rotation (2D: an angle about Z; 3D: a quaternion w, x, y, z) and the
-// origin. 2D records hold 56 bytes of fields, 3D records 88. Values are
-// stored as given: no axis or angle is checked.
+// An arc's fields (OdDgArcFields) as its element holds them.
 #pragma once
 
 #include "DgArcGeometry.h"
+#include "DgArcFields.h"
 
-class EArc
+class EArc : public OdDgArcFields
 {
 public:
-  static constexpr std::size_t fieldSize(bool threeD) { return threeD ? 88 : 56; }
+  explicit EArc(bool threeD) : OdDgArcFields(threeD) {}
 
-  explicit EArc(bool threeD) : m_threeD(threeD) {}
-  bool is3d() const { return m_threeD; }
-
+  using OdDgArcFields::read;
   // False (nothing changed) for another element type or a record too short
-  // for the fields of its dimension.
+  // for the fields.
   bool read(const OdDgElement& element);
-  OdDgByteArray toBytes() const;
   // In place; eInvalidInput for a record without room for the fields.
   OdResult write(OdDgElement& element) const;
-
-  // The angle on the element as the parameter of its curve (and back):
-  // pi - t for a negative sweep.
-  double mapParameter(double t) const { return sweep < 0.0 ? OdPI - t : t; }
-  // Local axes: 2D from the rotation angle, 3D the rows of the quaternion.
-  void frame(OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z) const;
-  // The curve of the record: centre the origin, the local axes, the stored
-  // radii (a negative one as its magnitude along the turned axis), and a
-  // negative sweep built the other way round so that the curve starts at
-  // the element's start point.
-  OdGeEllipArc3d curve() const;
-  // 2D: +Z; 3D: row 2 of the quaternion, normalised, turned round for a
-  // negative sweep.
-  OdGeVector3d normal() const;
-
-  void scaleBy(double factor);
-  // The arc moved by the matrix (a 2D record by its XY part): afterwards the
-  // fields describe the transformed arc.
-  void transformBy(const OdGeMatrix3d& xform);
-
-  double start = 0.0;
-  double sweep = 0.0;
-  double primary = 0.0;
-  double secondary = 0.0;
-  double angle = 0.0;          // 2D rotation
-  OdGeQuaternion rotation;     // 3D rotation
-  OdGePoint3d origin;          // z is 0 in 2D
-
-private:
-  bool m_threeD;
 };
 
 class EArc2D : public EArc

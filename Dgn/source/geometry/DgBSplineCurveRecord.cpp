@@ -7,6 +7,7 @@
 #include "DgFiler.h"
 #include "DgNurbsData.h"
 #include "DgPoolLock.h"
+#include "DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeTol.h"
@@ -15,9 +16,10 @@
 
 namespace
 {
-OdUInt32 getU32(const OdDgByteArray& r, std::size_t at)
+OdByteReader recordOf(const OdDgElement& e)
 {
-  return OdByteReader(r.data(), r.size()).u32At(at);
+  const OdDgByteArray& r = e.recordBytes();
+  return OdByteReader(r.data(), r.size());
 }
 
 bool isZero(const OdGeVector3d& v) { return v.lengthSqrd() <= OdGeGlobals::tolerance.equalPoint() * OdGeGlobals::tolerance.equalPoint(); }
@@ -35,23 +37,13 @@ std::size_t OdDgBSplineCurveImpl::wordAt(const OdDgElement& element)
          (element.displayHeader().isComplex() ? 4 : 0);
 }
 
-std::vector<OdUInt8> OdDgBSplineCurveImpl::newFields()
-{
-  // Child count, property word, pole count, knot count.
-  std::vector<OdUInt8> f(16, 0);
-  const OdUInt32 w = kDefaultWord;
-  for (int i = 0; i < 4; ++i)
-    f[std::size_t(4 + i)] = OdUInt8(w >> (8 * i));
-  return f;
-}
-
 OdUInt32 OdDgBSplineCurveImpl::word() const
 {
-  const std::size_t at = wordAt(m_owner);
-  const OdDgByteArray& r = m_owner.recordBytes();
-  if (r.size() >= at + 4 && m_owner.header().attributeStart() >= at + 4)
-    return getU32(r, at);
-  return m_wordFallback;
+  OdUInt32 w = 0;
+  return readField(recordOf(m_owner), m_owner.header().attributeStart(), wordAt(m_owner),
+                   kWordField, w)
+           ? w
+           : m_wordFallback;
 }
 
 void OdDgBSplineCurveImpl::setWord(OdUInt32 w)
@@ -60,23 +52,28 @@ void OdDgBSplineCurveImpl::setWord(OdUInt32 w)
   const std::size_t at = wordAt(m_owner);
   if (word() == w)
     return;
-  const OdUInt8 bytes[4] = {OdUInt8(w), OdUInt8(w >> 8), OdUInt8(w >> 16), OdUInt8(w >> 24)};
-  if (m_owner.patchRecord(at, bytes, 4))
+  std::vector<OdUInt8> bytes;
+  OdDgRecordFields::putU32(bytes, w);
+  if (m_owner.patchRecord(at, bytes.data(), bytes.size()))
     m_owner.setModified(true);
 }
 
 OdUInt32 OdDgBSplineCurveImpl::storedPoleCountField() const
 {
-  const std::size_t at = wordAt(m_owner) + 4;
-  const OdDgByteArray& r = m_owner.recordBytes();
-  return r.size() >= at + 4 && m_owner.header().attributeStart() >= at + 4 ? getU32(r, at) : 0;
+  OdUInt32 count = 0;
+  return readField(recordOf(m_owner), m_owner.header().attributeStart(), wordAt(m_owner),
+                   kPoleCountField, count)
+           ? count
+           : 0;
 }
 
 OdUInt32 OdDgBSplineCurveImpl::storedKnotCountField() const
 {
-  const std::size_t at = wordAt(m_owner) + 8;
-  const OdDgByteArray& r = m_owner.recordBytes();
-  return r.size() >= at + 4 && m_owner.header().attributeStart() >= at + 4 ? getU32(r, at) : 0;
+  OdUInt32 count = 0;
+  return readField(recordOf(m_owner), m_owner.header().attributeStart(), wordAt(m_owner),
+                   kKnotCountField, count)
+           ? count
+           : 0;
 }
 
 void OdDgBSplineCurveImpl::setOrder(int order)
@@ -422,19 +419,19 @@ bool OdDgBSplineCurveImpl::flushToChildren()
   // The counts of the header follow the components.
   const std::size_t at = wordAt(m_owner);
   const OdUInt32 counts[2] = {poles.size(), OdUInt32(stored.length())};
-  OdUInt8 bytes[8];
-  for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < 4; ++i)
-      bytes[c * 4 + i] = OdUInt8(counts[c] >> (8 * i));
-  m_owner.patchRecord(at + 4, bytes, 8);
+  std::vector<OdUInt8> bytes;
+  for (OdUInt32 c : counts)
+    OdDgRecordFields::putU32(bytes, c);
+  m_owner.patchRecord(at + kPoleCountField, bytes.data(), bytes.size());
   if (m_owner.displayHeader().isComplex())
   {
     OdUInt32 children = 0;
     for (const OdDgElementId& id : m_owner.childIds())
       if (!id.isErased())
         ++children;
-    const OdUInt8 cb[4] = {OdUInt8(children), OdUInt8(children >> 8), OdUInt8(children >> 16), OdUInt8(children >> 24)};
-    m_owner.patchRecord(at - 4, cb, 4);
+    std::vector<OdUInt8> count;
+    OdDgRecordFields::putU32(count, children);
+    m_owner.patchRecord(at - 4, count.data(), count.size());
   }
   m_owner.setModified(true);
   m_pending = false;

@@ -11,35 +11,19 @@
 
 #include <vector>
 
+#include "DgBSplineCurveFields.h"
 #include "DgElement.h"
 #include "OdGeKnotVector.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
 
-class OdDgBSplineCurveImpl
+class OdDgBSplineCurveImpl : public OdDgBSplineCurveFields
 {
 public:
-  // Property word bits.
-  static constexpr OdUInt32 kDefaultWord = 0x600020;
-  static constexpr OdUInt32 kCurveDisplay = 1u << 5;
-  static constexpr OdUInt32 kPolygonDisplay = 1u << 6;
-  static constexpr OdUInt32 kRational = 1u << 7;
-  static constexpr OdUInt32 kClosed = 1u << 8;
-  static constexpr OdUInt32 kFormMask = 0xFu << 17;
-  static constexpr OdUInt32 kFit1 = 1u << 21;
-  static constexpr OdUInt32 kFit2 = 1u << 22;
-  static constexpr OdUInt32 kFit3 = 1u << 23;
-  static constexpr OdUInt32 kStoredKnots = 1u << 24;
-  static constexpr OdUInt32 kStartTangentZero = 1u << 25;
-  static constexpr OdUInt32 kEndTangentZero = 1u << 26;
-  static constexpr OdUInt32 kLongKnotList = 1u << 27;
-
   explicit OdDgBSplineCurveImpl(OdDgElement& owner);
 
   // Where the property word sits in the owner's record.
   static std::size_t wordAt(const OdDgElement& element);
-  // Writes the own fields of a new curve into the owner's record.
-  static std::vector<OdUInt8> newFields();
 
   OdUInt32 word() const;
   void setWord(OdUInt32 word);

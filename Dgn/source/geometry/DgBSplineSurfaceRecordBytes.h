@@ -1,13 +1,12 @@
-// Rebuilding a record around new own fields of another length: the head
-// (element header, display block, component count) stays, the fields are
-// replaced and the linkage area follows them unchanged. Shared by the
-// surface, boundary and DgnStore elements, whose fields vary in length.
+// Where an element's own fields lie, for the surface, boundary and DgnStore
+// elements that rebuild their records around fields of another length
+// (DgRecordRebuild.h).
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-#include "OdPlatformTypes.h"
+#include "DgRecordRebuild.h"
 
 class OdDgElement;
 
@@ -19,16 +18,4 @@ namespace OdDgSurfaceRecordBytes
 std::size_t fieldsBegin(const OdDgElement& element);
 // Where they end: the linkage area, or the end of the record.
 std::size_t fieldsEnd(const OdDgElement& element);
-
-// The longest record the elements write: what the DGN element writers of
-// this library keep to (application data alike).
-constexpr std::size_t kMaxRecord = 0x1FFFE;
-
-// `current` is the whole record as it would be written, `begin` where the
-// own fields start and `attributeStart` where its linkage area starts.
-// Builds the new record and the header's attribute offset and word count;
-// false (nothing built) when the record would grow beyond kMaxRecord.
-bool rebuild(const std::vector<OdUInt8>& current, std::size_t begin, std::size_t attributeStart,
-             const std::vector<OdUInt8>& fields, std::vector<OdUInt8>& record, OdUInt32& attributeOffset,
-             OdUInt32& wordsToFollow);
 } // namespace OdDgSurfaceRecordBytes

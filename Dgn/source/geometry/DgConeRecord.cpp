@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DgRecordFields.h"
-
 using namespace OdDgArcGeometry;
 
 bool ECone::read(const OdDgElement& element)
@@ -13,41 +11,8 @@ bool ECone::read(const OdDgElement& element)
   if (!fieldBytes(element, 23, kFieldSize, bytes))
     return false;
   OdByteReader r(bytes.data(), bytes.size());
-  auto d = [&r] { return sanitise(r.readDouble()); };
-  flags = r.readU16();
-  for (OdUInt16& w : words)
-    w = r.readU16();
-  rotation.w = d();
-  rotation.x = d();
-  rotation.y = d();
-  rotation.z = d();
-  center1.x = d();
-  center1.y = d();
-  center1.z = d();
-  radius1 = d();
-  center2.x = d();
-  center2.y = d();
-  center2.z = d();
-  radius2 = d();
+  readFields(r);
   return true;
-}
-
-OdDgByteArray ECone::toBytes() const
-{
-  using namespace OdDgRecordFields;
-  OdDgByteArray out;
-  putU16(out, flags);
-  for (OdUInt16 w : words)
-    putU16(out, w);
-  putDouble(out, rotation.w);
-  putDouble(out, rotation.x);
-  putDouble(out, rotation.y);
-  putDouble(out, rotation.z);
-  putPoint(out, center1, true);
-  putDouble(out, radius1);
-  putPoint(out, center2, true);
-  putDouble(out, radius2);
-  return out;
 }
 
 OdResult ECone::write(OdDgElement& element) const
@@ -55,47 +20,6 @@ OdResult ECone::write(OdDgElement& element) const
   if (element.getElementType() != 23)
     return eInvalidInput;
   return writeFieldBytes(element, toBytes());
-}
-
-void ECone::axes(OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z) const { quaternionRows(rotation, x, y, z); }
-
-void ECone::drawFrame(OdGeVector3d& a, OdGeVector3d& b, OdGeVector3d& c) const
-{
-  OdGeVector3d x, y;
-  axes(x, y, a);
-  // A rotation of four zeros gives no axis; the cone then stands along Z
-  // rather than making drawing throw.
-  if (a.isZeroLength() || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z))
-    a = OdGeVector3d::kZAxis;
-  a.normalize();
-  b = a.perpVector();
-  c = a.crossProduct(b).normal();
-}
-
-void ECone::scaleBy(double factor)
-{
-  center1.set(center1.x * factor, center1.y * factor, center1.z * factor);
-  center2.set(center2.x * factor, center2.y * factor, center2.z * factor);
-  radius1 *= factor;
-  radius2 *= factor;
-}
-
-void ECone::transformBy(const OdGeMatrix3d& xform)
-{
-  center1.transformBy(xform);
-  center2.transformBy(xform);
-  const double s = largestAxisScale(xform);
-  radius1 *= s;
-  radius2 *= s;
-  OdGeVector3d x, y, z;
-  axes(x, y, z);
-  x.transformBy(xform);
-  y.transformBy(xform);
-  z.transformBy(xform);
-  for (OdGeVector3d* v : {&x, &y, &z})
-    if (!v->isZeroLength())
-      v->normalize();
-  rotation = quaternionOfRows(x, y, z);
 }
 
 unsigned odDgConeSegments(double r, double dev, int regenType, bool fortyForExtents)

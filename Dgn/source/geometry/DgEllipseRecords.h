@@ -1,40 +1,20 @@
-// The own fields of ellipse elements (element type 15): primary and
-// secondary axis, the rotation (2D: an angle about Z; 3D: a quaternion w,
-// x, y, z) and the origin; 40 bytes in 2D, 72 in 3D. An ellipse is always
-// whole: no angles are stored.
+// An ellipse's fields (OdDgEllipseFields) as its element holds them.
 #pragma once
 
 #include "DgArcGeometry.h"
+#include "DgEllipseFields.h"
 
-class EEllipse
+class EEllipse : public OdDgEllipseFields
 {
 public:
-  static constexpr std::size_t fieldSize(bool threeD) { return threeD ? 72 : 40; }
+  explicit EEllipse(bool threeD) : OdDgEllipseFields(threeD) {}
 
-  explicit EEllipse(bool threeD) : m_threeD(threeD) {}
-  bool is3d() const { return m_threeD; }
-
+  using OdDgEllipseFields::read;
+  // False (nothing changed) for another element type or a record too short
+  // for the fields.
   bool read(const OdDgElement& element);
-  OdDgByteArray toBytes() const;
+  // In place; eInvalidInput for a record without room for the fields.
   OdResult write(OdDgElement& element) const;
-
-  void frame(OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z) const;
-  // The full ellipse over 0 to 2 pi; the radii are not swapped when the
-  // secondary axis is the larger, and a negative one runs along its turned
-  // axis.
-  OdGeEllipArc3d curve() const;
-
-  void scaleBy(double factor);
-  void transformBy(const OdGeMatrix3d& xform);
-
-  double primary = 0.0;
-  double secondary = 0.0;
-  double angle = 0.0;
-  OdGeQuaternion rotation;
-  OdGePoint3d origin;
-
-private:
-  bool m_threeD;
 };
 
 class EEllipse2D : public EEllipse

@@ -17,11 +17,6 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kSmall = 1e-10;
 
 void putU8(std::vector<OdUInt8>& out, OdUInt8 v) { out.push_back(v); }
-void putU64(std::vector<OdUInt8>& out, OdUInt64 v)
-{
-  putU32(out, static_cast<OdUInt32>(v));
-  putU32(out, static_cast<OdUInt32>(v >> 32));
-}
 
 double reduceAngle(double a)
 {

@@ -6,12 +6,8 @@
 #include <vector>
 
 #include "DgElement.h"
+#include "DgXAttributes.h"
 
-// The X-attribute handler ids of a stored set, in order.
-std::vector<OdUInt32> odDgXAttributeHandlers(const OdDgByteArray& set);
-// The extended element type of a set: the first word of the first
-// X-attribute of handler 0x56EC0000; false when there is none.
-bool odDgExtendedElementType(const OdDgByteArray& set, OdUInt32& typeId);
 // Whether the record has an attribute linkage of that primary id.
 bool odDgHasLinkage(const OdDgElement& element, OdUInt16 primaryId);
 

@@ -11,12 +11,6 @@ using namespace OdDgRecordFields;
 
 namespace
 {
-void putU64(std::vector<OdUInt8>& out, OdUInt64 value)
-{
-  putU32(out, static_cast<OdUInt32>(value));
-  putU32(out, static_cast<OdUInt32>(value >> 32));
-}
-
 OdResult refuseColor(OdUInt32 color, OdUInt32& field)
 {
   // Colour indexes name one of 256 table entries; anything else would be

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DgRecordView.h"
 #include "OdError.h"
 
 OdSmartPtr<OdDgElementChunk> OdDgElementChunk::create(const OdString& name)
@@ -87,10 +88,9 @@ void OdDgElementChunk::buildRecordOffsets(OdUInt32 start, OdUInt32 count)
   {
     if (offset + OdDgRecord::kHeaderSize > dataSize)
       break;
-    OdByteReader reader(m_data.data() + offset, static_cast<std::size_t>(dataSize - offset));
-    const OdUInt32 firstWord = reader.readU32();
-    reader.skip(4);
-    const OdUInt64 size = 2ull * reader.readU32() + 4ull;
+    const OdDgRecordView record(m_data.data() + offset, static_cast<std::size_t>(dataSize - offset));
+    const OdUInt32 firstWord = record.firstWord();
+    const OdUInt64 size = record.recordSize();
     // A non-zero first word marks the end of the records; a record must
     // hold its own header and end inside the chunk.
     if (firstWord != 0 || size < OdDgRecord::kHeaderSize || offset + size > dataSize)

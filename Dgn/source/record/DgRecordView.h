@@ -136,6 +136,13 @@ public:
   // The end of the own fields: the attribute start, or the end of the bytes
   // when that comes first.
   std::size_t fieldsEnd() const;
+  // A reader over the first `size` bytes of the own fields, which begin at
+  // the end of the head; false when the record does not hold that many
+  // before its attribute area.
+  bool ownFields(std::size_t size, OdByteReader& out) const;
+  // A reader over all of them; false when the attribute start lies inside
+  // the head.
+  bool ownFields(OdByteReader& out) const;
 
 private:
   OdUInt16 u16(std::size_t at) const;

@@ -2,20 +2,70 @@
 
 #include <algorithm>
 
+#include "DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
 namespace
 {
 constexpr std::size_t kHeadSize = 16;
+// The head, then the owner's handle: the entry count follows both.
+constexpr std::size_t kCountAt = kHeadSize + 8;
 constexpr std::size_t kEntryHead = 16;
+constexpr OdUInt32 kExtendedTypeHandler = 0x56EC0000;
 
-void put32(OdDgXAttributeBytes& out, OdUInt32 v)
+// Hands each entry's handler id and data to `visit` until it answers
+// false or the bytes hold no further whole entry. Only the count is taken
+// from the head: a walk must also answer for a set whose other head words
+// are damaged.
+template <class Visit>
+void walkSet(const OdDgXAttributeBytes& set, Visit visit)
 {
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  if (set.size() < kCountAt + 4)
+    return;
+  OdByteReader reader(set.data(), set.size());
+  reader.seek(kCountAt);
+  const OdUInt32 count = reader.readU32();
+  for (OdUInt32 i = 0; i < count && reader.remaining() >= kEntryHead; ++i)
+  {
+    const OdUInt32 handler = reader.readU32();
+    reader.skip(4);
+    const OdUInt32 size = reader.readU32() & 0xFFFFFFu;
+    reader.skip(4);
+    if (!reader.canRead(size))
+      return;
+    OdByteReader data = reader.subReader(size);
+    if (!visit(handler, data))
+      return;
+  }
 }
 } // namespace
+
+std::vector<OdUInt32> odDgXAttributeHandlers(const OdDgXAttributeBytes& set)
+{
+  std::vector<OdUInt32> handlers;
+  walkSet(set, [&](OdUInt32 h, OdByteReader&) {
+    handlers.push_back(h);
+    return true;
+  });
+  return handlers;
+}
+
+bool odDgExtendedElementType(const OdDgXAttributeBytes& set, OdUInt32& typeId)
+{
+  bool found = false;
+  walkSet(set, [&](OdUInt32 h, OdByteReader& data) {
+    if (h != kExtendedTypeHandler)
+      return true;
+    if (data.remaining() >= 4)
+    {
+      typeId = data.readU32();
+      found = true;
+    }
+    return false;
+  });
+  return found;
+}
 
 bool OdDgRawXAttributeSet::parse(const OdUInt8* bytes, std::size_t size)
 {
@@ -65,25 +115,25 @@ bool OdDgRawXAttributeSet::parse(const OdUInt8* bytes, std::size_t size)
 OdDgXAttributeBytes OdDgRawXAttributeSet::toBytes() const
 {
   OdDgXAttributeBytes body;
-  put32(body, static_cast<OdUInt32>(m_entries.size()));
+  OdDgRecordFields::putU32(body, static_cast<OdUInt32>(m_entries.size()));
   for (const OdDgXAttributeEntry& e : m_entries)
   {
     if (e.data.size() > 0xFFFFFFu)
       throw OdError(eInvalidInput);
-    put32(body, e.handlerId);
-    put32(body, e.xAttributeId);
-    put32(body, (static_cast<OdUInt32>(e.flags) << 24) | static_cast<OdUInt32>(e.data.size()));
-    put32(body, e.further);
+    OdDgRecordFields::putU32(body, e.handlerId);
+    OdDgRecordFields::putU32(body, e.xAttributeId);
+    OdDgRecordFields::putU32(body, (static_cast<OdUInt32>(e.flags) << 24) | static_cast<OdUInt32>(e.data.size()));
+    OdDgRecordFields::putU32(body, e.further);
     body.insert(body.end(), e.data.begin(), e.data.end());
   }
   OdDgXAttributeBytes out;
   out.reserve(kHeadSize + 8 + body.size());
-  put32(out, m_head[0]);
-  put32(out, static_cast<OdUInt32>(body.size()));
-  put32(out, m_head[2]);
-  put32(out, m_head[3]);
-  put32(out, static_cast<OdUInt32>(m_handle));
-  put32(out, static_cast<OdUInt32>(m_handle >> 32));
+  OdDgRecordFields::putU32(out, m_head[0]);
+  OdDgRecordFields::putU32(out, static_cast<OdUInt32>(body.size()));
+  OdDgRecordFields::putU32(out, m_head[2]);
+  OdDgRecordFields::putU32(out, m_head[3]);
+  OdDgRecordFields::putU32(out, static_cast<OdUInt32>(m_handle));
+  OdDgRecordFields::putU32(out, static_cast<OdUInt32>(m_handle >> 32));
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
@@ -106,12 +156,11 @@ std::vector<const OdDgXAttributeEntry*> OdDgRawXAttributeSet::find(OdUInt32 hand
 OdDgXAttributeEntry odDgExtendedTypeXAttribute(OdUInt32 extendedType)
 {
   OdDgXAttributeEntry entry;
-  entry.handlerId = 0x56EC0000;
+  entry.handlerId = kExtendedTypeHandler;
   entry.xAttributeId = 1;
   entry.flags = 0x80;
-  entry.data.assign(8, 0);
-  for (std::size_t i = 0; i < 4; ++i)
-    entry.data[i] = static_cast<OdUInt8>(extendedType >> (8 * i));
+  OdDgRecordFields::putU32(entry.data, extendedType);
+  OdDgRecordFields::putU32(entry.data, 0);
   return entry;
 }
 

@@ -104,6 +104,24 @@ std::size_t OdDgRecordView::fieldsEnd() const
   return static_cast<std::size_t>(std::min<OdUInt64>(m_size, attributeStart()));
 }
 
+bool OdDgRecordView::ownFields(std::size_t size, OdByteReader& out) const
+{
+  if (!holdsHeader())
+    return false;
+  const std::size_t at = headSize(), end = fieldsEnd();
+  if (end < at || end - at < size)
+    return false;
+  out = OdByteReader(m_data + at, size);
+  return true;
+}
+
+bool OdDgRecordView::ownFields(OdByteReader& out) const
+{
+  if (!holdsHeader() || fieldsEnd() < headSize())
+    return false;
+  return ownFields(fieldsEnd() - headSize(), out);
+}
+
 bool OdDgRecordEditor::put(std::size_t at, OdUInt64 value, std::size_t bytes)
 {
   if (at > m_bytes.size() || bytes > m_bytes.size() - at)

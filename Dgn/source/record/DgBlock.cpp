@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DgCompoundStorage.h"
+#include "DgRecordBytes.h"
 #include "OdCompoundFile.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
@@ -247,10 +248,9 @@ OdDgElementChunk* OdDgElementBlock::appendRecords(const OdDgByteArray& records, 
 void OdDgXAttributeBlock::writeHeader()
 {
   OdDgBaseChunkPtr chunk = OdDgBaseChunk::create(OdString("^AH"));
-  const OdUInt32 count = numChunks();
-  const OdUInt8 bytes[4] = {static_cast<OdUInt8>(count), static_cast<OdUInt8>(count >> 8),
-                            static_cast<OdUInt8>(count >> 16), static_cast<OdUInt8>(count >> 24)};
-  chunk->write(0, bytes, 4);
+  std::vector<OdUInt8> count;
+  OdDgRecordFields::putU32(count, numChunks());
+  chunk->write(0, count.data(), static_cast<OdUInt32>(count.size()));
   addChunk(chunk.get());
 }
 

@@ -3,6 +3,10 @@
 // 64-bit handle, an entry count, then the entries. Each entry: handler id,
 // X-attribute id, a size word (data size in the low 24 bits, flags in the
 // top byte), one further word, then the data as stored (possibly packed).
+//
+// Two ways in: OdDgRawXAttributeSet takes a whole set or nothing, for the
+// classes that edit it; the walk by handler id below reads as far as the
+// bytes hold entries, for the refinements that only ask what a set names.
 #pragma once
 
 #include <vector>
@@ -61,6 +65,13 @@ private:
   OdUInt64 m_handle = 0;
   std::vector<OdDgXAttributeEntry> m_entries;
 };
+
+// The handler ids of a stored set, in order; the entries before the first
+// that the bytes do not hold.
+std::vector<OdUInt32> odDgXAttributeHandlers(const OdDgXAttributeBytes& set);
+// The extended element type of a set: the first word of the first
+// X-attribute of handler 0x56EC0000; false when there is none.
+bool odDgExtendedElementType(const OdDgXAttributeBytes& set, OdUInt32& typeId);
 
 // The extended element type X-attribute (handler 0x56EC0000, id 1) of the
 // type-107 tables: the type in the first of its two 32-bit words.

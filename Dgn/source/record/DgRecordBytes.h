@@ -1,0 +1,43 @@
+// The field writers of the record floor, mirroring OdByteReader: little-
+// endian words and doubles, points of the record's dimension, and the
+// placement block (rotation, then origin) that texts and text nodes store
+// alike. Reads go through OdByteReader; these are the one way back.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "OdByteReader.h"
+#include "OdGePoint3d.h"
+#include "OdGeQuaternion.h"
+#include "OdPlatformTypes.h"
+
+namespace OdDgRecordFields
+{
+void putU16(std::vector<OdUInt8>& out, OdUInt16 value);
+void putU32(std::vector<OdUInt8>& out, OdUInt32 value);
+void putU64(std::vector<OdUInt8>& out, OdUInt64 value);
+void putDouble(std::vector<OdUInt8>& out, double value);
+
+// 2D points are x and y (z reads as 0 and is not written), 3D points x, y
+// and z.
+OdGePoint3d readPoint(OdByteReader& r, bool threeD);
+void putPoint(std::vector<OdUInt8>& out, const OdGePoint3d& p, bool threeD);
+} // namespace OdDgRecordFields
+
+// The rotation and origin that close the fixed fields of texts and text
+// nodes: 2D records store an angle and x, y (24 bytes), 3D records a
+// quaternion w, x, y, z and x, y, z (56 bytes).
+struct OdDgRecordPlacement
+{
+  static constexpr std::size_t size(bool threeD) { return threeD ? 56 : 24; }
+
+  // Reads through the checked reader (which throws when fewer bytes remain
+  // than the block needs); a 2D origin gets z = 0.
+  void read(OdByteReader& r, bool threeD);
+  void write(std::vector<OdUInt8>& out, bool threeD) const;
+
+  double angle = 0.0;
+  OdGeQuaternion rotation;
+  OdGePoint3d origin;
+};
