@@ -719,10 +719,13 @@ public:
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;
   OdUInt64 numStubs() const;
-  // A new stub for `handle`; a handle taken already, or 0, gets the next free
-  // one. The stub holds `object` (an element or a resolver).
-  // With `inTree` false the stub waits outside the handle tree until
-  // assignPendingHandles gives it the next free handle.
+  // A new stub for `handle`, holding `object` (an element or a resolver).
+  // A handle of 0, or one a stub holds already, is replaced by a fresh one:
+  // the next free handle at once, except while the file's records load,
+  // when the stub waits outside the handle tree for its number until the
+  // file's own handles are known (assignPendingHandles, once every record
+  // is in): a number given earlier could be one a later record holds.
+  // With `inTree` false the stub waits that way whatever its handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
   // Makes a record that a table element keeps in its own X-attributes
   // resident under `handle` (the next free one above it when taken),
