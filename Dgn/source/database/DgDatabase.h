@@ -1128,7 +1128,6 @@ public:
   void setFileController(OdDgn8FileController* controller);
   void warning(const OdString& message) const;
   void clearContents();
-  void removeNonModelId(const OdDgElementId& id);
   std::mutex& onDemandMutex() const { return m_onDemandMutex; }
 
 private:
@@ -1136,6 +1135,10 @@ private:
   bool takeFileStream(FileStream which, const OdDgByteArray& bytes) override;
   OdDgModel* newModel(OdUInt32 number) override;
   void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) override;
+  void componentRecord(const OdDgElementId& owner, const OdDgElementId& component) override;
+  void recordRestored(OdDgElement& element, const OdDgElementId& owner,
+                      const std::vector<OdDgElementId>& components) override;
+  void recordLost(const OdDgElementId& id) override;
   void loadDone(bool partial) override;
   // The loading state of a read, taken back on every way out.
   struct LoadScope;
