@@ -45,9 +45,7 @@ public:
   }
   void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) override
   {
-    char handle[32];
-    std::snprintf(handle, sizeof(handle), "%llX", static_cast<unsigned long long>(id.getHandle()));
-    calls.push_back(std::string(model ? (control ? "control " : "graphic ") : "non-model ") + handle);
+    calls.push_back(std::string(model ? (control ? "control " : "graphic ") : "non-model ") + hex(id));
     m_inner->topLevelRecord(model, control, id);
   }
   void componentRecord(const OdDgElementId& owner, const OdDgElementId& component) override
@@ -274,6 +272,10 @@ TEST(DgLoadSink, ComponentsReachTheirOwnersThroughTheSinkOnEveryPath)
         children.push_back(child.getHandle());
       EXPECT_EQ(children, x.children);
     }
+    // What a partial load restores once it is over goes to the database
+    // itself: the caller's sink may be gone by then.
+    if (p.partial)
+      EXPECT_TRUE(sink.restored.empty());
   }
   std::remove(path.c_str());
 }

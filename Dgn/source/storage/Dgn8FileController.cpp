@@ -488,6 +488,10 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   clearStubs();
   m_loadingRecords = false;
   m_sink->loadDone(partial);
+  // Records a partial load left waiting are restored whenever they are
+  // first opened, long after a sink of the caller's may be gone: they go to
+  // the database itself.
+  m_sink = m_db;
 }
 
 void OdDgn8FileController::loadModels(OdDgFile* file)
