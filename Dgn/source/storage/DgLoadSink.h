@@ -38,8 +38,7 @@ public:
   // stub of its own; its records follow.
   virtual OdDgModel* newModel(OdUInt32 number) = 0;
   // A top-level record of a model's graphic or control section or, without
-  // a model, of the non-model section, in file order.
-  // The record joins the model's list (a model's records are owned by it).
+  // a model, of the non-model section, in file order; a model owns its.
   virtual void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) = 0;
   // A record that follows `owner`, a complex record, in the file as one of
   // its components, in record order. Either may be in memory already (read
@@ -48,7 +47,8 @@ public:
   // A waiting record restored into `element`, before the element takes its
   // stub's place: it is given `owner` and `components`, the records that
   // followed it as its components. Called on restore workers, several at
-  // once, each with an element of its own.
+  // once, each with an element of its own; after a partial load, whenever
+  // a waiting record is first opened.
   virtual void recordRestored(OdDgElement& element, const OdDgElementId& owner,
                               const std::vector<OdDgElementId>& components) = 0;
   // A record that could not be restored leaves its owner's list (a model's,
