@@ -16,7 +16,7 @@
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgRecordFields.h"
-#include "DgRefinement.h"
+#include "DgClassRefinement.h"
 #include "DgValueLinkages.h"
 #include "OdAnsiString.h"
 #include "OdGeScale3d.h"

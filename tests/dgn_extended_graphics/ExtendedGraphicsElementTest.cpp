@@ -12,7 +12,7 @@
 #include "DgGraphicsElementPE.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
-#include "DgRefinement.h"
+#include "DgXAttributes.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "DgCellHeaderElements.h"

@@ -11,7 +11,7 @@
 #include "DgHostAppServices.h"
 #include "DgLinkageKinds.h"
 #include "DgModule.h"
-#include "DgRefinement.h"
+#include "DgXAttributes.h"
 #include "DgValueLinkages.h"
 #include "OdError.h"
 #include "DgLevelClasses.h"

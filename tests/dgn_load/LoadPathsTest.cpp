@@ -271,6 +271,46 @@ TEST(DgLoadPaths, ARecordItsReaderRefusesIsDroppedAndTheLoadGoesOn)
   std::remove(path.c_str());
 }
 
+// A component whose reader refuses its record leaves its owner's list, and
+// the rest of the owner stays in order, on one thread as on the pool.
+TEST(DgLoadPaths, AComponentItsReaderRefusesLeavesItsOwner)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  RefusingLines lines;
+  const std::string path = tempPath("load_paths_refused_component.dgn");
+  auto owner = record(12, 0x3000, 120, 0x41);
+  putU32(owner, 108, 3);
+  writeV8(path, {{"$1", stream(chunkData({owner, record(3, 0x1000, 120, 0x40), record(3, 0x1000, 120, 0x42),
+                                          record(3, 0x1000, 120, 0x43), record(3, 0x1000, 120, 0x44)}, 5), 16)}});
+  for (int mode : {0, 1})
+  {
+    SCOPED_TRACE(mode ? "on the pool" : "on one thread");
+    OdDgDatabasePtr db = readOn(services.get(), path, mode);
+    ASSERT_EQ(db->numModels(), 1u);
+    std::vector<OdUInt64> top;
+    for (const OdDgElementId& id : db->modelAt(0)->graphicElementIds())
+      top.push_back(id.getHandle());
+    EXPECT_EQ(top, (std::vector<OdUInt64>{0x41, 0x44}));
+    OdDgElementPtr complex = db->getElementId(0x41).openObject();
+    ASSERT_FALSE(complex.isNull());
+    std::vector<OdUInt64> members;
+    for (const OdDgElementId& id : complex->childIds())
+    {
+      members.push_back(id.getHandle());
+      OdDgElementPtr member = id.openObject();
+      ASSERT_FALSE(member.isNull());
+      EXPECT_EQ(member->ownerId(), complex->elementId());
+    }
+    EXPECT_EQ(members, (std::vector<OdUInt64>{0x40, 0x43}));
+    int refused = 0;
+    for (const OdString& w : services->warnings())
+      refused += str(w) == "Dgn element <42> could not be read";
+    EXPECT_EQ(refused, 1);
+  }
+  std::remove(path.c_str());
+}
+
 // A junk record count in a chunk header is reported as a count the chunk
 // cannot hold, not as billions of records lost; the records there load.
 TEST(DgLoadPaths, AJunkRecordCountIsReportedAsOneTheChunkCannotHold)

@@ -4,7 +4,9 @@
 // their records on reading and on writing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,30 @@ public:
   }
   void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) override
   {
-    char handle[32];
-    std::snprintf(handle, sizeof(handle), "%llX", static_cast<unsigned long long>(id.getHandle()));
-    calls.push_back(std::string(model ? (control ? "control " : "graphic ") : "non-model ") + handle);
+    calls.push_back(std::string(model ? (control ? "control " : "graphic ") : "non-model ") + hex(id));
     m_inner->topLevelRecord(model, control, id);
+  }
+  void componentRecord(const OdDgElementId& owner, const OdDgElementId& component) override
+  {
+    components.push_back(hex(owner) + " < " + hex(component));
+    m_inner->componentRecord(owner, component);
+  }
+  void recordRestored(OdDgElement& element, const OdDgElementId& owner,
+                      const std::vector<OdDgElementId>& children) override
+  {
+    std::string line = hex(element.elementId()) + " in " + hex(owner) + ":";
+    for (const OdDgElementId& child : children)
+      line += " " + hex(child);
+    {
+      std::lock_guard<std::mutex> lock(m_restoredMutex);
+      restored.push_back(line);
+    }
+    m_inner->recordRestored(element, owner, children);
+  }
+  void recordLost(const OdDgElementId& id) override
+  {
+    lost.push_back(hex(id));
+    m_inner->recordLost(id);
   }
   void loadDone(bool partial) override
   {
@@ -54,8 +76,23 @@ public:
     m_inner->loadDone(partial);
   }
 
+  // Components as "owner < component", in the order the loader met them.
+  std::vector<std::string> components;
+  // Restored records as "element in owner: components"; restore workers
+  // run in any order.
+  std::vector<std::string> restored;
+  std::vector<std::string> lost;
+
+  static std::string hex(const OdDgElementId& id)
+  {
+    char handle[32];
+    std::snprintf(handle, sizeof(handle), "%llX", static_cast<unsigned long long>(id.getHandle()));
+    return handle;
+  }
+
 private:
   OdDgLoadSink* m_inner;
+  std::mutex m_restoredMutex;
 };
 } // namespace
 
@@ -155,6 +192,90 @@ TEST(DgKindHooks, RegisteredHooksAreCalledForTheirTypeOnReadingAndWriting)
     db->writeFile(OdString(out));
     EXPECT_EQ(g_written, 2);
     std::remove(out.c_str());
+  }
+  std::remove(path.c_str());
+}
+
+// Components reach their owners through the sink alone, in record order and
+// the same on every path: read at once, restored on the pool, left waiting by
+// a partial read. What the database made of them is the same nesting.
+TEST(DgLoadSink, ComponentsReachTheirOwnersThroughTheSinkOnEveryPath)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("load_sink_components.dgn");
+  // A line string 41 holding a line string 42 (itself holding 43) and a
+  // line 44; then a line 45 of the model.
+  auto outer = record(12, 0x3000, 120, 0x41);
+  putU32(outer, 108, 3);
+  auto inner = record(12, 0x3000, 120, 0x42);
+  putU32(inner, 108, 1);
+  writeV8(path, {{"$1", stream(chunkData({outer, inner, record(3, 0x1000, 120, 0x43), record(3, 0x1000, 120, 0x44),
+                                          record(3, 0x1000, 120, 0x45)}, 5), 16)}});
+  const struct
+  {
+    int mode;
+    bool partial;
+    const char* name;
+  } paths[] = {{0, false, "on one thread"}, {1, false, "on the pool"}, {0, true, "partially"}};
+  for (const auto& p : paths)
+  {
+    SCOPED_TRACE(p.name);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultithreadingMode(p.mode);
+    OdDgFilePtr file = OdDgFile::open(OdString(path), false, p.mode == 1, false);
+    ASSERT_FALSE(file.isNull());
+    RecordingSink sink(db.get());
+    OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get(), &sink);
+    controller->loadFile(file.get(), p.partial);
+    EXPECT_EQ(sink.components, (std::vector<std::string>{"41 < 42", "42 < 43", "41 < 44"}));
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"stream 0 of 824", "stream 2 of 64", "stream 3 of 32", "model 0",
+                                                    "graphic 41", "graphic 45",
+                                                    p.partial ? "done, partial" : "done"}));
+    EXPECT_TRUE(sink.lost.empty());
+    // Restored records get the components the loader kept for them.
+    std::sort(sink.restored.begin(), sink.restored.end());
+    if (p.mode == 1)
+    {
+      ASSERT_EQ(sink.restored.size(), 5u);
+      EXPECT_EQ(sink.restored[0].substr(0, 2), "41");
+      EXPECT_EQ(sink.restored[0].substr(sink.restored[0].find(':')), ": 42 44");
+      EXPECT_EQ(sink.restored[1], "42 in 41: 43");
+      EXPECT_EQ(sink.restored[2], "43 in 42:");
+      EXPECT_EQ(sink.restored[3], "44 in 41:");
+    }
+    else if (!p.partial)
+      EXPECT_TRUE(sink.restored.empty());
+
+    ASSERT_EQ(db->numModels(), 1u);
+    const OdDgElementId model = db->modelAt(0)->elementId();
+    const OdDgElementId e41 = db->getElementId(0x41), e42 = db->getElementId(0x42);
+    ASSERT_FALSE(e41.isNull());
+    ASSERT_FALSE(e42.isNull());
+    const struct
+    {
+      OdUInt64 handle;
+      OdDgElementId owner;
+      std::vector<OdUInt64> children;
+    } expected[] = {{0x41, model, {0x42, 0x44}}, {0x42, e41, {0x43}}, {0x43, e42, {}}, {0x44, e41, {}}, {0x45, model, {}}};
+    for (const auto& x : expected)
+    {
+      SCOPED_TRACE(x.handle);
+      const OdDgElementId id = db->getElementId(x.handle);
+      ASSERT_FALSE(id.isNull());
+      EXPECT_EQ(id.stub()->owner, x.owner.stub());
+      OdDgElementPtr element = id.openObject();
+      ASSERT_FALSE(element.isNull());
+      EXPECT_EQ(element->ownerId(), x.owner);
+      std::vector<OdUInt64> children;
+      for (const OdDgElementId& child : element->childIds())
+        children.push_back(child.getHandle());
+      EXPECT_EQ(children, x.children);
+    }
+    // What a partial load restores once it is over goes to the database
+    // itself: the caller's sink may be gone by then.
+    if (p.partial)
+      EXPECT_TRUE(sink.restored.empty());
   }
   std::remove(path.c_str());
 }

@@ -7,7 +7,7 @@
 
 #include "DgDatabase.h"
 #include "DgModule.h"
-#include "DgRefinement.h"
+#include "DgClassRefinement.h"
 #include "Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"

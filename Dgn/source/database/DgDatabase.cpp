@@ -751,11 +751,60 @@ OdDgModel* OdDgDatabase::newModel(OdUInt32 number)
 void OdDgDatabase::topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id)
 {
   if (!model)
+  {
     m_nonModel.push_back(id);
-  else if (control)
-    model->controlElementIds().push_back(id);
+    return;
+  }
+  (control ? model->controlElementIds() : model->graphicElementIds()).push_back(id);
+  // A record still waiting knows its model by its stub alone until it is
+  // restored.
+  if (OdDgElementStub* stub = id.stub())
+    stub->owner = model->elementId().stub();
+  if (OdDgElement* element = dynamic_cast<OdDgElement*>(id.stub() ? id.stub()->object.get() : nullptr))
+    element->setOwnerId(model->elementId());
+}
+
+void OdDgDatabase::componentRecord(const OdDgElementId& owner, const OdDgElementId& component)
+{
+  OdDgElementStub* ownerStub = owner.stub();
+  OdDgElementStub* stub = component.stub();
+  if (!ownerStub || !stub)
+    throw OdError(eNullObjectPointer);
+  stub->owner = ownerStub;
+  // The components of an owner that waits for its record wait with it and
+  // reach it when it is restored (recordRestored).
+  if (OdDgElement* element = dynamic_cast<OdDgElement*>(ownerStub->object.get()))
+    element->appendChildId(component);
+  else if (OdDgElementMTResolver* resolver = dynamic_cast<OdDgElementMTResolver*>(ownerStub->object.get()))
+    resolver->childIds.push_back(component);
   else
-    model->graphicElementIds().push_back(id);
+    throw OdError(eNotThatKindOfClass);
+  if (OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get()))
+    element->setOwnerId(owner);
+}
+
+void OdDgDatabase::recordRestored(OdDgElement& element, const OdDgElementId& owner,
+                                  const std::vector<OdDgElementId>& components)
+{
+  element.setOwnerId(owner);
+  for (const OdDgElementId& component : components)
+    element.appendChildId(component);
+}
+
+void OdDgDatabase::recordLost(const OdDgElementId& id)
+{
+  OdDgElementStub* owner = id.stub() ? id.stub()->owner : nullptr;
+  if (!owner)
+  {
+    m_nonModel.erase(std::remove(m_nonModel.begin(), m_nonModel.end(), id), m_nonModel.end());
+    return;
+  }
+  if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner->object.get()))
+    model->removeElementId(id);
+  else if (OdDgElementMTResolver* r = dynamic_cast<OdDgElementMTResolver*>(owner->object.get()))
+    r->childIds.erase(std::remove(r->childIds.begin(), r->childIds.end(), id), r->childIds.end());
+  else if (OdDgElement* e = dynamic_cast<OdDgElement*>(owner->object.get()))
+    e->removeChildId(id);
 }
 
 void OdDgDatabase::loadDone(bool partial)
@@ -765,11 +814,6 @@ void OdDgDatabase::loadDone(bool partial)
   assignPendingHandles();
   if (!partial)
     setFileController(nullptr);
-}
-
-void OdDgDatabase::removeNonModelId(const OdDgElementId& id)
-{
-  m_nonModel.erase(std::remove(m_nonModel.begin(), m_nonModel.end(), id), m_nonModel.end());
 }
 
 bool OdDgDatabase::setParentDatabase(OdDgDatabase* parent, bool force)

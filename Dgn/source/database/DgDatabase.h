@@ -719,10 +719,13 @@ public:
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;
   OdUInt64 numStubs() const;
-  // A new stub for `handle`; a handle taken already, or 0, gets the next free
-  // one. The stub holds `object` (an element or a resolver).
-  // With `inTree` false the stub waits outside the handle tree until
-  // assignPendingHandles gives it the next free handle.
+  // A new stub for `handle`, holding `object` (an element or a resolver).
+  // A handle of 0, or one a stub holds already, is replaced by a fresh one:
+  // the next free handle at once, except while the file's records load,
+  // when the stub waits outside the handle tree for its number until the
+  // file's own handles are known (assignPendingHandles, once every record
+  // is in): a number given earlier could be one a later record holds.
+  // With `inTree` false the stub waits that way whatever its handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
   // Makes a record that a table element keeps in its own X-attributes
   // resident under `handle` (the next free one above it when taken),
@@ -1125,7 +1128,6 @@ public:
   void setFileController(OdDgn8FileController* controller);
   void warning(const OdString& message) const;
   void clearContents();
-  void removeNonModelId(const OdDgElementId& id);
   std::mutex& onDemandMutex() const { return m_onDemandMutex; }
 
 private:
@@ -1133,6 +1135,10 @@ private:
   bool takeFileStream(FileStream which, const OdDgByteArray& bytes) override;
   OdDgModel* newModel(OdUInt32 number) override;
   void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) override;
+  void componentRecord(const OdDgElementId& owner, const OdDgElementId& component) override;
+  void recordRestored(OdDgElement& element, const OdDgElementId& owner,
+                      const std::vector<OdDgElementId>& components) override;
+  void recordLost(const OdDgElementId& id) override;
   void loadDone(bool partial) override;
   // The loading state of a read, taken back on every way out.
   struct LoadScope;

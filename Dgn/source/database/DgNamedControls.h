@@ -97,6 +97,16 @@ class OdDgElementTypeTable;
 // Display styles travel as X-attributes of their table (type 107), which
 // the save puts there: a save writes no records for them.
 void odDgRegisterDisplayStyleHooks(OdDgElementTypeTable& table);
+
+// The refinements of the named controls, each registered for its record
+// type: tag set table members (39: item type libraries and EC schemas),
+// application data (66: element templates, link sets, element id paths,
+// print style records) and non-graphic extended elements (107: display
+// style and environment map tables, variables, terrain controls,
+// prototypes, reference level mask groups).
+void odDgRegisterTagSetRefinement(OdDgElementTypeTable& table);
+void odDgRegisterApplicationDataRefinement(OdDgElementTypeTable& table);
+void odDgRegisterControlElementRefinement(OdDgElementTypeTable& table);
 // A file keeps the styles on the table element: per style its document and
 // up to three companions of the same id (type filter 0x58EA/4096, legend
 // 0x58EA/4097, azimuth and altitude 0x58EA/4099). After a read each style

@@ -9,6 +9,12 @@
 #include "DgGeometryCacheXAttribute.h"
 #include "OdError.h"
 #include "DgExtendedGraphicsElement.h"
+#include "DgClassRefinement.h"
+#include "DgDetailingSymbolSectionClip.h"
+#include "DgElementTypeTable.h"
+#include "DgRecordOnlyElements.h"
+#include "DgXAttributes.h"
+#include "DgTableElement.h"
 
 OdDgExtendedGraphicsElement::OdDgExtendedGraphicsElement()
 {
@@ -287,4 +293,33 @@ OdResult OdDgExtendedGraphicsElement::applyUnitScale(double factor)
   m_accumulatedScale *= factor;
   setGeometryCacheStale();
   return eOk;
+}
+
+namespace
+{
+OdDgElementPtr refineType106Element(OdDgElement* element, const std::vector<OdUInt32>& handlers)
+{
+  OdRxClass* cls = nullptr;
+  if (odDgHandlersHold(handlers, 0x006D0000) && odDgHandlersHold(handlers, 0x006D0001))
+    cls = OdDgSectionClip::desc();
+  OdUInt32 ext = 0;
+  // The extended type, when known, decides over the first step.
+  if (odDgExtendedElementType(element->xAttributeSet(), ext))
+  {
+    if (ext == OdDgExtendedGraphicsElement::kExtendedTypeId)
+      cls = OdDgExtendedGraphicsElement::desc();
+    else if (ext == 0x58D3000C || ext == 0x58EC000B)
+      cls = OdDgTerrain::desc();
+    else if (ext == 0x592D0000)
+      cls = OdDgTableElement::desc();
+  }
+  return cls ? odDgConvertElementClass(cls, element) : OdDgElementPtr();
+}
+} // namespace
+
+void odDgRegisterExtendedGraphicsRefinement(OdDgElementTypeTable& table)
+{
+  odDgRegisterRefinement(table, 106, [](OdDgElement& e, OdUInt32) {
+    return refineType106Element(&e, odDgXAttributeHandlers(e.xAttributeSet()));
+  });
 }

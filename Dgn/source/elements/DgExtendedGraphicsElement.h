@@ -91,3 +91,9 @@ private:
   double m_accumulatedScale = 1.0;
 };
 typedef OdSmartPtr<OdDgExtendedGraphicsElement> OdDgExtendedGraphicsElementPtr;
+
+class OdDgElementTypeTable;
+// Registers the refinement of graphic extended elements (type 106): section
+// clips, extended graphics elements, terrain models and tables are told
+// apart by their X-attribute handlers and extended type.
+void odDgRegisterExtendedGraphicsRefinement(OdDgElementTypeTable& table);

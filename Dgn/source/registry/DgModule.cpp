@@ -10,7 +10,9 @@
 #include "DgBrepBuilderData.h"
 #include "DgCellBoundaryClip.h"
 #include "DgCompoundStorage.h"
+#include "DgCellRefinement.h"
 #include "DgDimensionHooks.h"
+#include "DgExtendedGraphicsElement.h"
 #include "DgElement.h"
 #include "DgElementExtensions.h"
 #include "DgElementTypeTable.h"
@@ -28,7 +30,6 @@
 #include "DgPropertyAttributes.h"
 #include "DgProxyClass.h"
 #include "DgProxyElements.h"
-#include "DgRefinement.h"
 #include "RscFont.h"
 #include "DgRegistryClasses.h"
 #include "DgRscFontMap.h"
@@ -164,7 +165,11 @@ void odDgInitialize()
 #undef DG_ABSTRACT_CLASS
     // What kinds ask of the loader for their records; the table goes with
     // the module, so nothing is undone here.
-    odDgRegisterRefinements(*g_table);
+    odDgRegisterCellRefinement(*g_table);
+    odDgRegisterTagSetRefinement(*g_table);
+    odDgRegisterApplicationDataRefinement(*g_table);
+    odDgRegisterExtendedGraphicsRefinement(*g_table);
+    odDgRegisterControlElementRefinement(*g_table);
     odDgRegisterDimensionHooks(*g_table);
     odDgRegisterDisplayStyleHooks(*g_table);
     odDgRegisterGraphicsElementExtensions(g_undo);

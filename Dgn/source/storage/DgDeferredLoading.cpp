@@ -1,6 +1,6 @@
 #include "DgDeferredLoading.h"
 
-#include "DgRefinement.h"
+#include "DgXAttributes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

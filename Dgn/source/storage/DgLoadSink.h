@@ -1,14 +1,15 @@
 // What the V8 loader hands to the database it fills, in file order: the
-// file's own streams, its models, the top-level records of each section,
-// and the end of the load. Components go to their owners, which the loader
-// keeps in record order itself; the loader knows nothing else of the
-// database's insides.
+// file's own streams, its models, the records of each section with their
+// nesting (top-level records and the components that follow their owners),
+// and the end of the load. The database attaches each record where the
+// nesting puts it; the loader knows nothing else of the database's insides.
 #pragma once
 
 #include <vector>
 
 #include "OdPlatformTypes.h"
 
+class OdDgElement;
 class OdDgElementId;
 class OdDgModel;
 typedef std::vector<OdUInt8> OdDgByteArray;
@@ -37,8 +38,23 @@ public:
   // stub of its own; its records follow.
   virtual OdDgModel* newModel(OdUInt32 number) = 0;
   // A top-level record of a model's graphic or control section or, without
-  // a model, of the non-model section, in file order.
+  // a model, of the non-model section, in file order; a model owns its.
   virtual void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) = 0;
+  // A record that follows `owner`, a complex record, in the file as one of
+  // its components, in record order. Either may be in memory already (read
+  // at once) or wait behind a resolver for its record.
+  virtual void componentRecord(const OdDgElementId& owner, const OdDgElementId& component) = 0;
+  // A waiting record restored into `element`, before the element takes its
+  // stub's place: it is given `owner` and `components`, the records that
+  // followed it as its components. Called on restore workers, several at
+  // once, each with an element of its own; after a partial load, whenever
+  // a waiting record is first opened.
+  virtual void recordRestored(OdDgElement& element, const OdDgElementId& owner,
+                              const std::vector<OdDgElementId>& components) = 0;
+  // A record that could not be restored leaves its owner's list (a model's,
+  // a complex record's, or the non-model section's). Only on the loading
+  // thread, with no restore worker running.
+  virtual void recordLost(const OdDgElementId& id) = 0;
   // Every record is in. A partial load keeps its controller for the
   // elements left waiting; any other lets it go.
   virtual void loadDone(bool partial) = 0;

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "DgDeferredLoading.h"
-#include "DgOwnRecordElements.h"
 #include "DgElementTypeTable.h"
 #include "DgFileStamp.h"
 #include "OdMemoryStream.h"
@@ -20,7 +19,6 @@
 #include "DgProxyElements.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
-#include "DgRecordOnlyElements.h"
 
 namespace
 {
@@ -66,8 +64,7 @@ struct Nesting
 {
   OdUInt32 start;
   OdUInt32 count;
-  OdDgElement* owner;            // loaded owner, or null
-  OdDgElementStub* ownerStub;    // owner behind a resolver, or null
+  OdDgElementId owner;   // null for the section itself
 };
 } // namespace
 
@@ -491,6 +488,10 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   clearStubs();
   m_loadingRecords = false;
   m_sink->loadDone(partial);
+  // Records a partial load left waiting are restored whenever they are
+  // first opened, long after a sink of the caller's may be gone: they go to
+  // the database itself.
+  m_sink = m_db;
 }
 
 void OdDgn8FileController::loadModels(OdDgFile* file)
@@ -610,7 +611,7 @@ void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, OdDgModel* mode
 {
   std::vector<Nesting> stack;
   const OdUInt32 n = chunk->getRecordCount();
-  stack.push_back({0, n, nullptr, nullptr});
+  stack.push_back({0, n, OdDgElementId()});
   for (OdUInt32 i = 0; i < n; ++i)
   {
     const OdUInt32 offset = chunk->getRecordOffset(i);
@@ -631,24 +632,17 @@ void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, OdDgModel* mode
                                                             : key.header.type == 95 ? chunk->currentTableSubtype() : 0);
     if (element.get())
     {
-      if (stack.back().owner)
-      {
-        element->setOwnerId(stack.back().owner->elementId());
-        stack.back().owner->appendChildId(element->elementId());
-      }
+      if (!stack.back().owner.isNull())
+        m_sink->componentRecord(stack.back().owner, element->elementId());
       else
-      {
         m_sink->topLevelRecord(model, control, element->elementId());
-        if (model)
-          element->setOwnerId(model->elementId());
-      }
     }
     if (keyRead && key.header.isComplex() && key.childCount)
     {
       // Children counted past the chunk's end belong to nobody here.
       const OdUInt32 count = std::min<OdUInt32>(key.childCount, n - i - 1);
       if (element.get())
-        stack.push_back({i + 1, count, element.get(), nullptr});
+        stack.push_back({i + 1, count, element->elementId()});
       else
         i += count;
     }
@@ -661,7 +655,7 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
 {
   std::vector<Nesting> stack;
   const OdUInt32 n = chunk->getRecordCount();
-  stack.push_back({0, n, nullptr, nullptr});
+  stack.push_back({0, n, OdDgElementId()});
   OdDgElementChunkPtr keep(chunk);
   for (OdUInt32 i = 0; i < n; ++i)
   {
@@ -687,7 +681,7 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
       continue;
     }
     Nesting& top = stack.back();
-    const bool topLevel = !top.owner && !top.ownerStub;
+    const bool topLevel = top.owner.isNull();
     const OdUInt8* record = chunk->data() + offset;
     const std::size_t size = chunk->recordSizeAt(offset);
     const OdDgXAttributeChunk* xattr =
@@ -709,7 +703,7 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
       {
         m_sink->topLevelRecord(model, control, element->elementId());
         if (key.header.isComplex() && key.childCount)
-          stack.push_back({i + 1, std::min<OdUInt32>(key.childCount, n - i - 1), element.get(), nullptr});
+          stack.push_back({i + 1, std::min<OdUInt32>(key.childCount, n - i - 1), element->elementId()});
       }
       else if (key.header.isComplex())
         i += std::min<OdUInt32>(key.childCount, n - i - 1);
@@ -738,28 +732,15 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
     OdDgElementStub* stub = m_db->createStub(key.header.elementId, resolver.get(), true);
     stub->setFlag(OdDgStubFlags::kRestorePending);
     if (topLevel)
-    {
       m_sink->topLevelRecord(model, control, OdDgElementId(stub));
-      if (model)
-        stub->owner = model->elementId().stub();
-    }
-    else if (top.owner)
-    {
-      // A component of an element loaded at once.
-      stub->owner = top.owner->elementId().stub();
-      top.owner->appendChildId(OdDgElementId(stub));
-    }
     else
-    {
-      stub->owner = top.ownerStub;
-      static_cast<OdDgElementMTResolver*>(top.ownerStub->object.get())->childIds.push_back(OdDgElementId(stub));
-    }
+      m_sink->componentRecord(top.owner, OdDgElementId(stub));
     if (!mayDefer)
       addStub(stub);
     if (key.header.isComplex() && key.childCount)
     {
       const OdUInt32 count = std::min<OdUInt32>(key.childCount, n - i - 1);
-      stack.push_back({i + 1, count, nullptr, stub});
+      stack.push_back({i + 1, count, OdDgElementId(stub)});
     }
     while (stack.size() > 1 && static_cast<OdUInt64>(stack.back().start) + stack.back().count <= i + 1)
       stack.pop_back();
@@ -809,9 +790,8 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
   // lock, so the object and all it holds must be in place before.
   if (element.get())
   {
-    element->setOwnerId(stub->owner ? OdDgElementId(stub->owner) : resolver->ownerId);
-    for (const OdDgElementId& child : resolver->childIds)
-      element->appendChildId(child);
+    m_sink->recordRestored(*element, stub->owner ? OdDgElementId(stub->owner) : resolver->ownerId,
+                           resolver->childIds);
     (void)keepPosition;
     stub->object = element.get();
     stub->setFlag(OdDgStubFlags::kLoaded);
@@ -840,20 +820,7 @@ void OdDgn8FileController::removeFailedStubs()
     failed.swap(m_failed);
   }
   for (OdDgElementStub* stub : failed)
-  {
-    OdDgElementStub* owner = stub->owner;
-    if (!owner)
-    {
-      m_db->removeNonModelId(OdDgElementId(stub));
-      continue;
-    }
-    if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner->object.get()))
-      model->removeElementId(OdDgElementId(stub));
-    else if (OdDgElementMTResolver* r = dynamic_cast<OdDgElementMTResolver*>(owner->object.get()))
-      r->childIds.erase(std::remove(r->childIds.begin(), r->childIds.end(), OdDgElementId(stub)), r->childIds.end());
-    else if (OdDgElement* e = dynamic_cast<OdDgElement*>(owner->object.get()))
-      e->removeChildId(OdDgElementId(stub));
-  }
+    m_sink->recordLost(OdDgElementId(stub));
 }
 
 void OdDgn8FileController::restoreQueuedStubs(bool onDemandToo)

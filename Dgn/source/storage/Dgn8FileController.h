@@ -25,6 +25,8 @@ public:
   // The table subtype in force at this record when the chunk was walked in
   // order: restore workers take records out of order.
   OdUInt32 tableSubtype = 0;
+  // The components that followed the record in the file, in record order
+  // (put here by the load sink); its element takes them when restored.
   std::vector<OdDgElementId> childIds;
   virtual bool isOnDemand() const { return false; }
 };
@@ -82,7 +84,9 @@ class OdDgn8FileController : public OdRxObject
 {
 public:
   // A loader filling `db` through the database's own sink, or through
-  // `sink` (which passes on to the database what it is to hold).
+  // `sink` (which passes on to the database what it is to hold) for the
+  // length of loadFile; what a partial load restores later goes to the
+  // database's own sink.
   static OdSmartPtr<OdDgn8FileController> create(OdDgDatabase* db);
   static OdSmartPtr<OdDgn8FileController> create(OdDgDatabase* db, OdDgLoadSink* sink);
 

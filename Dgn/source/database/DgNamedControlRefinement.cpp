@@ -1,0 +1,138 @@
+// The classes of named control elements that share a record type with
+// others: tag set table members (type 39), application data (66) and the
+// non-graphic extended elements (107). Each is told apart by what its
+// record carries once it is read.
+#include "DgNamedControls.h"
+
+#include "DgClassRefinement.h"
+#include "DgDatabase.h"
+#include "DgElementTemplateElement.h"
+#include "DgElementTypeTable.h"
+#include "DgExtensionClasses.h"
+#include "DgLevelMaskGroupElement.h"
+#include "DgLinkSetElement.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgXAttributes.h"
+
+namespace
+{
+OdDgElementPtr createECSchemaElement(OdDgElement* set)
+{
+  return odDgConvertElementClass(OdDgECSchema::desc(), set);
+}
+
+// Members of the tag set table that share its record: item type libraries
+// and EC schemas say so in their extended type and library name, older
+// schemas only in the XML text of their one definition.
+OdDgElementPtr refineTagDefinitionSet(OdDgElement* set, OdUInt32 childCount)
+{
+  OdDgTagSetFields fields;
+  if (!odDgReadTagSetFields(*set, fields))
+    return OdDgElementPtr();
+  // Data the element and its components cannot hold: a damaged set stays
+  // what it is.
+  if ((static_cast<OdUInt64>(childCount) + 1) * fields.storedSize < fields.totalSize)
+    return OdDgElementPtr();
+  OdUInt32 ext = 0;
+  if (odDgExtendedElementType(set->xAttributeSet(), ext) && ext == 0xEC340000)
+  {
+    const std::vector<OdSmartPtr<OdDgXAttribute>> names =
+      odDgXAttributesOfClass(*set, 0x56D2003D, OdDgItemLibNameXAttribute::desc());
+    if (!names.empty())
+    {
+      const OdString name = static_cast<const OdDgItemLibNameXAttribute*>(names.front().get())->getString();
+      const OdString prefix(L"DgnCustomItemTypes_");
+      if (name.getLength() > prefix.getLength() && name.left(prefix.getLength()) == prefix)
+        return odDgConvertElementClass(OdDgItemTypeLibrary::desc(), set);
+    }
+    return createECSchemaElement(set);
+  }
+  OdString xml;
+  if (odDgTagSetXmlText(*set, xml) && xml.find(L"<ECSchema") >= 0)
+    return createECSchemaElement(set);
+  return OdDgElementPtr();
+}
+
+bool hasPathLinkage(const OdDgElement& element)
+{
+  for (const OdSmartPtr<OdDgAttributeLinkage>& l : element.getLinkageObjects())
+    if (l.get() && l->getPrimaryId() == 0x56D0 && l->isKindOf(OdDgDepLinkagePath::desc()))
+      return true;
+  return false;
+}
+
+OdDgElementPtr refineApplicationData(OdDgApplicationData* element, const std::vector<OdUInt32>& handlers)
+{
+  switch (element->getSignature())
+  {
+  case 0x583B:
+    return odDgHandlersHold(handlers, 0x583B0001) ? odDgConvertElementClass(OdDgElementTemplate::desc(), element)
+                                                  : OdDgElementPtr();
+  case 0x5842:
+    return odDgHandlersHold(handlers, 0x56F50000) ? odDgConvertElementClass(OdDgLinkSet::desc(), element)
+                                                  : OdDgElementPtr();
+  case 0x56E6:
+    return hasPathLinkage(*element) ? odDgConvertElementClass(OdDgElementIdPath::desc(), element) : OdDgElementPtr();
+  case 0x571A:
+    return odDgConvertElementClass(OdDgPrintStyleTableRecord::desc(), element);
+  default:
+    return OdDgElementPtr();
+  }
+}
+
+OdDgElementPtr refineType107Element(OdDgElement* element, const std::vector<OdUInt32>& handlers)
+{
+  OdRxClass* cls = nullptr;
+  if (odDgHandlersHold(handlers, 0x58750001))
+    cls = OdDgEnvironmentMapTable::desc();
+  else if (odDgHandlersHold(handlers, 0x58660000))
+    cls = OdDgDisplayStyleTable::desc();
+  OdUInt32 ext = 0;
+  if (odDgExtendedElementType(element->xAttributeSet(), ext))
+  {
+    // Tables that hold no entry yet are known by their extended type alone.
+    if (ext == 0x006F0000)
+      cls = OdDgDisplayStyleTable::desc();
+    else if (ext == 0x58740001)
+      cls = OdDgEnvironmentMapTable::desc();
+    else if (ext == 0x58E40005)
+      cls = OdDgVariablesList::desc();
+    else if (ext == 0x58EC0015)
+      cls = OdDgTerrainControlElement::desc();
+    else if (ext == 0xEC3A0000)
+      cls = OdDgPrototypeElement::desc();
+    else if (ext == 0x006B0002)
+      cls = OdDgReferenceAttachmentLevelMaskGroup::desc();
+  }
+  return cls ? odDgConvertElementClass(cls, element) : OdDgElementPtr();
+}
+
+} // namespace
+
+// Each refinement looks only at the class the type table gives its type: a
+// class derived from it is refined already.
+
+void odDgRegisterTagSetRefinement(OdDgElementTypeTable& table)
+{
+  odDgRegisterRefinement(table, 39, [](OdDgElement& e, OdUInt32 childCount) {
+    return e.isA() == OdDgTagDefinitionSet::desc() ? refineTagDefinitionSet(&e, childCount) : OdDgElementPtr();
+  });
+}
+
+void odDgRegisterApplicationDataRefinement(OdDgElementTypeTable& table)
+{
+  odDgRegisterRefinement(table, 66, [](OdDgElement& e, OdUInt32) {
+    OdDgApplicationData* data = dynamic_cast<OdDgApplicationData*>(&e);
+    return data && e.isA() == OdDgApplicationData::desc()
+             ? refineApplicationData(data, odDgXAttributeHandlers(e.xAttributeSet()))
+             : OdDgElementPtr();
+  });
+}
+
+void odDgRegisterControlElementRefinement(OdDgElementTypeTable& table)
+{
+  odDgRegisterRefinement(table, 107, [](OdDgElement& e, OdUInt32) {
+    return refineType107Element(&e, odDgXAttributeHandlers(e.xAttributeSet()));
+  });
+}

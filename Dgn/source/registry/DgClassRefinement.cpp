@@ -1,0 +1,76 @@
+#include "DgClassRefinement.h"
+
+#include <algorithm>
+
+#include "DgElement.h"
+#include "DgElementTypeTable.h"
+#include "DgExtensionClasses.h"
+#include "OdError.h"
+
+namespace
+{
+OdUInt32 rawChildCount(const OdDgElement& element)
+{
+  const OdDgByteArray& r = element.recordBytes();
+  if (r.size() < OdDgRecord::kHeaderSize)
+    return 0;
+  try
+  {
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), element.getElementSubType());
+    return key.childCount;
+  }
+  catch (const OdError&)
+  {
+    return 0;
+  }
+}
+} // namespace
+
+OdDgElementPtr odDgRefineElement(OdDgElement* element, OdUInt32 childCount)
+{
+  if (!element)
+    return OdDgElementPtr();
+  const OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+  const OdDgKindHooks* hooks = table ? table->kindHooks(element->getElementType()) : nullptr;
+  return hooks && hooks->refine ? hooks->refine(*element, childCount) : OdDgElementPtr();
+}
+
+OdDgElementPtr odDgRefineElement(OdDgElement* element)
+{
+  return element ? odDgRefineElement(element, rawChildCount(*element)) : OdDgElementPtr();
+}
+
+OdDgElementPtr odDgConvertElementClass(OdRxClass* cls, OdDgElement* from)
+{
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgElementPtr to = OdDgElement::cast(cls->create().get());
+  if (to.isNull())
+    throw OdError(eNotThatKindOfClass);
+  to->copyRecordFrom(*from);
+  return to;
+}
+
+std::vector<OdSmartPtr<OdDgXAttribute>> odDgXAttributesOfClass(const OdDgElement& element, OdUInt32 handler,
+                                                                 OdRxClass* cls)
+{
+  std::vector<OdSmartPtr<OdDgXAttribute>> out = element.getXAttributeObjects(handler);
+  for (const OdSmartPtr<OdDgXAttribute>& x : out)
+    if (x.isNull() || !x->isKindOf(cls))
+      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), cls);
+  return out;
+}
+
+bool odDgHandlersHold(const std::vector<OdUInt32>& handlers, OdUInt32 handler)
+{
+  return std::find(handlers.begin(), handlers.end(), handler) != handlers.end();
+}
+
+void odDgRegisterRefinement(OdDgElementTypeTable& table, OdUInt16 type,
+                            OdDgElementPtr (*refine)(OdDgElement& element, OdUInt32 childCount))
+{
+  OdDgKindHooks hooks;
+  hooks.refine = refine;
+  table.registerKindHooks(type, hooks);
+}
