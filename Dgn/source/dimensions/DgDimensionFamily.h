@@ -42,12 +42,13 @@
 //   DgDimensionStyleLinkages.h  text style data (0x5801) and note (0x562E)
 //   DgDimensionCheckWord.h      the check word a proxy cell keeps
 //   DgDimensionHooks.h          the check word's load and save hooks
-//   DgDimDraw.h                 drawing of the kinds
+//   DgDimDraw.h                 drawing of the kinds (DgDimExplode.cpp: into
+//                               simple elements)
 //   DgDimStyleSettings.h        checked views over a dimension style body
-// The byte layouts (the dimension record, elements/DgDimensionRecord.h, and
-// the style body, tables/DgDimStyleRecordBody.h) stay below, with the other
-// records; the style table (type 96, kind 5) and its records (type 95,
-// kind 5) stay with the tables.
+// The byte layouts of the dimension record (DgDimensionRecord.h) and of the
+// style body (DgDimStyleRecordBody.h) live with the other record codecs; the
+// style table (type 96, kind 5) and its records (type 95, kind 5) live with
+// the tables.
 #pragma once
 
 #include "DgDimension.h"
