@@ -2,6 +2,7 @@
 // values of the block references around it), and worldDraw dispatched by
 // run-time class to the drawing function of the nearest class that has one.
 // Drawing only reads: no property of any object is written on the way.
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -83,7 +84,10 @@ OdGeVector3d safeNormal(const OdGeVector3d& n)
 {
   if (!finite(n) || n.isZeroLength())
     return OdGeVector3d::kZAxis;
-  OdGeVector3d u = n;
+  // Scaled by its largest component first: a normal of 1e300 has no finite
+  // length of its own and would normalise to nothing.
+  const double m = std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)});
+  OdGeVector3d u(n.x / m, n.y / m, n.z / m);
   u.normalize();
   return u;
 }

@@ -9,6 +9,7 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "DbDrawKit.h"
 #include "DbGiContext.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdRxClass.h"
@@ -32,8 +33,7 @@ bool usableSize(double w, double h)
 // screen, as the drawing's display coordinates define them.
 void eyeAxes(const OdGeVector3d& direction, double twist, OdGeVector3d& xAxis, OdGeVector3d& yAxis)
 {
-  OdGeVector3d dir = direction.isZeroLength() ? OdGeVector3d::kZAxis : direction;
-  dir.normalize();
+  const OdGeVector3d dir = dbdraw::safeNormal(direction);
   const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(dir);
   xAxis = toWorld * OdGeVector3d::kXAxis;
   yAxis = toWorld * OdGeVector3d::kYAxis;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <map>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgCellHeaderElements.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include <map>
 #include <set>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgCellRecord.h"
 #include "Dgn8FileController.h"
 #include "DgCellHeaderElements.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgCellBoundaryClip.h"
 #include "DgCellKinds.h"
 #include "DgCellRecord.h"

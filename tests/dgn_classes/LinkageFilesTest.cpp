@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"

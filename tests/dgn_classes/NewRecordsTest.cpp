@@ -283,7 +283,7 @@ TEST(DgModuleStop, TheStopLetsGoOfTheResourceFontsAndLineStyles)
   odDgUninitRscFontClass();
 }
 
-#include "DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
 
 class DgDimStyleFiles : public DgnV8FilesFixture
 {

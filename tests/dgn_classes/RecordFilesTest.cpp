@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "DgnV8FilesFixture.h"
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgBSplinePolesRecord.h"
 #include "DgCellRecord.h"
 #include "DgDatabase.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DgDatabase.h"
-#include "DgCloneEvents.h"
+#include "DgRegistryClasses.h"
 #include "DgCloneFilers.h"
 #include "DgCloneRemap.h"
 #include "DgHatchPatternKinds.h"

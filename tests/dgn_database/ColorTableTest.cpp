@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DgColorTable.h"
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "DgColorTableElement.h"
 
 using dbtest::codeOf;

@@ -1,7 +1,7 @@
 // The rest of what host code asks of a DGN database: its export drawing
 // context, named views, text walks and styles, open-mode changes, the
 // plot-extents zoom and the reactor that hears of the database going away.
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include <cmath>
 #include <string>

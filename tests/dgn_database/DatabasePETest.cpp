@@ -1,7 +1,7 @@
 // What host code asks of a DGN database and its layouts: page settings and
 // their defaults, layouts by name, the built-in linetypes, the palette and
 // the printable area of a page.
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include <cmath>
 #include <map>

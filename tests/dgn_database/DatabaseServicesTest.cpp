@@ -1,6 +1,6 @@
 // Stub lookup, resource line styles, deferred updates, save preparation,
 // held stubs, substitute elements and the master database of a chain.
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include "../dgn_load/DgnFixtures.h"
 #include "DgOwnRecordElements.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "DgDatabase.h"
 #include "DgModule.h"
 #include "DgTables.h"

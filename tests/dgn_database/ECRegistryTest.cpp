@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 namespace
 {

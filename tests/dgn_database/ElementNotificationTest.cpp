@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "DgDatabase.h"
 #include "DgDatabaseReactor.h"
 #include "DgElement.h"

@@ -1,6 +1,6 @@
 // The handle counter: it never hands out 0 and never wraps past the top of
 // the handle range.
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include "DgLevelClasses.h"
 #include "DgLinearElements.h"

@@ -1,5 +1,5 @@
 // Levels, blocks, block references and materials as host code sees them.
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include "DgHostAccessPE.h"
 #include "DgLevelRecord.h"

@@ -3,7 +3,7 @@
 // either name changes what that code does.
 #include <cstring>
 
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include "DgCellHeaderElements.h"
 #include "DgElement.h"
@@ -18,7 +18,7 @@
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdMemoryStream.h"
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgRecordOnlyElements.h"
 
 namespace

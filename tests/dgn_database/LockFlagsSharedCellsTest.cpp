@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "DgDatabase.h"
 #include "DgLockFlags.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "DgDatabase.h"
 #include "DgModelIndex.h"
 #include "DgModule.h"

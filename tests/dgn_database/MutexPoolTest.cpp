@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "DgPoolLock.h"
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 TEST(DgnMutexPool, ModeTwoHasExactly97BucketsAndKeysLeaveWithTheirLastUser)
 {

@@ -6,7 +6,7 @@
 #include "DgModelRecord.h"
 #include "DgReferenceRecord.h"
 
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "DgRecordOnlyElements.h"
 #include "DgLevelClasses.h"
 #include "DgTextTableClasses.h"

@@ -1,6 +1,6 @@
 // A save brings the active model and its view group into step for the file
 // and leaves the database in memory as it was.
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include <cstdio>
 #include <unistd.h>

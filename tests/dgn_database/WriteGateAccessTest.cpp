@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "DgDatabase.h"
 #include "DgDatabaseReactor.h"
 #include "DgElement.h"

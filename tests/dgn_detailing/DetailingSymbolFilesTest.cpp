@@ -13,7 +13,7 @@
 #include "DgHostAppServices.h"
 #include "DgLinearElements.h"
 #include "DgModule.h"
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgCellHeaderElements.h"
 #include "DgDetailingSymbol.h"
 

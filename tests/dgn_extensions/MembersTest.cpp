@@ -110,6 +110,32 @@ TEST_F(DgExtensionMembers, DependencyItemsAreReachedByIndexWithinTheirCount)
   EXPECT_EQ(codeOf([&] { points->addItem(OdDgLinkageBytes(8)); }), eInvalidInput);
 }
 
+TEST_F(DgExtensionMembers, DependencyItemsOfAWiderRootTypeThanTheBytesHoldAreRefused)
+{
+  // Items read as 8-byte element ids, then the root type changed to one of
+  // 16 and 24 bytes: the count stays, the bytes hold fewer items.
+  struct Case
+  {
+    OdUInt32 rootType;
+    OdUInt32 readable;
+  } cases[] = {{OdDgDependencyLinkage::kElementIdV, 1}, {OdDgDependencyLinkage::kFarElementIdV, 1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.rootType);
+    OdDgDependencyLinkagePtr l = make<OdDgDepLinkageElementId>();
+    l->addItem({0x34, 0x12, 0, 0, 0, 0, 0, 0});
+    l->addItem({0x78, 0x56, 0, 0, 0, 0, 0, 0});
+    l->addItem({0xBC, 0x9A, 0, 0, 0, 0, 0, 0});
+    l->setClassValue(c.rootType);
+    ASSERT_EQ(l->getItemCount(), 3u);
+    for (OdUInt32 i = 0; i < c.readable; ++i)
+      EXPECT_EQ(l->getItemAt(i).size(), OdDgDependencyLinkage::itemSize(c.rootType));
+    EXPECT_EQ(l->getElementHandleAt(0), 0x1234u);
+    EXPECT_EQ(codeOf([&] { l->getItemAt(2); }), eEndOfFile);
+    EXPECT_EQ(codeOf([&] { l->getElementHandleAt(2); }), eEndOfFile);
+  }
+}
+
 TEST_F(DgExtensionMembers, StringLinkagesHandOutTheirTextAndWriteItBack)
 {
   OdSmartPtr<OdDgStringLinkage> s = OdRxObjectImpl<OdDgStringLinkage>::createObject();

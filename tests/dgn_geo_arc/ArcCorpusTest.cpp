@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgHostAppServices.h"

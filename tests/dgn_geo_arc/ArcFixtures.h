@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgElement.h"
 #include "DgModule.h"
 #include "OdGeMatrix3d.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <map>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "CurveFixtures.h"
 #include "DgHostAppServices.h"
 #include "OdGeNurbCurve3d.h"

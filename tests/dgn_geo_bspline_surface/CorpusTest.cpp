@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "SurfaceFixtures.h"
 #include "DgBSplineSurfaceElements.h"

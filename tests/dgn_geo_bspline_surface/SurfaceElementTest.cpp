@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgGraphicsElementPE.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgLinearElements.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"

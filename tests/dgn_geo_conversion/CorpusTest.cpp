@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "ConversionGeometry.h"
 #include "DgDatabase.h"
 #include "DgElement.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <map>
 
-#include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgMultiVertexRecord.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGeScale3d.h"
 #include "DgLinearElements.h"

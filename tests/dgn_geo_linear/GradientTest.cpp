@@ -3,7 +3,7 @@
 // for it in standard display, and drawing leaves the element as it was.
 #include <cmath>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgGradientFill.h"
 #include "GeoLinearFixtures.h"
 #include "DgArcElements.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeLineSeg3d.h"

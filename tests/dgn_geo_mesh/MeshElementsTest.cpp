@@ -1,6 +1,6 @@
 // The public mesh classes: access checks, extents, drawing into a
 // recording draw, explode into shapes, transformation and conversion.
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgElement.h"
 #include "DgCmColor.h"
 #include "DgColorTable.h"

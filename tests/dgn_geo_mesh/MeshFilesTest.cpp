@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
-#include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgElement.h"
 #include "MeshTestSupport.h"
 #include "DgLinearElements.h"

@@ -3,8 +3,8 @@
 // on the associated elements and the host's recompute of the vertices.
 #include <gtest/gtest.h>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
-#include "../dgn_elements/ElementFixtures.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/ElementFixtures.h"
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"
 #include "DgElementRecord.h"

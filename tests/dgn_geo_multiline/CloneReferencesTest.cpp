@@ -1,7 +1,7 @@
 // Multilines cloned into another database: the style they follow is taken
 // along, and the levels, line styles and colours their caps, joints and
 // profile lines name become the destination's numbers for the same records.
-#include "../dgn_elements_core2/Core2Fixtures.h"
+#include "../dgn_testkit/LevelDatabaseFixture.h"
 
 #include "DgCloneRemap.h"
 #include "DgElementCopy.h"
@@ -12,7 +12,7 @@
 #include "DgMultilineStyle.h"
 #include "DgTableRecordClasses.h"
 
-using namespace core2;
+using namespace levelfixture;
 
 namespace
 {

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
-#include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_elements/ElementFixtures.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/ElementFixtures.h"
 #include "DgElementRecord.h"
 #include "DgRecordFields.h"
 #include "DgAttributeLinkage.h"

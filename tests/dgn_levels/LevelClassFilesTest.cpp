@@ -4,7 +4,7 @@
 // read from.
 #include <gtest/gtest.h>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgLevelMask.h"

@@ -3,7 +3,7 @@
 // holds, is found by its table, and stores its own values back unchanged.
 #include <gtest/gtest.h>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgLineStyleRecord.h"

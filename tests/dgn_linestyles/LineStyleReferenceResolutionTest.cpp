@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgLineStyleDefRecord.h"

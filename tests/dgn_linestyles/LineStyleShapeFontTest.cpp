@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgLineStyleDefRecord.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 
 #include "DgDatabase.h"
 #include "DgElement.h"

@@ -10,7 +10,7 @@
 #include "DgElement.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
-#include "LinkageBytes.h"
+#include "../dgn_testkit/LinkageBytes.h"
 #include "OdByteReader.h"
 
 using namespace lk;

@@ -4,14 +4,14 @@
 
 #include <cstdio>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgBitMaskLinkages.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
-#include "LinkageBytes.h"
+#include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 
 using namespace lk;

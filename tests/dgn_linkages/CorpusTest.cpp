@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgAreaLinkages.h"
 #include "DgDatabase.h"
 #include "DgDependencyKinds.h"

@@ -8,7 +8,7 @@
 #include "DgDimensionKinds.h"
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
-#include "LinkageBytes.h"
+#include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 
 using namespace lk;

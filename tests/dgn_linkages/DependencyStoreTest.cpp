@@ -5,7 +5,7 @@
 
 #include "DgDependencyStore.h"
 #include "DgModule.h"
-#include "LinkageBytes.h"
+#include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;
 

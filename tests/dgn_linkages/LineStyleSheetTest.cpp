@@ -7,7 +7,7 @@
 #include <limits>
 #include <map>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgElementRecord.h"
@@ -16,7 +16,7 @@
 #include "DgLineStyleModLinkage.h"
 #include "DgModule.h"
 #include "DgSheetLinkages.h"
-#include "LinkageBytes.h"
+#include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 
 using namespace lk;

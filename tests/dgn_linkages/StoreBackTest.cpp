@@ -9,7 +9,7 @@
 #include "DgElementRecord.h"
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
-#include "LinkageBytes.h"
+#include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;
 

@@ -4,7 +4,7 @@
 #include "DgDimensionStyleLinkages.h"
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
-#include "LinkageBytes.h"
+#include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 
 using namespace lk;

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <limits>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgExtensionRegistries.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"
 #include "DgValueLinkages.h"
-#include "LinkageBytes.h"
+#include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 
 using namespace lk;

@@ -5,7 +5,7 @@
 #include "DgExtensionRegistries.h"
 #include "DgModule.h"
 #include "DgXmlLinkage.h"
-#include "LinkageBytes.h"
+#include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;
 

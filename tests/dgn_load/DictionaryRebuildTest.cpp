@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 
 #include "DgDatabase.h"
 #include "DgModule.h"

@@ -33,7 +33,7 @@ bool mayDefer(const std::vector<OdUInt8>& r)
 std::vector<OdUInt8> appData(OdUInt16 signature, OdUInt16 flags = 0)
 {
   auto r = record(66, flags, 160, 0x300 + signature % 7, 20);
-  const std::size_t at = 36 + ((flags & 0x1000) ? 72 : 0) + ((flags & 0x4000) ? 4 : 0);
+  const std::size_t at = 36 + ((flags & 0x1000) ? 72 : 0) + ((flags & 0x2000) ? 4 : 0) + ((flags & 0x4000) ? 4 : 0);
   putU16(r, at, signature);
   return r;
 }
@@ -58,6 +58,9 @@ TEST(DgDeferredLoading, WhichRecordsMayWait)
     {"other application", appData(0x1234), true},
     {"application after its display block", appData(0x571A, 0x1000), false},
     {"application with four extra bytes", appData(0x5842, 0x4000), false},
+    {"complex application after its child count", appData(0x56E6, 0x2000), false},
+    {"complex application with all three before it", appData(0x583B, 0x7000), false},
+    {"other complex application", appData(0x583C, 0x7000), true},
     {"line", record(3, 0x1000, 120, 8), true},
     {"type 107 without X-attributes", record(107, 0, 60, 9), true},
   };

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElementRecord.h"
 #include "DgElementTypeTable.h"

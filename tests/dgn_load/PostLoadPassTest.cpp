@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgLinearElements.h"

@@ -12,7 +12,7 @@
 #include "DgDisplayArray.h"
 #include "DgLevelClasses.h"
 #include "DgLinearElements.h"
-#include "DgModelDrawFixture.h"
+#include "../dgn_testkit/DgModelDrawFixture.h"
 #include "DgTables.h"
 
 namespace

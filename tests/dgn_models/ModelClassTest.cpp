@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgColorTable.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
-#include "DgModelDrawFixture.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgModelDrawFixture.h"
 #include "DgDatabase.h"
 #include "DgDrawUtilities.h"
 #include "DgGiContextForDgDatabase.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
-#include "../dgn_common/DgRecordingDraw.h"
-#include "DgModelDrawFixture.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgModelDrawFixture.h"
 #include "DgDisplayArray.h"
 #include "DgReferenceRecord.h"
 #include "Dgn8FileController.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgHostAppServices.h"

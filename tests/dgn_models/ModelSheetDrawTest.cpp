@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgDatabase.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgHostAppServices.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgDatabase.h"
 #include "DgDrawUtilities.h"
 #include "DgElementRecord.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgClippedShell.h"
 #include "DgAssocRegionElements.h"
 #include "DgCellHeaderElements.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "DgAssocRegionElements.h"
 
 namespace

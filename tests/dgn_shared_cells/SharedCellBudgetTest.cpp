@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_common/DgSharedCellBuild.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgModule.h"

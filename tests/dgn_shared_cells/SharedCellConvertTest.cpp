@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_common/DgSharedCellBuild.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 #include "DgDatabase.h"
 #include "DgElementIterator.h"
 #include "DgExtensionClasses.h"

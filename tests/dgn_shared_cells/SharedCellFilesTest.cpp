@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "../platform_gi/GiTestKit.h"
 #include "DgDisplayArray.h"
 #include "DgSharedCellBoundaryClip.h"

@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <cstring>
 
-#include "../dgn_common/DgRecordingDraw.h"
-#include "../dgn_common/DgSharedCellBuild.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../platform_gi/GiTestKit.h"
 #include "DgDatabase.h"
 #include "DgGiContextForDgDatabase.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../dgn_common/DgSharedCellBuild.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 #include "DgDatabase.h"
 #include "DgHostAppServices.h"
 #include "DgIdMapping.h"

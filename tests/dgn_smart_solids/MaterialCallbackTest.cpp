@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "DgMaterialCallback.h"
-#include "SmartSolidsKit.h"
+#include "../dgn_testkit/SmartSolidsKit.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "DgSmartSolid.h"
 #include "OdMemoryStream.h"
 #include "DgCellHeaderElements.h"

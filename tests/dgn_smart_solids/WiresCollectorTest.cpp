@@ -4,7 +4,7 @@
 
 #include "DgWiresWorldGeometry.h"
 #include "OdGeKnotVector.h"
-#include "SmartSolidsKit.h"
+#include "../dgn_testkit/SmartSolidsKit.h"
 #include "DgArcElements.h"
 #include "DgBSplineCurveElements.h"
 #include "DgCellHeaderElements.h"

@@ -12,8 +12,8 @@
 #include "DgTableElementParts.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "../dgn_common/DgnV8TestFiles.h"
-#include "../dgn_elements/ElementFixtures.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "../dgn_testkit/ElementFixtures.h"
 #include "DgTableElement.h"
 
 namespace

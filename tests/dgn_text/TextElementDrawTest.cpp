@@ -3,8 +3,8 @@
 // tables are loaded once per database and go with it.
 #include <gtest/gtest.h>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgRscFontMap.h"
 #include "DgTextDraw.h"
 #include "DgTextEnvironmentCache.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../dgn_elements/ElementFixtures.h"
+#include "../dgn_testkit/ElementFixtures.h"
 #include "DgElement.h"
 #include "DgElementRecord.h"
 #include "DgTextNodeRecord.h"

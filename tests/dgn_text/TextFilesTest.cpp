@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "DgRecordFields.h"
 #include "DgTextRecord.h"
 #include "DgTextStyleTable.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgElement.h"
 #include "DgColorTableElement.h"
 #include "DgDatabase.h"

@@ -3,8 +3,8 @@
 // its own, laid out as its own would be.
 #include <gtest/gtest.h>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgRscFontMap.h"
 #include "DgTextDraw.h"

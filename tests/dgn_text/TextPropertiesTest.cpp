@@ -2,7 +2,7 @@
 // what they change, and a text element writes them into its linkage.
 #include <gtest/gtest.h>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "DgOwnRecordElements.h"
 #include "DgTextProperties.h"
 #include "DgTextNodeRecord.h"

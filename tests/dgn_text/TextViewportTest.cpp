@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "../dgn_classes/DgnV8FilesFixture.h"
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgElement.h"
 #include "RscFont.h"
 #include "DgOwnRecordElements.h"

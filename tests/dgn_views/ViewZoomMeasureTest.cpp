@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgDatabase.h"
 #include "DgGiContextForDgDatabase.h"
 #include "DgGiExtCalcSkipInvisible.h"

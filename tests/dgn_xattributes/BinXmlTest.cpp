@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../dgn_common/DgnLoadedElements.h"
-#include "../dgn_common/DgnV8TestFiles.h"
+#include "../dgn_testkit/DgnLoadedElements.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "DgBinXml.h"
 #include "DgDatabase.h"
 #include "DgElement.h"

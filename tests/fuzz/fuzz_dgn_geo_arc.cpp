@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgArcGeometry.h"
 #include "DgBrepBuilderData.h"
 #include "DgElement.h"

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgBSplineCurveRecord.h"
 #include "DgDatabase.h"
 #include "DgElement.h"

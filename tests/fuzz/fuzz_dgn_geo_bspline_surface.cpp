@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgElement.h"
 #include "DgModule.h"
 #include "DgSurfaceTess.h"

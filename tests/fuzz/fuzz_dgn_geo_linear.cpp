@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgElement.h"
 #include "DgModule.h"
 #include "OdError.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgDatabase.h"
 #include "DgElement.h"
 #include "DgHostAppServices.h"
@@ -91,9 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   static OdDgModuleScope module;
   static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  // One database for every run (making one is slow); each run's mesh is
-  // erased with its tables at the end.
-  static OdDgDatabasePtr db = services->createDatabase();
+  // One database for many runs (making one is slow); each run's mesh is
+  // erased with its tables at the end. Erased elements stay in their
+  // database as a drawing's do until it closes, so a fresh one every few
+  // hundred runs keeps a long campaign's memory flat.
+  static OdDgDatabasePtr db;
+  static unsigned runs = 0;
+  if (db.isNull() || ++runs % 512 == 0)
+  {
+    db.release();
+    db = services->createDatabase();
+  }
   if (size < 1)
     return 0;
   const int form = data[0] % 6;

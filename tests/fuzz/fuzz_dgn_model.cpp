@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgModelOperations.h"
 #include "DgModelRecord.h"
 #include "DgModelSheet.h"

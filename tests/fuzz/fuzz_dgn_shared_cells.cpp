@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../dgn_common/DgRecordingDraw.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "DgDatabase.h"
 #include "DgElementIterator.h"
 #include "DgElement.h"

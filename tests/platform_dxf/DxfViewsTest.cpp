@@ -171,3 +171,52 @@ doc.saveas(path)
     EXPECT_NEAR(views.views[0].fieldHeight, 30.0, 1e-9);
   }
 }
+
+TEST(DxfViews, DirectionWithoutUsableLengthGivesAPlanView)
+{
+  ASSERT_TRUE(haveEzdxf()) << "python3-ezdxf is missing (scripts/setup.sh installs it)";
+  // Directions whose length overflows or is nothing: the view still gets
+  // eye axes (an exception here once ended the whole program).
+  struct Case
+  {
+    const char* name;
+    const char* direction;
+  } cases[] = {
+      {"huge", "(1e300, 1e300, 1e300)"},
+      {"hugemix", "(1e308, -1e308, 1e-300)"},
+      {"zero", "(0, 0, 0)"},
+      {"tiny", "(1e-320, 0, 0)"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = makeFixture(std::string("view_dir_") + c.name + ".dxf", std::string(R"(
+doc = ezdxf.new('R2018')
+doc.modelspace().add_line((0, 0, 0), (10, 0, 0))
+vp = doc.viewports.get('*Active')[0]
+vp.dxf.direction = )") + c.direction + R"(
+vp.dxf.view_twist = 30
+vp.dxf.height = 30
+vp.dxf.aspect_ratio = 2.0
+psp = doc.layout('Layout1')
+a = psp.add_viewport(center=(100, 100), size=(120, 80), view_center_point=(0, 0), view_height=20)
+a.dxf.view_direction_vector = )" + c.direction + R"(
+a.dxf.view_twist_angle = 45
+doc.saveas(path)
+)");
+    OdDbDatabasePtr pDb = load(path);
+    ASSERT_FALSE(pDb.isNull());
+    for (const wchar_t* layout : {L"Model", L"Layout1"})
+    {
+      pDb->setCurrentLayout(OdString(layout));
+      OdDbLayoutViews views;
+      ASSERT_NO_THROW(views = odDbCollectLayoutViews(pDb.get(), OdDbObjectId(), nullptr));
+      ASSERT_FALSE(views.views.empty());
+      for (const OdGsViewportInfo& v : views.views)
+      {
+        EXPECT_TRUE(std::isfinite(v.upVector.x) && std::isfinite(v.upVector.y) && std::isfinite(v.upVector.z));
+        EXPECT_NEAR(v.upVector.length(), 1.0, 1e-9);
+      }
+    }
+  }
+}

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "DgCloneEvents.h"
+#include "DgRegistryClasses.h"
 #include "DgDatabase.h"
 #include "DgColorTableElement.h"
 #include "DgDeferredLoading.h"

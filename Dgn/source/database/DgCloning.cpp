@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "DgCloneEvents.h"
+#include "DgRegistryClasses.h"
 #include "DgCloneRemap.h"
 #include "DgDatabase.h"
 #include "DgRecordView.h"

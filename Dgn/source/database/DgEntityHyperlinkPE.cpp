@@ -169,7 +169,7 @@ bool OdDgEntityHyperlinkPEImpl::hasHyperlinksOfIds(const std::vector<OdDgElement
   return false;
 }
 
-OdDbEntityHyperlinkPE* odDgEntityHyperlinkPE()
+OdDgEntityHyperlinkPE* odDgEntityHyperlinkPE()
 {
   static OdDgEntityHyperlinkPEImpl instance;
   return &instance;

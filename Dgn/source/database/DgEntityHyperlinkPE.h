@@ -11,23 +11,6 @@
 #include "OdSmartPtr.h"
 #include "OdString.h"
 
-// A link node that names a web address (node kind 9).
-class OdDgURLLinkNode : public OdDgLinkNode
-{
-public:
-  static constexpr int kURL = 9;
-  int getType() const override { return kURL; }
-  OdDgLinkNodePtr copy() const override { return std::make_shared<OdDgURLLinkNode>(*this); }
-  OdString getURL() const { return m_url; }
-  void setURL(const OdString& url) { m_url = url; }
-  bool isValid() const { return m_valid; }
-  void setValid(bool valid) { m_valid = valid; }
-
-private:
-  OdString m_url;
-  bool m_valid = false;
-};
-
 struct OdDgHyperlink
 {
   OdString name;
@@ -52,9 +35,11 @@ private:
 };
 typedef OdSmartPtr<OdDgHyperlinkCollection> OdDgHyperlinkCollectionPtr;
 
-// What a host asks of an entity about its hyperlinks. `skipDefinitions`
+// What a host asks of an entity about its hyperlinks. Named apart from the
+// drawing database's interface of the same purpose: a program may hold both
+// libraries, and one name for two classes leaves it with one of them. `skipDefinitions`
 // leaves out entities inside block definitions (shared cell definitions).
-class OdDbEntityHyperlinkPE : public OdRxObject
+class OdDgEntityHyperlinkPE : public OdRxObject
 {
 public:
   virtual OdDgHyperlinkCollectionPtr collectHyperlinks(const OdDgElement* element, bool oneOnly,
@@ -72,7 +57,7 @@ public:
 // as sub-location; the description is not stored). Other link nodes do not
 // count. Reading throws eNotThatKindOfClass for a link-node X-attribute
 // that does not decode, eNotInitializedYet while link nodes cannot be read.
-class OdDgEntityHyperlinkPEImpl : public OdDbEntityHyperlinkPE
+class OdDgEntityHyperlinkPEImpl : public OdDgEntityHyperlinkPE
 {
 public:
   void addRef() override {}
@@ -91,7 +76,7 @@ public:
 };
 
 // The one instance every element answers with.
-OdDbEntityHyperlinkPE* odDgEntityHyperlinkPE();
+OdDgEntityHyperlinkPE* odDgEntityHyperlinkPE();
 
 // Whether the element, or an owner of it before a model is met, is a
 // shared cell definition. False for null.

@@ -7,6 +7,29 @@
 #include <cstring>
 #include <type_traits>
 
+#include "OdByteReader.h"
+
+namespace
+{
+OdByteReader recordReader(const OdDgElement& header)
+{
+  const OdDgByteArray& r = header.recordBytes();
+  return OdByteReader(r.data(), r.size());
+}
+
+// The bits of a little-endian value of 1, 2, 4 or 8 bytes.
+OdUInt64 bitsAt(const OdByteReader& r, std::size_t at, std::size_t size)
+{
+  switch (size)
+  {
+  case 1: return r.u8At(at);
+  case 2: return r.u16At(at);
+  case 4: return r.u32At(at);
+  default: return r.u64At(at);
+  }
+}
+} // namespace
+
 OdDgHeaderSettings::OdDgHeaderSettings(OdDgElement* header)
   : m_header(header)
 {
@@ -21,8 +44,11 @@ std::vector<OdUInt8> OdDgHeaderSettings::getActiveTextStyleData() const
 {
   if (!isValid())
     return std::vector<OdUInt8>();
-  const OdUInt8* p = m_header->recordBytes().data() + kFieldsStart + kActiveTextStyleAt;
-  return std::vector<OdUInt8>(p, p + kTextStyleBlockSize);
+  OdByteReader r = recordReader(*m_header);
+  r.seek(kFieldsStart + kActiveTextStyleAt);
+  std::vector<OdUInt8> block(kTextStyleBlockSize);
+  r.readBytes(block.data(), block.size());
+  return block;
 }
 
 bool OdDgHeaderSettings::setActiveTextStyleData(const std::vector<OdUInt8>& block)
@@ -37,10 +63,8 @@ T OdDgHeaderSettings::read(std::size_t offset) const
 {
   if (!isValid())
     return T();
-  const OdUInt8* p = m_header->recordBytes().data() + kFieldsStart + offset;
-  OdUInt64 bits = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i)
-    bits |= static_cast<OdUInt64>(p[i]) << (8 * i);
+  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8, "a stored width");
+  const OdUInt64 bits = bitsAt(recordReader(*m_header), kFieldsStart + offset, sizeof(T));
   T value;
   if (std::is_floating_point<T>::value)
   {
@@ -133,16 +157,17 @@ OdString OdDgHeaderSettings::text(std::size_t offset) const
 {
   if (!isValid())
     return OdString();
-  const OdUInt8* p = m_header->recordBytes().data() + kFieldsStart + offset;
+  const OdByteReader r = recordReader(*m_header);
+  const std::size_t at = kFieldsStart + offset;
   std::wstring chars;
   for (std::size_t i = 0; i < kTextPositions; ++i)
   {
-    OdUInt32 c = static_cast<OdUInt32>(p[2 * i] | (p[2 * i + 1] << 8));
+    OdUInt32 c = r.u16At(at + 2 * i);
     if (c == 0)
       break;
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < kTextPositions)
     {
-      const OdUInt32 low = static_cast<OdUInt32>(p[2 * i + 2] | (p[2 * i + 3] << 8));
+      const OdUInt32 low = r.u16At(at + 2 * i + 2);
       if (low >= 0xDC00 && low < 0xE000)
       {
         c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
@@ -214,11 +239,9 @@ OdString OdDgHeaderSettings::getImageBackgroundName() const
 {
   if (!isValid())
     return OdString();
-  const OdUInt8* p = m_header->recordBytes().data() + kFieldsStart + 0x1810;
-  std::size_t n = 0;
-  while (n < 256 && p[n])
-    ++n;
-  return OdString(std::string(reinterpret_cast<const char*>(p), n));
+  OdByteReader r = recordReader(*m_header);
+  r.seek(kFieldsStart + 0x1810);
+  return OdString(r.readFixedString(256));
 }
 
 bool OdDgHeaderSettings::setImageBackgroundName(const OdString& name)

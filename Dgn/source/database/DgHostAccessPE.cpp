@@ -1,6 +1,7 @@
 #include "DgHostAccessPE.h"
 
 #include "DgLevelRecord.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "DgLevelClasses.h"
 #include "DgOwnRecordElements.h"
@@ -32,7 +33,7 @@ void setLevelFlag(OdRxObject* object, OdUInt16 mask, bool on)
   OdDgByteArray record = level->recordBytes();
   if (record.size() < kLevelFlagsAt + 2 || level->header().attributeStart() < kLevelFlagsAt + 2)
     throw OdError(eEndOfFile);
-  const OdUInt16 flags = static_cast<OdUInt16>(record[kLevelFlagsAt] | (record[kLevelFlagsAt + 1] << 8));
+  const OdUInt16 flags = OdByteReader(record.data(), record.size()).u16At(kLevelFlagsAt);
   const OdUInt16 changed = static_cast<OdUInt16>(on ? (flags | mask) : (flags & ~mask));
   if (changed == flags)
     return;

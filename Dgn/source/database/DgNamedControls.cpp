@@ -91,18 +91,19 @@ bool odDgReadTagSetFields(const OdDgElement& set, OdDgTagSetFields& fields)
 {
   const OdDgByteArray& r = set.recordBytes();
   const OdDgElementHeader& h = set.header();
-  const std::size_t at = OdDgRecord::kHeaderSize + (h.isComplex() ? 4 : 0);
+  // A complex set's own fields follow its child count.
+  const std::size_t at = h.headSize() + (h.isComplex() ? 4 : 0);
   const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(h.recordSize(), r.size()));
   if (end < at + 24)
     return false;
-  OdByteReader reader(r.data() + at, end - at);
-  reader.skip(4);
+  OdByteReader reader(r.data(), end);
+  reader.seek(at + 4);
   fields.kind = reader.readU32();
   reader.skip(8);
   fields.totalSize = reader.readU32();
   fields.storedSize = reader.readU32();
-  const std::size_t n = std::min<std::size_t>(fields.storedSize, reader.remaining());
-  fields.data.assign(reader.current(), reader.current() + n);
+  fields.data.resize(std::min<std::size_t>(fields.storedSize, reader.remaining()));
+  reader.readBytes(fields.data.data(), fields.data.size());
   return true;
 }
 
@@ -498,9 +499,10 @@ struct SchemaRecord
 OdString textBetween(const OdDgByteArray& d, OdUInt32 from, OdUInt32 to)
 {
   std::wstring s;
-  if (from > to || to > d.size() - kSchemaRecordAt)
+  if (d.size() < kSchemaRecordAt || from > to || to > d.size() - kSchemaRecordAt)
     return OdString();
-  OdByteReader r(d.data() + kSchemaRecordAt + from, to - from);
+  OdByteReader r(d.data(), kSchemaRecordAt + to);
+  r.seek(kSchemaRecordAt + from);
   while (r.remaining() >= 2)
   {
     const OdUInt16 u = r.readU16();
@@ -516,7 +518,9 @@ bool readSchemaRecord(const OdDgByteArray& d, SchemaRecord& out)
   OdUInt16 prototype = 0, schema = 0;
   if (!odDgReadElementSchemaReference(d, prototype, schema) || prototype != 0 || d.size() < kSchemaRecordAt + 8)
     return false;
-  OdByteReader r(d.data() + kSchemaRecordAt, d.size() - kSchemaRecordAt);
+  OdByteReader whole(d.data(), d.size());
+  whole.skip(kSchemaRecordAt);
+  OdByteReader r = whole.subReader(whole.remaining());
   out.marker = r.readI32();
   out.first = r.readU32();
   // The name's span: after three more words in a description, right after
@@ -548,8 +552,9 @@ bool odDgReadElementSchemaReference(const OdDgByteArray& data, OdUInt16& prototy
 {
   if (data.size() < 4)
     return false;
-  prototypeIndex = static_cast<OdUInt16>(data[0] | (data[1] << 8));
-  schemaId = static_cast<OdUInt16>(data[2] | (data[3] << 8));
+  const OdByteReader r(data.data(), data.size());
+  prototypeIndex = r.u16At(0);
+  schemaId = r.u16At(2);
   return true;
 }
 

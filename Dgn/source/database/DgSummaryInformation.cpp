@@ -1,6 +1,7 @@
 #include "DgSummaryInformation.h"
 
 #include "DgCompoundStorage.h"
+#include "OdByteReader.h"
 #include "OdCodePage.h"
 #include "OdError.h"
 
@@ -220,9 +221,9 @@ OdDgByteArray OdDgSummaryInformation::getThumbnailBitmap() const
   const OdPropertyValue* v = getProperty(17);
   if (!v || v->kind != OdPropertyValue::kBytes || v->bytes.size() < 8)
     return OdDgByteArray();
-  const OdUInt8* b = v->bytes.data();
-  const OdUInt32 marker = OdUInt32(b[0]) | OdUInt32(b[1]) << 8 | OdUInt32(b[2]) << 16 | OdUInt32(b[3]) << 24;
-  const OdUInt32 format = OdUInt32(b[4]) | OdUInt32(b[5]) << 8 | OdUInt32(b[6]) << 16 | OdUInt32(b[7]) << 24;
+  OdByteReader r(v->bytes.data(), v->bytes.size());
+  const OdUInt32 marker = r.readU32();
+  const OdUInt32 format = r.readU32();
   // Clipboard data: Windows formats (-1), a DIB (8) or a bitmap (2).
   if (marker != 0xFFFFFFFFu || (format != 8 && format != 2))
     return OdDgByteArray();

@@ -3,35 +3,29 @@
 #include <cmath>
 #include <cstring>
 
+#include "OdByteReader.h"
+
 namespace
 {
 using namespace OdDgDimStyleBody;
 
-OdUInt32 u32(const OdUInt8* b, std::size_t at)
-{
-  return static_cast<OdUInt32>(b[at]) | (static_cast<OdUInt32>(b[at + 1]) << 8) |
-         (static_cast<OdUInt32>(b[at + 2]) << 16) | (static_cast<OdUInt32>(b[at + 3]) << 24);
-}
+// Every view reads through the checked reader over the whole body, so an
+// offset past its end throws instead of reading the bytes behind it.
+OdByteReader bodyReader(const OdUInt8* b) { return OdByteReader(b, kSize); }
+
+OdUInt32 u32(const OdUInt8* b, std::size_t at) { return bodyReader(b).u32At(at); }
 void setU32(OdUInt8* b, std::size_t at, OdUInt32 v)
 {
   for (int i = 0; i < 4; ++i)
     b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
 }
-OdUInt16 u16(const OdUInt8* b, std::size_t at)
-{
-  return static_cast<OdUInt16>(b[at] | (b[at + 1] << 8));
-}
+OdUInt16 u16(const OdUInt8* b, std::size_t at) { return bodyReader(b).u16At(at); }
 void setU16(OdUInt8* b, std::size_t at, OdUInt16 v)
 {
   b[at] = static_cast<OdUInt8>(v);
   b[at + 1] = static_cast<OdUInt8>(v >> 8);
 }
-double dbl(const OdUInt8* b, std::size_t at)
-{
-  double v;
-  std::memcpy(&v, b + at, 8);
-  return v;
-}
+double dbl(const OdUInt8* b, std::size_t at) { return bodyReader(b).doubleAt(at); }
 void setDbl(OdUInt8* b, std::size_t at, double v)
 {
   std::memcpy(b + at, &v, 8);

@@ -18,6 +18,7 @@
 // The body fields the views share, with their positions.
 namespace OdDgDimStyleBody
 {
+constexpr std::size_t kSize = 728;
 constexpr std::size_t kAccuracyAt = 40;
 constexpr std::size_t kLevelAt = 44;
 constexpr std::size_t kGeneralFlagsAt = 48;

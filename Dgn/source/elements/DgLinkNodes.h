@@ -61,6 +61,29 @@ private:
   std::vector<OdDgLinkNodePtr> m_children;
 };
 
+// A link node that names a web address. Hyperlinks and the link tree share
+// this one class: two classes of this name, each with its own inline
+// members, would leave a program with only one of them.
+class OdDgURLLinkNode : public OdDgLinkNode
+{
+public:
+  static constexpr int kURL = 9;
+  int getType() const override { return kURL; }
+  OdDgLinkNodePtr copy() const override { return std::make_shared<OdDgURLLinkNode>(*this); }
+  bool isValid() const { return m_valid; }
+  void setValid(bool valid) { m_valid = valid; }
+  bool getValidFlag() const override { return m_valid; }
+  void setValidFlag(bool valid) { m_valid = valid; }
+  OdString getUrl() const { return m_url; }
+  void setUrl(const OdString& url) { m_url = url; }
+  OdString getURL() const { return m_url; }
+  void setURL(const OdString& url) { m_url = url; }
+
+private:
+  bool m_valid = true;
+  OdString m_url;
+};
+
 // One link-node X-attribute as the tree code sees it.
 struct OdDgLinkNodeXAttributeData
 {

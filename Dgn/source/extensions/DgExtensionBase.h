@@ -50,6 +50,9 @@ protected:
   virtual void writeFields(OdDgLinkageBytes& out) const;
 
   OdUInt16 m_primaryId = 0;
+  // The second header word of the linkage readFields is reading: a few
+  // kinds keep a value of their own there.
+  OdUInt16 m_readingSecondWord = 0;
   OdDgAttributeLinkageHeader m_header;
   OdDgLinkageBytes m_rest;
   // Whether the object was read from bytes (and so has its own end).

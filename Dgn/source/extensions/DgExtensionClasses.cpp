@@ -126,9 +126,11 @@ bool OdDgLinkageBody::readRawData(const OdUInt8* bytes, std::size_t size)
 {
   if (!bytes || size < 4)
     return false;
-  const OdUInt16 word = static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8));
-  const OdUInt16 second = static_cast<OdUInt16>(bytes[2] | (bytes[3] << 8));
+  const OdByteReader linkage(bytes, size);
+  const OdUInt16 word = linkage.u16At(0);
+  const OdUInt16 second = linkage.u16At(2);
   std::size_t used = 0;
+  m_readingSecondWord = second;
   if (!readFields(bytes + 4, size - 4, used) || used > size - 4)
     return false;
   m_header = OdDgAttributeLinkageHeader(word, second);
@@ -379,18 +381,19 @@ OdDgLinkageBytes OdDgDependencyLinkage::getItemAt(OdUInt32 index) const
   const std::size_t n = itemSize(getDataType());
   if (!n)
     throw OdError(eNotApplicable);
-  const std::size_t at = static_cast<std::size_t>(index) * n;
-  return OdDgLinkageBytes(m_items.begin() + static_cast<std::ptrdiff_t>(at),
-                          m_items.begin() + static_cast<std::ptrdiff_t>(at + n));
+  // The count was read with the items, but a root type set since may ask
+  // for wider items than the bytes hold.
+  OdByteReader items(m_items.data(), m_items.size());
+  items.seek(static_cast<std::size_t>(index) * n);
+  OdDgLinkageBytes item(n);
+  items.readBytes(item.data(), item.size());
+  return item;
 }
 
 OdUInt64 OdDgDependencyLinkage::getElementHandleAt(OdUInt32 index) const
 {
   const OdDgLinkageBytes item = getItemAt(index);
-  OdUInt64 h = 0;
-  for (int i = 7; i >= 0; --i)
-    h = (h << 8) | item[static_cast<std::size_t>(i)];
-  return h;
+  return OdByteReader(item.data(), item.size()).u64At(0);
 }
 
 void OdDgDependencyLinkage::addItem(const OdDgLinkageBytes& item)
@@ -480,7 +483,7 @@ int OdDgDimensionLinkage::subTypeOf(const OdUInt8* data, std::size_t size)
 {
   if (!data || size < 2)
     return -1;
-  return data[0] | (data[1] << 8);
+  return OdByteReader(data, size).u16At(0);
 }
 
 bool OdDgDimensionLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
@@ -993,12 +996,12 @@ namespace
 constexpr OdUInt32 kMaxXmlPayload = 64u << 20;
 
 // 16-bit units up to the first zero unit (or the end).
-OdString unitsToString(const OdUInt8* p, std::size_t n)
+OdString unitsToString(OdByteReader units)
 {
   std::wstring text;
-  for (std::size_t i = 0; i + 1 < n; i += 2)
+  while (units.canRead(2))
   {
-    const OdUInt16 unit = static_cast<OdUInt16>(p[i] | (p[i + 1] << 8));
+    const OdUInt16 unit = units.readU16();
     if (!unit)
       break;
     text.push_back(static_cast<wchar_t>(unit));
@@ -1102,10 +1105,10 @@ OdString odDgReadXmlXAttributeText(const std::vector<OdUInt8>& data)
   const OdUInt32 format = r.readU32();
   const OdUInt32 size = r.readU32();
   if (format == 2)
-    return unitsToString(r.current(), std::min<std::size_t>(size, r.remaining()));
+    return unitsToString(r.subReader(std::min<std::size_t>(size, r.remaining())));
   OdDgByteArray plain;
   if (readFramedPayload(data, plain))
-    return unitsToString(plain.data(), plain.size());
+    return unitsToString(OdByteReader(plain.data(), plain.size()));
   return OdString();
 }
 

@@ -195,8 +195,8 @@ public:
   // The size of one item of the root type, 0 for the kinds kept as read.
   static std::size_t itemSize(OdUInt32 rootType);
   OdUInt32 getItemCount() const { return m_count; }
-  // The bytes of item i. OdError(eInvalidIndex) at or past the count;
-  // OdError(eNotApplicable) for the kinds whose items are kept as read.
+  // The bytes of item i. OdError(eInvalidIndex) at or past the count, eEndOfFile
+  // past the bytes; eNotApplicable for the kinds whose items are kept as read.
   OdDgLinkageBytes getItemAt(OdUInt32 index) const;
   // The 64-bit element handle that opens item i of the element-id kinds.
   OdUInt64 getElementHandleAt(OdUInt32 index) const;

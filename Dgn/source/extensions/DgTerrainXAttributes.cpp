@@ -281,9 +281,10 @@ void OdDgTerrainStringXAttribute::setText(const OdString& text)
 void OdDgTerrainStringXAttribute::dataChanged()
 {
   std::wstring text;
-  for (std::size_t i = 0; i + 1 < m_data.size(); i += 2)
+  OdByteReader units(m_data.data(), m_data.size());
+  while (units.canRead(2))
   {
-    const OdUInt16 unit = static_cast<OdUInt16>(m_data[i] | (m_data[i + 1] << 8));
+    const OdUInt16 unit = units.readU16();
     if (unit)
       text.push_back(static_cast<wchar_t>(unit));
   }

@@ -34,10 +34,11 @@ void putRgb(OdUInt8* p, OdUInt32 c)
 
 // Background first, then entries 0 to 254: the order of records and of
 // colour table files alike.
-std::vector<OdUInt32> fromTriples(const OdUInt8* p)
+std::vector<OdUInt32> fromTriples(const std::vector<OdUInt8>& fields)
 {
   std::vector<OdUInt32> palette(256);
-  OdByteReader r(p, 256 * 3);
+  OdByteReader r(fields.data(), fields.size());
+  r.seek(kTriplesAt);
   auto rgb = [&r] { return OdUInt32(r.readU16()) | (OdUInt32(r.readU8()) << 16); };
   palette[255] = rgb();
   for (int i = 0; i < 255; ++i)
@@ -127,7 +128,7 @@ void OdDgColorTable::writeFields(const std::vector<OdUInt8>& fields)
   setModified(true);
 }
 
-std::vector<OdUInt32> OdDgColorTable::getPalette() const { return fromTriples(fieldBytes().data() + kTriplesAt); }
+std::vector<OdUInt32> OdDgColorTable::getPalette() const { return fromTriples(fieldBytes()); }
 
 void OdDgColorTable::setPalette(const std::vector<OdUInt32>& palette)
 {
@@ -147,7 +148,7 @@ OdUInt32 OdDgColorTable::getColorAt(OdUInt32 index) const
 std::string OdDgColorTable::getName() const
 {
   const std::vector<OdUInt8> f = fieldBytes();
-  OdInt16 n = static_cast<OdInt16>(f[kNameLengthAt] | (f[kNameLengthAt + 1] << 8));
+  OdInt16 n = static_cast<OdInt16>(OdByteReader(f.data(), f.size()).u16At(kNameLengthAt));
   // A length the field cannot hold is taken as the whole field.
   if (n < 0 || n > static_cast<OdInt16>(kNameBytes))
     n = static_cast<OdInt16>(kNameBytes);
@@ -163,7 +164,7 @@ void OdDgColorTable::setName(const std::string& name)
 OdUInt16 OdDgColorTable::getTableWord() const
 {
   const std::vector<OdUInt8> f = fieldBytes();
-  return static_cast<OdUInt16>(f[kWordAt] | (f[kWordAt + 1] << 8));
+  return OdByteReader(f.data(), f.size()).u16At(kWordAt);
 }
 
 bool OdDgColorTable::loadFromFile(const OdString& fileName)

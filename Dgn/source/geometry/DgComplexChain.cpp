@@ -16,6 +16,7 @@
 #include "DgGeometryUtils.h"
 #include "DgGraphicsElementPE.h"
 #include "DgPoolLock.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGiDrawable.h"
@@ -739,8 +740,7 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
   {
     if (x.xAttributeId != 1 || x.data.size() < 4)
       continue;
-    const OdUInt32 type = OdUInt32(x.data[0]) | (OdUInt32(x.data[1]) << 8) | (OdUInt32(x.data[2]) << 16) |
-                          (OdUInt32(x.data[3]) << 24);
+    const OdUInt32 type = OdByteReader(x.data.data(), x.data.size()).u32At(0);
     if (type == 0x58D30007 || type == 0x58D30008)
       extended = true;
   }

@@ -14,16 +14,33 @@ using namespace OdDgRecordFields;
 
 OdUInt32 odDgXorChecksum32(const OdUInt8* bytes, std::size_t length)
 {
+  OdByteReader r(bytes, length);
   OdUInt32 c = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= length; i += 4)
-    c ^= static_cast<OdUInt32>(bytes[i]) | (static_cast<OdUInt32>(bytes[i + 1]) << 8) |
-         (static_cast<OdUInt32>(bytes[i + 2]) << 16) | (static_cast<OdUInt32>(bytes[i + 3]) << 24);
+  while (r.canRead(4))
+    c ^= r.readU32();
+  // The last one to three bytes count as the low bytes of one more word.
   OdUInt32 tail = 0;
-  for (int shift = 0; i < length; ++i, shift += 8)
-    tail |= static_cast<OdUInt32>(bytes[i]) << shift;
+  for (int shift = 0; !r.atEnd(); shift += 8)
+    tail |= static_cast<OdUInt32>(r.readU8()) << shift;
   return c ^ tail;
 }
+
+namespace
+{
+// The component's own fields: from the end of its head (and a complex
+// record's child count) to its attribute area; empty when those cross.
+OdByteReader ownFields(const OdDgElement& component)
+{
+  const OdDgByteArray& r = component.recordBytes();
+  const std::size_t at = OdDgSurfaceRecordBytes::fieldsBegin(component);
+  const std::size_t end = std::min(OdDgSurfaceRecordBytes::fieldsEnd(component), r.size());
+  if (end < at)
+    return OdByteReader();
+  OdByteReader record(r.data(), end);
+  record.seek(at);
+  return record.subReader(record.remaining());
+}
+} // namespace
 
 OdDgDgnStoreComponent::OdDgDgnStoreComponent()
 {
@@ -100,19 +117,16 @@ std::vector<OdUInt8> OdDgDgnStoreComponent::fieldBytes(const Fields& in)
 
 bool OdDgDgnStoreComponent::hasValidFields() const
 {
-  const std::size_t at = OdDgSurfaceRecordBytes::fieldsBegin(*this);
-  const std::size_t end = OdDgSurfaceRecordBytes::fieldsEnd(*this);
+  const OdByteReader own = ownFields(*this);
   Fields f;
-  return end >= at && parseFields(recordBytes().data() + at, end - at, f);
+  return parseFields(own.data(), own.size(), f);
 }
 
 OdDgDgnStoreComponent::Fields OdDgDgnStoreComponent::fields() const
 {
-  const std::size_t at = OdDgSurfaceRecordBytes::fieldsBegin(*this);
-  const std::size_t end = OdDgSurfaceRecordBytes::fieldsEnd(*this);
+  const OdByteReader own = ownFields(*this);
   Fields f;
-  if (end >= at)
-    parseFields(recordBytes().data() + at, end - at, f);
+  parseFields(own.data(), own.size(), f);
   return f;
 }
 

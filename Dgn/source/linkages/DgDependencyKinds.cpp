@@ -56,10 +56,9 @@ void OdDgDMRSLinkageImpl::getValueBytes(OdDgLinkageBytes& out) const
 
 bool OdDgDMRSLinkageImpl::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
 {
-  // The 16-bit value sits in the header's second word, just before the
-  // data the body hands over (it always passes the bytes after the header).
+  // The 16-bit value sits in the header's second word.
   const OdUInt16 saved = m_value16;
-  m_value16 = static_cast<OdUInt16>(data[-2] | (data[-1] << 8));
+  m_value16 = m_readingSecondWord;
   if (!OdDgTypedLinkage<OdDgDMRSLinkage>::readFields(data, size, used))
   {
     m_value16 = saved;

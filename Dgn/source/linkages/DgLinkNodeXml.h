@@ -240,25 +240,6 @@ private:
   OdUInt32 m_type = 0;
 };
 
-class OdDgURLLinkNode : public OdDgLinkNode
-{
-public:
-  int getType() const override { return kDgLinkUrl; }
-  OdDgLinkNodePtr copy() const override { return std::make_shared<OdDgURLLinkNode>(*this); }
-  bool isValid() const { return m_valid; }
-  void setValid(bool valid) { m_valid = valid; }
-  bool getValidFlag() const override { return m_valid; }
-  void setValidFlag(bool valid) { m_valid = valid; }
-  OdString getUrl() const { return m_url; }
-  void setUrl(const OdString& url) { m_url = url; }
-  OdString getURL() const { return m_url; }
-  void setURL(const OdString& url) { m_url = url; }
-
-private:
-  bool m_valid = true;
-  OdString m_url;
-};
-
 // Folders are always valid; other kinds answer their flag.
 bool odDgLinkNodeIsValid(const OdDgLinkNode& node);
 

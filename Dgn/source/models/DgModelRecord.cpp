@@ -52,7 +52,7 @@ OdUInt32 keyOf(const OdDgLinkageBytes& b)
 {
   if (b.size() < 8)
     return 0;
-  return OdByteReader(b.data() + 4, 4).readU32();
+  return OdByteReader(b.data(), b.size()).u32At(4);
 }
 
 void unpackUnit(OdUInt32 word, double num, double den, OdDgUnitDefinition& def)
@@ -87,17 +87,17 @@ void OdDgModelLinkages::fromRawArea(const OdUInt8* data, std::size_t size)
   m_items.clear();
   if (!data)
     return;
+  const OdByteReader area(data, size);
   std::size_t at = 0;
   while (size - at >= 4)
   {
-    const OdUInt16 word = static_cast<OdUInt16>(data[at] | (data[at + 1] << 8));
+    const OdUInt16 word = area.u16At(at);
     std::size_t length = OdDgLinkageHeader::encodedSize(word);
     if (length == 0)
       length = size - at;
     if (length < 4 || length > size - at)
       break;
-    const OdUInt16 id =
-        (word & OdDgLinkageHeader::kUserData) ? static_cast<OdUInt16>(data[at + 2] | (data[at + 3] << 8)) : 0;
+    const OdUInt16 id = (word & OdDgLinkageHeader::kUserData) ? area.u16At(at + 2) : 0;
     m_items.push_back(Item{id, OdDgLinkageBytes(data + at, data + at + length)});
     at += length;
   }
@@ -121,7 +121,7 @@ void OdDgModelLinkages::add(OdUInt16 id, const OdDgLinkageBytes& bytes)
   if (pos == m_items.end() && !m_items.empty())
   {
     const OdDgLinkageBytes& last = m_items.back().bytes;
-    if (last.size() >= 2 && OdDgLinkageHeader::encodedSize(static_cast<OdUInt16>(last[0] | (last[1] << 8))) == 0)
+    if (last.size() >= 2 && OdDgLinkageHeader::encodedSize(OdByteReader(last.data(), last.size()).u16At(0)) == 0)
       pos = m_items.end() - 1;
   }
   m_items.insert(pos, Item{id, bytes});
@@ -139,7 +139,8 @@ OdString odDgStringLinkageText(const OdDgLinkageBytes& b)
 {
   if (b.size() < kTextAt)
     return OdString();
-  const OdUInt32 count = OdByteReader(b.data() + 8, 4).readU32();
+  const OdByteReader linkage(b.data(), b.size());
+  const OdUInt32 count = linkage.u32At(8);
   // The count may not reach past the linkage.
   const std::size_t n = count < b.size() - kTextAt ? count : b.size() - kTextAt;
   const OdUInt8* t = b.data() + kTextAt;
@@ -159,7 +160,7 @@ OdString odDgStringLinkageText(const OdDgLinkageBytes& b)
   std::vector<OdChar> chars;
   for (std::size_t at = 2; at + 1 < n; at += 2)
   {
-    const OdChar c = static_cast<OdChar>(t[at] | (t[at + 1] << 8));
+    const OdChar c = static_cast<OdChar>(linkage.u16At(kTextAt + at));
     if (c == 0)
       break;  // the end mark the 16-bit form carries
     chars.push_back(c);
@@ -425,7 +426,11 @@ int CDGModel::readFromStream(const OdDgModelBytes* data)
   if (info.attributeOffset < kAttributeOffset || words < 0 || start + 2ull * static_cast<OdUInt64>(words) > data->size())
     m_linkageAreaIgnored = true;
   else
-    m_linkages.fromRawArea(data->data() + start, static_cast<std::size_t>(2 * words));
+  {
+    in.seek(static_cast<std::size_t>(start));
+    const OdByteReader area = in.subReader(static_cast<std::size_t>(2 * words));
+    m_linkages.fromRawArea(area.data(), area.size());
+  }
   afterRead(oldName, oldDescription);
   return 0;
 }

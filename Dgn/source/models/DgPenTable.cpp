@@ -13,6 +13,7 @@
 #include "DgReferenceRecord.h"
 #include "DgTableRecordClasses.h"
 #include "DgViewClasses.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
@@ -157,43 +158,38 @@ OdString lineStyleNameOf(const OdDgElement& element, const OdDgLevelTableRecord*
 OdString tagValueText(const OdDgElement& tag)
 {
   const OdDgByteArray& record = tag.recordBytes();
-  const std::size_t part = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize;
+  const std::size_t ownAt = OdDgRecord::kHeadWithBlockSize;
   constexpr std::size_t kTypeAt = 106, kLengthAt = 208, kValueAt = 216;
-  if (record.size() < part + kValueAt)
+  if (record.size() < ownAt + kValueAt)
     return OdString();
-  const OdUInt8* p = record.data() + part;
-  const std::size_t room = record.size() - part - kValueAt;
-  auto u16 = [&](std::size_t at) { return static_cast<OdUInt16>(p[at] | (p[at + 1] << 8)); };
-  const OdInt16 type = static_cast<OdInt16>(u16(kTypeAt));
-  const OdUInt16 length = u16(kLengthAt);
-  const OdUInt8* value = p + kValueAt;
+  OdByteReader fields(record.data(), record.size());
+  const OdInt16 type = static_cast<OdInt16>(fields.u16At(ownAt + kTypeAt));
+  const OdUInt16 length = fields.u16At(ownAt + kLengthAt);
+  fields.seek(ownAt + kValueAt);
+  const std::size_t room = fields.remaining();
   OdString text;
   switch (type)
   {
   case 1:
   {
-    std::size_t n = length <= room ? length : room;
-    std::vector<OdUInt8> bytes(value, value + n);
+    std::vector<OdUInt8> bytes(length <= room ? length : room);
+    fields.readBytes(bytes.data(), bytes.size());
     bytes.push_back(0);
     text = decodeDgnTextString(bytes.data(), bytes.size());
     break;
   }
   case 2:
     if (room >= 2)
-      text.format(L"%d", static_cast<int>(static_cast<OdInt16>(value[0] | (value[1] << 8))));
+      text.format(L"%d", static_cast<int>(fields.readI16()));
     break;
   case 3:
     if (room >= 4)
-      text.format(L"%d", static_cast<int>(static_cast<OdInt32>(OdUInt32(value[0]) | (OdUInt32(value[1]) << 8) |
-                                                               (OdUInt32(value[2]) << 16) |
-                                                               (OdUInt32(value[3]) << 24))));
+      text.format(L"%d", static_cast<int>(fields.readI32()));
     break;
   case 4:
     if (room >= 8)
     {
-      OdUInt64 bits = 0;
-      for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | value[i];
+      const OdUInt64 bits = fields.readU64();
       double d = 0.0;
       std::memcpy(&d, &bits, sizeof d);
       const OdUInt64 exponent = (bits >> 52) & 0x7FF;

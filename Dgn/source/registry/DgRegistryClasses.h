@@ -39,9 +39,22 @@ class OdDgEditor : public OdDgRxEvent
 {
   RX_DECLARE_MEMBERS(OdDgEditor);
 };
+class OdDgDatabase;
+class OdDgIdMapping;
 class OdDgRxEventImpl : public OdDgEditor
 {
   RX_DECLARE_MEMBERS(OdDgRxEventImpl);
+
+public:
+  // The five notifications of a clone operation, sent to every DGN event
+  // reactor registered when they fire (a snapshot taken under the service's
+  // lock; reactors removed meanwhile are skipped). Nothing happens while the
+  // DGN module is not running.
+  static void fireWblockStarting(OdDgDatabase* source, OdDgIdMapping* mapping);
+  static void fireCloneStarting(OdDgDatabase* destination, OdDgIdMapping* mapping);
+  static void fireTranslationStarting(OdDgIdMapping* mapping);
+  static void fireCloneAborted(OdDgIdMapping* mapping);
+  static void fireCloneEnded(OdDgIdMapping* mapping);
 };
 class OdDgEditorImpl : public OdDgRxEventImpl
 {

@@ -13,7 +13,7 @@ OdUInt16 OdRscFontData::headerWord(unsigned offset) const
 {
   if (offset + 2 > kHeaderSize)
     return 0;
-  return OdUInt16(headerBlock[offset] | (headerBlock[offset + 1] << 8));
+  return OdByteReader(headerBlock, kHeaderSize).u16At(offset);
 }
 
 void OdRscFontData::setHeaderWord(unsigned offset, OdUInt16 value)

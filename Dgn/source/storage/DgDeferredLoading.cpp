@@ -61,14 +61,11 @@ bool odDgMayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::s
   {
     // The application signature decides: these applications' data is read
     // as the file loads.
-    std::size_t at = OdDgRecord::kHeaderSize + (h.isComplex() ? 4 : 0);
-    if (h.isGraphic())
-      at += 72;
-    if (h.flags & OdDgRecord::kApplicationExtraFlag)
-      at += 4;
+    const std::size_t at = h.headSize() + (h.isComplex() ? 4 : 0) +
+                           ((h.flags & OdDgRecord::kApplicationExtraFlag) ? 4 : 0);
     if (at + 2 > size)
       return true;
-    const OdUInt16 signature = static_cast<OdUInt16>(record[at] | (record[at + 1] << 8));
+    const OdUInt16 signature = OdByteReader(record, size).u16At(at);
     return signature != 0x583B && signature != 0x5842 && signature != 0x56E6 && signature != 0x571A;
   }
   case 95:
@@ -123,26 +120,25 @@ OdUInt32 odDgRawTableEntryNumber(const OdDgElementHeader& h, const OdUInt8* reco
   }
   if (at + 4 > size)
     return 0;
-  OdByteReader reader(record + at, 4);
-  return reader.readU32();
+  return OdByteReader(record, size).u32At(at);
 }
 
 OdString odDgReadNameFromStringLinkage(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size)
 {
   const OdUInt64 s = std::min<OdUInt64>(h.recordSize(), size);
   const OdUInt64 f = std::min<OdUInt64>(s, h.attributeStart());
+  OdByteReader linkages(record, static_cast<std::size_t>(s));
   OdUInt64 consumed = 0;
   while (consumed + 4 <= s - f)
   {
-    const std::size_t start = static_cast<std::size_t>(f + consumed);
-    OdByteReader reader(record + start, static_cast<std::size_t>(s - f - consumed));
-    const OdUInt32 word = reader.readU32();
+    linkages.seek(static_cast<std::size_t>(f + consumed));
+    const OdUInt32 word = linkages.readU32();
     OdUInt64 linkage = odDgLinkageSize(word);
     if (linkage == 0 || linkage > s - f - consumed)
       linkage = s - f - consumed;
     if ((word >> 16) == 0x56D2 && linkage >= 12)
     {
-      OdByteReader body(record + start + 4, static_cast<std::size_t>(linkage - 4));
+      OdByteReader body = linkages.subReader(static_cast<std::size_t>(linkage - 4));
       const OdUInt32 id = body.readU32();
       const OdUInt32 bytes = body.readU32();
       if (id == 1)
@@ -213,7 +209,7 @@ void odDgReadUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, 
     {
       // From where the header (and a complex record's child count) ends.
       OdByteReader reader(record, size);
-      reader.seek(36 + (h.isComplex() ? 4 : 0) + (h.hasDisplayBlock() ? 72 : 0) + 232);
+      reader.seek(h.headSize() + (h.isComplex() ? 4 : 0) + 232);
       number = reader.readU32();
       name = odDgReadNameFromStringLinkage(h, record, size);
       break;

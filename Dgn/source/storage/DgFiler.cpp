@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DgDatabase.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
@@ -23,14 +24,6 @@ void putLe(OdUInt8* out, T value, int bytes)
   const OdUInt64 v = static_cast<OdUInt64>(value);
   for (int i = 0; i < bytes; ++i)
     out[i] = OdUInt8(v >> (8 * i));
-}
-
-OdUInt64 getLe(const OdUInt8* in, int bytes)
-{
-  OdUInt64 v = 0;
-  for (int i = 0; i < bytes; ++i)
-    v |= OdUInt64(in[i]) << (8 * i);
-  return v;
 }
 } // namespace
 
@@ -105,21 +98,21 @@ OdInt16 OdDgFileFiler::readInt16()
 {
   OdUInt8 b[2];
   m_stream->getBytes(b, 2);
-  return static_cast<OdInt16>(getLe(b, 2));
+  return OdByteReader(b, 2).readI16();
 }
 
 OdInt32 OdDgFileFiler::readInt32()
 {
   OdUInt8 b[4];
   m_stream->getBytes(b, 4);
-  return static_cast<OdInt32>(getLe(b, 4));
+  return OdByteReader(b, 4).readI32();
 }
 
 OdInt64 OdDgFileFiler::readInt64()
 {
   OdUInt8 b[8];
   m_stream->getBytes(b, 8);
-  return static_cast<OdInt64>(getLe(b, 8));
+  return OdByteReader(b, 8).readI64();
 }
 
 double OdDgFileFiler::readDouble()
@@ -210,9 +203,10 @@ OdString OdDgFileFiler::readWideString(OdInt32 byteLength)
     requireRemaining(OdUInt64(byteLength));
     m_scratch.resize(std::size_t(byteLength));
     readBytes(m_scratch.data(), OdUInt32(byteLength));
-    for (OdInt32 i = 0; i + 1 < byteLength; i += 2)
+    OdByteReader units(m_scratch.data(), m_scratch.size());
+    while (units.canRead(2))
     {
-      const OdUInt16 unit = OdUInt16(getLe(m_scratch.data() + i, 2));
+      const OdUInt16 unit = units.readU16();
       if (!unit)
         break;
       text.push_back(wchar_t(unit));
@@ -369,7 +363,7 @@ OdUInt64 OdDgFileFiler::readRaw64()
 {
   OdUInt8 b[8];
   readBytes(b, 8);
-  return getLe(b, 8);
+  return OdByteReader(b, 8).readU64();
 }
 
 void OdDgFileFiler::writeRaw64(OdUInt64 value)

@@ -3,6 +3,7 @@
 #include "DgDatabase.h"
 #include "DgDimStyleRecordBody.h"
 #include "DgTables.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 namespace
@@ -11,8 +12,7 @@ namespace
 OdUInt32 linkedStyleEntryId(const OdDgDimStyleTableRecord& record)
 {
   const OdDgByteArray body = record.getStyleData();
-  return static_cast<OdUInt32>(body[4]) | (static_cast<OdUInt32>(body[5]) << 8) |
-         (static_cast<OdUInt32>(body[6]) << 16) | (static_cast<OdUInt32>(body[7]) << 24);
+  return OdByteReader(body.data(), body.size()).u32At(4);
 }
 } // namespace
 

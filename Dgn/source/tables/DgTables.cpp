@@ -341,17 +341,15 @@ void odDgSetTableRecordName(OdDgElement* record, const OdString& name)
   // Take out every name linkage; other linkages keep their order.
   while (at + 4 <= r.size())
   {
-    const OdUInt16 head = static_cast<OdUInt16>(r[at] | (r[at + 1] << 8));
-    const OdUInt16 id = static_cast<OdUInt16>(r[at + 2] | (r[at + 3] << 8));
+    const OdByteReader bytes(r.data(), r.size());
+    const OdUInt16 head = bytes.u16At(at);
+    const OdUInt16 id = bytes.u16At(at + 2);
     const std::size_t size = 2u * ((head & 0x0FFFu) + 1u);
     if (size < 4 || size > r.size() - at)
       break;
     bool isName = false;
     if (id == 0x56D2 && size >= 12)
-    {
-      OdByteReader reader(r.data() + at + 4, 4);
-      isName = reader.readU32() == 1;
-    }
+      isName = bytes.u32At(at + 4) == 1;
     if (isName)
       r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + size));
     else
@@ -367,8 +365,8 @@ OdUInt32 odDgTableRecordEntryId(const OdDgElement* record)
 {
   if (!record || record->recordBytes().size() < OdDgRecord::kHeaderSize + 4)
     return 0;
-  OdByteReader reader(record->recordBytes().data() + OdDgRecord::kHeaderSize, 4);
-  return reader.readU32();
+  const OdDgByteArray& r = record->recordBytes();
+  return OdByteReader(r.data(), r.size()).u32At(OdDgRecord::kHeaderSize);
 }
 
 void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record)

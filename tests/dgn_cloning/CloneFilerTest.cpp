@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "DgCloneFilers.h"
+#include "DgDatabase.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgTableRecordClasses.h"
+#include "DgTextTableClasses.h"
+
+namespace
+{
+using dbtest::codeOf;
+
+class DgnCloneFilers : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    source = services->createDatabase();
+    source->initialize();
+    target = services->createDatabase();
+    target->initialize();
+    mapping = OdDgIdMapping::createObject();
+    mapping->setOriginDatabase(source.get());
+    mapping->setDestinationDatabase(target.get());
+  }
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source, target;
+  OdDgIdMappingPtr mapping;
+};
+} // namespace
+
+TEST_F(DgnCloneFilers, CopyFilersMoveBytesIdsAndDoublesUnchanged)
+{
+  OdDgXlateFilerPtr f = OdDgXlateFiler::createObject(mapping.get());
+  EXPECT_EQ(f->filerType(), OdDgFiler::kCopyFiler);
+  EXPECT_EQ(f->idMapping(), mapping.get());
+  const OdDgElementId level = source->getLevelTable()->elementId();
+  const OdDgElementId other = target->getFontTable()->elementId();
+  f->writeIdB(level);
+  f->writeIdA(OdDgElementId());
+  f->writeIdD(other);                            // ids of any database come back
+  f->writeDouble(std::numeric_limits<double>::quiet_NaN());
+  f->writeDouble(std::numeric_limits<double>::denorm_min());
+  f->seek(0, 0);
+  EXPECT_EQ(f->readIdB(), level);
+  EXPECT_TRUE(f->readIdA().isNull());
+  EXPECT_EQ(f->readIdD(), other);
+  EXPECT_TRUE(std::isnan(f->readDouble()));
+  EXPECT_EQ(f->readDouble(), std::numeric_limits<double>::denorm_min());
+  EXPECT_TRUE(mapping->newIterator()->done());   // the plain filer marks nothing
+
+  // Bytes that name no written id read as the null id, never as memory.
+  f->seek(0, 2);
+  f->writeInt64(0x7FFFFFFF12345678LL);
+  f->seek(-8, 2);
+  EXPECT_TRUE(f->readId().isNull());
+
+  EXPECT_EQ(codeOf([&] { f->seek(0, 3); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { f->seek(static_cast<OdInt64>(f->length()) + 1, 0); }), eEndOfFile);
+  EXPECT_EQ(codeOf([&] { f->setController(nullptr); }), eNotApplicable);
+  EXPECT_EQ(f->controller(), nullptr);
+  f->seek(0, 2);
+  EXPECT_EQ(codeOf([&] { f->readInt32(); }), eEndOfFile);
+}
+
+TEST_F(DgnCloneFilers, DeepCloneFilerQueuesWhatItFollowsOnce)
+{
+  OdDgDeepCloneFilerPtr f = OdDgDeepCloneFiler::createObject(mapping.get());
+  EXPECT_EQ(f->filerType(), OdDgFiler::kDeepCloneFiler);
+  EXPECT_EQ(f->database(), source.get());
+  const OdDgElementId font = source->getFontTable()->elementId();
+  const OdDgElementId regapps = source->getRegAppTable()->elementId();
+  f->writeIdB(font);
+  f->writeIdB(font);                             // twice in the queue
+  f->writeIdA(regapps);
+  f->writeIdC(source->getTextStyleTable()->elementId());   // written, not followed
+  f->writeIdB(OdDgElementId());                  // nothing for a null id
+  EXPECT_EQ(f->tell(), 40u);
+  EXPECT_EQ(f->queue().size(), 3u);
+  OdDgIdPair pair(font);
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_TRUE(pair.ownerTranslated);
+  EXPECT_TRUE(pair.value.isNull());
+
+  OdDgElementId id;
+  EXPECT_TRUE(f->nextQueuedId(id));
+  EXPECT_EQ(id, font);
+  f->rewindQueue();
+  EXPECT_TRUE(f->nextQueuedId(id));
+  EXPECT_EQ(id, font);
+
+  const OdUInt64 before = target->numStubs();
+  f->cloneQueuedElements();
+  EXPECT_EQ(target->numStubs(), before + 2);     // the font table once, the registered applications
+  ASSERT_TRUE(mapping->lookup(pair));
+  ASSERT_FALSE(pair.value.isNull());
+  EXPECT_EQ(pair.value.database(), target.get());
+  EXPECT_TRUE(pair.cloned);
+  // A clone that exists is not queued again; its pair keeps its flag.
+  f->writeIdB(font);
+  EXPECT_EQ(f->queue().size(), 3u);
+  EXPECT_FALSE(f->nextQueuedId(id));
+}
+
+TEST_F(DgnCloneFilers, WblockCloneFilerMarksFollowsAndQueuesByReferenceKind)
+{
+  OdDgWblockCloneFilerPtr f = OdDgWblockCloneFiler::createObject(mapping.get());
+  EXPECT_EQ(f->filerType(), OdDgFiler::kWblockCloneFiler);
+  const OdDgElementId a = source->getFontTable()->elementId();
+  const OdDgElementId b = source->getDimStyleTable()->elementId();
+  const OdDgElementId d = source->getRegAppTable()->elementId();
+  f->writeIdA(a);
+  EXPECT_EQ(f->tell(), 8u);
+  EXPECT_TRUE(f->queue().empty());
+  OdDgIdPair pa(a);
+  ASSERT_TRUE(mapping->lookup(pa));
+  EXPECT_TRUE(pa.ownerTranslated);
+  EXPECT_TRUE(pa.value.isNull());
+  f->writeIdB(b);
+  f->writeIdD(d);
+  EXPECT_EQ(f->tell(), 8u);                       // B and D write nothing
+  EXPECT_EQ(f->queue().size(), 2u);
+  OdDgIdPair pd(d);
+  ASSERT_TRUE(mapping->lookup(pd));
+  EXPECT_FALSE(pd.ownerTranslated);
+  f->writeIdD(a);                                 // marked only: still queued
+  EXPECT_EQ(f->queue().size(), 3u);
+  f->cloneQueuedElements();
+  for (const OdDgElementId& id : {a, b, d})
+  {
+    OdDgIdPair p(id);
+    ASSERT_TRUE(mapping->lookup(p));
+    EXPECT_TRUE(p.cloned);
+    EXPECT_EQ(p.value.openObject()->getElementSubType(), id.openObject()->getElementSubType());
+  }
+  EXPECT_EQ(codeOf([] { OdDgWblockCloneFiler::createObject(nullptr); }), eNullObjectPointer);
+}

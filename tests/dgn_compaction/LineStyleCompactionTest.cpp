@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_load/DgnFixtures.h"
+#include "DgCompaction.h"
+#include "DgDatabase.h"
+#include "DgLevelClasses.h"
+#include "DgLineStyleDefRecord.h"
+#include "DgTableRecordClasses.h"
+#include "DgTables.h"
+
+using namespace dgtest;
+
+namespace
+{
+class LineStyleCompaction : public dbtest::FreshDatabase
+{
+protected:
+  OdDgLineStyleTablePtr styles;
+  OdDgElementPtr definitions;
+
+  void SetUp() override
+  {
+    FreshDatabase::SetUp();
+    styles = db->getLineStyleTable(kDgOpenForWrite);
+    definitions = db->getLineStyleDefTable(kDgOpenForWrite);
+  }
+
+  // A style of the table; with a definition, flag bit 0 says the style
+  // is defined by it.
+  OdDgElementId addStyle(const char* name, const OdDgElementId& definition = OdDgElementId(), bool bit0 = true)
+  {
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+    style->setName(OdString(name));
+    db->addElement(style.get(), 0);
+    EXPECT_EQ(styles->add(style.get()), eOk);
+    if (!definition.isNull())
+    {
+      style->setDefinitionId(definition);
+      style->setFlagBit0(bit0);
+    }
+    return style->elementId();
+  }
+
+  OdUInt32 entryOf(const OdDgElementId& style)
+  {
+    return OdDgLineStyleTableRecord::cast(style.openObject().get())->getEntryId();
+  }
+
+  // A definition record; a compound one names the given definitions as
+  // components of the given types.
+  OdDgElementId addDefinition(const std::vector<std::pair<int, OdUInt64>>& components = {})
+  {
+    OdDgLineStyleDefTableRecordPtr made = OdDgLineStyleDefTableRecord::createWithResourceKind(2);
+    OdDgElementPtr e = made;
+    if (!components.empty())
+    {
+      OdDgLineStyleDefTableRecordImpl impl;
+      impl.setName(OdString("Compound"));
+      impl.setResourceKind(2);
+      auto* compound = dynamic_cast<OdDgCompoundLineStyleResource*>(impl.resource());
+      for (const auto& c : components)
+      {
+        OdDgCompoundComponentInfo info;
+        info.setType(c.first);
+        info.handle = c.second;
+        compound->addComponent(info);
+      }
+      impl.packResourceHandles();
+      OdDgByteArray own;
+      impl.writeFields(own);
+      e = odDgCreateElementFromRecord(odDgRecordWithOwnData(*made, own));
+    }
+    db->addElement(e.get(), 0, definitions->elementId());
+    odDgAppendTableRecord(definitions.get(), e.get());
+    return e->elementId();
+  }
+
+  OdDgElementId addLine(OdInt32 lineStyle)
+  {
+    OdDgElementPtr e = odDgCreateElementFromRecord(record(3, 0x1000, 120, 0));
+    db->addElement(e.get(), 0, db->modelAt(0)->elementId());
+    db->modelAt(0)->graphicElementIds().push_back(e->elementId());
+    EXPECT_EQ(e->setLineStyleEntryId(lineStyle), eOk);
+    return e->elementId();
+  }
+
+  OdDgCompressDatabaseResult report()
+  {
+    OdUInt32 flags = kDgRemoveUnusedLineStyles;
+    OdDgCompressDatabaseResult result;
+    db->compressDatabase(flags, &result);
+    return result;
+  }
+};
+} // namespace
+
+TEST_F(LineStyleCompaction, StylesNamedByElementsAndLevelsStay)
+{
+  const OdDgElementId byLine = addStyle("ByLine");
+  const OdDgElementId byOverride = addStyle("ByOverride");
+  const OdDgElementId byOffOverride = addStyle("ByOffOverride");
+  const OdDgElementId unused = addStyle("Unused");
+  addLine(static_cast<OdInt32>(entryOf(byLine)));
+  addLine(3);                                             // a line code: no style
+  OdDgElementPtr levels = db->getLevelTable(kDgOpenForWrite);
+  OdDgElementPtr on = odDgCreateLevelRecord(OdString("On"), 70);
+  OdDgElementPtr off = odDgCreateLevelRecord(OdString("Off"), 71);
+  for (OdDgElement* l : {on.get(), off.get()})
+  {
+    db->addElement(l, 0, levels->elementId());
+    odDgAppendTableRecord(levels.get(), l);
+  }
+  auto* onLevel = dynamic_cast<OdDgLevelTableRecord*>(on.get());
+  auto* offLevel = dynamic_cast<OdDgLevelTableRecord*>(off.get());
+  ASSERT_TRUE(onLevel && offLevel);
+  onLevel->setOverrideLineStyleEntryId(entryOf(byOverride));
+  onLevel->setUseOverrideLineStyle(true);
+  offLevel->setOverrideLineStyleEntryId(entryOf(byOffOverride));
+  offLevel->setUseOverrideLineStyle(false);
+
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_FALSE(result.hasElement(byLine));
+  EXPECT_FALSE(result.hasElement(byOverride));
+  EXPECT_EQ(result.getElementFlags(byOffOverride), kDgRemoveUnusedLineStyles);
+  EXPECT_EQ(result.getElementFlags(unused), kDgRemoveUnusedLineStyles);
+  EXPECT_FALSE(unused.isErased());                        // reporting erases nothing
+
+  // Without a result record they go at once.
+  OdUInt32 flags = kDgRemoveUnusedLineStyles;
+  db->compressDatabase(flags);
+  EXPECT_TRUE(unused.isErased());
+  EXPECT_TRUE(byOffOverride.isErased());
+  EXPECT_FALSE(byLine.isErased());
+  EXPECT_FALSE(byOverride.isErased());
+}
+
+TEST_F(LineStyleCompaction, AnElementWithUnreadStyleFieldsKeepsEveryStyle)
+{
+  const OdDgElementId unused = addStyle("Unused");
+  // A text keeps decoration styles in fields not read here.
+  OdDgElementPtr text = odDgCreateElementFromRecord(record(17, 0x1000, 120, 0));
+  db->addElement(text.get(), 0, db->modelAt(0)->elementId());
+  db->modelAt(0)->graphicElementIds().push_back(text->elementId());
+  EXPECT_EQ(report().numElements(), 0u);
+  OdUInt32 flags = kDgRemoveUnusedLineStyles;
+  db->compressDatabase(flags);
+  EXPECT_FALSE(unused.isErased());
+}
+
+TEST_F(LineStyleCompaction, DefinitionsFollowTheStylesThatStay)
+{
+  const OdDgElementId leaf = addDefinition();
+  const OdDgElementId pointSymbolOnly = addDefinition();
+  const OdDgElementId compound = addDefinition({{kLsTypeLineCode, leaf.getHandle()}, {kLsTypePointSymbolV7, pointSymbolOnly.getHandle()}});
+  const OdDgElementId ofRemovedStyle = addDefinition();
+  const OdDgElementId ofBitClearStyle = addDefinition();
+  const OdDgElementId orphan = addDefinition();
+  const OdDgElementId kept = addStyle("Kept", compound);
+  addStyle("Removed", ofRemovedStyle);
+  addStyle("BitClear", ofBitClearStyle, false);
+  addLine(static_cast<OdInt32>(entryOf(kept)));
+  addLine(static_cast<OdInt32>(entryOf(styles->getAt(OdString("BitClear")))));
+
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_FALSE(result.hasElement(compound));
+  EXPECT_FALSE(result.hasElement(leaf));                  // reached through a type 5 component
+  EXPECT_TRUE(result.hasElement(pointSymbolOnly));        // type 2 components are passed over
+  EXPECT_TRUE(result.hasElement(ofRemovedStyle));         // its style goes in the same call
+  EXPECT_TRUE(result.hasElement(ofBitClearStyle));        // bit 0 clear holds no definition
+  EXPECT_TRUE(result.hasElement(orphan));
+  EXPECT_TRUE(result.hasElement(styles->getAt(OdString("Removed"))));
+
+  // Erasing: the removed style's definition goes with it.
+  OdUInt32 flags = kDgRemoveUnusedLineStyles;
+  db->compressDatabase(flags);
+  EXPECT_TRUE(ofRemovedStyle.isErased());
+  EXPECT_TRUE(orphan.isErased());
+  EXPECT_FALSE(leaf.isErased());
+  EXPECT_FALSE(compound.isErased());
+}
+
+TEST_F(LineStyleCompaction, EveryStyleUsedStillReportsUnreachedDefinitions)
+{
+  const OdDgElementId orphan = addDefinition();
+  const OdDgElementId style = addStyle("Used");
+  addLine(static_cast<OdInt32>(entryOf(style)));
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_FALSE(result.hasElement(style));
+  EXPECT_TRUE(result.hasElement(orphan));
+  EXPECT_EQ(result.numElements(), 1u);
+}
+
+TEST_F(LineStyleCompaction, WithoutStylesNothingIsTouched)
+{
+  const OdDgElementId orphan = addDefinition();
+  EXPECT_EQ(report().numElements(), 0u);
+  EXPECT_FALSE(orphan.isErased());
+}
+
+TEST_F(LineStyleCompaction, CyclicDefinitionsEnd)
+{
+  // Two compounds naming each other, one kept by a style.
+  const OdUInt64 next = db->getNextHandle();
+  const OdDgElementId first = addDefinition({{kLsTypeCompound, next + 1}});
+  const OdDgElementId second = addDefinition({{kLsTypeCompound, first.getHandle()}});
+  ASSERT_EQ(second.getHandle(), next + 1);
+  const OdDgElementId orphan = addDefinition({{kLsTypeCompound, first.getHandle()}});
+  const OdDgElementId style = addStyle("Loop", second);
+  addLine(static_cast<OdInt32>(entryOf(style)));
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_EQ(result.numElements(), 1u);
+  EXPECT_TRUE(result.hasElement(orphan));
+}
+
+TEST_F(LineStyleCompaction, ADefinitionNamedOnlyByTypeAndNumberKeepsEveryDefinition)
+{
+  const OdDgElementId orphan = addDefinition();
+  const OdDgElementId byNumber = addDefinition({{kLsTypeLineCode, 0}});
+  const OdDgElementId style = addStyle("Used", byNumber);
+  addLine(static_cast<OdInt32>(entryOf(style)));
+  const OdDgElementId unused = addStyle("Unused");
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_TRUE(result.hasElement(unused));
+  EXPECT_FALSE(result.hasElement(orphan));
+}

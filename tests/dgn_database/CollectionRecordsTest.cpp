@@ -1,0 +1,274 @@
+// Collections of the database: their two member lists (members of the
+// database, and elements held while the collection is in none), indexed
+// access past the end, and the prototype element table among them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "../dgn_testkit/LevelDatabaseFixture.h"
+#include "DgElementTypeTable.h"
+#include "OdAnsiString.h"
+#include "DgElementTemplateElement.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgLinkSetElement.h"
+#include "DgOwnRecordElements.h"
+#include "DgRecordOnlyElements.h"
+#include "DgSharedCellElements.h"
+
+namespace
+{
+using levelfixture::errorOf;
+
+struct CollectionCase
+{
+  OdRxClass* (*collection)();
+  OdRxClass* (*member)();
+};
+
+const CollectionCase kCollections[] = {
+  {&OdDgNonModelElementCollection::desc, &OdDgLevelTable::desc},
+  {&OdDgElementTemplateTable::desc, &OdDgElementTemplate::desc},
+  {&OdDgLinkSetTable::desc, &OdDgLinkSet::desc},
+  {&OdDgColorBookTable::desc, &OdDgColorBook::desc},
+  {&OdDgPrototypeElementTable::desc, &OdDgPrototypeElement::desc},
+  {&OdDgPrintStyleTable::desc, &OdDgPrintStyleTableRecord::desc},
+  {&OdDgTagDefinitionSetTable::desc, &OdDgTagDefinitionSet::desc},
+  {&OdDgSharedCellDefinitionTable::desc, &OdDgSharedCellDefinition::desc},
+};
+
+OdDgCollectionElementPtr made(const CollectionCase& c)
+{
+  return OdDgCollectionElement::cast(c.collection()->create().get());
+}
+
+OdDgElementPtr member(const CollectionCase& c)
+{
+  return OdDgElement::cast(c.member()->create().get());
+}
+
+class CollectionRecords : public levelfixture::DatabaseTest
+{
+};
+} // namespace
+
+TEST_F(CollectionRecords, ANewCollectionHasNothingInEitherList)
+{
+  OdDgElementPtr stranger = add<OdDgLine3d>();
+  for (const CollectionCase& c : kCollections)
+  {
+    SCOPED_TRACE(OdAnsiString(c.collection()->name()).c_str());
+    OdDgCollectionElementPtr coll = made(c);
+    ASSERT_FALSE(coll.isNull());
+    EXPECT_EQ(coll->count(), 0u);
+    EXPECT_EQ(coll->nonResidentCount(), 0u);
+    for (bool atStart : {true, false})
+      for (bool skip : {true, false})
+      {
+        EXPECT_TRUE(coll->createIterator(atStart, skip)->done());
+        EXPECT_TRUE(coll->createNonResidentIterator(atStart, skip)->done());
+      }
+    EXPECT_FALSE(coll->has(stranger->elementId()));
+    EXPECT_FALSE(coll->hasNonResident(stranger->elementId()));
+    EXPECT_FALSE(coll->hasNonResident(OdDgElementId()));
+    EXPECT_EQ(errorOf([&] { coll->getAt(0); }), eInvalidIndex);
+    EXPECT_EQ(errorOf([&] { coll->getNonResidentAt(0); }), eInvalidIndex);
+    // Nothing is read or written for a collection.
+    OdDgByteArray record(8, 1);
+    coll->writeRecord(record);
+    EXPECT_TRUE(record.empty());
+  }
+}
+
+TEST_F(CollectionRecords, IndexedAccessEndsAtTheLastMember)
+{
+  OdDgCollectionElementPtr books = db->getColorBookTable();
+  ASSERT_FALSE(books.isNull());
+  const OdUInt32 before = books->count();
+  std::vector<OdDgElementId> ids;
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgElementPtr book = OdDgElement::cast(OdDgColorBook::desc()->create().get());
+    books->add(book.get());
+    ids.push_back(book->elementId());
+  }
+  ASSERT_EQ(books->count(), before + 3);
+  for (OdUInt32 i = 0; i < 3; ++i)
+    EXPECT_EQ(books->getAt(before + i), ids[i]);
+  // index, whether it raises
+  const struct
+  {
+    OdUInt32 index;
+    int error;
+  } cases[] = {{before + 2, -1}, {before + 3, eInvalidIndex}, {before + 4, eInvalidIndex}, {~OdUInt32(0), eInvalidIndex}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(errorOf([&] { books->getAt(c.index); }), c.error);
+  }
+  EXPECT_TRUE(books->remove(ids[2]));
+  EXPECT_EQ(errorOf([&] { books->getAt(before + 2); }), eInvalidIndex);
+}
+
+TEST_F(CollectionRecords, ACollectionInNoDatabaseHoldsElementsUnderIdsOfItsOwn)
+{
+  for (const CollectionCase& c : kCollections)
+  {
+    SCOPED_TRACE(OdAnsiString(c.collection()->name()).c_str());
+    OdDgCollectionElementPtr coll = made(c);
+    OdDgElementPtr a = member(c);
+    OdDgElementPtr b = member(c);
+    ASSERT_FALSE(a.isNull());
+    coll->addNonResident(a.get());
+    coll->addNonResident(b.get());
+    coll->addNonResident(a.get());   // held already
+    coll->addNonResident(nullptr);
+    ASSERT_EQ(coll->nonResidentCount(), 2u);
+    EXPECT_EQ(coll->count(), 0u);
+    const OdDgElementId idA = coll->getNonResidentAt(0);
+    const OdDgElementId idB = coll->getNonResidentAt(1);
+    ASSERT_FALSE(idA.isNull());
+    EXPECT_NE(idA, idB);
+    EXPECT_EQ(idA.openObject().get(), a.get());
+    EXPECT_EQ(idB.openObject().get(), b.get());
+    EXPECT_TRUE(idA.database() == nullptr);
+    EXPECT_TRUE(coll->hasNonResident(idB));
+    EXPECT_FALSE(coll->has(idB));
+    EXPECT_EQ(errorOf([&] { coll->getNonResidentAt(2); }), eInvalidIndex);
+    // The held elements stay outside any database.
+    EXPECT_TRUE(a->elementId().isNull());
+
+    std::vector<OdDgElementId> walked;
+    for (OdDgElementIteratorPtr it = coll->createNonResidentIterator(); !it->done(); it->step())
+      walked.push_back(it->elementId());
+    EXPECT_EQ(walked, (std::vector<OdDgElementId>{idA, idB}));
+    walked.clear();
+    for (OdDgElementIteratorPtr it = coll->createNonResidentIterator(false); !it->done(); it->step(false))
+      walked.push_back(it->elementId());
+    EXPECT_EQ(walked, (std::vector<OdDgElementId>{idB, idA}));
+  }
+}
+
+TEST_F(CollectionRecords, HoldingChecksTheClassAndThatTheElementIsInNoDatabase)
+{
+  OdDgCollectionElementPtr books = OdDgCollectionElement::cast(OdDgColorBookTable::desc()->create().get());
+  OdDgElementPtr line = make<OdDgLine3d>();
+  EXPECT_EQ(errorOf([&] { books->addNonResident(line.get()); }), eNotThatKindOfClass);
+  OdDgElementPtr resident = OdDgElement::cast(OdDgColorBook::desc()->create().get());
+  db->addElement(resident.get(), 0);
+  EXPECT_EQ(errorOf([&] { books->addNonResident(resident.get()); }), eWrongDatabase);
+  EXPECT_EQ(books->nonResidentCount(), 0u);
+  EXPECT_EQ(books->count(), 0u);
+
+  // A collection of a database makes the element a member there instead.
+  OdDgCollectionElementPtr own = db->getColorBookTable();
+  const OdUInt32 before = own->count();
+  OdDgElementPtr book = OdDgElement::cast(OdDgColorBook::desc()->create().get());
+  own->addNonResident(book.get());
+  EXPECT_EQ(own->nonResidentCount(), 0u);
+  ASSERT_EQ(own->count(), before + 1);
+  EXPECT_EQ(book->database(), db.get());
+  EXPECT_EQ(own->getAt(before), book->elementId());
+}
+
+TEST_F(CollectionRecords, HeldElementsJoinTheDatabaseTheCollectionIsBoundTo)
+{
+  OdDgCollectionElementPtr coll = OdDgCollectionElement::cast(OdDgPrototypeElementTable::desc()->create().get());
+  OdDgElementPtr a = OdDgElement::cast(OdDgPrototypeElement::desc()->create().get());
+  OdDgElementPtr b = OdDgElement::cast(OdDgPrototypeElement::desc()->create().get());
+  coll->addNonResident(a.get());
+  coll->addNonResident(b.get());
+
+  coll->bindToDatabase(db.get());
+  EXPECT_EQ(coll->nonResidentCount(), 0u);
+  ASSERT_EQ(coll->count(), 2u);
+  EXPECT_EQ(a->database(), db.get());
+  EXPECT_EQ(coll->getAt(0), a->elementId());
+  EXPECT_EQ(coll->getAt(1), b->elementId());
+  EXPECT_EQ(coll->getAt(0).openObject().get(), a.get());
+  EXPECT_TRUE(coll->has(b->elementId()));
+  // Binding again adds nothing twice.
+  coll->bindToDatabase(db.get());
+  EXPECT_EQ(coll->count(), 2u);
+}
+
+TEST_F(CollectionRecords, ACollectionGoneLetsGoOfWhatItHeld)
+{
+  OdDgElementPtr a = OdDgElement::cast(OdDgPrototypeElement::desc()->create().get());
+  const long before = a->numRefs();
+  {
+    OdDgCollectionElementPtr coll = OdDgCollectionElement::cast(OdDgPrototypeElementTable::desc()->create().get());
+    coll->addNonResident(a.get());
+    EXPECT_GT(a->numRefs(), before);
+  }
+  EXPECT_EQ(a->numRefs(), before);
+}
+
+TEST_F(CollectionRecords, ThePrototypeElementTableIsACollectionUnder107And6)
+{
+  OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->lookup(107, 6), OdDgPrototypeElementTable::desc());
+  OdDgCollectionElementPtr made = OdDgCollectionElement::cast(OdDgPrototypeElementTable::desc()->create().get());
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(made->getElementType(), 107);
+  EXPECT_EQ(made->getElementSubType(), 6u);
+  EXPECT_TRUE(made->acceptsChildClass(OdDgPrototypeElement::desc()));
+  EXPECT_FALSE(made->acceptsChildClass(OdDgLine3d::desc()));
+  EXPECT_FALSE(made->acceptsChildClass(nullptr));
+
+  // The database's table lists the database's prototype elements, the
+  // ones it had before and the ones added after.
+  OdDgPrototypeElementTablePtr prototypes = db->getPrototypeElementTable();
+  ASSERT_FALSE(prototypes.isNull());
+  EXPECT_EQ(prototypes.get(), db->getPrototypeElementTable().get());
+  EXPECT_EQ(prototypes->count(), db->collection(kDgPrototypeElements).size());
+  OdDgElementPtr p = OdDgElement::cast(OdDgPrototypeElement::desc()->create().get());
+  prototypes->add(p.get());
+  EXPECT_TRUE(prototypes->has(p->elementId()));
+  EXPECT_EQ(errorOf([&] { prototypes->add(make<OdDgColorBook>().get()); }), eNotThatKindOfClass);
+}
+
+// The prototype elements real files keep outside their models are the
+// members of their databases' prototype element tables, and only they.
+TEST_F(CollectionRecords, ThePrototypeTablesOfRealFilesListTheirPrototypes)
+{
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (const char* sub : {"/dgn/v8/mspython", "/dgn/v8/tika"})
+    for (std::filesystem::directory_iterator it(std::string(VT_TESTDATA) + sub, ec), end; !ec && it != end;
+         it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".dgn" &&
+          it->path().filename().string().find(".i.dgn") == std::string::npos)
+        paths.push_back(it->path().string());
+  if (paths.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  std::size_t found = 0;
+  for (const std::string& path : paths)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    std::vector<OdDgElementId> prototypes;
+    file->forEachStub([&](OdDgElementStub& s) {
+      OdDgElementPtr e = OdDgElementId(&s).openObject();
+      if (!e.isNull() && e->isKindOf(OdDgPrototypeElement::desc()))
+        prototypes.push_back(OdDgElementId(&s));
+    });
+    OdDgPrototypeElementTablePtr table = file->getPrototypeElementTable();
+    ASSERT_FALSE(table.isNull());
+    ASSERT_EQ(table->count(), prototypes.size());
+    for (OdUInt32 i = 0; i < table->count(); ++i)
+    {
+      EXPECT_TRUE(std::find(prototypes.begin(), prototypes.end(), table->getAt(i)) != prototypes.end()) << i;
+      EXPECT_TRUE(table->getAt(i).openObject()->isKindOf(OdDgPrototypeElement::desc()));
+    }
+    EXPECT_EQ(errorOf([&] { table->getAt(table->count()); }), eInvalidIndex);
+    EXPECT_EQ(table->nonResidentCount(), 0u);
+    found += prototypes.size();
+  }
+  // The corpus holds prototypes (counted from the files' streams).
+  EXPECT_GT(found, 0u);
+}

@@ -1,0 +1,371 @@
+// The dimension info linkage: presence rules, the coded fields of its flag
+// words, emptiness and merging.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "DgDimensionInfoLinkage.h"
+#include "DgDimensionTextItem.h"
+#include "DgExtensionRegistries.h"
+#include "DgModule.h"
+#include "../dgn_testkit/LinkageBytes.h"
+
+using namespace lk;
+
+namespace
+{
+class DgInfoLinkage : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> fresh() { return OdDgDimensionInfoLinkageImpl::createObject(); }
+};
+} // namespace
+
+TEST_F(DgInfoLinkage, NewAndReadForms)
+{
+  Bytes out;
+  fresh()->getData(out);
+  EXPECT_EQ(out, (Bytes{6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  // Presence 0x11 with value 4 = 0: value 0 present, bits 4 and 5 clear.
+  Bytes d;
+  put16(d, 6);
+  put16(d, 0);
+  put32(d, 0);
+  put32(d, 0x11);
+  put16(d, 0xFFFE);
+  putD(d, 0.0);
+  const Bytes raw = linkage(0x56DE, d);
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> l =
+      OdDgDimensionInfoLinkageImpl::cast(odDgCreateLinkage(raw.data(), raw.size()).get());
+  ASSERT_FALSE(l.isNull());
+  EXPECT_EQ(l->getPresenceFlags(), 0x1u);
+  EXPECT_EQ(l->getValue0(), -2);
+  EXPECT_EQ(l->toRawData(), raw);
+
+  // Cut short: the generic class keeps the bytes.
+  OdDgAttributeLinkagePtr cut = odDgCreateLinkage(raw.data(), 4 + 14);
+  EXPECT_TRUE(OdDgDimensionInfoLinkageImpl::cast(cut.get()).isNull());
+}
+
+TEST_F(DgInfoLinkage, FlagsKeepTheirWordsPresenceInStep)
+{
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> l = fresh();
+  l->setFlagA(9, true);
+  EXPECT_EQ(l->getPresenceFlags(), 0x20u);
+  EXPECT_EQ(l->getFlagsA(), 0x200);
+  l->setFlagA(9, false);
+  EXPECT_EQ(l->getPresenceFlags(), 0u);
+  EXPECT_EQ(l->getFlagsA(), 0);
+
+  l->setFieldB5(2);
+  l->setFlagB(18, true);
+  l->setFlagB(18, false);
+  EXPECT_EQ(l->getFlagsB(), 0x40u);
+  l->setFieldB5(0);
+  EXPECT_FALSE(l->hasValue(10));
+
+  l = fresh();
+  l->setFlagsB(0x80001);
+  l->setHasValue(10, true);
+  l->setFlagNotB19(true);
+  EXPECT_EQ(l->getFlagsB(), 1u);
+  EXPECT_TRUE(l->hasValue(10));
+  EXPECT_TRUE(fresh()->getFlagNotB19());
+
+  l = fresh();
+  l->setFieldB7(7);
+  EXPECT_EQ(l->getFlagsB(), 0x400u);
+  EXPECT_EQ(l->getFlagsA(), 0x40);
+  EXPECT_EQ(l->getPresenceFlags(), (1u << 5) | (1u << 10));
+  EXPECT_EQ(l->getFieldB7(), 7);
+  l->setFieldB11(6);
+  EXPECT_EQ(l->getFlagsA(), 0x20);
+  EXPECT_EQ(l->getFieldB11(), 6);
+
+  l = fresh();
+  l->setFieldB0(1);
+  EXPECT_EQ(l->getFlagsB(), 0u);
+  EXPECT_FALSE(l->hasValue(10));
+  EXPECT_EQ(l->getFieldB0(), 1);
+  l->setFieldB0(0);
+  EXPECT_EQ(l->getFlagsB(), 1u);
+  EXPECT_EQ(l->getFieldB0(), 0);
+  l->setFieldB0(9);
+  EXPECT_EQ(l->getFieldB0(), 5);
+
+  l = fresh();
+  l->setFlagsB(0x100008);
+  l->setHasValue(10, true);
+  l->setHasValue(10, false);
+  EXPECT_EQ(l->getFlagsB(), 8u);
+  EXPECT_TRUE(l->hasValue(10));
+}
+
+TEST_F(DgInfoLinkage, CodedFieldsRoundTrip)
+{
+  struct Case
+  {
+    const char* label;
+    void (OdDgDimensionInfoLinkageImpl::*set)(int);
+    int (OdDgDimensionInfoLinkageImpl::*get)() const;
+    std::vector<int> values;
+  } cases[] = {
+    {"A2", &OdDgDimensionInfoLinkageImpl::setFieldA2, &OdDgDimensionInfoLinkageImpl::getFieldA2, {1, 2, 3, 4, 5, 6, 7}},
+    {"A7", &OdDgDimensionInfoLinkageImpl::setFieldA7, &OdDgDimensionInfoLinkageImpl::getFieldA7, {1, 2, 3}},
+    {"B3", &OdDgDimensionInfoLinkageImpl::setFieldB3, &OdDgDimensionInfoLinkageImpl::getFieldB3, {1, 2}},
+    {"B16", &OdDgDimensionInfoLinkageImpl::setFieldB16, &OdDgDimensionInfoLinkageImpl::getFieldB16, {1, 2, 3}},
+    {"B20", &OdDgDimensionInfoLinkageImpl::setFieldB20, &OdDgDimensionInfoLinkageImpl::getFieldB20, {1, 2, 3}},
+    {"B23", &OdDgDimensionInfoLinkageImpl::setFieldB23, &OdDgDimensionInfoLinkageImpl::getFieldB23,
+     {4, 5, 6, 7, 8, 9, 10}},
+    {"C0", &OdDgDimensionInfoLinkageImpl::setFieldC0, &OdDgDimensionInfoLinkageImpl::getFieldC0, {0, 3, 7}},
+  };
+  for (const Case& c : cases)
+    for (int v : c.values)
+    {
+      SCOPED_TRACE(std::string(c.label) + " " + std::to_string(v));
+      OdSmartPtr<OdDgDimensionInfoLinkageImpl> l = fresh();
+      (l.get()->*c.set)(v);
+      EXPECT_EQ((l.get()->*c.get)(), v);
+      // Written and read again, the field holds.
+      const Bytes whole = odDgLinkageStoredForm(*l);
+      OdSmartPtr<OdDgDimensionInfoLinkageImpl> back =
+          OdDgDimensionInfoLinkageImpl::cast(odDgCreateLinkage(whole.data(), whole.size()).get());
+      ASSERT_FALSE(back.isNull());
+      EXPECT_EQ((back.get()->*c.get)(), v);
+    }
+}
+
+TEST_F(DgInfoLinkage, ValuesEmptinessAndMerging)
+{
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> l = fresh();
+  EXPECT_TRUE(l->isEmpty());
+  l->setDouble(8, 2.0);
+  l->setHasValue(8, false);
+  EXPECT_FALSE(l->isEmpty());
+
+  l = fresh();
+  l->setValue4(2.5);
+  EXPECT_EQ(l->getPresenceFlags(), 0x30u);
+  EXPECT_EQ(l->getFlagsA(), 1);
+  l->setValue4(0.0);
+  EXPECT_EQ(l->getPresenceFlags(), 0u);
+  l->setDouble(2, 7.0);
+  EXPECT_FALSE(l->hasValue(2));
+  l->setValue11(5);
+  l->setHasValue(11, true);
+  l->setHasValue(11, false);
+  EXPECT_EQ(l->getValue11(), 0u);
+
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> other = fresh();
+  other->setDouble(16, 4.0);
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> target = fresh();
+  target->setFlagC(5, true);
+  target->copyFrom(other.get());
+  EXPECT_EQ(target->getDouble(16), 4.0);
+  EXPECT_TRUE(target->hasValue(16));
+  EXPECT_EQ(target->getFlagsC(), 0x20u);
+  EXPECT_THROW(target->getDouble(5), OdError);
+}
+
+namespace
+{
+// A text item's data: head, item word, mask, the guarded fields, text,
+// attribute block length, attribute block, trailing word, trailing bytes.
+Bytes textItem(OdUInt32 mask, OdUInt16 lengthWord, const Bytes& text, OdUInt16 blockLengthWord, const Bytes& tail)
+{
+  Bytes d;
+  put16(d, 5);
+  put16(d, 0);
+  put32(d, 0xABCD);
+  put32(d, mask);
+  if (mask & 1)
+    put16(d, lengthWord);
+  if (mask & 2)
+    put32(d, 42);
+  for (int bit = 2; bit <= 7; ++bit)
+    if (mask & (1u << bit))
+      putD(d, bit * 1.5);
+  d.insert(d.end(), text.begin(), text.end());
+  put16(d, blockLengthWord);
+  // An attribute linkage of 8 bytes: header, id, four data bytes.
+  for (OdUInt8 b : {0x03, 0x10, 0xD4, 0x80, 1, 2, 3, 4})
+    d.push_back(b);
+  put16(d, 0x7777);
+  d.insert(d.end(), tail.begin(), tail.end());
+  return d;
+}
+} // namespace
+
+TEST_F(DgInfoLinkage, TextItemsReadTheirGuardedFieldsAndCarryTheRest)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> fresh = OdDgDimensionTextItemLinkageImpl::createObject();
+  EXPECT_EQ(fresh->getItemMask(), 0x3FFu);
+  EXPECT_EQ(fresh->getValue(5), 1.0);
+  Bytes out;
+  fresh->getData(out);
+  // Head, word, mask, length word 0, value 1, two doubles, four doubles,
+  // block length, the empty block, trailing word.
+  EXPECT_EQ(out.size(), 4u + 8 + 2 + 4 + 16 + 32 + 2 + 4 + 2);
+
+  const Bytes sixBytes = {'a', 'b', 'c', 'd', 'e', 'f'};
+  struct Case
+  {
+    const char* label;
+    Bytes data;
+    OdInt32 value1;
+    double value5;
+    const char* text;
+    OdUInt8 code;
+  } cases[] = {
+    {"all fields", textItem(0xFF, 0x0031, sixBytes, 8, {0, 0, 9}), 42, 7.5, "abcdef", 1},
+    {"no value 1", textItem(0xFD, 0x0031, sixBytes, 8, {}), -1, 7.5, "abcdef", 1},
+    {"no value 5", textItem(0xDF, 0x0031, sixBytes, 8, {}), 42, 0.0, "abcdef", 1},
+    {"wrong block length word", textItem(0xFF, 0x0031, sixBytes, 999, {}), 42, 7.5, "abcdef", 1},
+    {"marked text", textItem(0xFF, 7 << 3, {0xFF, 0xFE, 0x01, 0x00, 'x', 'y', 'z'}, 8, {}), 42, 7.5, "xyz", 0},
+    {"16-bit text", textItem(0xFF, 6 << 3, {0xFF, 0xFD, 'q', 0, 'r', 0}, 8, {}), 42, 7.5, "qr", 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    const Bytes raw = linkage(0x56DE, c.data);
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l =
+        OdDgDimensionTextItemLinkageImpl::cast(odDgCreateLinkage(raw.data(), raw.size()).get());
+    ASSERT_FALSE(l.isNull());
+    EXPECT_EQ(l->getItemWord(), 0xABCDu);
+    EXPECT_EQ(l->getValue1(), c.value1);
+    EXPECT_EQ(l->getValue(5), c.value5);
+    EXPECT_EQ(l->getItemMask() & 0xFEu, 0xFEu);
+    EXPECT_EQ(l->getText(), OdString(c.text));
+    EXPECT_EQ(l->getTextCode(), c.code);
+    EXPECT_EQ(l->getTextAttributes(), (Bytes{0x03, 0x10, 0xD4, 0x80, 1, 2, 3, 4}));
+    EXPECT_EQ(l->getTrailingWord(), 0x7777);
+    EXPECT_EQ(l->toRawData(), raw);
+    // Its own form reads back to the same values (the text rewritten in
+    // the marked form).
+    l->setText(l->getText() + OdString(L"!"));
+    const Bytes whole = odDgLinkageStoredForm(*l);
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> back =
+        OdDgDimensionTextItemLinkageImpl::cast(odDgCreateLinkage(whole.data(), whole.size()).get());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->getText(), OdString(c.text) + OdString(L"!"));
+    EXPECT_EQ(back->getValue1(), c.value1);
+    // The trailing bytes come back, with at most the zero fill that
+    // aligns the grown linkage.
+    const Bytes& before = l->getTrailingBytes();
+    const Bytes& after = back->getTrailingBytes();
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_LT(after.size() - before.size(), 8u);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_TRUE(std::all_of(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end(),
+                            [](OdUInt8 b) { return b == 0; }));
+    // Written again unchanged, it stays as long.
+    EXPECT_EQ(odDgLinkageStoredForm(*back).size(), whole.size());
+  }
+
+  // An attribute block whose own size runs past the data: the generic
+  // class keeps the bytes.
+  Bytes bad = textItem(0x01, 0, {}, 8, {});
+  bad[bad.size() - 10] = 0x40; // the block's header says 130 bytes
+  const Bytes raw = linkage(0x56DE, bad);
+  OdDgAttributeLinkagePtr g = odDgCreateLinkage(raw.data(), raw.size());
+  EXPECT_TRUE(OdDgDimensionTextItemLinkageImpl::cast(g.get()).isNull());
+  EXPECT_EQ(g->toRawData(), raw);
+}
+
+TEST_F(DgInfoLinkage, TextItemBlockFieldsCarryTheFlagsTheyImply)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l = OdDgDimensionTextItemLinkageImpl::createObject();
+  // Selector 2 marks field 2 alone, and field 21 with it.
+  l->setValue33AndSelector(2.5, 2);
+  double v = 0;
+  int selector = -1;
+  l->getValue33AndSelector(v, selector);
+  EXPECT_EQ(v, 2.5);
+  EXPECT_EQ(selector, 2);
+  EXPECT_EQ(l->getBlockField(2), 1u);
+  EXPECT_EQ(l->getBlockField(1), 0u);
+  EXPECT_EQ(l->getBlockField(25), 0u);
+  EXPECT_EQ(l->getBlockField(21), 1u);
+
+  // Clearing a flag bit leaves field 21 alone; setting one sets it.
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> fresh = OdDgDimensionTextItemLinkageImpl::createObject();
+  fresh->setBlockFlagA5(false);
+  EXPECT_EQ(fresh->getBlockField(21), 0u);
+  fresh->setBlockFlagB3(true);
+  EXPECT_TRUE(fresh->getBlockFlagB(3));
+  EXPECT_EQ(fresh->getBlockField(21), 1u);
+
+  struct Case
+  {
+    const char* label;
+    std::function<void(OdDgDimensionTextItemLinkageImpl&)> set;
+    int field;           // a field the setter also sets to 1 (0: none)
+    int flagA;           // a bit of flag word A it sets (-1: none)
+  } cases[] = {
+      {"field 3", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockField(3, 1); }, 0, 13},
+      {"code page", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockField(38, 1252); }, 10, -1},
+      {"double 35", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockDouble(35, 2.0); }, 3, 7},
+      {"double 46", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockDouble(46, 0.5); }, 17, 14},
+      {"alternate font", [](OdDgDimensionTextItemLinkageImpl& x) { x.setBlockField(39, 7); }, 11, 1},
+      {"line group 2", [](OdDgDimensionTextItemLinkageImpl& x) { x.setLineGroup2(1, 2, 3); }, 19, 27},
+      {"line group 1", [](OdDgDimensionTextItemLinkageImpl& x) { x.setLineGroup1(1, 2, 3, 4, 0.5, 0.25); }, 12, 22},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> x = OdDgDimensionTextItemLinkageImpl::createObject();
+    c.set(*x);
+    if (c.field)
+      EXPECT_EQ(x->getBlockField(c.field), 1u);
+    if (c.flagA >= 0)
+      EXPECT_TRUE(x->getBlockFlagA(c.flagA));
+  }
+
+  // Fields of the other kind, out of range or set only by a group.
+  EXPECT_THROW(l->getBlockField(33), OdError);
+  EXPECT_THROW(l->getBlockDouble(3), OdError);
+  EXPECT_THROW(l->getBlockField(59), OdError);
+  EXPECT_THROW(l->setBlockField(41, 1), OdError);
+  // Field 57 reads 0 while field 24 is clear.
+  EXPECT_EQ(l->getBlockField(57), 0u);
+  l->setBlockField(57, 9);
+  EXPECT_EQ(l->getBlockField(24), 1u);
+  EXPECT_EQ(l->getBlockField(57), 9u);
+}
+
+TEST_F(DgInfoLinkage, TextItemEditedBlockIsWrittenAndCopiedThroughItsFields)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l = OdDgDimensionTextItemLinkageImpl::createObject();
+  l->setText(OdString(L"12.50"));
+  l->setTextCode(3);
+  l->setBlockField(38, 1252);
+  // Field 34 reaches the block only with its presence field 4.
+  l->setBlockField(4, 1);
+  l->setBlockDouble(34, 0.75);
+  const Bytes whole = odDgLinkageStoredForm(*l);
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> back =
+      OdDgDimensionTextItemLinkageImpl::cast(odDgCreateLinkage(whole.data(), whole.size()).get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->getBlockField(38), 1252u);
+  EXPECT_EQ(back->getBlockField(10), 1u);
+  EXPECT_EQ(back->getBlockDouble(34), 0.75);
+  EXPECT_EQ(back->getText(), OdString(L"12.50"));
+  // Written again unedited, it is the same bytes.
+  EXPECT_EQ(odDgLinkageStoredForm(*back), whole);
+
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> copy = OdDgDimensionTextItemLinkageImpl::createObject();
+  copy->setTextCode(5);
+  copy->copyFrom(back.get());
+  EXPECT_EQ(copy->getTextCode(), 5);
+  EXPECT_EQ(copy->getBlockField(38), 1252u);
+  EXPECT_EQ(copy->getText(), OdString(L"12.50"));
+  EXPECT_EQ(copy->getTextAttributes(), back->getTextAttributes());
+
+  // A block that runs past the bytes given is refused and nothing changes.
+  const Bytes attributes = back->getTextAttributes();
+  EXPECT_EQ(copy->readTextAttributes(attributes.data(), attributes.size() - 1), eEndOfFile);
+  EXPECT_EQ(copy->getBlockField(38), 1252u);
+}

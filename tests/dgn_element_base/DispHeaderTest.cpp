@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "DgDispHeader.h"
+#include "DgFiler.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
+
+using namespace dgel;
+
+namespace
+{
+CDGDispHeader readHead(const std::vector<OdUInt8>& r)
+{
+  OdStreamBufPtr s = OdFlatMemStream::create(static_cast<const void*>(r.data()), r.size());
+  OdDgFileFilerPtr f = OdDgFileFiler::createObject(s.get(), nullptr);
+  CDGDispHeader h;
+  h.readFields(f.get(), r.size());
+  return h;
+}
+
+std::vector<OdUInt8> writeHead(const CDGDispHeader& h)
+{
+  OdMemoryStreamPtr s = OdMemoryStream::create();
+  OdDgFileFilerPtr f = OdDgFileFiler::createObject(s.get(), nullptr);
+  h.writeFields(f.get());
+  std::vector<OdUInt8> out(static_cast<std::size_t>(s->tell()));
+  s->seek(0, OdDb::kSeekFromStart);
+  s->getBytes(out.data(), out.size());
+  return out;
+}
+} // namespace
+
+TEST(DgDispHeader, ReadsEveryFieldAndWritesTheSameBytes)
+{
+  std::vector<OdUInt8> r = graphicRecord(3, 140, 140, 0x1234);
+  putU32(r, 16, 64);                        // level entry id
+  putU32(r, 36, 7);                         // group
+  putU32(r, 40, static_cast<OdUInt32>(-3)); // priority
+  putU16(r, 44, 0x0805);                    // 3D, class 5
+  putU16(r, 46, 0xBEEF);                    // reserved: kept
+  putU32(r, 48, 0x7FFFFFFF);
+  putU32(r, 52, 3);
+  putU32(r, 56, 42);
+  const OdInt64 range[6] = {-10, 20, -30, 100, 200, 0};
+  for (int i = 0; i < 6; ++i)
+    putI64(r, 60 + 8 * i, range[i]);
+  // A last-modified time with the bits of a NaN: kept as bits, not cleaned.
+  for (int i = 0; i < 8; ++i)
+    r[28 + i] = 0xFF;
+
+  const CDGDispHeader h = readHead(r);
+  ASSERT_TRUE(h.hasDisplayBlock());
+  EXPECT_EQ(h.type, 3);
+  EXPECT_EQ(h.levelEntryId, 64u);
+  EXPECT_EQ(h.handle, 0x1234u);
+  EXPECT_EQ(h.getGroupValue(), 7u);
+  EXPECT_EQ(h.getPriority(), -3);
+  EXPECT_EQ(h.getElementClass(), 5u);
+  EXPECT_TRUE(h.is3d());
+  EXPECT_EQ(h.getLineStyle(), 0x7FFFFFFF);
+  EXPECT_EQ(h.getLineWeight(), 3);
+  EXPECT_EQ(h.getColor(), 42u);
+  double ext[6];
+  ASSERT_EQ(h.getRange(ext), eOk);
+  const double expected[6] = {-10, 20, -30, 90, 220, -30};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(ext[i], expected[i]) << i;
+  EXPECT_EQ(h.getRange(nullptr), eInvalidInput);
+
+  const std::vector<OdUInt8> back = writeHead(h);
+  ASSERT_EQ(back.size(), 108u);
+  EXPECT_TRUE(std::equal(back.begin(), back.end(), r.begin()));
+}
+
+TEST(DgDispHeader, WhichRecordsCarryADisplayBlock)
+{
+  struct Case
+  {
+    OdInt16 type;
+    OdUInt16 flags;
+    OdUInt32 size;
+    OdUInt32 fixed;
+    bool block;
+  } cases[] = {
+      {3, 0x1000, 140, 140, true},
+      {3, 0x0000, 140, 140, false},     // not graphic
+      {100, 0x1000, 140, 140, false},   // type 100 never has one
+      {3, 0x1000, 100, 100, false},     // too short to hold one
+      {35, 0x0000, 200, 180, true},     // shared cell reference, attribute start below 188
+      {35, 0x0000, 300, 200, false},    // attribute start between 188 and 259
+      {35, 0x0000, 300, 264, true},     // attribute start from 260
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " size " << c.size);
+    std::vector<OdUInt8> r = graphicRecord(c.type, c.size, c.fixed, 1);
+    putU16(r, 6, c.flags);
+    const CDGDispHeader h = readHead(r);
+    EXPECT_EQ(h.hasDisplayBlock(), c.block);
+    EXPECT_EQ(writeHead(h).size(), c.block ? 108u : 36u);
+  }
+}
+
+TEST(DgDispHeader, WithoutABlockAccessorsAnswerTheirDefaultsAndSettersRefuse)
+{
+  CDGDispHeader h;
+  EXPECT_EQ(h.getColor(), 0xFFFFFFFFu);
+  EXPECT_EQ(h.getLineWeight(), -1);
+  EXPECT_EQ(h.getLineStyle(), 0x7FFFFFFF);
+  EXPECT_EQ(h.getGroupValue(), 0xFFFFFFFFu);
+  EXPECT_EQ(h.getElementClass(), 0u);
+  for (int bit : {7, 11, 12, 13, 14, 15})
+    EXPECT_EQ(h.getPropertyBit(bit), bit == 11 || bit == 14) << bit;
+  double ext[6];
+  EXPECT_EQ(h.getRange(ext), eInvalidInput);
+  EXPECT_EQ(h.setColor(1), eInvalidInput);
+  EXPECT_EQ(h.setLineWeight(1), eInvalidInput);
+  EXPECT_EQ(h.setLineStyle(1), eInvalidInput);
+  EXPECT_EQ(h.setGroupValue(1), eInvalidInput);
+  EXPECT_EQ(h.setElementClass(1), eInvalidInput);
+  EXPECT_EQ(h.setPropertyBit(7, true), eInvalidInput);
+  const OdInt64 range[6] = {0, 0, 0, 1, 1, 1};
+  EXPECT_EQ(h.setRange(range, false), eNotImplementedYet);
+}
+
+TEST(DgDispHeader, SettersStoreWhatTheBlockCanHoldAndRefuseTheRest)
+{
+  CDGDispHeader h;
+  h.createDisplayBlock();
+  EXPECT_TRUE(h.isGraphic());
+  EXPECT_EQ(h.wordsToFollow, 52u);
+  EXPECT_EQ(h.attributeOffset, 52u);
+  EXPECT_FALSE(h.isRangeSet());
+
+  struct WeightCase
+  {
+    OdInt32 value;
+    OdResult result;
+  } weights[] = {{-3, eInvalidInput}, {-2, eOk}, {-1, eOk}, {0, eOk}, {31, eOk}, {32, eInvalidInput}};
+  for (const WeightCase& c : weights)
+  {
+    h.setLineWeight(5);
+    EXPECT_EQ(h.setLineWeight(c.value), c.result) << c.value;
+    EXPECT_EQ(h.getLineWeight(), c.result == eOk ? c.value : 5) << c.value;
+  }
+  EXPECT_EQ(h.setGroupValue(0xFFFF), eOk);
+  EXPECT_EQ(h.setGroupValue(0x10000), eInvalidInput);
+  EXPECT_EQ(h.getGroupValue(), 0xFFFFu);
+  EXPECT_EQ(h.setElementClass(16), eInvalidInput);
+  EXPECT_EQ(h.setElementClass(9), eOk);
+  EXPECT_EQ(h.getElementClass(), 9u);
+  EXPECT_EQ(h.setPropertyBit(15, true), eOk);
+  EXPECT_EQ(h.getElementClass(), 9u);
+  EXPECT_TRUE(h.getPropertyBit(15));
+  EXPECT_EQ(h.setColor(0xFFFFFFFE), eOk);
+  EXPECT_EQ(h.getColor(), 0xFFFFFFFEu);
+}
+
+TEST(DgDispHeader, RangeValidity)
+{
+  const OdInt64 lo = std::numeric_limits<OdInt64>::min();
+  const OdInt64 hi = std::numeric_limits<OdInt64>::max();
+  struct Case
+  {
+    OdInt64 v[6];
+    bool threeD;
+    bool valid;
+  } cases[] = {
+      {{0, 0, 0, 1, 1, 1}, true, true},
+      {{0, 0, 0, 1, 1, -1}, true, false},     // a negative size in 3D
+      {{0, 0, 0, 1, 1, -1}, false, true},     // 2D keeps whatever z says
+      {{lo, 0, 0, 1, 1, 1}, false, false},
+      {{0, 0, 0, 1, hi, 1}, true, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(odDgIsRangeValid(c.v, c.threeD), c.valid);
+
+  CDGDispHeader h;
+  h.createDisplayBlock();
+  h.setPropertyBit(11, true);
+  const OdInt64 bad[6] = {0, 0, 0, 1, 1, -1};
+  const OdInt64 good[6] = {1, 2, 3, 4, 5, 6};
+  // A range never set takes only a valid one.
+  EXPECT_EQ(h.setRange(bad, false), eInvalidInput);
+  EXPECT_FALSE(h.isRangeSet());
+  EXPECT_EQ(h.setRange(good, false), eOk);
+  EXPECT_TRUE(h.isRangeSet());
+  // Once set, only the validating form refuses.
+  EXPECT_EQ(h.setRange(bad, true), eInvalidInput);
+  EXPECT_EQ(h.setRange(bad, false), eOk);
+}
+
+TEST(DgDispHeader, ShortRecordsFailCleanly)
+{
+  for (std::size_t n : {0u, 20u, 35u})
+  {
+    std::vector<OdUInt8> r(n, 0);
+    OdStreamBufPtr s = OdFlatMemStream::create(static_cast<const void*>(r.data()), r.size());
+    OdDgFileFilerPtr f = OdDgFileFiler::createObject(s.get(), nullptr);
+    CDGDispHeader h;
+    EXPECT_THROW(h.readFields(f.get(), n), OdError) << n;
+  }
+  CDGDispHeader h;
+  EXPECT_THROW(h.readFields(nullptr, 108), OdError);
+}

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "DgElement.h"
+#include "DgModule.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "OdError.h"
+
+using namespace dgel;
+
+namespace
+{
+OdDgElementPtr loadRecord(const std::vector<OdUInt8>& r)
+{
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgElementPtr e = OdDgElement::cast(OdDgProxyGraphicsElement::desc()->create().get());
+  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  return e;
+}
+
+class DgElementRecord : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+} // namespace
+
+TEST_F(DgElementRecord, OpenModesAndClose)
+{
+  OdDgElementPtr e = OdDgElement::cast(OdDgProxyElement::desc()->create().get());
+  EXPECT_EQ(e->recordFlags(), 0x021C);
+  EXPECT_EQ(e->openMode(), kDgForWrite);
+  EXPECT_TRUE(e->isNewObject());
+  EXPECT_TRUE(e->isModified());
+  struct Case
+  {
+    OdDgOpenMode mode;
+    OdUInt16 bits;
+  } cases[] = {{kDgForRead, 0x08}, {kDgForWrite, 0x18}, {kDgForNotify, 0x38}};
+  for (const Case& c : cases)
+  {
+    e->setOpenMode(c.mode);
+    EXPECT_EQ(e->recordFlags() & 0x38, c.bits);
+    EXPECT_EQ(e->openMode(), c.mode == kDgForNotify ? kDgForWrite : c.mode);
+  }
+  e->closeRecord();
+  EXPECT_EQ(e->openMode(), kDgNotOpen);
+  EXPECT_EQ(e->recordFlags() & ~0xE001, 0);
+}
+
+TEST_F(DgElementRecord, LoadedRecordIsClosedAndUnchanged)
+{
+  OdDgElementPtr e = loadRecord(graphicRecord(3, 140, 140, 5));
+  EXPECT_FALSE(e->isModified());
+  EXPECT_FALSE(e->isNewObject());
+  EXPECT_EQ(e->openMode(), kDgNotOpen);
+}
+
+TEST_F(DgElementRecord, SettersReachTheRecordBytesOrReportTheRefusal)
+{
+  std::vector<OdUInt8> r = graphicRecord(3, 140, 140, 5);
+  OdDgElementPtr e = loadRecord(r);
+  EXPECT_EQ(e->setColorIndex(17), eOk);
+  EXPECT_EQ(e->setLineWeight(4), eOk);
+  EXPECT_EQ(e->setLineStyleEntryId(2), eOk);
+  EXPECT_EQ(e->setElementClass(3), eOk);
+  EXPECT_TRUE(e->isModified());
+  EXPECT_EQ(e->recordFlags() & OdDgRecordFlags::kGraphicsChanged, OdDgRecordFlags::kGraphicsChanged);
+  OdDgByteArray out;
+  e->writeRecord(out);
+  ASSERT_EQ(out.size(), r.size());
+  EXPECT_EQ(getU32(out, 56), 17u);
+  EXPECT_EQ(getU32(out, 52), 4u);
+  EXPECT_EQ(getU32(out, 48), 2u);
+  EXPECT_EQ(getU16(out, 44) & 0xF, 3);
+  EXPECT_TRUE(std::equal(out.begin() + 108, out.end(), r.begin() + 108));
+
+  // Refused values leave both the element and its bytes as they were.
+  EXPECT_EQ(e->setLineWeight(40), eInvalidInput);
+  EXPECT_EQ(e->setElementClass(16), eInvalidInput);
+  EXPECT_EQ(e->setGroupValue(0x10000), eInvalidInput);
+  OdDgByteArray again;
+  e->writeRecord(again);
+  EXPECT_EQ(again, out);
+
+  // A record without a display block refuses every symbology setter.
+  std::vector<OdUInt8> plain = graphicRecord(66, 60, 60, 6);
+  putU16(plain, 6, 0);
+  OdDgElementPtr p = loadRecord(plain);
+  EXPECT_EQ(p->setColorIndex(1), eInvalidInput);
+  EXPECT_EQ(p->setLineWeight(1), eInvalidInput);
+  EXPECT_FALSE(p->isModified());
+  OdGeExtents3d ext;
+  EXPECT_EQ(p->getGeomExtents(ext), eNotApplicable);
+}
+
+TEST_F(DgElementRecord, ExtentsComeFromTheStoredRange)
+{
+  std::vector<OdUInt8> r = graphicRecord(3, 140, 140, 5);
+  const OdInt64 range[6] = {-5, 10, 0, 20, 30, 0};
+  for (int i = 0; i < 6; ++i)
+    putI64(r, 60 + 8 * i, range[i]);
+  OdGeExtents3d ext;
+  ASSERT_EQ(loadRecord(r)->getGeomExtents(ext), eOk);
+  EXPECT_EQ(ext.minPoint(), OdGePoint3d(-5, 10, 0));
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(15, 40, 0));
+  putI64(r, 60 + 8 * 3, -1);                 // an inverted box
+  EXPECT_EQ(loadRecord(r)->getGeomExtents(ext), eInvalidExtents);
+}
+
+TEST_F(DgElementRecord, LinkagesAreReadFromTheAttributeAreaAndWrittenBack)
+{
+  // Fixed part of 108 bytes, then a thickness linkage (12 bytes) and a
+  // string linkage (8 bytes): in the file the larger id comes first.
+  std::vector<OdUInt8> r = graphicRecord(3, 128, 108, 5);
+  putU16(r, 108, 0x1003);
+  putU16(r, 110, 0x56D4);
+  putU16(r, 116, 0x1005);
+  putU16(r, 118, 0x56D2);
+  OdDgElementPtr e = loadRecord(r);
+  EXPECT_EQ(e->linkages().size(), 2u);
+  EXPECT_TRUE(e->hasLinkage(0x56D4));
+  OdDgByteArray out;
+  e->writeRecord(out);
+  EXPECT_EQ(out, r);                   // unchanged linkages keep their file order
+
+  const OdUInt8 six[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(e->addRawLinkage(0, six, 4), eInvalidInput);
+  EXPECT_EQ(e->addRawLinkage(0, six, 6), eOk);
+  EXPECT_EQ(e->addRawLinkage(0x56E4, six, 3), eOk);
+  EXPECT_EQ(e->removeLinkages(0x56D4), 1u);
+  e->writeRecord(out);
+  // Fixed part, header-only linkage, 0x56D2, then 0x56E4 (4 + 3 bytes, one
+  // word more); the word count follows.
+  ASSERT_EQ(out.size(), 108u + 8u + 12u + 8u);
+  EXPECT_EQ(getU32(out, 8), (out.size() - 4) / 2);
+  EXPECT_TRUE(std::equal(out.begin() + 110, out.begin() + 116, six));
+  EXPECT_EQ(getU16(out, 118), 0x56D2);
+  EXPECT_EQ(getU16(out, 130), 0x56E4);
+  EXPECT_EQ(getU16(out, 128) & 0x2000, 0);   // changed flag cleared on the way out
+
+  // The written record reads back into the same linkages.
+  OdDgElementPtr back = loadRecord(out);
+  EXPECT_EQ(back->linkages().size(), 3u);
+  EXPECT_TRUE(back->hasLinkage(0x56E4));
+}
+
+TEST_F(DgElementRecord, MalformedAttributeOffsetsLeaveNoLinkagesAndKeepTheBytes)
+{
+  struct Case
+  {
+    const char* name;
+    OdUInt32 attributeWords;
+  } cases[] = {
+      {"offset beyond the record", 200},
+      {"offset inside the header", 10},
+      {"offset equal to the end", 62},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdUInt8> r = graphicRecord(3, 128, 108, 5);
+    putU32(r, 12, c.attributeWords);
+    putU16(r, 108, 0x1003);
+    putU16(r, 110, 0x56D4);
+    OdDgElementPtr e = loadRecord(r);
+    EXPECT_TRUE(e->linkages().empty());
+    OdDgByteArray out;
+    e->writeRecord(out);
+    EXPECT_EQ(out, r);
+  }
+}
+
+TEST_F(DgElementRecord, TraitsFollowTheDisplayBlock)
+{
+  struct Case
+  {
+    OdUInt32 color;
+    OdCmEntityColor::ColorMethod method;
+    OdUInt32 weight;
+    int tracedWeight;
+  } cases[] = {
+      {0xFFFFFFFF, OdCmEntityColor::kByLayer, 0xFFFFFFFF, -1},
+      {0xFFFFFFFE, OdCmEntityColor::kByBlock, 0xFFFFFFFE, -2},
+      {3, OdCmEntityColor::kByDgnIndex, 7, 7},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<OdUInt8> r = graphicRecord(3, 140, 140, 5);
+    putU32(r, 56, c.color);
+    putU32(r, 52, c.weight);
+    RecordingTraits t;
+    EXPECT_EQ(loadRecord(r)->setAttributes(&t), 0x01u);
+    ASSERT_TRUE(t.colorSet);
+    EXPECT_EQ(t.given.colorMethod(), c.method);
+    if (c.method == OdCmEntityColor::kByDgnIndex)
+    {
+      EXPECT_EQ(static_cast<OdUInt32>(t.given.color() & 0xFFFF), c.color);
+    }
+    EXPECT_EQ(t.weight, c.tracedWeight);
+  }
+  std::vector<OdUInt8> hidden = graphicRecord(3, 140, 140, 5);
+  putU16(hidden, 44, 0x0080);
+  EXPECT_EQ(loadRecord(hidden)->subSetAttributes(nullptr), 0x11u);
+}
+
+TEST_F(DgElementRecord, ThicknessTransparencyAndLineStyleScale)
+{
+  struct Case
+  {
+    OdInt16 type;
+    bool takesThickness;
+  } cases[] = {{3, true}, {7, false}, {33, false}, {35, false}, {17, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.type);
+    OdDgElementPtr e = loadRecord(graphicRecord(c.type, 200, 200, 5));
+    e->setThickness(5.0);
+    EXPECT_EQ(e->getThickness(), c.takesThickness ? 5.0 : 0.0);
+    e->setThickness(0.0);
+    EXPECT_EQ(e->getThickness(), 0.0);
+  }
+  OdDgElementPtr e = loadRecord(graphicRecord(3, 140, 140, 5));
+  EXPECT_EQ(e->getTransparency(), 0x020000FFu);
+  e->setTransparency(0x020000BF);
+  RecordingTraits t;
+  e->setAttributes(&t);
+  EXPECT_EQ(t.transparencyGiven.alpha(), 0xBF);
+  e->setLineStyleScale(2.0);
+  EXPECT_TRUE(e->isLineStyleChanged());
+  e->setLineStyleScale(2.0 + 1e-12);
+  EXPECT_EQ(e->getLineStyleScale(), 2.0);
+  e->setLineStyleScale(2.5);
+  EXPECT_EQ(e->getLineStyleScale(), 2.5);
+
+  struct Kind
+  {
+    OdInt16 type;
+    bool thickness, area;
+  } kinds[] = {{2, true, true}, {3, false, false}, {6, true, true}, {14, true, true}, {15, true, true},
+               {36, false, true}, {17, true, false}, {105, true, false}};
+  for (const Kind& k : kinds)
+  {
+    OdDgElementPtr x = loadRecord(graphicRecord(k.type, 200, 200, 5));
+    EXPECT_EQ(x->isThicknessKind(), k.thickness) << k.type;
+    EXPECT_EQ(x->isAreaKind(), k.area) << k.type;
+  }
+}
+
+TEST_F(DgElementRecord, WhichElementsAreDisplayed)
+{
+  struct Case
+  {
+    const char* name;
+    OdUInt16 props;
+    OdInt64 lowX;
+    bool block;
+    bool shown;
+  } cases[] = {
+      {"plain", 0x0000, 0, true, true},
+      {"invisible", 0x0080, 0, true, false},
+      {"class 5", 0x0005, 0, true, false},
+      {"class 6", 0x0006, 0, true, false},
+      {"class 4", 0x0004, 0, true, true},
+      {"range never computed", 0x0000, std::numeric_limits<OdInt64>::min(), true, false},
+      {"no display block", 0x0000, 0, false, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdUInt8> r = graphicRecord(3, 140, 140, 5);
+    if (!c.block)
+      putU16(r, 6, 0);
+    putU16(r, 44, c.props);
+    putI64(r, 60, c.lowX);
+    OdDgElementPtr e = loadRecord(r);
+    EXPECT_EQ(odDgIsElementDisplayed(*e), c.shown);
+    EXPECT_EQ(e->subSetAttributes(nullptr), c.shown ? 0x01u : 0x11u);
+  }
+}

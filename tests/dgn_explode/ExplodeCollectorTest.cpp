@@ -1,0 +1,569 @@
+// The explode vectorizer: what an element draws becomes pieces; elements it
+// draws as parts of itself join whole, as transformed copies.
+#include "../dgn_testkit/LevelDatabaseFixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgExplodeCollector.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+#include "OdGeMatrix3d.h"
+#include "OdRxObjectImpl.h"
+
+using namespace levelfixture;
+
+namespace
+{
+// A line whose drawing the test decides.
+class Drawn : public OdDgLine3d
+{
+public:
+  std::function<void(OdGiWorldDraw*)> drawing;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override
+  {
+    if (drawing)
+      drawing(wd);
+    return true;
+  }
+};
+
+// A line that cannot be copied: it answers `refusal`, and explodes either
+// as a line does or, with `explodesIntoItself`, into another such line.
+class Refusing : public OdDgLine3d
+{
+public:
+  OdResult refusal = eExplodeBeforeTransform;
+  bool explodesIntoItself = false;
+  mutable int explosions = 0;
+
+protected:
+  OdResult subGetTransformedCopy(const OdGeMatrix3d&, OdDgElementPtr&) const override { return refusal; }
+  OdResult subExplode(OdDgObjectArray& pieces) const override
+  {
+    ++explosions;
+    if (!explodesIntoItself)
+      return OdDgLine3d::subExplode(pieces);
+    OdSmartPtr<Refusing> again = OdRxObjectImpl<Refusing>::createObject();
+    again->refusal = refusal;
+    again->explodesIntoItself = true;
+    again->setStartPoint(getStartPoint());
+    again->setEndPoint(getEndPoint());
+    pieces.push_back(OdRxObjectPtr(again.get()));
+    return eOk;
+  }
+};
+
+// The family's base rule for elements that cannot be copied: exploded only
+// when they ask for it.
+class BaseCollector : public OdGiDrawDgnElementForExplode
+{
+public:
+  BaseCollector() = default;
+};
+
+class ExplodeCollector : public DatabaseTest
+{
+protected:
+  static OdSmartPtr<Drawn> drawn(const std::function<void(OdGiWorldDraw*)>& f)
+  {
+    OdSmartPtr<Drawn> e = OdRxObjectImpl<Drawn>::createObject();
+    e->drawing = f;
+    e->setColorIndex(6);
+    e->setLineWeight(3);
+    return e;
+  }
+  static OdSmartPtr<OdDgLine3d> line(double x0, double x1, OdUInt32 color)
+  {
+    OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+    l->setStartPoint(OdGePoint3d(x0, 0, 0));
+    l->setEndPoint(OdGePoint3d(x1, 0, 0));
+    l->setColorIndex(color);
+    return l;
+  }
+  template <class T> static T* piece(const OdDgObjectArray& pieces, std::size_t i)
+  {
+    return i < pieces.size() ? dynamic_cast<T*>(pieces[i].get()) : nullptr;
+  }
+};
+} // namespace
+
+TEST_F(ExplodeCollector, NestedElementsJoinAsTransformedCopiesWithTheirOwnSymbology)
+{
+  OdSmartPtr<OdDgLine3d> child = line(0, 1, 2);
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+    wd->geometry().pushModelTransform(OdGeMatrix3d::translation(OdGeVector3d(100, 0, 0)));
+    wd->geometry().draw(child.get());
+    wd->geometry().popModelTransform();
+    const OdGePoint3d two[2] = {OdGePoint3d(0, 5, 0), OdGePoint3d(1, 5, 0)};
+    wd->geometry().polyline(2, two);
+  });
+  OdDgObjectArray pieces;
+  pieces.push_back(OdRxObjectPtr(line(7, 8, 1).get())); // what the caller had stays first
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  ASSERT_EQ(pieces.size(), 3u);
+  OdDgLine3d* copy = piece<OdDgLine3d>(pieces, 1);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, child.get()) << "a copy, not the child itself";
+  EXPECT_TRUE(copy->getStartPoint().isEqualTo(OdGePoint3d(100, 0, 0)));
+  EXPECT_TRUE(copy->getEndPoint().isEqualTo(OdGePoint3d(101, 0, 0)));
+  EXPECT_EQ(copy->getColorIndex(), 2u) << "the child's symbology, not the parent's";
+  EXPECT_TRUE(child->getStartPoint().isEqualTo(OdGePoint3d(0, 0, 0))) << "the child is not moved";
+  OdDgLine3d* own = piece<OdDgLine3d>(pieces, 2);
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own->getStartPoint().isEqualTo(OdGePoint3d(0, 5, 0)));
+  EXPECT_EQ(own->getColorIndex(), 6u);
+  EXPECT_EQ(own->getLineWeight(), 3);
+}
+
+TEST_F(ExplodeCollector, NestedElementsThatCannotBeCopiedAreExplodedAsTheCollectorRules)
+{
+  struct Case
+  {
+    const char* name;
+    bool baseRule;
+    OdResult refusal;
+    bool exploded;
+  };
+  const Case cases[] = {
+    {"geometry collector, explode before transform", false, eExplodeBeforeTransform, true},
+    {"geometry collector, any other failure", false, eNotApplicable, true},
+    {"base rule, explode before transform", true, eExplodeBeforeTransform, true},
+    {"base rule, any other failure", true, eNotApplicable, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<Refusing> child = OdRxObjectImpl<Refusing>::createObject();
+    child->refusal = c.refusal;
+    child->setStartPoint(OdGePoint3d(0, 0, 0));
+    child->setEndPoint(OdGePoint3d(2, 0, 0));
+    child->setColorIndex(4);
+    OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+      wd->geometry().pushModelTransform(OdGeMatrix3d::translation(OdGeVector3d(0, 10, 0)));
+      wd->geometry().draw(child.get());
+      wd->geometry().popModelTransform();
+    });
+    OdDgObjectArray pieces;
+    OdResult r;
+    if (c.baseRule)
+    {
+      OdStaticRxObject<BaseCollector> collector;
+      r = collector.explodeElement(*e, pieces);
+    }
+    else
+    {
+      OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+      r = collector.explodeElement(*e, pieces);
+    }
+    EXPECT_EQ(child->explosions, c.exploded ? 1 : 0);
+    if (!c.exploded)
+    {
+      EXPECT_EQ(r, eCannotExplodeEntity);
+      EXPECT_TRUE(pieces.empty());
+      continue;
+    }
+    ASSERT_EQ(r, eOk);
+    ASSERT_EQ(pieces.size(), 1u);
+    // The child's piece is placed as the child was drawn.
+    const OdDgLine3d* p = piece<OdDgLine3d>(pieces, 0);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->getStartPoint().isEqualTo(OdGePoint3d(0, 10, 0)));
+    EXPECT_TRUE(p->getEndPoint().isEqualTo(OdGePoint3d(2, 10, 0)));
+    EXPECT_EQ(p->getColorIndex(), 4u);
+  }
+}
+
+TEST_F(ExplodeCollector, AnElementThatExplodesIntoItsOwnKindEndsWithAWarning)
+{
+  OdSmartPtr<Refusing> child = OdRxObjectImpl<Refusing>::createObject();
+  child->refusal = eExplodeBeforeTransform;
+  child->explodesIntoItself = true;
+  child->setEndPoint(OdGePoint3d(1, 0, 0));
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) { wd->geometry().draw(child.get()); });
+  OdDgObjectArray pieces;
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  EXPECT_EQ(collector.explodeElement(*e, pieces), eCannotExplodeEntity);
+  EXPECT_TRUE(pieces.empty());
+  EXPECT_FALSE(collector.warnings().empty());
+}
+
+// Something that is no DGN element and draws itself inside itself.
+class SelfDrawing : public OdGiDrawable
+{
+public:
+  OdUInt32 setAttributes(OdGiDrawableTraits*) const override { return 0; }
+  bool worldDraw(OdGiWorldDraw* wd) const override
+  {
+    const OdGePoint3d two[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0)};
+    wd->geometry().polyline(2, two);
+    wd->geometry().draw(this);
+    return true;
+  }
+};
+
+TEST_F(ExplodeCollector, DrawablesThatAreNoElementsGiveWhatTheyDrawAndCannotLoop)
+{
+  OdSmartPtr<SelfDrawing> inner = OdRxObjectImpl<SelfDrawing>::createObject();
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) { wd->geometry().draw(inner.get()); });
+  OdDgObjectArray pieces;
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  // Its line once; the inner reference to itself is not followed.
+  ASSERT_EQ(pieces.size(), 1u);
+  const OdDgLine3d* l = piece<OdDgLine3d>(pieces, 0);
+  ASSERT_TRUE(l);
+  EXPECT_TRUE(l->getEndPoint().isEqualTo(OdGePoint3d(0, 1, 0)));
+  EXPECT_FALSE(collector.warnings().empty());
+}
+
+TEST_F(ExplodeCollector, WhileAClipBoundaryIsPushedNestedElementsAreDrawnAndClipped)
+{
+  OdSmartPtr<OdDgLine3d> child = line(0, 10, 2);
+  bool passThroughSeen = false;
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+    OdGiClipBoundary clip;
+    clip.m_Points.push_back(OdGePoint2d(-1, -1));
+    clip.m_Points.push_back(OdGePoint2d(5, -1));
+    clip.m_Points.push_back(OdGePoint2d(5, 1));
+    clip.m_Points.push_back(OdGePoint2d(-1, 1));
+    wd->geometry().pushClipBoundary(&clip);
+    passThroughSeen = collector.isPassThrough();
+    wd->geometry().draw(child.get());
+    wd->geometry().popClipBoundary();
+    wd->geometry().draw(child.get());
+  });
+  OdDgObjectArray pieces;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  EXPECT_TRUE(passThroughSeen);
+  EXPECT_FALSE(collector.isPassThrough());
+  ASSERT_EQ(pieces.size(), 2u);
+  // Drawn under the clip: only the part inside it, as a new line.
+  const OdDgLine3d* clipped = piece<OdDgLine3d>(pieces, 0);
+  ASSERT_TRUE(clipped);
+  EXPECT_NE(clipped, child.get());
+  EXPECT_NEAR(clipped->getStartPoint().x, 0.0, 1e-9);
+  EXPECT_NEAR(clipped->getEndPoint().x, 5.0, 1e-9);
+  EXPECT_EQ(clipped->getColorIndex(), 2u) << "the symbology of the child that drew it";
+  // After the pop: the whole child, copied.
+  const OdDgLine3d* whole = piece<OdDgLine3d>(pieces, 1);
+  ASSERT_TRUE(whole);
+  EXPECT_NEAR(whole->getEndPoint().x, 10.0, 1e-9);
+  EXPECT_EQ(whole->getColorIndex(), 2u);
+}
+
+TEST_F(ExplodeCollector, AnInvisibleElementExplodesAllTheSame)
+{
+  OdSmartPtr<Drawn> e = drawn([](OdGiWorldDraw* wd) {
+    const OdGePoint3d two[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)};
+    wd->geometry().polyline(2, two);
+  });
+  ASSERT_EQ(e->setInvisibleFlag(true, false), eOk);
+  ASSERT_TRUE(e->getInvisibleFlag());
+  ASSERT_TRUE(e->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & OdGiDrawable::kDrawableIsInvisible)
+    << "the element says it is not to be shown";
+  OdDgObjectArray pieces;
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_TRUE(piece<OdDgLine3d>(pieces, 0));
+}
+
+TEST_F(ExplodeCollector, AreasDrawnFilledBecomeFilledShapes)
+{
+  struct Case
+  {
+    bool filled;
+    OdUInt16 fillIndex;
+  };
+  for (const Case& c : {Case{true, 3}, Case{true, 200}, Case{false, 0}})
+  {
+    SCOPED_TRACE(c.fillIndex);
+    OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+      OdGiSubEntityTraits& traits = wd->subEntityTraits();
+      if (c.filled)
+      {
+        traits.setDrawFlags(traits.drawFlags() | 0x8000);
+        OdCmEntityColor fill(OdCmEntityColor::kByDgnIndex);
+        fill.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | c.fillIndex);
+        traits.setSecondaryTrueColor(fill);
+      }
+      const OdGePoint3d square[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0),
+                                     OdGePoint3d(0, 1, 0)};
+      wd->geometry().polygon(4, square);
+    });
+    OdDgObjectArray pieces;
+    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+    ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+    ASSERT_EQ(pieces.size(), 1u);
+    const OdDgShape3d* shape = piece<OdDgShape3d>(pieces, 0);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->getVerticesCount(), 5u);
+    EXPECT_EQ(shape->hasFill(), c.filled);
+    if (c.filled)
+    {
+      EXPECT_EQ(shape->getFillColor(), c.fillIndex);
+    }
+  }
+}
+
+// Cells of real files, drawn through the collector: each member the cell
+// draws comes back as a copy of its own class, in member order, with its
+// geometry and symbology (texts too, which alone explode into glyphs).
+TEST_F(ExplodeCollector, CellsOfRealFilesComeBackAsCopiesOfTheirMembers)
+{
+  int files = 0;
+  std::size_t cells = 0, texts = 0;
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(std::string(VT_TESTDATA) + "/dgn/v8", ec), end;
+       !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".dgn")
+      paths.push_back(it->path().string());
+  for (const std::string& path : paths)
+  {
+    ++files;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr source = services->createDatabase();
+    try
+    {
+      source->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue; // files this reader refuses are another test's matter
+    }
+    for (const OdDgModelPtr& model : source->models())
+      for (const OdDgElementId& id : model->graphicElementIds())
+      {
+        OdDgElementPtr e = id.openObject();
+        const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(e.get());
+        // Filled cells and cells with a body draw other than by members.
+        if (!cell || cell->hasFill() || cell->isAssocRegion())
+          continue;
+        // Complex members (chains, nested cells) may have to be exploded
+        // themselves; here only cells of simple members.
+        std::vector<OdDgElementPtr> members;
+        bool simple = true;
+        for (const OdDgElementPtr& m : cell->members(true))
+          if (m->isKindOf(OdDgGraphicsElement::desc()))
+          {
+            members.push_back(m);
+            simple = simple && !dynamic_cast<const OdDgComplexCurve*>(m.get()) &&
+                     !dynamic_cast<const OdDgCellHeaderElement*>(m.get()) &&
+                     !dynamic_cast<const OdDgTextNodeElement*>(m.get());
+          }
+        if (members.empty() || !simple)
+          continue;
+        SCOPED_TRACE(id.getHandle());
+        OdDgObjectArray pieces;
+        OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+        ASSERT_EQ(collector.explodeElement(*cell, pieces), eOk);
+        ASSERT_EQ(pieces.size(), members.size());
+        for (std::size_t i = 0; i < members.size(); ++i)
+        {
+          const OdDgElement* p = dynamic_cast<const OdDgElement*>(pieces[i].get());
+          ASSERT_TRUE(p);
+          EXPECT_EQ(p->isA(), members[i]->isA());
+          EXPECT_TRUE(p->elementId().isNull());
+          EXPECT_EQ(p->getColorIndex(), members[i]->getColorIndex());
+          EXPECT_EQ(p->getLevelEntryId(), members[i]->getLevelEntryId());
+          if (const OdDgLine2d* l = dynamic_cast<const OdDgLine2d*>(members[i].get()))
+          {
+            EXPECT_TRUE(static_cast<const OdDgLine2d*>(p)->getEndPoint().isEqualTo(l->getEndPoint(), OdGeTol(1e-6)));
+          }
+          if (const OdDgLine3d* l = dynamic_cast<const OdDgLine3d*>(members[i].get()))
+          {
+            EXPECT_TRUE(static_cast<const OdDgLine3d*>(p)->getEndPoint().isEqualTo(l->getEndPoint(), OdGeTol(1e-6)));
+          }
+          if (const OdDgText2d* t = dynamic_cast<const OdDgText2d*>(members[i].get()))
+          {
+            EXPECT_EQ(static_cast<const OdDgText2d*>(p)->getText(), t->getText());
+            ++texts;
+          }
+        }
+        ++cells;
+      }
+  }
+  if (!files)
+    GTEST_SKIP() << "the V8 test files are absent";
+  EXPECT_GT(cells, 0u);
+  std::printf("files %d, cells %zu, texts in them %zu\n", files, cells, texts);
+}
+
+TEST_F(ExplodeCollector, MeshesBecomeOneShapePerFaceWithinABound)
+{
+  const OdGePoint3d grid[6] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
+                               OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 1)};
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) { wd->geometry().mesh(2, 3, grid); });
+  OdDgObjectArray pieces;
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);
+  const OdDgShape3d* second = piece<OdDgShape3d>(pieces, 1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->getVerticesCount(), 5u);
+  EXPECT_TRUE(second->getVertexAt(2).isEqualTo(OdGePoint3d(2, 1, 1)));
+
+  // Counts that claim more faces than any drawing holds give nothing, and
+  // quickly: the vertices are never read.
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> bounded;
+  bounded.meshProc(100000, 100000, grid);
+  OdDgObjectArray none;
+  EXPECT_EQ(bounded.explodeElement(*drawn(nullptr), none), eCannotExplodeEntity);
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(bounded.warnings().empty());
+}
+
+TEST_F(ExplodeCollector, ThreeDimensionalLinesAndArcsKeepTheThicknessTheyWereDrawnWith)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdGiWorldGeometry&)> draw;
+    bool keeps;
+  };
+  const OdGePoint3d three[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)};
+  const Case cases[] = {
+    {"line", [&](OdGiWorldGeometry& g) { g.polyline(2, three); }, true},
+    {"line string", [&](OdGiWorldGeometry& g) { g.polyline(3, three); }, true},
+    {"arc", [](OdGiWorldGeometry& g) {
+       g.circularArc(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(-1, 0, 0));
+     }, true},
+    {"shape", [&](OdGiWorldGeometry& g) { g.polygon(3, three); }, false},
+    {"circle", [](OdGiWorldGeometry& g) { g.circle(OdGePoint3d(), 2.0, OdGeVector3d::kZAxis); }, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) { c.draw(wd->geometry()); });
+    e->setThickness(5.0, false);
+    OdDgObjectArray pieces;
+    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+    ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+    ASSERT_EQ(pieces.size(), 1u);
+    const OdDgElement* p = piece<OdDgElement>(pieces, 0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->getThickness(), c.keeps ? 5.0 : 0.0);
+  }
+}
+
+namespace
+{
+// The vertices of a run of linear pieces, each join once.
+std::vector<OdGePoint3d> runOf(const OdDgObjectArray& pieces, bool& onlyLinear)
+{
+  std::vector<OdGePoint3d> pts;
+  onlyLinear = true;
+  auto push = [&](const OdGePoint3d& p) {
+    if (pts.empty() || !pts.back().isEqualTo(p, OdGeTol(1e-6)))
+      pts.push_back(p);
+  };
+  for (const OdRxObjectPtr& o : pieces)
+  {
+    if (const OdDgLine2d* l = dynamic_cast<const OdDgLine2d*>(o.get()))
+    {
+      push(OdGePoint3d(l->getStartPoint().x, l->getStartPoint().y, 0));
+      push(OdGePoint3d(l->getEndPoint().x, l->getEndPoint().y, 0));
+    }
+    else if (const OdDgLine3d* l3 = dynamic_cast<const OdDgLine3d*>(o.get()))
+    {
+      push(l3->getStartPoint());
+      push(l3->getEndPoint());
+    }
+    else if (const OdDgMultiVertex2d* m = dynamic_cast<const OdDgMultiVertex2d*>(o.get()))
+    {
+      for (OdUInt32 i = 0; i < m->getVerticesCount(); ++i)
+        push(OdGePoint3d(m->getVertexAt(i).x, m->getVertexAt(i).y, 0));
+    }
+    else if (const OdDgMultiVertex3d* m3 = dynamic_cast<const OdDgMultiVertex3d*>(o.get()))
+    {
+      for (OdUInt32 i = 0; i < m3->getVerticesCount(); ++i)
+        push(m3->getVertexAt(i));
+    }
+    else
+      onlyLinear = false;
+  }
+  return pts;
+}
+} // namespace
+
+// Line strings and unfilled shapes of real files, drawn through the
+// collector, come back as linear pieces through the element's own vertices.
+TEST_F(ExplodeCollector, LineStringsAndShapesOfRealFilesComeBackThroughTheirVertices)
+{
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(std::string(VT_TESTDATA) + "/dgn/v8", ec), end;
+       !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".dgn")
+      paths.push_back(it->path().string());
+  if (paths.empty())
+    GTEST_SKIP() << "the V8 test files are absent";
+  std::size_t checked = 0;
+  for (const std::string& path : paths)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr source = services->createDatabase();
+    try
+    {
+      source->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    for (const OdDgModelPtr& model : source->models())
+      for (const OdDgElementId& id : model->graphicElementIds())
+      {
+        OdDgElementPtr e = id.openObject();
+        std::vector<OdGePoint3d> own;
+        if (!e.get() || e->hasFill() || e->getLineStyleEntryId() != 0)
+          continue;
+        const bool shape = dynamic_cast<const OdDgShape2d*>(e.get()) || dynamic_cast<const OdDgShape3d*>(e.get());
+        const bool string =
+          dynamic_cast<const OdDgLineString2d*>(e.get()) || dynamic_cast<const OdDgLineString3d*>(e.get());
+        if (!shape && !string)
+          continue;
+        if (const OdDgMultiVertex2d* m = dynamic_cast<const OdDgMultiVertex2d*>(e.get()))
+          for (OdUInt32 i = 0; i < m->getVerticesCount(); ++i)
+            own.push_back(OdGePoint3d(m->getVertexAt(i).x, m->getVertexAt(i).y, 0));
+        else if (const OdDgMultiVertex3d* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e.get()))
+          for (OdUInt32 i = 0; i < m3->getVerticesCount(); ++i)
+            own.push_back(m3->getVertexAt(i));
+        // Repeated vertices draw nothing between them.
+        std::vector<OdGePoint3d> distinct;
+        for (const OdGePoint3d& p : own)
+          if (distinct.empty() || !distinct.back().isEqualTo(p, OdGeTol(1e-6)))
+            distinct.push_back(p);
+        if (distinct.size() < 2)
+          continue;
+        SCOPED_TRACE(id.getHandle());
+        OdDgObjectArray pieces;
+        OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+        ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+        bool onlyLinear = false;
+        const std::vector<OdGePoint3d> run = runOf(pieces, onlyLinear);
+        EXPECT_TRUE(onlyLinear);
+        ASSERT_EQ(run.size(), distinct.size());
+        for (std::size_t i = 0; i < run.size(); ++i)
+          EXPECT_TRUE(run[i].isEqualTo(distinct[i], OdGeTol(1e-6 * (1 + distinct[i].asVector().length())))) << i;
+        for (const OdRxObjectPtr& p : pieces)
+        {
+          const OdDgElement* piece = dynamic_cast<const OdDgElement*>(p.get());
+          EXPECT_EQ(piece->is3d(), e->is3d());
+          EXPECT_EQ(piece->getColorIndex(), e->getColorIndex());
+          EXPECT_EQ(piece->getLevelEntryId(), e->getLevelEntryId());
+        }
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 0u);
+  std::printf("line strings and shapes %zu\n", checked);
+}

@@ -1,0 +1,1495 @@
+// Geometry caches (X-attributes 0x57180000): their records, the elements
+// they are turned into, and the extension that hands copies of those out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgGeometryCacheConvert.h"
+#include "DgGeometryCacheXAttribute.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgProxyElements.h"
+#include "OdError.h"
+#include "DgArcElements.h"
+#include "DgBSplineCurveElements.h"
+#include "DgCellHeaderElements.h"
+#include "DgComplexElements.h"
+#include "DgExtendedGraphicsElement.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+
+namespace
+{
+// A cache's data, written record by record.
+class CacheBytes
+{
+public:
+  explicit CacheBytes(OdUInt16 header = 0x0100) { u16(header); }
+  CacheBytes& record(OdUInt16 type, const std::vector<OdUInt8>& payload)
+  {
+    u16(type);
+    u32(static_cast<OdUInt32>(payload.size() + 4));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return *this;
+  }
+  void u16(OdUInt16 v) { put(bytes, v, 2); }
+  void u32(OdUInt32 v) { put(bytes, v, 4); }
+  static void put(std::vector<OdUInt8>& out, OdUInt64 v, int n)
+  {
+    for (int i = 0; i < n; ++i)
+      out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  }
+  static void putDouble(std::vector<OdUInt8>& out, double d)
+  {
+    OdUInt64 v;
+    std::memcpy(&v, &d, 8);
+    put(out, v, 8);
+  }
+  std::vector<OdUInt8> bytes;
+};
+
+std::vector<OdUInt8> points(const std::vector<OdGePoint3d>& pts, bool polygon)
+{
+  std::vector<OdUInt8> p;
+  if (polygon)
+    p.push_back(1);
+  CacheBytes::put(p, pts.size(), 4);
+  for (const OdGePoint3d& q : pts)
+  {
+    CacheBytes::putDouble(p, q.x);
+    CacheBytes::putDouble(p, q.y);
+    CacheBytes::putDouble(p, q.z);
+  }
+  return p;
+}
+
+std::vector<OdUInt8> translation(double x, double y, double z)
+{
+  std::vector<OdUInt8> p;
+  const double m[12] = {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z};
+  for (double v : m)
+    CacheBytes::putDouble(p, v);
+  return p;
+}
+
+// Set traits with a colour index (mask bit 7) and a line weight (bit 9).
+std::vector<OdUInt8> colorAndWeight(OdUInt32 color, OdUInt32 weight)
+{
+  std::vector<OdUInt8> p;
+  CacheBytes::put(p, 0x0280, 2);
+  CacheBytes::put(p, color, 4);
+  CacheBytes::put(p, weight, 4);
+  return p;
+}
+
+// By-level data (item bit 1) with the colour bit.
+std::vector<OdUInt8> colorByLevel()
+{
+  std::vector<OdUInt8> p;
+  CacheBytes::put(p, 2, 4);
+  CacheBytes::put(p, 1, 4);
+  return p;
+}
+
+// A level section in its integer form.
+std::vector<OdUInt8> levelSection(OdUInt32 level)
+{
+  std::vector<OdUInt8> p;
+  CacheBytes::put(p, 0, 4);
+  CacheBytes::put(p, 0x59190000, 4);
+  CacheBytes::put(p, 8, 2);
+  CacheBytes::put(p, 4, 2);
+  CacheBytes::put(p, level, 4);
+  return p;
+}
+
+std::vector<OdUInt8> brep(bool solid)
+{
+  std::vector<OdUInt8> p = translation(1, 2, 3);
+  CacheBytes::put(p, solid ? 1 : 0, 4);
+  CacheBytes::put(p, 3, 4);
+  p.insert(p.end(), {7, 8, 9});
+  CacheBytes::putDouble(p, 0.5);
+  return p;
+}
+
+// A text action's payload: the fixed part, an underline colour and a line
+// weight when `mask` has bits 0 and 19, `gap` bytes no reader knows, then
+// the string's code units and their terminator.
+std::vector<OdUInt8> textPayload(const std::vector<OdUInt16>& units, OdUInt32 mask, std::size_t gap = 0)
+{
+  std::size_t optional = 0;
+  for (int bit : {0, 19})
+    optional += (mask >> bit) & 1u ? 4 : 0;
+  std::vector<OdUInt8> p{1};
+  CacheBytes::put(p, 97 + optional + gap, 4);
+  CacheBytes::put(p, 2 * (units.size() + 1), 4);
+  for (double v : {1.0, 2.0, 3.0, 0.0, 0.0, 0.0, -1.0, 2.0, 3.0}) // origin, rotation (x, y, z, -w), width, height
+    CacheBytes::putDouble(p, v);
+  for (OdUInt32 v : {0u, 5u, 0x22u, mask}) // extra value, font, flags (underline, bold), mask
+    CacheBytes::put(p, v, 4);
+  if (mask & 1u)
+    CacheBytes::put(p, 4, 4);
+  if (mask & (1u << 19))
+    CacheBytes::put(p, 6, 4);
+  p.insert(p.end(), gap, 0xAB);
+  for (OdUInt16 u : units)
+    CacheBytes::put(p, u, 2);
+  CacheBytes::put(p, 0, 2);
+  return p;
+}
+
+const std::vector<OdGePoint3d> kTriangle = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(0, 2, 0)};
+
+class GeometryCache : public ::testing::Test
+{
+protected:
+  // An extended graphics element carrying `cache`.
+  OdDgElementPtr carrying(const CacheBytes& cache)
+  {
+    OdDgElementPtr e = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+    e->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, cache.bytes);
+    return e;
+  }
+  static std::vector<OdDgElementPtr> membersOf(const OdDgElementPtr& cell)
+  {
+    const OdDgCellHeaderElement* c = dynamic_cast<const OdDgCellHeaderElement*>(cell.get());
+    return c ? c->members(false) : std::vector<OdDgElementPtr>();
+  }
+  static OdDgElementPtr built(const OdDgElementPtr& e)
+  {
+    e->buildGeometryCacheElements(e.get());
+    return e->getGeometryCacheCell();
+  }
+
+  OdDgModuleScope module;
+};
+} // namespace
+
+TEST_F(GeometryCache, RecordsReadIntoTheirKinds)
+{
+  CacheBytes c(0x0D02);
+  c.record(1, points(kTriangle, false));
+  c.record(3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  c.record(13, std::vector<OdUInt8>(50, 0));
+  c.record(14, {});
+  OdSmartPtr<OdDgGeometryCacheXAttribute> x = OdDgGeometryCacheXAttribute::createObject();
+  x->setData(c.bytes);
+  EXPECT_EQ(x->getHeaderWord(), 0x0D02);
+  ASSERT_EQ(x->getActionCount(), 4u);
+  EXPECT_FALSE(x->isTruncated());
+  EXPECT_EQ(x->getAction(4), nullptr);
+  const OdDgPolyline3dGeometryCacheAction* line =
+      dynamic_cast<const OdDgPolyline3dGeometryCacheAction*>(x->getAction(0).get());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->getVertexCount(), 3u);
+  EXPECT_EQ(line->getVertexAt(1), OdGePoint3d(4, 0, 0));
+  EXPECT_FALSE(line->isRawData());
+  EXPECT_FALSE(line->isModified());
+  // An unlisted code keeps its code and bytes.
+  EXPECT_TRUE(x->getAction(1)->isKindOf(OdDgProxyGeometryCacheAction::desc()));
+  EXPECT_EQ(x->getAction(1)->getType(), 3u);
+  EXPECT_EQ(x->getAction(1)->getRawPayload().size(), 10u);
+  // A push transform of 50 bytes is kept raw, its matrix the identity.
+  const OdDgPushTransformGeometryCacheAction* push =
+      dynamic_cast<const OdDgPushTransformGeometryCacheAction*>(x->getAction(2).get());
+  ASSERT_TRUE(push);
+  EXPECT_TRUE(push->isRawData());
+  EXPECT_TRUE(push->getTransform() == OdGeMatrix3d());
+  EXPECT_EQ(x->getAction(3)->getType(), 14u);
+
+  // Data that ends inside a record, or a size below 4: what was read stays.
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> tail;
+  };
+  const Case cases[] = {
+    {"one byte after the last record", {0}},
+    {"a record header cut short", {1, 0, 8}},
+    {"a payload cut short", {1, 0, 40, 0, 0, 0, 1, 2}},
+    {"a size below 4", {14, 0, 3, 0, 0, 0}},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    std::vector<OdUInt8> data = c.bytes;
+    data.insert(data.end(), k.tail.begin(), k.tail.end());
+    x->setData(data);
+    EXPECT_TRUE(x->isTruncated());
+    EXPECT_EQ(x->getActionCount(), 4u);
+  }
+  x->setData({0x00});
+  EXPECT_TRUE(x->isTruncated());
+  EXPECT_EQ(x->getActionCount(), 0u);
+  x->setData({0x00, 0x01});
+  EXPECT_FALSE(x->isTruncated());
+  EXPECT_EQ(x->getHeaderWord(), 0x0100);
+}
+
+TEST_F(GeometryCache, ActionsBecomeElementsWithTheirTraitsAndTransforms)
+{
+  CacheBytes c;
+  c.record(28, colorAndWeight(5, 3));
+  c.record(1, points(kTriangle, false));
+  c.record(13, translation(10, 0, 0));
+  c.record(41, levelSection(7));
+  c.record(9, points(kTriangle, true));
+  c.record(14, {});
+  c.record(14, {}); // a pop without its push changes nothing
+  c.record(40, colorByLevel());
+  c.record(28, colorAndWeight(9, 4)); // the colour stays by level
+  c.record(9, std::vector<OdUInt8>(3, 0)); // raw: passed over
+  c.record(1, points(kTriangle, false));
+  OdDgElementPtr e = carrying(c);
+  ASSERT_TRUE(e->hasGeometryCache());
+  EXPECT_TRUE(e->isGeometryCachePending());
+  const OdDgElementPtr cell = built(e);
+  ASSERT_FALSE(cell.isNull());
+  EXPECT_FALSE(e->isGeometryCachePending());
+  ASSERT_TRUE(cell->isKindOf(OdDgCellHeader3d::desc()));
+  EXPECT_EQ(OdDgCellHeader3d::cast(cell.get())->getName(), OdString("GraphicsCache"));
+  const std::vector<OdDgElementPtr> m = membersOf(cell);
+  ASSERT_EQ(m.size(), 3u);
+  struct Expect
+  {
+    OdRxClass* (*cls)();
+    OdUInt32 color;
+    OdInt32 weight;
+    OdUInt32 level;
+    double x1;
+  };
+  const OdUInt32 own = OdDgGraphicsElement::cast(e.get())->getLevelEntryId();
+  const Expect expect[] = {
+    {&OdDgLineString3d::desc, 5, 3, own, 4.0},
+    {&OdDgShape3d::desc, 5, 3, 7, 14.0},
+    {&OdDgLineString3d::desc, 0xFFFFFFFFu, 4, 7, 4.0},
+  };
+  for (std::size_t i = 0; i < m.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(m[i]->isA(), expect[i].cls());
+    const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(m[i].get());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->getColorIndex(), expect[i].color);
+    EXPECT_EQ(g->getLineWeight(), expect[i].weight);
+    EXPECT_EQ(g->getLevelEntryId(), expect[i].level);
+    const OdDgMultiVertex3d* v = dynamic_cast<const OdDgMultiVertex3d*>(m[i].get());
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->getVerticesCount(), 3u);
+    EXPECT_DOUBLE_EQ(v->getVertexAt(1).x, expect[i].x1);
+  }
+  // Built once: asking again hands out the same cell; a new cache drops it.
+  EXPECT_EQ(built(e).get(), cell.get());
+  e->removeXAttributes(OdDgGeometryCacheXAttribute::kHandlerId);
+  EXPECT_TRUE(e->getGeometryCacheCell().isNull());
+  EXPECT_FALSE(e->hasGeometryCache());
+}
+
+TEST_F(GeometryCache, TextActionsBecomeTextsWithTheirFieldsAndTheSymbologyInForce)
+{
+  OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> traits =
+    OdDgSetTraitsDataGeometryCacheAction::cast(createGeometryCacheAction(28).get());
+  ASSERT_FALSE(traits.isNull());
+  traits->setColorIndex(5);
+  traits->setLineWeight(3);
+  traits->setLineStyle(2);
+  OdSmartPtr<OdDgTextGeometryCacheAction> a = OdDgTextGeometryCacheAction::cast(createGeometryCacheAction(37).get());
+  ASSERT_FALSE(a.isNull());
+  const OdGeQuaternion quarterTurn(std::sqrt(0.5), 0.0, 0.0, std::sqrt(0.5));
+  a->setText(OdString(L"Cached"));
+  a->setPosition(OdGePoint3d(1, 2, 3));
+  a->setRotation(quarterTurn);
+  a->setWidth(2.0);
+  a->setHeight(3.0);
+  a->setFontNumber(5);
+  a->setUnderlineFlag(true);
+  a->setBoldFlag(true);
+  // The decoration flags keep the style and the background with the text.
+  a->setUnderlineSymbologyFlag(true);
+  a->setBackgroundFlag(true);
+  a->setUnderlineValue1(4); // the underline's colour alone: style and weight are the text's
+  a->setUnderlineOffset(0.25);
+  a->setBackgroundValue1(7); // the background's fill colour alone
+  a->setSlantAngle(0.2);
+  a->setLineWeight(6);
+  OdDgElementPtr source = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+  OdDgConvertDgnCacheToDgElementsTool tool;
+  tool.setSourceElement(source, 0x100, {traits, a}, OdDgElementId());
+  const std::vector<OdDgElementPtr> m = membersOf(tool.createCell());
+  ASSERT_EQ(m.size(), 1u);
+  ASSERT_EQ(m[0]->isA(), OdDgText3d::desc());
+  const OdDgText3d& t = dynamic_cast<const OdDgText3d&>(*m[0]);
+  EXPECT_EQ(t.getText(), OdString(L"Cached"));
+  EXPECT_EQ(t.getOrigin(), OdGePoint3d(1, 2, 3));
+  const OdGeQuaternion q = t.getRotation();
+  EXPECT_NEAR(std::fabs(q.w), std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(std::fabs(q.z), std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(q.w * q.z, 0.5, 1e-9);
+  EXPECT_DOUBLE_EQ(t.getTextWidth(), 2.0);
+  EXPECT_DOUBLE_EQ(t.getTextHeight(), 3.0);
+  EXPECT_EQ(t.getFontEntryId(), 5u);
+  EXPECT_EQ(t.getColorIndex(), 5u);
+  EXPECT_EQ(t.getLineWeight(), 6); // the action's weight replaces the traits'
+  EXPECT_EQ(t.getLineStyleEntryId(), 2);
+  EXPECT_TRUE(t.getUnderlineFlag());
+  EXPECT_FALSE(t.getOverlineFlag());
+  EXPECT_TRUE(t.getBoldFlag());
+  EXPECT_TRUE(t.getUnderlineStyleFlag());
+  EXPECT_FALSE(t.getOverlineStyleFlag());
+  EXPECT_TRUE(t.getBackgroundFlag());
+  EXPECT_EQ(t.getUnderlineColor(), 4u);
+  EXPECT_EQ(t.getUnderlineLineStyle(), 2u);
+  EXPECT_EQ(t.getUnderlineWeight(), 3u);
+  EXPECT_DOUBLE_EQ(t.getUnderlineOffset(), 0.25);
+  EXPECT_EQ(t.getBackgroundFillColor(), 7u);
+  EXPECT_EQ(t.getBackgroundBorderColor(), 5u);
+  EXPECT_EQ(t.getBackgroundBorderLineStyle(), 2u);
+  EXPECT_EQ(t.getBackgroundBorderWeight(), 3u);
+  EXPECT_DOUBLE_EQ(t.getSlantAngle(), 0.2);
+}
+
+TEST_F(GeometryCache, TextRecordsReadTheirFieldsAndFindTheirString)
+{
+  const OdUInt32 both = 1u | (1u << 19);
+  const struct
+  {
+    std::vector<OdUInt8> payload;
+    bool raw;
+    const wchar_t* text;
+    bool optional;
+  } cases[] = {
+    {textPayload({'A', 'B'}, 0), false, L"AB", false},
+    {textPayload({'A', 0, 'B'}, both), false, L"AB", true}, // zero units dropped
+    {textPayload({'A', 'B'}, both, 5), false, L"AB", true}, // the string past bytes no reader knows
+    {textPayload({'A', 'B'}, 1u << 17), true, L"", false},  // a payload kept as it came
+    {std::vector<OdUInt8>(50, 0), true, L"", false},        // short
+  };
+  EXPECT_EQ(cases[0].payload.size(), 103u);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.payload.size());
+    OdSmartPtr<OdDgTextGeometryCacheAction> a = OdDgTextGeometryCacheAction::cast(createGeometryCacheAction(37).get());
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a->setData(c.payload), c.raw);
+    EXPECT_EQ(a->getText(), OdString(c.text));
+    if (c.raw)
+      continue;
+    EXPECT_EQ(a->getPosition(), OdGePoint3d(1, 2, 3));
+    EXPECT_DOUBLE_EQ(a->getRotation().w, 1.0);
+    EXPECT_DOUBLE_EQ(a->getWidth(), 2.0);
+    EXPECT_DOUBLE_EQ(a->getHeight(), 3.0);
+    EXPECT_EQ(a->getFontNumber(), 5u);
+    EXPECT_TRUE(a->getUnderlineFlag() && a->getBoldFlag() && !a->getOverlineFlag());
+    EXPECT_EQ(a->hasUnderlineValue1(), c.optional);
+    EXPECT_EQ(a->hasLineWeight(), c.optional);
+    if (c.optional)
+      EXPECT_EQ(a->getUnderlineValue1() * 10 + a->getLineWeight(), 46u);
+  }
+  // Through a whole cache: the element carrying it shows the text, scaled
+  // with the cache.
+  CacheBytes c;
+  c.record(37, textPayload({'A', 'B'}, both));
+  OdDgElementPtr e = carrying(c);
+  const std::vector<OdDgElementPtr> m = membersOf(built(e));
+  ASSERT_EQ(m.size(), 1u);
+  const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(m[0].get());
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->getText(), OdString(L"AB"));
+  EXPECT_EQ(t->getFontEntryId(), 5u);
+  EXPECT_EQ(t->getLineWeight(), 6);
+  OdSmartPtr<OdDgTextGeometryCacheAction> scaled = OdDgTextGeometryCacheAction::cast(createGeometryCacheAction(37).get());
+  scaled->setData(textPayload({'A'}, 0));
+  scaled->scaleBy(2.0);
+  EXPECT_EQ(scaled->getPosition(), OdGePoint3d(2, 4, 6));
+  EXPECT_DOUBLE_EQ(scaled->getWidth(), 4.0);
+  EXPECT_DOUBLE_EQ(scaled->getHeight(), 6.0);
+}
+
+TEST_F(GeometryCache, TheTextsOfATableFileBuild)
+{
+  std::string file;
+  for (const std::string& f : dgntest::v8TestFiles())
+    if (f.size() >= 26 && f.compare(f.size() - 26, 26, "/ReadTableDetails_Test.dgn") == 0)
+      file = f;
+  if (file.empty())
+    GTEST_SKIP() << "no ReadTableDetails_Test.dgn in the V8 test data";
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(file.c_str()));
+  int actions = 0, texts = 0, worded = 0;
+  std::function<void(const OdDgElementPtr&)> count = [&](const OdDgElementPtr& cell) {
+    for (const OdDgElementPtr& m : membersOf(cell))
+    {
+      if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(m.get()))
+      {
+        ++texts;
+        worded += !t->getText().isEmpty() && t->getTextHeight() > 0.0;
+      }
+      count(m);
+    }
+  };
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || !e->hasGeometryCache())
+      return;
+    for (const OdSmartPtr<OdDgXAttribute>& x : e->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+    {
+      const OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
+      ASSERT_FALSE(cache.isNull());
+      for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
+        if (cache->getAction(i)->getType() == 37)
+        {
+          ++actions;
+          // Written from its fields, the text is the record it was read from.
+          EXPECT_FALSE(cache->getAction(i)->isRawData());
+          EXPECT_EQ(cache->getAction(i)->getData(), cache->getAction(i)->getRawPayload());
+        }
+    }
+    count(built(e));
+  });
+  EXPECT_EQ(actions, 22);
+  EXPECT_EQ(texts, 22);
+  EXPECT_EQ(worded, 22);
+}
+
+TEST_F(GeometryCache, BodiesBecomeSmartSolidCellsAndOutsideUnitsScale)
+{
+  CacheBytes c;
+  c.record(24, brep(true));
+  c.record(24, brep(false));
+  OdDgElementPtr e = carrying(c);
+  const std::vector<OdDgElementPtr> m = membersOf(built(e));
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(OdDgCellHeader3d::cast(m[0].get())->getName(), OdString("Smart Solid"));
+  EXPECT_EQ(OdDgCellHeader3d::cast(m[1].get())->getName(), OdString("Smart Surface"));
+  EXPECT_TRUE(m[0]->hasLinkage(OdDgBrepLinkage::kPrimaryId));
+  EXPECT_EQ(OdDgCellHeader3d::cast(m[0].get())->getOrigin(), OdGePoint3d(1, 2, 3));
+
+  // Outside a model the element's units factor scales the cache; 1 leaves it.
+  for (double factor : {1.0, 2.5})
+  {
+    SCOPED_TRACE(factor);
+    CacheBytes line;
+    line.record(1, points(kTriangle, false));
+    OdDgElementPtr scaled = carrying(line);
+    scaled->setUnitsFactor(factor);
+    const std::vector<OdDgElementPtr> parts = membersOf(built(scaled));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_DOUBLE_EQ(OdDgLineString3d::cast(parts[0].get())->getVertexAt(1).x, 4.0 * factor);
+    // The stored cache is not scaled.
+    const OdSmartPtr<OdDgXAttribute> x = scaled->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId)[0];
+    EXPECT_EQ(x->getData(), line.bytes);
+  }
+}
+
+TEST_F(GeometryCache, ExtensionAnswersForProxiesAndExtendedElements)
+{
+  ASSERT_NE(OdDgProxyElementGraphicsCachePE::desc(), nullptr);
+  EXPECT_EQ(OdDgProxyElementGraphicsCachePE::desc()->name(), OdString("OdDgProxyElementGraphicsCachePE"));
+  EXPECT_THROW(OdDgProxyElementGraphicsCachePE::rxInit(), OdError);
+  CacheBytes c;
+  c.record(1, points(kTriangle, false));
+  OdDgElementPtr e = carrying(c);
+  OdSmartPtr<OdDgProxyElementGraphicsCachePE> pe = OdDgProxyElementGraphicsCachePE::cast(e.get());
+  ASSERT_FALSE(pe.isNull());
+  EXPECT_TRUE(pe->hasGraphicsCache(e.get()));
+  EXPECT_FALSE(pe->cacheHasBRepData(e.get()));
+  OdSmartPtr<OdDgCellHeader3d> a = pe->getGraphicsCache(e.get());
+  OdSmartPtr<OdDgCellHeader3d> b = pe->getGraphicsCache(e.get());
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_NE(a.get(), e->getGeometryCacheCell().get());
+  a->setName(OdString("Changed"));
+  EXPECT_EQ(b->getName(), OdString("GraphicsCache"));
+  EXPECT_EQ(OdDgCellHeader3d::cast(e->getGeometryCacheCell().get())->getName(), OdString("GraphicsCache"));
+  EXPECT_FALSE(pe->hasGraphicsCache(nullptr));
+  EXPECT_TRUE(pe->getGraphicsCache(nullptr).isNull());
+  EXPECT_FALSE(pe->cacheHasBRepData(nullptr));
+
+  CacheBytes body;
+  body.record(24, brep(true));
+  OdDgElementPtr solid = carrying(body);
+  EXPECT_TRUE(pe->cacheHasBRepData(solid.get()));
+
+  // A proxy graphic element is asked the same way; without the header's
+  // flag 0x1000 no X-attribute makes a cache.
+  std::vector<OdUInt8> rec(36, 0);
+  rec[4] = 200;
+  rec[7] = 0x10;
+  rec[8] = rec[12] = 16;
+  OdDgElementPtr proxy = odDgCreateElementFromRecord(rec);
+  ASSERT_EQ(proxy->isA(), OdDgProxyGraphicsElement::desc());
+  ASSERT_FALSE(OdDgProxyElementGraphicsCachePE::cast(proxy.get()).isNull());
+  proxy->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, c.bytes);
+  EXPECT_TRUE(pe->hasGraphicsCache(proxy.get()));
+  EXPECT_EQ(membersOf(OdDgElementPtr(pe->getGraphicsCache(proxy.get()))).size(), 1u);
+  rec[7] = 0;
+  OdDgElementPtr plain = odDgCreateElementFromRecord(rec);
+  plain->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, c.bytes);
+  EXPECT_FALSE(pe->hasGraphicsCache(plain.get()));
+  EXPECT_TRUE(pe->getGraphicsCache(plain.get()).isNull());
+  EXPECT_FALSE(pe->cacheHasBRepData(plain.get()));
+}
+
+TEST_F(GeometryCache, EveryCacheOfTheTestFilesBuildsAndWritesBackAsItCame)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no V8 test data";
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int caches = 0, bodies = 0, placed = 0, texts = 0;
+  for (const std::string& file : files)
+  {
+    SCOPED_TRACE(file);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(file.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || !e->hasGeometryCache())
+        return;
+      ++caches;
+      for (const OdSmartPtr<OdDgXAttribute>& x : e->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+      {
+        const OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
+        ASSERT_FALSE(cache.isNull());
+        EXPECT_FALSE(cache->isTruncated());
+        for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
+        {
+          const OdDgGeometryCacheActionPtr a = cache->getAction(i);
+          EXPECT_FALSE(a->isRawData()) << "action " << i;
+          placed += a->getType() == 34;
+          texts += a->getType() == 37;
+          // Every action writes back the bytes it was read from.
+          EXPECT_EQ(a->getData(), a->getRawPayload()) << "action " << i << " of kind " << a->getType();
+        }
+        std::vector<OdUInt8> written;
+        cache->writeData(written);
+        EXPECT_EQ(written, cache->getData());
+      }
+      const OdDgElementPtr cell = built(e);
+      ASSERT_FALSE(cell.isNull());
+      EXPECT_EQ(cell->getRootModelId(), e->getRootModelId());
+      OdSmartPtr<OdDgProxyElementGraphicsCachePE> pe = OdDgProxyElementGraphicsCachePE::cast(e.get());
+      if (!pe.isNull() && pe->cacheHasBRepData(e.get()))
+        ++bodies;
+    });
+  }
+  if (caches == 0)
+    GTEST_SKIP() << "no element of the test data carries a geometry cache";
+  EXPECT_GT(bodies, 0);
+  EXPECT_GT(placed, 0);
+  EXPECT_GT(texts, 0);
+}
+
+namespace
+{
+std::vector<OdUInt8> doubles(std::initializer_list<double> values, std::vector<OdUInt8> p = {})
+{
+  for (double v : values)
+    CacheBytes::putDouble(p, v);
+  return p;
+}
+
+std::vector<OdUInt8> words(std::initializer_list<OdUInt32> values, std::vector<OdUInt8> p = {})
+{
+  for (OdUInt32 v : values)
+    CacheBytes::put(p, v, 4);
+  return p;
+}
+
+std::vector<OdUInt8> operator+(std::vector<OdUInt8> a, const std::vector<OdUInt8>& b)
+{
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A text action's payload with the given optional values (already in
+// stored order) and string.
+std::vector<OdUInt8> textWith(OdUInt32 mask, const std::vector<OdUInt8>& optional, const std::vector<OdUInt16>& units)
+{
+  std::vector<OdUInt8> p{1};
+  CacheBytes::put(p, 97 + optional.size(), 4);
+  CacheBytes::put(p, 2 * (units.size() + 1), 4);
+  p = doubles({5.0, -6.0, 0.5, 0.0, 0.0, 0.6, -0.8, 2.5, 1.25}, p); // origin, rotation (x y z -w), width, height
+  p = words({7, 3, 0x7FF, mask}, p);
+  p = p + optional;
+  for (OdUInt16 u : units)
+    CacheBytes::put(p, u, 2);
+  CacheBytes::put(p, 0, 2);
+  return p;
+}
+
+OdDgGeometryCacheActionPtr readAction(OdUInt16 type, const std::vector<OdUInt8>& payload)
+{
+  OdDgGeometryCacheActionPtr a = createGeometryCacheAction(type);
+  a->setData(payload);
+  a->setModified(false);
+  return a;
+}
+
+template <class T> OdSmartPtr<T> newAction(OdUInt16 type)
+{
+  return T::cast(createGeometryCacheAction(type).get());
+}
+} // namespace
+
+namespace
+{
+// A hatch action's payload: three points, the values of `presence` among
+// bits 0 to 3 (doubles 0.5, 0.25, 0.75, 0.125), 14 (two lines: two dashes, none) and
+// 22 (a direction), `surplus` bytes past them, and as nested records a
+// polyline and an unlisted kind when `nested`.
+std::vector<OdUInt8> hatch(OdUInt32 presence, const std::vector<OdUInt8>& surplus, bool nested)
+{
+  std::vector<OdUInt8> values;
+  if (presence & 1u)
+    values = doubles({0.5}, values);
+  if (presence & 2u)
+    values = doubles({0.25}, values);
+  if (presence & 4u)
+    values = doubles({0.75}, values);
+  if (presence & 8u)
+    values = doubles({0.125}, values);
+  if (presence & 0x4000u)
+  {
+    CacheBytes::put(values, 2, 2);
+    values = doubles({0.5, 1, 2, 0, 3}, values);
+    CacheBytes::put(values, 2, 2);
+    values = doubles({4, -1, 1.0, 0, 0, 0, 1}, values);
+    CacheBytes::put(values, 0, 2);
+  }
+  if (presence & 0x400000u)
+    values = doubles({0, 1, 0}, values);
+  std::vector<OdUInt8> p = doubles({0, 0, 0, 10, 0, 0, 10, 10, 0});
+  p = words({static_cast<OdUInt32>(values.size() + surplus.size() - 4), presence}, p) + values + surplus;
+  CacheBytes records;
+  records.bytes.clear();
+  if (nested)
+  {
+    records.record(1, points(kTriangle, false));
+    records.record(45, {1, 2, 3});
+  }
+  return words({static_cast<OdUInt32>(records.bytes.size())}, p) + records.bytes;
+}
+} // namespace
+
+TEST_F(GeometryCache, RecordsWriteBackByteForByte)
+{
+  const std::vector<OdUInt8> levelBegin = levelSection(9);
+  std::vector<OdUInt8> sectionOf98 = levelBegin;
+  sectionOf98[0] = 98; // 10 + the polyline's 76 + 6 + the end's 6
+  const std::vector<OdUInt8> line = points(kTriangle, false);
+  std::vector<OdUInt8> filled2 = points(kTriangle, true);
+  filled2[0] = 2;
+  const std::vector<OdUInt8> modifierBlock = [] {
+    std::vector<OdUInt8> p;
+    CacheBytes::put(p, 0x8000 | 0x0080, 2);
+    CacheBytes::put(p, 3, 4);
+    CacheBytes::put(p, 4 + 8 + 8 + 32 + 8, 2);
+    CacheBytes::put(p, 0x40000000u | 0x1000 | 0x800 | 0x200 | 0x40 | 0x1, 4);
+    p = doubles({2.0, 0.25, 0.5, 0.5, 0.5, 0.5}, p);
+    return words({0x15, 1}, p); // components 0, 2 and 4 as a list
+  }();
+  const std::vector<OdUInt8> allTraits = [] {
+    std::vector<OdUInt8> p;
+    CacheBytes::put(p, 0x7FC0, 2);
+    p = words({1, 2, 3, 4}, p);
+    p = doubles({0.25}, p);
+    p = words({6}, p);
+    CacheBytes::put(p, 0x1234567890ull, 8);
+    return words({0xFFFFFFF0u, 0x00336699}, p);
+  }();
+  const std::vector<OdUInt8> gradient = [] {
+    std::vector<OdUInt8> p = words({3});
+    CacheBytes::put(p, 66, 2);
+    p = doubles({0.5, 0.75, 0.125}, p);
+    for (OdUInt32 v : {2u, 4u, 1u, 0u})
+      CacheBytes::put(p, v, 2);
+    p = doubles({0.0}, p);
+    p = words({0x00112233, 0}, p);
+    p = doubles({1.0}, p);
+    return words({0x00445566, 0, 0xF}, p);
+  }();
+  const std::vector<OdUInt8> allText =
+    textWith(0xDFFFF,
+             words({1, 2, 3}) + doubles({0.5}) + words({4, 5, 6}) + doubles({0.75}) + words({7, 8, 9, 10}) +
+               doubles({0.1, 0.2}) + std::vector<OdUInt8>{1} + doubles({1.5}) + words({11}) + doubles({0.3}) +
+               doubles({0.4, 0.6}) + words({12}),
+             {'T', 'e', 'x', 't', 0x263A});
+  const struct
+  {
+    const char* what;
+    std::vector<std::pair<OdUInt16, std::vector<OdUInt8>>> records;
+  } cases[] = {
+    {"3D runs", {{1, line}, {9, filled2}}},
+    {"2D runs",
+     {{2, doubles({-3.5}) + words({1}) + doubles({1, 2})},
+      {10, std::vector<OdUInt8>{0} + doubles({4}) + words({1}) + doubles({3, 4})}}},
+    {"kept bytes", {{3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {13, std::vector<OdUInt8>(50, 0)}, {14, {1, 2, 3}}, {0, {9}}}},
+    {"transforms", {{13, translation(1, 2, 3)}, {14, {}}}},
+    {"placements",
+     {{34, words({7}) + doubles({1, 2, 3})},
+      {34, words({7}) + doubles({1, 2, 3, 0.5, 0.5, 0.5, 0.5})},
+      {34, words({7}) + translation(4, 5, 6)},
+      {34, std::vector<OdUInt8>(40, 1)}}},
+    {"a level section", {{41, sectionOf98}, {1, line}, {44, {}}}},
+    {"a data section", {{41, words({0, 0x59190000}) + std::vector<OdUInt8>{3, 0, 5, 0, 1, 2, 3, 4, 5}}}},
+    {"bodies", {{24, brep(true)}, {24, brep(false)}, {24, translation(0, 0, 0) + words({1, 0})}}},
+    {"traits", {{28, colorAndWeight(5, 2)}, {28, allTraits}, {28, modifierBlock}, {28, {0x80, 0x00}}}},
+    {"by level and gradients", {{40, colorByLevel()}, {40, gradient}, {40, words({1}) + std::vector<OdUInt8>{0, 0}}, {40, words({4})}}},
+    {"texts", {{37, textWith(0, {}, {'A', 'B'})}, {37, allText}, {37, textWith(1u << 17, {}, {'A'})}}},
+    {"conics",
+     {{5, doubles({1, 2, 3, 0.5, 0.5, 0.5, 0.5, 4, 2, 0.25, 1.5})},
+      {6, doubles({1, 2, 0.75, 4, 2, 0.25, 1.5, -2})},
+      {7, doubles({1, 2, 3, 0.5, 0.5, 0.5, 0.5, 4, 2}) + std::vector<OdUInt8>{9}},
+      {8, doubles({1, 2, 0.75, 4, 2}) + std::vector<OdUInt8>{7} + doubles({-2})},
+      {6, std::vector<OdUInt8>(20, 3)}}},
+    {"solids",
+     {{11, doubles({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 2, 1}) + std::vector<OdUInt8>{2}},
+      {12, doubles({1, 0, 0, 0, 1, 0, 1, 2, 3, 4, 1, 3}) + std::vector<OdUInt8>{0}},
+      {30, doubles({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 2, 3, 1, 1.5}) + std::vector<OdUInt8>{1}},
+      {31, doubles({1, 0, 0, 0, 1, 0, 1, 2, 3, 4, 2, -1, 2})},
+      {11, std::vector<OdUInt8>(112, 0x40)}}},
+    {"swept solids",
+     {{17, doubles({0, 0, 2}) + std::vector<OdUInt8>{1}},
+      {18, doubles({1, 0, 0, 0, 0, 1, 1, 2, 3, 1, 1, 0, 1, 0, 1.5}) + std::vector<OdUInt8>{0}},
+      {17, doubles({0, 0, 2})}}},
+    {"hatches", {{49, hatch(0x4003, {}, true)}, {49, hatch(0x800000 | 0x400000, {}, false)}}},
+    {"brackets", {{16, {0}}, {21, {1}}, {20, {}}, {22, {}}, {23, {}}, {19, {}}, {35, {}}, {36, {}}}},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    CacheBytes c(0x0D02);
+    for (const auto& r : k.records)
+      c.record(r.first, r.second);
+    OdSmartPtr<OdDgGeometryCacheXAttribute> x = OdDgGeometryCacheXAttribute::createObject();
+    x->setData(c.bytes);
+    ASSERT_FALSE(x->isTruncated());
+    ASSERT_EQ(x->getActionCount(), k.records.size());
+    for (OdUInt32 i = 0; i < x->getActionCount(); ++i)
+    {
+      EXPECT_EQ(x->getAction(i)->getData(), k.records[i].second) << "record " << i;
+      EXPECT_FALSE(x->getAction(i)->isModified());
+    }
+    std::vector<OdUInt8> written;
+    x->writeData(written);
+    EXPECT_EQ(written, c.bytes);
+  }
+}
+
+TEST_F(GeometryCache, ActionsWriteTheirFields)
+{
+  // New actions, and actions changed through their setters, write their
+  // fields; the sizes are those of the payloads written.
+  OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> traits = newAction<OdDgSetTraitsDataGeometryCacheAction>(28);
+  traits->setColorIndex(5);
+  OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> scaled = newAction<OdDgSetTraitsDataGeometryCacheAction>(28);
+  scaled->setLineStyleScale(1.0);
+  const std::vector<OdUInt8> unscaled = scaled->getData();
+  scaled->setLineStyleScale(2.0);
+  OdSmartPtr<OdDgTextGeometryCacheAction> text = newAction<OdDgTextGeometryCacheAction>(37);
+  text->setText(OdString(L"AB"));
+  text->setPosition(OdGePoint3d(1, 2, 3));
+  text->setWidth(2.0);
+  text->setHeight(3.0);
+  text->setFontNumber(5);
+  text->setUnderlineFlag(true);
+  text->setBoldFlag(true);
+  text->setLineWeight(6);
+  OdSmartPtr<OdDgExtraDataSectionBeginGeometryCacheAction> block =
+    newAction<OdDgExtraDataSectionBeginGeometryCacheAction>(41);
+  block->setDataBlock({1, 2, 3, 4, 5});
+  block->setValueKind(3);
+  OdSmartPtr<OdDgByLevelOrGradientDataGeometryCacheAction> fill =
+    newAction<OdDgByLevelOrGradientDataGeometryCacheAction>(40);
+  OdDgGradientFill g;
+  g.setAngle(0.5);
+  g.setWhiteIntensity(0.75);
+  g.setShift(0.125);
+  g.setType(4);
+  g.setInvertFlag(true);
+  g.setKeys({{0.0, 0x0000FF}, {1.0, 0xFF0000}});
+  fill->setGradient(g);
+  fill->setHasByLevelData(true);
+  fill->setColorByLevel(true);
+  OdSmartPtr<OdDgBrepGeometryCacheAction> body = newAction<OdDgBrepGeometryCacheAction>(24);
+  body->setBrepData(std::vector<OdUInt8>(10, 0xEE));
+  body->setSolid(true);
+
+  const struct
+  {
+    const char* what;
+    OdDgGeometryCacheActionPtr action;
+    std::vector<OdUInt8> expected;
+  } cases[] = {
+    {"a new 3D polyline", createGeometryCacheAction(1), words({0})},
+    {"a new 2D polygon", createGeometryCacheAction(10), std::vector<OdUInt8>{1} + doubles({0.0}) + words({0})},
+    {"a new 2D arc: half a sweep", createGeometryCacheAction(6), doubles({0, 0, 0, 1, 1, 0, M_PI, 0})},
+    {"a new 3D arc: the identity frame", createGeometryCacheAction(5),
+     doubles({0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 2 * M_PI})},
+    {"a new 3D ellipse", createGeometryCacheAction(7), doubles({0, 0, 0, 1, 0, 0, 0, 1, 1}) + std::vector<OdUInt8>{1}},
+    {"a new 2D ellipse", createGeometryCacheAction(8), doubles({0, 0, 0, 1, 1}) + std::vector<OdUInt8>{0} + doubles({0})},
+    {"a new begin solid", createGeometryCacheAction(16), {1}},
+    {"a new level section", createGeometryCacheAction(41), words({0, 0x59190000}) + std::vector<OdUInt8>{8, 0, 4, 0} + words({0})},
+    {"a new placement", createGeometryCacheAction(34), words({0}) + doubles({0, 0, 0})},
+    {"the colour index alone", traits, std::vector<OdUInt8>{0x80, 0x00} + words({5})},
+    {"a line-style scale of 1 adds nothing", scaled, std::vector<OdUInt8>{0x00, 0x80, 12, 0} + words({1}) + doubles({2.0})},
+    {"a text with its weight", text, textPayload({'A', 'B'}, 1u << 19) },
+    {"a data section", block, words({0, 0x59190000}) + std::vector<OdUInt8>{3, 0, 5, 0, 1, 2, 3, 4, 5}},
+    {"a gradient and the colour by level", fill,
+     words({3}) + std::vector<OdUInt8>{66, 0} + doubles({0.5, 0.75, 0.125}) + std::vector<OdUInt8>{2, 0, 4, 0, 1, 0, 0, 0} +
+       doubles({0.0}) + words({0x0000FF, 0}) + doubles({1.0}) + words({0x00FF00, 0, 1})},
+    {"a body", body, translation(0, 0, 0) + words({1, 10}) + std::vector<OdUInt8>(10, 0xEE) + doubles({0.0})},
+  };
+  EXPECT_EQ(unscaled, std::vector<OdUInt8>({0x00, 0x00}));
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(c.action->isModified());
+    EXPECT_EQ(c.action->getData(), c.expected);
+    EXPECT_EQ(c.action->getDataSize(), c.expected.size());
+  }
+  EXPECT_FALSE(createGeometryCacheAction(44)->isModified());
+}
+
+TEST_F(GeometryCache, ActionsMoveWithTheElement)
+{
+  const OdGeMatrix3d shift = OdGeMatrix3d::translation(OdGeVector3d(1, 2, 3));
+  const OdGeMatrix3d twice = OdGeMatrix3d::scaling(2.0);
+  const OdGeMatrix3d quarter = OdGeMatrix3d::rotation(M_PI / 2, OdGeVector3d::kZAxis);
+  const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+
+  // 2D runs move in their plane and keep their depth.
+  OdSmartPtr<OdDgPolyline2dGeometryCacheAction> run =
+    OdDgPolyline2dGeometryCacheAction::cast(readAction(2, doubles({-3.5}) + words({1}) + doubles({1, 2})).get());
+  run->scaleBy(2.0);
+  EXPECT_FALSE(run->isModified());
+  run->transformBy(shift);
+  EXPECT_TRUE(run->isModified());
+  EXPECT_EQ(run->getVertexAt(0), OdGePoint2d(3, 6));
+  EXPECT_DOUBLE_EQ(run->getDepth(), -3.5);
+
+  // A text scaled by 2 doubles its sizes and keeps its rotation; turned, it
+  // turns its rotation.
+  OdSmartPtr<OdDgTextGeometryCacheAction> text =
+    OdDgTextGeometryCacheAction::cast(readAction(37, textPayload({'A'}, 0)).get());
+  text->transformBy(twice);
+  EXPECT_TRUE(text->isModified());
+  EXPECT_EQ(text->getPosition(), OdGePoint3d(2, 4, 6));
+  EXPECT_DOUBLE_EQ(text->getWidth(), 4.0);
+  EXPECT_DOUBLE_EQ(text->getHeight(), 6.0);
+  EXPECT_NEAR(text->getRotation().w, 1.0, 1e-12);
+  text->transformBy(quarter);
+  const OdGeMatrix3d turned = text->getRotation().getMatrix();
+  EXPECT_TRUE(near(turned[0][0], 0.0) && near(turned[0][1], 1.0)) << "the text's x axis is the rotation's first row";
+  EXPECT_DOUBLE_EQ(text->getWidth(), 4.0);
+
+  // 2D arcs: a quarter turn adds to the rotation angle; a scale doubles
+  // centre and radii, never the angles.
+  OdSmartPtr<OdDgArc2dGeometryCacheAction> arc =
+    OdDgArc2dGeometryCacheAction::cast(readAction(6, doubles({1, 0, 0, 4, 2, 0.25, 1.5, -2})).get());
+  arc->transformBy(quarter);
+  EXPECT_NEAR(arc->getRotationAngle(), M_PI / 2, 1e-12);
+  EXPECT_NEAR(arc->getCenter().x, 0.0, 1e-12);
+  EXPECT_NEAR(arc->getCenter().y, 1.0, 1e-12);
+  arc->transformBy(twice);
+  EXPECT_NEAR(arc->getPrimaryRadius(), 8.0, 1e-12);
+  EXPECT_NEAR(arc->getSecondaryRadius(), 4.0, 1e-12);
+  EXPECT_DOUBLE_EQ(arc->getStartAngle(), 0.25);
+  EXPECT_DOUBLE_EQ(arc->getSweepAngle(), 1.5);
+  EXPECT_DOUBLE_EQ(arc->getDepth(), -2.0);
+
+  // 3D conics turn their frames; the ellipse keeps its as a quaternion.
+  OdSmartPtr<OdDgArc3dGeometryCacheAction> arc3 = OdDgArc3dGeometryCacheAction::cast(createGeometryCacheAction(5).get());
+  arc3->setPrimaryRadius(3.0);
+  arc3->transformBy(quarter * twice);
+  EXPECT_NEAR(arc3->getOrientation()[1][0], 1.0, 1e-12) << "the primary direction turns to y";
+  EXPECT_NEAR(arc3->getPrimaryRadius(), 6.0, 1e-12);
+  OdSmartPtr<OdDgEllipse3dGeometryCacheAction> ellipse =
+    OdDgEllipse3dGeometryCacheAction::cast(createGeometryCacheAction(7).get());
+  ellipse->setCenter(OdGePoint3d(1, 0, 0));
+  ellipse->transformBy(quarter);
+  EXPECT_EQ(ellipse->getCenter(), OdGePoint3d(0, 1, 0));
+  const std::vector<OdUInt8> stored = ellipse->getData();
+  ASSERT_EQ(stored.size(), 73u);
+  double q[4];
+  std::memcpy(q, stored.data() + 24, sizeof q);
+  const double halfRoot = std::sqrt(0.5);
+  EXPECT_TRUE(near(q[0], halfRoot) && near(q[1], 0) && near(q[2], 0) && near(q[3], -halfRoot))
+    << "stored as the quaternion of the transposed frame";
+
+  // Bodies are placed after their own placement; placements in their
+  // whole-matrix form likewise; an origin form moves its origin.
+  OdSmartPtr<OdDgBrepGeometryCacheAction> body = OdDgBrepGeometryCacheAction::cast(readAction(24, brep(true)).get());
+  body->transformBy(twice);
+  EXPECT_TRUE(body->getTransformation() == OdGeMatrix3d::translation(OdGeVector3d(2, 4, 6)) * twice);
+  EXPECT_EQ(body->getBrepData(), std::vector<OdUInt8>({7, 8, 9}));
+  OdSmartPtr<OdDgOriginAndRotationGeometryCacheAction> placed =
+    OdDgOriginAndRotationGeometryCacheAction::cast(readAction(34, words({0}) + doubles({1, 2, 3})).get());
+  placed->transformBy(shift);
+  EXPECT_EQ(placed->getOrigin(), OdGePoint3d(2, 4, 6));
+  placed->setTransform(OdGeMatrix3d());
+  placed->transformBy(shift);
+  EXPECT_EQ(placed->getData().size(), 100u);
+  EXPECT_TRUE(placed->placement() == shift);
+
+  // Kinds without geometry stay as they are.
+  OdDgGeometryCacheActionPtr push = readAction(13, translation(1, 2, 3));
+  push->transformBy(twice);
+  EXPECT_FALSE(push->isModified());
+  EXPECT_EQ(push->getData(), translation(1, 2, 3));
+}
+
+TEST_F(GeometryCache, ConicsBecomeArcsAndEllipses)
+{
+  // Fill type 3 (mask bit 6) keeps arcs from the newer caches, never
+  // ellipses.
+  std::vector<OdUInt8> fill3;
+  CacheBytes::put(fill3, 0x0040, 2);
+  CacheBytes::put(fill3, 3, 4);
+  const struct
+  {
+    OdUInt16 version;
+    bool fill3;
+    int arcs, ellipses;
+  } cases[] = {{0x0100, false, 2, 2}, {0x0100, true, 0, 2}, {0x00FF, true, 2, 2}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.version * 10 + k.fill3);
+    CacheBytes c(k.version);
+    if (k.fill3)
+      c.record(28, fill3);
+    c.record(6, doubles({1, 2, M_PI / 2, 4, 2, 0.25, 1.5, -3.7}));
+    c.record(5, doubles({1, 2, 3, 1, 0, 0, 0, 4, 2, 0.25, 1.5}));
+    c.record(8, doubles({1, 2, 0.0, 4, 2}) + std::vector<OdUInt8>{0} + doubles({2.9}));
+    c.record(7, doubles({1, 2, 3, 1, 0, 0, 0, 4, 2}) + std::vector<OdUInt8>{1});
+    const std::vector<OdDgElementPtr> m = membersOf(built(carrying(c)));
+    int arcs = 0, ellipses = 0;
+    for (const OdDgElementPtr& e : m)
+    {
+      if (const OdDgArc3d* a = dynamic_cast<const OdDgArc3d*>(e.get()))
+      {
+        ++arcs;
+        EXPECT_DOUBLE_EQ(a->getPrimaryAxis(), 4.0);
+        EXPECT_DOUBLE_EQ(a->getSecondaryAxis(), 2.0);
+        EXPECT_DOUBLE_EQ(a->getStartAngle(), 0.25);
+        EXPECT_DOUBLE_EQ(a->getSweepAngle(), 1.5);
+        if (arcs == 1)
+        {
+          EXPECT_EQ(a->getOrigin(), OdGePoint3d(1, 2, 0));
+          EXPECT_EQ(a->getDisplayHeaderValue(), -3) << "the depth, truncated";
+          const OdGeMatrix3d r = a->getRotation().getMatrix();
+          EXPECT_NEAR(r[0][1], 1.0, 1e-12) << "the primary axis turned a quarter";
+        }
+        else
+          EXPECT_EQ(a->getOrigin(), OdGePoint3d(1, 2, 3));
+      }
+      if (const OdDgEllipse3d* e3 = dynamic_cast<const OdDgEllipse3d*>(e.get()))
+      {
+        ++ellipses;
+        EXPECT_DOUBLE_EQ(e3->getPrimaryAxis(), 4.0);
+        EXPECT_EQ(e3->getOrigin(), ellipses == 1 ? OdGePoint3d(1, 2, 0) : OdGePoint3d(1, 2, 3));
+        if (ellipses == 1)
+        {
+          EXPECT_EQ(e3->getDisplayHeaderValue(), 2);
+        }
+      }
+    }
+    EXPECT_EQ(arcs, k.arcs);
+    EXPECT_EQ(ellipses, k.ellipses);
+  }
+}
+
+// A 2D action's depth is any double of the cache; the priority it becomes
+// is a 32-bit word. Depths beyond the word are stored at its ends and a NaN
+// as the default priority, for every 2D kind (the stored word, since the
+// display header value reads priorities past ten million as 0).
+TEST_F(GeometryCache, DepthsBeyondAPriorityAreStoredAtItsEnds)
+{
+  const struct
+  {
+    double depth;
+    OdInt32 priority;
+  } cases[] = {{1e12, 2147483647}, {-1e12, -2147483647 - 1}, {std::nan(""), 0}, {-3.7, -3}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.depth);
+    const std::vector<OdUInt8> run = doubles({k.depth}) + std::vector<OdUInt8>{3, 0, 0, 0} +
+                                     doubles({0, 0, 4, 0, 0, 2});
+    CacheBytes c;
+    c.record(2, run);                                  // line string
+    c.record(10, std::vector<OdUInt8>{0} + run);       // polygon
+    c.record(6, doubles({1, 2, 0, 4, 2, 0.25, 1.5, k.depth}));  // arc
+    c.record(8, doubles({1, 2, 0, 4, 2}) + std::vector<OdUInt8>{0} + doubles({k.depth})); // ellipse
+    const std::vector<OdDgElementPtr> m = membersOf(built(carrying(c)));
+    ASSERT_EQ(m.size(), 4u);
+    for (const OdDgElementPtr& e : m)
+    {
+      const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(e.get());
+      ASSERT_TRUE(g);
+      EXPECT_EQ(g->displayHeader().getPriority(), k.priority) << "element type " << e->getElementType();
+    }
+  }
+}
+
+TEST_F(GeometryCache, FlagBracketsReadOneByteAndAnEmptyOneEndsTheCache)
+{
+  OdSmartPtr<OdDgBeginSolidGeometryCacheAction> solid =
+    OdDgBeginSolidGeometryCacheAction::cast(readAction(16, {0x00, 0x05}).get());
+  EXPECT_FALSE(solid->isSolid());
+  EXPECT_FALSE(solid->isRawData());
+  EXPECT_EQ(solid->getData(), std::vector<OdUInt8>({0}));
+  OdSmartPtr<OdDgBeginComplexGeometryCacheAction> complex =
+    OdDgBeginComplexGeometryCacheAction::cast(readAction(21, {0x07}).get());
+  EXPECT_TRUE(complex->getComplexFlag());
+  EXPECT_EQ(complex->getDataSize(), 1u);
+  for (OdUInt16 type : {16, 21})
+  {
+    SCOPED_TRACE(type);
+    CacheBytes c;
+    c.record(1, points(kTriangle, false));
+    c.record(type, {});
+    c.record(1, points(kTriangle, false));
+    OdSmartPtr<OdDgGeometryCacheXAttribute> x = OdDgGeometryCacheXAttribute::createObject();
+    x->setData(c.bytes);
+    EXPECT_TRUE(x->isTruncated());
+    EXPECT_EQ(x->getActionCount(), 1u);
+  }
+}
+
+namespace
+{
+// A B-spline curve action's payload: header byte 0, header integer 3,
+// header short 1, header integer 2 0; poles stored as given.
+std::vector<OdUInt8> bspline(OdInt16 rational, OdInt32 order, OdUInt8 closed, const std::vector<OdGePoint3d>& poles,
+                             OdInt32 storedKnots, const std::vector<double>& knots, const std::vector<double>& weights)
+{
+  std::vector<OdUInt8> p{0};
+  CacheBytes::put(p, 3, 4);
+  CacheBytes::put(p, static_cast<OdUInt16>(rational), 2);
+  CacheBytes::put(p, 1, 2);
+  CacheBytes::put(p, static_cast<OdUInt32>(order), 4);
+  p.push_back(closed);
+  p = words({static_cast<OdUInt32>(poles.size()), static_cast<OdUInt32>(storedKnots), 0}, p);
+  for (const OdGePoint3d& q : poles)
+    p = doubles({q.x, q.y, q.z}, p);
+  for (double k : knots)
+    p = doubles({k}, p);
+  for (double w : weights)
+    p = doubles({w}, p);
+  return p;
+}
+} // namespace
+
+TEST_F(GeometryCache, BSplineCurvesReadAndWriteTheirDefinition)
+{
+  const std::vector<OdGePoint3d> four = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0),
+                                         OdGePoint3d(3, 0, 0)};
+  const std::vector<OdGePoint3d> five = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0),
+                                         OdGePoint3d(3, 0, 0), OdGePoint3d(1, -1, 0)};
+  const std::vector<double> clamped = {0, 0, 0, 0, 1, 1, 1, 1};
+  const std::vector<double> ten = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const struct
+  {
+    const char* what;
+    std::vector<OdUInt8> payload;
+    bool raw, rational, closed;
+    std::size_t poles, knots;
+    std::vector<OdUInt8> written; // empty: the payload itself
+  } cases[] = {
+    {"no poles, stored count -6", bspline(1, 3, 0, {}, -6, {}, {}), false, true, false, 0, 0, {}},
+    {"an open curve takes poles + order knots", bspline(0, 4, 0, four, 0, clamped, {}), false, false, false, 4, 8, {}},
+    {"a closed curve takes poles + 2 order - 1", bspline(0, 3, 1, five, 0, ten, {}), false, false, true, 5, 10,
+     bspline(0, 3, 1, five, 4, ten, {})},
+    {"a weighted pole", bspline(1, 2, 0, {OdGePoint3d(2, 4, 6), OdGePoint3d(1, 1, 1)}, 0, {0, 0, 1, 1}, {2, 1}), false,
+     true, false, 2, 4, {}},
+    {"-1 is not rational, 5 is closed", bspline(-1, 3, 5, five, 0, ten, {}), false, false, true, 5, 10,
+     bspline(0, 3, 1, five, 4, ten, {})},
+    {"cut inside the knots", bspline(0, 4, 0, four, 0, {0, 0, 0}, {}), true, false, false, 0, 0, {}},
+    {"more knots than bytes", bspline(0, 4, 0, {}, 0x7FFFFFF0, {}, {}), true, false, false, 0, 0, {}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgBSplineCurve3dGeometryCacheAction> a =
+      OdDgBSplineCurve3dGeometryCacheAction::cast(readAction(26, c.payload).get());
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a->isRawData(), c.raw);
+    EXPECT_EQ(a->isRational(), c.rational);
+    EXPECT_EQ(a->isClosed(), c.closed);
+    EXPECT_EQ(a->getPoles().size(), c.poles);
+    EXPECT_EQ(a->getKnots().size(), c.knots);
+    EXPECT_EQ(a->getData(), c.written.empty() ? c.payload : c.written);
+  }
+  // The weighted pole reads unweighted, and a new action writes what it
+  // reads back.
+  OdSmartPtr<OdDgBSplineCurve3dGeometryCacheAction> weighted =
+    OdDgBSplineCurve3dGeometryCacheAction::cast(readAction(26, cases[3].payload).get());
+  EXPECT_EQ(weighted->getPoles()[0], OdGePoint3d(1, 2, 3));
+  weighted->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)));
+  EXPECT_TRUE(weighted->isModified());
+  EXPECT_EQ(weighted->getPoles()[0], OdGePoint3d(2, 2, 3));
+  EXPECT_EQ(createGeometryCacheAction(26)->getData(), cases[0].payload);
+  // A weight of 0 leaves its pole as stored, never infinite.
+  OdSmartPtr<OdDgBSplineCurve3dGeometryCacheAction> zero = OdDgBSplineCurve3dGeometryCacheAction::cast(
+    readAction(26, bspline(1, 2, 0, {OdGePoint3d(2, 4, 6), OdGePoint3d(1, 1, 1)}, 0, {0, 0, 1, 1}, {0, 1})).get());
+  EXPECT_FALSE(zero->isRawData());
+  EXPECT_EQ(zero->getPoles()[0], OdGePoint3d(2, 4, 6));
+  // A rational curve short of weights cannot be written.
+  OdSmartPtr<OdDgBSplineCurve3dGeometryCacheAction> bare =
+    OdDgBSplineCurve3dGeometryCacheAction::cast(createGeometryCacheAction(26).get());
+  bare->setPoles(four);
+  try
+  {
+    bare->getData();
+    ADD_FAILURE() << "written without weights";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidIndex);
+  }
+}
+
+TEST_F(GeometryCache, GroupsBecomeComplexElementsAndRegions)
+{
+  const std::vector<OdUInt8> line = points(kTriangle, false);
+  const std::vector<OdUInt8> square =
+    points({OdGePoint3d(0, 0, 0), OdGePoint3d(9, 0, 0), OdGePoint3d(9, 9, 0), OdGePoint3d(0, 9, 0)}, true);
+  const std::vector<OdUInt8> curve =
+    bspline(0, 4, 0, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0), OdGePoint3d(3, 0, 0)}, 0,
+            {0, 0, 0, 0, 1, 1, 1, 1}, {});
+  const auto kind = [](const OdDgElementPtr& e) -> std::string {
+    if (dynamic_cast<const OdDgComplexString*>(e.get()))
+      return "string";
+    if (dynamic_cast<const OdDgComplexShape*>(e.get()))
+      return "complex shape";
+    if (dynamic_cast<const OdDgCellHeader3d*>(e.get()))
+      return "cell";
+    if (dynamic_cast<const OdDgBSplineCurve3d*>(e.get()))
+      return "curve";
+    if (dynamic_cast<const OdDgShape3d*>(e.get()))
+      return "shape";
+    if (dynamic_cast<const OdDgLineString3d*>(e.get()))
+      return "line";
+    return "other";
+  };
+  // Each element as kind, its own members in brackets, a hole marked '*'.
+  std::function<std::string(const OdDgElementPtr&)> describe = [&](const OdDgElementPtr& e) {
+    std::string out = kind(e);
+    // Cells give bit 15 a meaning of their own.
+    if (const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(e.get()))
+      if (g->getPropertyBit15() && !dynamic_cast<const OdDgCellHeader3d*>(g))
+        out += "*";
+    std::vector<OdDgElementPtr> members;
+    if (const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(e.get()))
+      members = chain->getMembers(false);
+    else
+      members = membersOf(e);
+    if (!members.empty())
+    {
+      out += "(";
+      for (std::size_t i = 0; i < members.size(); ++i)
+        out += (i ? " " : "") + describe(members[i]);
+      out += ")";
+    }
+    return out;
+  };
+  const struct
+  {
+    const char* what;
+    std::vector<std::pair<OdUInt16, std::vector<OdUInt8>>> records;
+    const char* expected;
+  } cases[] = {
+    {"a complex string", {{20, {}}, {1, line}, {26, curve}, {22, {}}, {1, line}}, "cell(string(line curve) line)"},
+    {"a complex shape", {{21, {1}}, {1, line}, {1, line}, {22, {}}}, "cell(complex shape(line line))"},
+    {"a region with a hole", {{21, {1}}, {9, square}, {23, {}}, {9, square}, {22, {}}},
+     "cell(cell(shape shape*))"},
+    {"an outer boundary of two pieces", {{21, {1}}, {1, line}, {1, line}, {23, {}}, {9, square}, {22, {}}},
+     "cell(cell(complex shape(line line) shape*))"},
+    {"a group without its end", {{20, {}}, {1, line}, {1, line}}, "cell(string(line line))"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CacheBytes bytes;
+    for (const auto& r : c.records)
+      bytes.record(r.first, r.second);
+    EXPECT_EQ(describe(built(carrying(bytes))), c.expected);
+  }
+}
+
+TEST_F(GeometryCache, PrimitiveSolidsKeepTheirFramesAndMeasureThemAgain)
+{
+  // The capped byte: the cone keeps it as it came, the others a flag.
+  OdSmartPtr<OdDgConeGeometryCacheAction> cone = OdDgConeGeometryCacheAction::cast(
+    readAction(11, doubles({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 2, 1}) + std::vector<OdUInt8>{2}).get());
+  EXPECT_FALSE(cone->isCapped());
+  EXPECT_EQ(cone->getData().back(), 2);
+  OdDgGeometryCacheActionPtr torus =
+    readAction(12, doubles({1, 0, 0, 0, 1, 0, 1, 2, 3, 4, 1, 3}) + std::vector<OdUInt8>{2});
+  EXPECT_TRUE(OdDgTorusGeometryCacheAction::cast(torus.get())->isCapped());
+  EXPECT_EQ(torus->getData().back(), 1);
+  // A cone one byte short is raw with the defaults.
+  OdSmartPtr<OdDgConeGeometryCacheAction> shortCone =
+    OdDgConeGeometryCacheAction::cast(readAction(11, std::vector<OdUInt8>(112, 0x40)).get());
+  EXPECT_TRUE(shortCone->isRawData());
+  EXPECT_EQ(shortCone->getDataSize(), 112u);
+  EXPECT_EQ(shortCone->getTopCenter(), OdGePoint3d(0, 0, 1));
+  EXPECT_DOUBLE_EQ(shortCone->getBaseRadius(), 1.0);
+  // A sphere payload of 110 bytes writes back its 104.
+  std::vector<OdUInt8> sphere = doubles({1, 0, 0, 0, 1, 0, 1, 2, 3, 4, 2, -1, 2});
+  sphere.resize(110, 0);
+  EXPECT_EQ(readAction(31, sphere)->getData().size(), 104u);
+  // New actions' defaults.
+  OdSmartPtr<OdDgTorusGeometryCacheAction> newTorus = OdDgTorusGeometryCacheAction::cast(createGeometryCacheAction(12).get());
+  EXPECT_TRUE(newTorus->isCapped());
+  EXPECT_DOUBLE_EQ(newTorus->getMinorRadius(), 0.5);
+  OdSmartPtr<OdDgSphereGeometryCacheAction> newSphere = OdDgSphereGeometryCacheAction::cast(createGeometryCacheAction(31).get());
+  EXPECT_DOUBLE_EQ(newSphere->getStartAngle(), -M_PI / 2);
+  EXPECT_DOUBLE_EQ(newSphere->getSweepAngle(), M_PI);
+
+  // A uniform scale of 2 doubles radii, sizes and centres and leaves the
+  // directions twice as long; scaleBy leaves the directions and the mark.
+  const OdGeMatrix3d twice = OdGeMatrix3d::scaling(2.0);
+  OdSmartPtr<OdDgSlabSolidGeometryCacheAction> slab = OdDgSlabSolidGeometryCacheAction::cast(
+    readAction(30, doubles({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 2, 3, 1, 1.5}) + std::vector<OdUInt8>{1}).get());
+  slab->scaleBy(2.0);
+  EXPECT_FALSE(slab->isModified());
+  EXPECT_EQ(slab->getXAxis(), OdGeVector3d(1, 0, 0));
+  EXPECT_EQ(slab->getTopCenter(), OdGePoint3d(0, 0, 10));
+  EXPECT_DOUBLE_EQ(slab->getBaseYSize(), 6.0);
+  slab->transformBy(twice);
+  EXPECT_TRUE(slab->isModified());
+  EXPECT_EQ(slab->getXAxis(), OdGeVector3d(2, 0, 0));
+  EXPECT_NEAR(slab->getBaseXSize(), 8.0, 1e-12);
+  EXPECT_NEAR(slab->getTopYSize(), 6.0, 1e-12);
+  EXPECT_EQ(slab->getTopCenter(), OdGePoint3d(0, 0, 20));
+  cone->transformBy(twice);
+  EXPECT_NEAR(cone->getBaseRadius(), 4.0, 1e-12);
+  EXPECT_NEAR(cone->getTopRadius(), 2.0, 1e-12);
+  OdSmartPtr<OdDgTorusGeometryCacheAction> t = OdDgTorusGeometryCacheAction::cast(torus.get());
+  t->transformBy(twice);
+  EXPECT_NEAR(t->getMajorRadius(), 8.0, 1e-12);
+  EXPECT_NEAR(t->getMinorRadius(), 2.0, 1e-12);
+  EXPECT_DOUBLE_EQ(t->getSweepAngle(), 3.0);
+  OdSmartPtr<OdDgSphereGeometryCacheAction> s = OdDgSphereGeometryCacheAction::cast(readAction(31, sphere).get());
+  s->transformBy(twice);
+  EXPECT_EQ(s->getCenter(), OdGePoint3d(2, 4, 6));
+  EXPECT_NEAR(s->getRadius(), 8.0, 1e-12);
+  EXPECT_NEAR(s->getSecondaryRadius(), 4.0, 1e-12);
+
+  // A cone action becomes a cone: type 2 for equal radii (within 1e-10),
+  // a surface when not capped.
+  const struct
+  {
+    double top;
+    OdUInt8 capped;
+    OdUInt16 type;
+  } cones[] = {{1.0, 1, 4}, {2.0 + 1e-11, 0, 2}};
+  for (const auto& k : cones)
+  {
+    SCOPED_TRACE(k.type);
+    CacheBytes c;
+    c.record(11, doubles({0, 1, 0, -1, 0, 0, 0, 0, 0, 0, 0, 5, 2, k.top}) + std::vector<OdUInt8>{k.capped});
+    const std::vector<OdDgElementPtr> m = membersOf(built(carrying(c)));
+    ASSERT_EQ(m.size(), 1u);
+    const OdDgCone* made = dynamic_cast<const OdDgCone*>(m[0].get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getConeType(), k.type);
+    EXPECT_EQ(made->getSurfaceFlag(), k.capped == 0);
+    EXPECT_EQ(made->getCenter2(), OdGePoint3d(0, 0, 5));
+    EXPECT_DOUBLE_EQ(made->getRadius1(), 2.0);
+    const OdGeMatrix3d r = made->getRotation().getMatrix();
+    EXPECT_NEAR(r[0][1], 1.0, 1e-12) << "the first row is the cone's x direction";
+    EXPECT_NEAR(r[2][2], 1.0, 1e-12) << "the last row its normal";
+  }
+}
+
+TEST_F(GeometryCache, SweptSolidsAndHatchesKeepTheirValues)
+{
+  // Swept solids: the capped byte read as a flag, the raw form with the
+  // defaults, the scale and the turn.
+  OdSmartPtr<OdDgBeginExtrusionSolidGeometryCacheAction> extrusion = OdDgBeginExtrusionSolidGeometryCacheAction::cast(
+    readAction(17, doubles({0, 0, 2}) + std::vector<OdUInt8>{7}).get());
+  EXPECT_TRUE(extrusion->isCapped());
+  EXPECT_EQ(extrusion->getData().back(), 1);
+  extrusion->scaleBy(3.0);
+  EXPECT_EQ(extrusion->getExtrusionVector(), OdGeVector3d(0, 0, 6));
+  OdDgGeometryCacheActionPtr shortExtrusion = readAction(17, doubles({0, 0, 2}));
+  EXPECT_TRUE(shortExtrusion->isRawData());
+  EXPECT_EQ(OdDgBeginExtrusionSolidGeometryCacheAction::cast(shortExtrusion.get())->getExtrusionVector(),
+            OdGeVector3d(0, 0, 1));
+  OdSmartPtr<OdDgBeginRevolutionSolidGeometryCacheAction> revolution =
+    OdDgBeginRevolutionSolidGeometryCacheAction::cast(createGeometryCacheAction(18).get());
+  EXPECT_DOUBLE_EQ(revolution->getSweepAngle(), M_PI);
+  EXPECT_TRUE(revolution->isCapped());
+  revolution->transformBy(OdGeMatrix3d::rotation(M_PI / 2, OdGeVector3d::kZAxis));
+  EXPECT_TRUE(revolution->getXAxis().isEqualTo(OdGeVector3d(0, 1, 0)));
+  EXPECT_DOUBLE_EQ(revolution->getSweepAngle(), M_PI);
+  EXPECT_DOUBLE_EQ(revolution->getFirstParameter(), 1.0);
+
+  // Hatches: a new one, the length of a block without values, values past
+  // those known dropped on writing, the line block's size.
+  const std::vector<OdUInt8> fresh = createGeometryCacheAction(49)->getData();
+  EXPECT_EQ(fresh, doubles({0, 0, 0, 0, 0, 0, 1, 1, 0}) + words({20, 0x400000}) + doubles({1, 0, 0}) + words({0}));
+  EXPECT_EQ(fresh.size(), 108u);
+  EXPECT_EQ(createGeometryCacheAction(49)->getDataSize(), 108u);
+  const std::vector<OdUInt8> bare = readAction(49, hatch(0, {}, false))->getData();
+  EXPECT_EQ(std::vector<OdUInt8>(bare.begin() + 72, bare.begin() + 76), words({0xFFFFFFFCu}));
+  OdSmartPtr<OdDgHatchPatternGeometryCacheAction> surplus =
+    OdDgHatchPatternGeometryCacheAction::cast(readAction(49, hatch(0x4003, {9, 9, 9, 9, 9}, true)).get());
+  EXPECT_FALSE(surplus->isRawData());
+  EXPECT_EQ(surplus->getData(), hatch(0x4003, {}, true));
+  EXPECT_DOUBLE_EQ(surplus->getFirstAngle(), 0.25);
+  ASSERT_EQ(surplus->getHatchLineCount(), 2u);
+  EXPECT_EQ(surplus->getHatchLine(0).dashes.size(), 2u);
+  EXPECT_EQ(hatch(0x4000, {}, false).size() - hatch(0, {}, false).size(), 102u);
+  // The nested records are actions of their kinds; an unlisted one a proxy.
+  ASSERT_EQ(surplus->getNestedActionCount(), 2u);
+  EXPECT_TRUE(surplus->getNestedAction(0)->isKindOf(OdDgPolyline3dGeometryCacheAction::desc()));
+  EXPECT_TRUE(surplus->getNestedAction(1)->isKindOf(OdDgProxyGeometryCacheAction::desc()));
+  // Scaling doubles lengths and the nested geometry, not angles; moving
+  // moves only the nested geometry.
+  surplus->scaleBy(2.0);
+  EXPECT_DOUBLE_EQ(surplus->getFirstSpacing(), 1.0);
+  EXPECT_DOUBLE_EQ(surplus->getFirstAngle(), 0.25);
+  EXPECT_DOUBLE_EQ(surplus->getHatchLine(0).dashes[0], 8.0);
+  EXPECT_EQ(surplus->getPoint2(), OdGePoint3d(20, 0, 0));
+  surplus->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)));
+  EXPECT_EQ(surplus->getPoint2(), OdGePoint3d(20, 0, 0));
+  const OdDgPolyline3dGeometryCacheAction* nestedLine =
+    dynamic_cast<const OdDgPolyline3dGeometryCacheAction*>(surplus->getNestedAction(0).get());
+  ASSERT_TRUE(nestedLine);
+  EXPECT_EQ(nestedLine->getVertexAt(1), OdGePoint3d(9, 0, 0));
+  // A line added without bit 14 is not written.
+  OdSmartPtr<OdDgHatchPatternGeometryCacheAction> added =
+    OdDgHatchPatternGeometryCacheAction::cast(createGeometryCacheAction(49).get());
+  added->addHatchLine(OdDgDwgHatchLine());
+  EXPECT_EQ(added->getHatchLineCount(), 1u);
+  EXPECT_EQ(added->getData(), fresh);
+
+  // Bad hatches are raw with the defaults: cut inside the nested records,
+  // a nested size below 4, hatches nested deeper than any writer makes.
+  std::vector<OdUInt8> cut = hatch(0x4003, {}, true);
+  cut.resize(cut.size() - 2);
+  std::vector<OdUInt8> tiny = hatch(0, {}, false);
+  tiny.resize(tiny.size() - 4);
+  tiny = tiny + words({6}) + std::vector<OdUInt8>{1, 0, 3, 0, 0, 0};
+  std::vector<OdUInt8> deep = hatch(0, {}, false);
+  for (int level = 0; level < 40; ++level)
+  {
+    std::vector<OdUInt8> outer = hatch(0, {}, false);
+    outer.resize(outer.size() - 4);
+    CacheBytes record;
+    record.bytes.clear();
+    record.record(49, deep);
+    deep = outer + words({static_cast<OdUInt32>(record.bytes.size())}) + record.bytes;
+  }
+  for (const std::vector<OdUInt8>* bad : {&cut, &tiny})
+  {
+    OdSmartPtr<OdDgHatchPatternGeometryCacheAction> h =
+      OdDgHatchPatternGeometryCacheAction::cast(readAction(49, *bad).get());
+    EXPECT_TRUE(h->isRawData());
+    EXPECT_EQ(h->getNestedActionCount(), 0u);
+    EXPECT_EQ(h->getPresenceWord(), 0x400000u);
+    EXPECT_EQ(h->getData(), *bad);
+  }
+  OdDgGeometryCacheActionPtr nestedDeep = readAction(49, deep);
+  EXPECT_EQ(nestedDeep->getData(), deep) << "the deepest levels are kept as their bytes";
+  int levels = 0;
+  for (OdDgGeometryCacheActionPtr h = nestedDeep; !h.isNull() && !h->isRawData(); ++levels)
+    h = OdDgHatchPatternGeometryCacheAction::cast(h.get())->getNestedAction(0);
+  EXPECT_GT(levels, 1);
+  EXPECT_LT(levels, 40);
+}
+
+TEST_F(GeometryCache, HatchActionsPatternTheElementMadeBeforeThem)
+{
+  const std::vector<OdUInt8> square =
+    points({OdGePoint3d(0, 0, 0), OdGePoint3d(9, 0, 0), OdGePoint3d(9, 9, 0), OdGePoint3d(0, 9, 0)}, true);
+  const struct
+  {
+    const char* what;
+    OdUInt32 presence;
+    bool shapeFirst;
+    int patterns;
+    OdDgHatchPatternEntry::Type type;
+  } cases[] = {
+    {"a linear hatch", 0x3, true, 1, OdDgHatchPatternEntry::kLinear},
+    {"a cross hatch", 0xF, true, 1, OdDgHatchPatternEntry::kCross},
+    {"DWG-style lines", 0x4003, true, 1, OdDgHatchPatternEntry::kDWG},
+    {"no pattern (bit 5)", 0x23, true, 0, OdDgHatchPatternEntry::kLinear},
+    {"after nothing", 0x3, false, 0, OdDgHatchPatternEntry::kLinear},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CacheBytes bytes; // the newer rules: the polygon is a shape
+    if (c.shapeFirst)
+      bytes.record(9, square);
+    bytes.record(49, hatch(c.presence, {}, false));
+    const std::vector<OdDgElementPtr> m = membersOf(built(carrying(bytes)));
+    ASSERT_EQ(m.size(), c.shapeFirst ? 1u : 0u);
+    if (!c.shapeFirst)
+      continue;
+    const OdDgGraphicsElement* shape = dynamic_cast<const OdDgGraphicsElement*>(m[0].get());
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->getHatchPatternCount(), static_cast<std::size_t>(c.patterns));
+    if (!c.patterns)
+      continue;
+    const OdDgHatchPatternEntry* entry = shape->getHatchPatternAt(0);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->type, c.type);
+    const OdDgHatchPattern* pattern = dynamic_cast<const OdDgHatchPattern*>(entry->pattern.get());
+    ASSERT_TRUE(pattern);
+    if (c.type == OdDgHatchPatternEntry::kDWG)
+      EXPECT_EQ(pattern->getDwgHatchLines().size(), 2u);
+    else
+    {
+      EXPECT_DOUBLE_EQ(pattern->getSpacing(0), 0.5);
+      EXPECT_DOUBLE_EQ(pattern->getAngle(0), 0.25);
+    }
+    if (c.type == OdDgHatchPatternEntry::kCross)
+    {
+      EXPECT_DOUBLE_EQ(pattern->getSpacing(1), 0.75);
+      EXPECT_DOUBLE_EQ(pattern->getAngle(1), 0.125);
+    }
+  }
+}
+
+TEST_F(GeometryCache, TraitsTransparencyBecomesTheElementsAlpha)
+{
+  const struct
+  {
+    double transparency;
+    OdUInt32 alpha;
+  } cases[] = {{0.0, 255}, {0.6, 102}, {1.0, 0}, {-0.5, 255}, {2.0, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.transparency);
+    std::vector<OdUInt8> traits;
+    CacheBytes::put(traits, 0x0800, 2);
+    traits = doubles({c.transparency}, traits);
+    CacheBytes bytes;
+    bytes.record(28, traits);
+    bytes.record(1, points(kTriangle, false));
+    const std::vector<OdDgElementPtr> m = membersOf(built(carrying(bytes)));
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->getTransparency(), 0x02000000u | c.alpha);
+  }
+}

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "DgMaterialAssignments.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "DgLevelClasses.h"
+#include "DgOwnRecordElements.h"
+
+namespace
+{
+// A scratch folder of its own per test, removed with what is in it.
+class DgnMaterialFile : public dbtest::FreshDatabase
+{
+protected:
+  void SetUp() override
+  {
+    dbtest::FreshDatabase::SetUp();
+    char tmpl[] = "/tmp/vt_dgn_mat_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    // Materials need a material table in the file.
+    db->getMaterialTable(kDgOpenForWrite);
+    walls = odDgCreateLevelRecord(OdString("Walls"), 65);
+    OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
+    db->addElement(walls.get(), 0, table->elementId());
+    odDgAppendTableRecord(table.get(), walls.get());
+  }
+  void TearDown() override
+  {
+    for (const std::string& f : made)
+      std::remove(f.c_str());
+    rmdir(dir.c_str());
+  }
+  std::string path(const std::string& name)
+  {
+    const std::string p = dir + "/" + name;
+    if (std::find(made.begin(), made.end(), p) == made.end())
+      made.push_back(p);
+    return p;
+  }
+  void put(const std::string& name, const std::string& bytes)
+  {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string get(const std::string& name)
+  {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool exists(const std::string& name) { return access(path(name).c_str(), F_OK) == 0; }
+  // The drawing saved as `name` and read back into a new database.
+  OdDgDatabasePtr saveAndRead(const std::string& name, const std::string& mat)
+  {
+    db->materialAssignments().writeMaterialFile = false;
+    db->writeFile(OdString(path(name + ".dgn")));
+    db->materialAssignments().writeMaterialFile = true;
+    path(name + ".mat");
+    if (!mat.empty())
+      put(name + ".mat", mat);
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(path(name + ".dgn")));
+    return back;
+  }
+  std::vector<OdDgLevelMaterialAssignment> wallsOf(OdDgDatabase* d)
+  {
+    const OdDgElementId level = odDgTableGetAt(d->getLevelTable().get(), OdString("Walls"));
+    return d->materialAssignments().levelAssignments(level);
+  }
+
+  std::string dir;
+  std::vector<std::string> made;
+  OdDgElementPtr walls;
+};
+} // namespace
+
+TEST_F(DgnMaterialFile, AssignmentsAreReadOnlyFromCarriageReturnLines)
+{
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<OdInt32, const char*>> expected;
+  };
+  const std::vector<Case> cases = {
+    {"crlf", "MV_AS--0\r\nassign\r\nWood\r\n\"Walls\" 3\r\nend\r\n", {{3, "Wood"}}},
+    {"lf", "MV_AS--0\nassign\nWood\n\"Walls\" 3\nend\n", {}},
+    {"digits", "MV_AS--0\r\nassign\r\nWood\r\n\"Walls\" 12abc\r\n\"Walls\" abc\r\nend\r\n", {{12, "Wood"}, {0, "Wood"}}},
+    // No material yet, no closing quote, nothing after the blank, a level
+    // that is not there, and a foreign first line.
+    {"ignored", "MV_AS--0\r\nassign\r\n\"Walls\" 1\r\nStone\r\n\"Walls 2\r\n\"Walls\"\r\n\"Walls\" \r\n\"Roof\" 4\r\nend\r\n", {}},
+    {"foreign", "MV_AS--1\r\nassign\r\nWood\r\n\"Walls\" 3\r\nend\r\n", {}},
+    // After "end" the material is forgotten; the last line has no line end.
+    {"end", "MV_AS--0\r\nassign\r\nWood\r\nend\r\nassign\r\n\"Walls\" 5\r\nGlass\r\n\"Walls\" 6\r\n\"Walls\" 7", {{6, "Glass"}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgDatabasePtr back = saveAndRead(c.name, c.text);
+    const std::vector<OdDgLevelMaterialAssignment> got = wallsOf(back.get());
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+    {
+      EXPECT_EQ(got[i].color, c.expected[i].first);
+      EXPECT_EQ(got[i].material, OdString(c.expected[i].second));
+    }
+  }
+}
+
+TEST_F(DgnMaterialFile, RenderingParametersTakeAnyCaseKeyAndLoseQuotesAndTabs)
+{
+  OdDgDatabasePtr back = saveAndRead(
+    "render", "MV_AS--0\r\nrendering_parameters\r\nFront\t\"Sky\"\t\r\nBOTTOM\tGround\r\nside\tx\r\nTop no tab\r\nend\r\n");
+  const OdDgMaterialAssignments& m = back->materialAssignments();
+  EXPECT_TRUE(m.hasRenderingParameters);
+  EXPECT_EQ(m.rendering[OdDgMaterialAssignments::kFront], OdString("Sky"));
+  EXPECT_EQ(m.rendering[OdDgMaterialAssignments::kBottom], OdString("Ground"));
+  EXPECT_TRUE(m.rendering[OdDgMaterialAssignments::kTop].isEmpty());
+}
+
+TEST_F(DgnMaterialFile, PaletteFilesAreRegisteredOnceAndDgnPalettesNotRead)
+{
+  put("woods.pal", "material Oak\r\ncolor 1\r\nmaterial Pine\r\nmaterial Tail");
+  put("lib.DGN", "material Never\r\n");
+  OdDgDatabasePtr back = saveAndRead(
+    "pal", "MV_AS--0\r\npalette woods.pal\r\npalette woods.pal\r\npalette lib.DGN\r\npalette ../woods.pal\r\npalette none.pal\r\n");
+  const OdDgMaterialAssignments& m = back->materialAssignments();
+  ASSERT_EQ(m.loadedPalettes.size(), 2u);
+  ASSERT_EQ(m.paletteMaterials.size(), 2u);
+  EXPECT_EQ(m.paletteMaterials[0].first, OdString("Oak"));
+  EXPECT_EQ(m.paletteMaterials[1].first, OdString("Pine"));
+  EXPECT_EQ(m.paletteMaterials[0].second, OdString(path("woods.pal")));
+}
+
+TEST_F(DgnMaterialFile, SavingWritesTheBlocksAndKeepsOtherLines)
+{
+  // Nothing to say and saved to its own path: nothing is written.
+  db->materialAssignments().writeMaterialFile = false;
+  db->writeFile(OdString(path("own.dgn")));
+  db->materialAssignments().writeMaterialFile = true;
+  db->writeFile(OdString(path("own.dgn")));
+  EXPECT_FALSE(exists("own.mat"));
+
+  // Under a new name the old file's lines are copied; its assignment block
+  // (each of them) gives way to the new, empty one and its rendering block
+  // goes.
+  put("own.mat", "MV_AS--0\r\npalette woods.pal\r\nassign\r\nOld\r\n\"Walls\" 1\r\nend\r\nnote\r\n"
+                 "rendering_parameters\r\nFront\tSky\r\nend\r\nassign\r\nend\r\n");
+  db->writeFile(OdString(path("copy.dgn")));
+  EXPECT_EQ(get("copy.mat"), "MV_AS--0\r\npalette woods.pal\r\nassign\r\nend\r\nnote\r\nassign\r\nend\r\n");
+
+  // Assignments grouped by material in order of first appearance.
+  const OdDgElementId level = walls->elementId();
+  db->materialAssignments().addLevelAssignment(level, 3, OdString("Wood"));
+  db->materialAssignments().addLevelAssignment(level, -2, OdString("Glass"));
+  db->materialAssignments().addLevelAssignment(level, 7, OdString("Wood"));
+  db->materialAssignments().hasRenderingParameters = true;
+  db->materialAssignments().rendering[OdDgMaterialAssignments::kFront] = OdString("Sky");
+  db->writeFile(OdString(path("fresh.dgn")));
+  EXPECT_EQ(get("fresh.mat"), "MV_AS--0\r\npalette woods.pal\r\nassign\r\nWood\r\n\"Walls\" 3\r\n\"Walls\" 7\r\n"
+                              "Glass\r\n\"Walls\" -2\r\nend\r\nnote\r\nassign\r\nWood\r\n\"Walls\" 3\r\n\"Walls\" 7\r\n"
+                              "Glass\r\n\"Walls\" -2\r\nend\r\n");
+  // The database now names fresh.dgn; its material file reads back.
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path("fresh.dgn")));
+  const std::vector<OdDgLevelMaterialAssignment> got = wallsOf(back.get());
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_EQ(got[2].color, -2);
+
+  // Without an old file: the signature, an empty line and the block.
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  OdDgElementPtr defaultLevel = odDgTableGetAt(other->getLevelTable().get(), OdString("Default")).openObject();
+  other->materialAssignments().addLevelAssignment(defaultLevel->elementId(), 1, OdString("Brick"));
+  other->writeFile(OdString(path("new.dgn")));
+  EXPECT_EQ(get("new.mat"), "MV_AS--0\r\n\r\nassign\r\nBrick\r\n\"Default\" 1\r\nend\r\n");
+}
+
+TEST(DgnMaterialFileNames, TheLastFourCharactersGiveWayToMat)
+{
+  EXPECT_EQ(odDgMaterialFileName(OdString("/a/b.dgn")), OdString("/a/b.mat"));
+  EXPECT_EQ(odDgMaterialFileName(OdString("/a/b.cel")), OdString("/a/b.mat"));
+  EXPECT_EQ(odDgMaterialFileName(OdString("x")), OdString(".mat"));
+  EXPECT_EQ(odDgReadMaterialFileLines("a\rXb\r\nc").size(), 2u);
+  EXPECT_EQ(odDgReadMaterialFileLines("a\rXb\r\nc")[1], "b");
+}
+
+TEST_F(DgnMaterialFile, AReadGivesTheLevelsTheirMaterialsByColourIndex)
+{
+  // A later line for a colour replaces the earlier one; 300 is no colour
+  // index and stays only in the file's list.
+  OdDgDatabasePtr back = saveAndRead(
+      "levels", "MV_AS--0\r\nassign\r\nWood\r\n\"Walls\" 3\r\n\"Walls\" 300\r\nStone\r\n\"Walls\" 3\r\n"
+                "\"Walls\" 9\r\nend\r\n");
+  EXPECT_EQ(wallsOf(back.get()).size(), 4u);
+  const OdDgElementId id = odDgTableGetAt(back->getLevelTable().get(), OdString("Walls"));
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
+  ASSERT_FALSE(level.isNull());
+  std::map<OdInt32, OdString> got;
+  for (OdUInt32 i = 0; i < level->getMaterialAssignmentCount(); ++i)
+    got.insert(level->getMaterialAssignment(i));
+  EXPECT_EQ(level->getMaterialAssignmentCount(), 2u);
+  EXPECT_EQ(got[3], OdString("Stone"));
+  EXPECT_EQ(got[9], OdString("Stone"));
+}
+
+TEST_F(DgnMaterialFile, TheActiveLevelOfAReadCountsAsUsed)
+{
+  db->setActiveLevelEntryId(65);
+  OdDgDatabasePtr back = saveAndRead("active", "");
+  OdSmartPtr<OdDgLevelTable> levels = back->getLevelTable();
+  OdDgLevelTableRecordPtr active = OdDgLevelTableRecord::cast(levels->getAt(OdUInt32(65)).openObject().get());
+  OdDgLevelTableRecordPtr other = OdDgLevelTableRecord::cast(levels->getAt(OdUInt32(64)).openObject().get());
+  ASSERT_TRUE(active.get() && other.get());
+  EXPECT_TRUE(active->getIsUsed());
+  EXPECT_FALSE(other->getIsUsed());
+}

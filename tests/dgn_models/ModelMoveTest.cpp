@@ -1,0 +1,93 @@
+// Moving an element into a model: the sizes kept beside its geometry follow
+// the model's working units, and in a model whose content moves with its
+// global origin the element follows the origin too, with undo recording
+// back as it was afterwards.
+#include "../dgn_testkit/LevelDatabaseFixture.h"
+
+#include <cmath>
+
+#include "DgTables.h"
+#include "DgLinearElements.h"
+#include "DgModelRecord.h"
+#include "OdGeMatrix3d.h"
+
+using namespace levelfixture;
+
+namespace
+{
+class DgModelMove : public DatabaseTest
+{
+protected:
+  OdDgModelPtr masterUnitModel(bool moveWithOrigin, const OdGePoint3d& origin)
+  {
+    OdDgModelPtr model = OdDgModel::createObject();
+    model->setEntryId(9);
+    CDGModel record;
+    record.setName(OdString("Moved"));
+    record.set3d(true);
+    model->setHeaderData(record.toStreamAsIs());
+    db->addElement(model.get(), 0);
+    db->getModelTable()->add(model->elementId());
+    model->setMasterUnitCode(12);
+    EXPECT_EQ(model->setWorkingUnitKind(3), eOk);
+    model->setGlobalOrigin(origin);
+    model->setMoveContentWithOrigin(moveWithOrigin);
+    return model;
+  }
+
+  OdSmartPtr<OdDgLine3d> thickLine()
+  {
+    OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+    line->setStartPoint(OdGePoint3d(1, 2, 3));
+    line->setEndPoint(OdGePoint3d(11, 2, 3));
+    line->OdDgElement::setThickness(4.0);
+    return line;
+  }
+};
+} // namespace
+
+TEST_F(DgModelMove, SizesFollowTheWorkingUnitsAndTheContentFollowsTheOrigin)
+{
+  struct Case
+  {
+    bool moveWithOrigin;
+    OdGePoint3d origin;
+    OdGeVector3d shift; // expected movement of the geometry
+  };
+  const Case cases[] = {
+      {false, OdGePoint3d(100, 50, 0), OdGeVector3d::kIdentity * 0.0},
+      {true, OdGePoint3d(100, 50, 0), OdGeVector3d(-100, -50, 0)},
+      {true, OdGePoint3d::kOrigin, OdGeVector3d::kIdentity * 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.moveWithOrigin);
+    OdDgModelPtr model = masterUnitModel(c.moveWithOrigin, c.origin);
+    const double f = model->convertUORsToWorkingUnits(1.0);
+    ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+    OdSmartPtr<OdDgLine3d> line = thickLine();
+    line->moveToModel(model->elementId());
+    EXPECT_EQ(line->getRootModelId(), model->elementId());
+    EXPECT_NEAR(line->OdDgElement::getThickness(), 4.0 * f, 1e-12);
+    EXPECT_TRUE(line->getStartPoint().isEqualTo(OdGePoint3d(1, 2, 3) + c.shift, OdGeTol(1e-9)));
+    EXPECT_TRUE(line->getEndPoint().isEqualTo(OdGePoint3d(11, 2, 3) + c.shift, OdGeTol(1e-9)));
+    EXPECT_FALSE(db->isUndoRecordingSuspended());
+  }
+}
+
+TEST_F(DgModelMove, AnIdThatIsNoModelLeavesTheElementWhereItWas)
+{
+  OdDgModelPtr model = masterUnitModel(false, OdGePoint3d::kOrigin);
+  OdSmartPtr<OdDgLine3d> line = thickLine();
+  line->moveToModel(model->elementId());
+  const double thickness = line->OdDgElement::getThickness();
+  OdSmartPtr<OdDgLine3d> other = thickLine();
+  EXPECT_EQ(errorOf([&] { line->moveToModel(other->elementId()); }), eNotThatKindOfClass);
+  EXPECT_EQ(line->getRootModelId(), model->elementId());
+  EXPECT_DOUBLE_EQ(line->OdDgElement::getThickness(), thickness);
+  // Out of every model nothing scales and the owner stays.
+  const OdDgElementId owner = line->ownerId();
+  line->moveToModel(OdDgElementId());
+  EXPECT_EQ(line->ownerId(), owner);
+  EXPECT_DOUBLE_EQ(line->OdDgElement::getThickness(), thickness);
+}

@@ -1,0 +1,150 @@
+// Materials, gradient fills, transparency and database defaults of graphic
+// elements.
+#include "../dgn_testkit/LevelDatabaseFixture.h"
+
+#include "DgBSplineCurveElements.h"
+#include "DgGradientFill.h"
+#include "OdGeLineSeg3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "DgComplexElements.h"
+#include "DgLevelClasses.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+
+using namespace levelfixture;
+
+namespace
+{
+class GraphicOperations : public DatabaseTest
+{
+protected:
+  // A material table that refers by handle (or by name) and one material.
+  OdDgElementId addMaterial(const char* name, bool byName)
+  {
+    if (materialTable.isNull())
+      materialTable = db->getMaterialTable(kDgOpenForWrite);
+    EXPECT_FALSE(materialTable.isNull());
+    materialTable->setReferByName(byName);
+    OdSmartPtr<OdDgMaterialTableRecord> m =
+        OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
+    m->setName(OdString(name));
+    const OdDgElementId id = db->addElement(m.get(), 0, materialTable->elementId());
+    materialTable->appendChildId(id);
+    return id;
+  }
+  OdSmartPtr<OdDgMaterialTable> materialTable;
+};
+} // namespace
+
+TEST_F(GraphicOperations, MaterialsOnlyForKindsThatTakeThem)
+{
+  const OdDgElementId steel = addMaterial("Steel", false);
+  OdSmartPtr<OdDgShape3d> shape = add<OdDgShape3d>();
+  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+
+  EXPECT_TRUE(shape->setMaterial(steel));
+  EXPECT_EQ(shape->getMaterial(), steel);
+  // Lines take no material: false, and nothing is checked or changed.
+  line->setOpenMode(kDgForRead);
+  EXPECT_FALSE(line->setMaterial(steel));
+  EXPECT_FALSE(line->setMaterial(OdString("Steel"), false));
+  EXPECT_TRUE(line->getMaterial().isNull());
+
+  // By name, in a table that refers by name.
+  const OdDgElementId brick = addMaterial("Brick", true);
+  EXPECT_TRUE(shape->setMaterial(OdString("Brick"), false));
+  EXPECT_EQ(shape->getMaterialName(), OdString("Brick"));
+  EXPECT_EQ(shape->getMaterial(), brick);
+  // A name no material has clears the material.
+  EXPECT_TRUE(shape->setMaterial(OdString("Glass"), false));
+  EXPECT_TRUE(shape->getMaterial().isNull());
+
+  // Outside a database there is nothing to find.
+  OdSmartPtr<OdDgShape3d> loose = make<OdDgShape3d>();
+  EXPECT_TRUE(loose->getMaterial().isNull());
+}
+
+TEST_F(GraphicOperations, AHandleThatLeadsToNoMaterialIsNoMaterial)
+{
+  OdSmartPtr<OdDgShape3d> shape = add<OdDgShape3d>();
+  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+  ASSERT_EQ(shape->setInternalMaterial(2, line->elementId().getHandle()), eOk);
+  EXPECT_TRUE(shape->getMaterial().isNull());
+  ASSERT_EQ(shape->setInternalMaterial(2, 0x7FFFFF), eOk);
+  EXPECT_TRUE(shape->getMaterial().isNull());
+}
+
+TEST_F(GraphicOperations, GradientFillWithAndWithoutEnable)
+{
+  OdDgGradientFill gradient;
+  gradient.setAngle(0.5);
+  OdSmartPtr<OdDgShape3d> shape = add<OdDgShape3d>();
+  EXPECT_TRUE(shape->setGradientFill(gradient, true));
+  EXPECT_EQ(shape->getFillType(), 2u);
+  EXPECT_DOUBLE_EQ(shape->getGradientFill().getAngle(), 0.5);
+  EXPECT_TRUE(shape->setGradientFill(gradient, false));
+  EXPECT_EQ(shape->getFillType(), 0u);
+
+  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+  EXPECT_FALSE(line->setGradientFill(gradient, true));
+  EXPECT_EQ(line->getFillType(), 0u);
+  EXPECT_DOUBLE_EQ(line->getGradientFill().getAngle(), OdDgGradientFill().getAngle());
+}
+
+TEST_F(GraphicOperations, TransparencyReachesTheChildrenWhenAsked)
+{
+  // A complex element with a component (cells keep their own symbology and
+  // hand the defaults only to loose members: tests/dgn_cells).
+  OdSmartPtr<OdDgComplexString> cell = add<OdDgComplexString>();
+  OdDgElementPtr child = cell->addNewChild(OdDgLine3d::desc());
+  ASSERT_FALSE(child.isNull());
+  EXPECT_EQ(cell->setTransparency(0x02000080u, false), eOk);
+  EXPECT_EQ(cell->getTransparency(), 0x02000080u);
+  EXPECT_EQ(child->getTransparency(), 0x020000FFu);
+  EXPECT_EQ(cell->setTransparency(0x02000040u, true), eOk);
+  EXPECT_EQ(child->getTransparency(), 0x02000040u);
+}
+
+TEST_F(GraphicOperations, DatabaseDefaultsAreTheActiveSymbology)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Active");
+  db->setActiveLevelEntryId(level->getEntryId());
+  db->setActiveColor(5);
+  db->setActiveLineStyleEntryId(2);
+  db->setActiveLineWeight(4);
+
+  // A complex element with a component (cells keep their own symbology and
+  // hand the defaults only to loose members: tests/dgn_cells).
+  OdSmartPtr<OdDgComplexString> cell = add<OdDgComplexString>();
+  OdDgElementPtr child = cell->addNewChild(OdDgLine3d::desc());
+  ASSERT_FALSE(child.isNull());
+  cell->setDatabaseDefaults(db.get(), false);
+  EXPECT_EQ(cell->getLevelEntryId(), level->getEntryId());
+  EXPECT_EQ(cell->getLevelId(), level->elementId());
+  EXPECT_EQ(cell->getColorIndex(), 5u);
+  EXPECT_EQ(cell->getLineStyleEntryId(), 2);
+  EXPECT_EQ(cell->getLineWeight(), 4);
+  EXPECT_NE(child->getColorIndex(), 5u);
+
+  cell->setDatabaseDefaults(db.get(), true);
+  EXPECT_EQ(child->getColorIndex(), 5u);
+  EXPECT_EQ(child->getLineWeight(), 4);
+  EXPECT_EQ(child->getLevelEntryId(), level->getEntryId());
+
+  EXPECT_EQ(errorOf([&] { cell->setDatabaseDefaults(nullptr, false); }), eNoDatabase);
+}
+
+TEST_F(GraphicOperations, BSplineCurvesTakeAFillOnlyWhileClosed)
+{
+  OdSmartPtr<OdDgBSplineCurve3d> curve = add<OdDgBSplineCurve3d>();
+  ASSERT_EQ(curve->setFromNurbCurve(OdGeNurbCurve3d(OdGeLineSeg3d(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0)))),
+            eOk);
+  ASSERT_FALSE(curve->getClosedFlag());
+  EXPECT_FALSE(curve->setFillColor(3, true));
+  EXPECT_EQ(curve->getFillColor(), 0u);
+  ASSERT_EQ(curve->setClosedFlag(true), eOk);
+  ASSERT_TRUE(curve->getClosedFlag());
+  EXPECT_TRUE(curve->setFillColor(3, true));
+  EXPECT_EQ(curve->getFillType(), 1u);
+  EXPECT_EQ(curve->getFillColor(), 3u);
+}

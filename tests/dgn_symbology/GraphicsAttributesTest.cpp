@@ -1,0 +1,390 @@
+// A graphic element's symbology as drawing traits: the level as layer, the
+// context's colour, fill, weight and line style, the line-style scale and
+// modifiers only for custom styles, and the print-style path while a plot
+// is generated with a print style.
+#include <gtest/gtest.h>
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgElementDrawSymbology.h"
+#include "DgGiContextForDgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgLevelClasses.h"
+#include "DgModule.h"
+#include "DgTables.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "OdError.h"
+#include "OdGiDgLinetypeModifiers.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+#include "DgColorTableElement.h"
+#include "DgLinearElements.h"
+#include "DgOwnRecordElements.h"
+
+namespace
+{
+OdDbStub* stubOf(const OdDgElementId& id)
+{
+  return reinterpret_cast<OdDbStub*>(id.stub());
+}
+
+// Traits that are a drawing too, as a vectorizer's are.
+class DrawingTraits : public OdGiDummySubEntityTraits, public OdGiCommonDraw
+{
+public:
+  OdGiGeometry& rawGeometry() const override { throw OdError(eNotImplementedYet); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiContext* context() const override { return ctx; }
+  OdGiContext* ctx = nullptr;
+  OdUInt32 set(const OdDgElement& e) { return e.setAttributes(static_cast<OdGiSubEntityTraits*>(static_cast<OdGiDummySubEntityTraits*>(this))); }
+};
+
+class ScreenContext : public OdGiContextForDgDatabase
+{
+};
+class PrintContext : public OdGiContextForDgDatabaseToPlotStyleSupport
+{
+};
+
+class DgGraphicsAttributes : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+    ASSERT_FALSE(levels.isNull());
+    level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Kerbs"), 0).get());
+    ASSERT_FALSE(level.isNull());
+    level->setElementColorIndex(3);
+    level->setElementLineStyleEntryId(5);
+    level->setElementLineWeight(4);
+    levelId = levels->add(level.get());
+    ASSERT_FALSE(levelId.isNull());
+    screen->setDatabase(db.get());
+    print->setDatabase(db.get());
+    traits.ctx = screen.get();
+  }
+  OdSmartPtr<OdDgLineString3d> lineString()
+  {
+    OdSmartPtr<OdDgLineString3d> e = OdDgLineString3d::createObject();
+    e->addVertex(OdGePoint3d(0, 0, 0));
+    e->addVertex(OdGePoint3d(5, 0, 0));
+    db->addElement(e.get(), 0);
+    EXPECT_EQ(e->setLevelEntryId(level->getEntryId()), eOk);
+    EXPECT_EQ(e->setColorIndex(5), eOk);
+    // A range never computed shows nothing: give it one.
+    const OdInt64 range[6] = {0, 0, 0, 5, 1, 1};
+    EXPECT_EQ(e->setRange(range, false), eOk);
+    return e;
+  }
+  OdDgElementId lineType(OdUInt32 entry) const { return db->getLineStyleTable()->getAt(entry, false); }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgLevelTableRecordPtr level;
+  OdDgElementId levelId;
+  OdSmartPtr<ScreenContext> screen{new OdRxObjectImpl<ScreenContext>(), kOdRxAttach};
+  OdSmartPtr<PrintContext> print{new OdRxObjectImpl<PrintContext>(), kOdRxAttach};
+  DrawingTraits traits;
+};
+} // namespace
+
+TEST_F(DgGraphicsAttributes, TheLevelIsTheLayerAndTheContextGivesColourWeightAndLineType)
+{
+  OdSmartPtr<OdDgLineString3d> e = lineString();
+  ASSERT_EQ(e->setLineWeight(2), eOk);
+  ASSERT_EQ(e->setLineStyleEntryId(2), eOk);
+  EXPECT_EQ(traits.set(*e) & 0x111, 0x01u);
+  EXPECT_EQ(traits.layer(), stubOf(levelId));
+  EXPECT_EQ(traits.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), 5));
+  EXPECT_EQ(traits.lineWeight(), 2);
+  EXPECT_EQ(traits.lineType(), stubOf(lineType(2)));
+  EXPECT_EQ(traits.lineTypeScale(), 1.0);
+  EXPECT_EQ(traits.lineStyleModifiers(), nullptr);
+
+  // Invisible: not to be drawn, but the traits are set all the same.
+  ASSERT_EQ(e->setInvisibleFlag(true, false), eOk);
+  DrawingTraits hidden;
+  hidden.ctx = screen.get();
+  EXPECT_EQ(hidden.set(*e) & 0x11, 0x11u);
+  EXPECT_EQ(hidden.layer(), stubOf(levelId));
+  EXPECT_EQ(hidden.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), 5));
+  EXPECT_EQ(hidden.lineType(), stubOf(lineType(2)));
+}
+
+TEST_F(DgGraphicsAttributes, ByLevelSymbologyComesFromTheLevel)
+{
+  OdSmartPtr<OdDgLineString3d> e = lineString();
+  ASSERT_EQ(e->setColorIndex(0xFFFFFFFFu), eOk);
+  ASSERT_EQ(e->setLineWeight(-1), eOk);
+  ASSERT_EQ(e->setLineStyleEntryId(0x7FFFFFFF), eOk);
+  OdGiDgLinetypeModifiers m;
+  m.setDashScaleFlag(true);
+  m.setDashScale(3.0);
+  e->setLineStyleModifiers(m);
+  e->setLineStyleScale(7.0);
+  traits.set(*e);
+  EXPECT_EQ(traits.layer(), stubOf(levelId));
+  EXPECT_EQ(traits.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), 3));
+  // The traits keep by level; the kit takes it from the layer.
+  EXPECT_EQ(traits.lineWeight(), -1);
+  // The line type is the table's by-level record, while the decisions use
+  // the level's style 5, a standard one: scale 1 and no modifiers.
+  EXPECT_EQ(traits.lineType(), stubOf(lineType(0x7FFFFFFF)));
+  EXPECT_FALSE(lineType(0x7FFFFFFF).isNull());
+  EXPECT_EQ(traits.lineTypeScale(), 1.0);
+  EXPECT_EQ(traits.lineStyleModifiers(), nullptr);
+}
+
+TEST_F(DgGraphicsAttributes, CustomStylesTakeTheElementsScaleAndModifiersUnlessTheTraitsKeepTheirs)
+{
+  OdSmartPtr<OdDgLineString3d> e = lineString();
+  ASSERT_EQ(e->setLineStyleEntryId(12), eOk);
+  OdGiDgLinetypeModifiers m;
+  m.setGapScaleFlag(true);
+  m.setGapScale(2.5);
+  e->setLineStyleModifiers(m);
+  e->setLineStyleScale(4.0);
+  struct Case
+  {
+    const char* what;
+    OdUInt32 lockFlags;
+    OdInt32 weight;
+    double scale;
+    bool modifiers;
+  };
+  const Case cases[] = {
+    {"custom style", 0, 1, 4.0, true},
+    {"custom style at weight 0", 0, 0, 4.0, true},
+    {"the enclosing drawing keeps its scale", 0x08, 1, 1.0, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(e->setLineWeight(c.weight), eOk);
+    DrawingTraits t;
+    t.ctx = screen.get();
+    t.setLockFlags(c.lockFlags);
+    t.set(*e);
+    EXPECT_EQ(t.lineTypeScale(), c.scale);
+    // Weight 0 takes the table's own record, other weights the one drawn
+    // for the number: here the same.
+    EXPECT_EQ(t.lineType(), stubOf(lineType(12)));
+    ASSERT_EQ(t.lineStyleModifiers() != nullptr, c.modifiers);
+    if (c.modifiers)
+    {
+      EXPECT_TRUE(t.lineStyleModifiers()->getGapScaleFlag());
+      EXPECT_EQ(t.lineStyleModifiers()->getGapScale(), 2.5);
+    }
+  }
+  // Without modifiers a custom style hands over none.
+  e->setLineStyleModifiers(OdGiDgLinetypeModifiers());
+  DrawingTraits plain;
+  plain.ctx = screen.get();
+  plain.OdGiDummySubEntityTraits::setLineStyleModifiers(&m);
+  plain.set(*e);
+  EXPECT_EQ(plain.lineStyleModifiers(), nullptr);
+  EXPECT_EQ(plain.lineTypeScale(), 4.0);
+}
+
+TEST_F(DgGraphicsAttributes, TheHostsStandardStyleSwitchMarksCurvesForRegeneration)
+{
+  OdSmartPtr<OdDgLineString3d> curve = lineString();
+  ASSERT_EQ(curve->setLineStyleEntryId(3), eOk);
+  OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
+  db->addElement(text.get(), 0);
+  ASSERT_EQ(text->setLineStyleEntryId(3), eOk);
+  EXPECT_EQ(traits.set(*curve) & 0x100, 0u);
+  services->setStandardLineStyleSwitch(true);
+  EXPECT_EQ(traits.set(*curve) & 0x100, 0x100u);
+  EXPECT_EQ(traits.set(*text) & 0x100, 0u);
+  // Custom and solid styles are no standard styles.
+  ASSERT_EQ(curve->setLineStyleEntryId(0), eOk);
+  EXPECT_EQ(traits.set(*curve) & 0x100, 0u);
+  ASSERT_EQ(curve->setLineStyleEntryId(9), eOk);
+  EXPECT_EQ(traits.set(*curve) & 0x100, 0u);
+  services->setStandardLineStyleSwitch(false);
+}
+
+TEST_F(DgGraphicsAttributes, APrintStyleCountsOnlyWhileAPlotIsGeneratedWithOne)
+{
+  OdSmartPtr<OdDgLineString3d> e = lineString();
+  ASSERT_EQ(e->setLineWeight(2), eOk);
+  OdDgSymbologyCacheEntry entry;
+  entry.plotStyle.setColorOverride(OdDgPlotStyleData::kColorRgb, 0x0000FF);
+  entry.plotStyle.setOverride8(0, 9);
+  entry.plotStyle.setFillFlag(true);
+  e->pushSymbologyCache(entry);
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  ASSERT_FALSE(style.isNull());
+  const OdDgElementId styleId = db->addElement(style.get(), 0);
+  print->setPlotStyleObject(style.get());
+  traits.ctx = print.get();
+
+  struct Case
+  {
+    const char* what;
+    bool plotting;
+    bool withStyle;
+    bool printed;
+  };
+  const Case cases[] = {
+    {"a screen drawing through the print context", false, true, false},
+    {"a plot without a print style", true, false, false},
+    {"a plot with a print style", true, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    print->setPlotGeneration(c.plotting);
+    print->setPlotStyleObject(c.withStyle ? style.get() : nullptr);
+    DrawingTraits t;
+    t.ctx = print.get();
+    t.set(*e);
+    EXPECT_EQ(t.layer(), stubOf(levelId));
+    if (c.printed)
+    {
+      EXPECT_EQ(t.trueColor(), OdCmEntityColor(0xFF, 0, 0));
+      EXPECT_EQ(t.lineWeight(), 9);
+      EXPECT_EQ(t.fillType(), kOdGiFillAlways);
+      EXPECT_EQ(t.plotStyleName(), stubOf(styleId));
+    }
+    else
+    {
+      EXPECT_EQ(t.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), 5));
+      EXPECT_EQ(t.lineWeight(), 2);
+      EXPECT_NE(t.fillType(), kOdGiFillAlways);
+      EXPECT_EQ(t.plotStyleName(), nullptr);
+    }
+  }
+  // The entry handed its fill to the print style.
+  EXPECT_TRUE(style->getFillFlag());
+
+  // A print style object of another kind is refused.
+  print->setPlotGeneration(true);
+  print->setPlotStyleObject(level.get());
+  DrawingTraits wrong;
+  wrong.ctx = print.get();
+  try
+  {
+    wrong.set(*e);
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& err)
+  {
+    EXPECT_EQ(err.code(), eNotThatKindOfClass);
+  }
+  e->popSymbologyCache();
+}
+
+TEST_F(DgGraphicsAttributes, WithoutTraitsOnlyTheFlagsAreComputed)
+{
+  OdSmartPtr<OdDgLineString3d> e = lineString();
+  EXPECT_EQ(e->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0x11, 0x01u);
+  ASSERT_EQ(e->setInvisibleFlag(true, false), eOk);
+  EXPECT_EQ(e->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)) & 0x11, 0x11u);
+}
+
+TEST_F(DgGraphicsAttributes, ASymbologyFixPutsThePrintStyleOfTheTraitsInForceWhileItLives)
+{
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  style->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorIndex, 6);
+  style->plotStyleData().setOverride8(0, 7);
+  style->plotStyleData().setOverride9(2);
+  const OdDgElementId styleId = db->addElement(style.get(), 0);
+  DrawingTraits t;
+  t.ctx = print.get();
+  t.setPlotStyleName(stubOf(styleId));
+  const OdGiSubEntityTraits* traitsOf = static_cast<OdGiDummySubEntityTraits*>(&t);
+
+  // On screen nothing changes.
+  {
+    const OdDgContextSymbologyFix fix(traitsOf, false);
+    EXPECT_EQ(print->activePlotStyleData(), nullptr);
+  }
+  print->setPlotGeneration(true);
+  {
+    const OdDgContextSymbologyFix fix(traitsOf, false);
+    const OdDgPlotStyleData* inForce = print->activePlotStyleData();
+    ASSERT_NE(inForce, nullptr);
+    EXPECT_TRUE(inForce->hasColorOverride());
+    EXPECT_EQ(inForce->getColorValue(), 6u);
+    EXPECT_TRUE(inForce->hasOverride8());
+    EXPECT_TRUE(inForce->hasOverride9());
+  }
+  EXPECT_EQ(print->activePlotStyleData(), nullptr);
+  {
+    const OdDgContextSymbologyFix fix(traitsOf, true);
+    const OdDgPlotStyleData* inForce = print->activePlotStyleData();
+    ASSERT_NE(inForce, nullptr);
+    EXPECT_TRUE(inForce->hasColorOverride());
+    EXPECT_FALSE(inForce->hasOverride8());
+    EXPECT_FALSE(inForce->hasOverride9());
+  }
+  // Traits naming anything but a print style leave the context alone.
+  t.setPlotStyleName(stubOf(levelId));
+  {
+    const OdDgContextSymbologyFix fix(traitsOf, false);
+    EXPECT_EQ(print->activePlotStyleData(), nullptr);
+  }
+  // A context given beside traits that are no drawing.
+  OdGiDummySubEntityTraits bare;
+  bare.setPlotStyleName(stubOf(styleId));
+  {
+    const OdDgContextSymbologyFix fix(&bare, false, print.get());
+    EXPECT_NE(print->activePlotStyleData(), nullptr);
+  }
+  EXPECT_EQ(print->activePlotStyleData(), nullptr);
+}
+
+// Every line, line string, shape, ellipse and arc of the V8 drawings hands
+// over its level as the layer, its palette colour as the drawing's own
+// palette gives it, a line type and, filled, its fill colour.
+TEST(DgGraphicsAttributesFiles, SimpleGraphicsOfRealDrawingsHandOverTheirSymbology)
+{
+  const std::vector<std::string> files = dgel::v8Files();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int checked = 0, filled = 0;
+  for (const std::string& path : files)
+  {
+    // Enough drawings to see every kind; the rest would only take time.
+    if (checked > 3000 && filled > 20)
+      break;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    OdSmartPtr<ScreenContext> screen(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach);
+    screen->setDatabase(db.get());
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull())
+        return;
+      const OdInt32 type = e->getElementType();
+      if (type != 3 && type != 4 && type != 6 && type != 15 && type != 16)
+        return;
+      DrawingTraits t;
+      t.ctx = screen.get();
+      t.set(*e);
+      SCOPED_TRACE(stub.handle);
+      if (!odDgLevelForDraw(*e).isNull())
+        EXPECT_EQ(t.layer(), stubOf(e->getLevelId()));
+      if (e->getColorIndex() <= 255)
+        EXPECT_EQ(t.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), e->getColorIndex()));
+      EXPECT_NE(t.lineType(), nullptr);
+      if (e->getFillType() == 1)
+      {
+        EXPECT_TRUE(t.drawFlags() & 0x8000);
+        ++filled;
+      }
+      ++checked;
+    });
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_GT(filled, 0);
+}

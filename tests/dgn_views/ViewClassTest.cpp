@@ -1,0 +1,393 @@
+// The public classes of views and view groups over their records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "DgDatabase.h"
+#include "DgHostAppServices.h"
+#include "DgModule.h"
+#include "DgViewGroupRecord.h"
+#include "DgViewRecord.h"
+#include "OdError.h"
+#include "DgLevelClasses.h"
+#include "DgRecordOnlyElements.h"
+#include "DgTableRecordClasses.h"
+#include "DgViewClasses.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+} // namespace
+
+TEST(ViewClass, ANewViewTakesItsFieldsIntoItsRecord)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  ASSERT_FALSE(view.isNull());
+  EXPECT_EQ(view->getElementType(), 98);
+  EXPECT_EQ(view->setIndex(3), eOk);
+  EXPECT_EQ(view->setIndex(8), eInvalidInput);
+  view->setModelIndex(5);
+  view->setViewOn(true);
+  view->setName(OdString("Plan"));
+  EXPECT_EQ(view->getIndex(), 3u);
+  EXPECT_EQ(view->getModelIndex(), 5);
+  EXPECT_TRUE(view->getViewOn());
+  EXPECT_EQ(view->getName(), OdString("Plan"));
+  // Component count, then the fields.
+  EXPECT_EQ(odDgElementOwnData(*view).size(), 4 + CDGView::kFieldsSize);
+
+  EXPECT_FALSE(view->isCameraOn());
+  EXPECT_EQ(codeOf([&] { view->getCamera(); }), eNotApplicable);
+  view->setCameraOn(true);
+  EXPECT_TRUE(view->isCameraOn());
+  EXPECT_EQ(codeOf([&] { view->getCamera(); }), eOk);
+  view->setCameraOn(false);
+  EXPECT_FALSE(view->isCameraOn());
+}
+
+TEST(ViewClass, FittingChangesTheVolumeOnlyForAnUsableBox)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  view->setIndex(0);
+  const OdDgByteArray before = view->recordBytes();
+  EXPECT_FALSE(view->fitToExtents({{1, 1, 0}}, {{0, 0, 0}}));
+  EXPECT_FALSE(view->fitToExtents({{0, 0, 0}}, {{NAN, 1, 0}}));
+  EXPECT_EQ(view->recordBytes(), before);
+  EXPECT_TRUE(view->fitToExtents({{0, 0, 0}}, {{100, 50, 0}}));
+  const std::array<double, 3> delta = view->getDelta();
+  EXPECT_GE(delta[0], 100.0);
+  EXPECT_GE(delta[1], 50.0);
+}
+
+TEST(ViewClass, AViewOpenForReadRefusesChanges)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  view->setIndex(2);
+  view->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { view->setIndex(4); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { view->setViewOn(false); }), eNotOpenForWrite);
+  EXPECT_EQ(view->getIndex(), 2u);
+}
+
+TEST(ViewClassFiles, ViewsAndGroupsAnswerTheirRecords)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int views = 0;
+  int groups = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;                                    // files the loader refuses are its own tests' concern
+    }
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull())
+        return;
+      if (e->getElementType() == 98)
+      {
+        OdDgViewPtr view = OdDgView::cast(e.get());
+        ASSERT_FALSE(view.isNull());
+        CDGView stored;
+        try
+        {
+          stored.readRecord(e->recordBytes());
+        }
+        catch (const OdError&)
+        {
+          return;                                  // a view too short for its fields is the reader's test
+        }
+        ++views;
+        EXPECT_EQ(view->getIndex(), stored.getIndex());
+        EXPECT_EQ(view->getModelIndex(), stored.getModelIndex());
+        EXPECT_EQ(view->getViewOn(), stored.getViewOn());
+        EXPECT_EQ(view->isCameraOn(), stored.isCameraOn());
+        EXPECT_EQ(view->getFlags1(), stored.getFlags1());
+        const OdDgByteArray before = view->recordBytes();
+        view->setModelIndex(view->getModelIndex());
+        view->setRenderMode(view->getRenderMode());
+        EXPECT_EQ(view->recordBytes(), before);
+      }
+      else if (e->getElementType() == 97)
+      {
+        OdDgViewGroupPtr group = OdDgViewGroup::cast(e.get());
+        ASSERT_FALSE(group.isNull());
+        ++groups;
+        CDGViewGroup stored;
+        stored.readRecord(e->recordBytes());
+        EXPECT_EQ(group->getLevelEntryId(), stored.getLevelEntryId());
+        EXPECT_EQ(group->getColor(), stored.getColor());
+        // Every live view of the group is found by its index.
+        for (const OdDgElementId& id : group->getViewIds())
+        {
+          const OdUInt16 index = OdDgView::cast(id.openObject().get())->getIndex();
+          if (index <= 7)
+            EXPECT_FALSE(group->getViewAt(index).isNull());
+        }
+        const std::vector<OdUInt8> order = group->getViewOrder();
+        EXPECT_EQ(order.size(), 8u);
+        // The group shows the model of its first view.
+        const std::vector<OdDgElementId> ids = group->getViewIds();
+        if (!ids.empty())
+          EXPECT_EQ(group->getModelIndex(), OdDgView::cast(ids.front().openObject().get())->getModelIndex());
+      }
+    });
+  }
+  EXPECT_GT(views, 0);
+  EXPECT_GT(groups, 0);
+}
+
+TEST(ViewGroupClass, ViewsJoinNumberedAndShowTheGroupsModel)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  db->addElement(group.get(), 0);
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgViewPtr view = OdDgView::createObject();
+    view->setViewOn(i != 1);
+    group->add(view.get());
+  }
+  const std::vector<OdDgElementId> views = group->getViewIds();
+  ASSERT_EQ(views.size(), 3u);
+  // The first view keeps index 0; the others take the next free ones.
+  for (OdUInt16 i = 0; i < 3; ++i)
+    EXPECT_EQ(group->getViewAt(i), views[i]);
+  EXPECT_TRUE(group->getViewAt(3).isNull());
+
+  OdDgModelTablePtr models = db->getModelTable();
+  ASSERT_FALSE(models->members().empty());
+  const OdDgElementId modelId = models->members().front();
+  group->setModel(modelId);
+  EXPECT_EQ(group->getModelId(), modelId);
+  EXPECT_FALSE(group->hasViewsOfSeveralModels());
+  OdDgView::cast(views[2].openObject().get())->setModelIndex(99);
+  EXPECT_TRUE(group->hasViewsOfSeveralModels());
+  EXPECT_THROW(group->setModel(OdDgElementId()), OdError);
+  EXPECT_THROW(group->setModel(views[0]), OdError);
+
+  // A group without a numbered view cannot show a model: refused, and its
+  // unnumbered views keep what they showed.
+  OdDgViewGroupPtr empty = OdDgViewGroup::createObject();
+  db->addElement(empty.get(), 0);
+  EXPECT_EQ(codeOf([&] { empty->setModel(modelId); }), eInvalidInput);
+  OdDgViewPtr loose = OdDgView::createObject();
+  empty->add(loose.get());
+  ASSERT_EQ(loose->setIndex(0xFFFF), eOk);
+  loose->setModelIndex(42);
+  EXPECT_EQ(codeOf([&] { empty->setModel(modelId); }), eInvalidInput);
+  EXPECT_EQ(loose->getModelIndex(), 42);
+}
+
+TEST(ViewGroupClass, SymbologyAndViewOrderAreStored)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  db->addElement(group.get(), 0);
+  for (int i = 0; i < 8; ++i)
+  {
+    OdDgViewPtr view = OdDgView::createObject();
+    view->setViewOn(i < 4);
+    group->add(view.get());
+  }
+  group->setLevelEntryId(7);
+  group->setColor(3);
+  group->setLineStyle(2);
+  group->setLineWeight(5);
+  group->setViewGroupValue(11);
+  group->setDescription(OdString("plans"));
+  EXPECT_EQ(group->getLevelEntryId(), 7u);
+  EXPECT_EQ(group->getColor(), 3u);
+  EXPECT_EQ(group->getLineStyle(), 2u);
+  EXPECT_EQ(group->getLineWeight(), 5u);
+  EXPECT_EQ(group->getViewGroupValue(), 11u);
+  EXPECT_EQ(group->getDescription(), OdString("plans"));
+  EXPECT_EQ(odDgElementOwnData(*group).size(), 4 + CDGViewGroup::kFieldsSize);
+
+  EXPECT_EQ(group->setViewOrder({0, 1, 2}), eInvalidInput);
+  EXPECT_EQ(group->setViewOrder({0, 1, 2, 3, 4, 5, 6, 6}), eInvalidInput);
+  // The linkage lists the views that are on (0 to 3) in the new order; the
+  // others come first when it is read back.
+  ASSERT_EQ(group->setViewOrder({3, 2, 1, 0, 7, 6, 5, 4}), eOk);
+  EXPECT_EQ(group->getViewOrder(), (std::vector<OdUInt8>{4, 5, 6, 7, 3, 2, 1, 0}));
+  EXPECT_TRUE(group->hasLinkage(CDGViewGroup::kViewOrderLinkageId));
+}
+
+TEST(ViewClass, FittingToTheModelTakesItsDisplayedElements)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getModelTable()->members().front().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+  // An empty model changes nothing.
+  const OdDgByteArray before = view->recordBytes();
+  EXPECT_FALSE(view->fitToModel());
+  EXPECT_EQ(view->recordBytes(), before);
+
+  OdSmartPtr<OdDgSolid> line = OdDgSolid::createObject();
+  const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
+  ASSERT_EQ(line->setRange(range, false), eOk);
+  db->addElement(line.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(line->elementId());
+  OdGeExtents3d lineExtents;
+  ASSERT_EQ(line->getGeomExtents(lineExtents), eOk);
+  ASSERT_TRUE(view->fitToModel());
+  const std::array<double, 3> delta = view->getDelta();
+  EXPECT_GE(delta[0], lineExtents.maxPoint().x - lineExtents.minPoint().x);
+  EXPECT_GE(delta[1], lineExtents.maxPoint().y - lineExtents.minPoint().y);
+  // A view outside a database whose model index names no model is not fitted.
+  OdDgViewPtr loose = OdDgView::createObject();
+  loose->setModelIndex(12345);
+  EXPECT_FALSE(loose->fitToModel());
+}
+
+TEST(ViewClass, SwitchesWindowAndOrthographyReachTheRecord)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setIndex(0);
+  // Defaults of a new view: line weights shown, texts not hidden.
+  EXPECT_TRUE(view->getViewFlag(3));
+  EXPECT_FALSE(view->getViewFlag(1));
+  view->setViewFlag(1, true);
+  view->setViewFlagB(8, true);
+  EXPECT_TRUE(view->getViewFlag(1));
+  EXPECT_TRUE(view->getViewFlagB(8));
+  EXPECT_EQ(view->fields().getFlags1() & 0x2u, 0x2u);
+  // Bit 7 is the view-on switch, bit 22 the camera; the render-mode bits
+  // are not switches.
+  view->setViewFlag(7, true);
+  EXPECT_TRUE(view->getViewOn());
+  const OdUInt32 mode = view->getRenderMode();
+  view->setViewFlag(24, !view->getViewFlag(24));
+  EXPECT_EQ(view->getRenderMode(), mode);
+
+  view->setWindowRectangle({{10, 20, 300, 400}});
+  EXPECT_EQ(view->getWindowRectangle(), (std::array<OdInt64, 4>{{10, 20, 300, 400}}));
+
+  std::array<double, 3> lo{{-5, -5, -5}};
+  std::array<double, 3> hi{{5, 10, 5}};
+  view->setOrthographyVisibleBox(lo, hi);
+  std::array<double, 3> lo2, hi2;
+  view->getOrthographyVisibleBox(lo2, hi2);
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_NEAR(lo2[i], lo[i], 1e-9);
+    EXPECT_NEAR(hi2[i], hi[i], 1e-9);
+  }
+  view->setCameraOn(true);
+  EXPECT_THROW(view->getOrthographyVisibleBox(lo2, hi2), OdError);
+
+  // Level masks join the view; the view shows the model of its index.
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  view->add(mask.get());
+  EXPECT_EQ(mask->ownerId(), view->elementId());
+  ASSERT_EQ(view->childIds().size(), 1u);
+  const OdDgElementId modelId = db->getModelTable()->members().front();
+  view->setModelIndex(static_cast<OdInt32>(OdDgModel::cast(modelId.openObject().get())->getEntryId()));
+  EXPECT_EQ(view->getModelId(), modelId);
+  view->setModelIndex(4711);
+  EXPECT_TRUE(view->getModelId().isNull());
+}
+
+// The named switches reach the bits the stored flag words keep them in; the
+// "Clear" switches speak of the cleared bit.
+TEST(ViewClass, NamedSwitchesReachTheirBitsAndClearSwitchesAreInverted)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  // A new view: line weights, pattern and construction classes,
+  // dimensions and fills shown; texts shown; view off; clipping planes on.
+  EXPECT_TRUE(view->getViewFlag3());
+  EXPECT_TRUE(view->getViewFlag4());
+  EXPECT_TRUE(view->getViewFlag12());
+  EXPECT_TRUE(view->getViewFlag13());
+  EXPECT_TRUE(view->getViewFlag16());
+  EXPECT_FALSE(view->getViewFlag1());
+  EXPECT_FALSE(view->getViewFlag7());
+  EXPECT_FALSE(view->getViewFlagB18Clear());
+  EXPECT_FALSE(view->getViewFlagB19Clear());
+  EXPECT_TRUE(view->getViewFlagB12Clear());
+  EXPECT_EQ(view->isNamedView(), view->getViewFlagB15());
+
+  struct Row
+  {
+    const char* name;
+    bool second;
+    int bit;
+    bool inverted;
+    std::function<void(bool)> set;
+    std::function<bool()> get;
+  };
+  OdDgView* v = view.get();
+  const Row rows[] = {
+    {"1", false, 1, false, [v](bool on) { v->setViewFlag1(on); }, [v] { return v->getViewFlag1(); }},
+    {"10", false, 10, false, [v](bool on) { v->setViewFlag10(on); }, [v] { return v->getViewFlag10(); }},
+    {"29", false, 29, false, [v](bool on) { v->setViewFlag29(on); }, [v] { return v->getViewFlag29(); }},
+    {"B6", true, 6, false, [v](bool on) { v->setViewFlagB6(on); }, [v] { return v->getViewFlagB6(); }},
+    {"B15", true, 15, false, [v](bool on) { v->setViewFlagB15(on); }, [v] { return v->getViewFlagB15(); }},
+    {"B12Clear", true, 12, true, [v](bool on) { v->setViewFlagB12Clear(on); }, [v] { return v->getViewFlagB12Clear(); }},
+    {"B18Clear", true, 18, true, [v](bool on) { v->setViewFlagB18Clear(on); }, [v] { return v->getViewFlagB18Clear(); }},
+    {"B20Clear", true, 20, true, [v](bool on) { v->setViewFlagB20Clear(on); }, [v] { return v->getViewFlagB20Clear(); }},
+  };
+  for (const Row& r : rows)
+  {
+    for (bool on : {true, false, true})
+    {
+      const OdUInt32 other = r.second ? view->getFlags1() : view->getFlags2();
+      r.set(on);
+      const OdUInt32 word = r.second ? view->getFlags2() : view->getFlags1();
+      const bool stored = (word >> r.bit) & 1u;
+      EXPECT_EQ(stored, r.inverted ? !on : on) << r.name;
+      EXPECT_EQ(r.get(), on) << r.name;
+      // The other word stays as it was.
+      EXPECT_EQ(r.second ? view->getFlags1() : view->getFlags2(), other) << r.name;
+    }
+  }
+  EXPECT_TRUE(view->isNamedView());
+  view->setViewFlag22(true);
+  EXPECT_TRUE(view->isCameraOn());
+  view->setViewFlag7(true);
+  EXPECT_TRUE(view->getViewOn());
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "DgDatabase.h"
+#include "DgElement.h"
+#include "DgExtensionRegistries.h"
+#include "DgModule.h"
+#include "DgXAttributes.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "OdAnsiString.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+#include "DgLinearElements.h"
+
+using namespace dgel;
+
+namespace
+{
+// A stored set: head, owner handle, count, then entries of (handler, id,
+// data) with flag byte 0x80.
+std::vector<OdUInt8> storedSet(OdUInt64 owner, const std::vector<std::tuple<OdUInt32, OdUInt32, std::string>>& entries)
+{
+  OdDgRawXAttributeSet set;
+  set.setOwnerHandle(owner);
+  for (const auto& t : entries)
+  {
+    OdDgXAttributeEntry e;
+    e.handlerId = std::get<0>(t);
+    e.xAttributeId = std::get<1>(t);
+    e.flags = 0x80;
+    e.data.assign(std::get<2>(t).begin(), std::get<2>(t).end());
+    set.add(e);
+  }
+  return set.toBytes();
+}
+} // namespace
+
+TEST(DgXAttributeSet, EntriesByHandlerKeepTheirOrderAndGetFreshIds)
+{
+  OdDgRawXAttributeSet set;
+  ASSERT_TRUE(set.parse(storedSet(0x5B, {{0x56FF0000, 1, "a"}, {0x57180000, 4, "bb"}, {0x56FF0000, 3, "c"}}).data(),
+                        storedSet(0x5B, {{0x56FF0000, 1, "a"}, {0x57180000, 4, "bb"}, {0x56FF0000, 3, "c"}}).size()));
+  EXPECT_EQ(set.ownerHandle(), 0x5Bu);
+  ASSERT_EQ(set.find(0x56FF0000).size(), 2u);
+  EXPECT_EQ(set.find(0x56FF0000)[1]->xAttributeId, 3u);
+  EXPECT_EQ(set.entries()[1].flags, 0x80);
+  OdDgXAttributeEntry fresh;
+  fresh.handlerId = 0x56FF0000;
+  set.add(fresh);
+  set.add(fresh);
+  EXPECT_EQ(set.entries()[3].xAttributeId, 4u);
+  EXPECT_EQ(set.entries()[4].xAttributeId, 5u);
+  EXPECT_EQ(set.remove(0x56FF0000), 4u);
+  ASSERT_EQ(set.entries().size(), 1u);
+  EXPECT_EQ(set.entries()[0].handlerId, 0x57180000u);
+  EXPECT_FALSE(set.has(0x56FF0000));
+}
+
+TEST(DgXAttributeSet, MalformedSetsAreRefusedWhole)
+{
+  const std::vector<OdUInt8> good = storedSet(7, {{0x57070000, 0, "payload"}});
+  struct Case
+  {
+    const char* name;
+    std::vector<OdUInt8> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"head only", std::vector<OdUInt8>(good.begin(), good.begin() + 16)},
+      {"cut inside the data", std::vector<OdUInt8>(good.begin(), good.end() - 1)},
+      {"count past the end", [&] {
+         std::vector<OdUInt8> b = good;
+         putU32(b, 24, 0x10000000);
+         return b;
+       }()},
+      {"size past the end", [&] {
+         std::vector<OdUInt8> b = good;
+         putU32(b, 36, 0x80FFFFFF);
+         return b;
+       }()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgRawXAttributeSet set;
+    EXPECT_FALSE(set.parse(c.bytes.data(), c.bytes.size()));
+    EXPECT_TRUE(set.entries().empty());
+  }
+  OdDgRawXAttributeSet set;
+  EXPECT_TRUE(set.parse(good.data(), good.size()));
+  EXPECT_EQ(set.toBytes(), good);
+}
+
+TEST(DgXAttributeSet, ElementsAddFindAndRemoveTheirXAttributes)
+{
+  OdDgModuleScope module;
+  OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  EXPECT_FALSE(e->hasXAttribute(0x56FF0000));
+  EXPECT_TRUE(e->getXAttributes(0x56FF0000).empty());
+  EXPECT_EQ(e->addXAttribute(0x56FF0000, 0, OdDgByteArray{1, 2}), 1u);
+  EXPECT_EQ(e->addXAttribute(0x56FF0000, 0, OdDgByteArray{3}), 2u);
+  EXPECT_EQ(e->addXAttribute(0x57180000, 9, OdDgByteArray{}), 9u);
+  ASSERT_EQ(e->getXAttributes(0x56FF0000).size(), 2u);
+  EXPECT_EQ(e->getXAttributes(0x56FF0000)[1].data, OdDgByteArray{3});
+  EXPECT_EQ(e->removeXAttributes(0x56FF0000), 2u);
+  EXPECT_EQ(e->getAllXAttributes().size(), 1u);
+
+  // A damaged stored set is kept as it is and refuses additions.
+  const OdDgByteArray damaged{1, 2, 3};
+  e->setXAttributeSet(damaged);
+  EXPECT_FALSE(e->hasXAttribute(0x57180000));
+  EXPECT_THROW(e->addXAttribute(0x57180000, 0, OdDgByteArray{}), OdError);
+  EXPECT_EQ(e->removeXAttributes(0x57180000), 0u);
+  EXPECT_EQ(e->xAttributeSet(), damaged);
+}
+
+TEST(DgXAttributeSet, EveryStoredSetOfTheTestFilesParsesAndWritesBackAsStored)
+{
+  if (v8Files().empty())
+    GTEST_SKIP() << "no DGN V8 test data in " << v8Folder();
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdUInt64 sets = 0, entries = 0;
+  for (const std::string& path : v8Files())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || e->xAttributeSet().empty())
+        return;
+      OdDgRawXAttributeSet set;
+      ASSERT_TRUE(set.parse(e->xAttributeSet().data(), e->xAttributeSet().size())) << std::hex << stub.handle;
+      EXPECT_EQ(set.ownerHandle(), stub.handle);
+      EXPECT_EQ(set.toBytes(), e->xAttributeSet());
+      ++sets;
+      entries += set.entries().size();
+    });
+  }
+  EXPECT_GT(sets, 100u);
+  EXPECT_GT(entries, sets / 2);
+}
+
+TEST(DgXAttributeSet, ElementsHandOutTheirXAttributesAsObjectsOfTheirHandlersClass)
+{
+  {
+    OdDgModuleScope module;
+    OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+    EXPECT_TRUE(e->getXAttributeObjects().empty());
+    e->addXAttribute(0x57090000, 5, OdDgByteArray{1, 2, 3});
+    e->addXAttribute(0x12340001, 0, OdDgByteArray{9});
+    e->addXAttribute(0x57090000, 0, OdDgByteArray{});
+    const std::vector<OdDgXAttributePtr> all = e->getXAttributeObjects();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_STREQ(OdAnsiString(all[0]->isA()->name()).c_str(), "OdDgTrueColorXAttribute");
+    EXPECT_EQ(all[0]->getXAttrId(), 5u);
+    EXPECT_EQ(all[0]->getData(), (std::vector<OdUInt8>{1, 2, 3}));
+    // A handler without a class: a proxy that keeps its id and bytes.
+    EXPECT_STREQ(OdAnsiString(all[1]->isA()->name()).c_str(), "OdDgProxyXAttribute");
+    EXPECT_EQ(all[1]->getHandlerId(), 0x12340001u);
+    EXPECT_EQ(all[1]->getData(), (std::vector<OdUInt8>{9}));
+    const std::vector<OdDgXAttributePtr> colours = e->getXAttributeObjects(0x57090000);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[1]->getXAttrId(), 6u);
+    EXPECT_TRUE(e->getXAttributeObjects(0x11110000).empty());
+  }
+  // Without the module there are no classes to make them of.
+  OdSmartPtr<OdDgLine3d> bare = OdRxObjectImpl<OdDgLine3d>::createObject();
+  bare->addXAttribute(0x12340001, 0, OdDgByteArray{9});
+  EXPECT_THROW(bare->getXAttributeObjects(), OdError);
+}
