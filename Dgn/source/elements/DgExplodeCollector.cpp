@@ -867,27 +867,3 @@ void OdGiDrawDgnTextForExplodeGeometry::addGlyphFill(OdInt32 n, const OdGePoint3
     cell->add(shape.get());
   addToList(OdDgElementPtr(cell.get()));
 }
-
-// ---------------------------------------------------------------------------
-// The dimension collector.
-
-void OdGiDrawDimensionDgnElementForExplode::setCurrentTextNode(const OdDgElementPtr& node)
-{
-  if (node.get() && !dynamic_cast<OdDgTextNodeElement*>(node.get()))
-    throw OdError(eNotThatKindOfClass);
-  m_textNode = node;
-}
-
-void OdGiDrawDimensionDgnElementForExplode::addGeometryElement(OdDgElementPtr& element, bool transform)
-{
-  OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(m_textNode.get());
-  if (!element.get() || element->getElementType() != 17 || !node)
-  {
-    OdGiDrawDgnElementForExplodeGeometry::addGeometryElement(element, transform);
-    return;
-  }
-  if (transform && !placeByModelTransform(element))
-    return;
-  applyTraits(*element);
-  node->add(element.get());
-}

@@ -58,29 +58,6 @@ void OdDgTextElement::explodeGeometry(OdDgObjectArray& pieces) const
   odDgExplodeWithCollector(collector, *this, pieces);
 }
 
-void OdDgDimension::explodeGeometry(OdDgObjectArray& pieces) const
-{
-  OdStaticRxObject<OdGiDrawDimensionDgnElementForExplode> collector;
-  // The drawing finds the collector through the record while it draws;
-  // the marks go on every way out. An explode of the same dimension
-  // already under way keeps its own marks.
-  EDimension& record = *m_record;
-  if (record.isExploding())
-    return;
-  struct Marks
-  {
-    EDimension& record;
-    ~Marks()
-    {
-      record.setExploding(false);
-      record.setExplodeCollector(nullptr);
-    }
-  } marks{record};
-  record.setExploding(true);
-  record.setExplodeCollector(static_cast<OdGiContextForDgDatabase*>(&collector));
-  odDgExplodeWithCollector(collector, *this, pieces);
-}
-
 void odDgNotifyTagsOfTransform(const OdDgElement& element, const OdGeMatrix3d& xform)
 {
   OdDgDatabase* db = element.database();

@@ -1,6 +1,7 @@
 #include "DgBSplinePolesRecord.h"
 #include "DgCellRecord.h"
 #include "DgOwnFields.h"
+#include "DgRecordFields.h"
 #include "DgElement.h"
 #include "DgFiler.h"
 #include "DgMatrixDoubleData.h"
@@ -806,30 +807,35 @@ OdResult OdDgMatrixDoubleData::setData(const EMatrixDoubleData& data)
 }
 
 // ---------------------------------------------------------------------------
-// Dimensions
+// Raster frames
 
-OdInt32 OdDgDimension::getKindTypeCode() const
+OdDgRasterFrame::OdDgRasterFrame()
 {
-  // Each kind's type code is the subtype it is registered under.
-  struct Kind
-  {
-    OdRxClass* (*desc)();
-    OdInt32 code;
-  };
-  static const std::vector<Kind> kinds = [] {
-    std::vector<Kind> out;
-#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
-  if (std::is_base_of<OdDgDimension, Name>::value)                                                \
-    out.push_back({&Name::desc, Column});
-#include "DgElementClasses.def"
-#undef DG_ELEMENT_CLASS
-    return out;
-  }();
-  const OdRxClass* cls = isA();
-  if (!cls)
-    return 0;
-  for (const Kind& k : kinds)
-    if (k.desc() == cls)
-      return k.code;
-  return 0;
+  initNewRecord(94, 0, true);
+}
+
+std::size_t OdDgRasterFrame::colorValueOffset(int number) const
+{
+  // The four indexes follow the render values, 216 bytes into the fields.
+  constexpr std::size_t kFirstColorAt = 216;
+  if (number < 1 || number > 4)
+    throw OdError(eInvalidIndex);
+  return displayHeader().size() + kFirstColorAt + 4u * static_cast<std::size_t>(number - 1);
+}
+
+OdUInt32 OdDgRasterFrame::getColorValue(int number) const
+{
+  OdUInt32 color = 0;
+  OdDgRecordFields::readU32(*this, colorValueOffset(number), color);
+  return color;
+}
+
+OdResult OdDgRasterFrame::setColorValue(int number, OdUInt32 color)
+{
+  const std::size_t at = colorValueOffset(number);
+  assertWriteEnabled();
+  if (!OdDgRecordFields::patchU32(*this, at, color))
+    return eInvalidInput;
+  setModified(true);
+  return eOk;
 }

@@ -94,7 +94,7 @@ public:
   bool isLayoutReferenceMode() const { return m_layoutReferenceMode; }
   void setLayoutReferenceMode(bool on) { m_layoutReferenceMode = on; }
 
-  // DGN symbology values made drawing values (linkages/DgPatternSymbology.cpp).
+  // DGN symbology values made drawing values (drawing/DgPatternSymbology.cpp).
   // Colour: by-level through the level record, by-cell a by-block colour
   // when the parent-cell switch is on, else the database's colour table.
   virtual bool resolveColor(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level,

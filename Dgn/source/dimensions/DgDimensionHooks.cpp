@@ -3,7 +3,7 @@
 #include "DgDimensionCheckWord.h"
 #include "DgElement.h"
 #include "DgElementTypeTable.h"
-#include "DgOwnRecordElements.h"
+#include "DgDimension.h"
 #include "OdByteReader.h"
 
 namespace

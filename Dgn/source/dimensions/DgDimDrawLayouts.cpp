@@ -8,7 +8,7 @@
 
 #include "DgDatabase.h"
 #include "DgDimDraw.h"
-#include "DgOwnRecordElements.h"
+#include "DgDimension.h"
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
 

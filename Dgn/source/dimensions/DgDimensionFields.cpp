@@ -7,7 +7,7 @@
 #include "DgTextTableClasses.h"
 #include "OdError.h"
 #include "DgDimTextAttributes.h"
-#include "DgOwnRecordElements.h"
+#include "DgDimension.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // What dimensions ask of the loader: the check word of a dimension record
-// (storage/DgDimensionCheckWord.h) is noted when the record is read and
+// (DgDimensionCheckWord.h) is noted when the record is read and
 // written again over the record the save makes, so that a proxy cell that
 // matched its dimension still does.
 #pragma once

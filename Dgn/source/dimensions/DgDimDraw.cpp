@@ -11,7 +11,7 @@
 
 #include "DgDatabase.h"
 #include "DgElementDrawSymbology.h"
-#include "DgOwnRecordElements.h"
+#include "DgDimension.h"
 #include "DgSharedCellElements.h"
 #include "DgTableRecordClasses.h"
 #include "DgTextTableClasses.h"

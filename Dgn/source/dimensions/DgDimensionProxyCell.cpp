@@ -10,7 +10,7 @@
 #include "DgDimOptions.h"
 #include "DgDimensionRecord.h"
 #include "DgExtensionClasses.h"
-#include "DgOwnRecordElements.h"
+#include "DgDimension.h"
 
 namespace
 {
@@ -561,38 +561,4 @@ bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size
   }
   sum = static_cast<OdUInt16>(acc & 0xFFFFu);
   return true;
-}
-
-// ---------------------------------------------------------------------------
-// Raster frames
-
-OdDgRasterFrame::OdDgRasterFrame()
-{
-  initNewRecord(94, 0, true);
-}
-
-std::size_t OdDgRasterFrame::colorValueOffset(int number) const
-{
-  // The four indexes follow the render values, 216 bytes into the fields.
-  constexpr std::size_t kFirstColorAt = 216;
-  if (number < 1 || number > 4)
-    throw OdError(eInvalidIndex);
-  return displayHeader().size() + kFirstColorAt + 4u * static_cast<std::size_t>(number - 1);
-}
-
-OdUInt32 OdDgRasterFrame::getColorValue(int number) const
-{
-  OdUInt32 color = 0;
-  OdDgRecordFields::readU32(*this, colorValueOffset(number), color);
-  return color;
-}
-
-OdResult OdDgRasterFrame::setColorValue(int number, OdUInt32 color)
-{
-  const std::size_t at = colorValueOffset(number);
-  assertWriteEnabled();
-  if (!OdDgRecordFields::patchU32(*this, at, color))
-    return eInvalidInput;
-  setModified(true);
-  return eOk;
 }

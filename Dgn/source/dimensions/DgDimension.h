@@ -1,0 +1,232 @@
+// The dimension element (type 33): the base of the dimension kinds, whose
+// classes (one per kind code, each with the tool of its kind as second
+// base) are declared here from the element vocabulary, and the check sum a
+// proxy cell keeps of its dimension. DgDimensionFamily.h lists the kinds.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+
+#include "DgDimOptions.h"
+#include "DgDimTextAttributes.h"
+#include "DgDimensionRecord.h"
+#include "DgDimensionTemplate.h"
+#include "DgElement.h"
+#include "DgRecordHooks.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3d.h"
+
+// The base of the dimension kinds (element type 33). A stored dimension
+// keeps its template word at byte 164 of its own fields (after the head and
+// display block); the template is read from there with the record and goes
+// back there whenever the record is written or the database saves. A record
+// too short to hold the word (a new dimension, whose fields the dimension
+// records build) keeps the template in memory.
+class OdDgDimension : public OdDgGraphicsElement, public OdDgSavePreparation
+{
+  RX_DECLARE_MEMBERS(OdDgDimension);
+
+public:
+  static constexpr std::size_t kTemplateWordAt = 164;
+
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void writeRecord(OdDgByteArray& record) const override;
+  // The other dimension's template comes along (another element's record
+  // gives the word it holds).
+  void copyRecordFrom(const OdDgElement& other) override;
+  // Folds the template into the kept record.
+  void prepareForSave() override;
+  // Where the template word lies in the record, or 0 when the record's
+  // fields do not reach it.
+  std::size_t templateWordOffset() const;
+
+  // The dimension's own symbology triple (line style, weight, colour) and
+  // its text settings, read from the stored fields and changed in place
+  // (write check first). A record too short to hold the fixed part (a new
+  // dimension) reads 0 and refuses changes with eInvalidInput.
+  bool holdsFixedPart() const;
+  OdUInt32 getDimensionLineStyleEntryId() const;
+  OdResult setDimensionLineStyleEntryId(OdUInt32 style);
+  OdUInt32 getDimensionLineWeight() const;
+  OdResult setDimensionLineWeight(OdUInt32 weight);
+  OdUInt32 getDimensionColorIndex() const;
+  OdResult setDimensionColorIndex(OdUInt32 color);
+  // The text colour and weight are the element's own unless the text flag
+  // word says they are given.
+  void getDimTextAttributes(OdDgDimTextAttributes& attributes) const;
+  // Width, height and the value's flag word, then the colour when the
+  // value uses one and the weight when it uses one (a weight above 31 is
+  // not taken), then the font. A font the database's font table does not know throws
+  // OdError(eInvalidInput) after the rest was stored.
+  void setDimTextAttributes(const OdDgDimTextAttributes& attributes);
+
+  // The type code of the object's dimension kind, from its class alone
+  // (the record is not read): 0 for a class that is no kind.
+  OdInt32 getKindTypeCode() const;
+
+  // The dimension's option of a type code, null when it has none.
+  OdSmartPtr<OdDgDimOption> getOption(int type) const;
+  // Stores the option under its own type code (replacing one of that type)
+  // and makes this dimension its owner; a null option changes nothing.
+  void setOption(OdDgDimOption* option);
+
+  // Attaches a proxy cell: the option of type 18 receives the placement's
+  // origin and rotation and the cell, then the check sum of the dimension
+  // as it is written now, and the record's proxy-cell marker is set. False
+  // (nothing done) for a null dimension or cell id; an option of type 18
+  // that is not a proxy-cell option throws OdError(eNotThatKindOfClass).
+  static bool setProxyCell(OdDgDimension* dimension, const OdDgElementId& cellId, const OdGeMatrix3d& placement);
+  OdUInt8 getProxyCellMarker() const { return m_proxyCellMarker; }
+  // Whether the stored check word matched the record when it was read (a
+  // save then writes it again over the record as written); the setters of
+  // stored values clear it.
+  bool hasCheckWordMatch() const { return m_record->isProxyCellValid(); }
+  void setCheckWordMatch(bool match) { m_record->setProxyCellValid(match); }
+  // How often an option told its dimension of a change it records.
+  OdUInt32 optionChangeCount() const { return m_optionChanges; }
+
+  // The kind's template; a kind stamps its code and its defaults into it
+  // when made, and its tool reaches it.
+  OdDgDimTemplate& dimTemplate() { return m_template; }
+  const OdDgDimTemplate& dimTemplate() const { return m_template; }
+
+  // The dimension's record as it stands: the fixed part as the stored
+  // fields hold it now, or for a dimension that holds none yet the
+  // defaults it was made with (scale factor 1.0, version 11, its kind's
+  // code); the template word is the one the kind's tool edits.
+  EDimension dimensionRecord() const;
+  // Writes a whole record into the element's own fields (points, options,
+  // texts; the template word becomes the record's) and takes its options
+  // as the dimension's. Write check first; eInvalidInput, nothing changed,
+  // for a record that cannot be written or a record without room.
+  OdResult setDimensionRecord(const EDimension& record);
+  // How the last reading of the stored fields went: eOk, or the error met
+  // (the fixed part then stands alone and options read empty).
+  OdResult recordReadStatus() const { return m_recordStatus; }
+
+  // While the dimension is exploded, the collector that its drawing hands
+  // its texts to (null otherwise).
+  bool isBeingExploded() const { return m_record->isExploding(); }
+  OdRxObject* explodeCollector() const { return m_record->explodeCollector(); }
+
+  // The record object the dimension works on: of its kind's record class
+  // (EDimSizeArrow for code 1 and so on; the plain record for codes
+  // without a kind), chosen from the stored kind code when the dimension
+  // is read and from the kind's class when it is made. Its linkage caches
+  // are the dimension's info, overall and text item linkages.
+  const EDimension& kindRecord() const { return *m_record; }
+  // The same for a change of its cached linkage values (write check first;
+  // the dimension counts as modified). What changed goes back into the
+  // linkages when the dimension is prepared for saving.
+  EDimension& kindRecordForChange();
+  // The stored kind code. A new code (0 to 19, 50 to 53; others are
+  // refused and nothing changes) is stored as it is: the record class and
+  // the template stay those of the kind the dimension was made as or read
+  // with, until it is read again.
+  OdUInt8 getDimensionType() const { return m_record->getDimensionType(); }
+  void setDimensionType(OdUInt32 code);
+
+  // The drawing of the kinds (DgDimDraw*.cpp). The routines work in the
+  // dimension's own coordinates on the record they are given.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The graphic element's attributes, with bit 4 while the dimension is
+  // drawn through its proxy cell.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // Invalid (eInvalidExtents) for a dimension whose drawing is suppressed.
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // Kinds 0 none, 1 arrow, 2 stroke, 3 circle, 4 dot (others draw
+  // nothing); `direction` runs from the tip into the terminator's body.
+  void drawTerminator(const EDimension& record, OdGiWorldDraw* wd, OdUInt32 kind, const OdGePoint3d& point,
+                      const OdGeVector3d& direction, double width, double height, const OdGeVector3d& normal) const;
+  // The worker, which also takes kind 5 (the note terminator).
+  void drawTerminatorGeometry(const EDimension& record, OdGiWorldDraw* wd, OdUInt32 kind, const OdGePoint3d& point,
+                              const OdGeVector3d& direction, double width, double height,
+                              const OdGeVector3d& normal) const;
+  void drawSymbolTerminator(OdGiWorldDraw* wd, OdUInt32 fontNumber, OdUInt32 charCode, const OdGePoint3d& point,
+                            const OdGeVector3d& direction, double width, double height,
+                            const OdGeVector3d& normal) const;
+  void drawCellTerminator(const EDimension& record, OdGiWorldDraw* wd, OdUInt64 cellHandle, const OdGePoint3d& point,
+                          const OdGeVector3d& direction, double width, double height, double scale,
+                          const OdGeVector3d& normal, bool fitToBox, OdUInt32 color) const;
+  void drawWitnessLine(const EDimension& record, OdGiWorldDraw* wd, bool useAlternate, const OdGePoint3d& from,
+                       const OdGePoint3d& to) const;
+  bool drawProxyCell(const EDimension& record, OdGiWorldDraw* wd) const;
+  bool drawCenterMark(const EDimension& record, OdGiWorldDraw* wd) const;
+  bool drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool locationMode) const;
+  bool drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool radiusMode) const;
+
+protected:
+  // Drawn once into the dimension collector: its lines, arcs and
+  // terminators become simple elements, its texts text elements (gathered
+  // into text nodes where the drawing opens one). The record says it is
+  // being exploded only for the time of the drawing.
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  // The template word as the record holds it, where it reaches it.
+  void loadTemplateWord();
+  // Where a field `at` bytes into the fixed part lies in the record.
+  std::size_t fixedFieldOffset(std::size_t at) const { return displayHeader().size() + at; }
+  OdUInt32 fixedU32(std::size_t at) const;
+  OdResult setFixedU32(std::size_t at, OdUInt32 value);
+  // The tool's change report: the dimension is marked modified.
+  static void templateChanged(void* dimension);
+  void initKindTemplate(OdUInt32 kindCode);
+  // Reads the stored fields into the record and the options.
+  void loadFullRecord();
+  // The record's linkage caches from the element's linkages, and back
+  // into them where they changed.
+  void loadLinkageCaches();
+  void writeLinkageCaches();
+  // The unit labels of the units options live in string linkages: keys 19
+  // and 20 (primary master and sub unit), 22 and 23 (secondary). Copied
+  // into an option without its change report, and from it into the
+  // linkages where they differ.
+  void loadUnitLabels(OdDgDimOption* option) const;
+  void writeUnitLabels(const OdDgDimOption* option);
+  // The record to be kept for a record just read: of the class its kind
+  // code names.
+  void keepRecord(const EDimension& record);
+
+private:
+  // Options tell their dimension of changes through this; it lives as long
+  // as the dimension, and the dimension drops ownership when it goes.
+  struct OptionOwner : OdDgDimOptionOwner
+  {
+    OdDgDimension* dim = nullptr;
+    void optionModified(bool markModified) override;
+  };
+  std::map<int, OdSmartPtr<OdDgDimOption>> m_options;
+  OptionOwner m_optionOwner;
+  OdUInt8 m_proxyCellMarker = 0;
+  OdUInt32 m_optionChanges = 0;
+  // An option was set or changed since the fields were last written.
+  bool m_optionsChanged = false;
+  OdResult m_recordStatus = eOk;
+  OdDgDimTemplate m_template;
+  std::unique_ptr<EDimension> m_record;
+
+public:
+  OdDgDimension();
+  ~OdDgDimension() override;
+  OdDgDimension(const OdDgDimension&) = delete;
+  OdDgDimension& operator=(const OdDgDimension&) = delete;
+};
+
+// The 16-bit check sum of an element as it is written now: header and
+// fields, then its linkages, summed word by word (0 for a null element or
+// a record whose layout does not add up).
+OdUInt16 computeDimensionCheckSum(const OdDgElement* element);
+
+// Sums the 16-bit little-endian words of a written dimension record of
+// `totalSize` bytes whose last `linkageSize` bytes are its linkages: the
+// fixed part, then each linkage with its volatile "changed" bit masked out
+// (writing clears that bit, so it must not move the sum). False, and `sum`
+// untouched, when the layout does not fit: sizes odd or beyond the buffer,
+// a fixed part shorter than the element header, or a linkage whose length
+// runs past the area.
+bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size_t linkageSize, OdUInt16& sum);
+
+// The dimension kinds.
+#define DG_KINDS_UNDER_OdDgDimension ~, 1
+#include "DgElementKindRows.h"
+#undef DG_KINDS_UNDER_OdDgDimension
