@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""scripts/dgn-includes.py on checkouts of a few files made here."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'dgn-includes.py')
+
+# A checkout in miniature: two areas, a platform header, a test and a
+# converter file, a test reaching a header by a relative path, and a build
+# tree whose copies must stay as they are.
+TREE = {
+    'Dgn/source/elements/DgElement.h': '#pragma once\n#include "OdString.h"\n#include "DgElementId.h"\n',
+    'Dgn/source/elements/DgElement.cpp': '#include "DgElement.h"\n#include <vector>\n#include "DgDatabase.h"\n',
+    'Dgn/source/elements/DgElementClasses.def': 'ROW(a)\n',
+    'Dgn/source/storage/DgElementId.h': '#pragma once\n',
+    'Dgn/source/database/DgDatabase.h': '#pragma once\n#  include  "DgElement.h"  // the element base\n'
+                                        '#include "DgElementClasses.def"\n',
+    'Dgn/source/database/DgDatabase.cpp': '#include "DgDatabase.h"\r\n#include "database/DgDatabase.h"\r\n',
+    'platform/rx/OdString.h': '#pragma once\n',
+    'tests/dgn_x/XTest.cpp': '#include "DgDatabase.h"\n#include "../../Dgn/source/storage/DgElementId.h"\n'
+                             '#include "gtest/gtest.h"\n',
+    'converter/Uses.cpp': '#include "Uses.h"\n#include "DgElement.h"\n',
+    'converter/Uses.h': '#pragma once\n',
+    'build/CMakeCache.txt': '',
+    'build/gen/Copy.cpp': '#include "DgElement.h"\n',
+}
+
+REWRITTEN = {
+    'Dgn/source/elements/DgElement.h': '#pragma once\n#include "OdString.h"\n#include "storage/DgElementId.h"\n',
+    'Dgn/source/elements/DgElement.cpp': '#include "elements/DgElement.h"\n#include <vector>\n'
+                                         '#include "database/DgDatabase.h"\n',
+    'Dgn/source/database/DgDatabase.h': '#pragma once\n#  include  "elements/DgElement.h"  // the element base\n'
+                                        '#include "elements/DgElementClasses.def"\n',
+    'Dgn/source/database/DgDatabase.cpp': '#include "database/DgDatabase.h"\r\n#include "database/DgDatabase.h"\r\n',
+    'tests/dgn_x/XTest.cpp': '#include "database/DgDatabase.h"\n#include "storage/DgElementId.h"\n'
+                             '#include "gtest/gtest.h"\n',
+    'converter/Uses.cpp': '#include "Uses.h"\n#include "elements/DgElement.h"\n',
+}
+
+
+class Checkout:
+    def __init__(self, files):
+        self.dir = tempfile.mkdtemp(prefix='dgn-includes-')
+        for path, text in files.items():
+            self.write(path, text)
+
+    def path(self, rel):
+        return os.path.join(self.dir, rel)
+
+    def write(self, rel, text):
+        os.makedirs(os.path.dirname(self.path(rel)), exist_ok=True)
+        with open(self.path(rel), 'w', newline='') as f:
+            f.write(text)
+
+    def read(self, rel):
+        with open(self.path(rel), newline='') as f:
+            return f.read()
+
+    def snapshot(self):
+        found = {}
+        for folder, _, names in os.walk(self.dir):
+            for name in names:
+                rel = os.path.relpath(os.path.join(folder, name), self.dir).replace(os.sep, '/')
+                found[rel] = self.read(rel)
+        return found
+
+    def run(self, *args):
+        done = subprocess.run([sys.executable, SCRIPT, '--root', self.dir] + list(args),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+        return done.returncode, done.stdout + done.stderr
+
+    def remove(self):
+        shutil.rmtree(self.dir)
+
+
+class Rewrite(unittest.TestCase):
+    def setUp(self):
+        self.tree = Checkout(TREE)
+        self.addCleanup(self.tree.remove)
+
+    def test_every_dgn_include_becomes_its_path_and_nothing_else_changes(self):
+        status, out = self.tree.run('rewrite')
+        self.assertEqual(status, 0, out)
+        expected = dict(TREE, **REWRITTEN)
+        self.assertEqual(self.tree.snapshot(), expected)
+        self.assertIn('rewrote 9 includes in 6 files', out)
+
+    def test_a_second_run_changes_nothing(self):
+        self.assertEqual(self.tree.run('rewrite')[0], 0)
+        once = self.tree.snapshot()
+        status, out = self.tree.run('rewrite')
+        self.assertEqual(status, 0, out)
+        self.assertIn('rewrote 0 includes in 0 files', out)
+        self.assertEqual(self.tree.snapshot(), once)
+
+    def test_check_lists_pending_files_without_writing_them(self):
+        status, out = self.tree.run('rewrite', '--check')
+        self.assertEqual(status, 1, out)
+        self.assertEqual(self.tree.snapshot(), TREE)
+        for rel in REWRITTEN:
+            self.assertIn(rel, out.splitlines())
+        self.assertEqual(self.tree.run('rewrite')[0], 0)
+        self.assertEqual(self.tree.run('rewrite', '--check')[0], 0)
+
+    def test_a_header_moved_after_a_rewrite_is_found_in_its_new_folder(self):
+        self.assertEqual(self.tree.run('rewrite')[0], 0)
+        os.makedirs(self.tree.path('Dgn/source/record'))
+        os.rename(self.tree.path('Dgn/source/storage/DgElementId.h'), self.tree.path('Dgn/source/record/DgElementId.h'))
+        status, out = self.tree.run('rewrite')
+        self.assertEqual(status, 0, out)
+        self.assertIn('rewrote 2 includes in 2 files', out)
+        self.assertIn('#include "record/DgElementId.h"\n', self.tree.read('Dgn/source/elements/DgElement.h'))
+        self.assertIn('#include "record/DgElementId.h"\n', self.tree.read('tests/dgn_x/XTest.cpp'))
+
+    def test_a_name_used_twice_is_refused_and_listed(self):
+        cases = [
+            ('Dgn/source/storage/DgElement.h', 'DgElement.h: elements/DgElement.h storage/DgElement.h'),
+            ('tests/dgn_x/DgDatabase.h', 'DgDatabase.h: database/DgDatabase.h tests/dgn_x/DgDatabase.h'),
+        ]
+        for extra, listed in cases:
+            with self.subTest(extra=extra):
+                tree = Checkout(dict(TREE, **{extra: '#pragma once\n'}))
+                self.addCleanup(tree.remove)
+                before = tree.snapshot()
+                for command in (['rewrite'], ['rewrite', '--check'], ['floors']):
+                    status, out = tree.run(*command)
+                    self.assertEqual(status, 1, out)
+                    self.assertIn(listed, out)
+                status, out = tree.run('names')
+                self.assertEqual(status, 1, out)
+                self.assertIn(listed.replace(':', ''), out)
+                self.assertEqual(tree.snapshot(), before)
+
+
+class Floors(unittest.TestCase):
+    def test_arrows_knots_and_upward_includes_with_their_lines(self):
+        tree = Checkout({
+            'Dgn/source/storage/DgRecord.h': '#pragma once\n\n#include "elements/DgElement.h"\n',
+            'Dgn/source/storage/DgRecord.cpp': '#include "storage/DgRecord.h"\n',
+            'Dgn/source/elements/DgElement.h': '#pragma once\n#include "DgRecord.h"\n',
+            'Dgn/source/text/DgText.h': '#pragma once\n#include "elements/DgElement.h"\n'
+                                        '#include "storage/DgRecord.h"\n',
+            'Dgn/source/extra/DgExtra.h': '#pragma once\n',
+        })
+        self.addCleanup(tree.remove)
+        status, out = tree.run('floors', '-v')
+        self.assertEqual(status, 0, out)
+        lines = out.splitlines()
+        self.assertIn('  elements:    storage 1', lines)
+        self.assertIn('  extra:       -', lines)
+        self.assertIn('  text:        elements 1, storage 1', lines)
+        # storage and elements reach each other, so only they make one library.
+        self.assertIn('libraries whose arrows only point down, bottom first: 3', lines)
+        self.assertIn('  elements storage', lines)
+        self.assertLess(lines.index('  elements storage'), lines.index('  text'))
+        self.assertIn('areas not in the floor table: extra', lines)
+        self.assertIn('arrows up the floors (record -> core -> kinds -> services): 1 include lines', lines)
+        self.assertIn('  storage (record) -> elements (core): 1', lines)
+        self.assertIn('    storage/DgRecord.h:3 elements/DgElement.h', lines)
+
+
+if __name__ == '__main__':
+    unittest.main()
