@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "DgDatabase.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
 #include "OdMemoryStream.h"
 #include "OdError.h"
 

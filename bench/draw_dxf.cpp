@@ -20,7 +20,7 @@
 #include "OdGsBitmapDevice.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 
 int main(int argc, char** argv)
 {

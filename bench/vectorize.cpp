@@ -17,7 +17,7 @@
 #include "OdGiBaseVectorizer.h"
 #include "OdGsBitmapDevice.h"
 #include "OdRxObjectImpl.h"
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 
 namespace
 {

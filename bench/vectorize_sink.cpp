@@ -15,7 +15,7 @@
 #include "OdGiTextStyle.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "CommonRoutines.h"
 #include "HostServices.h"
 #include "OdAssert.h"
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 #include "OdDbHostAppServices.h"
 #include "OdString.h"
 

@@ -1,5 +1,5 @@
 #include "DriverGlobals.h"
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 
 OdDbDatabasePtr drawingDb;
 OdGsDevicePtr gsDevice;

@@ -20,7 +20,7 @@
 #include "PlotStyleSheets.h"
 #include "RasterBitmap.h"
 #include "TextConversion.h"
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 
 namespace
 {

@@ -4,6 +4,8 @@
   scripts/dgn-includes.py cycles            header cycles, largest first (exit 1 if any)
   scripts/dgn-includes.py closure H [-v]    how many headers H brings in, from which areas
   scripts/dgn-includes.py names             header names used twice (exit 1 if any)
+  scripts/dgn-includes.py classes           classes defined in two headers of the library, the
+                                            platform or the converter (exit 1 if any)
   scripts/dgn-includes.py rewrite [--check] every include of a DGN header, anywhere in the
                                             checkout, written as its path below Dgn/source
                                             (--check: only list what would change, exit 1 if any)
@@ -32,11 +34,11 @@ INCLUDE = re.compile(r'^(\s*#\s*include\s*")([^"]+)(")')
 # include its own floor and those below it. Areas not named here are listed
 # as unplaced by `floors`.
 FLOORS = [
-    ('record', ['record', 'storage', 'xml']),
-    ('core', ['database', 'elements', 'registry', 'tables']),
+    ('record', ['record']),
+    ('core', ['database', 'elements', 'registry', 'storage', 'tables', 'xml']),
     ('kinds', ['cells', 'dimensions', 'extensions', 'geometry', 'levels', 'lights',
                'linestyles', 'linkages', 'models', 'references', 'rsc', 'text']),
-    ('services', []),
+    ('services', ['drawing']),
 ]
 
 
@@ -251,6 +253,30 @@ def floors(tree, verbose):
     return 0
 
 
+CLASS_DEFINITION = re.compile(r'^(?:class|struct)\s+([A-Za-z_]\w*)(?!\w|\s*::)(?:\s+final)?\s*(?::[^;{]*)?(?:\{.*)?$')
+
+
+def classes_defined_twice(tree):
+    """Classes of global scope defined in two headers of the library, the
+    platform or the converter: a program holding both has one of them, and
+    whichever inline members it keeps may not match the layout in hand."""
+    found = {}
+    for folder in ('Dgn/source', 'platform', 'converter'):
+        top = os.path.join(tree.checkout, folder)
+        for base, dirs, names in os.walk(top):
+            dirs[:] = sorted(d for d in dirs if not os.path.exists(os.path.join(base, d, 'CMakeCache.txt')))
+            for name in sorted(names):
+                if not name.endswith('.h'):
+                    continue
+                path = os.path.join(base, name)
+                with open(path, encoding='utf-8', errors='surrogateescape') as f:
+                    for number, line in enumerate(f, 1):
+                        m = CLASS_DEFINITION.match(line.rstrip('\n'))
+                        if m:
+                            found.setdefault(m.group(1), []).append('%s:%d' % (tree.rel(path), number))
+    return {k: v for k, v in found.items() if len(v) > 1}
+
+
 def main(args):
     checkout = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
     if args[:1] == ['--root'] and len(args) > 1:
@@ -266,6 +292,11 @@ def main(args):
         twice = tree.shared_names()
         for name, paths in sorted(twice.items()):
             print(name, ' '.join(tree.rel(p) for p in paths))
+        return 1 if twice else 0
+    if args[:1] == ['classes']:
+        twice = classes_defined_twice(tree)
+        for name, places in sorted(twice.items()):
+            print(name, ' '.join(places))
         return 1 if twice else 0
     edges = tree.graph()
     if args[:1] == ['cycles']:

@@ -3,9 +3,9 @@
 #include "RoadRig.h"
 
 #include "../dgn_rsc/RscLineStyleFixtures.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleRscMap.h"
-#include "DgRscFontMap.h"
+#include "database/DgHostAppServices.h"
+#include "rsc/DgLineStyleRscMap.h"
+#include "rsc/DgRscFontMap.h"
 #include "DgnServices.h"
 #include "OdRxObjectImpl.h"
 

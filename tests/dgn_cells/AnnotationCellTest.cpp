@@ -9,18 +9,18 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgElement.h"
-#include "DgGraphicsElementPE.h"
-#include "DgModule.h"
-#include "DgOverrules.h"
+#include "elements/DgElement.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "registry/DgModule.h"
+#include "elements/DgOverrules.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgAnnotationCells.h"
-#include "DgCellHeaderElements.h"
-#include "DgDetailingSymbol.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgAnnotationCells.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgDetailingSymbol.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

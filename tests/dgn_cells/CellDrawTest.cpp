@@ -6,7 +6,7 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

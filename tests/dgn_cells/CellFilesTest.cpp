@@ -2,7 +2,7 @@
 // written back unchanged, and drawn child by child.
 #include <gtest/gtest.h>
 
-#include "DgSmartSolid.h"
+#include "cells/DgSmartSolid.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,9 +12,9 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgCellRecord.h"
-#include "Dgn8FileController.h"
-#include "DgCellHeaderElements.h"
+#include "elements/DgCellRecord.h"
+#include "storage/Dgn8FileController.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
-#include "DgCellFill.h"
-#include "DgReferencedFiles.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellFill.h"
+#include "references/DgReferencedFiles.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

@@ -2,18 +2,18 @@
 // and a failed fill leaves everything as it was.
 #include <cstring>
 
-#include "DgCellFill.h"
-#include "DgCellKinds.h"
-#include "DgCellRecord.h"
-#include "DgDependencyKinds.h"
-#include "DgLinkageKinds.h"
-#include "DgOverrules.h"
-#include "DgUnitDefinition.h"
+#include "cells/DgCellFill.h"
+#include "cells/DgCellKinds.h"
+#include "elements/DgCellRecord.h"
+#include "linkages/DgDependencyKinds.h"
+#include "linkages/DgLinkageKinds.h"
+#include "elements/DgOverrules.h"
+#include "models/DgUnitDefinition.h"
 #include "OdRxObjectImpl.h"
 #include "../dgn_testkit/SmartSolidsKit.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgRecordOnlyElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -6,16 +6,16 @@
 
 #include <functional>
 
-#include "DgElement.h"
-#include "DgAssocRegionElements.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgPendingMembers.h"
-#include "DgUndoFiler.h"
+#include "elements/DgElement.h"
+#include "cells/DgAssocRegionElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgPendingMembers.h"
+#include "storage/DgUndoFiler.h"
 #include "OdError.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -4,21 +4,21 @@
 // or the white material for a pure white palette colour.
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgCellLeafSymbology.h"
-#include "DgColorTableElement.h"
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLevelClasses.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgXAttributesMaterialTable.h"
+#include "elements/DgElement.h"
+#include "cells/DgCellLeafSymbology.h"
+#include "geometry/DgColorTableElement.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "elements/DgXAttributesMaterialTable.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

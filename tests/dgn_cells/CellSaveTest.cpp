@@ -12,14 +12,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
-#include "DgOwnRecordElements.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
+#include "elements/DgOwnRecordElements.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
 
 namespace

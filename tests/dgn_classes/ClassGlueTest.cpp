@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgElementTypeTable.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgElementTypeTable.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
-#include "DgAssocRegionElements.h"
-#include "DgCurveElement.h"
-#include "DgElementTemplateElement.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRasterComponentElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgTables.h"
-#include "DgTextTableClasses.h"
-#include "DgElementKinds.h"
+#include "cells/DgAssocRegionElements.h"
+#include "geometry/DgCurveElement.h"
+#include "levels/DgElementTemplateElement.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterComponentElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "tables/DgTables.h"
+#include "text/DgTextTableClasses.h"
+#include "elements/DgElementKinds.h"
 
 namespace
 {
@@ -47,7 +47,7 @@ const Row kRows[] = {
 #define DG_ABSTRACT_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -1, -1},
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, &Name::desc, &Parent::desc, Type, Column},
 #define DG_UNTYPED_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -2, -2},
-#include "DgElementClasses.def"
+#include "registry/DgElementClasses.def"
 #undef DG_UNTYPED_CLASS
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS

@@ -8,17 +8,17 @@
 #include <string>
 
 #include "OdGsDevice.h"
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdRxDictionary.h"
-#include "DgElementKinds.h"
-#include "DgXAttributesMaterialTable.h"
-#include "DgExtensionKinds.h"
+#include "elements/DgElementKinds.h"
+#include "elements/DgXAttributesMaterialTable.h"
+#include "extensions/DgExtensionKinds.h"
 
 namespace
 {
@@ -35,12 +35,12 @@ struct Row
 const Row kRows[] = {
 #define DG_ABSTRACT_CLASS(Name, Parent) {#Name, #Parent, &Name::desc, false, true},
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, #Parent, &Name::desc, true, true},
-#include "DgElementClasses.def"
+#include "registry/DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 #define DG_EXT_ABSTRACT(Name, Parent) {#Name, #Parent, &Name::desc, false, false},
 #define DG_EXT_CLASS(Name, Parent, Value) {#Name, #Parent, &Name::desc, true, false},
-#include "DgExtensionClasses.def"
+#include "extensions/DgExtensionClasses.def"
 #undef DG_EXT_ABSTRACT
 #undef DG_EXT_CLASS
 };

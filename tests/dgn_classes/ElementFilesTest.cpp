@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgElementRecord.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "record/DgElementRecord.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdRxDictionary.h"
-#include "DgElementKinds.h"
+#include "elements/DgElementKinds.h"
 
 namespace
 {
@@ -47,7 +47,7 @@ const std::map<std::pair<int, int>, std::string>& tableByKey()
     std::map<std::pair<int, int>, std::string> t;
 #define DG_ABSTRACT_CLASS(Name, Parent)
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) t[std::make_pair(Type, Column)] = #Name;
-#include "DgElementClasses.def"
+#include "registry/DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
     return t;

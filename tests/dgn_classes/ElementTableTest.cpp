@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgElementTypeTable.h"
-#include "DgModule.h"
-#include "DgTextRecord.h"
+#include "elements/DgElement.h"
+#include "registry/DgElementTypeTable.h"
+#include "registry/DgModule.h"
+#include "elements/DgTextRecord.h"
 #include "OdAnsiString.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgExtendedGraphicsElement.h"
-#include "DgMeshElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRasterComponentElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgElementKinds.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "elements/DgExtendedGraphicsElement.h"
+#include "geometry/DgMeshElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterComponentElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "elements/DgElementKinds.h"
 
 namespace
 {
@@ -35,7 +35,7 @@ struct Row
 const Row kConcrete[] = {
 #define DG_ABSTRACT_CLASS(Name, Parent)
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, &Name::desc, Type, Column},
-#include "DgElementClasses.def"
+#include "registry/DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 };

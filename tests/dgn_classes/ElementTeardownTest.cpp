@@ -3,14 +3,14 @@
 // use, and a shared cell definition that knows many references.
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgMeshElements.h"
-#include "DgModule.h"
-#include "DgSharedCellElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgMeshElements.h"
+#include "registry/DgModule.h"
+#include "cells/DgSharedCellElements.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
 
 namespace

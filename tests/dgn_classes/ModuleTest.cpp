@@ -2,20 +2,20 @@
 
 #include <set>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgElementTypeTable.h"
-#include "DgLayerOverrides.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgElementTypeTable.h"
+#include "elements/DgLayerOverrides.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace dgel;
 

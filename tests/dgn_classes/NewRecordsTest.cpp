@@ -6,24 +6,24 @@
 #include <functional>
 #include <cstring>
 
-#include "DgElement.h"
-#include "DgElementTypeTable.h"
-#include "DgLineStyleRscMap.h"
-#include "DgModule.h"
-#include "DgRscFontMap.h"
-#include "DgTables.h"
+#include "elements/DgElement.h"
+#include "registry/DgElementTypeTable.h"
+#include "rsc/DgLineStyleRscMap.h"
+#include "registry/DgModule.h"
+#include "rsc/DgRscFontMap.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "RscFont.h"
-#include "DgDimStyleRecord.h"
-#include "DgElementTemplateElement.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgLinkSetElement.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgSharedCellElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextTableClasses.h"
+#include "rsc/RscFont.h"
+#include "tables/DgDimStyleRecord.h"
+#include "levels/DgElementTemplateElement.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "levels/DgLinkSetElement.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 #include "OdAnsiString.h"
 
 namespace
@@ -313,7 +313,7 @@ TEST_F(DgDimStyleFiles, StoredStylesReadAsStylesAndWriteBackAsStored)
     GTEST_SKIP() << "no dimension style in the test drawings";
 }
 
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 
 namespace
 {

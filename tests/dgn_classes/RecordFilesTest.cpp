@@ -12,17 +12,17 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgBSplinePolesRecord.h"
-#include "DgCellRecord.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
+#include "elements/DgBSplinePolesRecord.h"
+#include "elements/DgCellRecord.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgOwnRecordElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

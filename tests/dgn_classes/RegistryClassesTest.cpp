@@ -2,21 +2,21 @@
 
 #include <string>
 
-#include "DgDatabaseReactor.h"
-#include "DgEditorServices.h"
-#include "DgLineStyleResources.h"
-#include "DgElement.h"
-#include "DgElementReactor.h"
-#include "DgModelReactor.h"
-#include "DgModule.h"
-#include "DgRegistryClasses.h"
-#include "DgSelectionSet.h"
-#include "DgSummaryInfo.h"
+#include "database/DgDatabaseReactor.h"
+#include "elements/DgEditorServices.h"
+#include "rsc/DgLineStyleResources.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementReactor.h"
+#include "models/DgModelReactor.h"
+#include "registry/DgModule.h"
+#include "registry/DgRegistryClasses.h"
+#include "elements/DgSelectionSet.h"
+#include "elements/DgSummaryInfo.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {
@@ -70,7 +70,7 @@ TEST_F(RegistryClasses, EveryRowStandsInTheDictionaryUnderItsParent)
 #define DG_REG_CLASS(Name, Parent) {#Name, #Parent, true},
 #define DG_REG_NAMED(Name, Parent) {#Name, #Parent, false},
 #define DG_REG_NAMED_MAKE(Name, Parent, Kind) {#Name, #Parent, false, Kind},
-#include "DgRegistryClasses.def"
+#include "registry/DgRegistryClasses.def"
 #undef DG_REG_NAMED_MAKE
 #undef DG_REG_NAMED
 #undef DG_REG_CLASS

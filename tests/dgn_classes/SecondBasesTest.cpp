@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgDimensionTemplate.h"
-#include "DgLinearElements.h"
-#include "DgMeshElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRasterComponentElements.h"
-#include "DgSharedCellElements.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "dimensions/DgDimensionTemplate.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterComponentElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

@@ -5,14 +5,14 @@
 #include <limits>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgCloneFilers.h"
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "storage/DgCloneFilers.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextTableClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

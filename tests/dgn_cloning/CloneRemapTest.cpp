@@ -6,21 +6,21 @@
 #include <cstdio>
 #include <string>
 
-#include "DgCloneRemap.h"
-#include "DgCmColor.h"
-#include "DgColorTableElement.h"
-#include "DgElementCopy.h"
-#include "DgIdMapping.h"
-#include "DgLevelRecord.h"
-#include "DgHatchPatternKinds.h"
-#include "DgTextRecord.h"
-#include "DgDimensionTextItem.h"
-#include "DgLinkageKinds.h"
+#include "elements/DgCloneRemap.h"
+#include "elements/DgCmColor.h"
+#include "geometry/DgColorTableElement.h"
+#include "elements/DgElementCopy.h"
+#include "storage/DgIdMapping.h"
+#include "levels/DgLevelRecord.h"
+#include "linkages/DgHatchPatternKinds.h"
+#include "elements/DgTextRecord.h"
+#include "dimensions/DgDimensionTextItem.h"
+#include "linkages/DgLinkageKinds.h"
 #include "../dgn_testkit/ElementFixtures.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace levelfixture;
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "DgCloneFilers.h"
-#include "DgCloneRemap.h"
-#include "DgDatabase.h"
-#include "DgDimensionTextItem.h"
-#include "DgHostAppServices.h"
-#include "DgIdMapping.h"
-#include "DgModule.h"
+#include "storage/DgCloneFilers.h"
+#include "elements/DgCloneRemap.h"
+#include "database/DgDatabase.h"
+#include "dimensions/DgDimensionTextItem.h"
+#include "database/DgHostAppServices.h"
+#include "storage/DgIdMapping.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextTableClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

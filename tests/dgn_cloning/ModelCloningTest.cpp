@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgIdMapping.h"
-#include "DgModule.h"
-#include "DgModelOperations.h"
-#include "DgSharedCellElements.h"
-#include "DgUnitDefinition.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "storage/DgIdMapping.h"
+#include "registry/DgModule.h"
+#include "models/DgModelOperations.h"
+#include "cells/DgSharedCellElements.h"
+#include "models/DgUnitDefinition.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
-#include "DgRecordOnlyElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -10,21 +10,21 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DgCloneRemap.h"
-#include "DgDatabase.h"
-#include "DgExtensionClasses.h"
-#include "DgHostAppServices.h"
-#include "DgIdMapping.h"
-#include "DgModule.h"
-#include "DgNamedControls.h"
-#include "DgProcessedXml.h"
-#include "DgXAttributes.h"
+#include "elements/DgCloneRemap.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgExtensionClasses.h"
+#include "database/DgHostAppServices.h"
+#include "storage/DgIdMapping.h"
+#include "registry/DgModule.h"
+#include "database/DgNamedControls.h"
+#include "xml/DgProcessedXml.h"
+#include "record/DgXAttributes.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "DgElementTemplateElement.h"
-#include "DgLinearElements.h"
-#include "DgLinkSetElement.h"
-#include "DgRecordOnlyElements.h"
+#include "levels/DgElementTemplateElement.h"
+#include "geometry/DgLinearElements.h"
+#include "levels/DgLinkSetElement.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

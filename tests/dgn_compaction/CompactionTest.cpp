@@ -10,17 +10,17 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
-#include "DgReferencedFiles.h"
-#include "DgComplexTree.h"
-#include "DgCompaction.h"
-#include "DgElementRecord.h"
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "references/DgReferencedFiles.h"
+#include "elements/DgComplexTree.h"
+#include "database/DgCompaction.h"
+#include "record/DgElementRecord.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgElementTemplateElement.h"
-#include "DgLevelClasses.h"
+#include "levels/DgElementTemplateElement.h"
+#include "levels/DgLevelClasses.h"
 
 using namespace dgtest;
 

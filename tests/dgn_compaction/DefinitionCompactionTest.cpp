@@ -5,12 +5,12 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
-#include "DgCompaction.h"
-#include "DgDatabase.h"
-#include "DgItemTypes.h"
-#include "DgTables.h"
-#include "DgRecordOnlyElements.h"
-#include "DgSharedCellElements.h"
+#include "database/DgCompaction.h"
+#include "database/DgDatabase.h"
+#include "elements/DgItemTypes.h"
+#include "tables/DgTables.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "cells/DgSharedCellElements.h"
 
 using namespace dgtest;
 

@@ -2,12 +2,12 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
-#include "DgCompaction.h"
-#include "DgDatabase.h"
-#include "DgLevelClasses.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgTableRecordClasses.h"
-#include "DgTables.h"
+#include "database/DgCompaction.h"
+#include "database/DgDatabase.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "tables/DgTables.h"
 
 using namespace dgtest;
 

@@ -7,14 +7,14 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
-#include "DgCompaction.h"
-#include "DgDatabase.h"
-#include "DgTables.h"
-#include "DgTextRecord.h"
-#include "DgTextStyle.h"
-#include "DgTextStyleTable.h"
-#include "DgMultilineElements.h"
-#include "DgOwnRecordElements.h"
+#include "database/DgCompaction.h"
+#include "database/DgDatabase.h"
+#include "tables/DgTables.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextStyle.h"
+#include "text/DgTextStyleTable.h"
+#include "geometry/DgMultilineElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace dgtest;
 

@@ -4,9 +4,9 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
-#include "DgCompaction.h"
-#include "DgDatabase.h"
-#include "DgTables.h"
+#include "database/DgCompaction.h"
+#include "database/DgDatabase.h"
+#include "tables/DgTables.h"
 
 using namespace dgtest;
 

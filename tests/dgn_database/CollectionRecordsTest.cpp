@@ -8,15 +8,15 @@
 #include <string>
 
 #include "../dgn_testkit/LevelDatabaseFixture.h"
-#include "DgElementTypeTable.h"
+#include "registry/DgElementTypeTable.h"
 #include "OdAnsiString.h"
-#include "DgElementTemplateElement.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgLinkSetElement.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgSharedCellElements.h"
+#include "levels/DgElementTemplateElement.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "levels/DgLinkSetElement.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

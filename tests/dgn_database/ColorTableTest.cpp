@@ -6,9 +6,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DgColorTable.h"
+#include "tables/DgColorTable.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgColorTableElement.h"
+#include "geometry/DgColorTableElement.h"
 
 using dbtest::codeOf;
 

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabasePE.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgGsLayoutHelper.h"
-#include "DgLinearElements.h"
-#include "DgModelOperations.h"
-#include "DgTables.h"
-#include "DgTextIterator.h"
-#include "DgTextTableClasses.h"
-#include "DgViewClasses.h"
+#include "database/DgDatabasePE.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "drawing/DgGsLayoutHelper.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgModelOperations.h"
+#include "tables/DgTables.h"
+#include "drawing/DgTextIterator.h"
+#include "text/DgTextTableClasses.h"
+#include "models/DgViewClasses.h"
 #include "OdRxClass.h"
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 using dbtest::codeOf;
 

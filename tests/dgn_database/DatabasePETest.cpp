@@ -6,14 +6,14 @@
 #include <cmath>
 #include <map>
 
-#include "DgDatabasePE.h"
-#include "DgEditorServices.h"
-#include "DgViewRecord.h"
+#include "database/DgDatabasePE.h"
+#include "elements/DgEditorServices.h"
+#include "models/DgViewRecord.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
-#include "DgRecordOnlyElements.h"
-#include "DgViewClasses.h"
-#include "DgLevelClasses.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "models/DgViewClasses.h"
+#include "levels/DgLevelClasses.h"
 
 using dbtest::codeOf;
 

@@ -3,13 +3,13 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include "../dgn_load/DgnFixtures.h"
-#include "DgOwnRecordElements.h"
-#include "DgTables.h"
-#include "DgViewTables.h"
+#include "elements/DgOwnRecordElements.h"
+#include "tables/DgTables.h"
+#include "models/DgViewTables.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
-#include "DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "levels/DgLevelClasses.h"
 
 using dbtest::codeOf;
 

@@ -10,20 +10,20 @@
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgXAttributes.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "record/DgXAttributes.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgLevelClasses.h"
-#include "DgRecordOnlyElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgColorTableElement.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextTableClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "geometry/DgColorTableElement.h"
+#include "elements/DgOwnRecordElements.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgDatabase.h"
-#include "DgDatabaseReactor.h"
-#include "DgElement.h"
-#include "DgElementReactor.h"
-#include "DgTextEnvironmentCache.h"
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseReactor.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementReactor.h"
+#include "text/DgTextEnvironmentCache.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

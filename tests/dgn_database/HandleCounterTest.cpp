@@ -2,9 +2,9 @@
 // the handle range.
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgTables.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "tables/DgTables.h"
 
 using dbtest::codeOf;
 

@@ -1,13 +1,13 @@
 // Levels, blocks, block references and materials as host code sees them.
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
-#include "DgHostAccessPE.h"
-#include "DgLevelRecord.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgSharedCellElements.h"
-#include "DgLevelClasses.h"
+#include "database/DgHostAccessPE.h"
+#include "levels/DgLevelRecord.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "levels/DgLevelClasses.h"
 
 using dbtest::codeOf;
 

@@ -5,21 +5,21 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
-#include "DgCellHeaderElements.h"
-#include "DgElement.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgModelRecord.h"
-#include "DgReferenceMerge.h"
-#include "DgReferenceRecord.h"
-#include "DgSmartSolid.h"
-#include "DgTables.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgElement.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgModelRecord.h"
+#include "models/DgReferenceMerge.h"
+#include "elements/DgReferenceRecord.h"
+#include "cells/DgSmartSolid.h"
+#include "tables/DgTables.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdMemoryStream.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -7,15 +7,15 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
-#include "DgDatabase.h"
-#include "DgLockFlags.h"
-#include "DgModule.h"
-#include "DgSharedCellFlagsLinkage.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgLockFlags.h"
+#include "registry/DgModule.h"
+#include "storage/DgSharedCellFlagsLinkage.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgLevelClasses.h"
-#include "DgTextTableClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "text/DgTextTableClasses.h"
 
 using namespace dgtest;
 

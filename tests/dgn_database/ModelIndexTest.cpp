@@ -7,14 +7,14 @@
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgDatabase.h"
-#include "DgModelIndex.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "storage/DgModelIndex.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 TEST(DgnModelIndex, EveryFilesIndexListsItsModelsAndIsWrittenBackAsRead)
 {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgRxEvent.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "database/DgRxEvent.h"
 #include "OdRxObjectImpl.h"
 
 namespace

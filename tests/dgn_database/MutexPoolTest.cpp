@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "DgPoolLock.h"
+#include "elements/DgPoolLock.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 TEST(DgnMutexPool, ModeTwoHasExactly97BucketsAndKeysLeaveWithTheirLastUser)

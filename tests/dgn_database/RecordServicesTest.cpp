@@ -2,14 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DgModelOperations.h"
-#include "DgModelRecord.h"
-#include "DgReferenceRecord.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
+#include "elements/DgReferenceRecord.h"
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgRecordOnlyElements.h"
-#include "DgLevelClasses.h"
-#include "DgTextTableClasses.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "levels/DgLevelClasses.h"
+#include "text/DgTextTableClasses.h"
 
 TEST(DgnBuiltInLineStyles, CodesOneFourAndSixHaveTheirStrokes)
 {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "DgModelOperations.h"
-#include "DgTables.h"
-#include "DgViewClasses.h"
-#include "DgViewTables.h"
-#include "DgLevelClasses.h"
+#include "models/DgModelOperations.h"
+#include "tables/DgTables.h"
+#include "models/DgViewClasses.h"
+#include "models/DgViewTables.h"
+#include "levels/DgLevelClasses.h"
 
 using namespace dbtest;
 

@@ -9,14 +9,14 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextTableClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 
 using namespace dgtest;
 

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <unistd.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgSunLight.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "database/DgSunLight.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "DgImageBackground.h"
-#include "DgLightElements.h"
-#include "DgViewClasses.h"
+#include "lights/DgImageBackground.h"
+#include "lights/DgLightElements.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

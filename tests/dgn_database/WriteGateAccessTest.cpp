@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgDatabase.h"
-#include "DgDatabaseReactor.h"
-#include "DgElement.h"
-#include "DgLinearElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseReactor.h"
+#include "elements/DgElement.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <string>
 
-#include "DgElement.h"
-#include "DgArcElements.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "geometry/DgArcElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgCellHeaderElements.h"
-#include "DgDetailingSymbol.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgDetailingSymbol.h"
 
 namespace
 {

@@ -8,21 +8,21 @@
 #include <string>
 #include <unistd.h>
 
-#include "DgElement.h"
-#include "DgArcElements.h"
-#include "DgComplexElements.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgTextNodeLayout.h"
-#include "DgXAttributesClip.h"
+#include "elements/DgElement.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgComplexElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "text/DgTextNodeLayout.h"
+#include "elements/DgXAttributesClip.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgDetailingSymbol.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextRecord.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgDetailingSymbol.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgTextRecord.h"
 
 namespace
 {

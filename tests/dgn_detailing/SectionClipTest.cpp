@@ -7,13 +7,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "DgElement.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgXAttributesClip.h"
+#include "elements/DgElement.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgXAttributesClip.h"
 #include "OdError.h"
-#include "DgDetailingSymbolSectionClip.h"
+#include "cells/DgDetailingSymbolSectionClip.h"
 
 namespace
 {

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "DgExtensionClasses.h"
-#include "DgFiler.h"
-#include "DgModule.h"
+#include "extensions/DgExtensionClasses.h"
+#include "storage/DgFiler.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
-#include "DgDimOptions.h"
+#include "dimensions/DgDimOptions.h"
 
 namespace
 {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgDimStyleRecordBody.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "tables/DgDimStyleRecordBody.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgDimStyleRecord.h"
+#include "tables/DgDimStyleRecord.h"
 
 namespace
 {

@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgAttributeLinkage.h"
-#include "DgDatabase.h"
-#include "DgDimStyleRecordBody.h"
-#include "DgDimensionInfoLinkage.h"
-#include "DgDimensionStyleLinkages.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgTextStyle.h"
+#include "elements/DgAttributeLinkage.h"
+#include "database/DgDatabase.h"
+#include "tables/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
+#include "dimensions/DgDimensionStyleLinkages.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "text/DgTextStyle.h"
 #include "OdError.h"
-#include "DgDimStyleRecord.h"
-#include "DgTextTableClasses.h"
+#include "tables/DgDimStyleRecord.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "DgDimStyleRecordBody.h"
-#include "DgElement.h"
-#include "DgModule.h"
+#include "tables/DgDimStyleRecordBody.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 
 namespace
 {

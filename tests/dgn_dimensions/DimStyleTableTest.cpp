@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "DgDatabase.h"
-#include "DgDimStyleRecordBody.h"
-#include "DgDimStyleTable.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "tables/DgDimStyleRecordBody.h"
+#include "tables/DgDimStyleTable.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgTextTableClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

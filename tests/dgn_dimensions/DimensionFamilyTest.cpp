@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "DgDimensionFamily.h"
-#include "DgElementTypeTable.h"
-#include "DgModule.h"
+#include "dimensions/DgDimensionFamily.h"
+#include "registry/DgElementTypeTable.h"
+#include "registry/DgModule.h"
 
 TEST(DgDimensionFamily, ListedKindsAreTheTypeTablesDimensionEntries)
 {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "../dgn_testkit/ElementFixtures.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgOwnRecordElements.h"
-#include "DgColorTableElement.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgOwnRecordElements.h"
+#include "geometry/DgColorTableElement.h"
 
 namespace
 {

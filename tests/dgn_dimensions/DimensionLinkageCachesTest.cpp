@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgDimensionRecord.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgRecordFields.h"
+#include "database/DgDatabase.h"
+#include "elements/DgDimensionRecord.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgRecordFields.h"
 #include "OdError.h"
-#include "DgDimensionTemplate.h"
-#include "DgOwnRecordElements.h"
+#include "dimensions/DgDimensionTemplate.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
-#include "DgDimOptions.h"
-#include "DgDimensionTemplate.h"
-#include "DgOwnRecordElements.h"
+#include "dimensions/DgDimOptions.h"
+#include "dimensions/DgDimensionTemplate.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace dgel;
 

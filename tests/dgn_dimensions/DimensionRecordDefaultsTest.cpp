@@ -7,11 +7,11 @@
 #include <cstring>
 #include <limits>
 
-#include "DgDimensionRecord.h"
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgDimensionRecord.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 #include "OdAnsiString.h"
 
 using namespace dgel;

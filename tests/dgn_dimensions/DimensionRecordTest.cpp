@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgDimensionRecord.h"
-#include "DgElement.h"
-#include "DgElementRecord.h"
-#include "DgFiler.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgRecordFields.h"
+#include "database/DgDatabase.h"
+#include "elements/DgDimensionRecord.h"
+#include "elements/DgElement.h"
+#include "record/DgElementRecord.h"
+#include "storage/DgFiler.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgRecordFields.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Dimension templates by kind, and the tool pairs each kind offers.
 #include <gtest/gtest.h>
 
-#include "DgDimensionTemplate.h"
+#include "dimensions/DgDimensionTemplate.h"
 
 namespace
 {

@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgDimStyleRecordBody.h"
-#include "DgDimensionRecord.h"
-#include "DgDimensionStyleLinkages.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgTextStyle.h"
+#include "database/DgDatabase.h"
+#include "tables/DgDimStyleRecordBody.h"
+#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionStyleLinkages.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "text/DgTextStyle.h"
 #include "OdError.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextTableClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

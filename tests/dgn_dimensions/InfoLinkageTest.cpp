@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "DgDimensionInfoLinkage.h"
-#include "DgDimensionTextItem.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
+#include "dimensions/DgDimensionTextItem.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;

@@ -3,13 +3,13 @@
 #include <set>
 #include <string>
 
-#include "DgECInstance.h"
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgECInstance.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

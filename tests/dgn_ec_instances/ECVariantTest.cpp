@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DgECVariant.h"
+#include "elements/DgECVariant.h"
 
 typedef OdDgECPropertyInstance P;
 typedef OdDgBECXMLVariant V;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgItemTypes.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "elements/DgItemTypes.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 
 using namespace dgel;

@@ -3,11 +3,11 @@
 #include <deque>
 #include <memory>
 
-#include "DgComplexTree.h"
-#include "DgModule.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgComplexTree.h"
+#include "registry/DgModule.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -2,17 +2,17 @@
 
 #include <set>
 
-#include "DgDatabase.h"
-#include "DgElementCopy.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElementCopy.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
-#include "DgAnnotationCells.h"
-#include "DgCellHeaderElements.h"
-#include "DgColorBookEntry.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRasterComponentElements.h"
+#include "cells/DgAnnotationCells.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgColorBookEntry.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterComponentElements.h"
 
 using namespace dgel;
 

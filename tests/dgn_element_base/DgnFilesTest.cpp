@@ -4,22 +4,22 @@
 #include <map>
 #include <set>
 
-#include "DgAttributeLinkage.h"
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "Dgn8FileController.h"
-#include "DgComplexTree.h"
-#include "DgElement.h"
+#include "elements/DgAttributeLinkage.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "storage/Dgn8FileController.h"
+#include "elements/DgComplexTree.h"
+#include "elements/DgElement.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdAnsiString.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 #include "OdRxDictionary.h"
 #include "OdRxDictionary.h"
-#include "DgDimOptions.h"
-#include "DgLevelClasses.h"
-#include "DgOwnRecordElements.h"
-#include "DgElementKinds.h"
+#include "dimensions/DgDimOptions.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgElementKinds.h"
 
 using namespace dgel;
 
@@ -519,7 +519,7 @@ std::string classFromBytes(const OdDgByteArray& r, bool& decided)
   };
   static const Row rows[] = {
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, Type, Column},
-#include "DgElementClasses.def"
+#include "registry/DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
   };
   for (const Row& row : rows)
@@ -620,7 +620,7 @@ TEST_F(DgnElementFiles, StringLinkageTextsReadAndSurviveARewrite)
   EXPECT_GT(nonEmpty, 0u);
 }
 
-#include "DgGradientFill.h"
+#include "elements/DgGradientFill.h"
 
 TEST_F(DgnElementFiles, StoredFillLinkagesReadAndWriteBackAsStored)
 {

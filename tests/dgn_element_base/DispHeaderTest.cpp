@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "DgDispHeader.h"
-#include "DgFiler.h"
+#include "elements/DgDispHeader.h"
+#include "storage/DgFiler.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"

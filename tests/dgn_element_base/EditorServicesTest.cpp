@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "DgEditorServices.h"
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgSelectionSet.h"
+#include "elements/DgEditorServices.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "elements/DgSelectionSet.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

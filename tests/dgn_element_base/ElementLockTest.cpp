@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "DgElementLock.h"
+#include "elements/DgElementLock.h"
 
 TEST(DgElementLock, NodesExistOnlyWhileHeldAndAReleaseTwiceDoesNothing)
 {

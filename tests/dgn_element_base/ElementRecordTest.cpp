@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgLinearElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "DgGraphicsElementPE.h"
-#include "DgModule.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgRecordOnlyElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -2,15 +2,15 @@
 // display style and line-style data.
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
 #include "OdError.h"
-#include "DgGraphicsElementPE.h"
-#include "DgModule.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "registry/DgModule.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
-#include "DgRecordOnlyElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include <deque>
 
-#include "DgGsPath.h"
-#include "DgModule.h"
+#include "elements/DgGsPath.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElementIterator.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 
 TEST(DgIdIteration, SeekFindsTheFirstOccurrenceAndTheEndAnswersNothing)
 {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgElementUndo.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementUndo.h"
+#include "registry/DgModule.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

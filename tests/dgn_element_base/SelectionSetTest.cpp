@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgSelectionSet.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "elements/DgSelectionSet.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgElementTypeTable.h"
-#include "DgModule.h"
-#include "DgArcElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgMeshElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgElement.h"
+#include "registry/DgElementTypeTable.h"
+#include "registry/DgModule.h"
+#include "geometry/DgArcElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

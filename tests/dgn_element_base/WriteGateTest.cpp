@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgDatabaseReactor.h"
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgUndoFiler.h"
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseReactor.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "storage/DgUndoFiler.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgMultilineElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgSharedCellElements.h"
-#include "DgTableRecordClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace dgel;
 
@@ -256,7 +256,7 @@ TEST_F(WriteGate, HeaderAndPropertyBitsAndMemberTables)
   EXPECT_EQ(t->getOwnerReferenceCount(), 3);
 }
 
-#include "DgElementIterator.h"
+#include "storage/DgElementIterator.h"
 
 TEST_F(WriteGate, OnlyElementsThatKeepComponentsIterateAndMakeThem)
 {

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgElementXData.h"
-#include "DgLinkNodes.h"
-#include "DgLinkTree.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementXData.h"
+#include "elements/DgLinkNodes.h"
+#include "elements/DgLinkTree.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
-#include "DgLinkNodeXAttribute.h"
+#include "geometry/DgLinearElements.h"
+#include "linkages/DgLinkNodeXAttribute.h"
 
 namespace
 {

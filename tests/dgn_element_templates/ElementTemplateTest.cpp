@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
-#include "DgHostAppServices.h"
-#include "DgIdMapping.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgTemplateItems.h"
-#include "DgXAttributesBinXml.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "database/DgHostAppServices.h"
+#include "storage/DgIdMapping.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "levels/DgTemplateItems.h"
+#include "elements/DgXAttributesBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "DgElementTemplateElement.h"
-#include "DgLinkSetElement.h"
+#include "levels/DgElementTemplateElement.h"
+#include "levels/DgLinkSetElement.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DgElementTemplateValues.h"
+#include "levels/DgElementTemplateValues.h"
 
 TEST(ElementTemplateValues, CompoundValuesAnswerOnlyWhatWasSet)
 {

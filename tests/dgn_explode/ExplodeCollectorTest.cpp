@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgExplodeCollector.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "elements/DgExplodeCollector.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
 

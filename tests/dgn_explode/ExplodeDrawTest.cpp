@@ -7,17 +7,17 @@
 #include <string>
 #include <functional>
 
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgExplodeDraw.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "elements/DgExplodeDraw.h"
+#include "geometry/DgLinearElements.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 using namespace levelfixture;
 

@@ -6,17 +6,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgGeometryCacheXAttribute.h"
-#include "DgGraphicsElementPE.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgXAttributes.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "record/DgXAttributes.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "DgCellHeaderElements.h"
-#include "DgExtendedGraphicsElement.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgExtendedGraphicsElement.h"
 
 namespace
 {

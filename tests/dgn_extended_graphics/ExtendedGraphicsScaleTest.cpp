@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "../dgn_testkit/LevelDatabaseFixture.h"
-#include "DgGeometryCacheXAttribute.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeScale3d.h"
-#include "DgExtendedGraphicsElement.h"
+#include "elements/DgExtendedGraphicsElement.h"
 
 namespace
 {

@@ -5,17 +5,17 @@
 #include <array>
 #include <cstring>
 
-#include "DgElement.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgGeometryCacheXAttribute.h"
-#include "DgMeshElements.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "geometry/DgMeshElements.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgExtendedGraphicsElement.h"
-#include "DgLinearElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgExtendedGraphicsElement.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

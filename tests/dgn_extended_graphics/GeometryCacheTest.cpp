@@ -8,20 +8,20 @@
 #include <map>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgGeometryCacheConvert.h"
-#include "DgGeometryCacheXAttribute.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgProxyElements.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgGeometryCacheConvert.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "storage/DgProxyElements.h"
 #include "OdError.h"
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgExtendedGraphicsElement.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "elements/DgExtendedGraphicsElement.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtendedGraphicsElement.h"
-#include "DgGeometryCacheXAttribute.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace

@@ -2,10 +2,10 @@
 // detailing symbol and section clip X-attributes.
 #include <gtest/gtest.h>
 
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgGeometryCacheActions.h"
-#include "DgXAttributesClip.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "extensions/DgGeometryCacheActions.h"
+#include "elements/DgXAttributesClip.h"
 
 namespace
 {

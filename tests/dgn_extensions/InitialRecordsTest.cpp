@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgModuleNames.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "registry/DgModuleNames.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "DgDimOptions.h"
+#include "dimensions/DgDimOptions.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 

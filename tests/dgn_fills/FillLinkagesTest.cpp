@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "DgExtensionRegistries.h"
-#include "DgFillLinkages.h"
-#include "DgModule.h"
+#include "registry/DgExtensionRegistries.h"
+#include "linkages/DgFillLinkages.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace

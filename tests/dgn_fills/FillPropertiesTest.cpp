@@ -3,14 +3,14 @@
 #include <cmath>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgGradientFill.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgGradientFill.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace dgel;
 

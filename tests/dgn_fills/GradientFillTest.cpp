@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgGradientFill.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "elements/DgGradientFill.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdGiGeometry.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace dgel;
 
@@ -104,7 +104,7 @@ TEST(GradientFill, OneTriangulationPerToleranceAndFlagsRestored)
   EXPECT_EQ(geometry.shells, 3);
 }
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 TEST(GradientFill, TheGradientComesFromTheElementOrACellsFirstFilledNonHole)
 {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "DgCmColor.h"
-#include "DgGradientFill.h"
+#include "elements/DgCmColor.h"
+#include "elements/DgGradientFill.h"
 #include "OdError.h"
 
 namespace

@@ -6,13 +6,13 @@
 #include <chrono>
 
 #include "ArcFixtures.h"
-#include "DgArcRecords.h"
+#include "geometry/DgArcRecords.h"
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeLineSeg3d.h"
-#include "DgArcElements.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geoarc;
 

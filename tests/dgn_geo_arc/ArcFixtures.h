@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "OdGeMatrix3d.h"
-#include "DgArcElements.h"
+#include "geometry/DgArcElements.h"
 
 namespace geoarc
 {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "DgIntRange.h"
+#include "linkages/DgIntRange.h"
 #include "OdError.h"
 
 namespace

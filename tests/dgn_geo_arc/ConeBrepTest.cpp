@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "ArcFixtures.h"
-#include "DgConeBrep.h"
+#include "geometry/DgConeBrep.h"
 #include "OdError.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
+#include "geometry/DgArcElements.h"
 
 using namespace geoarc;
 

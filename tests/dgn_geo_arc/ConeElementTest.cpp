@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "ArcFixtures.h"
-#include "DgConeRecord.h"
-#include "DgGraphicsElementPE.h"
+#include "geometry/DgConeRecord.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "OdError.h"
-#include "DgArcElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geoarc;
 
@@ -232,7 +232,7 @@ TEST_F(ConeElements, ExplodeGivesTheEndCirclesAndFourRuleLines)
   }
 }
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 TEST_F(ConeElements, ConversionTo2dGivesACellOfTheFlatCirclesAndTwoRuleLines)
 {

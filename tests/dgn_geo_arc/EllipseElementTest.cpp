@@ -11,8 +11,8 @@
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
-#include "DgArcElements.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geoarc;
 

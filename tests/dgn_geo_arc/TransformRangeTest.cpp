@@ -6,7 +6,7 @@
 
 #include "ArcFixtures.h"
 #include "OdGeExtents3d.h"
-#include "DgArcElements.h"
+#include "geometry/DgArcElements.h"
 
 using namespace geoarc;
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "DgBSplinePolesRecord.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgBSplinePolesRecord.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "DgBSplineCurveElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "CurveFixtures.h"
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 #include "OdGeNurbCurve3d.h"
-#include "DgBSplineCurveElements.h"
+#include "geometry/DgBSplineCurveElements.h"
 
 using namespace bsctest;
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgBSplineCurveRecord.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgModule.h"
+#include "geometry/DgBSplineCurveRecord.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "OdGeKnotVector.h"
-#include "DgBSplineCurveElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace bsctest
 {

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "CurveFixtures.h"
-#include "DgNurbsData.h"
+#include "geometry/DgNurbsData.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeLine3d.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
-#include "DgBSplineCurveElements.h"
+#include "geometry/DgBSplineCurveElements.h"
 
 using namespace bsctest;
 

@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "CurveFixtures.h"
-#include "DgBSplinePolesRecord.h"
-#include "DgFiler.h"
-#include "DgModelRecord.h"
-#include "DgTables.h"
+#include "elements/DgBSplinePolesRecord.h"
+#include "storage/DgFiler.h"
+#include "models/DgModelRecord.h"
+#include "tables/DgTables.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
-#include "DgBSplineCurveElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace bsctest;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "DgNurbsData.h"
+#include "geometry/DgNurbsData.h"
 #include "OdError.h"
 #include "OdGeNurbCurve3d.h"
 

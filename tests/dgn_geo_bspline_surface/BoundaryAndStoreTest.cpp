@@ -2,7 +2,7 @@
 
 #include "OdFlatMemStream.h"
 #include "SurfaceFixtures.h"
-#include "DgBSplineSurfaceElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
 
 using namespace surftest;
 

@@ -4,9 +4,9 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "SurfaceFixtures.h"
-#include "DgBSplineSurfaceElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
 
 using namespace surftest;
 

@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgGraphicsElementPE.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
 #include "SurfaceFixtures.h"
-#include "DgBSplineCurveElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgBrepBuilderData.h"
-#include "DgCellHeaderElements.h"
-#include "DgEditorServices.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgBrepBuilderData.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgEditorServices.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace surftest;
 
@@ -735,7 +735,7 @@ TEST_F(Surface, ExtentsOfATrimmedSurfaceReachTheBoundariesBox)
   EXPECT_LT(ext.maxPoint().x, 2.5);
 }
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 TEST_F(Surface, LoopsBeyondTheComponentsGetNewBoundaryComponentsInADatabase)
 {

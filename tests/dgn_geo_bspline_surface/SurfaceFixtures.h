@@ -8,12 +8,12 @@
 #include <deque>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgBSplineCurveElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace surftest
 {

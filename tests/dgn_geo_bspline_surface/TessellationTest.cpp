@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "DgSurfaceTess.h"
+#include "geometry/DgSurfaceTess.h"
 
 using namespace OdDgSurfaceTess;
 

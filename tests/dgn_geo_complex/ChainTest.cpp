@@ -4,17 +4,17 @@
 #include <memory>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
 #include "TestCurves.h"
-#include "DgComplexElements.h"
+#include "geometry/DgComplexElements.h"
 
 namespace geotest
 {

@@ -6,13 +6,13 @@
 #include <map>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgColorTableElement.h"
-#include "DgComplexElements.h"
-#include "DgMatrixElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgMatrixElements.h"
 
 namespace
 {

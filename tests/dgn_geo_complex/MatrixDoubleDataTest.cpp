@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "DgElement.h"
-#include "DgFiler.h"
-#include "DgMatrixDoubleData.h"
+#include "elements/DgElement.h"
+#include "storage/DgFiler.h"
+#include "elements/DgMatrixDoubleData.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace dgel;
 

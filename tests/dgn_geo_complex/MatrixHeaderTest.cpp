@@ -5,20 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgFiler.h"
-#include "DgMatrixDoubleData.h"
-#include "DgMatrixHeader.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "storage/DgFiler.h"
+#include "elements/DgMatrixDoubleData.h"
+#include "cells/DgMatrixHeader.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdGiDrawable.h"
 #include "OdRxObjectImpl.h"
-#include "DgComplexElements.h"
-#include "DgLinearElements.h"
-#include "DgMatrixElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMatrixElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

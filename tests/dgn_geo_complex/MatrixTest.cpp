@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgMatrixDoubleData.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgMatrixDoubleData.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgMatrixElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgMatrixElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

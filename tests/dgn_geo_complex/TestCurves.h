@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdError.h"
 #include "OdGeEllipArc2d.h"
 #include "OdGeEllipArc3d.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "elements/DgElement.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 namespace convtest
 {

@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "ConversionGeometry.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgGraphicsElementPE.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdGeKnotVector.h"
 #include "OdGeNurbCurve3d.h"
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgLinearElements.h"
-#include "DgMeshElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
 
 namespace
 {

@@ -12,17 +12,17 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "ConversionGeometry.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgGraphicsElementPE.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "DgArcElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
-#include "DgMeshElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
 
 namespace
 {

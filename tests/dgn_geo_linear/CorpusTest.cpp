@@ -11,10 +11,10 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgMultiVertexRecord.h"
-#include "DgLinearElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgMultiVertexRecord.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geolin;
 

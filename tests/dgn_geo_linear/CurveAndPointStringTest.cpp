@@ -11,7 +11,7 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
 #include "OdGeLineSeg3d.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geolin;
 

@@ -16,9 +16,9 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGePolyline2d.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geolin;
 

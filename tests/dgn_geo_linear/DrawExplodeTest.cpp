@@ -9,7 +9,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGeScale3d.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geolin;
 

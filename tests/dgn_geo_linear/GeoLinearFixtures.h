@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace geolin

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgGradientFill.h"
+#include "elements/DgGradientFill.h"
 #include "GeoLinearFixtures.h"
-#include "DgArcElements.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geolin;
 

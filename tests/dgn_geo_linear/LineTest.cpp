@@ -9,8 +9,8 @@
 #include "OdGeLineSeg2d.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeMatrix3d.h"
-#include "DgGraphicsElementPE.h"
-#include "DgLinearElements.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geolin;
 

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "DgMultiVertexRecord.h"
+#include "geometry/DgMultiVertexRecord.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePlane.h"
 #include "OdGePolyline2d.h"
 #include "OdGePolyline3d.h"
 #include "OdGeCircArc3d.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace geolin;
 

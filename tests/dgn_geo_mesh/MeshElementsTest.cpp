@@ -1,19 +1,19 @@
 // The public mesh classes: access checks, extents, drawing into a
 // recording draw, explode into shapes, transformation and conversion.
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgElement.h"
-#include "DgCmColor.h"
-#include "DgColorTable.h"
-#include "DgElementCopy.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgIdMapping.h"
+#include "elements/DgElement.h"
+#include "elements/DgCmColor.h"
+#include "tables/DgColorTable.h"
+#include "elements/DgElementCopy.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "storage/DgIdMapping.h"
 #include "MeshTestSupport.h"
 #include "OdMutex.h"
 
 #include <thread>
-#include "DgColorTableElement.h"
-#include "DgLinearElements.h"
-#include "DgMeshElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
 
 using namespace meshtest;
 

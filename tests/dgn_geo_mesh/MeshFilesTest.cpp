@@ -6,10 +6,10 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "MeshTestSupport.h"
-#include "DgLinearElements.h"
-#include "DgMeshElements.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
 
 using namespace meshtest;
 

@@ -2,12 +2,12 @@
 // with their features, palettes and drawing cache.
 #include <cmath>
 
-#include "DgElement.h"
-#include "DgFiler.h"
+#include "elements/DgElement.h"
+#include "storage/DgFiler.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 #include "MeshTestSupport.h"
-#include "DgMeshRecords.h"
+#include "geometry/DgMeshRecords.h"
 
 using meshtest::MeshDb;
 

@@ -1,10 +1,10 @@
 // The child tables of meshes: how each form stores its arrays (checked on
 // the record bytes), how they read back, and how damaged tables are
 // refused.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "MeshTestSupport.h"
-#include "DgMeshElements.h"
-#include "DgMeshRecords.h"
+#include "geometry/DgMeshElements.h"
+#include "geometry/DgMeshRecords.h"
 
 using namespace meshtest;
 

@@ -5,15 +5,15 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/ElementFixtures.h"
-#include "DgDatabase.h"
-#include "DgDependencyKinds.h"
-#include "DgElementRecord.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDependencyKinds.h"
+#include "record/DgElementRecord.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
-#include "DgMultilineElements.h"
-#include "DgMultilineStyle.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "linestyles/DgMultilineStyle.h"
 
 namespace
 {

@@ -3,14 +3,14 @@
 // profile lines name become the destination's numbers for the same records.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
-#include "DgCloneRemap.h"
-#include "DgElementCopy.h"
-#include "DgIdMapping.h"
-#include "DgTables.h"
-#include "DgLevelClasses.h"
-#include "DgMultilineElements.h"
-#include "DgMultilineStyle.h"
-#include "DgTableRecordClasses.h"
+#include "elements/DgCloneRemap.h"
+#include "elements/DgElementCopy.h"
+#include "storage/DgIdMapping.h"
+#include "tables/DgTables.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgMultilineElements.h"
+#include "linestyles/DgMultilineStyle.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace levelfixture;
 

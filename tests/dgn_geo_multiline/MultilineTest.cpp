@@ -8,15 +8,15 @@
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/ElementFixtures.h"
-#include "DgElementRecord.h"
-#include "DgRecordFields.h"
-#include "DgAttributeLinkage.h"
-#include "DgLineStyleModLinkage.h"
-#include "DgArcElements.h"
-#include "DgLinearElements.h"
-#include "DgMultilineElements.h"
-#include "DgMultilineStyle.h"
-#include "DgTableRecordClasses.h"
+#include "record/DgElementRecord.h"
+#include "elements/DgRecordFields.h"
+#include "elements/DgAttributeLinkage.h"
+#include "linkages/DgLineStyleModLinkage.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "linestyles/DgMultilineStyle.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {
@@ -647,7 +647,7 @@ TEST_F(DgMultiline, ExplodeGivesLinesLineStringsAndArcsInTheirSymbologyAndLeaves
   EXPECT_TRUE(none.empty());
 }
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 TEST_F(DgMultiline, StylesAreFollowedByHandleAndAppliedWithCapsProfilesAndFill)
 {

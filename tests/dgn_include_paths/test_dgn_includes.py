@@ -137,31 +137,62 @@ class Rewrite(unittest.TestCase):
                 self.assertEqual(tree.snapshot(), before)
 
 
+class Classes(unittest.TestCase):
+    def test_a_class_defined_in_two_headers_is_listed(self):
+        cases = [
+            # (second header, its text, listed)
+            ('Dgn/source/database/DgLink2.h', 'class OdDgLink : public OdDgNode\n{\n};\n', 'database/DgLink2.h:1'),
+            ('platform/db/OdDbLink.h', 'struct OdDgLink\n{\n};\n', 'platform/db/OdDbLink.h:1'),
+            ('converter/Link.h', 'class OdDgLink final : public A, public B {\n', 'converter/Link.h:1'),
+        ]
+        for extra, text, listed in cases:
+            with self.subTest(extra=extra):
+                tree = Checkout(dict(TREE, **{'Dgn/source/elements/DgLink.h': '#pragma once\nclass OdDgLink\n{\n};\n',
+                                              extra: text}))
+                self.addCleanup(tree.remove)
+                status, out = tree.run('classes')
+                self.assertEqual(status, 1, out)
+                line = out.strip()
+                self.assertTrue(line.startswith('OdDgLink '), out)
+                self.assertEqual(sorted(line.split()[1:]), sorted(['elements/DgLink.h:2', listed]))
+
+    def test_declarations_nested_definitions_and_one_definition_pass(self):
+        tree = Checkout(dict(TREE, **{
+            'Dgn/source/elements/DgLink.h': '#pragma once\nclass OdDgLink\n{\n  struct Cache;\n};\n',
+            'Dgn/source/database/DgLinkCache.h': 'class OdDgLink;\nstruct OdDgLink::Cache\n{\n};\n',
+            'converter/Uses2.h': 'class OdDgLink;  // used by pointer only\n',
+        }))
+        self.addCleanup(tree.remove)
+        status, out = tree.run('classes')
+        self.assertEqual(status, 0, out)
+        self.assertEqual(out.strip(), '')
+
+
 class Floors(unittest.TestCase):
     def test_arrows_knots_and_upward_includes_with_their_lines(self):
         tree = Checkout({
-            'Dgn/source/storage/DgRecord.h': '#pragma once\n\n#include "elements/DgElement.h"\n',
-            'Dgn/source/storage/DgRecord.cpp': '#include "storage/DgRecord.h"\n',
+            'Dgn/source/record/DgRecord.h': '#pragma once\n\n#include "elements/DgElement.h"\n',
+            'Dgn/source/record/DgRecord.cpp': '#include "record/DgRecord.h"\n',
             'Dgn/source/elements/DgElement.h': '#pragma once\n#include "DgRecord.h"\n',
             'Dgn/source/text/DgText.h': '#pragma once\n#include "elements/DgElement.h"\n'
-                                        '#include "storage/DgRecord.h"\n',
+                                        '#include "record/DgRecord.h"\n',
             'Dgn/source/extra/DgExtra.h': '#pragma once\n',
         })
         self.addCleanup(tree.remove)
         status, out = tree.run('floors', '-v')
         self.assertEqual(status, 0, out)
         lines = out.splitlines()
-        self.assertIn('  elements:    storage 1', lines)
+        self.assertIn('  elements:    record 1', lines)
         self.assertIn('  extra:       -', lines)
-        self.assertIn('  text:        elements 1, storage 1', lines)
-        # storage and elements reach each other, so only they make one library.
+        self.assertIn('  text:        elements 1, record 1', lines)
+        # record and elements reach each other, so only they make one library.
         self.assertIn('libraries whose arrows only point down, bottom first: 3', lines)
-        self.assertIn('  elements storage', lines)
-        self.assertLess(lines.index('  elements storage'), lines.index('  text'))
+        self.assertIn('  elements record', lines)
+        self.assertLess(lines.index('  elements record'), lines.index('  text'))
         self.assertIn('areas not in the floor table: extra', lines)
         self.assertIn('arrows up the floors (record -> core -> kinds -> services): 1 include lines', lines)
-        self.assertIn('  storage (record) -> elements (core): 1', lines)
-        self.assertIn('    storage/DgRecord.h:3 elements/DgElement.h', lines)
+        self.assertIn('  record (record) -> elements (core): 1', lines)
+        self.assertIn('    record/DgRecord.h:3 elements/DgElement.h', lines)
 
 
 if __name__ == '__main__':

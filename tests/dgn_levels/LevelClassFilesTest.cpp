@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLevelMask.h"
-#include "DgLevelRecord.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelMask.h"
+#include "levels/DgLevelRecord.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
 {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElementRecord.h"
-#include "DgHostAppServices.h"
-#include "DgLevelRecord.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "record/DgElementRecord.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelRecord.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdAnsiString.h"
 
 namespace

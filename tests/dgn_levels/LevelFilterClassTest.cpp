@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
-#include "DgLinkageKinds.h"
-#include "DgHostAppServices.h"
-#include "DgLevelFilter.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "linkages/DgLinkageKinds.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelFilter.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 namespace
 {

@@ -7,18 +7,18 @@
 #include <functional>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLevelMask.h"
-#include "DgLevelTable.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelMask.h"
+#include "levels/DgLevelTable.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgViewClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

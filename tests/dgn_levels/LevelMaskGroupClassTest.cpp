@@ -6,16 +6,16 @@
 #include <functional>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgLinkageKinds.h"
-#include "DgModule.h"
-#include "DgXAttributes.h"
-#include "DgValueLinkages.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "linkages/DgLinkageKinds.h"
+#include "registry/DgModule.h"
+#include "record/DgXAttributes.h"
+#include "linkages/DgValueLinkages.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgLevelMaskGroupElement.h"
+#include "levels/DgLevelClasses.h"
+#include "levels/DgLevelMaskGroupElement.h"
 
 namespace
 {

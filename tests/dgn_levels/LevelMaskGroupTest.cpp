@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DgLevelMaskGroup.h"
+#include "levels/DgLevelMaskGroup.h"
 #include "OdError.h"
 
 TEST(LevelMaskGroup, GroupValueAndAttachPaths)

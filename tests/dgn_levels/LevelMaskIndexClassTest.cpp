@@ -1,13 +1,13 @@
 // The level-mask index table and its records as element classes.
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLevelMaskIndex.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelMaskIndex.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

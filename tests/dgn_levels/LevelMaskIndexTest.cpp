@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLevelMaskIndex.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelMaskIndex.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
 
 TEST(LevelMaskIndex, FieldsRoundTrip)

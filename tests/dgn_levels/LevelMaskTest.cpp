@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElementRecord.h"
-#include "DgHostAppServices.h"
-#include "DgLevelMask.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "record/DgElementRecord.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelMask.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace

@@ -3,20 +3,20 @@
 #include <functional>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElementRecord.h"
-#include "DgHostAppServices.h"
-#include "DgLevelRecord.h"
-#include "DgLevelTable.h"
-#include "DgLinkageKinds.h"
-#include "DgValueLinkages.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "record/DgElementRecord.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelRecord.h"
+#include "levels/DgLevelTable.h"
+#include "linkages/DgLinkageKinds.h"
+#include "linkages/DgValueLinkages.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgTextTableClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // Levels count the elements moved onto them and know while they are used.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
-#include "DgLevelUsage.h"
-#include "DgLinearElements.h"
+#include "elements/DgLevelUsage.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace levelfixture;
 

@@ -6,12 +6,12 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
-#include "DgDatabasePE.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleResources.h"
-#include "DgModelRecord.h"
-#include "DgTableRecordClasses.h"
-#include "DgTables.h"
+#include "database/DgDatabasePE.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "rsc/DgLineStyleResources.h"
+#include "models/DgModelRecord.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "tables/DgTables.h"
 
 namespace
 {

@@ -2,13 +2,13 @@
 // through its class, and found on a class it is attached to.
 #include <gtest/gtest.h>
 
-#include "DgImportLineStylePE.h"
-#include "DgModule.h"
+#include "linestyles/DgImportLineStylePE.h"
+#include "registry/DgModule.h"
 #include "OdDbObjectId.h"
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 namespace
 {

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleRecord.h"
-#include "DgModule.h"
-#include "DgMultilineStyle.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "registry/DgModule.h"
+#include "linestyles/DgMultilineStyle.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 TEST(LineStyleClassFiles, StylesAnswerTheirRecordsAndWriteBackUnchanged)
 {

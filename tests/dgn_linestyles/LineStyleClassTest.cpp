@@ -4,17 +4,17 @@
 
 #include <functional>
 
-#include "DgDatabase.h"
-#include "DgElementRecord.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleRecord.h"
-#include "DgLineStyleResources.h"
-#include "DgModule.h"
-#include "DgMultilineStyle.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "record/DgElementRecord.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "rsc/DgLineStyleResources.h"
+#include "registry/DgModule.h"
+#include "linestyles/DgMultilineStyle.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgTableRecordClasses.h"
-#include "DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
 
 namespace
 {

@@ -13,16 +13,16 @@
 
 #include "../dgn_rsc/RscLineStyleFixtures.h"
 #include "LineStyleDefinitionFixture.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleRecord.h"
-#include "DgLineStyleTable.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgUnitDefinition.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "linestyles/DgLineStyleTable.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "models/DgUnitDefinition.h"
 #include "OdError.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../dgn_rsc/RscLineStyleFixtures.h"
-#include "DgLineStyleDefRecord.h"
+#include "linestyles/DgLineStyleDefRecord.h"
 #include "OdError.h"
 
 using namespace rsctest;

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgTableRecordClasses.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace lstest
 {

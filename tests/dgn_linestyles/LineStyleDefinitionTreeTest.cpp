@@ -7,15 +7,15 @@
 #include <set>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleResources.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "rsc/DgLineStyleResources.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -6,18 +6,18 @@
 
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleRecord.h"
-#include "DgLineStyleResources.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "rsc/DgLineStyleResources.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdGiLinetype.h"
 #include "OdRxObjectImpl.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

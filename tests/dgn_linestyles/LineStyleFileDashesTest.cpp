@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleRecord.h"
-#include "DgLineStyleResources.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgUnitDefinition.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "rsc/DgLineStyleResources.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "models/DgUnitDefinition.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
 #include "OdGiLinetype.h"
 #include "OdRxObjectImpl.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

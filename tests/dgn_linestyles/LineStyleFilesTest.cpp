@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <dirent.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleTable.h"
-#include "DgModule.h"
-#include "DgMultilineStyle.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "linestyles/DgLineStyleTable.h"
+#include "registry/DgModule.h"
+#include "linestyles/DgMultilineStyle.h"
 #include "OdError.h"
 
 namespace

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "../dgn_rsc/RscLineStyleFixtures.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleImport.h"
-#include "DgLineStyleRecord.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleImport.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

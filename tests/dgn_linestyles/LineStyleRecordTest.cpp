@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "DgLineStyleRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
 #include "OdError.h"
 
 namespace

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleResources.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "rsc/DgLineStyleResources.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../dgn_rsc/RscLineStyleFixtures.h"
-#include "DgLineStyleResources.h"
+#include "rsc/DgLineStyleResources.h"
 
 using namespace rsctest;
 

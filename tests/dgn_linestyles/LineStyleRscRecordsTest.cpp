@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_rsc/RscLineStyleFixtures.h"
-#include "DgLineStyleTable.h"
+#include "linestyles/DgLineStyleTable.h"
 #include "OdError.h"
 
 using namespace rsctest;

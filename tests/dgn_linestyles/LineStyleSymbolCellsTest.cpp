@@ -8,19 +8,19 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleResources.h"
-#include "DgLineStyleSymbolCells.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "rsc/DgLineStyleResources.h"
+#include "linestyles/DgLineStyleSymbolCells.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgTableRecordClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

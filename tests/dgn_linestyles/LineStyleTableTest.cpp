@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "DgLineStyleTable.h"
+#include "linestyles/DgLineStyleTable.h"
 #include "OdError.h"
 
 namespace

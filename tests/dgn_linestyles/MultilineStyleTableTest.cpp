@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "DgMultilineStyleTable.h"
+#include "linestyles/DgMultilineStyleTable.h"
 #include "OdError.h"
 
 namespace

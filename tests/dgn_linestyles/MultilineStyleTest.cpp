@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "DgMultilineStyle.h"
+#include "linestyles/DgMultilineStyle.h"
 #include "OdError.h"
 
 namespace

@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgRasterComponentElements.h"
-#include "DgTableRecordClasses.h"
+#include "references/DgRasterComponentElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

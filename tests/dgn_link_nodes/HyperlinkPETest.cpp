@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "DgEntityHyperlinkPE.h"
-#include "DgLinearElements.h"
-#include "DgSharedCellElements.h"
+#include "database/DgEntityHyperlinkPE.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgSharedCellElements.h"
 
 using dbtest::codeOf;
 

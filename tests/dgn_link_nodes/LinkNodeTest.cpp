@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "DgLinkNodes.h"
-#include "DgModule.h"
+#include "elements/DgLinkNodes.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace dgel;
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgLinearElements.h"
-#include "DgLinkNodeXAttribute.h"
-#include "DgLinkNodeXml.h"
-#include "DgLinkNodes.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "geometry/DgLinearElements.h"
+#include "linkages/DgLinkNodeXAttribute.h"
+#include "linkages/DgLinkNodeXml.h"
+#include "elements/DgLinkNodes.h"
+#include "registry/DgModule.h"
 
 namespace
 {

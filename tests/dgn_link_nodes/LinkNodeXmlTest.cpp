@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgExtensionClasses.h"
-#include "DgHostAppServices.h"
-#include "DgLinkNodeXml.h"
-#include "DgModule.h"
-#include "DgXAttributes.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgExtensionClasses.h"
+#include "database/DgHostAppServices.h"
+#include "linkages/DgLinkNodeXml.h"
+#include "registry/DgModule.h"
+#include "record/DgXAttributes.h"
 
 namespace
 {

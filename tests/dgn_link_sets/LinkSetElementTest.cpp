@@ -9,17 +9,17 @@
 #include <string>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
-#include "DgHostAppServices.h"
-#include "DgLinkNodeXml.h"
-#include "DgLinkSet.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "database/DgHostAppServices.h"
+#include "linkages/DgLinkNodeXml.h"
+#include "levels/DgLinkSet.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "DgLinkSetElement.h"
+#include "levels/DgLinkSetElement.h"
 
 namespace
 {

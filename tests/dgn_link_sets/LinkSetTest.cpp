@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "DgLinkSet.h"
+#include "levels/DgLinkSet.h"
 #include "OdAnsiString.h"
 
 namespace

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "DgAreaLinkages.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "linkages/DgAreaLinkages.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <limits>
 
-#include "DgAssociations.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "linkages/DgAssociations.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdByteReader.h"
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgBitMaskLinkages.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "linkages/DgBitMaskLinkages.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "DgDatabaseLinkage.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "linkages/DgDatabaseLinkage.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace

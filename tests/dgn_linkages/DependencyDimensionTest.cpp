@@ -4,10 +4,10 @@
 
 #include <limits>
 
-#include "DgDependencyKinds.h"
-#include "DgDimensionKinds.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "linkages/DgDependencyKinds.h"
+#include "dimensions/DgDimensionKinds.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 

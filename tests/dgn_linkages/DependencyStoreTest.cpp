@@ -3,8 +3,8 @@
 // and saving replaces in place or adds.
 #include <gtest/gtest.h>
 
-#include "DgDependencyStore.h"
-#include "DgModule.h"
+#include "linkages/DgDependencyStore.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;

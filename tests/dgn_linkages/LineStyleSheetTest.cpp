@@ -8,14 +8,14 @@
 #include <map>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgElementRecord.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleModLinkage.h"
-#include "DgModule.h"
-#include "DgSheetLinkages.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "record/DgElementRecord.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "linkages/DgLineStyleModLinkage.h"
+#include "registry/DgModule.h"
+#include "linkages/DgSheetLinkages.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 

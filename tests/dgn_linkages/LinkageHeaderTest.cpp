@@ -3,7 +3,7 @@
 // from and written to a file.
 #include <gtest/gtest.h>
 
-#include "DgAttributeLinkage.h"
+#include "elements/DgAttributeLinkage.h"
 
 TEST(DgLinkageHeaderValue, FileValuesDecodeToIdAndSize)
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DgAttributeLinkage.h"
-#include "DgModule.h"
+#include "elements/DgAttributeLinkage.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace

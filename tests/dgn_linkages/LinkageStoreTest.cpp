@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DgLinkageStore.h"
+#include "record/DgLinkageStore.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 

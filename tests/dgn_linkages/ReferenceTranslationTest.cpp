@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "DgCloneRemap.h"
-#include "DgDatabase.h"
-#include "DgIdMapping.h"
-#include "DgModule.h"
+#include "elements/DgCloneRemap.h"
+#include "database/DgDatabase.h"
+#include "storage/DgIdMapping.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace dgel;
 
@@ -267,8 +267,8 @@ TEST_F(ReferenceTranslation, EveryRootFormReportsAndMapsItsLocalHandles)
   }
 }
 
-#include "DgElementCopy.h"
-#include "DgItemTypes.h"
+#include "elements/DgElementCopy.h"
+#include "elements/DgItemTypes.h"
 
 namespace
 {

@@ -3,12 +3,12 @@
 // bytes.
 #include <gtest/gtest.h>
 
-#include "DgAreaLinkages.h"
-#include "DgDependencyKinds.h"
-#include "DgElement.h"
-#include "DgElementRecord.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "linkages/DgAreaLinkages.h"
+#include "linkages/DgDependencyKinds.h"
+#include "elements/DgElement.h"
+#include "record/DgElementRecord.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;

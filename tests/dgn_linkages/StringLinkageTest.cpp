@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace dgel;
 

@@ -1,9 +1,9 @@
 // Text style data and note linkages.
 #include <gtest/gtest.h>
 
-#include "DgDimensionStyleLinkages.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
+#include "dimensions/DgDimensionStyleLinkages.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 

@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgValueLinkages.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "linkages/DgValueLinkages.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 

@@ -2,9 +2,9 @@
 // until edited.
 #include <gtest/gtest.h>
 
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgXmlLinkage.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "linkages/DgXmlLinkage.h"
 #include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;

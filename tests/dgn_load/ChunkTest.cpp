@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DgChunk.h"
-#include "DgElementChunk.h"
+#include "record/DgChunk.h"
+#include "record/DgElementChunk.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
 #include "OdRxObjectImpl.h"
 
 namespace

@@ -7,16 +7,16 @@
 #include <map>
 #include <sstream>
 
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "Dgn8FileController.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdPropertySet.h"
-#include "DgImageBackground.h"
-#include "DgLightElements.h"
-#include "DgRecordOnlyElements.h"
+#include "lights/DgImageBackground.h"
+#include "lights/DgLightElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 using namespace dgtest;
 

@@ -7,10 +7,10 @@
 #include <vector>
 #include <zlib.h>
 
-#include "DgBlock.h"
-#include "DgChunk.h"
-#include "DgElementRecord.h"
-#include "DgElementTypeTable.h"
+#include "record/DgBlock.h"
+#include "record/DgChunk.h"
+#include "record/DgElementRecord.h"
+#include "registry/DgElementTypeTable.h"
 #include "OdAnsiString.h"
 
 namespace dgtest

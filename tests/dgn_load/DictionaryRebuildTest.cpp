@@ -5,12 +5,12 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 
-#include "DgDatabase.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
-#include "DgRecordOnlyElements.h"
-#include "DgTableRecordClasses.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace dgtest;
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <ostream>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgRecordView.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "record/DgRecordView.h"
 #include "DgnFixtures.h"
 
 using namespace dgtest;

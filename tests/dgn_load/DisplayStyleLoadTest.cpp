@@ -8,16 +8,16 @@
 #include <map>
 #include <unistd.h>
 
-#include "DgDatabase.h"
-#include "DgIdMapping.h"
-#include "DgModule.h"
-#include "DgNamedControls.h"
-#include "DgProcessedXml.h"
-#include "DgXAttributes.h"
+#include "database/DgDatabase.h"
+#include "storage/DgIdMapping.h"
+#include "registry/DgModule.h"
+#include "database/DgNamedControls.h"
+#include "xml/DgProcessedXml.h"
+#include "record/DgXAttributes.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
-#include "DgExtensionClasses.h"
-#include "DgRecordOnlyElements.h"
+#include "extensions/DgExtensionClasses.h"
+#include "elements/DgRecordOnlyElements.h"
 
 using namespace dgtest;
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <thread>
 
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgRxEvent.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "database/DgRxEvent.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "DgDatabase.h"
-#include "DgHeaderSettings.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHeaderSettings.h"
+#include "registry/DgModule.h"
 #include "DgnFixtures.h"
 
 using namespace dgtest;

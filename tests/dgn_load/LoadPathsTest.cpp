@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "DgBlock.h"
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "Dgn8FileController.h"
+#include "record/DgBlock.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 

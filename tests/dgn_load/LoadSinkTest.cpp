@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "DgBlock.h"
-#include "DgDatabase.h"
-#include "DgElementTypeTable.h"
-#include "DgLoadSink.h"
-#include "DgModule.h"
-#include "Dgn8FileController.h"
+#include "record/DgBlock.h"
+#include "database/DgDatabase.h"
+#include "registry/DgElementTypeTable.h"
+#include "storage/DgLoadSink.h"
+#include "registry/DgModule.h"
+#include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 

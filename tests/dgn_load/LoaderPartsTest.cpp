@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "DgBlock.h"
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "Dgn8FileController.h"
+#include "record/DgBlock.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 

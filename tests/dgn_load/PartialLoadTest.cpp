@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "DgDatabase.h"
-#include "DgDeferredLoading.h"
-#include "DgElementIterator.h"
-#include "DgModule.h"
-#include "Dgn8FileController.h"
+#include "database/DgDatabase.h"
+#include "storage/DgDeferredLoading.h"
+#include "storage/DgElementIterator.h"
+#include "registry/DgModule.h"
+#include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 

@@ -10,15 +10,15 @@
 #include <thread>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElementRecord.h"
-#include "DgElementTypeTable.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "record/DgElementRecord.h"
+#include "registry/DgElementTypeTable.h"
+#include "registry/DgModule.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
-#include "DgTableRecordClasses.h"
-#include "DgLevelClasses.h"
-#include "DgOwnRecordElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace dgtest;
 

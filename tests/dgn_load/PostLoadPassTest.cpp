@@ -12,14 +12,14 @@
 #include <thread>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgLinearElements.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgPostLoadPass.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "geometry/DgLinearElements.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "storage/DgPostLoadPass.h"
 #include "OdError.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

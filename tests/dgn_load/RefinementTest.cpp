@@ -5,14 +5,14 @@
 #include <cstring>
 #include <map>
 
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgClassRefinement.h"
-#include "Dgn8FileController.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "registry/DgClassRefinement.h"
+#include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgRecordOnlyElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 using namespace dgtest;
 

@@ -3,13 +3,13 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "DgDatabase.h"
-#include "DgElementTypeTable.h"
-#include "DgModule.h"
-#include "Dgn8FileController.h"
+#include "database/DgDatabase.h"
+#include "registry/DgElementTypeTable.h"
+#include "registry/DgModule.h"
+#include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace dgtest;
 

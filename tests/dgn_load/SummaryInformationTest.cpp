@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-#include "DgBlock.h"
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgSummaryInformation.h"
+#include "record/DgBlock.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "database/DgSummaryInformation.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 #include "OdTimeStamp.h"

@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DgMaterialAssignments.h"
+#include "database/DgMaterialAssignments.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgLevelClasses.h"
-#include "DgOwnRecordElements.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

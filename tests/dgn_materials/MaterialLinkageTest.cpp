@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DgExtensionRegistries.h"
-#include "DgMaterialLinkage.h"
-#include "DgModule.h"
+#include "registry/DgExtensionRegistries.h"
+#include "linkages/DgMaterialLinkage.h"
+#include "registry/DgModule.h"
 
 namespace
 {

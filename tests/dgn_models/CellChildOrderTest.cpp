@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgAnnotationCells.h"
-#include "DgAssocRegionElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgDisplayArray.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
+#include "database/DgDatabase.h"
+#include "cells/DgAnnotationCells.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "models/DgDisplayArray.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
 #include "../dgn_testkit/DgModelDrawFixture.h"
-#include "DgTables.h"
+#include "tables/DgTables.h"
 
 namespace
 {

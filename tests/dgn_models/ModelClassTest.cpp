@@ -6,20 +6,20 @@
 #include <limits>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgColorTable.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModelReactor.h"
-#include "DgModelRecord.h"
-#include "DgTables.h"
-#include "DgModule.h"
+#include "tables/DgColorTable.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgModelReactor.h"
+#include "models/DgModelRecord.h"
+#include "tables/DgTables.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
 #include "OdRxObjectImpl.h"
-#include "DgViewClasses.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

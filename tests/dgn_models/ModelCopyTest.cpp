@@ -5,18 +5,18 @@
 
 #include <functional>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgLinkageKinds.h"
-#include "DgDependencyKinds.h"
-#include "DgModelCopy.h"
-#include "DgModelOperations.h"
-#include "DgModelRecord.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "linkages/DgLinkageKinds.h"
+#include "linkages/DgDependencyKinds.h"
+#include "models/DgModelCopy.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -11,12 +11,12 @@
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgModelDrawFixture.h"
-#include "DgDisplayArray.h"
-#include "DgReferenceRecord.h"
-#include "Dgn8FileController.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
+#include "models/DgDisplayArray.h"
+#include "elements/DgReferenceRecord.h"
+#include "storage/Dgn8FileController.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

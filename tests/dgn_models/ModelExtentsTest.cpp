@@ -5,16 +5,16 @@
 #include <cmath>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgDrawUtilities.h"
-#include "DgHostAppServices.h"
-#include "DgModelRecord.h"
-#include "DgModule.h"
-#include "DgReferenceRecord.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDrawUtilities.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgModelRecord.h"
+#include "registry/DgModule.h"
+#include "elements/DgReferenceRecord.h"
 #include "OdRxObjectImpl.h"
-#include "DgViewClasses.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
+#include "models/DgViewClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

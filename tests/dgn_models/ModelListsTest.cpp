@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModelLists.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgModelLists.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "DgTables.h"
-#include "DgLinearElements.h"
-#include "DgModelRecord.h"
+#include "tables/DgTables.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgModelRecord.h"
 #include "OdGeMatrix3d.h"
 
 using namespace levelfixture;

@@ -9,16 +9,16 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModelCopy.h"
-#include "DgModelOperations.h"
-#include "DgModelRecord.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgModelCopy.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgRasterComponentElements.h"
+#include "references/DgRasterComponentElements.h"
 
 namespace
 {

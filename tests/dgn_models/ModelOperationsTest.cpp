@@ -5,22 +5,22 @@
 #include <functional>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModelOperations.h"
-#include "DgModelRecord.h"
-#include "DgGraphicsElementPE.h"
-#include "DgModule.h"
-#include "DgOwnRecordElements.h"
-#include "DgRasterAttachmentLink.h"
-#include "DgReferenceRecord.h"
-#include "DgTables.h"
-#include "DgViewClasses.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "registry/DgModule.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterAttachmentLink.h"
+#include "elements/DgReferenceRecord.h"
+#include "tables/DgTables.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
-#include "DgAnnotationCells.h"
-#include "DgLinearElements.h"
-#include "DgRasterComponentElements.h"
-#include "DgRecordOnlyElements.h"
+#include "cells/DgAnnotationCells.h"
+#include "geometry/DgLinearElements.h"
+#include "references/DgRasterComponentElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

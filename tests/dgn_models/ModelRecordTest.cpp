@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgModelRecord.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "models/DgModelRecord.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace

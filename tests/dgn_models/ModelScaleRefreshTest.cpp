@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModelReactor.h"
-#include "DgModule.h"
-#include "DgReferenceRecord.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgModelReactor.h"
+#include "registry/DgModule.h"
+#include "elements/DgReferenceRecord.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModelOperations.h"
-#include "DgModelSheet.h"
-#include "DgModule.h"
-#include "DgTableRecordClasses.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelSheet.h"
+#include "registry/DgModule.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "OdGePoint2d.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
-#include "DgModelSheetDrawElement.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgModelSheetDrawElement.h"
 
 namespace
 {

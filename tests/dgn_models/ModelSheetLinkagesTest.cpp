@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgLinkageKinds.h"
-#include "DgModelRecord.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgLinkageKinds.h"
+#include "models/DgModelRecord.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace

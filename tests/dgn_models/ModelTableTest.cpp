@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DgModelTableEntry.h"
+#include "models/DgModelTableEntry.h"
 #include "OdError.h"
 
 TEST(DgModelTable, StorageNames)

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
-#include "DgUnitDefinition.h"
-#include "DgViewClasses.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
+#include "models/DgUnitDefinition.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "DgModelRecord.h"
-#include "DgModule.h"
-#include "DgSheetDefinition.h"
+#include "models/DgModelRecord.h"
+#include "registry/DgModule.h"
+#include "models/DgSheetDefinition.h"
 
 TEST(DgSheetDefinition, DefaultsAndCheckedSetters)
 {

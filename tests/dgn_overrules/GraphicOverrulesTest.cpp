@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "DgGraphicsElementPE.h"
-#include "DgOverrules.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "elements/DgOverrules.h"
 #include "OdGePlane.h"
 #include "OdRxObjectImpl.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace levelfixture;
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgGraphicsElementPE.h"
-#include "DgModule.h"
-#include "DgOverrules.h"
+#include "elements/DgElement.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "registry/DgModule.h"
+#include "elements/DgOverrules.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "DgModule.h"
-#include "DgOverrules.h"
+#include "registry/DgModule.h"
+#include "elements/DgOverrules.h"
 #include "OdError.h"
 #include "OdGeScale3d.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
-#include "DgRecordOnlyElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -7,16 +7,16 @@
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgCellHeaderElements.h"
-#include "DgElementPatternDraw.h"
-#include "DgHostAppServices.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
-#include "DgMultilineElements.h"
-#include "DgSharedCellElements.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "cells/DgCellHeaderElements.h"
+#include "drawing/DgElementPatternDraw.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
+#include "geometry/DgMultilineElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
 
 namespace

@@ -8,9 +8,9 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/LinkageBytes.h"
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgPatternCodec.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "linkages/DgPatternCodec.h"
 
 using namespace lk;
 

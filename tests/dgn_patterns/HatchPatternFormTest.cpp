@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHatchPatterns.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgHatchPatterns.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace dgel;
 

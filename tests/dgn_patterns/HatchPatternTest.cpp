@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHatchPatterns.h"
-#include "DgMultilineElements.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgHatchPatterns.h"
+#include "geometry/DgMultilineElements.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace dgel;
 

@@ -1,8 +1,8 @@
 // Hatch patterns: optional values behind their flag bits, and scaling.
 #include <gtest/gtest.h>
 
-#include "DgExtensionClasses.h"
-#include "DgModule.h"
+#include "extensions/DgExtensionClasses.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace

@@ -6,14 +6,14 @@
 #include <cstdio>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgAreaLinkages.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgElementRecord.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgPatternCodec.h"
+#include "linkages/DgAreaLinkages.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "record/DgElementRecord.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "linkages/DgPatternCodec.h"
 #include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;

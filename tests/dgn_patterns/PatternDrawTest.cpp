@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "DgModule.h"
-#include "DgPatternDraw.h"
+#include "registry/DgModule.h"
+#include "drawing/DgPatternDraw.h"
 #include "OdError.h"
 
 namespace

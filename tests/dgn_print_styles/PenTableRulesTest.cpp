@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "../dgn_testkit/DgModelDrawFixture.h"
-#include "DgCellHeaderElements.h"
-#include "DgDrawUtilities.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgPenTable.h"
-#include "DgReferenceRecord.h"
-#include "DgTableRecordClasses.h"
-#include "DgTables.h"
+#include "cells/DgCellHeaderElements.h"
+#include "linkages/DgDrawUtilities.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "models/DgPenTable.h"
+#include "elements/DgReferenceRecord.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "tables/DgTables.h"
 #include "OdRxObjectImpl.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

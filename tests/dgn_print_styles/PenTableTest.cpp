@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "../dgn_testkit/DgModelDrawFixture.h"
-#include "DgCellHeaderElements.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgPenTable.h"
-#include "DgTables.h"
+#include "cells/DgCellHeaderElements.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "models/DgPenTable.h"
+#include "tables/DgTables.h"
 #include "OdRxObjectImpl.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "../dgn_testkit/DgModelDrawFixture.h"
-#include "DgPlotStyleContainer.h"
+#include "linkages/DgPlotStyleContainer.h"
 #include "OdError.h"
 
 namespace

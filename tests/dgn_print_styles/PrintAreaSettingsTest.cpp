@@ -2,7 +2,7 @@
 // switches, other modes never do; "Fit" is read by the lists and switches.
 #include <gtest/gtest.h>
 
-#include "DgPrintAreaSettings.h"
+#include "database/DgPrintAreaSettings.h"
 
 TEST(DgPrintAreaSettings, DefaultsAndLists)
 {

@@ -6,17 +6,17 @@
 #include <functional>
 
 #include "../platform_rx_values/ErrorCodeOf.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
-#include "DgPropertyAttributes.h"
-#include "DgPropertyTypes.h"
-#include "DgSharedCellElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
+#include "extensions/DgPropertyAttributes.h"
+#include "extensions/DgPropertyTypes.h"
+#include "cells/DgSharedCellElements.h"
 #include "OdRxDictionary.h"
 #include "OdRxProperty.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "../platform_rx_values/ErrorCodeOf.h"
-#include "DgModule.h"
-#include "DgPropertyTypes.h"
+#include "registry/DgModule.h"
+#include "extensions/DgPropertyTypes.h"
 #include "OdRxDictionary.h"
 
 namespace

@@ -9,17 +9,17 @@
 #include <limits>
 
 #include "../platform_rx_values/ErrorCodeOf.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgColorTableElement.h"
-#include "DgHostAppServices.h"
-#include "DgLevelTable.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
-#include "DgPropertyTypes.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "geometry/DgColorTableElement.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelTable.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
+#include "extensions/DgPropertyTypes.h"
+#include "tables/DgTables.h"
 #include "OdRxDictionary.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "DgDisplayHead.h"
+#include "record/DgDisplayHead.h"
 #include "OdError.h"
 #include "RecordBuilder.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DgArcFields.h"
-#include "DgConeFields.h"
-#include "DgEllipseFields.h"
+#include "record/DgArcFields.h"
+#include "record/DgConeFields.h"
+#include "record/DgEllipseFields.h"
 #include "RecordBuilder.h"
 
 using namespace rectest;

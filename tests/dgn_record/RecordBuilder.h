@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "DgRecordBytes.h"
-#include "DgRecordView.h"
+#include "record/DgRecordBytes.h"
+#include "record/DgRecordView.h"
 
 namespace rectest
 {

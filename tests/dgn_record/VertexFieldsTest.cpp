@@ -6,10 +6,10 @@
 #include <array>
 #include <vector>
 
-#include "DgBSplineCurveFields.h"
-#include "DgBSplinePolesFields.h"
-#include "DgMultiVertexFields.h"
-#include "DgRecordRebuild.h"
+#include "record/DgBSplineCurveFields.h"
+#include "record/DgBSplinePolesFields.h"
+#include "record/DgMultiVertexFields.h"
+#include "record/DgRecordRebuild.h"
 #include "RecordBuilder.h"
 
 using namespace rectest;

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "DgRecordBytes.h"
-#include "DgXAttributes.h"
+#include "record/DgRecordBytes.h"
+#include "record/DgXAttributes.h"
 
 namespace
 {

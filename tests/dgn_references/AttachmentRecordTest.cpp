@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgReferenceRecord.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "elements/DgReferenceRecord.h"
 #include "OdError.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgReferenceRecord.h"
-#include "DgReferencedFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -2,19 +2,19 @@
 // element's follow the level the host kept and the colour map as well.
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgMergedSymbology.h"
-#include "DgModule.h"
-#include "DgReferenceRecord.h"
-#include "DgXAttributesTerrainSettings.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgMergedSymbology.h"
+#include "registry/DgModule.h"
+#include "elements/DgReferenceRecord.h"
+#include "elements/DgXAttributesTerrainSettings.h"
 #include "OdError.h"
 #include "../dgn_testkit/ElementFixtures.h"
-#include "DgDimTextAttributes.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgUnitDefinition.h"
-#include "DgLevelClasses.h"
+#include "dimensions/DgDimTextAttributes.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "models/DgUnitDefinition.h"
+#include "levels/DgLevelClasses.h"
 
 using namespace dgel;
 

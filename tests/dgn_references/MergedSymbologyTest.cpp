@@ -4,20 +4,20 @@
 #include <cmath>
 #include <limits>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 // After the database: the colour table needs the element classes first.
-#include "DgColorTableElement.h"
-#include "DgHostAppServices.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgMergedSymbology.h"
-#include "DgModelOperations.h"
-#include "DgModule.h"
-#include "DgMultilineElements.h"
-#include "DgExtensionClasses.h"
-#include "../../Dgn/source/linkages/DgHatchPatternKinds.h"
-#include "DgTables.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgMergedSymbology.h"
+#include "models/DgModelOperations.h"
+#include "registry/DgModule.h"
+#include "geometry/DgMultilineElements.h"
+#include "extensions/DgExtensionClasses.h"
+#include "linkages/DgHatchPatternKinds.h"
+#include "tables/DgTables.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

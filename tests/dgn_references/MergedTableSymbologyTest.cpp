@@ -3,13 +3,13 @@
 // and text.
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgMergedSymbology.h"
-#include "DgModule.h"
-#include "DgTableElementParts.h"
-#include "DgOwnRecordElements.h"
-#include "DgTableElement.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgMergedSymbology.h"
+#include "registry/DgModule.h"
+#include "tables/DgTableElementParts.h"
+#include "elements/DgOwnRecordElements.h"
+#include "tables/DgTableElement.h"
 
 namespace
 {

@@ -9,20 +9,20 @@
 #include <filesystem>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgCellHeaderElements.h"
-#include "DgHostAppServices.h"
-#include "DgHatchPatterns.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgModelOperations.h"
-#include "DgModelRecord.h"
-#include "DgModule.h"
-#include "DgReferenceMerge.h"
-#include "DgReferenceRecord.h"
-#include "DgViewClasses.h"
+#include "database/DgDatabase.h"
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgHatchPatterns.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
+#include "registry/DgModule.h"
+#include "models/DgReferenceMerge.h"
+#include "elements/DgReferenceRecord.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgDatabase.h"
-#include "DgDrawUtilities.h"
-#include "DgElementRecord.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgGsLayoutHelper.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgReferenceRecord.h"
-#include "DgReferenceViews.h"
-#include "DgViewClasses.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDrawUtilities.h"
+#include "record/DgElementRecord.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "drawing/DgGsLayoutHelper.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceViews.h"
+#include "models/DgViewClasses.h"
 #include "OdRxObjectImpl.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgCellHeaderElements.h"
-#include "DgCompaction.h"
-#include "DgReferenceCells.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModelOperations.h"
-#include "DgModelRecord.h"
-#include "DgModule.h"
-#include "DgReferenceRecord.h"
-#include "DgReferencedFiles.h"
+#include "database/DgDatabase.h"
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgCompaction.h"
+#include "references/DgReferenceCells.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
+#include "registry/DgModule.h"
+#include "elements/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
 #include "OdError.h"
 
 namespace fs = std::filesystem;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "DgAssocRegionElements.h"
-#include "DgComplexElements.h"
-#include "DgLinearElements.h"
+#include "cells/DgAssocRegionElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

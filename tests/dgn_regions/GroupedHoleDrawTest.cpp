@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgClippedShell.h"
-#include "DgAssocRegionElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
+#include "cells/DgClippedShell.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace regions;
 

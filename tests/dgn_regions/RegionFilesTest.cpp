@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
-#include "DgAssocRegionElements.h"
+#include "cells/DgAssocRegionElements.h"
 
 namespace
 {

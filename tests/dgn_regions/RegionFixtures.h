@@ -6,13 +6,13 @@
 
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgAssocRegionElements.h"
-#include "DgLinearElements.h"
+#include "cells/DgAssocRegionElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace regions
 {

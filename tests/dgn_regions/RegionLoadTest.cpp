@@ -2,11 +2,11 @@
 // their boundary elements carry the region's reactor again.
 #include "RegionFixtures.h"
 
-#include "DgTables.h"
-#include "DgAssocRegionElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
-#include "DgSharedCellElements.h"
+#include "tables/DgTables.h"
+#include "cells/DgAssocRegionElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgSharedCellElements.h"
 
 using namespace regions;
 

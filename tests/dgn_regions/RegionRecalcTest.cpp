@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
-#include "DgAssocRegionElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace regions;
 

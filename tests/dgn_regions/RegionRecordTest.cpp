@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "OdAnsiString.h"
-#include "DgAssocRegionElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace regions;
 

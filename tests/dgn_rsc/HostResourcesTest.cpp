@@ -6,17 +6,17 @@
 #include <map>
 #include <string>
 
-#include "DgColorTable.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleRscMap.h"
-#include "DgModule.h"
-#include "DgFontTable.h"
-#include "DgRscFontMap.h"
+#include "tables/DgColorTable.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "rsc/DgLineStyleRscMap.h"
+#include "registry/DgModule.h"
+#include "rsc/DgFontTable.h"
+#include "rsc/DgRscFontMap.h"
 #include "OdError.h"
 #include "OdRxSystemServices.h"
 #include "RscFixtures.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 #include "RscLineStyleFixtures.h"
 
 using namespace rsctest;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "DgEditorServices.h"
-#include "DgHostAppServices.h"
+#include "elements/DgEditorServices.h"
+#include "database/DgHostAppServices.h"
 #include "OdError.h"
 #include "OdGsBitmapDevice.h"
 #include "OdRxClass.h"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "../platform_rx_values/ErrorCodeOf.h"
-#include "DgFontTable.h"
-#include "DgRscFontMap.h"
+#include "rsc/DgFontTable.h"
+#include "rsc/DgRscFontMap.h"
 #include "OdError.h"
 #include "RscFixtures.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 
 using namespace rsctest;
 

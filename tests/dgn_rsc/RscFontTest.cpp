@@ -10,8 +10,8 @@
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
 #include "RscFixtures.h"
-#include "RscFont.h"
-#include "RscFontData.h"
+#include "rsc/RscFont.h"
+#include "rsc/RscFontData.h"
 
 using namespace rsctest;
 

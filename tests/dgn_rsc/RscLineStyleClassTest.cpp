@@ -3,13 +3,13 @@
 // entry id, never a component of the table.
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleRscMap.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "rsc/DgLineStyleRscMap.h"
+#include "registry/DgModule.h"
 #include "RscFixtures.h"
 #include "RscLineStyleFixtures.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace rsctest;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "DgLineStyleRscMap.h"
+#include "rsc/DgLineStyleRscMap.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "RscLineStyleFixtures.h"

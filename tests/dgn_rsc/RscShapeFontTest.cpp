@@ -6,19 +6,19 @@
 #include <cstdio>
 #include <string>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleRscMap.h"
-#include "DgLineStyleShapeFont.h"
-#include "DgLineStyleTable.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "rsc/DgLineStyleRscMap.h"
+#include "linestyles/DgLineStyleShapeFont.h"
+#include "linestyles/DgLineStyleTable.h"
+#include "registry/DgModule.h"
 #include "OdRxDynamicLinker.h"
 #include "OdShxFont.h"
 #include "RscLineStyleFixtures.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgTableRecordClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace rsctest;
 

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <map>
 
-#include "DgFontTable.h"
-#include "DgRscFontMap.h"
+#include "rsc/DgFontTable.h"
+#include "rsc/DgRscFontMap.h"
 #include "OdError.h"
 #include "OdFileStream.h"
 #include "OdRxObjectImpl.h"
 #include "OdShxFont.h"
 #include "RscFixtures.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 
 using namespace rsctest;
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgShxExport.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "drawing/DgShxExport.h"
 #include "OdMemoryStream.h"
-#include "DgArcElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgLinearElements.h"
-#include "DgElement.h"
-#include "DgTables.h"
-#include "DgUnitDefinition.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgElement.h"
+#include "tables/DgTables.h"
+#include "models/DgUnitDefinition.h"
 #include "OdError.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

@@ -9,14 +9,14 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgSharedCellBuild.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgSharedCellElements.h"
-#include "DgSharedCellWalk.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "cells/DgSharedCellWalk.h"
+#include "tables/DgTables.h"
 
 namespace
 {

@@ -12,12 +12,12 @@
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../platform_gi/GiTestKit.h"
-#include "DgDisplayArray.h"
-#include "DgSharedCellBoundaryClip.h"
-#include "DgSharedCellWalk.h"
-#include "DgTables.h"
-#include "DgCellHeaderElements.h"
-#include "DgSharedCellElements.h"
+#include "models/DgDisplayArray.h"
+#include "cells/DgSharedCellBoundaryClip.h"
+#include "cells/DgSharedCellWalk.h"
+#include "tables/DgTables.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // themselves.
 #include <gtest/gtest.h>
 
-#include "DgCellBoundaryClip.h"
+#include "cells/DgCellBoundaryClip.h"
 
 #include <algorithm>
 #include <functional>
@@ -16,19 +16,19 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../platform_gi/GiTestKit.h"
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgSharedCellBoundaryClip.h"
-#include "DgSharedCellRecord.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "cells/DgSharedCellBoundaryClip.h"
+#include "cells/DgSharedCellRecord.h"
+#include "tables/DgTables.h"
 #include "OdGeScale3d.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgLinearElements.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

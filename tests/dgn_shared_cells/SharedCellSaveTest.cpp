@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "../dgn_testkit/DgSharedCellBuild.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgIdMapping.h"
-#include "DgModule.h"
-#include "DgSharedCellFlagsLinkage.h"
-#include "DgSharedCellRecord.h"
-#include "DgTables.h"
-#include "DgUndoFiler.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "storage/DgIdMapping.h"
+#include "registry/DgModule.h"
+#include "storage/DgSharedCellFlagsLinkage.h"
+#include "cells/DgSharedCellRecord.h"
+#include "tables/DgTables.h"
+#include "storage/DgUndoFiler.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // and what it answers without the pieces a mapping needs.
 #include <cmath>
 
-#include "DgMaterialCallback.h"
+#include "cells/DgMaterialCallback.h"
 #include "../dgn_testkit/SmartSolidsKit.h"
 
 namespace

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
-#include "DgSmartSolid.h"
+#include "cells/DgSmartSolid.h"
 #include "OdMemoryStream.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

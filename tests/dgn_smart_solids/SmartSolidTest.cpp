@@ -5,16 +5,16 @@
 #include <numeric>
 #include <string>
 
-#include "DgSmartSolid.h"
-#include "DgTables.h"
+#include "cells/DgSmartSolid.h"
+#include "tables/DgTables.h"
 #include "OdMemoryStream.h"
 #include "../dgn_testkit/SmartSolidsKit.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgArcElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
-#include "DgRecordOnlyElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

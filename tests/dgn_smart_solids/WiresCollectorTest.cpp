@@ -2,13 +2,13 @@
 #include <cmath>
 #include <string>
 
-#include "DgWiresWorldGeometry.h"
+#include "cells/DgWiresWorldGeometry.h"
 #include "OdGeKnotVector.h"
 #include "../dgn_testkit/SmartSolidsKit.h"
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

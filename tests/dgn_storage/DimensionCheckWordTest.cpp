@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgDimensionCheckWord.h"
-#include "DgDimensionHooks.h"
-#include "DgElementRecord.h"
-#include "DgModule.h"
-#include "DgOwnRecordElements.h"
-#include "Dgn8FileController.h"
+#include "database/DgDatabase.h"
+#include "dimensions/DgDimensionCheckWord.h"
+#include "dimensions/DgDimensionHooks.h"
+#include "record/DgElementRecord.h"
+#include "registry/DgModule.h"
+#include "elements/DgOwnRecordElements.h"
+#include "storage/Dgn8FileController.h"
 #include "OdRxObjectImpl.h"
 
 namespace

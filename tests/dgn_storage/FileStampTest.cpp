@@ -8,11 +8,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "DgBlock.h"
-#include "DgDatabase.h"
-#include "DgFileStamp.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "record/DgBlock.h"
+#include "database/DgDatabase.h"
+#include "storage/DgFileStamp.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 

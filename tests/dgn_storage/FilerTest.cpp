@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgFiler.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "storage/DgFiler.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 

@@ -2,9 +2,9 @@
 // the element base class, and takes over another class's names and flags.
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgProxyClass.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "storage/DgProxyClass.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
 

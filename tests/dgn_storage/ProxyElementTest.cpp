@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_load/DgnFixtures.h"
-#include "DgModule.h"
-#include "DgProxyElements.h"
-#include "DgTables.h"
+#include "registry/DgModule.h"
+#include "storage/DgProxyElements.h"
+#include "tables/DgTables.h"
 
 using namespace dgtest;
 

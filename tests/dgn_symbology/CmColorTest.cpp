@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DgCmColor.h"
+#include "elements/DgCmColor.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 

@@ -2,13 +2,13 @@
 // travel through the colour book X-attributes.
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace dgel;
 

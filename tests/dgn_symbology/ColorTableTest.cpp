@@ -5,12 +5,12 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "DgCmColor.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "elements/DgCmColor.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgColorTableElement.h"
+#include "geometry/DgColorTableElement.h"
 
 namespace
 {

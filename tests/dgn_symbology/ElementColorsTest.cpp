@@ -2,11 +2,11 @@
 // table of their database.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
-#include "DgCmColor.h"
-#include "DgColorTableElement.h"
-#include "DgCellHeaderElements.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
+#include "elements/DgCmColor.h"
+#include "geometry/DgColorTableElement.h"
+#include "cells/DgCellHeaderElements.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace levelfixture;
 

@@ -2,14 +2,14 @@
 // elements.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
-#include "DgBSplineCurveElements.h"
-#include "DgGradientFill.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "elements/DgGradientFill.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve3d.h"
-#include "DgComplexElements.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgComplexElements.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace levelfixture;
 

@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLevelTable.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelTable.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace dgel;
 

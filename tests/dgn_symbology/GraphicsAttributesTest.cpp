@@ -4,22 +4,22 @@
 // is generated with a print style.
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgElementDrawSymbology.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLevelClasses.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementDrawSymbology.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
-#include "DgColorTableElement.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

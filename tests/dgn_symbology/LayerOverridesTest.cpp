@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DgLayerOverrides.h"
-#include "DgModule.h"
+#include "elements/DgLayerOverrides.h"
+#include "registry/DgModule.h"
 
 TEST(DgLayerOverrides, OneEntryPerLevel)
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgLinearElements.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "geometry/DgLinearElements.h"
 
 TEST(SymbologyCache, TheTopEntryDecidesWhetherTheCacheIsUsable)
 {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgTableCellContent.h"
-#include "DgTableElement.h"
-#include "DgOwnRecordElements.h"
-#include "DgTableElementParts.h"
-#include "DgTextRecord.h"
-#include "DgXAttributes.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "tables/DgTableCellContent.h"
+#include "tables/DgTableElement.h"
+#include "elements/DgOwnRecordElements.h"
+#include "tables/DgTableElementParts.h"
+#include "elements/DgTextRecord.h"
+#include "record/DgXAttributes.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

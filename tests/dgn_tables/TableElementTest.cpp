@@ -6,15 +6,15 @@
 #include <cstring>
 #include <functional>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgTableElementParts.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "tables/DgTableElementParts.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "../dgn_testkit/ElementFixtures.h"
-#include "DgTableElement.h"
+#include "tables/DgTableElement.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "DgRecordingDraw.h"
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace dgntest

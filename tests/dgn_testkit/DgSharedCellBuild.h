@@ -2,9 +2,9 @@
 // table, a reference placed in a model or inside a definition.
 #pragma once
 
-#include "DgDatabase.h"
-#include "DgSharedCellElements.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "cells/DgSharedCellElements.h"
+#include "tables/DgTables.h"
 
 namespace dgntest
 {

@@ -2,8 +2,8 @@
 // the elements of a file carry.
 #pragma once
 
-#include "DgDatabase.h"
-#include "DgRecordOnlyElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace dgntest
 {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 
 class DgnV8FilesFixture : public ::testing::Test
 {

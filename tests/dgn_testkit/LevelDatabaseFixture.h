@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgLevelRecord.h"
-#include "DgLevelTable.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelRecord.h"
+#include "levels/DgLevelTable.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 namespace levelfixture
 {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "DgLinkageStore.h"
+#include "record/DgLinkageStore.h"
 
 namespace lk
 {

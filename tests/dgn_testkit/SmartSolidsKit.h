@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 namespace solidstest

@@ -7,14 +7,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "DgTextStoredText.h"
+#include "elements/DgTextStoredText.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgRscFontMap.h"
-#include "DgTextDraw.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgTextRecord.h"
-#include "RscFont.h"
-#include "DgXAttributesTextStyle.h"
+#include "rsc/DgRscFontMap.h"
+#include "text/DgTextDraw.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "elements/DgTextRecord.h"
+#include "rsc/RscFont.h"
+#include "elements/DgXAttributesTextStyle.h"
 
 namespace
 {

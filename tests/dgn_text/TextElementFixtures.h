@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "../dgn_testkit/ElementFixtures.h"
-#include "DgElement.h"
-#include "DgElementRecord.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgElement.h"
+#include "record/DgElementRecord.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace dgtext
 {

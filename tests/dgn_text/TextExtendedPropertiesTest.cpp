@@ -5,19 +5,19 @@
 
 #include <functional>
 
-#include "DgDatabase.h"
-#include "DgHeaderSettings.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
-#include "DgTextStyleGi.h"
+#include "database/DgDatabase.h"
+#include "database/DgHeaderSettings.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
+#include "text/DgTextStyleGi.h"
 #include "OdError.h"
 #include "TextElementFixtures.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextExtendedProperties.h"
-#include "DgTextProperties.h"
-#include "DgTextStyleOverrideFlags.h"
-#include "DgTextTableClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "text/DgTextExtendedProperties.h"
+#include "text/DgTextProperties.h"
+#include "text/DgTextStyleOverrideFlags.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

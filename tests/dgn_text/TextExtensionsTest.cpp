@@ -8,18 +8,18 @@
 #include <iterator>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgFontTable.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgRscFontMap.h"
-#include "DgTextExtensions.h"
+#include "database/DgDatabase.h"
+#include "rsc/DgFontTable.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "rsc/DgRscFontMap.h"
+#include "text/DgTextExtensions.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 #include "TextElementFixtures.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextTableClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

@@ -5,15 +5,15 @@
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgTextDraw.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgViewClasses.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "text/DgTextDraw.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "TextElementFixtures.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -10,18 +10,18 @@
 #include <string>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
-#include "DgRecordFields.h"
-#include "DgTextRecord.h"
-#include "DgTextStyleTable.h"
-#include "DgTextFonts.h"
-#include "DgTextDraw.h"
+#include "elements/DgRecordFields.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextStyleTable.h"
+#include "text/DgTextFonts.h"
+#include "text/DgTextDraw.h"
 #include "OdGiGeometry.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 #include <cmath>
 #include <memory>
-#include "DgRscFontMap.h"
+#include "rsc/DgRscFontMap.h"
 #include "OdAnsiString.h"
-#include "DgTextTableClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {
@@ -326,8 +326,8 @@ TEST_F(DgTextFiles, EveryTextDrawsWithAFontInsideItsStoredRange)
   EXPECT_GT(checked, 1000);
 }
 
-#include "DgTextNodeLayout.h"
-#include "DgTextNodeRecord.h"
+#include "text/DgTextNodeLayout.h"
+#include "elements/DgTextNodeRecord.h"
 
 TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
 {
@@ -434,7 +434,7 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
   EXPECT_EQ(0, lineMismatches);
 }
 
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 TEST_F(DgTextFiles, ANodeRelaysItsTextsInTheDrawing)
 {
@@ -523,7 +523,7 @@ TEST_F(DgTextFiles, EveryNodeExplodesIntoCopiesOfItsTexts)
   EXPECT_GT(pieces, 50);
 }
 
-#include "DgGraphicsElementPE.h"
+#include "elements/DgGraphicsElementPE.h"
 
 // Every node of the drawings carries its item reactor on each live child
 // once loaded, converts into the other dimension and back with its fields

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DgTextIterator.h"
+#include "drawing/DgTextIterator.h"
 
 TEST(DgTextIterator, WalksTheCallersStringAsTheTextEngineDoes)
 {

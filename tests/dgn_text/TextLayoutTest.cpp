@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "DgRscFontMap.h"
-#include "DgTextDraw.h"
-#include "DgTextLayout.h"
-#include "DgTextRecord.h"
+#include "rsc/DgRscFontMap.h"
+#include "text/DgTextDraw.h"
+#include "text/DgTextLayout.h"
+#include "elements/DgTextRecord.h"
 #include "OdGiGeometry.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 
 namespace
 {
@@ -286,7 +286,7 @@ TEST_F(TextLayout, TrueTypeTextsGoOutAsTextWithTheirFace)
   EXPECT_TRUE(odDgMeasureText(t, withFonts).measured);
 }
 
-#include "DgTextStyleGi.h"
+#include "text/DgTextStyleGi.h"
 
 TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
 {

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "../platform_gi/GiTestKit.h"
-#include "DgModule.h"
-#include "DgRscFontMap.h"
-#include "DgTextDraw.h"
-#include "DgTextFonts.h"
-#include "DgTextRecord.h"
-#include "RscFont.h"
+#include "registry/DgModule.h"
+#include "rsc/DgRscFontMap.h"
+#include "text/DgTextDraw.h"
+#include "text/DgTextFonts.h"
+#include "elements/DgTextRecord.h"
+#include "rsc/RscFont.h"
 #include "TextElementFixtures.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

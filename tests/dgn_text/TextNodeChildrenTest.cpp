@@ -6,17 +6,17 @@
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgElementIterator.h"
-#include "DgGraphicsElementPE.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "TextElementFixtures.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

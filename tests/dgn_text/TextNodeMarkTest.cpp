@@ -6,18 +6,18 @@
 #include <cmath>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgDrawUtilities.h"
-#include "DgTextDraw.h"
-#include "DgTextNodeLayout.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "linkages/DgDrawUtilities.h"
+#include "text/DgTextDraw.h"
+#include "text/DgTextNodeLayout.h"
 #include "OdRxObjectImpl.h"
-#include "DgViewClasses.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
-#include "DgTextEnvironmentCache.h"
+#include "text/DgTextEnvironmentCache.h"
 #include "TextElementFixtures.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

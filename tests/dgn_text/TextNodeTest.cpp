@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "DgRscFontMap.h"
-#include "DgTextDraw.h"
-#include "DgTextNodeLayout.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
+#include "rsc/DgRscFontMap.h"
+#include "text/DgTextDraw.h"
+#include "text/DgTextNodeLayout.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
 #include "OdGiGeometry.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 
 namespace
 {

@@ -5,14 +5,14 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgRscFontMap.h"
-#include "DgTextDraw.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgTextRecord.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "rsc/DgRscFontMap.h"
+#include "text/DgTextDraw.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "elements/DgTextRecord.h"
 #include "OdError.h"
-#include "RscFont.h"
-#include "DgXAttributesTextStyle.h"
+#include "rsc/RscFont.h"
+#include "elements/DgXAttributesTextStyle.h"
 
 namespace
 {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextProperties.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
-#include "DgTextStyleGi.h"
-#include "DgLevelClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "text/DgTextProperties.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextStyleGi.h"
+#include "levels/DgLevelClasses.h"
 
 using namespace OdDgTextProperties;
 
@@ -129,8 +129,8 @@ TEST_F(DgTextElementProperties, ChangedPropertiesReachTheLinkage)
   EXPECT_GE(changed, 20);
 }
 
-#include "DgTextStyleApply.h"
-#include "DgTextStyleTable.h"
+#include "text/DgTextStyleApply.h"
+#include "text/DgTextStyleTable.h"
 
 TEST_F(DgTextElementProperties, StylesApplyToTextsAndNodesOfTheDrawings)
 {
@@ -233,7 +233,7 @@ TEST_F(DgTextElementProperties, OverrideFlagsChangeOneBitOfTheirWordAndMarkOverr
   EXPECT_GT(seen[1], 0);
 }
 
-#include "DgTextFonts.h"
+#include "text/DgTextFonts.h"
 
 TEST_F(DgTextElementProperties, StylesNamedByIdApplyInTheUnitsOfTheirModel)
 {

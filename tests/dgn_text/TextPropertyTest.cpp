@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
-#include "DgFiler.h"
-#include "DgTextNodeRecord.h"
+#include "storage/DgFiler.h"
+#include "elements/DgTextNodeRecord.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
-#include "DgTextPropertyBlock.h"
-#include "DgTextRecord.h"
+#include "elements/DgTextPropertyBlock.h"
+#include "elements/DgTextRecord.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgTextStyle.h"
-#include "DgXAttributesTextStyle.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "text/DgTextStyle.h"
+#include "elements/DgXAttributesTextStyle.h"
 #include "OdRxObjectImpl.h"
 
 namespace

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
-#include "DgTextStyle.h"
-#include "DgTextStyleApply.h"
-#include "DgTextStyleTable.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextStyle.h"
+#include "text/DgTextStyleApply.h"
+#include "text/DgTextStyleTable.h"
 #include "OdError.h"
 
 namespace

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "DgRscFontMap.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
-#include "DgTextTransform.h"
-#include "RscFont.h"
-#include "DgOwnRecordElements.h"
+#include "rsc/DgRscFontMap.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextTransform.h"
+#include "rsc/RscFont.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {
@@ -253,8 +253,8 @@ TEST_F(TextTransform, NodesTransformWithTheirTexts)
   EXPECT_NEAR(2.0, n3.getTextHeight(), 1e-12);
 }
 
-#include "DgGraphicsElementPE.h"
-#include "DgModule.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "registry/DgModule.h"
 #include "TextElementFixtures.h"
 
 // A text element converts into the other dimension through the graphic

@@ -7,9 +7,9 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgElement.h"
-#include "RscFont.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgElement.h"
+#include "rsc/RscFont.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

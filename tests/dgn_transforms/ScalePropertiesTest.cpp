@@ -3,12 +3,12 @@
 // where those are in model units.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
-#include "DgHatchPatternKinds.h"
-#include "DgHatchPatterns.h"
-#include "DgLinearElements.h"
-#include "DgTableRecordClasses.h"
+#include "linkages/DgHatchPatternKinds.h"
+#include "elements/DgHatchPatterns.h"
+#include "geometry/DgLinearElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdGiDgLinetypeModifiers.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 using namespace levelfixture;
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "DgHatchPatternKinds.h"
-#include "DgCellHeaderElements.h"
-#include "DgHatchPatterns.h"
-#include "DgLineStyleModLinkage.h"
-#include "DgLinearElements.h"
-#include "DgValueLinkages.h"
+#include "linkages/DgHatchPatternKinds.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgHatchPatterns.h"
+#include "linkages/DgLineStyleModLinkage.h"
+#include "geometry/DgLinearElements.h"
+#include "linkages/DgValueLinkages.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeScale3d.h"
 #include "OdGiDgLinetypeModifiers.h"

@@ -8,18 +8,18 @@
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "DgDatabase.h"
-#include "DgElementIterator.h"
-#include "DgIdMapping.h"
-#include "DgModule.h"
-#include "DgRxEvent.h"
+#include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "storage/DgIdMapping.h"
+#include "registry/DgModule.h"
+#include "database/DgRxEvent.h"
 #include "OdRxObjectImpl.h"
-#include "DgTables.h"
-#include "DgXAttributes.h"
+#include "tables/DgTables.h"
+#include "record/DgXAttributes.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgTextTableClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 // and database-level replay.
 #include <cstring>
 
-#include "DgUndoFiler.h"
+#include "storage/DgUndoFiler.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "OdMemoryStream.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 using dbtest::codeOf;
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgUndoFiler.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "storage/DgUndoFiler.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 namespace
 {

@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-#include "DgDatabase.h"
-#include "DgElementUndo.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElementUndo.h"
+#include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgLinearElements.h"
-#include "DgSharedCellElements.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgSharedCellElements.h"
 
 using namespace dgel;
 

@@ -2,7 +2,7 @@
 // the small mode checks.
 #include <gtest/gtest.h>
 
-#include "DgConversions.h"
+#include "linkages/DgConversions.h"
 
 TEST(DgConversions, StoredStringsDecodeByTheirPrefix)
 {

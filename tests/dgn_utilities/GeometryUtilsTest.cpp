@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "DgGeometryUtils.h"
+#include "linkages/DgGeometryUtils.h"
 #include "OdError.h"
 
 namespace

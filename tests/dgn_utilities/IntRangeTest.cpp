@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "DgIntRange.h"
+#include "linkages/DgIntRange.h"
 #include "OdError.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "DgMeasureUnit.h"
+#include "linkages/DgMeasureUnit.h"
 
 TEST(DgMeasureUnit, StandardCodesFillTheirRow)
 {

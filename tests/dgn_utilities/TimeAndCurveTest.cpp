@@ -2,8 +2,8 @@
 // text, and a line segment as a degree-1 NURBS curve.
 #include <gtest/gtest.h>
 
-#include "DgConversions.h"
-#include "DgGeometryUtils.h"
+#include "linkages/DgConversions.h"
+#include "linkages/DgGeometryUtils.h"
 #include "OdError.h"
 
 namespace

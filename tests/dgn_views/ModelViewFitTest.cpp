@@ -1,11 +1,11 @@
 // Fitting a view to its model: a sheet model's paper counts as content.
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModelOperations.h"
-#include "DgModule.h"
-#include "DgViewClasses.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgModelOperations.h"
+#include "registry/DgModule.h"
+#include "models/DgViewClasses.h"
 #include "OdGeExtents3d.h"
 
 namespace

@@ -8,20 +8,20 @@
 #include <cmath>
 #include <functional>
 
-#include "DgDatabase.h"
-#include "DgIdMapping.h"
-#include "DgLevelRecord.h"
-#include "DgHostAppServices.h"
-#include "DgLevelClasses.h"
-#include "DgModule.h"
-#include "DgViewGroupRecord.h"
-#include "DgTables.h"
-#include "DgViewRecord.h"
-#include "DgViewTables.h"
+#include "database/DgDatabase.h"
+#include "storage/DgIdMapping.h"
+#include "levels/DgLevelRecord.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "registry/DgModule.h"
+#include "models/DgViewGroupRecord.h"
+#include "tables/DgTables.h"
+#include "models/DgViewRecord.h"
+#include "models/DgViewTables.h"
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
-#include "DgRecordOnlyElements.h"
-#include "DgViewClasses.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

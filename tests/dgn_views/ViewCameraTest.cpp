@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "DgViewRecord.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
 
 namespace

@@ -5,16 +5,16 @@
 #include <functional>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgViewGroupRecord.h"
-#include "DgViewRecord.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "models/DgViewGroupRecord.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgRecordOnlyElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgViewClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

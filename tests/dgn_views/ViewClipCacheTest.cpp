@@ -4,15 +4,15 @@
 
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLinearElements.h"
-#include "DgModelOperations.h"
-#include "DgModule.h"
-#include "DgViewClipCache.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgModelOperations.h"
+#include "registry/DgModule.h"
+#include "models/DgViewClipCache.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "DgDetailingSymbolSectionClip.h"
+#include "cells/DgDetailingSymbolSectionClip.h"
 
 namespace
 {

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <functional>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgViewExtensions.h"
-#include "DgViewRecord.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "models/DgViewExtensions.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
 #include "OdGiViewportTraits.h"
-#include "DgRecordOnlyElements.h"
-#include "DgViewClasses.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

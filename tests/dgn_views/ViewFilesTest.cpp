@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgViewRecord.h"
-#include "DgViewTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "models/DgViewRecord.h"
+#include "models/DgViewTables.h"
 #include "OdError.h"
-#include "DgViewClasses.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

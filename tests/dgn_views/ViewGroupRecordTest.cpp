@@ -5,10 +5,10 @@
 #include <dirent.h>
 #include <string>
 
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgViewGroupRecord.h"
-#include "DgViewRecord.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "models/DgViewGroupRecord.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
 
 TEST(DgViewGroupRecord, DefaultsAndShortFields)

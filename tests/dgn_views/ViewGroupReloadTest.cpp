@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgViewClasses.h"
-#include "DgViewTables.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "models/DgViewClasses.h"
+#include "models/DgViewTables.h"
 #include "OdError.h"
 
 namespace

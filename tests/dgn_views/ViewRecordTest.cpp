@@ -9,9 +9,9 @@
 #include <limits>
 #include <string>
 
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgViewRecord.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
 
 namespace

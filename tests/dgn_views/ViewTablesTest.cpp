@@ -6,14 +6,14 @@
 #include <functional>
 #include <string>
 
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgViewRecord.h"
-#include "DgViewTables.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "models/DgViewRecord.h"
+#include "models/DgViewTables.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgViewClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "models/DgViewClasses.h"
 
 TEST(DgViewTables, ModelViewGroupName)
 {

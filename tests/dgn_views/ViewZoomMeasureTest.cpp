@@ -8,18 +8,18 @@
 #include <cmath>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgGiExtCalcSkipInvisible.h"
-#include "DgHostAppServices.h"
-#include "DgLevelClasses.h"
-#include "DgModule.h"
-#include "DgOverrules.h"
-#include "DgTables.h"
-#include "DgViewClasses.h"
-#include "DgViewExtensions.h"
-#include "DgViewRecord.h"
-#include "DgLinearElements.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "models/DgGiExtCalcSkipInvisible.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "registry/DgModule.h"
+#include "elements/DgOverrules.h"
+#include "tables/DgTables.h"
+#include "models/DgViewClasses.h"
+#include "models/DgViewExtensions.h"
+#include "models/DgViewRecord.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

@@ -11,15 +11,15 @@
 
 #include "../dgn_testkit/DgnLoadedElements.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgBinXml.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgXAttributes.h"
-#include "DgXAttributesBinXml.h"
-#include "DgRecordOnlyElements.h"
+#include "xml/DgBinXml.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "record/DgXAttributes.h"
+#include "elements/DgXAttributesBinXml.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

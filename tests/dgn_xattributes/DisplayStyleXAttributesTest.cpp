@@ -8,13 +8,13 @@
 
 #include "../dgn_testkit/DgnLoadedElements.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgXAttributesDisplayStyle.h"
-#include "DgRecordOnlyElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgXAttributesDisplayStyle.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

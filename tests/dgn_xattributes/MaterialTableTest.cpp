@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgECNames.h"
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgXAttributesMaterialTable.h"
+#include "database/DgDatabase.h"
+#include "xml/DgECNames.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgXAttributesMaterialTable.h"
 #include "OdError.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "DgProcessedXml.h"
+#include "xml/DgProcessedXml.h"
 #include "OdError.h"
 
 namespace

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgXAttributesRaster.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "elements/DgXAttributesRaster.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

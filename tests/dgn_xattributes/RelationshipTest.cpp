@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgXAttributesRelationship.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "elements/DgXAttributesRelationship.h"
 
 namespace
 {

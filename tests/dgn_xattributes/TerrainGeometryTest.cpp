@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgXAttributesTerrain.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "elements/DgXAttributesTerrain.h"
 
 namespace
 {

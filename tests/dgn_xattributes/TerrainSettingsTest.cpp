@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgXAttributesTerrainSettings.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "elements/DgXAttributesTerrainSettings.h"
 #include "OdError.h"
 
 namespace

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgXAttributesTextStyle.h"
-#include "DgLinearElements.h"
-#include "DgTextTableClasses.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "elements/DgXAttributesTextStyle.h"
+#include "geometry/DgLinearElements.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

@@ -13,15 +13,15 @@
 
 #include "../dgn_testkit/DgnLoadedElements.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
-#include "DgCmColor.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "elements/DgCmColor.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdRxObjectImpl.h"
-#include "DgXAttributesMaterialTable.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgXAttributesMaterialTable.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

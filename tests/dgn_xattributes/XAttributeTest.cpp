@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgXAttributes.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "record/DgXAttributes.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace dgel;
 

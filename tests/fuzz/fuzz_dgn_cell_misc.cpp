@@ -10,15 +10,15 @@
 #include <cstring>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgGradientFill.h"
-#include "DgMatrixHeader.h"
-#include "DgModule.h"
-#include "DgPatternCodec.h"
+#include "elements/DgElement.h"
+#include "elements/DgGradientFill.h"
+#include "cells/DgMatrixHeader.h"
+#include "registry/DgModule.h"
+#include "linkages/DgPatternCodec.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgAnnotationCells.h"
-#include "DgMatrixElements.h"
+#include "cells/DgAnnotationCells.h"
+#include "geometry/DgMatrixElements.h"
 
 namespace
 {

@@ -7,20 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DgCellBoundaryClip.h"
-#include "DgCellKinds.h"
-#include "DgCellRecord.h"
-#include "DgElement.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgUndoFiler.h"
+#include "cells/DgCellBoundaryClip.h"
+#include "cells/DgCellKinds.h"
+#include "elements/DgCellRecord.h"
+#include "elements/DgElement.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "storage/DgUndoFiler.h"
 #include "OdMemoryStream.h"
 #include "FuzzInput.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
-#include "DgCellHeaderElements.h"
-#include "DgLinearElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

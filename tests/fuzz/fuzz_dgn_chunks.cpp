@@ -10,11 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DgBlock.h"
-#include "DgDatabase.h"
-#include "DgModelIndex.h"
-#include "DgModule.h"
-#include "Dgn8FileController.h"
+#include "record/DgBlock.h"
+#include "database/DgDatabase.h"
+#include "storage/DgModelIndex.h"
+#include "registry/DgModule.h"
+#include "storage/Dgn8FileController.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 

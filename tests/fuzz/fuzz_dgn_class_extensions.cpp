@@ -23,19 +23,19 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DgBSplinePolesRecord.h"
-#include "DgCellRecord.h"
-#include "DgElementRecord.h"
-#include "DgExtensionRegistries.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextPropertyBlock.h"
-#include "DgTextRecord.h"
-#include "DgFiler.h"
-#include "DgModule.h"
+#include "elements/DgBSplinePolesRecord.h"
+#include "elements/DgCellRecord.h"
+#include "record/DgElementRecord.h"
+#include "registry/DgExtensionRegistries.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextPropertyBlock.h"
+#include "elements/DgTextRecord.h"
+#include "storage/DgFiler.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
-#include "DgDimOptions.h"
+#include "dimensions/DgDimOptions.h"
 
 namespace
 {

@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "DgAttributeLinkage.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgIdMapping.h"
-#include "DgGsPath.h"
-#include "DgOverrules.h"
-#include "DgElementTypeTable.h"
-#include "DgModule.h"
-#include "DgElementUndo.h"
-#include "DgXAttributes.h"
+#include "elements/DgAttributeLinkage.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "storage/DgIdMapping.h"
+#include "elements/DgGsPath.h"
+#include "elements/DgOverrules.h"
+#include "registry/DgElementTypeTable.h"
+#include "registry/DgModule.h"
+#include "elements/DgElementUndo.h"
+#include "record/DgXAttributes.h"
 #include "OdMemoryStream.h"
 #include "OdError.h"
 

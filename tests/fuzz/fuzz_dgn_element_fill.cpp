@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgGradientFill.h"
-#include "DgHatchPatterns.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "elements/DgGradientFill.h"
+#include "elements/DgHatchPatterns.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

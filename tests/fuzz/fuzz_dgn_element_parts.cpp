@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgFiler.h"
-#include "DgLinkNodes.h"
-#include "DgMatrixDoubleData.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "storage/DgFiler.h"
+#include "elements/DgLinkNodes.h"
+#include "elements/DgMatrixDoubleData.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
-#include "DgColorBookEntry.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgColorBookEntry.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgArcGeometry.h"
-#include "DgBrepBuilderData.h"
-#include "DgElement.h"
-#include "DgModule.h"
+#include "geometry/DgArcGeometry.h"
+#include "geometry/DgBrepBuilderData.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
+#include "geometry/DgArcElements.h"
 
 namespace
 {

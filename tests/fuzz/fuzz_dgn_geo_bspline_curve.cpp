@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgBSplineCurveRecord.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgNurbsData.h"
+#include "geometry/DgBSplineCurveRecord.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "geometry/DgNurbsData.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "DgBSplineCurveElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

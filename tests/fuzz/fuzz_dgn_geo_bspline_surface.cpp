@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgSurfaceTess.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "geometry/DgSurfaceTess.h"
 #include "FuzzInput.h"
 #include "OdError.h"
-#include "DgBSplineCurveElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgBrepBuilderData.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgBrepBuilderData.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "FuzzInput.h"
 #include "OdError.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeLineSeg3d.h"
 #include "OdRxObjectImpl.h"
-#include "DgColorTableElement.h"
-#include "DgComplexElements.h"
-#include "DgCurveElement.h"
-#include "DgMatrixElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgMatrixElements.h"
 
 namespace
 {

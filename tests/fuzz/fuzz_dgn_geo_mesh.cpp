@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "DgMeshElements.h"
+#include "geometry/DgMeshElements.h"
 
 namespace
 {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgElement.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "DgAssociations.h"
-#include "DgMultilineElements.h"
-#include "DgMultilineStyle.h"
+#include "linkages/DgAssociations.h"
+#include "geometry/DgMultilineElements.h"
+#include "linestyles/DgMultilineStyle.h"
 
 namespace
 {

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgGeometryCacheXAttribute.h"
-#include "DgModule.h"
+#include "elements/DgElement.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "DgExtendedGraphicsElement.h"
+#include "elements/DgExtendedGraphicsElement.h"
 
 namespace
 {

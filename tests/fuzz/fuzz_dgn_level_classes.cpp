@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "DgCmColor.h"
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgTables.h"
-#include "DgViewRecord.h"
+#include "elements/DgCmColor.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgTableRecordClasses.h"
-#include "DgViewClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

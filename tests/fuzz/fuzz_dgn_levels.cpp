@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "DgLevelMask.h"
-#include "DgLevelRecord.h"
-#include "DgLevelTable.h"
+#include "levels/DgLevelMask.h"
+#include "levels/DgLevelRecord.h"
+#include "levels/DgLevelTable.h"
 #include "OdError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

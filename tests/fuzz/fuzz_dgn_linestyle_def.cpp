@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DgLineStyleDefRecord.h"
+#include "linestyles/DgLineStyleDefRecord.h"
 #include "OdError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

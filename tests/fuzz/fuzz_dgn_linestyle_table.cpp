@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgLineStyleTable.h"
+#include "linestyles/DgLineStyleTable.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DgAssociations.h"
-#include "DgModule.h"
+#include "linkages/DgAssociations.h"
+#include "registry/DgModule.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

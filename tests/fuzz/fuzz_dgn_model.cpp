@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgModelOperations.h"
-#include "DgModelRecord.h"
-#include "DgModelSheet.h"
-#include "DgModule.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
+#include "models/DgModelSheet.h"
+#include "registry/DgModule.h"
 #include "OdError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -9,14 +9,14 @@
 #include <cstring>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgDisplayArray.h"
-#include "DgElement.h"
-#include "DgModule.h"
-#include "DgReferenceMerge.h"
-#include "DgReferenceRecord.h"
+#include "database/DgDatabase.h"
+#include "models/DgDisplayArray.h"
+#include "elements/DgElement.h"
+#include "registry/DgModule.h"
+#include "models/DgReferenceMerge.h"
+#include "elements/DgReferenceRecord.h"
 #include "OdError.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

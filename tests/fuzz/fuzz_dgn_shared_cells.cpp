@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "DgDatabase.h"
-#include "DgElementIterator.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgModule.h"
-#include "DgSharedCellBoundaryClip.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "registry/DgModule.h"
+#include "cells/DgSharedCellBoundaryClip.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
-#include "DgSharedCellElements.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

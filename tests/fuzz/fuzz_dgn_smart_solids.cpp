@@ -9,16 +9,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgModule.h"
-#include "DgSmartSolid.h"
-#include "DgWiresWorldGeometry.h"
+#include "database/DgDatabase.h"
+#include "registry/DgModule.h"
+#include "cells/DgSmartSolid.h"
+#include "cells/DgWiresWorldGeometry.h"
 #include "FuzzInput.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgRecordOnlyElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DgFiler.h"
-#include "DgSummaryInformation.h"
+#include "storage/DgFiler.h"
+#include "database/DgSummaryInformation.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 

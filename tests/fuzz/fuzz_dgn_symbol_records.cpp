@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DgElement.h"
-#include "DgLineStyleSymbolCells.h"
-#include "DgModule.h"
-#include "DgTables.h"
+#include "elements/DgElement.h"
+#include "linestyles/DgLineStyleSymbolCells.h"
+#include "registry/DgModule.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgRasterComponentElements.h"
-#include "DgTableRecordClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "references/DgRasterComponentElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

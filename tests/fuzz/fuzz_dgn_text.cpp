@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "DgTextStoredText.h"
-#include "DgTextStyle.h"
-#include "DgTextStyleTable.h"
+#include "elements/DgTextStoredText.h"
+#include "text/DgTextStyle.h"
+#include "text/DgTextStyleTable.h"
 #include "OdError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

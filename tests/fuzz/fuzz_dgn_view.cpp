@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DgViewGroupRecord.h"
-#include "DgViewRecord.h"
+#include "models/DgViewGroupRecord.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

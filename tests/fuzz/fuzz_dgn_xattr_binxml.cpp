@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DgBinXml.h"
-#include "DgExtensionRegistries.h"
-#include "DgItemTypes.h"
-#include "DgModule.h"
-#include "DgTemplateItems.h"
-#include "DgXAttributesBinXml.h"
+#include "xml/DgBinXml.h"
+#include "registry/DgExtensionRegistries.h"
+#include "elements/DgItemTypes.h"
+#include "registry/DgModule.h"
+#include "levels/DgTemplateItems.h"
+#include "elements/DgXAttributesBinXml.h"
 #include "OdError.h"
 
 namespace

@@ -9,20 +9,20 @@
 #include <functional>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgXAttributesClip.h"
-#include "DgXAttributesConstraints.h"
-#include "DgXAttributesDisplayStyle.h"
-#include "DgXAttributesMaterialTable.h"
-#include "DgXAttributesRaster.h"
-#include "DgXAttributesRelationship.h"
-#include "DgXAttributesTerrain.h"
-#include "DgXAttributesTerrainSettings.h"
-#include "DgXAttributesTextStyle.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "elements/DgXAttributesClip.h"
+#include "elements/DgXAttributesConstraints.h"
+#include "elements/DgXAttributesDisplayStyle.h"
+#include "elements/DgXAttributesMaterialTable.h"
+#include "elements/DgXAttributesRaster.h"
+#include "elements/DgXAttributesRelationship.h"
+#include "elements/DgXAttributesTerrain.h"
+#include "elements/DgXAttributesTerrainSettings.h"
+#include "elements/DgXAttributesTextStyle.h"
 #include "OdError.h"
-#include "DgLinkNodeXAttribute.h"
+#include "linkages/DgLinkNodeXAttribute.h"
 
 namespace
 {

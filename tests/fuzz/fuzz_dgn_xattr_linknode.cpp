@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DgExtensionClasses.h"
-#include "DgLinkNodeXml.h"
+#include "extensions/DgExtensionClasses.h"
+#include "linkages/DgLinkNodeXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

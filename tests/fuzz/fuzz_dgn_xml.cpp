@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "DgExtensionRegistries.h"
-#include "DgModule.h"
-#include "DgProcessedXml.h"
+#include "registry/DgExtensionRegistries.h"
+#include "registry/DgModule.h"
+#include "xml/DgProcessedXml.h"
 #include "OdError.h"
 
 namespace

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "DgLineStyleRscMap.h"
+#include "rsc/DgLineStyleRscMap.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
-#include "RscFont.h"
-#include "RscFontData.h"
+#include "rsc/RscFont.h"
+#include "rsc/RscFontData.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "CfbTestSupport.h"
-#include "DgCompoundStorage.h"
+#include "record/DgCompoundStorage.h"
 #include "OdCompoundFile.h"
 #include "OdPropertySet.h"
 

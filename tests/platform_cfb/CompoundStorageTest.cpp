@@ -9,7 +9,7 @@
 
 #include "../platform_rx_values/ErrorCodeOf.h"
 #include "CfbTestSupport.h"
-#include "DgCompoundStorage.h"
+#include "record/DgCompoundStorage.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"

@@ -1,20 +1,20 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "DgExtensionClasses.h"
-#include "DgGraphicsElementPE.h"
+#include "extensions/DgExtensionClasses.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdGiGeometry.h"
 #include "OdGiDrawable.h"
-#include "DgAnnotationCells.h"
-#include "DgCellHeaderElements.h"
-#include "DgDetailingSymbol.h"
-#include "DgOwnRecordElements.h"
-#include "DgSharedCellElements.h"
-#include "DgTableElement.h"
+#include "cells/DgAnnotationCells.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgDetailingSymbol.h"
+#include "elements/DgOwnRecordElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "tables/DgTableElement.h"
 
 namespace
 {

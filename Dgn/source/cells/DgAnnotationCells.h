@@ -5,7 +5,7 @@
 // their own.
 #pragma once
 
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 class OdGeExtents3d;
 class OdGiWorldDraw;

@@ -1,19 +1,19 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgAreaLinkages.h"
-#include "DgCellRecord.h"
-#include "DgDatabase.h"
-#include "DgDependencyKinds.h"
-#include "DgExtensionRegistries.h"
-#include "DgLinkageKinds.h"
-#include "DgPoolLock.h"
+#include "linkages/DgAreaLinkages.h"
+#include "elements/DgCellRecord.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDependencyKinds.h"
+#include "registry/DgExtensionRegistries.h"
+#include "linkages/DgLinkageKinds.h"
+#include "elements/DgPoolLock.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgAssocRegionElements.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

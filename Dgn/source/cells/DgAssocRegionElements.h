@@ -17,8 +17,8 @@
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
-#include "DgCellHeaderElements.h"
-#include "DgElementReactor.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgElementReactor.h"
 
 class OdGiWorldDraw;
 

@@ -3,15 +3,15 @@
 // owns), grouped-hole reactors on the members of grouped-hole cells. They
 // hold ids, never pointers, so that a reactor keeps nothing alive and an
 // erased owner simply makes it do nothing.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdRxObjectImpl.h"
-#include "DgAssocRegionElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgCurveElement.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgCurveElement.h"
 
 namespace
 {

@@ -1,15 +1,15 @@
-#include "DgCellBoundaryClip.h"
+#include "cells/DgCellBoundaryClip.h"
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgSharedCellBoundaryClip.h"
-#include "DgExtensionRegistries.h"
-#include "DgValueLinkages.h"
+#include "database/DgDatabase.h"
+#include "cells/DgSharedCellBoundaryClip.h"
+#include "registry/DgExtensionRegistries.h"
+#include "linkages/DgValueLinkages.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgCellHeaderElements.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCellBoundaryClipPE, OdRxObject)
 

@@ -1,15 +1,15 @@
-#include "DgElement.h"
-#include "DgSmartSolid.h"
+#include "elements/DgElement.h"
+#include "cells/DgSmartSolid.h"
 
 #include <atomic>
 
-#include "DgCellHeaderNesting.h"
-#include "DgCellLeafSymbology.h"
-#include "DgGradientFill.h"
+#include "cells/DgCellHeaderNesting.h"
+#include "cells/DgCellLeafSymbology.h"
+#include "elements/DgGradientFill.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
-#include "DgAssocRegionElements.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 // DgCellDrawGradient.cpp
 bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);

@@ -2,20 +2,20 @@
 // area (the first member the outside, the others holes), cut into
 // triangles whose corners carry the gradient's colours. The drawing of the
 // fill itself, with its cache per tolerance, is the element core's.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "DgGradientFill.h"
-#include "DgGradientMesh.h"
+#include "elements/DgGradientFill.h"
+#include "elements/DgGradientMesh.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGiGeometry.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // associative regions, annotation cells, detailing symbols, shared cells.
 #pragma once
 
-#include "DgCellHeaderElements.h"
-#include "DgAssocRegionElements.h"
-#include "DgAnnotationCells.h"
-#include "DgDetailingSymbol.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgAnnotationCells.h"
+#include "cells/DgDetailingSymbol.h"
+#include "cells/DgSharedCellElements.h"

@@ -1,11 +1,11 @@
-#include "DgElement.h"
-#include "DgSmartSolid.h"
+#include "elements/DgElement.h"
+#include "cells/DgSmartSolid.h"
 
-#include "DgCellHeaderNesting.h"
-#include "Dgn8FileController.h"
-#include "DgLevelClasses.h"
+#include "cells/DgCellHeaderNesting.h"
+#include "storage/Dgn8FileController.h"
+#include "levels/DgLevelClasses.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

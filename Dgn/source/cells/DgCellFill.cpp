@@ -1,18 +1,18 @@
-#include "DgCellFill.h"
-#include "DgReferenceCells.h"
+#include "cells/DgCellFill.h"
+#include "references/DgReferenceCells.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgCellKinds.h"
-#include "DgDatabase.h"
-#include "DgDependencyKinds.h"
-#include "DgGraphicsElementPE.h"
-#include "DgIdMapping.h"
-#include "DgUnitDefinition.h"
+#include "cells/DgCellKinds.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDependencyKinds.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "storage/DgIdMapping.h"
+#include "models/DgUnitDefinition.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgCurveElement.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgCurveElement.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGeMatrix3d.h"
 
 class OdDgCellHeaderElement;

@@ -1,25 +1,25 @@
-#include "DgElement.h"
-#include "DgCellRecord.h"
-#include "DgCellFill.h"
+#include "elements/DgElement.h"
+#include "elements/DgCellRecord.h"
+#include "cells/DgCellFill.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgCellHeaderNesting.h"
-#include "DgElementIterator.h"
-#include "DgOwnFields.h"
-#include "DgPendingMembers.h"
-#include "DgAssocRegionElements.h"
-#include "DgUndoFiler.h"
+#include "database/DgDatabase.h"
+#include "cells/DgCellHeaderNesting.h"
+#include "storage/DgElementIterator.h"
+#include "elements/DgOwnFields.h"
+#include "elements/DgPendingMembers.h"
+#include "cells/DgAssocRegionElements.h"
+#include "storage/DgUndoFiler.h"
 #include "OdError.h"
-#include "DgAnnotationCells.h"
-#include "DgBSplineCurveElements.h"
-#include "DgCurveElement.h"
-#include "DgDetailingSymbol.h"
-#include "DgLightElements.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgAnnotationCells.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgCurveElement.h"
+#include "cells/DgDetailingSymbol.h"
+#include "lights/DgLightElements.h"
+#include "cells/DgSharedCellElements.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;

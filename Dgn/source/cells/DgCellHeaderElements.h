@@ -16,7 +16,7 @@ struct OdGiClipBoundary;
 class OdGiExtendedClipBoundary;
 class OdGiWorldDraw;
 class OdDgElementIterator;
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGeMatrix2d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
@@ -262,6 +262,6 @@ OdDgElementPtr odDgFindFirstLeafElement(const OdDgElement* element);
 // The member-less kinds of cell headers.
 #define DG_KINDS_UNDER_OdDgCellHeader2d ~, 1
 #define DG_KINDS_UNDER_OdDgCellHeader3d ~, 1
-#include "DgElementKindRows.h"
+#include "elements/DgElementKindRows.h"
 #undef DG_KINDS_UNDER_OdDgCellHeader3d
 #undef DG_KINDS_UNDER_OdDgCellHeader2d

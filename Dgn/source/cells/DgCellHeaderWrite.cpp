@@ -1,19 +1,19 @@
 // What a cell works out again before it is written, and its twin in the
 // other dimension.
-#include "DgElement.h"
-#include "DgCellRecord.h"
+#include "elements/DgElement.h"
+#include "elements/DgCellRecord.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "DgCellHeaderNesting.h"
-#include "DgGraphicsElementPE.h"
-#include "DgSmartSolid.h"
+#include "cells/DgCellHeaderNesting.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "cells/DgSmartSolid.h"
 #include "OdError.h"
-#include "DgAnnotationCells.h"
-#include "DgAssocRegionElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgAnnotationCells.h"
+#include "cells/DgAssocRegionElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "DgCellKinds.h"
+#include "cells/DgCellKinds.h"
 
-#include "DgCellHeaderNesting.h"
-#include "DgModuleNames.h"
-#include "DgAssocRegionElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgRecordOnlyElements.h"
+#include "cells/DgCellHeaderNesting.h"
+#include "registry/DgModuleNames.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 bool odDgIsTerrainElement(const OdDgElement* element)
 {
@@ -49,7 +49,7 @@ bool odDgIsBRepEntityRecord(const OdDgElement& element)
 // ---------------------------------------------------------------------------
 // The cell's own kind tests
 
-#include "DgComplexChainSupport.h"
+#include "geometry/DgComplexChainSupport.h"
 
 bool OdDgCellHeaderElement::isAssocRegion() const
 {
@@ -108,8 +108,8 @@ bool OdDgCellHeaderElement::isBRepEntity() const { return odDgIsBRepEntityRecord
 #include <cmath>
 #include <cstring>
 
-#include "DgCellRecord.h"
-#include "DgRecordFields.h"
+#include "elements/DgCellRecord.h"
+#include "elements/DgRecordFields.h"
 
 namespace
 {

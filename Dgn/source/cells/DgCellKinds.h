@@ -3,7 +3,7 @@
 // cell stands for by its name.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 // Whether the element is a terrain model (its class or one derived).
 bool odDgIsTerrainElement(const OdDgElement* element);

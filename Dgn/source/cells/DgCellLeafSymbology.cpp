@@ -1,16 +1,16 @@
-#include "DgElement.h"
-#include "DgCellLeafSymbology.h"
+#include "elements/DgElement.h"
+#include "cells/DgCellLeafSymbology.h"
 
-#include "DgColorTableElement.h"
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgLevelClasses.h"
-#include "DgXAttributesMaterialTable.h"
+#include "geometry/DgColorTableElement.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgXAttributesMaterialTable.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
-#include "DgCellHeaderElements.h"
-#include "DgOwnRecordElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // gave one yet.
 #pragma once
 
-#include "DgMaterialLookup.h"
+#include "elements/DgMaterialLookup.h"
 
 class OdDgCellHeaderElement;
 class OdDgDatabase;

@@ -1,4 +1,4 @@
-#include "DgClippedShell.h"
+#include "cells/DgClippedShell.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,21 +1,21 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgArcElements.h"
-#include "DgComplexElements.h"
-#include "DgExtensionClasses.h"
-#include "DgLinearElements.h"
-#include "DgPoolLock.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgTextNodeLayout.h"
-#include "DgXAttributesClip.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgComplexElements.h"
+#include "extensions/DgExtensionClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgPoolLock.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "text/DgTextNodeLayout.h"
+#include "elements/DgXAttributesClip.h"
 #include "OdError.h"
 #include "OdGeQuaternion.h"
-#include "DgCellHeaderElements.h"
-#include "DgDetailingSymbol.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextRecord.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgDetailingSymbol.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgTextRecord.h"
 
 namespace
 {

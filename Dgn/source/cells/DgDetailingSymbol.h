@@ -7,7 +7,7 @@
 // and every child is moved and reshaped.
 #pragma once
 
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 #include <vector>
 
@@ -176,11 +176,11 @@ private:
 
 // The detailing part of an element, null when it is no detailing symbol.
 OdDgDetailingSymbolImpl* odDgDetailingSymbolOf(const OdDgElement* element);
-#include "DgDetailingSymbolSectionClip.h"
+#include "cells/DgDetailingSymbolSectionClip.h"
 
 // The detailing symbol kinds (title texts, section, arrow and detail markers).
 #define DG_KINDS_UNDER_OdDgDetailingSymbolCellHeader2d ~, 1
 #define DG_KINDS_UNDER_OdDgDetailingSymbolCellHeader3d ~, 1
-#include "DgElementKindRows.h"
+#include "elements/DgElementKindRows.h"
 #undef DG_KINDS_UNDER_OdDgDetailingSymbolCellHeader3d
 #undef DG_KINDS_UNDER_OdDgDetailingSymbolCellHeader2d

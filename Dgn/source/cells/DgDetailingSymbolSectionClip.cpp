@@ -1,10 +1,10 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgXAttributesClip.h"
+#include "elements/DgXAttributesClip.h"
 #include "OdError.h"
-#include "DgDetailingSymbolSectionClip.h"
+#include "cells/DgDetailingSymbolSectionClip.h"
 
 namespace
 {

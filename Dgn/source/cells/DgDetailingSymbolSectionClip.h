@@ -9,7 +9,7 @@
 // DgDetailingSymbol.h.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgSectionClip : public OdDgGraphicsElement
 {

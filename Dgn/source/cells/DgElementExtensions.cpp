@@ -1,8 +1,8 @@
-#include "DgElementExtensions.h"
+#include "cells/DgElementExtensions.h"
 
-#include "DgElement.h"
-#include "DgOverrules.h"
-#include "DgAnnotationCells.h"
+#include "elements/DgElement.h"
+#include "elements/DgOverrules.h"
+#include "cells/DgAnnotationCells.h"
 
 void odDgRegisterCellFamilyExtensions(std::vector<std::function<void()>>& undo)
 {

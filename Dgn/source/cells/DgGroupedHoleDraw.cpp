@@ -2,21 +2,21 @@
 // become loops, the loops one shell (outer area less the holes), cached
 // per drawing deviation, then the members' outlines are drawn on top when
 // the shell alone does not show them.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgClippedShell.h"
-#include "DgDatabase.h"
-#include "DgGeometryUtils.h"
-#include "DgPoolLock.h"
+#include "cells/DgClippedShell.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgGeometryUtils.h"
+#include "elements/DgPoolLock.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
-#include "DgAssocRegionElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "cells/DgAssocRegionElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

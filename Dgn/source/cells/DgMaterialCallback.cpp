@@ -1,11 +1,11 @@
-#include "DgMaterialCallback.h"
+#include "cells/DgMaterialCallback.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdGiGeometry.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 OdDgMaterialCallback::OdDgMaterialCallback(OdDgDatabase* database, const OdDgElementId& modelId,
                                            const OdGiCommonDraw* drawContext, double mappingScale)

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeVector3d.h"
 

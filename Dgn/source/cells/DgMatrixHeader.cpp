@@ -1,16 +1,16 @@
-#include "DgMatrixHeader.h"
+#include "cells/DgMatrixHeader.h"
 
 #include <algorithm>
 
-#include "DgElement.h"
-#include "DgFiler.h"
-#include "DgMatrixDoubleData.h"
+#include "elements/DgElement.h"
+#include "storage/DgFiler.h"
+#include "elements/DgMatrixDoubleData.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
-#include "DgComplexElements.h"
-#include "DgMatrixElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgMatrixElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 void EMatrixHeader::readFields(OdDgFiler& filer)
 {

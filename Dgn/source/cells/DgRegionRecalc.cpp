@@ -3,22 +3,22 @@
 // gets a closed copy, the copies are ordered into loops, every loop becomes
 // one closed element, and the result takes the place of the region's old
 // area children with the fill the region had.
-#include "DgElement.h"
-#include "DgNewObject.h"
+#include "elements/DgElement.h"
+#include "elements/DgNewObject.h"
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgElementCopy.h"
-#include "DgGradientFill.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElementCopy.h"
+#include "elements/DgGradientFill.h"
 #include "OdError.h"
 #include "OdGeTol.h"
-#include "DgArcElements.h"
-#include "DgAssocRegionElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

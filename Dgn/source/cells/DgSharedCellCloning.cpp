@@ -1,13 +1,13 @@
-#include "DgSharedCellCloning.h"
+#include "cells/DgSharedCellCloning.h"
 
 #include <set>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgIdMapping.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "storage/DgIdMapping.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgSharedCellElements.h"
 
 void odDgCollectSharedCellDefinitions(const OdDgElement& element,
                                       const std::function<void(const OdDgElementId&)>& report)

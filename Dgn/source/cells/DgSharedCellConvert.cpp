@@ -1,19 +1,19 @@
 // Shared cell references as ordinary cells of the other dimension, their
 // clone, and the B-rep rescale of cells copied into a definition from a
 // database of other units.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgElementIterator.h"
-#include "DgExtensionClasses.h"
-#include "DgGraphicsElementPE.h"
-#include "DgSharedCellRecord.h"
-#include "DgSmartSolid.h"
+#include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "extensions/DgExtensionClasses.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "cells/DgSharedCellRecord.h"
+#include "cells/DgSmartSolid.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

@@ -1,21 +1,21 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgBSplinePolesRecord.h"
-#include "DgDatabase.h"
-#include "DgElementIterator.h"
-#include "DgGraphicsElementPE.h"
-#include "DgDisplayArray.h"
-#include "DgOwnFields.h"
-#include "DgPoolLock.h"
-#include "DgSharedCellFlagsLinkage.h"
-#include "DgSharedCellRecord.h"
-#include "DgSharedCellWalk.h"
+#include "elements/DgBSplinePolesRecord.h"
+#include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "models/DgDisplayArray.h"
+#include "elements/DgOwnFields.h"
+#include "elements/DgPoolLock.h"
+#include "storage/DgSharedCellFlagsLinkage.h"
+#include "cells/DgSharedCellRecord.h"
+#include "cells/DgSharedCellWalk.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdRxObjectImpl.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgSharedCellElements.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;

@@ -1,22 +1,22 @@
 // Drawing of shared cell references: the definition under the reference's
 // placement, inside its boundary clip, with its symbology overrides handed
 // to the definition's elements through the draw flags.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgElementDrawSymbology.h"
-#include "DgExtensionClasses.h"
-#include "DgExtensionRegistries.h"
-#include "DgLinkageKinds.h"
-#include "DgSharedCellBoundaryClip.h"
-#include "DgSharedCellRecord.h"
-#include "DgValueLinkages.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElementDrawSymbology.h"
+#include "extensions/DgExtensionClasses.h"
+#include "registry/DgExtensionRegistries.h"
+#include "linkages/DgLinkageKinds.h"
+#include "cells/DgSharedCellBoundaryClip.h"
+#include "cells/DgSharedCellRecord.h"
+#include "linkages/DgValueLinkages.h"
 #include "OdError.h"
 #include "OdGeMatrix2d.h"
 #include "OdGiDrawable.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgSharedCellElements.h"
 
 typedef OdDgSharedCellReferenceRecord Rec;
 

@@ -17,8 +17,8 @@
 #include "OdGeMatrix3d.h"
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdGePoint3d.h"
-#include "DgElementReactor.h"
-#include "DgElement.h"
+#include "elements/DgElementReactor.h"
+#include "elements/DgElement.h"
 
 class OdDgSharedCellDefinitionRecord;
 class OdDgSharedCellReferenceRecord;

@@ -1,18 +1,18 @@
 // Exploding a shared cell reference: one ordinary cell holding transformed
 // copies of the definition's children, with the reference's symbology where
 // the children take it by cell or the reference overrides it.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cstdio>
 
-#include "DgDatabase.h"
-#include "DgGraphicsElementPE.h"
-#include "DgSharedCellRecord.h"
-#include "DgSharedCellWalk.h"
+#include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "cells/DgSharedCellRecord.h"
+#include "cells/DgSharedCellWalk.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "cells/DgSharedCellElements.h"
 
 typedef OdDgSharedCellReferenceRecord Rec;
 

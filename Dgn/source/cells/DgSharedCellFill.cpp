@@ -3,18 +3,18 @@
 // Definitions hold their children in their own coordinates, always 3D: the
 // model's global origin goes to the definition's origin and the model's
 // units are scaled to those of the definition database's model.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgCellFill.h"
-#include "DgDatabase.h"
-#include "DgElementIterator.h"
-#include "DgGraphicsElementPE.h"
-#include "DgIdMapping.h"
-#include "DgUnitDefinition.h"
+#include "cells/DgCellFill.h"
+#include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "storage/DgIdMapping.h"
+#include "models/DgUnitDefinition.h"
 #include "OdError.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

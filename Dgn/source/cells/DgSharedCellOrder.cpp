@@ -1,14 +1,14 @@
 // Display order of a shared cell definition's children: the listed
 // children's priorities move by one common amount so that they end up
 // beyond (or below) the children they are compared with.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgDisplayArray.h"
-#include "DgSharedCellElements.h"
+#include "database/DgDatabase.h"
+#include "models/DgDisplayArray.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "DgSharedCellRecord.h"
+#include "cells/DgSharedCellRecord.h"
 
-#include "DgRecordFields.h"
+#include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 using namespace OdDgRecordFields;
 

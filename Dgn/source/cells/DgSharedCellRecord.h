@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgGiContextForDgDatabase.h"
+#include "elements/DgElement.h"
+#include "drawing/DgGiContextForDgDatabase.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdResult.h"

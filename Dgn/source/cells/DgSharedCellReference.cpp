@@ -1,25 +1,25 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "DgBSplinePolesRecord.h"
-#include "DgCellRecord.h"
-#include "DgDatabase.h"
-#include "DgDependencyKinds.h"
-#include "DgExtensionClasses.h"
-#include "DgExtensionRegistries.h"
-#include "DgOwnFields.h"
-#include "DgSharedCellFlagsLinkage.h"
-#include "DgSharedCellRecord.h"
-#include "DgSharedCellWalk.h"
-#include "DgTables.h"
-#include "DgViewClasses.h"
+#include "elements/DgBSplinePolesRecord.h"
+#include "elements/DgCellRecord.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDependencyKinds.h"
+#include "extensions/DgExtensionClasses.h"
+#include "registry/DgExtensionRegistries.h"
+#include "elements/DgOwnFields.h"
+#include "storage/DgSharedCellFlagsLinkage.h"
+#include "cells/DgSharedCellRecord.h"
+#include "cells/DgSharedCellWalk.h"
+#include "tables/DgTables.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
-#include "DgCellHeaderElements.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;

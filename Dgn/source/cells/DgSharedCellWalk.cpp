@@ -1,10 +1,10 @@
-#include "DgSharedCellWalk.h"
+#include "cells/DgSharedCellWalk.h"
 
 #include <algorithm>
 #include <string>
 
-#include "DgDatabase.h"
-#include "DgExpansionBudget.h"
+#include "database/DgDatabase.h"
+#include "database/DgExpansionBudget.h"
 #include "OdGiDrawable.h"
 
 namespace

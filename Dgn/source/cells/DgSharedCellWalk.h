@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdString.h"
 
 class OdGiCommonDraw;

@@ -1,4 +1,4 @@
-#include "DgSmartSolid.h"
+#include "cells/DgSmartSolid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,21 +7,21 @@
 #include <set>
 #include <string>
 
-#include "DgBSplineSurfaceRecordBytes.h"
-#include "DgDatabase.h"
-#include "DgEditorServices.h"
-#include "DgExplodeCollector.h"
-#include "DgExplodeDraw.h"
-#include "DgExtensionClasses.h"
-#include "DgWiresWorldGeometry.h"
+#include "geometry/DgBSplineSurfaceRecordBytes.h"
+#include "database/DgDatabase.h"
+#include "elements/DgEditorServices.h"
+#include "elements/DgExplodeCollector.h"
+#include "elements/DgExplodeDraw.h"
+#include "extensions/DgExtensionClasses.h"
+#include "cells/DgWiresWorldGeometry.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgRecordOnlyElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgBRepEntityPE, OdRxObject)
 

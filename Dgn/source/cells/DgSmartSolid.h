@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObject.h"
 #include "OdStreamBuf.h"

@@ -1,14 +1,14 @@
-#include "DgWiresWorldGeometry.h"
+#include "cells/DgWiresWorldGeometry.h"
 
 #include <cmath>
 
-#include "DgArcGeometry.h"
+#include "geometry/DgArcGeometry.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgLinearElements.h"
-#include "DgCellHeaderElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

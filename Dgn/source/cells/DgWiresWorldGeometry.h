@@ -6,7 +6,7 @@
 // drawables) is dropped.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdGeMatrix3d.h"

@@ -1,4 +1,4 @@
-#include "DgBuiltInLineStyles.h"
+#include "database/DgBuiltInLineStyles.h"
 
 #include <cmath>
 

@@ -4,19 +4,19 @@
 #include <algorithm>
 #include <set>
 
-#include "DgRegistryClasses.h"
-#include "DgDatabase.h"
-#include "DgColorTableElement.h"
-#include "DgDeferredLoading.h"
-#include "DgFiler.h"
-#include "DgRxEvent.h"
+#include "registry/DgRegistryClasses.h"
+#include "database/DgDatabase.h"
+#include "geometry/DgColorTableElement.h"
+#include "storage/DgDeferredLoading.h"
+#include "storage/DgFiler.h"
+#include "database/DgRxEvent.h"
 #include "OdError.h"
-#include "DgCmColor.h"
-#include "DgDimStyleRecord.h"
-#include "DgLevelClasses.h"
-#include "DgSharedCellElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextTableClasses.h"
+#include "elements/DgCmColor.h"
+#include "tables/DgDimStyleRecord.h"
+#include "levels/DgLevelClasses.h"
+#include "cells/DgSharedCellElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

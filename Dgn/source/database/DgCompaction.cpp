@@ -1,28 +1,28 @@
 // Compaction: the steps find what the contents no longer need and either
 // report it or erase it at once.
-#include "DgCompaction.h"
+#include "database/DgCompaction.h"
 
 #include <algorithm>
 #include <iterator>
 #include <set>
 
-#include "DgDatabase.h"
-#include "DgItemTypes.h"
-#include "DgReferencedFiles.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
-#include "DgTextStyleTable.h"
+#include "database/DgDatabase.h"
+#include "elements/DgItemTypes.h"
+#include "references/DgReferencedFiles.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextStyleTable.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgDimStyleRecord.h"
-#include "DgElementTemplateElement.h"
-#include "DgLevelClasses.h"
-#include "DgMultilineElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgSharedCellElements.h"
-#include "DgTableElement.h"
-#include "DgTableRecordClasses.h"
+#include "tables/DgDimStyleRecord.h"
+#include "levels/DgElementTemplateElement.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgMultilineElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "tables/DgTableElement.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
 {

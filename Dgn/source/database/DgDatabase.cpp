@@ -1,9 +1,9 @@
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
-#include "DgSunLight.h"
-#include "DgColorTable.h"
-#include "DgLockFlags.h"
-#include "DgLevelTable.h"
+#include "database/DgSunLight.h"
+#include "tables/DgColorTable.h"
+#include "database/DgLockFlags.h"
+#include "levels/DgLevelTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +14,15 @@
 #include <cstdio>
 #include <fstream>
 
-#include "DgComplexTree.h"
-#include "DgNamedControls.h"
-#include "DgOwnRecordElements.h"
-#include "DgPostLoadPass.h"
-#include "DgRecordView.h"
-#include "DgRxEvent.h"
-#include "DgXAttributes.h"
-#include "DgFileStamp.h"
-#include "Dgn8FileController.h"
+#include "elements/DgComplexTree.h"
+#include "database/DgNamedControls.h"
+#include "elements/DgOwnRecordElements.h"
+#include "storage/DgPostLoadPass.h"
+#include "record/DgRecordView.h"
+#include "database/DgRxEvent.h"
+#include "record/DgXAttributes.h"
+#include "storage/DgFileStamp.h"
+#include "storage/Dgn8FileController.h"
 #include "OdFlatMemStream.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
@@ -30,15 +30,15 @@
 #include "OdGeMatrix3d.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
-#include "DgReferencedFiles.h"
-#include "DgColorTableElement.h"
-#include "DgElementTemplateElement.h"
-#include "DgImageBackground.h"
-#include "DgLevelClasses.h"
-#include "DgLightElements.h"
-#include "DgLinkSetElement.h"
-#include "DgRecordOnlyElements.h"
-#include "DgTextTableClasses.h"
+#include "references/DgReferencedFiles.h"
+#include "geometry/DgColorTableElement.h"
+#include "levels/DgElementTemplateElement.h"
+#include "lights/DgImageBackground.h"
+#include "levels/DgLevelClasses.h"
+#include "lights/DgLightElements.h"
+#include "levels/DgLinkSetElement.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "text/DgTextTableClasses.h"
 
 OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
   : m_services(services)

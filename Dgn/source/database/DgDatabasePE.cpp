@@ -1,24 +1,24 @@
-#include "DgDatabasePE.h"
+#include "database/DgDatabasePE.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
-#include "DgGiContextForDgDatabase.h"
-#include "DgGsLayoutHelper.h"
-#include "DgLineStyleResources.h"
-#include "DgModelRecord.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextIterator.h"
-#include "DgTextTableClasses.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "drawing/DgGsLayoutHelper.h"
+#include "rsc/DgLineStyleResources.h"
+#include "models/DgModelRecord.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "drawing/DgTextIterator.h"
+#include "text/DgTextTableClasses.h"
 #include "OdRxDictionary.h"
-#include "DgViewClasses.h"
-#include "DgViewRecord.h"
-#include "DgViewTables.h"
+#include "models/DgViewClasses.h"
+#include "models/DgViewRecord.h"
+#include "models/DgViewTables.h"
 #include "OdDoubleToInt.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgColorTable.h"
-#include "DgElementIterator.h"
+#include "database/DgDatabase.h"
+#include "tables/DgColorTable.h"
+#include "storage/DgElementIterator.h"
 #include "OdGsDevice.h"
 #include "OdRxIterator.h"
 #include "OdGeExtents3d.h"

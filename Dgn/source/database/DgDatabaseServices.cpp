@@ -4,19 +4,19 @@
 #include <algorithm>
 #include <cctype>
 
-#include "DgDatabase.h"
-#include "DgRecordView.h"
-#include "DgEditorServices.h"
-#include "DgReferenceRecord.h"
+#include "database/DgDatabase.h"
+#include "record/DgRecordView.h"
+#include "elements/DgEditorServices.h"
+#include "elements/DgReferenceRecord.h"
 
-#include "DgViewGroupRecord.h"
-#include "DgViewRecord.h"
-#include "DgViewTables.h"
-#include "Dgn8FileController.h"
+#include "models/DgViewGroupRecord.h"
+#include "models/DgViewRecord.h"
+#include "models/DgViewTables.h"
+#include "storage/Dgn8FileController.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
-#include "DgRecordOnlyElements.h"
-#include "DgViewClasses.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "models/DgViewClasses.h"
 
 OdDgElementId OdDgDatabase::getStub(OdUInt64 handle, bool create)
 {

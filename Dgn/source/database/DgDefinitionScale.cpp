@@ -8,10 +8,10 @@
 // and NaN or infinity would spoil every coordinate.
 #include <cmath>
 
-#include "DgElement.h"
-#include "DgTables.h"
+#include "elements/DgElement.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgSharedCellElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

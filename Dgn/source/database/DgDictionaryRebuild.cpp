@@ -4,13 +4,13 @@
 #include <set>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgDependencyKinds.h"
-#include "DgElementUndo.h"
-#include "DgTableRecordClasses.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDependencyKinds.h"
+#include "elements/DgElementUndo.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

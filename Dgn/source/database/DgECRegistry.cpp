@@ -1,4 +1,4 @@
-#include "DgECRegistry.h"
+#include "database/DgECRegistry.h"
 
 #include <vector>
 

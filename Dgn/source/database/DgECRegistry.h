@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "DgItemTypes.h"
+#include "elements/DgItemTypes.h"
 #include "OdString.h"
 
 class OdDgECClassRegistry

@@ -1,11 +1,11 @@
-#include "DgEntityHyperlinkPE.h"
+#include "database/DgEntityHyperlinkPE.h"
 
 #include <unordered_set>
 
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgLinearElements.h"
-#include "DgSharedCellElements.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgSharedCellElements.h"
 
 OdDgHyperlinkCollectionPtr OdDgHyperlinkCollection::createObject()
 {

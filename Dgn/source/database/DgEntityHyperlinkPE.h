@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgLinkNodes.h"
+#include "elements/DgElement.h"
+#include "elements/DgLinkNodes.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"

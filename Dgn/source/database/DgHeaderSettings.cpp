@@ -1,4 +1,4 @@
-#include "DgHeaderSettings.h"
+#include "database/DgHeaderSettings.h"
 
 #include <algorithm>
 #include <cmath>

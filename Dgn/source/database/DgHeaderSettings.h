@@ -3,7 +3,7 @@
 // DgHeaderSettings.def. Setters change the record, so a save writes them.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGePoint3d.h"
 
 #include <vector>
@@ -45,7 +45,7 @@ public:
 #define DG_HEADER_SETTING(Name, Offset, Type)                                                       \
   Type get##Name() const { return read<Type>(Offset); }                                             \
   bool set##Name(Type value) { return write<Type>(Offset, value); }
-#include "DgHeaderSettings.def"
+#include "database/DgHeaderSettings.def"
 #undef DG_HEADER_SETTING
 
   // The 32-bit value at 0x00DC and the four doubles at 0x00F0.

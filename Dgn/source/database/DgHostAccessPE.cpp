@@ -1,12 +1,12 @@
-#include "DgHostAccessPE.h"
+#include "database/DgHostAccessPE.h"
 
-#include "DgLevelRecord.h"
+#include "levels/DgLevelRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgSharedCellElements.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {

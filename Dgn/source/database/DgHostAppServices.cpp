@@ -1,4 +1,4 @@
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DgColorTable.h"
-#include "DgDatabase.h"
-#include "DgEditorServices.h"
-#include "DgLineStyleRscMap.h"
-#include "DgRscFontMap.h"
-#include "DgRxEvent.h"
-#include "RscFont.h"
+#include "tables/DgColorTable.h"
+#include "database/DgDatabase.h"
+#include "elements/DgEditorServices.h"
+#include "rsc/DgLineStyleRscMap.h"
+#include "rsc/DgRscFontMap.h"
+#include "database/DgRxEvent.h"
+#include "rsc/RscFont.h"
 #include "OdError.h"
 #include "OdRxSystemServices.h"
 #include "OdAnsiString.h"

@@ -5,18 +5,18 @@
 #include <set>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgHatchPatternKinds.h"
-#include "DgLevelClasses.h"
-#include "DgLineStyleResources.h"
-#include "DgMultilineStyle.h"
-#include "DgTableRecordClasses.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgHatchPatternKinds.h"
+#include "levels/DgLevelClasses.h"
+#include "rsc/DgLineStyleResources.h"
+#include "linestyles/DgMultilineStyle.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
-#include "DgDimStyleRecord.h"
-#include "DgMultilineElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgTextTableClasses.h"
+#include "tables/DgDimStyleRecord.h"
+#include "geometry/DgMultilineElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

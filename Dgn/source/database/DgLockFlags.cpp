@@ -1,6 +1,6 @@
-#include "DgLockFlags.h"
+#include "database/DgLockFlags.h"
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 #include <mutex>
 

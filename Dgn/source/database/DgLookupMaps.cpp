@@ -1,9 +1,9 @@
 // The lookup maps of a database: reference level tables and layouts,
 // named objects and handle paths.
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgRecordOnlyElements.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgRecordOnlyElements.h"
 
 OdDgElementStub* OdDgDatabase::createDetachedStub(OdDgElement* element)
 {

@@ -1,4 +1,4 @@
-#include "DgMaterialAssignments.h"
+#include "database/DgMaterialAssignments.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgTables.h"
-#include "DgLevelClasses.h"
-#include "DgOwnRecordElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "tables/DgTables.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

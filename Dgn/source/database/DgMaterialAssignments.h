@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 #include "OdString.h"
 
 class OdDgDatabase;

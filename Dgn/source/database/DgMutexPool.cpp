@@ -1,4 +1,4 @@
-#include "DgMutexPool.h"
+#include "database/DgMutexPool.h"
 
 void OdDgMutexPool::setActive(bool active)
 {

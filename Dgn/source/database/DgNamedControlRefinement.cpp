@@ -2,18 +2,18 @@
 // others: tag set table members (type 39), application data (66) and the
 // non-graphic extended elements (107). Each is told apart by what its
 // record carries once it is read.
-#include "DgNamedControls.h"
+#include "database/DgNamedControls.h"
 
-#include "DgClassRefinement.h"
-#include "DgDatabase.h"
-#include "DgElementTemplateElement.h"
-#include "DgElementTypeTable.h"
-#include "DgExtensionClasses.h"
-#include "DgLevelMaskGroupElement.h"
-#include "DgLinkSetElement.h"
-#include "DgOwnRecordElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgXAttributes.h"
+#include "registry/DgClassRefinement.h"
+#include "database/DgDatabase.h"
+#include "levels/DgElementTemplateElement.h"
+#include "registry/DgElementTypeTable.h"
+#include "extensions/DgExtensionClasses.h"
+#include "levels/DgLevelMaskGroupElement.h"
+#include "levels/DgLinkSetElement.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "record/DgXAttributes.h"
 
 namespace
 {

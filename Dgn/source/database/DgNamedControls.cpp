@@ -1,21 +1,21 @@
-#include "DgNamedControls.h"
+#include "database/DgNamedControls.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "DgChunk.h"
-#include "DgDatabase.h"
-#include "DgElementRecord.h"
-#include "DgElementTypeTable.h"
-#include "DgExtensionClasses.h"
-#include "DgProcessedXml.h"
-#include "DgTables.h"
-#include "DgXAttributes.h"
+#include "record/DgChunk.h"
+#include "database/DgDatabase.h"
+#include "record/DgElementRecord.h"
+#include "registry/DgElementTypeTable.h"
+#include "extensions/DgExtensionClasses.h"
+#include "xml/DgProcessedXml.h"
+#include "tables/DgTables.h"
+#include "record/DgXAttributes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgElementTemplateElement.h"
-#include "DgRecordOnlyElements.h"
+#include "levels/DgElementTemplateElement.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgDatabase;
 class OdDgCollectionElement;

@@ -1,4 +1,4 @@
-#include "DgPrintAreaSettings.h"
+#include "database/DgPrintAreaSettings.h"
 
 namespace
 {

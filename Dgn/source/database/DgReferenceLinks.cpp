@@ -1,4 +1,4 @@
-#include "DgReferenceLinks.h"
+#include "database/DgReferenceLinks.h"
 
 void OdDgReferenceLinks::addReferenceLink(const OdDgElementId& model, const OdDgElementId& attachment)
 {

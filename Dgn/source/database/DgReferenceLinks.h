@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 
 class OdDgReferenceLinks
 {

@@ -1,4 +1,4 @@
-#include "DgRxEvent.h"
+#include "database/DgRxEvent.h"
 
 #include <algorithm>
 

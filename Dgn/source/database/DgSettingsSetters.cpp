@@ -1,10 +1,10 @@
 // Setters of design file header settings that tell the database reactors.
-#include "DgDatabase.h"
-#include "DgTableRecordClasses.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgImageBackground.h"
-#include "DgViewClasses.h"
+#include "lights/DgImageBackground.h"
+#include "models/DgViewClasses.h"
 
 OdDgHeaderSettings OdDgDatabase::headerForWrite()
 {

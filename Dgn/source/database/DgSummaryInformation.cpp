@@ -1,6 +1,6 @@
-#include "DgSummaryInformation.h"
+#include "database/DgSummaryInformation.h"
 
-#include "DgCompoundStorage.h"
+#include "record/DgCompoundStorage.h"
 #include "OdByteReader.h"
 #include "OdCodePage.h"
 #include "OdError.h"

@@ -1,14 +1,14 @@
-#include "DgSunLight.h"
+#include "database/DgSunLight.h"
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdGeMatrix3d.h"
 
 #include <cmath>
 
 #include "OdError.h"
-#include "DgLightElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgViewClasses.h"
+#include "lights/DgLightElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // for it.
 #pragma once
 
-#include "DgHeaderSettings.h"
+#include "database/DgHeaderSettings.h"
 #include "OdGeVector3d.h"
 
 class OdDgDatabase;

@@ -1,6 +1,6 @@
 // Thumbnails rendered through the host and stored in the summary
 // information.
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 #include "OdError.h"
 

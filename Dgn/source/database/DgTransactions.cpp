@@ -1,7 +1,7 @@
 // Transactions, undo and redo over the records of the undo filer.
 #include <algorithm>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
 
 void OdDgUndoStep::add(OdDgElementStub* stub, OdDgElementImage image)

@@ -1,4 +1,4 @@
-#include "DgTrueColors.h"
+#include "database/DgTrueColors.h"
 
 OdUInt32 OdDgTrueColors::getTrueColorIndex(OdUInt32 color, bool rgbOnly, bool add)
 {

@@ -1,7 +1,7 @@
 // Dimension drawing shared by every kind: the frame, terminators and
 // witness lines with their symbology overrides, the proxy cell, the centre
 // mark, the fit decisions, and the entry that picks a kind's layout.
-#include "DgDimDraw.h"
+#include "dimensions/DgDimDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElementDrawSymbology.h"
-#include "DgDimension.h"
-#include "DgSharedCellElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextTableClasses.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElementDrawSymbology.h"
+#include "dimensions/DgDimension.h"
+#include "cells/DgSharedCellElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "OdGeQuaternion.h"

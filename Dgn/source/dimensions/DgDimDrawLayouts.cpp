@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgDimDraw.h"
-#include "DgDimension.h"
+#include "database/DgDatabase.h"
+#include "dimensions/DgDimDraw.h"
+#include "dimensions/DgDimension.h"
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
 

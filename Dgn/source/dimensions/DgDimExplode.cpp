@@ -1,10 +1,10 @@
 // Exploding a dimension: its drawing runs once into the dimension
 // collector, which gathers the texts of each text node the drawing opens
 // into that node.
-#include "DgDimension.h"
-#include "DgExplodeCollector.h"
-#include "DgExplodeDraw.h"
-#include "DgOwnRecordElements.h"
+#include "dimensions/DgDimension.h"
+#include "elements/DgExplodeCollector.h"
+#include "elements/DgExplodeDraw.h"
+#include "elements/DgOwnRecordElements.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 

@@ -1,10 +1,10 @@
-#include "DgDimOptions.h"
+#include "dimensions/DgDimOptions.h"
 
 #include <algorithm>
 
 
-#include "DgExtensionClasses.h"
-#include "DgFiler.h"
+#include "extensions/DgExtensionClasses.h"
+#include "storage/DgFiler.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"

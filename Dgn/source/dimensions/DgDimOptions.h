@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "DgElementId.h"
-#include "DgExtensionBase.h"
+#include "database/DgElementId.h"
+#include "extensions/DgExtensionBase.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -460,7 +460,7 @@ private:
 #define DG_EXT_KINDS_UNDER_OdDgDimOptionAltFormat ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgDimOptionSymbol ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgDimOptionPrefixSuffixSymbol ~, 1
-#include "DgExtensionKindRows.h"
+#include "extensions/DgExtensionKindRows.h"
 #undef DG_EXT_KINDS_UNDER_OdDgDimOptionPrefixSuffixSymbol
 #undef DG_EXT_KINDS_UNDER_OdDgDimOptionSymbol
 #undef DG_EXT_KINDS_UNDER_OdDgDimOptionAltFormat

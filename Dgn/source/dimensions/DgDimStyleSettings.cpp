@@ -1,4 +1,4 @@
-#include "DgDimStyleSettings.h"
+#include "dimensions/DgDimStyleSettings.h"
 
 #include <cmath>
 #include <cstring>

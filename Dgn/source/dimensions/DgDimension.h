@@ -8,12 +8,12 @@
 #include <map>
 #include <memory>
 
-#include "DgDimOptions.h"
-#include "DgDimTextAttributes.h"
-#include "DgDimensionRecord.h"
-#include "DgDimensionTemplate.h"
-#include "DgElement.h"
-#include "DgRecordHooks.h"
+#include "dimensions/DgDimOptions.h"
+#include "dimensions/DgDimTextAttributes.h"
+#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionTemplate.h"
+#include "elements/DgElement.h"
+#include "database/DgRecordHooks.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 
@@ -228,5 +228,5 @@ bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size
 
 // The dimension kinds.
 #define DG_KINDS_UNDER_OdDgDimension ~, 1
-#include "DgElementKindRows.h"
+#include "elements/DgElementKindRows.h"
 #undef DG_KINDS_UNDER_OdDgDimension

@@ -1,6 +1,6 @@
-#include "DgDimensionCheckWord.h"
+#include "dimensions/DgDimensionCheckWord.h"
 
-#include "DgLinkageStore.h"
+#include "record/DgLinkageStore.h"
 #include "OdByteReader.h"
 
 namespace

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "DgRecordView.h"
+#include "record/DgRecordView.h"
 #include "OdPlatformTypes.h"
 
 // Where the dimension's own data begins in its record (after the element

@@ -1,4 +1,4 @@
-#include "DgDimensionFamily.h"
+#include "dimensions/DgDimensionFamily.h"
 
 OdInt32 OdDgDimension::getKindTypeCode() const
 {

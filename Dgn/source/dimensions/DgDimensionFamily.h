@@ -51,7 +51,7 @@
 // the tables.
 #pragma once
 
-#include "DgDimension.h"
+#include "dimensions/DgDimension.h"
 
 constexpr OdUInt16 kOdDgDimensionElementType = 33;
 
@@ -69,7 +69,7 @@ inline constexpr OdDgDimensionKindRow kOdDgDimensionKinds[] = {
 #define DG_ABSTRACT_CLASS(Name, Parent)
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column)
 #define DG_DIM_KIND_CLASS(Name, Tool, Type, Column) {&Name::desc, Type, Column},
-#include "DgElementClasses.def"
+#include "registry/DgElementClasses.def"
 #undef DG_DIM_KIND_CLASS
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS

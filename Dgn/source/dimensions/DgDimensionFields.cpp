@@ -1,13 +1,13 @@
 // The fields of a stored dimension that its symbology and text settings
 // live in: the fixed part opens with the style handle, then the symbology
 // triple at byte 36 and the text settings from byte 48.
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgRecordFields.h"
-#include "DgTextTableClasses.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgRecordFields.h"
+#include "text/DgTextTableClasses.h"
 #include "OdError.h"
-#include "DgDimTextAttributes.h"
-#include "DgDimension.h"
+#include "dimensions/DgDimTextAttributes.h"
+#include "dimensions/DgDimension.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "DgDimensionHooks.h"
+#include "dimensions/DgDimensionHooks.h"
 
-#include "DgDimensionCheckWord.h"
-#include "DgElement.h"
-#include "DgElementTypeTable.h"
-#include "DgDimension.h"
+#include "dimensions/DgDimensionCheckWord.h"
+#include "elements/DgElement.h"
+#include "registry/DgElementTypeTable.h"
+#include "dimensions/DgDimension.h"
 #include "OdByteReader.h"
 
 namespace

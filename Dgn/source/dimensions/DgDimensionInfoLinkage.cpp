@@ -1,4 +1,4 @@
-#include "DgDimensionInfoLinkage.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // bit in step with the word.
 #pragma once
 
-#include "DgDimensionKinds.h"
+#include "dimensions/DgDimensionKinds.h"
 
 class OdDgDimensionInfoLinkageImpl : public OdDgDimensionKindImpl<OdDgDimensionInfoLinkage, 6>
 {

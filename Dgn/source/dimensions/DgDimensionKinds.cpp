@@ -1,7 +1,7 @@
-#include "DgDimensionKinds.h"
+#include "dimensions/DgDimensionKinds.h"
 
-#include "DgDimensionInfoLinkage.h"
-#include "DgDimensionTextItem.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
+#include "dimensions/DgDimensionTextItem.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // the bit.
 #pragma once
 
-#include "DgLinkageKinds.h"
+#include "linkages/DgLinkageKinds.h"
 
 template <class Kind, int SubType>
 class OdDgDimensionKindImpl : public OdDgTypedLinkage<Kind>

@@ -3,14 +3,14 @@
 // style data, read from
 // the element's linkages, changed through the record and written back only
 // once something changed them.
-#include "DgDimensionRecord.h"
+#include "elements/DgDimensionRecord.h"
 
 #include <cmath>
 
-#include "DgAttributeLinkage.h"
-#include "DgDatabase.h"
+#include "elements/DgAttributeLinkage.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
-#include "DgTextTableClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

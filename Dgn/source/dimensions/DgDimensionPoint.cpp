@@ -1,6 +1,6 @@
-#include "DgDimensionPoint.h"
+#include "dimensions/DgDimensionPoint.h"
 
-#include "DgFiler.h"
+#include "storage/DgFiler.h"
 #include "OdError.h"
 
 #include <cstring>

@@ -1,16 +1,16 @@
 // Dimension options kept beside the record, the proxy cell that may stand
 // for a dimension, and the check sum that tells later whether the
 // dimension changed since its proxy cell was made.
-#include "DgElement.h"
-#include "DgLinkageStore.h"
-#include "DgRecordFields.h"
+#include "elements/DgElement.h"
+#include "record/DgLinkageStore.h"
+#include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include <algorithm>
-#include "DgDimOptions.h"
-#include "DgDimensionRecord.h"
-#include "DgExtensionClasses.h"
-#include "DgDimension.h"
+#include "dimensions/DgDimOptions.h"
+#include "elements/DgDimensionRecord.h"
+#include "extensions/DgExtensionClasses.h"
+#include "dimensions/DgDimension.h"
 
 namespace
 {

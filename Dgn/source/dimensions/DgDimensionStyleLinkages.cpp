@@ -1,4 +1,4 @@
-#include "DgDimensionStyleLinkages.h"
+#include "dimensions/DgDimensionStyleLinkages.h"
 
 #include "OdRxObjectImpl.h"
 

@@ -4,7 +4,7 @@
 // 32-byte marker tagged "Note").
 #pragma once
 
-#include "DgLinkageKinds.h"
+#include "linkages/DgLinkageKinds.h"
 
 class OdDgDatabase;
 class OdDgTextStyleTableRecord;

@@ -1,4 +1,4 @@
-#include "DgDimensionTemplate.h"
+#include "dimensions/DgDimensionTemplate.h"
 
 #include <initializer_list>
 

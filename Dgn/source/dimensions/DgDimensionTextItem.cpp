@@ -1,4 +1,4 @@
-#include "DgDimensionTextItem.h"
+#include "dimensions/DgDimensionTextItem.h"
 
 #include <cstddef>
 #include <cstring>

@@ -6,8 +6,8 @@
 // written again carries every value.
 #pragma once
 
-#include "DgDimensionKinds.h"
-#include "DgTextPropertyBlock.h"
+#include "dimensions/DgDimensionKinds.h"
+#include "elements/DgTextPropertyBlock.h"
 #include "OdString.h"
 
 class OdDgDimensionTextItemLinkageImpl : public OdDgDimensionKindImpl<OdDgDimensionTextItemLinkage, 5>

@@ -5,14 +5,14 @@
 //
 // Value k of the linkage is the k-th value of a text style's data, in the
 // order the data holds them.
-#include "DgDimensionStyleLinkages.h"
+#include "dimensions/DgDimensionStyleLinkages.h"
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgTextStyle.h"
+#include "database/DgDatabase.h"
+#include "text/DgTextStyle.h"
 #include "OdError.h"
-#include "DgTextTableClasses.h"
+#include "text/DgTextTableClasses.h"
 
 
 namespace

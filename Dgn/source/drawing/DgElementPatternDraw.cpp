@@ -1,19 +1,19 @@
-#include "DgElementPatternDraw.h"
+#include "drawing/DgElementPatternDraw.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgCurveElement.h"
-#include "DgComplexElements.h"
-#include "DgDatabase.h"
-#include "DgLevelClasses.h"
-#include "DgLinearElements.h"
-#include "DgMultilineElements.h"
-#include "DgSharedCellElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgViewClasses.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgComplexElements.h"
+#include "database/DgDatabase.h"
+#include "levels/DgLevelClasses.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
 

@@ -6,9 +6,9 @@
 // marked modified and nothing is recorded for undo.
 #pragma once
 
-#include "DgDrawUtilities.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgPatternDraw.h"
+#include "linkages/DgDrawUtilities.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "drawing/DgPatternDraw.h"
 
 class OdDgHatchPattern;
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "DgElementId.h"
-#include "DgPlotStyleData.h"
+#include "database/DgElementId.h"
+#include "linkages/DgPlotStyleData.h"
 #include "OdGiDrawable.h"
 #include "OdGiTextStyle.h"
 

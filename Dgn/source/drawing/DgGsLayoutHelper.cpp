@@ -1,26 +1,26 @@
 // The layout helper of a DGN model and the set-up of its graphics views.
-#include "DgGsLayoutHelper.h"
-#include "DgReferenceViews.h"
+#include "drawing/DgGsLayoutHelper.h"
+#include "references/DgReferenceViews.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgLevelMask.h"
-#include "DgViewExtensions.h"
-#include "DgSunLight.h"
-#include "DgViewRecord.h"
-#include "DgXAttributesClip.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "levels/DgLevelMask.h"
+#include "models/DgViewExtensions.h"
+#include "database/DgSunLight.h"
+#include "models/DgViewRecord.h"
+#include "elements/DgXAttributesClip.h"
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
-#include "DgDetailingSymbolSectionClip.h"
-#include "DgLevelClasses.h"
-#include "DgLightElements.h"
-#include "DgViewClasses.h"
+#include "cells/DgDetailingSymbolSectionClip.h"
+#include "levels/DgLevelClasses.h"
+#include "lights/DgLightElements.h"
+#include "models/DgViewClasses.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdGsDeviceForDgModel, OdGsDevice)
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "DgDatabaseReactor.h"
-#include "DgElementId.h"
-#include "DgElementReactor.h"
+#include "database/DgDatabaseReactor.h"
+#include "database/DgElementId.h"
+#include "elements/DgElementReactor.h"
 #include "OdGiGeometry.h"
 #include "OdGsDevice.h"
 #include "OdRxClass.h"

@@ -1,9 +1,9 @@
-#include "DgPatternDraw.h"
+#include "drawing/DgPatternDraw.h"
 
-#include "DgAreaLinkages.h"
-#include "DgElement.h"
-#include "DgElementId.h"
-#include "DgExtensionRegistries.h"
+#include "linkages/DgAreaLinkages.h"
+#include "elements/DgElement.h"
+#include "database/DgElementId.h"
+#include "registry/DgExtensionRegistries.h"
 
 #include <cmath>
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "DgHatchPatternKinds.h"
+#include "linkages/DgHatchPatternKinds.h"
 #include "OdCmEntityColor.h"
 #include "OdGiGeometry.h"
 #include "OdGePoint3d.h"

@@ -1,12 +1,12 @@
 // Symbology of pattern lines and symbols: the drawing context's resolution
 // of DGN colour, line style and weight values, and the print-style
 // overrides that take their place while an element is printed.
-#include "DgElementPatternDraw.h"
+#include "drawing/DgElementPatternDraw.h"
 
-#include "DgColorTableElement.h"
-#include "DgDatabase.h"
-#include "DgLevelClasses.h"
-#include "DgTableRecordClasses.h"
+#include "geometry/DgColorTableElement.h"
+#include "database/DgDatabase.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "DgShxExport.h"
+#include "drawing/DgShxExport.h"
 
 #include <cmath>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeEllipArc3d.h"
@@ -11,7 +11,7 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiDrawable.h"
-#include "DgTransformedGeometry.h"
+#include "elements/DgTransformedGeometry.h"
 #include "OdGiGeometry.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "DgTextIterator.h"
+#include "drawing/DgTextIterator.h"
 
 #include "OdRxObjectImpl.h"
 

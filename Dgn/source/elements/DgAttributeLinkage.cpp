@@ -1,7 +1,7 @@
-#include "DgAttributeLinkage.h"
+#include "elements/DgAttributeLinkage.h"
 
-#include "DgElement.h"
-#include "DgExtensionRegistries.h"
+#include "elements/DgElement.h"
+#include "registry/DgExtensionRegistries.h"
 #include "OdByteReader.h"
 #include "OdRxObjectImpl.h"
 

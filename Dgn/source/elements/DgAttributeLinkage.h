@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgLinkageStore.h"
+#include "record/DgLinkageStore.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 

@@ -1,8 +1,8 @@
-#include "DgBSplinePolesRecord.h"
+#include "elements/DgBSplinePolesRecord.h"
 
 #include <algorithm>
 
-#include "DgRecordFields.h"
+#include "elements/DgRecordFields.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 

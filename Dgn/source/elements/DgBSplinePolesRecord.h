@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "DgBSplinePolesFields.h"
-#include "DgElement.h"
+#include "record/DgBSplinePolesFields.h"
+#include "elements/DgElement.h"
 #include "OdResult.h"
 
 class OdDgBSplinePolesRecord : public OdDgBSplinePolesFields

@@ -1,14 +1,14 @@
-#include "DgCellRecord.h"
+#include "elements/DgCellRecord.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "DgExtensionClasses.h"
-#include "DgExtensionRegistries.h"
-#include "DgRecordFields.h"
+#include "extensions/DgExtensionClasses.h"
+#include "registry/DgExtensionRegistries.h"
+#include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 using namespace OdDgRecordFields;
 

@@ -12,7 +12,7 @@
 // annotation scale X-attribute (handler 0x57020000).
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGeMatrix2d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"

@@ -1,32 +1,32 @@
-#include "DgCloneRemap.h"
+#include "elements/DgCloneRemap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "DgCmColor.h"
-#include "DgColorTableElement.h"
-#include "DgDatabase.h"
-#include "DgDeferredLoading.h"
+#include "elements/DgCmColor.h"
+#include "geometry/DgColorTableElement.h"
+#include "database/DgDatabase.h"
+#include "storage/DgDeferredLoading.h"
 // The pattern objects, beside the pattern entries of the element core.
-#include "DgHatchPatternKinds.h"
-#include "../linkages/DgValueLinkages.h"
-#include "DgDimensionTextItem.h"
-#include "DgLinkageKinds.h"
-#include "DgTextPropertyBlock.h"
-#include "DgIdMapping.h"
-#include "DgLevelTable.h"
-#include "DgLineStyleRecord.h"
-#include "DgNamedControls.h"
-#include "DgTables.h"
-#include "DgXAttributes.h"
+#include "linkages/DgHatchPatternKinds.h"
+#include "linkages/DgValueLinkages.h"
+#include "dimensions/DgDimensionTextItem.h"
+#include "linkages/DgLinkageKinds.h"
+#include "elements/DgTextPropertyBlock.h"
+#include "storage/DgIdMapping.h"
+#include "levels/DgLevelTable.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "database/DgNamedControls.h"
+#include "tables/DgTables.h"
+#include "record/DgXAttributes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgElementTemplateElement.h"
-#include "DgLevelClasses.h"
-#include "DgOwnRecordElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextTableClasses.h"
+#include "levels/DgElementTemplateElement.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 // handles that name the record are translated with the others.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgIdMapping;
 

@@ -1,4 +1,4 @@
-#include "DgCmColor.h"
+#include "elements/DgCmColor.h"
 
 #include <cstdio>
 

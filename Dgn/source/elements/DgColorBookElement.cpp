@@ -1,10 +1,10 @@
 // The colour book element over its record: fields kept verbatim, entries
 // between the X-attributes and the caller.
-#include "DgColorBook.h"
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
+#include "levels/DgColorBook.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
 #include "OdError.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 OdDgColorBook::OdDgColorBook()
   : m_book(new OdDgColorBookImpl())

@@ -1,10 +1,10 @@
-#include "DgComplexTree.h"
+#include "elements/DgComplexTree.h"
 
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "Dgn8FileController.h"
+#include "storage/Dgn8FileController.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 namespace OdDgComplexTree
 {

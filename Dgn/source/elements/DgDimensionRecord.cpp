@@ -1,10 +1,10 @@
-#include "DgDimensionRecord.h"
-#include "DgDimensionPoint.h"
+#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionPoint.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "DgDimensionTemplate.h"
+#include "dimensions/DgDimensionTemplate.h"
 
 EDimension::EDimension()
 {
@@ -118,7 +118,7 @@ bool EDimension::readFixedPart(const OdUInt8* bytes, std::size_t size)
 // ---------------------------------------------------------------------------
 // The whole record
 
-#include "DgFiler.h"
+#include "storage/DgFiler.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
@@ -636,8 +636,8 @@ CDGDimensionPoint& EDimension::point(std::size_t index)
 // ---------------------------------------------------------------------------
 // Proxy cell check sum
 
-#include "DgLinkageStore.h"
-#include "DgRecordView.h"
+#include "record/DgLinkageStore.h"
+#include "record/DgRecordView.h"
 #include "OdByteReader.h"
 
 bool EDimension::computeCheckSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,

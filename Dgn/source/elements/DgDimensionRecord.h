@@ -11,17 +11,17 @@
 #include <memory>
 #include <vector>
 
-#include "DgDimOptions.h"
+#include "dimensions/DgDimOptions.h"
 #include "OdGeMatrix3d.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 
-#include "DgDimensionInfoLinkage.h"
-#include "DgDimensionPoint.h"
-#include "DgDimensionStyleLinkages.h"
-#include "DgDimensionTextItem.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
+#include "dimensions/DgDimensionPoint.h"
+#include "dimensions/DgDimensionStyleLinkages.h"
+#include "dimensions/DgDimensionTextItem.h"
 
 class OdDgFiler;
 class OdDgDatabase;

@@ -1,4 +1,4 @@
-#include "DgDispHeader.h"
+#include "elements/DgDispHeader.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // filer) sees each field as what it is.
 #pragma once
 
-#include "DgDisplayHead.h"
-#include "DgFiler.h"
+#include "record/DgDisplayHead.h"
+#include "storage/DgFiler.h"
 
 class CDGDispHeader : public OdDgDisplayHead
 {

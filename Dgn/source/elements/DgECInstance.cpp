@@ -1,4 +1,4 @@
-#include "DgECInstance.h"
+#include "elements/DgECInstance.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ namespace
 const OdDgECStandardSchema kSchemas[] = {
 #define DG_EC_SCHEMA(Id, Name, Version, Prefix) {Name, Version, Prefix},
 #define DG_EC_CA_CLASS(Name, SchemaId)
-#include "DgECInstanceClasses.def"
+#include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
 #undef DG_EC_SCHEMA
 };
@@ -35,7 +35,7 @@ struct Maker
 };
 const Maker kMakers[] = {
 #define DG_EC_CA_CLASS(Name, SchemaId) {#Name, &makeCounted<OdDg##Name##ClassInstance>},
-#include "DgECInstanceClasses.def"
+#include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
 };
 
@@ -55,14 +55,14 @@ void registerOne(std::vector<std::function<void()>>& undo)
     bindClass(OdString(s.name[0] == '*' ? s.name + 2 : s.name), OdString(s.version), OdString(s.prefix), \
               OdString(#Name));                                                                    \
   }
-#include "DgECInstanceClasses.def"
+#include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
 
 const std::vector<OdDgECStandardClass>& odDgStandardECClasses()
 {
   static const std::vector<OdDgECStandardClass> classes = {
 #define DG_EC_CA_CLASS(Name, SchemaId) {#Name, &kSchemas[SchemaId], &OdDg##Name##ClassInstance::desc},
-#include "DgECInstanceClasses.def"
+#include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
   };
   return classes;
@@ -117,6 +117,6 @@ void odDgRegisterECInstanceClasses(std::vector<std::function<void()>>& undo)
   registerOne<OdDgECClassInstance>(undo);
   registerOne<OdDgECCustomClassInstance>(undo);
 #define DG_EC_CA_CLASS(Name, SchemaId) registerOne<OdDg##Name##ClassInstance>(undo);
-#include "DgECInstanceClasses.def"
+#include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgItemTypes.h"
+#include "elements/DgItemTypes.h"
 
 // An instance of any EC class; what the factory makes for a class
 // reference that names no standard class.
@@ -34,7 +34,7 @@ public:
   public:                                                                                          \
     OdDg##Name##ClassInstance();                                                                   \
   };
-#include "DgECInstanceClasses.def"
+#include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
 
 // One schema of the standard custom-attribute classes.

@@ -1,4 +1,4 @@
-#include "DgECVariant.h"
+#include "elements/DgECVariant.h"
 
 void OdDgECPropertyInstance::reset(ValueType type)
 {

@@ -1,6 +1,6 @@
-#include "DgEditorServices.h"
+#include "elements/DgEditorServices.h"
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cctype>
 #include <charconv>
@@ -168,10 +168,10 @@ bool OdDgBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdDgElement*,
   throw OdError(eNotImplementedYet);
 }
 
-#include "DgECInstance.h"
-#include "DgElementXData.h"
-#include "DgLinkNodes.h"
-#include "DgSelectionSet.h"
+#include "elements/DgECInstance.h"
+#include "elements/DgElementXData.h"
+#include "elements/DgLinkNodes.h"
+#include "elements/DgSelectionSet.h"
 
 namespace
 {

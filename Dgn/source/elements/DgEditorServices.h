@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgCmColor.h"
+#include "elements/DgCmColor.h"
 #include "OdRxObject.h"
 #include "OdString.h"
 

@@ -1,24 +1,24 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "DgBSplinePolesRecord.h"
-#include "DgDatabase.h"
-#include "Dgn8FileController.h"
-#include "DgFiler.h"
-#include "DgGeometryCacheXAttribute.h"
-#include "DgGradientFill.h"
-#include "DgHatchPatterns.h"
-#include "DgRecordView.h"
-#include "DgTables.h"
+#include "elements/DgBSplinePolesRecord.h"
+#include "database/DgDatabase.h"
+#include "storage/Dgn8FileController.h"
+#include "storage/DgFiler.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "elements/DgGradientFill.h"
+#include "elements/DgHatchPatterns.h"
+#include "record/DgRecordView.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgRasterComponentElements.h"
-#include "DgSharedCellElements.h"
-#include "DgElementKinds.h"
+#include "references/DgRasterComponentElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "elements/DgElementKinds.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)
@@ -71,7 +71,7 @@ constexpr int odDgCustomFlags()
   RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
 #define DG_UNTYPED_CLASS(Name, Parent) DG_ELEMENT_CLASS(Name, Parent, 0, 0)
 // Own classes are defined like the others; their constructors are below.
-#include "DgElementClasses.def"
+#include "registry/DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
 #undef DG_OWN_ABSTRACT_CLASS

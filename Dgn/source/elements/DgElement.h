@@ -12,14 +12,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "DgDispHeader.h"
-#include "DgElementId.h"
-#include "DgElementReactor.h"
-#include "DgElementRecord.h"
-#include "DgHatchPatterns.h"
-#include "DgLinkageStore.h"
-#include "DgPlotStyleData.h"
-#include "DgXAttributes.h"
+#include "elements/DgDispHeader.h"
+#include "database/DgElementId.h"
+#include "elements/DgElementReactor.h"
+#include "record/DgElementRecord.h"
+#include "elements/DgHatchPatterns.h"
+#include "record/DgLinkageStore.h"
+#include "linkages/DgPlotStyleData.h"
+#include "record/DgXAttributes.h"
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"
 #include "OdGePoint3dArray.h"

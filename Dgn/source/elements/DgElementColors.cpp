@@ -3,13 +3,13 @@
 // colour table of the element's database (its palette, or the database's
 // extended colours for indexes from 256 on), so every conversion here needs
 // a database.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
-#include "DgCmColor.h"
-#include "DgColorTableElement.h"
-#include "DgDatabase.h"
+#include "elements/DgCmColor.h"
+#include "geometry/DgColorTableElement.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 namespace
 {

@@ -1,24 +1,24 @@
-#include "DgElementCopy.h"
-#include "DgRecordHooks.h"
+#include "elements/DgElementCopy.h"
+#include "database/DgRecordHooks.h"
 
-#include "DgIdMapping.h"
+#include "storage/DgIdMapping.h"
 
 #include <unordered_set>
 #include <vector>
 
-#include "DgCloneFilers.h"
-#include "DgCloneRemap.h"
-#include "DgComplexTree.h"
-#include "DgViewClasses.h"
-#include "DgDatabase.h"
-#include "DgRecordView.h"
-#include "DgXAttributes.h"
+#include "storage/DgCloneFilers.h"
+#include "elements/DgCloneRemap.h"
+#include "elements/DgComplexTree.h"
+#include "models/DgViewClasses.h"
+#include "database/DgDatabase.h"
+#include "record/DgRecordView.h"
+#include "record/DgXAttributes.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "DgMeshElements.h"
-#include "DgMultilineElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextTableClasses.h"
+#include "geometry/DgMeshElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

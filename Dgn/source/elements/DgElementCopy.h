@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgDatabase;
 

@@ -2,18 +2,18 @@
 // drawing traits. Values by level and by cell stay by-layer and by-block
 // values, so that the drawing takes them from the level and the enclosing
 // cell; the level itself is the drawing context's to resolve.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
-#include "DgDatabase.h"
-#include "DgDeferredLoading.h"
-#include "DgElementPatternDraw.h"
-#include "DgLevelTable.h"
-#include "DgLineStyleRecord.h"
+#include "database/DgDatabase.h"
+#include "storage/DgDeferredLoading.h"
+#include "drawing/DgElementPatternDraw.h"
+#include "levels/DgLevelTable.h"
+#include "linestyles/DgLineStyleRecord.h"
 
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
-#include "DgLevelClasses.h"
-#include "DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

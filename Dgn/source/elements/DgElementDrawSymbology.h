@@ -5,7 +5,7 @@
 // it has nothing to say; the traits then keep what they had.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdCmEntityColor.h"
 
 class OdGiAuxDataForDgDatabase;

@@ -14,7 +14,7 @@
 
 #include <type_traits>
 
-#include "DgClassRowSelect.h"
+#include "registry/DgClassRowSelect.h"
 
 #define DG_KIND_WHEN(Parent) DG_ROW_WHEN(DG_KINDS_UNDER_, Parent)
 
@@ -54,7 +54,7 @@
     Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
   };)
 #define DG_UNTYPED_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
-#include "DgElementClasses.def"
+#include "registry/DgElementClasses.def"
 #undef DG_UNTYPED_CLASS
 #undef DG_RASTER_CLASS
 #undef DG_DIM_KIND_CLASS

@@ -1,4 +1,4 @@
-#include "DgElementLock.h"
+#include "elements/DgElementLock.h"
 
 #include <cstdint>
 

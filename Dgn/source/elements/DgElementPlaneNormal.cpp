@@ -1,17 +1,17 @@
 // The plane each kind of element lies in, as a transform asks for it: the
 // in-plane stretch decides how far its size-dependent values scale, and
 // the stretch of the normal how deep its extrusion becomes.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "DgArcElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgArcElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeQuaternion.h"
 

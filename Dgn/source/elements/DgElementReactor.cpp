@@ -1,8 +1,8 @@
-#include "DgElementReactor.h"
+#include "elements/DgElementReactor.h"
 
 #include <algorithm>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdError.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElementReactor, OdRxObject)

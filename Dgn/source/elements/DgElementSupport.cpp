@@ -1,5 +1,5 @@
-#include "DgElement.h"
-#include "DgSharedCellElements.h"
+#include "elements/DgElement.h"
+#include "cells/DgSharedCellElements.h"
 
 bool OdDgSymbologyCacheEntry::overridesNothing() const
 {

@@ -1,12 +1,12 @@
 // The thickness an element keeps beside its geometry: read from its first
 // thickness linkage when the element is read, and put back into the
 // linkages when the element is stored with another value.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "DgLinkageStore.h"
+#include "record/DgLinkageStore.h"
 
 namespace
 {

@@ -1,16 +1,16 @@
 // What a transform does to the values an element keeps beside its geometry
 // (hatch patterns, thickness, line-style widths and scale), and the head of
 // the record as it is prepared for storing.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgAttributeLinkage.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleModLinkage.h"
-#include "DgValueLinkages.h"
+#include "elements/DgAttributeLinkage.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "linkages/DgLineStyleModLinkage.h"
+#include "linkages/DgValueLinkages.h"
 #include "OdDoubleToInt.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeVector3d.h"

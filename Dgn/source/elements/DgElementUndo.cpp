@@ -1,7 +1,7 @@
-#include "DgElementUndo.h"
-#include "DgDatabase.h"
-#include "DgDatabaseReactor.h"
-#include "DgElementReactor.h"
+#include "elements/DgElementUndo.h"
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseReactor.h"
+#include "elements/DgElementReactor.h"
 
 #include "OdError.h"
 #include "OdMemoryStream.h"

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgFiler.h"
+#include "elements/DgElement.h"
+#include "storage/DgFiler.h"
 
 // Writes and reads an element's state block. Reading checks every size
 // against what the filer still holds before it allocates, and changes the

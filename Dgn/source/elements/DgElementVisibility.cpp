@@ -1,18 +1,18 @@
-#include "DgElementVisibility.h"
+#include "elements/DgElementVisibility.h"
 
 #include <cmath>
 
-#include "DgCellHeaderElements.h"
-#include "DgDatabase.h"
-#include "DgColorTableElement.h"
-#include "DgLevelClasses.h"
-#include "DgOwnRecordElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgReferenceRecord.h"
-#include "DgSmartSolid.h"
-#include "DgViewClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgDatabase.h"
+#include "geometry/DgColorTableElement.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "elements/DgReferenceRecord.h"
+#include "cells/DgSmartSolid.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

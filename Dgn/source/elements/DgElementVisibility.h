@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgGraphicsElementPE.h"
+#include "elements/DgElement.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "OdCmEntityColor.h"
 
 class OdDgView;

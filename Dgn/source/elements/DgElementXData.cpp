@@ -1,6 +1,6 @@
-#include "DgElementXData.h"
+#include "elements/DgElementXData.h"
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdRxClass.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElementXDataPE, OdRxObject)

@@ -1,22 +1,22 @@
-#include "DgExplodeCollector.h"
+#include "elements/DgExplodeCollector.h"
 
 #include <cmath>
 #include <vector>
 
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgColorTableElement.h"
-#include "DgDatabase.h"
-#include "DgLinearElements.h"
-#include "DgSharedCellElements.h"
-#include "DgTextTableClasses.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "database/DgDatabase.h"
+#include "geometry/DgLinearElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "text/DgTextTableClasses.h"
 #include "OdGeQuaternion.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeEllipArc2d.h"
 #include "OdGeNurbCurve3d.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 
 #include <list>
 
-#include "DgElement.h"
-#include "DgGiContextForDgDatabase.h"
+#include "elements/DgElement.h"
+#include "drawing/DgGiContextForDgDatabase.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGiBaseVectorizer.h"
 

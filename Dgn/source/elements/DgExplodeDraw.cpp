@@ -1,11 +1,11 @@
-#include "DgExplodeDraw.h"
+#include "elements/DgExplodeDraw.h"
 
-#include "DgDatabase.h"
-#include "DgExplodeCollector.h"
-#include "DgHostAppServices.h"
+#include "database/DgDatabase.h"
+#include "elements/DgExplodeCollector.h"
+#include "database/DgHostAppServices.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

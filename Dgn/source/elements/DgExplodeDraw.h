@@ -7,7 +7,7 @@
 // is.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdGiDrawDgnElementForExplode;
 

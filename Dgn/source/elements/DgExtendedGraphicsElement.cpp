@@ -1,20 +1,20 @@
 // The extended graphics element: its description, cache version and action
 // list, and their way back into its X-attributes.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgExtendedTypeXAttribute.h"
-#include "DgExtensionClasses.h"
-#include "DgGeometryCacheXAttribute.h"
+#include "extensions/DgExtendedTypeXAttribute.h"
+#include "extensions/DgExtensionClasses.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
 #include "OdError.h"
-#include "DgExtendedGraphicsElement.h"
-#include "DgClassRefinement.h"
-#include "DgDetailingSymbolSectionClip.h"
-#include "DgElementTypeTable.h"
-#include "DgRecordOnlyElements.h"
-#include "DgXAttributes.h"
-#include "DgTableElement.h"
+#include "elements/DgExtendedGraphicsElement.h"
+#include "registry/DgClassRefinement.h"
+#include "cells/DgDetailingSymbolSectionClip.h"
+#include "registry/DgElementTypeTable.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "record/DgXAttributes.h"
+#include "tables/DgTableElement.h"
 
 OdDgExtendedGraphicsElement::OdDgExtendedGraphicsElement()
 {

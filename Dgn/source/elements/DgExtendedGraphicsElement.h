@@ -9,8 +9,8 @@
 // and so are actions that were marked modified since they were read.
 #pragma once
 
-#include "DgElement.h"
-#include "DgRecordHooks.h"
+#include "elements/DgElement.h"
+#include "database/DgRecordHooks.h"
 
 class OdDgGeometryCacheAction;
 

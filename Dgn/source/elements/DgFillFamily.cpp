@@ -7,8 +7,8 @@
 // The material linkage (0x4F5A) names a material: behind its header a
 // 16-bit name length, 15 words of 8-bit name bytes, then (in linkages
 // longer than 40 bytes) a word and the 16-bit material value.
-#include "DgElement.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgElement.h"
+#include "elements/DgOwnRecordElements.h"
 #include "OdByteReader.h"
 
 namespace
@@ -154,8 +154,8 @@ OdUInt16 OdDgElement::getMaterialNumber() const
 // The fill: a fill colour linkage (kind word 8, second word other than 1,
 // the colour behind them) or a gradient fill linkage (kind word 8, second
 // word 1). Only the first of either counts.
-#include "DgGradientFill.h"
-#include "DgDatabase.h"
+#include "elements/DgGradientFill.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
 
 namespace

@@ -2,13 +2,13 @@
 // and kept until its X-attributes change.
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgGeometryCacheConvert.h"
-#include "DgGeometryCacheXAttribute.h"
-#include "DgPoolLock.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "extensions/DgGeometryCacheConvert.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "elements/DgPoolLock.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {

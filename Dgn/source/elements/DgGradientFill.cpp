@@ -1,13 +1,13 @@
-#include "DgGradientFill.h"
+#include "elements/DgGradientFill.h"
 
 #include <cmath>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdError.h"
-#include "DgGradientFill.h"
-#include "DgCellHeaderElements.h"
+#include "elements/DgGradientFill.h"
+#include "cells/DgCellHeaderElements.h"
 
 double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, const OdGeExtents3d& boundary)
 {

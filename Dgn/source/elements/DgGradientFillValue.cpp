@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "DgGradientFill.h"
-#include "DgCmColor.h"
-#include "DgXAttributeBytes.h"
+#include "elements/DgGradientFill.h"
+#include "elements/DgCmColor.h"
+#include "extensions/DgXAttributeBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

@@ -1,10 +1,10 @@
-#include "DgGradientMesh.h"
+#include "elements/DgGradientMesh.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgElement.h"
-#include "DgGradientFill.h"
+#include "elements/DgElement.h"
+#include "elements/DgGradientFill.h"
 
 namespace
 {

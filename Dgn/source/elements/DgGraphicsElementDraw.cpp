@@ -2,18 +2,18 @@
 // by-cell values the context leaves as they are reach the traits as
 // by-layer and by-block values; since the layer is the element's level,
 // the drawing takes them from the level and from the enclosing cell.
-#include "DgElementDrawSymbology.h"
+#include "elements/DgElementDrawSymbology.h"
 
-#include "DgCellLeafSymbology.h"
-#include "DgCurveElement.h"
-#include "DgDatabase.h"
-#include "DgDrawUtilities.h"
-#include "DgElementVisibility.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLevelClasses.h"
-#include "DgTableRecordClasses.h"
-#include "DgViewClasses.h"
+#include "cells/DgCellLeafSymbology.h"
+#include "geometry/DgCurveElement.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDrawUtilities.h"
+#include "elements/DgElementVisibility.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "OdGiDgLinetypeModifiers.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdRxOverrule.h"
 
 // The stored range of an element.

@@ -1,4 +1,4 @@
-#include "DgGsPath.h"
+#include "elements/DgGsPath.h"
 
 #include "OdError.h"
 

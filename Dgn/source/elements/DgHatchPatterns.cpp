@@ -1,11 +1,11 @@
-#include "DgHatchPatterns.h"
+#include "elements/DgHatchPatterns.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

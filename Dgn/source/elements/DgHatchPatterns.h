@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "DgLinkageStore.h"
+#include "record/DgLinkageStore.h"
 #include "OdRxObject.h"
 #include "OdString.h"
 

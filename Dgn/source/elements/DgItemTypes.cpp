@@ -1,8 +1,8 @@
-#include "DgItemTypes.h"
+#include "elements/DgItemTypes.h"
 
-#include "DgECInstance.h"
-#include "DgElement.h"
-#include "DgXAttributesBinXml.h"
+#include "elements/DgECInstance.h"
+#include "elements/DgElement.h"
+#include "elements/DgXAttributesBinXml.h"
 #include "OdError.h"
 
 namespace
@@ -454,10 +454,10 @@ OdDgItemTypeCache& OdDgElement::itemTypes()
 
 #include <cwchar>
 
-#include "DgCloneRemap.h"
-#include "DgDatabase.h"
-#include "DgIdMapping.h"
-#include "DgNamedControls.h"
+#include "elements/DgCloneRemap.h"
+#include "database/DgDatabase.h"
+#include "storage/DgIdMapping.h"
+#include "database/DgNamedControls.h"
 
 namespace
 {

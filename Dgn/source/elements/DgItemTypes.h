@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgECVariant.h"
+#include "elements/DgECVariant.h"
 #include "OdRxObject.h"
 #include "OdString.h"
 

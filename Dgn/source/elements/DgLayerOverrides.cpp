@@ -1,4 +1,4 @@
-#include "DgLayerOverrides.h"
+#include "elements/DgLayerOverrides.h"
 
 #include "OdRxObjectImpl.h"
 

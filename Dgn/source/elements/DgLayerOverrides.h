@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 #include "OdGiDrawable.h"
 #include "OdRxClass.h"
 

@@ -1,6 +1,6 @@
-#include "DgLevelUsage.h"
+#include "elements/DgLevelUsage.h"
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
 
 namespace

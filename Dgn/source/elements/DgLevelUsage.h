@@ -4,8 +4,8 @@
 // onto it and not all moved off again.
 #pragma once
 
-#include "DgElement.h"
-#include "DgLevelClasses.h"
+#include "elements/DgElement.h"
+#include "levels/DgLevelClasses.h"
 
 // Moves one use from `oldLevel` to `newLevel`: false (nothing changed)
 // when both are the same id. The old level loses one use (none when it had

@@ -1,4 +1,4 @@
-#include "DgLinkNodes.h"
+#include "elements/DgLinkNodes.h"
 
 #include <algorithm>
 

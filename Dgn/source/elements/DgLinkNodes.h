@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdString.h"
 
 // A link node; kind 1 is a folder. A folder as stored does not hold its

@@ -1,7 +1,7 @@
-#include "DgLinkTree.h"
+#include "elements/DgLinkTree.h"
 
-#include "DgLinkNodes.h"
-#include "DgLinkNodeXAttribute.h"
+#include "elements/DgLinkNodes.h"
+#include "linkages/DgLinkNodeXAttribute.h"
 
 int odDgFindLinkTreeXAttribute(const std::vector<OdDgXAttributePtr>& xAttributes)
 {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 // The position of the first X-attribute that is a link-node X-attribute
 // numbered 1 whose node is a folder, or -1 when there is none. An entry

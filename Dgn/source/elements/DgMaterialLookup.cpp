@@ -1,8 +1,8 @@
-#include "DgMaterialLookup.h"
+#include "elements/DgMaterialLookup.h"
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgOwnRecordElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

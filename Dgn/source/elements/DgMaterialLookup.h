@@ -4,7 +4,7 @@
 // and colour.
 #pragma once
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 
 class OdDgElement;
 

@@ -1,8 +1,8 @@
-#include "DgMatrixDoubleData.h"
+#include "elements/DgMatrixDoubleData.h"
 
 #include <cmath>
 
-#include "DgFiler.h"
+#include "storage/DgFiler.h"
 #include "OdError.h"
 
 void EMatrixDoubleData::readFields(OdDgFiler& filer)

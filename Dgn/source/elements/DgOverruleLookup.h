@@ -2,7 +2,7 @@
 // the one behind it, for the element side and the overrules' defaults.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdRxOverrule.h"
 
 // The first applicable overrule of the family for the element's class, or

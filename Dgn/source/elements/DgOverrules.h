@@ -10,13 +10,13 @@
 // element's own code.
 #pragma once
 
-#include "DgElementXData.h"
+#include "elements/DgElementXData.h"
 
 #include <functional>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgElementCopy.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementCopy.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3dArray.h"
 #include "OdGeVector3d.h"

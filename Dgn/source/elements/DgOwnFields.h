@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdResult.h"
 
 namespace odDgOwnFields

@@ -10,28 +10,28 @@
 // reported.
 #pragma once
 
-#include "DgTextPropertyBlock.h"
-#include "DgTextExtendedProperties.h"
-#include "DgTextStyleOverrideFlags.h"
+#include "elements/DgTextPropertyBlock.h"
+#include "text/DgTextExtendedProperties.h"
+#include "text/DgTextStyleOverrideFlags.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "DgColorBookEntry.h"
-#include "DgDimension.h"
-#include "DgRecordHooks.h"
-#include "DgUnitDefinition.h"
+#include "elements/DgColorBookEntry.h"
+#include "dimensions/DgDimension.h"
+#include "database/DgRecordHooks.h"
+#include "models/DgUnitDefinition.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint2dArray.h"
 #include "OdGePoint3d.h"
 #include "OdGePoint3dArray.h"
 #include "OdGeQuaternion.h"
-#include "DgElement.h"
-#include "DgElementReactor.h"
-#include "DgTableRecordClasses.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementReactor.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 class OdDgTextRecord;
 class OdDgTextNodeRecord;
@@ -716,5 +716,5 @@ private:
 
 // The raster header and component classes.
 #define DG_KINDS_UNDER_OdDgRaster ~, 1
-#include "DgElementKindRows.h"
+#include "elements/DgElementKindRows.h"
 #undef DG_KINDS_UNDER_OdDgRaster

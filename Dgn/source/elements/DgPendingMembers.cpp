@@ -1,6 +1,6 @@
-#include "DgPendingMembers.h"
+#include "elements/DgPendingMembers.h"
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 std::size_t odDgAdoptPendingMembers(OdDgElement& owner, std::vector<OdDgElementPtr>& pending,
                                     const std::function<void(OdDgElement&)>& adopted)

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 // Moves the members of `pending` into the database of `owner` as its
 // children, in list order: a member outside any database is added to it, a

@@ -6,7 +6,7 @@
 // stub, it takes nothing at all.
 #pragma once
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdMutex.h"
 
 class OdDgElementPoolLock

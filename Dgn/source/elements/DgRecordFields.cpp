@@ -1,6 +1,6 @@
-#include "DgRecordFields.h"
+#include "elements/DgRecordFields.h"
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 namespace OdDgRecordFields
 {

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "DgRecordBytes.h"
+#include "record/DgRecordBytes.h"
 
 class OdDgElement;
 

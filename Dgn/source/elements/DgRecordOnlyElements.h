@@ -6,14 +6,14 @@
 // Their fields stay in their record.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #define DG_KINDS_UNDER_OdDgElement ~, 1
 #define DG_KINDS_UNDER_OdDgGraphicsElement ~, 1
 #define DG_KINDS_UNDER_OdDgApplicationData ~, 1
 #define DG_KINDS_UNDER_OdDgItemTypeLibrary ~, 1
 #define DG_KINDS_UNDER_OdDgModel ~, 1
-#include "DgElementKindRows.h"
+#include "elements/DgElementKindRows.h"
 #undef DG_KINDS_UNDER_OdDgModel
 #undef DG_KINDS_UNDER_OdDgItemTypeLibrary
 #undef DG_KINDS_UNDER_OdDgApplicationData

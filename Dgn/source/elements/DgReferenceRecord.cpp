@@ -1,15 +1,15 @@
-#include "DgReferenceRecord.h"
+#include "elements/DgReferenceRecord.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgExtensionClasses.h"
-#include "DgModelOperations.h"
-#include "DgElementRecord.h"
-#include "DgRecordFields.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgExtensionClasses.h"
+#include "models/DgModelOperations.h"
+#include "record/DgElementRecord.h"
+#include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 using namespace OdDgRecordFields;
 

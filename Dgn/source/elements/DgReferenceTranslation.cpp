@@ -22,10 +22,10 @@
 #include <cstring>
 #include <vector>
 
-#include "DgCloneRemap.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgIdMapping.h"
+#include "elements/DgCloneRemap.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "storage/DgIdMapping.h"
 #include "OdByteReader.h"
 
 namespace

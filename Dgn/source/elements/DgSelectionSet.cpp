@@ -1,10 +1,10 @@
-#include "DgSelectionSet.h"
+#include "elements/DgSelectionSet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 

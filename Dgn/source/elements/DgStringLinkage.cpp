@@ -3,8 +3,8 @@
 // their first bytes (see decodeText), then zeros up to the linkage size.
 #include <vector>
 
-#include "DgElement.h"
-#include "DgHatchPatterns.h"
+#include "elements/DgElement.h"
+#include "elements/DgHatchPatterns.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

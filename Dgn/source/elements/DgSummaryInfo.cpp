@@ -1,9 +1,9 @@
-#include "DgSummaryInfo.h"
+#include "elements/DgSummaryInfo.h"
 
-#include "DgDatabaseReactor.h"
-#include "DgElementReactor.h"
-#include "DgModelReactor.h"
-#include "DgRegistryClasses.h"
+#include "database/DgDatabaseReactor.h"
+#include "elements/DgElementReactor.h"
+#include "models/DgModelReactor.h"
+#include "registry/DgRegistryClasses.h"
 #include "OdRxClass.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDatabaseReactor, OdRxObject)

@@ -1,8 +1,8 @@
-#include "DgTextLinkageValues.h"
+#include "elements/DgTextLinkageValues.h"
 
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
-#include "DgValueLinkages.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "linkages/DgValueLinkages.h"
 
 OdDgTextLinkageValues odDgReadTextLinkageValues(const OdDgElement& element)
 {

@@ -1,9 +1,9 @@
-#include "DgTextNodeRecord.h"
+#include "elements/DgTextNodeRecord.h"
 
 #include <cmath>
 
-#include "DgTextLinkageValues.h"
-#include "DgFiler.h"
+#include "elements/DgTextLinkageValues.h"
+#include "storage/DgFiler.h"
 #include "OdByteReader.h"
 
 using namespace OdDgRecordFields;

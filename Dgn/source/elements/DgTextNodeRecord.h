@@ -13,9 +13,9 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgRecordFields.h"
-#include "DgTextPropertyBlock.h"
+#include "elements/DgElement.h"
+#include "elements/DgRecordFields.h"
+#include "elements/DgTextPropertyBlock.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdResult.h"

@@ -1,4 +1,4 @@
-#include "DgTextPropertyAttributes.h"
+#include "elements/DgTextPropertyAttributes.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "DgAttributeLinkage.h"
-#include "DgLinkageStore.h"
+#include "elements/DgAttributeLinkage.h"
+#include "record/DgLinkageStore.h"
 #include "OdResult.h"
 
 class CDGAttribText

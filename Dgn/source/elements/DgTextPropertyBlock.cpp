@@ -1,8 +1,8 @@
-#include "DgTextPropertyBlock.h"
+#include "elements/DgTextPropertyBlock.h"
 
 #include <cstring>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "DgTextPropertyAttributes.h"
+#include "elements/DgTextPropertyAttributes.h"
 
 class OdDgElement;
 

@@ -1,10 +1,10 @@
-#include "DgTextRecord.h"
+#include "elements/DgTextRecord.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "DgTextLinkageValues.h"
-#include "DgTextStoredText.h"
+#include "elements/DgTextLinkageValues.h"
+#include "elements/DgTextStoredText.h"
 #include "OdByteReader.h"
 
 using namespace OdDgRecordFields;

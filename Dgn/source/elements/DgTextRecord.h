@@ -14,10 +14,10 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgRecordFields.h"
-#include "DgTextPropertyBlock.h"
-#include "DgTextStoredText.h"
+#include "elements/DgElement.h"
+#include "elements/DgRecordFields.h"
+#include "elements/DgTextPropertyBlock.h"
+#include "elements/DgTextStoredText.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdResult.h"

@@ -1,4 +1,4 @@
-#include "DgTextStoredText.h"
+#include "elements/DgTextStoredText.h"
 
 #include <string>
 

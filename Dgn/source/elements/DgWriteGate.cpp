@@ -4,14 +4,14 @@
 // not open for write, marks it modified, tells reactors of the first
 // change, enters it in the open transaction and writes its undo image into
 // the database's undo filer, once per transaction depth.
-#include "DgComplexTree.h"
-#include "DgDatabase.h"
-#include "DgDatabaseReactor.h"
-#include "DgElement.h"
-#include "DgElementIterator.h"
-#include "DgItemTypes.h"
-#include "DgModelMove.h"
-#include "DgUndoFiler.h"
+#include "elements/DgComplexTree.h"
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseReactor.h"
+#include "elements/DgElement.h"
+#include "storage/DgElementIterator.h"
+#include "elements/DgItemTypes.h"
+#include "elements/DgModelMove.h"
+#include "storage/DgUndoFiler.h"
 #include "OdError.h"
 
 namespace

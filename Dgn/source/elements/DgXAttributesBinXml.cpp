@@ -1,5 +1,5 @@
-#include "DgXAttributesBinXml.h"
-#include "DgXAttributeBytes.h"
+#include "elements/DgXAttributesBinXml.h"
+#include "extensions/DgXAttributeBytes.h"
 
 #include "OdByteReader.h"
 #include "OdError.h"

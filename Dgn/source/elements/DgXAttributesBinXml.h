@@ -4,8 +4,8 @@
 // their fields in the stored layout.
 #pragma once
 
-#include "DgBinXml.h"
-#include "DgExtensionClasses.h"
+#include "xml/DgBinXml.h"
+#include "extensions/DgExtensionClasses.h"
 
 // The fields of an item-type X-attribute's stored data.
 struct OdDgItemTypeXAttributeFields

@@ -1,8 +1,8 @@
-#include "DgXAttributesClip.h"
+#include "elements/DgXAttributesClip.h"
 
 #include <cmath>
 
-#include "DgXAttributeBytes.h"
+#include "extensions/DgXAttributeBytes.h"
 #include "OdError.h"
 
 using namespace dgxattr;

@@ -5,7 +5,7 @@
 // read from until a setter runs.
 #pragma once
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeVector3d.h"
 

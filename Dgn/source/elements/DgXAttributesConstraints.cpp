@@ -1,5 +1,5 @@
-#include "DgXAttributesConstraints.h"
-#include "DgXAttributeBytes.h"
+#include "elements/DgXAttributesConstraints.h"
+#include "extensions/DgXAttributeBytes.h"
 
 #include <cstring>
 #include <string>

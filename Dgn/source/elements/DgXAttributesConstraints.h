@@ -11,8 +11,8 @@
 #include <map>
 #include <vector>
 
-#include "DgExtensionClasses.h"
-#include "DgExtensionBase.h"
+#include "extensions/DgExtensionClasses.h"
+#include "extensions/DgExtensionBase.h"
 
 // One point of a constraint representation.
 class OdDgConstraintRepPoint

@@ -1,9 +1,9 @@
-#include "DgXAttributesDisplayStyle.h"
+#include "elements/DgXAttributesDisplayStyle.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DgXAttributeBytes.h"
+#include "extensions/DgXAttributeBytes.h"
 #include "OdError.h"
 
 using namespace dgxattr;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 class OdDgDisplayStyleTypeFilterXAttribute : public OdDgZippedXAttribute
 {

@@ -1,9 +1,9 @@
-#include "DgXAttributesMaterialTable.h"
+#include "elements/DgXAttributesMaterialTable.h"
 
 #include <cstdio>
 #include <cwchar>
 
-#include "DgECNames.h"
+#include "xml/DgECNames.h"
 #include "OdError.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgMaterialTableExtXAttribute, OdDgProcessedXmlXAttribute, OdDgMaterialTableExtXAttribute)

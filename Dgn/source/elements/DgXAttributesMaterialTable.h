@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 // Which colours of one level take a material: 256 colour-index flags and a
 // set of RGB colours (red in the low byte).

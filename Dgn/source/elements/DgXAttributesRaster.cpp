@@ -1,18 +1,18 @@
-#include "DgXAttributesRaster.h"
-#include "DgXAttributeBytes.h"
+#include "elements/DgXAttributesRaster.h"
+#include "extensions/DgXAttributeBytes.h"
 
 #include <cstring>
 #include <cwctype>
 #include <limits>
 #include <string>
 
-#include "DgChunk.h"
-#include "DgElement.h"
-#include "DgRecordView.h"
-#include "DgTables.h"
+#include "record/DgChunk.h"
+#include "elements/DgElement.h"
+#include "record/DgRecordView.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgRasterClipXAttribute, OdDgXAttribute, OdDgRasterClipXAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgPdfLayerVisibilityDifXAttribute, OdDgXAttribute, OdDgPdfLayerVisibilityDifXAttribute)

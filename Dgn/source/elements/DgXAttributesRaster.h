@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdSmartPtr.h"

@@ -1,5 +1,5 @@
-#include "DgXAttributesRelationship.h"
-#include "DgXAttributeBytes.h"
+#include "elements/DgXAttributesRelationship.h"
+#include "extensions/DgXAttributeBytes.h"
 
 #include <string>
 

@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "DgExtensionClasses.h"
-#include "DgExtensionBase.h"
+#include "extensions/DgExtensionClasses.h"
+#include "extensions/DgExtensionBase.h"
 
 class OdDgRelationshipNode;
 typedef OdSmartPtr<OdDgRelationshipNode> OdDgRelationshipNodePtr;

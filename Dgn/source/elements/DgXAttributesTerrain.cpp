@@ -1,5 +1,5 @@
-#include "DgXAttributesTerrain.h"
-#include "DgXAttributeBytes.h"
+#include "elements/DgXAttributesTerrain.h"
+#include "extensions/DgXAttributeBytes.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 #include "OdError.h"
 
 struct OdDgTerrainVertexTopologyRecord

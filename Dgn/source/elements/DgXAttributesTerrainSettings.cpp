@@ -1,5 +1,5 @@
-#include "DgXAttributesTerrainSettings.h"
-#include "DgXAttributeBytes.h"
+#include "elements/DgXAttributesTerrainSettings.h"
+#include "extensions/DgXAttributeBytes.h"
 
 #include <cstring>
 #include <string>

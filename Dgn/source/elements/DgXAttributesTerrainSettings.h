@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 #define DG_TERRAIN_FIELD(Type, Name, member, initial)                                                                  \
 public:                                                                                                                \

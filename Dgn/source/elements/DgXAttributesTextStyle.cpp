@@ -1,16 +1,16 @@
-#include "DgXAttributesTextStyle.h"
-#include "DgXAttributeBytes.h"
+#include "elements/DgXAttributesTextStyle.h"
+#include "extensions/DgXAttributeBytes.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "DgElement.h"
-#include "DgTextStyle.h"
-#include "DgTextStyleTable.h"
-#include "DgTables.h"
+#include "elements/DgElement.h"
+#include "text/DgTextStyle.h"
+#include "text/DgTextStyleTable.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgTextTableClasses.h"
+#include "text/DgTextTableClasses.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgTextStyleDataXAttribute, OdDgXAttribute, OdDgTextStyleDataXAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgTextFieldXAttribute, OdDgXAttribute, OdDgTextFieldXAttribute)

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 #include "OdGeVector2d.h"
 #include "OdSmartPtr.h"
 

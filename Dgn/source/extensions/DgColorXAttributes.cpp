@@ -2,9 +2,9 @@
 // documents in the XML X-attribute form.
 #include <cwchar>
 
-#include "DgCmColor.h"
-#include "DgExtensionClasses.h"
-#include "DgProcessedXml.h"
+#include "elements/DgCmColor.h"
+#include "extensions/DgExtensionClasses.h"
+#include "xml/DgProcessedXml.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgColorBookXAttribute, OdDgXAttribute, OdDgColorBookXAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgTrueColorXAttribute, OdDgXmlXAttribute, OdDgTrueColorXAttribute)

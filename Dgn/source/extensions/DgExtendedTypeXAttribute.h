@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 // A new extended element type X-attribute naming `typeId` with the value -1,
 // as elements that announce their extended type write it. Throws

@@ -3,7 +3,7 @@
 // trait that picks one of them for a table row by its registered parent.
 #pragma once
 
-#include "DgAttributeLinkage.h"
+#include "elements/DgAttributeLinkage.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 

@@ -1,13 +1,13 @@
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DgChunk.h"
+#include "record/DgChunk.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgExtensionKinds.h"
+#include "extensions/DgExtensionKinds.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgStringLinkage, OdDgAttributeLinkage)
 RX_CONS_DEFINE_MEMBERS(OdDgOleLinkage, OdDgAttributeLinkage, OdDgOleLinkage)
@@ -34,7 +34,7 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgZippedXAttribute, OdDgXAttribute)
 #define DG_EXT_CLASS(Name, Parent, Value) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
 #define DG_EXT_OWN_ABSTRACT(Name, Parent)
 #define DG_EXT_OWN_CLASS(Name, Parent, Value)
-#include "DgExtensionClasses.def"
+#include "extensions/DgExtensionClasses.def"
 #undef DG_EXT_ABSTRACT
 #undef DG_EXT_CLASS
 #undef DG_EXT_OWN_ABSTRACT
@@ -66,7 +66,7 @@ void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo)
 {
 #define DG_EXT_ABSTRACT(Name, Parent) registerOne<Name>(undo);
 #define DG_EXT_CLASS(Name, Parent, Value) registerOne<Name>(undo);
-#include "DgExtensionClasses.def"
+#include "extensions/DgExtensionClasses.def"
 #undef DG_EXT_ABSTRACT
 #undef DG_EXT_CLASS
 }
@@ -76,7 +76,7 @@ int odDgExtensionClassCount()
   int n = 0;
 #define DG_EXT_ABSTRACT(Name, Parent) ++n;
 #define DG_EXT_CLASS(Name, Parent, Value) ++n;
-#include "DgExtensionClasses.def"
+#include "extensions/DgExtensionClasses.def"
 #undef DG_EXT_ABSTRACT
 #undef DG_EXT_CLASS
   return n;

@@ -16,9 +16,9 @@
 #include <functional>
 #include <vector>
 
-#include "DgAttributeLinkage.h"
-#include "DgColorBookEntry.h"
-#include "DgElementReactor.h"
+#include "elements/DgAttributeLinkage.h"
+#include "elements/DgColorBookEntry.h"
+#include "elements/DgElementReactor.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
@@ -30,9 +30,9 @@
 #include "OdRxObjectImpl.h"
 #include "OdString.h"
 
-#include "DgDwgHatchLine.h"
-#include "DgExtensionBase.h"
-#include "DgProcessedXml.h"
+#include "extensions/DgDwgHatchLine.h"
+#include "extensions/DgExtensionBase.h"
+#include "xml/DgProcessedXml.h"
 
 // ---------------------------------------------------------------------------
 // Linkages with members of their own.
@@ -1126,7 +1126,7 @@ private:
 #define DG_EXT_KINDS_UNDER_OdDgElementSchema ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgTerrainOptions ~, 1
-#include "DgExtensionKindRows.h"
+#include "extensions/DgExtensionKindRows.h"
 #undef DG_EXT_KINDS_UNDER_OdDgTerrainOptions
 #undef DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema
 #undef DG_EXT_KINDS_UNDER_OdDgElementSchema

@@ -9,8 +9,8 @@
 // X-attribute its data) and answers its family's constant (primary id,
 // handler id, option type, pattern type).
 
-#include "DgClassRowSelect.h"
-#include "DgExtensionBase.h"
+#include "registry/DgClassRowSelect.h"
+#include "extensions/DgExtensionBase.h"
 
 #define DG_EXT_KIND_WHEN(Parent) DG_ROW_WHEN(DG_EXT_KINDS_UNDER_, Parent)
 #define DG_EXT_ABSTRACT(Name, Parent)                                                              \
@@ -26,7 +26,7 @@
   };)
 #define DG_EXT_OWN_ABSTRACT(Name, Parent)
 #define DG_EXT_OWN_CLASS(Name, Parent, Value)
-#include "DgExtensionClasses.def"
+#include "extensions/DgExtensionClasses.def"
 #undef DG_EXT_OWN_CLASS
 #undef DG_EXT_OWN_ABSTRACT
 #undef DG_EXT_CLASS

@@ -1,18 +1,18 @@
-#include "DgGeometryCacheActions.h"
+#include "extensions/DgGeometryCacheActions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
-#include "DgNurbsData.h"
-#include "DgXAttributeBytes.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "geometry/DgNurbsData.h"
+#include "extensions/DgXAttributeBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgExtendedGraphicsElement.h"
-#include "DgGeometryCacheXAttribute.h"
+#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGeometryCacheAction, OdRxObject)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyGeometryCacheAction, OdDgGeometryCacheAction, OdDgProxyGeometryCacheAction)

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "DgDwgHatchLine.h"
-#include "DgElementId.h"
-#include "DgExtensionBase.h"
-#include "DgGradientFill.h"
-#include "DgMeshRecords.h"
+#include "extensions/DgDwgHatchLine.h"
+#include "database/DgElementId.h"
+#include "extensions/DgExtensionBase.h"
+#include "elements/DgGradientFill.h"
+#include "geometry/DgMeshRecords.h"
 #include "OdGeKnotVector.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiDgLinetypeModifiers.h"
@@ -1440,5 +1440,5 @@ private:
 
 // The member-less geometry-cache actions.
 #define DG_EXT_KINDS_UNDER_OdDgGeometryCacheAction ~, 1
-#include "DgExtensionKindRows.h"
+#include "extensions/DgExtensionKindRows.h"
 #undef DG_EXT_KINDS_UNDER_OdDgGeometryCacheAction

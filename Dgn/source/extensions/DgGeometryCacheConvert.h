@@ -19,9 +19,9 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgGeometryCacheActions.h"
-#include "DgGradientFill.h"
+#include "elements/DgElement.h"
+#include "extensions/DgGeometryCacheActions.h"
+#include "elements/DgGradientFill.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiDgLinetypeModifiers.h"
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "DgExtensionClasses.h"
-#include "DgGeometryCacheActions.h"
+#include "extensions/DgExtensionClasses.h"
+#include "extensions/DgGeometryCacheActions.h"
 
 class OdDgGeometryCacheXAttribute : public OdDgXAttribute
 {

@@ -1,14 +1,14 @@
-#include "DgPropertyAttributes.h"
+#include "extensions/DgPropertyAttributes.h"
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgPropertyTypes.h"
-#include "DgReferencedFiles.h"
-#include "DgSharedCellElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "extensions/DgPropertyTypes.h"
+#include "references/DgReferencedFiles.h"
+#include "cells/DgSharedCellElements.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "OdRxProperty.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgRxHierarchyLevelAttribute, OdRxHierarchyLevelAttribute, OdDgRxHierarchyLevelAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgRxDisplayAsAttribute, OdRxDisplayAsAttribute, OdDgRxDisplayAsAttribute)

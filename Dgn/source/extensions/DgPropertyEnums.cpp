@@ -1,9 +1,9 @@
 // The four enumerations as property code sees them. Each table lists the
 // tags in the order generic code enumerates them; the element types follow
 // the type codes, with "unapplicable" (-1) last.
-#include "DgPropertyTypes.h"
+#include "extensions/DgPropertyTypes.h"
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 // by-level and indexed colours against that element.
 #pragma once
 
-#include "DgElementId.h"
-#include "DgExtensionClasses.h"
-#include "DgGradientFill.h"
+#include "database/DgElementId.h"
+#include "extensions/DgExtensionClasses.h"
+#include "elements/DgGradientFill.h"
 #include "OdCmEntityColor.h"
 #include "OdGePoint2d.h"
 #include "OdRxProperty.h"

@@ -1,17 +1,17 @@
 // The element id, gradient key, gradient fill and DWG hatch line as value
 // types, with the member properties through which generic code reads and
 // changes gradients and hatch lines field by field.
-#include "DgPropertyTypes.h"
+#include "extensions/DgPropertyTypes.h"
 
 #include <cstdio>
 #include <new>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgColorTableElement.h"
-#include "DgDatabase.h"
+#include "elements/DgElement.h"
+#include "geometry/DgColorTableElement.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // system, the material projection, element templates and the extended
 // element type. Each one has its bytes from the start, keeps the bytes it
 // read until a setter runs, and then writes its layout from its fields.
-#include "DgExtendedTypeXAttribute.h"
-#include "DgExtensionClasses.h"
-#include "DgXAttributeBytes.h"
+#include "extensions/DgExtendedTypeXAttribute.h"
+#include "extensions/DgExtensionClasses.h"
+#include "extensions/DgXAttributeBytes.h"
 #include "OdError.h"
 
 #include <algorithm>

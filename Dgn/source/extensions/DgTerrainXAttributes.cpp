@@ -1,8 +1,8 @@
 // The terrain info X-attribute: the header block of a stored terrain.
 #include <cstring>
 
-#include "DgExtensionClasses.h"
-#include "DgXAttributeBytes.h"
+#include "extensions/DgExtensionClasses.h"
+#include "extensions/DgXAttributeBytes.h"
 #include "OdByteReader.h"
 
 using namespace dgxattr;

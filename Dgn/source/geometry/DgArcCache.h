@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "DgElement.h"
-#include "DgPoolLock.h"
+#include "elements/DgElement.h"
+#include "elements/DgPoolLock.h"
 #include "OdGeEllipArc3d.h"
 
 struct OdDgArcCurveCache

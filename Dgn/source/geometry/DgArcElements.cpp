@@ -1,20 +1,20 @@
 // Arc elements: fields from the record, curve queries through the geometry
 // library's elliptical arc, drawing, extents, transforms and conversion
 // between 2D and 3D.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-#include "DgArcCache.h"
-#include "DgArcGeometry.h"
-#include "DgArcRecords.h"
+#include "geometry/DgArcCache.h"
+#include "geometry/DgArcGeometry.h"
+#include "geometry/DgArcRecords.h"
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
 #include "OdGiGeometry.h"
-#include "DgArcElements.h"
+#include "geometry/DgArcElements.h"
 
 using namespace OdDgArcGeometry;
 

@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "DgCurveElement.h"
+#include "geometry/DgCurveElement.h"
 #include "OdGeEllipArc2d.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeQuaternion.h"
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class EArc;
 class EEllipse;

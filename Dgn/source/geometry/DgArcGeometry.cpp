@@ -1,15 +1,15 @@
-#include "DgArcGeometry.h"
+#include "geometry/DgArcGeometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "DgRecordFields.h"
-#include "DgRecordView.h"
+#include "elements/DgRecordFields.h"
+#include "record/DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace OdDgArcGeometry
 {

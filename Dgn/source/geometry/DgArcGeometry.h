@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "DgConicFields.h"
-#include "DgElement.h"
+#include "record/DgConicFields.h"
+#include "elements/DgElement.h"
 #include "OdByteReader.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeMatrix3d.h"

@@ -1,4 +1,4 @@
-#include "DgArcRecords.h"
+#include "geometry/DgArcRecords.h"
 
 using namespace OdDgArcGeometry;
 

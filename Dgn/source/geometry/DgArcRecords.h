@@ -1,8 +1,8 @@
 // An arc's fields (OdDgArcFields) as its element holds them.
 #pragma once
 
-#include "DgArcGeometry.h"
-#include "DgArcFields.h"
+#include "geometry/DgArcGeometry.h"
+#include "record/DgArcFields.h"
 
 class EArc : public OdDgArcFields
 {

@@ -1,12 +1,12 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cstring>
 
-#include "DgBSplineSurfaceRecordBytes.h"
-#include "DgRecordFields.h"
+#include "geometry/DgBSplineSurfaceRecordBytes.h"
+#include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgBSplineSurfaceElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
 
 using namespace OdDgRecordFields;
 

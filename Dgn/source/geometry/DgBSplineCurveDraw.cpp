@@ -3,13 +3,13 @@
 // control polygon on request, and the extents of the sampled curve.
 #include <cmath>
 
-#include "DgBSplineCurveRecord.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
+#include "geometry/DgBSplineCurveRecord.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
 #include "OdError.h"
 #include "OdGePlane.h"
-#include "DgBSplineCurveElements.h"
-#include "DgTableRecordClasses.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

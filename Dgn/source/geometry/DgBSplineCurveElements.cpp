@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DgBSplineCurveRecord.h"
-#include "DgBSplinePolesRecord.h"
-#include "DgElement.h"
-#include "DgNurbsData.h"
+#include "geometry/DgBSplineCurveRecord.h"
+#include "elements/DgBSplinePolesRecord.h"
+#include "elements/DgElement.h"
+#include "geometry/DgNurbsData.h"
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
@@ -18,7 +18,7 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
-#include "DgBSplineCurveElements.h"
+#include "geometry/DgBSplineCurveElements.h"
 
 namespace
 {

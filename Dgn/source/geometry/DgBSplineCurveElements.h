@@ -16,9 +16,9 @@
 #include "OdGePoint3dArray.h"
 #include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
-#include "DgElement.h"
-#include "DgCurveElement.h"
-#include "DgRecordHooks.h"
+#include "elements/DgElement.h"
+#include "geometry/DgCurveElement.h"
+#include "database/DgRecordHooks.h"
 
 class OdDgBSplineCurveImpl;
 class OdGeKnotVector;

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DgBSplineCurveRecord.h"
-#include "DgGeometryUtils.h"
-#include "DgNurbsData.h"
-#include "DgPoolLock.h"
+#include "geometry/DgBSplineCurveRecord.h"
+#include "linkages/DgGeometryUtils.h"
+#include "geometry/DgNurbsData.h"
+#include "elements/DgPoolLock.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

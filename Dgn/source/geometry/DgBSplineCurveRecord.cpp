@@ -1,18 +1,18 @@
-#include "DgBSplineCurveRecord.h"
+#include "geometry/DgBSplineCurveRecord.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgFiler.h"
-#include "DgNurbsData.h"
-#include "DgPoolLock.h"
-#include "DgRecordFields.h"
+#include "database/DgDatabase.h"
+#include "storage/DgFiler.h"
+#include "geometry/DgNurbsData.h"
+#include "elements/DgPoolLock.h"
+#include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeTol.h"
-#include "DgBSplineCurveElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

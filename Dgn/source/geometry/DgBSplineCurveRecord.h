@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "DgBSplineCurveFields.h"
-#include "DgElement.h"
+#include "record/DgBSplineCurveFields.h"
+#include "elements/DgElement.h"
 #include "OdGeKnotVector.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"

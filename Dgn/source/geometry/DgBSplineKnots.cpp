@@ -1,13 +1,13 @@
 // Knot and weight components of B-spline curves and surfaces. Their values
 // fill the record between head and linkages; the count is what fits.
 
-#include "DgBSplinePolesRecord.h"
-#include "DgElement.h"
-#include "DgNurbsData.h"
-#include "DgRecordFields.h"
+#include "elements/DgBSplinePolesRecord.h"
+#include "elements/DgElement.h"
+#include "geometry/DgNurbsData.h"
+#include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgBSplineCurveElements.h"
+#include "geometry/DgBSplineCurveElements.h"
 
 OdDgBSplineKnots::OdDgBSplineKnots() { initNewRecord(26, 0, false); }
 OdDgBSplineWeights::OdDgBSplineWeights() { initNewRecord(28, 0, false); }

@@ -1,28 +1,28 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 
-#include "DgBSplineSurfaceRecordBytes.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgFlatCell.h"
-#include "DgMultiVertexRecord.h"
-#include "DgPoolLock.h"
-#include "DgRecordFields.h"
-#include "DgSurfaceTess.h"
+#include "geometry/DgBSplineSurfaceRecordBytes.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgFlatCell.h"
+#include "geometry/DgMultiVertexRecord.h"
+#include "elements/DgPoolLock.h"
+#include "elements/DgRecordFields.h"
+#include "geometry/DgSurfaceTess.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGePolyline3d.h"
 #include "OdGiGeometry.h"
-#include "DgBSplineCurveElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgLinearElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace OdDgRecordFields;
 

@@ -1,17 +1,17 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdRxObjectImpl.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgSurfaceTess.h"
+#include "geometry/DgSurfaceTess.h"
 #include "OdError.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGeVector2d.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgBrepBuilderData.h"
-#include "DgEditorServices.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgBrepBuilderData.h"
+#include "elements/DgEditorServices.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgBSplineSurfaceBrepBuilderInitialDataPE, OdDgBrepBuilderInitialDataPE,
                        OdDgBSplineSurfaceBrepBuilderInitialDataPE)

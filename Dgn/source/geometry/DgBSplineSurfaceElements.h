@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "DgBrepBuilderData.h"
+#include "geometry/DgBrepBuilderData.h"
 #include "OdGeNurbSurface.h"
 #include "OdGePoint2d.h"
-#include "DgElement.h"
-#include "DgEditorServices.h"
+#include "elements/DgElement.h"
+#include "elements/DgEditorServices.h"
 
 class OdStreamBuf;
 

@@ -1,7 +1,7 @@
-#include "DgBSplineSurfaceRecordBytes.h"
+#include "geometry/DgBSplineSurfaceRecordBytes.h"
 
-#include "DgElement.h"
-#include "DgRecordFields.h"
+#include "elements/DgElement.h"
+#include "elements/DgRecordFields.h"
 
 namespace OdDgSurfaceRecordBytes
 {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "DgRecordRebuild.h"
+#include "record/DgRecordRebuild.h"
 
 class OdDgElement;
 

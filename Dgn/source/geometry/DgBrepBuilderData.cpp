@@ -1,10 +1,10 @@
-#include "DgBrepBuilderData.h"
+#include "geometry/DgBrepBuilderData.h"
 
-#include "DgConeBrep.h"
-#include "DgElement.h"
+#include "geometry/DgConeBrep.h"
+#include "elements/DgElement.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
-#include "DgBSplineSurfaceElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgEditorServices.h"
+#include "elements/DgEditorServices.h"
 #include "OdGeCurve3d.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbSurface.h"

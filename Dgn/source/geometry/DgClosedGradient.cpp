@@ -1,14 +1,14 @@
-#include "DgClosedGradient.h"
+#include "geometry/DgClosedGradient.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "DgGradientFill.h"
-#include "DgGradientMesh.h"
+#include "elements/DgGradientFill.h"
+#include "elements/DgGradientMesh.h"
 #include "OdGiGeometry.h"
-#include "DgArcElements.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

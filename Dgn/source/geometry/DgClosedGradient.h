@@ -4,7 +4,7 @@
 // mesh.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdGiWorldDraw;
 struct OdDgGradientMeshCache;

@@ -1,22 +1,22 @@
 // The colour table element over its record bytes, and the colour services.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 
-#include "DgCmColor.h"
-#include "DgColorTable.h"
-#include "DgConversions.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
+#include "elements/DgCmColor.h"
+#include "tables/DgColorTable.h"
+#include "linkages/DgConversions.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxSystemServices.h"
-#include "DgColorTableElement.h"
+#include "geometry/DgColorTableElement.h"
 
 namespace
 {
 const std::vector<OdUInt32> kSecondPalette = {
-#include "DgColorTableSecondPalette.inc"
+#include "geometry/DgColorTableSecondPalette.inc"
 };
 
 // Field offsets inside the 836 bytes.

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "OdCmEntityColor.h"
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgCmColor;
 class OdDgDatabase;

@@ -1,29 +1,29 @@
 // Complex strings and shapes: members, segment table, record hooks,
 // drawing, extents and explode. The curve queries over the whole chain are
 // in DgComplexGeometry.cpp.
-#include "DgComplexChainSupport.h"
-#include "DgPendingMembers.h"
+#include "geometry/DgComplexChainSupport.h"
+#include "elements/DgPendingMembers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgComplexTree.h"
-#include "DgElementCopy.h"
-#include "Dgn8FileController.h"
-#include "DgElementIterator.h"
-#include "DgGeometryUtils.h"
-#include "DgGraphicsElementPE.h"
-#include "DgPoolLock.h"
+#include "database/DgDatabase.h"
+#include "elements/DgComplexTree.h"
+#include "elements/DgElementCopy.h"
+#include "storage/Dgn8FileController.h"
+#include "storage/DgElementIterator.h"
+#include "linkages/DgGeometryUtils.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "elements/DgPoolLock.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
-#include "DgComplexElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace OdDgChainSupport;
 

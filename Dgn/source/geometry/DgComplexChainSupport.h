@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGeCurve2d.h"
 #include "OdGeCurve3d.h"
 

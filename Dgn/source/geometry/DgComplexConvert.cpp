@@ -1,12 +1,12 @@
 // A chain's 2D/3D twin, curve elements made from kit curves, and the
 // reactor that ties members to their chain.
-#include "DgComplexChainSupport.h"
+#include "geometry/DgComplexChainSupport.h"
 
 #include <cmath>
 #include <memory>
 
-#include "DgDatabase.h"
-#include "DgGraphicsElementPE.h"
+#include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "OdError.h"
 #include "OdGeEllipArc2d.h"
 #include "OdGeEllipArc3d.h"
@@ -15,11 +15,11 @@
 #include "OdGePolyline2d.h"
 #include "OdGePolyline3d.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgComplexElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace OdDgChainSupport;
 

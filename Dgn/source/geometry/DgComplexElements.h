@@ -11,11 +11,11 @@
 
 #include <vector>
 
-#include "DgCurveElement.h"
-#include "DgColorTableElement.h"
-#include "DgMatrixElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgColorTableElement.h"
+#include "geometry/DgMatrixElements.h"
 #include "OdGeVector3d.h"
-#include "DgElementReactor.h"
+#include "elements/DgElementReactor.h"
 
 class OdGiWorldDraw;
 class OdGeCompositeCurve3d;

@@ -1,15 +1,15 @@
 // The curve queries of a complex chain over its segment table, the stroke
 // points of members and chains, and the helpers the chain files share.
-#include "DgComplexChainSupport.h"
+#include "geometry/DgComplexChainSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 
-#include "DgGeometryUtils.h"
-#include "DgLinearElements.h"
-#include "DgMultiVertexRecord.h"
+#include "linkages/DgGeometryUtils.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMultiVertexRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
@@ -20,7 +20,7 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePolyline3d.h"
-#include "DgComplexElements.h"
+#include "geometry/DgComplexElements.h"
 
 using namespace OdDgChainSupport;
 

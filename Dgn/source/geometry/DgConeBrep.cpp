@@ -1,8 +1,8 @@
-#include "DgConeBrep.h"
+#include "geometry/DgConeBrep.h"
 
 #include <cmath>
 
-#include "DgArcGeometry.h"
+#include "geometry/DgArcGeometry.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeEllipArc3d.h"
@@ -10,7 +10,7 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
-#include "DgArcElements.h"
+#include "geometry/DgArcElements.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgConeBrepBuilderInitialDataPE, OdDgBrepBuilderInitialDataPE, OdDgConeBrepBuilderInitialDataPE)
 

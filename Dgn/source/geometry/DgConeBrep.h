@@ -5,9 +5,9 @@
 // rotation's axis, as a ruled NURBS surface between the end circles.
 #pragma once
 
-#include "DgBrepBuilderData.h"
-#include "DgElement.h"
-#include "DgEditorServices.h"
+#include "geometry/DgBrepBuilderData.h"
+#include "elements/DgElement.h"
+#include "elements/DgEditorServices.h"
 
 class OdDgCone;
 

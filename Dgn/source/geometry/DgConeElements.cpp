@@ -2,22 +2,22 @@
 // (or a disc, or a line for a cone of no radius), drawn per viewport as end
 // circles and silhouette lines, and exploded into their end circles and
 // four rule lines.
-#include "DgElement.h"
-#include "DgFlatCell.h"
+#include "elements/DgElement.h"
+#include "geometry/DgFlatCell.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
-#include "DgArcGeometry.h"
-#include "DgConeRecord.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
+#include "geometry/DgArcGeometry.h"
+#include "geometry/DgConeRecord.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
-#include "DgArcElements.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace OdDgArcGeometry;
 

@@ -1,4 +1,4 @@
-#include "DgConeRecord.h"
+#include "geometry/DgConeRecord.h"
 
 #include <algorithm>
 #include <cmath>

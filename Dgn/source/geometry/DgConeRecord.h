@@ -2,8 +2,8 @@
 // drawing and conversion of cones share.
 #pragma once
 
-#include "DgArcGeometry.h"
-#include "DgConeFields.h"
+#include "geometry/DgArcGeometry.h"
+#include "record/DgConeFields.h"
 
 class ECone : public OdDgConeFields
 {

@@ -1,20 +1,20 @@
-#include "DgElement.h"
-#include "DgNewObject.h"
+#include "elements/DgElement.h"
+#include "elements/DgNewObject.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgAttributeLinkage.h"
-#include "DgLineStyleModLinkage.h"
+#include "elements/DgAttributeLinkage.h"
+#include "linkages/DgLineStyleModLinkage.h"
 #include "OdError.h"
 #include "OdGeCurve2d.h"
 #include "OdGeCurve3d.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgComplexElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCurveElement2dPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCurveElement3dPE, OdRxObject)

@@ -14,8 +14,8 @@
 #include "OdGeTol.h"
 #include "OdGeVector2d.h"
 #include "OdGiDgLinetypeModifiers.h"
-#include "DgElementReactor.h"
-#include "DgElement.h"
+#include "elements/DgElementReactor.h"
+#include "elements/DgElement.h"
 
 class OdGeCurve2d;
 class OdGeCurve3d;

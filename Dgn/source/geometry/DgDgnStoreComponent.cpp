@@ -1,14 +1,14 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <map>
 
-#include "DgBSplineSurfaceRecordBytes.h"
-#include "DgRecordFields.h"
+#include "geometry/DgBSplineSurfaceRecordBytes.h"
+#include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdStreamBuf.h"
-#include "DgBSplineSurfaceElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
 
 using namespace OdDgRecordFields;
 

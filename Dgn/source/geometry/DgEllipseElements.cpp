@@ -1,21 +1,21 @@
 // Ellipse elements: full ellipses whose curve queries run on the geometry
 // library's elliptical arc over 0 to 2 pi, drawn as arcs, filled polygons or
 // thick outlines.
-#include "DgClosedGradient.h"
-#include "DgElement.h"
+#include "geometry/DgClosedGradient.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 #include <functional>
 
-#include "DgArcCache.h"
-#include "DgArcGeometry.h"
-#include "DgEllipseRecords.h"
+#include "geometry/DgArcCache.h"
+#include "geometry/DgArcGeometry.h"
+#include "geometry/DgEllipseRecords.h"
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
 #include "OdGiGeometry.h"
-#include "DgArcElements.h"
-#include "DgCurveElement.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgCurveElement.h"
 
 using namespace OdDgArcGeometry;
 

@@ -1,4 +1,4 @@
-#include "DgEllipseRecords.h"
+#include "geometry/DgEllipseRecords.h"
 
 using namespace OdDgArcGeometry;
 

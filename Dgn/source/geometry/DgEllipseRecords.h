@@ -1,8 +1,8 @@
 // An ellipse's fields (OdDgEllipseFields) as its element holds them.
 #pragma once
 
-#include "DgArcGeometry.h"
-#include "DgEllipseFields.h"
+#include "geometry/DgArcGeometry.h"
+#include "record/DgEllipseFields.h"
 
 class EEllipse : public OdDgEllipseFields
 {

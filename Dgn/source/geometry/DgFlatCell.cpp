@@ -1,8 +1,8 @@
-#include "DgFlatCell.h"
+#include "geometry/DgFlatCell.h"
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 OdDgDatabase* odDgFlatCellDatabase(const OdDgElement& source)
 {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGeExtents3d.h"
 
 class OdDgDatabase;

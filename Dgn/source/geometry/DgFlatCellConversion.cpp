@@ -2,16 +2,16 @@
 // conversion extension of their own whose 2D form is the flat cell. Callers
 // keep using the one conversion entry and reach it through the element's
 // class.
-#include "DgBrepBuilderData.h"
-#include "DgConeRecord.h"
-#include "DgElement.h"
-#include "DgFlatCell.h"
-#include "DgGraphicsElementPE.h"
+#include "geometry/DgBrepBuilderData.h"
+#include "geometry/DgConeRecord.h"
+#include "elements/DgElement.h"
+#include "geometry/DgFlatCell.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgMultilineElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgMultilineElements.h"
 
 namespace
 {

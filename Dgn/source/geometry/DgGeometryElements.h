@@ -2,11 +2,11 @@
 // writes its own record fields.
 #pragma once
 
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgComplexElements.h"
-#include "DgMeshElements.h"
-#include "DgMultilineElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgMeshElements.h"
+#include "geometry/DgMultilineElements.h"

@@ -1,19 +1,19 @@
 // Lines: two points, optionally infinite at one or both ends through the
 // infinite-line linkage.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgAttributeLinkage.h"
-#include "DgMultiVertexRecord.h"
-#include "DgValueLinkages.h"
+#include "elements/DgAttributeLinkage.h"
+#include "geometry/DgMultiVertexRecord.h"
+#include "linkages/DgValueLinkages.h"
 #include "OdError.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 OdDgLine2d::OdDgLine2d() { initNewRecord(3, 0, true); }
 OdDgLine3d::OdDgLine3d() { initNewRecord(3, 1, true); }

@@ -1,15 +1,15 @@
 // Conversion of lines and multi-vertex elements between their 2D and 3D
 // forms (the conversion extension of graphic elements reaches them), and
 // the registration of the curve extension classes.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
-#include "DgGraphicsElementPE.h"
-#include "DgMultiVertexRecord.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "geometry/DgMultiVertexRecord.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgArcElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {

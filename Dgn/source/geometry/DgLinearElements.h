@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "DgCurveElement.h"
+#include "geometry/DgCurveElement.h"
 #include "OdGeMatrix2d.h"
 #include "OdGeQuaternion.h"
 

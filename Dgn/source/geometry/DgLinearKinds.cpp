@@ -2,24 +2,24 @@
 // adds to the multi-vertex elements (drawing, explode, the shape's closed
 // outline and self-crossing test, the curve's interpolation, the point
 // string's orientations).
-#include "DgClosedGradient.h"
-#include "DgElement.h"
+#include "geometry/DgClosedGradient.h"
+#include "elements/DgElement.h"
 
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgGeometryUtils.h"
-#include "DgMultiVertexRecord.h"
-#include "DgPoolLock.h"
+#include "linkages/DgGeometryUtils.h"
+#include "geometry/DgMultiVertexRecord.h"
+#include "elements/DgPoolLock.h"
 #include "OdError.h"
 #include "OdGeKnotVector.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
 #include "OdGiGeometry.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 OdDgLineString2d::OdDgLineString2d() { initNewRecord(4, 0, true); }
 OdDgLineString3d::OdDgLineString3d() { initNewRecord(4, 1, true); }

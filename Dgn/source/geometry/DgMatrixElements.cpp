@@ -1,20 +1,20 @@
 // Matrix headers and integer data over their record bytes.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgGraphicsElementPE.h"
-#include "DgFiler.h"
-#include "DgMatrixDoubleData.h"
-#include "DgRecordFields.h"
+#include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "storage/DgFiler.h"
+#include "elements/DgMatrixDoubleData.h"
+#include "elements/DgRecordFields.h"
 #include "OdMemoryStream.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgMatrixElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgMatrixElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace OdDgRecordFields;
 

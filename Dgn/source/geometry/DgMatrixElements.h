@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "OdPlatformTypes.h"
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 // The field section of an integer data record, read from and written to
 // bytes. Counts are checked against the bytes before anything is allocated.

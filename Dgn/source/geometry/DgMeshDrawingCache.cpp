@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "DgGeometryUtils.h"
-#include "DgMeshRecords.h"
+#include "linkages/DgGeometryUtils.h"
+#include "geometry/DgMeshRecords.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 

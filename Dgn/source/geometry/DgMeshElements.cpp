@@ -1,15 +1,15 @@
 #include <cstring>
 #include <limits>
 
-#include "DgColorTable.h"
-#include "DgDatabase.h"
-#include "DgCloneRemap.h"
-#include "DgElement.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgMeshTables.h"
-#include "DgPoolLock.h"
-#include "DgRecordView.h"
-#include "DgTables.h"
+#include "tables/DgColorTable.h"
+#include "database/DgDatabase.h"
+#include "elements/DgCloneRemap.h"
+#include "elements/DgElement.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "geometry/DgMeshTables.h"
+#include "elements/DgPoolLock.h"
+#include "record/DgRecordView.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
@@ -17,8 +17,8 @@
 #include "OdGeMatrix3d.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
-#include "DgLinearElements.h"
-#include "DgMeshElements.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "DgMeshRecords.h"
-#include "DgElement.h"
-#include "DgRecordHooks.h"
+#include "geometry/DgMeshRecords.h"
+#include "elements/DgElement.h"
+#include "database/DgRecordHooks.h"
 
 class OdDgMesh : public OdDgGraphicsElement, public OdDgSavePreparation
 {

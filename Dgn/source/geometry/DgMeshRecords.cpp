@@ -1,11 +1,11 @@
-#include "DgMeshRecords.h"
+#include "geometry/DgMeshRecords.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "DgElement.h"
-#include "DgFiler.h"
-#include "DgMeshTables.h"
+#include "elements/DgElement.h"
+#include "storage/DgFiler.h"
+#include "geometry/DgMeshTables.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 

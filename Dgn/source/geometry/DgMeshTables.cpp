@@ -1,16 +1,16 @@
-#include "DgMeshTables.h"
+#include "geometry/DgMeshTables.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
-#include "DgElement.h"
-#include "DgMatrixDoubleData.h"
-#include "DgRecordView.h"
+#include "elements/DgElement.h"
+#include "elements/DgMatrixDoubleData.h"
+#include "record/DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgMatrixElements.h"
-#include "DgOwnRecordElements.h"
+#include "geometry/DgMatrixElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace OdDgMeshTables
 {

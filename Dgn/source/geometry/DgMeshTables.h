@@ -6,7 +6,7 @@
 // erase only the difference, and fill each element up to its capacity.
 #pragma once
 
-#include "DgMeshRecords.h"
+#include "geometry/DgMeshRecords.h"
 
 namespace OdDgMeshTables
 {

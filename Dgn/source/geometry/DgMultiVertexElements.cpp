@@ -1,12 +1,12 @@
 // The vertex editing and polyline curve operations of the multi-vertex
 // elements; 2D and 3D share one definition over their point types.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgGeometryUtils.h"
-#include "DgMultiVertexRecord.h"
-#include "DgPoolLock.h"
+#include "linkages/DgGeometryUtils.h"
+#include "geometry/DgMultiVertexRecord.h"
+#include "elements/DgPoolLock.h"
 #include "OdError.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeLineSeg3d.h"
@@ -14,7 +14,7 @@
 #include "OdGePlane.h"
 #include "OdGePolyline2d.h"
 #include "OdGePolyline3d.h"
-#include "DgLinearElements.h"
+#include "geometry/DgLinearElements.h"
 
 using namespace OdDgPolylineGeometry;
 

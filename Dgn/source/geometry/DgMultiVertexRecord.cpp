@@ -1,7 +1,7 @@
-#include "DgMultiVertexRecord.h"
+#include "geometry/DgMultiVertexRecord.h"
 
-#include "DgElement.h"
-#include "DgRecordFields.h"
+#include "elements/DgElement.h"
+#include "elements/DgRecordFields.h"
 
 using namespace OdDgRecordFields;
 

@@ -2,7 +2,7 @@
 // them: read from the element's record.
 #pragma once
 
-#include "DgMultiVertexFields.h"
+#include "record/DgMultiVertexFields.h"
 
 class OdDgElement;
 

@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DgElement.h"
-#include "DgRecordFields.h"
+#include "elements/DgElement.h"
+#include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
-#include "DgMultilineElements.h"
-#include "DgMultilineStyle.h"
+#include "geometry/DgMultilineElements.h"
+#include "linestyles/DgMultilineStyle.h"
 
 using namespace OdDgRecordFields;
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <map>
 
-#include "DgDatabase.h"
-#include "DgDependencyKinds.h"
-#include "DgHostAppServices.h"
-#include "DgElement.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDependencyKinds.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgMultilineElements.h"
+#include "geometry/DgMultilineElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgRecomputeMLinePointsPE, OdRxObject)
 

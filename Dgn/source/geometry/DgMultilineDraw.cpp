@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DgArcGeometry.h"
-#include "DgNewObject.h"
-#include "DgElement.h"
+#include "geometry/DgArcGeometry.h"
+#include "elements/DgNewObject.h"
+#include "elements/DgElement.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
 #include "OdGeCircArc3d.h"
-#include "DgArcElements.h"
-#include "DgCurveElement.h"
-#include "DgLinearElements.h"
-#include "DgMultilineElements.h"
-#include "DgMultilineStyle.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "linestyles/DgMultilineStyle.h"
 
 namespace
 {

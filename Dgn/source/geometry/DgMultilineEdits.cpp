@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DgAttributeLinkage.h"
-#include "DgBSplineSurfaceRecordBytes.h"
-#include "DgCloneRemap.h"
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleModLinkage.h"
+#include "elements/DgAttributeLinkage.h"
+#include "geometry/DgBSplineSurfaceRecordBytes.h"
+#include "elements/DgCloneRemap.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
+#include "linkages/DgLineStyleModLinkage.h"
 #include "OdError.h"
-#include "DgMultilineElements.h"
-#include "DgMultilineStyle.h"
-#include "DgTableRecordClasses.h"
+#include "geometry/DgMultilineElements.h"
+#include "linestyles/DgMultilineStyle.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "DgAssociations.h"
-#include "DgElementReactor.h"
-#include "DgMultilineStyle.h"
+#include "linkages/DgAssociations.h"
+#include "elements/DgElementReactor.h"
+#include "linestyles/DgMultilineStyle.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
 #include "OdGiDgLinetypeModifiers.h"
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 // A line's, cap's or joint's symbology and a profile line are the values
 // multiline styles use (DgMultilineStyle.h). Flag bits: 16 own style, 17

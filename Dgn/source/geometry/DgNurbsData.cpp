@@ -1,4 +1,4 @@
-#include "DgNurbsData.h"
+#include "geometry/DgNurbsData.h"
 
 #include <algorithm>
 #include <cmath>

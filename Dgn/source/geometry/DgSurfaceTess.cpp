@@ -1,4 +1,4 @@
-#include "DgSurfaceTess.h"
+#include "geometry/DgSurfaceTess.h"
 
 #include <algorithm>
 #include <cmath>

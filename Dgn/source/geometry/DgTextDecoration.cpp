@@ -1,11 +1,11 @@
-#include "DgTextDecoration.h"
+#include "geometry/DgTextDecoration.h"
 
-#include "DgDatabase.h"
-#include "DgTableRecordClasses.h"
+#include "database/DgDatabase.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
-#include "DgColorTableElement.h"
-#include "DgLevelClasses.h"
+#include "geometry/DgColorTableElement.h"
+#include "levels/DgLevelClasses.h"
 
 namespace
 {

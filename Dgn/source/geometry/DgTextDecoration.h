@@ -4,7 +4,7 @@
 // first change kept so that the text drawing can put them back.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdCmEntityColor.h"
 
 class OdGiSubEntityTraits;

@@ -1,12 +1,12 @@
-#include "DgColorBook.h"
+#include "levels/DgColorBook.h"
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
 
-#include "DgTables.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 void OdDgColorBookImpl::readFields(const OdUInt8* data, std::size_t size)
 {

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "DgColorBookEntry.h"
-#include "DgElement.h"
+#include "elements/DgColorBookEntry.h"
+#include "elements/DgElement.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 

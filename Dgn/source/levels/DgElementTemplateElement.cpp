@@ -1,18 +1,18 @@
 // The element template over its two X-attributes, and the tree of
 // templates a database holds.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <set>
 
-#include "DgDatabase.h"
-#include "DgExtensionClasses.h"
-#include "DgNamedControls.h"
-#include "DgXAttributesBinXml.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgExtensionClasses.h"
+#include "database/DgNamedControls.h"
+#include "elements/DgXAttributesBinXml.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgElementTemplateElement.h"
-#include "DgTemplateItems.h"
+#include "levels/DgElementTemplateElement.h"
+#include "levels/DgTemplateItems.h"
 
 namespace
 {

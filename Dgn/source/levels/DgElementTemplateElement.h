@@ -13,10 +13,10 @@
 #include <functional>
 #include <vector>
 
-#include "DgElementIterator.h"
-#include "DgTemplateItems.h"
-#include "DgElement.h"
-#include "DgRecordHooks.h"
+#include "storage/DgElementIterator.h"
+#include "levels/DgTemplateItems.h"
+#include "elements/DgElement.h"
+#include "database/DgRecordHooks.h"
 
 class OdDgIdMapping;
 

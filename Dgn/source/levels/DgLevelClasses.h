@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "DgCmColor.h"
-#include "DgTableRecordClasses.h"
-#include "DgElement.h"
+#include "elements/DgCmColor.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "elements/DgElement.h"
 
 class OdDgLevelTableRecord;
 class OdDgLevelMaskImpl;

@@ -1,13 +1,13 @@
-#include "DgLevelFilter.h"
+#include "levels/DgLevelFilter.h"
 
 #include <iterator>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
+#include "levels/DgLevelClasses.h"
 
 namespace
 {

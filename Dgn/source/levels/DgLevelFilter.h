@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 

@@ -1,18 +1,18 @@
 // Level filter tables and filter records over their records: fields in the
 // record, member lists in filter member linkages (0x56DD), read afresh by
 // every getter and written back by every setter.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 
-#include "DgDatabase.h"
-#include "DgExtensionClasses.h"
-#include "DgLevelFilter.h"
-#include "DgLinkageKinds.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgExtensionClasses.h"
+#include "levels/DgLevelFilter.h"
+#include "linkages/DgLinkageKinds.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

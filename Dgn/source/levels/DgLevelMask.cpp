@@ -1,4 +1,4 @@
-#include "DgLevelMask.h"
+#include "levels/DgLevelMask.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 

@@ -1,4 +1,4 @@
-#include "DgLevelMaskGroup.h"
+#include "levels/DgLevelMaskGroup.h"
 
 #include "OdByteReader.h"
 

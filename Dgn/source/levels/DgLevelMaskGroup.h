@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdPlatformTypes.h"
 
 class OdDgReferenceAttachmentLevelMaskGroupImpl

@@ -1,16 +1,16 @@
 // The reference attachment level-mask group over its record.
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
-#include "DgDatabase.h"
-#include "DgExtendedTypeXAttribute.h"
-#include "DgExtensionClasses.h"
-#include "DgLevelMaskGroup.h"
-#include "DgLinkageKinds.h"
-#include "DgValueLinkages.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgExtendedTypeXAttribute.h"
+#include "extensions/DgExtensionClasses.h"
+#include "levels/DgLevelMaskGroup.h"
+#include "linkages/DgLinkageKinds.h"
+#include "linkages/DgValueLinkages.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgLevelMaskGroupElement.h"
-#include "DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "levels/DgLevelMaskGroupElement.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // handle as the last handle of a reference attach path linkage (0x56F1).
 #pragma once
 
-#include "DgElement.h"
-#include "DgRecordHooks.h"
+#include "elements/DgElement.h"
+#include "database/DgRecordHooks.h"
 
 class OdDgLevelMask;
 

@@ -1,7 +1,7 @@
-#include "DgLevelMaskIndex.h"
+#include "levels/DgLevelMaskIndex.h"
 
-#include "DgElementRecord.h"
-#include "DgTables.h"
+#include "record/DgElementRecord.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 
 namespace

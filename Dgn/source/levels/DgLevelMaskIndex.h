@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <map>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 

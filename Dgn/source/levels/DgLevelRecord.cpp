@@ -1,4 +1,4 @@
-#include "DgLevelRecord.h"
+#include "levels/DgLevelRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +9,13 @@
 #include <iterator>
 #include <string>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgElementRecord.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "record/DgElementRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgColorTableElement.h"
-#include "DgTableRecordClasses.h"
+#include "geometry/DgColorTableElement.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

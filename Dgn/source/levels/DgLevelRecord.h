@@ -9,8 +9,8 @@
 #include <map>
 #include <utility>
 
-#include "DgCmColor.h"
-#include "DgElement.h"
+#include "elements/DgCmColor.h"
+#include "elements/DgElement.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 #include "OdString.h"

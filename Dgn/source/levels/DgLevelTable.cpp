@@ -1,18 +1,18 @@
-#include "DgLevelTable.h"
+#include "levels/DgLevelTable.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DgDatabase.h"
-#include "DgElementRecord.h"
-#include "DgLevelRecord.h"
-#include "DgLinkageKinds.h"
-#include "DgValueLinkages.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "record/DgElementRecord.h"
+#include "levels/DgLevelRecord.h"
+#include "linkages/DgLinkageKinds.h"
+#include "linkages/DgValueLinkages.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgRecordOnlyElements.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 

@@ -1,10 +1,10 @@
-#include "DgLinkSet.h"
+#include "levels/DgLinkSet.h"
 
 #include <algorithm>
 #include <deque>
 #include <unordered_set>
 
-#include "DgLinkNodeXml.h"
+#include "linkages/DgLinkNodeXml.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "DgLinkNodes.h"
+#include "elements/DgLinkNodes.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 

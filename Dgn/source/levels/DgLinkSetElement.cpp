@@ -1,12 +1,12 @@
 // The link set element over its tree: nodes between the link-node
 // X-attributes and the caller.
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
-#include "DgLinkNodeXml.h"
-#include "DgLinkSet.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "linkages/DgLinkNodeXml.h"
+#include "levels/DgLinkSet.h"
 #include "OdError.h"
-#include "DgLinkSetElement.h"
-#include "DgLinkNodeXAttribute.h"
+#include "levels/DgLinkSetElement.h"
+#include "linkages/DgLinkNodeXAttribute.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 // was read.
 #pragma once
 
-#include "DgElement.h"
-#include "DgRecordHooks.h"
+#include "elements/DgElement.h"
+#include "database/DgRecordHooks.h"
 
 #include <memory>
 

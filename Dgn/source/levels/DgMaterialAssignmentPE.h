@@ -5,7 +5,7 @@
 // of that level's record under that material.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgMaterialAssignmentElementPE
 {

@@ -1,4 +1,4 @@
-#include "DgTemplateItems.h"
+#include "levels/DgTemplateItems.h"
 
 #include "OdByteReader.h"
 #include "OdError.h"

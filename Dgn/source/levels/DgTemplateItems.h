@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgBinXml.h"
+#include "xml/DgBinXml.h"
 #include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"

@@ -3,7 +3,7 @@
 // file header after every read.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgImageBackground : public OdDgElement
 {

@@ -1,7 +1,7 @@
 // Light sources and the image background.
-#include "DgElement.h"
-#include "DgImageBackground.h"
-#include "DgLightElements.h"
+#include "elements/DgElement.h"
+#include "lights/DgImageBackground.h"
+#include "lights/DgLightElements.h"
 
 namespace
 {

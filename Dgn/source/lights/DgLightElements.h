@@ -6,7 +6,7 @@
 // The other light kinds have no members of their own (DgCellHeaderElements.h).
 #pragma once
 
-#include "DgCellHeaderElements.h"
+#include "cells/DgCellHeaderElements.h"
 
 class OdDgLightDistant : public OdDgCellHeader3d
 {

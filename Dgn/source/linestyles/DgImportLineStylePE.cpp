@@ -1,4 +1,4 @@
-#include "DgImportLineStylePE.h"
+#include "linestyles/DgImportLineStylePE.h"
 
 #include "OdRxClass.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "DgLineStyleRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
 #include "OdGiLinetype.h"
 
 namespace

@@ -1,9 +1,9 @@
-#include "DgLineStyleDefRecord.h"
+#include "linestyles/DgLineStyleDefRecord.h"
 
 #include <cstring>
 #include <utility>
 
-#include "DgLineStyleRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
 #include "OdError.h"
 
 namespace

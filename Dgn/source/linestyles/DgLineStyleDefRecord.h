@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "DgLineStyleResources.h"
+#include "rsc/DgLineStyleResources.h"
 #include "OdByteReader.h"
 #include "OdString.h"
 

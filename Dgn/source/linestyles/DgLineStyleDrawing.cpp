@@ -4,10 +4,10 @@
 #include <map>
 #include <mutex>
 
-#include "DgElement.h"
-#include "DgGiContextForDgDatabase.h"
+#include "elements/DgElement.h"
+#include "drawing/DgGiContextForDgDatabase.h"
 #include "OdGiLinetype.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 struct OdGiContextForDgDatabase::LineStyleCache
 {

@@ -1,15 +1,15 @@
-#include "DgLineStyleImport.h"
+#include "linestyles/DgLineStyleImport.h"
 
 #include <algorithm>
 
-#include "DgDatabase.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleRecord.h"
-#include "DgLineStyleResources.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "rsc/DgLineStyleResources.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

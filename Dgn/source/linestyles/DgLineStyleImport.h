@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgLineStyleRscMap.h"
+#include "elements/DgElement.h"
+#include "rsc/DgLineStyleRscMap.h"
 
 class OdDgDatabase;
 

@@ -1,6 +1,6 @@
-#include "DgLineStyleRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
 
-#include "DgLineStyleResources.h"
+#include "rsc/DgLineStyleResources.h"
 #include "OdError.h"
 
 #include <algorithm>

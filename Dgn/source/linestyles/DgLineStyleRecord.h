@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "DgExpansionBudget.h"
-#include "DgLineStyleResources.h"
-#include "DgLinetypeComponents.h"
+#include "database/DgExpansionBudget.h"
+#include "rsc/DgLineStyleResources.h"
+#include "linestyles/DgLinetypeComponents.h"
 #include "OdByteReader.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"

@@ -1,22 +1,22 @@
-#include "DgLineStyleShapeFont.h"
+#include "linestyles/DgLineStyleShapeFont.h"
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgLineStyleRscMap.h"
-#include "DgLineStyleSymbolCells.h"
-#include "DgShxExport.h"
-#include "DgTables.h"
-#include "DgUnitDefinition.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "rsc/DgLineStyleRscMap.h"
+#include "linestyles/DgLineStyleSymbolCells.h"
+#include "drawing/DgShxExport.h"
+#include "tables/DgTables.h"
+#include "models/DgUnitDefinition.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxClass.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
-#include "DgCellHeaderElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgTableRecordClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 const OdChar* const kOdDgn7IOModuleName = L"DA_Voz7AR";
 

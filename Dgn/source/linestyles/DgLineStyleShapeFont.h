@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "DgElement.h"
-#include "DgLineStyleRecord.h"
+#include "elements/DgElement.h"
+#include "linestyles/DgLineStyleRecord.h"
 #include "OdFont.h"
 #include "OdRxModule.h"
 #include "OdStreamBuf.h"

@@ -1,22 +1,22 @@
 // The cells that carry the geometry of point symbols: named by handle in
 // the file, or built once per symbol from the element records the symbol
 // keeps, and cached with the database's line-style definition table.
-#include "DgLineStyleSymbolCells.h"
+#include "linestyles/DgLineStyleSymbolCells.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgLineStyleResources.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "rsc/DgLineStyleResources.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgLineStyleRecord.h"
-#include "DgTableRecordClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

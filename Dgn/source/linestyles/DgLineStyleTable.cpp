@@ -1,10 +1,10 @@
-#include "DgLineStyleTable.h"
+#include "linestyles/DgLineStyleTable.h"
 
 #include <cstdint>
 
-#include "DgLineStyleResources.h"
+#include "rsc/DgLineStyleResources.h"
 #include "OdError.h"
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DgLineStyleRecord.h"
-#include "DgLineStyleRscMap.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "rsc/DgLineStyleRscMap.h"
 
 // The standard record of built-in line code 1 to 7 (its simple dashes and
 // pattern length); null for any other code.

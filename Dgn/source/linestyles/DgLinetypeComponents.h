@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 #include "OdPlatformTypes.h"
 
 struct OdGiDgLinetypeStroke

@@ -1,6 +1,6 @@
-#include "DgMultilineStyle.h"
+#include "linestyles/DgMultilineStyle.h"
 
-#include "DgLineStyleRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
 #include <cstring>
 
 #include "OdError.h"

@@ -1,4 +1,4 @@
-#include "DgMultilineStyleTable.h"
+#include "linestyles/DgMultilineStyleTable.h"
 
 #include "OdError.h"
 

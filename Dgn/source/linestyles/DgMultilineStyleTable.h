@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgMultilineStyle.h"
+#include "linestyles/DgMultilineStyle.h"
 
 class CDGMultiLineStyleTable
 {

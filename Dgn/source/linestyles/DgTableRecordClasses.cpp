@@ -1,26 +1,26 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <set>
 
-#include "DgDatabase.h"
-#include "DgExpansionBudget.h"
-#include "DgLineStyleDefRecord.h"
-#include "DgLineStyleRecord.h"
-#include "DgLineStyleRscMap.h"
-#include "DgLineStyleShapeFont.h"
-#include "DgLineStyleTable.h"
-#include "DgMultilineStyle.h"
-#include "DgRecordView.h"
-#include "DgTables.h"
-#include "DgUnitDefinition.h"
+#include "database/DgDatabase.h"
+#include "database/DgExpansionBudget.h"
+#include "linestyles/DgLineStyleDefRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "rsc/DgLineStyleRscMap.h"
+#include "linestyles/DgLineStyleShapeFont.h"
+#include "linestyles/DgLineStyleTable.h"
+#include "linestyles/DgMultilineStyle.h"
+#include "record/DgRecordView.h"
+#include "tables/DgTables.h"
+#include "models/DgUnitDefinition.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGiLinetype.h"
-#include "DgCellHeaderElements.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextTableClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdTimeStamp.h"
 
 class CDGLevel;
@@ -478,6 +478,6 @@ typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
 // The member-less classes under the table and the table record.
 #define DG_KINDS_UNDER_OdDgTable ~, 1
 #define DG_KINDS_UNDER_OdDgTableRecord ~, 1
-#include "DgElementKindRows.h"
+#include "elements/DgElementKindRows.h"
 #undef DG_KINDS_UNDER_OdDgTableRecord
 #undef DG_KINDS_UNDER_OdDgTable

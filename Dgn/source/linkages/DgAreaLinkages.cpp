@@ -1,4 +1,4 @@
-#include "DgAreaLinkages.h"
+#include "linkages/DgAreaLinkages.h"
 
 #include <cmath>
 #include <limits>

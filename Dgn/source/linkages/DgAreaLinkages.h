@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "DgHatchPatternKinds.h"
-#include "DgLinkageKinds.h"
+#include "linkages/DgHatchPatternKinds.h"
+#include "linkages/DgLinkageKinds.h"
 #include "OdGePoint3d.h"
 
 class OdDgPatternLinkageImpl : public OdDgTypedLinkage<OdDgPatternLinkage>

@@ -1,10 +1,10 @@
-#include "DgAssociations.h"
-#include "DgXAttributeBytes.h"
+#include "linkages/DgAssociations.h"
+#include "extensions/DgXAttributeBytes.h"
 
 #include <cstring>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "DgExtensionClasses.h"
-#include "DgExtensionBase.h"
+#include "extensions/DgExtensionClasses.h"
+#include "extensions/DgExtensionBase.h"
 
 class OdByteReader;
 class OdDgDatabase;

@@ -1,4 +1,4 @@
-#include "DgBitMaskLinkages.h"
+#include "linkages/DgBitMaskLinkages.h"
 
 #include "OdRxObjectImpl.h"
 

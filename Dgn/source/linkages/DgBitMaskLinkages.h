@@ -4,9 +4,9 @@
 // chooses by the low byte of the mask type.
 #pragma once
 
-#include "DgLinkageKinds.h"
+#include "linkages/DgLinkageKinds.h"
 #include "OdBinaryData.h"
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 class OdDgBitMaskLinkageImpl : public OdDgTypedLinkage<OdDgBitMaskLinkage>
 {

@@ -1,4 +1,4 @@
-#include "DgConversions.h"
+#include "linkages/DgConversions.h"
 #include "OdTimeStamp.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "DgDatabaseLinkage.h"
+#include "linkages/DgDatabaseLinkage.h"
 
 #include "OdRxObjectImpl.h"
 

@@ -3,7 +3,7 @@
 // a word, a non-negative long and a trailing word kept as read.
 #pragma once
 
-#include "DgLinkageKinds.h"
+#include "linkages/DgLinkageKinds.h"
 
 class OdDgDBLinkageImpl : public OdDgTypedLinkage<OdDgDBLinkage>
 {

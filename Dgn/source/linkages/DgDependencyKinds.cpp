@@ -1,4 +1,4 @@
-#include "DgDependencyKinds.h"
+#include "linkages/DgDependencyKinds.h"
 
 #include <atomic>
 

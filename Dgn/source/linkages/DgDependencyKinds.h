@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "DgAssociations.h"
-#include "DgLinkageKinds.h"
+#include "linkages/DgAssociations.h"
+#include "linkages/DgLinkageKinds.h"
 
 // The database record linkage: a header word without user data, then a
 // 16-bit, a 24-bit and an 8-bit value. By the library's convention the

@@ -1,4 +1,4 @@
-#include "DgDependencyStore.h"
+#include "linkages/DgDependencyStore.h"
 
 #include "OdByteReader.h"
 

@@ -4,8 +4,8 @@
 // dependency of another application on the same record stays untouched.
 #pragma once
 
-#include "DgDependencyKinds.h"
-#include "DgLinkageStore.h"
+#include "linkages/DgDependencyKinds.h"
+#include "record/DgLinkageStore.h"
 
 // The root type (flag bits 10-13) of a raw dependency linkage, header
 // included; -1 for bytes too short to hold the flag word.

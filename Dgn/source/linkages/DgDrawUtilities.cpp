@@ -1,20 +1,20 @@
-#include "DgDrawUtilities.h"
+#include "linkages/DgDrawUtilities.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "DgAnnotationCells.h"
-#include "DgCellHeaderElements.h"
-#include "DgDatabase.h"
-#include "DgElementIterator.h"
-#include "DgExtensionClasses.h"
-#include "DgLinkageKinds.h"
-#include "DgOwnRecordElements.h"
-#include "DgReferenceRecord.h"
-#include "DgSharedCellElements.h"
-#include "DgSmartSolid.h"
-#include "DgViewClasses.h"
+#include "cells/DgAnnotationCells.h"
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "extensions/DgExtensionClasses.h"
+#include "linkages/DgLinkageKinds.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgReferenceRecord.h"
+#include "cells/DgSharedCellElements.h"
+#include "cells/DgSmartSolid.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 

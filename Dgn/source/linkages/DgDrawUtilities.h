@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgLayerOverrides.h"
+#include "elements/DgElement.h"
+#include "elements/DgLayerOverrides.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 

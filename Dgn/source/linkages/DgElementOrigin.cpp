@@ -1,23 +1,23 @@
-#include "DgElementOrigin.h"
+#include "linkages/DgElementOrigin.h"
 
 #include <cmath>
 #include <functional>
 
-#include "DgArcElements.h"
-#include "DgBSplineCurveElements.h"
-#include "DgBSplineSurfaceElements.h"
-#include "DgCellHeaderElements.h"
-#include "DgComplexElements.h"
-#include "DgDatabase.h"
-#include "DgElementIterator.h"
-#include "DgLinearElements.h"
-#include "DgMeshElements.h"
-#include "DgMultilineElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgSharedCellElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgComplexElements.h"
+#include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "cells/DgSharedCellElements.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

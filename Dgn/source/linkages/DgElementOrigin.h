@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGePoint3d.h"
 
 // The element's start point, origin, centre, first vertex or the low corner

@@ -1,4 +1,4 @@
-#include "DgFillLinkages.h"
+#include "linkages/DgFillLinkages.h"
 
 #include "OdByteReader.h"
 #include "OdRxObjectImpl.h"

@@ -4,8 +4,8 @@
 // a value changes.
 #pragma once
 
-#include "DgGradientFill.h"
-#include "DgLinkageKinds.h"
+#include "elements/DgGradientFill.h"
+#include "linkages/DgLinkageKinds.h"
 
 class OdDgFillColorLinkageImpl : public OdDgTypedLinkage<OdDgFillColorLinkage>
 {

@@ -1,4 +1,4 @@
-#include "DgGeometryUtils.h"
+#include "linkages/DgGeometryUtils.h"
 
 #include <algorithm>
 #include <cmath>

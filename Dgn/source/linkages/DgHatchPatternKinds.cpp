@@ -1,8 +1,8 @@
-#include "DgHatchPatternKinds.h"
+#include "linkages/DgHatchPatternKinds.h"
 
 #include <cmath>
 
-#include "DgLinkageKinds.h"
+#include "linkages/DgLinkageKinds.h"
 #include "OdError.h"
 #include "OdGeTol.h"
 #include "OdRxObjectImpl.h"

@@ -6,7 +6,7 @@
 // first data word of the pattern linkage (so its bits are the file's).
 #pragma once
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 #include "OdGeMatrix2d.h"
 #include "OdGeMatrix3d.h"
 

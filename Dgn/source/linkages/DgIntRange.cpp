@@ -1,4 +1,4 @@
-#include "DgIntRange.h"
+#include "linkages/DgIntRange.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "DgLineStyleModLinkage.h"
+#include "linkages/DgLineStyleModLinkage.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DgLinkageKinds.h"
+#include "linkages/DgLinkageKinds.h"
 #include "OdGiDgLinetypeModifiers.h"
 
 class OdDgLineStyleModificationLinkageImpl : public OdDgTypedLinkage<OdDgLineStyleModificationLinkage>

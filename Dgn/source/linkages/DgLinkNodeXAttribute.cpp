@@ -1,6 +1,6 @@
-#include "DgLinkNodeXAttribute.h"
+#include "linkages/DgLinkNodeXAttribute.h"
 
-#include "DgLinkNodeXml.h"
+#include "linkages/DgLinkNodeXml.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgDgnLinkNodeXAttribute, OdDgXmlXAttribute, OdDgDgnLinkNodeXAttribute)
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 class OdDgLinkNode;
 

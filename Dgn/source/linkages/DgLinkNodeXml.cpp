@@ -1,4 +1,4 @@
-#include "DgLinkNodeXml.h"
+#include "linkages/DgLinkNodeXml.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -6,7 +6,7 @@
 
 #include <tinyxml2.h>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "DgLinkNodes.h"
+#include "elements/DgLinkNodes.h"
 #include "OdString.h"
 
 // Kinds beyond the folder, by the code their nodes answer.

@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

@@ -1,4 +1,4 @@
-#include "DgMaterialLinkage.h"
+#include "linkages/DgMaterialLinkage.h"
 
 #include "OdRxObjectImpl.h"
 

@@ -4,7 +4,7 @@
 // not stored keep their defaults.
 #pragma once
 
-#include "DgLinkageKinds.h"
+#include "linkages/DgLinkageKinds.h"
 
 class OdDgMaterialLinkageImpl : public OdDgTypedLinkage<OdDgMaterialLinkage>
 {

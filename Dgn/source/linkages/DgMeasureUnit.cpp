@@ -1,4 +1,4 @@
-#include "DgMeasureUnit.h"
+#include "linkages/DgMeasureUnit.h"
 
 #include <cmath>
 

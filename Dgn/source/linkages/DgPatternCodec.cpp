@@ -1,7 +1,7 @@
-#include "DgPatternCodec.h"
+#include "linkages/DgPatternCodec.h"
 
-#include "DgAreaLinkages.h"
-#include "DgLinkageKinds.h"
+#include "linkages/DgAreaLinkages.h"
+#include "linkages/DgLinkageKinds.h"
 #include "OdError.h"
 
 bool OdDgPatternKindsCodec::read(const OdUInt8* linkage, std::size_t size, OdDgHatchPatternEntry& out) const

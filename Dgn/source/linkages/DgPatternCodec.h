@@ -2,9 +2,9 @@
 // linkages they hold: the pattern objects are the typed pattern kinds.
 #pragma once
 
-#include "DgHatchPatternKinds.h"
-#include "DgElement.h" // the element side of patterns: entries and the codec interface
-#include "DgHatchPatterns.h"
+#include "linkages/DgHatchPatternKinds.h"
+#include "elements/DgElement.h" // the element side of patterns: entries and the codec interface
+#include "elements/DgHatchPatterns.h"
 
 class OdDgPatternKindsCodec : public OdDgPatternLinkageCodec
 {

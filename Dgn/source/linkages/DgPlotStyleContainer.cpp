@@ -1,8 +1,8 @@
-#include "DgPlotStyleContainer.h"
+#include "linkages/DgPlotStyleContainer.h"
 
 #include <cmath>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
 #include "OdMutex.h"
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgElementIterator.h"
+#include "elements/DgElement.h"
+#include "storage/DgElementIterator.h"
 
 // Whether two print styles print alike: the same overrides in use, each
 // with the same value (widths within 0.001, line style scales within 1e-6,

@@ -1,12 +1,12 @@
-#include "DgPlotStyleData.h"
+#include "linkages/DgPlotStyleData.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "DgDatabase.h"
-#include "DgCmColor.h"
-#include "DgColorTableElement.h"
-#include "DgTableRecordClasses.h"
+#include "database/DgDatabase.h"
+#include "elements/DgCmColor.h"
+#include "geometry/DgColorTableElement.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 bool OdDgPlotStyleLineStyle::parseLineStyleNumber(const OdString& name, OdInt32& number)
 {

@@ -1,4 +1,4 @@
-#include "DgSheetLinkages.h"
+#include "linkages/DgSheetLinkages.h"
 
 #include <cmath>
 

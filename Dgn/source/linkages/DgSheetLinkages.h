@@ -5,8 +5,8 @@
 // than the defaults before storing it.
 #pragma once
 
-#include "DgLinkageKinds.h"
-#include "DgUnitDefinition.h"
+#include "linkages/DgLinkageKinds.h"
+#include "models/DgUnitDefinition.h"
 
 class OdDgSheetModelLinkageImpl : public OdDgTypedLinkage<OdDgSheetModelLinkage>
 {

@@ -1,4 +1,4 @@
-#include "DgValueLinkages.h"
+#include "linkages/DgValueLinkages.h"
 
 #include "OdRxObjectImpl.h"
 

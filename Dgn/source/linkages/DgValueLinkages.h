@@ -6,7 +6,7 @@
 // frame (id 0xB01E).
 #pragma once
 
-#include "DgLinkageKinds.h"
+#include "linkages/DgLinkageKinds.h"
 #include "OdGeMatrix2d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"

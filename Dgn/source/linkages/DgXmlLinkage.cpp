@@ -1,4 +1,4 @@
-#include "DgXmlLinkage.h"
+#include "linkages/DgXmlLinkage.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // of lengths, kept as stored until a text changes.
 #pragma once
 
-#include "DgLinkageKinds.h"
+#include "linkages/DgLinkageKinds.h"
 
 class OdDgXmlLinkageImpl : public OdDgTypedLinkage<OdDgXmlLinkage>
 {

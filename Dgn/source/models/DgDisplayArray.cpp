@@ -1,17 +1,17 @@
-#include "DgDisplayArray.h"
+#include "models/DgDisplayArray.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "DgCellHeaderNesting.h"
-#include "DgDatabase.h"
-#include "DgLevelClasses.h"
-#include "DgRecordFields.h"
-#include "DgReferenceRecord.h"
+#include "cells/DgCellHeaderNesting.h"
+#include "database/DgDatabase.h"
+#include "levels/DgLevelClasses.h"
+#include "elements/DgRecordFields.h"
+#include "elements/DgReferenceRecord.h"
 #include "OdByteReader.h"
-#include "DgTextRecord.h"
-#include "DgOwnRecordElements.h"
-#include "DgRasterComponentElements.h"
+#include "elements/DgTextRecord.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterComponentElements.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "DgModelLists.h"
+#include "models/DgModelLists.h"
 
 typedef std::vector<OdDgDisplayArrayItem> OdDgDisplayArray;
 // Level entry id to level priority.

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgDisplayArray.h"
-#include "DgReferenceRecord.h"
-#include "DgSharedCellElements.h"
-#include "DgSharedCellWalk.h"
+#include "database/DgDatabase.h"
+#include "models/DgDisplayArray.h"
+#include "elements/DgReferenceRecord.h"
+#include "cells/DgSharedCellElements.h"
+#include "cells/DgSharedCellWalk.h"
 #include "OdError.h"
-#include "DgOwnRecordElements.h"
-#include "DgRasterComponentElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterComponentElements.h"
 
 namespace
 {

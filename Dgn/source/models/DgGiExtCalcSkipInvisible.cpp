@@ -1,9 +1,9 @@
-#include "DgGiExtCalcSkipInvisible.h"
+#include "models/DgGiExtCalcSkipInvisible.h"
 
-#include "DgDatabase.h"
-#include "DgElementId.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgLevelClasses.h"
+#include "database/DgDatabase.h"
+#include "database/DgElementId.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "levels/DgLevelClasses.h"
 #include "OdError.h"
 
 namespace

@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "DgColorTable.h"
-#include "DgElement.h"
+#include "tables/DgColorTable.h"
+#include "elements/DgElement.h"
 
 // What the host file kept for one level of an attachment.
 struct OdDgLevelOverride

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "DgDisplayArray.h"
+#include "models/DgDisplayArray.h"
 #include "OdGePoint3d.h"
 
 struct OdDgModel::DisplayCache

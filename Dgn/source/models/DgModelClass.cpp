@@ -1,13 +1,13 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 
-#include "DgColorTable.h"
-#include "DgDatabase.h"
-#include "DgGraphicsElementPE.h"
-#include "DgModelReactor.h"
-#include "DgModelRecord.h"
-#include "DgReferenceRecord.h"
+#include "tables/DgColorTable.h"
+#include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "models/DgModelReactor.h"
+#include "models/DgModelRecord.h"
+#include "elements/DgReferenceRecord.h"
 #include "OdGsDevice.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
@@ -15,9 +15,9 @@
 #include "OdGePoint2d.h"
 #include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
-#include "DgViewClasses.h"
-#include "DgTables.h"
-#include "DgOwnRecordElements.h"
+#include "models/DgViewClasses.h"
+#include "tables/DgTables.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

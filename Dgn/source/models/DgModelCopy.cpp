@@ -1,24 +1,24 @@
-#include "DgModelCopy.h"
+#include "models/DgModelCopy.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgCellFill.h"
-#include "DgDatabase.h"
-#include "DgGraphicsElementPE.h"
-#include "DgElementUndo.h"
-#include "DgCurveElement.h"
-#include "DgLevelClasses.h"
-#include "DgMergedSymbology.h"
-#include "DgMultilineElements.h"
-#include "DgSharedCellElements.h"
-#include "DgModelRecord.h"
-#include "DgTableRecordClasses.h"
-#include "DgTables.h"
+#include "cells/DgCellFill.h"
+#include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "elements/DgElementUndo.h"
+#include "geometry/DgCurveElement.h"
+#include "levels/DgLevelClasses.h"
+#include "models/DgMergedSymbology.h"
+#include "geometry/DgMultilineElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "models/DgModelRecord.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
-#include "DgDimStyleRecord.h"
-#include "DgRecordOnlyElements.h"
-#include "DgTextTableClasses.h"
+#include "tables/DgDimStyleRecord.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

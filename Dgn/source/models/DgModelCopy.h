@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "DgElement.h"
-#include "DgIdMapping.h"
+#include "elements/DgElement.h"
+#include "storage/DgIdMapping.h"
 #include "OdGeMatrix3d.h"
 
 // What a copy made, for the caller: level records and reference

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "DgDatabase.h"
-#include "DgDrawUtilities.h"
-#include "DgReferenceRecord.h"
-#include "DgModelRecord.h"
-#include "DgViewClasses.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDrawUtilities.h"
+#include "elements/DgReferenceRecord.h"
+#include "models/DgModelRecord.h"
+#include "models/DgViewClasses.h"
 #include "OdGeVector3d.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

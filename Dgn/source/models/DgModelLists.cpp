@@ -1,10 +1,10 @@
-#include "DgModelLists.h"
+#include "models/DgModelLists.h"
 
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgOwnRecordElements.h"
-#include "DgRasterComponentElements.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterComponentElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

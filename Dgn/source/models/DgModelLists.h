@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgElementIterator.h"
+#include "elements/DgElement.h"
+#include "storage/DgElementIterator.h"
 
 // One entry of a model's display order.
 class OdDgDisplayArrayItem

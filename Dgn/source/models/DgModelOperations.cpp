@@ -1,22 +1,22 @@
-#include "DgModelOperations.h"
+#include "models/DgModelOperations.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "DgDatabase.h"
-#include "DgModelRecord.h"
-#include "DgOwnRecordElements.h"
-#include "DgElementCopy.h"
-#include "DgRasterAttachmentLink.h"
-#include "DgReferenceRecord.h"
-#include "DgTableRecordClasses.h"
-#include "DgTables.h"
-#include "DgViewClasses.h"
+#include "database/DgDatabase.h"
+#include "models/DgModelRecord.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgElementCopy.h"
+#include "references/DgRasterAttachmentLink.h"
+#include "elements/DgReferenceRecord.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "tables/DgTables.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
-#include "DgDetailingSymbol.h"
-#include "DgRasterComponentElements.h"
-#include "DgRecordOnlyElements.h"
+#include "cells/DgDetailingSymbol.h"
+#include "references/DgRasterComponentElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

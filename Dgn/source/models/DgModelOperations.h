@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgSheetDefinition.h"
+#include "elements/DgElement.h"
+#include "models/DgSheetDefinition.h"
 #include "OdGeExtents3d.h"
 #include "OdGePoint2d.h"
 

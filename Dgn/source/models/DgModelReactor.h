@@ -3,8 +3,8 @@
 // that tie it to the annotation scale, and the annotation scale itself.
 #pragma once
 
-#include "DgElement.h"
-#include "DgElementReactor.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementReactor.h"
 
 class OdDgModelReactor : public OdDgElementReactor
 {

@@ -1,4 +1,4 @@
-#include "DgModelRecord.h"
+#include "models/DgModelRecord.h"
 
 #include <chrono>
 #include <cmath>

@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "DgLinkageStore.h"
-#include "DgSheetDefinition.h"
-#include "DgUnitDefinition.h"
+#include "record/DgLinkageStore.h"
+#include "models/DgSheetDefinition.h"
+#include "models/DgUnitDefinition.h"
 #include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"

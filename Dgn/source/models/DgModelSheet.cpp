@@ -1,12 +1,12 @@
-#include "DgModelSheet.h"
+#include "models/DgModelSheet.h"
 
-#include "DgDatabase.h"
-#include "DgModelRecord.h"
-#include "DgTableRecordClasses.h"
+#include "database/DgDatabase.h"
+#include "models/DgModelRecord.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
 #include "OdError.h"
-#include "DgModelSheetDrawElement.h"
+#include "models/DgModelSheetDrawElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgModelSheetPE, OdRxObject)
 

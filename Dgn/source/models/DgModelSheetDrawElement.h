@@ -4,7 +4,7 @@
 // what is saved.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgModelSheetDraw : public OdDgElement
 {

@@ -1,7 +1,7 @@
 // The sheet definition of a model and the three linkages that store it.
-#include "DgExtensionRegistries.h"
-#include "DgModelRecord.h"
-#include "DgSheetLinkages.h"
+#include "registry/DgExtensionRegistries.h"
+#include "models/DgModelRecord.h"
+#include "linkages/DgSheetLinkages.h"
 #include "OdError.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "DgModelTableEntry.h"
+#include "models/DgModelTableEntry.h"
 
 #include <cstdio>
 #include <cwctype>

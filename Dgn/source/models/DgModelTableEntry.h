@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "DgModelIndex.h"
-#include "DgModelRecord.h"
+#include "storage/DgModelIndex.h"
+#include "models/DgModelRecord.h"
 #include "OdByteReader.h"
 
 // "#" and the entry id in at least six lower-case hex digits.

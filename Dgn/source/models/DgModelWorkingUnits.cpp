@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "DgElement.h"
-#include "DgModelOperations.h"
-#include "DgModelRecord.h"
-#include "DgOwnRecordElements.h"
-#include "DgViewClasses.h"
-#include "DgViewExtensions.h"
+#include "elements/DgElement.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
+#include "elements/DgOwnRecordElements.h"
+#include "models/DgViewClasses.h"
+#include "models/DgViewExtensions.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeTol.h"
 #include "OdGeVector3d.h"

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgPlotStyleData.h"
-#include "DgRegistryClasses.h"
+#include "elements/DgElement.h"
+#include "linkages/DgPlotStyleData.h"
+#include "registry/DgRegistryClasses.h"
 #include "OdArray.h"
 #include "OdString.h"
 

@@ -1,22 +1,22 @@
-#include "DgReferenceMerge.h"
+#include "models/DgReferenceMerge.h"
 
 #include <cmath>
 #include <cstdio>
 #include <set>
 #include <unordered_map>
 
-#include "DgCellHeaderElements.h"
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgExplodeDraw.h"
-#include "DgHatchPatterns.h"
-#include "DgIdMapping.h"
-#include "DgLevelClasses.h"
-#include "DgModelCopy.h"
-#include "DgModelLists.h"
-#include "DgModelOperations.h"
-#include "DgReferencedFiles.h"
-#include "DgViewClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgExplodeDraw.h"
+#include "elements/DgHatchPatterns.h"
+#include "storage/DgIdMapping.h"
+#include "levels/DgLevelClasses.h"
+#include "models/DgModelCopy.h"
+#include "models/DgModelLists.h"
+#include "models/DgModelOperations.h"
+#include "references/DgReferencedFiles.h"
+#include "models/DgViewClasses.h"
 #include "OdError.h"
 
 namespace

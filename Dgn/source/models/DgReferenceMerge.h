@@ -6,10 +6,10 @@
 
 #include <map>
 
-#include "DgColorTable.h"
-#include "DgElement.h"
-#include "DgMergedSymbology.h"
-#include "DgReferenceRecord.h"
+#include "tables/DgColorTable.h"
+#include "elements/DgElement.h"
+#include "models/DgMergedSymbology.h"
+#include "elements/DgReferenceRecord.h"
 #include "OdGeMatrix3d.h"
 
 // The colour map from the referenced palette (already adjusted by the

@@ -1,4 +1,4 @@
-#include "DgSheetDefinition.h"
+#include "models/DgSheetDefinition.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // mark that linkage for rebuilding.
 #pragma once
 
-#include "DgUnitDefinition.h"
+#include "models/DgUnitDefinition.h"
 
 class SheetDefinition
 {

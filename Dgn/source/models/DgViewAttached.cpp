@@ -2,27 +2,27 @@
 // interfaces, its auxiliary coordinate system and display style (both in
 // X-attributes), its level mask, its dependent clip elements, the model it
 // shows, and how these follow a copy into another database.
-#include "DgElement.h"
-#include "DgNewObject.h"
+#include "elements/DgElement.h"
+#include "elements/DgNewObject.h"
 
 #include <cmath>
 
-#include "DgCloneRemap.h"
-#include "DgDatabase.h"
-#include "DgDeferredLoading.h"
-#include "DgDependencyKinds.h"
-#include "DgExtensionRegistries.h"
-#include "DgExtensionClasses.h"
-#include "DgIdMapping.h"
-#include "DgModelMove.h"
-#include "DgLevelClasses.h"
-#include "DgLinkageKinds.h"
-#include "DgViewRecord.h"
+#include "elements/DgCloneRemap.h"
+#include "database/DgDatabase.h"
+#include "storage/DgDeferredLoading.h"
+#include "linkages/DgDependencyKinds.h"
+#include "registry/DgExtensionRegistries.h"
+#include "extensions/DgExtensionClasses.h"
+#include "storage/DgIdMapping.h"
+#include "elements/DgModelMove.h"
+#include "levels/DgLevelClasses.h"
+#include "linkages/DgLinkageKinds.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
-#include "DgLightElements.h"
-#include "DgRecordOnlyElements.h"
-#include "DgViewClasses.h"
+#include "lights/DgLightElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

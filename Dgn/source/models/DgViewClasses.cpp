@@ -1,15 +1,15 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgCloneRemap.h"
-#include "DgDatabase.h"
-#include "DgLevelClasses.h"
-#include "DgViewGroupRecord.h"
-#include "DgViewRecord.h"
+#include "elements/DgCloneRemap.h"
+#include "database/DgDatabase.h"
+#include "levels/DgLevelClasses.h"
+#include "models/DgViewGroupRecord.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
-#include "DgViewClasses.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

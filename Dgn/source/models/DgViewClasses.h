@@ -7,7 +7,7 @@
 
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class CDGView;
 class CDGViewGroup;

@@ -1,14 +1,14 @@
-#include "DgViewClipCache.h"
+#include "models/DgViewClipCache.h"
 
 #include <cmath>
 
-#include "DgModelCaches.h"
+#include "models/DgModelCaches.h"
 #include "OdError.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
-#include "DgDetailingSymbolSectionClip.h"
+#include "cells/DgDetailingSymbolSectionClip.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgElementReactor.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementReactor.h"
 #include "OdGePoint3d.h"
 
 class OdDgModelLinkReactor : public OdDgElementReactor

@@ -1,15 +1,15 @@
-#include "DgViewExtensions.h"
+#include "models/DgViewExtensions.h"
 
 #include "OdGiViewportTraits.h"
 
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgGiExtCalcSkipInvisible.h"
-#include "DgViewRecord.h"
+#include "database/DgDatabase.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "models/DgGiExtCalcSkipInvisible.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
-#include "DgViewClasses.h"
+#include "models/DgViewClasses.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgAbstractViewPE, OdAbstractViewPE)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDisplayStyleViewPE, OdRxObject)

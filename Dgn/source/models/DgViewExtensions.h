@@ -4,7 +4,7 @@
 // instances are attached to OdDgView by odDgViewExtensionsInit.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdGePoint2d.h"
 #include "OdGeVector2d.h"
 #include "OdGsLayoutHelper.h"

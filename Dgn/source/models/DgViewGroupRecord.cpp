@@ -1,4 +1,4 @@
-#include "DgViewGroupRecord.h"
+#include "models/DgViewGroupRecord.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "DgLinkageStore.h"
+#include "record/DgLinkageStore.h"
 #include "OdPlatformTypes.h"
 
 typedef std::vector<OdUInt8> OdDgViewGroupBytes;

@@ -1,4 +1,4 @@
-#include "DgViewRecord.h"
+#include "models/DgViewRecord.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 #include "OdPlatformTypes.h"
 
 typedef std::vector<OdUInt8> OdDgViewBytes;

@@ -1,10 +1,10 @@
-#include "DgViewTables.h"
-#include "DgNewObject.h"
+#include "models/DgViewTables.h"
+#include "elements/DgNewObject.h"
 
-#include "DgViewRecord.h"
+#include "models/DgViewRecord.h"
 #include "OdError.h"
-#include "DgLevelClasses.h"
-#include "DgViewClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 // The name a model's own view group gets.
 OdString odDgModelViewGroupName(const OdString& modelName);

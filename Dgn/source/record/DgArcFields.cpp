@@ -1,8 +1,8 @@
-#include "DgArcFields.h"
+#include "record/DgArcFields.h"
 
 #include <cmath>
 
-#include "DgRecordBytes.h"
+#include "record/DgRecordBytes.h"
 
 using namespace OdDgArcGeometry;
 

@@ -1,6 +1,6 @@
-#include "DgBSplineCurveFields.h"
+#include "record/DgBSplineCurveFields.h"
 
-#include "DgRecordBytes.h"
+#include "record/DgRecordBytes.h"
 
 bool OdDgBSplineCurveFields::readField(const OdByteReader& record, OdUInt64 attributeStart, std::size_t wordAt,
                                        std::size_t field, OdUInt32& value)

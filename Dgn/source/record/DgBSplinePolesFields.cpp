@@ -1,9 +1,9 @@
-#include "DgBSplinePolesFields.h"
+#include "record/DgBSplinePolesFields.h"
 
 #include <cmath>
 
-#include "DgRecordBytes.h"
-#include "DgRecordRebuild.h"
+#include "record/DgRecordBytes.h"
+#include "record/DgRecordRebuild.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

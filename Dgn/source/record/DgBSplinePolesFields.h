@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "DgRecordView.h"
+#include "record/DgRecordView.h"
 #include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
 

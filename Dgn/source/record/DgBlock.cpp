@@ -1,10 +1,10 @@
-#include "DgBlock.h"
+#include "record/DgBlock.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "DgCompoundStorage.h"
-#include "DgRecordBytes.h"
+#include "record/DgCompoundStorage.h"
+#include "record/DgRecordBytes.h"
 #include "OdCompoundFile.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "DgChunk.h"
-#include "DgElementChunk.h"
+#include "record/DgChunk.h"
+#include "record/DgElementChunk.h"
 
 class OdDgBaseBlock;
 typedef OdSmartPtr<OdDgBaseBlock> OdDgBaseBlockPtr;

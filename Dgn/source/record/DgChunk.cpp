@@ -1,10 +1,10 @@
-#include "DgChunk.h"
+#include "record/DgChunk.h"
 
 #include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
-#include "DgElementChunk.h"
+#include "record/DgElementChunk.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

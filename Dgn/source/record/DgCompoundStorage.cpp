@@ -1,6 +1,6 @@
 // Storage, stream and iterator objects over the compound-file kit, and the
 // callbacks that let the kit work on a kit stream.
-#include "DgCompoundStorage.h"
+#include "record/DgCompoundStorage.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "DgConeFields.h"
+#include "record/DgConeFields.h"
 
 #include <cmath>
 
-#include "DgRecordBytes.h"
+#include "record/DgRecordBytes.h"
 
 using namespace OdDgArcGeometry;
 

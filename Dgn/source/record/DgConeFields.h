@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "DgConicFields.h"
-#include "DgRecordView.h"
+#include "record/DgConicFields.h"
+#include "record/DgRecordView.h"
 #include "OdResult.h"
 
 class OdDgConeFields

@@ -1,10 +1,10 @@
-#include "DgConicFields.h"
+#include "record/DgConicFields.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "DgRecordBytes.h"
+#include "record/DgRecordBytes.h"
 #include "OdError.h"
 
 namespace OdDgArcGeometry

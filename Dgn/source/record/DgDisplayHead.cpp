@@ -1,10 +1,10 @@
-#include "DgDisplayHead.h"
+#include "record/DgDisplayHead.h"
 
 #include <cstring>
 #include <limits>
 
-#include "DgElementRecord.h"
-#include "DgRecordBytes.h"
+#include "record/DgElementRecord.h"
+#include "record/DgRecordBytes.h"
 #include "OdError.h"
 
 bool odDgIsRangeValid(const OdInt64 range[6], bool threeD)

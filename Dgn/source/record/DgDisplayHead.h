@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "DgRecordView.h"
+#include "record/DgRecordView.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 

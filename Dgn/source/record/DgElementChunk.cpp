@@ -1,8 +1,8 @@
-#include "DgElementChunk.h"
+#include "record/DgElementChunk.h"
 
 #include <algorithm>
 
-#include "DgRecordView.h"
+#include "record/DgRecordView.h"
 #include "OdError.h"
 
 OdSmartPtr<OdDgElementChunk> OdDgElementChunk::create(const OdString& name)

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <vector>
 
-#include "DgChunk.h"
-#include "DgElementRecord.h"
+#include "record/DgChunk.h"
+#include "record/DgElementRecord.h"
 
 class OdDgElementChunk : public OdDgZipChunk
 {

@@ -1,4 +1,4 @@
-#include "DgElementRecord.h"
+#include "record/DgElementRecord.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "DgRecordView.h"
+#include "record/DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdPlatformTypes.h"
 

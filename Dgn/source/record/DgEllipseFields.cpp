@@ -1,8 +1,8 @@
-#include "DgEllipseFields.h"
+#include "record/DgEllipseFields.h"
 
 #include <cmath>
 
-#include "DgRecordBytes.h"
+#include "record/DgRecordBytes.h"
 
 using namespace OdDgArcGeometry;
 

@@ -1,4 +1,4 @@
-#include "DgLinkageStore.h"
+#include "record/DgLinkageStore.h"
 
 #include "OdByteReader.h"
 #include "OdError.h"

@@ -1,10 +1,10 @@
-#include "DgMultiVertexFields.h"
+#include "record/DgMultiVertexFields.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "DgRecordBytes.h"
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

@@ -12,7 +12,7 @@
 #include <array>
 #include <vector>
 
-#include "DgRecordView.h"
+#include "record/DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"

@@ -1,4 +1,4 @@
-#include "DgRecordBytes.h"
+#include "record/DgRecordBytes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "DgRecordRebuild.h"
+#include "record/DgRecordRebuild.h"
 
 #include <algorithm>
 

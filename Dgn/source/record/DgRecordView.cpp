@@ -1,4 +1,4 @@
-#include "DgRecordView.h"
+#include "record/DgRecordView.h"
 
 #include <algorithm>
 

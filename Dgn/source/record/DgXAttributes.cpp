@@ -1,8 +1,8 @@
-#include "DgXAttributes.h"
+#include "record/DgXAttributes.h"
 
 #include <algorithm>
 
-#include "DgRecordBytes.h"
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

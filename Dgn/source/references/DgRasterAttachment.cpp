@@ -2,12 +2,12 @@
 // the attachment: one element-id dependency linkage (0x56D0, application
 // 10011, value 1) lists the frame's handle. The frame finds its attachment
 // by searching its model's control elements for that linkage.
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHatchPatterns.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgHatchPatterns.h"
 #include "OdError.h"
-#include "DgOwnRecordElements.h"
-#include "DgRasterComponentElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterComponentElements.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "DgRasterAttachmentLink.h"
+#include "references/DgRasterAttachmentLink.h"
 
 #include "OdError.h"
-#include "DgRasterComponentElements.h"
+#include "references/DgRasterComponentElements.h"
 
 // The link itself is the attachment class's; these take any element so that
 // callers holding a plain element need not cast.

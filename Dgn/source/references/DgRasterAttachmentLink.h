@@ -4,7 +4,7 @@
 // handle. The frame finds its attachment from there.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 // The frame the attachment names; null when it names none or a handle its
 // database does not hold, and outside a database.

@@ -11,7 +11,7 @@
 #include "OdGePoint2dArray.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgRasterAttachmentComponent : public OdDgElement
 {
@@ -215,5 +215,5 @@ private:
 
 // The member-less raster attachment components.
 #define DG_KINDS_UNDER_OdDgRasterAttachmentComponent ~, 1
-#include "DgElementKindRows.h"
+#include "elements/DgElementKindRows.h"
 #undef DG_KINDS_UNDER_OdDgRasterAttachmentComponent

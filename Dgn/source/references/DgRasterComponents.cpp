@@ -9,12 +9,12 @@
 #include <cstring>
 #include <functional>
 
-#include "DgElement.h"
-#include "DgElementRecord.h"
+#include "elements/DgElement.h"
+#include "record/DgElementRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgRasterComponentElements.h"
-#include "DgTableRecordClasses.h"
+#include "references/DgRasterComponentElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -1,15 +1,15 @@
-#include "DgReferenceCells.h"
+#include "references/DgReferenceCells.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
 
-#include "DgCellHeaderElements.h"
-#include "DgDatabase.h"
-#include "DgReferenceMerge.h"
-#include "DgReferenceRecord.h"
-#include "DgReferencedFiles.h"
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgDatabase.h"
+#include "models/DgReferenceMerge.h"
+#include "elements/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
 #include "OdError.h"
 
 namespace

@@ -1,9 +1,9 @@
-#include "DgReferenceViews.h"
+#include "references/DgReferenceViews.h"
 
 #include <algorithm>
 
-#include "DgDatabase.h"
-#include "DgDisplayArray.h"
+#include "database/DgDatabase.h"
+#include "models/DgDisplayArray.h"
 #include "OdError.h"
 
 namespace

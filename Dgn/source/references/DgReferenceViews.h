@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgReferenceRecord.h"
+#include "elements/DgElement.h"
+#include "elements/DgReferenceRecord.h"
 #include "OdGsDevice.h"
 
 struct OdDgReferenceViewEntry

@@ -1,4 +1,4 @@
-#include "DgReferencedFiles.h"
+#include "references/DgReferencedFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,16 +7,16 @@
 #include <set>
 #include <system_error>
 
-#include "DgHostAppServices.h"
-#include "DgLevelClasses.h"
-#include "DgTables.h"
-#include "DgViewClasses.h"
-#include "DgModelOperations.h"
-#include "DgReferenceMerge.h"
-#include "DgReferenceRecord.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "tables/DgTables.h"
+#include "models/DgViewClasses.h"
+#include "models/DgModelOperations.h"
+#include "models/DgReferenceMerge.h"
+#include "elements/DgReferenceRecord.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgRecordOnlyElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
 #include "OdGeMatrix3d.h"
 
 // Why an attachment shows what it shows, or nothing.

@@ -1,10 +1,10 @@
-#include "DgClassRefinement.h"
+#include "registry/DgClassRefinement.h"
 
 #include <algorithm>
 
-#include "DgElement.h"
-#include "DgElementTypeTable.h"
-#include "DgExtensionClasses.h"
+#include "elements/DgElement.h"
+#include "registry/DgElementTypeTable.h"
+#include "extensions/DgExtensionClasses.h"
 #include "OdError.h"
 
 namespace

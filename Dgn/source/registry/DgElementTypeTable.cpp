@@ -1,4 +1,4 @@
-#include "DgElementTypeTable.h"
+#include "registry/DgElementTypeTable.h"
 
 OdDgElementTypeTable::OdDgElementTypeTable()
 {

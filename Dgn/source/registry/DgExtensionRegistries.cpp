@@ -1,10 +1,10 @@
-#include "DgExtensionRegistries.h"
+#include "registry/DgExtensionRegistries.h"
 
 #include <memory>
 
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgExtensionKinds.h"
+#include "extensions/DgExtensionKinds.h"
 
 namespace
 {

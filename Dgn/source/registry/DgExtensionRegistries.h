@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <map>
 
-#include "DgExtensionClasses.h"
+#include "extensions/DgExtensionClasses.h"
 
 class OdDgXAttributeHandlerRegistry
 {

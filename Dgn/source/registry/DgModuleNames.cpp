@@ -1,4 +1,4 @@
-#include "DgModuleNames.h"
+#include "registry/DgModuleNames.h"
 
 // Built from wide literals when the static objects are built, in this order.
 namespace OdDgNames

@@ -1,7 +1,7 @@
-#include "DgRegistryClasses.h"
+#include "registry/DgRegistryClasses.h"
 
-#include "DgLineStyleResources.h"
-#include "DgPenTable.h"
+#include "rsc/DgLineStyleResources.h"
+#include "models/DgPenTable.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
@@ -9,7 +9,7 @@
 #define DG_REG_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
 #define DG_REG_CLASS(Name, Parent) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
 #define DG_REG_OWN(Name, Parent)
-#include "DgRegistryClasses.def"
+#include "registry/DgRegistryClasses.def"
 #undef DG_REG_OWN
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
@@ -36,7 +36,7 @@ std::vector<OdDgNamedClass>& namedClasses()
 #define DG_REG_CLASS(Name, Parent)
 #define DG_REG_NAMED(Name, Parent) OdDgNamedClass(#Name, #Parent),
 #define DG_REG_NAMED_MAKE(Name, Parent, Kind) OdDgNamedClass(#Name, #Parent, &makeResource<Kind>),
-#include "DgRegistryClasses.def"
+#include "registry/DgRegistryClasses.def"
 #undef DG_REG_NAMED_MAKE
 #undef DG_REG_NAMED
 #undef DG_REG_CLASS
@@ -105,7 +105,7 @@ void odDgRegisterDatabaseSideClasses(std::vector<std::function<void()>>& undo)
 #define DG_REG_ABSTRACT(Name, Parent) registerOne<Name>(undo);
 #define DG_REG_CLASS(Name, Parent) registerOne<Name>(undo);
 #define DG_REG_NAMED(Name, Parent) registerNamed(#Name, undo);
-#include "DgRegistryClasses.def"
+#include "registry/DgRegistryClasses.def"
 #undef DG_REG_NAMED
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
@@ -118,7 +118,7 @@ int odDgDatabaseSideClassCount()
 #define DG_REG_ABSTRACT(Name, Parent) ++n;
 #define DG_REG_CLASS(Name, Parent) ++n;
 #define DG_REG_NAMED(Name, Parent) ++n;
-#include "DgRegistryClasses.def"
+#include "registry/DgRegistryClasses.def"
 #undef DG_REG_NAMED
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT

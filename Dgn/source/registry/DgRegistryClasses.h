@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "DgRxEvent.h"
-#include "DgXAttributes.h"
+#include "database/DgRxEvent.h"
+#include "record/DgXAttributes.h"
 #include "OdRxClass.h"
 #include "OdRxModule.h"
 #include "OdRxObject.h"
@@ -19,7 +19,7 @@
   };
 #define DG_REG_CLASS(Name, Parent) DG_REG_ABSTRACT(Name, Parent)
 #define DG_REG_OWN(Name, Parent) class Name;
-#include "DgRegistryClasses.def"
+#include "registry/DgRegistryClasses.def"
 #undef DG_REG_OWN
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT

@@ -1,12 +1,12 @@
-#include "DgFontTable.h"
+#include "rsc/DgFontTable.h"
 
 #include <map>
 #include <mutex>
 
-#include "DgRscFontMap.h"
+#include "rsc/DgRscFontMap.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 
 CDGFontPtr CDGFont::createObject()
 {

@@ -1,4 +1,4 @@
-#include "DgLineStyleResources.h"
+#include "rsc/DgLineStyleResources.h"
 
 #include <cmath>
 #include <algorithm>
@@ -6,7 +6,7 @@
 
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "DgLineStyleRecord.h"
+#include "linestyles/DgLineStyleRecord.h"
 
 namespace
 {

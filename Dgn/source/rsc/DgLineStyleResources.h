@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 #include "OdBinaryData.h"
 #include "OdByteReader.h"
 #include "OdGePoint3d.h"

@@ -1,10 +1,10 @@
-#include "DgLineStyleRscMap.h"
+#include "rsc/DgLineStyleRscMap.h"
 
-#include "DgHostAppServices.h"
-#include "DgLineStyleShapeFont.h"
+#include "database/DgHostAppServices.h"
+#include "linestyles/DgLineStyleShapeFont.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "RscFontData.h"
+#include "rsc/RscFontData.h"
 
 namespace
 {

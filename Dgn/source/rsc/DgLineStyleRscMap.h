@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "DgLineStyleResources.h"
+#include "rsc/DgLineStyleResources.h"
 #include "OdFont.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"

@@ -20,9 +20,9 @@
 // size is refused.
 #pragma once
 
-#include "DgFontTable.h"
-#include "DgLineStyleResources.h"
-#include "DgLineStyleRscMap.h"
-#include "DgRscFontMap.h"
-#include "RscFont.h"
-#include "RscFontData.h"
+#include "rsc/DgFontTable.h"
+#include "rsc/DgLineStyleResources.h"
+#include "rsc/DgLineStyleRscMap.h"
+#include "rsc/DgRscFontMap.h"
+#include "rsc/RscFont.h"
+#include "rsc/RscFontData.h"

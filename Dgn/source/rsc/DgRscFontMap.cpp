@@ -1,8 +1,8 @@
-#include "DgRscFontMap.h"
+#include "rsc/DgRscFontMap.h"
 
-#include "DgHostAppServices.h"
+#include "database/DgHostAppServices.h"
 #include "OdRxObjectImpl.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
-#include "RscFontData.h"
+#include "rsc/RscFontData.h"
 
 class OdDgHostAppServices;
 

@@ -1,4 +1,4 @@
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 
 #include <cmath>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include "OdFont.h"
 #include "OdGePoint3d.h"
 #include "OdSmartPtr.h"
-#include "RscFontData.h"
+#include "rsc/RscFontData.h"
 
 class OdGiCommonDraw;
 class OdGiGeometry;

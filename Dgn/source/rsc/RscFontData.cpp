@@ -1,4 +1,4 @@
-#include "RscFontData.h"
+#include "rsc/RscFontData.h"
 
 #include <algorithm>
 #include <cstring>

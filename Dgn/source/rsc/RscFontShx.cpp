@@ -7,7 +7,7 @@
 
 #include "OdError.h"
 #include "OdFileStream.h"
-#include "RscFont.h"
+#include "rsc/RscFont.h"
 
 namespace
 {

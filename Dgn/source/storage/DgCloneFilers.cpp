@@ -1,8 +1,8 @@
-#include "DgCloneFilers.h"
+#include "storage/DgCloneFilers.h"
 
 #include <cstring>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"

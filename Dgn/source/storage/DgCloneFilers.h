@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "DgFiler.h"
-#include "DgIdMapping.h"
+#include "storage/DgFiler.h"
+#include "storage/DgIdMapping.h"
 
 class OdDgMemoryCopyFiler : public OdDgFileFiler
 {

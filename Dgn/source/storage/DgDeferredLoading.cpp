@@ -1,6 +1,6 @@
-#include "DgDeferredLoading.h"
+#include "storage/DgDeferredLoading.h"
 
-#include "DgXAttributes.h"
+#include "record/DgXAttributes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

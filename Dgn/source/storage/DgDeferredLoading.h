@@ -4,8 +4,8 @@
 // tag set is known. Every read is checked against the record.
 #pragma once
 
-#include "DgChunk.h"
-#include "DgElementRecord.h"
+#include "record/DgChunk.h"
+#include "record/DgElementRecord.h"
 #include "OdString.h"
 
 // `record` spans exactly one record whose key has been read.

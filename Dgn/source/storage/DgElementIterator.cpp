@@ -1,6 +1,6 @@
-#include "DgElementIterator.h"
+#include "storage/DgElementIterator.h"
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 

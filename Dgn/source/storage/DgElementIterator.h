@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 

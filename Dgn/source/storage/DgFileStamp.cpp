@@ -1,4 +1,4 @@
-#include "DgFileStamp.h"
+#include "storage/DgFileStamp.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "DgFiler.h"
+#include "storage/DgFiler.h"
 
 #include <cstring>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"

@@ -1,4 +1,4 @@
-#include "DgIdMapping.h"
+#include "storage/DgIdMapping.h"
 
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

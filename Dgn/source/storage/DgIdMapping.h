@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 

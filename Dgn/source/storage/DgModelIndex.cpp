@@ -1,4 +1,4 @@
-#include "DgModelIndex.h"
+#include "storage/DgModelIndex.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "DgPostLoadPass.h"
+#include "storage/DgPostLoadPass.h"
 
 #include <atomic>
 #include <memory>
@@ -6,8 +6,8 @@
 #include <thread>
 #include <algorithm>
 
-#include "DgElement.h"
-#include "Dgn8FileController.h"
+#include "elements/DgElement.h"
+#include "storage/Dgn8FileController.h"
 #include "OdError.h"
 
 namespace

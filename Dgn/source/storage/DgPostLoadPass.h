@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "DgElementId.h"
+#include "database/DgElementId.h"
 
 class OdDgElement;
 

@@ -1,6 +1,6 @@
-#include "DgProxyClass.h"
+#include "storage/DgProxyClass.h"
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 #include "OdError.h"
 
 RX_DEFINE_CLASS_MEMBERS(OdDgProxyClass, OdRxClass, "OdDgProxyClass", true)

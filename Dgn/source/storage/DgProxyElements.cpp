@@ -1,12 +1,12 @@
-#include "DgProxyElements.h"
+#include "storage/DgProxyElements.h"
 
 #include <algorithm>
 
-#include "DgElementTypeTable.h"
-#include "DgExtensionClasses.h"
+#include "registry/DgElementTypeTable.h"
+#include "extensions/DgExtensionClasses.h"
 #include "OdError.h"
-#include "DgCellHeaderElements.h"
-#include "DgExtendedGraphicsElement.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgExtendedGraphicsElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgProxyElementGraphicsCachePE, OdRxObject)
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 // A new, empty element of the class the type table names for the key;
 // one of the four proxies when it names none. Throws eNotInitializedYet

@@ -1,4 +1,4 @@
-#include "DgSharedCellFlagsLinkage.h"
+#include "storage/DgSharedCellFlagsLinkage.h"
 
 #include "OdByteReader.h"
 #include "OdRxObjectImpl.h"

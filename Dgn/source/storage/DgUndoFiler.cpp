@@ -1,11 +1,11 @@
-#include "DgUndoFiler.h"
+#include "storage/DgUndoFiler.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgHostAppServices.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "database/DgHostAppServices.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 

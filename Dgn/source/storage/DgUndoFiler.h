@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DgFiler.h"
+#include "storage/DgFiler.h"
 
 class OdDgElement;
 class OdDgElementStub;

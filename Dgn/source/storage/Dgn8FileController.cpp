@@ -1,4 +1,4 @@
-#include "Dgn8FileController.h"
+#include "storage/Dgn8FileController.h"
 
 #include <set>
 #include <algorithm>
@@ -9,14 +9,14 @@
 #include <exception>
 #include <thread>
 
-#include "DgDeferredLoading.h"
-#include "DgElementTypeTable.h"
-#include "DgFileStamp.h"
+#include "storage/DgDeferredLoading.h"
+#include "registry/DgElementTypeTable.h"
+#include "storage/DgFileStamp.h"
 #include "OdMemoryStream.h"
-#include "DgModelIndex.h"
-#include "DgRecordView.h"
+#include "storage/DgModelIndex.h"
+#include "record/DgRecordView.h"
 #include "OdError.h"
-#include "DgProxyElements.h"
+#include "storage/DgProxyElements.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <vector>
 
-#include "DgBlock.h"
-#include "DgDatabase.h"
-#include "DgElementChunk.h"
-#include "DgLoadSink.h"
+#include "record/DgBlock.h"
+#include "database/DgDatabase.h"
+#include "record/DgElementChunk.h"
+#include "storage/DgLoadSink.h"
 #include "OdGeExtents3d.h"
 
 // What a stub holds until its element is restored from its record.

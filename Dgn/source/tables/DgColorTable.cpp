@@ -1,23 +1,23 @@
-#include "DgColorTable.h"
+#include "tables/DgColorTable.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
-#include "DgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgRecordView.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "record/DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
-#include "DgColorTableElement.h"
+#include "geometry/DgColorTableElement.h"
 
 namespace
 {
 // The colours of a colour table as files written with default settings hold
 // it, entry 0 first.
 const OdUInt32 kBuiltinPalette[256] = {
-#include "DgDefaultPalette.inc"
+#include "tables/DgDefaultPalette.inc"
 };
 
 std::mutex g_paletteMutex;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 class OdDgDatabase;
 class OdDgHostAppServices;

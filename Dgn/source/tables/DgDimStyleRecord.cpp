@@ -1,12 +1,12 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DgTables.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgDimStyleRecord.h"
+#include "tables/DgDimStyleRecord.h"
 
 namespace
 {

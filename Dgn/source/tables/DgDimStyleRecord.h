@@ -6,7 +6,7 @@
 // changes a field.
 #pragma once
 
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 class OdDgDimStyleTableRecord : public OdDgTableRecord
 {

@@ -1,18 +1,18 @@
-#include "DgDimStyleRecordBody.h"
+#include "tables/DgDimStyleRecordBody.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "DgAttributeLinkage.h"
-#include "DgDatabase.h"
-#include "DgDimensionInfoLinkage.h"
-#include "DgDimensionStyleLinkages.h"
-#include "DgElement.h"
-#include "DgTextStyle.h"
+#include "elements/DgAttributeLinkage.h"
+#include "database/DgDatabase.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
+#include "dimensions/DgDimensionStyleLinkages.h"
+#include "elements/DgElement.h"
+#include "text/DgTextStyle.h"
 #include "OdError.h"
-#include "DgDimStyleRecord.h"
-#include "DgTextTableClasses.h"
+#include "tables/DgDimStyleRecord.h"
+#include "text/DgTextTableClasses.h"
 
 constexpr OdUInt32 CDGDimStyle::kUnitLabelKeys[4];
 constexpr OdUInt32 CDGDimStyle::kSymbolCellKeys[6];

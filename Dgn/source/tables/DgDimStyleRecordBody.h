@@ -9,8 +9,8 @@
 #include <array>
 #include <vector>
 
-#include "DgDimOptions.h"
-#include "DgDimStyleSettings.h"
+#include "dimensions/DgDimOptions.h"
+#include "dimensions/DgDimStyleSettings.h"
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 #include "OdRxObject.h"

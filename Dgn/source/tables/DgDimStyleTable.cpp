@@ -1,8 +1,8 @@
-#include "DgDimStyleTable.h"
+#include "tables/DgDimStyleTable.h"
 
-#include "DgDatabase.h"
-#include "DgDimStyleRecordBody.h"
-#include "DgTables.h"
+#include "database/DgDatabase.h"
+#include "tables/DgDimStyleRecordBody.h"
+#include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

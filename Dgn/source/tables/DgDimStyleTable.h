@@ -5,8 +5,8 @@
 // whose description names the active named style.
 #pragma once
 
-#include "DgElement.h"
-#include "DgDimStyleRecord.h"
+#include "elements/DgElement.h"
+#include "tables/DgDimStyleRecord.h"
 
 class OdDgDimStyleTableRecord;
 

@@ -1,12 +1,12 @@
-#include "DgTableCellContent.h"
+#include "tables/DgTableCellContent.h"
 
 #include <cstdlib>
 #include <cwctype>
 #include <string>
 
-#include "DgDatabase.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextRecord.h"
+#include "database/DgDatabase.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgTextRecord.h"
 #include "OdError.h"
 
 namespace

@@ -8,7 +8,7 @@
 // can be styled on its own without replaying the document.
 #pragma once
 
-#include "DgProcessedXml.h"
+#include "xml/DgProcessedXml.h"
 #include "OdArray.h"
 #include "OdGePoint2d.h"
 #include "OdString.h"

@@ -1,9 +1,9 @@
 // The table element: its construction, the forwarding of its readers and
 // setters, and how its record meets the element's bytes.
-#include "DgTableElementParts.h"
+#include "tables/DgTableElementParts.h"
 
 #include "OdMemoryStream.h"
-#include "DgTableElement.h"
+#include "tables/DgTableElement.h"
 
 OdDgTableElement::OdDgTableElement() : m_table(new OdDgTableElementImpl)
 {

@@ -7,7 +7,7 @@
 // before the record decides, so a refused merge still counts as a change.
 #pragma once
 
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <memory>
 

@@ -1,16 +1,16 @@
 // The cells, rows, columns and merges of a text table, and the two stored
 // forms of its record.
-#include "DgTableElementParts.h"
+#include "tables/DgTableElementParts.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgConversions.h"
-#include "DgDatabase.h"
+#include "linkages/DgConversions.h"
+#include "database/DgDatabase.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -16,10 +16,10 @@
 
 #include <vector>
 
-#include "DgElement.h"
-#include "DgExtensionClasses.h"
-#include "DgFiler.h"
-#include "DgProcessedXml.h"
+#include "elements/DgElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "storage/DgFiler.h"
+#include "xml/DgProcessedXml.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 

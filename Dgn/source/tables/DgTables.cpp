@@ -1,20 +1,20 @@
-#include "DgTables.h"
-#include "DgProxyElements.h"
+#include "tables/DgTables.h"
+#include "storage/DgProxyElements.h"
 
 #include <algorithm>
 #include <string>
 
-#include "DgDatabase.h"
-#include "DgDeferredLoading.h"
-#include "Dgn8FileController.h"
-#include "DgElementTypeTable.h"
+#include "database/DgDatabase.h"
+#include "storage/DgDeferredLoading.h"
+#include "storage/Dgn8FileController.h"
+#include "registry/DgElementTypeTable.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "DgRecordOnlyElements.h"
-#include "DgSharedCellElements.h"
-#include "DgOwnRecordElements.h"
-#include "DgElementTemplateElement.h"
-#include "DgLinkSetElement.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "levels/DgElementTemplateElement.h"
+#include "levels/DgLinkSetElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
@@ -23,7 +23,7 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
   {                                                                                               \
     return cls && Member::desc() && cls->isDerivedFrom(Member::desc());                           \
   }
-#include "DgCollectionClasses.def"
+#include "tables/DgCollectionClasses.def"
 #undef DG_COLLECTION_CLASS
 RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdDgSharedCellDefinitionTable)
 RX_CONS_DEFINE_MEMBERS(OdDgViewGroupTable, OdDgCollectionElement, OdDgViewGroupTable)
@@ -165,7 +165,7 @@ void odDgRegisterCollectionClasses()
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   Name::rxInit();                                                                                 \
   undo.push_back(&Name::rxUninit);
-#include "DgCollectionClasses.def"
+#include "tables/DgCollectionClasses.def"
 #undef DG_COLLECTION_CLASS
     OdDgSharedCellDefinitionTable::rxInit();
     undo.push_back(&OdDgSharedCellDefinitionTable::rxUninit);
@@ -193,7 +193,7 @@ void odDgUnregisterCollectionClasses()
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   if (Name::desc())                                                                               \
     Name::rxUninit();
-#include "DgCollectionClasses.def"
+#include "tables/DgCollectionClasses.def"
 #undef DG_COLLECTION_CLASS
   if (OdDgCollectionElement::desc())
     OdDgCollectionElement::rxUninit();

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DgElement.h"
-#include "DgElementIterator.h"
+#include "elements/DgElement.h"
+#include "storage/DgElementIterator.h"
 
 // The members of a collection, in the order they were added, and the
 // elements it holds while it is in no database (its non-resident members).
@@ -107,10 +107,10 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
   };                                                                                              \
   typedef OdSmartPtr<Name> Name##Ptr;
 #define DG_OWN_COLLECTION_CLASS(Name, Member)
-#include "DgCollectionClasses.def"
+#include "tables/DgCollectionClasses.def"
 #undef DG_OWN_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
-#include "DgElementTemplateTable.h"
+#include "levels/DgElementTemplateTable.h"
 
 // The shared cell definitions of a database, found by name, and the scale
 // their geometry has relative to its stored size.

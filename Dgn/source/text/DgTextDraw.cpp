@@ -1,16 +1,16 @@
-#include "DgTextDraw.h"
+#include "text/DgTextDraw.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "DgDrawUtilities.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgLevelClasses.h"
-#include "DgTextPartSymbology.h"
-#include "DgTextRecord.h"
-#include "DgTextStyleGi.h"
+#include "linkages/DgDrawUtilities.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "levels/DgLevelClasses.h"
+#include "text/DgTextPartSymbology.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextStyleGi.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"

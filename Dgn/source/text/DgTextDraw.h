@@ -6,7 +6,7 @@
 // naming the font.
 #pragma once
 
-#include "DgTextLayout.h"
+#include "text/DgTextLayout.h"
 #include "OdGeExtents3d.h"
 
 class OdDgElement;

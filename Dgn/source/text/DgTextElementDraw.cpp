@@ -1,23 +1,23 @@
 // Texts as drawables: the element's record laid out with the tables of its
 // database (cached per database) and drawn into the draw object's geometry.
-#include "DgElement.h"
-#include "DgElementDrawSymbology.h"
-#include "DgTextDraw.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgPoolLock.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextNodeLayout.h"
-#include "DgTextRecord.h"
-#include "DgTextTransform.h"
-#include "DgDrawUtilities.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementDrawSymbology.h"
+#include "text/DgTextDraw.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgPoolLock.h"
+#include "elements/DgTextNodeRecord.h"
+#include "text/DgTextNodeLayout.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextTransform.h"
+#include "linkages/DgDrawUtilities.h"
 #include "OdError.h"
-#include "DgViewClasses.h"
-#include "DgXAttributesTextStyle.h"
+#include "models/DgViewClasses.h"
+#include "elements/DgXAttributesTextStyle.h"
 
 #include <array>
 #include <cmath>
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

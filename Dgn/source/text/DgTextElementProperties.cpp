@@ -3,16 +3,16 @@
 // know is ignored, never stored as a dangling reference.
 #include <cmath>
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgFontTable.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextProperties.h"
-#include "DgTextRecord.h"
-#include "DgTextStyleGi.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextTableClasses.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "rsc/DgFontTable.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "elements/DgTextNodeRecord.h"
+#include "text/DgTextProperties.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextStyleGi.h"
+#include "elements/DgOwnRecordElements.h"
+#include "text/DgTextTableClasses.h"
 
 using OdDgTextProperties::markOverride;
 

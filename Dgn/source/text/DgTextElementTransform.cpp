@@ -1,16 +1,16 @@
 // Texts and text nodes moved by a matrix, measured with the fonts of their
 // database (a mirrored text that keeps readable glyphs moves by its width).
-#include "DgElement.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgTextExtensions.h"
-#include "DgTextNodeLayout.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
-#include "DgTextTransform.h"
+#include "elements/DgElement.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "text/DgTextExtensions.h"
+#include "text/DgTextNodeLayout.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextTransform.h"
 
 #include <algorithm>
 #include <cmath>
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

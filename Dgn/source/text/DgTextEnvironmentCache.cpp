@@ -1,9 +1,9 @@
-#include "DgTextEnvironmentCache.h"
+#include "text/DgTextEnvironmentCache.h"
 
 #include <map>
 #include <mutex>
 
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 #include "OdRxObjectImpl.h"
 
 namespace

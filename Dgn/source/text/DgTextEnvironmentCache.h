@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "DgRscFontMap.h"
-#include "DgTextFonts.h"
-#include "DgTextLayout.h"
-#include "DgTextStyleTable.h"
+#include "rsc/DgRscFontMap.h"
+#include "text/DgTextFonts.h"
+#include "text/DgTextLayout.h"
+#include "text/DgTextStyleTable.h"
 
 class OdDgDatabase;
 

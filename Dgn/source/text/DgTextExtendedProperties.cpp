@@ -1,4 +1,4 @@
-#include "DgTextExtendedProperties.h"
+#include "text/DgTextExtendedProperties.h"
 
 using namespace OdDgTextProperties;
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "DgTextProperties.h"
+#include "text/DgTextProperties.h"
 #include "OdGeVector2d.h"
 #include "OdResult.h"
 

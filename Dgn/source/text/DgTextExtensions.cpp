@@ -1,11 +1,11 @@
-#include "DgTextExtensions.h"
+#include "text/DgTextExtensions.h"
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgFontTable.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "rsc/DgFontTable.h"
 #include "OdRxObjectImpl.h"
-#include "RscFont.h"
-#include "DgTextTableClasses.h"
+#include "rsc/RscFont.h"
+#include "text/DgTextTableClasses.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgTextMirrorControlPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgFontTablePE, OdRxObject)

@@ -1,10 +1,10 @@
-#include "DgTextFonts.h"
+#include "text/DgTextFonts.h"
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgRecordFields.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgRecordFields.h"
 #include "OdError.h"
-#include "DgTextTableClasses.h"
+#include "text/DgTextTableClasses.h"
 
 bool odDgReadFontRecord(const OdDgElement& element, CDGFontPtr& out)
 {

@@ -4,7 +4,7 @@
 // missing while the fast font can be made.
 #pragma once
 
-#include "DgFontTable.h"
+#include "rsc/DgFontTable.h"
 
 class OdDgDatabase;
 class OdDgElement;

@@ -1,11 +1,11 @@
-#include "DgTextLayout.h"
+#include "text/DgTextLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DgRscFontMap.h"
-#include "DgTextRecord.h"
-#include "RscFont.h"
+#include "rsc/DgRscFontMap.h"
+#include "elements/DgTextRecord.h"
+#include "rsc/RscFont.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 // while the fast font can be made.
 #pragma once
 
-#include "DgFontTable.h"
-#include "DgTextStyleTable.h"
+#include "rsc/DgFontTable.h"
+#include "text/DgTextStyleTable.h"
 #include "OdFont.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"

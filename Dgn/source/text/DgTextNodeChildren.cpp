@@ -3,18 +3,18 @@
 // converting a node with them into the other dimension.
 #include <algorithm>
 
-#include "DgDatabase.h"
-#include "DgDrawUtilities.h"
-#include "DgElement.h"
-#include "DgElementIterator.h"
-#include "DgGraphicsElementPE.h"
-#include "DgPendingMembers.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextTransform.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDrawUtilities.h"
+#include "elements/DgElement.h"
+#include "storage/DgElementIterator.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "elements/DgPendingMembers.h"
+#include "elements/DgTextNodeRecord.h"
+#include "text/DgTextTransform.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
-#include "DgTextNodeLayout.h"
+#include "text/DgTextNodeLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "DgTextDraw.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
+#include "text/DgTextDraw.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
 #include "OdGiGeometry.h"
 
 namespace

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "DgTextLayout.h"
+#include "text/DgTextLayout.h"
 #include "OdGeExtents3d.h"
 #include "OdResult.h"
 

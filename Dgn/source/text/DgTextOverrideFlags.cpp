@@ -1,12 +1,12 @@
 // The style override flags of texts and text nodes, kept in their text
 // attribute linkage: flags 0 to 31 in its first flag word, 32 to 43 in the
 // low bits of the second (whose other bits are the file's and stay).
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
-#include "DgTextStyleGi.h"
-#include "DgOwnRecordElements.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextStyleGi.h"
+#include "elements/DgOwnRecordElements.h"
 
 bool OdDgTextElement::getOverrideFlag(unsigned flag) const
 {

@@ -1,10 +1,10 @@
-#include "DgTextPartSymbology.h"
+#include "text/DgTextPartSymbology.h"
 
-#include "DgDrawUtilities.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgViewClasses.h"
+#include "linkages/DgDrawUtilities.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "models/DgViewClasses.h"
 #include "OdGiDrawable.h"
-#include "DgDatabase.h"
+#include "database/DgDatabase.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // them back.
 #pragma once
 
-#include "DgTextDecoration.h"
+#include "geometry/DgTextDecoration.h"
 
 class OdGiContext;
 class OdGiContextForDgDatabase;

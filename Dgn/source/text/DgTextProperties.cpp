@@ -1,8 +1,8 @@
-#include "DgTextProperties.h"
+#include "text/DgTextProperties.h"
 
 #include <cmath>
 
-#include "DgTextStyleGi.h"
+#include "text/DgTextStyleGi.h"
 
 namespace OdDgTextProperties
 {

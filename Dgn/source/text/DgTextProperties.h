@@ -5,7 +5,7 @@
 // its text style's).
 #pragma once
 
-#include "DgTextPropertyBlock.h"
+#include "elements/DgTextPropertyBlock.h"
 
 namespace OdDgTextProperties
 {

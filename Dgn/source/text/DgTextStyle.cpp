@@ -1,11 +1,11 @@
-#include "DgTextStyle.h"
+#include "text/DgTextStyle.h"
 
 #include <cmath>
 #include <cstring>
 #include <set>
 
-#include "DgConversions.h"
-#include "DgRecordFields.h"
+#include "linkages/DgConversions.h"
+#include "elements/DgRecordFields.h"
 
 using namespace OdDgRecordFields;
 

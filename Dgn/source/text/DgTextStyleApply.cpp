@@ -1,9 +1,9 @@
-#include "DgTextStyleApply.h"
+#include "text/DgTextStyleApply.h"
 
 #include <cmath>
 
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
 
 namespace
 {

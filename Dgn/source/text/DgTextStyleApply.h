@@ -5,7 +5,7 @@
 // record is never changed, not even for a while.
 #pragma once
 
-#include "DgTextStyle.h"
+#include "text/DgTextStyle.h"
 
 class OdDgTextRecord;
 class OdDgTextNodeRecord;

@@ -1,21 +1,21 @@
 // Applying a text style named by its id to a text or a text node: the
 // style's lengths are in the master units of the drawing's first model and
 // go into the element's model in its units.
-#include "DgElement.h"
-#include "DgTextProperties.h"
+#include "elements/DgElement.h"
+#include "text/DgTextProperties.h"
 
-#include "DgDatabase.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
-#include "DgTextStyleApply.h"
-#include "DgTextStyleGi.h"
-#include "DgTextStyle.h"
-#include "DgTextStyleTable.h"
-#include "DgUnitDefinition.h"
+#include "database/DgDatabase.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextStyleApply.h"
+#include "text/DgTextStyleGi.h"
+#include "text/DgTextStyle.h"
+#include "text/DgTextStyleTable.h"
+#include "models/DgUnitDefinition.h"
 #include "OdError.h"
-#include "DgOwnRecordElements.h"
-#include "DgTextTableClasses.h"
+#include "elements/DgOwnRecordElements.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

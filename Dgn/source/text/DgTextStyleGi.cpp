@@ -1,8 +1,8 @@
-#include "DgTextStyleGi.h"
+#include "text/DgTextStyleGi.h"
 
 #include <cmath>
 
-#include "DgTextRecord.h"
+#include "elements/DgTextRecord.h"
 #include "OdGeQuaternion.h"
 
 OdResult odDgGetGiTextStyle(const CDGTextStyle& style, const OdDgTextEnvironment& env, OdGiTextStyle& out)

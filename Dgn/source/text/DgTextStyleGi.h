@@ -2,8 +2,8 @@
 // flags texts, text nodes and styles carry.
 #pragma once
 
-#include "DgTextLayout.h"
-#include "DgTextStyle.h"
+#include "text/DgTextLayout.h"
+#include "text/DgTextStyle.h"
 
 class OdDgTextRecord;
 struct OdDgTextPropertyBlock;

@@ -1,12 +1,12 @@
-#include "DgTextStyleTable.h"
+#include "text/DgTextStyleTable.h"
 
-#include "DgDatabase.h"
-#include "DgElement.h"
-#include "DgFontTable.h"
-#include "DgRecordFields.h"
-#include "DgTextFonts.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "rsc/DgFontTable.h"
+#include "elements/DgRecordFields.h"
+#include "text/DgTextFonts.h"
 #include "OdError.h"
-#include "DgTextTableClasses.h"
+#include "text/DgTextTableClasses.h"
 
 OdUInt32 CDGTextStyleTable::add(const CDGTextStyle& style, bool checkData)
 {

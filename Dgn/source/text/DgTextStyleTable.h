@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "DgTextStyle.h"
+#include "text/DgTextStyle.h"
 
 class OdDgDatabase;
 

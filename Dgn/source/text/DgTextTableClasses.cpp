@@ -1,24 +1,24 @@
-#include "DgElement.h"
+#include "elements/DgElement.h"
 
 #include <cmath>
 #include <set>
 
-#include "DgDatabase.h"
-#include "DgFontTable.h"
-#include "DgGiContextForDgDatabase.h"
-#include "DgHostAppServices.h"
-#include "DgHeaderSettings.h"
-#include "DgRscFontMap.h"
-#include "DgTextEnvironmentCache.h"
-#include "DgTextExtensions.h"
-#include "DgTables.h"
-#include "DgTextStyle.h"
-#include "DgXAttributesTextStyle.h"
+#include "database/DgDatabase.h"
+#include "rsc/DgFontTable.h"
+#include "drawing/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "database/DgHeaderSettings.h"
+#include "rsc/DgRscFontMap.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "text/DgTextExtensions.h"
+#include "tables/DgTables.h"
+#include "text/DgTextStyle.h"
+#include "elements/DgXAttributesTextStyle.h"
 #include "OdError.h"
 #include "OdGiTextStyle.h"
 #include "OdRxObjectImpl.h"
-#include "DgTableRecordClasses.h"
-#include "DgTextTableClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {

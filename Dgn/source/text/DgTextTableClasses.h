@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "DgTextStyleOverrideFlags.h"
+#include "text/DgTextStyleOverrideFlags.h"
 #include "OdFont.h"
 #include "OdGePoint2d.h"
-#include "DgTableRecordClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 class CDGTextStyle;
 class CDGFont;

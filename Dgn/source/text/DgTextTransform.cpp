@@ -1,9 +1,9 @@
-#include "DgTextTransform.h"
+#include "text/DgTextTransform.h"
 
 #include <cmath>
 
-#include "DgTextNodeRecord.h"
-#include "DgTextRecord.h"
+#include "elements/DgTextNodeRecord.h"
+#include "elements/DgTextRecord.h"
 #include "OdGeQuaternion.h"
 
 namespace

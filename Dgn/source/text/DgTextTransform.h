@@ -4,7 +4,7 @@
 // matrix.
 #pragma once
 
-#include "DgTextLayout.h"
+#include "text/DgTextLayout.h"
 #include <vector>
 
 #include "OdGeMatrix3d.h"

@@ -1,4 +1,4 @@
-#include "DgBinXml.h"
+#include "xml/DgBinXml.h"
 #include "OdTimeStamp.h"
 
 #include <cstring>

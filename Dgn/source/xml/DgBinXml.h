@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "DgECVariant.h"
+#include "elements/DgECVariant.h"
 #include "OdString.h"
 #include "OdTimeStamp.h"
 

@@ -1,4 +1,4 @@
-#include "DgECNames.h"
+#include "xml/DgECNames.h"
 
 #include <cstdio>
 #include <string>

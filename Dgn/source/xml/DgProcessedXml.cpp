@@ -1,4 +1,4 @@
-#include "DgProcessedXml.h"
+#include "xml/DgProcessedXml.h"
 
 #include <cwchar>
 #include <cwctype>
