@@ -380,9 +380,9 @@ void OdDbDxfReader::cutOff(std::size_t position)
 inline bool OdDbDxfReader::scanBinary(std::size_t& position, Pair& out)
 {
   // Each group is checked against what remains once, then read in place.
-  const std::size_t remaining = m_bytes.size() - position;
-  if (remaining == 0)
+  if (position >= m_bytes.size())
     return false;
+  const std::size_t remaining = m_bytes.size() - position;
   const OdUInt8* p = m_bytes.data() + position;
   auto cutOff = [&]() { OdDbDxfReader::cutOff(position); };
   std::size_t used = 0;
@@ -406,8 +406,10 @@ inline bool OdDbDxfReader::scanBinary(std::size_t& position, Pair& out)
   out.bytes = false;
   const OdUInt8* v = p + used;
   const std::size_t left = remaining - used;
+  // Against what is left after everything taken so far: a chunk's bytes
+  // follow its length byte.
   auto fixed = [&](std::size_t n) {
-    if (left < n)
+    if (remaining - used < n)
       cutOff();
     used += n;
   };

@@ -77,34 +77,45 @@ bool odgiHatchPatternSegments(const std::vector<std::vector<OdGePoint2d>>& loops
       region.clipPolyline(line, 2, pieces);
       for (const auto& piece : pieces)
       {
+        // Points are taken from the clipped piece, not from the family's
+        // line origin: that origin may lie so far off that its doubles no
+        // longer hold the region's detail.
         const OdGePoint3d& a = piece.front();
         const OdGePoint3d& b = piece.back();
-        double ta = (a.x - origin.x) * f.d.x + (a.y - origin.y) * f.d.y;
-        double tb = (b.x - origin.x) * f.d.x + (b.y - origin.y) * f.d.y;
-        if (ta > tb)
-          std::swap(ta, tb);
-        auto at = [&](double t) { return OdGePoint2d(origin.x + f.d.x * t, origin.y + f.d.y * t); };
+        OdGePoint2d p0(a.x, a.y), p1(b.x, b.y);
+        double length = (b.x - a.x) * f.d.x + (b.y - a.y) * f.d.y;
+        if (length < 0)
+        {
+          std::swap(p0, p1);
+          length = -length;
+        }
+        if (!std::isfinite(length))
+          continue;
         if (f.dashes->empty())
         {
-          segments.emplace_back(at(ta), at(tb));
+          segments.emplace_back(p0, p1);
         }
         else
         {
           // The dash pattern is anchored at the family's line origin, so
           // neighbouring pieces and hatches line up.
-          if ((tb - ta) / pattern * double(f.dashes->size()) + double(segments.size() - start) > double(maxSegments))
+          if (length / pattern * double(f.dashes->size()) + double(segments.size() - start) > double(maxSegments))
           {
             segments.resize(start);
             return false;
           }
-          // The dashes are counted from the pattern's start before the
-          // piece rather than from the line origin: far along the line from
-          // that origin (a base point far off), a dash added to the distance
-          // would change nothing, and the walk would never end. From the
-          // start, each round of dashes moves on by the pattern's length,
-          // and the check above bounds the rounds.
-          const double anchor = std::floor(ta / pattern) * pattern;
-          const double from = ta - anchor, to = tb - anchor;
+          // Where the piece starts within a round of the pattern: fmod is
+          // exact, so the walk starts less than one round before the piece
+          // however far the origin is, and the check above bounds the
+          // rounds.
+          const double t0 = (p0.x - origin.x) * f.d.x + (p0.y - origin.y) * f.d.y;
+          double from = std::fmod(t0, pattern);
+          if (from < 0)
+            from += pattern;
+          if (!std::isfinite(from))
+            from = 0;
+          const double to = from + length;
+          auto at = [&](double t) { return p0 + f.d * (t - from); };
           double t = 0;
           while (t < to)
           {
@@ -115,9 +126,9 @@ bool odgiHatchPatternSegments(const std::vector<std::vector<OdGePoint2d>>& loops
               {
                 const double s0 = std::max(t, from), s1 = std::min(t2, to);
                 if (len == 0 && t >= from && t <= to)
-                  segments.emplace_back(at(anchor + t), at(anchor + t));
+                  segments.emplace_back(at(t), at(t));
                 else if (s1 > s0)
-                  segments.emplace_back(at(anchor + s0), at(anchor + s1));
+                  segments.emplace_back(at(s0), at(s1));
               }
               t = t2;
               if (t >= to)

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "OdAnsiString.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
@@ -62,6 +64,11 @@ TEST(DxfDamage, UnreadableInputGivesAClearError)
        eDwgObjectImproperlyRead},
       {"binary cut in a double", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\x02\0ENTITIES\0\x0a\0\x01\x02", 44),
        eDwgObjectImproperlyRead},
+      // A chunk of 5 bytes with 4 left after its length byte: one byte
+      // short, which once was read past the end of the file.
+      {"binary cut in a chunk",
+       std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\x02\0ENTITIES\0\x36\x01\x05\x01\x02\x03\x04", 50),
+       eDwgObjectImproperlyRead},
   };
   for (const Case& c : cases)
   {
@@ -69,7 +76,10 @@ TEST(DxfDamage, UnreadableInputGivesAClearError)
     try
     {
       RecordingAudit audit;
-      odDbReadDxf(c.bytes.data(), c.bytes.size(), &audit);
+      // Exactly the file's bytes, so that a read past them is one past
+      // what was allocated.
+      const std::vector<char> exact(c.bytes.begin(), c.bytes.end());
+      odDbReadDxf(exact.empty() ? c.bytes.data() : exact.data(), exact.size(), &audit);
       ADD_FAILURE() << "read without error";
     }
     catch (const OdError& e)

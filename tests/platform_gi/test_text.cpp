@@ -407,6 +407,35 @@ TEST(GiHatch, ADashedFamilyFarAlongItsLinesEnds)
     EXPECT_EQ(s.first.y, s.second.y);
 }
 
+TEST(GiHatch, DashesOfFamiliesWhoseBaseIsBeyondPrecisionEnd)
+{
+  // So far off that the pattern's rounds before the region cannot be
+  // counted exactly in doubles: the walk along a line once started that
+  // far back, and with dashes below the numbers' step it never ended.
+  const std::vector<std::vector<OdGePoint2d>> loops = {
+    {OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)}};
+  for (double base : {1e17, -1e22, 1e30, 1e300})
+    for (const std::vector<double>& dashes : {std::vector<double>{0.5, -0.25}, std::vector<double>{1e-3, -1e-3, 0.0}})
+    {
+      SCOPED_TRACE(base);
+      SCOPED_TRACE(dashes.size());
+      OdGiHatchPatternLine far;
+      far.offset = OdGeVector2d(0, 1);
+      far.basePoint = OdGePoint2d(base, 0);
+      far.dashes = dashes;
+      std::vector<OdGiHatchSegment> segs;
+      // Lines that far off cannot be placed to the region's detail: what is
+      // drawn of them stays inside it.
+      odgiHatchPatternSegments(loops, {far}, segs);
+      for (const auto& s : segs)
+      {
+        EXPECT_EQ(s.first.y, s.second.y);
+        EXPECT_GE(std::min(s.first.x, s.second.x), -1e-9);
+        EXPECT_LE(std::max(s.first.x, s.second.x), 10 + 1e-9);
+      }
+    }
+}
+
 TEST(GiHatch, SolidHatchWithAHoleReachesTheDeviceAsOneArea)
 {
   Rig rig;
