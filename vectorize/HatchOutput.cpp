@@ -50,6 +50,12 @@ void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::
   }
   if (sweep > kTwoPi)
     sweep -= kTwoPi;
+  // A bulge so large that the radius overflows leaves no sweep to step.
+  if (!(std::fabs(sweep) <= kTwoPi))
+  {
+    points.push_back(p1);
+    return;
+  }
   const int steps = std::max(1, int(std::fabs(sweep) / kArcStep + 0.99));
   const double step = std::fabs(sweep) / steps;
   for (int k = 1; k < steps; ++k)

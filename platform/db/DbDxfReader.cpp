@@ -1019,7 +1019,7 @@ void OdDbDxfReader::fillEntityCommon(OdDbEntity* pEntity, std::size_t& first)
       break;
     case 370:
       if (OdDbDxfGroups::parseInt(p.value, v))
-        pEntity->m_lineWeight = OdDb::LineWeight(v);
+        pEntity->m_lineWeight = odDbLineWeightOf(v, OdDb::kLnWtByLayer);
       break;
     case 48:
     {
@@ -1418,7 +1418,7 @@ void OdDbDxfReader::readTables()
       pLayer->m_frozen = (pRec->m_flags & 1) != 0;
       pLayer->m_locked = (pRec->m_flags & 4) != 0;
       pLayer->m_plottable = g.getInt(290, 1) != 0;
-      pLayer->m_lineWeight = OdDb::LineWeight(g.getInt(370, -3));
+      pLayer->m_lineWeight = odDbLineWeightOf(g.getInt(370, -3), OdDb::kLnWtByLwDefault);
       const std::string_view lt = g.getText(6);
       pLayer->m_linetypeId = lt.empty() ? OdDbObjectId() : linetypeByName(lt);
       m_layers.emplace(upperKey(odDbDxfUtf8(pRec->m_name)), id);

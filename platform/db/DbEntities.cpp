@@ -239,6 +239,16 @@ void OdDbEntity::setLinetypeScale(double scale)
   m_linetypeScale = scale;
 }
 
+OdDb::LineWeight odDbLineWeightOf(OdInt64 value, OdDb::LineWeight otherwise)
+{
+  static const int kWeights[] = {-3, -2, -1, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40,
+                                 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  for (int w : kWeights)
+    if (value == w)
+      return OdDb::LineWeight(w);
+  return otherwise;
+}
+
 OdDb::LineWeight OdDbEntity::lineWeight() const
 {
   return m_lineWeight;

@@ -55,6 +55,10 @@ enum Visibility
 };
 } // namespace OdDb
 
+// A file's line weight number as the enumeration holds it; a number that is
+// none of its values (a stray one) gives `otherwise`.
+OdDb::LineWeight odDbLineWeightOf(OdInt64 value, OdDb::LineWeight otherwise);
+
 class OdRxObject;
 typedef OdArray<OdSmartPtr<OdRxObject>> OdRxObjectPtrArray;
 

@@ -197,6 +197,43 @@ TEST(DxfDamage, TextModesOutOfRangeReadAsTheDefaults)
   }
 }
 
+// Line weights that are none of the enumeration's values read as the
+// defaults (by layer for entities, the default weight for layers).
+TEST(DxfDamage, LineWeightsOutsideTheirValuesReadAsTheDefaults)
+{
+  struct Case
+  {
+    const char* weight;
+    OdDb::LineWeight entity, layer;
+  } cases[] = {
+      {"429727718", OdDb::kLnWtByLayer, OdDb::kLnWtByLwDefault},
+      {"-4", OdDb::kLnWtByLayer, OdDb::kLnWtByLwDefault},
+      {"51", OdDb::kLnWtByLayer, OdDb::kLnWtByLwDefault},
+      {"50", OdDb::kLnWt050, OdDb::kLnWt050},
+      {"-2", OdDb::kLnWtByBlock, OdDb::kLnWtByBlock},
+      {"211", OdDb::kLnWt211, OdDb::kLnWt211},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.weight);
+    const std::string text = std::string(kHeader) + "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n5\n2\n70\n1\n"
+                             "0\nLAYER\n5\n10\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n2\nHEAVY\n70\n0\n62\n7\n"
+                             "6\nCONTINUOUS\n370\n" + c.weight + "\n0\nENDTAB\n0\nENDSEC\n"
+                             "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n20\n100\nAcDbEntity\n8\nHEAVY\n370\n" + c.weight +
+                             "\n100\nAcDbLine\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    RecordingAudit audit;
+    OdDbDatabasePtr pDb = odDbReadDxf(text.data(), text.size(), &audit);
+    OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject();
+    OdDbObjectIteratorPtr it = pModel->newIterator();
+    ASSERT_FALSE(it->done());
+    OdDbEntityPtr pLine = it->entity();
+    EXPECT_EQ(int(pLine->lineWeight()), int(c.entity));
+    OdDbLayerTableRecordPtr pLayer = pLine->layerId().safeOpenObject();
+    EXPECT_EQ(OdString(pLayer->getName()), OdString(L"HEAVY"));
+    EXPECT_EQ(int(pLayer->lineWeight()), int(c.layer));
+  }
+}
+
 TEST(DxfDamage, AHandleSeedThatLiesNeitherLosesObjectsNorSizesMemory)
 {
   // The handle seed sizes the handle table: a seed far below the handles
