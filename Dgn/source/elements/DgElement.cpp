@@ -1,4 +1,5 @@
 #include "elements/DgElement.h"
+#include "record/DgApplicationRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -961,25 +962,9 @@ OdDgApplicationData::OdDgApplicationData()
   m_recordFlags = OdDgRecordFlags::kNewRecord;
 }
 
-namespace
-{
-// Where the signature sits: after the header, the child count of a complex
-// record, the display block of a graphic one and the extra word that
-// header flag 0x4000 announces.
-std::size_t signatureOffset(const OdDgElementHeader& h)
-{
-  std::size_t at = OdDgRecord::kHeaderSize + (h.isComplex() ? 4 : 0);
-  if (h.hasDisplayBlock())
-    at += OdDgRecord::kDisplayBlockSize;
-  if (h.flags & OdDgRecord::kApplicationExtraFlag)
-    at += 4;
-  return at;
-}
-} // namespace
-
 OdUInt16 OdDgApplicationData::getSignature() const
 {
-  const std::size_t at = signatureOffset(m_header);
+  const std::size_t at = odDgApplicationSignatureAt(m_header);
   if (m_record.size() < at + 2)
     return 0;
   OdByteReader r(m_record.data() + at, 2);
@@ -994,7 +979,7 @@ void OdDgApplicationData::setSignature(OdUInt16 signature)
 
 OdDgByteArray OdDgApplicationData::getData() const
 {
-  const std::size_t start = signatureOffset(m_header) + 2;
+  const std::size_t start = odDgApplicationSignatureAt(m_header) + 2;
   const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), 2ull * m_disp.attributeOffset + 4ull));
   if (end <= start)
     return OdDgByteArray();
@@ -1019,11 +1004,11 @@ OdResult OdDgApplicationData::rebuild(OdUInt16 signature, const OdDgByteArray& d
     OdDgLinkageMultimap store = m_linkages;
     store.toRawArea(linkageArea, false);
   }
-  else if (attrStart >= signatureOffset(m_header) + 2 && attrStart < recordEnd)
+  else if (attrStart >= odDgApplicationSignatureAt(m_header) + 2 && attrStart < recordEnd)
     linkageArea.assign(m_record.begin() + static_cast<std::ptrdiff_t>(attrStart),
                        m_record.begin() + static_cast<std::ptrdiff_t>(recordEnd));
   // What lies between the header and the signature stays as it is.
-  const std::size_t at = signatureOffset(m_header);
+  const std::size_t at = odDgApplicationSignatureAt(m_header);
   OdDgByteArray prefix(at - OdDgRecord::kHeaderSize, 0);
   for (std::size_t i = OdDgRecord::kHeaderSize; i < at && i < m_record.size(); ++i)
     prefix[i - OdDgRecord::kHeaderSize] = m_record[i];

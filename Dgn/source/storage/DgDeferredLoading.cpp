@@ -1,5 +1,6 @@
 #include "storage/DgDeferredLoading.h"
 
+#include "record/DgApplicationRecord.h"
 #include "record/DgXAttributes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -61,8 +62,7 @@ bool odDgMayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::s
   {
     // The application signature decides: these applications' data is read
     // as the file loads.
-    const std::size_t at = h.headSize() + (h.isComplex() ? 4 : 0) +
-                           ((h.flags & OdDgRecord::kApplicationExtraFlag) ? 4 : 0);
+    const std::size_t at = odDgApplicationSignatureAt(h);
     if (at + 2 > size)
       return true;
     const OdUInt16 signature = OdByteReader(record, size).u16At(at);
