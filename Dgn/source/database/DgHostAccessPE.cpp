@@ -2,6 +2,7 @@
 
 #include "levels/DgLevelRecord.h"
 #include "OdByteReader.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgOwnRecordElements.h"
@@ -39,8 +40,7 @@ void setLevelFlag(OdRxObject* object, OdUInt16 mask, bool on)
     return;
   if (OdDgDatabase* db = level->elementId().database())
     db->recordChange(level->elementId());
-  record[kLevelFlagsAt] = static_cast<OdUInt8>(changed);
-  record[kLevelFlagsAt + 1] = static_cast<OdUInt8>(changed >> 8);
+  OdByteWriter(record.data(), record.size()).u16At(kLevelFlagsAt, changed);
   // Reading the record again resets what the element keeps beside it.
   const OdDgByteArray xattr = level->xAttributeSet();
   const std::vector<OdDgElementId> children = level->childIds();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "OdByteReader.h"
+#include "OdByteWriter.h"
 
 namespace
 {
@@ -14,22 +15,11 @@ using namespace OdDgDimStyleBody;
 OdByteReader bodyReader(const OdUInt8* b) { return OdByteReader(b, kSize); }
 
 OdUInt32 u32(const OdUInt8* b, std::size_t at) { return bodyReader(b).u32At(at); }
-void setU32(OdUInt8* b, std::size_t at, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
-}
+void setU32(OdUInt8* b, std::size_t at, OdUInt32 v) { OdByteWriter(b, kSize).u32At(at, v); }
 OdUInt16 u16(const OdUInt8* b, std::size_t at) { return bodyReader(b).u16At(at); }
-void setU16(OdUInt8* b, std::size_t at, OdUInt16 v)
-{
-  b[at] = static_cast<OdUInt8>(v);
-  b[at + 1] = static_cast<OdUInt8>(v >> 8);
-}
+void setU16(OdUInt8* b, std::size_t at, OdUInt16 v) { OdByteWriter(b, kSize).u16At(at, v); }
 double dbl(const OdUInt8* b, std::size_t at) { return bodyReader(b).doubleAt(at); }
-void setDbl(OdUInt8* b, std::size_t at, double v)
-{
-  std::memcpy(b + at, &v, 8);
-}
+void setDbl(OdUInt8* b, std::size_t at, double v) { OdByteWriter(b, kSize).doubleAt(at, v); }
 
 // A field of `width` bits at `shift` of the 32-bit word at `at`.
 OdUInt32 field(const OdUInt8* b, std::size_t at, int shift, int width)

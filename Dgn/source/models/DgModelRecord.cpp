@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -16,31 +17,22 @@ constexpr std::size_t kHeaderAt = 4096;
 constexpr std::size_t kWordBase = 4100;
 constexpr OdUInt32 kAttributeOffset = 248;
 
-// Appends values little-endian; the fixed part is written field by field
-// so that its layout is the one the reader takes apart.
+// Appends values little-endian, through the record floor's writers; the
+// fixed part is written field by field so that its layout is the one the
+// reader takes apart.
 class LeWriter
 {
 public:
   explicit LeWriter(OdDgModelBytes& out) : m_out(out) {}
   void u8(OdUInt8 v) { m_out.push_back(v); }
-  void u16(OdUInt16 v) { put(v, 2); }
-  void u32(OdUInt32 v) { put(v, 4); }
-  void u64(OdUInt64 v) { put(v, 8); }
-  void i64(OdInt64 v) { put(static_cast<OdUInt64>(v), 8); }
-  void dbl(double v)
-  {
-    OdUInt64 bits = 0;
-    std::memcpy(&bits, &v, 8);
-    put(bits, 8);
-  }
+  void u16(OdUInt16 v) { OdDgRecordFields::putU16(m_out, v); }
+  void u32(OdUInt32 v) { OdDgRecordFields::putU32(m_out, v); }
+  void u64(OdUInt64 v) { OdDgRecordFields::putU64(m_out, v); }
+  void i64(OdInt64 v) { OdDgRecordFields::putU64(m_out, static_cast<OdUInt64>(v)); }
+  void dbl(double v) { OdDgRecordFields::putDouble(m_out, v); }
   void bytes(const OdUInt8* p, std::size_t n) { m_out.insert(m_out.end(), p, p + n); }
 
 private:
-  void put(OdUInt64 v, int n)
-  {
-    for (int i = 0; i < n; ++i)
-      m_out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-  }
   OdDgModelBytes& m_out;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "OdByteWriter.h"
 #include "OdError.h"
 
 bool OdDgRecordView::announcesDisplayBlock(OdInt16 type, OdUInt16 flags, OdUInt64 attributeStart)
@@ -124,10 +125,21 @@ bool OdDgRecordView::ownFields(OdByteReader& out) const
 
 bool OdDgRecordEditor::put(std::size_t at, OdUInt64 value, std::size_t bytes)
 {
-  if (at > m_bytes.size() || bytes > m_bytes.size() - at)
+  OdByteWriter w(m_bytes.data(), m_bytes.size());
+  if (!w.fits(at, bytes))
     return false;
-  for (std::size_t i = 0; i < bytes; ++i)
-    m_bytes[at + i] = static_cast<OdUInt8>(value >> (8 * i));
+  switch (bytes)
+  {
+  case 2:
+    w.u16At(at, static_cast<OdUInt16>(value));
+    break;
+  case 4:
+    w.u32At(at, static_cast<OdUInt32>(value));
+    break;
+  default:
+    w.u64At(at, value);
+    break;
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "database/DgDatabase.h"
 #include "OdByteReader.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
@@ -16,14 +17,6 @@ double sanitised(double value)
   std::memcpy(&bits, &value, 8);
   const unsigned exponent = unsigned((bits >> 52) & 0x7FF);
   return exponent == 0 || exponent == 0x7FF ? 0.0 : value;
-}
-
-template <class T>
-void putLe(OdUInt8* out, T value, int bytes)
-{
-  const OdUInt64 v = static_cast<OdUInt64>(value);
-  for (int i = 0; i < bytes; ++i)
-    out[i] = OdUInt8(v >> (8 * i));
 }
 } // namespace
 
@@ -261,21 +254,21 @@ void OdDgFileFiler::writeInt8(OdInt8 value)
 void OdDgFileFiler::writeInt16(OdInt16 value)
 {
   OdUInt8 b[2];
-  putLe(b, OdUInt16(value), 2);
+  OdByteWriter(b, 2).u16At(0, OdUInt16(value));
   m_stream->putBytes(b, 2);
 }
 
 void OdDgFileFiler::writeInt32(OdInt32 value)
 {
   OdUInt8 b[4];
-  putLe(b, OdUInt32(value), 4);
+  OdByteWriter(b, 4).u32At(0, OdUInt32(value));
   m_stream->putBytes(b, 4);
 }
 
 void OdDgFileFiler::writeInt64(OdInt64 value)
 {
   OdUInt8 b[8];
-  putLe(b, OdUInt64(value), 8);
+  OdByteWriter(b, 8).u64At(0, OdUInt64(value));
   m_stream->putBytes(b, 8);
 }
 
@@ -348,8 +341,9 @@ void OdDgFileFiler::writeWideString(const OdString& text)
   if (!n)
     return;
   m_scratch.resize(std::size_t(n) * 2);
+  OdByteWriter w(m_scratch.data(), m_scratch.size());
   for (int i = 0; i < n; ++i)
-    putLe(m_scratch.data() + 2 * i, OdUInt16(static_cast<OdUInt32>(text.getAt(i))), 2);
+    w.u16At(2 * std::size_t(i), OdUInt16(static_cast<OdUInt32>(text.getAt(i))));
   writeBytes(m_scratch.data(), OdUInt32(m_scratch.size()));
 }
 
@@ -369,7 +363,7 @@ OdUInt64 OdDgFileFiler::readRaw64()
 void OdDgFileFiler::writeRaw64(OdUInt64 value)
 {
   OdUInt8 b[8];
-  putLe(b, value, 8);
+  OdByteWriter(b, 8).u64At(0, value);
   writeBytes(b, 8);
 }
 

@@ -9,6 +9,7 @@
 #include "storage/Dgn8FileController.h"
 #include "registry/DgElementTypeTable.h"
 #include "OdByteReader.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgSharedCellElements.h"
@@ -201,21 +202,9 @@ void odDgUnregisterCollectionClasses()
 
 namespace
 {
-void putU16(OdDgByteArray& b, std::size_t at, OdUInt16 v)
-{
-  b[at] = static_cast<OdUInt8>(v);
-  b[at + 1] = static_cast<OdUInt8>(v >> 8);
-}
-void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    b[at + i] = static_cast<OdUInt8>(v >> (8 * i));
-}
-void putU64(OdDgByteArray& b, std::size_t at, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    b[at + i] = static_cast<OdUInt8>(v >> (8 * i));
-}
+void putU16(OdDgByteArray& b, std::size_t at, OdUInt16 v) { OdByteWriter(b.data(), b.size()).u16At(at, v); }
+void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v) { OdByteWriter(b.data(), b.size()).u32At(at, v); }
+void putU64(OdDgByteArray& b, std::size_t at, OdUInt64 v) { OdByteWriter(b.data(), b.size()).u64At(at, v); }
 
 // Header of a record of `size` bytes without linkages.
 OdDgByteArray newRecord(OdInt16 type, OdUInt16 flags, std::size_t size, OdUInt32 word, OdUInt64 handle)
