@@ -2,6 +2,7 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdRxObjectImpl.h"
 
@@ -52,8 +53,10 @@ OdDgLinkageBytes OdDgAttributeLinkage::toRawData() const
   OdDgLinkageBytes out;
   getData(out);
   const OdUInt16 w = header.word(), id = header.storedId();
-  out.insert(out.begin(), {static_cast<OdUInt8>(w), static_cast<OdUInt8>(w >> 8), static_cast<OdUInt8>(id),
-                           static_cast<OdUInt8>(id >> 8)});
+  OdDgLinkageBytes head;
+  OdDgRecordFields::putU16(head, w);
+  OdDgRecordFields::putU16(head, id);
+  out.insert(out.begin(), head.begin(), head.end());
   return out;
 }
 

@@ -20,6 +20,7 @@
 #include "database/DgNamedControls.h"
 #include "tables/DgTables.h"
 #include "record/DgXAttributes.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "levels/DgElementTemplateElement.h"
@@ -357,8 +358,8 @@ OdUInt32 odDgRemapFontEntryId(OdDgIdMapping& mapping, OdUInt32 entryId)
     if (taken.count(entryId))
     {
       const OdUInt32 fresh = *taken.rbegin() + 1;
-      const OdUInt8 bytes[4] = {static_cast<OdUInt8>(fresh), static_cast<OdUInt8>(fresh >> 8),
-                                static_cast<OdUInt8>(fresh >> 16), static_cast<OdUInt8>(fresh >> 24)};
+      OdUInt8 bytes[4] = {};
+      OdByteWriter(bytes, sizeof bytes).u32At(0, fresh);
       if (!target->patchRecord(kFontEntryAt, bytes, 4))
         return entryId;
     }
@@ -529,8 +530,7 @@ bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& ma
     if (!id || mapped == id || mapped > 0xFFFFFFFFu)
       continue;
     OdDgXAttributeBytes data = entry.data;
-    for (int k = 0; k < 4; ++k)
-      data[templateIdAt(entry.handlerId, data) + static_cast<std::size_t>(k)] = static_cast<OdUInt8>(mapped >> (8 * k));
+    OdByteWriter(data.data(), data.size()).u32At(templateIdAt(entry.handlerId, data), static_cast<OdUInt32>(mapped));
     set.setDataAt(i, data);
     changed = true;
   }

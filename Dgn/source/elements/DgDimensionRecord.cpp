@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dimensions/DgDimensionTemplate.h"
+#include "record/DgRecordBytes.h"
 
 EDimension::EDimension()
 {
@@ -267,8 +268,7 @@ std::vector<OdUInt8> storedText(const OdString& text)
     const OdUInt32 c = static_cast<OdUInt32>(text.getAt(i)) & 0xFFFFu;
     if (c == 0)
       continue;
-    out.push_back(static_cast<OdUInt8>(c));
-    out.push_back(static_cast<OdUInt8>(c >> 8));
+    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(c));
   }
   out.push_back(0);
   out.push_back(0);

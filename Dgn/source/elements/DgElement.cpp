@@ -14,6 +14,7 @@
 #include "elements/DgHatchPatterns.h"
 #include "record/DgRecordView.h"
 #include "tables/DgTables.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
@@ -560,10 +561,9 @@ OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_
     const OdUInt16 word =
         static_cast<OdUInt16>(OdDgLinkageHeader::forSize(static_cast<OdUInt32>(size + 4), true) | OdDgLinkageHeader::kChanged);
     bytes.assign(OdDgLinkageHeader::encodedSize(word), 0);
-    bytes[0] = static_cast<OdUInt8>(word);
-    bytes[1] = static_cast<OdUInt8>(word >> 8);
-    bytes[2] = static_cast<OdUInt8>(id);
-    bytes[3] = static_cast<OdUInt8>(id >> 8);
+    OdByteWriter w(bytes.data(), bytes.size());
+    w.u16At(0, word);
+    w.u16At(2, static_cast<OdUInt16>(id));
     std::copy(data, data + size, bytes.begin() + 4);
   }
   m_linkages.insert(id, bytes);
@@ -1019,8 +1019,7 @@ OdResult OdDgApplicationData::rebuild(OdUInt16 signature, const OdDgByteArray& d
     return eInvalidInput;
   OdDgByteArray record(total, 0);
   std::copy(prefix.begin(), prefix.end(), record.begin() + OdDgRecord::kHeaderSize);
-  record[at] = static_cast<OdUInt8>(signature);
-  record[at + 1] = static_cast<OdUInt8>(signature >> 8);
+  OdByteWriter(record.data(), record.size()).u16At(at, signature);
   std::copy(data.begin(), data.end(), record.begin() + static_cast<std::ptrdiff_t>(at + 2));
   std::copy(linkageArea.begin(), linkageArea.end(), record.begin() + static_cast<std::ptrdiff_t>(fixed));
   m_disp.attributeOffset = static_cast<OdUInt32>((fixed - 4) / 2);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "record/DgLinkageStore.h"
+#include "OdByteWriter.h"
 
 namespace
 {
@@ -70,13 +71,9 @@ void OdDgElement::putThicknessLinkage(OdDgLinkageMultimap& store) const
     return;
   OdDgLinkageBytes bytes(kLinkageSize, 0);
   const OdUInt16 word = OdDgLinkageHeader::forSize(static_cast<OdUInt32>(kLinkageSize), true);
-  bytes[0] = static_cast<OdUInt8>(word);
-  bytes[1] = static_cast<OdUInt8>(word >> 8);
-  bytes[2] = static_cast<OdUInt8>(kThicknessLinkage);
-  bytes[3] = static_cast<OdUInt8>(kThicknessLinkage >> 8);
-  OdUInt64 bits;
-  std::memcpy(&bits, &m_thickness, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    bytes[kValueAt + i] = static_cast<OdUInt8>(bits >> (8 * i));
+  OdByteWriter w(bytes.data(), bytes.size());
+  w.u16At(0, word);
+  w.u16At(2, kThicknessLinkage);
+  w.doubleAt(kValueAt, m_thickness);
   store.insert(kThicknessLinkage, bytes);
 }

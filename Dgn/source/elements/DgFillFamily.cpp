@@ -9,6 +9,7 @@
 // longer than 40 bytes) a word and the 16-bit material value.
 #include "elements/DgElement.h"
 #include "elements/DgOwnRecordElements.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 
 namespace
@@ -18,12 +19,6 @@ constexpr OdUInt16 kDisplayStyleKind = 16;
 constexpr OdUInt16 kMaterialKind = 12;
 constexpr std::size_t kDataAt = 4;
 constexpr std::size_t kDataSize = 12;
-
-void putN(OdUInt8* out, OdUInt64 v, int bytes)
-{
-  for (int i = 0; i < bytes; ++i)
-    out[i] = static_cast<OdUInt8>(v >> (8 * i));
-}
 
 // The kind word of a fill-family linkage long enough to hold a value;
 // 0 (no kind of ours) for a shorter one.
@@ -70,9 +65,10 @@ OdResult OdDgElement::setDisplayStyleIndex(OdInt32 index)
   if (index < 0)
     return eOk;
   OdUInt8 data[kDataSize] = {};
-  putN(data, kDisplayStyleKind, 2);
-  putN(data + 2, 1, 2);
-  putN(data + 4, static_cast<OdUInt32>(index), 4);
+  OdByteWriter w(data, sizeof data);
+  w.u16At(0, kDisplayStyleKind);
+  w.u16At(2, 1);
+  w.u32At(4, static_cast<OdUInt32>(index));
   return addRawLinkage(kFillFamily, data, sizeof data);
 }
 
@@ -102,9 +98,10 @@ OdResult OdDgElement::setInternalMaterial(int kind, OdUInt64 handle)
   if (handle == 0)
     return eOk;
   OdUInt8 data[kDataSize] = {};
-  putN(data, word, 2);
-  putN(data + 2, 1, 2);
-  putN(data + 4, handle, 8);
+  OdByteWriter w(data, sizeof data);
+  w.u16At(0, word);
+  w.u16At(2, 1);
+  w.u64At(4, handle);
   return addRawLinkage(kFillFamily, data, sizeof data);
 }
 
@@ -255,8 +252,9 @@ OdResult OdDgElement::setFillType(OdUInt32 type)
   if (type == 1)
   {
     OdUInt8 data[kDataSize] = {};
-    putN(data, kFillKind, 2);
-    putN(data + 4, color, 4);
+    OdByteWriter w(data, sizeof data);
+    w.u16At(0, kFillKind);
+    w.u32At(4, color);
     m_fillColor = color;
     return addRawLinkage(kFillFamily, data, sizeof data);
   }
@@ -280,8 +278,9 @@ OdResult OdDgElement::setFillColor(OdUInt32 color)
   m_fillColor = color;
   removeFill(m_linkages);
   OdUInt8 data[kDataSize] = {};
-  putN(data, kFillKind, 2);
-  putN(data + 4, color, 4);
+  OdByteWriter w(data, sizeof data);
+  w.u16At(0, kFillKind);
+  w.u32At(4, color);
   return addRawLinkage(kFillFamily, data, sizeof data);
 }
 
@@ -308,17 +307,18 @@ OdResult writeMaterial(OdDgElement& e, const OdString& name, OdUInt16 number)
   if (name.isEmpty())
     return eOk;
   OdUInt8 data[44] = {};
+  OdByteWriter w(data, sizeof data);
   const int length = name.getLength() < 30 ? name.getLength() : 29;
-  putN(data, static_cast<OdUInt16>(length), 2);
+  w.u16At(0, static_cast<OdUInt16>(length));
   for (int i = 0; i < length; ++i)
   {
     // The field holds 8-bit characters.
     const OdUInt32 c = static_cast<OdUInt32>(name.getAt(i));
     data[2 + i] = static_cast<OdUInt8>(c < 256 ? c : '?');
   }
-  putN(data + 34, number, 2);
-  putN(data + 36, 0x4F5A1017u, 4);
-  putN(data + 40, 0x0020EBA0u, 4);
+  w.u16At(34, number);
+  w.u32At(36, 0x4F5A1017u);
+  w.u32At(40, 0x0020EBA0u);
   return e.addRawLinkage(kMaterialLinkage, data, sizeof data);
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -19,12 +20,6 @@ constexpr OdUInt32 kDwgNameKey = 38;
 
 std::atomic<const OdDgPatternLinkageCodec*> g_codec{nullptr};
 
-void put(OdDgLinkageBytes& b, std::size_t at, OdUInt64 v, int bytes)
-{
-  for (int i = 0; i < bytes; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
-}
-
 // A whole linkage of `id` with header word `word` around `data`, zero-padded
 // to the size the word says.
 OdDgLinkageBytes framed(OdUInt16 id, OdUInt16 word, const std::vector<OdUInt8>& data)
@@ -32,8 +27,9 @@ OdDgLinkageBytes framed(OdUInt16 id, OdUInt16 word, const std::vector<OdUInt8>& 
   OdDgLinkageBytes b(OdDgLinkageHeader::encodedSize(word), 0);
   if (b.size() < data.size() + 4)
     throw OdError(eInvalidInput);
-  put(b, 0, word, 2);
-  put(b, 2, id, 2);
+  OdByteWriter w(b.data(), b.size());
+  w.u16At(0, word);
+  w.u16At(2, id);
   std::copy(data.begin(), data.end(), b.begin() + 4);
   return b;
 }
@@ -179,12 +175,13 @@ OdDgLinkageBytes odDgMakeElementIdDependency(const OdDgElementIdDependency& d)
     throw OdError(eInvalidInput);
   std::vector<OdUInt8> data(8 + 8 * d.roots.size(), 0);
   OdDgLinkageBytes tmp(data.size(), 0);
-  put(tmp, 0, d.appId, 2);
-  put(tmp, 2, d.appValue, 2);
-  put(tmp, 4, d.flags & ~0x3C00u, 2);
-  put(tmp, 6, d.roots.size(), 2);
+  OdByteWriter w(tmp.data(), tmp.size());
+  w.u16At(0, d.appId);
+  w.u16At(2, d.appValue);
+  w.u16At(4, static_cast<OdUInt16>(d.flags & ~0x3C00u));
+  w.u16At(6, static_cast<OdUInt16>(d.roots.size()));
   for (std::size_t i = 0; i < d.roots.size(); ++i)
-    put(tmp, 8 + 8 * i, d.roots[i], 8);
+    w.u64At(8 + 8 * i, d.roots[i]);
   return wholeLinkage(kDependencyLinkage, tmp);
 }
 
@@ -381,7 +378,7 @@ void OdDgElement::writeHatchPatterns()
         continue;
       // The root is rewritten in place; the rest of the linkage stays.
       OdDgLinkageBytes b = *deps[i];
-      put(b, 12, symbols[v], 8);
+      OdByteWriter(b.data(), b.size()).u64At(12, symbols[v]);
       m_linkages.replace(kDependencyLinkage, i, b);
     }
     for (std::size_t i = 0; i < symbols.size(); ++i)

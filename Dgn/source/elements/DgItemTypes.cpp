@@ -3,6 +3,7 @@
 #include "elements/DgECInstance.h"
 #include "elements/DgElement.h"
 #include "elements/DgXAttributesBinXml.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 
 namespace
@@ -550,10 +551,9 @@ bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
           (newPrototype == prototype && newSchema == schema))
         continue;
       OdDgXAttributeBytes data = entry.data;
-      data[0] = static_cast<OdUInt8>(newPrototype);
-      data[1] = static_cast<OdUInt8>(newPrototype >> 8);
-      data[2] = static_cast<OdUInt8>(newSchema);
-      data[3] = static_cast<OdUInt8>(newSchema >> 8);
+      OdByteWriter w(data.data(), data.size());
+      w.u16At(0, newPrototype);
+      w.u16At(2, newSchema);
       set.setDataAt(i, data);
       changed = true;
       continue;

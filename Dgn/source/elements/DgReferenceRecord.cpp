@@ -8,6 +8,7 @@
 #include "models/DgModelOperations.h"
 #include "record/DgElementRecord.h"
 #include "elements/DgRecordFields.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "elements/DgRecordOnlyElements.h"
 
@@ -237,19 +238,12 @@ OdDgElementPtr odDgNewReferenceAttachment(const OdDgReferenceFields& fields)
   b.insert(b.end(), fixed.begin(), fixed.end());
   if (b.size() % 2)
     b.push_back(0);
-  const auto put16At = [&](std::size_t at, OdUInt16 v) {
-    b[at] = static_cast<OdUInt8>(v & 0xFF);
-    b[at + 1] = static_cast<OdUInt8>(v >> 8);
-  };
-  const auto put32At = [&](std::size_t at, OdUInt32 v) {
-    for (int i = 0; i < 4; ++i)
-      b[at + i] = static_cast<OdUInt8>((v >> (8 * i)) & 0xFF);
-  };
-  put16At(4, static_cast<OdUInt16>(kTypeReferenceAttachment));
-  put16At(6, 0x2000);
+  OdByteWriter w(b.data(), b.size());
+  w.u16At(4, static_cast<OdUInt16>(kTypeReferenceAttachment));
+  w.u16At(6, 0x2000);
   const OdUInt32 words = static_cast<OdUInt32>((b.size() - 4) / 2);
-  put32At(8, words);
-  put32At(12, words);
+  w.u32At(8, words);
+  w.u32At(12, words);
   OdDgElementPtr e = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
   OdDgRecordKey key;
   key.read(b.data(), b.size(), 0);

@@ -26,6 +26,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "storage/DgIdMapping.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 
 namespace
@@ -127,12 +128,6 @@ bool rootsOf(const OdDgLinkageBytes& b, std::vector<RootHandles>& roots)
   return true;
 }
 
-void putHandle(OdDgLinkageBytes& b, std::size_t at, OdUInt64 h)
-{
-  for (int i = 0; i < 8; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(h >> (8 * i));
-}
-
 // The offsets of an attach path's handles; none for a path whose count
 // the linkage's bytes cannot hold.
 std::vector<std::size_t> pathHandles(const OdDgLinkageBytes& b)
@@ -197,7 +192,7 @@ bool odDgTranslateDependencyLinkageIds(OdDgLinkageBytes& linkage, const OdDgIdMa
     const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
     if (mapped != h)
     {
-      putHandle(linkage, at, mapped);
+      OdByteWriter(linkage.data(), linkage.size()).u64At(at, mapped);
       changed = true;
     }
   };
@@ -252,7 +247,7 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
         const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
         if (mapped != h)
         {
-          putHandle(b, at, mapped);
+          OdByteWriter(b.data(), b.size()).u64At(at, mapped);
           changed = true;
         }
       }

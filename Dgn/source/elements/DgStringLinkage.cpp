@@ -5,6 +5,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgHatchPatterns.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -49,12 +50,6 @@ OdString decodeText(const OdUInt8* t, std::size_t n)
     if (const OdChar c = static_cast<OdChar>(r.u16At(at)))
       chars.push_back(c);
   return OdString(chars.data(), static_cast<int>(chars.size()));
-}
-
-void put32(OdDgLinkageBytes& b, std::size_t at, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
 }
 
 // The index among the key's linkages of the first whose key matches.
@@ -131,19 +126,15 @@ OdDgLinkageBytes odDgMakeRawStringLinkage(OdUInt32 key, const OdString& text)
   if (size < wanted)
     throw OdError(eInvalidInput);
   OdDgLinkageBytes b(size, 0);
-  b[0] = static_cast<OdUInt8>(word);
-  b[1] = static_cast<OdUInt8>(word >> 8);
-  b[2] = static_cast<OdUInt8>(kStringLinkage);
-  b[3] = static_cast<OdUInt8>(kStringLinkage >> 8);
-  put32(b, 4, key);
-  put32(b, 8, n);
-  b[12] = 0xFF;
-  b[13] = 0xFD;
+  OdByteWriter w(b.data(), b.size());
+  w.u16At(0, word);
+  w.u16At(2, kStringLinkage);
+  w.u32At(4, key);
+  w.u32At(8, n);
+  w.u8At(12, 0xFF);
+  w.u8At(13, 0xFD);
   for (std::size_t i = 0; i < chars; ++i)
-  {
-    b[14 + 2 * i] = static_cast<OdUInt8>(units[i]);
-    b[15 + 2 * i] = static_cast<OdUInt8>(units[i] >> 8);
-  }
+    w.u16At(14 + 2 * i, units[i]);
   return b;
 }
 

@@ -3,30 +3,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "OdByteWriter.h"
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
 namespace
 {
-void put16(OdDgLinkageBytes& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-
-void put32(OdDgLinkageBytes& out, OdUInt32 v)
-{
-  put16(out, static_cast<OdUInt16>(v));
-  put16(out, static_cast<OdUInt16>(v >> 16));
-}
-
-void putDouble(OdDgLinkageBytes& out, double d)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  put32(out, static_cast<OdUInt32>(bits));
-  put32(out, static_cast<OdUInt32>(bits >> 32));
-}
+using OdDgRecordFields::putDouble;
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
 
 // Zero, subnormal, infinite and NaN values read as 0.
 double readChecked(OdByteReader& r)
@@ -176,9 +162,9 @@ OdResult CDGAttribText::scaleByXY(double x, double y)
 
 void CDGAttribText::writeFields(OdDgLinkageBytes& out) const
 {
-  put16(out, m_flags1);
-  put16(out, m_reserved);
-  put32(out, m_flags2);
+  putU16(out, m_flags1);
+  putU16(out, m_reserved);
+  putU32(out, m_flags2);
   if (bit1(0) || bit1(1) || bit2(22))
     putDouble(out, m_double1);
   if (bit1(3))
@@ -191,44 +177,44 @@ void CDGAttribText::writeFields(OdDgLinkageBytes& out) const
     putDouble(out, m_pair[1]);
   }
   if (bit1(9))
-    put32(out, m_codePage);
+    putU32(out, m_codePage);
   if (bit1(10))
-    put32(out, m_int[15]);
+    putU32(out, m_int[15]);
   if (bit1(11))
   {
-    put32(out, m_int[3]);
-    put32(out, m_int[4]);
-    put32(out, m_int[5]);
+    putU32(out, m_int[3]);
+    putU32(out, m_int[4]);
+    putU32(out, m_int[5]);
     putDouble(out, m_double3);
     putDouble(out, m_double4);
-    put32(out, m_int[2]);
+    putU32(out, m_int[2]);
   }
   if (bit2(0))
     putDouble(out, m_double7);
   if (bit1(15))
-    put32(out, m_int[1]);
+    putU32(out, m_int[1]);
   if (bit2(16))
   {
-    put32(out, m_int[6]);
-    put32(out, m_int[7]);
-    put32(out, m_int[8]);
+    putU32(out, m_int[6]);
+    putU32(out, m_int[7]);
+    putU32(out, m_int[8]);
   }
   if (bit2(17))
   {
-    put32(out, m_int[9]);
-    put32(out, m_int[10]);
-    put32(out, m_int[11]);
+    putU32(out, m_int[9]);
+    putU32(out, m_int[10]);
+    putU32(out, m_int[11]);
   }
   if (bit2(19))
     putDouble(out, m_double5);
   if (bit2(18))
   {
     // One 64-bit value: int 14 below, int 13 above.
-    put32(out, m_int[14]);
-    put32(out, m_int[13]);
+    putU32(out, m_int[14]);
+    putU32(out, m_int[13]);
   }
   if (bit2(21))
-    put32(out, m_int[12]);
+    putU32(out, m_int[12]);
 }
 
 OdDgLinkageBytes CDGAttribText::writeLinkage()
@@ -239,10 +225,9 @@ OdDgLinkageBytes CDGAttribText::writeLinkage()
   // Stored linkages of this id end on a multiple of 8 bytes.
   m_header.setSizeInBytes(static_cast<OdUInt32>((out.size() + 7) & ~static_cast<std::size_t>(7)));
   out.resize(m_header.getSizeInBytes(), 0);
-  out[0] = static_cast<OdUInt8>(m_header.word());
-  out[1] = static_cast<OdUInt8>(m_header.word() >> 8);
-  out[2] = static_cast<OdUInt8>(kPrimaryId);
-  out[3] = static_cast<OdUInt8>(kPrimaryId >> 8);
+  OdByteWriter w(out.data(), out.size());
+  w.u16At(0, m_header.word());
+  w.u16At(2, kPrimaryId);
   return out;
 }
 

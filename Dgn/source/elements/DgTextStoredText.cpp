@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 
 namespace
@@ -33,10 +34,7 @@ OdString fromUnits(const OdUInt8* b, std::size_t size)
 
 void putUnits(const OdString& text, std::vector<OdUInt8>& out)
 {
-  auto put = [&](OdUInt32 u) {
-    out.push_back(static_cast<OdUInt8>(u & 0xFF));
-    out.push_back(static_cast<OdUInt8>(u >> 8));
-  };
+  auto put = [&](OdUInt32 u) { OdDgRecordFields::putU16(out, static_cast<OdUInt16>(u)); };
   for (int i = 0; i < text.getLength(); ++i)
   {
     const OdUInt32 c = static_cast<OdUInt32>(text.c_str()[i]);

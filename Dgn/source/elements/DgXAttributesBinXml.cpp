@@ -1,6 +1,7 @@
 #include "elements/DgXAttributesBinXml.h"
 #include "extensions/DgXAttributeBytes.h"
 
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -177,8 +178,7 @@ void OdDgBinXMLXAttribute::rewrite()
   for (int i = 0; i < m_name.getLength(); ++i)
   {
     const OdUInt32 unit = static_cast<OdUInt32>(m_name.getAt(i)) & 0xFFFFu;
-    out.push_back(static_cast<OdUInt8>(unit));
-    out.push_back(static_cast<OdUInt8>(unit >> 8));
+    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(unit));
   }
   out.push_back(0);
   out.push_back(0);

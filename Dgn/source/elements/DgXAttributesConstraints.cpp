@@ -45,8 +45,12 @@ Bytes OdDgConstraintRepPoint::toBinary() const
   out.push_back(static_cast<OdUInt8>(m_tag));
   out.push_back(code);
   for (OdUInt32 v : m_values)
-    for (OdUInt32 b = 0; b < width; ++b)
-      out.push_back(static_cast<OdUInt8>(v >> (8 * b)));
+    if (width == 4)
+      dgxattr::putU32(out, v);
+    else if (width == 2)
+      dgxattr::putU16(out, static_cast<OdUInt16>(v));
+    else
+      out.push_back(static_cast<OdUInt8>(v));
   dgxattr::putU32(out, m_secondId);
   dgxattr::putU32(out, (m_low & 0x3Fu) | ((m_high & 0x3FFFFu) << 6) | (m_flag ? (1u << 26) : 0u));
   return out;

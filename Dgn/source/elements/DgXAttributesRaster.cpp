@@ -10,6 +10,7 @@
 #include "elements/DgElement.h"
 #include "record/DgRecordView.h"
 #include "tables/DgTables.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
@@ -24,11 +25,6 @@ typedef std::vector<OdUInt8> Bytes;
 using dgxattr::putU16;
 using dgxattr::putU32;
 using dgxattr::putU64;
-void setU32(Bytes& r, std::size_t at, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    r[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
-}
 
 constexpr std::size_t kHead = OdDgRecord::kHeaderSize;
 constexpr std::size_t kDisplayBlock = OdDgRecord::kDisplayBlockSize;
@@ -83,7 +79,7 @@ OdSmartPtr<OdDgElement> shapeOf(const std::vector<OdGePoint3d>& points, bool thr
   const OdInt64 unset = std::numeric_limits<OdInt64>::min();
   const OdInt64 range[6] = {unset, unset, unset, unset, unset, unset};
   head.setRange(range);
-  setU32(r, kHead + kDisplayBlock, static_cast<OdUInt32>(points.size()));
+  OdByteWriter(r.data(), r.size()).u32At(kHead + kDisplayBlock, static_cast<OdUInt32>(points.size()));
   std::size_t at = kHead + kDisplayBlock + 8;
   for (const OdGePoint3d& p : points)
   {
@@ -219,7 +215,7 @@ void OdDgRasterClipXAttribute::rewrite()
     out.insert(out.end(), packed.begin(), packed.end());
     ++written;
   }
-  setU32(out, 0, written);
+  OdByteWriter(out.data(), out.size()).u32At(0, written);
   m_data.swap(out);
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "record/DgChunk.h"
+#include "record/DgRecordBytes.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -49,17 +51,9 @@ void registerOne(std::vector<std::function<void()>>& undo)
   undo.push_back([] { T::rxUninit(); });
 }
 
-void putU16(OdDgLinkageBytes& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-
-void putU32(OdDgLinkageBytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
+using OdDgRecordFields::putU64;
 } // namespace
 
 void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo)
@@ -285,8 +279,7 @@ void OdDgBrepLinkage::writeFields(OdDgLinkageBytes& out) const
 {
   putU16(out, m_kind);
   putU16(out, m_bodyMode);
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(m_valueBits >> (8 * i)));
+  putU64(out, m_valueBits);
 }
 
 // ---------------------------------------------------------------------------
@@ -660,12 +653,6 @@ void OdDgHatchPattern::scaleBy(double factor)
 
 namespace
 {
-void putU64(OdDgLinkageBytes& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
 OdUInt64 bitsOf(double value)
 {
   OdUInt64 bits;
@@ -915,9 +902,7 @@ void OdDgAnnotationCellXAttribute::setAnnotationScale(double scale)
   m_scale = scale;
   if (m_data.size() < 8)
     m_data.resize(8);
-  const OdUInt64 bits = bitsOf(scale);
-  for (int i = 0; i < 8; ++i)
-    m_data[static_cast<std::size_t>(i)] = static_cast<OdUInt8>(bits >> (8 * i));
+  OdByteWriter(m_data.data(), m_data.size()).u64At(0, bitsOf(scale));
 }
 
 void OdDgAnnotationCellXAttribute::dataChanged()
@@ -933,8 +918,7 @@ void OdDgDisplayStyleNumberXAttribute::setDisplayStyleNumber(OdUInt32 number)
   m_number = number;
   if (m_data.size() < 4)
     m_data.resize(4);
-  for (int i = 0; i < 4; ++i)
-    m_data[static_cast<std::size_t>(i)] = static_cast<OdUInt8>(number >> (8 * i));
+  OdByteWriter(m_data.data(), m_data.size()).u32At(0, number);
 }
 
 void OdDgDisplayStyleNumberXAttribute::dataChanged()
@@ -959,8 +943,7 @@ void OdDgStringXAttribute::setString(const OdString& text)
   for (std::size_t i = 0; i < n; ++i)
   {
     const OdUInt32 unit = static_cast<OdUInt32>(text.c_str()[i]) & 0xFFFFu;
-    data.push_back(static_cast<OdUInt8>(unit));
-    data.push_back(static_cast<OdUInt8>(unit >> 8));
+    OdDgRecordFields::putU16(data, static_cast<OdUInt16>(unit));
   }
   data.push_back(0);
   data.push_back(0);
@@ -1020,8 +1003,7 @@ bool odDgWriteXmlXAttributeText(const OdString& xml, std::vector<OdUInt8>& out)
   for (std::size_t i = 0; i < n; ++i)
   {
     const OdUInt32 unit = static_cast<OdUInt32>(xml.c_str()[i]) & 0xFFFFu;
-    units.push_back(static_cast<OdUInt8>(unit));
-    units.push_back(static_cast<OdUInt8>(unit >> 8));
+    OdDgRecordFields::putU16(units, static_cast<OdUInt16>(unit));
   }
   units.push_back(0);
   units.push_back(0);

@@ -5,6 +5,7 @@
 #include "extensions/DgExtendedTypeXAttribute.h"
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgXAttributeBytes.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ OdDgAcsXAttribute::OdDgAcsXAttribute() : m_extra(40, 0)
 {
   setClassValue(0x57170001);
   m_extra[16] = 0x0A;
-  const double one = 1.0;
-  std::memcpy(m_extra.data() + 32, &one, sizeof one);
+  OdByteWriter(m_extra.data(), m_extra.size()).doubleAt(32, 1.0);
   rewrite();
 }
 

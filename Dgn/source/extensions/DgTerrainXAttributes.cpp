@@ -3,6 +3,7 @@
 
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgXAttributeBytes.h"
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 
 using namespace dgxattr;
@@ -272,8 +273,7 @@ void OdDgTerrainStringXAttribute::setText(const OdString& text)
   for (int i = 0; i < text.getLength(); ++i)
   {
     const OdUInt32 unit = static_cast<OdUInt32>(text.c_str()[i]) & 0xFFFFu;
-    out.push_back(static_cast<OdUInt8>(unit));
-    out.push_back(static_cast<OdUInt8>(unit >> 8));
+    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(unit));
   }
   m_data.swap(out);
 }

@@ -1,4 +1,4 @@
-// Little-endian writers and the checked double reader shared by the
+// Little-endian writers (the record floor's) and the checked double reader shared by the
 // X-attribute kinds that keep binary layouts.
 #pragma once
 
@@ -8,33 +8,14 @@
 #include "OdByteReader.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
+#include "record/DgRecordBytes.h"
 
 namespace dgxattr
 {
-inline void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-
-inline void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
-inline void putU64(std::vector<OdUInt8>& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
-inline void putDouble(std::vector<OdUInt8>& out, double value)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  putU64(out, bits);
-}
+using OdDgRecordFields::putDouble;
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
+using OdDgRecordFields::putU64;
 
 inline void putFloat(std::vector<OdUInt8>& out, float value)
 {
