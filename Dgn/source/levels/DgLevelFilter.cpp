@@ -8,13 +8,18 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
 void put(OdDgByteArray& out, OdUInt64 v, int bytes)
 {
-  for (int i = 0; i < bytes; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  if (bytes == 2)
+    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(v));
+  else if (bytes == 4)
+    OdDgRecordFields::putU32(out, static_cast<OdUInt32>(v));
+  else
+    OdDgRecordFields::putU64(out, v);
 }
 
 const OdDgLevelFilterMember* byName(const OdDgLevelFilterMemberArray& list, const OdString& name)
