@@ -6,6 +6,7 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
@@ -69,15 +70,17 @@ double stretch(const OdDgViewCamera& c)
 
 void put(OdDgViewBytes& out, OdUInt64 v, int n)
 {
-  for (int i = 0; i < n; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  if (n == 2)
+    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(v));
+  else if (n == 4)
+    OdDgRecordFields::putU32(out, static_cast<OdUInt32>(v));
+  else
+    OdDgRecordFields::putU64(out, v);
 }
 
 void putDouble(OdDgViewBytes& out, double d)
 {
-  OdUInt64 bits;
-  std::memcpy(&bits, &d, 8);
-  put(out, bits, 8);
+  OdDgRecordFields::putDouble(out, d);
 }
 } // namespace
 
