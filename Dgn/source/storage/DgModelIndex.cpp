@@ -4,6 +4,7 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
@@ -14,8 +15,7 @@ void putU16(OdDgByteArray& b, OdUInt16 v)
 }
 void putU32(OdDgByteArray& b, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    b.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  OdDgRecordFields::putU32(b, v);
 }
 void putText(OdDgByteArray& b, const OdString& text)
 {
