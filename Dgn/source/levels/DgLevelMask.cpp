@@ -10,12 +10,7 @@ namespace
 {
 void put(OdDgByteArray& out, OdUInt64 v, int bytes)
 {
-  if (bytes == 2)
-    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(v));
-  else if (bytes == 4)
-    OdDgRecordFields::putU32(out, static_cast<OdUInt32>(v));
-  else
-    OdDgRecordFields::putU64(out, v);
+  OdDgRecordFields::putWord(out, v, bytes);
 }
 
 std::vector<OdDgElementId>& hiddenLevels()

@@ -81,12 +81,7 @@ void CDGLevelTable::readFields(const OdUInt8* data, std::size_t size)
 void CDGLevelTable::writeFields(OdDgByteArray& out) const
 {
   out.clear();
-  auto put = [&out](OdUInt64 v, int bytes) {
-    if (bytes == 2)
-      OdDgRecordFields::putU16(out, static_cast<OdUInt16>(v));
-    else
-      OdDgRecordFields::putU64(out, v);
-  };
+  auto put = [&out](OdUInt64 v, int bytes) { OdDgRecordFields::putWord(out, v, bytes); };
   put(static_cast<OdUInt16>(m_word), 2);
   put(m_flags, 2);
   put(m_owner, 8);

@@ -10,12 +10,7 @@ namespace
 {
 void put(OdDgViewGroupBytes& out, OdUInt64 v, int n)
 {
-  if (n == 2)
-    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(v));
-  else if (n == 4)
-    OdDgRecordFields::putU32(out, static_cast<OdUInt32>(v));
-  else
-    OdDgRecordFields::putU64(out, v);
+  OdDgRecordFields::putWord(out, v, n);
 }
 } // namespace
 

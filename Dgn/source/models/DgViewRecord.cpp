@@ -70,12 +70,7 @@ double stretch(const OdDgViewCamera& c)
 
 void put(OdDgViewBytes& out, OdUInt64 v, int n)
 {
-  if (n == 2)
-    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(v));
-  else if (n == 4)
-    OdDgRecordFields::putU32(out, static_cast<OdUInt32>(v));
-  else
-    OdDgRecordFields::putU64(out, v);
+  OdDgRecordFields::putWord(out, v, n);
 }
 
 void putDouble(OdDgViewBytes& out, double d)
