@@ -52,9 +52,7 @@ void putU64(OdDgLinkageBytes& out, OdUInt64 v)
 
 void putDouble(OdDgLinkageBytes& out, double v)
 {
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  putU64(out, bits);
+  OdDgRecordFields::putDouble(out, v);
 }
 
 OdUInt16 sizeWord(OdUInt32 size, OdUInt16 flags)

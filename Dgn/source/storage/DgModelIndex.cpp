@@ -8,15 +8,8 @@
 
 namespace
 {
-void putU16(OdDgByteArray& b, OdUInt16 v)
-{
-  b.push_back(static_cast<OdUInt8>(v));
-  b.push_back(static_cast<OdUInt8>(v >> 8));
-}
-void putU32(OdDgByteArray& b, OdUInt32 v)
-{
-  OdDgRecordFields::putU32(b, v);
-}
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
 void putText(OdDgByteArray& b, const OdString& text)
 {
   const OdChar* s = text.c_str();
