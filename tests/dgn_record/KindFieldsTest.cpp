@@ -11,6 +11,8 @@
 #include "record/DgArcFields.h"
 #include "record/DgConeFields.h"
 #include "record/DgEllipseFields.h"
+#include "record/DgRecordBytes.h"
+#include "OdError.h"
 #include "RecordBuilder.h"
 
 using namespace rectest;
@@ -231,4 +233,36 @@ TEST(KindFields, ConeFlagsKeepTheirBits)
   EXPECT_EQ(c.words[2], 13);
   EXPECT_EQ(c.radius2, 0.5);
   EXPECT_EQ(c.center2.z, 7.0);
+}
+
+TEST(RecordWords, AWordOfATableWidthIsItsLowBytesLittleEndian)
+{
+  struct Case
+  {
+    int bytes;
+    std::vector<OdUInt8> expected;
+  };
+  const Case cases[] = {
+      {2, {0x08, 0x07}},
+      {4, {0x08, 0x07, 0x06, 0x05}},
+      {8, {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<OdUInt8> out = {0xEE};
+    OdDgRecordFields::putWord(out, 0x0102030405060708ull, c.bytes);
+    std::vector<OdUInt8> expected = {0xEE};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(out, expected) << c.bytes;
+  }
+}
+
+TEST(RecordWords, AnyOtherWidthIsRefusedAndNothingIsAppended)
+{
+  for (int bytes : {0, 1, 3, 16, -2})
+  {
+    std::vector<OdUInt8> out = {0xEE};
+    EXPECT_THROW(OdDgRecordFields::putWord(out, 1, bytes), OdError) << bytes;
+    EXPECT_EQ(out, std::vector<OdUInt8>{0xEE}) << bytes;
+  }
 }

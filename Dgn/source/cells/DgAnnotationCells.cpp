@@ -5,6 +5,7 @@
 
 #include "extensions/DgExtensionClasses.h"
 #include "elements/DgGraphicsElementPE.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdGiGeometry.h"
@@ -23,10 +24,7 @@ constexpr OdUInt32 kAnnotationHandler = 0x57020000;
 void writeScaleXAttribute(OdDgElement& cell, double scale)
 {
   OdDgByteArray data(8);
-  OdUInt64 bits;
-  std::memcpy(&bits, &scale, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    data[static_cast<std::size_t>(i)] = static_cast<OdUInt8>(bits >> (8 * i));
+  OdByteWriter(data.data(), data.size()).doubleAt(0, scale);
   // Build the new set aside: a damaged stored set refuses the addition and
   // keeps the attribute it had.
   const OdDgByteArray before = cell.xAttributeSet();

@@ -9,6 +9,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "linkages/DgLinkageKinds.h"
 #include "elements/DgPoolLock.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -166,8 +167,7 @@ void odDgWriteAssocRegionValues(OdDgElement& element, const OdDgAssocRegionValue
     if (had && data.size() >= 4)
     {
       const OdUInt32 w = odDgMergeAssocRegionFlagWord(stored, v.regionType, v.regionMode, v.regionFlag);
-      for (int i = 0; i < 4; ++i)
-        data[i] = static_cast<OdUInt8>(w >> (8 * i));
+      OdByteWriter(data.data(), data.size()).u32At(0, w);
     }
     element.removeLinkages(kRegionLinkage);
     element.addRawLinkage(kRegionLinkage, data.data(), data.size());

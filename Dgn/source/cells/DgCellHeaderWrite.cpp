@@ -9,6 +9,7 @@
 #include "cells/DgCellHeaderNesting.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "cells/DgSmartSolid.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "cells/DgAnnotationCells.h"
 #include "cells/DgAssocRegionElements.h"
@@ -19,16 +20,12 @@ namespace
 {
 void patchU16(OdDgByteArray& record, std::size_t at, OdUInt16 v)
 {
-  record[at] = static_cast<OdUInt8>(v);
-  record[at + 1] = static_cast<OdUInt8>(v >> 8);
+  OdByteWriter(record.data(), record.size()).u16At(at, v);
 }
 
 void patchDouble(OdDgByteArray& record, std::size_t at, double v)
 {
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    record[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(bits >> (8 * i));
+  OdByteWriter(record.data(), record.size()).doubleAt(at, v);
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "storage/DgSharedCellFlagsLinkage.h"
 #include "cells/DgSharedCellRecord.h"
 #include "cells/DgSharedCellWalk.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdRxObjectImpl.h"
@@ -155,8 +156,7 @@ OdResult OdDgSharedCellDefinition::setAnnotative(bool on)
   if (next == 0)
     return eOk;
   OdUInt8 data[4];
-  for (int i = 0; i < 4; ++i)
-    data[i] = static_cast<OdUInt8>(next >> (8 * i));
+  OdByteWriter(data, sizeof data).u32At(0, next);
   return addRawLinkage(OdDgSharedCellFlagsLinkage::kPrimaryId, data, sizeof data);
 }
 

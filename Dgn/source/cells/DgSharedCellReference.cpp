@@ -16,6 +16,7 @@
 #include "cells/DgSharedCellWalk.h"
 #include "tables/DgTables.h"
 #include "models/DgViewClasses.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "cells/DgCellHeaderElements.h"
@@ -576,16 +577,12 @@ namespace
 {
 void patchU16(OdDgByteArray& record, std::size_t at, OdUInt16 v)
 {
-  record[at] = static_cast<OdUInt8>(v);
-  record[at + 1] = static_cast<OdUInt8>(v >> 8);
+  OdByteWriter(record.data(), record.size()).u16At(at, v);
 }
 
 void patchDouble(OdDgByteArray& record, std::size_t at, double v)
 {
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    record[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(bits >> (8 * i));
+  OdByteWriter(record.data(), record.size()).doubleAt(at, v);
 }
 
 // The shared cell flags linkages (0x56EA) as the element holds them, their

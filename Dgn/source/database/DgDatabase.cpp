@@ -26,6 +26,7 @@
 #include "OdFlatMemStream.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxDynamicLinker.h"
@@ -666,8 +667,7 @@ void OdDgDatabase::setHandleSeed(OdUInt64 seed)
 {
   if (m_header.size() < kHandleSeedAt + 8)
     return;
-  for (int i = 0; i < 8; ++i)
-    m_header[kHandleSeedAt + i] = static_cast<OdUInt8>(seed >> (8 * i));
+  OdByteWriter(m_header.data(), m_header.size()).u64At(kHandleSeedAt, seed);
 }
 
 void OdDgDatabase::forEachStub(const std::function<void(OdDgElementStub&)>& visit) const
@@ -1438,8 +1438,7 @@ OdRxObjectPtr createOf(OdRxClass* cls)
 
 void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    b[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+  OdByteWriter(b.data(), b.size()).u32At(at, v);
 }
 } // namespace
 
@@ -1882,8 +1881,7 @@ OdDgByteArray newDesignFileHeaderRecord()
         at += 1;
         break;
       case 'h':
-        r[at] = static_cast<OdUInt8>(static_cast<OdInt32>(value));
-        r[at + 1] = static_cast<OdUInt8>(static_cast<OdInt32>(value) >> 8);
+        OdByteWriter(r.data(), r.size()).u16At(at, static_cast<OdUInt16>(static_cast<OdInt32>(value)));
         at += 2;
         break;
       case 'i':
@@ -1892,10 +1890,7 @@ OdDgByteArray newDesignFileHeaderRecord()
         break;
       default:
       {
-        OdUInt64 bits;
-        std::memcpy(&bits, &value, sizeof(bits));
-        for (int i = 0; i < 8; ++i)
-          r[at + i] = static_cast<OdUInt8>(bits >> (8 * i));
+        OdByteWriter(r.data(), r.size()).doubleAt(at, value);
         at += 8;
         break;
       }
@@ -2001,10 +1996,7 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
     std::tm local{};
     localtime_r(&now, &local);
     const double ms = (static_cast<double>(now) + static_cast<double>(local.tm_gmtoff)) * 1000.0;
-    OdUInt64 bits = 0;
-    std::memcpy(&bits, &ms, sizeof bits);
-    for (int i = 0; i < 8; ++i)
-      m_header[kTimeStampAt + i] = static_cast<OdUInt8>(bits >> (8 * i));
+    OdByteWriter(m_header.data(), m_header.size()).doubleAt(kTimeStampAt, ms);
   }
   fileNonModelElements();
   m_initialized = true;

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "OdByteReader.h"
+#include "OdByteWriter.h"
 
 namespace
 {
@@ -93,9 +94,9 @@ bool OdDgHeaderSettings::write(std::size_t offset, T value)
     return false;
   OdUInt64 bits = 0;
   std::memcpy(&bits, &value, sizeof(T));
+  // The low sizeof(T) bytes of the little-endian word are the field.
   OdUInt8 bytes[8];
-  for (std::size_t i = 0; i < sizeof(T); ++i)
-    bytes[i] = static_cast<OdUInt8>(bits >> (8 * i));
+  OdByteWriter(bytes, sizeof bytes).u64At(0, bits);
   return m_header->patchRecord(kFieldsStart + offset, bytes, sizeof(T));
 }
 

@@ -16,6 +16,7 @@
 #include "OdError.h"
 #include "levels/DgElementTemplateElement.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "OdByteWriter.h"
 
 namespace
 {
@@ -598,8 +599,7 @@ bool odDgSetPrototypeIndex(OdDgElement& prototype, OdUInt16 index)
       continue;
     OdDgXAttributeBytes changed = x.data;
     const OdUInt32 wide = index;
-    for (int k = 0; k < 4; ++k)
-      changed[kSchemaRecordAt + 4 + static_cast<std::size_t>(k)] = static_cast<OdUInt8>(wide >> (8 * k));
+    OdByteWriter(changed.data(), changed.size()).u32At(kSchemaRecordAt + 4, wide);
     set.setDataAt(i, changed);
     prototype.setXAttributeSet(set.toBytes());
     return true;

@@ -2,6 +2,7 @@
 #include "database/DgDatabase.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "lights/DgImageBackground.h"
 #include "models/DgViewClasses.h"
@@ -221,8 +222,7 @@ bool OdDgDatabase::setDefaultModelId(const OdDgElementId& id)
   if (m_header.size() < kHeaderDefaultModelAt + 4)
     throw OdError(eInvalidInput, OdString("The DGN database has no header data"));
   const OdUInt32 entry = model->getEntryId();
-  for (int i = 0; i < 4; ++i)
-    m_header[kHeaderDefaultModelAt + i] = static_cast<OdUInt8>(entry >> (8 * i));
+  OdByteWriter(m_header.data(), m_header.size()).u32At(kHeaderDefaultModelAt, entry);
   return true;
 }
 

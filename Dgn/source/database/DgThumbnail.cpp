@@ -3,19 +3,10 @@
 #include "database/DgDatabase.h"
 
 #include "OdError.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
-void put32(OdDgByteArray& b, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    b.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-void put16(OdDgByteArray& b, OdUInt16 v)
-{
-  b.push_back(static_cast<OdUInt8>(v));
-  b.push_back(static_cast<OdUInt8>(v >> 8));
-}
 // A thumbnail is a small picture: anything larger is a host's mistake,
 // not something to allocate.
 constexpr OdUInt64 kMaxThumbnailBytes = 64ull << 20;
@@ -29,17 +20,17 @@ OdDgByteArray OdDgDatabase::packThumbnail(const OdDgThumbnailImage& image)
     throw OdError(eInvalidInput, OdString("The rendered thumbnail does not hold what its sizes say"));
   OdDgByteArray out;
   out.reserve(static_cast<std::size_t>(40 + image.palette.size() + rows));
-  put32(out, 40);
-  put32(out, image.width);
-  put32(out, image.height);
-  put16(out, 1);
-  put16(out, image.bitsPerPixel);
-  put32(out, 0);
-  put32(out, static_cast<OdUInt32>(rows));
-  put32(out, 1024);
-  put32(out, 1024);
-  put32(out, 256);
-  put32(out, 0);
+  OdDgRecordFields::putU32(out, 40);
+  OdDgRecordFields::putU32(out, image.width);
+  OdDgRecordFields::putU32(out, image.height);
+  OdDgRecordFields::putU16(out, 1);
+  OdDgRecordFields::putU16(out, image.bitsPerPixel);
+  OdDgRecordFields::putU32(out, 0);
+  OdDgRecordFields::putU32(out, static_cast<OdUInt32>(rows));
+  OdDgRecordFields::putU32(out, 1024);
+  OdDgRecordFields::putU32(out, 1024);
+  OdDgRecordFields::putU32(out, 256);
+  OdDgRecordFields::putU32(out, 0);
   out.insert(out.end(), image.palette.begin(), image.palette.end());
   out.insert(out.end(), image.pixels.begin(), image.pixels.begin() + static_cast<std::ptrdiff_t>(rows));
   return out;

@@ -1,6 +1,7 @@
 #include "dimensions/DgDimensionCheckWord.h"
 
 #include "record/DgLinkageStore.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 
 namespace
@@ -130,9 +131,9 @@ std::size_t odDgDimensionCheckWordAt(const OdUInt8* bytes, std::size_t size, std
 bool odDgPatchDimensionCheckWord(OdUInt8* record, std::size_t size, std::size_t linkageSize, OdUInt16 sum)
 {
   const std::size_t at = odDgDimensionCheckWordAt(record, size, linkageSize);
-  if (!at)
+  OdByteWriter out(record, size);
+  if (!at || !out.fits(at, 2))
     return false;
-  record[at] = static_cast<OdUInt8>(sum);
-  record[at + 1] = static_cast<OdUInt8>(sum >> 8);
+  out.u16At(at, sum);
   return true;
 }

@@ -4,6 +4,7 @@
 #include "elements/DgElement.h"
 #include "record/DgLinkageStore.h"
 #include "elements/DgRecordFields.h"
+#include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include <algorithm>
@@ -314,23 +315,15 @@ void OdDgDimension::loadTemplateWord()
   }
 }
 
-namespace
-{
-void putWord(OdUInt8* p, OdUInt32 word)
-{
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<OdUInt8>(word >> (8 * i));
-}
-} // namespace
-
 void OdDgDimension::writeRecord(OdDgByteArray& record) const
 {
   OdDgGraphicsElement::writeRecord(record);
   // The fixed part is written as it is kept, so the word lies where the
   // kept record has it.
   const std::size_t at = templateWordOffset();
-  if (at && at + 4 <= record.size())
-    putWord(record.data() + at, m_template.word());
+  OdByteWriter out(record.data(), record.size());
+  if (at && out.fits(at, 4))
+    out.u32At(at, m_template.word());
 }
 
 void OdDgDimension::prepareForSave()
@@ -374,7 +367,7 @@ void OdDgDimension::prepareForSave()
   if (const std::size_t at = templateWordOffset())
   {
     OdUInt8 bytes[4];
-    putWord(bytes, m_template.word());
+    OdByteWriter(bytes, sizeof bytes).u32At(0, m_template.word());
     patchRecord(at, bytes, sizeof(bytes));
   }
 }

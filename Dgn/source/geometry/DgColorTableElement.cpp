@@ -1,5 +1,6 @@
 // The colour table element over its record bytes, and the colour services.
 #include "elements/DgElement.h"
+#include "OdByteWriter.h"
 
 #include <algorithm>
 
@@ -82,8 +83,7 @@ std::vector<OdUInt8> odDgColorTableFieldBytes(const std::vector<OdUInt32>& palet
   if (palette.size() < 256)
     throw OdError(eInvalidInput);
   std::vector<OdUInt8> f(OdDgColorTable::kFieldSize, 0);
-  f[kWordAt] = static_cast<OdUInt8>(tableWord);
-  f[kWordAt + 1] = static_cast<OdUInt8>(tableWord >> 8);
+  OdByteWriter(f.data(), f.size()).u16At(kWordAt, tableWord);
   toTriples(palette, f.data() + kTriplesAt);
   const std::size_t n = std::min(name.size(), OdDgColorTable::kNameBytes);
   f[kNameLengthAt] = static_cast<OdUInt8>(n);

@@ -24,6 +24,7 @@
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgCurveElement.h"
 #include "geometry/DgLinearElements.h"
+#include "OdByteWriter.h"
 
 using namespace OdDgChainSupport;
 
@@ -326,8 +327,7 @@ void OdDgComplexCurve::storeMemberCount()
       count += odDgCountDescendants(*m.element, false);
   }
   OdUInt8 bytes[4];
-  for (int i = 0; i < 4; ++i)
-    bytes[i] = static_cast<OdUInt8>(count >> (8 * i));
+  OdByteWriter(bytes, sizeof bytes).u32At(0, count);
   patchRecord(kMemberCountAt, bytes, 4);
 }
 

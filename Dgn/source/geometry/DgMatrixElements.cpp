@@ -15,6 +15,7 @@
 #include "OdError.h"
 #include "geometry/DgMatrixElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "OdByteWriter.h"
 
 using namespace OdDgRecordFields;
 
@@ -216,8 +217,7 @@ void OdDgMatrixHeader::setField(int n, OdUInt32 v, bool nonZero)
   if (nonZero && v == 0)
     throw OdError(eInvalidInput);
   OdUInt8 b[4];
-  for (int i = 0; i < 4; ++i)
-    b[i] = static_cast<OdUInt8>(v >> (8 * i));
+  OdByteWriter(b, sizeof b).u32At(0, v);
   if (!patchRecord(fieldAt(n), b, 4))
     throw OdError(eInvalidInput);
   setModified(true);

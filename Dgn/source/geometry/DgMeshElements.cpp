@@ -19,6 +19,7 @@
 #include "OdGiGeometry.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
+#include "OdByteWriter.h"
 
 namespace
 {
@@ -29,8 +30,7 @@ std::size_t meshFieldsStart(const OdDgElement& e)
 
 void putU32(OdDgByteArray& r, std::size_t at, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    r[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
+  OdByteWriter(r.data(), r.size()).u32At(at, v);
 }
 
 // Restores the traits' fill type when the drawing ends, however it ends.

@@ -11,6 +11,8 @@
 #include "OdError.h"
 #include "geometry/DgMatrixElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "OdByteWriter.h"
+#include "record/DgRecordBytes.h"
 
 namespace OdDgMeshTables
 {
@@ -134,8 +136,7 @@ std::vector<OdInt32> allIntegers(const OdDgElement& header)
 
 void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(v >> (8 * i));
+  OdByteWriter(b.data(), b.size()).u32At(at, v);
 }
 
 // Replaces the whole record of `e` by `fixed` (header and own fields) and
@@ -193,16 +194,12 @@ void appendReserved(OdDgByteArray& b, const OdDgElement& e, int type)
 
 void appendU32(OdDgByteArray& b, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    b.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  OdDgRecordFields::putU32(b, v);
 }
 
 void appendDouble(OdDgByteArray& b, double v)
 {
-  OdUInt64 u;
-  std::memcpy(&u, &v, 8);
-  for (int i = 0; i < 8; ++i)
-    b.push_back(static_cast<OdUInt8>(u >> (8 * i)));
+  OdDgRecordFields::putDouble(b, v);
 }
 
 // Stored records end their values with a few bytes before the linkages;
@@ -318,8 +315,7 @@ void updateMeshChildCount(OdDgElement& mesh)
   });
   const std::size_t at = mesh.header().headSize();
   OdUInt8 bytes[4];
-  for (int i = 0; i < 4; ++i)
-    bytes[i] = static_cast<OdUInt8>(n >> (8 * i));
+  OdByteWriter(bytes, sizeof bytes).u32At(0, n);
   if (mesh.recordBytes().size() >= at + 4 && std::memcmp(mesh.recordBytes().data() + at, bytes, 4) != 0)
     mesh.patchRecord(at, bytes, 4);
 }

@@ -8,13 +8,13 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
 void put(OdDgByteArray& out, OdUInt64 v, int bytes)
 {
-  for (int i = 0; i < bytes; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  OdDgRecordFields::putWord(out, v, bytes);
 }
 
 const OdDgLevelFilterMember* byName(const OdDgLevelFilterMemberArray& list, const OdString& name)

@@ -1,6 +1,7 @@
 #include "levels/DgLevelMaskGroup.h"
 
 #include "OdByteReader.h"
+#include "record/DgRecordBytes.h"
 
 void OdDgReferenceAttachmentLevelMaskGroupImpl::readFields(const OdUInt8* data, std::size_t size)
 {
@@ -11,8 +12,7 @@ void OdDgReferenceAttachmentLevelMaskGroupImpl::readFields(const OdUInt8* data, 
 void OdDgReferenceAttachmentLevelMaskGroupImpl::writeFields(OdDgByteArray& out) const
 {
   out.clear();
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(m_value >> (8 * i)));
+  OdDgRecordFields::putU32(out, m_value);
 }
 
 void OdDgReferenceAttachmentLevelMaskGroupImpl::readPath(const std::vector<OdUInt64>* firstPath)

@@ -3,13 +3,13 @@
 #include "record/DgElementRecord.h"
 #include "tables/DgTables.h"
 #include "OdByteReader.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
 void put(OdDgByteArray& out, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  OdDgRecordFields::putU32(out, v);
 }
 
 std::wstring upper(const OdString& s)

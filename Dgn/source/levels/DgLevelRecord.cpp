@@ -16,26 +16,13 @@
 #include "OdError.h"
 #include "geometry/DgColorTableElement.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
-void putU16(OdDgByteArray& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-
-void putU32(OdDgByteArray& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
-void putU64(OdDgByteArray& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
+using OdDgRecordFields::putU64;
 
 void putFloat(OdDgByteArray& out, float f)
 {

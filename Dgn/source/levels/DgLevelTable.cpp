@@ -13,6 +13,8 @@
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "OdByteWriter.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
@@ -54,8 +56,7 @@ OdUInt32 readU32(const OdDgByteArray& r, std::size_t at)
 void patchU32(OdDgElement& e, std::size_t at, OdUInt32 v)
 {
   OdUInt8 b[4];
-  for (int i = 0; i < 4; ++i)
-    b[i] = static_cast<OdUInt8>(v >> (8 * i));
+  OdByteWriter(b, sizeof(b)).u32At(0, v);
   if (!e.patchRecord(at, b, 4))
     throw OdError(eInvalidInput);
 }
@@ -80,10 +81,7 @@ void CDGLevelTable::readFields(const OdUInt8* data, std::size_t size)
 void CDGLevelTable::writeFields(OdDgByteArray& out) const
 {
   out.clear();
-  auto put = [&out](OdUInt64 v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-      out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-  };
+  auto put = [&out](OdUInt64 v, int bytes) { OdDgRecordFields::putWord(out, v, bytes); };
   put(static_cast<OdUInt16>(m_word), 2);
   put(m_flags, 2);
   put(m_owner, 8);

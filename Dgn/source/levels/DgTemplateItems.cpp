@@ -2,6 +2,7 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdByteWriter.h"
 
 const wchar_t* const kDgElementParamsXAttributeName = L"Ustn_ElementParams";
 
@@ -14,8 +15,7 @@ constexpr std::size_t kBlobFixedSize = 14;
 
 void putU32(std::vector<OdUInt8>& out, std::size_t at, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    out[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+  OdByteWriter(out.data(), out.size()).u32At(at, v);
 }
 
 bool samePath(const OdDgTemplateItem& item, const std::vector<OdString>& path)
@@ -136,9 +136,9 @@ std::vector<OdUInt8> odDgWriteTemplateColorBlob(const OdDgTemplateColor& color)
   if (kind >= 3)
   {
     const OdUInt32 rgb = color.getRgb();
-    out[3] = static_cast<OdUInt8>(rgb);
-    out[4] = static_cast<OdUInt8>(rgb >> 8);
-    out[5] = static_cast<OdUInt8>(rgb >> 16);
+    OdByteWriter w(out.data(), out.size());
+    w.u16At(3, static_cast<OdUInt16>(rgb));
+    w.u8At(5, static_cast<OdUInt8>(rgb >> 16));
   }
   if (kind == 4)
   {

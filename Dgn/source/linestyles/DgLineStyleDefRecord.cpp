@@ -4,25 +4,14 @@
 #include <utility>
 
 #include "linestyles/DgLineStyleRecord.h"
+#include "record/DgRecordBytes.h"
 #include "OdError.h"
 
 namespace
 {
-void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
-{
-  out.push_back(OdUInt8(v));
-  out.push_back(OdUInt8(v >> 8));
-}
-void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(OdUInt8(v >> (8 * i)));
-}
-void putU64(std::vector<OdUInt8>& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(OdUInt8(v >> (8 * i)));
-}
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
+using OdDgRecordFields::putU64;
 } // namespace
 
 void OdDgLineStyleDefTableRecordImpl::setName(const OdString& name)

@@ -1,6 +1,7 @@
 #include "linestyles/DgLineStyleRecord.h"
 
 #include "rsc/DgLineStyleResources.h"
+#include "record/DgRecordBytes.h"
 #include "OdError.h"
 
 #include <algorithm>
@@ -8,21 +9,9 @@
 
 namespace
 {
-void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
-{
-  out.push_back(OdUInt8(v));
-  out.push_back(OdUInt8(v >> 8));
-}
-void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  putU16(out, OdUInt16(v));
-  putU16(out, OdUInt16(v >> 16));
-}
-void putU64(std::vector<OdUInt8>& out, OdUInt64 v)
-{
-  putU32(out, OdUInt32(v));
-  putU32(out, OdUInt32(v >> 32));
-}
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
+using OdDgRecordFields::putU64;
 }
 
 std::vector<OdUInt16> odDgToUtf16(const OdString& text)

@@ -3,29 +3,15 @@
 #include "linestyles/DgLineStyleRecord.h"
 #include <cstring>
 
+#include "record/DgRecordBytes.h"
 #include "OdError.h"
 
 namespace
 {
 void putU8(std::vector<OdUInt8>& out, OdUInt8 v) { out.push_back(v); }
-void putU16(std::vector<OdUInt8>& out, OdUInt16 v)
-{
-  out.push_back(OdUInt8(v));
-  out.push_back(OdUInt8(v >> 8));
-}
-void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
-{
-  putU16(out, OdUInt16(v));
-  putU16(out, OdUInt16(v >> 16));
-}
-void putDouble(std::vector<OdUInt8>& out, double v)
-{
-  OdUInt64 bits;
-  static_assert(sizeof bits == sizeof v, "IEEE double");
-  std::memcpy(&bits, &v, sizeof bits);
-  putU32(out, OdUInt32(bits));
-  putU32(out, OdUInt32(bits >> 32));
-}
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
+using OdDgRecordFields::putDouble;
 } // namespace
 
 void readMultilineSymbologyBlock(OdByteReader& r, OdDgMultilineSymbology& s)

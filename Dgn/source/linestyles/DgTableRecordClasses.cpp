@@ -21,6 +21,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
+#include "OdByteWriter.h"
 
 namespace
 {
@@ -29,8 +30,7 @@ constexpr OdUInt32 kRscFileNameKey = 3;
 
 void putU32(OdDgByteArray& r, std::size_t at, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    r[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+  OdByteWriter(r.data(), r.size()).u32At(at, v);
 }
 
 // The first live component of a table that `match` accepts.

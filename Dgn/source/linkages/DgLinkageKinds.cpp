@@ -1,4 +1,5 @@
 #include "linkages/DgLinkageKinds.h"
+#include "record/DgRecordBytes.h"
 #include "linkages/DgPatternCodec.h"
 
 #include "linkages/DgAreaLinkages.h"
@@ -36,27 +37,22 @@ double readSaneDouble(OdByteReader& r)
 
 void putU16(OdDgLinkageBytes& out, OdUInt16 v)
 {
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
+  OdDgRecordFields::putU16(out, v);
 }
 
 void putU32(OdDgLinkageBytes& out, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  OdDgRecordFields::putU32(out, v);
 }
 
 void putU64(OdDgLinkageBytes& out, OdUInt64 v)
 {
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  OdDgRecordFields::putU64(out, v);
 }
 
 void putDouble(OdDgLinkageBytes& out, double v)
 {
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  putU64(out, bits);
+  OdDgRecordFields::putDouble(out, v);
 }
 
 OdUInt16 sizeWord(OdUInt32 size, OdUInt16 flags)

@@ -7,6 +7,7 @@
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdByteWriter.h"
 
 namespace
 {
@@ -205,23 +206,15 @@ void CDGModel::setStringLinkage(OdUInt32 key, const OdString& text)
   if (size < wanted)
     throw OdError(eInvalidInput);
   OdDgLinkageBytes b(size, 0);
-  b[0] = static_cast<OdUInt8>(word);
-  b[1] = static_cast<OdUInt8>(word >> 8);
-  b[2] = static_cast<OdUInt8>(kStringLinkageId);
-  b[3] = static_cast<OdUInt8>(kStringLinkageId >> 8);
-  for (int i = 0; i < 4; ++i)
-  {
-    b[4 + i] = static_cast<OdUInt8>(key >> (8 * i));
-    b[8 + i] = static_cast<OdUInt8>(n >> (8 * i));
-  }
-  b[12] = 0xFF;
-  b[13] = 0xFD;
+  OdByteWriter w(b.data(), b.size());
+  w.u16At(0, word);
+  w.u16At(2, static_cast<OdUInt16>(kStringLinkageId));
+  w.u32At(4, key);
+  w.u32At(8, n);
+  // The text opens with the wide-string marker FF FD.
+  w.u16At(12, 0xFDFF);
   for (std::size_t i = 0; i < chars; ++i)
-  {
-    const OdUInt32 c = static_cast<OdUInt32>(text.getAt(static_cast<int>(i)));
-    b[14 + 2 * i] = static_cast<OdUInt8>(c);
-    b[15 + 2 * i] = static_cast<OdUInt8>(c >> 8);
-  }
+    w.u16At(14 + 2 * i, static_cast<OdUInt16>(text.getAt(static_cast<int>(i))));
   if (present)
     found->bytes = b;
   else
@@ -605,12 +598,7 @@ OdDgModelBytes CDGModel::toStreamAsIs()
   OdDgModelBytes out = toStream(m_storedEntryCount, 0.0);
   m_info.lastModified = lastModified;
   m_info.timeStamp = timeStamp;
-  const auto putDouble = [&out](std::size_t at, double v) {
-    OdUInt64 bits = 0;
-    std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i)
-      out[at + i] = static_cast<OdUInt8>(bits >> (8 * i));
-  };
+  const auto putDouble = [&out](std::size_t at, double v) { OdByteWriter(out.data(), out.size()).doubleAt(at, v); };
   putDouble(kHeaderAt + 28, lastModified);
   putDouble(4236, timeStamp);
   return out;

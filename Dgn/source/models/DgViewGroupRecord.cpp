@@ -4,13 +4,13 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
 void put(OdDgViewGroupBytes& out, OdUInt64 v, int n)
 {
-  for (int i = 0; i < n; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  OdDgRecordFields::putWord(out, v, n);
 }
 } // namespace
 

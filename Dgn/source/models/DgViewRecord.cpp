@@ -6,6 +6,7 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
@@ -69,15 +70,12 @@ double stretch(const OdDgViewCamera& c)
 
 void put(OdDgViewBytes& out, OdUInt64 v, int n)
 {
-  for (int i = 0; i < n; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+  OdDgRecordFields::putWord(out, v, n);
 }
 
 void putDouble(OdDgViewBytes& out, double d)
 {
-  OdUInt64 bits;
-  std::memcpy(&bits, &d, 8);
-  put(out, bits, 8);
+  OdDgRecordFields::putDouble(out, d);
 }
 } // namespace
 

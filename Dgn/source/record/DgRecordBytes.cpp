@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "OdError.h"
+
 namespace OdDgRecordFields
 {
 void putU16(std::vector<OdUInt8>& out, OdUInt16 value)
@@ -27,6 +29,18 @@ void putDouble(std::vector<OdUInt8>& out, double value)
   OdUInt64 bits = 0;
   std::memcpy(&bits, &value, sizeof(bits));
   putU64(out, bits);
+}
+
+void putWord(std::vector<OdUInt8>& out, OdUInt64 value, int bytes)
+{
+  if (bytes == 2)
+    putU16(out, static_cast<OdUInt16>(value));
+  else if (bytes == 4)
+    putU32(out, static_cast<OdUInt32>(value));
+  else if (bytes == 8)
+    putU64(out, value);
+  else
+    throw OdError(eInvalidInput, OdString("A record word is 2, 4 or 8 bytes wide"));
 }
 
 OdGePoint3d readPoint(OdByteReader& r, bool threeD)

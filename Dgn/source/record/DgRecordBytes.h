@@ -18,6 +18,9 @@ void putU16(std::vector<OdUInt8>& out, OdUInt16 value);
 void putU32(std::vector<OdUInt8>& out, OdUInt32 value);
 void putU64(std::vector<OdUInt8>& out, OdUInt64 value);
 void putDouble(std::vector<OdUInt8>& out, double value);
+// A word of 2, 4 or 8 bytes chosen at run time, for records whose layout
+// tables give each field its width; any other width is refused.
+void putWord(std::vector<OdUInt8>& out, OdUInt64 value, int bytes);
 
 // 2D points are x and y (z reads as 0 and is not written), 3D points x, y
 // and z.

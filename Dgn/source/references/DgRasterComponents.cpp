@@ -11,6 +11,7 @@
 
 #include "elements/DgElement.h"
 #include "record/DgElementRecord.h"
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "references/DgRasterComponentElements.h"
@@ -26,24 +27,9 @@ struct ComponentHeader
 };
 
 void putU8(OdDgByteArray& out, OdUInt8 v) { out.push_back(v); }
-void putU16(OdDgByteArray& out, OdUInt16 v)
-{
-  out.push_back(OdUInt8(v));
-  out.push_back(OdUInt8(v >> 8));
-}
-void putU32(OdDgByteArray& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(OdUInt8(v >> (8 * i)));
-}
-void putDouble(OdDgByteArray& out, double d)
-{
-  OdUInt64 bits;
-  static_assert(sizeof bits == sizeof d, "double is 64 bits");
-  std::memcpy(&bits, &d, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    out.push_back(OdUInt8(bits >> (8 * i)));
-}
+using OdDgRecordFields::putDouble;
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
 void putColor(OdDgByteArray& out, OdUInt32 c)
 {
   out.push_back(OdUInt8(c));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "linestyles/DgLineStyleRecord.h"
@@ -41,27 +42,16 @@ void put(OdBinaryData& out, const void* data, std::size_t n)
     out.push_back(bytes[i]);
 }
 void putU8(OdBinaryData& out, OdUInt8 v) { out.push_back(v); }
-void putU16(OdBinaryData& out, OdUInt16 v)
+// The field is grown first, then written in place through the checked writer.
+OdByteWriter grown(OdBinaryData& out, std::size_t n)
 {
-  for (int i = 0; i < 2; ++i)
-    out.push_back(OdUInt8(v >> (8 * i)));
+  out.resize(out.size() + static_cast<unsigned>(n));
+  return OdByteWriter(out.data(), out.size());
 }
-void putU32(OdBinaryData& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(OdUInt8(v >> (8 * i)));
-}
-void putU64(OdBinaryData& out, OdUInt64 v)
-{
-  for (int i = 0; i < 8; ++i)
-    out.push_back(OdUInt8(v >> (8 * i)));
-}
-void putDouble(OdBinaryData& out, double d)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &d, 8);
-  putU64(out, bits);
-}
+void putU16(OdBinaryData& out, OdUInt16 v) { const std::size_t at = out.size(); grown(out, 2).u16At(at, v); }
+void putU32(OdBinaryData& out, OdUInt32 v) { const std::size_t at = out.size(); grown(out, 4).u32At(at, v); }
+void putU64(OdBinaryData& out, OdUInt64 v) { const std::size_t at = out.size(); grown(out, 8).u64At(at, v); }
+void putDouble(OdBinaryData& out, double d) { const std::size_t at = out.size(); grown(out, 8).doubleAt(at, d); }
 void putPoint(OdBinaryData& out, const OdGePoint3d& p)
 {
   putDouble(out, p.x);

@@ -8,6 +8,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdFileStream.h"
+#include "OdByteWriter.h"
 
 OdUInt16 OdRscFontData::headerWord(unsigned offset) const
 {
@@ -18,10 +19,9 @@ OdUInt16 OdRscFontData::headerWord(unsigned offset) const
 
 void OdRscFontData::setHeaderWord(unsigned offset, OdUInt16 value)
 {
-  if (offset + 2 > kHeaderSize)
-    return;
-  headerBlock[offset] = OdUInt8(value & 0xFF);
-  headerBlock[offset + 1] = OdUInt8(value >> 8);
+  OdByteWriter header(headerBlock, kHeaderSize);
+  if (header.fits(offset, 2))
+    header.u16At(offset, value);
 }
 
 std::size_t OdRscFontData::usableCharCount() const

@@ -1,4 +1,5 @@
 #include "storage/DgFileStamp.h"
+#include "OdByteWriter.h"
 
 #include <atomic>
 #include <cmath>
@@ -55,8 +56,7 @@ void writeFileStamp(OdStreamBuf* stream, OdUInt8 seed)
   for (OdUInt32 i = 0; i < kDgFileStampTextSize; ++i)
     plain[i] = static_cast<OdUInt8>(kStampText[i]);
   const OdUInt32 version = odDgFileStampVersion();
-  for (OdUInt32 i = 0; i < 4; ++i)
-    plain[kDgFileStampTextSize + i] = static_cast<OdUInt8>(version >> (8 * i));
+  OdByteWriter(plain, sizeof plain).u32At(kDgFileStampTextSize, version);
   OdUInt8 previous = seed;
   for (OdUInt8 in : plain)
   {

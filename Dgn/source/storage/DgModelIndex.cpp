@@ -4,19 +4,12 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "record/DgRecordBytes.h"
 
 namespace
 {
-void putU16(OdDgByteArray& b, OdUInt16 v)
-{
-  b.push_back(static_cast<OdUInt8>(v));
-  b.push_back(static_cast<OdUInt8>(v >> 8));
-}
-void putU32(OdDgByteArray& b, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    b.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
 void putText(OdDgByteArray& b, const OdString& text)
 {
   const OdChar* s = text.c_str();

@@ -1,4 +1,5 @@
 #include "storage/DgSharedCellFlagsLinkage.h"
+#include "OdByteWriter.h"
 
 #include "OdByteReader.h"
 #include "OdRxObjectImpl.h"
@@ -18,8 +19,7 @@ OdDgSharedCellFlagsLinkagePtr OdDgSharedCellFlagsLinkage::createFromBytes(const 
 void OdDgSharedCellFlagsLinkage::getData(std::vector<OdUInt8>& data) const
 {
   data.resize(4);
-  for (int i = 0; i < 4; ++i)
-    data[i] = static_cast<OdUInt8>(m_flags >> (8 * i));
+  OdByteWriter(data.data(), data.size()).u32At(0, m_flags);
 }
 
 OdUInt32 OdDgSharedCellFlagsLinkage::getHeader(bool withSize) const
@@ -47,10 +47,8 @@ std::vector<OdUInt8> OdDgSharedCellFlagsLinkage::rawBytes() const
 {
   const OdUInt32 header = getHeader(true);
   std::vector<OdUInt8> raw(8);
-  for (int i = 0; i < 4; ++i)
-  {
-    raw[i] = static_cast<OdUInt8>(header >> (8 * i));
-    raw[4 + i] = static_cast<OdUInt8>(m_flags >> (8 * i));
-  }
+  OdByteWriter w(raw.data(), raw.size());
+  w.u32At(0, header);
+  w.u32At(4, m_flags);
   return raw;
 }

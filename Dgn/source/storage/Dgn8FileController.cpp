@@ -1,4 +1,5 @@
 #include "storage/Dgn8FileController.h"
+#include "OdByteWriter.h"
 
 #include <set>
 #include <algorithm>
@@ -880,8 +881,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     while (!open.empty() && (all || pending.size() <= open.back().pendingBase))
     {
       const OdUInt32 descendants = count - open.back().countBefore;
-      for (int b = 0; b < 4; ++b)
-        records[open.back().countAt + b] = static_cast<OdUInt8>(descendants >> (8 * b));
+      OdByteWriter(records.data(), records.size()).u32At(open.back().countAt, descendants);
       open.pop_back();
     }
   };
@@ -960,8 +960,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
       else
       {
         rehomed.push_back(xattr);
-        for (int i = 0; i < 8; ++i)
-          rehomed.back()[16 + i] = static_cast<OdUInt8>(handle >> (8 * i));
+        OdByteWriter(rehomed.back().data(), rehomed.back().size()).u64At(16, handle);
         sets.push_back(&rehomed.back());
       }
     }

@@ -7,25 +7,21 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "tables/DgDimStyleRecord.h"
+#include "OdByteWriter.h"
 
 namespace
 {
 void putU16(OdDgByteArray& b, std::size_t at, OdUInt16 v)
 {
-  b[at] = static_cast<OdUInt8>(v);
-  b[at + 1] = static_cast<OdUInt8>(v >> 8);
+  OdByteWriter(b.data(), b.size()).u16At(at, v);
 }
 void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v)
 {
-  for (int i = 0; i < 4; ++i)
-    b[at + i] = static_cast<OdUInt8>(v >> (8 * i));
+  OdByteWriter(b.data(), b.size()).u32At(at, v);
 }
 void putDouble(OdDgByteArray& b, std::size_t at, double v)
 {
-  OdUInt64 bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    b[at + i] = static_cast<OdUInt8>(bits >> (8 * i));
+  OdByteWriter(b.data(), b.size()).doubleAt(at, v);
 }
 
 constexpr std::size_t kBlockAt = OdDgRecord::kHeaderSize;
@@ -154,8 +150,7 @@ OdResult OdDgDimStyleTableRecord::setBlockU32(std::size_t at, OdUInt32 value)
 {
   assertWriteEnabled();
   OdUInt8 bytes[4];
-  for (int i = 0; i < 4; ++i)
-    bytes[i] = static_cast<OdUInt8>(value >> (8 * i));
+  OdByteWriter(bytes, sizeof bytes).u32At(0, value);
   return patchRecord(kBlockAt + at, bytes, 4) ? eOk : eInvalidInput;
 }
 

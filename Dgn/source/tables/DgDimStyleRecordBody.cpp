@@ -13,6 +13,7 @@
 #include "OdError.h"
 #include "tables/DgDimStyleRecord.h"
 #include "text/DgTextTableClasses.h"
+#include "OdByteWriter.h"
 
 constexpr OdUInt32 CDGDimStyle::kUnitLabelKeys[4];
 constexpr OdUInt32 CDGDimStyle::kSymbolCellKeys[6];
@@ -159,10 +160,10 @@ OdUInt32 CDGDimStyle::u32(std::size_t at) const
 
 void CDGDimStyle::setU32(std::size_t at, OdUInt32 value)
 {
-  if (at + 4 > kBodySize)
+  OdByteWriter body(m_body.data(), m_body.size());
+  if (!body.fits(at, 4))
     throw OdError(eInvalidIndex);
-  for (int i = 0; i < 4; ++i)
-    m_body[at + static_cast<std::size_t>(i)] = static_cast<OdUInt8>(value >> (8 * i));
+  body.u32At(at, value);
 }
 
 OdUInt16 CDGDimStyle::u16(std::size_t at) const
@@ -174,10 +175,10 @@ OdUInt16 CDGDimStyle::u16(std::size_t at) const
 
 void CDGDimStyle::setU16(std::size_t at, OdUInt16 value)
 {
-  if (at + 2 > kBodySize)
+  OdByteWriter body(m_body.data(), m_body.size());
+  if (!body.fits(at, 2))
     throw OdError(eInvalidIndex);
-  m_body[at] = static_cast<OdUInt8>(value);
-  m_body[at + 1] = static_cast<OdUInt8>(value >> 8);
+  body.u16At(at, value);
 }
 
 void CDGDimStyle::setDefaults(OdDgElement* element)
@@ -345,8 +346,9 @@ void CDGDimStyle::setUnit(int which, const OdDgDimUnitDefinition& unit)
     throw OdError(eInvalidIndex);
   const std::size_t at = kUnitBlocksAt + kUnitBlockSize * static_cast<std::size_t>(which);
   setU32(at, (unit.base == 1 ? 1u : 0u) | ((unit.system & 7u) << 3));
-  std::memcpy(m_body.data() + at + 8, &unit.denominator, 8);
-  std::memcpy(m_body.data() + at + 16, &unit.numerator, 8);
+  OdByteWriter body(m_body.data(), m_body.size());
+  body.doubleAt(at + 8, unit.denominator);
+  body.doubleAt(at + 16, unit.numerator);
   m_units[static_cast<std::size_t>(which)].label = unit.label;
 }
 
@@ -426,10 +428,9 @@ OdDgLinkageBytes wholeLinkage(const OdDgAttributeLinkage& linkage)
       OdDgLinkageHeader::forSize(static_cast<OdUInt32>(data.size() + 4), true) | OdDgLinkageHeader::kChanged);
   const OdUInt16 id = linkage.getPrimaryId();
   OdDgLinkageBytes whole(std::max<std::size_t>(OdDgLinkageHeader::encodedSize(word), data.size() + 4), 0);
-  whole[0] = static_cast<OdUInt8>(word);
-  whole[1] = static_cast<OdUInt8>(word >> 8);
-  whole[2] = static_cast<OdUInt8>(id);
-  whole[3] = static_cast<OdUInt8>(id >> 8);
+  OdByteWriter out(whole.data(), whole.size());
+  out.u16At(0, word);
+  out.u16At(2, id);
   std::copy(data.begin(), data.end(), whole.begin() + 4);
   return whole;
 }

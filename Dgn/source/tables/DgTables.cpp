@@ -378,8 +378,7 @@ void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record)
     if (!id.isErased())
       ++count;
   OdUInt8 bytes[4];
-  for (int i = 0; i < 4; ++i)
-    bytes[i] = static_cast<OdUInt8>(count >> (8 * i));
+  OdByteWriter(bytes, sizeof bytes).u32At(0, count);
   if (!table->patchRecord(kComponentCountAt, bytes, 4))
     throw OdError(eInvalidInput);
 }

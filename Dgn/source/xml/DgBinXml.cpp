@@ -5,6 +5,7 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "record/DgRecordBytes.h"
 
 // ---------------------------------------------------------------------------
 // Variant fields.
@@ -314,10 +315,15 @@ void put8(Bytes& out, OdUInt8 v)
 template <class T>
 void putLE(Bytes& out, T value)
 {
+  static_assert(sizeof value == 2 || sizeof value == 4 || sizeof value == 8, "a word of the binary form");
   OdUInt64 bits = 0;
   std::memcpy(&bits, &value, sizeof value);
-  for (std::size_t i = 0; i < sizeof value; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
+  if constexpr (sizeof value == 2)
+    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(bits));
+  else if constexpr (sizeof value == 4)
+    OdDgRecordFields::putU32(out, static_cast<OdUInt32>(bits));
+  else
+    OdDgRecordFields::putU64(out, bits);
 }
 void putPoint(Bytes& out, const OdGePoint3d& p)
 {
