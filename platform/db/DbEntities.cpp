@@ -3,6 +3,7 @@
 
 #include "OdDbEntity.h"
 
+#include "DbLineWeights.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbStub.h"
@@ -241,9 +242,9 @@ void OdDbEntity::setLinetypeScale(double scale)
 
 OdDb::LineWeight odDbLineWeightOf(OdInt64 value, OdDb::LineWeight otherwise)
 {
-  static const int kWeights[] = {-3, -2, -1, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40,
-                                 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-  for (int w : kWeights)
+  if (value >= OdDb::kLnWtByLwDefault && value <= OdDb::kLnWtByLayer)
+    return OdDb::LineWeight(value);
+  for (int w : kDbLineWeights)
     if (value == w)
       return OdDb::LineWeight(w);
   return otherwise;

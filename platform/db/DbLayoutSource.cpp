@@ -19,10 +19,7 @@
 
 namespace
 {
-bool finite(const OdGePoint3d& p)
-{
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+using dbdraw::finite;
 
 bool usableSize(double w, double h)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "OdCmEntityColor.h"
+#include "DbLineWeights.h"
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
 #include "OdByteReader.h"
@@ -69,10 +70,8 @@ std::string number(double value)
 // are the by-layer, by-block and default values.
 int lineWeightOf(int index)
 {
-  static const int kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
-                                 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-  if (index >= 0 && index < 24)
-    return kWeights[index];
+  if (index >= 0 && index < kDbLineWeightCount)
+    return kDbLineWeights[index];
   if (index == 29)
     return -1;
   if (index == 30)

@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "DbDxfText.h"
+#include "DbLineWeights.h"
 #include "DbGiContext.h"
 #include "OdDbHostAppServices.h"
 #include "OdError.h"
@@ -373,16 +374,14 @@ double radians(double degrees)
 
 int lineWeightIndex(int weight)
 {
-  static const int kWeights[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
-                                 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
   if (weight == -1)
     return 29;
   if (weight == -2)
     return 30;
   if (weight < 0)
     return 31;
-  for (int i = 0; i < 24; ++i)
-    if (kWeights[i] == weight)
+  for (int i = 0; i < kDbLineWeightCount; ++i)
+    if (kDbLineWeights[i] == weight)
       return i;
   return 31;
 }
