@@ -38,7 +38,10 @@ FLOORS = [
     ('core', ['database', 'elements', 'registry', 'storage', 'tables', 'xml']),
     ('kinds', ['cells', 'dimensions', 'extensions', 'geometry', 'levels', 'lights',
                'linestyles', 'linkages', 'models', 'references', 'rsc', 'text']),
-    ('services', ['drawing']),
+    ('services', ['cloning', 'compaction', 'drawing']),
+    # The lists of every kind (class registration, the module's start-up):
+    # the one place allowed to name them all.
+    ('module', ['module']),
 ]
 
 

@@ -12,7 +12,7 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "storage/Dgn8FileController.h"
 #include "cells/DgCellHeaderElements.h"
 

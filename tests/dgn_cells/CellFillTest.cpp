@@ -4,7 +4,7 @@
 
 #include "cells/DgCellFill.h"
 #include "cells/DgCellKinds.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "linkages/DgDependencyKinds.h"
 #include "linkages/DgLinkageKinds.h"
 #include "elements/DgOverrules.h"

@@ -10,7 +10,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgCellBoundaryClip.h"
 #include "cells/DgCellKinds.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "database/DgDatabase.h"
 #include "elements/DgGradientFill.h"
 #include "database/DgHostAppServices.h"

@@ -17,7 +17,7 @@
 #include "OdGiDrawable.h"
 #include "OdRxDictionary.h"
 #include "elements/DgElementKinds.h"
-#include "elements/DgXAttributesMaterialTable.h"
+#include "extensions/DgXAttributesMaterialTable.h"
 #include "extensions/DgExtensionKinds.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "rsc/RscFont.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelClasses.h"
 #include "geometry/DgLinearElements.h"

@@ -13,7 +13,7 @@
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "elements/DgBSplinePolesRecord.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "database/DgDatabasePE.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "drawing/DgGsLayoutHelper.h"
 #include "geometry/DgLinearElements.h"
 #include "models/DgModelOperations.h"
 #include "tables/DgTables.h"
-#include "drawing/DgTextIterator.h"
+#include "text/DgTextIterator.h"
 #include "text/DgTextTableClasses.h"
 #include "models/DgViewClasses.h"
 #include "OdRxClass.h"

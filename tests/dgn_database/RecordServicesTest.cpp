@@ -4,7 +4,7 @@
 
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "elements/DgRecordOnlyElements.h"

@@ -17,7 +17,7 @@
 #include "registry/DgModule.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "text/DgTextNodeLayout.h"
-#include "elements/DgXAttributesClip.h"
+#include "extensions/DgXAttributesClip.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgDetailingSymbol.h"

@@ -11,7 +11,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
-#include "elements/DgXAttributesClip.h"
+#include "extensions/DgXAttributesClip.h"
 #include "OdError.h"
 #include "cells/DgDetailingSymbolSectionClip.h"
 

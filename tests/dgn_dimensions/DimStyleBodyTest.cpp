@@ -7,12 +7,12 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
-#include "tables/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimStyleRecordBody.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
 #include "OdError.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 
 namespace
 {

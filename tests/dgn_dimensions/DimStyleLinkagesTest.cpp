@@ -9,7 +9,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "elements/DgAttributeLinkage.h"
 #include "database/DgDatabase.h"
-#include "tables/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimStyleRecordBody.h"
 #include "dimensions/DgDimensionInfoLinkage.h"
 #include "dimensions/DgDimensionStyleLinkages.h"
 #include "elements/DgElement.h"
@@ -18,7 +18,7 @@
 #include "tables/DgTables.h"
 #include "text/DgTextStyle.h"
 #include "OdError.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "text/DgTextTableClasses.h"
 
 namespace

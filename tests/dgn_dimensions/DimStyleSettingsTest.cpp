@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tables/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimStyleRecordBody.h"
 #include "elements/DgElement.h"
 #include "registry/DgModule.h"
 

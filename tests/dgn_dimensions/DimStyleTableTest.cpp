@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "database/DgDatabase.h"
-#include "tables/DgDimStyleRecordBody.h"
-#include "tables/DgDimStyleTable.h"
+#include "dimensions/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimStyleTable.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"

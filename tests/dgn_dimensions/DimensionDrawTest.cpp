@@ -15,7 +15,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimDraw.h"
-#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
 #include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"

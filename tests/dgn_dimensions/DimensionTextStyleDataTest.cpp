@@ -12,8 +12,8 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
-#include "tables/DgDimStyleRecordBody.h"
-#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "dimensions/DgDimensionStyleLinkages.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"

@@ -9,7 +9,7 @@
 #include "OdError.h"
 #include "cells/DgAnnotationCells.h"
 #include "cells/DgCellHeaderElements.h"
-#include "elements/DgColorBookEntry.h"
+#include "levels/DgColorBookEntry.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "references/DgRasterComponentElements.h"

@@ -18,7 +18,7 @@
 #include "registry/DgModule.h"
 #include "tables/DgTables.h"
 #include "levels/DgTemplateItems.h"
-#include "elements/DgXAttributesBinXml.h"
+#include "extensions/DgXAttributesBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "levels/DgElementTemplateElement.h"

@@ -5,7 +5,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "registry/DgModule.h"
 #include "extensions/DgGeometryCacheActions.h"
-#include "elements/DgXAttributesClip.h"
+#include "extensions/DgXAttributesClip.h"
 
 namespace
 {

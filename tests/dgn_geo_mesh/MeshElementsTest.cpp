@@ -5,7 +5,7 @@
 #include "elements/DgCmColor.h"
 #include "tables/DgColorTable.h"
 #include "elements/DgElementCopy.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "storage/DgIdMapping.h"
 #include "MeshTestSupport.h"
 #include "OdMutex.h"

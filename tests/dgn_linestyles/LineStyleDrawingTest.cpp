@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "linestyles/DgLineStyleRecord.h"

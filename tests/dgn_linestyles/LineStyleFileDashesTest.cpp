@@ -12,7 +12,7 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "linestyles/DgLineStyleRecord.h"

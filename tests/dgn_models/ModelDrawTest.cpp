@@ -12,7 +12,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgModelDrawFixture.h"
 #include "models/DgDisplayArray.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "storage/Dgn8FileController.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"

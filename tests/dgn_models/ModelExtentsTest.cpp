@@ -10,7 +10,7 @@
 #include "database/DgHostAppServices.h"
 #include "models/DgModelRecord.h"
 #include "registry/DgModule.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "OdRxObjectImpl.h"
 #include "models/DgViewClasses.h"
 #include "elements/DgOwnRecordElements.h"

@@ -10,7 +10,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelCopy.h"
 #include "models/DgModelOperations.h"

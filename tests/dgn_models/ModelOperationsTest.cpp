@@ -13,7 +13,7 @@
 #include "registry/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
 #include "references/DgRasterAttachmentLink.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "tables/DgTables.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"

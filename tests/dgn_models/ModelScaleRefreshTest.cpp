@@ -10,7 +10,7 @@
 #include "database/DgHostAppServices.h"
 #include "models/DgModelReactor.h"
 #include "registry/DgModule.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 

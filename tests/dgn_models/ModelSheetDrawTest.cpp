@@ -11,7 +11,7 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "database/DgDatabase.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelSheet.h"

@@ -14,7 +14,7 @@
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "models/DgPenTable.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"
 #include "OdRxObjectImpl.h"

@@ -7,7 +7,7 @@
 
 #include "database/DgDatabase.h"
 #include "registry/DgModule.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
 

@@ -8,7 +8,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 
 namespace fs = std::filesystem;

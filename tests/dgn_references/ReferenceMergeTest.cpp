@@ -19,7 +19,7 @@
 #include "models/DgModelRecord.h"
 #include "registry/DgModule.h"
 #include "models/DgReferenceMerge.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"

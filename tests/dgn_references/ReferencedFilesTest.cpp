@@ -17,7 +17,7 @@
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
 #include "registry/DgModule.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 #include "OdError.h"
 

@@ -17,7 +17,7 @@
 #include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../platform_gi/GiTestKit.h"
 #include "database/DgDatabase.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
 #include "cells/DgSharedCellBoundaryClip.h"

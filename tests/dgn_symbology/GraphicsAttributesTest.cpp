@@ -7,7 +7,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementDrawSymbology.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
 #include "registry/DgModule.h"

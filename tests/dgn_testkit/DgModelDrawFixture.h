@@ -10,7 +10,7 @@
 
 #include "DgRecordingDraw.h"
 #include "database/DgDatabase.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
 #include "OdError.h"

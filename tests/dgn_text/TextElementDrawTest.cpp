@@ -10,7 +10,7 @@
 #include "text/DgTextEnvironmentCache.h"
 #include "elements/DgTextRecord.h"
 #include "rsc/RscFont.h"
-#include "elements/DgXAttributesTextStyle.h"
+#include "extensions/DgXAttributesTextStyle.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "drawing/DgTextIterator.h"
+#include "text/DgTextIterator.h"
 
 TEST(DgTextIterator, WalksTheCallersStringAsTheTextEngineDoes)
 {

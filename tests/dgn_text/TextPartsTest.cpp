@@ -16,7 +16,7 @@
 #include "linkages/DgDrawUtilities.h"
 #include "database/DgHostAppServices.h"
 #include "OdRxObjectImpl.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "registry/DgModule.h"
 #include "rsc/DgRscFontMap.h"
 #include "text/DgTextDraw.h"

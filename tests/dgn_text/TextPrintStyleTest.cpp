@@ -5,14 +5,14 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "rsc/DgRscFontMap.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "elements/DgTextRecord.h"
 #include "OdError.h"
 #include "rsc/RscFont.h"
-#include "elements/DgXAttributesTextStyle.h"
+#include "extensions/DgXAttributesTextStyle.h"
 
 namespace
 {

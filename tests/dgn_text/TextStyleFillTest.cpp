@@ -7,7 +7,7 @@
 #include "elements/DgElement.h"
 #include "registry/DgModule.h"
 #include "text/DgTextStyle.h"
-#include "elements/DgXAttributesTextStyle.h"
+#include "extensions/DgXAttributesTextStyle.h"
 #include "OdRxObjectImpl.h"
 
 namespace

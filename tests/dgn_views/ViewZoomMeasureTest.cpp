@@ -9,7 +9,7 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "models/DgGiExtCalcSkipInvisible.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"

@@ -18,7 +18,7 @@
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
 #include "record/DgXAttributes.h"
-#include "elements/DgXAttributesBinXml.h"
+#include "extensions/DgXAttributesBinXml.h"
 #include "elements/DgRecordOnlyElements.h"
 
 namespace

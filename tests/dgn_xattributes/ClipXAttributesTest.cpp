@@ -12,7 +12,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
-#include "elements/DgXAttributesClip.h"
+#include "extensions/DgXAttributesClip.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
-#include "elements/DgXAttributesConstraints.h"
+#include "extensions/DgXAttributesConstraints.h"
 #include "OdByteReader.h"
 
 namespace

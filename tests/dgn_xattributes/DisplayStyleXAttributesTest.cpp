@@ -13,7 +13,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
-#include "elements/DgXAttributesDisplayStyle.h"
+#include "extensions/DgXAttributesDisplayStyle.h"
 #include "elements/DgRecordOnlyElements.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
-#include "elements/DgXAttributesMaterialTable.h"
+#include "extensions/DgXAttributesMaterialTable.h"
 #include "OdError.h"
 
 namespace

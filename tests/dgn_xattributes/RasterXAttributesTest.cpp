@@ -11,7 +11,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "registry/DgModule.h"
 #include "tables/DgTables.h"
-#include "elements/DgXAttributesRaster.h"
+#include "extensions/DgXAttributesRaster.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
 

@@ -6,7 +6,7 @@
 
 #include "registry/DgExtensionRegistries.h"
 #include "registry/DgModule.h"
-#include "elements/DgXAttributesRelationship.h"
+#include "extensions/DgXAttributesRelationship.h"
 
 namespace
 {

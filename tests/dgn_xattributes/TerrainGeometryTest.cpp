@@ -8,7 +8,7 @@
 
 #include "registry/DgExtensionRegistries.h"
 #include "registry/DgModule.h"
-#include "elements/DgXAttributesTerrain.h"
+#include "extensions/DgXAttributesTerrain.h"
 
 namespace
 {

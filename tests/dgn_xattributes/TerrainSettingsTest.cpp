@@ -7,7 +7,7 @@
 
 #include "registry/DgExtensionRegistries.h"
 #include "registry/DgModule.h"
-#include "elements/DgXAttributesTerrainSettings.h"
+#include "extensions/DgXAttributesTerrainSettings.h"
 #include "OdError.h"
 
 namespace

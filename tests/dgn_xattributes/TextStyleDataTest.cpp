@@ -12,7 +12,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
-#include "elements/DgXAttributesTextStyle.h"
+#include "extensions/DgXAttributesTextStyle.h"
 #include "geometry/DgLinearElements.h"
 #include "text/DgTextTableClasses.h"
 

@@ -20,7 +20,7 @@
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
 #include "OdRxObjectImpl.h"
-#include "elements/DgXAttributesMaterialTable.h"
+#include "extensions/DgXAttributesMaterialTable.h"
 #include "elements/DgRecordOnlyElements.h"
 
 namespace

@@ -9,7 +9,7 @@
 
 #include "cells/DgCellBoundaryClip.h"
 #include "cells/DgCellKinds.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "elements/DgElement.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "elements/DgBSplinePolesRecord.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "record/DgElementRecord.h"
 #include "registry/DgExtensionRegistries.h"
 #include "elements/DgTextNodeRecord.h"

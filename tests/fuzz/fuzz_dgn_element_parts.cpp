@@ -14,7 +14,7 @@
 #include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
-#include "elements/DgColorBookEntry.h"
+#include "levels/DgColorBookEntry.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 

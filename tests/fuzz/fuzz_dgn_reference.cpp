@@ -14,7 +14,7 @@
 #include "elements/DgElement.h"
 #include "registry/DgModule.h"
 #include "models/DgReferenceMerge.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
 

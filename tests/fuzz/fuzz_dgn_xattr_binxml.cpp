@@ -18,7 +18,7 @@
 #include "elements/DgItemTypes.h"
 #include "registry/DgModule.h"
 #include "levels/DgTemplateItems.h"
-#include "elements/DgXAttributesBinXml.h"
+#include "extensions/DgXAttributesBinXml.h"
 #include "OdError.h"
 
 namespace

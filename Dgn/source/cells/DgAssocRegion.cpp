@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "linkages/DgAreaLinkages.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "database/DgDatabase.h"
 #include "linkages/DgDependencyKinds.h"
 #include "registry/DgExtensionRegistries.h"

@@ -1,5 +1,5 @@
 #include "elements/DgElement.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "cells/DgCellFill.h"
 
 #include <algorithm>

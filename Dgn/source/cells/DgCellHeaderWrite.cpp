@@ -1,7 +1,7 @@
 // What a cell works out again before it is written, and its twin in the
 // other dimension.
 #include "elements/DgElement.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 
 #include <cmath>
 #include <cstring>

@@ -108,7 +108,7 @@ bool OdDgCellHeaderElement::isBRepEntity() const { return odDgIsBRepEntityRecord
 #include <cmath>
 #include <cstring>
 
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "elements/DgRecordFields.h"
 
 namespace

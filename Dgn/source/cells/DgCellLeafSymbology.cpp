@@ -3,9 +3,9 @@
 
 #include "geometry/DgColorTableElement.h"
 #include "database/DgDatabase.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "levels/DgLevelClasses.h"
-#include "elements/DgXAttributesMaterialTable.h"
+#include "extensions/DgXAttributesMaterialTable.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"

@@ -9,7 +9,7 @@
 #include "elements/DgPoolLock.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "text/DgTextNodeLayout.h"
-#include "elements/DgXAttributesClip.h"
+#include "extensions/DgXAttributesClip.h"
 #include "OdError.h"
 #include "OdGeQuaternion.h"
 #include "cells/DgCellHeaderElements.h"

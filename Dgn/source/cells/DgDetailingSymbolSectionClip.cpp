@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "elements/DgXAttributesClip.h"
+#include "extensions/DgXAttributesClip.h"
 #include "OdError.h"
 #include "cells/DgDetailingSymbolSectionClip.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdResult.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "elements/DgBSplinePolesRecord.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "database/DgDatabase.h"
 #include "linkages/DgDependencyKinds.h"
 #include "extensions/DgExtensionClasses.h"

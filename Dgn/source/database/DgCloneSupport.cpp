@@ -12,7 +12,7 @@
 #include "database/DgRxEvent.h"
 #include "OdError.h"
 #include "elements/DgCmColor.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "levels/DgLevelClasses.h"
 #include "cells/DgSharedCellElements.h"
 #include "linestyles/DgTableRecordClasses.h"

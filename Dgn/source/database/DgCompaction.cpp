@@ -14,7 +14,7 @@
 #include "text/DgTextStyleTable.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelClasses.h"
 #include "geometry/DgMultilineElements.h"

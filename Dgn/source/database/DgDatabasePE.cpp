@@ -4,12 +4,12 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "drawing/DgGsLayoutHelper.h"
 #include "rsc/DgLineStyleResources.h"
 #include "models/DgModelRecord.h"
 #include "linestyles/DgTableRecordClasses.h"
-#include "drawing/DgTextIterator.h"
+#include "text/DgTextIterator.h"
 #include "text/DgTextTableClasses.h"
 #include "OdRxDictionary.h"
 #include "models/DgViewClasses.h"

@@ -7,7 +7,7 @@
 #include "database/DgDatabase.h"
 #include "record/DgRecordView.h"
 #include "elements/DgEditorServices.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 
 #include "models/DgViewGroupRecord.h"
 #include "models/DgViewRecord.h"

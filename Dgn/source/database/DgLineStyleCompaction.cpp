@@ -12,7 +12,7 @@
 #include "linestyles/DgMultilineStyle.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "geometry/DgMultilineElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"

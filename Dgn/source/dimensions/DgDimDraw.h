@@ -4,7 +4,7 @@
 // layouts (DgDimDraw*.cpp) are built from them.
 #pragma once
 
-#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"

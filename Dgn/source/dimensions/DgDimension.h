@@ -10,7 +10,7 @@
 
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimTextAttributes.h"
-#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "dimensions/DgDimensionTemplate.h"
 #include "elements/DgElement.h"
 #include "database/DgRecordHooks.h"

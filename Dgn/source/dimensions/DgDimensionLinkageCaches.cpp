@@ -3,7 +3,7 @@
 // style data, read from
 // the element's linkages, changed through the record and written back only
 // once something changed them.
-#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionRecord.h"
 
 #include <cmath>
 

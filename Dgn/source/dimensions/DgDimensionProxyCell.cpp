@@ -9,7 +9,7 @@
 #include "OdError.h"
 #include <algorithm>
 #include "dimensions/DgDimOptions.h"
-#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "extensions/DgExtensionClasses.h"
 #include "dimensions/DgDimension.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "linkages/DgDrawUtilities.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "drawing/DgPatternDraw.h"
 
 class OdDgHatchPattern;

@@ -18,7 +18,7 @@
 #include "record/DgElementRecord.h"
 #include "elements/DgHatchPatterns.h"
 #include "record/DgLinkageStore.h"
-#include "linkages/DgPlotStyleData.h"
+#include "elements/DgPlotStyleData.h"
 #include "record/DgXAttributes.h"
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"

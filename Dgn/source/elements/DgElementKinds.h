@@ -11,7 +11,7 @@
 #include "models/DgViewClasses.h"
 #include "text/DgTextTableClasses.h"
 #include "elements/DgOwnRecordElements.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "geometry/DgGeometryElements.h"
 #include "cells/DgCellElements.h"
 #include "lights/DgLightElements.h"

@@ -8,7 +8,7 @@
 #include "levels/DgLevelClasses.h"
 #include "elements/DgOwnRecordElements.h"
 #include "linestyles/DgTableRecordClasses.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "cells/DgSmartSolid.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"

@@ -15,7 +15,7 @@
 #include <list>
 
 #include "elements/DgElement.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGiBaseVectorizer.h"
 

@@ -9,7 +9,7 @@
 #include "database/DgDatabase.h"
 #include "linkages/DgDrawUtilities.h"
 #include "elements/DgElementVisibility.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
 #include "linestyles/DgTableRecordClasses.h"

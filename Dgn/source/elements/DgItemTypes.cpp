@@ -2,7 +2,7 @@
 
 #include "elements/DgECInstance.h"
 #include "elements/DgElement.h"
-#include "elements/DgXAttributesBinXml.h"
+#include "extensions/DgXAttributesBinXml.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
 

@@ -1,5 +1,5 @@
 #include "elements/DgBSplinePolesRecord.h"
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 #include "elements/DgOwnFields.h"
 #include "elements/DgRecordFields.h"
 #include "elements/DgElement.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "elements/DgColorBookEntry.h"
+#include "levels/DgColorBookEntry.h"
 #include "dimensions/DgDimension.h"
 #include "database/DgRecordHooks.h"
 #include "models/DgUnitDefinition.h"

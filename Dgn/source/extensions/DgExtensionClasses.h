@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "elements/DgAttributeLinkage.h"
-#include "elements/DgColorBookEntry.h"
+#include "levels/DgColorBookEntry.h"
 #include "elements/DgElementReactor.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"

@@ -5,7 +5,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgCloneRemap.h"
 #include "elements/DgElement.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "geometry/DgMeshTables.h"
 #include "elements/DgPoolLock.h"
 #include "record/DgRecordView.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "elements/DgColorBookEntry.h"
+#include "levels/DgColorBookEntry.h"
 #include "elements/DgElement.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"

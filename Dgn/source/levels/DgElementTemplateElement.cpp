@@ -8,7 +8,7 @@
 #include "database/DgDatabase.h"
 #include "extensions/DgExtensionClasses.h"
 #include "database/DgNamedControls.h"
-#include "elements/DgXAttributesBinXml.h"
+#include "extensions/DgXAttributesBinXml.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "levels/DgElementTemplateElement.h"

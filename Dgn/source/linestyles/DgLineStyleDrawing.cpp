@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "elements/DgElement.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "OdGiLinetype.h"
 #include "linestyles/DgTableRecordClasses.h"
 

@@ -11,7 +11,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "linkages/DgLinkageKinds.h"
 #include "elements/DgOwnRecordElements.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "cells/DgSharedCellElements.h"
 #include "cells/DgSmartSolid.h"
 #include "models/DgViewClasses.h"

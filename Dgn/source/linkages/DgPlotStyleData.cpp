@@ -1,4 +1,4 @@
-#include "linkages/DgPlotStyleData.h"
+#include "elements/DgPlotStyleData.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "database/DgDatabase.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgRecordFields.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "OdByteReader.h"
 #include "elements/DgTextRecord.h"
 #include "elements/DgOwnRecordElements.h"

@@ -7,7 +7,7 @@
 
 #include "database/DgDatabase.h"
 #include "models/DgDisplayArray.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "cells/DgSharedCellElements.h"
 #include "cells/DgSharedCellWalk.h"
 #include "OdError.h"

@@ -2,7 +2,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgElementId.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "levels/DgLevelClasses.h"
 #include "OdError.h"
 

@@ -7,7 +7,7 @@
 #include "elements/DgGraphicsElementPE.h"
 #include "models/DgModelReactor.h"
 #include "models/DgModelRecord.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "OdGsDevice.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"

@@ -16,7 +16,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "text/DgTextTableClasses.h"
 

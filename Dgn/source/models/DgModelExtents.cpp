@@ -5,7 +5,7 @@
 
 #include "database/DgDatabase.h"
 #include "linkages/DgDrawUtilities.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "models/DgModelRecord.h"
 #include "models/DgViewClasses.h"
 #include "OdGeVector3d.h"

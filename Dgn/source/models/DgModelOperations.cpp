@@ -9,7 +9,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgElementCopy.h"
 #include "references/DgRasterAttachmentLink.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"
 #include "models/DgViewClasses.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
-#include "linkages/DgPlotStyleData.h"
+#include "elements/DgPlotStyleData.h"
 #include "registry/DgRegistryClasses.h"
 #include "OdArray.h"
 #include "OdString.h"

@@ -9,7 +9,7 @@
 #include "tables/DgColorTable.h"
 #include "elements/DgElement.h"
 #include "models/DgMergedSymbology.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "OdGeMatrix3d.h"
 
 // The colour map from the referenced palette (already adjusted by the

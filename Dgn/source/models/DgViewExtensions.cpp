@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "database/DgDatabase.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "models/DgGiExtCalcSkipInvisible.h"
 #include "models/DgViewRecord.h"
 #include "OdError.h"

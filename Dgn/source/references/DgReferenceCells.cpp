@@ -8,7 +8,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "models/DgReferenceMerge.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 #include "OdError.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "OdGsDevice.h"
 
 struct OdDgReferenceViewEntry

@@ -13,7 +13,7 @@
 #include "models/DgViewClasses.h"
 #include "models/DgModelOperations.h"
 #include "models/DgReferenceMerge.h"
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgRecordOnlyElements.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "linkages/DgDrawUtilities.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "levels/DgLevelClasses.h"
 #include "text/DgTextPartSymbology.h"
 #include "elements/DgTextRecord.h"

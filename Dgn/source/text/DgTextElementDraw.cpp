@@ -4,7 +4,7 @@
 #include "elements/DgElementDrawSymbology.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextEnvironmentCache.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgPoolLock.h"
 #include "elements/DgTextNodeRecord.h"
 #include "text/DgTextNodeLayout.h"
@@ -13,7 +13,7 @@
 #include "linkages/DgDrawUtilities.h"
 #include "OdError.h"
 #include "models/DgViewClasses.h"
-#include "elements/DgXAttributesTextStyle.h"
+#include "extensions/DgXAttributesTextStyle.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "text/DgTextPartSymbology.h"
 
 #include "linkages/DgDrawUtilities.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "models/DgViewClasses.h"
 #include "OdGiDrawable.h"
 #include "database/DgDatabase.h"

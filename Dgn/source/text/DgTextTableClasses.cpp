@@ -5,7 +5,7 @@
 
 #include "database/DgDatabase.h"
 #include "rsc/DgFontTable.h"
-#include "drawing/DgGiContextForDgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "database/DgHeaderSettings.h"
 #include "rsc/DgRscFontMap.h"
@@ -13,7 +13,7 @@
 #include "text/DgTextExtensions.h"
 #include "tables/DgTables.h"
 #include "text/DgTextStyle.h"
-#include "elements/DgXAttributesTextStyle.h"
+#include "extensions/DgXAttributesTextStyle.h"
 #include "OdError.h"
 #include "OdGiTextStyle.h"
 #include "OdRxObjectImpl.h"

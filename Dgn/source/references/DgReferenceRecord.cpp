@@ -1,4 +1,4 @@
-#include "elements/DgReferenceRecord.h"
+#include "references/DgReferenceRecord.h"
 
 #include <algorithm>
 #include <cmath>

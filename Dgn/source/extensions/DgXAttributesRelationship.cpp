@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesRelationship.h"
+#include "extensions/DgXAttributesRelationship.h"
 #include "extensions/DgXAttributeBytes.h"
 
 #include <string>

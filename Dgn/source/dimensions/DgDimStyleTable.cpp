@@ -1,7 +1,7 @@
-#include "tables/DgDimStyleTable.h"
+#include "dimensions/DgDimStyleTable.h"
 
 #include "database/DgDatabase.h"
-#include "tables/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimStyleRecordBody.h"
 #include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"

@@ -6,7 +6,7 @@
 #include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "OdByteWriter.h"
 
 namespace

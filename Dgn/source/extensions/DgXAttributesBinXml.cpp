@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesBinXml.h"
+#include "extensions/DgXAttributesBinXml.h"
 #include "extensions/DgXAttributeBytes.h"
 
 #include "record/DgRecordBytes.h"

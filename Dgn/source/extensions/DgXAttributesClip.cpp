@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesClip.h"
+#include "extensions/DgXAttributesClip.h"
 
 #include <cmath>
 

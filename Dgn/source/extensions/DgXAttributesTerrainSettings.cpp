@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesTerrainSettings.h"
+#include "extensions/DgXAttributesTerrainSettings.h"
 #include "extensions/DgXAttributeBytes.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "elements/DgElement.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 
 class OdDgDimStyleTableRecord;
 

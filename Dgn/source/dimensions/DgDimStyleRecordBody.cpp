@@ -1,4 +1,4 @@
-#include "tables/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimStyleRecordBody.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "elements/DgElement.h"
 #include "text/DgTextStyle.h"
 #include "OdError.h"
-#include "tables/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "text/DgTextTableClasses.h"
 #include "OdByteWriter.h"
 

@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesRaster.h"
+#include "extensions/DgXAttributesRaster.h"
 #include "extensions/DgXAttributeBytes.h"
 
 #include <cstring>

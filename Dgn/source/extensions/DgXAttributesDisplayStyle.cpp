@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesDisplayStyle.h"
+#include "extensions/DgXAttributesDisplayStyle.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/DgElementId.h"
-#include "linkages/DgPlotStyleData.h"
+#include "elements/DgPlotStyleData.h"
 #include "OdGiDrawable.h"
 #include "OdGiTextStyle.h"
 

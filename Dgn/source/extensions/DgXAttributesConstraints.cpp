@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesConstraints.h"
+#include "extensions/DgXAttributesConstraints.h"
 #include "extensions/DgXAttributeBytes.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "elements/DgDimensionRecord.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "dimensions/DgDimensionPoint.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesTerrain.h"
+#include "extensions/DgXAttributesTerrain.h"
 #include "extensions/DgXAttributeBytes.h"
 
 #include <cstring>

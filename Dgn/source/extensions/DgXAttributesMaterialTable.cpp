@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesMaterialTable.h"
+#include "extensions/DgXAttributesMaterialTable.h"
 
 #include <cstdio>
 #include <cwchar>

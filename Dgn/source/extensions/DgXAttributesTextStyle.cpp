@@ -1,4 +1,4 @@
-#include "elements/DgXAttributesTextStyle.h"
+#include "extensions/DgXAttributesTextStyle.h"
 #include "extensions/DgXAttributeBytes.h"
 
 #include <cmath>

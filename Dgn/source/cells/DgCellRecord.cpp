@@ -1,4 +1,4 @@
-#include "elements/DgCellRecord.h"
+#include "cells/DgCellRecord.h"
 
 #include <cmath>
 #include <cstring>

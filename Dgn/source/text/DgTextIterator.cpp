@@ -1,4 +1,4 @@
-#include "drawing/DgTextIterator.h"
+#include "text/DgTextIterator.h"
 
 #include "OdRxObjectImpl.h"
 
