@@ -190,7 +190,7 @@ class Floors(unittest.TestCase):
         self.assertIn('  elements record', lines)
         self.assertLess(lines.index('  elements record'), lines.index('  text'))
         self.assertIn('areas not in the floor table: extra', lines)
-        self.assertIn('arrows up the floors (record -> core -> kinds -> services): 1 include lines', lines)
+        self.assertIn('arrows up the floors (record -> core -> kinds -> services -> module): 1 include lines', lines)
         self.assertIn('  record (record) -> elements (core): 1', lines)
         self.assertIn('    record/DgRecord.h:3 elements/DgElement.h', lines)
 
