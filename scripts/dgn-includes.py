@@ -30,19 +30,20 @@ HEADER_ENDINGS = ('.h', '.hpp', '.def', '.inc')
 SOURCE_ENDINGS = HEADER_ENDINGS + ('.c', '.cc', '.cpp', '.cxx')
 INCLUDE = re.compile(r'^(\s*#\s*include\s*")([^"]+)(")')
 
-# The floors the library is being layered into, bottom first; an area may
-# include its own floor and those below it. Areas not named here are listed
-# as unplaced by `floors`.
-FLOORS = [
-    ('record', ['record']),
-    ('core', ['database', 'elements', 'registry', 'storage', 'tables', 'xml']),
-    ('kinds', ['cells', 'dimensions', 'extensions', 'geometry', 'levels', 'lights',
-               'linestyles', 'linkages', 'models', 'references', 'rsc', 'text']),
-    ('services', ['cloning', 'compaction', 'drawing']),
-    # The lists of every kind (class registration, the module's start-up):
-    # the one place allowed to name them all.
-    ('module', ['module']),
-]
+# The floors the library is layered into, bottom first, with the library
+# each is built as: Dgn/source/Floors.txt, which the build reads too.
+def read_floors(root):
+    """[(floor, library, [folders])] from the tree's floor table, or []."""
+    floors = []
+    try:
+        with open(os.path.join(root, 'Floors.txt'), encoding='utf-8') as f:
+            for line in f:
+                words = line.split('#', 1)[0].split()
+                if len(words) >= 3:
+                    floors.append((words[0], words[1], words[2:]))
+    except FileNotFoundError:
+        pass
+    return floors
 
 
 class Tree:
@@ -240,7 +241,17 @@ def floors(tree, verbose):
     for library in libraries:
         print('  ' + ' '.join(sorted(library)))
 
+    table = read_floors(tree.root)
+    FLOORS = [(f, areas) for f, _, areas in table]
     floor_of = {a: i for i, (_, areas) in enumerate(FLOORS) for a in areas}
+    libraries = []
+    for f, library, _ in table:
+        if libraries and libraries[-1][0] == library:
+            libraries[-1][1].append(f)
+        else:
+            libraries.append((library, [f]))
+    print('libraries of the floors, bottom first: ' +
+          ' <- '.join('%s (%s)' % (library, ' '.join(fs)) for library, fs in libraries))
     unplaced = [a for a in tree.areas if a not in floor_of]
     if unplaced:
         print('areas not in the floor table: ' + ' '.join(unplaced))

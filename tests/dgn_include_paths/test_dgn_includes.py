@@ -177,6 +177,12 @@ class Floors(unittest.TestCase):
             'Dgn/source/text/DgText.h': '#pragma once\n#include "elements/DgElement.h"\n'
                                         '#include "record/DgRecord.h"\n',
             'Dgn/source/extra/DgExtra.h': '#pragma once\n',
+            'Dgn/source/Floors.txt': '# floor library folders\n'
+                                     'record   vt_r  record\n'
+                                     'core     vt_x  elements  # the base\n'
+                                     'kinds    vt_x  text\n'
+                                     'services vt_s  drawing\n'
+                                     'module   vt_s  module\n',
         })
         self.addCleanup(tree.remove)
         status, out = tree.run('floors', '-v')
@@ -192,6 +198,9 @@ class Floors(unittest.TestCase):
         self.assertIn('areas not in the floor table: extra', lines)
         self.assertIn('arrows up the floors (record -> core -> kinds -> services -> module): 1 include lines', lines)
         self.assertIn('  record (record) -> elements (core): 1', lines)
+        # Floors that name one library are built as one; the list shows which.
+        self.assertIn('libraries of the floors, bottom first: vt_r (record) <- vt_x (core kinds)'
+                      ' <- vt_s (services module)', lines)
         self.assertIn('    record/DgRecord.h:3 elements/DgElement.h', lines)
 
 
