@@ -12,6 +12,8 @@
 #include "record/DgCompoundStorage.h"
 #include "cells/DgCellRefinement.h"
 #include "dimensions/DgDimensionHooks.h"
+#include "geometry/DgMatrixElements.h"
+#include "references/DgAttachmentLoadRules.h"
 #include "elements/DgExtendedGraphicsElement.h"
 #include "elements/DgElement.h"
 #include "cells/DgElementExtensions.h"
@@ -172,6 +174,11 @@ void odDgInitialize()
     odDgRegisterControlElementRefinement(*g_table);
     odDgRegisterDimensionHooks(*g_table);
     odDgRegisterDisplayStyleHooks(*g_table);
+    // What the loader decides by record type alone, for the kinds that need
+    // another answer than every other record gets.
+    odDgRegisterTagSetLoadRules(g_undo);
+    odDgRegisterAttachmentLoadRules(g_undo);
+    odDgRegisterMatrixLoadRules(g_undo);
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
