@@ -1,13 +1,12 @@
 #include "storage/DgModelIndex.h"
 
-#include <cstring>
-
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "record/DgRecordBytes.h"
 
 namespace
 {
+using OdDgRecordFields::putDouble;
 using OdDgRecordFields::putU16;
 using OdDgRecordFields::putU32;
 void putText(OdDgByteArray& b, const OdString& text)
@@ -85,10 +84,7 @@ OdDgByteArray odDgWriteModelIndex(const std::vector<OdDgModelIndexEntry>& entrie
     putU16(out, e.kind);
     putU16(out, e.flags);
     putU32(out, e.number);
-    OdUInt64 bits = 0;
-    std::memcpy(&bits, &e.time, sizeof(bits));
-    putU32(out, static_cast<OdUInt32>(bits));
-    putU32(out, static_cast<OdUInt32>(bits >> 32));
+    putDouble(out, e.time);
     putU16(out, static_cast<OdUInt16>(size));
     putU16(out, static_cast<OdUInt16>(nameBytes));
     putU16(out, static_cast<OdUInt16>(descriptionBytes));
