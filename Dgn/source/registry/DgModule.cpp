@@ -24,6 +24,7 @@
 #include "rsc/DgLineStyleRscMap.h"
 #include "linkages/DgLinkageKinds.h"
 #include "models/DgModelSheet.h"
+#include "models/DgModelTableEntry.h"
 #include "database/DgNamedControls.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "drawing/DgGsLayoutHelper.h"
@@ -179,6 +180,7 @@ void odDgInitialize()
     odDgRegisterTagSetLoadRules(g_undo);
     odDgRegisterAttachmentLoadRules(g_undo);
     odDgRegisterMatrixLoadRules(g_undo);
+    odDgRegisterModelIndexName(g_undo);
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);

@@ -1,5 +1,7 @@
 #include "storage/DgModelIndex.h"
 
+#include <atomic>
+
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "record/DgRecordBytes.h"
@@ -97,4 +99,23 @@ OdDgByteArray odDgWriteModelIndex(const std::vector<OdDgModelIndexEntry>& entrie
     out.insert(out.end(), e.extra.begin(), e.extra.end());
   }
   return out;
+}
+
+namespace
+{
+std::atomic<OdDgModelIndexNameHook> g_nameHook{nullptr};
+} // namespace
+
+void odDgSetModelIndexNameHook(OdDgModelIndexNameHook hook, std::vector<std::function<void()>>& undo)
+{
+  if (!hook)
+    throw OdError(eNullObjectPointer);
+  const OdDgModelIndexNameHook before = g_nameHook.exchange(hook);
+  undo.push_back([before] { g_nameHook.store(before); });
+}
+
+OdString odDgModelIndexName(const OdDgModel& model)
+{
+  const OdDgModelIndexNameHook hook = g_nameHook.load();
+  return hook ? hook(model) : OdString();
 }

@@ -1046,7 +1046,7 @@ OdDgByteArray modelIndexFor(const OdDgDatabase* db, const std::vector<OdDgModelP
   {
     OdDgModelIndexEntry entry;
     entry.number = m->getEntryId();
-    entry.name = m->getName();
+    entry.name = odDgModelIndexName(*m);
     for (const OdDgModelIndexEntry& r : read)
       if (r.number == m->getEntryId())
         entry = r;
