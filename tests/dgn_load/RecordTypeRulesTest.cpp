@@ -15,6 +15,7 @@
 #include "database/DgDatabase.h"
 #include "registry/DgElementTypeTable.h"
 #include "registry/DgModule.h"
+#include "storage/DgDeferredLoading.h"
 #include "storage/DgLoadSink.h"
 #include "storage/DgPostLoadPass.h"
 #include "storage/DgRecordTypeRules.h"
@@ -39,7 +40,7 @@ const TypeRules kTable[] = {
   {90, kDgRuleRangeIsNotExtents},   // raster attachment headers
   {100, kDgRuleRangeIsNotExtents},  // reference attachments
   {103, kDgRuleKeepsUnitScale},     // matrix double data
-  {2, 0},   {3, 0},  {4, 0},  {17, 0}, {33, 0}, {66, 0},
+  {2, 0},   {3, 0},  {4, 0},  {9, 0},  {17, 0}, {33, 0}, {66, 0},
   {95, 0},  {96, 0}, {101, 0}, {102, 0}, {107, 0},
 };
 
@@ -223,7 +224,14 @@ TEST(DgRecordTypeRules, APartialReadQueuesTheTypesThatWait)
     SCOPED_TRACE(typeName(r.second));
     OdDgRecordKey key;
     key.read(r.first.data(), r.first.size(), 0);
-    const bool waits = odDgRecordTypeHasRule(r.second, kDgRuleWaitsOnPartialLoad);
+    // None of them may stay unloaded until asked for.
+    bool mayDefer = odDgMayDeferLoading(key, r.first.data(), r.first.size(), nullptr);
+    OdString name;
+    OdUInt32 number = 0;
+    if (mayDefer)
+      odDgReadUnloadedEntryName(key, r.first.data(), r.first.size(), nullptr, name, number, mayDefer);
+    ASSERT_FALSE(mayDefer);
+    const bool waits = (rulesOf(r.second) & kDgRuleWaitsOnPartialLoad) != 0;
     waiting += waits ? 1 : 0;
     EXPECT_EQ(sink.throughTheQueue.count(key.header.elementId), waits ? 1u : 0u);
   }
