@@ -14,6 +14,7 @@
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
 #include "storage/DgProxyElements.h"
+#include "cells/DgProxyGraphicsCache.h"
 #include "OdError.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"

@@ -14,6 +14,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "record/DgXAttributes.h"
+#include "storage/DgRecordTypeRules.h"
 
 namespace
 {
@@ -118,6 +119,11 @@ void odDgRegisterTagSetRefinement(OdDgElementTypeTable& table)
   odDgRegisterRefinement(table, 39, [](OdDgElement& e, OdUInt32 childCount) {
     return e.isA() == OdDgTagDefinitionSet::desc() ? refineTagDefinitionSet(&e, childCount) : OdDgElementPtr();
   });
+}
+
+void odDgRegisterTagSetLoadRules(std::vector<std::function<void()>>& undo)
+{
+  odDgAddRecordTypeRules(39, kDgRuleWaitsOnPartialLoad, undo);
 }
 
 void odDgRegisterApplicationDataRefinement(OdDgElementTypeTable& table)

@@ -7,6 +7,7 @@
 // name (or index) among the database's elements of its kind.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "elements/DgElement.h"
@@ -107,6 +108,9 @@ void odDgRegisterDisplayStyleHooks(OdDgElementTypeTable& table);
 void odDgRegisterTagSetRefinement(OdDgElementTypeTable& table);
 void odDgRegisterApplicationDataRefinement(OdDgElementTypeTable& table);
 void odDgRegisterControlElementRefinement(OdDgElementTypeTable& table);
+// Tag set table members (39) are restored with the queue of a partial load
+// rather than at once when their chunk is walked.
+void odDgRegisterTagSetLoadRules(std::vector<std::function<void()>>& undo);
 // A file keeps the styles on the table element: per style its document and
 // up to three companions of the same id (type filter 0x58EA/4096, legend
 // 0x58EA/4097, azimuth and altitude 0x58EA/4099). After a read each style

@@ -16,6 +16,7 @@
 #include "geometry/DgMatrixElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "OdByteWriter.h"
+#include "storage/DgRecordTypeRules.h"
 
 using namespace OdDgRecordFields;
 
@@ -339,3 +340,8 @@ OdUInt32 OdDgMatrixDoubleData::getTypeNibble() const { return data().getTypeValu
 OdUInt32 OdDgMatrixDoubleData::getSubtypeNibble() const { return data().getSubTypeValue(); }
 bool OdDgMatrixDoubleData::getFlagBit8() const { return data().getFlag8(); }
 std::vector<double> OdDgMatrixDoubleData::getValues() const { return data().values(); }
+
+void odDgRegisterMatrixLoadRules(std::vector<std::function<void()>>& undo)
+{
+  odDgAddRecordTypeRules(103, kDgRuleKeepsUnitScale, undo);
+}

@@ -9,6 +9,7 @@
 // word (32 bits each), then the values.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "OdPlatformTypes.h"
@@ -122,3 +123,7 @@ private:
   void store(const EMatrixIntData& d);
   std::size_t fieldsAt() const;
 };
+
+// Double data (103) holds values, not distances: the unit-scale passes of a
+// read leave it alone.
+void odDgRegisterMatrixLoadRules(std::vector<std::function<void()>>& undo);

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "OdError.h"
+#include "elements/DgElement.h"
 
 std::size_t ModelTableExtraData::storedSize() const
 {
@@ -133,4 +134,9 @@ OdUInt32 odDgNextModelEntryId(const std::vector<CDGModel*>& models, OdUInt32& la
     next = largest;
   lastAssigned = next + 1;
   return lastAssigned;
+}
+
+void odDgRegisterModelIndexName(std::vector<std::function<void()>>& undo)
+{
+  odDgSetModelIndexNameHook([](const OdDgModel& model) { return model.getName(); }, undo);
 }

@@ -2,6 +2,7 @@
 // stream and the name of the storage that holds the model's own records.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "storage/DgModelIndex.h"
@@ -34,3 +35,7 @@ CDGModel* odDgFindModelByName(const std::vector<CDGModel*>& models, const OdStri
 // largest in use when a model already holds the last assigned one.
 // `lastAssigned` takes the result.
 OdUInt32 odDgNextModelEntryId(const std::vector<CDGModel*>& models, OdUInt32& lastAssigned);
+
+// Lets a save name the index entries of models the index did not list
+// (DgModelIndex.h) from their headers.
+void odDgRegisterModelIndexName(std::vector<std::function<void()>>& undo);

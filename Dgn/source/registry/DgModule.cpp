@@ -11,7 +11,10 @@
 #include "cells/DgCellBoundaryClip.h"
 #include "record/DgCompoundStorage.h"
 #include "cells/DgCellRefinement.h"
+#include "cells/DgProxyGraphicsCache.h"
 #include "dimensions/DgDimensionHooks.h"
+#include "geometry/DgMatrixElements.h"
+#include "references/DgAttachmentLoadRules.h"
 #include "elements/DgExtendedGraphicsElement.h"
 #include "elements/DgElement.h"
 #include "cells/DgElementExtensions.h"
@@ -21,6 +24,7 @@
 #include "rsc/DgLineStyleRscMap.h"
 #include "linkages/DgLinkageKinds.h"
 #include "models/DgModelSheet.h"
+#include "models/DgModelTableEntry.h"
 #include "database/DgNamedControls.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "drawing/DgGsLayoutHelper.h"
@@ -29,7 +33,6 @@
 #include "elements/DgOverrules.h"
 #include "extensions/DgPropertyAttributes.h"
 #include "storage/DgProxyClass.h"
-#include "storage/DgProxyElements.h"
 #include "rsc/RscFont.h"
 #include "registry/DgRegistryClasses.h"
 #include "rsc/DgRscFontMap.h"
@@ -172,6 +175,12 @@ void odDgInitialize()
     odDgRegisterControlElementRefinement(*g_table);
     odDgRegisterDimensionHooks(*g_table);
     odDgRegisterDisplayStyleHooks(*g_table);
+    // What the loader decides by record type alone, for the kinds that need
+    // another answer than every other record gets.
+    odDgRegisterTagSetLoadRules(g_undo);
+    odDgRegisterAttachmentLoadRules(g_undo);
+    odDgRegisterMatrixLoadRules(g_undo);
+    odDgRegisterModelIndexName(g_undo);
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);

@@ -1,6 +1,6 @@
 #include "storage/DgModelIndex.h"
 
-#include <cstring>
+#include <atomic>
 
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -8,6 +8,7 @@
 
 namespace
 {
+using OdDgRecordFields::putDouble;
 using OdDgRecordFields::putU16;
 using OdDgRecordFields::putU32;
 void putText(OdDgByteArray& b, const OdString& text)
@@ -85,10 +86,7 @@ OdDgByteArray odDgWriteModelIndex(const std::vector<OdDgModelIndexEntry>& entrie
     putU16(out, e.kind);
     putU16(out, e.flags);
     putU32(out, e.number);
-    OdUInt64 bits = 0;
-    std::memcpy(&bits, &e.time, sizeof(bits));
-    putU32(out, static_cast<OdUInt32>(bits));
-    putU32(out, static_cast<OdUInt32>(bits >> 32));
+    putDouble(out, e.time);
     putU16(out, static_cast<OdUInt16>(size));
     putU16(out, static_cast<OdUInt16>(nameBytes));
     putU16(out, static_cast<OdUInt16>(descriptionBytes));
@@ -101,4 +99,23 @@ OdDgByteArray odDgWriteModelIndex(const std::vector<OdDgModelIndexEntry>& entrie
     out.insert(out.end(), e.extra.begin(), e.extra.end());
   }
   return out;
+}
+
+namespace
+{
+std::atomic<OdDgModelIndexNameHook> g_nameHook{nullptr};
+} // namespace
+
+void odDgSetModelIndexNameHook(OdDgModelIndexNameHook hook, std::vector<std::function<void()>>& undo)
+{
+  if (!hook)
+    throw OdError(eNullObjectPointer);
+  const OdDgModelIndexNameHook before = g_nameHook.exchange(hook);
+  undo.push_back([before] { g_nameHook.store(before); });
+}
+
+OdString odDgModelIndexName(const OdDgModel& model)
+{
+  const OdDgModelIndexNameHook hook = g_nameHook.load();
+  return hook ? hook(model) : OdString();
 }

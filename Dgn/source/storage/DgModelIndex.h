@@ -11,6 +11,7 @@
 // data after the texts is not known, so they are kept as read.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "OdPlatformTypes.h"
@@ -45,3 +46,15 @@ bool odDgReadModelIndex(const OdDgByteArray& bytes, std::vector<OdDgModelIndexEn
 // Writes an index of the entries. eOutOfRange for a name, description or
 // data too long for the entry's 16-bit size.
 OdDgByteArray odDgWriteModelIndex(const std::vector<OdDgModelIndexEntry>& entries);
+
+class OdDgModel;
+
+// The name a save gives the entry of a model the index as read did not
+// list. The name sits in the model's header, which the models kind reads:
+// it installs the hook while the module runs. Without one the entry is
+// written without a name.
+typedef OdString (*OdDgModelIndexNameHook)(const OdDgModel& model);
+// Installs `hook` (non-null) until the module stops: `undo` gets what
+// removes it.
+void odDgSetModelIndexNameHook(OdDgModelIndexNameHook hook, std::vector<std::function<void()>>& undo);
+OdString odDgModelIndexName(const OdDgModel& model);

@@ -8,6 +8,7 @@
 
 #include "elements/DgElement.h"
 #include "storage/Dgn8FileController.h"
+#include "storage/DgRecordTypeRules.h"
 #include "OdError.h"
 
 namespace
@@ -136,7 +137,7 @@ namespace
 OdDgElement* scalableElement(OdDgElementStub* stub)
 {
   OdDgElement* element = loadedElement(stub);
-  if (!element || element->getElementType() == 103)
+  if (!element || odDgRecordTypeHasRule(element->getElementType(), kDgRuleKeepsUnitScale))
     return nullptr;
   return element;
 }

@@ -67,8 +67,8 @@ struct OdDgScaleWork
 // Scales every element of the work with `scale` on up to `threads` workers
 // (0: one per processor; never more workers than entries), taking entries
 // by an atomic next index. A null stub ends the worker that takes it;
-// stubs still waiting for their record, without an element, and matrix
-// double-data records (type 103, whose doubles are not distances) are
+// stubs still waiting for their record, without an element, and elements
+// whose record type keeps its unit scale (DgRecordTypeRules.h) are
 // skipped. An error on a worker is raised again here after the wait.
 // False, nothing done, when there is no thread pool or `threads` is 1.
 bool odDgRunScalePass(const OdDgScaleWork& work, int threads,

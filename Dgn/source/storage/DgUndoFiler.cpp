@@ -6,6 +6,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 
@@ -346,8 +347,8 @@ void OdDgUndoFiler::storePage(OdStreamBuf* source, OdUInt64 end, OdInt32 lastRec
   if (end)
     source->copyDataTo(page.get(), 0, end);
   const OdUInt32 link = static_cast<OdUInt32>(lastRecordStart);
-  const OdUInt8 trailer[4] = {static_cast<OdUInt8>(link), static_cast<OdUInt8>(link >> 8),
-                              static_cast<OdUInt8>(link >> 16), static_cast<OdUInt8>(link >> 24)};
+  OdUInt8 trailer[4];
+  OdByteWriter(trailer, sizeof(trailer)).u32At(0, link);
   page->putBytes(trailer, 4);
   page->rewind();
   c->storePage(page.get(), value);

@@ -18,6 +18,7 @@
 #include "record/DgRecordView.h"
 #include "OdError.h"
 #include "storage/DgProxyElements.h"
+#include "storage/DgRecordTypeRules.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 
@@ -257,7 +258,7 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
   OdByteReader reader(chunk->data() + offset, static_cast<std::size_t>(chunk->size() - offset));
   OdDgElementHeader header;
   header.read(reader);
-  if (!header.isGraphic() || header.type == 90 || header.type == 100)
+  if (!header.isGraphic() || odDgRecordTypeHasRule(header.type, kDgRuleRangeIsNotExtents))
     return eInvalidExtents;
   reader.seek(60);
   OdInt64 v[6];
@@ -696,8 +697,9 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
       odDgReadUnloadedEntryName(key, record, size, xattr, entryName, entryNumber, mayDefer);
 
     // What the rest of the file needs at once: top-level non-model records
-    // that may not wait, other than tag sets.
-    if (m_partial && !mayDefer && !model && topLevel && key.header.type != 39)
+    // that may not wait, other than those whose kinds read them on demand.
+    if (m_partial && !mayDefer && !model && topLevel &&
+        !odDgRecordTypeHasRule(key.header.type, kDgRuleWaitsOnPartialLoad))
     {
       OdDgElementPtr element = loadRecordNow(chunk, offset, tableSubtype);
       if (element.get())
@@ -1044,7 +1046,7 @@ OdDgByteArray modelIndexFor(const OdDgDatabase* db, const std::vector<OdDgModelP
   {
     OdDgModelIndexEntry entry;
     entry.number = m->getEntryId();
-    entry.name = m->getName();
+    entry.name = odDgModelIndexName(*m);
     for (const OdDgModelIndexEntry& r : read)
       if (r.number == m->getEntryId())
         entry = r;

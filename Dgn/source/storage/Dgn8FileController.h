@@ -63,7 +63,8 @@ OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub);
 // record without restoring it, in design resolution units (the model's
 // units are the model's business). eInvalidExtents for a null id, a stub
 // not waiting for restoration, too little data, a record without a range
-// (not graphic, or of type 90 or 100) and an inverted box.
+// (not graphic, or of a type whose range is not its extents,
+// DgRecordTypeRules.h) and an inverted box.
 OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents);
 
 // Restores one record into a live element of the class its type selects,

@@ -1,0 +1,81 @@
+#include "cells/DgProxyGraphicsCache.h"
+
+#include "OdError.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "storage/DgProxyElements.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgProxyElementGraphicsCachePE, OdRxObject)
+
+namespace
+{
+// The element's cache cell, built first when it is still pending.
+OdDgElementPtr cacheCellOf(const OdDgElement* element)
+{
+  if (!element || !element->hasGeometryCache())
+    return OdDgElementPtr();
+  OdDgElement* record = const_cast<OdDgElement*>(element);
+  record->buildGeometryCacheElements(record);
+  return record->getGeometryCacheCell();
+}
+
+bool carriesBRep(const OdDgElement& element, int depth)
+{
+  if (element.hasLinkage(OdDgBrepLinkage::kPrimaryId))
+    return true;
+  const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&element);
+  if (!cell || depth > 64)
+    return false;
+  for (const OdDgElementPtr& member : cell->members(false))
+    if (!member.isNull() && carriesBRep(*member, depth + 1))
+      return true;
+  return false;
+}
+
+OdDgProxyElementGraphicsCachePE& instance()
+{
+  static OdDgProxyElementGraphicsCachePE pe;
+  return pe;
+}
+} // namespace
+
+bool OdDgProxyElementGraphicsCachePE::hasGraphicsCache(const OdDgElement* element) const
+{
+  return odDgHasGraphicsCache(element);
+}
+
+OdSmartPtr<OdDgCellHeader3d> OdDgProxyElementGraphicsCachePE::getGraphicsCache(const OdDgElement* element) const
+{
+  const OdDgElementPtr cell = cacheCellOf(element);
+  const OdDgCellHeaderElement* own = dynamic_cast<const OdDgCellHeaderElement*>(cell.get());
+  if (!own)
+    return OdSmartPtr<OdDgCellHeader3d>();
+  OdDgElementPtr copy = own->clone();
+  OdDgCellHeader3d* typed = dynamic_cast<OdDgCellHeader3d*>(copy.get());
+  if (!typed)
+    throw OdError_NotThatKindOfClass(copy.isNull() ? nullptr : copy->isA(), OdDgCellHeader3d::desc());
+  return OdSmartPtr<OdDgCellHeader3d>(typed);
+}
+
+bool OdDgProxyElementGraphicsCachePE::cacheHasBRepData(const OdDgElement* element) const
+{
+  const OdDgElementPtr cell = cacheCellOf(element);
+  return !cell.isNull() && carriesBRep(*cell, 0);
+}
+
+void odDgRegisterProxyGraphicsCacheExtension(std::vector<std::function<void()>>& undo)
+{
+  OdDgProxyElementGraphicsCachePE::rxInit();
+  undo.push_back([] { OdDgProxyElementGraphicsCachePE::rxUninit(); });
+  for (OdRxClass* (*cls)() : {&OdDgProxyGraphicsElement::desc, &OdDgComplexProxyGraphicsElement::desc,
+                              &OdDgExtendedGraphicsElement::desc})
+  {
+    cls()->addX(OdDgProxyElementGraphicsCachePE::desc(), &instance());
+    undo.push_back([cls] {
+      if (cls() && OdDgProxyElementGraphicsCachePE::desc())
+        cls()->delX(OdDgProxyElementGraphicsCachePE::desc());
+    });
+  }
+}
+
