@@ -6,7 +6,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgProxyElementGraphicsCachePE, OdRxObject)
 

@@ -1,4 +1,4 @@
-#include "elements/DgElementVisibility.h"
+#include "levels/DgElementVisibility.h"
 
 #include <cmath>
 
@@ -13,10 +13,10 @@
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "elements/DgElementHooks.h"
 
 namespace
 {
-constexpr OdUInt16 kInvisibleBit = 0x0080;
 constexpr OdUInt32 kOpaque = 0x020000FF;
 
 // The view behind an id: null for a null id or one that opens to nothing;
@@ -163,11 +163,13 @@ OdDgElementPtr odDgFindMasterLevelMask(const OdDgElement& view)
   return OdDgElementPtr();
 }
 
-bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
+namespace
 {
-  if (m_disp.hasDisplayBlock() && (m_disp.getProperties() & kInvisibleBit))
-    return false;
-  OdDgElementPtr levelElement = odDgLevelForDraw(*this);
+// What the level and the view say of an element that is not invisible
+// itself (OdDgElement::isVisibleInView).
+bool levelAndViewShow(const OdDgElement& element, const OdDgElementId& viewId)
+{
+  OdDgElementPtr levelElement = odDgLevelForDraw(element);
   if (const OdDgLevelTableRecord* level =
           levelElement.isNull() ? nullptr : dynamic_cast<const OdDgLevelTableRecord*>(levelElement.get()))
   {
@@ -175,7 +177,7 @@ bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
     // whatever the level's display state and the view's mask.
     const OdDgDatabase* db = level->database();
     if (db && db->appServices() && db->appServices()->getLevelOverrideSwitch() && level->getRunTimeSwitch2())
-      return passesClassTest(*this, viewId);
+      return passesClassTest(element, viewId);
     // A level that is not drawn hides everything on it.
     if (level->getFlagBit14() || !level->getIsDisplayed())
       return false;
@@ -187,7 +189,13 @@ bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
         return false;
     }
   }
-  return passesClassTest(*this, viewId);
+  return passesClassTest(element, viewId);
+}
+} // namespace
+
+void odDgRegisterElementVisibilityInView()
+{
+  odDgElementHooks().levelAndViewShow = &levelAndViewShow;
 }
 
 bool OdDgTextElement::isVisibleInView(const OdDgElementId& viewId) const

@@ -114,3 +114,7 @@ bool odDgResolveLineStyleScale(const OdDgElement& element, double referenceScale
 // level's colour; anything else (and every other element) gives
 // `fallback`.
 OdUInt32 odDgFirstComponentColorIndex(const OdDgElement& element, OdUInt32 fallback);
+
+// Lets the element base ask the level and the view whether an element
+// shows in a view (OdDgElement::isVisibleInView, elements/DgElementHooks.h).
+void odDgRegisterElementVisibilityInView();
