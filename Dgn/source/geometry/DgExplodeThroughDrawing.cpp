@@ -2,7 +2,6 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElementHooks.h"
-#include "elements/DgOwnRecordElements.h"
 #include "geometry/DgExplodeCollector.h"
 #include "OdRxObjectImpl.h"
 
@@ -49,12 +48,6 @@ std::size_t odDgExplodeThroughDrawing(const OdDgElement& element, OdDgObjectArra
   OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
   odDgExplodeWithCollector(collector, element, pieces);
   return pieces.size() - before;
-}
-
-void OdDgTextElement::explodeGeometry(OdDgObjectArray& pieces) const
-{
-  OdStaticRxObject<OdGiDrawDgnTextForExplodeGeometry> collector;
-  odDgExplodeWithCollector(collector, *this, pieces);
 }
 
 void odDgRegisterExplodeThroughDrawing()

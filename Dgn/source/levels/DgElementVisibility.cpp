@@ -19,20 +19,6 @@ namespace
 {
 constexpr OdUInt32 kOpaque = 0x020000FF;
 
-// The view behind an id: null for a null id or one that opens to nothing;
-// anything else that is no view is refused.
-OdSmartPtr<OdDgView> openView(const OdDgElementId& viewId)
-{
-  if (viewId.isNull())
-    return OdSmartPtr<OdDgView>();
-  OdDgElementPtr e = viewId.openObject();
-  if (e.isNull())
-    return OdSmartPtr<OdDgView>();
-  OdSmartPtr<OdDgView> view = OdDgView::cast(e.get());
-  if (view.isNull())
-    throw OdError(eNotThatKindOfClass);
-  return view;
-}
 
 const OdDgCellHeaderElement* asCell(const OdDgElement& element)
 {
@@ -64,7 +50,7 @@ bool passesClassTest(const OdDgElement& element, const OdDgElementId& viewId)
   const OdUInt32 cls = element.getElementClass();
   if (cls != 2 && cls != 6)
     return true;
-  OdSmartPtr<OdDgView> view = openView(viewId);
+  OdSmartPtr<OdDgView> view = odDgOpenDisplayView(viewId);
   return view.isNull() || view->getViewFlag(12);
 }
 
@@ -136,6 +122,19 @@ bool allDefault(const OdDgLineStyleModifierValues& m)
 }
 } // namespace
 
+OdSmartPtr<OdDgView> odDgOpenDisplayView(const OdDgElementId& viewId)
+{
+  if (viewId.isNull())
+    return OdSmartPtr<OdDgView>();
+  OdDgElementPtr e = viewId.openObject();
+  if (e.isNull())
+    return OdSmartPtr<OdDgView>();
+  OdSmartPtr<OdDgView> view = OdDgView::cast(e.get());
+  if (view.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return view;
+}
+
 OdDgDisplaySwitches OdDgDisplaySwitches::fromView(const OdDgView& view)
 {
   OdDgDisplaySwitches s;
@@ -181,7 +180,7 @@ bool levelAndViewShow(const OdDgElement& element, const OdDgElementId& viewId)
     // A level that is not drawn hides everything on it.
     if (level->getFlagBit14() || !level->getIsDisplayed())
       return false;
-    if (OdSmartPtr<OdDgView> view = openView(viewId))
+    if (OdSmartPtr<OdDgView> view = odDgOpenDisplayView(viewId))
     {
       OdDgElementPtr maskElement = odDgFindMasterLevelMask(*view);
       const OdDgLevelMask* mask = maskElement.isNull() ? nullptr : dynamic_cast<const OdDgLevelMask*>(maskElement.get());
@@ -196,16 +195,6 @@ bool levelAndViewShow(const OdDgElement& element, const OdDgElementId& viewId)
 void odDgRegisterElementVisibilityInView()
 {
   odDgElementHooks().levelAndViewShow = &levelAndViewShow;
-}
-
-bool OdDgTextElement::isVisibleInView(const OdDgElementId& viewId) const
-{
-  if (!OdDgElement::isVisibleInView(viewId))
-    return false;
-  OdSmartPtr<OdDgView> view = openView(viewId);
-  if (!view.isNull() && view->getViewFlag(1))
-    return false;
-  return hasVisibleText();
 }
 
 bool odDgIsElementDisplayed(const OdDgElement& element, const OdDgDisplaySwitches* switches)

@@ -34,6 +34,10 @@ struct OdDgDisplaySwitches
   static OdDgDisplaySwitches fromView(const OdDgView& view);
 };
 
+// The view behind an id: null for a null id or one that opens to nothing;
+// OdError(eNotThatKindOfClass) for an element that is no view.
+OdSmartPtr<OdDgView> odDgOpenDisplayView(const OdDgElementId& viewId);
+
 // The view's level mask for the master file: the first of its components
 // (erased ones passed over) that is a level mask with no reference
 // attachment; null when it has none.
