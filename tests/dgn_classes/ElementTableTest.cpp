@@ -15,7 +15,7 @@
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "geometry/DgMeshElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "references/DgRasterComponentElements.h"

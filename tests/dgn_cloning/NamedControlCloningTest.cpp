@@ -25,6 +25,7 @@
 #include "geometry/DgLinearElements.h"
 #include "levels/DgLinkSetElement.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "extensions/DgItemTypeBinXmlCodec.h"
 
 namespace
 {

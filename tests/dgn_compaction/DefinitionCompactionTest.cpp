@@ -11,6 +11,7 @@
 #include "tables/DgTables.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgSharedCellElements.h"
+#include "extensions/DgItemTypeBinXmlCodec.h"
 
 using namespace dgtest;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cells/DgAnnotationCells.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "registry/DgModule.h"
 #include "OdAnsiString.h"

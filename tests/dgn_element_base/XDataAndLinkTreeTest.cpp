@@ -3,7 +3,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgElementXData.h"
 #include "elements/DgLinkNodes.h"
-#include "elements/DgLinkTree.h"
+#include "linkages/DgLinkTree.h"
 #include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

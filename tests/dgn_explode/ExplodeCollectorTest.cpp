@@ -9,7 +9,7 @@
 
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
-#include "elements/DgExplodeCollector.h"
+#include "geometry/DgExplodeCollector.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "OdGeMatrix3d.h"

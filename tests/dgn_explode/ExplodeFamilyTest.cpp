@@ -12,7 +12,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "cells/DgCellHeaderElements.h"
-#include "elements/DgExplodeCollector.h"
+#include "geometry/DgExplodeCollector.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
 #include "registry/DgModule.h"

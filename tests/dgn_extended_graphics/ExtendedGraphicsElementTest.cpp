@@ -16,7 +16,7 @@
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "cells/DgCellHeaderElements.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 
 namespace
 {

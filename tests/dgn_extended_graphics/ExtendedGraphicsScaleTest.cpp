@@ -9,7 +9,7 @@
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeScale3d.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 
 namespace
 {

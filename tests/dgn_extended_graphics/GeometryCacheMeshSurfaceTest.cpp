@@ -14,7 +14,7 @@
 #include "registry/DgModule.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "geometry/DgLinearElements.h"
 
 namespace

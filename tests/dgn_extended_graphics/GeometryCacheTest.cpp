@@ -20,7 +20,7 @@
 #include "geometry/DgBSplineCurveElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 

@@ -11,7 +11,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/DgElement.h"
+#include "cells/DgCellGradientFill.h"
 #include "elements/DgGradientFill.h"
 #include "registry/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"

@@ -1,7 +1,7 @@
 // Levels count the elements moved onto them and know while they are used.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
-#include "elements/DgLevelUsage.h"
+#include "levels/DgLevelUsage.h"
 #include "geometry/DgLinearElements.h"
 
 using namespace levelfixture;

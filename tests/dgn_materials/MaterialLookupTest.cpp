@@ -2,6 +2,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
+#include "cells/DgCellGradientFill.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgMaterialLookup.h"
 #include "registry/DgModule.h"

@@ -6,7 +6,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
-#include "elements/DgElementDrawSymbology.h"
+#include "levels/DgElementDrawSymbology.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"

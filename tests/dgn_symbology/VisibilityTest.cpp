@@ -7,7 +7,7 @@
 #include "database/DgDatabase.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgColorTableElement.h"
-#include "elements/DgElementVisibility.h"
+#include "levels/DgElementVisibility.h"
 #include "elements/DgGradientFill.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelMask.h"

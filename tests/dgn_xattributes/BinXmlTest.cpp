@@ -20,6 +20,7 @@
 #include "record/DgXAttributes.h"
 #include "extensions/DgXAttributesBinXml.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "extensions/DgItemTypeBinXmlCodec.h"
 
 namespace
 {

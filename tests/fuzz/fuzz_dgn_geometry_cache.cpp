@@ -12,7 +12,7 @@
 #include "registry/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 
 namespace
 {

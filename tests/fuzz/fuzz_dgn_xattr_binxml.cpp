@@ -20,6 +20,7 @@
 #include "levels/DgTemplateItems.h"
 #include "extensions/DgXAttributesBinXml.h"
 #include "OdError.h"
+#include "extensions/DgItemTypeBinXmlCodec.h"
 
 namespace
 {

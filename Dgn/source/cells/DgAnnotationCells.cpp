@@ -6,6 +6,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "OdByteWriter.h"
+#include "OdRxObjectImpl.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdGiGeometry.h"
@@ -405,8 +406,22 @@ void OdDgAnnotativeObjectPE::setAnnotationScale(OdDgElement* e, double scale) co
   }
 }
 
+RX_NO_CONS_DEFINE_MEMBERS(OdDgAnnotativeObjectPE, OdRxObject)
+
 void odDgAttachAnnotativeObjectPE(std::vector<std::function<void()>>& undo)
 {
+  OdDgAnnotativeObjectPE::rxInit();
+  undo.push_back([] { OdDgAnnotativeObjectPE::rxUninit(); });
+  {
+    // The default object lives while it is attached: detached and freed at
+    // stop, before its class goes, never by an exit handler.
+    OdRxObjectPtr object = OdRxObjectImpl<OdDgAnnotativeObjectPE>::createObject();
+    OdDgGraphicsElement::desc()->addX(OdDgAnnotativeObjectPE::desc(), object.get());
+    undo.push_back([] {
+      if (OdDgGraphicsElement::desc())
+        OdDgGraphicsElement::desc()->delX(OdDgAnnotativeObjectPE::desc());
+    });
+  }
   static OdDgAnnotativeObjectPE extension;
   if (!OdDgAnnotativeObjectPE::desc())
     return;

@@ -84,7 +84,35 @@ bool odDgUsesAnnotationScale(const OdDgElement& element, const OdGiWorldDraw* wd
 // 1.0 without one.
 double odDgDrawAnnotationScale(const OdDgElement& element, const OdGiWorldDraw* wd);
 
-// Attaches the static annotative-object extension to the annotative
+// Annotative switch and annotation scale of every annotative element
+// class, whatever its own operations are called.
+class OdDgAnnotativeObjectPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgAnnotativeObjectPE);
+
+public:
+  // The module's instance lives for the whole run: references are counted
+  // but never delete it.
+  void addRef() override { ++m_refs; }
+  void release() override
+  {
+    if (m_refs > 0)
+      --m_refs;
+  }
+  long numRefs() const override { return static_cast<long>(m_refs); }
+  // False for no element or a class that is not annotative.
+  virtual bool isAnnotative(const OdDgElement* element) const;
+  virtual void setAnnotative(OdDgElement* element, bool on) const;
+  // 1.0 for no element or a class that is not annotative.
+  virtual double getAnnotationScale(const OdDgElement* element) const;
+  virtual void setAnnotationScale(OdDgElement* element, double scale) const;
+
+private:
+  OdUInt32 m_refs = 0;
+};
+
+// Registers the annotative-object extension with one default object on the
+// graphic element class, and attaches the static one to the annotative
 // classes present (models, text, text nodes, annotation cells, and the
 // classes whose annotation operations come with their own records);
 // `undo` receives the detaching steps.

@@ -5,6 +5,7 @@
 
 #include "cells/DgCellHeaderNesting.h"
 #include "cells/DgCellLeafSymbology.h"
+#include "cells/DgCellGradientFill.h"
 #include "elements/DgGradientFill.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"

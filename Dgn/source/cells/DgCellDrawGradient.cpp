@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cells/DgCellGradientFill.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgGradientMesh.h"
 #include "OdError.h"

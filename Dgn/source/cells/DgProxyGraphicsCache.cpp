@@ -2,7 +2,7 @@
 
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "extensions/DgExtensionClasses.h"
 #include "storage/DgProxyElements.h"
 

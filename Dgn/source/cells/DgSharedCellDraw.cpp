@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "database/DgDatabase.h"
-#include "elements/DgElementDrawSymbology.h"
+#include "levels/DgElementDrawSymbology.h"
 #include "extensions/DgExtensionClasses.h"
 #include "registry/DgExtensionRegistries.h"
 #include "linkages/DgLinkageKinds.h"

@@ -23,6 +23,7 @@
 #include "cells/DgSharedCellElements.h"
 #include "tables/DgTableElement.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "extensions/DgItemTypeBinXmlCodec.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
 {

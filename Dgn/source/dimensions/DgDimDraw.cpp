@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
-#include "elements/DgElementDrawSymbology.h"
+#include "levels/DgElementDrawSymbology.h"
 #include "dimensions/DgDimension.h"
 #include "cells/DgSharedCellElements.h"
 #include "linestyles/DgTableRecordClasses.h"

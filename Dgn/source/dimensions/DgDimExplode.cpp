@@ -2,8 +2,8 @@
 // collector, which gathers the texts of each text node the drawing opens
 // into that node.
 #include "dimensions/DgDimension.h"
-#include "elements/DgExplodeCollector.h"
-#include "elements/DgExplodeDraw.h"
+#include "geometry/DgExplodeCollector.h"
+#include "geometry/DgExplodeThroughDrawing.h"
 #include "elements/DgOwnRecordElements.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

@@ -9,7 +9,7 @@
 #include "database/DgDatabase.h"
 #include "storage/Dgn8FileController.h"
 #include "storage/DgFiler.h"
-#include "extensions/DgGeometryCacheXAttribute.h"
+#include "elements/DgElementHooks.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgHatchPatterns.h"
 #include "record/DgRecordView.h"
@@ -736,7 +736,7 @@ namespace
 // carry edits not yet written.
 template <class Caches> void forgetGeometryCache(Caches* caches, OdUInt32 handlerId)
 {
-  if (!caches || handlerId != OdDgGeometryCacheXAttribute::kHandlerId)
+  if (!caches || handlerId != kOdDgGeometryCacheHandlerId)
     return;
   caches->geometryCache.release();
   caches->geometryCacheBuilt = false;
@@ -894,8 +894,10 @@ double odDgGetElementScaleFactor(const OdDgElement* element)
   if (!modelId.isNull())
   {
     OdDgElementPtr e = modelId.openObject();
+    const auto uorsPerWorkingUnit = odDgElementHooks().modelUorsPerWorkingUnit;
     if (const OdDgModel* model = e.isNull() ? nullptr : dynamic_cast<const OdDgModel*>(e.get()))
-      return model->convertWorkingUnitsToUORs(1.0);
+      if (uorsPerWorkingUnit)
+        return uorsPerWorkingUnit(*model);
   }
   return element->getScaleFactor();
 }

@@ -6,10 +6,9 @@
 #include "elements/DgElement.h"
 
 #include "elements/DgCmColor.h"
-#include "geometry/DgColorTableElement.h"
+#include "elements/DgElementHooks.h"
 #include "database/DgDatabase.h"
 #include "OdError.h"
-#include "levels/DgLevelClasses.h"
 
 namespace
 {
@@ -19,6 +18,15 @@ constexpr OdUInt32 kByCell = 0xFFFFFFFEu;
 OdUInt32 packRgb(OdUInt8 red, OdUInt8 green, OdUInt8 blue)
 {
   return OdUInt32(red) | (OdUInt32(green) << 8) | (OdUInt32(blue) << 16);
+}
+
+// The colour table's entry for `rgb`, found or added.
+OdUInt32 colorIndexOf(OdDgDatabase* db, OdUInt32 rgb)
+{
+  const auto find = odDgElementHooks().colorIndexOfRgb;
+  if (!find)
+    throw OdError(eNotApplicable);
+  return find(db, rgb);
 }
 } // namespace
 
@@ -36,16 +44,18 @@ OdUInt32 OdDgGraphicsElement::getColor() const
       OdDgElementPtr level = levelId.openObject();
       if (!level.isNull())
       {
-        const OdDgLevelTableRecord* record = dynamic_cast<const OdDgLevelTableRecord*>(level.get());
-        if (!record)
+        const auto levelValues = odDgElementHooks().levelValues;
+        OdDgLevelValues values;
+        if (!levelValues || !levelValues(*level, values))
           throw OdError(eNotThatKindOfClass);
-        index = record->getElementColorIndex();
+        index = values.elementColorIndex;
       }
     }
   }
-  if (!OdDgColorTable::isCorrectIndex(db, index))
+  const OdDgElementHooks& tables = odDgElementHooks();
+  if (!tables.isColorIndexValid || !tables.colorIndexRgb || !tables.isColorIndexValid(db, index))
     throw OdError(eNotApplicable);
-  return OdDgColorTable::lookupRGB(db, index);
+  return tables.colorIndexRgb(db, index);
 }
 
 OdResult OdDgGraphicsElement::setColor(OdUInt32 rgb, bool children)
@@ -54,7 +64,7 @@ OdResult OdDgGraphicsElement::setColor(OdUInt32 rgb, bool children)
   OdDgDatabase* db = database();
   if (!db)
     throw OdError(eOwnerNotSet);
-  return setColorIndex(OdDgColorTable::getColorIndexByRGB(db, rgb & 0xFFFFFF), children);
+  return setColorIndex(colorIndexOf(db, rgb & 0xFFFFFF), children);
 }
 
 OdResult OdDgGraphicsElement::setColor(const OdDgCmColor& color, bool children)
@@ -73,6 +83,5 @@ OdResult OdDgGraphicsElement::setColor(const OdDgCmColor& color, bool children)
   if (color.isByDgnIndex())
     return setColorIndex(color.colorIndex(), children);
   // True colours and colour-book colours are found or added by value.
-  return setColorIndex(OdDgColorTable::getColorIndexByRGB(db, packRgb(color.red(), color.green(), color.blue())),
-                       children);
+  return setColorIndex(colorIndexOf(db, packRgb(color.red(), color.green(), color.blue())), children);
 }

@@ -6,14 +6,10 @@
 
 #include "database/DgDatabase.h"
 #include "storage/DgDeferredLoading.h"
-#include "drawing/DgElementPatternDraw.h"
-#include "levels/DgLevelTable.h"
-#include "linestyles/DgLineStyleRecord.h"
+#include "elements/DgElementHooks.h"
 
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
-#include "levels/DgLevelClasses.h"
-#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {
@@ -75,9 +71,13 @@ bool styleUsesUnitsType1(OdDgDatabase* db, const OdDgElementId& id, OdUInt32 ent
   if (id.isNull())
     return false;
   OdDgElementPtr record = id.openObject();
-  const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(record.get());
+  const auto recordValues = odDgElementHooks().lineStyleRecordValues;
+  OdUInt32 styleEntry = 0;
+  OdUInt32 unitsType = 0;
+  if (record.isNull() || !recordValues || !recordValues(*record, styleEntry, unitsType))
+    return false;
   // The table answers its "Solid" record for a number it does not know.
-  return style && db && style->getEntryId() == entryId && style->getUnitsType() == 1;
+  return db && styleEntry == entryId && unitsType == 1;
 }
 } // namespace
 
@@ -88,25 +88,28 @@ bool OdDgElement::lineStyleUsesUnitsType1() const
     return false;
   const OdUInt32 entry = static_cast<OdUInt32>(m_disp.getLineStyle());
   const auto lookUp = [db](OdUInt32 style) -> OdDgElementId {
-    OdSmartPtr<OdDgLineStyleTable> table = OdDgLineStyleTable::cast(db->getLineStyleTableId().openObject().get());
-    return table.isNull() ? OdDgElementId() : table->getAt(style, false);
+    const auto lineStyleIdOf = odDgElementHooks().lineStyleIdOf;
+    return lineStyleIdOf ? lineStyleIdOf(db, style, true) : OdDgElementId();
   };
   if (entry > 7 && entry != 0x7FFFFFFEu && entry != 0x7FFFFFFFu)
     return styleUsesUnitsType1(db, lookUp(entry), entry);
   if (entry != 0x7FFFFFFFu)
     return false;
   OdDgElementPtr level = getLevelId().openObject();
-  const OdDgLevelTableRecord* record = dynamic_cast<const OdDgLevelTableRecord*>(level.get());
-  if (!record)
+  const auto levelValues = odDgElementHooks().levelValues;
+  OdDgLevelValues values;
+  if (level.isNull() || !levelValues || !levelValues(*level, values))
     return false;
-  const OdUInt32 byLevel = record->getElementLineStyleEntryId();
+  const OdUInt32 byLevel = values.elementLineStyleEntryId;
   return byLevel > 7 && styleUsesUnitsType1(db, lookUp(byLevel), byLevel);
 }
 
 OdDgElementPtr odDgLevelForDraw(const OdDgElement& element)
 {
   OdDgElementPtr level = element.getLevelId().openObject();
-  if (level.isNull() || !level->isKindOf(OdDgLevelTableRecord::desc()))
+  const auto levelValues = odDgElementHooks().levelValues;
+  OdDgLevelValues values;
+  if (level.isNull() || !levelValues || !levelValues(*level, values))
     return OdDgElementPtr();
   return level;
 }
@@ -166,6 +169,7 @@ OdUInt32 OdDgElement::subSetAttributes(OdGiSubEntityTraits* traits) const
 bool OdDgElement::subWorldDraw(OdGiWorldDraw* wd) const
 {
   // The default draw of graphic elements ends with their hatch patterns.
-  odDgDrawElementPatternsSafely(*this, wd);
+  if (const auto drawPatterns = odDgElementHooks().drawElementPatterns)
+    drawPatterns(*this, wd);
   return true;
 }

@@ -20,7 +20,7 @@
 #include "levels/DgLinkSetElement.h"
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelMaskGroupElement.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "tables/DgTableElement.h"
 #include "references/DgRasterComponentElements.h"
 #include "tables/DgTables.h"

@@ -1,5 +1,5 @@
 #include "elements/DgElement.h"
-#include "cells/DgSharedCellElements.h"
+#include "elements/DgElementHooks.h"
 
 bool OdDgSymbologyCacheEntry::overridesNothing() const
 {
@@ -35,6 +35,6 @@ void odDgInvalidateOwnerExtents(const OdDgElementId& ownerId)
     model->setContentChanged(true);
     model->setExtentsStale(true);
   }
-  else if (owner->isKindOf(OdDgSharedCellDefinition::desc()))
-    owner->setExtentsStale(true);
+  else if (auto invalidate = odDgElementHooks().invalidateOwnerExtents)
+    invalidate(*owner);
 }

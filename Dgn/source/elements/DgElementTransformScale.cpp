@@ -9,8 +9,7 @@
 #include "elements/DgAttributeLinkage.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "linkages/DgLineStyleModLinkage.h"
-#include "linkages/DgValueLinkages.h"
+#include "elements/DgElementHooks.h"
 #include "OdDoubleToInt.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeVector3d.h"
@@ -70,33 +69,6 @@ double elementScale(const CDGDispHeader& disp, const OdGeMatrix3d& m, const OdGe
     return std::max(x.length(), y.length());
   return m.scale();
 }
-
-// The first line-style modification linkage as an object, or null. The
-// overrides of multiline profiles and caps belong to the multiline, which
-// scales them with its own data.
-OdSmartPtr<OdDgLineStyleModificationLinkageImpl> modificationLinkage(const OdDgElement& e)
-{
-  const std::vector<const OdDgLinkageBytes*> found = e.linkages().linkages(kLineStyleModLinkage);
-  if (found.empty())
-    return OdSmartPtr<OdDgLineStyleModificationLinkageImpl>();
-  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(found.front()->data(), found.front()->size());
-  return OdDgLineStyleModificationLinkageImpl::cast(l.get());
-}
-
-// Puts the edited first linkage of `id` back in its place among the other
-// linkages of that id, which keep their order.
-void replaceFirstLinkage(OdDgElement& e, OdUInt16 id, const OdDgLinkageBytes& data)
-{
-  std::vector<OdDgLinkageBytes> others;
-  const std::vector<const OdDgLinkageBytes*> found = e.linkages().linkages(id);
-  for (std::size_t i = 1; i < found.size(); ++i)
-    others.push_back(*found[i]);
-  e.removeLinkages(id);
-  e.addRawLinkage(id, data.data(), data.size());
-  for (const OdDgLinkageBytes& o : others)
-    if (o.size() >= 4)
-      e.addRawLinkage(id, o.data() + 4, o.size() - 4);
-}
 } // namespace
 
 void OdDgElement::adaptToTransform(const OdGeMatrix3d& xform)
@@ -129,51 +101,14 @@ void OdDgElement::adaptToTransform(const OdGeMatrix3d& xform, const OdGeVector3d
   const double widthFactor = withElement ? s : m_scaleValue;
   const double styleFactor = s * m_scaleValue;
 
-  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = modificationLinkage(*this);
-  if (!l.isNull() && l->getMultilineFlag())
-    l.release();
-  bool linkageChanged = false;
-  if (!l.isNull() && differsFromOne(widthFactor) && l->getTrueWidthFlag())
+  // The line-style widths and scale live in the line-style modification
+  // linkage, a linkage kind's; without it only the element's own scale.
+  if (auto scaleModification = odDgElementHooks().scaleLineStyleModification)
+    scaleModification(*this, widthFactor, styleFactor, withElement, m_lineStyleScale, m_lineStyleChanged);
+  else if (withElement && differsFromOne(styleFactor))
   {
-    const OdGiDgLinetypeModifiers::WidthMode mode = l->getWidthMode();
-    if (mode == OdGiDgLinetypeModifiers::kLsWidthConstant || mode == OdGiDgLinetypeModifiers::kLsWidthTapered)
-    {
-      const double end = l->getEndWidth();
-      l->setStartWidth(l->getStartWidth() * widthFactor);
-      if (mode == OdGiDgLinetypeModifiers::kLsWidthTapered)
-        l->setEndWidth(end * widthFactor);
-      l->setWidthMode(mode);
-      linkageChanged = true;
-      m_lineStyleChanged = true;
-    }
-  }
-  if (withElement && differsFromOne(styleFactor))
-  {
-    const double current = !l.isNull() && l->getScaleFlag() ? l->getScale() : m_lineStyleScale;
-    const double scaled = current * styleFactor;
-    m_lineStyleScale = scaled;
+    m_lineStyleScale *= styleFactor;
     m_lineStyleChanged = true;
-    if (!l.isNull())
-    {
-      l->setScale(scaled);
-      linkageChanged = true;
-    }
-    else if (differsFromOne(scaled) && !hasLinkage(kLineStyleModLinkage))
-    {
-      // The stored form of the scale is the linkage: without one the scale
-      // would be lost when the element is saved.
-      OdSmartPtr<OdDgLineStyleModificationLinkageImpl> made = OdDgLineStyleModificationLinkageImpl::createObject();
-      made->setScale(scaled);
-      OdDgLinkageBytes data;
-      made->getData(data);
-      addRawLinkage(kLineStyleModLinkage, data.data(), data.size());
-    }
-  }
-  if (linkageChanged)
-  {
-    OdDgLinkageBytes data;
-    l->getData(data);
-    replaceFirstLinkage(*this, kLineStyleModLinkage, data);
   }
 
   scaleThickness(s);
@@ -211,18 +146,15 @@ OdResult OdDgElement::afterTransformScale(const OdGeMatrix3d& xform, const OdGeV
   bool changed = false;
   for (const OdDgLinkageBytes* b : found)
   {
-    OdDgAttributeLinkagePtr obj = OdDgAttributeLinkage::createFromRawData(b->data(), b->size());
-    OdSmartPtr<OdDgThicknessLinkageImpl> t = OdDgThicknessLinkageImpl::cast(obj.get());
-    if (t.isNull())
+    OdDgLinkageBytes data;
+    const auto scaleThicknessLinkage = odDgElementHooks().scaleThicknessLinkage;
+    if (!scaleThicknessLinkage || !scaleThicknessLinkage(*b, along, data))
     {
       if (b->size() < 4)
         return eOk;
       rewritten.emplace_back(b->begin() + 4, b->end());
       continue;
     }
-    t->setThickness(t->getThickness() * along);
-    OdDgLinkageBytes data;
-    t->getData(data);
     rewritten.push_back(data);
     changed = true;
   }

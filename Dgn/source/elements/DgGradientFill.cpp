@@ -7,7 +7,6 @@
 #include "OdGiGeometry.h"
 #include "OdError.h"
 #include "elements/DgGradientFill.h"
-#include "cells/DgCellHeaderElements.h"
 
 double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, const OdGeExtents3d& boundary)
 {
@@ -58,41 +57,4 @@ bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geom
   traits.setDrawFlags(flags);
   traits.setFillType(fill);
   return true;
-}
-
-OdDgElementPtr odDgGradientFillSource(const OdDgElement& element, bool closedRegion)
-{
-  const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(&element);
-  if (graphic && graphic->getFillType() == 2)
-    return OdDgElementPtr(const_cast<OdDgElement*>(&element));
-  const bool cell = element.isKindOf(OdDgCellHeader2d::desc()) || element.isKindOf(OdDgCellHeader3d::desc());
-  if (!cell || !closedRegion)
-    return OdDgElementPtr();
-  for (const OdDgElementId& id : element.childIds())
-  {
-    OdDgElementPtr child = id.openObject();
-    const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(child.get());
-    // Bit 15 of the properties word marks a hole of a grouped region.
-    if (g && !g->displayHeader().getPropertyBit(15) && g->getFillType() == 2)
-      return child;
-  }
-  return OdDgElementPtr();
-}
-
-bool odDgDrawFillGradient(OdDgElement& element, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
-                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate,
-                          bool& outline)
-{
-  try
-  {
-    OdDgElementPtr source = odDgGradientFillSource(element, closed);
-    if (source.isNull())
-      return false;
-    outline = source->getGradient().getOutlineFlag();
-    return odDgDrawGradientFill(element, closed, geometry, traits, curveDeviation, worldToEyeScale, triangulate);
-  }
-  catch (const OdError&)
-  {
-    return false;
-  }
 }

@@ -147,11 +147,6 @@ double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, cons
 typedef std::function<bool(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh)>
   OdDgGradientTriangulator;
 
-// The element whose gradient fills `element`: the element itself when its
-// fill is a gradient; for a cell header whose boundary is closed, its first
-// graphic component that is no hole and has a gradient fill; else null.
-OdSmartPtr<OdDgElement> odDgGradientFillSource(const OdDgElement& element, bool closedRegion);
-
 // Draws the gradient over `boundary` as one shell with per-vertex colours
 // through the element's cache (made on first use); the traits' draw flags
 // gain 0x10 for the shell and are restored after. False when there was
@@ -160,11 +155,3 @@ OdSmartPtr<OdDgElement> odDgGradientFillSource(const OdDgElement& element, bool 
 bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
                           double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate);
 
-// The fill display entry point: draws the gradient that fills `element`
-// (its own, or for a closed cell its first gradient-filled component that
-// is no hole) with the element as boundary. `outline` receives the
-// gradient's outline flag. False when nothing was drawn, also when drawing
-// failed: a fill that cannot be drawn never stops the element's drawing.
-bool odDgDrawFillGradient(OdDgElement& element, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
-                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate,
-                          bool& outline);

@@ -5,7 +5,7 @@
 
 #include "elements/DgGradientFill.h"
 #include "elements/DgCmColor.h"
-#include "extensions/DgXAttributeBytes.h"
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -120,9 +120,9 @@ OdUInt32 swapGreenBlue(OdUInt32 c)
   return (c & 0xFF) | ((c >> 8) & 0xFF00) | ((c << 8) & 0xFF0000);
 }
 
-using dgxattr::putU16;
-using dgxattr::putU32;
-using dgxattr::putDouble;
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
+using OdDgRecordFields::putDouble;
 } // namespace
 
 bool odDgReadGradientLinkage(const OdUInt8* linkage, std::size_t size, OdDgGradientFill& out)

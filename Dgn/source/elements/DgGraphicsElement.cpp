@@ -7,9 +7,8 @@
 #include "database/DgHeaderSettings.h"
 #include "elements/DgOverrules.h"
 #include "OdError.h"
-#include "geometry/DgBSplineCurveElements.h"
+#include "elements/DgElementHooks.h"
 #include "elements/DgOwnRecordElements.h"
-#include "linestyles/DgTableRecordClasses.h"
 
 void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>& set)
 {
@@ -203,12 +202,10 @@ OdResult OdDgGraphicsElement::setStoredPropertyBit(int bit, bool on)
 OdDgElementId OdDgGraphicsElement::getLineStyleId() const
 {
   OdDgDatabase* db = database();
-  if (!db)
+  const auto lineStyleIdOf = odDgElementHooks().lineStyleIdOf;
+  if (!db || !lineStyleIdOf)
     return OdDgElementId();
-  OdSmartPtr<OdDgLineStyleTable> table = db->getLineStyleTable();
-  if (table.isNull())
-    return OdDgElementId();
-  return table->getAt(static_cast<OdUInt32>(getLineStyleEntryId()), false);
+  return lineStyleIdOf(db, static_cast<OdUInt32>(getLineStyleEntryId()), false);
 }
 
 OdResult OdDgGraphicsElement::setLineStyleId(const OdDgElementId& id, bool children)
@@ -216,10 +213,12 @@ OdResult OdDgGraphicsElement::setLineStyleId(const OdDgElementId& id, bool child
   if (id.isNull())
     return setLineStyleEntryId(0, children);
   OdDgElementPtr e = id.openObject();
-  const OdDgLineStyleTableRecord* style = e.isNull() ? nullptr : dynamic_cast<const OdDgLineStyleTableRecord*>(e.get());
-  if (!style)
+  const auto recordValues = odDgElementHooks().lineStyleRecordValues;
+  OdUInt32 entryId = 0;
+  OdUInt32 unitsType = 0;
+  if (e.isNull() || !recordValues || !recordValues(*e, entryId, unitsType))
     throw OdError(eNotThatKindOfClass);
-  return setLineStyleEntryId(static_cast<OdInt32>(style->getEntryId()), children);
+  return setLineStyleEntryId(static_cast<OdInt32>(entryId), children);
 }
 
 OdInt32 OdDgGraphicsElement::getDisplayHeaderValue() const
@@ -260,10 +259,8 @@ bool OdDgGraphicsElement::isClosedElement() const
     return true;
   case 27:
     // A B-spline curve encloses an area only while it is closed.
-    if (const OdDgBSplineCurve2d* c = dynamic_cast<const OdDgBSplineCurve2d*>(this))
-      return c->getClosedFlag();
-    if (const OdDgBSplineCurve3d* c = dynamic_cast<const OdDgBSplineCurve3d*>(this))
-      return c->getClosedFlag();
+    if (const auto closedCurve = odDgElementHooks().isClosedCurve)
+      return closedCurve(*this);
     return false;
   default:
     return false;

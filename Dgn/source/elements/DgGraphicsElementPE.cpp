@@ -3,25 +3,17 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgEditorServices.h"
+#include "elements/DgElementHooks.h"
 #include "OdError.h"
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdRxObjectImpl.h"
-#include "geometry/DgArcElements.h"
-#include "geometry/DgBSplineCurveElements.h"
-#include "cells/DgCellHeaderElements.h"
-#include "geometry/DgComplexElements.h"
-#include "geometry/DgCurveElement.h"
-#include "geometry/DgLinearElements.h"
-#include "geometry/DgMeshElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
-#include "cells/DgSharedCellElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGraphicsElementPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDg2d3dConversionGraphicsElementPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDisplayStyleGraphicsElementPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgLineStyleDataElementPE, OdRxObject)
-RX_NO_CONS_DEFINE_MEMBERS(OdDgAnnotativeObjectPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgPropertiesOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgVisibilityOverrule, OdRxOverrule)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElementIntersectionPE, OdRxObject)
@@ -104,14 +96,6 @@ OdResult OdDgDisplayStyleGraphicsElementPE::setDisplayStyle(OdDgElement* element
 
 namespace
 {
-const OdDgCurveElement2d* curve2d(const OdDgElement* e)
-{
-  return dynamic_cast<const OdDgCurveElement2d*>(e);
-}
-const OdDgCurveElement3d* curve3d(const OdDgElement* e)
-{
-  return dynamic_cast<const OdDgCurveElement3d*>(e);
-}
 
 OdDgLineStyleModifierValues valuesOf(const OdGiDgLinetypeModifiers& m)
 {
@@ -205,10 +189,10 @@ double OdDgLineStyleDataElementPE::getLineStyleScale(const OdDgElement* element)
   if (!element)
     return 1.0;
   // Curves keep their scale in their modification linkage.
-  if (const auto* c = curve2d(element))
-    return c->getLineStyleScale();
-  if (const auto* c = curve3d(element))
-    return c->getLineStyleScale();
+  double scale = 1.0;
+  if (const auto curveScale = odDgElementHooks().curveLineStyleScale)
+    if (curveScale(*element, scale))
+      return scale;
   return element->getLineStyleScale();
 }
 
@@ -216,19 +200,18 @@ void OdDgLineStyleDataElementPE::setLineStyleScale(OdDgElement* element, double 
 {
   if (!element)
     return;
-  if (auto* c = const_cast<OdDgCurveElement2d*>(curve2d(element)))
-    return c->setLineStyleScale(scale);
-  if (auto* c = const_cast<OdDgCurveElement3d*>(curve3d(element)))
-    return c->setLineStyleScale(scale);
+  if (const auto setCurveScale = odDgElementHooks().setCurveLineStyleScale)
+    if (setCurveScale(*element, scale))
+      return;
   element->setLineStyleScale(scale);
 }
 
 OdDgLineStyleModifierValues OdDgLineStyleDataElementPE::getLineStyleModifiers(const OdDgElement* element) const
 {
-  if (const auto* c = curve2d(element))
-    return valuesOf(c->getLineStyleModifiers());
-  if (const auto* c = curve3d(element))
-    return valuesOf(c->getLineStyleModifiers());
+  OdGiDgLinetypeModifiers modifiers;
+  if (const auto curveModifiers = odDgElementHooks().curveLineStyleModifiers)
+    if (element && curveModifiers(*element, modifiers))
+      return valuesOf(modifiers);
   return OdDgLineStyleModifierValues();
 }
 
@@ -237,10 +220,8 @@ void OdDgLineStyleDataElementPE::setLineStyleModifiers(OdDgElement* element,
 {
   if (!element)
     return;
-  if (auto* c = const_cast<OdDgCurveElement2d*>(curve2d(element)))
-    return c->setLineStyleModifiers(modifiersOf(values));
-  if (auto* c = const_cast<OdDgCurveElement3d*>(curve3d(element)))
-    return c->setLineStyleModifiers(modifiersOf(values));
+  if (const auto setCurveModifiers = odDgElementHooks().setCurveLineStyleModifiers)
+    setCurveModifiers(*element, modifiersOf(values));
 }
 
 void OdDgPropertiesOverrule::propertiesHook(OdDgGraphicsElement* element)
@@ -304,66 +285,13 @@ bool OdDg2d3dConversionGraphicsElementPE::is3d(const OdDgElement* element) const
 
 namespace
 {
-// The kind's own change of dimension, or null for a kind whose record has
-// no form in the other dimension. Every kind below makes a new element
-// outside any database and leaves the source untouched; a record it cannot
-// read raises its OdError, which passes to the caller.
-OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
-{
-  if (toThreeD)
-  {
-    if (const auto* k = dynamic_cast<const OdDgLine2d*>(&e))
-      return k->convertTo3d();
-    if (const auto* k = dynamic_cast<const OdDgMultiVertex2d*>(&e))
-      return k->convertTo3d();
-    if (const auto* k = dynamic_cast<const OdDgArc2d*>(&e))
-      return k->convertTo3d();
-    if (const auto* k = dynamic_cast<const OdDgEllipse2d*>(&e))
-      return k->convertTo3d();
-    if (const auto* k = dynamic_cast<const OdDgBSplineCurve2d*>(&e))
-      return k->convertTo3d();
-    if (const auto* k = dynamic_cast<const OdDgText2d*>(&e))
-      return k->convertTo3d();
-    if (const auto* k = dynamic_cast<const OdDgTextNode2d*>(&e))
-      return k->convertTo3d();
-  }
-  else
-  {
-    if (const auto* k = dynamic_cast<const OdDgLine3d*>(&e))
-      return k->convertTo2d();
-    if (const auto* k = dynamic_cast<const OdDgMultiVertex3d*>(&e))
-      return k->convertTo2d();
-    if (const auto* k = dynamic_cast<const OdDgArc3d*>(&e))
-      return k->convertTo2d();
-    if (const auto* k = dynamic_cast<const OdDgEllipse3d*>(&e))
-      return k->convertTo2d();
-    if (const auto* k = dynamic_cast<const OdDgBSplineCurve3d*>(&e))
-      return k->convertTo2d();
-    if (const auto* k = dynamic_cast<const OdDgText3d*>(&e))
-      return k->convertTo2d();
-    if (const auto* k = dynamic_cast<const OdDgTextNode3d*>(&e))
-      return k->convertTo2d();
-  }
-  // Cells and text nodes convert with their children.
-  if (const auto* k = dynamic_cast<const OdDgCellHeaderElement*>(&e))
-    return toThreeD ? k->convertTo3d() : k->convertTo2d();
-  // Shared cell references become ordinary cells holding their contents.
-  if (const auto* k = dynamic_cast<const OdDgSharedCellReference*>(&e))
-    return toThreeD ? k->convertTo3d() : k->convertTo2d();
-  // Chains and meshes are one class for both dimensions.
-  if (const auto* k = dynamic_cast<const OdDgComplexCurve*>(&e))
-    return toThreeD ? k->convertTo3d() : k->convertTo2d();
-  if (const auto* k = dynamic_cast<const OdDgMesh*>(&e))
-    return toThreeD ? k->convertTo3d() : k->convertTo2d();
-  return OdDgElementPtr();
-}
-
 // A copy of an element that already has the asked dimension. A mesh's
 // points may live in tables the plain record copy would share with the
 // source, so the mesh makes its own detached copy.
 OdDgElementPtr sameDimensionCopy(const OdDgElement& e)
 {
-  if (dynamic_cast<const OdDgMesh*>(&e))
+  const auto ownCopy = odDgElementHooks().copiesByTransform;
+  if (ownCopy && ownCopy(e))
   {
     OdDgElementPtr copy;
     if (e.getTransformedCopy(OdGeMatrix3d::kIdentity, copy) == eOk && copy.get() && copy.get() != &e)
@@ -379,7 +307,8 @@ OdDgElementPtr convertElement(const OdDg2d3dConversionGraphicsElementPE& pe, con
     return OdDgElementPtr();
   if (pe.is3d(element) == toThreeD)
     return sameDimensionCopy(*element);
-  OdDgElementPtr made = kindConversion(*element, toThreeD);
+  const auto kindConversion = odDgElementHooks().convertDimension;
+  OdDgElementPtr made = kindConversion ? kindConversion(*element, toThreeD) : OdDgElementPtr();
   // A kind that judges its dimension by another flag than the header's
   // hands back itself; the caller still gets a copy, never the source.
   if (made.get() == element)
@@ -440,7 +369,6 @@ void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& u
   registerWithDefault<OdDg2d3dConversionGraphicsElementPE>(undo);
   registerWithDefault<OdDgDisplayStyleGraphicsElementPE>(undo);
   registerWithDefault<OdDgLineStyleDataElementPE>(undo);
-  registerWithDefault<OdDgAnnotativeObjectPE>(undo);
   registerClass<OdDgPropertiesOverrule>(undo);
   registerClass<OdDgVisibilityOverrule>(undo);
   registerClass<OdDgElementIntersectionPE>(undo);

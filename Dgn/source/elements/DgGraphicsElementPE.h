@@ -109,33 +109,6 @@ public:
   virtual void setLineStyleModifiers(OdDgElement* element, const OdDgLineStyleModifierValues& values) const;
 };
 
-// Annotative switch and annotation scale of every annotative element
-// class, whatever its own operations are called (DgAnnotationCells.cpp).
-class OdDgAnnotativeObjectPE : public OdRxObject
-{
-  RX_DECLARE_MEMBERS(OdDgAnnotativeObjectPE);
-
-public:
-  // The module's instance lives for the whole run: references are counted
-  // but never delete it.
-  void addRef() override { ++m_refs; }
-  void release() override
-  {
-    if (m_refs > 0)
-      --m_refs;
-  }
-  long numRefs() const override { return static_cast<long>(m_refs); }
-  // False for no element or a class that is not annotative.
-  virtual bool isAnnotative(const OdDgElement* element) const;
-  virtual void setAnnotative(OdDgElement* element, bool on) const;
-  // 1.0 for no element or a class that is not annotative.
-  virtual double getAnnotationScale(const OdDgElement* element) const;
-  virtual void setAnnotationScale(OdDgElement* element, double scale) const;
-
-private:
-  OdUInt32 m_refs = 0;
-};
-
 // The properties hooks of graphic elements (empty in the element). The
 // default operations pass the call to the next applicable overrule of the
 // family and, behind the last, to the element's own sub-operation.
@@ -183,7 +156,7 @@ typedef OdSmartPtr<OdDgElementIntersectionPE> OdDgElementIntersectionPEPtr;
 OdDgElementPtr odDgCopyOfElement(const OdDgElement& element);
 
 // Registers the classes above and attaches one static default object of
-// each extension to the graphic element class (the annotative one to the
-// annotative classes: odDgAttachAnnotativeObjectPE); `undo` receives the steps that
+// each extension to the graphic element class (the annotative extension is
+// the cells': odDgAttachAnnotativeObjectPE); `undo` receives the steps that
 // take it all back, newest last.
 void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& undo);

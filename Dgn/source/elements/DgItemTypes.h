@@ -123,8 +123,8 @@ struct OdDgItemTypeXAttributeData
 
 // Turns the stored data of an item-type X-attribute (names, library handle
 // and the property values as a binary XML tree) into its parts and back.
-// The binary-XML form of the files is installed from the start; code that
-// keeps item types otherwise installs its own. With none installed item
+// The binary-XML form of the files is installed at module start-up; code
+// that keeps item types otherwise installs its own. With none installed item
 // types cannot be read or written (OdError(eNotInitializedYet)).
 class OdDgItemTypeXAttributeCodec
 {
@@ -136,8 +136,9 @@ public:
 };
 // Not owned; null removes it.
 void odDgSetItemTypeXAttributeCodec(const OdDgItemTypeXAttributeCodec* codec);
-// The binary-XML codec installed from the start.
-const OdDgItemTypeXAttributeCodec& odDgBinXmlItemTypeXAttributeCodec();
+// Installs `codec` unless one is installed already. The module start-up
+// installs the binary-XML codec so (extensions/DgItemTypeBinXmlCodec.h).
+void odDgInstallItemTypeXAttributeCodecIfNone(const OdDgItemTypeXAttributeCodec* codec);
 
 // The cache of one element. Built from the element's X-attributes on first
 // use; every change writes the item-type X-attributes again (ids 1, 2, ...

@@ -2,12 +2,10 @@
 
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElementReactor.h"
-#include "models/DgModelReactor.h"
 #include "registry/DgRegistryClasses.h"
 #include "OdRxClass.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDatabaseReactor, OdRxObject)
-RX_NO_CONS_DEFINE_MEMBERS(OdDgModelReactor, OdDgElementReactor)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgPropertyValue, OdRxObject)
 
 namespace
@@ -52,7 +50,6 @@ void odDgRegisterReactorAndSummaryClasses(std::vector<std::function<void()>>& un
 {
   registerOne<OdDgDatabaseReactor>(undo);
   registerOne<OdDgElementReactor>(undo);
-  registerOne<OdDgModelReactor>(undo);
   registerNamed(summaryClass(), undo);
   registerNamed(documentSummaryClass(), undo);
   registerOne<OdDgPropertyValue>(undo);

@@ -23,7 +23,8 @@ class OdDgPropertyValue : public OdRxObject
 OdRxClass* odDgSummaryInformationClass();
 OdRxClass* odDgDocumentSummaryInformationClass();
 
-// Registers, in this order, OdDgDatabaseReactor, OdDgElementReactor,
-// OdDgModelReactor, the two summary classes and OdDgPropertyValue, and
-// records the unregistrations in `undo` (run newest first).
+// Registers, in this order, OdDgDatabaseReactor, OdDgElementReactor, the
+// two summary classes and OdDgPropertyValue, and records the
+// unregistrations in `undo` (run newest first). The model reactor is the
+// models' (models/DgModelReactor.h).
 void odDgRegisterReactorAndSummaryClasses(std::vector<std::function<void()>>& undo);

@@ -8,6 +8,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElement.h"
+#include "elements/DgElementHooks.h"
 #include "storage/DgElementIterator.h"
 #include "elements/DgItemTypes.h"
 #include "elements/DgModelMove.h"
@@ -180,12 +181,18 @@ void OdDgElement::moveToModel(const OdDgElementId& modelId)
   const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get());
   if (!model)
     return;
+  // The units and origin are the model record's (models/).
+  const auto placement = odDgElementHooks().modelUnitsAndOrigin;
+  double unitScale = 1.0;
+  OdGePoint3d origin;
+  if (!placement)
+    return;
+  placement(*model, unitScale, origin);
   // Sizes kept beside the geometry (patterns, widths, thickness) follow the
   // model's working units, as the geometry a caller gives in them does.
-  const OdResult scaled = applyUnitScale(model->convertUORsToWorkingUnits(1.0));
+  const OdResult scaled = applyUnitScale(unitScale);
   if (scaled != eOk)
     throw OdError(scaled);
-  const OdGePoint3d origin = model->getGlobalOrigin();
   if (!model->getMoveContentWithOrigin() || model->getWorkingUnitKind() != 3 || origin.isEqualTo(OdGePoint3d::kOrigin))
     return;
   // The model's content sits at minus its origin: the element follows it as

@@ -11,7 +11,7 @@
 #include "extensions/DgXAttributeBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgGeometryCacheAction, OdRxObject)

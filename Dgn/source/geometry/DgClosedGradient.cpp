@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cells/DgCellGradientFill.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgGradientMesh.h"
 #include "OdGiGeometry.h"

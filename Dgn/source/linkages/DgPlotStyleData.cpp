@@ -38,14 +38,6 @@ bool OdDgPlotStyleData::isEmpty() const
   return true;
 }
 
-bool OdDgPlotStyleData::isTrivial() const
-{
-  for (int i = kNoPlot; i < kNamePair; ++i)
-    if (i != kPriority && m_switches[i])
-      return false;
-  return !m_hasText;
-}
-
 void OdDgPlotStyleData::merge(OdDgPlotStyleData& target, const OdDgPlotStyleData& source, bool& priorityChanged)
 {
   if (source.isNoPlot())

@@ -4,6 +4,7 @@
 
 #include "tables/DgColorTable.h"
 #include "database/DgDatabase.h"
+#include "cells/DgAnnotationCells.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "models/DgModelReactor.h"
 #include "models/DgModelRecord.h"

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "elements/DgElement.h"
+#include <functional>
+#include <vector>
+
 #include "elements/DgElementReactor.h"
 
 class OdDgModelReactor : public OdDgElementReactor
 {
-  // Registered with the reactor classes (elements/DgSummaryInfo.h).
+  // Registered after the element reactor (odDgRegisterModelReactorClass).
   RX_DECLARE_MEMBERS(OdDgModelReactor);
 
 public:
@@ -26,3 +29,7 @@ void odDgNotifyModelScaleChanged(const OdDgModel& model);
 // node is invalidated. Attachments without a node, or whose node belongs
 // to no graphics model, are left alone.
 void odDgRefreshDrawnAttachments(const OdDgModel& model);
+
+// Registers OdDgModelReactor (after OdDgElementReactor, its parent) and
+// records the unregistration in `undo`.
+void odDgRegisterModelReactorClass(std::vector<std::function<void()>>& undo);

@@ -8,7 +8,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "elements/DgExplodeDraw.h"
+#include "geometry/DgExplodeThroughDrawing.h"
 #include "elements/DgHatchPatterns.h"
 #include "storage/DgIdMapping.h"
 #include "levels/DgLevelClasses.h"

@@ -15,14 +15,17 @@
 #include "dimensions/DgDimensionHooks.h"
 #include "geometry/DgMatrixElements.h"
 #include "references/DgAttachmentLoadRules.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "elements/DgElement.h"
 #include "cells/DgElementExtensions.h"
 #include "registry/DgElementTypeTable.h"
 #include "extensions/DgExtensionClasses.h"
+#include "extensions/DgGeometryCacheElement.h"
+#include "extensions/DgItemTypeBinXmlCodec.h"
 #include "registry/DgExtensionRegistries.h"
 #include "rsc/DgLineStyleRscMap.h"
 #include "linkages/DgLinkageKinds.h"
+#include "models/DgModelReactor.h"
 #include "models/DgModelSheet.h"
 #include "models/DgModelTableEntry.h"
 #include "database/DgNamedControls.h"
@@ -47,6 +50,15 @@
 #include "cells/DgAssocRegionElements.h"
 #include "geometry/DgCurveElement.h"
 #include "elements/DgElementKinds.h"
+// The kinds' answers to the element base (elements/DgElementHooks.h).
+#include "elements/DgElementHooks.h"
+#include "cells/DgCellElementHooks.h"
+#include "geometry/DgGeometryElementHooks.h"
+#include "levels/DgLevelElementHooks.h"
+#include "linkages/DgLinkageElementHooks.h"
+#include "linestyles/DgLineStyleElementHooks.h"
+#include "models/DgModelElementHooks.h"
+#include "drawing/DgElementPatternDraw.h"
 
 namespace
 {
@@ -147,6 +159,7 @@ void odDgInitialize()
       });
     }
     odDgRegisterReactorAndSummaryClasses(g_undo);
+    odDgRegisterModelReactorClass(g_undo);
     registerClass<OdGsDeviceForDgModel>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
     registerClass<OdDgAttributeLinkage>();
@@ -191,6 +204,18 @@ void odDgInitialize()
     odDgRegisterDatabaseSideClasses(g_undo);
     odDgRegisterCellExtensions(g_undo);
     odDgRegisterTextExtensions(g_undo);
+    // What the element base asks of the kinds; emptied again at stop.
+    odDgResetElementHooksOnStop(g_undo);
+    odDgRegisterGeometryElementHooks();
+    odDgRegisterLevelElementHooks();
+    odDgRegisterCellElementHooks();
+    odDgRegisterLinkageElementHooks();
+    odDgRegisterLineStyleElementHooks();
+    odDgRegisterModelElementHooks();
+    // The patterns an element draws after its own geometry.
+    odDgElementHooks().drawElementPatterns = &odDgDrawElementPatternsSafely;
+    odDgRegisterGeometryCacheElementHooks();
+    odDgInstallBinXmlItemTypeXAttributeCodec();
     odDgViewExtensionsInit();
     g_undo.push_back([] { odDgViewExtensionsUninit(); });
     // The extension families, then the two id registries over them: the

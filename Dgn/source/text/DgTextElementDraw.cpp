@@ -1,7 +1,7 @@
 // Texts as drawables: the element's record laid out with the tables of its
 // database (cached per database) and drawn into the draw object's geometry.
 #include "elements/DgElement.h"
-#include "elements/DgElementDrawSymbology.h"
+#include "levels/DgElementDrawSymbology.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "elements/DgGiContextForDgDatabase.h"

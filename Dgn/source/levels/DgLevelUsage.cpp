@@ -1,4 +1,4 @@
-#include "elements/DgLevelUsage.h"
+#include "levels/DgLevelUsage.h"
 
 #include "database/DgDatabase.h"
 #include "OdError.h"

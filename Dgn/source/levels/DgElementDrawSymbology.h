@@ -111,3 +111,7 @@ public:
 private:
   OdGiContextForDgDatabaseToPlotStyleSupport* m_context = nullptr;
 };
+
+// Lets graphic elements hand their resolved symbology to drawing
+// (OdDgGraphicsElement::subSetAttributes, elements/DgElementHooks.h).
+void odDgRegisterGraphicsDrawAttributes();

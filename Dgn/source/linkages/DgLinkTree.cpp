@@ -1,4 +1,4 @@
-#include "elements/DgLinkTree.h"
+#include "linkages/DgLinkTree.h"
 
 #include "elements/DgLinkNodes.h"
 #include "linkages/DgLinkNodeXAttribute.h"

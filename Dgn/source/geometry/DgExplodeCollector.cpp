@@ -1,4 +1,4 @@
-#include "elements/DgExplodeCollector.h"
+#include "geometry/DgExplodeCollector.h"
 
 #include <cmath>
 #include <vector>

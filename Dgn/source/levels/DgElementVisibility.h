@@ -34,6 +34,10 @@ struct OdDgDisplaySwitches
   static OdDgDisplaySwitches fromView(const OdDgView& view);
 };
 
+// The view behind an id: null for a null id or one that opens to nothing;
+// OdError(eNotThatKindOfClass) for an element that is no view.
+OdSmartPtr<OdDgView> odDgOpenDisplayView(const OdDgElementId& viewId);
+
 // The view's level mask for the master file: the first of its components
 // (erased ones passed over) that is a level mask with no reference
 // attachment; null when it has none.
@@ -114,3 +118,7 @@ bool odDgResolveLineStyleScale(const OdDgElement& element, double referenceScale
 // level's colour; anything else (and every other element) gives
 // `fallback`.
 OdUInt32 odDgFirstComponentColorIndex(const OdDgElement& element, OdUInt32 fallback);
+
+// Lets the element base ask the level and the view whether an element
+// shows in a view (OdDgElement::isVisibleInView, elements/DgElementHooks.h).
+void odDgRegisterElementVisibilityInView();

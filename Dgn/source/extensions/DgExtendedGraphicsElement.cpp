@@ -8,7 +8,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "OdError.h"
-#include "elements/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "registry/DgClassRefinement.h"
 #include "cells/DgDetailingSymbolSectionClip.h"
 #include "registry/DgElementTypeTable.h"

@@ -1,4 +1,4 @@
-#include "elements/DgElementVisibility.h"
+#include "levels/DgElementVisibility.h"
 
 #include <cmath>
 
@@ -13,26 +13,12 @@
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "elements/DgElementHooks.h"
 
 namespace
 {
-constexpr OdUInt16 kInvisibleBit = 0x0080;
 constexpr OdUInt32 kOpaque = 0x020000FF;
 
-// The view behind an id: null for a null id or one that opens to nothing;
-// anything else that is no view is refused.
-OdSmartPtr<OdDgView> openView(const OdDgElementId& viewId)
-{
-  if (viewId.isNull())
-    return OdSmartPtr<OdDgView>();
-  OdDgElementPtr e = viewId.openObject();
-  if (e.isNull())
-    return OdSmartPtr<OdDgView>();
-  OdSmartPtr<OdDgView> view = OdDgView::cast(e.get());
-  if (view.isNull())
-    throw OdError(eNotThatKindOfClass);
-  return view;
-}
 
 const OdDgCellHeaderElement* asCell(const OdDgElement& element)
 {
@@ -64,7 +50,7 @@ bool passesClassTest(const OdDgElement& element, const OdDgElementId& viewId)
   const OdUInt32 cls = element.getElementClass();
   if (cls != 2 && cls != 6)
     return true;
-  OdSmartPtr<OdDgView> view = openView(viewId);
+  OdSmartPtr<OdDgView> view = odDgOpenDisplayView(viewId);
   return view.isNull() || view->getViewFlag(12);
 }
 
@@ -136,6 +122,19 @@ bool allDefault(const OdDgLineStyleModifierValues& m)
 }
 } // namespace
 
+OdSmartPtr<OdDgView> odDgOpenDisplayView(const OdDgElementId& viewId)
+{
+  if (viewId.isNull())
+    return OdSmartPtr<OdDgView>();
+  OdDgElementPtr e = viewId.openObject();
+  if (e.isNull())
+    return OdSmartPtr<OdDgView>();
+  OdSmartPtr<OdDgView> view = OdDgView::cast(e.get());
+  if (view.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return view;
+}
+
 OdDgDisplaySwitches OdDgDisplaySwitches::fromView(const OdDgView& view)
 {
   OdDgDisplaySwitches s;
@@ -163,11 +162,13 @@ OdDgElementPtr odDgFindMasterLevelMask(const OdDgElement& view)
   return OdDgElementPtr();
 }
 
-bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
+namespace
 {
-  if (m_disp.hasDisplayBlock() && (m_disp.getProperties() & kInvisibleBit))
-    return false;
-  OdDgElementPtr levelElement = odDgLevelForDraw(*this);
+// What the level and the view say of an element that is not invisible
+// itself (OdDgElement::isVisibleInView).
+bool levelAndViewShow(const OdDgElement& element, const OdDgElementId& viewId)
+{
+  OdDgElementPtr levelElement = odDgLevelForDraw(element);
   if (const OdDgLevelTableRecord* level =
           levelElement.isNull() ? nullptr : dynamic_cast<const OdDgLevelTableRecord*>(levelElement.get()))
   {
@@ -175,11 +176,11 @@ bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
     // whatever the level's display state and the view's mask.
     const OdDgDatabase* db = level->database();
     if (db && db->appServices() && db->appServices()->getLevelOverrideSwitch() && level->getRunTimeSwitch2())
-      return passesClassTest(*this, viewId);
+      return passesClassTest(element, viewId);
     // A level that is not drawn hides everything on it.
     if (level->getFlagBit14() || !level->getIsDisplayed())
       return false;
-    if (OdSmartPtr<OdDgView> view = openView(viewId))
+    if (OdSmartPtr<OdDgView> view = odDgOpenDisplayView(viewId))
     {
       OdDgElementPtr maskElement = odDgFindMasterLevelMask(*view);
       const OdDgLevelMask* mask = maskElement.isNull() ? nullptr : dynamic_cast<const OdDgLevelMask*>(maskElement.get());
@@ -187,17 +188,13 @@ bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const
         return false;
     }
   }
-  return passesClassTest(*this, viewId);
+  return passesClassTest(element, viewId);
 }
+} // namespace
 
-bool OdDgTextElement::isVisibleInView(const OdDgElementId& viewId) const
+void odDgRegisterElementVisibilityInView()
 {
-  if (!OdDgElement::isVisibleInView(viewId))
-    return false;
-  OdSmartPtr<OdDgView> view = openView(viewId);
-  if (!view.isNull() && view->getViewFlag(1))
-    return false;
-  return hasVisibleText();
+  odDgElementHooks().levelAndViewShow = &levelAndViewShow;
 }
 
 bool odDgIsElementDisplayed(const OdDgElement& element, const OdDgDisplaySwitches* switches)

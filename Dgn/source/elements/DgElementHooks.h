@@ -1,0 +1,135 @@
+// What the element base asks of the kinds above it. The base keeps the
+// element's own behaviour; where that behaviour depends on what only a kind
+// knows (how its elements explode into simple elements, the values its linkages
+// carry, ...), it asks through an entry here. Each kind fills its entries
+// from its registration function, called at module start-up; an entry left
+// empty makes the base answer as for an element no kind claims.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "elements/DgElement.h"
+
+class OdDgDatabase;
+struct OdDgTextLinkageValues;
+class OdGiDgLinetypeModifiers;
+class OdGiWorldDraw;
+
+// The handler of the geometry cache X-attributes (0x5718/0), whose
+// actions the element keeps (OdDgElement::hasGeometryCache).
+constexpr OdUInt32 kOdDgGeometryCacheHandlerId = 0x57180000;
+
+// What a level record gives the element base.
+struct OdDgLevelValues
+{
+  OdUInt32 elementColorIndex = 0;
+  OdUInt32 elementLineStyleEntryId = 0;
+};
+
+struct OdDgElementHooks
+{
+  // Appends the simple elements `element` draws to `out`; how many were
+  // added (geometry/DgExplodeThroughDrawing.h). Empty: none.
+  std::size_t (*explodeThroughDrawing)(const OdDgElement& element, OdDgObjectArray& out) = nullptr;
+  // Reads the values texts and text nodes keep in linkages of their own
+  // (elements/DgTextLinkageValues.h). Empty: none are found.
+  void (*readTextLinkageValues)(const OdDgElement& element, OdDgTextLinkageValues& values) = nullptr;
+  // The unit normal of the plane a 3D element lies in, by its kind; false
+  // when it has none (geometry/DgKindPlaneNormal.h). Empty: none has one.
+  bool (*transformPlaneNormal)(const OdDgElement& element, OdGeVector3d& normal) = nullptr;
+  // Marks what `owner` (no model) keeps of its members' extents as stale
+  // after a member changed (cells/DgCellElementHooks.h). Empty: nothing.
+  void (*invalidateOwnerExtents)(OdDgElement& owner) = nullptr;
+  // What a transform does to the line-style modification linkage: its
+  // widths times `widthFactor`, and with `withElement` the line-style scale
+  // (`lineStyleScale`, kept in the linkage) times `styleFactor`;
+  // `lineStyleChanged` is set when either changed (linkages/). Empty: only
+  // the scale, without a linkage.
+  void (*scaleLineStyleModification)(OdDgElement& element, double widthFactor, double styleFactor, bool withElement,
+                                     double& lineStyleScale, bool& lineStyleChanged) = nullptr;
+  // The thickness linkage `raw` (with its header) with its thickness times
+  // `factor`, as linkage data; false for a linkage of another class.
+  // Empty: no linkage is a thickness linkage.
+  bool (*scaleThicknessLinkage)(const OdDgLinkageBytes& raw, double factor, OdDgLinkageBytes& scaled) = nullptr;
+  // The geometry cache (extensions/DgGeometryCacheElement.h): the actions
+  // of an element's stored cache, each owned by the element, with the
+  // header word of the last cache in `version` (left as it is without
+  // one); whether any of `actions` is marked modified; the stored data of a
+  // cache of `actions` written with `version`; the actions unmarked; and
+  // the cell of simple elements `element` stands for, built from `owner`'s
+  // `actions` in the working units of its root model (else the database's
+  // active model, else its own units factor) and bound to that model.
+  // Empty: no element has actions, none are written and no cell is built.
+  std::vector<OdRxObjectPtr> (*readGeometryCacheActions)(const OdDgElement& element, OdUInt16& version) = nullptr;
+  bool (*geometryCacheActionsModified)(const std::vector<OdRxObjectPtr>& actions) = nullptr;
+  std::vector<OdUInt8> (*writeGeometryCacheActions)(OdUInt16 version, const std::vector<OdRxObjectPtr>& actions) = nullptr;
+  void (*setGeometryCacheActionsUnmodified)(const std::vector<OdRxObjectPtr>& actions) = nullptr;
+  OdDgElementPtr (*buildGeometryCacheCell)(const OdDgElement& owner, OdDgElement* element, OdUInt16 version,
+                                           const std::vector<OdRxObjectPtr>& actions) = nullptr;
+  // The colour table of a database (geometry/DgColorTableElement.h):
+  // whether `index` has an entry, the red, green and blue of one that has,
+  // and the entry of a colour, found or added. Empty: no entry, and no
+  // colour can be given by value.
+  bool (*isColorIndexValid)(const OdDgDatabase* database, OdUInt32 index) = nullptr;
+  OdUInt32 (*colorIndexRgb)(const OdDgDatabase* database, OdUInt32 index) = nullptr;
+  OdUInt32 (*colorIndexOfRgb)(OdDgDatabase* database, OdUInt32 rgb) = nullptr;
+  // The kind's own change of dimension of `element` (a new element outside
+  // any database; a record it cannot read raises its OdError), or null for
+  // a kind whose record has no form in the other dimension; and whether a
+  // kind copies itself through a transform rather than by its record
+  // (geometry/DgKindDimensionConversion.h). Empty: no kind converts, every
+  // kind copies by record.
+  OdDgElementPtr (*convertDimension)(const OdDgElement& element, bool toThreeD) = nullptr;
+  bool (*copiesByTransform)(const OdDgElement& element) = nullptr;
+  // The line-style scale and modifiers curves keep in their modification
+  // linkage; false for an element that is no curve. Empty: none is.
+  bool (*curveLineStyleScale)(const OdDgElement& element, double& scale) = nullptr;
+  bool (*setCurveLineStyleScale)(OdDgElement& element, double scale) = nullptr;
+  bool (*curveLineStyleModifiers)(const OdDgElement& element, OdGiDgLinetypeModifiers& modifiers) = nullptr;
+  bool (*setCurveLineStyleModifiers)(OdDgElement& element, const OdGiDgLinetypeModifiers& modifiers) = nullptr;
+  // Whether the level of `element` (not invisible itself) and the view
+  // `viewId` let it show there: the level's display state and override,
+  // the view's level mask and its class switches (levels/DgElementVisibility.h).
+  // Empty: it shows.
+  bool (*levelAndViewShow)(const OdDgElement& element, const OdDgElementId& viewId) = nullptr;
+  // A model's working units as the factor from its units of resolution and
+  // its global origin (models/DgModelElementHooks.h). Empty: an element
+  // moved into a model keeps its sizes and place.
+  void (*modelUnitsAndOrigin)(const OdDgModel& model, double& unitScale, OdGePoint3d& origin) = nullptr;
+  // The units of resolution in one working unit of a model. Empty: the
+  // element's own scale factor stands.
+  double (*modelUorsPerWorkingUnit)(const OdDgModel& model) = nullptr;
+  // The values of a level record the element base draws and measures by;
+  // false for an element that is none (levels/DgLevelClasses.h). Empty: no
+  // element is a level.
+  bool (*levelValues)(const OdDgElement& level, OdDgLevelValues& values) = nullptr;
+  // The line-style table of a database (linestyles/): the record of entry
+  // `entry` (the table answers its "Solid" record for a number it does not
+  // know; null without a table) in the database's table, or with
+  // `storedTableOnly` in the table element stored in the database; and the
+  // entry id and units type of a line-style record (false for an element
+  // that is none). Empty: no table, no record.
+  OdDgElementId (*lineStyleIdOf)(OdDgDatabase* database, OdUInt32 entry, bool storedTableOnly) = nullptr;
+  bool (*lineStyleRecordValues)(const OdDgElement& record, OdUInt32& entryId, OdUInt32& unitsType) = nullptr;
+  // Whether a B-spline curve (type 27) is closed (geometry/). Empty: none is.
+  bool (*isClosedCurve)(const OdDgGraphicsElement& element) = nullptr;
+  // Draws the element's hatch patterns; errors of the patterns never stop
+  // the element's drawing. Empty: no patterns are drawn.
+  void (*drawElementPatterns)(const OdDgElement& element, OdGiWorldDraw* wd) = nullptr;
+  // The attributes a graphic element hands to drawing over `base`, those of
+  // the element base: its level's, its view's and its tables' symbology
+  // resolved (levels/DgElementDrawSymbology.h); `traitsModifiers` holds the
+  // line-style modifiers the traits are given. Empty: `base` as an entity.
+  OdUInt32 (*graphicsDrawAttributes)(const OdDgGraphicsElement& element, OdGiSubEntityTraits* traits, OdUInt32 base,
+                                     std::shared_ptr<OdGiDgLinetypeModifiers>& traitsModifiers) = nullptr;
+};
+
+// The one set of entries of the module.
+OdDgElementHooks& odDgElementHooks();
+
+// Empties every entry again after `undo` has run to its end; the module
+// start-up calls it once, before the kinds register.
+void odDgResetElementHooksOnStop(std::vector<std::function<void()>>& undo);

@@ -1,0 +1,146 @@
+// What the element base asks of the geometry cache X-attribute: the cache's
+// actions read from and written to an element's X-attributes, and the cell
+// of simple elements built from them (elements/DgGeometryCache.cpp keeps
+// them and the cell).
+#include "extensions/DgGeometryCacheElement.h"
+
+#include <cmath>
+
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementHooks.h"
+#include "extensions/DgGeometryCacheConvert.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "OdError.h"
+
+static_assert(OdDgGeometryCacheXAttribute::kHandlerId == kOdDgGeometryCacheHandlerId,
+              "the element base and the X-attribute name one handler");
+
+namespace
+{
+// The cell and everything below it belong to `model`.
+void bindToModel(OdDgElement& element, const OdDgElementId& model, int depth = 0)
+{
+  element.storeModelId(model);
+  // Cache cells hold their members in memory only; no cache nests deeper.
+  if (depth > 64)
+    return;
+  if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(&element))
+    for (const OdDgElementPtr& member : cell->members(false))
+      if (!member.isNull())
+        bindToModel(*member, model, depth + 1);
+}
+
+std::vector<OdRxObjectPtr> readActions(const OdDgElement& element, OdUInt16& version)
+{
+  std::vector<OdRxObjectPtr> held;
+  for (const OdDgGeometryCacheActionPtr& action : odDgReadGeometryCacheActions(element, version))
+  {
+    action->setElementId(element.elementId());
+    held.push_back(OdRxObjectPtr(action.get()));
+  }
+  return held;
+}
+
+bool anyModified(const std::vector<OdRxObjectPtr>& actions)
+{
+  bool changed = false;
+  for (const OdRxObjectPtr& a : actions)
+    changed = changed || OdDgGeometryCacheAction::cast(a.get())->isModified();
+  return changed;
+}
+
+std::vector<OdUInt8> writeActions(OdUInt16 version, const std::vector<OdRxObjectPtr>& actions)
+{
+  std::vector<OdUInt8> raw;
+  OdSmartPtr<OdDgGeometryCacheXAttribute> cache = OdDgGeometryCacheXAttribute::createObject();
+  cache->setHeaderWord(version);
+  for (const OdRxObjectPtr& a : actions)
+    cache->addAction(OdDgGeometryCacheAction::cast(a.get()));
+  cache->writeData(raw);
+  return raw;
+}
+
+void setUnmodified(const std::vector<OdRxObjectPtr>& actions)
+{
+  for (const OdRxObjectPtr& a : actions)
+    OdDgGeometryCacheAction::cast(a.get())->setModified(false);
+}
+
+OdDgElementPtr buildCell(const OdDgElement& owner, OdDgElement* element, OdUInt16 version,
+                         const std::vector<OdRxObjectPtr>& held)
+{
+  OdDgDatabase* db = owner.database();
+  OdDgElementId modelId = owner.getRootModelId();
+  if (modelId.isNull() && db)
+    modelId = db->getActiveModelId();
+  double scale = owner.getUnitsFactor();
+  OdDgElementPtr modelElement = modelId.openObject();
+  if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(modelElement.get()))
+    scale = model->convertUORsToWorkingUnits(1.0);
+  const bool scaling = std::fabs(scale) > 1e-10 && std::fabs(scale - 1.0) > 1e-10;
+  // The held actions stay in the element's units: the conversion scales
+  // copies of them.
+  std::vector<OdDgGeometryCacheActionPtr> actions;
+  actions.reserve(held.size());
+  for (const OdRxObjectPtr& a : held)
+    actions.push_back(OdDgGeometryCacheAction::cast(a.get()));
+  if (scaling)
+    for (OdDgGeometryCacheActionPtr& action : actions)
+      action = odDgScaledCacheActionCopy(*action, scale);
+
+  OdDgConvertDgnCacheToDgElementsTool tool;
+  tool.setCacheScale(scaling ? scale : 1.0);
+  tool.setSourceElement(OdDgElementPtr(element), version, actions, modelId);
+  OdDgElementPtr cell = tool.createCell();
+  if (!modelId.isNull())
+    bindToModel(*cell, modelId);
+  return cell;
+}
+} // namespace
+
+std::vector<OdDgGeometryCacheActionPtr> odDgReadGeometryCacheActions(const OdDgElement& element, OdUInt16& version)
+{
+  std::vector<OdDgGeometryCacheActionPtr> actions;
+  for (const OdSmartPtr<OdDgXAttribute>& x : element.getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+  {
+    OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
+    if (cache.isNull())
+      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
+    version = cache->getHeaderWord();
+    for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
+      actions.push_back(cache->getAction(i));
+  }
+  return actions;
+}
+
+OdDgGeometryCacheActionPtr odDgScaledCacheActionCopy(const OdDgGeometryCacheAction& action, double factor)
+{
+  OdDgGeometryCacheActionPtr copy = createGeometryCacheAction(static_cast<OdUInt16>(action.getType()));
+  copy->setData(action.getData());
+  copy->scaleBy(factor);
+  return copy;
+}
+
+// The element base holds the actions as objects; it hands them out typed
+// here, with the class that types them.
+std::vector<OdDgGeometryCacheActionPtr> OdDgElement::getGeometryCacheActions()
+{
+  std::vector<OdDgGeometryCacheActionPtr> out;
+  const std::vector<OdRxObjectPtr>& held = heldGeometryCacheActions();
+  out.reserve(held.size());
+  for (const OdRxObjectPtr& a : held)
+    out.push_back(OdDgGeometryCacheAction::cast(a.get()));
+  return out;
+}
+
+void odDgRegisterGeometryCacheElementHooks()
+{
+  OdDgElementHooks& hooks = odDgElementHooks();
+  hooks.readGeometryCacheActions = &readActions;
+  hooks.geometryCacheActionsModified = &anyModified;
+  hooks.writeGeometryCacheActions = &writeActions;
+  hooks.setGeometryCacheActionsUnmodified = &setUnmodified;
+  hooks.buildGeometryCacheCell = &buildCell;
+}

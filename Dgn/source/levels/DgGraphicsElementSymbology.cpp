@@ -1,0 +1,525 @@
+// A graphic element's symbology handed to the drawing traits. By-level and
+// by-cell values the context leaves as they are reach the traits as
+// by-layer and by-block values; since the layer is the element's level,
+// the drawing takes them from the level and from the enclosing cell.
+#include "levels/DgElementDrawSymbology.h"
+
+#include "cells/DgCellLeafSymbology.h"
+#include "geometry/DgCurveElement.h"
+#include "database/DgDatabase.h"
+#include "linkages/DgDrawUtilities.h"
+#include "levels/DgElementVisibility.h"
+#include "elements/DgElementHooks.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "models/DgViewClasses.h"
+#include "OdError.h"
+#include "OdGiDgLinetypeModifiers.h"
+
+namespace
+{
+constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
+constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
+constexpr OdInt32 kWeightByLevel = -1;
+constexpr OdInt32 kWeightByCell = -2;
+// Bit of the traits' second flag word: line-style scale and modifiers are
+// the enclosing drawing's.
+constexpr OdUInt32 kKeepLineStyleScale = 0x08;
+// Result flags.
+constexpr OdUInt32 kIsEntity = 0x01;
+constexpr OdUInt32 kInvisible = 0x10;
+constexpr OdUInt32 kRegenDraw = 0x100;
+constexpr OdUInt32 kContourFill = 0x8000;
+
+OdDbStub* stubOf(const OdDgElementId& id)
+{
+  return reinterpret_cast<OdDbStub*>(id.stub());
+}
+
+const OdDgLevelTableRecord* asLevel(const OdDgElement* e)
+{
+  return dynamic_cast<const OdDgLevelTableRecord*>(e);
+}
+
+// The view switches of the context's view; false without a view.
+bool viewSwitches(const OdGiContextForDgDatabase* context, OdDgDisplaySwitches& switches)
+{
+  if (!context)
+    return false;
+  OdDgViewPtr view = context->openView();
+  if (view.isNull())
+    return false;
+  switches = OdDgDisplaySwitches::fromView(*view);
+  return true;
+}
+
+bool isColorZero(const OdCmEntityColor& c)
+{
+  return (c.colorMethod() == OdCmEntityColor::kByACI || c.colorMethod() == OdCmEntityColor::kByDgnIndex) &&
+         (c.color() & 0xFFFFu) == 0;
+}
+
+// A colour value as the material lookup takes it: method byte on top.
+OdUInt32 materialColorOf(const OdCmEntityColor& c)
+{
+  switch (c.colorMethod())
+  {
+  case OdCmEntityColor::kByLayer:
+    return OdUInt32(0xC0) << 24;
+  case OdCmEntityColor::kByBlock:
+    return OdUInt32(0xC1) << 24;
+  case OdCmEntityColor::kByColor:
+    return (OdUInt32(0xC2) << 24) | (OdUInt32(c.red()) << 16) | (OdUInt32(c.green()) << 8) | c.blue();
+  default:
+    return (OdUInt32(0xC3) << 24) | (c.color() & 0xFFFFu);
+  }
+}
+
+const OdDgPlotStyleData* entryData(const OdDgSymbologyCacheEntry* override, bool useOverride)
+{
+  return useOverride && override ? &override->plotStyle : nullptr;
+}
+
+// The line type of an entry id: the table's record of that number, or
+// with `displayed` the record drawn for it.
+OdDgElementId lineTypeOf(OdDgDatabase* database, OdInt32 style, bool displayed)
+{
+  OdSmartPtr<OdDgLineStyleTable> table = database->getLineStyleTable();
+  if (table.isNull())
+    return OdDgElementId();
+  const OdUInt32 entry = static_cast<OdUInt32>(style);
+  return displayed ? table->getDisplayLineStyle(entry) : table->getAt(entry, false);
+}
+
+bool isCurve(const OdDgElement& element)
+{
+  return element.isKindOf(OdDgCurveElement2d::desc()) || element.isKindOf(OdDgCurveElement3d::desc());
+}
+} // namespace
+
+bool isElementVisibleForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase*,
+                             const OdDgElement& element)
+{
+  OdDgDisplaySwitches switches;
+  const bool hasView = viewSwitches(context, switches);
+  return odDgIsElementDisplayed(element, hasView ? &switches : nullptr);
+}
+
+bool isElementVisibleForDrawWithOverrides(const OdGiContextForDgDatabase* context,
+                                          const OdGiAuxDataForDgDatabase* auxData, const OdDgElement& element,
+                                          const OdDgSymbologyCacheEntry* override)
+{
+  if (override && override->overrideFlags[0] != 0)
+    return false;
+  return isElementVisibleForDraw(context, auxData, element);
+}
+
+bool resolveColorForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                         const OdDgElement& element, const OdDgElement* level, OdCmEntityColor& color)
+{
+  if (!context)
+    return false;
+  OdCmEntityColor c = color;
+  if (!context->resolveColor(element.getColorIndex(), c, level, auxData, true, element.database()))
+    return false;
+  odDgReplaceByCellColor(element, c);
+  color = c;
+  return true;
+}
+
+bool resolveColorForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                          const OdDgElement& element, const OdDgElement* level,
+                          const OdDgSymbologyCacheEntry* override, bool useOverride, const OdDgInternalPlotStyle*,
+                          OdCmEntityColor& color)
+{
+  const OdDgPlotStyleData* data = entryData(override, useOverride);
+  OdCmEntityColor c;
+  if (data && data->hasColorOverride() && data->resolveColor(element.database(), c))
+  {
+    color = c;
+    return true;
+  }
+  return resolveColorForDraw(context, auxData, element, level, color);
+}
+
+bool resolveFillColorForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                             const OdDgElement& element, const OdDgElement* level, OdCmEntityColor& color,
+                             bool& colorIsZero)
+{
+  if (!context || element.getFillType() != 1)
+    return false;
+  OdCmEntityColor c = color;
+  if (!context->resolveColor(element.getFillColor(), c, level, auxData, true, element.database()))
+    return false;
+  odDgReplaceByCellColor(element, c);
+  color = c;
+  colorIsZero = isColorZero(c);
+  return true;
+}
+
+bool resolveFillColorForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                              const OdDgElement& element, const OdDgElement* level,
+                              const OdDgSymbologyCacheEntry* override, OdCmEntityColor& color, bool& colorIsZero)
+{
+  if (!resolveFillColorForDraw(context, auxData, element, level, color, colorIsZero))
+    return false;
+  // A print style colour prints the fill in that colour too.
+  const OdDgPlotStyleData* data = entryData(override, true);
+  OdCmEntityColor c;
+  if (data && data->hasColorOverride() && data->resolveColor(element.database(), c))
+  {
+    color = c;
+    colorIsZero = isColorZero(c);
+  }
+  return true;
+}
+
+OdUInt32 resolveTransparencyForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase*,
+                                    const OdDgElement& element)
+{
+  OdDgDisplaySwitches switches;
+  const bool hasView = viewSwitches(context, switches);
+  return odDgResolveDrawTransparency(element, hasView ? &switches : nullptr);
+}
+
+OdUInt32 resolveTransparencyForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                                     const OdDgElement& element, const OdDgSymbologyCacheEntry* override)
+{
+  const OdDgPlotStyleData* data = entryData(override, true);
+  if (data && data->hasTransparencyOverride())
+    return odDgPlotStyleTransparency(data->getTransparencyOverride());
+  return resolveTransparencyForDraw(context, auxData, element);
+}
+
+bool resolveMaterialForDraw(const OdGiContextForDgDatabase*, const OdGiAuxDataForDgDatabase*,
+                            const OdDgElement& element, OdDgDatabase* database, const OdDgElementId& drawLevelId,
+                            const OdDgElementId& levelId, const OdCmEntityColor& color, bool useColor,
+                            OdDgElementId& material)
+{
+  (void)levelId;
+  const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(&element);
+  if (!graphic || !graphic->isMaterialSupported())
+    return false;
+  OdUInt32 levelColor = 0;
+  if (!drawLevelId.isNull() && !drawLevelId.isErased())
+  {
+    OdDgElementPtr l = drawLevelId.openObject();
+    if (const OdDgLevelTableRecord* level = asLevel(l.get()))
+      levelColor = level->getElementColorIndex();
+  }
+  const OdDgDatabaseMaterialSources sources(database);
+  // A fill of colour 0 says nothing of the material: the level decides.
+  const OdUInt32 value = useColor ? materialColorOf(color) : (OdUInt32(0xC0) << 24);
+  OdDgElementId found;
+  if (!odDgMaterialForDrawing(element, sources, drawLevelId, levelColor, value, found))
+    return false;
+  material = found;
+  return true;
+}
+
+bool resolveLineWeightForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                              const OdDgElement& element, const OdDgElement* level, OdInt32& weight)
+{
+  if (!context)
+    return false;
+  const OdInt32 w = element.getLineWeight();
+  if (w == kWeightByLevel || w == kWeightByCell)
+  {
+    weight = context->isLineWeightDisplayOn() ? w : 0;
+    return true;
+  }
+  return context->resolveLineWeight(w, weight, level, auxData, true, false);
+}
+
+bool resolveLineWeightForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                               const OdDgElement& element, const OdDgElement* level,
+                               const OdDgSymbologyCacheEntry* override, bool useOverride,
+                               const OdDgInternalPlotStyle*, OdInt32& weight)
+{
+  const OdDgPlotStyleData* data = entryData(override, useOverride);
+  if (data && data->hasOverride8())
+  {
+    OdUInt32 kind = 0;
+    OdInt32 w = 0;
+    data->getOverride8Value(kind, w);
+    // A kind other than 0 leaves the weight to the drawing.
+    if (kind == 0 && w >= 0 && w <= 31)
+    {
+      weight = w;
+      return true;
+    }
+  }
+  return resolveLineWeightForDraw(context, auxData, element, level, weight);
+}
+
+bool resolveLineStyleForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                             const OdDgElement& element, const OdDgElement* level, OdInt32& style)
+{
+  if (!context)
+    return false;
+  const OdInt32 s = element.getLineStyleEntryId();
+  if (s == kStyleByLevel || s == kStyleByCell)
+  {
+    style = s;
+    return true;
+  }
+  return context->resolveLineStyle(s, style, level, auxData, false);
+}
+
+bool resolveLineStyleForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                              const OdDgElement& element, const OdDgElement* level,
+                              const OdDgSymbologyCacheEntry* override, bool useOverride,
+                              const OdDgInternalPlotStyle*, OdInt32& style, double& scale, bool& scaleFromStyle)
+{
+  scaleFromStyle = false;
+  const OdDgPlotStyleData* data = entryData(override, useOverride);
+  OdInt32 entry = 0;
+  if (data && data->hasOverride9() && data->resolveLineStyle(element.database(), entry))
+  {
+    style = entry;
+    scale = 1.0;
+    return true;
+  }
+  return resolveLineStyleForDraw(context, auxData, element, level, style);
+}
+
+bool resolveLineStyleModifiersForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase*,
+                                      const OdDgElement& element, double& scale, bool useGivenScale,
+                                      OdGiDgLinetypeModifiers& modifiers)
+{
+  OdDgLineStyleModifierValues values;
+  // Styles that scale with their reference are divided by the context's
+  // scale; without a context nothing divides.
+  const double product = context ? odDgReferenceScaleProduct({}, context->getScaleFactor()) : 0.0;
+  if (!odDgResolveLineStyleScale(element, product, scale, useGivenScale, values))
+    return false;
+  modifiers = odDgLinetypeModifiersOf(values);
+  return true;
+}
+
+void applyPrintStyleOverrides(const OdGiContextForDgDatabase*, const OdDgSymbologyCacheEntry* override,
+                              bool useOverride, OdDgInternalPlotStyle* plotStyle)
+{
+  const OdDgPlotStyleData* data = entryData(override, useOverride);
+  if (!data || !plotStyle)
+    return;
+  OdDgPlotStyleData& target = plotStyle->plotStyleData();
+  if (data->hasTransparencyOverride())
+    target.setTransparencyOverride(data->getTransparencyOverride());
+  if (data->getFillFlag())
+    target.setFillFlag(true);
+  if (data->hasTextOverride())
+    target.setTextOverride(data->getTextOverride());
+}
+
+bool odDgPrintStyleTextOverride(const OdGiContext* context, const OdGiSubEntityTraits& traits, OdString& text)
+{
+  if (!context || !context->isPlotGeneration())
+    return false;
+  const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(traits.plotStyleName()));
+  if (id.isNull())
+    return false;
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return false;
+  const OdDgInternalPlotStyle* style = dynamic_cast<const OdDgInternalPlotStyle*>(e.get());
+  if (!style)
+    throw OdError(eNotThatKindOfClass);
+  if (!style->hasTextOverride())
+    return false;
+  text = style->getTextOverride();
+  return true;
+}
+
+namespace
+{
+// The attributes of a graphic element for drawing, over `base` (what the
+// element base gives: OdDgElement::subSetAttributes).
+OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTraits* traits, OdUInt32 base,
+                                std::shared_ptr<OdGiDgLinetypeModifiers>& traitsModifiers)
+{
+  OdUInt32 result = base | kIsEntity;
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(traits);
+  OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromDrawContext(traits);
+
+  const OdDgElementId levelId = self.getLevelId();
+  const OdDgElementId drawLevelId = translateIdForDrawing(levelId, aux.get());
+  OdDgElementPtr levelHeld;
+  if (!drawLevelId.isNull() && !drawLevelId.isErased())
+  {
+    levelHeld = drawLevelId.openObject();
+    if (!levelHeld.isNull() && !asLevel(levelHeld.get()))
+      throw OdError(eNotThatKindOfClass);
+  }
+  const OdDgLevelTableRecord* level = asLevel(levelHeld.get());
+
+  // The print-style path: a plot generated with a print style object.
+  OdSmartPtr<OdDgInternalPlotStyle> plotStyle;
+  if (context && context->isPlotGeneration())
+  {
+    OdRxObjectPtr object = context->plotStyleObject();
+    if (!object.isNull())
+    {
+      plotStyle = OdDgInternalPlotStyle::cast(object.get());
+      if (plotStyle.isNull())
+        throw OdError(eNotThatKindOfClass);
+    }
+  }
+  const bool print = !plotStyle.isNull();
+  const OdDgSymbologyCacheEntry* override = nullptr;
+  bool useOverride = false;
+  if (print && self.isSymbologyCacheInvalid())
+  {
+    override = self.getSymbologyCache();
+    useOverride = override != nullptr;
+  }
+
+  const bool visible = useOverride ? isElementVisibleForDrawWithOverrides(context, aux.get(), self, override)
+                                   : isElementVisibleForDraw(context, aux.get(), self);
+  if (!visible)
+    result = base | kIsEntity | kInvisible;
+  if (!traits)
+    return result;
+
+  traits->setLayer(stubOf(drawLevelId));
+
+  OdCmEntityColor color(OdCmEntityColor::kByColor);
+  color.setColor(OdUInt32(OdCmEntityColor::kByColor) << 24);
+  if (print ? resolveColorForPrint(context, aux.get(), self, level, override, useOverride, plotStyle.get(), color)
+            : resolveColorForDraw(context, aux.get(), self, level, color))
+    traits->setTrueColor(color);
+
+  OdCmEntityColor fill = color;
+  bool colorIsZero = false;
+  if (useOverride ? resolveFillColorForPrint(context, aux.get(), self, level, override, fill, colorIsZero)
+                  : resolveFillColorForDraw(context, aux.get(), self, level, fill, colorIsZero))
+  {
+    traits->setDrawFlags(traits->drawFlags() | kContourFill);
+    traits->setSecondaryTrueColor(fill);
+  }
+
+  const OdUInt32 transparency = useOverride ? resolveTransparencyForPrint(context, aux.get(), self, override)
+                                            : resolveTransparencyForDraw(context, aux.get(), self);
+  traits->setTransparency((transparency >> 24) == 2 ? OdGiTransparency::alpha(OdUInt8(transparency & 0xFF))
+                                                    : OdGiTransparency::alpha(0xFF));
+
+  OdDgElementId material;
+  if (resolveMaterialForDraw(context, aux.get(), self, self.database(), drawLevelId, levelId, color, !colorIsZero,
+                             material))
+    traits->setMaterial(stubOf(material));
+
+  OdInt32 weight = 0;
+  if (print ? resolveLineWeightForPrint(context, aux.get(), self, level, override, useOverride, plotStyle.get(),
+                                        weight)
+            : resolveLineWeightForDraw(context, aux.get(), self, level, weight))
+  {
+    traits->setLineWeight(weight);
+    // The decisions below take the level's weight; the traits keep by
+    // level. A print style decides by the element's own.
+    if (!print && weight == kWeightByLevel && level)
+      weight = static_cast<OdInt32>(level->getElementLineWeight());
+  }
+
+  OdInt32 style = 0;
+  double scale = 1.0;
+  bool scaleFromStyle = false;
+  const bool styleResolved =
+      print ? resolveLineStyleForPrint(context, aux.get(), self, level, override, useOverride, plotStyle.get(), style,
+                                       scale, scaleFromStyle)
+            : resolveLineStyleForDraw(context, aux.get(), self, level, style);
+  OdDgDatabase* db = self.database();
+  if (styleResolved && db)
+  {
+    // Line weight 0 and the by-level and by-cell codes take the table's own
+    // record; other weights the record drawn for the number.
+    const bool plain = weight == 0 || (!print && (style == kStyleByLevel || style == kStyleByCell));
+    traits->setLineType(stubOf(lineTypeOf(db, style, !plain)));
+    if (!print && style == kStyleByLevel && level)
+      style = static_cast<OdInt32>(level->getElementLineStyleEntryId());
+  }
+
+  if (!print && db && db->appServices() && db->appServices()->getStandardLineStyleSwitch() && style >= 1 &&
+      style <= 7 && isCurve(self))
+    result |= kRegenDraw;
+
+  // Standard styles, and drawings that keep the line-style scale of what
+  // encloses them, draw at scale 1 without modifiers.
+  const bool keepScale = (traits->lockFlags() & kKeepLineStyleScale) != 0;
+  if (static_cast<OdUInt32>(style) <= 7 || keepScale)
+    scale = 1.0;
+  else
+  {
+    OdGiDgLinetypeModifiers modifiers;
+    if (resolveLineStyleModifiersForDraw(context, aux.get(), self, scale, print && scaleFromStyle, modifiers))
+    {
+      if (!traitsModifiers)
+        traitsModifiers = std::make_shared<OdGiDgLinetypeModifiers>();
+      *traitsModifiers = modifiers;
+      traits->setLineStyleModifiers(traitsModifiers.get());
+    }
+    else if (print)
+    {
+      // A print keeps the start value rather than none.
+      if (!traitsModifiers)
+        traitsModifiers = std::make_shared<OdGiDgLinetypeModifiers>();
+      *traitsModifiers = OdGiDgLinetypeModifiers();
+      traits->setLineStyleModifiers(traitsModifiers.get());
+    }
+    else
+      traits->setLineStyleModifiers(nullptr);
+  }
+  traits->setLineTypeScale(scale);
+  traits->setThickness(self.getThickness());
+
+  if (print)
+  {
+    applyPrintStyleOverrides(context, override, useOverride, plotStyle.get());
+    if (plotStyle->getFillFlag())
+      traits->setFillType(kOdGiFillAlways);
+    if (!plotStyle->elementId().isNull())
+      traits->setPlotStyleName(stubOf(plotStyle->elementId()));
+  }
+  return result;
+}
+} // namespace
+
+void odDgRegisterGraphicsDrawAttributes()
+{
+  odDgElementHooks().graphicsDrawAttributes = &graphicsDrawAttributes;
+}
+
+OdDgContextSymbologyFix::OdDgContextSymbologyFix(const OdGiSubEntityTraits* traits, bool keepWeightAndStyle,
+                                                 const OdGiContext* context)
+{
+  if (!traits)
+    return;
+  OdGiContextForDgDatabase* dg = OdGiContextForDgDatabase::fromDrawContext(traits);
+  if (!dg)
+    dg = OdGiContextForDgDatabase::fromContext(const_cast<OdGiContext*>(context));
+  OdGiContextForDgDatabaseToPlotStyleSupport* print = dynamic_cast<OdGiContextForDgDatabaseToPlotStyleSupport*>(dg);
+  if (!print || !print->isPlotGeneration())
+    return;
+  const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(traits->plotStyleName()));
+  if (id.isNull())
+    return;
+  OdDgElementPtr e = id.openObject();
+  const OdDgInternalPlotStyle* style = dynamic_cast<const OdDgInternalPlotStyle*>(e.get());
+  if (!style)
+    return;
+  OdDgPlotStyleData data = style->getPlotStyleData();
+  if (keepWeightAndStyle)
+  {
+    data.clearOverride8();
+    data.clearOverride9();
+  }
+  print->pushPlotStyleData(data);
+  m_context = print;
+}
+
+OdDgContextSymbologyFix::~OdDgContextSymbologyFix()
+{
+  if (m_context)
+    m_context->popPlotStyleData();
+}
