@@ -37,8 +37,9 @@ FLOORS = [
     ('record', ['record']),
     ('core', ['database', 'elements', 'registry', 'storage', 'tables', 'xml']),
     ('kinds', ['cells', 'dimensions', 'extensions', 'geometry', 'levels', 'lights',
-               'linestyles', 'linkages', 'models', 'references', 'rsc', 'text']),
-    ('services', ['cloning', 'compaction', 'drawing']),
+               'linestyles', 'linkages', 'models', 'references', 'remapping', 'rsc', 'symbology',
+               'text']),
+    ('services', ['cloning', 'compaction', 'drawing', 'hosting']),
     # The lists of every kind (class registration, the module's start-up):
     # the one place allowed to name them all.
     ('module', ['module']),

@@ -6,7 +6,7 @@
 
 #include "database/DgDatabase.h"
 #include "storage/DgDeferredLoading.h"
-#include "drawing/DgElementPatternDraw.h"
+#include "symbology/DgElementPatternDraw.h"
 #include "levels/DgLevelTable.h"
 #include "linestyles/DgLineStyleRecord.h"
 

@@ -24,6 +24,8 @@
 #include "database/DgNamedControls.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "drawing/DgGsLayoutHelper.h"
+#include "drawing/DgDrawingServices.h"
+#include "cloning/DgCloningServices.h"
 #include "linestyles/DgImportLineStylePE.h"
 #include "elements/DgLayerOverrides.h"
 #include "elements/DgOverrules.h"
@@ -193,6 +195,10 @@ void odDgInitialize()
     odDgFillLinkageCreators();
     odDgFillTypedLinkageCreators();
     odDgFillXAttributeHandlers();
+    // The services above the kinds fill the hooks the kinds and the
+    // database call them through.
+    odDgRegisterDrawingServices(g_undo);
+    odDgRegisterCloning(g_undo);
   }
   catch (...)
   {

@@ -1,7 +1,7 @@
 // Symbology of pattern lines and symbols: the drawing context's resolution
 // of DGN colour, line style and weight values, and the print-style
 // overrides that take their place while an element is printed.
-#include "drawing/DgElementPatternDraw.h"
+#include "symbology/DgElementPatternDraw.h"
 
 #include "geometry/DgColorTableElement.h"
 #include "database/DgDatabase.h"
