@@ -6,7 +6,7 @@
 
 #include "database/DgDatabase.h"
 #include "storage/DgDeferredLoading.h"
-#include "symbology/DgElementPatternDraw.h"
+#include "elements/DgSymbologyHooks.h"
 #include "levels/DgLevelTable.h"
 #include "linestyles/DgLineStyleRecord.h"
 
@@ -166,6 +166,8 @@ OdUInt32 OdDgElement::subSetAttributes(OdGiSubEntityTraits* traits) const
 bool OdDgElement::subWorldDraw(OdGiWorldDraw* wd) const
 {
   // The default draw of graphic elements ends with their hatch patterns.
-  odDgDrawElementPatternsSafely(*this, wd);
+  if (const OdDgSymbologyHooks* hooks = odDgSymbologyHooks())
+    if (hooks->drawElementPatterns)
+      hooks->drawElementPatterns(*this, wd);
   return true;
 }

@@ -26,6 +26,7 @@
 #include "drawing/DgGsLayoutHelper.h"
 #include "drawing/DgDrawingServices.h"
 #include "cloning/DgCloningServices.h"
+#include "symbology/DgSymbology.h"
 #include "linestyles/DgImportLineStylePE.h"
 #include "elements/DgLayerOverrides.h"
 #include "elements/DgOverrules.h"
@@ -195,6 +196,9 @@ void odDgInitialize()
     odDgFillLinkageCreators();
     odDgFillTypedLinkageCreators();
     odDgFillXAttributeHandlers();
+    // The element base resolves symbology and draws patterns through the
+    // symbology kind.
+    odDgRegisterSymbology(g_undo);
     // The services above the kinds fill the hooks the kinds and the
     // database call them through.
     odDgRegisterDrawingServices(g_undo);

@@ -1,0 +1,28 @@
+// What the element base's drawing asks of the kinds: a colour index, line
+// style or weight value made concrete through the level and colour table
+// records, and an element's hatch patterns drawn. The symbology kind fills
+// this table at module start-up; without it no value resolves (false) and
+// no pattern is drawn.
+#pragma once
+
+#include "OdCmEntityColor.h"
+#include "OdPlatformTypes.h"
+
+class OdDgDatabase;
+class OdDgElement;
+class OdGiWorldDraw;
+
+struct OdDgSymbologyHooks
+{
+  bool (*resolveColor)(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level, bool parentCell,
+                       const OdDgDatabase* database) = nullptr;
+  bool (*resolveLineStyle)(OdInt32 style, OdInt32& entryId, const OdDgElement* level, bool levelSwitch) = nullptr;
+  bool (*resolveLineWeight)(OdInt32 weight, OdInt32& out, const OdDgElement* level, bool levelSwitch) = nullptr;
+  // Never lets an error of the patterns stop the element's drawing.
+  void (*drawElementPatterns)(const OdDgElement& element, OdGiWorldDraw* wd) = nullptr;
+};
+
+// The table in force, null before the kind registers (and after it
+// withdraws); the table must outlive its registration.
+const OdDgSymbologyHooks* odDgSymbologyHooks();
+void odDgSetSymbologyHooks(const OdDgSymbologyHooks* hooks);
