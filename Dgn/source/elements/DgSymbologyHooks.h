@@ -1,6 +1,7 @@
 // What the element base's drawing asks of the kinds: a colour index, line
 // style or weight value made concrete through the level and colour table
-// records, and an element's hatch patterns drawn. The symbology kind fills
+// records, an element's hatch patterns drawn, and the line type a line
+// style record draws with. The symbology kind fills
 // this table at module start-up; without it no value resolves (false) and
 // no pattern is drawn.
 #pragma once
@@ -10,6 +11,7 @@
 
 class OdDgDatabase;
 class OdDgElement;
+class OdGiLinetype;
 class OdGiWorldDraw;
 
 struct OdDgSymbologyHooks
@@ -20,6 +22,9 @@ struct OdDgSymbologyHooks
   bool (*resolveLineWeight)(OdInt32 weight, OdInt32& out, const OdDgElement* level, bool levelSwitch) = nullptr;
   // Never lets an error of the patterns stop the element's drawing.
   void (*drawElementPatterns)(const OdDgElement& element, OdGiWorldDraw* wd) = nullptr;
+  // The line type of a line style record; false for another element or a
+  // style that draws continuous.
+  bool (*lineStyleLinetype)(const OdDgElement& element, OdGiLinetype& out) = nullptr;
 };
 
 // The table in force, null before the kind registers (and after it

@@ -203,6 +203,13 @@ bool pushPlotStyleLineWeight(const OdDgElement&, OdGiContextForDgDatabase* conte
 
 namespace
 {
+// Line style records draw with the line type their components make.
+bool lineStyleLinetype(const OdDgElement& element, OdGiLinetype& out)
+{
+  const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(&element);
+  return style && odDgLineStyleLinetype(*style, out);
+}
+
 OdDgSymbologyHooks makeHooks()
 {
   OdDgSymbologyHooks hooks;
@@ -210,6 +217,7 @@ OdDgSymbologyHooks makeHooks()
   hooks.resolveLineStyle = &plainLineStyle;
   hooks.resolveLineWeight = &plainLineWeight;
   hooks.drawElementPatterns = &odDgDrawElementPatternsSafely;
+  hooks.lineStyleLinetype = &lineStyleLinetype;
   return hooks;
 }
 
