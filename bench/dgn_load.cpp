@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "compaction/DgCompaction.h"
 #include "database/DgDatabase.h"
 #include "registry/DgModule.h"
 #include "OdMemoryStream.h"

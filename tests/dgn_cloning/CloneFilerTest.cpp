@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "storage/DgCloneFilers.h"
+#include "cloning/DgCloneFilers.h"
 #include "database/DgDatabase.h"
 #include "registry/DgModule.h"
 #include "tables/DgTables.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "elements/DgCmColor.h"
 #include "geometry/DgColorTableElement.h"
 #include "elements/DgElementCopy.h"

@@ -13,8 +13,8 @@
 
 #include "database/DgDatabase.h"
 #include "registry/DgRegistryClasses.h"
-#include "storage/DgCloneFilers.h"
-#include "elements/DgCloneRemap.h"
+#include "cloning/DgCloneFilers.h"
+#include "remapping/DgCloneRemap.h"
 #include "linkages/DgHatchPatternKinds.h"
 #include "linkages/DgValueLinkages.h"
 #include "geometry/DgColorTableElement.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/DgCloneFilers.h"
-#include "elements/DgCloneRemap.h"
+#include "cloning/DgCloneFilers.h"
+#include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimensionTextItem.h"
 #include "database/DgHostAppServices.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "extensions/DgExtensionClasses.h"
 #include "database/DgHostAppServices.h"

@@ -12,7 +12,7 @@
 #include "../dgn_load/DgnFixtures.h"
 #include "references/DgReferencedFiles.h"
 #include "elements/DgComplexTree.h"
-#include "database/DgCompaction.h"
+#include "compaction/DgCompaction.h"
 #include "record/DgElementRecord.h"
 #include "database/DgDatabase.h"
 #include "registry/DgModule.h"

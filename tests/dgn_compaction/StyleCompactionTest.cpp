@@ -7,7 +7,7 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
-#include "database/DgCompaction.h"
+#include "compaction/DgCompaction.h"
 #include "database/DgDatabase.h"
 #include "tables/DgTables.h"
 #include "elements/DgTextRecord.h"

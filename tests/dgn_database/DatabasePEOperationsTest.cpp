@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/DgDatabasePE.h"
+#include "drawing/DgDatabasePE.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "drawing/DgGsLayoutHelper.h"
 #include "geometry/DgLinearElements.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "database/DgDatabasePE.h"
+#include "drawing/DgDatabasePE.h"
 #include "elements/DgEditorServices.h"
 #include "models/DgViewRecord.h"
 #include "OdMemoryStream.h"

@@ -1,7 +1,7 @@
 // Levels, blocks, block references and materials as host code sees them.
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
-#include "database/DgHostAccessPE.h"
+#include "hosting/DgHostAccessPE.h"
 #include "levels/DgLevelRecord.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"

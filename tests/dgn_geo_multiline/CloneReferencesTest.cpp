@@ -3,7 +3,7 @@
 // profile lines name become the destination's numbers for the same records.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "elements/DgElementCopy.h"
 #include "storage/DgIdMapping.h"
 #include "tables/DgTables.h"

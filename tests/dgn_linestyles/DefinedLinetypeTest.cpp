@@ -6,7 +6,7 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
-#include "database/DgDatabasePE.h"
+#include "drawing/DgDatabasePE.h"
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "rsc/DgLineStyleResources.h"
 #include "models/DgModelRecord.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "database/DgEntityHyperlinkPE.h"
+#include "hosting/DgEntityHyperlinkPE.h"
 #include "geometry/DgLinearElements.h"
 #include "cells/DgSharedCellElements.h"
 

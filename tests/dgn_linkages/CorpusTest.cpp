@@ -19,8 +19,8 @@
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
 #include "database/DgHostAppServices.h"
-#include "drawing/DgElementPatternDraw.h"
-#include "drawing/DgPatternDraw.h"
+#include "symbology/DgElementPatternDraw.h"
+#include "linkages/DgPatternDraw.h"
 #include "registry/DgModule.h"
 #include "OdAnsiString.h"
 

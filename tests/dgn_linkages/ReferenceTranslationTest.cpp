@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "storage/DgIdMapping.h"
 #include "registry/DgModule.h"

@@ -9,7 +9,7 @@
 
 #include "database/DgDatabase.h"
 #include "cells/DgCellHeaderElements.h"
-#include "drawing/DgElementPatternDraw.h"
+#include "symbology/DgElementPatternDraw.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
 #include "geometry/DgLinearElements.h"

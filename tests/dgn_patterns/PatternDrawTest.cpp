@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "registry/DgModule.h"
-#include "drawing/DgPatternDraw.h"
+#include "linkages/DgPatternDraw.h"
 #include "OdError.h"
 
 namespace

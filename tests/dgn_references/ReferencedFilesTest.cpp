@@ -10,7 +10,7 @@
 
 #include "database/DgDatabase.h"
 #include "cells/DgCellHeaderElements.h"
-#include "database/DgCompaction.h"
+#include "compaction/DgCompaction.h"
 #include "references/DgReferenceCells.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "storage/DgCloneFilers.h"
+#include "cloning/DgCloneFilers.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementCopy.h"

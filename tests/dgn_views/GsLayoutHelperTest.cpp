@@ -11,7 +11,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "../platform_gi/GiTestKit.h"
 #include "database/DgDatabase.h"
-#include "database/DgDatabasePE.h"
+#include "drawing/DgDatabasePE.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "drawing/DgGsLayoutHelper.h"

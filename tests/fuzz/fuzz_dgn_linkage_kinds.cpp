@@ -23,9 +23,9 @@
 #include "linkages/DgLineStyleModLinkage.h"
 #include "linkages/DgSheetLinkages.h"
 #include "registry/DgModule.h"
-#include "drawing/DgElementPatternDraw.h"
+#include "symbology/DgElementPatternDraw.h"
 #include "geometry/DgLinearElements.h"
-#include "drawing/DgPatternDraw.h"
+#include "linkages/DgPatternDraw.h"
 #include "linkages/DgValueLinkages.h"
 #include "OdError.h"
 

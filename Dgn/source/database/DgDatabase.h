@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "elements/DgElement.h"
-#include "database/DgCompaction.h"
 #include "database/DgDatabaseReactor.h"
 #include "database/DgElementId.h"
 #include "database/DgHeaderSettings.h"
@@ -39,6 +38,9 @@
 #include "OdString.h"
 
 class OdDgColorTable;
+// The compaction record is the compaction service's own type; the database
+// only passes it through.
+class OdDgCompressDatabaseResult;
 class OdDgDictionaryTable;
 class OdDgDimStyleTable;
 class OdDgDisplayStyleTable;
@@ -679,7 +681,7 @@ public:
   // texts and text nodes, multilines, terrains, text and dimension style
   // records); definitions stay when one is named by type and number only.
   void removeUnusedLineStyles(OdDgCompressDatabaseResult* result);
-  // The compaction steps over one run's reporter (DgCompaction.cpp).
+  // The compaction steps over one run's reporter (compaction/DgCompaction.cpp).
   void removeUnusedSharedCellDefinitions(struct OdDgCompactor& c);
   void removeUnusedStyles(struct OdDgCompactor& c, bool dimensions);
   void removeUnusedTextStyles(struct OdDgCompactor& c);

@@ -24,13 +24,6 @@
 
 RX_NO_CONS_DEFINE_MEMBERS(OdGsDeviceForDgModel, OdGsDevice)
 
-OdDgViewPtr OdGiContextForDgDatabase::openView() const
-{
-  if (m_viewId.isNull() || m_viewId.isErased())
-    return OdDgViewPtr();
-  return OdDgView::cast(m_viewId.openObject().get());
-}
-
 namespace
 {
 // DGN ids reach the graphics system as the address of their stub.

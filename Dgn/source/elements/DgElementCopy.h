@@ -48,6 +48,14 @@ private:
   std::map<const OdDgElementStub*, OdDgElementId> m_pairs;
 };
 
+// The record of `source` as a copy filer carries it (its head through the
+// filer's typed writes, the rest as bytes), after an element that keeps live
+// data beside its X-attributes has written that back: what a copy or a clone
+// reads.
+OdDgByteArray odDgCopyRecordBytes(const OdDgElement& source, OdDgDatabase* db);
+// Puts `handle` into a record's handle field and an X-attribute set's owner.
+void odDgRehomeRecord(OdDgByteArray& record, OdDgByteArray& xattr, OdUInt64 handle);
+
 // Clones `source` and its components into the map's destination database
 // (under the same handles where they are free) and records the pairs. Null
 // when the source was cloned through this map already. Components and
@@ -55,4 +63,6 @@ private:
 // clone carries the clone mark, and the source's "graphics changed" mark
 // when it is open for write. A move (context kMove) answers the source
 // itself, open for write, and neither adds an element nor records a pair.
+// The work is the cloning service's (database/DgCloneHooks.h); without it,
+// eNotApplicable.
 OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map);

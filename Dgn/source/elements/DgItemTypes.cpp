@@ -330,7 +330,7 @@ OdDgItemTypeCache& OdDgElement::itemTypes()
 
 #include <cwchar>
 
-#include "elements/DgCloneRemap.h"
+#include "database/DgPrototypeRemap.h"
 #include "database/DgDatabase.h"
 #include "storage/DgIdMapping.h"
 #include "database/DgNamedControls.h"

@@ -3,7 +3,7 @@
 
 #include "tables/DgColorTable.h"
 #include "database/DgDatabase.h"
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "geometry/DgMeshTables.h"

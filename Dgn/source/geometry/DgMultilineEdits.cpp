@@ -8,7 +8,7 @@
 
 #include "elements/DgAttributeLinkage.h"
 #include "geometry/DgBSplineSurfaceRecordBytes.h"
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"

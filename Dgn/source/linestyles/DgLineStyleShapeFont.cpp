@@ -1,12 +1,12 @@
 #include "linestyles/DgLineStyleShapeFont.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "rsc/DgLineStyleRscMap.h"
 #include "linestyles/DgLineStyleSymbolCells.h"
-#include "drawing/DgShxExport.h"
 #include "tables/DgTables.h"
 #include "models/DgUnitDefinition.h"
 #include "OdError.h"
@@ -39,7 +39,14 @@ void putU32(OdStreamBuf& out, OdUInt32 v)
     out.putByte(OdUInt8(v >> (8 * i)));
 }
 
+std::atomic<OdDgLsShapeWriter> g_shapeWriter{nullptr};
+
 } // namespace
+
+void odDgLsSetShapeWriter(OdDgLsShapeWriter writer)
+{
+  g_shapeWriter = writer;
+}
 
 double odDgLsUnitsPerStorage(OdDgDatabase* db)
 {
@@ -111,8 +118,8 @@ void ShapeFontBuilder::addSymbol(const OdDgElement* cell, OdDgPointSymbolResourc
   record->shapeNumber = m_nextShape++;
   putU16(*m_index, record->shapeNumber);
   putU32(*m_index, OdUInt32(m_data->tell()));
-  OdDgShxExport exporter;
-  exporter.exportShape(*cell, m_data.get());
+  if (const OdDgLsShapeWriter writer = g_shapeWriter)
+    writer(*cell, m_data.get());
 }
 
 OdFontPtr ShapeFontBuilder::finish()

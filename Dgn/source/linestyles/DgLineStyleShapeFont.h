@@ -23,6 +23,13 @@ class OdDgLineStyleDefRscMap;
 // without database or default model, or for an unusable value.
 double odDgLsUnitsPerStorage(OdDgDatabase* db);
 
+// Writes the shape bytes of one symbol cell into `output`. The compiled
+// shape form is the SHX export's, a service above the kinds, which sets the
+// writer at module start-up; without a writer a symbol's shape gets its
+// number and offset and no bytes.
+typedef void (*OdDgLsShapeWriter)(const OdDgElement& cell, OdStreamBuf* output);
+void odDgLsSetShapeWriter(OdDgLsShapeWriter writer);
+
 // Gathers the shapes of one font: an index of (shape number, data offset)
 // entries of 6 bytes each, and the shape bytes they point at.
 class ShapeFontBuilder

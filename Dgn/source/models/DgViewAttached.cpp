@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "storage/DgDeferredLoading.h"
 #include "linkages/DgDependencyKinds.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgViewGroupRecord.h"

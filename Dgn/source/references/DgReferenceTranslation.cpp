@@ -22,7 +22,7 @@
 #include <cstring>
 #include <vector>
 
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "storage/DgIdMapping.h"

@@ -31,6 +31,9 @@
 #include "database/DgNamedControls.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "drawing/DgGsLayoutHelper.h"
+#include "drawing/DgDrawingServices.h"
+#include "cloning/DgCloningServices.h"
+#include "symbology/DgSymbology.h"
 #include "linestyles/DgImportLineStylePE.h"
 #include "elements/DgLayerOverrides.h"
 #include "elements/DgOverrules.h"
@@ -58,7 +61,7 @@
 #include "linkages/DgLinkageElementHooks.h"
 #include "linestyles/DgLineStyleElementHooks.h"
 #include "models/DgModelElementHooks.h"
-#include "drawing/DgElementPatternDraw.h"
+#include "symbology/DgElementPatternDraw.h"
 
 namespace
 {
@@ -227,6 +230,13 @@ void odDgInitialize()
     odDgFillLinkageCreators();
     odDgFillTypedLinkageCreators();
     odDgFillXAttributeHandlers();
+    // The element base resolves symbology and draws patterns through the
+    // symbology kind.
+    odDgRegisterSymbology(g_undo);
+    // The services above the kinds fill the hooks the kinds and the
+    // database call them through.
+    odDgRegisterDrawingServices(g_undo);
+    odDgRegisterCloning(g_undo);
   }
   catch (...)
   {

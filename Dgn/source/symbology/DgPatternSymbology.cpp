@@ -1,7 +1,11 @@
-// Symbology of pattern lines and symbols: the drawing context's resolution
-// of DGN colour, line style and weight values, and the print-style
+// Symbology of pattern lines and symbols: the resolution of DGN colour, line
+// style and weight values through level and colour table records (which the
+// drawing context reaches by the symbology hooks), and the print-style
 // overrides that take their place while an element is printed.
-#include "drawing/DgElementPatternDraw.h"
+#include "symbology/DgElementPatternDraw.h"
+#include "symbology/DgSymbology.h"
+
+#include "elements/DgSymbologyHooks.h"
 
 #include "geometry/DgColorTableElement.h"
 #include "database/DgDatabase.h"
@@ -88,30 +92,6 @@ bool plainLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level, boo
   return true;
 }
 } // namespace
-
-bool OdGiContextForDgDatabase::resolveColor(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level,
-                                            const OdGiAuxDataForDgDatabase*, bool parentCell,
-                                            const OdDgDatabase* database) const
-{
-  return plainColor(colorIndex, out, level, parentCell, database ? database : getDatabase());
-}
-
-bool OdGiContextForDgDatabase::resolveLineStyle(OdInt32 style, OdInt32& entryId, const OdDgElement* level,
-                                                const OdGiAuxDataForDgDatabase*, bool levelSwitch) const
-{
-  return plainLineStyle(style, entryId, level, levelSwitch);
-}
-
-bool OdGiContextForDgDatabase::resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
-                                                 const OdGiAuxDataForDgDatabase*, bool displaySwitch,
-                                                 bool levelSwitch) const
-{
-  if (!plainLineWeight(weight, out, level, levelSwitch))
-    return false;
-  if (displaySwitch && !isLineWeightDisplayOn())
-    out = 0;
-  return true;
-}
 
 bool OdGiContextForDgDatabaseToPlotStyleSupport::resolveLineWeight(OdInt32 weight, OdInt32& out,
                                                                    const OdDgElement* level,
@@ -219,4 +199,32 @@ bool pushPlotStyleLineWeight(const OdDgElement&, OdGiContextForDgDatabase* conte
   entry->getOverride8Value(kind, weight);
   plot->pushWeight(kind, weight);
   return true;
+}
+
+namespace
+{
+// Line style records draw with the line type their components make.
+bool lineStyleLinetype(const OdDgElement& element, OdGiLinetype& out)
+{
+  const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(&element);
+  return style && odDgLineStyleLinetype(*style, out);
+}
+
+OdDgSymbologyHooks makeHooks()
+{
+  OdDgSymbologyHooks hooks;
+  hooks.resolveColor = &plainColor;
+  hooks.resolveLineStyle = &plainLineStyle;
+  hooks.resolveLineWeight = &plainLineWeight;
+  hooks.lineStyleLinetype = &lineStyleLinetype;
+  return hooks;
+}
+
+const OdDgSymbologyHooks g_hooks = makeHooks();
+} // namespace
+
+void odDgRegisterSymbology(std::vector<std::function<void()>>& undo)
+{
+  odDgSetSymbologyHooks(&g_hooks);
+  undo.push_back([] { odDgSetSymbologyHooks(nullptr); });
 }

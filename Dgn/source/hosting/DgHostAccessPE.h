@@ -4,7 +4,7 @@
 // attachment, a material a material record or the default white material.
 #pragma once
 
-#include "database/DgDatabasePE.h"
+#include "drawing/DgDatabasePE.h"
 #include "OdGeMatrix3d.h"
 
 class OdDbBaseLayerPE : public OdRxObject

@@ -1,6 +1,6 @@
 // Compaction: the steps find what the contents no longer need and either
 // report it or erase it at once.
-#include "database/DgCompaction.h"
+#include "compaction/DgCompaction.h"
 
 #include <algorithm>
 #include <iterator>

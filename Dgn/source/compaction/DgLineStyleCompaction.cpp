@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "compaction/DgCompaction.h"
 #include "database/DgDatabase.h"
 #include "linkages/DgHatchPatternKinds.h"
 #include "levels/DgLevelClasses.h"

@@ -13,6 +13,9 @@
 #pragma once
 
 #include "elements/DgElement.h"
+// The element schema reference, carried over by the prototypes of the
+// database below the kinds.
+#include "database/DgPrototypeRemap.h"
 
 class OdDgIdMapping;
 
@@ -85,12 +88,3 @@ void odDgCollectDependencyLinkageIds(const OdDgLinkageBytes& linkage, OdDgDataba
 // turns false for a linkage whose bits 8-9 are 0, which a clone drops (a
 // change). True when anything changed; nothing without an origin database.
 bool odDgTranslateDependencyLinkageIds(OdDgLinkageBytes& linkage, const OdDgIdMapping& mapping, bool& keep);
-
-// An element schema reference (prototype index, schema id) carried into the
-// mapping's destination by names: the destination's prototype of the
-// source prototype's name and, in it, the schema of the source schema's
-// name. False, with the outputs untouched, without a source or destination
-// database, for names that are empty or not found there, and for a new
-// prototype index that is negative as a 16-bit value.
-bool odDgRemapElementSchemaReference(OdUInt16 prototypeIndex, OdUInt16 schemaId, const OdDgIdMapping& mapping,
-                                     OdUInt16& newPrototypeIndex, OdUInt16& newSchemaId);

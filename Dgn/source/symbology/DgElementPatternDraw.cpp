@@ -1,4 +1,4 @@
-#include "drawing/DgElementPatternDraw.h"
+#include "symbology/DgElementPatternDraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "drawing/DgPatternDraw.h"
+#include "linkages/DgPatternDraw.h"
 
 #include "linkages/DgAreaLinkages.h"
 #include "elements/DgElement.h"

@@ -1,4 +1,4 @@
-#include "database/DgEntityHyperlinkPE.h"
+#include "hosting/DgEntityHyperlinkPE.h"
 
 #include <unordered_set>
 

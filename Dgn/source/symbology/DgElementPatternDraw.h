@@ -8,7 +8,7 @@
 
 #include "linkages/DgDrawUtilities.h"
 #include "elements/DgGiContextForDgDatabase.h"
-#include "drawing/DgPatternDraw.h"
+#include "linkages/DgPatternDraw.h"
 
 class OdDgHatchPattern;
 

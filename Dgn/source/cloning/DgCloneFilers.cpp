@@ -1,4 +1,4 @@
-#include "storage/DgCloneFilers.h"
+#include "cloning/DgCloneFilers.h"
 
 #include <cstring>
 

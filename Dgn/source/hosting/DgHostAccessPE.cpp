@@ -1,4 +1,4 @@
-#include "database/DgHostAccessPE.h"
+#include "hosting/DgHostAccessPE.h"
 
 #include "levels/DgLevelRecord.h"
 #include "OdByteReader.h"

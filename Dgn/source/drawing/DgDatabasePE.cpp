@@ -1,4 +1,4 @@
-#include "database/DgDatabasePE.h"
+#include "drawing/DgDatabasePE.h"
 
 #include <algorithm>
 #include <cmath>

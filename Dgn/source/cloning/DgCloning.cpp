@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <set>
 
+#include "cloning/DgCloningServices.h"
 #include "registry/DgRegistryClasses.h"
-#include "elements/DgCloneRemap.h"
+#include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "record/DgRecordView.h"
 #include "database/DgNamedControls.h"
@@ -1252,37 +1253,18 @@ void OdDgDatabase::deepCloneInDatabase(OdDgDatabase* database, const std::vector
   }
 }
 
-void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids,
-                                      const OdDgElementId& ownerId, OdDgIdMapping* mapping, int duplicateRecordMode,
-                                      bool deferTranslation)
+// What a wblock clone does once the database's entry point has checked its
+// arguments: inside one database the deep clone passes, into another the
+// passes that place and translate the clones, in one transaction and one
+// run of the listeners' notices.
+void odDgCloneObjectsIntoDatabase(OdDgDatabase& destination, OdDgDatabase* source,
+                                  const std::vector<OdDgElementId>& ids, OdDgElement* owner, bool ownerIsNonModel,
+                                  OdDgIdMapping* mapping, int duplicateRecordMode, bool deferTranslation)
 {
-  if (ownerId.isNull())
-    throw OdError(eOwnerNotSet);
-  OdDgElementPtr owner = ownerId.openObject();
-  if (owner.isNull())
-    throw OdError(eWasErased);
-  wblockCloneObjects(source, ids, owner.get(), mapping, duplicateRecordMode, deferTranslation);
-}
-
-void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids, OdDgElement* owner,
-                                      OdDgIdMapping* mapping, int duplicateRecordMode, bool deferTranslation)
-{
-  if (!owner || !mapping || !source)
-    throw OdError(eOwnerNotSet);
-  const bool ownerIsNonModel = owner == m_collectionObjects[kDgOtherNonModelElements].get();
-  if (!ownerIsNonModel && owner->database() != this)
-    throw OdError(eWrongDatabase);
-  if (mapping->destinationDatabase() && mapping->destinationDatabase() != this &&
-      mapping->originDatabase() != mapping->destinationDatabase())
-    throw OdError(eWrongDatabase);
-  if (duplicateRecordMode < 1 || duplicateRecordMode > 5)
-    throw OdError(eInvalidInput);
-  if (mapping->originDatabase() && mapping->originDatabase() != source)
-    throw OdError(eWrongDatabase);
-  if (source == this && !ownerIsNonModel)
+  if (source == &destination && !ownerIsNonModel)
   {
     mapping->setDuplicateRecordMode(duplicateRecordMode);
-    deepCloneInDatabase(source, ids, owner->elementId(), mapping, deferTranslation);
+    destination.deepCloneInDatabase(source, ids, owner->elementId(), mapping, deferTranslation);
     return;
   }
   // The first clone with a mapping starts the operation; later ones with
@@ -1294,49 +1276,35 @@ void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<Od
       mapping->setCloneContext(11);
     mapping->setOriginDatabase(source);
     mapping->setDuplicateRecordMode(duplicateRecordMode);
-    OdDgRxEventImpl::fireCloneStarting(this, mapping);
+    OdDgRxEventImpl::fireCloneStarting(&destination, mapping);
   }
-  mapping->setDestinationDatabase(this);
+  mapping->setDestinationDatabase(&destination);
   // An operation that an earlier call finished (or that failed) gets a
   // transaction again: the translation pass always has one to end.
   if (!mapping->cloneTransactionOpen())
   {
-    startTransaction();
+    destination.startTransaction();
     mapping->setCloneTransactionOpen(true);
   }
   try
   {
-    if (source != this)
-      buildCloneColorMap(mapping);
-    if (starting && source != this)
+    if (source != &destination)
+      OdDgDatabase::buildCloneColorMap(mapping);
+    if (starting && source != &destination)
       OdDgRxEventImpl::fireWblockStarting(source, mapping);
     const OdDgElementId placeOwner = ownerIsNonModel ? OdDgElementId() : owner->elementId();
-    wblockCloneIntoOwner(ids.data(), ids.data() + ids.size(), placeOwner, mapping);
+    destination.wblockCloneIntoOwner(ids.data(), ids.data() + ids.size(), placeOwner, mapping);
     if (deferTranslation)
       return;
     OdDgRxEventImpl::fireTranslationStarting(mapping);
-    translateClones(mapping);
-    endCloneOperation(*this, mapping);
+    destination.translateClones(mapping);
+    endCloneOperation(destination, mapping);
   }
   catch (...)
   {
-    abortCloneOperation(*this, mapping);
+    abortCloneOperation(destination, mapping);
     throw;
   }
-}
-
-void OdDgDatabase::deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId,
-                                    OdDgIdMapping* mapping)
-{
-  wblockCloneObjects(this, ids, ownerId, mapping, 1);
-}
-
-OdUInt64 OdDgDatabase::remapElementHandle(OdUInt64 handle, const OdDgIdMapping* mapping, bool zeroWhenUnmapped) const
-{
-  OdDgIdPair pair(getElementId(handle));
-  if (mapping && !pair.key.isNull() && mapping->lookup(pair) && !pair.value.isNull())
-    return pair.value.getHandle();
-  return zeroWhenUnmapped ? 0 : handle;
 }
 
 OdString OdDgDatabase::makeCloneName(const OdString& name, int mode, int number, const OdString& prefix)

@@ -1,0 +1,188 @@
+// The element's default clone: the element, its components and what their
+// linkages and X-attributes name, into the map's destination, with the ids
+// and numbered records they hold carried over.
+#include "cloning/DgCloningServices.h"
+
+#include <vector>
+
+#include "cloning/DgCloneFilers.h"
+#include "database/DgDatabase.h"
+#include "remapping/DgCloneRemap.h"
+#include "elements/DgComplexTree.h"
+#include "elements/DgElementCopy.h"
+#include "elements/DgOwnRecordElements.h"
+#include "geometry/DgMeshElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "models/DgViewClasses.h"
+#include "record/DgRecordView.h"
+#include "storage/DgIdMapping.h"
+#include "text/DgTextTableClasses.h"
+#include "OdError.h"
+
+namespace
+{
+// One element cloned into the destination, its references still those of
+// the source.
+OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
+{
+  OdDgDatabase* dest = map.destination();
+  OdDgElementPtr clone = OdDgElement::cast(source.isA()->create().get());
+  if (clone.isNull())
+    throw OdError(eNotApplicable);
+  OdDgByteArray record = odDgCopyRecordBytes(source, dest);
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), source.getElementSubType());
+  key.subtype = source.getElementSubType();
+  key.threeD = source.is3d();
+  clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  clone->setXAttributeSet(source.xAttributeSet());
+  for (const OdDgElementId& child : source.childIds())
+    clone->appendChildId(child);
+  clone->setOwnerId(source.ownerId());
+  // Only now, with its fields read, the clone joins the database.
+  const OdDgElementId id = dest->addElement(clone.get(), source.elementId().getHandle());
+  OdDgByteArray bytes = clone->recordBytes();
+  OdDgByteArray xattr = clone->xAttributeSet();
+  odDgRehomeRecord(bytes, xattr, id.getHandle());
+  clone->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  clone->setXAttributeSet(xattr);
+  clone->setRecordFlags(OdDgRecordFlags::kCloneMark, true);
+  // The frame's attachment lives beside its record, not in its bytes.
+  if (const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(&source))
+    if (OdDgRasterFrame* cloneFrame = dynamic_cast<OdDgRasterFrame*>(clone.get()))
+    {
+      // Into another database only an attachment already cloned is kept:
+      // an id of the source database would dangle there.
+      OdDgElementId attachment = frame->getRasterReferenceId();
+      if (!attachment.isNull() && attachment.database() != dest)
+        attachment = map.lookup(attachment);
+      cloneFrame->setRasterReferenceId(attachment);
+    }
+  if (clone->recordFlags() & OdDgRecordFlags::kOpenForWrite)
+    clone->setRecordFlags(OdDgRecordFlags::kGraphicsChanged,
+                          (source.recordFlags() & OdDgRecordFlags::kGraphicsChanged) != 0);
+  map.assign(source.elementId(), id);
+  return clone;
+}
+} // namespace
+
+OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgCloneIdMap& map)
+{
+  if (!map.destination())
+    throw OdError(eNoDatabase);
+  if (!map.lookup(source.elementId()).isNull())
+    return OdDgElementPtr();
+  if (map.context() == OdDgCloneIdMap::kMove)
+  {
+    OdDgElementPtr moved(const_cast<OdDgElement*>(&source));
+    moved->setOpenMode(kDgForWrite);
+    return moved;
+  }
+  std::vector<OdDgElementPtr> clones;
+  // The elements that linkages and X-attributes of what is cloned name are
+  // cloned with it, through one work list: an element reached twice, or a
+  // chain of references that loops, is cloned once.
+  std::vector<OdDgElementPtr> work;
+  auto cloneWithComponents = [&](const OdDgElement& element) {
+    clones.push_back(cloneOne(element, map));
+    work.push_back(OdDgElementPtr(const_cast<OdDgElement*>(&element)));
+    odDgVisitDescendants(element, true, [&](OdDgElement& child) {
+      if (map.lookup(child.elementId()).isNull())
+      {
+        clones.push_back(cloneOne(child, map));
+        work.push_back(OdDgElementPtr(&child));
+      }
+    });
+  };
+  cloneWithComponents(source);
+  auto follow = [&](const OdDgElementId& id) {
+    if (id.isNull() || id.isErased() || id.database() != source.database() || !map.lookup(id).isNull())
+      return;
+    OdDgElementPtr referenced = id.openObject();
+    // Models and the containers of a database are not elements to clone.
+    if (referenced.isNull() || dynamic_cast<OdDgModel*>(referenced.get()))
+      return;
+    cloneWithComponents(*referenced);
+  };
+  for (std::size_t i = 0; i < work.size(); ++i)
+  {
+    const OdDgElementPtr original = work[i];
+    original->collectDependencyReferences(follow);
+    original->collectXAttributeReferences(follow);
+    odDgCollectTemplateReferences(*original, follow);
+    // Kinds that name styles and records of their own beyond the element's
+    // symbology.
+    if (const OdDgMultiline* m = dynamic_cast<const OdDgMultiline*>(original.get()))
+      m->collectReferences(follow);
+    else if (const OdDgViewGroup* g = dynamic_cast<const OdDgViewGroup*>(original.get()))
+      g->collectReferences(follow);
+    else if (const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(original.get()))
+    {
+      // A font entry reports the entry it refers to through a clone filer,
+      // whose queue is followed here.
+      OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
+      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+      font->collectReferences(filer.get());
+      for (const OdDgElementId& id : filer->queue())
+        follow(id);
+    }
+  }
+  // References across the operation: to the clones, or cleared. Owners
+  // first, while every clone still names source ids.
+  for (const OdDgElementPtr& clone : clones)
+    clone->setOwnerId(map.lookup(clone->ownerId()));
+  for (const OdDgElementPtr& clone : clones)
+  {
+    std::vector<OdDgElementId> children;
+    for (const OdDgElementId& child : clone->childIds())
+    {
+      const OdDgElementId mapped = map.lookup(child);
+      if (!mapped.isNull())
+        children.push_back(mapped);
+    }
+    while (!clone->childIds().empty())
+      clone->removeChildId(clone->childIds().front());
+    for (const OdDgElementId& child : children)
+    {
+      clone->appendChildId(child);
+      // A component cloned earlier on its own learns its owner now.
+      if (OdDgElementPtr c = child.openObject())
+        c->setOwnerId(clone->elementId());
+    }
+  }
+  // Handles inside linkages and X-attributes name the clones where there
+  // are clones; the others keep their source value.
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.database());
+  mapping->setDestinationDatabase(map.destination());
+  for (const auto& pair : map.pairs())
+    mapping->assign(OdDgIdPair(OdDgElementId(const_cast<OdDgElementStub*>(pair.first)), pair.second, true));
+  // Levels, line styles, fonts and colours are named by number: the clones
+  // get the destination's numbers for them, records the destination lacks
+  // coming over. What came over stays out of the map: the records are the
+  // destination's own now (a later clone finds them by name), and the
+  // originals remain free to be cloned as elements of their own.
+  if (source.database() != map.destination())
+    for (const OdDgElementPtr& clone : clones)
+    {
+      odDgTranslateSymbologyReferences(*clone, *mapping);
+      if (OdDgMultiline* m = dynamic_cast<OdDgMultiline*>(clone.get()))
+        m->translateReferences(*mapping);
+      else if (OdDgMeshFaceLoops* f = dynamic_cast<OdDgMeshFaceLoops*>(clone.get()))
+        f->translateReferences(*mapping);
+      else if (OdDgViewGroup* g = dynamic_cast<OdDgViewGroup*>(clone.get()))
+        g->translateReferences(*mapping);
+      else if (OdDgView* v = dynamic_cast<OdDgView*>(clone.get()))
+      {
+        v->translateReferences(*mapping);
+        v->translateXAttributeReferences(*mapping);
+      }
+    }
+  for (const OdDgElementPtr& clone : clones)
+  {
+    clone->translateDependencyReferences(*mapping);
+    clone->translateXAttributeReferences(*mapping);
+    odDgTranslateTemplateReferences(*clone, *mapping);
+  }
+  return clones.front();
+}

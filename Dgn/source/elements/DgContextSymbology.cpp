@@ -1,0 +1,107 @@
+// The drawing context's resolution of DGN colour, line style and weight
+// values, and the line types it hands to the kit's line typer: the level,
+// colour table and line style records it takes them from are kinds,
+// reached through the symbology hooks.
+#include "elements/DgSymbologyHooks.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "elements/DgElement.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "OdGiLinetype.h"
+
+namespace
+{
+std::atomic<const OdDgSymbologyHooks*> g_symbologyHooks{nullptr};
+} // namespace
+
+struct OdGiContextForDgDatabase::LineStyleCache
+{
+  std::mutex lock;
+  // Null entries: styles that draw continuous.
+  std::map<OdDbStub*, std::unique_ptr<OdGiLinetype>> linetypes;
+};
+
+const OdDgSymbologyHooks* odDgSymbologyHooks()
+{
+  return g_symbologyHooks;
+}
+
+void odDgSetSymbologyHooks(const OdDgSymbologyHooks* hooks)
+{
+  g_symbologyHooks = hooks;
+}
+
+bool OdGiContextForDgDatabase::resolveColor(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level,
+                                            const OdGiAuxDataForDgDatabase*, bool parentCell,
+                                            const OdDgDatabase* database) const
+{
+  const OdDgSymbologyHooks* hooks = odDgSymbologyHooks();
+  return hooks && hooks->resolveColor &&
+         hooks->resolveColor(colorIndex, out, level, parentCell, database ? database : getDatabase());
+}
+
+bool OdGiContextForDgDatabase::resolveLineStyle(OdInt32 style, OdInt32& entryId, const OdDgElement* level,
+                                                const OdGiAuxDataForDgDatabase*, bool levelSwitch) const
+{
+  const OdDgSymbologyHooks* hooks = odDgSymbologyHooks();
+  return hooks && hooks->resolveLineStyle && hooks->resolveLineStyle(style, entryId, level, levelSwitch);
+}
+
+bool OdGiContextForDgDatabase::resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
+                                                 const OdGiAuxDataForDgDatabase*, bool displaySwitch,
+                                                 bool levelSwitch) const
+{
+  const OdDgSymbologyHooks* hooks = odDgSymbologyHooks();
+  if (!hooks || !hooks->resolveLineWeight || !hooks->resolveLineWeight(weight, out, level, levelSwitch))
+    return false;
+  if (displaySwitch && !isLineWeightDisplayOn())
+    out = 0;
+  return true;
+}
+
+std::shared_ptr<OdGiContextForDgDatabase::LineStyleCache> OdGiContextForDgDatabase::lineStyleCache() const
+{
+  // Several drawing threads may ask first at once.
+  static std::mutex creation;
+  std::lock_guard<std::mutex> guard(creation);
+  if (!m_lineStyles)
+    m_lineStyles = std::make_shared<LineStyleCache>();
+  return m_lineStyles;
+}
+
+void OdGiContextForDgDatabase::clearLineStyleCache()
+{
+  const std::shared_ptr<LineStyleCache> cache = lineStyleCache();
+  std::lock_guard<std::mutex> guard(cache->lock);
+  cache->linetypes.clear();
+}
+
+const OdGiLinetype* OdGiContextForDgDatabase::lineType(OdDbStub* lineTypeId) const
+{
+  if (!lineTypeId)
+    return nullptr;
+  const std::shared_ptr<LineStyleCache> cache = lineStyleCache();
+  // The whole build runs under the lock: a record keeps its drawing data
+  // in itself, and two threads must not build them at once.
+  std::lock_guard<std::mutex> guard(cache->lock);
+  auto found = cache->linetypes.find(lineTypeId);
+  if (found != cache->linetypes.end())
+    return found->second.get();
+  // DGN traits name line styles by the stub of their element id.
+  const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(lineTypeId));
+  std::unique_ptr<OdGiLinetype> made;
+  OdDgElementPtr element = id.isErased() ? OdDgElementPtr() : id.openObject();
+  const OdDgSymbologyHooks* hooks = odDgSymbologyHooks();
+  if (element.get() && hooks && hooks->lineStyleLinetype)
+  {
+    made.reset(new OdGiLinetype);
+    if (!hooks->lineStyleLinetype(*element, *made))
+      made.reset();
+  }
+  const OdGiLinetype* result = made.get();
+  cache->linetypes[lineTypeId] = std::move(made);
+  return result;
+}

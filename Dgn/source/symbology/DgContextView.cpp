@@ -1,0 +1,11 @@
+// The drawing context's view is a view element of the views kind; opening it
+// lives beside the kinds so that every element that draws can ask for it.
+#include "elements/DgGiContextForDgDatabase.h"
+#include "models/DgViewClasses.h"
+
+OdDgViewPtr OdGiContextForDgDatabase::openView() const
+{
+  if (m_viewId.isNull() || m_viewId.isErased())
+    return OdDgViewPtr();
+  return OdDgView::cast(m_viewId.openObject().get());
+}
