@@ -6,6 +6,7 @@
 
 #include "dimensions/DgDimensionTemplate.h"
 #include "record/DgRecordBytes.h"
+#include "OdByteReader.h"
 
 EDimension::EDimension()
 {
@@ -54,65 +55,12 @@ std::size_t EDimension::knownOptionsHeld() const
   return n;
 }
 
-namespace
-{
-struct Reader
-{
-  const OdUInt8* p;
-  std::size_t at = 0;
-  OdUInt64 u(int bytes)
-  {
-    OdUInt64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-      v |= static_cast<OdUInt64>(p[at + i]) << (8 * i);
-    at += bytes;
-    return v;
-  }
-  OdUInt8 u8() { return static_cast<OdUInt8>(u(1)); }
-  OdInt16 i16() { return static_cast<OdInt16>(static_cast<OdUInt16>(u(2))); }
-  OdUInt16 u16() { return static_cast<OdUInt16>(u(2)); }
-  OdUInt32 u32() { return static_cast<OdUInt32>(u(4)); }
-  double d() { return odDgDimensionStoredDouble(u(8)); }
-};
-} // namespace
-
 bool EDimension::readFixedPart(const OdUInt8* bytes, std::size_t size)
 {
   if (!bytes || size < kFixedPartSize)
     return false;
-  Reader r{bytes};
-  EDimensionFixedPart f{};
-  f.dimStyleHandle = r.u(8);
-  f.textStyleEntryId = r.u32();
-  f.preservedWord = r.u32();
-  f.scaleFactor = r.d();
-  f.suppressed = r.u32();
-  f.version = r.u8();
-  f.dimensionType = r.u8();
-  f.auxByte = r.u8();
-  f.pointCount = r.u8();
-  f.optionCount = r.u8();
-  f.preservedByte = r.u8();
-  f.auxShort = r.i16();
-  f.lineStyle = r.u32();
-  f.lineWeight = r.u32();
-  f.color = r.u32();
-  f.textWidth = r.d();
-  f.textHeight = r.d();
-  f.textFontEntryId = r.u32();
-  f.textColor = r.u32();
-  f.textWeight = r.u32();
-  f.textFlags = r.u32();
-  f.accuracy = r.u16();
-  f.textFormatFlags = r.u32();
-  f.preservedShort = r.i16();
-  for (double& g : f.geometryDistances)
-    g = r.d();
-  f.dimFlags = r.u32() & 0x7FFFFFFFu;
-  f.templateFlags = r.u32();
-  for (double& q : f.storedRotation)
-    q = r.d();
-  m_fixed = f;
+  OdByteReader r(bytes, size);
+  m_fixed.read(r);
   return true;
 }
 
@@ -473,49 +421,21 @@ void EDimension::writeFields(OdDgFiler* filer, bool threeD)
   if (m_fixed.optionCount < written || m_fixed.optionCount - written > m_proxyOptions.size())
     throw OdError(eInvalidIndex);
 
-  const EDimensionFixedPart& f = m_fixed;
-  filer->writeInt64(static_cast<OdInt64>(f.dimStyleHandle));
-  filer->writeInt32(static_cast<OdInt32>(f.textStyleEntryId));
-  filer->writeInt32(static_cast<OdInt32>(f.preservedWord));
-  filer->writeDouble(f.scaleFactor);
-  filer->writeInt32(static_cast<OdInt32>(f.suppressed));
-  filer->writeInt8(static_cast<OdInt8>(f.version));
-  filer->writeInt8(static_cast<OdInt8>(f.dimensionType));
-  filer->writeInt8(static_cast<OdInt8>(f.auxByte));
-  filer->writeInt8(static_cast<OdInt8>(f.pointCount));
-  filer->writeInt8(static_cast<OdInt8>(f.optionCount));
-  filer->writeInt8(static_cast<OdInt8>(f.preservedByte));
-  filer->writeInt16(f.auxShort);
-  filer->writeInt32(static_cast<OdInt32>(f.lineStyle));
-  filer->writeInt32(static_cast<OdInt32>(f.lineWeight));
-  filer->writeInt32(static_cast<OdInt32>(f.color));
-  filer->writeDouble(f.textWidth);
-  filer->writeDouble(f.textHeight);
-  filer->writeInt32(static_cast<OdInt32>(f.textFontEntryId));
-  filer->writeInt32(static_cast<OdInt32>(f.textColor));
-  filer->writeInt32(static_cast<OdInt32>(f.textWeight));
-  filer->writeInt32(static_cast<OdInt32>(f.textFlags));
-  filer->writeInt16(static_cast<OdInt16>(f.accuracy));
-  filer->writeInt32(static_cast<OdInt32>(f.textFormatFlags));
-  filer->writeInt16(f.preservedShort);
-  for (double g : f.geometryDistances)
-    filer->writeDouble(g);
-  // Bit 31 is a working bit: it never reaches the file.
-  filer->writeInt32(static_cast<OdInt32>(f.dimFlags & 0x7FFFFFFFu));
-  filer->writeInt32(static_cast<OdInt32>(f.templateFlags));
-  double rot[4] = {f.storedRotation[0], f.storedRotation[1], f.storedRotation[2], f.storedRotation[3]};
+  EDimensionFixedPart f = m_fixed;
   if (threeD && filer->filerType() == OdDgFiler::k3dTo2dFiler)
   {
-    rot[0] = m_rotationMatrix[0][0];
-    rot[1] = m_rotationMatrix[0][1];
-    rot[2] = m_rotationMatrix[1][0];
-    rot[3] = m_rotationMatrix[1][1];
+    f.storedRotation[0] = m_rotationMatrix[0][0];
+    f.storedRotation[1] = m_rotationMatrix[0][1];
+    f.storedRotation[2] = m_rotationMatrix[1][0];
+    f.storedRotation[3] = m_rotationMatrix[1][1];
   }
   else if (!threeD && filer->filerType() == OdDgFiler::k2dTo3dFiler)
     for (int i = 0; i < 4; ++i)
-      rot[i] = m_rotationQuaternion[static_cast<std::size_t>(i)];
-  for (double v : rot)
-    filer->writeDouble(v);
+      f.storedRotation[i] = m_rotationQuaternion[static_cast<std::size_t>(i)];
+  std::vector<OdUInt8> fixed;
+  fixed.reserve(kFixedPartSize);
+  f.write(fixed);
+  filer->writeBytes(fixed.data(), static_cast<OdUInt32>(fixed.size()));
 
   for (std::size_t i = 0; i < m_points.size(); ++i)
   {
@@ -636,84 +556,13 @@ CDGDimensionPoint& EDimension::point(std::size_t index)
 // ---------------------------------------------------------------------------
 // Proxy cell check sum
 
-#include "record/DgLinkageStore.h"
-#include "record/DgRecordView.h"
-#include "OdByteReader.h"
+static_assert(CDGDimensionPoint::kStoredSize == OdDgDimensionFields::kPointSize, "points as the record stores them");
+static_assert(OdDgDimOption::kProxyCell == OdDgDimensionFields::kProxyCellOption, "the proxy cell's option code");
 
 bool EDimension::computeCheckSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,
                                  bool* proxyCellFound)
 {
-  // The own part follows the element header and display block.
-  constexpr std::size_t kOwnAt = OdDgRecord::kHeadWithBlockSize;
-  if (!bytes || linkageLength > length || length - linkageLength < kOwnAt + kFixedPartSize)
-    return false;
-  const std::size_t ownEnd = length - linkageLength;
-  const OdByteReader record(bytes, length);
-  auto word = [&record](std::size_t at) { return static_cast<OdUInt32>(record.u16At(at)); };
-  OdUInt32 acc = 0;
-  auto addRange = [&](std::size_t from, std::size_t to) {
-    std::size_t at = from;
-    for (; at + 2 <= to; at += 2)
-      acc += word(at);
-    if (at < to)
-      acc += record.u8At(at);
-  };
-  const OdUInt8 version = record.u8At(kOwnAt + 28);
-  const std::size_t points = record.u8At(kOwnAt + 31);
-  const std::size_t options = record.u8At(kOwnAt + 32);
-  std::size_t at = kOwnAt + kFixedPartSize + CDGDimensionPoint::kStoredSize * points;
-  if (at > ownEnd)
-    return false;
-  addRange(kOwnAt, at);
-  bool cellBlock = false;
-  for (std::size_t i = 0; i < options; ++i)
-  {
-    if (ownEnd - at < 2)
-      return false;
-    const std::size_t size = record.u8At(at) * 2u;
-    if (size == 0)
-      break; // a block that would never advance ends the walk
-    if (size > ownEnd - at)
-      return false;
-    if (record.u8At(at + 1) == OdDgDimOption::kProxyCell)
-      cellBlock = true;
-    else
-      addRange(at, at + size);
-    at += size;
-  }
-  addRange(at, ownEnd);
-
-  bool cellDependency = false;
-  at = ownEnd;
-  while (at < length)
-  {
-    if (length - at < 4)
-      return false;
-    std::size_t size = OdDgLinkageHeader::encodedSize(static_cast<OdUInt16>(word(at)));
-    if (size == 0)
-      size = length - at;
-    if (size < 4 || size > length - at)
-      return false;
-    bool skip = false;
-    constexpr OdUInt32 kDependencyId = 0x56D0;
-    if (word(at + 2) == kDependencyId && size >= 10 && word(at + 6) == 7)
-    {
-      const OdUInt32 flags = word(at + 8);
-      if (((flags >> 10) & 0xFu) == 0)
-      {
-        cellDependency = true;
-        const OdUInt32 setting = (flags >> 8) & 3u;
-        skip = (setting == 3 && version <= 10) || (setting != 0 && version == 11);
-      }
-    }
-    if (!skip)
-      addRange(at, at + size);
-    at += size;
-  }
-  sum = static_cast<OdUInt16>(acc & 0xFFFFu);
-  if (proxyCellFound)
-    *proxyCellFound = cellBlock && cellDependency;
-  return true;
+  return OdDgDimensionFields::checkSum(bytes, length, linkageLength, sum, proxyCellFound);
 }
 
 std::unique_ptr<EDimension> odDgCreateDimensionRecord(OdUInt32 typeCode)
