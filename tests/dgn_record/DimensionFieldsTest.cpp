@@ -1,4 +1,4 @@
-// The fixed part of dimension records and the proxy cell check sum, over
+// The fixed fields of dimension records and the proxy cell check sum, over
 // bytes built here.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using namespace rectest;
 
 namespace
 {
-OdDgDimensionFixedFields someFixedPart(OdUInt32 seed)
+OdDgDimensionFixedFields someFixedFields(OdUInt32 seed)
 {
   OdDgDimensionFixedFields f{};
   f.dimStyleHandle = 0x0102030405060708ull + seed;
@@ -65,7 +65,7 @@ OdDgDimensionFixedFields decode(const std::vector<OdUInt8>& bytes)
   OdByteReader r(bytes.data(), bytes.size());
   OdDgDimensionFixedFields f{};
   f.read(r);
-  EXPECT_EQ(r.position(), OdDgDimensionFields::kFixedPartSize);
+  EXPECT_EQ(r.position(), OdDgDimensionFields::kFixedSize);
   return f;
 }
 
@@ -77,13 +77,13 @@ OdUInt64 bitsOf(double v)
 }
 } // namespace
 
-TEST(DimensionFields, TheFixedPartReadsBackAsWritten)
+TEST(DimensionFields, TheFixedFieldsReadBackAsWritten)
 {
   for (OdUInt32 seed : {0u, 1u, 53u})
   {
     SCOPED_TRACE(seed);
-    const std::vector<OdUInt8> bytes = bytesOf(someFixedPart(seed));
-    ASSERT_EQ(bytes.size(), OdDgDimensionFields::kFixedPartSize);
+    const std::vector<OdUInt8> bytes = bytesOf(someFixedFields(seed));
+    ASSERT_EQ(bytes.size(), OdDgDimensionFields::kFixedSize);
     const OdDgDimensionFixedFields back = decode(bytes);
     EXPECT_EQ(bytesOf(back), bytes);
     EXPECT_EQ(back.dimensionType, seed);
@@ -97,7 +97,7 @@ TEST(DimensionFields, TheFixedPartReadsBackAsWritten)
 
 TEST(DimensionFields, TheCountsLieWhereTheCheckSumLooksForThem)
 {
-  const std::vector<OdUInt8> bytes = bytesOf(someFixedPart(7));
+  const std::vector<OdUInt8> bytes = bytesOf(someFixedFields(7));
   EXPECT_EQ(bytes[OdDgDimensionFields::kVersionAt], 11);
   EXPECT_EQ(bytes[OdDgDimensionFields::kPointCountAt], 2);
   EXPECT_EQ(bytes[OdDgDimensionFields::kOptionCountAt], 1);
@@ -105,7 +105,7 @@ TEST(DimensionFields, TheCountsLieWhereTheCheckSumLooksForThem)
 
 TEST(DimensionFields, TheWorkingBitOfTheFlagsIsNeitherReadNorWritten)
 {
-  OdDgDimensionFixedFields f = someFixedPart(1);
+  OdDgDimensionFixedFields f = someFixedFields(1);
   f.dimFlags = 0xFFFFFFFFu;
   std::vector<OdUInt8> bytes = bytesOf(f);
   EXPECT_EQ(OdByteReader(bytes.data(), bytes.size()).u32At(160), 0x7FFFFFFFu);
@@ -128,34 +128,34 @@ TEST(DimensionFields, StoredDoublesWithoutAUsableExponentReadAsZerosOfTheirSign)
   {
     SCOPED_TRACE(c.bits);
     EXPECT_EQ(bitsOf(OdDgDimensionFields::storedDouble(c.bits)), bitsOf(c.reads));
-    std::vector<OdUInt8> bytes = bytesOf(someFixedPart(0));
+    std::vector<OdUInt8> bytes = bytesOf(someFixedFields(0));
     OdByteWriter(bytes.data(), bytes.size()).u64At(48, c.bits);  // the text width
     EXPECT_EQ(bitsOf(decode(bytes).textWidth), bitsOf(c.reads));
   }
 }
 
-TEST(DimensionFields, ATruncatedFixedPartIsRefusedAndNothingChanges)
+TEST(DimensionFields, TruncatedFixedFieldsAreRefusedAndNothingChanges)
 {
-  const std::vector<OdUInt8> bytes = bytesOf(someFixedPart(3));
-  for (std::size_t size : {std::size_t(0), std::size_t(8), std::size_t(100), OdDgDimensionFields::kFixedPartSize - 1})
+  const std::vector<OdUInt8> bytes = bytesOf(someFixedFields(3));
+  for (std::size_t size : {std::size_t(0), std::size_t(8), std::size_t(100), OdDgDimensionFields::kFixedSize - 1})
   {
     SCOPED_TRACE(size);
     OdByteReader r(bytes.data(), size);
-    OdDgDimensionFixedFields f = someFixedPart(9);
+    OdDgDimensionFixedFields f = someFixedFields(9);
     EXPECT_THROW(f.read(r), OdError);
     EXPECT_EQ(r.position(), 0u);
-    EXPECT_EQ(bytesOf(f), bytesOf(someFixedPart(9)));
+    EXPECT_EQ(bytesOf(f), bytesOf(someFixedFields(9)));
   }
 }
 
 namespace
 {
-// A dimension element: head and block, the fixed part, `points` points of
+// A dimension element: head and block, the fixed fields, `points` points of
 // zeros, then option blocks and linkages as given.
 std::vector<OdUInt8> dimensionRecord(OdUInt8 points, const std::vector<std::vector<OdUInt8>>& options,
                                      const std::vector<OdUInt8>& linkages, std::size_t& linkageLength)
 {
-  OdDgDimensionFixedFields f = someFixedPart(1);
+  OdDgDimensionFixedFields f = someFixedFields(1);
   f.pointCount = points;
   f.optionCount = static_cast<OdUInt8>(options.size());
   std::vector<OdUInt8> own = bytesOf(f);
@@ -189,7 +189,7 @@ TEST(DimensionFields, TheCheckSumLeavesOutTheProxyCellBlock)
   ASSERT_TRUE(OdDgDimensionFields::checkSum(withCell.data(), withCell.size(), linkages, b, &found));
   // The block is there, the dependency is not.
   EXPECT_FALSE(found);
-  // Only the option count, the low byte of its word in the fixed part,
+  // Only the option count, the low byte of its word in the fixed fields,
   // tells them apart.
   EXPECT_EQ(static_cast<OdUInt16>(b - a), 1u);
 }
@@ -205,9 +205,9 @@ TEST(DimensionFields, ACheckSumOverATruncatedElementIsRefused)
     std::size_t length;
     std::size_t linkageLength;
   };
-  const std::size_t own = OdDgRecord::kHeadWithBlockSize + OdDgDimensionFields::kFixedPartSize;
+  const std::size_t own = OdDgRecord::kHeadWithBlockSize + OdDgDimensionFields::kFixedSize;
   const Case cases[] = {
-      {"no bytes for the fixed part", own - 1, 0},
+      {"no bytes for the fixed fields", own - 1, 0},
       {"points past the own part", own + 50, 0},
       {"linkages longer than the element", record.size(), record.size() + 2},
       {"a linkage cut short", record.size() - 2, linkages - 2},

@@ -55,7 +55,7 @@ private:
   std::vector<OdUInt8> m_rawData;
 };
 
-// The fixed part, field by field as stored (its codec is the record's).
+// The fixed part, field by field as stored (their codec is the record floor's).
 typedef OdDgDimensionFixedFields EDimensionFixedPart;
 
 class EDimension
@@ -95,7 +95,7 @@ public:
   void setTemplateFlags(OdUInt32 flags) { m_fixed.templateFlags = flags; }
 
   // The stored size of the fixed part.
-  static constexpr std::size_t kFixedPartSize = OdDgDimensionFields::kFixedPartSize;
+  static constexpr std::size_t kFixedPartSize = OdDgDimensionFields::kFixedSize;
   // Takes the fixed part from its stored form (little-endian; a double
   // whose exponent bits are all zeros or all ones reads 0.0). False, and
   // nothing changed, when fewer than kFixedPartSize bytes are given.

@@ -23,7 +23,7 @@ bool checkSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLengt
 {
   // The own part follows the element header and display block.
   constexpr std::size_t kOwnAt = OdDgRecord::kHeadWithBlockSize;
-  if (!bytes || linkageLength > length || length - linkageLength < kOwnAt + kFixedPartSize)
+  if (!bytes || linkageLength > length || length - linkageLength < kOwnAt + kFixedSize)
     return false;
   const std::size_t ownEnd = length - linkageLength;
   const OdByteReader record(bytes, length);
@@ -39,7 +39,7 @@ bool checkSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLengt
   const OdUInt8 version = record.u8At(kOwnAt + kVersionAt);
   const std::size_t points = record.u8At(kOwnAt + kPointCountAt);
   const std::size_t options = record.u8At(kOwnAt + kOptionCountAt);
-  std::size_t at = kOwnAt + kFixedPartSize + kPointSize * points;
+  std::size_t at = kOwnAt + kFixedSize + kPointSize * points;
   if (at > ownEnd)
     return false;
   addRange(kOwnAt, at);
@@ -98,7 +98,7 @@ bool checkSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLengt
 void OdDgDimensionFixedFields::read(OdByteReader& r)
 {
   using OdDgDimensionFields::storedDouble;
-  OdByteReader b = r.subReader(OdDgDimensionFields::kFixedPartSize);
+  OdByteReader b = r.subReader(OdDgDimensionFields::kFixedSize);
   auto d = [&b] { return storedDouble(b.readU64()); };
   OdDgDimensionFixedFields f{};
   f.dimStyleHandle = b.readU64();

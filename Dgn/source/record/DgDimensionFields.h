@@ -1,7 +1,7 @@
 // The own fields of a dimension element (type 33) that lie at fixed places:
-// the 200-byte fixed part that opens them, and the check sum the proxy cell
-// keeps over the whole stored element. Points (48 bytes each) follow the
-// fixed part, then the option blocks (a size in words, the block's own
+// the 200 bytes of fixed fields that open them, and the check sum the proxy
+// cell keeps over the whole stored element. Points (48 bytes each) follow the
+// fixed fields, then the option blocks (a size in words, the block's own
 // two-byte head included, and a type code), then the text area.
 #pragma once
 
@@ -13,11 +13,11 @@
 
 namespace OdDgDimensionFields
 {
-constexpr std::size_t kFixedPartSize = 200;
+constexpr std::size_t kFixedSize = 200;
 constexpr std::size_t kPointSize = 48;
 // The type code of the proxy cell's option block.
 constexpr OdUInt8 kProxyCellOption = 18;
-// Offsets inside the fixed part of the counts the check sum walks by.
+// Offsets inside the fixed fields of the counts the check sum walks by.
 constexpr std::size_t kVersionAt = 28;
 constexpr std::size_t kPointCountAt = 31;
 constexpr std::size_t kOptionCountAt = 32;
@@ -31,7 +31,7 @@ double storedDouble(OdUInt64 bits);
 
 // The proxy cell check sum over a whole dimension element as stored
 // (`length` bytes, the last `linkageLength` of them its linkages; the own
-// fields begin behind header and display block): the fixed part and
+// fields begin behind header and display block): the fixed fields and
 // points, the option blocks but the proxy cell's, the text area and
 // padding, the linkages but the proxy cell dependency. False, `sum`
 // untouched, when the layout does not fit (counts, block sizes or linkages
@@ -41,13 +41,13 @@ bool checkSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLengt
               bool* proxyCellFound = nullptr);
 } // namespace OdDgDimensionFields
 
-// The fixed part, field by field as stored.
+// The fixed fields, one by one as stored.
 struct OdDgDimensionFixedFields
 {
-  // kFixedPartSize bytes at the reader's position; eEndOfFile (through the
+  // kFixedSize bytes at the reader's position; eEndOfFile (through the
   // reader, which keeps its position) when fewer remain, nothing changed.
   void read(OdByteReader& r);
-  // The fixed part appended to `out`, bit 31 of the flags left out.
+  // The fixed fields appended to `out`, bit 31 of the flags left out.
   void write(std::vector<OdUInt8>& out) const;
 
   OdUInt64 dimStyleHandle;
