@@ -221,3 +221,77 @@ TEST(DimensionFields, ACheckSumOverATruncatedElementIsRefused)
   EXPECT_FALSE(OdDgDimensionFields::checkSum(nullptr, 0, 0, sum));
   EXPECT_TRUE(OdDgDimensionFields::checkSum(record.data(), record.size(), linkages, sum));
 }
+
+namespace
+{
+OdString wide(const std::wstring& w) { return OdString(w); }
+} // namespace
+
+TEST(DimensionFields, TextsReadBackInTheFormTheirCharactersNeed)
+{
+  struct Case
+  {
+    const char* what;
+    OdString text;
+    std::vector<OdUInt8> stored;
+    OdString readsBack;
+  };
+  const Case cases[] = {
+      {"empty", wide(L""), {0}, wide(L"")},
+      {"8-bit", wide(L"A\u00e9"), {'A', 0xE9, 0}, wide(L"A\u00e9")},
+      {"beyond 8 bits", wide(L"a\u20ac"), {0xFF, 0xFE, 'a', 0, 0xAC, 0x20, 0, 0}, wide(L"a\u20ac")},
+      {"16 bits at most", wide(L"\U0001F600"), {0xFF, 0xFE, 0x00, 0xF6, 0, 0}, wide(L"\uF600")},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<OdUInt8> out{0x77};
+    OdDgDimensionFields::putText(out, c.text);
+    ASSERT_EQ(std::vector<OdUInt8>(out.begin() + 1, out.end()), c.stored);
+    // A second text behind it must not be taken for this one.
+    OdDgDimensionFields::putText(out, wide(L"next"));
+    OdByteReader r(out.data(), out.size());
+    r.skip(1);
+    EXPECT_EQ(OdDgDimensionFields::readText(r), c.readsBack);
+    EXPECT_EQ(r.position(), 1 + c.stored.size());
+    EXPECT_EQ(OdDgDimensionFields::readText(r), wide(L"next"));
+    EXPECT_TRUE(r.atEnd());
+  }
+}
+
+TEST(DimensionFields, TheMarkedEightBitFormReadsItsCharacters)
+{
+  const std::vector<OdUInt8> stored = {0xFF, 0xFE, 0x01, 0x00, 'x', 0xFC, 0x00};
+  OdByteReader r(stored.data(), stored.size());
+  EXPECT_EQ(OdDgDimensionFields::readText(r), wide(L"x\u00fc"));
+  EXPECT_TRUE(r.atEnd());
+}
+
+TEST(DimensionFields, ATextWhoseEndIsNotInTheBytesIsRefused)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> stored;
+  };
+  const Case cases[] = {
+      {"no bytes", {}},
+      {"no zero byte", {'a', 'b'}},
+      {"a wide text without its zero character", {0xFF, 0xFE, 'a', 0, 'b'}},
+      {"a marked text without its zero byte", {0xFF, 0xFE, 0x01, 0x00, 'x'}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdByteReader r(c.stored.data(), c.stored.size());
+    try
+    {
+      OdDgDimensionFields::readText(r);
+      ADD_FAILURE() << "read past the end";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eEndOfFile);
+    }
+  }
+}

@@ -193,77 +193,28 @@ bool isWritten(const OdDgDimOption* option)
   }
 }
 
-// A text as the text area stores it: 8-bit characters and a zero byte, or,
-// for a text with a character beyond 8 bits, the wide form (0xFF 0xFE,
-// 16-bit characters, a zero character) so that nothing is lost.
-std::vector<OdUInt8> storedText(const OdString& text)
+// The texts of a point from the filer's position, in the order of its
+// flags: decoded from the bytes that remain, the filer then standing behind
+// the last one. A text cut short leaves the filer at its end, as a read
+// past the end does.
+void readPointTexts(OdDgFiler* filer, OdUInt16 flags, std::array<OdString, CDGDimensionPoint::kTextCount>& texts)
 {
-  std::vector<OdUInt8> out;
-  bool wide = false;
-  for (int i = 0; i < text.getLength(); ++i)
-    wide = wide || static_cast<OdUInt32>(text.getAt(i)) > 0xFFu || text.getAt(i) == 0;
-  if (!wide)
+  const OdUInt64 at = filer->tell(), end = filer->length();
+  std::vector<OdUInt8> rest(static_cast<std::size_t>(end > at ? end - at : 0));
+  filer->readBytes(rest.data(), static_cast<OdUInt32>(rest.size()));
+  OdByteReader r(rest.data(), rest.size());
+  try
   {
-    for (int i = 0; i < text.getLength(); ++i)
-      out.push_back(static_cast<OdUInt8>(text.getAt(i)));
-    out.push_back(0);
-    return out;
+    for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
+      if (flags & (0x100u << t))
+        texts[static_cast<std::size_t>(t)] = OdDgDimensionFields::readText(r);
   }
-  out.push_back(0xFF);
-  out.push_back(0xFE);
-  for (int i = 0; i < text.getLength(); ++i)
+  catch (const OdError&)
   {
-    const OdUInt32 c = static_cast<OdUInt32>(text.getAt(i)) & 0xFFFFu;
-    if (c == 0)
-      continue;
-    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(c));
+    filer->seek(static_cast<OdInt64>(end), 0);
+    throw;
   }
-  out.push_back(0);
-  out.push_back(0);
-  return out;
-}
-
-std::string readZeroEnded(OdDgFiler* filer)
-{
-  std::string s;
-  for (;;)
-  {
-    const char c = static_cast<char>(filer->readInt8());
-    if (c == 0)
-      return s;
-    s.push_back(c);
-  }
-}
-
-OdString latin1(const std::string& s)
-{
-  std::wstring w;
-  for (unsigned char c : s)
-    w.push_back(static_cast<wchar_t>(c));
-  return OdString(w);
-}
-
-// One text of the text area in any of its three forms.
-OdString readDimText(OdDgFiler* filer)
-{
-  const OdUInt64 start = filer->tell();
-  const std::string s = readZeroEnded(filer);
-  if (s.size() >= 2 && static_cast<unsigned char>(s[0]) == 0xFF && static_cast<unsigned char>(s[1]) == 0xFE)
-  {
-    if (s.size() == 3 && s[2] == 0x01)
-      return latin1(readZeroEnded(filer));
-    filer->seek(static_cast<OdInt64>(start + 2), 0);
-    std::wstring w;
-    for (;;)
-    {
-      const OdUInt16 c = static_cast<OdUInt16>(filer->readInt16());
-      if (c == 0)
-        break;
-      w.push_back(static_cast<wchar_t>(c));
-    }
-    return OdString(w);
-  }
-  return latin1(s);
+  filer->seek(static_cast<OdInt64>(at + r.position()), 0);
 }
 } // namespace
 
@@ -330,9 +281,7 @@ void EDimension::readFields(OdDgFiler* filer, bool threeD)
     {
       filer->seek(static_cast<OdInt64>(areaStart + pt->textAreaOffset()), 0);
       std::array<OdString, CDGDimensionPoint::kTextCount> texts;
-      for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
-        if (flags & (0x100u << t))
-          texts[static_cast<std::size_t>(t)] = readDimText(filer);
+      readPointTexts(filer, flags, texts);
       for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
         if (flags & (0x100u << t))
           pt->setText(t, texts[static_cast<std::size_t>(t)]);
@@ -406,7 +355,8 @@ void EDimension::writeFields(OdDgFiler* filer, bool threeD)
     for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
       if (pt->hasText(t))
       {
-        texts.push_back(storedText(pt->text(t)));
+        texts.emplace_back();
+        OdDgDimensionFields::putText(texts.back(), pt->text(t));
         running += texts.back().size();
         any = true;
       }

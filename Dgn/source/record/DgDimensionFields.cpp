@@ -1,6 +1,7 @@
 #include "record/DgDimensionFields.h"
 
 #include <cstring>
+#include <string>
 
 #include "record/DgLinkageStore.h"
 #include "record/DgRecordBytes.h"
@@ -16,6 +17,64 @@ double storedDouble(OdUInt64 bits)
   double v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
+}
+
+namespace
+{
+OdString latin1(const std::string& s)
+{
+  std::wstring w;
+  for (unsigned char c : s)
+    w.push_back(static_cast<wchar_t>(c));
+  return OdString(w);
+}
+} // namespace
+
+OdString readText(OdByteReader& r)
+{
+  const std::size_t start = r.position();
+  const std::string s = r.readCString();
+  if (s.size() >= 2 && static_cast<unsigned char>(s[0]) == 0xFF && static_cast<unsigned char>(s[1]) == 0xFE)
+  {
+    if (s.size() == 3 && s[2] == 0x01)
+      return latin1(r.readCString());
+    r.seek(start + 2);
+    std::wstring w;
+    for (;;)
+    {
+      const OdUInt16 c = r.readU16();
+      if (c == 0)
+        break;
+      w.push_back(static_cast<wchar_t>(c));
+    }
+    return OdString(w);
+  }
+  return latin1(s);
+}
+
+void putText(std::vector<OdUInt8>& out, const OdString& text)
+{
+  bool wide = false;
+  for (int i = 0; i < text.getLength(); ++i)
+    wide = wide || static_cast<OdUInt32>(text.getAt(i)) > 0xFFu || text.getAt(i) == 0;
+  if (!wide)
+  {
+    for (int i = 0; i < text.getLength(); ++i)
+      out.push_back(static_cast<OdUInt8>(text.getAt(i)));
+    out.push_back(0);
+    return;
+  }
+  out.push_back(0xFF);
+  out.push_back(0xFE);
+  for (int i = 0; i < text.getLength(); ++i)
+  {
+    const OdUInt32 c = static_cast<OdUInt32>(text.getAt(i)) & 0xFFFFu;
+    if (c == 0)
+      continue;
+    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(c));
+  }
+  out.push_back(0);
+  out.push_back(0);
 }
 
 bool checkSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,

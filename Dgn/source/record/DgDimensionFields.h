@@ -10,6 +10,7 @@
 
 #include "OdByteReader.h"
 #include "OdPlatformTypes.h"
+#include "OdString.h"
 
 namespace OdDgDimensionFields
 {
@@ -24,6 +25,17 @@ constexpr std::size_t kOptionCountAt = 32;
 // Bit 31 of the dimension flags is a working bit: it is neither read nor
 // written.
 constexpr OdUInt32 kStoredDimFlags = 0x7FFFFFFFu;
+
+// One text of the text area. Stored as 8-bit characters and a zero byte;
+// a text with a character beyond 8 bits (or a zero character) in the wide
+// form instead, 0xFF 0xFE, then 16-bit characters and a zero character
+// (zero characters are left out, characters beyond 16 bits keep their low
+// 16 bits). A third form marks
+// 8-bit text: 0xFF 0xFE 0x01 0x00, then the characters and a zero byte.
+// Reading takes any of the three, 8-bit characters as Latin-1; eEndOfFile
+// (through the reader) when the text's end does not lie inside the bytes.
+OdString readText(OdByteReader& r);
+void putText(std::vector<OdUInt8>& out, const OdString& text);
 
 // A stored double as dimensions take it: one whose exponent bits are all
 // zeros or all ones reads as a zero of its sign.
