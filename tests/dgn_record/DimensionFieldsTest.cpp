@@ -295,3 +295,19 @@ TEST(DimensionFields, ATextWhoseEndIsNotInTheBytesIsRefused)
     }
   }
 }
+
+TEST(DimensionFields, OptionBlockSizesCountWordsWithTheHead)
+{
+  struct Case
+  {
+    OdUInt8 sizeByte;
+    std::size_t payload;
+  };
+  const Case cases[] = {{1, 0}, {2, 2}, {10, 18}, {255, 508}, {0, 510}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(static_cast<int>(c.sizeByte));
+    EXPECT_EQ(OdDgDimensionFields::optionPayloadSize(c.sizeByte), c.payload);
+    EXPECT_EQ(OdDgDimensionFields::optionSizeByte(c.payload), c.sizeByte);
+  }
+}

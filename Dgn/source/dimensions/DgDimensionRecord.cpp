@@ -74,7 +74,7 @@ bool EDimension::readFixedPart(const OdUInt8* bytes, std::size_t size)
 
 void OdDgDimOptionProxyImpl::readData(OdDgFiler* filer, OdUInt8 blockSize)
 {
-  const std::size_t n = ((static_cast<std::size_t>(blockSize) + 255u) % 256u) * 2u;
+  const std::size_t n = OdDgDimensionFields::optionPayloadSize(blockSize);
   std::vector<OdUInt8> data(n);
   if (n)
     filer->readBytes(data.data(), static_cast<OdUInt32>(n));
@@ -83,7 +83,7 @@ void OdDgDimOptionProxyImpl::readData(OdDgFiler* filer, OdUInt8 blockSize)
 
 void OdDgDimOptionProxyImpl::writeData(OdDgFiler* filer) const
 {
-  filer->writeInt8(static_cast<OdInt8>(static_cast<OdUInt8>((m_rawData.size() / 2 + 1) % 256)));
+  filer->writeInt8(static_cast<OdInt8>(OdDgDimensionFields::optionSizeByte(m_rawData.size())));
   filer->writeInt8(static_cast<OdInt8>(m_typeCode));
   if (!m_rawData.empty())
     filer->writeBytes(m_rawData.data(), static_cast<OdUInt32>(m_rawData.size()));

@@ -22,6 +22,11 @@ constexpr OdUInt8 kProxyCellOption = 18;
 constexpr std::size_t kVersionAt = 28;
 constexpr std::size_t kPointCountAt = 31;
 constexpr std::size_t kOptionCountAt = 32;
+// The size byte of an option block counts its words, the two-byte head
+// included, modulo 256: a size of 1 holds no payload, a size of 0 stands
+// for 256 words.
+constexpr std::size_t optionPayloadSize(OdUInt8 sizeByte) { return ((sizeByte + 255u) % 256u) * 2u; }
+constexpr OdUInt8 optionSizeByte(std::size_t payloadSize) { return static_cast<OdUInt8>((payloadSize / 2 + 1) % 256); }
 // Bit 31 of the dimension flags is a working bit: it is neither read nor
 // written.
 constexpr OdUInt32 kStoredDimFlags = 0x7FFFFFFFu;

@@ -43,8 +43,8 @@ OdUInt32 readDataWords(OdByteReader& r, OdDgMatrixDataWords& d)
 
 void readTail(OdByteReader& r, OdDgMatrixDataWords& d)
 {
-  d.tail.assign(r.current(), r.current() + r.remaining());
-  r.skip(r.remaining());
+  d.tail.resize(r.remaining());
+  r.readBytes(d.tail.data(), d.tail.size());
 }
 
 void writeDataWords(std::vector<OdUInt8>& out, const OdDgMatrixDataWords& d, std::size_t count)
@@ -98,7 +98,8 @@ void OdDgMatrixHeaderFields::write(std::vector<OdUInt8>& out) const
 
 void OdDgMatrixIntegerFields::readFields(OdByteReader& r)
 {
-  OdByteReader b(r.current(), r.remaining());
+  // A copy reads, so that a record cut short leaves `r` where it was.
+  OdByteReader b = r;
   OdDgMatrixIntegerFields f;
   const OdUInt32 count = readDataWords(b, f);
   b.requireCount(count, 4);
@@ -106,7 +107,7 @@ void OdDgMatrixIntegerFields::readFields(OdByteReader& r)
   for (OdInt32& v : f.values)
     v = b.readI32();
   readTail(b, f);
-  r.skip(r.remaining());
+  r = b;
   *this = std::move(f);
 }
 
@@ -122,7 +123,8 @@ void OdDgMatrixIntegerFields::write(std::vector<OdUInt8>& out) const
 
 void OdDgMatrixDoubleFields::readFields(OdByteReader& r)
 {
-  OdByteReader b(r.current(), r.remaining());
+  // A copy reads, so that a record cut short leaves `r` where it was.
+  OdByteReader b = r;
   OdDgMatrixDoubleFields f;
   const OdUInt32 count = readDataWords(b, f);
   b.requireCount(count, 8);
@@ -130,7 +132,7 @@ void OdDgMatrixDoubleFields::readFields(OdByteReader& r)
   for (double& v : f.values)
     v = b.readDouble();
   readTail(b, f);
-  r.skip(r.remaining());
+  r = b;
   *this = std::move(f);
 }
 
