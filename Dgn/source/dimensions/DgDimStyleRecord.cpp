@@ -1,7 +1,6 @@
 #include "elements/DgElement.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "tables/DgTables.h"
 #include "OdByteReader.h"

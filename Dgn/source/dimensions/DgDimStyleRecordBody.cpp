@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "elements/DgAttributeLinkage.h"
 #include "database/DgDatabase.h"

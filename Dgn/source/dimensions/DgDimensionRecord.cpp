@@ -2,7 +2,6 @@
 #include "dimensions/DgDimensionPoint.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "dimensions/DgDimensionTemplate.h"
 #include "record/DgRecordBytes.h"
