@@ -7,20 +7,21 @@
 #pragma once
 
 #include "linestyles/DgTableRecordClasses.h"
+#include "record/DgDimStyleFields.h"
 
 class OdDgDimStyleTableRecord : public OdDgTableRecord
 {
   RX_DECLARE_MEMBERS(OdDgDimStyleTableRecord);
 
 public:
-  static constexpr std::size_t kStyleDataSize = 728;
+  static constexpr std::size_t kStyleDataSize = OdDgDimStyleFields::kBodySize;
   // Positions in the block of the fields the class reaches by name.
-  static constexpr std::size_t kEntryIdAt = 0;
-  static constexpr std::size_t kTextStyleEntryIdAt = 24;
-  static constexpr std::size_t kToolTemplatesAt = 156;
-  static constexpr int kToolTemplateCount = 25;
-  static constexpr std::size_t kUnitBlocksAt = 480;
-  static constexpr std::size_t kUnitBlockSize = 24;
+  static constexpr std::size_t kEntryIdAt = OdDgDimStyleFields::kEntryIdAt;
+  static constexpr std::size_t kTextStyleEntryIdAt = OdDgDimStyleFields::kTextStyleAt;
+  static constexpr std::size_t kToolTemplatesAt = OdDgDimStyleFields::kToolTemplatesAt;
+  static constexpr int kToolTemplateCount = OdDgDimStyleFields::kToolTemplateCount;
+  static constexpr std::size_t kUnitBlocksAt = OdDgDimStyleFields::kUnitBlocksAt;
+  static constexpr std::size_t kUnitBlockSize = OdDgDimStyleFields::kUnitBlockSize;
 
   // A new style with the default values.
   OdDgDimStyleTableRecord();

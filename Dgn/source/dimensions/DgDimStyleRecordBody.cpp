@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "elements/DgAttributeLinkage.h"
 #include "database/DgDatabase.h"
@@ -13,6 +12,7 @@
 #include "OdError.h"
 #include "dimensions/DgDimStyleRecord.h"
 #include "text/DgTextTableClasses.h"
+#include "OdByteReader.h"
 #include "OdByteWriter.h"
 
 constexpr OdUInt32 CDGDimStyle::kUnitLabelKeys[4];
@@ -150,42 +150,19 @@ void CDGDimStyle::wireViews()
   }
 }
 
-OdUInt32 CDGDimStyle::u32(std::size_t at) const
-{
-  if (at + 4 > kBodySize)
-    throw OdError(eInvalidIndex);
-  return static_cast<OdUInt32>(m_body[at]) | (static_cast<OdUInt32>(m_body[at + 1]) << 8) |
-         (static_cast<OdUInt32>(m_body[at + 2]) << 16) | (static_cast<OdUInt32>(m_body[at + 3]) << 24);
-}
+OdUInt32 CDGDimStyle::u32(std::size_t at) const { return OdDgDimStyleFields::u32(m_body, at); }
 
-void CDGDimStyle::setU32(std::size_t at, OdUInt32 value)
-{
-  OdByteWriter body(m_body.data(), m_body.size());
-  if (!body.fits(at, 4))
-    throw OdError(eInvalidIndex);
-  body.u32At(at, value);
-}
+void CDGDimStyle::setU32(std::size_t at, OdUInt32 value) { OdDgDimStyleFields::setU32(m_body, at, value); }
 
-OdUInt16 CDGDimStyle::u16(std::size_t at) const
-{
-  if (at + 2 > kBodySize)
-    throw OdError(eInvalidIndex);
-  return static_cast<OdUInt16>(m_body[at] | (m_body[at + 1] << 8));
-}
+OdUInt16 CDGDimStyle::u16(std::size_t at) const { return OdDgDimStyleFields::u16(m_body, at); }
 
-void CDGDimStyle::setU16(std::size_t at, OdUInt16 value)
-{
-  OdByteWriter body(m_body.data(), m_body.size());
-  if (!body.fits(at, 2))
-    throw OdError(eInvalidIndex);
-  body.u16At(at, value);
-}
+void CDGDimStyle::setU16(std::size_t at, OdUInt16 value) { OdDgDimStyleFields::setU16(m_body, at, value); }
 
 void CDGDimStyle::setDefaults(OdDgElement* element)
 {
   // One place for the values of a new style: the style record's own.
   const OdDgByteArray defaults = OdDgDimStyleTableRecord::defaultStyleData();
-  std::memcpy(m_body.data(), defaults.data(), kBodySize);
+  std::copy(defaults.begin(), defaults.begin() + static_cast<std::ptrdiff_t>(kBodySize), m_body.begin());
   unpackUnits();
   m_description = OdString();
   for (OdString& name : m_cellNames)
@@ -203,7 +180,7 @@ OdResult CDGDimStyle::readData(const OdUInt8* bytes, std::size_t size)
 {
   if (!bytes || size < kBodySize)
     return eEndOfFile;
-  std::memcpy(m_body.data(), bytes, kBodySize);
+  std::copy(bytes, bytes + kBodySize, m_body.begin());
   const OdUInt32 flags = generalFlags();
   if ((flags & 0x60u) == 0)
     setU32(kGeneralFlagsAt, flags | 0x40u);
@@ -213,18 +190,15 @@ OdResult CDGDimStyle::readData(const OdUInt8* bytes, std::size_t size)
 
 void CDGDimStyle::unpackUnits()
 {
-  for (std::size_t i = 0; i < 4; ++i)
+  for (int i = 0; i < OdDgDimStyleFields::kUnitBlockCount; ++i)
   {
-    const std::size_t at = kUnitBlocksAt + kUnitBlockSize * i;
-    const OdUInt32 codes = u32(at);
-    double denominator, numerator;
-    std::memcpy(&denominator, m_body.data() + at + 8, 8);
-    std::memcpy(&numerator, m_body.data() + at + 16, 8);
-    m_units[i].base = codes & 7u;
-    m_units[i].system = (codes >> 3) & 7u;
-    m_units[i].numerator = numerator;
-    m_units[i].denominator = denominator;
-    m_units[i].label = OdString();
+    const OdDgDimStyleFields::UnitBlock block = OdDgDimStyleFields::unitBlock(m_body, i);
+    OdDgDimUnitDefinition& unit = m_units[static_cast<std::size_t>(i)];
+    unit.base = block.base();
+    unit.system = block.system();
+    unit.numerator = block.numerator;
+    unit.denominator = block.denominator;
+    unit.label = OdString();
   }
 }
 
@@ -329,13 +303,12 @@ OdDgDimUnitDefinition CDGDimStyle::getUnit(int which) const
 {
   if (which < 0 || which > 3)
     throw OdError(eInvalidIndex);
-  const std::size_t at = kUnitBlocksAt + kUnitBlockSize * static_cast<std::size_t>(which);
+  const OdDgDimStyleFields::UnitBlock block = OdDgDimStyleFields::unitBlock(m_body, which);
   OdDgDimUnitDefinition unit;
-  const OdUInt32 codes = u32(at);
-  unit.base = codes & 7u;
-  unit.system = (codes >> 3) & 7u;
-  std::memcpy(&unit.denominator, m_body.data() + at + 8, 8);
-  std::memcpy(&unit.numerator, m_body.data() + at + 16, 8);
+  unit.base = block.base();
+  unit.system = block.system();
+  unit.denominator = block.denominator;
+  unit.numerator = block.numerator;
   unit.label = m_units[static_cast<std::size_t>(which)].label;
   return unit;
 }
@@ -344,11 +317,12 @@ void CDGDimStyle::setUnit(int which, const OdDgDimUnitDefinition& unit)
 {
   if (which < 0 || which > 3)
     throw OdError(eInvalidIndex);
-  const std::size_t at = kUnitBlocksAt + kUnitBlockSize * static_cast<std::size_t>(which);
-  setU32(at, (unit.base == 1 ? 1u : 0u) | ((unit.system & 7u) << 3));
-  OdByteWriter body(m_body.data(), m_body.size());
-  body.doubleAt(at + 8, unit.denominator);
-  body.doubleAt(at + 16, unit.numerator);
+  // The block's second word stays as stored.
+  OdDgDimStyleFields::UnitBlock block = OdDgDimStyleFields::unitBlock(m_body, which);
+  block.codes = (unit.base == 1 ? 1u : 0u) | ((unit.system & 7u) << 3);
+  block.denominator = unit.denominator;
+  block.numerator = unit.numerator;
+  OdDgDimStyleFields::setUnitBlock(m_body, which, block);
   m_units[static_cast<std::size_t>(which)].label = unit.label;
 }
 
@@ -448,7 +422,7 @@ template <class T> OdDgLinkageBytes rewrittenData(const OdDgLinkageBytes& raw)
 
 bool isInfoLinkage(const OdDgLinkageBytes& raw)
 {
-  return raw.size() >= 6 && (raw[4] | (raw[5] << 8)) == CDGDimStyle::kInfoLinkageSubType;
+  return raw.size() >= 6 && OdByteReader(raw.data(), raw.size()).u16At(4) == CDGDimStyle::kInfoLinkageSubType;
 }
 
 // Drops the n-th linkage of an id: the others of the id go back in their

@@ -12,6 +12,7 @@
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimStyleSettings.h"
 #include "OdPlatformTypes.h"
+#include "record/DgDimStyleFields.h"
 #include "OdResult.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
@@ -61,12 +62,12 @@ private:
 class CDGDimStyle
 {
 public:
-  static constexpr std::size_t kBodySize = 728;
-  static constexpr std::size_t kGeneralFlagsAt = 48;
-  static constexpr std::size_t kTextStyleAt = 24;
-  static constexpr std::size_t kSymbolKindsAt = 424;
-  static constexpr std::size_t kUnitBlocksAt = 480;
-  static constexpr std::size_t kUnitBlockSize = 24;
+  static constexpr std::size_t kBodySize = OdDgDimStyleFields::kBodySize;
+  static constexpr std::size_t kGeneralFlagsAt = OdDgDimStyleFields::kGeneralFlagsAt;
+  static constexpr std::size_t kTextStyleAt = OdDgDimStyleFields::kTextStyleAt;
+  static constexpr std::size_t kSymbolKindsAt = OdDgDimStyleFields::kSymbolKindsAt;
+  static constexpr std::size_t kUnitBlocksAt = OdDgDimStyleFields::kUnitBlocksAt;
+  static constexpr std::size_t kUnitBlockSize = OdDgDimStyleFields::kUnitBlockSize;
   // String linkage keys.
   static constexpr OdUInt32 kDescriptionKey = 2;
   static constexpr OdUInt32 kUnitLabelKeys[4] = {19, 20, 22, 23};

@@ -2,10 +2,10 @@
 #include "dimensions/DgDimensionPoint.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "dimensions/DgDimensionTemplate.h"
 #include "record/DgRecordBytes.h"
+#include "OdByteReader.h"
 
 EDimension::EDimension()
 {
@@ -54,65 +54,12 @@ std::size_t EDimension::knownOptionsHeld() const
   return n;
 }
 
-namespace
-{
-struct Reader
-{
-  const OdUInt8* p;
-  std::size_t at = 0;
-  OdUInt64 u(int bytes)
-  {
-    OdUInt64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-      v |= static_cast<OdUInt64>(p[at + i]) << (8 * i);
-    at += bytes;
-    return v;
-  }
-  OdUInt8 u8() { return static_cast<OdUInt8>(u(1)); }
-  OdInt16 i16() { return static_cast<OdInt16>(static_cast<OdUInt16>(u(2))); }
-  OdUInt16 u16() { return static_cast<OdUInt16>(u(2)); }
-  OdUInt32 u32() { return static_cast<OdUInt32>(u(4)); }
-  double d() { return odDgDimensionStoredDouble(u(8)); }
-};
-} // namespace
-
 bool EDimension::readFixedPart(const OdUInt8* bytes, std::size_t size)
 {
   if (!bytes || size < kFixedPartSize)
     return false;
-  Reader r{bytes};
-  EDimensionFixedPart f{};
-  f.dimStyleHandle = r.u(8);
-  f.textStyleEntryId = r.u32();
-  f.preservedWord = r.u32();
-  f.scaleFactor = r.d();
-  f.suppressed = r.u32();
-  f.version = r.u8();
-  f.dimensionType = r.u8();
-  f.auxByte = r.u8();
-  f.pointCount = r.u8();
-  f.optionCount = r.u8();
-  f.preservedByte = r.u8();
-  f.auxShort = r.i16();
-  f.lineStyle = r.u32();
-  f.lineWeight = r.u32();
-  f.color = r.u32();
-  f.textWidth = r.d();
-  f.textHeight = r.d();
-  f.textFontEntryId = r.u32();
-  f.textColor = r.u32();
-  f.textWeight = r.u32();
-  f.textFlags = r.u32();
-  f.accuracy = r.u16();
-  f.textFormatFlags = r.u32();
-  f.preservedShort = r.i16();
-  for (double& g : f.geometryDistances)
-    g = r.d();
-  f.dimFlags = r.u32() & 0x7FFFFFFFu;
-  f.templateFlags = r.u32();
-  for (double& q : f.storedRotation)
-    q = r.d();
-  m_fixed = f;
+  OdByteReader r(bytes, size);
+  m_fixed.read(r);
   return true;
 }
 
@@ -126,7 +73,7 @@ bool EDimension::readFixedPart(const OdUInt8* bytes, std::size_t size)
 
 void OdDgDimOptionProxyImpl::readData(OdDgFiler* filer, OdUInt8 blockSize)
 {
-  const std::size_t n = ((static_cast<std::size_t>(blockSize) + 255u) % 256u) * 2u;
+  const std::size_t n = OdDgDimensionFields::optionPayloadSize(blockSize);
   std::vector<OdUInt8> data(n);
   if (n)
     filer->readBytes(data.data(), static_cast<OdUInt32>(n));
@@ -135,7 +82,7 @@ void OdDgDimOptionProxyImpl::readData(OdDgFiler* filer, OdUInt8 blockSize)
 
 void OdDgDimOptionProxyImpl::writeData(OdDgFiler* filer) const
 {
-  filer->writeInt8(static_cast<OdInt8>(static_cast<OdUInt8>((m_rawData.size() / 2 + 1) % 256)));
+  filer->writeInt8(static_cast<OdInt8>(OdDgDimensionFields::optionSizeByte(m_rawData.size())));
   filer->writeInt8(static_cast<OdInt8>(m_typeCode));
   if (!m_rawData.empty())
     filer->writeBytes(m_rawData.data(), static_cast<OdUInt32>(m_rawData.size()));
@@ -245,77 +192,28 @@ bool isWritten(const OdDgDimOption* option)
   }
 }
 
-// A text as the text area stores it: 8-bit characters and a zero byte, or,
-// for a text with a character beyond 8 bits, the wide form (0xFF 0xFE,
-// 16-bit characters, a zero character) so that nothing is lost.
-std::vector<OdUInt8> storedText(const OdString& text)
+// The texts of a point from the filer's position, in the order of its
+// flags: decoded from the bytes that remain, the filer then standing behind
+// the last one. A text cut short leaves the filer at its end, as a read
+// past the end does.
+void readPointTexts(OdDgFiler* filer, OdUInt16 flags, std::array<OdString, CDGDimensionPoint::kTextCount>& texts)
 {
-  std::vector<OdUInt8> out;
-  bool wide = false;
-  for (int i = 0; i < text.getLength(); ++i)
-    wide = wide || static_cast<OdUInt32>(text.getAt(i)) > 0xFFu || text.getAt(i) == 0;
-  if (!wide)
+  const OdUInt64 at = filer->tell(), end = filer->length();
+  std::vector<OdUInt8> rest(static_cast<std::size_t>(end > at ? end - at : 0));
+  filer->readBytes(rest.data(), static_cast<OdUInt32>(rest.size()));
+  OdByteReader r(rest.data(), rest.size());
+  try
   {
-    for (int i = 0; i < text.getLength(); ++i)
-      out.push_back(static_cast<OdUInt8>(text.getAt(i)));
-    out.push_back(0);
-    return out;
+    for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
+      if (flags & (0x100u << t))
+        texts[static_cast<std::size_t>(t)] = OdDgDimensionFields::readText(r);
   }
-  out.push_back(0xFF);
-  out.push_back(0xFE);
-  for (int i = 0; i < text.getLength(); ++i)
+  catch (const OdError&)
   {
-    const OdUInt32 c = static_cast<OdUInt32>(text.getAt(i)) & 0xFFFFu;
-    if (c == 0)
-      continue;
-    OdDgRecordFields::putU16(out, static_cast<OdUInt16>(c));
+    filer->seek(static_cast<OdInt64>(end), 0);
+    throw;
   }
-  out.push_back(0);
-  out.push_back(0);
-  return out;
-}
-
-std::string readZeroEnded(OdDgFiler* filer)
-{
-  std::string s;
-  for (;;)
-  {
-    const char c = static_cast<char>(filer->readInt8());
-    if (c == 0)
-      return s;
-    s.push_back(c);
-  }
-}
-
-OdString latin1(const std::string& s)
-{
-  std::wstring w;
-  for (unsigned char c : s)
-    w.push_back(static_cast<wchar_t>(c));
-  return OdString(w);
-}
-
-// One text of the text area in any of its three forms.
-OdString readDimText(OdDgFiler* filer)
-{
-  const OdUInt64 start = filer->tell();
-  const std::string s = readZeroEnded(filer);
-  if (s.size() >= 2 && static_cast<unsigned char>(s[0]) == 0xFF && static_cast<unsigned char>(s[1]) == 0xFE)
-  {
-    if (s.size() == 3 && s[2] == 0x01)
-      return latin1(readZeroEnded(filer));
-    filer->seek(static_cast<OdInt64>(start + 2), 0);
-    std::wstring w;
-    for (;;)
-    {
-      const OdUInt16 c = static_cast<OdUInt16>(filer->readInt16());
-      if (c == 0)
-        break;
-      w.push_back(static_cast<wchar_t>(c));
-    }
-    return OdString(w);
-  }
-  return latin1(s);
+  filer->seek(static_cast<OdInt64>(at + r.position()), 0);
 }
 } // namespace
 
@@ -382,9 +280,7 @@ void EDimension::readFields(OdDgFiler* filer, bool threeD)
     {
       filer->seek(static_cast<OdInt64>(areaStart + pt->textAreaOffset()), 0);
       std::array<OdString, CDGDimensionPoint::kTextCount> texts;
-      for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
-        if (flags & (0x100u << t))
-          texts[static_cast<std::size_t>(t)] = readDimText(filer);
+      readPointTexts(filer, flags, texts);
       for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
         if (flags & (0x100u << t))
           pt->setText(t, texts[static_cast<std::size_t>(t)]);
@@ -458,7 +354,8 @@ void EDimension::writeFields(OdDgFiler* filer, bool threeD)
     for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
       if (pt->hasText(t))
       {
-        texts.push_back(storedText(pt->text(t)));
+        texts.emplace_back();
+        OdDgDimensionFields::putText(texts.back(), pt->text(t));
         running += texts.back().size();
         any = true;
       }
@@ -473,49 +370,21 @@ void EDimension::writeFields(OdDgFiler* filer, bool threeD)
   if (m_fixed.optionCount < written || m_fixed.optionCount - written > m_proxyOptions.size())
     throw OdError(eInvalidIndex);
 
-  const EDimensionFixedPart& f = m_fixed;
-  filer->writeInt64(static_cast<OdInt64>(f.dimStyleHandle));
-  filer->writeInt32(static_cast<OdInt32>(f.textStyleEntryId));
-  filer->writeInt32(static_cast<OdInt32>(f.preservedWord));
-  filer->writeDouble(f.scaleFactor);
-  filer->writeInt32(static_cast<OdInt32>(f.suppressed));
-  filer->writeInt8(static_cast<OdInt8>(f.version));
-  filer->writeInt8(static_cast<OdInt8>(f.dimensionType));
-  filer->writeInt8(static_cast<OdInt8>(f.auxByte));
-  filer->writeInt8(static_cast<OdInt8>(f.pointCount));
-  filer->writeInt8(static_cast<OdInt8>(f.optionCount));
-  filer->writeInt8(static_cast<OdInt8>(f.preservedByte));
-  filer->writeInt16(f.auxShort);
-  filer->writeInt32(static_cast<OdInt32>(f.lineStyle));
-  filer->writeInt32(static_cast<OdInt32>(f.lineWeight));
-  filer->writeInt32(static_cast<OdInt32>(f.color));
-  filer->writeDouble(f.textWidth);
-  filer->writeDouble(f.textHeight);
-  filer->writeInt32(static_cast<OdInt32>(f.textFontEntryId));
-  filer->writeInt32(static_cast<OdInt32>(f.textColor));
-  filer->writeInt32(static_cast<OdInt32>(f.textWeight));
-  filer->writeInt32(static_cast<OdInt32>(f.textFlags));
-  filer->writeInt16(static_cast<OdInt16>(f.accuracy));
-  filer->writeInt32(static_cast<OdInt32>(f.textFormatFlags));
-  filer->writeInt16(f.preservedShort);
-  for (double g : f.geometryDistances)
-    filer->writeDouble(g);
-  // Bit 31 is a working bit: it never reaches the file.
-  filer->writeInt32(static_cast<OdInt32>(f.dimFlags & 0x7FFFFFFFu));
-  filer->writeInt32(static_cast<OdInt32>(f.templateFlags));
-  double rot[4] = {f.storedRotation[0], f.storedRotation[1], f.storedRotation[2], f.storedRotation[3]};
+  EDimensionFixedPart f = m_fixed;
   if (threeD && filer->filerType() == OdDgFiler::k3dTo2dFiler)
   {
-    rot[0] = m_rotationMatrix[0][0];
-    rot[1] = m_rotationMatrix[0][1];
-    rot[2] = m_rotationMatrix[1][0];
-    rot[3] = m_rotationMatrix[1][1];
+    f.storedRotation[0] = m_rotationMatrix[0][0];
+    f.storedRotation[1] = m_rotationMatrix[0][1];
+    f.storedRotation[2] = m_rotationMatrix[1][0];
+    f.storedRotation[3] = m_rotationMatrix[1][1];
   }
   else if (!threeD && filer->filerType() == OdDgFiler::k2dTo3dFiler)
     for (int i = 0; i < 4; ++i)
-      rot[i] = m_rotationQuaternion[static_cast<std::size_t>(i)];
-  for (double v : rot)
-    filer->writeDouble(v);
+      f.storedRotation[i] = m_rotationQuaternion[static_cast<std::size_t>(i)];
+  std::vector<OdUInt8> fixed;
+  fixed.reserve(kFixedPartSize);
+  f.write(fixed);
+  filer->writeBytes(fixed.data(), static_cast<OdUInt32>(fixed.size()));
 
   for (std::size_t i = 0; i < m_points.size(); ++i)
   {
@@ -636,84 +505,13 @@ CDGDimensionPoint& EDimension::point(std::size_t index)
 // ---------------------------------------------------------------------------
 // Proxy cell check sum
 
-#include "record/DgLinkageStore.h"
-#include "record/DgRecordView.h"
-#include "OdByteReader.h"
+static_assert(CDGDimensionPoint::kStoredSize == OdDgDimensionFields::kPointSize, "points as the record stores them");
+static_assert(OdDgDimOption::kProxyCell == OdDgDimensionFields::kProxyCellOption, "the proxy cell's option code");
 
 bool EDimension::computeCheckSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,
                                  bool* proxyCellFound)
 {
-  // The own part follows the element header and display block.
-  constexpr std::size_t kOwnAt = OdDgRecord::kHeadWithBlockSize;
-  if (!bytes || linkageLength > length || length - linkageLength < kOwnAt + kFixedPartSize)
-    return false;
-  const std::size_t ownEnd = length - linkageLength;
-  const OdByteReader record(bytes, length);
-  auto word = [&record](std::size_t at) { return static_cast<OdUInt32>(record.u16At(at)); };
-  OdUInt32 acc = 0;
-  auto addRange = [&](std::size_t from, std::size_t to) {
-    std::size_t at = from;
-    for (; at + 2 <= to; at += 2)
-      acc += word(at);
-    if (at < to)
-      acc += record.u8At(at);
-  };
-  const OdUInt8 version = record.u8At(kOwnAt + 28);
-  const std::size_t points = record.u8At(kOwnAt + 31);
-  const std::size_t options = record.u8At(kOwnAt + 32);
-  std::size_t at = kOwnAt + kFixedPartSize + CDGDimensionPoint::kStoredSize * points;
-  if (at > ownEnd)
-    return false;
-  addRange(kOwnAt, at);
-  bool cellBlock = false;
-  for (std::size_t i = 0; i < options; ++i)
-  {
-    if (ownEnd - at < 2)
-      return false;
-    const std::size_t size = record.u8At(at) * 2u;
-    if (size == 0)
-      break; // a block that would never advance ends the walk
-    if (size > ownEnd - at)
-      return false;
-    if (record.u8At(at + 1) == OdDgDimOption::kProxyCell)
-      cellBlock = true;
-    else
-      addRange(at, at + size);
-    at += size;
-  }
-  addRange(at, ownEnd);
-
-  bool cellDependency = false;
-  at = ownEnd;
-  while (at < length)
-  {
-    if (length - at < 4)
-      return false;
-    std::size_t size = OdDgLinkageHeader::encodedSize(static_cast<OdUInt16>(word(at)));
-    if (size == 0)
-      size = length - at;
-    if (size < 4 || size > length - at)
-      return false;
-    bool skip = false;
-    constexpr OdUInt32 kDependencyId = 0x56D0;
-    if (word(at + 2) == kDependencyId && size >= 10 && word(at + 6) == 7)
-    {
-      const OdUInt32 flags = word(at + 8);
-      if (((flags >> 10) & 0xFu) == 0)
-      {
-        cellDependency = true;
-        const OdUInt32 setting = (flags >> 8) & 3u;
-        skip = (setting == 3 && version <= 10) || (setting != 0 && version == 11);
-      }
-    }
-    if (!skip)
-      addRange(at, at + size);
-    at += size;
-  }
-  sum = static_cast<OdUInt16>(acc & 0xFFFFu);
-  if (proxyCellFound)
-    *proxyCellFound = cellBlock && cellDependency;
-  return true;
+  return OdDgDimensionFields::checkSum(bytes, length, linkageLength, sum, proxyCellFound);
 }
 
 std::unique_ptr<EDimension> odDgCreateDimensionRecord(OdUInt32 typeCode)

@@ -17,6 +17,7 @@
 #include "OdResult.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
+#include "record/DgDimensionFields.h"
 
 #include "dimensions/DgDimensionInfoLinkage.h"
 #include "dimensions/DgDimensionPoint.h"
@@ -54,40 +55,8 @@ private:
   std::vector<OdUInt8> m_rawData;
 };
 
-// The fixed part, field by field as stored.
-struct EDimensionFixedPart
-{
-  OdUInt64 dimStyleHandle;
-  OdUInt32 textStyleEntryId;
-  OdUInt32 preservedWord;
-  double scaleFactor;
-  OdUInt32 suppressed;
-  OdUInt8 version;
-  OdUInt8 dimensionType;
-  OdUInt8 auxByte;
-  OdUInt8 pointCount;
-  OdUInt8 optionCount;
-  OdUInt8 preservedByte;
-  OdInt16 auxShort;
-  OdUInt32 lineStyle;
-  OdUInt32 lineWeight;
-  OdUInt32 color;
-  double textWidth;
-  double textHeight;
-  OdUInt32 textFontEntryId;
-  OdUInt32 textColor;
-  OdUInt32 textWeight;
-  OdUInt32 textFlags;
-  OdUInt16 accuracy;
-  OdUInt32 textFormatFlags;
-  OdInt16 preservedShort;
-  double geometryDistances[9];
-  OdUInt32 dimFlags;
-  OdUInt32 templateFlags;
-  // A quaternion (scalar first) for a 3D dimension, a 2x2 matrix in row
-  // order for a 2D one.
-  double storedRotation[4];
-};
+// The fixed part, field by field as stored (their codec is the record floor's).
+typedef OdDgDimensionFixedFields EDimensionFixedPart;
 
 class EDimension
 {
@@ -126,7 +95,7 @@ public:
   void setTemplateFlags(OdUInt32 flags) { m_fixed.templateFlags = flags; }
 
   // The stored size of the fixed part.
-  static constexpr std::size_t kFixedPartSize = 200;
+  static constexpr std::size_t kFixedPartSize = OdDgDimensionFields::kFixedSize;
   // Takes the fixed part from its stored form (little-endian; a double
   // whose exponent bits are all zeros or all ones reads 0.0). False, and
   // nothing changed, when fewer than kFixedPartSize bytes are given.

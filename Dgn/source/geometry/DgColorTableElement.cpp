@@ -13,45 +13,22 @@
 #include "OdError.h"
 #include "OdRxSystemServices.h"
 #include "geometry/DgColorTableElement.h"
+#include "record/DgColorTableFields.h"
 
 namespace
 {
-const std::vector<OdUInt32> kSecondPalette = {
-#include "geometry/DgColorTableSecondPalette.inc"
-};
+using namespace OdDgColorTableFields;
 
-// Field offsets inside the 836 bytes.
-constexpr std::size_t kWordAt = 0;
-constexpr std::size_t kTriplesAt = 2;
-constexpr std::size_t kNameLengthAt = kTriplesAt + 256 * 3;
-constexpr std::size_t kNameAt = kNameLengthAt + 2;
+static_assert(OdDgColorTable::kFieldSize == kFieldSize, "the element and its codec agree on the fields");
+static_assert(OdDgColorTable::kNameBytes == kNameBytes, "the element and its codec agree on the name");
+static_assert(OdDgColorTable::kFileSize == kTriplesSize, "a palette file holds the triples alone");
 
-void putRgb(OdUInt8* p, OdUInt32 c)
+OdDgColorTableRecordFields decoded(const std::vector<OdUInt8>& fieldBytes)
 {
-  p[0] = static_cast<OdUInt8>(c);
-  p[1] = static_cast<OdUInt8>(c >> 8);
-  p[2] = static_cast<OdUInt8>(c >> 16);
-}
-
-// Background first, then entries 0 to 254: the order of records and of
-// colour table files alike.
-std::vector<OdUInt32> fromTriples(const std::vector<OdUInt8>& fields)
-{
-  std::vector<OdUInt32> palette(256);
-  OdByteReader r(fields.data(), fields.size());
-  r.seek(kTriplesAt);
-  auto rgb = [&r] { return OdUInt32(r.readU16()) | (OdUInt32(r.readU8()) << 16); };
-  palette[255] = rgb();
-  for (int i = 0; i < 255; ++i)
-    palette[i] = rgb();
-  return palette;
-}
-
-void toTriples(const std::vector<OdUInt32>& palette, OdUInt8* p)
-{
-  putRgb(p, palette[255]);
-  for (int i = 0; i < 255; ++i)
-    putRgb(p + 3 * (i + 1), palette[i]);
+  OdByteReader r(fieldBytes.data(), fieldBytes.size());
+  OdDgColorTableRecordFields f;
+  f.readFields(r);
+  return f;
 }
 
 // Palette packing (red low) to an entity colour (red in bits 16-23).
@@ -80,16 +57,13 @@ OdDgTrueColors* extendedOf(const OdDgDatabase* db)
 std::vector<OdUInt8> odDgColorTableFieldBytes(const std::vector<OdUInt32>& palette, const std::string& name,
                                              OdUInt16 tableWord)
 {
-  if (palette.size() < 256)
+  if (palette.size() < kColorCount)
     throw OdError(eInvalidInput);
-  std::vector<OdUInt8> f(OdDgColorTable::kFieldSize, 0);
-  OdByteWriter(f.data(), f.size()).u16At(kWordAt, tableWord);
-  toTriples(palette, f.data() + kTriplesAt);
-  const std::size_t n = std::min(name.size(), OdDgColorTable::kNameBytes);
-  f[kNameLengthAt] = static_cast<OdUInt8>(n);
-  f[kNameLengthAt + 1] = 0;
-  std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), f.begin() + kNameAt);
-  return f;
+  OdDgColorTableRecordFields f;
+  f.tableWord = tableWord;
+  f.palette.assign(palette.begin(), palette.begin() + kColorCount);
+  f.name = name;
+  return f.toBytes();
 }
 
 OdDgColorTable::OdDgColorTable()
@@ -128,7 +102,13 @@ void OdDgColorTable::writeFields(const std::vector<OdUInt8>& fields)
   setModified(true);
 }
 
-std::vector<OdUInt32> OdDgColorTable::getPalette() const { return fromTriples(fieldBytes()); }
+std::vector<OdUInt32> OdDgColorTable::getPalette() const
+{
+  const std::vector<OdUInt8> f = fieldBytes();
+  OdByteReader r(f.data(), f.size());
+  r.seek(kTriplesAt);
+  return readTriples(r);
+}
 
 void OdDgColorTable::setPalette(const std::vector<OdUInt32>& palette)
 {
@@ -136,7 +116,9 @@ void OdDgColorTable::setPalette(const std::vector<OdUInt32>& palette)
   if (palette.size() < 256)
     throw OdError(eInvalidInput);
   std::vector<OdUInt8> f = fieldBytes();
-  toTriples(palette, f.data() + kTriplesAt);
+  // In place: the name bytes stay as stored.
+  OdByteWriter w(f.data(), f.size());
+  putTriples(w, kTriplesAt, palette);
   writeFields(f);
 }
 
@@ -145,15 +127,7 @@ OdUInt32 OdDgColorTable::getColorAt(OdUInt32 index) const
   return index < 256 ? getPalette()[index] : 0;
 }
 
-std::string OdDgColorTable::getName() const
-{
-  const std::vector<OdUInt8> f = fieldBytes();
-  OdInt16 n = static_cast<OdInt16>(OdByteReader(f.data(), f.size()).u16At(kNameLengthAt));
-  // A length the field cannot hold is taken as the whole field.
-  if (n < 0 || n > static_cast<OdInt16>(kNameBytes))
-    n = static_cast<OdInt16>(kNameBytes);
-  return std::string(f.begin() + kNameAt, f.begin() + kNameAt + n);
-}
+std::string OdDgColorTable::getName() const { return decoded(fieldBytes()).name; }
 
 void OdDgColorTable::setName(const std::string& name)
 {
@@ -163,8 +137,7 @@ void OdDgColorTable::setName(const std::string& name)
 
 OdUInt16 OdDgColorTable::getTableWord() const
 {
-  const std::vector<OdUInt8> f = fieldBytes();
-  return OdByteReader(f.data(), f.size()).u16At(kWordAt);
+  return decoded(fieldBytes()).tableWord;
 }
 
 bool OdDgColorTable::loadFromFile(const OdString& fileName)
@@ -190,7 +163,9 @@ bool OdDgColorTable::loadFromFile(const OdString& fileName)
   OdUInt8 bytes[kFileSize];
   in->getBytes(bytes, kFileSize);
   std::vector<OdUInt8> f = fieldBytes();
-  std::copy(bytes, bytes + kFileSize, f.begin() + kTriplesAt);
+  OdByteReader file(bytes, kFileSize);
+  OdByteWriter w(f.data(), f.size());
+  putTriples(w, kTriplesAt, readTriples(file));
   writeFields(f);
   return true;
 }
@@ -200,7 +175,8 @@ void OdDgColorTable::saveToFile(const OdString& fileName) const
   if (fileName.isEmpty())
     return;
   OdUInt8 bytes[kFileSize];
-  toTriples(getPalette(), bytes);
+  OdByteWriter w(bytes, kFileSize);
+  putTriples(w, 0, getPalette());
   OdStreamBufPtr out = odrxSystemServices()->createFile(fileName, OdFileMode::kFileWrite, OdFileMode::kShareDenyNo,
                                                          OdFileMode::kCreateAlways);
   if (out.isNull())
@@ -212,7 +188,7 @@ void OdDgColorTable::saveToFile(const OdString& fileName) const
 // Colour services
 
 std::vector<OdUInt32> OdDgColorTable::defaultPalette() { return odDgDefaultPalette(); }
-const std::vector<OdUInt32>& OdDgColorTable::secondDefaultPalette() { return kSecondPalette; }
+const std::vector<OdUInt32>& OdDgColorTable::secondDefaultPalette() { return standardColorNumbers(); }
 
 std::vector<OdUInt32> OdDgColorTable::currentPalette(const OdDgDatabase* database)
 {
@@ -222,7 +198,7 @@ std::vector<OdUInt32> OdDgColorTable::currentPalette(const OdDgDatabase* databas
   if (table.get() && table->holdsTable())
     return table->getPalette();
   const OdInt32 kind = database->getFileKind();
-  return (kind == 3 || kind == 4) ? kSecondPalette : defaultPalette();
+  return (kind == 3 || kind == 4) ? standardColorNumbers() : defaultPalette();
 }
 
 OdUInt32 OdDgColorTable::findNearestIndex(const std::vector<OdUInt32>& palette, OdUInt32 rgb)

@@ -1,7 +1,6 @@
 #include "geometry/DgMeshTables.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
 #include "elements/DgElement.h"
@@ -12,25 +11,23 @@
 #include "geometry/DgMatrixElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "OdByteWriter.h"
+#include "record/DgMeshTableFields.h"
 #include "record/DgRecordBytes.h"
 
 namespace OdDgMeshTables
 {
 namespace
 {
-constexpr int kHeaderType = 101;
-constexpr int kIntegerType = 102;
-constexpr int kDoubleType = 103;
-// The 16-bit word and the 70 reserved bytes that open the fields of
-// headers and data elements.
-constexpr std::size_t kReserved = 72;
+constexpr int kHeaderType = OdDgMeshTableFields::kHeaderType;
+constexpr int kIntegerType = OdDgMeshTableFields::kIntegerType;
+constexpr int kDoubleType = OdDgMeshTableFields::kDoubleType;
+constexpr std::size_t kReserved = OdDgMeshTableFields::kReservedSize;
 
 // Where a record's own fields start: after the header, a display block and
 // the child count of a complex record.
 std::size_t fieldsStart(const OdDgElement& e)
 {
-  return e.header().headSize() +
-         (e.isComplex() ? 4 : 0);
+  return OdDgMeshTableFields::fieldsAt(e.header().headSize(), e.isComplex());
 }
 
 // Where they end: the attribute area, or the end of the record.
@@ -40,45 +37,49 @@ std::size_t fieldsEnd(const OdDgElement& e)
   return static_cast<std::size_t>(std::min<OdUInt64>(r.size(), e.header().attributeStart()));
 }
 
-bool readWords(const OdDgElement& e, HeaderWords& w)
-{
-  const std::size_t begin = fieldsStart(e) + kReserved, end = fieldsEnd(e);
-  if (end < begin + 20)
-    return false;
-  OdByteReader reader(e.recordBytes().data() + begin, end - begin);
-  w.valuesPerItem = reader.readI32();
-  w.itemsPerRow = reader.readI32();
-  w.tableType = reader.readI32();
-  w.word4 = reader.readI32();
-  w.word5 = reader.readI32();
-  return true;
-}
-
-// The fields of one integer-data element. The value count is checked
-// against the bytes that hold the values before anything is allocated.
-struct IntegerData
-{
-  OdUInt32 valueWord = 0;
-  OdUInt32 flags = 0;
-  std::vector<OdInt32> values;
-};
-
-IntegerData readIntegerData(const OdDgElement& e)
+// A reader over the own fields of `e`, from their start to the attribute
+// area; false when they would end before they begin.
+bool ownFields(const OdDgElement& e, OdByteReader& r)
 {
   const std::size_t begin = fieldsStart(e), end = fieldsEnd(e);
   if (end < begin)
+    return false;
+  r = OdByteReader(e.recordBytes().data(), end);
+  r.seek(begin);
+  return true;
+}
+
+bool readHeaderFields(const OdDgElement& e, OdDgMatrixHeaderFields& h)
+{
+  OdByteReader r;
+  if (!ownFields(e, r) || !r.canRead(OdDgMeshTableFields::kHeaderFieldsSize))
+    return false;
+  h.readFields(r);
+  return true;
+}
+
+bool readWords(const OdDgElement& e, HeaderWords& w)
+{
+  OdDgMatrixHeaderFields h;
+  if (!readHeaderFields(e, h))
+    return false;
+  w.valuesPerItem = h.valuesPerItem;
+  w.itemsPerRow = h.itemsPerRow;
+  w.tableType = h.tableType;
+  w.word4 = h.word4;
+  w.word5 = h.word5;
+  return true;
+}
+
+// The fields of one integer-data element; eInvalidInput for a record whose
+// fields end before they begin, eEndOfFile for one too short for them.
+OdDgMatrixIntegerFields readIntegerData(const OdDgElement& e)
+{
+  OdByteReader r;
+  if (!ownFields(e, r))
     throw OdError(eInvalidInput);
-  OdByteReader reader(e.recordBytes().data() + begin, end - begin);
-  reader.skip(kReserved);
-  IntegerData d;
-  const OdUInt32 count = reader.readU32();
-  d.valueWord = reader.readU32();
-  d.flags = reader.readU32();
-  reader.readU32();
-  reader.requireCount(count, 4);
-  d.values.resize(count);
-  for (OdInt32& v : d.values)
-    v = reader.readI32();
+  OdDgMatrixIntegerFields d;
+  d.readFields(r);
   return d;
 }
 
@@ -126,18 +127,13 @@ std::vector<OdInt32> allIntegers(const OdDgElement& header)
   forEachChild(header, [&](const OdDgElementPtr& c) {
     if (c->getElementType() != kIntegerType)
       return;
-    const IntegerData d = readIntegerData(*c);
+    const OdDgMatrixIntegerFields d = readIntegerData(*c);
     out.insert(out.end(), d.values.begin(), d.values.end());
   });
   return out;
 }
 
 // --- writing ---------------------------------------------------------------
-
-void putU32(OdDgByteArray& b, std::size_t at, OdUInt32 v)
-{
-  OdByteWriter(b.data(), b.size()).u32At(at, v);
-}
 
 // Replaces the whole record of `e` by `fixed` (header and own fields) and
 // the linkage area it had, keeping its open state.
@@ -154,8 +150,7 @@ void replaceRecord(OdDgElement& e, OdDgByteArray fixed)
   fixed.insert(fixed.end(), linkages.begin(), linkages.end());
   if (fixed.size() & 1)
     fixed.push_back(0);
-  putU32(fixed, 8, static_cast<OdUInt32>((fixed.size() - 4) / 2));
-  putU32(fixed, 12, static_cast<OdUInt32>((fixedSize - 4) / 2));
+  OdDgRecordEditor(fixed).setSizes(fixedSize);
   OdDgRecordKey key;
   key.read(fixed.data(), fixed.size(), 0);
   const OdUInt16 flags = e.recordFlags();
@@ -182,43 +177,38 @@ OdDgByteArray headOf(const OdDgElement& e, int type, bool complex)
 }
 
 // The reserved block of an existing record of the same kind, else zeros.
-void appendReserved(OdDgByteArray& b, const OdDgElement& e, int type)
+OdDgMeshTableFields::Reserved reservedOf(const OdDgElement& e, int type)
 {
-  const std::size_t at = fieldsStart(e);
+  OdDgMeshTableFields::Reserved reserved{};
   const OdDgByteArray& r = e.recordBytes();
-  if (e.getElementType() == type && r.size() >= at + kReserved)
-    b.insert(b.end(), r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + kReserved));
-  else
-    b.insert(b.end(), kReserved, 0);
-}
-
-void appendU32(OdDgByteArray& b, OdUInt32 v)
-{
-  OdDgRecordFields::putU32(b, v);
-}
-
-void appendDouble(OdDgByteArray& b, double v)
-{
-  OdDgRecordFields::putDouble(b, v);
+  OdByteReader all(r.data(), r.size());
+  const std::size_t at = fieldsStart(e);
+  if (e.getElementType() == type && at <= all.size() && all.size() - at >= kReserved)
+  {
+    all.seek(at);
+    reserved = OdDgMeshTableFields::readReserved(all);
+  }
+  return reserved;
 }
 
 // Stored records end their values with a few bytes before the linkages;
 // an element rewritten with as many values keeps them, so that an
 // unchanged table is written back as it was read.
-void appendTail(OdDgByteArray& b, const OdDgElement& e, int type, std::size_t count, std::size_t valueSize)
+template <class Fields> std::vector<OdUInt8> tailOf(const OdDgElement& e, int type, std::size_t count)
 {
-  if (e.getElementType() != type)
-    return;
-  const OdDgByteArray& r = e.recordBytes();
-  const std::size_t countAt = fieldsStart(e) + kReserved, end = fieldsEnd(e);
-  if (end < countAt + 16)
-    return;
-  OdByteReader reader(r.data() + countAt, end - countAt);
-  const OdUInt64 oldCount = reader.readU32();
-  const OdUInt64 valuesEnd = countAt + 16 + oldCount * valueSize;
-  if (oldCount != count || valuesEnd > end)
-    return;
-  b.insert(b.end(), r.begin() + static_cast<std::ptrdiff_t>(valuesEnd), r.begin() + static_cast<std::ptrdiff_t>(end));
+  OdByteReader r;
+  if (e.getElementType() != type || !ownFields(e, r))
+    return {};
+  Fields old;
+  try
+  {
+    old.readFields(r);
+  }
+  catch (const OdError&)
+  {
+    return {};
+  }
+  return old.values.size() == count ? old.tail : std::vector<OdUInt8>();
 }
 
 // The table header of the type (created when absent) with its first `k`
@@ -261,11 +251,10 @@ TableTarget prepareTable(OdDgElement& mesh, int tableType, int dataType, std::si
     if (made.isNull())
       throw OdError(eNotInitializedYet);
     OdDgByteArray b = headOf(*made, kHeaderType, true);
-    appendU32(b, 0);
-    b.insert(b.end(), kReserved, 0);
-    const HeaderWords fresh{0, 0, tableType, 0, 0};
-    for (OdInt32 v : {fresh.valuesPerItem, fresh.itemsPerRow, fresh.tableType, fresh.word4, fresh.word5})
-      appendU32(b, static_cast<OdUInt32>(v));
+    OdDgRecordFields::putU32(b, 0);
+    OdDgMatrixHeaderFields fresh;
+    fresh.tableType = tableType;
+    fresh.write(b);
     replaceRecord(*made, b);
     t.header = made;
   }
@@ -298,10 +287,15 @@ void setHeaderWords(OdDgElement& header, const std::function<void(HeaderWords&)>
   OdDgByteArray b = headOf(header, kHeaderType, true);
   OdUInt32 children = 0;
   forEachChild(header, [&](const OdDgElementPtr&) { ++children; });
-  appendU32(b, children);
-  appendReserved(b, header, kHeaderType);
-  for (OdInt32 v : {w.valuesPerItem, w.itemsPerRow, w.tableType, w.word4, w.word5})
-    appendU32(b, static_cast<OdUInt32>(v));
+  OdDgRecordFields::putU32(b, children);
+  OdDgMatrixHeaderFields h;
+  h.reserved = reservedOf(header, kHeaderType);
+  h.valuesPerItem = w.valuesPerItem;
+  h.itemsPerRow = w.itemsPerRow;
+  h.tableType = w.tableType;
+  h.word4 = w.word4;
+  h.word5 = w.word5;
+  h.write(b);
   replaceRecord(header, b);
 }
 
@@ -314,10 +308,12 @@ void updateMeshChildCount(OdDgElement& mesh)
     forEachChild(*c, [&](const OdDgElementPtr&) { ++n; });
   });
   const std::size_t at = mesh.header().headSize();
+  const OdByteReader record(mesh.recordBytes().data(), mesh.recordBytes().size());
+  if (at > record.size() || record.size() - at < 4 || record.u32At(at) == n)
+    return;
   OdUInt8 bytes[4];
   OdByteWriter(bytes, sizeof bytes).u32At(0, n);
-  if (mesh.recordBytes().size() >= at + 4 && std::memcmp(mesh.recordBytes().data() + at, bytes, 4) != 0)
-    mesh.patchRecord(at, bytes, 4);
+  mesh.patchRecord(at, bytes, 4);
 }
 
 // Fills the data elements with `values` (doubles) in order, `capacity` each.
@@ -339,16 +335,16 @@ void fillDoubles(TableTarget& t, const std::vector<double>& values, std::size_t 
         further = old.thirdValue();
       }
     }
-    flags = (flags & ~0x1FFu) | (typeBits & 0xF) | ((subtypeBits & 0xF) << 4) | (flag8 ? 0x100u : 0u);
+    OdDgMatrixDoubleFields d;
+    d.reserved = reservedOf(*e, kDoubleType);
+    d.valueWord = static_cast<OdUInt32>(m);
+    d.flags = (flags & ~0x1FFu) | (typeBits & 0xF) | ((subtypeBits & 0xF) << 4) | (flag8 ? 0x100u : 0u);
+    d.further = further;
+    d.values.assign(values.begin() + static_cast<std::ptrdiff_t>(at),
+                    values.begin() + static_cast<std::ptrdiff_t>(at + m));
+    d.tail = tailOf<OdDgMatrixDoubleFields>(*e, kDoubleType, m);
     OdDgByteArray b = headOf(*e, kDoubleType, false);
-    appendReserved(b, *e, kDoubleType);
-    appendU32(b, static_cast<OdUInt32>(m));
-    appendU32(b, static_cast<OdUInt32>(m));
-    appendU32(b, flags);
-    appendU32(b, further);
-    for (std::size_t i = 0; i < m; ++i)
-      appendDouble(b, values[at + i]);
-    appendTail(b, *e, kDoubleType, m, 8);
+    d.write(b);
     replaceRecord(*e, b);
     at += m;
   }
@@ -371,17 +367,17 @@ void fillIntegers(TableTarget& t, const std::vector<OdInt32>& values)
       {
       }
     }
+    OdDgMatrixIntegerFields d;
+    d.reserved = reservedOf(*e, kIntegerType);
+    d.valueWord = static_cast<OdUInt32>(m);
     // Type 2, subtype 2, bits 8-11 = 1, bit 12 set.
-    flags = (flags & ~0x1FFFu) | 0x2u | 0x20u | 0x100u | 0x1000u;
+    d.flags = (flags & ~0x1FFFu) | 0x2u | 0x20u | 0x100u | 0x1000u;
+    d.further = further;
+    d.values.assign(values.begin() + static_cast<std::ptrdiff_t>(at),
+                    values.begin() + static_cast<std::ptrdiff_t>(at + m));
+    d.tail = tailOf<OdDgMatrixIntegerFields>(*e, kIntegerType, m);
     OdDgByteArray b = headOf(*e, kIntegerType, false);
-    appendReserved(b, *e, kIntegerType);
-    appendU32(b, static_cast<OdUInt32>(m));
-    appendU32(b, static_cast<OdUInt32>(m));
-    appendU32(b, flags);
-    appendU32(b, further);
-    for (std::size_t i = 0; i < m; ++i)
-      appendU32(b, static_cast<OdUInt32>(values[at + i]));
-    appendTail(b, *e, kIntegerType, m, 4);
+    d.write(b);
     replaceRecord(*e, b);
     at += m;
   }
@@ -426,8 +422,8 @@ void changePointsValues(OdDgElement& mesh, const std::function<void(EMatrixDoubl
       change(d);
       OdDgByteArray bytes;
       for (double v : d.values())
-        appendDouble(bytes, v);
-      const std::size_t at = fieldsStart(*c) + kReserved + 16;
+        OdDgRecordFields::putDouble(bytes, v);
+      const std::size_t at = fieldsStart(*c) + OdDgMeshTableFields::kValuesAt;
       if (!bytes.empty() && c->patchRecord(at, bytes.data(), bytes.size()))
         c->setModified(true);
     });
@@ -519,7 +515,7 @@ bool readIndexLoops(const OdDgElement& mesh, int tableType, OdDgMeshLoops& loops
   forEachChild(*header, [&](const OdDgElementPtr& c) {
     if (c->getElementType() != kIntegerType)
       return;
-    const IntegerData d = readIntegerData(*c);
+    const OdDgMatrixIntegerFields d = readIntegerData(*c);
     for (OdInt32 v : d.values)
     {
       if (v != 0)

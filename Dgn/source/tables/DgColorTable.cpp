@@ -6,8 +6,10 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "record/DgColorTableFields.h"
 #include "record/DgRecordView.h"
 #include "OdByteReader.h"
+#include "OdByteWriter.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "geometry/DgColorTableElement.h"
@@ -26,31 +28,21 @@ bool g_replaced = false;
 
 using namespace OdDgColorTableRecord;
 
-void putRgb(OdUInt8* p, OdUInt32 c)
+static_assert(kColorsAt == kFlagAt + OdDgColorTableFields::kTriplesAt, "the colours follow the table word");
+static_assert(kRecordSize == kFlagAt + OdDgColorTableFields::kFieldSize, "the fields close the record");
+
+// The colours of a record or of a palette file, from `at`.
+OdDgPalette paletteAt(const OdUInt8* bytes, std::size_t size, std::size_t at)
 {
-  p[0] = static_cast<OdUInt8>(c);
-  p[1] = static_cast<OdUInt8>(c >> 8);
-  p[2] = static_cast<OdUInt8>(c >> 16);
+  OdByteReader r(bytes, size);
+  r.seek(at);
+  return OdDgColorTableFields::readTriples(r);
 }
 
-// Background first, then entries 0 to 254: the order of the record and of
-// palette files alike.
-OdDgPalette paletteFromTriples(const OdUInt8* p)
+void putPalette(OdUInt8* bytes, std::size_t size, std::size_t at, const OdDgPalette& palette)
 {
-  OdDgPalette palette(256);
-  OdByteReader r(p, 256 * 3);
-  auto rgb = [&r] { return OdUInt32(r.readU16()) | (OdUInt32(r.readU8()) << 16); };
-  palette[255] = rgb();
-  for (int i = 0; i < 255; ++i)
-    palette[i] = rgb();
-  return palette;
-}
-
-void triplesFromPalette(const OdDgPalette& palette, OdUInt8* p)
-{
-  putRgb(p, palette[255]);
-  for (int i = 0; i < 255; ++i)
-    putRgb(p + 3 * (i + 1), palette[i]);
+  OdByteWriter w(bytes, size);
+  OdDgColorTableFields::putTriples(w, at, palette);
 }
 } // namespace
 
@@ -64,14 +56,14 @@ OdDgPalette odDgDrawingPalette()
 {
   // Its own table: entry 0 and the greys near the end are not those of the
   // colour numbers of other formats.
-  return OdDgColorTable::secondDefaultPalette();
+  return OdDgColorTableFields::standardColorNumbers();
 }
 
 bool odDgColorTablePalette(const OdDgElement* table, OdDgPalette& palette)
 {
   if (!table || table->recordBytes().size() < kNameAt)
     return false;
-  palette = paletteFromTriples(table->recordBytes().data() + kColorsAt);
+  palette = paletteAt(table->recordBytes().data(), table->recordBytes().size(), kColorsAt);
   return true;
 }
 
@@ -83,8 +75,8 @@ void odDgSetColorTablePalette(OdDgElement* table, const OdDgPalette& palette)
     throw OdError(eInvalidInput, OdString("A palette has 256 colours"));
   if (table->recordBytes().size() < kNameAt)
     throw OdError(eNotThatKindOfClass, OdString("The colour table record is too short for its colours"));
-  OdUInt8 triples[256 * 3];
-  triplesFromPalette(palette, triples);
+  OdUInt8 triples[OdDgColorTableFields::kTriplesSize];
+  putPalette(triples, sizeof(triples), 0, palette);
   if (!table->patchRecord(kColorsAt, triples, sizeof(triples)))
     throw OdError(eNotOpenForWrite);
 }
@@ -101,7 +93,7 @@ OdDgByteArray odDgNewColorTableRecordBytes(const OdDgPalette& palette)
   head.setFlags(0x0440);
   head.setSizes(kRecordSize);
   head.setLevelOrSubtype(1);
-  triplesFromPalette(palette, r.data() + kColorsAt);
+  putPalette(r.data(), r.size(), kColorsAt, palette);
   return r;
 }
 
@@ -142,12 +134,12 @@ void odDgLoadColorPalette(const OdDgHostAppServices* services)
   if (!f)
     return;
   // One byte more than a palette file holds tells a longer file apart.
-  OdUInt8 bytes[256 * 3 + 1];
+  OdUInt8 bytes[OdDgColorTableFields::kTriplesSize + 1];
   const std::size_t got = std::fread(bytes, 1, sizeof(bytes), f);
   std::fclose(f);
-  if (got != 256 * 3)
+  if (got != OdDgColorTableFields::kTriplesSize)
     return;
   std::lock_guard<std::mutex> lock(g_paletteMutex);
-  g_palette = paletteFromTriples(bytes);
+  g_palette = paletteAt(bytes, got, 0);
   g_replaced = true;
 }
