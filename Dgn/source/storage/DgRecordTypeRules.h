@@ -61,7 +61,8 @@ struct OdDgUnloadedRecordRule
   bool (*mayStayUnloaded)(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
                           const OdDgXAttributeChunk* xattr) = nullptr;
   // When set, the entry number a record of the type holds in its table
-  // (0 when it has none).
+  // (0 when it has none or the record is too short for it). Cloning and
+  // drawing ask it too, of records they hold, so it throws nothing.
   OdUInt32 (*entryNumber)(const OdDgElementHeader& header, const OdUInt8* record, std::size_t size) = nullptr;
   // When set, fills the name of an unloaded record (it comes in empty, the
   // number as entryNumber read it, else 0) and clears `mayStay` when the
