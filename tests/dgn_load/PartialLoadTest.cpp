@@ -41,6 +41,8 @@ std::vector<OdUInt8> appData(OdUInt16 signature, OdUInt16 flags = 0)
 
 TEST(DgDeferredLoading, WhichRecordsMayWait)
 {
+  // The kinds give their record types what a partial read asks of them.
+  OdDgModuleScope module;
   struct Case
   {
     const char* what;
@@ -70,6 +72,7 @@ TEST(DgDeferredLoading, WhichRecordsMayWait)
 
 TEST(DgDeferredLoading, EntryNumbersAndNames)
 {
+  OdDgModuleScope module;
   // A line style entry: number at record offset 96, a 128-character name at 100.
   auto ls = record(95, 0, 400, 0x10, 7);
   putU32(ls, 96, 42);

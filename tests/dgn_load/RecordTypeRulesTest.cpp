@@ -292,3 +292,235 @@ TEST(DgRecordTypeRules, TheScalePassesSkipTheTypesThatKeepTheirScale)
     EXPECT_TRUE(pooled.empty());
   std::remove(path.c_str());
 }
+
+namespace
+{
+// What a partial read decides for one record it could leave unloaded, and
+// what it is found by while it waits.
+struct Unloaded
+{
+  const char* what;
+  std::vector<OdUInt8> r;
+  bool mayStay;
+  OdUInt32 number;
+  const char* name;
+};
+
+std::vector<OdUInt8> applicationData(OdUInt64 handle, OdUInt16 signature)
+{
+  auto r = record(66, 0, 160, handle, 20);
+  putU16(r, 36, signature);
+  return r;
+}
+
+std::vector<OdUInt8> named(std::vector<OdUInt8> r, const char* name)
+{
+  addStringLinkage(r, 1, name);
+  return r;
+}
+
+std::vector<OdUInt8> withU32(std::vector<OdUInt8> r, std::size_t at, OdUInt32 v)
+{
+  putU32(r, at, v);
+  return r;
+}
+
+std::vector<OdUInt8> lineStyleEntry(OdUInt64 handle)
+{
+  auto r = record(95, 0, 400, handle, 7);
+  putU32(r, 96, 42);
+  const char* name = "DASHED";
+  for (int i = 0; name[i]; ++i)
+    putU16(r, 100 + 2 * i, static_cast<OdUInt16>(name[i]));
+  return r;
+}
+
+// The entries of one table (type 96) and the other records outside the
+// models, each with the answer of its type's kind.
+std::vector<Unloaded> tableEntries()
+{
+  return {
+    {"level entry", record(95, 0, 60, 0x61, 1), false, 0, ""},
+    {"dictionary entry", record(95, 0, 60, 0x62, 9), false, 0, ""},
+    {"dimension style entry", named(withU32(record(95, 0, 60, 0x63, 5), 36, 7), "Arch"), true, 7, "Arch"},
+    {"line style entry", lineStyleEntry(0x64), true, 42, "DASHED"},
+  };
+}
+
+std::vector<Unloaded> otherRecords()
+{
+  return {
+    {"colour table", record(5, 0, 60, 0x70, 1), false, 0, ""},
+    {"design file header", record(9, 0, 60, 0x71, 0), false, 0, ""},
+    {"view group", record(97, 0x2000, 60, 0x72, 0), false, 0, ""},
+    {"print style record", applicationData(0x73, 0x571A), false, 0, ""},
+    {"link set", applicationData(0x74, 0x5842), false, 0, ""},
+    {"other application", applicationData(0x75, 0x1234), true, 0, ""},
+    {"shared cell definition", named(record(34, 0, 60, 0x76), "Door"), true, 0, "Door"},
+    {"nameless tag set", record(39, 0, 60, 0x77, 0), false, 0, ""},
+    {"item library", named(record(39, 0, 60, 0x78, 0), "Lib"), true, 0, "Lib"},
+    {"view", named(withU32(record(98, 0x2000, 320, 0x79), 36 + 4 + 232, 3), "Front"), true, 3, "Front"},
+    {"extended element without X-attributes", record(107, 0, 60, 0x7A), true, 0, ""},
+  };
+}
+
+// The record types whose kinds give them an unloaded-record rule, and
+// types of other kinds that get none.
+const OdInt16 kWithUnloadedRule[] = {5, 9, 34, 39, 66, 95, 96, 97, 98, 107};
+const OdInt16 kWithoutUnloadedRule[] = {2, 3, 4, 17, 33, 90, 100, 101, 102, 103};
+} // namespace
+
+TEST(DgRecordTypeRules, TheKindsGiveTheirTypesUnloadedRecordRulesWhileTheModuleRuns)
+{
+  {
+    OdDgModuleScope module;
+    for (const OdInt16 type : kWithUnloadedRule)
+      EXPECT_NE(odDgUnloadedRecordRule(type), nullptr) << typeName(type);
+    for (const OdInt16 type : kWithoutUnloadedRule)
+      EXPECT_EQ(odDgUnloadedRecordRule(type), nullptr) << typeName(type);
+    EXPECT_EQ(odDgUnloadedRecordRule(-1), nullptr);
+    EXPECT_EQ(odDgUnloadedRecordRule(256), nullptr);
+    {
+      OdDgModuleScope again;
+    }
+    for (const OdInt16 type : kWithUnloadedRule)
+      EXPECT_NE(odDgUnloadedRecordRule(type), nullptr) << typeName(type);
+  }
+  ASSERT_EQ(OdDgElementTypeTable::getInstance(), nullptr);
+  for (const OdInt16 type : kWithUnloadedRule)
+    EXPECT_EQ(odDgUnloadedRecordRule(type), nullptr) << typeName(type);
+  // Without the kinds every record may wait, nameless.
+  for (const Unloaded& u : otherRecords())
+  {
+    SCOPED_TRACE(u.what);
+    OdDgRecordKey key;
+    key.read(u.r.data(), u.r.size(), 0);
+    bool mayStay = odDgMayDeferLoading(key, u.r.data(), u.r.size(), nullptr);
+    EXPECT_TRUE(mayStay);
+    OdString name;
+    OdUInt32 number = 9;
+    odDgReadUnloadedEntryName(key, u.r.data(), u.r.size(), nullptr, name, number, mayStay);
+    EXPECT_TRUE(mayStay);
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_EQ(number, 0u);
+  }
+}
+
+TEST(DgRecordTypeRules, AnUnloadedRecordRuleIsTakenBackByItsOwnUndo)
+{
+  static const OdDgUnloadedRecordRule first{true};
+  static const OdDgUnloadedRecordRule other{false};
+  std::vector<std::function<void()>> undo;
+  odDgSetUnloadedRecordRule(120, &first, undo);
+  EXPECT_EQ(odDgUnloadedRecordRule(120), &first);
+  ASSERT_EQ(undo.size(), 1u);
+  // The same rule again is nothing to do; another one for the type is a
+  // mistake and leaves the first in place.
+  std::vector<std::function<void()>> again;
+  odDgSetUnloadedRecordRule(120, &first, again);
+  EXPECT_TRUE(again.empty());
+  EXPECT_THROW(odDgSetUnloadedRecordRule(120, &other, again), OdError);
+  EXPECT_TRUE(again.empty());
+  EXPECT_EQ(odDgUnloadedRecordRule(120), &first);
+  EXPECT_THROW(odDgSetUnloadedRecordRule(256, &other, again), OdError);
+  EXPECT_THROW(odDgSetUnloadedRecordRule(121, nullptr, again), OdError);
+  EXPECT_TRUE(again.empty());
+  undo.front()();
+  EXPECT_EQ(odDgUnloadedRecordRule(120), nullptr);
+}
+
+// Notes, for each record the loader passes on, whether it came behind a
+// stub that restores it on demand and what that stub finds it by; the
+// database's own sink then files it (opening some, such as tag sets).
+class StubSink : public RestoreSink
+{
+public:
+  explicit StubSink(OdDgLoadSink* inner)
+    : RestoreSink(inner)
+  {
+  }
+  struct Seen
+  {
+    bool onDemand = false;
+    OdString name;
+    OdUInt32 number = 0;
+  };
+  std::map<OdUInt64, Seen> seen;
+
+  void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) override
+  {
+    note(id);
+    RestoreSink::topLevelRecord(model, control, id);
+  }
+  void componentRecord(const OdDgElementId& owner, const OdDgElementId& component) override
+  {
+    note(component);
+    RestoreSink::componentRecord(owner, component);
+  }
+
+private:
+  void note(const OdDgElementId& id)
+  {
+    Seen s;
+    const OdDgElementMTResolverPtr waiting = odDgWaitingResolver(id.stub());
+    if (const OdDgElementResolver* r = dynamic_cast<const OdDgElementResolver*>(waiting.get()))
+    {
+      s.onDemand = r->isOnDemand();
+      s.name = r->entryName;
+      s.number = r->entryNumber;
+    }
+    seen[id.getHandle()] = s;
+  }
+};
+
+// A partial read leaves a record for restoring on demand exactly when the
+// kind of its type lets it wait, and finds it by the name and number the
+// kind reads.
+TEST(DgRecordTypeRules, APartialReadLeavesUnloadedWhatTheKindsLetWait)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::vector<Unloaded> entries = tableEntries();
+  const std::vector<Unloaded> others = otherRecords();
+  auto table = record(96, 0x2000, 64, 0x60, 5);
+  putU32(table, 36, static_cast<OdUInt32>(entries.size()));      // its entries follow
+  std::vector<std::vector<OdUInt8>> records = {table};
+  for (const Unloaded& u : entries)
+    records.push_back(u.r);
+  for (const Unloaded& u : others)
+    records.push_back(u.r);
+  const std::string path = tempPath("type_rules_unloaded.dgn");
+  writeV8(path, {{"$1", stream(chunkData({record(3, 0x1000, 120, 0x50)}, 1), 16)}}, nullptr, nullptr,
+          {{"$1", stream(chunkData(records, static_cast<OdUInt32>(records.size())), 16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgFilePtr file = OdDgFile::open(OdString(path), false, false, false);
+  ASSERT_FALSE(file.isNull());
+  StubSink sink(db.get());
+  OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get(), &sink);
+  controller->loadFile(file.get(), true);
+  ASSERT_EQ(sink.seen.count(0x60), 1u);
+  EXPECT_FALSE(sink.seen[0x60].onDemand) << "table";
+  ASSERT_EQ(sink.seen.count(0x50), 1u);
+  EXPECT_TRUE(sink.seen[0x50].onDemand) << "a model's line";
+  std::vector<Unloaded> all = entries;
+  all.insert(all.end(), others.begin(), others.end());
+  int waiting = 0;
+  for (const Unloaded& u : all)
+  {
+    SCOPED_TRACE(u.what);
+    OdDgRecordKey key;
+    key.read(u.r.data(), u.r.size(), 0);
+    ASSERT_EQ(sink.seen.count(key.header.elementId), 1u);
+    const StubSink::Seen& seen = sink.seen[key.header.elementId];
+    EXPECT_EQ(seen.onDemand, u.mayStay);
+    waiting += seen.onDemand ? 1 : 0;
+    EXPECT_EQ(seen.number, u.number);
+    EXPECT_EQ(str(seen.name), u.name);
+    // What may not wait is loaded by the end of the read, at once or
+    // through the queue.
+    if (!u.mayStay)
+      EXPECT_TRUE(db->getElementId(key.header.elementId).isLoaded());
+  }
+  EXPECT_EQ(waiting, 7);
+  std::remove(path.c_str());
+}

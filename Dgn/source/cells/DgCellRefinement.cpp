@@ -9,6 +9,7 @@
 #include "cells/DgCellRecord.h"
 #include "registry/DgClassRefinement.h"
 #include "storage/DgDeferredLoading.h"
+#include "storage/DgRecordTypeRules.h"
 #include "cells/DgDetailingSymbol.h"
 #include "extensions/DgXAttributesClip.h"
 #include "registry/DgElementTypeTable.h"
@@ -112,4 +113,27 @@ void odDgRegisterCellRefinement(OdDgElementTypeTable& table)
       return refineCell(&e, false);
     return OdDgElementPtr();
   });
+}
+
+namespace
+{
+void readSharedCellDefinitionName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size,
+                                  OdString& name, OdUInt32&, bool&)
+{
+  name = odDgReadNameFromStringLinkage(h, record, size);
+}
+
+OdDgUnloadedRecordRule sharedCellDefinitionRule()
+{
+  OdDgUnloadedRecordRule rule;
+  rule.readName = &readSharedCellDefinitionName;
+  return rule;
+}
+
+const OdDgUnloadedRecordRule kSharedCellDefinitionRule = sharedCellDefinitionRule();
+} // namespace
+
+void odDgRegisterSharedCellLoadRules(std::vector<std::function<void()>>& undo)
+{
+  odDgSetUnloadedRecordRule(34, &kSharedCellDefinitionRule, undo);
 }

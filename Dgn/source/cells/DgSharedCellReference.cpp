@@ -538,7 +538,7 @@ OdResult OdDgSharedCellReference::storeAnnotation(bool on, double scale)
   if (on)
   {
     OdDgByteArray data(8);
-    std::memcpy(data.data(), &scale, 8);
+    OdByteWriter(data.data(), data.size()).doubleAt(0, scale);
     addXAttribute(kAnnotationHandler, 0, data);
   }
   return changeReference([on](Rec& r) { r.setOverride(Rec::kAnnotationBit, on); return eOk; });

@@ -202,11 +202,9 @@ bool OdDgHeaderSettings::setText(std::size_t offset, const OdString& value)
   }
   units.push_back(0);
   std::vector<OdUInt8> bytes(2 * units.size());
+  OdByteWriter w(bytes.data(), bytes.size());
   for (std::size_t i = 0; i < units.size(); ++i)
-  {
-    bytes[2 * i] = static_cast<OdUInt8>(units[i]);
-    bytes[2 * i + 1] = static_cast<OdUInt8>(units[i] >> 8);
-  }
+    w.u16At(2 * i, units[i]);
   return m_header->patchRecord(kFieldsStart + offset, bytes.data(), bytes.size());
 }
 

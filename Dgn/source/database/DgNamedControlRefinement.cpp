@@ -13,8 +13,12 @@
 #include "levels/DgLinkSetElement.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "record/DgApplicationRecord.h"
+#include "record/DgChunk.h"
 #include "record/DgXAttributes.h"
+#include "storage/DgDeferredLoading.h"
 #include "storage/DgRecordTypeRules.h"
+#include "OdByteReader.h"
 
 namespace
 {
@@ -109,6 +113,85 @@ OdDgElementPtr refineType107Element(OdDgElement* element, const std::vector<OdUI
   return cls ? odDgConvertElementClass(cls, element) : OdDgElementPtr();
 }
 
+// The item library (subtypes 0 and 0x40) keeps its name in an X-attribute
+// whose class belongs to the element core; the string linkage is the other
+// place. Without a name there it is read at once.
+void readTagSetName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size, OdString& name, OdUInt32&,
+                    bool& mayStay)
+{
+  if ((h.levelOrSubtype & ~0x40u) != 0)
+    return;
+  name = odDgReadNameFromStringLinkage(h, record, size);
+  if (name.isEmpty())
+    mayStay = false;
+}
+
+// The application signature decides: these applications' data is read as
+// the file loads.
+bool applicationDataMayStayUnloaded(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
+                                    const OdDgXAttributeChunk*)
+{
+  const std::size_t at = odDgApplicationSignatureAt(key.header);
+  if (at + 2 > size)
+    return true;
+  const OdUInt16 signature = OdByteReader(record, size).u16At(at);
+  return signature != 0x583B && signature != 0x5842 && signature != 0x56E6 && signature != 0x571A;
+}
+
+// The handlers of the element's X-attributes decide, the first that says
+// anything: environment maps and display styles are read at once; of the
+// extended types, variables, terrain controls and reference level mask
+// groups may wait, prototypes may not.
+bool controlElementMayStayUnloaded(const OdDgRecordKey& key, const OdUInt8*, std::size_t,
+                                   const OdDgXAttributeChunk* xattr)
+{
+  if (!xattr)
+    return true;
+  const OdDgXAttributeChunk::Set* set = xattr->findSet(key.header.elementId);
+  if (!set)
+    return true;
+  for (OdUInt32 handler : odDgXAttributeHandlers(set->bytes))
+  {
+    if (handler == 0x58750001 || handler == 0x58660000)
+      return false;
+    if (handler == 0x56EC0000)
+    {
+      OdUInt32 ext = 0;
+      if (!odDgExtendedElementType(set->bytes, ext))
+        return false;                               // unreadable: loading at once is safe
+      if (ext == 0x58E40005 || ext == 0x58EC0015 || ext == 0x006B0002)
+        return true;
+      if (ext == 0xEC3A0000)
+        return false;
+    }
+  }
+  return true;
+}
+
+OdDgUnloadedRecordRule tagSetRule()
+{
+  OdDgUnloadedRecordRule rule;
+  rule.readName = &readTagSetName;
+  return rule;
+}
+
+OdDgUnloadedRecordRule applicationDataRule()
+{
+  OdDgUnloadedRecordRule rule;
+  rule.mayStayUnloaded = &applicationDataMayStayUnloaded;
+  return rule;
+}
+
+OdDgUnloadedRecordRule controlElementRule()
+{
+  OdDgUnloadedRecordRule rule;
+  rule.mayStayUnloaded = &controlElementMayStayUnloaded;
+  return rule;
+}
+
+const OdDgUnloadedRecordRule kTagSetRule = tagSetRule();
+const OdDgUnloadedRecordRule kApplicationDataRule = applicationDataRule();
+const OdDgUnloadedRecordRule kControlElementRule = controlElementRule();
 } // namespace
 
 // Each refinement looks only at the class the type table gives its type: a
@@ -124,6 +207,17 @@ void odDgRegisterTagSetRefinement(OdDgElementTypeTable& table)
 void odDgRegisterTagSetLoadRules(std::vector<std::function<void()>>& undo)
 {
   odDgAddRecordTypeRules(39, kDgRuleWaitsOnPartialLoad, undo);
+  odDgSetUnloadedRecordRule(39, &kTagSetRule, undo);
+}
+
+void odDgRegisterApplicationDataLoadRules(std::vector<std::function<void()>>& undo)
+{
+  odDgSetUnloadedRecordRule(66, &kApplicationDataRule, undo);
+}
+
+void odDgRegisterControlElementLoadRules(std::vector<std::function<void()>>& undo)
+{
+  odDgSetUnloadedRecordRule(107, &kControlElementRule, undo);
 }
 
 void odDgRegisterApplicationDataRefinement(OdDgElementTypeTable& table)

@@ -109,8 +109,16 @@ void odDgRegisterTagSetRefinement(OdDgElementTypeTable& table);
 void odDgRegisterApplicationDataRefinement(OdDgElementTypeTable& table);
 void odDgRegisterControlElementRefinement(OdDgElementTypeTable& table);
 // Tag set table members (39) are restored with the queue of a partial load
-// rather than at once when their chunk is walked.
+// rather than at once when their chunk is walked; while unloaded, the
+// item library is found by the name in its string linkage, and one without
+// one is read at once.
 void odDgRegisterTagSetLoadRules(std::vector<std::function<void()>>& undo);
+// In a partial read, application data of element templates, link sets,
+// element id paths and print styles (66), and the non-graphic extended
+// elements the file needs (107: environment maps, display styles,
+// prototypes, and those whose extended type does not read) are read at once.
+void odDgRegisterApplicationDataLoadRules(std::vector<std::function<void()>>& undo);
+void odDgRegisterControlElementLoadRules(std::vector<std::function<void()>>& undo);
 // A file keeps the styles on the table element: per style its document and
 // up to three companions of the same id (type filter 0x58EA/4096, legend
 // 0x58EA/4097, azimuth and altitude 0x58EA/4099). After a read each style

@@ -79,14 +79,15 @@ OdSmartPtr<OdDgElement> shapeOf(const std::vector<OdGePoint3d>& points, bool thr
   const OdInt64 unset = std::numeric_limits<OdInt64>::min();
   const OdInt64 range[6] = {unset, unset, unset, unset, unset, unset};
   head.setRange(range);
-  OdByteWriter(r.data(), r.size()).u32At(kHead + kDisplayBlock, static_cast<OdUInt32>(points.size()));
+  OdByteWriter w(r.data(), r.size());
+  w.u32At(kHead + kDisplayBlock, static_cast<OdUInt32>(points.size()));
   std::size_t at = kHead + kDisplayBlock + 8;
   for (const OdGePoint3d& p : points)
   {
     const double xyz[3] = {p.x, p.y, p.z};
     for (int k = 0; k < (threeD ? 3 : 2); ++k)
     {
-      std::memcpy(&r[at], &xyz[k], 8);
+      w.doubleAt(at, xyz[k]);
       at += 8;
     }
   }

@@ -337,10 +337,12 @@ OdDgElementPtr OdDgMesh::newShape(const std::vector<OdGePoint3d>& vertices) cons
   head.setRange(range);
   putU32(r, kHead, static_cast<OdUInt32>(vertices.size()));
   std::size_t at = kHead + 8;
+  OdByteWriter w(r.data(), r.size());
   for (const OdGePoint3d& p : vertices)
   {
-    const double xyz[3] = {p.x, p.y, p.z};
-    std::memcpy(&r[at], xyz, 24);
+    w.doubleAt(at, p.x);
+    w.doubleAt(at + 8, p.y);
+    w.doubleAt(at + 16, p.z);
     at += 24;
   }
   OdDgElementPtr shape = odDgCreateElementFromRecord(r);

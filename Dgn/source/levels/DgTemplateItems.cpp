@@ -3,6 +3,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdByteWriter.h"
+#include "record/DgRecordBytes.h"
 
 const wchar_t* const kDgElementParamsXAttributeName = L"Ustn_ElementParams";
 
@@ -147,9 +148,7 @@ std::vector<OdUInt8> odDgWriteTemplateColorBlob(const OdDgTemplateColor& color)
     const OdString name = color.getBookName();
     for (int i = 0; i < name.getLength(); ++i)
     {
-      const OdUInt16 unit = static_cast<OdUInt16>(name.c_str()[i]);
-      out.push_back(static_cast<OdUInt8>(unit));
-      out.push_back(static_cast<OdUInt8>(unit >> 8));
+      OdDgRecordFields::putU16(out, static_cast<OdUInt16>(name.c_str()[i]));
     }
     out.push_back(0);
     out.push_back(0);

@@ -22,6 +22,9 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
 #include "OdByteWriter.h"
+#include "storage/DgDeferredLoading.h"
+#include "storage/DgRecordTypeRules.h"
+#include "linestyles/DgTableLoadRules.h"
 
 namespace
 {
@@ -1460,4 +1463,98 @@ void OdDgMultilineStyleTable::setActiveStyle(const OdDgMultilineStyleTableRecord
     if (record->isActive() != active)
       record->setActive(active);
   }
+}
+
+namespace
+{
+// Level and dictionary entries are read as the file loads: the levels
+// every element names and the dictionary the rest of the file is filed
+// under (subtype 9 has bit 8 too).
+bool tableEntryMayStayUnloaded(const OdDgRecordKey& key, const OdUInt8*, std::size_t, const OdDgXAttributeChunk*)
+{
+  return (key.header.levelOrSubtype & ~8u) != 1;
+}
+
+// Where the entry number sits in the entries that have one.
+OdUInt32 tableEntryNumber(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size)
+{
+  std::size_t at = 0;
+  switch (h.levelOrSubtype)
+  {
+  case 1: case 3: case 4: case 5: case 6: case 19:
+    at = 36;
+    break;
+  case 2:
+    at = 44;
+    break;
+  case 7:
+    at = 96;
+    break;
+  default:
+    return 0;
+  }
+  if (at + 4 > size)
+    return 0;
+  return OdByteReader(record, size).u32At(at);
+}
+
+// Text styles, fonts and line styles keep their names in their own fields;
+// every other entry in its string linkage.
+void readTableEntryName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size, OdString& name,
+                        OdUInt32&, bool&)
+{
+  OdByteReader reader(record, size);
+  switch (h.levelOrSubtype)
+  {
+  case 3:
+  {
+    reader.seek(236);
+    const OdUInt16 n = reader.readU16();
+    name = odDgReadLinkageText(reader, n);
+    break;
+  }
+  case 2:
+  {
+    reader.seek(48);
+    name = odDgReadWideText(reader, reader.readU16());
+    break;
+  }
+  case 8:
+    reader.seek(72);
+    name = odDgReadWideText(reader, 128);
+    break;
+  case 7:
+    reader.seek(100);
+    name = odDgReadWideText(reader, 128);
+    break;
+  default:
+    name = odDgReadNameFromStringLinkage(h, record, size);
+    break;
+  }
+}
+
+OdDgUnloadedRecordRule tableRule()
+{
+  OdDgUnloadedRecordRule rule;
+  rule.loadsAtOnce = true;
+  return rule;
+}
+
+OdDgUnloadedRecordRule tableEntryRule()
+{
+  OdDgUnloadedRecordRule rule;
+  rule.mayStayUnloaded = &tableEntryMayStayUnloaded;
+  rule.entryNumber = &tableEntryNumber;
+  rule.readName = &readTableEntryName;
+  return rule;
+}
+
+const OdDgUnloadedRecordRule kTableRule = tableRule();
+const OdDgUnloadedRecordRule kTableEntryRule = tableEntryRule();
+} // namespace
+
+void odDgRegisterTableLoadRules(std::vector<std::function<void()>>& undo)
+{
+  odDgSetUnloadedRecordRule(96, &kTableRule, undo);
+  odDgSetUnloadedRecordRule(95, &kTableEntryRule, undo);
 }

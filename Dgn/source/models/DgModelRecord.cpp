@@ -564,8 +564,8 @@ int CDGModel::writeToStream(const Writer* write, OdUInt32 storedEntryCount, doub
   w.dbl(i.infoDouble4);
   w.dbl(i.lineStyleScale);
   w.dbl(i.infoDouble5);
-  w.u8(static_cast<OdUInt8>(i.backgroundColor));
-  w.u8(static_cast<OdUInt8>(i.backgroundColor >> 8));
+  // Three bytes of colour: the low word, then the high byte.
+  w.u16(static_cast<OdUInt16>(i.backgroundColor));
   w.u8(static_cast<OdUInt8>(i.backgroundColor >> 16));
   for (auto v : i.infoBytes)
     w.u8(v);

@@ -5,6 +5,7 @@
 
 #include "OdError.h"
 #include "elements/DgElement.h"
+#include "record/DgRecordBytes.h"
 
 std::size_t ModelTableExtraData::storedSize() const
 {
@@ -101,10 +102,7 @@ OdDgModelIndexEntry odDgMakeModelIndexEntry(const CDGModel& model, double time)
   for (std::size_t i = 0; i < n && i < 8; ++i)
     e.extra.push_back(static_cast<OdUInt8>((i < 4 ? x.firstValue : x.secondValue) >> (8 * (i % 4))));
   for (std::size_t i = 0; n > 8 && i < x.words.size(); ++i)
-  {
-    e.extra.push_back(static_cast<OdUInt8>(x.words[i]));
-    e.extra.push_back(static_cast<OdUInt8>(x.words[i] >> 8));
-  }
+    OdDgRecordFields::putU16(e.extra, x.words[i]);
   return e;
 }
 

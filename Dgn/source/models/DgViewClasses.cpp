@@ -8,7 +8,11 @@
 #include "levels/DgLevelClasses.h"
 #include "models/DgViewGroupRecord.h"
 #include "models/DgViewRecord.h"
+#include "OdByteReader.h"
 #include "OdError.h"
+#include "storage/DgDeferredLoading.h"
+#include "storage/DgRecordTypeRules.h"
+#include "models/DgViewLoadRules.h"
 #include "models/DgViewClasses.h"
 
 namespace
@@ -995,4 +999,41 @@ void OdDgViewGroup::translateReferences(OdDgIdMapping& mapping)
     g.setLineStyle(static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(g.getLineStyle()))));
     g.setColor(odDgRemapColorIndex(mapping, g.getColor()));
   });
+}
+
+namespace
+{
+// The view number sits from where the header (and a complex record's child
+// count) ends; the name is in the string linkage.
+void readViewName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size, OdString& name,
+                  OdUInt32& number, bool&)
+{
+  OdByteReader reader(record, size);
+  reader.seek(h.headSize() + (h.isComplex() ? 4 : 0) + 232);
+  number = reader.readU32();
+  name = odDgReadNameFromStringLinkage(h, record, size);
+}
+
+OdDgUnloadedRecordRule viewGroupRule()
+{
+  OdDgUnloadedRecordRule rule;
+  rule.loadsAtOnce = true;
+  return rule;
+}
+
+OdDgUnloadedRecordRule viewRule()
+{
+  OdDgUnloadedRecordRule rule;
+  rule.readName = &readViewName;
+  return rule;
+}
+
+const OdDgUnloadedRecordRule kViewGroupRule = viewGroupRule();
+const OdDgUnloadedRecordRule kViewRule = viewRule();
+} // namespace
+
+void odDgRegisterViewLoadRules(std::vector<std::function<void()>>& undo)
+{
+  odDgSetUnloadedRecordRule(97, &kViewGroupRule, undo);
+  odDgSetUnloadedRecordRule(98, &kViewRule, undo);
 }

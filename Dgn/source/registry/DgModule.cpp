@@ -16,6 +16,9 @@
 #include "geometry/DgMatrixElements.h"
 #include "references/DgAttachmentLoadRules.h"
 #include "extensions/DgExtendedGraphicsElement.h"
+#include "elements/DgFileHeaderLoadRules.h"
+#include "linestyles/DgTableLoadRules.h"
+#include "models/DgViewLoadRules.h"
 #include "elements/DgElement.h"
 #include "cells/DgElementExtensions.h"
 #include "registry/DgElementTypeTable.h"
@@ -196,6 +199,12 @@ void odDgInitialize()
     odDgRegisterTagSetLoadRules(g_undo);
     odDgRegisterAttachmentLoadRules(g_undo);
     odDgRegisterMatrixLoadRules(g_undo);
+    odDgRegisterFileHeaderLoadRules(g_undo);
+    odDgRegisterSharedCellLoadRules(g_undo);
+    odDgRegisterApplicationDataLoadRules(g_undo);
+    odDgRegisterControlElementLoadRules(g_undo);
+    odDgRegisterTableLoadRules(g_undo);
+    odDgRegisterViewLoadRules(g_undo);
     odDgRegisterModelIndexName(g_undo);
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCellFamilyExtensions(g_undo);

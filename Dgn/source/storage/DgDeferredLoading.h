@@ -1,28 +1,43 @@
 // What a partial read decides from raw record bytes, without creating an
 // element: whether a record may stay unloaded, and the entry number and
-// name under which an unloaded table entry, view, shared cell definition or
-// tag set is known. Every read is checked against the record.
+// name under which it is known while unloaded. The kind of each record type
+// answers through its unloaded-record rule (DgRecordTypeRules.h); the
+// readers here are what those rules share. Every read is checked against
+// the record.
 #pragma once
 
 #include "record/DgChunk.h"
 #include "record/DgElementRecord.h"
+#include "OdByteReader.h"
 #include "OdString.h"
 
-// `record` spans exactly one record whose key has been read.
+// `record` spans exactly one record whose key has been read. True when
+// the record's type has no rule that keeps it loaded.
 bool odDgMayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
                          const OdDgXAttributeChunk* xattr);
 
-// The entry number of a table entry (type 95), 0 for other records.
+// The entry number the record holds in its table, by the unloaded-record
+// rule of its type; 0 for records of types without one.
 OdUInt32 odDgRawTableEntryNumber(const OdDgElementHeader& header, const OdUInt8* record, std::size_t size);
 
 // The text of the record's first string linkage with string id 1, or empty.
 OdString odDgReadNameFromStringLinkage(const OdDgElementHeader& header, const OdUInt8* record, std::size_t size);
 
-// Fills the name and entry number of an unloaded record; clears `mayDefer`
-// when the record has no name to be found by and must be loaded at once.
+// Fills the name and entry number of an unloaded record by the rule of its
+// type (empty, 0 without one); clears `mayDefer` when the record has no
+// name to be found by and must be loaded at once.
 void odDgReadUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
                                const OdDgXAttributeChunk* xattr, OdString& name, OdUInt32& number, bool& mayDefer);
 
 // The byte size of an attribute linkage from its header word; 0 when the
 // word does not tell (the linkage then runs to the end of the record).
 OdUInt32 odDgLinkageSize(OdUInt32 headerWord);
+
+// Up to `chars` UTF-16 units from `reader`, ending at a zero unit or where
+// the reader ends.
+OdString odDgReadWideText(OdByteReader& reader, std::size_t chars);
+
+// The text of a string linkage after its string id and byte count, `n`
+// bytes at most: an optional FF FE 01 00 mark, then UTF-8 up to a zero
+// byte.
+OdString odDgReadLinkageText(OdByteReader& reader, std::size_t n);
