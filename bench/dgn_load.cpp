@@ -17,7 +17,7 @@
 
 #include "BenchSupport.h"
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdMemoryStream.h"
 #include "OdError.h"
 

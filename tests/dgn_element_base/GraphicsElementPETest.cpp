@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/DgGraphicsElementPE.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "drawing/DgPatternDraw.h"
 #include "OdError.h"
 

@@ -19,7 +19,6 @@
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "models/DgUnitDefinition.h"
-#include "elements/DgElementKinds.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;

@@ -1,4 +1,4 @@
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewExtensions.h"
 
 #include <functional>
@@ -18,6 +18,7 @@
 #include "registry/DgElementTypeTable.h"
 #include "extensions/DgExtensionClasses.h"
 #include "registry/DgExtensionRegistries.h"
+#include "module/DgExtensionTables.h"
 #include "rsc/DgLineStyleRscMap.h"
 #include "linkages/DgLinkageKinds.h"
 #include "models/DgModelSheet.h"
@@ -32,6 +33,7 @@
 #include "storage/DgProxyElements.h"
 #include "rsc/RscFont.h"
 #include "registry/DgRegistryClasses.h"
+#include "module/DgDatabaseSideClasses.h"
 #include "rsc/DgRscFontMap.h"
 #include "database/DgRxEvent.h"
 #include "cells/DgSmartSolid.h"
@@ -43,13 +45,13 @@
 #include "OdError.h"
 #include "cells/DgAssocRegionElements.h"
 #include "geometry/DgCurveElement.h"
-#include "elements/DgElementKinds.h"
+#include "module/DgElementKinds.h"
 
 namespace
 {
 std::mutex g_moduleMutex;
 int g_startCount = 0;
-std::unique_ptr<OdDgElementTypeTable> g_table;
+OdDgElementTypeTable* g_table = nullptr;
 // What the running start registered, undone newest first.
 std::vector<std::function<void()>> g_undo;
 
@@ -85,7 +87,8 @@ void undoAll()
       // A class someone else removed already; the rest must still go.
     }
   }
-  g_table.reset();
+  OdDgElementTypeTable::stopInstance();
+  g_table = nullptr;
 }
 
 // The process-wide maps the library fills from the host's resource files
@@ -100,11 +103,6 @@ void releaseResourceMaps()
 }
 } // namespace
 
-OdDgElementTypeTable* OdDgElementTypeTable::getInstance()
-{
-  return g_table.get();
-}
-
 void odDgInitialize()
 {
   std::lock_guard<std::mutex> lock(g_moduleMutex);
@@ -113,7 +111,7 @@ void odDgInitialize()
     ++g_startCount;
     return;
   }
-  g_table.reset(new OdDgElementTypeTable());
+  g_table = OdDgElementTypeTable::startInstance();
   try
   {
     odDgRegisterPropertyClasses(g_undo);
@@ -188,7 +186,7 @@ void odDgInitialize()
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.
     odDgRegisterExtensionClasses(g_undo);
-    odDgStartExtensionRegistries();
+    odDgStartExtensionRegistries(odDgExtensionMakers());
     g_undo.push_back([] { odDgStopExtensionRegistries(); });
     odDgFillLinkageCreators();
     odDgFillTypedLinkageCreators();

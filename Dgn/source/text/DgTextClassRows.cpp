@@ -1,0 +1,6 @@
+// The run-time members of the element classes of this family (text style
+// tables and records): its rows of DgElementClasses.def.
+#include "text/DgTextTableClasses.h"
+
+#define DG_CLASS_FAMILY_text ~, 1
+#include "registry/DgClassDefinition.h"
