@@ -13,7 +13,7 @@
 #include "elements/DgElementCopy.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "cells/DgCellHeaderElements.h"
-#include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
 #include "OdError.h"
 
 using odDgOwnFields::changeFields;
