@@ -1,6 +1,7 @@
 // The run-time members of the element classes of this family (level, level
 // filter and level mask tables and records, link sets, element templates,
-// level mask groups): its rows of DgElementClasses.def.
+// level mask groups, colour books): its rows of DgElementClasses.def.
+#include "levels/DgColorBookElement.h"
 #include "levels/DgLinkSetElement.h"
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelClasses.h"
