@@ -18,7 +18,7 @@
 #include "BenchSupport.h"
 #include "compaction/DgCompaction.h"
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdMemoryStream.h"
 #include "OdError.h"
 

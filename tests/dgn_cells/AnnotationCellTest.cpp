@@ -11,7 +11,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "elements/DgElement.h"
 #include "elements/DgGraphicsElementPE.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOverrules.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

@@ -14,7 +14,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgGradientFill.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgRecordFields.h"
 #include "registry/DgClassRefinement.h"
 #include "linkages/DgValueLinkages.h"

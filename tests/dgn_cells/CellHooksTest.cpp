@@ -10,7 +10,7 @@
 #include "cells/DgAssocRegionElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgPendingMembers.h"
 #include "storage/DgUndoFiler.h"
 #include "OdError.h"

@@ -11,7 +11,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "OdGiDrawable.h"

@@ -17,7 +17,7 @@
 #include "geometry/DgComplexElements.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
 #include "tables/DgTables.h"
 #include "OdError.h"

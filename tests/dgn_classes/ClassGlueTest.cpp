@@ -2,7 +2,7 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgElementTypeTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "cells/DgAssocRegionElements.h"
 #include "geometry/DgCurveElement.h"
@@ -15,7 +15,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"
-#include "elements/DgElementKinds.h"
+#include "module/DgElementKinds.h"
 
 namespace
 {

@@ -11,14 +11,15 @@
 #include "elements/DgElement.h"
 #include "extensions/DgExtensionClasses.h"
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdRxDictionary.h"
-#include "elements/DgElementKinds.h"
+#include "module/DgElementKinds.h"
 #include "extensions/DgXAttributesMaterialTable.h"
-#include "extensions/DgExtensionKinds.h"
+#include "module/DgExtensionKinds.h"
 
 namespace
 {

@@ -15,10 +15,10 @@
 #include "elements/DgElement.h"
 #include "record/DgElementRecord.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdRxDictionary.h"
-#include "elements/DgElementKinds.h"
+#include "module/DgElementKinds.h"
 
 namespace
 {

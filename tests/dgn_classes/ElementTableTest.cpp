@@ -8,7 +8,7 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgElementTypeTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgTextRecord.h"
 #include "OdAnsiString.h"
 #include "OdRxObjectImpl.h"
@@ -20,7 +20,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
-#include "elements/DgElementKinds.h"
+#include "module/DgElementKinds.h"
 
 namespace
 {

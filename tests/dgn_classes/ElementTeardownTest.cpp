@@ -7,7 +7,7 @@
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgMeshElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "cells/DgSharedCellElements.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"

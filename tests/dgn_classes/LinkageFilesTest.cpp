@@ -14,8 +14,9 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
+#include "extensions/DgXAttributeCreation.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 
 namespace

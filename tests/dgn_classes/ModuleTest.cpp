@@ -6,7 +6,7 @@
 #include "elements/DgElement.h"
 #include "registry/DgElementTypeTable.h"
 #include "elements/DgLayerOverrides.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdAnsiString.h"
 #include "OdError.h"

@@ -9,7 +9,7 @@
 #include "elements/DgElement.h"
 #include "registry/DgElementTypeTable.h"
 #include "rsc/DgLineStyleRscMap.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "rsc/DgRscFontMap.h"
 #include "tables/DgTables.h"
 #include "OdError.h"

@@ -16,7 +16,7 @@
 #include "cells/DgCellRecord.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgRecordFields.h"
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"

@@ -8,7 +8,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgElementReactor.h"
 #include "models/DgModelReactor.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "registry/DgRegistryClasses.h"
 #include "elements/DgSelectionSet.h"
 #include "elements/DgSummaryInfo.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "dimensions/DgDimensionTemplate.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"

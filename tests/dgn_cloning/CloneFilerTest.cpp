@@ -7,7 +7,7 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "cloning/DgCloneFilers.h"
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"

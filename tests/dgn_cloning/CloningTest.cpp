@@ -20,7 +20,7 @@
 #include "geometry/DgColorTableElement.h"
 #include "database/DgHostAppServices.h"
 #include "storage/DgIdMapping.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "elements/DgOwnRecordElements.h"
 #include "database/DgRxEvent.h"

@@ -12,7 +12,7 @@
 #include "dimensions/DgDimensionTextItem.h"
 #include "database/DgHostAppServices.h"
 #include "storage/DgIdMapping.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"

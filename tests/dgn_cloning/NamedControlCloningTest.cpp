@@ -15,7 +15,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "database/DgHostAppServices.h"
 #include "storage/DgIdMapping.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "database/DgNamedControls.h"
 #include "xml/DgProcessedXml.h"
 #include "record/DgXAttributes.h"

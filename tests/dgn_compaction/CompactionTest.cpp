@@ -15,7 +15,7 @@
 #include "compaction/DgCompaction.h"
 #include "record/DgElementRecord.h"
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"

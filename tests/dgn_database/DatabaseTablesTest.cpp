@@ -11,7 +11,7 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "record/DgXAttributes.h"
 #include "OdAnsiString.h"

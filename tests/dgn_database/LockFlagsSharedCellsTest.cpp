@@ -9,7 +9,7 @@
 #include "../dgn_load/DgnFixtures.h"
 #include "database/DgDatabase.h"
 #include "database/DgLockFlags.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgSharedCellFlagsLinkage.h"
 #include "tables/DgTables.h"
 #include "OdError.h"

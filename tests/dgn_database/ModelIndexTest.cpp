@@ -9,7 +9,7 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "database/DgDatabase.h"
 #include "storage/DgModelIndex.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdGsDevice.h"

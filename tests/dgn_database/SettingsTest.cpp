@@ -10,7 +10,7 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"

@@ -5,7 +5,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "database/DgSunLight.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"

@@ -12,7 +12,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgDetailingSymbol.h"

@@ -14,7 +14,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "text/DgTextNodeLayout.h"
 #include "extensions/DgXAttributesClip.h"

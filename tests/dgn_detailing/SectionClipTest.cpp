@@ -10,7 +10,7 @@
 #include "elements/DgElement.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "extensions/DgXAttributesClip.h"
 #include "OdError.h"
 #include "cells/DgDetailingSymbolSectionClip.h"

@@ -6,7 +6,7 @@
 
 #include "extensions/DgExtensionClasses.h"
 #include "storage/DgFiler.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"

@@ -10,7 +10,7 @@
 #include "dimensions/DgDimStyleRecordBody.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "dimensions/DgDimStyleRecord.h"
 

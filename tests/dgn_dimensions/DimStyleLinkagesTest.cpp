@@ -14,7 +14,7 @@
 #include "dimensions/DgDimensionStyleLinkages.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "text/DgTextStyle.h"
 #include "OdError.h"

@@ -14,7 +14,7 @@
 
 #include "dimensions/DgDimStyleRecordBody.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 
 namespace
 {

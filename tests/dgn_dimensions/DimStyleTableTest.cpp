@@ -9,7 +9,7 @@
 #include "dimensions/DgDimStyleTable.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "text/DgTextTableClasses.h"
 

@@ -18,7 +18,7 @@
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"

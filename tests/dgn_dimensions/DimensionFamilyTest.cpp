@@ -7,7 +7,7 @@
 
 #include "dimensions/DgDimensionFamily.h"
 #include "registry/DgElementTypeTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 
 TEST(DgDimensionFamily, ListedKindsAreTheTypeTablesDimensionEntries)
 {

@@ -8,7 +8,7 @@
 #include "../dgn_testkit/ElementFixtures.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
 #include "geometry/DgColorTableElement.h"
 

@@ -14,7 +14,7 @@
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgRecordFields.h"
 #include "OdError.h"
 #include "dimensions/DgDimensionTemplate.h"

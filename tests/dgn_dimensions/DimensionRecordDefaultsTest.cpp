@@ -9,7 +9,7 @@
 
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "elements/DgOwnRecordElements.h"
 #include "OdAnsiString.h"

@@ -16,7 +16,7 @@
 #include "record/DgElementRecord.h"
 #include "storage/DgFiler.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgRecordFields.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"

@@ -8,7 +8,8 @@
 #include "dimensions/DgDimensionInfoLinkage.h"
 #include "dimensions/DgDimensionTextItem.h"
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;

@@ -5,7 +5,7 @@
 
 #include "elements/DgECInstance.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"

@@ -2,7 +2,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgItemTypes.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "elements/DgComplexTree.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"

@@ -6,7 +6,7 @@
 
 #include "elements/DgAttributeLinkage.h"
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
 #include "elements/DgComplexTree.h"
 #include "elements/DgElement.h"
@@ -19,7 +19,7 @@
 #include "dimensions/DgDimOptions.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgOwnRecordElements.h"
-#include "elements/DgElementKinds.h"
+#include "module/DgElementKinds.h"
 
 using namespace dgel;
 

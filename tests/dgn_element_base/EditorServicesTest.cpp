@@ -4,7 +4,7 @@
 
 #include "elements/DgEditorServices.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgSelectionSet.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"

@@ -8,7 +8,7 @@
 #include "elements/DgElementHooks.h"
 #include "elements/DgTextLinkageValues.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 

@@ -8,7 +8,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "geometry/DgLinearElements.h"
 
 namespace

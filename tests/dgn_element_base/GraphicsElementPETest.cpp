@@ -2,7 +2,7 @@
 
 #include "cells/DgAnnotationCells.h"
 #include "elements/DgGraphicsElementPE.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"

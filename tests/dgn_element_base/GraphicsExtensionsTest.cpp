@@ -7,7 +7,7 @@
 #include "database/DgHostAppServices.h"
 #include "OdError.h"
 #include "elements/DgGraphicsElementPE.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"

@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "elements/DgGsPath.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
 

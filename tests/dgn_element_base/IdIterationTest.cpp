@@ -7,7 +7,7 @@
 #include "database/DgDatabase.h"
 #include "storage/DgElementIterator.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 
 TEST(DgIdIteration, SeekFindsTheFirstOccurrenceAndTheEndAnswersNothing)
 {

@@ -7,7 +7,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgElementUndo.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
 

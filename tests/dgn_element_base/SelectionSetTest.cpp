@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgSelectionSet.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

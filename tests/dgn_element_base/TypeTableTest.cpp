@@ -2,7 +2,7 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgElementTypeTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "geometry/DgArcElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"

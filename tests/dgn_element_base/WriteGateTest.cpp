@@ -3,7 +3,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgUndoFiler.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"

@@ -4,7 +4,7 @@
 #include "elements/DgElementXData.h"
 #include "elements/DgLinkNodes.h"
 #include "linkages/DgLinkTree.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"

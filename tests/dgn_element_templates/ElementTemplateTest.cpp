@@ -15,7 +15,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "database/DgHostAppServices.h"
 #include "storage/DgIdMapping.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "levels/DgTemplateItems.h"
 #include "extensions/DgXAttributesBinXml.h"

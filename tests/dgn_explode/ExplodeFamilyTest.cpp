@@ -15,7 +15,7 @@
 #include "geometry/DgExplodeCollector.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextTableClasses.h"
 #include "OdError.h"

@@ -11,7 +11,7 @@
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "record/DgXAttributes.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"

@@ -11,7 +11,7 @@
 #include "database/DgHostAppServices.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "geometry/DgMeshElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "extensions/DgExtendedGraphicsElement.h"

@@ -12,7 +12,7 @@
 #include "extensions/DgGeometryCacheConvert.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgProxyElements.h"
 #include "cells/DgProxyGraphicsCache.h"
 #include "OdError.h"

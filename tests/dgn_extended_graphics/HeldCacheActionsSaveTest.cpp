@@ -15,7 +15,7 @@
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 
 namespace

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "registry/DgModuleNames.h"
 #include "OdAnsiString.h"
 #include "OdError.h"

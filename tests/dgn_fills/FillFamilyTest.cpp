@@ -2,7 +2,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "geometry/DgLinearElements.h"
 

@@ -6,7 +6,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgGradientFill.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"

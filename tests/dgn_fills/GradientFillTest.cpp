@@ -3,7 +3,7 @@
 #include "elements/DgElement.h"
 #include "cells/DgCellGradientFill.h"
 #include "elements/DgGradientFill.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdGiGeometry.h"
 #include "cells/DgCellHeaderElements.h"

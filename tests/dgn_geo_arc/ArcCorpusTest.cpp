@@ -17,7 +17,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdMutex.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"

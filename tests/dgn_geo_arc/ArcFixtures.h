@@ -6,7 +6,7 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdGeMatrix3d.h"
 #include "geometry/DgArcElements.h"
 

@@ -9,7 +9,7 @@
 #include "elements/DgBSplinePolesRecord.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "geometry/DgBSplineCurveElements.h"

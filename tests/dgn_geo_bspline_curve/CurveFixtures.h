@@ -11,7 +11,7 @@
 #include "geometry/DgBSplineCurveRecord.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdGeKnotVector.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "elements/DgOwnRecordElements.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"

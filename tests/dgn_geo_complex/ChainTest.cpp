@@ -7,7 +7,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGeLineSeg3d.h"

@@ -8,7 +8,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgComplexElements.h"

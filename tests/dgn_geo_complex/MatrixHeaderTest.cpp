@@ -10,7 +10,7 @@
 #include "storage/DgFiler.h"
 #include "elements/DgMatrixDoubleData.h"
 #include "cells/DgMatrixHeader.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdGiDrawable.h"

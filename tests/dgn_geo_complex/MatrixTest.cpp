@@ -3,7 +3,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgMatrixDoubleData.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "geometry/DgMatrixElements.h"
 #include "elements/DgOwnRecordElements.h"

@@ -16,7 +16,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "geometry/DgArcElements.h"

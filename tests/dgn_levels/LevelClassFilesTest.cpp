@@ -9,7 +9,7 @@
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelMask.h"
 #include "levels/DgLevelRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"

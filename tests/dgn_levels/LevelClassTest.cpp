@@ -15,7 +15,7 @@
 #include "storage/DgIdMapping.h"
 #include "levels/DgLevelRecord.h"
 #include "levels/DgLevelTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "OdError.h"

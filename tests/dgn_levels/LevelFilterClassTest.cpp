@@ -15,7 +15,7 @@
 #include "linkages/DgLinkageKinds.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelFilter.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"

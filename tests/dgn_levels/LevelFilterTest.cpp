@@ -7,7 +7,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelFilter.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
 

@@ -11,7 +11,7 @@
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelMask.h"
 #include "levels/DgLevelTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"

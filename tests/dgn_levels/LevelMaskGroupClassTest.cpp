@@ -10,7 +10,7 @@
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
 #include "linkages/DgLinkageKinds.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "record/DgXAttributes.h"
 #include "linkages/DgValueLinkages.h"
 #include "OdError.h"

@@ -4,7 +4,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelMaskIndex.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
 #include "linestyles/DgTableRecordClasses.h"

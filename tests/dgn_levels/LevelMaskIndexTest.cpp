@@ -3,7 +3,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelMaskIndex.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 

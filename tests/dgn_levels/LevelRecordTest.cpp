@@ -10,7 +10,7 @@
 #include "record/DgElementRecord.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 

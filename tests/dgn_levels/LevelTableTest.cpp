@@ -10,7 +10,7 @@
 #include "levels/DgLevelTable.h"
 #include "linkages/DgLinkageKinds.h"
 #include "linkages/DgValueLinkages.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "linestyles/DgImportLineStylePE.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdDbObjectId.h"
 #include "OdError.h"
 #include "OdRxClass.h"

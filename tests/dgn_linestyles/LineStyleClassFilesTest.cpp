@@ -7,7 +7,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "linestyles/DgMultilineStyle.h"
 #include "OdByteReader.h"
 #include "OdError.h"

@@ -9,7 +9,7 @@
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleRecord.h"
 #include "rsc/DgLineStyleResources.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "linestyles/DgMultilineStyle.h"
 #include "tables/DgTables.h"
 #include "OdError.h"

@@ -18,7 +18,7 @@
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "linestyles/DgLineStyleRecord.h"
 #include "linestyles/DgLineStyleTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "models/DgUnitDefinition.h"
 #include "OdError.h"

@@ -6,7 +6,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleDefRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "linestyles/DgTableRecordClasses.h"
 

@@ -12,7 +12,7 @@
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "linestyles/DgLineStyleRecord.h"
 #include "rsc/DgLineStyleResources.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdGiLinetype.h"

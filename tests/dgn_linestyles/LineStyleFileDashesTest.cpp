@@ -17,7 +17,7 @@
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "linestyles/DgLineStyleRecord.h"
 #include "rsc/DgLineStyleResources.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "models/DgUnitDefinition.h"
 #include "LineStyleDefinitionFixture.h"

@@ -9,7 +9,7 @@
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "linestyles/DgLineStyleTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "linestyles/DgMultilineStyle.h"
 #include "OdError.h"
 

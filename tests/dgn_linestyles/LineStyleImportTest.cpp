@@ -14,7 +14,7 @@
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleImport.h"
 #include "linestyles/DgLineStyleRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "linestyles/DgTableRecordClasses.h"

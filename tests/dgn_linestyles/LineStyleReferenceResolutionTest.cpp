@@ -13,7 +13,7 @@
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "rsc/DgLineStyleResources.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"

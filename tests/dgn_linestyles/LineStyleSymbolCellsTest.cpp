@@ -14,7 +14,7 @@
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "rsc/DgLineStyleResources.h"
 #include "linestyles/DgLineStyleSymbolCells.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

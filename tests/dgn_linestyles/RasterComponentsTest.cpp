@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "references/DgRasterComponentElements.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/DgLinkNodes.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"

@@ -8,11 +8,12 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
+#include "extensions/DgXAttributeCreation.h"
 #include "geometry/DgLinearElements.h"
 #include "linkages/DgLinkNodeXAttribute.h"
 #include "linkages/DgLinkNodeXml.h"
 #include "elements/DgLinkNodes.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 
 namespace
 {

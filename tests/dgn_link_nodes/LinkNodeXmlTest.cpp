@@ -12,7 +12,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "database/DgHostAppServices.h"
 #include "linkages/DgLinkNodeXml.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "record/DgXAttributes.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "database/DgHostAppServices.h"
 #include "linkages/DgLinkNodeXml.h"
 #include "levels/DgLinkSet.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"

@@ -18,10 +18,11 @@
 #include "dimensions/DgDimensionStyleLinkages.h"
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
+#include "extensions/DgXAttributeCreation.h"
 #include "database/DgHostAppServices.h"
 #include "symbology/DgElementPatternDraw.h"
 #include "linkages/DgPatternDraw.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 
 namespace

@@ -7,7 +7,8 @@
 
 #include "linkages/DgDatabaseLinkage.h"
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 
 namespace

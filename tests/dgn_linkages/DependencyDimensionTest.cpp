@@ -7,7 +7,8 @@
 #include "linkages/DgDependencyKinds.h"
 #include "dimensions/DgDimensionKinds.h"
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 

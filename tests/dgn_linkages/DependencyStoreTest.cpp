@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "linkages/DgDependencyStore.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/DgAttributeLinkage.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 
 namespace

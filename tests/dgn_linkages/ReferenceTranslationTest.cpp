@@ -5,7 +5,7 @@
 #include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "storage/DgIdMapping.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "geometry/DgLinearElements.h"
 

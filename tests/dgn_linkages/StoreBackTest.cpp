@@ -8,7 +8,8 @@
 #include "elements/DgElement.h"
 #include "record/DgElementRecord.h"
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 
 using namespace lk;

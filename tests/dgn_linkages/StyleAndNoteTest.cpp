@@ -3,7 +3,8 @@
 
 #include "dimensions/DgDimensionStyleLinkages.h"
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "linkages/DgXmlLinkage.h"
 #include "../dgn_testkit/LinkageBytes.h"
 

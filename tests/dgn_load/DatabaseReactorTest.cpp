@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdRxObjectImpl.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"

@@ -6,7 +6,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"

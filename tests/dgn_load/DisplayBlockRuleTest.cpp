@@ -6,7 +6,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "record/DgRecordView.h"
 #include "DgnFixtures.h"
 

@@ -10,7 +10,7 @@
 
 #include "database/DgDatabase.h"
 #include "storage/DgIdMapping.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "database/DgNamedControls.h"
 #include "xml/DgProcessedXml.h"
 #include "record/DgXAttributes.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "database/DgRxEvent.h"
 #include "DgnFixtures.h"
 #include "OdError.h"

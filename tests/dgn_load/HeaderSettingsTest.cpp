@@ -8,7 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHeaderSettings.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "DgnFixtures.h"
 
 using namespace dgtest;

@@ -14,7 +14,7 @@
 #include "database/DgDatabase.h"
 #include "registry/DgElementTypeTable.h"
 #include "storage/DgLoadSink.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"

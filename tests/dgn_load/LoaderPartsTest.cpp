@@ -9,7 +9,7 @@
 
 #include "record/DgBlock.h"
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"

@@ -9,7 +9,7 @@
 #include "database/DgDatabase.h"
 #include "storage/DgDeferredLoading.h"
 #include "storage/DgElementIterator.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"

@@ -13,7 +13,7 @@
 #include "database/DgDatabase.h"
 #include "record/DgElementRecord.h"
 #include "registry/DgElementTypeTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 #include "linestyles/DgTableRecordClasses.h"

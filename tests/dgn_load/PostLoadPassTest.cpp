@@ -16,7 +16,7 @@
 #include "elements/DgElement.h"
 #include "geometry/DgLinearElements.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgPostLoadPass.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"

@@ -14,7 +14,7 @@
 
 #include "database/DgDatabase.h"
 #include "registry/DgElementTypeTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgDeferredLoading.h"
 #include "storage/DgLoadSink.h"
 #include "storage/DgPostLoadPass.h"

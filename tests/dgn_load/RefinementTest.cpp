@@ -6,7 +6,7 @@
 #include <map>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "registry/DgClassRefinement.h"
 #include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"

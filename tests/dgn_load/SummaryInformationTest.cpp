@@ -10,7 +10,7 @@
 
 #include "record/DgBlock.h"
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "database/DgSummaryInformation.h"
 #include "DgnFixtures.h"
 #include "OdError.h"

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "registry/DgExtensionRegistries.h"
+#include "extensions/DgXAttributeCreation.h"
 #include "linkages/DgMaterialLinkage.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 
 namespace
 {

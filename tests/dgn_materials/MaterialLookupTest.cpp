@@ -5,7 +5,7 @@
 #include "cells/DgCellGradientFill.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgMaterialLookup.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdGiGeometry.h"
 #include "levels/DgLevelClasses.h"

@@ -12,7 +12,7 @@
 #include "models/DgModelReactor.h"
 #include "models/DgModelRecord.h"
 #include "tables/DgTables.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"

@@ -13,7 +13,7 @@
 #include "models/DgModelCopy.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"

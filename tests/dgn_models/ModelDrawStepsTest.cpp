@@ -16,7 +16,7 @@
 #include "elements/DgHatchPatterns.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelSheet.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgPenTable.h"
 #include "references/DgReferenceRecord.h"
 #include "registry/DgRegistryClasses.h"

@@ -9,7 +9,7 @@
 #include "linkages/DgDrawUtilities.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "OdRxObjectImpl.h"
 #include "models/DgViewClasses.h"

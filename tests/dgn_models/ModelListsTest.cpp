@@ -8,7 +8,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelLists.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"

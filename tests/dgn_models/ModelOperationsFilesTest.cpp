@@ -15,7 +15,7 @@
 #include "models/DgModelCopy.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "references/DgRasterComponentElements.h"

@@ -10,7 +10,7 @@
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
 #include "elements/DgGraphicsElementPE.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
 #include "references/DgRasterAttachmentLink.h"
 #include "references/DgReferenceRecord.h"

@@ -9,7 +9,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelReactor.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"

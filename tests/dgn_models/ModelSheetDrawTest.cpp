@@ -15,7 +15,7 @@
 #include "database/DgHostAppServices.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelSheet.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "OdGePoint2d.h"

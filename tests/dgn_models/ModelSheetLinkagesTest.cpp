@@ -8,7 +8,7 @@
 #include "database/DgDatabase.h"
 #include "linkages/DgLinkageKinds.h"
 #include "models/DgModelRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgUnitDefinition.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "models/DgModelRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgSheetDefinition.h"
 
 TEST(DgSheetDefinition, DefaultsAndCheckedSetters)

@@ -8,7 +8,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgGraphicsElementPE.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOverrules.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

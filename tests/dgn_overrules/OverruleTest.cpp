@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOverrules.h"
 #include "OdError.h"
 #include "OdGeScale3d.h"

@@ -13,7 +13,7 @@
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "geometry/DgMultilineElements.h"
 #include "cells/DgSharedCellElements.h"
 #include "tables/DgTables.h"

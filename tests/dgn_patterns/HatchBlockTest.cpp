@@ -9,7 +9,7 @@
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "linkages/DgPatternCodec.h"
 
 using namespace lk;

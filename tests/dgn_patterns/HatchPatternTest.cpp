@@ -6,7 +6,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgHatchPatterns.h"
 #include "geometry/DgMultilineElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "extensions/DgExtensionClasses.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 
 namespace

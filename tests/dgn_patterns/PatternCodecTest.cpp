@@ -11,8 +11,9 @@
 #include "elements/DgElement.h"
 #include "record/DgElementRecord.h"
 #include "registry/DgExtensionRegistries.h"
+#include "extensions/DgXAttributeCreation.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "linkages/DgPatternCodec.h"
 #include "../dgn_testkit/LinkageBytes.h"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "linkages/DgPatternDraw.h"
 #include "OdError.h"
 

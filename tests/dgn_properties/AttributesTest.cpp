@@ -10,7 +10,7 @@
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "extensions/DgPropertyAttributes.h"
 #include "extensions/DgPropertyTypes.h"
 #include "cells/DgSharedCellElements.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "../platform_rx_values/ErrorCodeOf.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "extensions/DgPropertyTypes.h"
 #include "OdRxDictionary.h"
 

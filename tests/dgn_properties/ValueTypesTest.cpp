@@ -15,7 +15,7 @@
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelTable.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "extensions/DgPropertyTypes.h"
 #include "tables/DgTables.h"
 #include "OdRxDictionary.h"

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"

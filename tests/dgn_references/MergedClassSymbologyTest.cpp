@@ -5,7 +5,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgMergedSymbology.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "extensions/DgXAttributesTerrainSettings.h"
 #include "OdError.h"

@@ -12,7 +12,7 @@
 #include "geometry/DgLinearElements.h"
 #include "models/DgMergedSymbology.h"
 #include "models/DgModelOperations.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "geometry/DgMultilineElements.h"
 #include "extensions/DgExtensionClasses.h"
 #include "linkages/DgHatchPatternKinds.h"

@@ -6,7 +6,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgMergedSymbology.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTableElementParts.h"
 #include "elements/DgOwnRecordElements.h"
 #include "tables/DgTableElement.h"

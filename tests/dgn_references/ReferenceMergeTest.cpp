@@ -17,7 +17,7 @@
 #include "geometry/DgLinearElements.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgReferenceMerge.h"
 #include "references/DgReferenceRecord.h"
 #include "models/DgViewClasses.h"

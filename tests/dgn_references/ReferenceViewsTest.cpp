@@ -13,7 +13,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "drawing/DgGsLayoutHelper.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferenceViews.h"
 #include "models/DgViewClasses.h"

@@ -16,7 +16,7 @@
 #include "geometry/DgLinearElements.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 #include "OdError.h"

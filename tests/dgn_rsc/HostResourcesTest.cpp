@@ -10,7 +10,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "rsc/DgLineStyleRscMap.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "rsc/DgFontTable.h"
 #include "rsc/DgRscFontMap.h"
 #include "OdError.h"

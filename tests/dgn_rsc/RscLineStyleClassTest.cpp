@@ -6,7 +6,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "rsc/DgLineStyleRscMap.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "RscFixtures.h"
 #include "RscLineStyleFixtures.h"
 #include "linestyles/DgTableRecordClasses.h"

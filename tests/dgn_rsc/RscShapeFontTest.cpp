@@ -12,7 +12,7 @@
 #include "rsc/DgLineStyleRscMap.h"
 #include "linestyles/DgLineStyleShapeFont.h"
 #include "linestyles/DgLineStyleTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdRxDynamicLinker.h"
 #include "OdShxFont.h"
 #include "RscLineStyleFixtures.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "drawing/DgShxExport.h"
 #include "OdMemoryStream.h"
 #include "geometry/DgArcElements.h"

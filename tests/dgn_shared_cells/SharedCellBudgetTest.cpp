@@ -11,7 +11,7 @@
 #include "../dgn_testkit/DgSharedCellBuild.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
 #include "cells/DgSharedCellElements.h"

@@ -12,7 +12,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "cells/DgSharedCellRecord.h"
 #include "tables/DgTables.h"
 #include "models/DgUnitDefinition.h"

@@ -19,7 +19,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "cells/DgSharedCellBoundaryClip.h"
 #include "cells/DgSharedCellRecord.h"
 #include "tables/DgTables.h"

@@ -10,7 +10,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "storage/DgIdMapping.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgSharedCellFlagsLinkage.h"
 #include "cells/DgSharedCellRecord.h"
 #include "tables/DgTables.h"

@@ -8,7 +8,7 @@
 #include "dimensions/DgDimensionCheckWord.h"
 #include "dimensions/DgDimensionHooks.h"
 #include "record/DgElementRecord.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
 #include "storage/Dgn8FileController.h"
 #include "OdRxObjectImpl.h"

@@ -8,7 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "storage/DgFiler.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgModelIndex.h"
 #include "OdAnsiString.h"
 #include "OdError.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgProxyClass.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_load/DgnFixtures.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgProxyElements.h"
 #include "tables/DgTables.h"
 

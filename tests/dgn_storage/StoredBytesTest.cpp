@@ -12,7 +12,7 @@
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
 #include "record/DgRecordView.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 
 namespace
 {

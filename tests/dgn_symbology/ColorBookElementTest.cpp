@@ -4,7 +4,7 @@
 
 #include "elements/DgElement.h"
 #include "extensions/DgExtensionClasses.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

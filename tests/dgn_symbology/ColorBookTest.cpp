@@ -5,7 +5,7 @@
 #include "levels/DgColorBook.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"

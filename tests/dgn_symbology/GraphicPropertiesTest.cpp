@@ -6,7 +6,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"

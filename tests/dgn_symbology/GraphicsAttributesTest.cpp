@@ -10,7 +10,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"

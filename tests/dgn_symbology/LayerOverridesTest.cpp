@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/DgLayerOverrides.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 
 TEST(DgLayerOverrides, OneEntryPerLevel)
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "geometry/DgLinearElements.h"
 
 TEST(SymbologyCache, TheTopEntryDecidesWhetherTheCacheIsUsable)

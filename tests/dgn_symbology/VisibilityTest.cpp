@@ -12,7 +12,7 @@
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelMask.h"
 #include "levels/DgLevelTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"

@@ -10,7 +10,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTableCellContent.h"
 #include "tables/DgTableElement.h"
 #include "elements/DgOwnRecordElements.h"

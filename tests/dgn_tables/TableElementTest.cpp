@@ -8,7 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTableElementParts.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"

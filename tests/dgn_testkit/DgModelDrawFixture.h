@@ -12,7 +12,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 
 namespace dgntest

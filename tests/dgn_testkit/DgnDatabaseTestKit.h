@@ -12,7 +12,7 @@
 #include "DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 
 namespace dbtest

@@ -9,7 +9,7 @@
 #include "DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 
 class DgnV8FilesFixture : public ::testing::Test
 {

@@ -8,7 +8,7 @@
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelRecord.h"
 #include "levels/DgLevelTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
 

@@ -9,7 +9,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"
 #include "OdAnsiString.h"

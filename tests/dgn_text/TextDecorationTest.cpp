@@ -2,7 +2,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "geometry/DgTextDecoration.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"

@@ -9,7 +9,7 @@
 #include "database/DgHeaderSettings.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "text/DgTextStyleGi.h"
 #include "OdError.h"
 #include "TextElementFixtures.h"

@@ -11,7 +11,7 @@
 #include "database/DgDatabase.h"
 #include "rsc/DgFontTable.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "rsc/DgRscFontMap.h"
 #include "text/DgTextExtensions.h"
 #include "OdError.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../platform_gi/GiTestKit.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "rsc/DgRscFontMap.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextFonts.h"

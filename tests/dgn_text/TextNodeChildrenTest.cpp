@@ -10,7 +10,7 @@
 #include "storage/DgElementIterator.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"

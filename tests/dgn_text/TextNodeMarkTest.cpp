@@ -8,7 +8,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "linkages/DgDrawUtilities.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextNodeLayout.h"

@@ -17,7 +17,7 @@
 #include "database/DgHostAppServices.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgGiContextForDgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "rsc/DgRscFontMap.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextPartSymbology.h"

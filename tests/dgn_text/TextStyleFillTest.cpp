@@ -5,7 +5,7 @@
 #include <map>
 
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "text/DgTextStyle.h"
 #include "extensions/DgXAttributesTextStyle.h"
 #include "OdRxObjectImpl.h"

@@ -14,7 +14,7 @@
 #include "database/DgHeaderSettings.h"
 #include "database/DgHostAppServices.h"
 #include "storage/DgIdMapping.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "rsc/DgRscFontMap.h"
 #include "tables/DgTables.h"
 #include "text/DgTextStyle.h"

@@ -254,7 +254,7 @@ TEST_F(TextTransform, NodesTransformWithTheirTexts)
 }
 
 #include "elements/DgGraphicsElementPE.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "TextElementFixtures.h"
 
 // A text element converts into the other dimension through the graphic

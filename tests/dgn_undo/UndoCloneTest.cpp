@@ -11,7 +11,7 @@
 #include "database/DgDatabase.h"
 #include "storage/DgElementIterator.h"
 #include "storage/DgIdMapping.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "database/DgRxEvent.h"
 #include "OdRxObjectImpl.h"
 #include "tables/DgTables.h"

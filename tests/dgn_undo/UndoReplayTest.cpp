@@ -10,7 +10,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "storage/DgUndoFiler.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"

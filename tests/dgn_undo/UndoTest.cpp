@@ -4,7 +4,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElementUndo.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"

@@ -18,7 +18,7 @@
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelMask.h"
 #include "geometry/DgLinearElements.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "references/DgReferenceViews.h"
 #include "tables/DgTables.h"
 #include "models/DgViewRecord.h"

@@ -4,7 +4,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelOperations.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewClasses.h"
 #include "OdGeExtents3d.h"
 

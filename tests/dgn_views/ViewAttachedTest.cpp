@@ -13,7 +13,7 @@
 #include "levels/DgLevelRecord.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewGroupRecord.h"
 #include "tables/DgTables.h"
 #include "models/DgViewRecord.h"

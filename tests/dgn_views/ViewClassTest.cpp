@@ -7,7 +7,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewGroupRecord.h"
 #include "models/DgViewRecord.h"
 #include "OdError.h"

@@ -8,7 +8,7 @@
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
 #include "models/DgModelOperations.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewClipCache.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"

@@ -7,7 +7,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewExtensions.h"
 #include "models/DgViewRecord.h"
 #include "OdError.h"

@@ -11,7 +11,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewRecord.h"
 #include "models/DgViewTables.h"
 #include "OdError.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewGroupRecord.h"
 #include "models/DgViewRecord.h"
 #include "OdError.h"

@@ -10,7 +10,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "models/DgViewClasses.h"
 #include "models/DgViewTables.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewRecord.h"
 #include "OdError.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "models/DgViewRecord.h"
 #include "models/DgViewTables.h"

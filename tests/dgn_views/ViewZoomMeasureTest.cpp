@@ -13,7 +13,7 @@
 #include "models/DgGiExtCalcSkipInvisible.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgOverrules.h"
 #include "tables/DgTables.h"
 #include "models/DgViewClasses.h"

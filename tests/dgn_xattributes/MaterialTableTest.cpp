@@ -11,8 +11,9 @@
 #include "xml/DgECNames.h"
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
+#include "extensions/DgXAttributeCreation.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "OdError.h"
 

@@ -9,7 +9,8 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "extensions/DgXAttributesRaster.h"
 #include "OdError.h"

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "extensions/DgXAttributesTerrain.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgGradientFill.h"
 #include "cells/DgMatrixHeader.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "linkages/DgPatternCodec.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

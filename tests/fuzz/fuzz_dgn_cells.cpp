@@ -13,7 +13,7 @@
 #include "elements/DgElement.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/DgUndoFiler.h"
 #include "OdMemoryStream.h"
 #include "FuzzInput.h"

@@ -13,7 +13,7 @@
 #include "record/DgBlock.h"
 #include "database/DgDatabase.h"
 #include "storage/DgModelIndex.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"

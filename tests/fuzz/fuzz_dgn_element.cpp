@@ -14,7 +14,7 @@
 #include "elements/DgGsPath.h"
 #include "elements/DgOverrules.h"
 #include "registry/DgElementTypeTable.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "elements/DgElementUndo.h"
 #include "record/DgXAttributes.h"
 #include "OdMemoryStream.h"

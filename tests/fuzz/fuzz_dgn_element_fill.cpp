@@ -12,7 +12,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgHatchPatterns.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"

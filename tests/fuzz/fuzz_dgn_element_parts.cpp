@@ -11,7 +11,7 @@
 #include "storage/DgFiler.h"
 #include "elements/DgLinkNodes.h"
 #include "elements/DgMatrixDoubleData.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "levels/DgColorBookEntry.h"

@@ -15,7 +15,7 @@
 #include "geometry/DgArcGeometry.h"
 #include "geometry/DgBrepBuilderData.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"

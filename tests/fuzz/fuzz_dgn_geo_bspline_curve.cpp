@@ -20,7 +20,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "geometry/DgNurbsData.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "FuzzInput.h"
 #include "OdError.h"
 #include "OdGeEllipArc3d.h"

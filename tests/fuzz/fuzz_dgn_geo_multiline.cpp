@@ -11,7 +11,7 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "linkages/DgAssociations.h"

@@ -9,7 +9,7 @@
 
 #include "elements/DgElement.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "extensions/DgExtendedGraphicsElement.h"

@@ -8,7 +8,7 @@
 
 #include "elements/DgCmColor.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "models/DgViewRecord.h"
 #include "OdError.h"

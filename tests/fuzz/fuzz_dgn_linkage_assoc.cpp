@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "linkages/DgAssociations.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 

@@ -14,7 +14,7 @@
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
 #include "models/DgModelSheet.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

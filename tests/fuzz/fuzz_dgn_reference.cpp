@@ -12,7 +12,7 @@
 #include "database/DgDatabase.h"
 #include "models/DgDisplayArray.h"
 #include "elements/DgElement.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgReferenceMerge.h"
 #include "references/DgReferenceRecord.h"
 #include "OdError.h"

@@ -14,7 +14,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "cells/DgAssocRegionElements.h"
 #include "geometry/DgLinearElements.h"

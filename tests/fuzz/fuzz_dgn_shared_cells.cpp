@@ -12,7 +12,7 @@
 #include "storage/DgElementIterator.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "cells/DgSharedCellBoundaryClip.h"
 #include "tables/DgTables.h"
 #include "OdError.h"

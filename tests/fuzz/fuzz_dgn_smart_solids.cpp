@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "cells/DgSmartSolid.h"
 #include "cells/DgWiresWorldGeometry.h"
 #include "FuzzInput.h"

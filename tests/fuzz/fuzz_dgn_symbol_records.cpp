@@ -7,7 +7,7 @@
 
 #include "elements/DgElement.h"
 #include "linestyles/DgLineStyleSymbolCells.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"

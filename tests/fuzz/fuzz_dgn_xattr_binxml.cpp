@@ -15,8 +15,9 @@
 
 #include "xml/DgBinXml.h"
 #include "registry/DgExtensionRegistries.h"
+#include "extensions/DgXAttributeCreation.h"
 #include "elements/DgItemTypes.h"
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "levels/DgTemplateItems.h"
 #include "extensions/DgXAttributesBinXml.h"
 #include "OdError.h"

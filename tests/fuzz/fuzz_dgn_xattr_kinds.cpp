@@ -11,7 +11,8 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "extensions/DgXAttributesClip.h"
 #include "extensions/DgXAttributesConstraints.h"
 #include "extensions/DgXAttributesDisplayStyle.h"

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "registry/DgExtensionRegistries.h"
-#include "registry/DgModule.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "module/DgModule.h"
 #include "xml/DgProcessedXml.h"
 #include "OdError.h"
 

@@ -2,6 +2,7 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
+#include "extensions/DgXAttributeCreation.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdRxObjectImpl.h"

@@ -18,9 +18,10 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
-#include "references/DgRasterComponentElements.h"
-#include "cells/DgSharedCellElements.h"
-#include "elements/DgElementKinds.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "elements/DgOwnRecordElements.h"
+#include "extensions/DgExtendedGraphicsElement.h"
+#include "tables/DgTableElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)
@@ -28,57 +29,13 @@ RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyElement, OdDgElement, OdDgComplexProxyEle
 RX_CONS_DEFINE_MEMBERS(OdDgProxyGraphicsElement, OdDgElement, OdDgProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyGraphicsElement, OdDgElement, OdDgComplexProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
-// Abstract bases answer an empty object rather than an error, so that a
-// caller creating by descriptor can fall back without a catch. The bases
-// declared by hand are defined the same way.
-//
-// Every class of the vocabulary is registered with its custom flags in the
-// descriptor: 3, except 5 for shared cell definitions and 0 for the raster
-// attachment components (their base and kinds).
-template <class T>
-constexpr int odDgCustomFlags()
-{
-  return std::is_same<T, OdDgSharedCellDefinition>::value                ? 5
-         : std::is_base_of<OdDgRasterAttachmentComponent, T>::value ? 0
-                                                                      : 3;
-}
-#define DG_DEFINE_CLASS_MEMBERS(ClassName, ParentName)                                            \
-  OdRxClass* ClassName::g_pDesc = nullptr;                                                        \
-  OdRxClass* ClassName::desc() { return g_pDesc; }                                                \
-  void ClassName::rxInit() { ClassName::rxInit(nullptr); }                                        \
-  void ClassName::rxInit(AppNameChangeFuncPtr pAppNameChangeCallback)                             \
-  {                                                                                               \
-    if (g_pDesc)                                                                                  \
-      throw OdError(eExtendedError);                                                              \
-    OdRxClass* pParentClass = ParentName::desc();                                                 \
-    const OdString className(#ClassName);                                                         \
-    g_pDesc = ::odrxCreateClass(className, pParentClass, &ClassName::pseudoConstructor, 0, 0, 0, OdString(), \
-                                OdString(), pAppNameChangeCallback, odDgCustomFlags<ClassName>(), nullptr, nullptr); \
-  }                                                                                               \
-  void ClassName::rxUninit()                                                                      \
-  {                                                                                               \
-    if (!g_pDesc)                                                                                 \
-      throw OdError(eNotInitializedYet);                                                          \
-    ::odrxDeleteClass(g_pDesc);                                                                   \
-    g_pDesc = nullptr;                                                                            \
-  }                                                                                               \
-  RX_DEFINE_RTTI_MEMBERS(ClassName, ParentName)
-#define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
-  DG_DEFINE_CLASS_MEMBERS(Name, Parent)                                                           \
-  OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
-  OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
-#define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
-#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
-  DG_DEFINE_CLASS_MEMBERS(Name, Parent)                                                           \
-  RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
-#define DG_UNTYPED_CLASS(Name, Parent) DG_ELEMENT_CLASS(Name, Parent, 0, 0)
-// Own classes are defined like the others; their constructors are below.
-#include "registry/DgElementClasses.def"
-#undef DG_ELEMENT_CLASS
-#undef DG_ABSTRACT_CLASS
-#undef DG_OWN_ABSTRACT_CLASS
-#undef DG_UNTYPED_CLASS
-#undef DG_DEFINE_CLASS_MEMBERS
+// The rows of the vocabulary the element core declares itself (the element
+// bases, the record-only classes, the tables); each kind defines its own.
+#define DG_CLASS_FAMILY_elements ~, 1
+#define DG_CLASS_FAMILY_tables ~, 1
+#include "registry/DgClassDefinition.h"
+#undef DG_CLASS_FAMILY_tables
+#undef DG_CLASS_FAMILY_elements
 
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {

@@ -9,7 +9,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
-#include "extensions/DgExtensionKinds.h"
+#include "extensions/DgGeometryCacheActions.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgStringLinkage, OdDgAttributeLinkage)
 RX_CONS_DEFINE_MEMBERS(OdDgOleLinkage, OdDgAttributeLinkage, OdDgOleLinkage)
@@ -32,49 +32,44 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgXmlXAttribute, OdDgXAttribute)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgProcessedXmlXAttribute, OdDgXmlXAttribute)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgZippedXAttribute, OdDgXAttribute)
 
-#define DG_EXT_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
-#define DG_EXT_CLASS(Name, Parent, Value) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
-#define DG_EXT_OWN_ABSTRACT(Name, Parent)
-#define DG_EXT_OWN_CLASS(Name, Parent, Value)
-#include "extensions/DgExtensionClasses.def"
-#undef DG_EXT_ABSTRACT
-#undef DG_EXT_CLASS
-#undef DG_EXT_OWN_ABSTRACT
-#undef DG_EXT_OWN_CLASS
+// The member-less rows this family declares: those of DgExtensionClasses.h
+// and of the geometry-cache actions.
+#define DG_EXT_KINDS_UNDER_OdRxObject ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgAttributeLinkage ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgDependencyLinkage ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgDimensionLinkage ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgXAttribute ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgXmlXAttribute ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgProcessedXmlXAttribute ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgStringXAttribute ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgHatchPattern ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgElementSchema ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgTerrainOptions ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgGeometryCacheAction ~, 1
+#include "extensions/DgExtensionClassDefinition.h"
+#undef DG_EXT_KINDS_UNDER_OdDgGeometryCacheAction
+#undef DG_EXT_KINDS_UNDER_OdDgTerrainOptions
+#undef DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema
+#undef DG_EXT_KINDS_UNDER_OdDgElementSchema
+#undef DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem
+#undef DG_EXT_KINDS_UNDER_OdDgHatchPattern
+#undef DG_EXT_KINDS_UNDER_OdDgStringXAttribute
+#undef DG_EXT_KINDS_UNDER_OdDgProcessedXmlXAttribute
+#undef DG_EXT_KINDS_UNDER_OdDgXmlXAttribute
+#undef DG_EXT_KINDS_UNDER_OdDgXAttribute
+#undef DG_EXT_KINDS_UNDER_OdDgDimensionLinkage
+#undef DG_EXT_KINDS_UNDER_OdDgDependencyLinkage
+#undef DG_EXT_KINDS_UNDER_OdDgAttributeLinkage
+#undef DG_EXT_KINDS_UNDER_OdRxObject
 
 namespace
 {
-template <class T>
-void registerOne(std::vector<std::function<void()>>& undo)
-{
-  T::rxInit();
-  undo.push_back([] { T::rxUninit(); });
-}
-
 using OdDgRecordFields::putU16;
 using OdDgRecordFields::putU32;
 using OdDgRecordFields::putU64;
 } // namespace
-
-void odDgRegisterExtensionClasses(std::vector<std::function<void()>>& undo)
-{
-#define DG_EXT_ABSTRACT(Name, Parent) registerOne<Name>(undo);
-#define DG_EXT_CLASS(Name, Parent, Value) registerOne<Name>(undo);
-#include "extensions/DgExtensionClasses.def"
-#undef DG_EXT_ABSTRACT
-#undef DG_EXT_CLASS
-}
-
-int odDgExtensionClassCount()
-{
-  int n = 0;
-#define DG_EXT_ABSTRACT(Name, Parent) ++n;
-#define DG_EXT_CLASS(Name, Parent, Value) ++n;
-#include "extensions/DgExtensionClasses.def"
-#undef DG_EXT_ABSTRACT
-#undef DG_EXT_CLASS
-  return n;
-}
 
 // ---------------------------------------------------------------------------
 

@@ -4,7 +4,6 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgElementTypeTable.h"
-#include "extensions/DgExtensionClasses.h"
 #include "OdError.h"
 
 namespace
@@ -50,16 +49,6 @@ OdDgElementPtr odDgConvertElementClass(OdRxClass* cls, OdDgElement* from)
     throw OdError(eNotThatKindOfClass);
   to->copyRecordFrom(*from);
   return to;
-}
-
-std::vector<OdSmartPtr<OdDgXAttribute>> odDgXAttributesOfClass(const OdDgElement& element, OdUInt32 handler,
-                                                                 OdRxClass* cls)
-{
-  std::vector<OdSmartPtr<OdDgXAttribute>> out = element.getXAttributeObjects(handler);
-  for (const OdSmartPtr<OdDgXAttribute>& x : out)
-    if (x.isNull() || !x->isKindOf(cls))
-      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), cls);
-  return out;
 }
 
 bool odDgHandlersHold(const std::vector<OdUInt32>& handlers, OdUInt32 handler)

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "OdError.h"
 #include "OdPlatformTypes.h"
 #include "OdSmartPtr.h"
 
@@ -31,9 +32,18 @@ OdSmartPtr<OdDgElement> odDgConvertElementClass(OdRxClass* cls, OdDgElement* fro
 
 // The X-attributes of a handler as objects, each of `cls` or a class
 // derived from it: another class there is a damaged registry, not a damaged
-// file (OdError_NotThatKindOfClass).
-std::vector<OdSmartPtr<OdDgXAttribute>> odDgXAttributesOfClass(const OdDgElement& element, OdUInt32 handler,
-                                                                 OdRxClass* cls);
+// file (OdError_NotThatKindOfClass). A template, so that it compiles where
+// the caller knows the element and X-attribute classes: the refinement
+// interface names no extension kind.
+template <class Element, class XAttribute = OdDgXAttribute>
+std::vector<OdSmartPtr<XAttribute>> odDgXAttributesOfClass(const Element& element, OdUInt32 handler, OdRxClass* cls)
+{
+  std::vector<OdSmartPtr<XAttribute>> out = element.getXAttributeObjects(handler);
+  for (const OdSmartPtr<XAttribute>& x : out)
+    if (x.isNull() || !x->isKindOf(cls))
+      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), cls);
+  return out;
+}
 
 // Whether `handlers` (the handler ids of a stored set, odDgXAttributeHandlers)
 // holds `handler`.

@@ -1,5 +1,28 @@
 #include "registry/DgElementTypeTable.h"
 
+#include <memory>
+
+namespace
+{
+std::unique_ptr<OdDgElementTypeTable> g_table;
+} // namespace
+
+OdDgElementTypeTable* OdDgElementTypeTable::getInstance()
+{
+  return g_table.get();
+}
+
+OdDgElementTypeTable* OdDgElementTypeTable::startInstance()
+{
+  g_table.reset(new OdDgElementTypeTable());
+  return g_table.get();
+}
+
+void OdDgElementTypeTable::stopInstance()
+{
+  g_table.reset();
+}
+
 OdDgElementTypeTable::OdDgElementTypeTable()
 {
   initialize();

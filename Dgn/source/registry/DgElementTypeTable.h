@@ -42,6 +42,10 @@ public:
 
   // The table of the running DGN module, or null while none runs.
   static OdDgElementTypeTable* getInstance();
+  // The module makes a fresh table when it starts and lets it go when it
+  // stops; nothing else does.
+  static OdDgElementTypeTable* startInstance();
+  static void stopInstance();
 
   void initialize();
   // A null class empties the entry. Type 0xFFFF (classes without a type of

@@ -9,7 +9,12 @@
 #include <cstddef>
 #include <map>
 
-#include "extensions/DgExtensionClasses.h"
+#include "elements/DgAttributeLinkage.h"
+#include "OdRxClass.h"
+#include "OdSmartPtr.h"
+
+// The X-attribute objects made by handler id are the extension family's
+// (odDgCreateXAttribute, extensions/DgXAttributeCreation.h).
 
 class OdDgXAttributeHandlerRegistry
 {
@@ -18,8 +23,9 @@ public:
   static OdDgXAttributeHandlerRegistry* getInstance();
 
   // Enters a class for a handler id, replacing any earlier entry; a null
-  // class removes the entry. A class that is no X-attribute class is
-  // refused with OdError(eNotThatKindOfClass) and nothing changes.
+  // class removes the entry. A class that is no X-attribute class (one not
+  // derived from the base the module names at start) is refused with
+  // OdError(eNotThatKindOfClass) and nothing changes.
   void add(OdUInt32 handlerId, OdRxClass* cls) { setClass(handlerId, cls); }
   // The same, answering the class the id had before (null for none).
   OdRxClassPtr setClass(OdUInt32 handlerId, OdRxClass* cls);
@@ -54,18 +60,19 @@ private:
 // proxy keeping the bytes. Null for fewer than the 4 header bytes.
 OdDgAttributeLinkagePtr odDgCreateLinkage(const OdUInt8* bytes, std::size_t size);
 
-// The X-attribute for a handler id: an object of the registered class with
-// the X-attribute id and data, else a proxy keeping all three.
-OdDgXAttributePtr odDgCreateXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdUInt8* data,
-                                       std::size_t size);
+// What the extension kinds make where the registries hold no entry; the
+// registries name no kind. The module gives them when it starts; they stay
+// after a stop, so that what a later start gives replaces them.
+struct OdDgExtensionMakers
+{
+  // The class every X-attribute handler class derives from.
+  OdRxClass* (*xAttributeBase)() = nullptr;
+  // The proxy keeping a linkage's id and bytes.
+  OdDgLinkageCreatorFn proxyLinkage = nullptr;
+};
 
-// Used by the module: fill both registries (their tables of ids) and
-// empty them again. Start and stop bracket the instances' lifetime.
-void odDgStartExtensionRegistries();
-void odDgFillLinkageCreators();
-void odDgFillXAttributeHandlers();
+// Used by the module: start both registries (empty) with the makers, and
+// stop them again. Start and stop bracket the instances' lifetime; the
+// module fills the tables of ids in between.
+void odDgStartExtensionRegistries(const OdDgExtensionMakers& makers);
 void odDgStopExtensionRegistries();
-
-// The number of entries each table enters.
-std::size_t odDgLinkageCreatorTableSize();
-std::size_t odDgXAttributeHandlerTableSize();

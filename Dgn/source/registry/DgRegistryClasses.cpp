@@ -1,7 +1,5 @@
 #include "registry/DgRegistryClasses.h"
 
-#include "rsc/DgLineStyleResources.h"
-#include "models/DgPenTable.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
@@ -21,23 +19,13 @@ RX_CONS_DEFINE_MEMBERS(OdDgEditorImpl, OdDgRxEventImpl, OdDgEditorImpl)
 
 namespace
 {
-template <int Kind>
-OdRxObjectPtr makeResource()
-{
-  if (Kind == 0xFFFF)
-    return OdRxObjectPtr(OdDgLineStyleUnknownResource::createWithKind(0xFFFF));
-  return OdRxObjectPtr(OdDgLineStyleResource::createByKind(Kind));
-}
-
 std::vector<OdDgNamedClass>& namedClasses()
 {
   static std::vector<OdDgNamedClass> classes = {
 #define DG_REG_ABSTRACT(Name, Parent)
 #define DG_REG_CLASS(Name, Parent)
 #define DG_REG_NAMED(Name, Parent) OdDgNamedClass(#Name, #Parent),
-#define DG_REG_NAMED_MAKE(Name, Parent, Kind) OdDgNamedClass(#Name, #Parent, &makeResource<Kind>),
 #include "registry/DgRegistryClasses.def"
-#undef DG_REG_NAMED_MAKE
 #undef DG_REG_NAMED
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
@@ -56,13 +44,6 @@ void registerOne(std::vector<std::function<void()>>& undo)
 {
   T::rxInit();
   undo.push_back([] { T::rxUninit(); });
-}
-
-void registerNamed(const char* name, std::vector<std::function<void()>>& undo)
-{
-  OdDgNamedClass* cls = odDgFindNamedClass(OdString(name));
-  cls->rxInit();
-  undo.push_back([cls] { cls->rxUninit(); });
 }
 } // namespace
 
@@ -98,18 +79,6 @@ void odDgRegisterEditorClasses(std::vector<std::function<void()>>& undo)
   registerOne<OdDgEditor>(undo);
   registerOne<OdDgRxEventImpl>(undo);
   registerOne<OdDgEditorImpl>(undo);
-}
-
-void odDgRegisterDatabaseSideClasses(std::vector<std::function<void()>>& undo)
-{
-#define DG_REG_ABSTRACT(Name, Parent) registerOne<Name>(undo);
-#define DG_REG_CLASS(Name, Parent) registerOne<Name>(undo);
-#define DG_REG_NAMED(Name, Parent) registerNamed(#Name, undo);
-#include "registry/DgRegistryClasses.def"
-#undef DG_REG_NAMED
-#undef DG_REG_CLASS
-#undef DG_REG_ABSTRACT
-  registerOne<OdDgXAttributeSet>(undo);
 }
 
 int odDgDatabaseSideClassCount()

@@ -65,7 +65,8 @@ class OdDgEditorImpl : public OdDgRxEventImpl
 void odDgRegisterEditorClasses(std::vector<std::function<void()>>& undo);
 
 // A class registered by name only; its descriptor makes objects only
-// where a maker is given, and those report the class they are made of
+// where a maker is given (the module gives those of the kinds before it
+// registers the class), and those report the class they are made of
 // (which keeps no descriptor), not this one. rxInit: OdError(eExtendedError) when a
 // class of the name is registered already; rxUninit:
 // OdError(eNotInitializedYet) when it is not registered.
@@ -77,6 +78,7 @@ public:
   {
   }
   const char* name() const { return m_name; }
+  void setMaker(OdRxPseudoConstructorFn make) { m_make = make; }
   OdRxClass* desc() const { return m_desc; }
   void rxInit();
   void rxUninit();
@@ -91,8 +93,6 @@ private:
 // The named classes of DgRegistryClasses.def, by name; null for another.
 OdDgNamedClass* odDgFindNamedClass(const OdString& name);
 
-// Registers the rows of DgRegistryClasses.def and the X-attribute set, and
-// records the unregistrations in `undo` (run newest first).
-void odDgRegisterDatabaseSideClasses(std::vector<std::function<void()>>& undo);
-// How many classes that registers.
+// How many classes the module registers of DgRegistryClasses.def (its rows
+// and the X-attribute set; module/DgDatabaseSideClasses.h).
 int odDgDatabaseSideClassCount();

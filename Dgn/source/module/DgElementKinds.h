@@ -1,7 +1,7 @@
 // Every class of the element vocabulary (DgElementClasses.def) declared:
-// for the registry and the few lists that need every kind (class
-// definitions, registration, the dimension kind codes). Anything else
-// includes the header of the family it uses.
+// for the module's lists that need every kind (registration) and the tests
+// over the whole vocabulary. Anything else includes the header of the
+// family it uses; each family defines its own rows' members.
 #pragma once
 
 #include "elements/DgElement.h"

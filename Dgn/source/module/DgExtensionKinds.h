@@ -1,5 +1,5 @@
 // Every class of the extension table (DgExtensionClasses.def) declared:
-// for the registration and the few lists that need every kind. Anything
+// for the module's registration and id tables, which need every kind. Anything
 // else includes the header of the family it uses: DgExtensionClasses.h for
 // linkages, X-attribute bases and hatch patterns, DgDimOptions.h,
 // DgGeometryCacheActions.h, and the X-attribute kinds beside the formats

@@ -1,4 +1,4 @@
-#include "registry/DgModule.h"
+#include "module/DgModule.h"
 #include "models/DgViewExtensions.h"
 
 #include <functional>
@@ -26,6 +26,7 @@
 #include "extensions/DgGeometryCacheElement.h"
 #include "extensions/DgItemTypeBinXmlCodec.h"
 #include "registry/DgExtensionRegistries.h"
+#include "module/DgExtensionTables.h"
 #include "rsc/DgLineStyleRscMap.h"
 #include "linkages/DgLinkageKinds.h"
 #include "models/DgModelReactor.h"
@@ -44,6 +45,7 @@
 #include "storage/DgProxyClass.h"
 #include "rsc/RscFont.h"
 #include "registry/DgRegistryClasses.h"
+#include "module/DgDatabaseSideClasses.h"
 #include "rsc/DgRscFontMap.h"
 #include "database/DgRxEvent.h"
 #include "cells/DgSmartSolid.h"
@@ -55,7 +57,7 @@
 #include "OdError.h"
 #include "cells/DgAssocRegionElements.h"
 #include "geometry/DgCurveElement.h"
-#include "elements/DgElementKinds.h"
+#include "module/DgElementKinds.h"
 // The kinds' answers to the element base (elements/DgElementHooks.h).
 #include "elements/DgElementHooks.h"
 #include "cells/DgCellElementHooks.h"
@@ -70,7 +72,7 @@ namespace
 {
 std::mutex g_moduleMutex;
 int g_startCount = 0;
-std::unique_ptr<OdDgElementTypeTable> g_table;
+OdDgElementTypeTable* g_table = nullptr;
 // What the running start registered, undone newest first.
 std::vector<std::function<void()>> g_undo;
 
@@ -106,7 +108,8 @@ void undoAll()
       // A class someone else removed already; the rest must still go.
     }
   }
-  g_table.reset();
+  OdDgElementTypeTable::stopInstance();
+  g_table = nullptr;
 }
 
 // The process-wide maps the library fills from the host's resource files
@@ -121,11 +124,6 @@ void releaseResourceMaps()
 }
 } // namespace
 
-OdDgElementTypeTable* OdDgElementTypeTable::getInstance()
-{
-  return g_table.get();
-}
-
 void odDgInitialize()
 {
   std::lock_guard<std::mutex> lock(g_moduleMutex);
@@ -134,7 +132,7 @@ void odDgInitialize()
     ++g_startCount;
     return;
   }
-  g_table.reset(new OdDgElementTypeTable());
+  g_table = OdDgElementTypeTable::startInstance();
   try
   {
     odDgRegisterPropertyClasses(g_undo);
@@ -234,7 +232,7 @@ void odDgInitialize()
     // linkage creators once the linkage classes stand, the X-attribute
     // handlers once the X-attribute classes do.
     odDgRegisterExtensionClasses(g_undo);
-    odDgStartExtensionRegistries();
+    odDgStartExtensionRegistries(odDgExtensionMakers());
     g_undo.push_back([] { odDgStopExtensionRegistries(); });
     odDgFillLinkageCreators();
     odDgFillTypedLinkageCreators();

@@ -1,0 +1,27 @@
+#include "extensions/DgXAttributeCreation.h"
+
+#include "registry/DgExtensionRegistries.h"
+#include "OdError.h"
+
+OdDgXAttributePtr odDgCreateXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdUInt8* data,
+                                       std::size_t size)
+{
+  OdDgXAttributePtr x;
+  if (OdDgXAttributeHandlerRegistry* reg = OdDgXAttributeHandlerRegistry::getInstance())
+    if (OdRxClass* cls = reg->lookup(handlerId))
+    {
+      OdRxObjectPtr made = cls->create();
+      x = OdDgXAttribute::cast(made.get());
+    }
+  if (!x)
+  {
+    if (!OdDgProxyXAttribute::desc())
+      throw OdError(eNotInitializedYet);
+    OdSmartPtr<OdDgProxyXAttribute> proxy = OdDgProxyXAttribute::createObject();
+    proxy->setHandlerId(handlerId);
+    x = proxy.get();
+  }
+  x->setXAttrId(xAttributeId);
+  x->setData(std::vector<OdUInt8>(data, data + (data ? size : 0)));
+  return x;
+}

@@ -1,0 +1,7 @@
+// The run-time members of the element classes of this family (the distant
+// light and the image background): its rows of DgElementClasses.def.
+#include "lights/DgLightElements.h"
+#include "lights/DgImageBackground.h"
+
+#define DG_CLASS_FAMILY_lights ~, 1
+#include "registry/DgClassDefinition.h"

@@ -1,0 +1,9 @@
+// The run-time members of the element classes of this family (raster
+// attachments and their components): its rows of DgElementClasses.def.
+#include "references/DgRasterComponentElements.h"
+
+// The raster attachment components (their base and kinds) are registered
+// with no custom flags.
+#define DG_CLASS_CUSTOM_FLAGS(Name) (std::is_base_of<OdDgRasterAttachmentComponent, Name>::value ? 0 : 3)
+#define DG_CLASS_FAMILY_references ~, 1
+#include "registry/DgClassDefinition.h"

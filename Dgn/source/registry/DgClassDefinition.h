@@ -1,0 +1,72 @@
+// The run-time members (descriptor, registration, pseudo-constructor and
+// creator) of the rows of the element vocabulary (DgElementClasses.def),
+// emitted by the file of each family for the rows of its own family, so
+// that a class's members sit on the floor of the header that declares it.
+//
+// A family's file includes the headers that declare its classes, defines
+// DG_CLASS_FAMILY_<family> as `~, 1` (one or more families) and includes
+// this file: only the rows naming a selected family expand. Included once
+// per family file, so it has no include guard; it takes back its macros
+// and DG_CLASS_CUSTOM_FLAGS (the selectors are the includer's).
+//
+// Every class of the vocabulary is registered with its custom flags in the
+// descriptor: 3, unless the family's file defines DG_CLASS_CUSTOM_FLAGS(Name)
+// before including this header (shared cell definitions and the raster
+// attachment components differ).
+#include <type_traits>
+
+#include "registry/DgClassRowSelect.h"
+#include "OdError.h"
+#include "OdRxClass.h"
+#include "OdRxObject.h"
+
+#ifndef DG_CLASS_CUSTOM_FLAGS
+#define DG_CLASS_CUSTOM_FLAGS(Name) 3
+#endif
+
+#define DG_DEFINE_CLASS_MEMBERS(ClassName, ParentName)                                            \
+  OdRxClass* ClassName::g_pDesc = nullptr;                                                        \
+  OdRxClass* ClassName::desc() { return g_pDesc; }                                                \
+  void ClassName::rxInit() { ClassName::rxInit(nullptr); }                                        \
+  void ClassName::rxInit(AppNameChangeFuncPtr pAppNameChangeCallback)                             \
+  {                                                                                               \
+    if (g_pDesc)                                                                                  \
+      throw OdError(eExtendedError);                                                              \
+    OdRxClass* pParentClass = ParentName::desc();                                                 \
+    const OdString className(#ClassName);                                                         \
+    g_pDesc = ::odrxCreateClass(className, pParentClass, &ClassName::pseudoConstructor, 0, 0, 0, OdString(), \
+                                OdString(), pAppNameChangeCallback, DG_CLASS_CUSTOM_FLAGS(ClassName), nullptr, \
+                                nullptr);                                                         \
+  }                                                                                               \
+  void ClassName::rxUninit()                                                                      \
+  {                                                                                               \
+    if (!g_pDesc)                                                                                 \
+      throw OdError(eNotInitializedYet);                                                          \
+    ::odrxDeleteClass(g_pDesc);                                                                   \
+    g_pDesc = nullptr;                                                                            \
+  }                                                                                               \
+  RX_DEFINE_RTTI_MEMBERS(ClassName, ParentName)
+
+// Abstract bases answer an empty object rather than an error, so that a
+// caller creating by descriptor can fall back without a catch. The bases
+// declared by hand are defined the same way.
+#define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
+  DG_DEFINE_CLASS_MEMBERS(Name, Parent)                                                           \
+  OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
+  OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
+#define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
+// Own classes are defined like the others; their constructors are in their
+// family's sources.
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
+  DG_DEFINE_CLASS_MEMBERS(Name, Parent)                                                           \
+  RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
+#define DG_UNTYPED_CLASS(Name, Parent) DG_ELEMENT_CLASS(Name, Parent, 0, 0)
+#define DG_FAMILY(Family, ...) DG_ROW_WHEN(DG_CLASS_FAMILY_, Family)(__VA_ARGS__)
+#include "registry/DgElementClasses.def"
+#undef DG_FAMILY
+#undef DG_UNTYPED_CLASS
+#undef DG_ELEMENT_CLASS
+#undef DG_OWN_ABSTRACT_CLASS
+#undef DG_ABSTRACT_CLASS
+#undef DG_DEFINE_CLASS_MEMBERS
+#undef DG_CLASS_CUSTOM_FLAGS

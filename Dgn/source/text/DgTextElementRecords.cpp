@@ -1,0 +1,537 @@
+// The texts and text nodes that own their record: the fields they read
+// from it and write back, their conversion between 2D and 3D, styles and
+// the children of a node. Declared with the other own-record classes
+// (DgOwnRecordElements.h).
+#include "elements/DgOwnFields.h"
+#include "elements/DgRecordFields.h"
+#include "elements/DgElement.h"
+#include "elements/DgTextNodeRecord.h"
+#include "text/DgTextNodeLayout.h"
+#include "text/DgTextStyleApply.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextTransform.h"
+#include "elements/DgElementCopy.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "cells/DgCellHeaderElements.h"
+#include "text/DgTextElements.h"
+#include "OdError.h"
+
+using odDgOwnFields::changeFields;
+using odDgOwnFields::freshFields;
+
+#include <algorithm>
+#include <type_traits>
+
+// A new text or node carries the header and display block of its kind;
+// its own fields arrive with a record read from a file, and until then
+// every setter reports the record's refusal.
+OdDgText2d::OdDgText2d() { initNewRecord(17, 0, true); }
+OdDgText3d::OdDgText3d() { initNewRecord(17, 1, true); }
+OdDgTextNode2d::OdDgTextNode2d() { initNewRecord(7, 0, true); }
+OdDgTextNode3d::OdDgTextNode3d() { initNewRecord(7, 1, true); }
+
+// ---------------------------------------------------------------------------
+// Texts
+
+const OdDgTextRecord& OdDgTextElement::textRecord() const
+{
+  // Until its record holds fields, a text answers those of a new text.
+  if (!m_text)
+    m_text = std::make_shared<OdDgTextRecord>(OdDgTextRecord::newRecord(is3d()));
+  return freshFields(*this, m_text, m_textRead);
+}
+
+bool OdDgTextElement::holdsNoOwnFields() const { return recordBytes().size() <= m_disp.size(); }
+
+OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord&)>& change)
+{
+  assertWriteEnabled();
+  textRecord();
+  // A record whose fields cannot be read stays refused; a new text starts
+  // from the fields of a new text.
+  if (!m_textRead && !holdsNoOwnFields())
+    return eInvalidInput;
+  OdDgTextRecord trial = *m_text;
+  OdResult res = change(trial);
+  if (res != eOk)
+    return res;
+  if (getElementType() != 17 || is3d() != trial.is3d())
+    return eInvalidInput;
+  const std::vector<OdUInt8> bytes = trial.toBytes();
+  if (bytes.empty())
+    return eInvalidInput;
+  const std::size_t end = OdDgRecordFields::fieldsEnd(*this);
+  if (m_textRead && end >= OdDgTextRecord::kFieldsAt && end - OdDgTextRecord::kFieldsAt == bytes.size())
+    res = trial.write(*this);
+  else
+  {
+    // Fields of another length (a text of another byte count, a new text):
+    // the record is built again around them, its linkages kept.
+    res = rebuildOwnFields(OdDgTextRecord::kFieldsAt, bytes);
+    if (res == eOk)
+      res = trial.writeLinkages(*this);
+  }
+  if (res != eOk)
+    return res;
+  // Read back, so that the held fields are those stored (the text's byte
+  // count and form) with what lives beside the record.
+  *m_text = trial;
+  textRecord();
+  return eOk;
+}
+
+OdDgElementPtr OdDgTextElement::convertTo(bool threeD) const
+{
+  textRecord();
+  if (!m_textRead && !holdsNoOwnFields())
+    throw OdError(eInvalidInput);
+  OdDgTextRecord fields = threeD ? odDgTextTo3d(textRecord()) : odDgTextTo2d(textRecord());
+  OdDgElementPtr made = OdDgElement::cast((threeD ? OdDgText3d::desc() : OdDgText2d::desc())->create().get());
+  OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(made.get());
+  if (!text)
+    throw OdError(eNotInitializedYet);
+  // Same head, linkages and X-attributes; the dimension follows the new
+  // class and the record is built again around the fields of that form.
+  text->copyRecordFrom(*this);
+  text->setElementId(OdDgElementId());
+  text->setOwnerId(OdDgElementId());
+  text->setOpenMode(kDgForWrite);
+  text->m_threeD = threeD;
+  text->m_disp.setPropertyBit(11, threeD);
+  text->syncHeaderBytes();
+  OdResult res = text->rebuildOwnFields(OdDgTextRecord::kFieldsAt, fields.toBytes());
+  if (res == eOk)
+    res = fields.writeLinkages(*text);
+  if (res != eOk)
+    throw OdError(res);
+  // What the fields hold only in memory until the text is stored (its
+  // annotation scale) goes along.
+  text->m_text = std::make_shared<OdDgTextRecord>(fields);
+  text->textRecord();
+  return made;
+}
+
+OdDgTextPropertyBlock OdDgTextElement::getTextProperties() const { return textRecord().textPropertyBlock(); }
+OdResult OdDgTextElement::changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change)
+{
+  return changeText([&change](OdDgTextRecord& r) {
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    change(b);
+    return r.setTextPropertyBlock(b);
+  });
+}
+
+namespace
+{
+// A style's text direction reaches the element through its mirroring
+// setters, which keep the justification point (and mirror a node's texts):
+// the copy itself leaves the mirroring as the element had it, and answers
+// the direction the style asks for.
+template <class Record> OdResult applyKeepingMirroring(Record& r, const CDGTextStyle& style,
+                                                       const OdDgTextStyleLookup& lookup, double unitFactor,
+                                                       bool& backwards, bool& upsideDown)
+{
+  const Record before = r;
+  const OdResult res = odDgApplyTextStyle(r, style, lookup, unitFactor);
+  if (res != eOk)
+    return res;
+  OdDgTextPropertyBlock b = r.textPropertyBlock();
+  backwards = b.extFlag25 != 0;
+  upsideDown = b.extFlag26 != 0;
+  b.extFlag25 = before.textPropertyBlock().extFlag25;
+  b.extFlag26 = before.textPropertyBlock().extFlag26;
+  if ((before.getLengthMultiplier() < 0.0) != (r.getLengthMultiplier() < 0.0))
+    r.setLengthMultiplier(-r.getLengthMultiplier());
+  if ((before.getHeightMultiplier() < 0.0) != (r.getHeightMultiplier() < 0.0))
+    r.setHeightMultiplier(-r.getHeightMultiplier());
+  return r.setTextPropertyBlock(b);
+}
+
+template <class Element, class Change>
+OdResult applyStyle(Element& e, Change change, const CDGTextStyle& style, const OdDgTextStyleLookup& lookup,
+                    double unitFactor)
+{
+  bool backwards = false, upsideDown = false;
+  OdResult res = change([&](auto& r) {
+    return applyKeepingMirroring(r, style, lookup, unitFactor, backwards, upsideDown);
+  });
+  if (res == eOk)
+    res = e.setBackwardsFlag(backwards);
+  if (res == eOk)
+    res = e.setUpsideDownFlag(upsideDown);
+  return res;
+}
+} // namespace
+
+OdResult OdDgTextElement::applyTextStyle(const CDGTextStyle& style,
+                                         const std::function<const CDGTextStyle*(OdUInt32)>& lookup, double unitFactor)
+{
+  return applyStyle(
+      *this, [this](const std::function<OdResult(OdDgTextRecord&)>& c) { return changeText(c); }, style, lookup,
+      unitFactor);
+}
+
+namespace
+{
+// Maps a copy of the fields and writes back only what changed, so that the
+// mapping (which may bring records over) runs once per value.
+template <class Record, class Change>
+bool translateTextFields(const Record& current, Change change,
+                         const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  Record translated = current;
+  translated.translateReferences(map);
+  if (translated.getFontEntryId() == current.getFontEntryId() &&
+      translated.textPropertyBlock() == current.textPropertyBlock())
+    return false;
+  return change([&translated](Record& r) {
+           r.setFontEntryId(translated.getFontEntryId());
+           return r.setTextPropertyBlock(translated.textPropertyBlock());
+         }) == eOk;
+}
+} // namespace
+
+bool OdDgTextElement::translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  return translateTextFields(
+      textRecord(), [this](const std::function<OdResult(OdDgTextRecord&)>& c) { return changeText(c); }, map);
+}
+
+OdUInt32 OdDgTextElement::getFontEntryId() const { return textRecord().getFontEntryId(); }
+OdUInt16 OdDgTextElement::getJustification() const { return textRecord().getJustification(); }
+OdString OdDgTextElement::getText() const { return textRecord().getText(); }
+OdResult OdDgTextElement::setText(const OdString& text)
+{
+  return changeText([&text](OdDgTextRecord& r) { return r.setText(text); });
+}
+OdUInt16 OdDgTextElement::getStoredTextLength() const { return textRecord().getStoredTextLength(); }
+double OdDgTextElement::getLengthMultiplier() const { return textRecord().getLengthMultiplier(); }
+OdResult OdDgTextElement::setLengthMultiplier(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setLengthMultiplier(value); return eOk; });
+}
+double OdDgTextElement::getHeightMultiplier() const { return textRecord().getHeightMultiplier(); }
+OdResult OdDgTextElement::setHeightMultiplier(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setHeightMultiplier(value); return eOk; });
+}
+double OdDgTextElement::getTextWidth() const { return textRecord().getTextWidth(); }
+double OdDgTextElement::getTextHeight() const { return textRecord().getTextHeight(); }
+double OdDgTextElement::getThirdSizeValue() const { return textRecord().getThirdSizeValue(); }
+OdResult OdDgTextElement::setThirdSizeValue(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setThirdSizeValue(value); return eOk; });
+}
+double OdDgTextElement::getFourthSizeValue() const { return textRecord().getFourthSizeValue(); }
+OdResult OdDgTextElement::setFourthSizeValue(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setFourthSizeValue(value); return eOk; });
+}
+OdGePoint3d OdDgTextElement::getOrigin() const { return textRecord().getOrigin(); }
+OdResult OdDgTextElement::setOrigin(const OdGePoint3d& origin)
+{
+  return changeText([&origin](OdDgTextRecord& r) { r.setOrigin(origin); return eOk; });
+}
+OdUInt32 OdDgTextElement::getEnterDataFieldCount() const { return textRecord().getEnterDataFieldCount(); }
+OdResult OdDgTextElement::getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const
+{
+  return textRecord().getEnterDataField(index, out);
+}
+bool OdDgTextElement::hasVisibleText() const { return textRecord().hasVisibleText(); }
+double OdDgTextElement::getAnnotationScale() const { return textRecord().getAnnotationScale(); }
+OdResult OdDgTextElement::setAnnotationScale(double scale)
+{
+  return changeText([scale](OdDgTextRecord& r) { r.setAnnotationScale(scale); return eOk; });
+}
+bool OdDgTextElement::getAnnotationFlag() const { return textRecord().getAnnotationFlag(); }
+OdResult OdDgTextElement::setAnnotationFlag(bool on)
+{
+  return changeText([on](OdDgTextRecord& r) { r.setAnnotationFlag(on); return eOk; });
+}
+double OdDgTextElement::getFirstIndent() const { return textRecord().getFirstIndent(); }
+OdResult OdDgTextElement::setFirstIndent(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setFirstIndent(value); return eOk; });
+}
+double OdDgTextElement::getSecondIndent() const { return textRecord().getSecondIndent(); }
+OdResult OdDgTextElement::setSecondIndent(double value)
+{
+  return changeText([value](OdDgTextRecord& r) { r.setSecondIndent(value); return eOk; });
+}
+std::vector<double> OdDgTextElement::getTabStops() const { return textRecord().getTabStops(); }
+OdResult OdDgTextElement::setTabStops(const std::vector<double>& tabs)
+{
+  return changeText([&tabs](OdDgTextRecord& r) { r.setTabStops(tabs); return eOk; });
+}
+bool OdDgTextElement::getIndentationChanged() const { return textRecord().getIndentationChanged(); }
+OdResult OdDgTextElement::setIndentationChanged(bool on)
+{
+  return changeText([on](OdDgTextRecord& r) { r.setIndentationChanged(on); return eOk; });
+}
+double OdDgTextElement::getRotationAngleValue() const { return textRecord().getRotationAngle(); }
+OdResult OdDgTextElement::setRotationAngleValue(double angle)
+{
+  return changeText([angle](OdDgTextRecord& r) { r.setRotationAngle(angle); return eOk; });
+}
+OdGeQuaternion OdDgTextElement::getRotationValue() const { return textRecord().getRotation(); }
+OdResult OdDgTextElement::setRotationValue(const OdGeQuaternion& q)
+{
+  return changeText([&q](OdDgTextRecord& r) { r.setRotation(q); return eOk; });
+}
+
+// ---------------------------------------------------------------------------
+// Text nodes
+
+const OdDgTextNodeRecord& OdDgTextNodeElement::textNodeRecord() const
+{
+  return freshFields(*this, m_node, m_nodeRead);
+}
+
+OdResult OdDgTextNodeElement::changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change)
+{
+  if (recordBytes().size() > m_disp.size())
+    return changeFields(*this, m_node, m_nodeRead, change);
+  assertWriteEnabled();
+  OdDgTextNodeRecord trial = textNodeRecord();
+  OdResult res = change(trial);
+  if (res != eOk)
+    return res;
+  if (getElementType() != 7 || is3d() != trial.is3d())
+    return eInvalidInput;
+  // The complex element's word count of its children comes first; the
+  // writer counts them when the node is stored.
+  std::vector<OdUInt8> bytes(OdDgTextNodeRecord::kFieldsAt - m_disp.size(), 0);
+  const std::vector<OdUInt8> own = trial.toBytes();
+  bytes.insert(bytes.end(), own.begin(), own.end());
+  res = rebuildOwnFields(m_disp.size(), bytes);
+  if (res == eOk)
+    res = trial.writeLinkages(*this);
+  if (res != eOk)
+    return res;
+  *m_node = trial;
+  textNodeRecord();
+  return eOk;
+}
+
+bool OdDgTextNodeElement::translateTextReferences(
+    const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
+{
+  return translateTextFields(
+      textNodeRecord(), [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); },
+      map);
+}
+
+std::vector<OdSmartPtr<OdDgTextElement>> OdDgTextNodeElement::getTexts() const
+{
+  std::vector<OdSmartPtr<OdDgTextElement>> texts;
+  for (const OdDgElementPtr& child : getChildren())
+  {
+    OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(child.get());
+    if (text && child->getElementType() == 17 && child->is3d() == is3d())
+      texts.push_back(OdSmartPtr<OdDgTextElement>(text));
+  }
+  return texts;
+}
+
+namespace
+{
+// A copy of a node's child outside any database: cells bring their members
+// along, every other child is copied as it is stored.
+OdDgElementPtr copyOfChild(const OdDgElement& child)
+{
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&child))
+    return cell->clone();
+  return odDgCopyOfElement(child);
+}
+} // namespace
+
+void OdDgTextNodeElement::explodeGeometry(OdDgObjectArray& pieces) const
+{
+  for (const OdDgElementPtr& child : getChildren())
+  {
+    if (!child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    if (OdDgElementPtr copy = copyOfChild(*child))
+      pieces.push_back(OdRxObjectPtr(copy.get()));
+  }
+}
+
+OdResult OdDgTextNodeElement::subExplode(OdDgObjectArray& pieces) const
+{
+  // A node is its children: it explodes into them even when that is
+  // nothing, rather than into what it draws (the mark is a view aid).
+  explodeGeometry(pieces);
+  return eOk;
+}
+
+void OdDgTextNodeElement::copyRecordFrom(const OdDgElement& other)
+{
+  const OdDgTextNodeElement* from = dynamic_cast<const OdDgTextNodeElement*>(&other);
+  if (from == this)
+    return;
+  // The copies come first: a child that cannot be copied leaves this node
+  // as it was.
+  std::vector<OdDgElementPtr> copies;
+  if (from)
+    for (const OdDgElementPtr& child : from->m_pending)
+    {
+      if (child.isNull() || (child->recordFlags() & OdDgRecordFlags::kErased))
+        continue;
+      OdDgElementPtr copy = copyOfChild(*child);
+      if (copy.isNull())
+        throw OdError(eNotApplicable);
+      copies.push_back(copy);
+    }
+  OdDgGraphicsElement::copyRecordFrom(other);
+  if (!from)
+    return;
+  // The children held before go, without the reactor that tied them here.
+  for (const OdDgElementPtr& e : m_pending)
+    if (!e.isNull())
+      for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(e->getReactors()))
+        if (dynamic_cast<OdDgTextNodeItemReactor*>(r.get()))
+          e->removeReactor(r.get());
+  m_pending.clear();
+  for (const OdDgElementPtr& copy : copies)
+  {
+    OdDgTextNodeItemReactor::getOrAttach(copy.get());
+    m_pending.push_back(copy);
+  }
+}
+
+void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
+{
+  if (!source)
+    throw OdError(eNullObjectPointer);
+  const OdDgTextNodeElement* from = dynamic_cast<const OdDgTextNodeElement*>(source);
+  if (!from || from->is3d() != is3d())
+    throw OdError(eNotThatKindOfClass);
+  if (from == this)
+    return;
+  assertWriteEnabled();
+  // The copies are made before anything changes, so that a child that
+  // cannot be copied leaves this node as it was.
+  std::vector<OdDgElementPtr> copies;
+  for (const OdDgElementPtr& child : from->getChildren())
+  {
+    OdDgElementPtr copy = copyOfChild(*child);
+    if (copy.isNull())
+      throw OdError(eNotApplicable);
+    copies.push_back(copy);
+  }
+  const std::vector<OdDgElementId> former = childIds();
+  const bool hidden = from->getNodeDrawFlag();
+  odDgCopyElement(*this, source);
+  // The source's child ids came with its record: the children here are the
+  // former ones, erased, and copies of the source's after them.
+  while (!childIds().empty())
+    removeChildId(childIds().front());
+  for (const OdDgElementId& id : former)
+    appendChildId(id);
+  setNodeDrawFlag(hidden);
+  takeChildCopies(copies);
+  setModified(true);
+}
+
+OdResult OdDgTextNodeElement::relayout(const OdDgTextEnvironment& env)
+{
+  const std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
+  std::vector<OdDgTextRecord> records;
+  records.reserve(texts.size());
+  for (const OdSmartPtr<OdDgTextElement>& t : texts)
+    records.push_back(t->textRecord());
+  std::vector<OdDgTextRecord*> edit;
+  for (OdDgTextRecord& r : records)
+    edit.push_back(&r);
+  OdDgTextNodeLayoutResult result;
+  OdResult res = odDgRelayoutTextNode(textNodeRecord(), edit, env, result);
+  if (res != eOk)
+    return res;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+  {
+    OdDgTextElement& t = *texts[i];
+    // Back to the mode the text was in, also when a change throws.
+    struct ModeGuard
+    {
+      OdDgElement& e;
+      OdDgOpenMode mode;
+      ~ModeGuard() { e.setOpenMode(mode); }
+    } guard{t, t.openMode()};
+    t.setOpenMode(kDgForWrite);
+    res = t.setOrigin(records[i].getOrigin());
+    if (res == eOk)
+    {
+      if (OdDgText2d* t2 = dynamic_cast<OdDgText2d*>(&t))
+        res = t2->setRotationAngle(records[i].getRotationAngle());
+      else if (OdDgText3d* t3 = dynamic_cast<OdDgText3d*>(&t))
+        res = t3->setRotation(records[i].getRotation());
+    }
+    if (res != eOk)
+      return res;
+  }
+  return eOk;
+}
+
+OdResult OdDgTextNodeElement::applyTextStyle(const CDGTextStyle& style,
+                                             const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
+                                             double unitFactor)
+{
+  return applyStyle(
+      *this, [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); }, style, lookup,
+      unitFactor);
+}
+
+OdUInt32 OdDgTextNodeElement::getTextNodeNumber() const { return textNodeRecord().getNodeNumber(); }
+OdResult OdDgTextNodeElement::setTextNodeNumber(OdUInt32 number)
+{
+  return changeNode([number](OdDgTextNodeRecord& r) { return r.setNodeNumber(number); });
+}
+OdUInt32 OdDgTextNodeElement::getFontEntryId() const { return textNodeRecord().getFontEntryId(); }
+OdUInt16 OdDgTextNodeElement::getMaxLength() const { return textNodeRecord().getMaxLength(); }
+OdResult OdDgTextNodeElement::setMaxLength(OdUInt16 length)
+{
+  return changeNode([length](OdDgTextNodeRecord& r) { return r.setMaxLength(length); });
+}
+OdUInt16 OdDgTextNodeElement::getJustification() const { return textNodeRecord().getJustification(); }
+double OdDgTextNodeElement::getLineSpacing() const { return textNodeRecord().getLineSpacing(); }
+double OdDgTextNodeElement::getLengthMultiplier() const { return textNodeRecord().getLengthMultiplier(); }
+double OdDgTextNodeElement::getHeightMultiplier() const { return textNodeRecord().getHeightMultiplier(); }
+double OdDgTextNodeElement::getTextWidth() const { return textNodeRecord().getTextWidth(); }
+double OdDgTextNodeElement::getTextHeight() const { return textNodeRecord().getTextHeight(); }
+OdGePoint3d OdDgTextNodeElement::getOrigin() const { return textNodeRecord().getOrigin(); }
+OdResult OdDgTextNodeElement::setOrigin(const OdGePoint3d& origin)
+{
+  return changeNode([&origin](OdDgTextNodeRecord& r) { r.setOrigin(origin); return eOk; });
+}
+double OdDgTextNodeElement::getAnnotationScale() const { return textNodeRecord().getAnnotationScale(); }
+bool OdDgTextNodeElement::getAnnotationFlag() const { return textNodeRecord().getAnnotationFlag(); }
+double OdDgTextNodeElement::getFirstIndent() const { return textNodeRecord().getFirstIndent(); }
+OdResult OdDgTextNodeElement::setFirstIndent(double value)
+{
+  return changeNode([value](OdDgTextNodeRecord& r) { r.setFirstIndent(value); return eOk; });
+}
+double OdDgTextNodeElement::getSecondIndent() const { return textNodeRecord().getSecondIndent(); }
+OdResult OdDgTextNodeElement::setSecondIndent(double value)
+{
+  return changeNode([value](OdDgTextNodeRecord& r) { r.setSecondIndent(value); return eOk; });
+}
+std::vector<double> OdDgTextNodeElement::getTabStops() const { return textNodeRecord().getTabStops(); }
+OdResult OdDgTextNodeElement::setTabStops(const std::vector<double>& tabs)
+{
+  return changeNode([&tabs](OdDgTextNodeRecord& r) { r.setTabStops(tabs); return eOk; });
+}
+std::vector<OdUInt32> OdDgTextNodeElement::getWhiteSpaceCodes() const { return textNodeRecord().getWhiteSpaceCodes(); }
+OdResult OdDgTextNodeElement::setWhiteSpaceCodes(const std::vector<OdUInt32>& codes)
+{
+  return changeNode([&codes](OdDgTextNodeRecord& r) { r.setWhiteSpaceCodes(codes); return eOk; });
+}
+double OdDgTextNodeElement::getRotationAngleValue() const { return textNodeRecord().getRotationAngle(); }
+OdResult OdDgTextNodeElement::setRotationAngleValue(double angle)
+{
+  return changeNode([angle](OdDgTextNodeRecord& r) { r.setRotationAngle(angle); return eOk; });
+}
+OdGeQuaternion OdDgTextNodeElement::getRotationValue() const { return textNodeRecord().getRotation(); }
+OdResult OdDgTextNodeElement::setRotationValue(const OdGeQuaternion& q)
+{
+  return changeNode([&q](OdDgTextNodeRecord& r) { r.setRotation(q); return eOk; });
+}

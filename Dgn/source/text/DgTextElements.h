@@ -1,0 +1,442 @@
+// The texts and text nodes (element types 17 and 7): element classes that
+// own their record. The bytes of the element stay the truth: each getter
+// reads the fields afresh (so a transform, an undo or a copy is seen at
+// once), while what lives only in memory beside the record (the annotation
+// and indentation values) is kept between reads. A setter works on a copy
+// of the fields and takes it only when the record accepted it, so a refused
+// value leaves element and fields as they were and is reported.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "elements/DgElement.h"
+#include "elements/DgElementReactor.h"
+#include "elements/DgTextPropertyBlock.h"
+#include "text/DgTextExtendedProperties.h"
+#include "text/DgTextStyleOverrideFlags.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
+#include "OdGePoint2dArray.h"
+#include "OdGePoint3d.h"
+#include "OdGePoint3dArray.h"
+#include "OdGeQuaternion.h"
+
+class OdDgTextRecord;
+class OdDgTextNodeRecord;
+struct OdDgTextEditField;
+
+// The members shared by 2D and 3D texts (element type 17).
+class OdDgTextElement : public OdDgGraphicsElement,
+                        public OdDgTextStyleOverrideFlags,
+                        public OdDgTextExtendedProperties
+{
+public:
+  // The style override flags of its attribute linkage (DgTextOverrideFlags.cpp).
+  bool getOverrideFlag(unsigned flag) const override;
+  void setOverrideFlag(unsigned flag, bool on) override;
+  OdUInt32 getFontEntryId() const;
+  OdResult setFontEntryId(OdUInt32 id);
+  OdUInt16 getJustification() const;
+  OdResult setJustification(OdUInt16 justification);
+  OdString getText() const;
+  // Any stored length: the record grows or shrinks around the text.
+  // eInvalidInput, nothing changed, for a text the record cannot count.
+  OdResult setText(const OdString& text);
+  OdUInt16 getStoredTextLength() const;
+  double getLengthMultiplier() const;
+  OdResult setLengthMultiplier(double value);
+  double getHeightMultiplier() const;
+  OdResult setHeightMultiplier(double value);
+  double getTextWidth() const;
+  OdResult setTextWidth(double width);
+  double getTextHeight() const;
+  OdResult setTextHeight(double height);
+  double getThirdSizeValue() const;
+  OdResult setThirdSizeValue(double value);
+  double getFourthSizeValue() const;
+  OdResult setFourthSizeValue(double value);
+  OdGePoint3d getOrigin() const;
+  OdResult setOrigin(const OdGePoint3d& origin);
+  OdUInt32 getEnterDataFieldCount() const;
+  // eInvalidInput for an index at or past the count or without `out`.
+  OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
+  // Both sizes above 1e-10, a text, and a character other than a blank.
+  bool hasVisibleText() const;
+  // The generic view test, then not in a view that hides texts (its view
+  // flag 1), and only with visible text (hasVisibleText).
+  bool isVisibleInView(const OdDgElementId& viewId) const override;
+
+  double getAnnotationScale() const;
+  OdResult setAnnotationScale(double scale);
+  bool getAnnotationFlag() const;
+  OdResult setAnnotationFlag(bool on);
+  double getFirstIndent() const;
+  OdResult setFirstIndent(double value);
+  double getSecondIndent() const;
+  OdResult setSecondIndent(double value);
+  std::vector<double> getTabStops() const;
+  OdResult setTabStops(const std::vector<double>& tabs);
+  bool getIndentationChanged() const;
+  OdResult setIndentationChanged(bool on);
+
+  // The fields as read now (defaults when the record holds none).
+  const OdDgTextRecord& textRecord() const;
+
+  // Drawn with the fonts and styles of its database (DgTextElementDraw.cpp);
+  // a view-independent text without thickness outside a text node is drawn
+  // per viewport.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // The stored range; a text that has none (a new or changed one) takes
+  // its measured box with the fonts of its database, and outside one the
+  // box of its sizes (its stored width, else characters times width, by
+  // its height, from the origin along the text's axes). In a view that does not show the
+  // text: eInvalidExtents, the extents untouched.
+  // OdError(eNotThatKindOfClass) for a view id of another kind of element.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+
+  // The properties kept in the text attribute linkage, and their change:
+  // `change` works on a copy (with the setters of DgTextProperties.h, which
+  // mark the override flags), then the linkage is written.
+  OdDgTextPropertyBlock getTextProperties() const override;
+  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) override;
+  // Font, big font and text style by number: a number the database does
+  // not know is ignored (eOk, nothing stored); resource numbers below 256
+  // are taken for the font as the font table supplies them. The font and
+  // justification mark their override flags (0 and 9), the character width
+  // and height theirs (2 and 3), the big font flag 1 (cleared for number 0,
+  // which removes it); the style marks none.
+  OdResult setBigFontEntryId(OdUInt32 number);
+  OdResult setTextStyleEntryId(OdUInt32 entryId);
+  // The glyphs mirrored about the justification point; override flags 41
+  // and 42.
+  OdResult setBackwardsFlag(bool on) override;
+  OdResult setUpsideDownFlag(bool on) override;
+  // Override flag 15 with the slant flag.
+  OdResult setItalicsFlag(bool on);
+  // The colour its attributes keep when their colour flag is set, else the
+  // display block's. Setting it also stores it in the attributes (colour
+  // flag, overrides flag and the colour override flags 36 and 38) when
+  // they keep one already or the text has a style.
+  OdUInt32 getColorIndex() const;
+  using OdDgGraphicsElement::setColorIndex;
+  OdResult setColorIndex(OdUInt32 color);
+  // A change of the own fields, written back when the record takes it.
+  OdResult changeTextRecord(const std::function<OdResult(OdDgTextRecord&)>& change) { return changeText(change); }
+  // Maps the font and what the property block names (alternate font, line
+  // styles and colours of the groups, extra colour, text style) through
+  // `map`, each under the condition the block gives it; the record and its
+  // attribute linkage are written only when a value changed. False when
+  // nothing changed or the record refused the change.
+  bool translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
+  // Takes every property the style controls (its parents resolved through
+  // `lookup`, its lengths times `unitFactor`); the style is only read.
+  // eInvalidInput, and the text unchanged, when the style's parents loop.
+  OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
+                          double unitFactor = 1.0);
+  // The style of the id (null: its database's default style) in the units
+  // of the text's model (DgTextStyleElementApply.cpp). False only for a null
+  // id outside a database. OdError(eNotThatKindOfClass) for an id of another
+  // kind of record.
+  bool applyTextStyle(const OdDgElementId& styleId, bool useActiveModel = false, double scale = 1.0);
+  // Its own slant flag while it overrides its style's italics (flag 15),
+  // else the italics of its style (or of its database's default style);
+  // false without either.
+  bool getItalicsFlag() const;
+  // The graphic defaults of `database`, then its default text style
+  // (DgTextStyleElementApply.cpp): a new text starts in the style new texts
+  // of the database take.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
+
+protected:
+  friend class OdDgTextNodeElement;
+  // The text drawn as glyphs: stroked characters become lines and line
+  // strings, filled ones filled shapes (a cell of them where a glyph has
+  // holes), the decorations what they draw.
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  // Moves the text with its model's fonts (DgTextElementTransform.cpp);
+  // whether a mirroring matrix mirrors the glyphs is odDgTextMirrorMode's.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  // A new text (no fields in its record yet) or fields of another length
+  // rebuild the record around the fields; otherwise they are written in
+  // place.
+  OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
+  bool holdsNoOwnFields() const;
+  // The text in the other dimension, a new element outside any database
+  // with the same head, linkages and X-attributes: a 2D angle becomes the
+  // rotation about z, a 3D orientation its angle in the plane (a text
+  // mirrored across its baseline moves by its height to stay in place).
+  // OdError(eInvalidInput) for a record whose fields do not read.
+  OdDgElementPtr convertTo(bool threeD) const;
+  double getRotationAngleValue() const;
+  OdResult setRotationAngleValue(double angle);
+  OdGeQuaternion getRotationValue() const;
+  OdResult setRotationValue(const OdGeQuaternion& q);
+  // The corners of the measured box in world space: lower left, upper
+  // left, upper right, lower right along the drawn direction (reversed for
+  // mirrored text). Four copies of the origin for a text of zero size, an
+  // empty text or one outside a database.
+  void textBoxCorners(OdGePoint3d corners[4]) const;
+
+private:
+  mutable std::shared_ptr<OdDgTextRecord> m_text;
+  mutable bool m_textRead = false;
+};
+
+class OdDgText2d : public OdDgTextElement
+{
+  RX_DECLARE_MEMBERS(OdDgText2d);
+
+public:
+  OdDgText2d();
+  double getRotationAngle() const { return getRotationAngleValue(); }
+  OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
+  // The same text in 3D and in 2D (convertTo).
+  OdDgElementPtr convertTo3d() const { return convertTo(true); }
+  // Appends the four corners of textBoxCorners.
+  void getTextBoxPoints(OdGePoint2dArray& points) const;
+};
+
+class OdDgText3d : public OdDgTextElement
+{
+  RX_DECLARE_MEMBERS(OdDgText3d);
+
+public:
+  OdDgText3d();
+  OdGeQuaternion getRotation() const { return getRotationValue(); }
+  OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
+  OdDgElementPtr convertTo2d() const { return convertTo(false); }
+  void getTextBoxPoints(OdGePoint3dArray& points) const;
+};
+
+// The members shared by 2D and 3D text nodes (element type 7).
+class OdDgTextNodeElement : public OdDgGraphicsElement,
+                            public OdDgTextStyleOverrideFlags,
+                            public OdDgTextExtendedProperties
+{
+public:
+  // The attribute block (DgTextExtendedProperties.h).
+  OdDgTextPropertyBlock getTextProperties() const override;
+  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) override;
+  // Font, big font and text style by number: a number the database does
+  // not know is ignored (eOk, nothing stored); resource numbers below 256
+  // are taken for the font as the font table supplies them. The font and
+  // justification mark their override flags (0 and 9), the big font flag 1
+  // (cleared for number 0, which removes it); the style marks none.
+  OdResult setBigFontEntryId(OdUInt32 number);
+  OdResult setTextStyleEntryId(OdUInt32 entryId);
+  // Override flag 4 only: a node's slant marks no italics (flag 15).
+  OdResult setSlantAngle(double angle) override;
+  // The sign of the length (height) multiplier follows `on` (0 stays 0),
+  // override flag 41 (42); then every child text that opens for write
+  // mirrors itself likewise. The node's origin stays.
+  OdResult setBackwardsFlag(bool on) override;
+  OdResult setUpsideDownFlag(bool on) override;
+  bool getOverrideFlag(unsigned flag) const override;
+  void setOverrideFlag(unsigned flag, bool on) override;
+  OdUInt32 getTextNodeNumber() const;
+  OdResult setTextNodeNumber(OdUInt32 number);
+  OdUInt32 getFontEntryId() const;
+  OdResult setFontEntryId(OdUInt32 id);
+  OdUInt16 getMaxLength() const;
+  OdResult setMaxLength(OdUInt16 length);
+  OdUInt16 getJustification() const;
+  OdResult setJustification(OdUInt16 justification);
+  double getLineSpacing() const;
+  OdResult setLineSpacing(double spacing);
+  double getLengthMultiplier() const;
+  double getHeightMultiplier() const;
+  double getTextWidth() const;
+  OdResult setTextWidth(double width);
+  double getTextHeight() const;
+  OdResult setTextHeight(double height);
+  OdGePoint3d getOrigin() const;
+  OdResult setOrigin(const OdGePoint3d& origin);
+
+  double getAnnotationScale() const;
+  // Write check; the node's texts move about its justification point by
+  // the new scale over the old (their justification then left top) and
+  // take the scale themselves (DgTextElementTransform.cpp).
+  OdResult setAnnotationScale(double scale);
+  bool getAnnotationFlag() const;
+  OdResult setAnnotationFlag(bool on);
+  double getFirstIndent() const;
+  OdResult setFirstIndent(double value);
+  double getSecondIndent() const;
+  OdResult setSecondIndent(double value);
+  std::vector<double> getTabStops() const;
+  OdResult setTabStops(const std::vector<double>& tabs);
+  std::vector<OdUInt32> getWhiteSpaceCodes() const;
+  OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
+
+  const OdDgTextNodeRecord& textNodeRecord() const;
+  // Kept in memory only: true hides the node's mark (its cross and number)
+  // in views that show text nodes.
+  bool getNodeDrawFlag() const;
+  OdResult setNodeDrawFlag(bool on);
+  // As for texts: the node's font and its property block's references.
+  bool translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
+  // Draws its texts (DgTextElementDraw.cpp); a view-independent node without
+  // thickness is drawn per viewport, turned about its origin to face the view.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // The mark's box (2D: its cross; 3D: room for the number at any
+  // justification) and the boxes of the node's texts at the annotation
+  // scale they are drawn with. For a view, the mark counts only where the
+  // view shows text nodes; a 3D node's world box always holds it.
+  // OdError(eNotThatKindOfClass) for a view id of another kind of element;
+  // one that does not open counts as none.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // Copies of the node's live children that are graphic elements, in child
+  // order, outside any database; the mark is no part of them. eOk also for
+  // a node that has none.
+  OdResult subExplode(OdDgObjectArray& pieces) const override;
+  // The fields, linkages and X-attributes of another node of the same
+  // dimension (OdError(eNotThatKindOfClass) otherwise), its draw flag, and
+  // copies of its live children in their order; the former children stay
+  // listed, erased, without their transient reactors. A node outside a
+  // database holds the copies until it joins one.
+  void copyFrom(const OdRxObject* source) override;
+  // The record of another element; from a node outside a database also
+  // copies of the children it holds (erased ones left out), each with the
+  // item reactor, in place of those this node held: a plain copy of such
+  // a node must not come without its texts, nor share them.
+  void copyRecordFrom(const OdDgElement& other) override;
+  // As for texts, with the node's line spacing and line length as well.
+  OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
+                          double unitFactor = 1.0);
+  bool applyTextStyle(const OdDgElementId& styleId, bool useActiveModel = false, double scale = 1.0);
+  bool getItalicsFlag() const;
+  // The graphic defaults of `database`; a node not yet in a database, with
+  // `children`, also takes the database's default text style and hands the
+  // defaults on to its children that are not in a database either.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
+  // Write check; the node's own italics, which override its style's.
+  OdResult setItalicsFlag(bool on);
+  // The colour of its attribute linkage while the node carries one, else
+  // the element colour.
+  OdUInt32 getColorIndex() const;
+  // Write check; the linkage colour (with its flag and override flag 36),
+  // then the element colour, and with `children` that of every child.
+  using OdDgGraphicsElement::setColorIndex;
+  OdResult setColorIndex(OdUInt32 color, bool children);
+
+  // The node's texts: its live children that are texts of its dimension,
+  // in child order (other children are kept but take no part).
+  std::vector<OdSmartPtr<OdDgTextElement>> getTexts() const;
+  // Its live children of any class, in child order; those of a node
+  // outside a database are the elements it holds itself.
+  std::vector<OdDgElementPtr> getChildren() const;
+  // Appends a child of any class and gives it the node's item reactor.
+  // OdError(eNotOpenForWrite) on a node open for read, eNullObjectPointer
+  // for no element, eInvalidInput for the node itself, eWrongDatabase for
+  // an element of another database. A node in a database adds a new child
+  // to it; a node outside one holds its children until it joins one.
+  void add(OdDgElement* element);
+  // Iterator over the children's ids from the first, erased ones passed
+  // over (a node outside a database has no ids to hand out yet).
+  OdSmartPtr<OdDgElementIterator> createIterator() const;
+  // A new node of the same class outside any database, with the fields,
+  // linkages and X-attributes of this one and copies of its live children.
+  OdDgElementPtr clone() const;
+  // The children carry the item reactor once loaded; the parallel load
+  // step (with `attach`) leaves them alone.
+  void afterLoad() override;
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // Lays the texts out again with the node's justification and wrap width
+  // and moves them there (origin and the node's rotation). Each text is
+  // opened for write only while it moves and goes back to its open mode
+  // whatever happens. The first refusal of a text is answered; texts moved
+  // before it stay moved.
+  OdResult relayout(const struct OdDgTextEnvironment& env);
+
+protected:
+  // The node and its texts (which keep readable glyphs) move together; a
+  // text that refuses leaves the node and the texts before it moved back.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  // A new node (no fields in its record yet) takes the fields of a new
+  // node, the record built around them; otherwise they are written in place.
+  OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);
+  double getRotationAngleValue() const;
+  OdResult setRotationAngleValue(double angle);
+  OdGeQuaternion getRotationValue() const;
+  OdResult setRotationValue(const OdGeQuaternion& q);
+  // The corners of the box of the node's texts in its frame, in world
+  // space (DgTextNodeLayout.h says their order).
+  void getBoxCorners(OdGePoint3d corners[4]) const;
+  // The node in the other dimension: a new node outside any database with
+  // the same head, linkages and X-attributes, its rotation turned into the
+  // other form (a 3D node's projected axes scale its multipliers), and its
+  // children converted likewise, in order. OdError(eInvalidInput) for a
+  // record whose fields do not read; a child's conversion error passes on.
+  OdDgElementPtr convertTo(bool threeD) const;
+
+private:
+  void adoptPendingChildren() const;
+  // Erases the present children (stripped of their transient reactors)
+  // and adds `copies` in their place.
+  void takeChildCopies(const std::vector<OdDgElementPtr>& copies);
+
+  mutable std::shared_ptr<OdDgTextNodeRecord> m_node;
+  mutable bool m_nodeRead = false;
+  // Children given while the node was outside a database.
+  mutable std::vector<OdDgElementPtr> m_pending;
+};
+
+// The reactor every child of a text node carries: a changed child makes
+// the graphics system draw the node that holds it again.
+class OdDgTextNodeItemReactor : public OdDgElementReactor
+{
+public:
+  // Tells the graphics model of the child's owner (when the owner has
+  // cached graphics) that the owner changed, under the nearest enclosing
+  // element with graphics of its own. OdError(eNotThatKindOfClass) for a
+  // child that is no graphic element.
+  void modified(const OdDgElement* child) override;
+  // The element's reactor of this kind, attached first when it has none;
+  // null for a null id or an element that does not open. Erased elements
+  // count.
+  static OdDgElementReactor* getOrAttach(const OdDgElementId& id);
+  static OdDgElementReactor* getOrAttach(OdDgElement* element);
+  // How many reactors of this kind the element carries.
+  static std::size_t countOn(const OdDgElement* element);
+};
+
+class OdDgTextNode2d : public OdDgTextNodeElement
+{
+  RX_DECLARE_MEMBERS(OdDgTextNode2d);
+
+public:
+  OdDgTextNode2d();
+  double getRotationAngle() const { return getRotationAngleValue(); }
+  OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
+  // Appends the origin four times, then puts the box corners of the texts
+  // in the first four points.
+  void getBoxPoints(OdGePoint2dArray& points) const;
+  OdDgElementPtr convertTo3d() const { return convertTo(true); }
+};
+
+class OdDgTextNode3d : public OdDgTextNodeElement
+{
+  RX_DECLARE_MEMBERS(OdDgTextNode3d);
+
+public:
+  OdDgTextNode3d();
+  OdGeQuaternion getRotation() const { return getRotationValue(); }
+  OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
+  // As for 2D nodes, in 3D points.
+  void getBoxPoints(OdGePoint3dArray& points) const;
+  OdDgElementPtr convertTo2d() const { return convertTo(false); }
+};
+
+// The mark of a node (a cross at its origin and its number), as views that
+// show text nodes draw it (DgTextElementDraw.cpp); false when the node
+// draws none (no database, zero sizes, hidden, or a note linkage).
+bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const struct OdDgTextEnvironment& env,
+                          OdGiGeometry& geometry);
