@@ -7,7 +7,7 @@
 #include "elements/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "record/DgRecordView.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "database/DgRxEvent.h"
 #include "cells/DgSharedCellCloning.h"
 #include "cells/DgSharedCellElements.h"

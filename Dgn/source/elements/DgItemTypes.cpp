@@ -458,7 +458,7 @@ OdDgItemTypeCache& OdDgElement::itemTypes()
 #include "elements/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "storage/DgIdMapping.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 
 namespace
 {

@@ -358,3 +358,7 @@ private:
   template <class F> void change(F f);
 };
 typedef OdSmartPtr<OdDgViewGroup> OdDgViewGroupPtr;
+
+// Gives the database (database/DgDatabaseHooks.h) the view group class and
+// its choice of view groups for models; called while the DGN module starts.
+void odDgRegisterViewDatabaseHooks();

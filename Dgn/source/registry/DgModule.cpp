@@ -21,7 +21,7 @@
 #include "rsc/DgLineStyleRscMap.h"
 #include "linkages/DgLinkageKinds.h"
 #include "models/DgModelSheet.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "drawing/DgGsLayoutHelper.h"
 #include "linestyles/DgImportLineStylePE.h"
@@ -44,6 +44,9 @@
 #include "cells/DgAssocRegionElements.h"
 #include "geometry/DgCurveElement.h"
 #include "elements/DgElementKinds.h"
+#include "levels/DgLevelTable.h"
+#include "linkages/DgDependencyKinds.h"
+#include "references/DgReferencedFiles.h"
 
 namespace
 {
@@ -172,6 +175,17 @@ void odDgInitialize()
     odDgRegisterControlElementRefinement(*g_table);
     odDgRegisterDimensionHooks(*g_table);
     odDgRegisterDisplayStyleHooks(*g_table);
+    // What the database asks of the kinds (database/DgDatabaseHooks.h).
+    odDgRegisterLevelDatabaseHooks(g_undo);
+    odDgRegisterTextDatabaseHooks();
+    odDgRegisterColorTableDatabaseHooks();
+    odDgRegisterLightDatabaseHooks();
+    odDgRegisterViewDatabaseHooks();
+    odDgRegisterReferenceDatabaseHooks();
+    odDgRegisterDisplayStyleDatabaseHooks();
+    odDgRegisterDependencyDatabaseHooks();
+    odDgRegisterResourceDatabaseHooks();
+    odDgRegisterCellDatabaseHooks();
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
