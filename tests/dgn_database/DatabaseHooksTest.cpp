@@ -78,6 +78,8 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
   EXPECT_NE(hooks.updateSunLight, nullptr);
   EXPECT_NE(hooks.updateViewLights, nullptr);
   EXPECT_NE(hooks.setImageBackgroundName, nullptr);
+  EXPECT_NE(hooks.nameNewModel, nullptr);
+  EXPECT_NE(hooks.switchModelUnits, nullptr);
   EXPECT_NE(hooks.viewGroupForModel, nullptr);
   EXPECT_NE(hooks.ensureActiveViewGroup, nullptr);
   EXPECT_NE(hooks.dependencyHandles, nullptr);

@@ -739,7 +739,8 @@ OdDgModel* OdDgDatabase::newModel(OdUInt32 number)
   if (!cls)
     throw OdError(eNotInitializedYet);
   OdDgModelPtr model = OdDgModel::cast(cls->create().get());
-  model->setName(OdString("Model"));
+  if (auto name = odDgDatabaseHooks().nameNewModel)
+    name(*model, OdString("Model"));
   model->setEntryId(number);
   // The model's handle is given after the load: its header does not say
   // it, and a handle taken now could collide with an element's.
@@ -1086,7 +1087,8 @@ OdDgScaleWork switchUnitsModes(OdDgDatabase& db, OdInt32 mode)
   {
     if (model.isNull() || model->elementId().isErased())
       continue;
-    const double factor = model->switchUnitsMode(mode);
+    auto switchUnits = odDgDatabaseHooks().switchModelUnits;
+    const double factor = switchUnits ? switchUnits(*model, mode) : 1.0;
     if (std::fabs(factor - 1.0) <= 1e-10)
       continue;
     for (const std::vector<OdDgElementId>* list : {&model->graphicElementIds(), &model->controlElementIds()})

@@ -14,6 +14,7 @@
 class OdDgDatabase;
 class OdDgElement;
 class OdDgHostAppServices;
+class OdDgModel;
 
 // The kinds' classes the database knows its tables and defaults by.
 enum OdDgDatabaseKindClass
@@ -61,6 +62,13 @@ struct OdDgDatabaseHooks
   void (*updateViewLights)(OdDgDatabase& db) = nullptr;
   // The image background (a default element) shows the named image.
   void (*setImageBackgroundName)(OdDgElement& background, const OdString& name) = nullptr;
+
+  // ---- models
+  // A model the loader makes carries this name until its header is read.
+  void (*nameNewModel)(OdDgModel& model, const OdString& name) = nullptr;
+  // The model switches to the units mode and rescales its own data; the
+  // factor its elements scale by (1 without the hook: nothing switches).
+  double (*switchModelUnits)(OdDgModel& model, int mode) = nullptr;
 
   // ---- views
   // The view group the model is best shown in, or the null id.

@@ -181,6 +181,7 @@ void odDgInitialize()
     odDgRegisterColorTableDatabaseHooks();
     odDgRegisterLightDatabaseHooks();
     odDgRegisterViewDatabaseHooks();
+    odDgRegisterModelDatabaseHooks();
     odDgRegisterReferenceDatabaseHooks();
     odDgRegisterDisplayStyleDatabaseHooks();
     odDgRegisterDependencyDatabaseHooks();
