@@ -8,6 +8,7 @@
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLinkSetElement.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "lights/DgImageBackground.h"
 #include "lights/DgLightElements.h"
 #include "models/DgViewClasses.h"
@@ -56,6 +57,9 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
     {kDgLevelFilterTableClass, OdDgLevelFilterTable::desc()},
     {kDgFontTableClass, OdDgFontTable::desc()},
     {kDgTextStyleTableClass, OdDgTextStyleTable::desc()},
+    {kDgMultilineStyleTableClass, OdDgMultilineStyleTable::desc()},
+    {kDgLineStyleTableClass, OdDgLineStyleTable::desc()},
+    {kDgLineStyleDefTableClass, OdDgLineStyleDefTable::desc()},
     {kDgColorTableClass, OdDgColorTable::desc()},
     {kDgElementTemplateClass, OdDgElementTemplate::desc()},
     {kDgLinkSetClass, OdDgLinkSet::desc()},

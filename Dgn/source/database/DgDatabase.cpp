@@ -371,17 +371,17 @@ OdDgElementId OdDgDatabase::getDimStyleTableId() const
 
 OdDgElementId OdDgDatabase::getMultilineStyleTableId() const
 {
-  return findNonModelElement(OdDgMultilineStyleTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgMultilineStyleTableClass));
 }
 
 OdDgElementId OdDgDatabase::getLineStyleTableId() const
 {
-  return findNonModelElement(OdDgLineStyleTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgLineStyleTableClass));
 }
 
 OdDgElementId OdDgDatabase::getLineStyleDefTableId() const
 {
-  return findNonModelElement(OdDgLineStyleDefTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgLineStyleDefTableClass));
 }
 
 OdDgElementId OdDgDatabase::getRegAppTableId() const
@@ -1372,18 +1372,22 @@ struct BuiltinTableInfo
   OdRxClass* (*desc)();
 };
 
-// The level and text tables are the kinds' classes, as they registered them.
+// The level, text and line style tables are the kinds' classes, as they
+// registered them.
 OdRxClass* levelTableClass() { return odDgDatabaseKindClass(kDgLevelTableClass); }
 OdRxClass* levelMaskIndexTableClass() { return odDgDatabaseKindClass(kDgLevelMaskIndexTableClass); }
 OdRxClass* levelFilterTableClass() { return odDgDatabaseKindClass(kDgLevelFilterTableClass); }
 OdRxClass* fontTableClass() { return odDgDatabaseKindClass(kDgFontTableClass); }
 OdRxClass* textStyleTableClass() { return odDgDatabaseKindClass(kDgTextStyleTableClass); }
+OdRxClass* multilineStyleTableClass() { return odDgDatabaseKindClass(kDgMultilineStyleTableClass); }
+OdRxClass* lineStyleTableClass() { return odDgDatabaseKindClass(kDgLineStyleTableClass); }
+OdRxClass* lineStyleDefTableClass() { return odDgDatabaseKindClass(kDgLineStyleDefTableClass); }
 
 const BuiltinTableInfo kBuiltinTables[kDgBuiltinTableCount] = {
   {1, &levelTableClass},              {19, &levelMaskIndexTableClass},      {4, &levelFilterTableClass},
   {2, &fontTableClass},               {3, &textStyleTableClass},            {5, &OdDgDimStyleTable::desc},
-  {18, &OdDgMaterialTable::desc},     {18, &OdDgMaterialTable::desc},       {6, &OdDgMultilineStyleTable::desc},
-  {7, &OdDgLineStyleTable::desc},     {8, &OdDgLineStyleDefTable::desc},    {10, &OdDgRegAppTable::desc},
+  {18, &OdDgMaterialTable::desc},     {18, &OdDgMaterialTable::desc},       {6, &multilineStyleTableClass},
+  {7, &lineStyleTableClass},          {8, &lineStyleDefTableClass},         {10, &OdDgRegAppTable::desc},
 };
 
 // Slots of the collection objects beyond the non-model collections.
@@ -1459,18 +1463,6 @@ OdSmartPtr<OdDgDimStyleTable> OdDgDatabase::getDimStyleTable(int mode)
 OdSmartPtr<OdDgMaterialTable> OdDgDatabase::getMaterialTable(int mode)
 {
   return odDgCastTable<OdDgMaterialTable>(getBuiltinTable(kDgMaterialTable, mode));
-}
-OdSmartPtr<OdDgMultilineStyleTable> OdDgDatabase::getMultilineStyleTable(int mode)
-{
-  return odDgCastTable<OdDgMultilineStyleTable>(getBuiltinTable(kDgMultilineStyleTable, mode));
-}
-OdSmartPtr<OdDgLineStyleTable> OdDgDatabase::getLineStyleTable(int mode)
-{
-  return odDgCastTable<OdDgLineStyleTable>(getBuiltinTable(kDgLineStyleTable, mode));
-}
-OdSmartPtr<OdDgLineStyleDefTable> OdDgDatabase::getLineStyleDefTable(int mode)
-{
-  return odDgCastTable<OdDgLineStyleDefTable>(getBuiltinTable(kDgLineStyleDefTable, mode));
 }
 OdSmartPtr<OdDgRegAppTable> OdDgDatabase::getRegAppTable(int mode)
 {

@@ -404,3 +404,7 @@ public:
   void setActiveStyle(const OdDgMultilineStyleTableRecord* style);
 };
 typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
+
+// Gives the database (database/DgDatabaseHooks.h) the line style tables'
+// classes; called while the DGN module starts.
+void odDgRegisterLineStyleDatabaseHooks();

@@ -178,6 +178,7 @@ void odDgInitialize()
     // What the database asks of the kinds (database/DgDatabaseHooks.h).
     odDgRegisterLevelDatabaseHooks(g_undo);
     odDgRegisterTextDatabaseHooks();
+    odDgRegisterLineStyleDatabaseHooks();
     odDgRegisterColorTableDatabaseHooks();
     odDgRegisterLightDatabaseHooks();
     odDgRegisterViewDatabaseHooks();
