@@ -7,7 +7,7 @@
 #include "database/DgHostAppServices.h"
 #include "models/DgMergedSymbology.h"
 #include "registry/DgModule.h"
-#include "text/DgTableElementParts.h"
+#include "text/DgTableElementGrid.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTableElement.h"
 

@@ -14,7 +14,7 @@
 #include "text/DgTableCellContent.h"
 #include "text/DgTableElement.h"
 #include "elements/DgOwnRecordElements.h"
-#include "text/DgTableElementParts.h"
+#include "text/DgTableElementGrid.h"
 #include "elements/DgTextRecord.h"
 #include "record/DgXAttributes.h"
 #include "OdError.h"

@@ -9,7 +9,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "registry/DgModule.h"
-#include "text/DgTableElementParts.h"
+#include "text/DgTableElementGrid.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"

@@ -12,7 +12,7 @@
 #include "geometry/DgMultilineElements.h"
 #include "references/DgReferenceRecord.h"
 #include "cells/DgSharedCellElements.h"
-#include "text/DgTableElementParts.h"
+#include "text/DgTableElementGrid.h"
 #include "extensions/DgXAttributesTerrainSettings.h"
 #include "OdError.h"
 #include "dimensions/DgDimTextAttributes.h"

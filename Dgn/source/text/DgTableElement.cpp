@@ -1,6 +1,6 @@
 // The table element: its construction, the forwarding of its readers and
 // setters, and how its record meets the element's bytes.
-#include "text/DgTableElementParts.h"
+#include "text/DgTableElementGrid.h"
 
 #include "OdMemoryStream.h"
 #include "text/DgTableElement.h"
