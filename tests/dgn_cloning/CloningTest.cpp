@@ -26,7 +26,7 @@
 #include "database/DgRxEvent.h"
 #include "record/DgXAttributes.h"
 #include "extensions/DgExtensionClasses.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "levels/DgLevelClasses.h"

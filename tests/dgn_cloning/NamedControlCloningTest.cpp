@@ -16,7 +16,7 @@
 #include "database/DgHostAppServices.h"
 #include "storage/DgIdMapping.h"
 #include "module/DgModule.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "xml/DgProcessedXml.h"
 #include "record/DgXAttributes.h"
 #include "OdAnsiString.h"

@@ -18,6 +18,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "levels/DgElementTemplateTable.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "linestyles/DgTableRecordClasses.h"

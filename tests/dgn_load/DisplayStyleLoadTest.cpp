@@ -11,7 +11,7 @@
 #include "database/DgDatabase.h"
 #include "storage/DgIdMapping.h"
 #include "module/DgModule.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "xml/DgProcessedXml.h"
 #include "record/DgXAttributes.h"
 #include "DgnFixtures.h"

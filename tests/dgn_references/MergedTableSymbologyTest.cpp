@@ -7,9 +7,9 @@
 #include "database/DgHostAppServices.h"
 #include "models/DgMergedSymbology.h"
 #include "module/DgModule.h"
-#include "tables/DgTableElementParts.h"
+#include "text/DgTableElementGrid.h"
 #include "elements/DgOwnRecordElements.h"
-#include "tables/DgTableElement.h"
+#include "text/DgTableElement.h"
 
 namespace
 {

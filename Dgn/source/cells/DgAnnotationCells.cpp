@@ -16,7 +16,7 @@
 #include "cells/DgDetailingSymbol.h"
 #include "elements/DgOwnRecordElements.h"
 #include "cells/DgSharedCellElements.h"
-#include "tables/DgTableElement.h"
+#include "text/DgTableElement.h"
 
 namespace
 {

@@ -370,3 +370,8 @@ OdDgElementPtr odDgConvertSharedCellReference(const OdDgElement* element, bool t
 // scale; a 3D cell with B-rep data takes the factor into its first B-rep
 // linkage (see rescaleBRepCells); then every live child the same way.
 void odDgRescaleBRepData(OdDgElement* element, double factor);
+
+// Gives the database (database/DgDatabaseHooks.h) the shared cell
+// definition class its definition table holds; called while the DGN module
+// starts.
+void odDgRegisterCellDatabaseHooks();

@@ -8,7 +8,7 @@
 #include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"
 #include "record/DgRecordView.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "database/DgRxEvent.h"
 #include "cells/DgSharedCellCloning.h"
 #include "cells/DgSharedCellElements.h"

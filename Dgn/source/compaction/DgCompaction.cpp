@@ -21,7 +21,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgSharedCellElements.h"
-#include "tables/DgTableElement.h"
+#include "text/DgTableElement.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "extensions/DgItemTypeBinXmlCodec.h"
 

@@ -1,9 +1,10 @@
 #include "database/DgDatabase.h"
 
+#include "database/DgDatabaseHooks.h"
+#include "database/DgTableCast.h"
 #include "database/DgSunLight.h"
 #include "tables/DgColorTable.h"
 #include "database/DgLockFlags.h"
-#include "levels/DgLevelTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@
 #include <fstream>
 
 #include "elements/DgComplexTree.h"
-#include "database/DgNamedControls.h"
 #include "elements/DgOwnRecordElements.h"
 #include "storage/DgPostLoadPass.h"
 #include "record/DgRecordView.h"
@@ -31,15 +31,16 @@
 #include "OdGeMatrix3d.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
-#include "references/DgReferencedFiles.h"
-#include "geometry/DgColorTableElement.h"
-#include "levels/DgElementTemplateElement.h"
-#include "lights/DgImageBackground.h"
-#include "levels/DgLevelClasses.h"
-#include "lights/DgLightElements.h"
-#include "levels/DgLinkSetElement.h"
 #include "elements/DgRecordOnlyElements.h"
-#include "text/DgTextTableClasses.h"
+
+namespace
+{
+bool isReferenceLevelTable(const OdDgElement& e)
+{
+  auto isReference = odDgDatabaseHooks().isReferenceLevelTable;
+  return isReference && isReference(e);
+}
+} // namespace
 
 OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
   : m_services(services)
@@ -70,7 +71,8 @@ void OdDgDatabase::setMultithreadingMode(int mode)
   for (const OdSmartPtr<OdDgDatabase>& db : referenced)
     db->setMultithreadingMode(mode);
   // Files the attachments show that are not loaded yet load now.
-  odDgReferencesTakeMultithreadingMode(*this, mode);
+  if (auto take = odDgDatabaseHooks().takeMultithreadingMode)
+    take(*this, mode);
 }
 
 bool OdDgDatabase::loadThreadPool(OdDgDatabase* database, bool wanted)
@@ -331,7 +333,7 @@ OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
   {
     OdDgElementPtr e = id.openObject();
     // Level tables of reference attachments may come before the file's own.
-    if (e.get() && e->isKindOf(cls) && !odDgIsReferenceLevelTable(*e))
+    if (e.get() && e->isKindOf(cls) && !isReferenceLevelTable(*e))
       return id;
   }
   return OdDgElementId();
@@ -344,22 +346,22 @@ OdDgElementId OdDgDatabase::getDesignFileHeaderId() const
 
 OdDgElementId OdDgDatabase::getLevelTableId() const
 {
-  return findNonModelElement(OdDgLevelTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgLevelTableClass));
 }
 
 OdDgElementId OdDgDatabase::getLevelFilterTableId() const
 {
-  return findNonModelElement(OdDgLevelFilterTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgLevelFilterTableClass));
 }
 
 OdDgElementId OdDgDatabase::getFontTableId() const
 {
-  return findNonModelElement(OdDgFontTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgFontTableClass));
 }
 
 OdDgElementId OdDgDatabase::getTextStyleTableId() const
 {
-  return findNonModelElement(OdDgTextStyleTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgTextStyleTableClass));
 }
 
 OdDgElementId OdDgDatabase::getDimStyleTableId() const
@@ -369,17 +371,17 @@ OdDgElementId OdDgDatabase::getDimStyleTableId() const
 
 OdDgElementId OdDgDatabase::getMultilineStyleTableId() const
 {
-  return findNonModelElement(OdDgMultilineStyleTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgMultilineStyleTableClass));
 }
 
 OdDgElementId OdDgDatabase::getLineStyleTableId() const
 {
-  return findNonModelElement(OdDgLineStyleTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgLineStyleTableClass));
 }
 
 OdDgElementId OdDgDatabase::getLineStyleDefTableId() const
 {
-  return findNonModelElement(OdDgLineStyleDefTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgLineStyleDefTableClass));
 }
 
 OdDgElementId OdDgDatabase::getRegAppTableId() const
@@ -394,7 +396,7 @@ OdDgElementId OdDgDatabase::getMaterialTableId() const
 
 OdDgElementId OdDgDatabase::getColorTableId() const
 {
-  return findNonModelElement(OdDgColorTable::desc());
+  return findNonModelElement(odDgDatabaseKindClass(kDgColorTableClass));
 }
 
 const std::vector<OdDgElementId>& OdDgDatabase::collection(OdDgNonModelCollection kind) const
@@ -444,9 +446,9 @@ int OdDgDatabase::nonModelCollectionOf(const OdDgElementId& id) const
     return kDgSharedCellDefinitions;
   if (type == 39 && (subtype == 0 || (subtype >= 235 && subtype <= 238)))
     return kDgTagDefinitionSets;
-  if (e->isKindOf(OdDgElementTemplate::desc()))
+  if (odDgIsDatabaseKind(*e, kDgElementTemplateClass))
     return kDgElementTemplates;
-  if (e->isKindOf(OdDgLinkSet::desc()))
+  if (odDgIsDatabaseKind(*e, kDgLinkSetClass))
     return kDgLinkSets;
   if (e->isKindOf(OdDgPrintStyleTableRecord::desc()))
     return kDgPrintStyles;
@@ -737,7 +739,8 @@ OdDgModel* OdDgDatabase::newModel(OdUInt32 number)
   if (!cls)
     throw OdError(eNotInitializedYet);
   OdDgModelPtr model = OdDgModel::cast(cls->create().get());
-  model->setName(OdString("Model"));
+  if (auto name = odDgDatabaseHooks().nameNewModel)
+    name(*model, OdString("Model"));
   model->setEntryId(number);
   // The model's handle is given after the load: its header does not say
   // it, and a handle taken now could collide with an element's.
@@ -998,8 +1001,9 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   // The sun as the header stores it; its direction is recomputed only when
   // a solar setting changes.
   updateSunLight(false);
-  if (OdDgImageBackground* background = dynamic_cast<OdDgImageBackground*>(m_defaultElements[1].get()))
-    background->setImageName(odDgLoadedHeaderSettings(this).getImageBackgroundName());
+  if (auto setName = odDgDatabaseHooks().setImageBackgroundName)
+    if (m_defaultElements[1].get())
+      setName(*m_defaultElements[1], odDgLoadedHeaderSettings(this).getImageBackgroundName());
   // Every loaded element is finished exactly once: the non-model elements
   // (tables and their entries) first, then the models, then the elements
   // of the models, each of those told its model. Components are entries of
@@ -1063,51 +1067,13 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
       model->setLevelFromModel(true, false, nullptr);
   run(modelElements);
   m_loadLevels.reset();
-  OdSmartPtr<OdDgLevelTable> levels = getLevelTable();
-  // The level the header makes active counts as used.
-  if (!partial && levels.get())
-    if (OdDgLevelTableRecordPtr active =
-            OdDgLevelTableRecord::cast(levels->getAt(getActiveLevelEntryId()).openObject().get()))
-      active->setIsUsed(true);
-  // The material assignment file read beside the drawing gives levels
-  // their materials by colour index.
-  for (const auto& entry : m_materials.levels)
-  {
-    if (entry.first.isNull() || entry.first.isErased())
-      continue;
-    OdDgElementPtr e = entry.first.openObject();
-    if (e.isNull())
-      continue;
-    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(e.get());
-    if (level.isNull())
-      throw OdError(eNotThatKindOfClass);
-    for (const OdDgLevelMaterialAssignment& a : entry.second)
-    {
-      if (a.color < 0 || a.color > 255)
-        continue;
-      bool replaced = false;
-      for (OdUInt32 i = 0; i < level->getMaterialAssignmentCount() && !replaced; ++i)
-        if (level->getMaterialAssignment(i).first == a.color)
-        {
-          level->setMaterialAssignment(i, std::make_pair(a.color, a.material));
-          replaced = true;
-        }
-      if (!replaced)
-        level->addMaterialAssignment(std::make_pair(a.color, a.material));
-    }
-  }
+  if (auto finish = odDgDatabaseHooks().finishLoadedLevels)
+    finish(*this, partial);
   rebuildDictionaries();
   collectReferenceLinks();
   // Reactors told of the read look the instances up: the registry must be
   // on before they hear of it, not only when the read's scope ends.
   m_ecRegistry.activate();
-}
-
-double OdDgDatabase::unitsModeFactor(const OdDgModel& model, OdInt32 mode)
-{
-  if (mode < 0 || mode > 4)
-    return 1.0;
-  return model.getUnitConversionFactor(model.getWorkingUnitKind(), mode);
 }
 
 namespace
@@ -1121,7 +1087,8 @@ OdDgScaleWork switchUnitsModes(OdDgDatabase& db, OdInt32 mode)
   {
     if (model.isNull() || model->elementId().isErased())
       continue;
-    const double factor = model->switchUnitsMode(mode);
+    auto switchUnits = odDgDatabaseHooks().switchModelUnits;
+    const double factor = switchUnits ? switchUnits(*model, mode) : 1.0;
     if (std::fabs(factor - 1.0) <= 1e-10)
       continue;
     for (const std::vector<OdDgElementId>* list : {&model->graphicElementIds(), &model->controlElementIds()})
@@ -1260,7 +1227,8 @@ void OdDgDatabase::savePrepared(Save&& save)
     ensureActiveViewGroup();
     prepareForSave();
     if (styles.get())
-      odDgStoreDisplayStyleRecords(*styles);
+      if (auto store = odDgDatabaseHooks().storeDisplayStyleRecords)
+        store(*styles);
     save();
   }
   catch (...)
@@ -1404,27 +1372,26 @@ struct BuiltinTableInfo
   OdRxClass* (*desc)();
 };
 
+// The level, text and line style tables are the kinds' classes, as they
+// registered them.
+OdRxClass* levelTableClass() { return odDgDatabaseKindClass(kDgLevelTableClass); }
+OdRxClass* levelMaskIndexTableClass() { return odDgDatabaseKindClass(kDgLevelMaskIndexTableClass); }
+OdRxClass* levelFilterTableClass() { return odDgDatabaseKindClass(kDgLevelFilterTableClass); }
+OdRxClass* fontTableClass() { return odDgDatabaseKindClass(kDgFontTableClass); }
+OdRxClass* textStyleTableClass() { return odDgDatabaseKindClass(kDgTextStyleTableClass); }
+OdRxClass* multilineStyleTableClass() { return odDgDatabaseKindClass(kDgMultilineStyleTableClass); }
+OdRxClass* lineStyleTableClass() { return odDgDatabaseKindClass(kDgLineStyleTableClass); }
+OdRxClass* lineStyleDefTableClass() { return odDgDatabaseKindClass(kDgLineStyleDefTableClass); }
+
 const BuiltinTableInfo kBuiltinTables[kDgBuiltinTableCount] = {
-  {1, &OdDgLevelTable::desc},         {19, &OdDgLevelMaskIndexTable::desc}, {4, &OdDgLevelFilterTable::desc},
-  {2, &OdDgFontTable::desc},          {3, &OdDgTextStyleTable::desc},       {5, &OdDgDimStyleTable::desc},
-  {18, &OdDgMaterialTable::desc},     {18, &OdDgMaterialTable::desc},       {6, &OdDgMultilineStyleTable::desc},
-  {7, &OdDgLineStyleTable::desc},     {8, &OdDgLineStyleDefTable::desc},    {10, &OdDgRegAppTable::desc},
+  {1, &levelTableClass},              {19, &levelMaskIndexTableClass},      {4, &levelFilterTableClass},
+  {2, &fontTableClass},               {3, &textStyleTableClass},            {5, &OdDgDimStyleTable::desc},
+  {18, &OdDgMaterialTable::desc},     {18, &OdDgMaterialTable::desc},       {6, &multilineStyleTableClass},
+  {7, &lineStyleTableClass},          {8, &lineStyleDefTableClass},         {10, &OdDgRegAppTable::desc},
 };
 
 // Slots of the collection objects beyond the non-model collections.
 constexpr int kModelTableSlot = kDgNonModelCollectionCount;
-
-template <class T>
-OdSmartPtr<T> castTable(const OdDgElementPtr& e)
-{
-  if (e.isNull())
-    return OdSmartPtr<T>();
-  OdSmartPtr<T> t = T::cast(e.get());
-  if (t.isNull())
-    throw OdError(eNotThatKindOfClass,
-                  OdString("The table is of class ") + e->isA()->name() + OdString(", not ") + T::desc()->name());
-  return t;
-}
 
 OdRxObjectPtr createOf(OdRxClass* cls)
 {
@@ -1459,7 +1426,8 @@ OdDgElementPtr OdDgDatabase::builtinTable(OdDgBuiltinTable which)
   if (m_tables[which].isNull())
   {
     OdDgElementPtr table = odDgCreateTable(kBuiltinTables[which].subtype);
-    if (!table->isKindOf(kBuiltinTables[which].desc()))
+    const OdRxClass* cls = kBuiltinTables[which].desc();
+    if (cls && !table->isKindOf(cls))
       throw OdError(eNotThatKindOfClass);
     markMemberTable(table.get());
     m_tables[which] = table;
@@ -1482,54 +1450,23 @@ OdDgElementPtr OdDgDatabase::getBuiltinTable(OdDgBuiltinTable which, int mode)
   OdDgElementPtr opened = table->elementId().openObject();
   if (opened.isNull())
     throw OdError(eWasErased);
-  if (!opened->isKindOf(kBuiltinTables[which].desc()))
+  const OdRxClass* cls = kBuiltinTables[which].desc();
+  if (cls && !opened->isKindOf(cls))
     throw OdError(eNotThatKindOfClass);
   return opened;
 }
 
-OdSmartPtr<OdDgLevelTable> OdDgDatabase::getLevelTable(int mode)
-{
-  return castTable<OdDgLevelTable>(getBuiltinTable(kDgLevelTable, mode));
-}
-OdSmartPtr<OdDgLevelMaskIndexTable> OdDgDatabase::getLevelMaskIndexTable(int mode)
-{
-  return castTable<OdDgLevelMaskIndexTable>(getBuiltinTable(kDgLevelMaskIndexTable, mode));
-}
-OdSmartPtr<OdDgLevelFilterTable> OdDgDatabase::getLevelFilterTable(int mode)
-{
-  return castTable<OdDgLevelFilterTable>(getBuiltinTable(kDgLevelFilterTable, mode));
-}
-OdSmartPtr<OdDgFontTable> OdDgDatabase::getFontTable(int mode)
-{
-  return castTable<OdDgFontTable>(getBuiltinTable(kDgFontTable, mode));
-}
-OdSmartPtr<OdDgTextStyleTable> OdDgDatabase::getTextStyleTable(int mode)
-{
-  return castTable<OdDgTextStyleTable>(getBuiltinTable(kDgTextStyleTable, mode));
-}
 OdSmartPtr<OdDgDimStyleTable> OdDgDatabase::getDimStyleTable(int mode)
 {
-  return castTable<OdDgDimStyleTable>(getBuiltinTable(kDgDimStyleTable, mode));
+  return odDgCastTable<OdDgDimStyleTable>(getBuiltinTable(kDgDimStyleTable, mode));
 }
 OdSmartPtr<OdDgMaterialTable> OdDgDatabase::getMaterialTable(int mode)
 {
-  return castTable<OdDgMaterialTable>(getBuiltinTable(kDgMaterialTable, mode));
-}
-OdSmartPtr<OdDgMultilineStyleTable> OdDgDatabase::getMultilineStyleTable(int mode)
-{
-  return castTable<OdDgMultilineStyleTable>(getBuiltinTable(kDgMultilineStyleTable, mode));
-}
-OdSmartPtr<OdDgLineStyleTable> OdDgDatabase::getLineStyleTable(int mode)
-{
-  return castTable<OdDgLineStyleTable>(getBuiltinTable(kDgLineStyleTable, mode));
-}
-OdSmartPtr<OdDgLineStyleDefTable> OdDgDatabase::getLineStyleDefTable(int mode)
-{
-  return castTable<OdDgLineStyleDefTable>(getBuiltinTable(kDgLineStyleDefTable, mode));
+  return odDgCastTable<OdDgMaterialTable>(getBuiltinTable(kDgMaterialTable, mode));
 }
 OdSmartPtr<OdDgRegAppTable> OdDgDatabase::getRegAppTable(int mode)
 {
-  return castTable<OdDgRegAppTable>(getBuiltinTable(kDgRegAppTable, mode));
+  return odDgCastTable<OdDgRegAppTable>(getBuiltinTable(kDgRegAppTable, mode));
 }
 
 OdDgCollectionElementPtr OdDgDatabase::collectionObject(int which, OdRxClass* cls)
@@ -1554,27 +1491,31 @@ OdDgCollectionElementPtr OdDgDatabase::collectionObject(int which, OdRxClass* cl
 
 OdDgViewGroupTablePtr OdDgDatabase::getViewGroupTable(int)
 {
-  return castTable<OdDgViewGroupTable>(collectionObject(kDgViewGroups, OdDgViewGroupTable::desc()));
+  return odDgCastTable<OdDgViewGroupTable>(collectionObject(kDgViewGroups, OdDgViewGroupTable::desc()));
 }
 OdDgNamedViewTablePtr OdDgDatabase::getNamedViewTable(int)
 {
-  return castTable<OdDgNamedViewTable>(collectionObject(kDgNamedViews, OdDgNamedViewTable::desc()));
+  return odDgCastTable<OdDgNamedViewTable>(collectionObject(kDgNamedViews, OdDgNamedViewTable::desc()));
 }
 OdDgPrintStyleTablePtr OdDgDatabase::getPrintStyleTable(int)
 {
-  return castTable<OdDgPrintStyleTable>(collectionObject(kDgPrintStyles, OdDgPrintStyleTable::desc()));
+  return odDgCastTable<OdDgPrintStyleTable>(collectionObject(kDgPrintStyles, OdDgPrintStyleTable::desc()));
 }
 OdDgModelTablePtr OdDgDatabase::getModelTable(int)
 {
-  return castTable<OdDgModelTable>(collectionObject(kModelTableSlot, OdDgModelTable::desc()));
+  return odDgCastTable<OdDgModelTable>(collectionObject(kModelTableSlot, OdDgModelTable::desc()));
 }
 
 void OdDgDatabase::addDefaultElements()
 {
-  const OdRxClass* defaults[] = {OdDgLightDistant::desc(), OdDgImageBackground::desc(), OdDgWhiteMaterial::desc()};
+  const OdRxClass* defaults[] = {odDgDatabaseKindClass(kDgSunLightClass), odDgDatabaseKindClass(kDgImageBackgroundClass),
+                                 OdDgWhiteMaterial::desc()};
   for (int i = 0; i < 3; ++i)
   {
     OdDgElementPtr& slot = m_defaultElements[i];
+    // A kind that registered no class has no default element.
+    if (slot.isNull() && !defaults[i])
+      continue;
     if (slot.isNull())
     {
       slot = OdDgElement::cast(createOf(const_cast<OdRxClass*>(defaults[i])).get());
@@ -1602,36 +1543,27 @@ void OdDgDatabase::adoptModels()
 }
 OdDgSharedCellDefinitionTablePtr OdDgDatabase::getSharedCellDefinitionTable(int)
 {
-  return castTable<OdDgSharedCellDefinitionTable>(
+  return odDgCastTable<OdDgSharedCellDefinitionTable>(
     collectionObject(kDgSharedCellDefinitions, OdDgSharedCellDefinitionTable::desc()));
 }
 OdDgTagDefinitionSetTablePtr OdDgDatabase::getTagDefinitionSetTable(int)
 {
-  return castTable<OdDgTagDefinitionSetTable>(
+  return odDgCastTable<OdDgTagDefinitionSetTable>(
     collectionObject(kDgTagDefinitionSets, OdDgTagDefinitionSetTable::desc()));
-}
-OdDgElementTemplateTablePtr OdDgDatabase::getElementTemplateTable(int)
-{
-  return castTable<OdDgElementTemplateTable>(
-    collectionObject(kDgElementTemplates, OdDgElementTemplateTable::desc()));
-}
-OdDgLinkSetTablePtr OdDgDatabase::getLinkSetTable(int)
-{
-  return castTable<OdDgLinkSetTable>(collectionObject(kDgLinkSets, OdDgLinkSetTable::desc()));
 }
 OdDgColorBookTablePtr OdDgDatabase::getColorBookTable(int)
 {
-  return castTable<OdDgColorBookTable>(collectionObject(kDgColorBooks, OdDgColorBookTable::desc()));
+  return odDgCastTable<OdDgColorBookTable>(collectionObject(kDgColorBooks, OdDgColorBookTable::desc()));
 }
 OdDgNonModelElementCollectionPtr OdDgDatabase::getNonModelElementCollection(int)
 {
-  return castTable<OdDgNonModelElementCollection>(
+  return odDgCastTable<OdDgNonModelElementCollection>(
     collectionObject(kDgOtherNonModelElements, OdDgNonModelElementCollection::desc()));
 }
 
 OdSmartPtr<OdDgPrototypeElementTable> OdDgDatabase::getPrototypeElementTable(int)
 {
-  return castTable<OdDgPrototypeElementTable>(
+  return odDgCastTable<OdDgPrototypeElementTable>(
     collectionObject(kDgPrototypeElements, OdDgPrototypeElementTable::desc()));
 }
 
@@ -1701,33 +1633,25 @@ OdDgElementPtr OdDgDatabase::createdExtendedTable(OdDgElementId& id, OdRxClass* 
 
 OdSmartPtr<OdDgDisplayStyleTable> OdDgDatabase::getDisplayStyleTable(int mode)
 {
-  return castTable<OdDgDisplayStyleTable>(
+  return odDgCastTable<OdDgDisplayStyleTable>(
     createdExtendedTable(m_displayStyleTableId, OdDgDisplayStyleTable::desc(), mode, kDisplayStyleTableType));
 }
 
 OdSmartPtr<OdDgEnvironmentMapTable> OdDgDatabase::getEnvironmentMapTable(int mode)
 {
-  return castTable<OdDgEnvironmentMapTable>(
+  return odDgCastTable<OdDgEnvironmentMapTable>(
     createdExtendedTable(m_environmentMapTableId, OdDgEnvironmentMapTable::desc(), mode, kEnvironmentMapTableType));
 }
 
-OdSmartPtr<OdDgColorTable> OdDgDatabase::getColorTable(int mode)
+OdDgElementPtr OdDgDatabase::getColorTableElement()
 {
-  if (m_colorTableId.isNull() && mode == kDgOpenForWrite)
-  {
-    // The colours are those index colours stood for until now: the drawing
-    // palette or the default DGN palette, so nothing drawn changes colour.
-    OdDgElementPtr table = odDgCreateElementFromRecord(odDgNewColorTableRecordBytes(odDgCurrentPalette(this)));
-    if (table.isNull() || !table->isKindOf(OdDgColorTable::desc()))
-      throw OdError(eNotThatKindOfClass);
-    addElement(table.get(), 0);
-    m_colorTableId = table->elementId();
-    // Stored with the non-model elements, so a save keeps it.
-    m_nonModel.push_back(m_colorTableId);
-  }
   if (m_colorTableId.isNull())
-    return OdSmartPtr<OdDgColorTable>();
-  return castTable<OdDgColorTable>(createdTable(m_colorTableId, OdDgColorTable::desc(), mode, false));
+    return OdDgElementPtr();
+  OdRxClass* cls = odDgDatabaseKindClass(kDgColorTableClass);
+  OdDgElementPtr table = createdTable(m_colorTableId, cls, kDgOpenForRead, false);
+  if (table.get() && cls && !table->isKindOf(cls))
+    throw OdError(eNotThatKindOfClass);
+  return table;
 }
 
 OdSmartPtr<OdDgDictionaryTable> OdDgDatabase::getDictionaryTable(int mode)
@@ -1747,7 +1671,7 @@ OdSmartPtr<OdDgDictionaryTable> OdDgDatabase::getDictionaryTable(int mode)
       m_collectionObjects[kDgDictionaries]->add(m_dictionaryId);
     headerSettings().setDictionaryTableHandle(m_dictionaryId.getHandle());
   }
-  return castTable<OdDgDictionaryTable>(e);
+  return odDgCastTable<OdDgDictionaryTable>(e);
 }
 
 void OdDgDatabase::bindFileTables()
@@ -1755,12 +1679,14 @@ void OdDgDatabase::bindFileTables()
   // Tables are loaded with the file even by a partial read; what a partial
   // read left unloaded stays so.
   auto findLoaded = [this](const OdRxClass* cls) -> OdDgElementPtr {
+    if (!cls)
+      return OdDgElementPtr();
     for (const OdDgElementId& id : m_nonModel)
     {
       if (!id.isLoaded())
         continue;
       OdDgElementPtr e = id.openObject();
-      if (e.get() && e->isKindOf(cls) && !odDgIsReferenceLevelTable(*e))
+      if (e.get() && e->isKindOf(cls) && !isReferenceLevelTable(*e))
         return e;
     }
     return OdDgElementPtr();
@@ -1775,11 +1701,12 @@ void OdDgDatabase::bindFileTables()
       m_tables[i] = findLoaded(kBuiltinTables[i].desc());
     markMemberTable(m_tables[i].get());
   }
-  m_colorTableId = idOf(findLoaded(OdDgColorTable::desc()));
+  m_colorTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgColorTableClass)));
   m_displayStyleTableId = idOf(findLoaded(OdDgDisplayStyleTable::desc()));
   m_environmentMapTableId = idOf(findLoaded(OdDgEnvironmentMapTable::desc()));
   if (OdDgElementPtr styles = m_displayStyleTableId.openObject())
-    odDgLoadDisplayStyleRecords(*this, *styles);
+    if (auto load = odDgDatabaseHooks().loadDisplayStyleRecords)
+      load(*this, *styles);
   m_dictionaryId = OdDgElementId();
   OdDgElementPtr header = findLoaded(OdDgDesignFileHeader::desc());
   const OdUInt64 dictionaryHandle = OdDgHeaderSettings(header.get()).getDictionaryTableHandle();
@@ -1979,7 +1906,8 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   addElement(level.get(), 0, levelTable->elementId());
   odDgAppendTableRecord(levelTable.get(), level.get());
   // A new file's level filters can test the standard level properties.
-  getLevelFilterTable(kDgOpenForWrite)->initDefaultMembers();
+  if (auto setUp = odDgDatabaseHooks().setUpNewLevels)
+    setUp(*this);
 
   // What is active: the default level and model; no view group yet.
   OdDgHeaderSettings settings(dfh.get());
@@ -1989,7 +1917,8 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   settings.setLineStyleScale(1.0);
   putU32(m_header, kDefaultModelAt, 0);
   // The text settings and the default text style of a new drawing.
-  getTextStyleTable(kDgOpenForWrite)->setUpDefaults();
+  if (auto setUp = odDgDatabaseHooks().setUpNewText)
+    setUp(*this);
   {
     // The drawing is stamped with the local time it was made at.
     const std::time_t now = std::time(nullptr);

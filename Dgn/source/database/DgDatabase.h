@@ -43,6 +43,8 @@ class OdDgColorTable;
 class OdDgCompressDatabaseResult;
 class OdDgDictionaryTable;
 class OdDgDimStyleTable;
+class OdDgElementTemplateTable;
+typedef OdSmartPtr<OdDgElementTemplateTable> OdDgElementTemplateTablePtr;
 class OdDgDisplayStyleTable;
 class OdDgEnvironmentMapTable;
 class OdDgFontTable;
@@ -201,6 +203,9 @@ public:
   OdSmartPtr<OdDgDisplayStyleTable> getDisplayStyleTable(int mode = kDgOpenForRead);
   OdSmartPtr<OdDgEnvironmentMapTable> getEnvironmentMapTable(int mode = kDgOpenForRead);
   OdSmartPtr<OdDgColorTable> getColorTable(int mode = kDgOpenForRead);
+  // The table getColorTable opens for read, as an element: null when the
+  // database holds none.
+  OdDgElementPtr getColorTableElement();
   // Null once the table has become the root dictionary (see below).
   OdSmartPtr<OdDgDictionaryTable> getDictionaryTable(int mode = kDgOpenForRead);
   OdDgElementId getDictionaryTableId() const { return m_dictionaryId; }

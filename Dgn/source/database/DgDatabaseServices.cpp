@@ -5,18 +5,13 @@
 #include <cctype>
 
 #include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
 #include "record/DgRecordView.h"
 #include "elements/DgEditorServices.h"
-#include "references/DgReferenceRecord.h"
-
-#include "models/DgViewGroupRecord.h"
-#include "models/DgViewRecord.h"
-#include "models/DgViewTables.h"
 #include "storage/Dgn8FileController.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
 #include "elements/DgRecordOnlyElements.h"
-#include "models/DgViewClasses.h"
 
 OdDgElementId OdDgDatabase::getStub(OdUInt64 handle, bool create)
 {
@@ -244,141 +239,10 @@ OdDgDatabase* odDgGetMasterDatabase(OdDgDatabase* database)
   return database;
 }
 
-namespace
-{
-constexpr OdUInt8 kViewType = 98;
-} // namespace
-
-OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId) const
-{
-  OdDgElementPtr group = viewGroupId.isNull() ? OdDgElementPtr() : viewGroupId.openObject();
-  if (group.isNull() || !group->isKindOf(OdDgViewGroup::desc()))
-    return OdDgElementId();
-  std::vector<std::pair<OdUInt16, OdInt32>> views;
-  for (const OdDgElementId& id : group->childIds())
-  {
-    if (id.isErased())
-      continue;
-    // A view a partial read left unloaded is read from its stored record:
-    // asking for the group's model (a save does) loads nothing.
-    OdDgByteArray stored;
-    if (const OdDgElementMTResolverPtr r = odDgWaitingResolver(id.stub()))
-      if (const OdDgElementChunk* chunk = r->chunk.get())
-      {
-        const OdUInt32 size = chunk->recordSizeAt(r->recordOffset);
-        const OdUInt8* record = chunk->data() + r->recordOffset;
-        if (size >= OdDgRecord::kHeaderSize && OdDgRecordView(record, size).type() == kViewType)
-          stored.assign(record, record + size);
-      }
-    OdDgElementPtr view;
-    if (stored.empty())
-    {
-      view = id.openObject();
-      if (view.isNull() || !view->isKindOf(OdDgView::desc()))
-        continue;
-    }
-    CDGView fields;
-    try
-    {
-      fields.readRecord(stored.empty() ? view->recordBytes() : stored);
-    }
-    catch (const OdError&)
-    {
-      continue;                                    // a cut-short view shows nothing
-    }
-    views.emplace_back(fields.getIndex(), fields.getModelIndex());
-  }
-  const OdInt32 number = CDGViewGroup::modelIndexOf(views);
-  if (number < 0)
-    return OdDgElementId();
-  OdDgModel* model = findModel(static_cast<OdUInt32>(number));
-  return model ? model->elementId() : OdDgElementId();
-}
-
-OdDgElementId OdDgDatabase::findViewGroupOfActiveModel() const
-{
-  const OdDgElementId active = getActiveModelId();
-  if (active.isNull())
-    return OdDgElementId();
-  for (const OdDgElementId& group : odDgViewGroupIds(const_cast<OdDgDatabase*>(this)))
-    if (getViewGroupModelId(group) == active)
-      return group;
-  return OdDgElementId();
-}
-
 void OdDgDatabase::collectReferenceLinks()
 {
-  OdDgModelTablePtr table = getModelTable();
-  for (const OdDgElementId& modelId : table->members())
-  {
-    if (modelId.isNull() || modelId.isErased())
-      continue;
-    OdDgElementPtr element = modelId.openObject();
-    if (element.isNull())
-      continue;
-    OdDgModel* model = dynamic_cast<OdDgModel*>(element.get());
-    if (!model)
-      throw OdError(eNotThatKindOfClass, OdString(L"A model table member is a ") + element->isA()->name());
-    // A copy: opening an attachment must not change the list walked.
-    const std::vector<OdDgElementId> controls = model->controlElementIds();
-    for (const OdDgElementId& id : controls)
-    {
-      if (id.isNull() || id.isErased() || !id.isLoaded())
-        continue;
-      OdRxObjectPtr object = id.openObject();
-      if (object.isNull())
-        continue;
-      OdDgElement* control = dynamic_cast<OdDgElement*>(object.get());
-      if (!control)
-        throw OdError(eNotThatKindOfClass, OdString(L"A control element is a ") + object->isA()->name());
-      if (!control->isKindOf(OdDgReferenceAttachmentHeader::desc()))
-        continue;
-      // Decided from the names, as resolving the attachment would: no file
-      // is searched or read while the read finishes.
-      const OdDgReferenceAttachment attachment(*control);
-      if (!odDgReferenceNamesHostFile(attachment.getFileName(), getFilename()))
-        continue;
-      const OdString shown = attachment.getModelName();
-      for (const OdDgElementId& otherId : table->members())
-      {
-        if (otherId.isNull() || otherId.isErased())
-          continue;
-        OdDgElementPtr other = otherId.openObject();
-        const OdDgModel* candidate = dynamic_cast<const OdDgModel*>(other.get());
-        if (candidate && candidate->getName() == shown)
-        {
-          m_referenceLinks.addReferenceLink(otherId, id);
-          break;
-        }
-      }
-    }
-  }
-}
-
-void OdDgDatabase::notifyReferenceLinks(const OdDgElementId& modelId)
-{
-  if (modelId.isNull())
-    return;
-  for (const OdDgElementId& id : m_referenceLinks.linksOf(modelId))
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdRxObjectPtr object = id.openObject();
-    OdDgElement* attachment = dynamic_cast<OdDgElement*>(object.get());
-    if (!attachment)
-      throw OdError(eNotThatKindOfClass);
-    if (!attachment->isKindOf(OdDgReferenceAttachmentHeader::desc()))
-      continue;
-    OdGsCache* node = attachment->gsNode();
-    OdGsModel* gsModel = node ? node->model() : nullptr;
-    if (!gsModel)
-      continue;
-    const OdDgElementId parentId = attachment->ownerId();
-    if (parentId.isNull())
-      continue;
-    OdDgElementPtr parent = parentId.isErased() ? OdDgElementPtr() : parentId.openObject();
-    gsModel->onModified(attachment, parent.get());
-  }
+  if (auto collect = odDgDatabaseHooks().collectReferenceLinks)
+    collect(*this);
 }
 
 OdRxObjectPtr OdDgDatabase::getUnitsFormatter() const

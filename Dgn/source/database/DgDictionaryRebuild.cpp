@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
-#include "linkages/DgDependencyKinds.h"
+#include "database/DgDatabaseHooks.h"
 #include "elements/DgElementUndo.h"
-#include "linestyles/DgTableRecordClasses.h"
+#include "tables/DgTableRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -70,18 +70,17 @@ OdUInt16 word16(const OdDgByteArray& data, std::size_t at)
 // The first dictionary table that a dependency linkage of the record names.
 OdDgElementId childTableOf(const OdDgElement& record, OdDgDatabase& db)
 {
-  for (const auto& linkage : record.getLinkageObjects())
+  auto dependencies = odDgDatabaseHooks().dependencyHandles;
+  if (!dependencies)
+    return OdDgElementId();
+  std::vector<OdUInt64> handles;
+  dependencies(record, handles);
+  for (OdUInt64 handle : handles)
   {
-    OdSmartPtr<OdDgDepLinkageElementIdImpl> dep = OdDgDepLinkageElementIdImpl::cast(linkage.get());
-    if (dep.isNull())
-      continue;
-    for (OdUInt32 i = 0; i < dep->getCount(); ++i)
-    {
-      const OdDgElementId id = db.getElementId(dep->getAt(i));
-      OdDgElementPtr e = openIncludingErased(id);
-      if (e.get() && e->isKindOf(OdDgDictionaryTable::desc()))
-        return id;
-    }
+    const OdDgElementId id = db.getElementId(handle);
+    OdDgElementPtr e = openIncludingErased(id);
+    if (e.get() && e->isKindOf(OdDgDictionaryTable::desc()))
+      return id;
   }
   return OdDgElementId();
 }

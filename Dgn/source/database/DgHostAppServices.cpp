@@ -8,41 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "database/DgDatabaseHooks.h"
 #include "tables/DgColorTable.h"
 #include "database/DgDatabase.h"
 #include "elements/DgEditorServices.h"
-#include "rsc/DgLineStyleRscMap.h"
-#include "rsc/DgRscFontMap.h"
 #include "database/DgRxEvent.h"
-#include "rsc/RscFont.h"
 #include "OdError.h"
 #include "OdRxSystemServices.h"
 #include "OdAnsiString.h"
 #include "OdGsBitmapDevice.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
-
-namespace
-{
-// The fonts of the map are objects of the resource font class: a run that
-// has not registered it gets it registered here for good.
-void ensureRscFontClass()
-{
-  if (OdRscFont::desc())
-    return;
-  static std::once_flag registered;
-  std::call_once(registered, [] { odDgInitRscFontClass(); });
-}
-
-void loadResourceFontMap(const OdDgHostAppServices* services, bool afresh)
-{
-  ensureRscFontClass();
-  if (afresh)
-    OdDgRscFontMap::releaseInstance();
-  const OdDgRscFontHost fonts(services);
-  OdDgRscFontMap::loadMissing(&fonts);
-}
-} // namespace
 
 OdDgDatabasePtr OdDgHostAppServices::createDatabase()
 {
@@ -56,13 +32,8 @@ OdDgDatabasePtr OdDgHostAppServices::createDatabase(int contentsMode)
     db->initialize(contentsMode == 1);
   // The process-wide resources follow the settings of the services the
   // newest database is made by.
-  loadResourceFontMap(this, false);
-  // A map made without files would stay empty: it waits for a host that
-  // names some (its symbol font is built in a scratch database of its own).
-  std::vector<OdString> files;
-  getResourceFiles(files);
-  if (!files.empty() && !odDgRscLineStyleMapExists())
-    OdDgLineStyleDefRscMap::getInstance(this, files);
+  if (auto load = odDgDatabaseHooks().loadResources)
+    load(*this);
   odDgLoadColorPalette(this);
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->databaseCreated(db.get()); });
@@ -116,47 +87,6 @@ OdString OdDgHostAppServices::formatMessage(unsigned int code, const OdString& a
   default:
     return OdString("Unknown message (code: " + std::to_string(code) + ")");
   }
-}
-
-void OdDgHostAppServices::resetResourceFonts() const
-{
-  loadResourceFontMap(this, true);
-}
-
-void OdDgHostAppServices::releaseLineStyleResources() const
-{
-  odDgReleaseRscLineStyleMap();
-}
-
-void OdDgHostAppServices::reloadLineStyleResources() const
-{
-  odDgReleaseRscLineStyleMap();
-  std::vector<OdString> files;
-  getResourceFiles(files);
-  OdDgLineStyleDefRscMap::getInstance(this, files);
-}
-
-bool OdDgHostAppServices::addResourceFontFile(const OdString& name) const
-{
-  if (findFile(name, nullptr, kDefault).isEmpty())
-    return false;
-  ensureRscFontClass();
-  // The map finds the name itself, and keeps it as read.
-  const OdDgRscFontHost fonts(this);
-  return OdDgRscFontMap::addResourceFile(name, &fonts);
-}
-
-bool OdDgHostAppServices::addLineStyleFile(const OdString& name) const
-{
-  const OdString path = findFile(name, nullptr, kDefault);
-  if (path.isEmpty())
-    return false;
-  std::vector<OdString> files;
-  getResourceFiles(files);
-  OdSmartPtr<OdDgLineStyleDefRscMap> map = OdDgLineStyleDefRscMap::getInstance(this, files);
-  const OdUInt32 before = map->getDefinitionCount();
-  map->readRscFile(path);
-  return map->getDefinitionCount() > before;
 }
 
 void OdDgHostAppServices::getPathList(int n, std::vector<OdString>& paths) const

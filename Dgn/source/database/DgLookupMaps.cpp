@@ -2,7 +2,7 @@
 // named objects and handle paths.
 #include "database/DgDatabase.h"
 #include "OdError.h"
-#include "levels/DgLevelClasses.h"
+#include "database/DgDatabaseHooks.h"
 #include "elements/DgRecordOnlyElements.h"
 
 OdDgElementStub* OdDgDatabase::createDetachedStub(OdDgElement* element)
@@ -33,7 +33,7 @@ OdDgElementPtr OdDgDatabase::getOrCreateReferenceLevelTable(const OdDgElementId&
     // the next free one.
     addElement(table.get(), attachmentId.getHandle());
   }
-  if (!table->isKindOf(OdDgLevelTable::desc()))
+  if (!odDgIsDatabaseKind(*table, kDgLevelTableClass))
     throw OdError(eNotThatKindOfClass);
   m_referenceLevelTables[attachmentId] = table;
   return table;
@@ -103,7 +103,7 @@ OdDgElementPtr OdDgDatabase::findNamedLevelTable(const OdString& name) const
   if (it == m_namedObjects.end())
     return OdDgElementPtr();
   OdDgElementPtr e(dynamic_cast<OdDgElement*>(it->second->object.get()));
-  if (e.isNull() || !e->isKindOf(OdDgLevelTable::desc()))
+  if (e.isNull() || !odDgIsDatabaseKind(*e, kDgLevelTableClass))
     throw OdError(eNotThatKindOfClass);
   return e;
 }

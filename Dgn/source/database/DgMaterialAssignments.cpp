@@ -12,7 +12,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "tables/DgTables.h"
-#include "levels/DgLevelClasses.h"
+#include "database/DgDatabaseHooks.h"
 #include "elements/DgOwnRecordElements.h"
 
 namespace
@@ -136,7 +136,7 @@ void registerPalette(OdDgDatabase* db, const OdString& name, bool dgnTest)
 // partial read left unloaded.
 OdDgElementPtr levelTableOf(OdDgDatabase* db)
 {
-  OdDgElementPtr table = db->getLevelTable(kDgOpenForRead);
+  OdDgElementPtr table = db->getBuiltinTable(kDgLevelTable, kDgOpenForRead);
   return table.isNull() || table->elementId().isNull() || table->elementId().isErased() ? OdDgElementPtr() : table;
 }
 
@@ -292,7 +292,7 @@ void odDgReadMaterialAssignmentFile(OdDgDatabase* db)
       if (level.isNull())
         continue;
       OdDgElementPtr record = level.openObject();
-      if (record.isNull() || !record->isKindOf(OdDgLevelTableRecord::desc()))
+      if (record.isNull() || !odDgIsDatabaseKind(*record, kDgLevelTableRecordClass))
         continue;
       store.addLevelAssignment(level, color, material);
     }

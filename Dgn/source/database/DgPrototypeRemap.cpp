@@ -1,6 +1,6 @@
 #include "database/DgPrototypeRemap.h"
 
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "storage/DgIdMapping.h"
 
 bool odDgRemapElementSchemaReference(OdUInt16 prototypeIndex, OdUInt16 schemaId, const OdDgIdMapping& mapping,

@@ -1,11 +1,10 @@
 // Setters of design file header settings that tell the database reactors.
 #include "database/DgDatabase.h"
-#include "linestyles/DgTableRecordClasses.h"
+#include "database/DgDatabaseHooks.h"
+#include "tables/DgTableRecord.h"
 #include "tables/DgTables.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
-#include "lights/DgImageBackground.h"
-#include "models/DgViewClasses.h"
 
 OdDgHeaderSettings OdDgDatabase::headerForWrite()
 {
@@ -57,7 +56,7 @@ void OdDgDatabase::setActiveLineWeight(OdInt32 weight)
 void OdDgDatabase::setActiveViewGroupId(const OdDgElementId& id)
 {
   OdDgElementPtr group = id.openObject();
-  if (group.isNull() || !group->isKindOf(OdDgViewGroup::desc()) || id.database() != this)
+  if (group.isNull() || !odDgIsDatabaseKind(*group, kDgViewGroupClass) || id.database() != this)
     throw OdError(eInvalidInput, OdString("The active view group must be a view group of the database"));
   headerForWrite().setActiveViewGroupHandle(id.getHandle());
   notifySettingChanged(7);
@@ -111,8 +110,9 @@ void OdDgDatabase::setImageBackgroundName(const OdString& name)
   OdDgHeaderSettings header = headerForWrite();
   header.setImageBackgroundName(name);
   // The element takes the name as the header keeps it (cut to its field).
-  if (OdDgImageBackground* background = dynamic_cast<OdDgImageBackground*>(m_defaultElements[1].get()))
-    background->setImageName(header.getImageBackgroundName());
+  if (auto setName = odDgDatabaseHooks().setImageBackgroundName)
+    if (m_defaultElements[1].get())
+      setName(*m_defaultElements[1], header.getImageBackgroundName());
 }
 
 void OdDgDatabase::setSolarDirectionFixed(bool fixed)
@@ -248,40 +248,8 @@ void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
 
 OdDgElementId OdDgDatabase::viewGroupForModel(const OdDgElementId& modelId) const
 {
-  // The active group is kept while it shows the model, even when an earlier
-  // one does too.
-  const OdDgElementId active = getActiveViewGroupId();
-  if (OdDgViewGroupPtr group = OdDgViewGroup::cast(active.openObject().get()))
-    if (group->getModelId() == modelId)
-      return active;
-  OdSmartPtr<OdDgViewGroupTable> table = const_cast<OdDgDatabase*>(this)->getViewGroupTable();
-  if (table.isNull())
-    return OdDgElementId();
-  // A group of one model's views shows it as a whole; one mixing models
-  // only through an open view of it, and only when no plain group does.
-  std::vector<OdDgViewGroupPtr> mixed;
-  for (const OdDgElementId& id : table->members())
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
-    if (group.isNull())
-      continue;
-    if (group->hasViewsOfSeveralModels())
-      mixed.push_back(group);
-    else if (group->getModelId() == modelId)
-      return id;
-  }
-  for (const OdDgViewGroupPtr& group : mixed)
-    for (const OdDgElementId& viewId : group->getViewIds())
-    {
-      if (viewId.isNull() || viewId.isErased())
-        continue;
-      OdDgViewPtr view = OdDgView::cast(viewId.openObject().get());
-      if (!view.isNull() && view->getModelId() == modelId && view->getViewFlag7())
-        return group->elementId();
-    }
-  return OdDgElementId();
+  auto find = odDgDatabaseHooks().viewGroupForModel;
+  return find ? find(*this, modelId) : OdDgElementId();
 }
 
 void OdDgDatabase::ensureActiveModel()
@@ -317,53 +285,8 @@ void OdDgDatabase::ensureActiveModel()
 
 void OdDgDatabase::ensureActiveViewGroup()
 {
-  if (getDesignFileHeaderId().isNull())
-    return;
-  const OdDgElementId model = getActiveModelId();
-  if (model.isNull())
-    return;
-  const OdDgElementId active = getActiveViewGroupId();
-  if (!active.isNull() && getViewGroupModelId(active) == model)
-    return;
-  // Another model's group stays active while the active model has a group
-  // of its own somewhere.
-  if (!findActiveModelViewGroupId().isNull())
-    return;
-  OdDgModelPtr opened = OdDgModel::cast(model.openObject().get());
-  OdDgViewGroupTablePtr groups = getViewGroupTable(kDgOpenForWrite);
-  if (opened.isNull() || groups.isNull())
-    return;
-  const OdDgElementId created = groups->createModelViewGroup(opened.get());
-  if (OdDgViewGroupPtr group = OdDgViewGroup::cast(created.openObject().get()))
-  {
-    group->fitAllViews();
-    // Filed with the non-model elements, so that the file holds it.
-    addNonModelElement(created);
-  }
-  const OdDgElementId found = findActiveModelViewGroupId();
-  if (!found.isNull())
-    setActiveViewGroupId(found);
-}
-
-OdDgElementId OdDgDatabase::viewGroupOfModelInTable(const OdDgElementId& modelId) const
-{
-  OdDgViewGroupTablePtr groups = const_cast<OdDgDatabase*>(this)->getViewGroupTable();
-  if (groups.isNull() || modelId.isNull())
-    return OdDgElementId();
-  const OdDgElementId active = getActiveViewGroupId();
-  if (!active.isNull() && !active.isErased())
-    if (OdDgViewGroupPtr group = OdDgViewGroup::cast(active.openObject().get()))
-      if (group->getModelId() == modelId)
-        return active;
-  for (const OdDgElementId& id : groups->members())
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
-    if (group.get() && group->getModelId() == modelId)
-      return id;
-  }
-  return OdDgElementId();
+  if (auto ensure = odDgDatabaseHooks().ensureActiveViewGroup)
+    ensure(*this);
 }
 
 OdDgElementId OdDgDatabase::getActiveViewGroupId() const
@@ -373,5 +296,5 @@ OdDgElementId OdDgDatabase::getActiveViewGroupId() const
     return OdDgElementId();
   const OdDgElementId id = getElementId(handle);
   OdDgElementPtr e = id.openObject();
-  return e.get() && e->isKindOf(OdDgViewGroup::desc()) ? id : OdDgElementId();
+  return e.get() && odDgIsDatabaseKind(*e, kDgViewGroupClass) ? id : OdDgElementId();
 }

@@ -1,14 +1,13 @@
 #include "database/DgSunLight.h"
 
 #include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
 #include "OdGeMatrix3d.h"
 
 #include <cmath>
 
 #include "OdError.h"
-#include "lights/DgLightElements.h"
 #include "elements/DgRecordOnlyElements.h"
-#include "models/DgViewClasses.h"
 
 namespace
 {
@@ -174,69 +173,13 @@ OdDgHeaderSettings odDgLoadedHeaderSettings(const OdDgDatabase* db)
 
 void OdDgDatabase::updateSunLight(bool recompute)
 {
-  OdDgLightDistant* light = dynamic_cast<OdDgLightDistant*>(m_defaultElements[0].get());
-  if (!light)
-    return;
-  OdDgHeaderSettings header = odDgLoadedHeaderSettings(this);
-  const OdDgHeaderColor color = header.getSolarLightColor();
-  light->setName(OdString("Sun"));
-  light->setOnFlag(header.getSolarLightOn());
-  light->setSunFlag(true);
-  light->setIntensity(color.intensity);
-  light->setRed(color.red);
-  light->setGreen(color.green);
-  light->setBlue(color.blue);
-  light->setShadowOnFlag(header.getLightingFlag7());
-  // The unsigned word after the lighting flags holds the shadow resolution.
-  light->setShadowResolution(header.getField156C());
-  const OdGePoint3d stored = header.getSolarDirection();
-  OdGeVector3d direction(-stored.x, -stored.y, -stored.z);
-  auto orient = [&] {
-    OdGeVector3d x, y, z;
-    odDgDistantLightAxes(direction, x, y, z);
-    OdGeMatrix3d frame;
-    frame.setCoordSystem(OdGePoint3d::kOrigin, x, y, z);
-    light->setLightTransformation(frame);
-  };
-  orient();
-  if (!recompute || header.getSolarDirectionFixed())
-    return;
-  const OdGeVector3d sun = odDgComputeSunDirection(OdDgSolarSettings::fromHeader(header));
-  // Written into the record as it stands: the sun follows the header, the
-  // header is not opened for it.
-  header.setSolarDirection(OdGePoint3d(sun.x, sun.y, sun.z));
-  direction = -sun;
-  orient();
+  if (auto update = odDgDatabaseHooks().updateSunLight)
+    if (m_defaultElements[0].get())
+      update(*this, *m_defaultElements[0], recompute);
 }
 
 void OdDgDatabase::updateViewLights()
 {
-  OdDgHeaderSettings header = odDgLoadedHeaderSettings(this);
-  OdDgViewGroupTablePtr groups = getViewGroupTable();
-  if (groups.isNull())
-    return;
-  for (const OdDgElementId& groupId : groups->members())
-  {
-    if (groupId.isNull() || groupId.isErased())
-      continue;
-    OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
-    if (group.isNull())
-      throw OdError(eNotThatKindOfClass);
-    for (const OdDgElementId& viewId : group->getViewIds())
-    {
-      OdDgViewPtr view = OdDgView::cast(viewId.openObject().get());
-      if (view.isNull())
-        throw OdError(eNotThatKindOfClass);
-      // Only lights that exist follow the header: asking makes none.
-      OdDgLightDistant* light = view->getOrCreateDistantLight(false);
-      if (!light)
-        continue;
-      const OdDgHeaderColor color = header.getViewLightColor();
-      light->setOnFlag(header.getViewLightOn());
-      light->setRed(color.red);
-      light->setGreen(color.green);
-      light->setBlue(color.blue);
-      light->setIntensity(color.intensity * 0.8);
-    }
-  }
+  if (auto update = odDgDatabaseHooks().updateViewLights)
+    update(*this);
 }

@@ -21,7 +21,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "extensions/DgExtendedGraphicsElement.h"
-#include "tables/DgTableElement.h"
+#include "text/DgTableElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)

@@ -333,7 +333,7 @@ OdDgItemTypeCache& OdDgElement::itemTypes()
 #include "database/DgPrototypeRemap.h"
 #include "database/DgDatabase.h"
 #include "storage/DgIdMapping.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 
 namespace
 {

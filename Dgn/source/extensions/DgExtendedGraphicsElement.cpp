@@ -14,7 +14,7 @@
 #include "registry/DgElementTypeTable.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "record/DgXAttributes.h"
-#include "tables/DgTableElement.h"
+#include "text/DgTableElement.h"
 
 OdDgExtendedGraphicsElement::OdDgExtendedGraphicsElement()
 {

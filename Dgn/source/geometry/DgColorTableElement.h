@@ -95,3 +95,7 @@ private:
 // name and table word, as stored.
 std::vector<OdUInt8> odDgColorTableFieldBytes(const std::vector<OdUInt32>& palette, const std::string& name,
                                              OdUInt16 tableWord);
+
+// Gives the database (database/DgDatabaseHooks.h) the colour table's
+// class; called while the DGN module starts.
+void odDgRegisterColorTableDatabaseHooks();

@@ -7,11 +7,12 @@
 
 #include "database/DgDatabase.h"
 #include "extensions/DgExtensionClasses.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "extensions/DgXAttributesBinXml.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "levels/DgElementTemplateElement.h"
+#include "levels/DgElementTemplateTable.h"
 #include "levels/DgTemplateItems.h"
 
 namespace
@@ -350,6 +351,13 @@ bool isTopLevel(OdDgDatabase* db, const OdDgElement& e)
   return !p || p == t || !p->isGroup();
 }
 } // namespace
+
+RX_CONS_DEFINE_MEMBERS(OdDgElementTemplateTable, OdDgCollectionElement, OdDgElementTemplateTable)
+
+bool OdDgElementTemplateTable::acceptsChildClass(const OdRxClass* cls) const
+{
+  return cls && OdDgElementTemplate::desc() && cls->isDerivedFrom(OdDgElementTemplate::desc());
+}
 
 std::vector<OdDgElementId> OdDgElementTemplateTable::topLevelIds() const
 {

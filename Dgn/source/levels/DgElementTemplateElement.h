@@ -17,6 +17,7 @@
 #include "levels/DgTemplateItems.h"
 #include "elements/DgElement.h"
 #include "database/DgRecordHooks.h"
+#include "levels/DgElementTemplateTable.h"
 
 class OdDgIdMapping;
 

@@ -3,9 +3,9 @@
 // the ones its iterator walks and its name search starts from, are the
 // top-level templates: those whose parent handle names no group of the
 // database.
-//
-// Included by DgTables.h after the collection base.
 #pragma once
+
+#include "tables/DgTables.h"
 
 class OdDgElementTemplateTable : public OdDgCollectionElement
 {

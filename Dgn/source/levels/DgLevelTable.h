@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 #include "elements/DgElement.h"
 #include "OdPlatformTypes.h"
@@ -78,3 +80,8 @@ OdUInt64 odDgLevelTableOwnerFromPath(const OdDgElement& table);
 // The attachment's file name (string key 1) and model name (key 42).
 OdString odDgLevelTableReferenceFileName(const OdDgElement& table);
 OdString odDgLevelTableReferenceModelName(const OdDgElement& table);
+
+// Registers the element template table's class (`undo` takes it back) and
+// gives the database (database/DgDatabaseHooks.h) the level tables' classes
+// and what it asks of levels; called while the DGN module starts.
+void odDgRegisterLevelDatabaseHooks(std::vector<std::function<void()>>& undo);

@@ -44,3 +44,8 @@ private:
   bool m_sun = false;
 };
 typedef OdSmartPtr<OdDgLightDistant> OdDgLightDistantPtr;
+
+// Gives the database (database/DgDatabaseHooks.h) its default lights' and
+// image background's classes and their updates from the header; called
+// while the DGN module starts.
+void odDgRegisterLightDatabaseHooks();

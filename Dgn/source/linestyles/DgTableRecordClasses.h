@@ -5,9 +5,8 @@
 // fields afresh through the record reader of its kind, and every setter
 // passes the write check, changes a copy of the fields and stores it back,
 // so an undo, a copy or a re-read is seen at once and an unchanged record
-// writes back the bytes it was read from. The table and table record
-// classes without members of their own (dictionaries, registered
-// applications, dimension style tables) are declared here too.
+// writes back the bytes it was read from. The bases and the classes
+// without members of their own are in tables/DgTableRecord.h.
 #pragma once
 
 #include <map>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "tables/DgTableRecord.h"
 #include "OdTimeStamp.h"
 
 class CDGLevel;
@@ -29,78 +29,6 @@ class OdGiDgLinetypeTraits;
 class CDGMultiLineStyle;
 struct OdDgMultilineProfile;
 struct OdDgMultilineSymbology;
-
-// The own data of an element's record: the bytes between the element header
-// and the linkages (empty for a record too short to hold any).
-OdDgByteArray odDgElementOwnData(const OdDgElement& element);
-// The element's whole record with other own data: the header and the
-// linkages stay, the header's word counts follow. OdError(eInvalidInput)
-// for an element without a whole header.
-OdDgByteArray odDgRecordWithOwnData(const OdDgElement& element, const OdDgByteArray& data);
-
-// What every entry of a DGN table is: an element with a name and, for most
-// kinds, an entry id by which elements refer to it.
-class OdDgTableRecord : public OdDgElement
-{
-  RX_DECLARE_MEMBERS(OdDgTableRecord);
-
-public:
-  // The record's name: by default the text of its name string linkage
-  // (key 1), which is where most kinds keep it.
-  virtual OdString getName() const;
-  // Passes the write check, then stores the name the way the kind keeps it.
-  void setName(const OdString& name);
-  // The entry id; kinds without one answer all bits set and ignore a set.
-  virtual OdUInt32 getEntryId() const { return 0xFFFFFFFFu; }
-  virtual void setEntryId(OdUInt32) {}
-
-  // The record's own data: the bytes between the element header and the
-  // linkages (empty for a record too short to hold any).
-  OdDgByteArray ownData() const;
-
-protected:
-  virtual void subSetName(const OdString& name);
-  // Replaces the own data; the header and the linkages stay, the header's
-  // word counts follow. The element is re-read from the new bytes and keeps
-  // its open state and record flags.
-  void replaceOwnData(const OdDgByteArray& data);
-  // Re-reads the element from whole record bytes, keeping its record flags.
-  void rereadRecord(const OdDgByteArray& record);
-};
-typedef OdSmartPtr<OdDgTableRecord> OdDgTableRecordPtr;
-
-// What every DGN table (type 96) is.
-class OdDgTable : public OdDgElement
-{
-  RX_DECLARE_MEMBERS(OdDgTable);
-
-public:
-  // Set for the tables the database keeps as its own; such a table has the
-  // database's reference besides the id's, so a user's release is the last
-  // one at 3 references, not 2.
-  bool isDatabaseMemberTable() const { return m_member; }
-  void setDatabaseMemberTable(bool member) { m_member = member; }
-  virtual int getOwnerReferenceCount() const { return m_member ? 3 : 2; }
-
-  // The multiline style and dimension style tables keep their default
-  // style as the first record; it is never moved, and nothing is put in
-  // front of it.
-  bool hasFixedFirstRecord() const;
-  // Reposition a record among the table's records after the write check.
-  // Results: eNullObjectId for a null id, eInvalidOwnerObject when the
-  // record's owner is not this table, eWasErased for an erased record with
-  // `refuseErased`, eInvalidObjectId for a fixed first record, eInvalidIndex
-  // for index 0 of a table with one, eInvalidInput (moveTo) when the record
-  // is not listed. Positions count erased records unless `refuseErased`.
-  // OdError(eNotThatKindOfClass) for an id that is no element.
-  OdResult moveToFront(const OdDgElementId& id, bool refuseErased = true);
-  OdResult moveToEnd(const OdDgElementId& id, bool refuseErased = true);
-  OdResult moveTo(int index, const OdDgElementId& id, bool refuseErased = true);
-
-private:
-  OdResult reposition(int index, const OdDgElementId& id, bool refuseErased);
-  bool m_member = false;
-};
 
 // A line style (table kind 7): the number elements carry in their
 // symbology, the style's name, its option bits and the definition it is
@@ -465,6 +393,8 @@ class OdDgMultilineStyleTable : public OdDgTable
 
 public:
   OdDgMultilineStyleTable();
+  // Its default style stays the first record.
+  bool hasFixedFirstRecord() const override;
   OdDgElementId getAt(const OdString& name) const;
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
   // The first live style in table order with the active mark; null when
@@ -475,9 +405,6 @@ public:
 };
 typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
 
-// The member-less classes under the table and the table record.
-#define DG_KINDS_UNDER_OdDgTable ~, 1
-#define DG_KINDS_UNDER_OdDgTableRecord ~, 1
-#include "elements/DgElementKindRows.h"
-#undef DG_KINDS_UNDER_OdDgTableRecord
-#undef DG_KINDS_UNDER_OdDgTable
+// Gives the database (database/DgDatabaseHooks.h) the line style tables'
+// classes; called while the DGN module starts.
+void odDgRegisterLineStyleDatabaseHooks();

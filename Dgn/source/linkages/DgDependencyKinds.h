@@ -134,3 +134,7 @@ typedef OdDgDependencyKindImpl<OdDgDepLinkagePath, OdDgDepPath, 6> OdDgDepLinkag
 // reading with its bytes.
 OdDgAttributeLinkagePtr odDgCreateDMRSLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
 OdDgAttributeLinkagePtr odDgCreateDependencyKind(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+
+// Gives the database (database/DgDatabaseHooks.h) the element ids that
+// dependency linkages name; called while the DGN module starts.
+void odDgRegisterDependencyDatabaseHooks();

@@ -358,3 +358,10 @@ private:
   template <class F> void change(F f);
 };
 typedef OdSmartPtr<OdDgViewGroup> OdDgViewGroupPtr;
+
+// Gives the database (database/DgDatabaseHooks.h) the view group class and
+// its choice of view groups for models; called while the DGN module starts.
+void odDgRegisterViewDatabaseHooks();
+// Gives the database the naming of the models it loads and the switch of
+// their units modes (models/DgDatabaseModelUnits.cpp).
+void odDgRegisterModelDatabaseHooks();

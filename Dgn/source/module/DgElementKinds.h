@@ -21,6 +21,6 @@
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelMaskGroupElement.h"
 #include "extensions/DgExtendedGraphicsElement.h"
-#include "tables/DgTableElement.h"
+#include "text/DgTableElement.h"
 #include "references/DgRasterComponentElements.h"
 #include "tables/DgTables.h"

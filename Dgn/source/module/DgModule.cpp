@@ -32,7 +32,7 @@
 #include "models/DgModelReactor.h"
 #include "models/DgModelSheet.h"
 #include "models/DgModelTableEntry.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "drawing/DgGsLayoutHelper.h"
 #include "drawing/DgDrawingServices.h"
@@ -67,6 +67,9 @@
 #include "linestyles/DgLineStyleElementHooks.h"
 #include "models/DgModelElementHooks.h"
 #include "symbology/DgElementPatternDraw.h"
+#include "levels/DgLevelTable.h"
+#include "linkages/DgDependencyKinds.h"
+#include "references/DgReferencedFiles.h"
 
 namespace
 {
@@ -204,6 +207,19 @@ void odDgInitialize()
     odDgRegisterTableLoadRules(g_undo);
     odDgRegisterViewLoadRules(g_undo);
     odDgRegisterModelIndexName(g_undo);
+    // What the database asks of the kinds (database/DgDatabaseHooks.h).
+    odDgRegisterLevelDatabaseHooks(g_undo);
+    odDgRegisterTextDatabaseHooks();
+    odDgRegisterLineStyleDatabaseHooks();
+    odDgRegisterColorTableDatabaseHooks();
+    odDgRegisterLightDatabaseHooks();
+    odDgRegisterViewDatabaseHooks();
+    odDgRegisterModelDatabaseHooks();
+    odDgRegisterReferenceDatabaseHooks();
+    odDgRegisterDisplayStyleDatabaseHooks();
+    odDgRegisterDependencyDatabaseHooks();
+    odDgRegisterResourceDatabaseHooks();
+    odDgRegisterCellDatabaseHooks();
     odDgRegisterGraphicsElementExtensions(g_undo);
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);

@@ -1,3 +1,4 @@
+#include "database/DgDatabaseHooks.h"
 #include "references/DgReferencedFiles.h"
 
 #include <algorithm>
@@ -578,4 +579,10 @@ void odDgTakeUnresolvedReferences(OdDgDatabase& database, const std::function<vo
       }
     }
   }
+}
+
+void odDgRegisterReferenceDatabaseHooks()
+{
+  odDgDatabaseHooks().takeMultithreadingMode = &odDgReferencesTakeMultithreadingMode;
+  odDgRegisterReferenceLinkDatabaseHooks();
 }

@@ -120,6 +120,11 @@ void odDgForEachReferenceAttachment(const OdDgModel& model, const std::function<
 // attachments show (each loaded when it is not yet). Nothing while the
 // database reads its own file or goes away.
 void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode);
+// Gives the database (database/DgDatabaseHooks.h) the call above and the
+// collection of its reference links (references/DgReferenceLinkCollection.cpp);
+// called while the DGN module starts.
+void odDgRegisterReferenceDatabaseHooks();
+void odDgRegisterReferenceLinkDatabaseHooks();
 
 // The compaction step for attachments whose file cannot be resolved: each
 // such attachment of a model's control elements, then the level table the

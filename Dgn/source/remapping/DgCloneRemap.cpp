@@ -17,7 +17,7 @@
 #include "storage/DgIdMapping.h"
 #include "levels/DgLevelTable.h"
 #include "linestyles/DgLineStyleRecord.h"
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 #include "tables/DgTables.h"
 #include "record/DgXAttributes.h"
 #include "OdByteWriter.h"

@@ -87,3 +87,8 @@ private:
   void registerFont(std::size_t number);
 };
 typedef OdSmartPtr<OdDgRscFontMap> OdDgRscFontMapPtr;
+
+// Gives the database (database/DgDatabaseHooks.h) the loading of the
+// resource fonts and line styles when services make a database; called
+// while the DGN module starts.
+void odDgRegisterResourceDatabaseHooks();

@@ -103,7 +103,7 @@ OdDgPalette odDgCurrentPalette(const OdDgDatabase* database)
   {
     // The table the database holds (read with the file's tables), not a
     // search that would load what a partial read left unloaded.
-    OdDgElementPtr table = const_cast<OdDgDatabase*>(database)->getColorTable(kDgOpenForRead);
+    OdDgElementPtr table = const_cast<OdDgDatabase*>(database)->getColorTableElement();
     OdDgPalette palette;
     if (odDgColorTablePalette(table.get(), palette))
       return palette;

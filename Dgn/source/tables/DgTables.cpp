@@ -12,10 +12,19 @@
 #include "OdByteWriter.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
-#include "cells/DgSharedCellElements.h"
+#include "database/DgDatabaseHooks.h"
 #include "elements/DgOwnRecordElements.h"
-#include "levels/DgElementTemplateElement.h"
-#include "levels/DgLinkSetElement.h"
+
+namespace
+{
+// Whether `cls` is the kind's class the database knows or derives from it;
+// false while no kind registered one.
+bool isDerivedFromKind(const OdRxClass* cls, OdDgDatabaseKindClass which)
+{
+  const OdRxClass* kind = odDgDatabaseKindClass(which);
+  return cls && kind && cls->isDerivedFrom(kind);
+}
+} // namespace
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
@@ -24,7 +33,18 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
   {                                                                                               \
     return cls && Member::desc() && cls->isDerivedFrom(Member::desc());                           \
   }
+#define DG_KIND_COLLECTION_CLASS(Name, KindClass)                                                 \
+  RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
+  bool Name::acceptsChildClass(const OdRxClass* cls) const                                        \
+  {                                                                                               \
+    return isDerivedFromKind(cls, KindClass);                                                 \
+  }
+// Rows a kind declares with operations of its own are defined and
+// registered by that kind.
+#define DG_OWN_KIND_COLLECTION_CLASS(Name, KindClass)
 #include "tables/DgCollectionClasses.def"
+#undef DG_OWN_KIND_COLLECTION_CLASS
+#undef DG_KIND_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
 RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdDgSharedCellDefinitionTable)
 RX_CONS_DEFINE_MEMBERS(OdDgViewGroupTable, OdDgCollectionElement, OdDgViewGroupTable)
@@ -166,7 +186,9 @@ void odDgRegisterCollectionClasses()
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   Name::rxInit();                                                                                 \
   undo.push_back(&Name::rxUninit);
+#define DG_OWN_KIND_COLLECTION_CLASS(Name, KindClass)
 #include "tables/DgCollectionClasses.def"
+#undef DG_OWN_KIND_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
     OdDgSharedCellDefinitionTable::rxInit();
     undo.push_back(&OdDgSharedCellDefinitionTable::rxUninit);
@@ -194,7 +216,9 @@ void odDgUnregisterCollectionClasses()
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   if (Name::desc())                                                                               \
     Name::rxUninit();
+#define DG_OWN_KIND_COLLECTION_CLASS(Name, KindClass)
 #include "tables/DgCollectionClasses.def"
+#undef DG_OWN_KIND_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
   if (OdDgCollectionElement::desc())
     OdDgCollectionElement::rxUninit();
@@ -411,7 +435,7 @@ OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId)
 
 bool OdDgSharedCellDefinitionTable::acceptsChildClass(const OdRxClass* cls) const
 {
-  return cls && OdDgSharedCellDefinition::desc() && cls->isDerivedFrom(OdDgSharedCellDefinition::desc());
+  return isDerivedFromKind(cls, kDgSharedCellDefinitionClass);
 }
 
 void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)
@@ -419,7 +443,7 @@ void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)
   assertWriteEnabled();
   if (!definition)
     throw OdError(eNullObjectPointer);
-  if (!definition->isKindOf(OdDgSharedCellDefinition::desc()))
+  if (!odDgIsDatabaseKind(*definition, kDgSharedCellDefinitionClass))
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = owningDatabase();
   if (!db || definition->database() != db || definition->elementId().isNull())

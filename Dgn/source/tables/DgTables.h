@@ -110,7 +110,6 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
 #include "tables/DgCollectionClasses.def"
 #undef DG_OWN_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
-#include "levels/DgElementTemplateTable.h"
 
 // The shared cell definitions of a database, found by name, and the scale
 // their geometry has relative to its stored size.
@@ -130,7 +129,7 @@ public:
   OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
 
   // The factor by which the definitions' geometry stands scaled against
-  // the size the file stores (database/DgDefinitionScale.cpp).
+  // the size the file stores (cells/DgDefinitionScale.cpp).
   double scale() const { return m_scale; }
   // Multiplies the scale by `factor`; with `scaleChildren` every
   // definition that opens is scaled by it too, about the coordinate

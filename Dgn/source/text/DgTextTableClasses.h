@@ -344,3 +344,8 @@ public:
                                                  const OdDgRscFontHost* host = nullptr);
 };
 typedef OdSmartPtr<OdDgFontTable> OdDgFontTablePtr;
+
+// Gives the database (database/DgDatabaseHooks.h) the font and text style
+// tables' classes and a new drawing's text defaults; called while the DGN
+// module starts.
+void odDgRegisterTextDatabaseHooks();

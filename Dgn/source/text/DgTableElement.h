@@ -1,6 +1,6 @@
 // The text table element (type 106): rows, columns, a grid of cells with
 // their edges, fills and texts, merged ranges and the table-wide settings,
-// all held by its record (DgTableElementParts.h).
+// all held by its record (DgTableElementGrid.h).
 //
 // Readers forward to the record. Setters check write access first and
 // mark the table data changed after the change; the merge setters mark it

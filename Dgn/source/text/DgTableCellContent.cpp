@@ -1,4 +1,4 @@
-#include "tables/DgTableCellContent.h"
+#include "text/DgTableCellContent.h"
 
 #include <cstdlib>
 #include <cwctype>

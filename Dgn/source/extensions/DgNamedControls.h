@@ -133,6 +133,9 @@ void odDgLoadDisplayStyleRecords(OdDgDatabase& db, OdDgElement& table);
 // and one extended type X-attribute (0x56EC/0, id 1) says what the table
 // is. The save of a database does this for the file and takes it back. A record of another class: OdError_NotThatKindOfClass.
 void odDgStoreDisplayStyleRecords(OdDgElement& table);
+// Gives the database (database/DgDatabaseHooks.h) the two calls above;
+// called while the DGN module starts.
+void odDgRegisterDisplayStyleDatabaseHooks();
 
 // ---------------------------------------------------------------------------
 // Prototype elements: index and name come from the description schema, the

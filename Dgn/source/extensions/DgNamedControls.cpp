@@ -1,4 +1,4 @@
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 
 #include <algorithm>
 #include <map>
@@ -6,6 +6,7 @@
 
 #include "record/DgChunk.h"
 #include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
 #include "record/DgElementRecord.h"
 #include "registry/DgElementTypeTable.h"
 #include "extensions/DgExtensionClasses.h"
@@ -725,4 +726,11 @@ void odDgDictionaryAdd(OdDgElement& dictionary, OdDgElement& entry)
   entry.setOwnerId(dictionary.elementId());
   if (OdDgElementStub* stub = entry.elementId().stub())
     stub->owner = dictionary.elementId().stub();
+}
+
+void odDgRegisterDisplayStyleDatabaseHooks()
+{
+  OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
+  hooks.loadDisplayStyleRecords = &odDgLoadDisplayStyleRecords;
+  hooks.storeDisplayStyleRecords = &odDgStoreDisplayStyleRecords;
 }

@@ -2,7 +2,7 @@
 // others: tag set table members (type 39), application data (66) and the
 // non-graphic extended elements (107). Each is told apart by what its
 // record carries once it is read.
-#include "database/DgNamedControls.h"
+#include "extensions/DgNamedControls.h"
 
 #include "registry/DgClassRefinement.h"
 #include "database/DgDatabase.h"

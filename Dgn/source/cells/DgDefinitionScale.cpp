@@ -12,6 +12,7 @@
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "cells/DgSharedCellElements.h"
+#include "database/DgDatabaseHooks.h"
 
 namespace
 {
@@ -107,4 +108,9 @@ OdResult OdDgSharedCellDefinitionTable::setScale(double value)
     return eInvalidInput;
   m_scale = value;
   return eOk;
+}
+
+void odDgRegisterCellDatabaseHooks()
+{
+  odDgDatabaseHooks().kindClass[kDgSharedCellDefinitionClass] = &OdDgSharedCellDefinition::desc;
 }

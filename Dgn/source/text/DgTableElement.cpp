@@ -1,9 +1,9 @@
 // The table element: its construction, the forwarding of its readers and
 // setters, and how its record meets the element's bytes.
-#include "tables/DgTableElementParts.h"
+#include "text/DgTableElementGrid.h"
 
 #include "OdMemoryStream.h"
-#include "tables/DgTableElement.h"
+#include "text/DgTableElement.h"
 
 OdDgTableElement::OdDgTableElement() : m_table(new OdDgTableElementImpl)
 {

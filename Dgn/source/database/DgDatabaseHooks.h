@@ -1,0 +1,114 @@
+// What the database asks of the element kinds at its moments: the classes
+// it files and creates, setting up a new drawing, finishing a read, a save,
+// a change of the reference files' threading. The kinds fill the table when
+// the DGN module starts; every entry left empty is skipped, so a database
+// works (without what that kind would add) where no kind registered.
+#pragma once
+
+#include <vector>
+
+#include "database/DgElementId.h"
+#include "OdRxClass.h"
+#include "OdString.h"
+
+class OdDgDatabase;
+class OdDgElement;
+class OdDgHostAppServices;
+class OdDgModel;
+
+// The kinds' classes the database knows its tables and defaults by.
+enum OdDgDatabaseKindClass
+{
+  kDgLevelTableClass,
+  kDgLevelTableRecordClass,
+  kDgLevelMaskIndexTableClass,
+  kDgLevelFilterTableClass,
+  kDgFontTableClass,
+  kDgTextStyleTableClass,
+  kDgMultilineStyleTableClass,
+  kDgLineStyleTableClass,
+  kDgLineStyleDefTableClass,
+  kDgColorTableClass,
+  kDgElementTemplateClass,
+  kDgLinkSetClass,
+  kDgSharedCellDefinitionClass,
+  kDgSunLightClass,          // the distant light that stands for the sun
+  kDgImageBackgroundClass,
+  kDgViewGroupClass,
+  kDgDatabaseKindClassCount
+};
+
+struct OdDgDatabaseHooks
+{
+  // Each kind's descriptor function: a class that is not registered (the
+  // module stopped) answers null through it, as an empty entry does.
+  OdRxClass* (*kindClass[kDgDatabaseKindClassCount])() = {};
+
+  // ---- levels
+  // Whether a level table is one a reference attachment brought along.
+  bool (*isReferenceLevelTable)(const OdDgElement& table) = nullptr;
+  // A new drawing's level filters and the like, after its default level.
+  void (*setUpNewLevels)(OdDgDatabase& db) = nullptr;
+  // After a read: the active level counts as used (not for a partial read)
+  // and levels take the materials the assignment file gave them.
+  void (*finishLoadedLevels)(OdDgDatabase& db, bool partial) = nullptr;
+
+  // ---- text
+  // A new drawing's text settings and default text style.
+  void (*setUpNewText)(OdDgDatabase& db) = nullptr;
+
+  // ---- lights
+  // The sun (the database's default distant light) follows the header;
+  // `recompute` also moves it to the solar date, time and place.
+  void (*updateSunLight)(OdDgDatabase& db, OdDgElement& sun, bool recompute) = nullptr;
+  // The distant lights of the views follow the header's view light.
+  void (*updateViewLights)(OdDgDatabase& db) = nullptr;
+  // The image background (a default element) shows the named image.
+  void (*setImageBackgroundName)(OdDgElement& background, const OdString& name) = nullptr;
+
+  // ---- models
+  // A model the loader makes carries this name until its header is read.
+  void (*nameNewModel)(OdDgModel& model, const OdString& name) = nullptr;
+  // The model switches to the units mode and rescales its own data; the
+  // factor its elements scale by (1 without the hook: nothing switches).
+  double (*switchModelUnits)(OdDgModel& model, int mode) = nullptr;
+
+  // ---- views
+  // The view group the model is best shown in, or the null id.
+  OdDgElementId (*viewGroupForModel)(const OdDgDatabase& db, const OdDgElementId& model) = nullptr;
+  // Before a save: the active model gets a view group when it has none.
+  void (*ensureActiveViewGroup)(OdDgDatabase& db) = nullptr;
+
+  // ---- linkages
+  // The handles the element's dependency linkages name, in their order.
+  void (*dependencyHandles)(const OdDgElement& element, std::vector<OdUInt64>& handles) = nullptr;
+
+  // ---- display styles
+  // After a read the display style table's styles become records of their
+  // own; before a save they go back into the table as the file keeps them.
+  void (*loadDisplayStyleRecords)(OdDgDatabase& db, OdDgElement& table) = nullptr;
+  void (*storeDisplayStyleRecords)(OdDgElement& table) = nullptr;
+
+  // ---- resources
+  // The services made a database: the resource fonts and line styles of
+  // their resource files are loaded where they are not yet.
+  void (*loadResources)(const OdDgHostAppServices& services) = nullptr;
+
+  // ---- references
+  // The threading mode set on a database passes to the files its
+  // attachments show (loading those not loaded yet).
+  void (*takeMultithreadingMode)(OdDgDatabase& db, int mode) = nullptr;
+  // After a read: the models of the file that its own attachments show
+  // (by file and model name) are linked to those attachments in the
+  // database's reference links.
+  void (*collectReferenceLinks)(OdDgDatabase& db) = nullptr;
+};
+
+// The table of the process; written while the DGN module starts.
+OdDgDatabaseHooks& odDgDatabaseHooks();
+
+// The registered class, or null when no kind gave one.
+OdRxClass* odDgDatabaseKindClass(OdDgDatabaseKindClass which);
+
+// Whether the element is of the registered class; false without one.
+bool odDgIsDatabaseKind(const OdDgElement& element, OdDgDatabaseKindClass which);

@@ -1,0 +1,33 @@
+// The database's view of a model's name and units: the name a model being
+// loaded starts with, the switch of its units mode and the factor between
+// its units modes, which the model's own unit definitions give.
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
+#include "models/DgViewClasses.h"
+
+double OdDgDatabase::unitsModeFactor(const OdDgModel& model, OdInt32 mode)
+{
+  if (mode < 0 || mode > 4)
+    return 1.0;
+  return model.getUnitConversionFactor(model.getWorkingUnitKind(), mode);
+}
+
+namespace
+{
+void nameNewModel(OdDgModel& model, const OdString& name)
+{
+  model.setName(name);
+}
+
+double switchModelUnits(OdDgModel& model, int mode)
+{
+  return model.switchUnitsMode(mode);
+}
+} // namespace
+
+void odDgRegisterModelDatabaseHooks()
+{
+  OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
+  hooks.nameNewModel = &nameNewModel;
+  hooks.switchModelUnits = &switchModelUnits;
+}

@@ -1,0 +1,95 @@
+// The links from the models of a file to its own attachments that show
+// them, found after a read, and the drawing told of them when such a model
+// changes.
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
+#include "database/DgReferenceLinks.h"
+#include "references/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
+#include "tables/DgTables.h"
+#include "OdError.h"
+#include "OdGsDevice.h"
+#include "elements/DgRecordOnlyElements.h"
+
+namespace
+{
+void collectReferenceLinks(OdDgDatabase& db)
+{
+  OdDgModelTablePtr table = db.getModelTable();
+  for (const OdDgElementId& modelId : table->members())
+  {
+    if (modelId.isNull() || modelId.isErased())
+      continue;
+    OdDgElementPtr element = modelId.openObject();
+    if (element.isNull())
+      continue;
+    OdDgModel* model = dynamic_cast<OdDgModel*>(element.get());
+    if (!model)
+      throw OdError(eNotThatKindOfClass, OdString(L"A model table member is a ") + element->isA()->name());
+    // A copy: opening an attachment must not change the list walked.
+    const std::vector<OdDgElementId> controls = model->controlElementIds();
+    for (const OdDgElementId& id : controls)
+    {
+      if (id.isNull() || id.isErased() || !id.isLoaded())
+        continue;
+      OdRxObjectPtr object = id.openObject();
+      if (object.isNull())
+        continue;
+      OdDgElement* control = dynamic_cast<OdDgElement*>(object.get());
+      if (!control)
+        throw OdError(eNotThatKindOfClass, OdString(L"A control element is a ") + object->isA()->name());
+      if (!control->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+        continue;
+      // Decided from the names, as resolving the attachment would: no file
+      // is searched or read while the read finishes.
+      const OdDgReferenceAttachment attachment(*control);
+      if (!odDgReferenceNamesHostFile(attachment.getFileName(), db.getFilename()))
+        continue;
+      const OdString shown = attachment.getModelName();
+      for (const OdDgElementId& otherId : table->members())
+      {
+        if (otherId.isNull() || otherId.isErased())
+          continue;
+        OdDgElementPtr other = otherId.openObject();
+        const OdDgModel* candidate = dynamic_cast<const OdDgModel*>(other.get());
+        if (candidate && candidate->getName() == shown)
+        {
+          db.referenceLinks().addReferenceLink(otherId, id);
+          break;
+        }
+      }
+    }
+  }
+}
+} // namespace
+
+void OdDgDatabase::notifyReferenceLinks(const OdDgElementId& modelId)
+{
+  if (modelId.isNull())
+    return;
+  for (const OdDgElementId& id : m_referenceLinks.linksOf(modelId))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdRxObjectPtr object = id.openObject();
+    OdDgElement* attachment = dynamic_cast<OdDgElement*>(object.get());
+    if (!attachment)
+      throw OdError(eNotThatKindOfClass);
+    if (!attachment->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      continue;
+    OdGsCache* node = attachment->gsNode();
+    OdGsModel* gsModel = node ? node->model() : nullptr;
+    if (!gsModel)
+      continue;
+    const OdDgElementId parentId = attachment->ownerId();
+    if (parentId.isNull())
+      continue;
+    OdDgElementPtr parent = parentId.isErased() ? OdDgElementPtr() : parentId.openObject();
+    gsModel->onModified(attachment, parent.get());
+  }
+}
+
+void odDgRegisterReferenceLinkDatabaseHooks()
+{
+  odDgDatabaseHooks().collectReferenceLinks = &collectReferenceLinks;
+}
