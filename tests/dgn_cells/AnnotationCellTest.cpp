@@ -20,6 +20,10 @@
 #include "cells/DgDetailingSymbol.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "cells/DgSharedCellElements.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "linkages/DgDependencyKinds.h"
 #include "linkages/DgLinkageKinds.h"
 #include "elements/DgOverrules.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdRxObjectImpl.h"
 #include "../dgn_testkit/SmartSolidsKit.h"
 #include "cells/DgCellHeaderElements.h"

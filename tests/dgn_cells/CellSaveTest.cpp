@@ -19,6 +19,10 @@
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 

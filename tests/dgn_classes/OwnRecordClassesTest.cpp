@@ -24,6 +24,10 @@
 #include "geometry/DgBSplineCurveElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "references/DgRasterComponentElements.h"
 
 namespace

@@ -23,6 +23,10 @@
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "module/DgModule.h"
 #include "models/DgModelOperations.h"
 #include "cells/DgSharedCellElements.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"

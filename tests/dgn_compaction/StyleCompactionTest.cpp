@@ -15,6 +15,10 @@
 #include "text/DgTextStyleTable.h"
 #include "geometry/DgMultilineElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace dgtest;
 

@@ -15,6 +15,10 @@
 #include "geometry/DgLinearElements.h"
 #include "levels/DgLinkSetElement.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgSharedCellElements.h"
 

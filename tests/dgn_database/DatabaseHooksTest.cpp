@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "levels/DgColorBookElement.h"
+
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
@@ -67,6 +69,7 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
     {kDgSunLightClass, OdDgLightDistant::desc()},
     {kDgImageBackgroundClass, OdDgImageBackground::desc()},
     {kDgViewGroupClass, OdDgViewGroup::desc()},
+    {kDgColorBookClass, OdDgColorBook::desc()},
   };
   ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), static_cast<std::size_t>(kDgDatabaseKindClassCount));
   for (const auto& row : rows)

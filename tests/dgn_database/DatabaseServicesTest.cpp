@@ -4,6 +4,10 @@
 
 #include "../dgn_load/DgnFixtures.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"
 #include "models/DgViewTables.h"
 #include "OdMemoryStream.h"

@@ -24,6 +24,9 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "geometry/DgColorTableElement.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
 #include "text/DgTextTableClasses.h"
 
 namespace

@@ -20,6 +20,10 @@
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
 

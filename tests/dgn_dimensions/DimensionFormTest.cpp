@@ -10,6 +10,10 @@
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "geometry/DgColorTableElement.h"
 
 namespace

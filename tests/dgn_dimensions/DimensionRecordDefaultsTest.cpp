@@ -12,6 +12,10 @@
 #include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdAnsiString.h"
 
 using namespace dgel;

@@ -21,6 +21,10 @@
 #include "text/DgTextStyle.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
 
 namespace

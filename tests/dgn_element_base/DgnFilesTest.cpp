@@ -19,6 +19,10 @@
 #include "dimensions/DgDimOptions.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "module/DgElementKinds.h"
 
 using namespace dgel;

@@ -8,6 +8,10 @@
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 
 namespace

@@ -12,6 +12,10 @@
 #include "geometry/DgExplodeCollector.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
 

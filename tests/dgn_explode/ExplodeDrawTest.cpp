@@ -17,6 +17,10 @@
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 
 using namespace levelfixture;

@@ -15,6 +15,10 @@
 #include "OdGeKnotVector.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace bsctest
 {

@@ -14,6 +14,10 @@
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace surftest
 {

@@ -10,6 +10,10 @@
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace dgel;
 

@@ -24,6 +24,9 @@
 #include "geometry/DgColorTableElement.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "models/DgViewClasses.h"
 

@@ -20,7 +20,7 @@
 #include "linestyles/DgLineStyleTable.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "linestyles/DgTableRecordClasses.h"
 

@@ -19,7 +19,7 @@
 #include "rsc/DgLineStyleResources.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
 #include "OdGiLinetype.h"

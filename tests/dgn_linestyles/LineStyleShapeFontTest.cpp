@@ -19,7 +19,7 @@
 #include "linestyles/DgLineStyleShapeFont.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
 #include "OdGiTextStyle.h"
@@ -28,6 +28,9 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
 

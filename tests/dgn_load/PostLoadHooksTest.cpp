@@ -19,6 +19,9 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
 
 using namespace dgtest;
 

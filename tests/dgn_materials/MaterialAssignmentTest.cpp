@@ -12,6 +12,10 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

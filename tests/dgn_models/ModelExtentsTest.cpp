@@ -14,6 +14,10 @@
 #include "OdRxObjectImpl.h"
 #include "models/DgViewClasses.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 
 namespace

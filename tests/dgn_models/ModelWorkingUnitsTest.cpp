@@ -10,7 +10,7 @@
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"

@@ -12,8 +12,12 @@
 #include "../dgn_testkit/ElementFixtures.h"
 #include "dimensions/DgDimTextAttributes.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "levels/DgLevelClasses.h"
 
 using namespace dgel;

@@ -18,6 +18,10 @@
 #include "linkages/DgHatchPatternKinds.h"
 #include "tables/DgTables.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

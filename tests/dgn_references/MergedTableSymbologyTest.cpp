@@ -9,6 +9,10 @@
 #include "module/DgModule.h"
 #include "text/DgTableElementGrid.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTableElement.h"
 
 namespace

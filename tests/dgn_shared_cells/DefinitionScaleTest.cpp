@@ -10,7 +10,7 @@
 #include "geometry/DgLinearElements.h"
 #include "elements/DgElement.h"
 #include "tables/DgTables.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "cells/DgSharedCellElements.h"
 

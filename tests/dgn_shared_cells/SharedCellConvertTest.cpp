@@ -15,7 +15,7 @@
 #include "module/DgModule.h"
 #include "cells/DgSharedCellRecord.h"
 #include "tables/DgTables.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"

@@ -9,6 +9,10 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace dgel;
 

@@ -6,6 +6,10 @@
 #include "geometry/DgTextDecoration.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -435,6 +435,10 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
 }
 
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 TEST_F(DgTextFiles, ANodeRelaysItsTextsInTheDrawing)
 {

@@ -4,6 +4,10 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextProperties.h"
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"

@@ -10,6 +10,10 @@
 #include "text/DgTextTransform.h"
 #include "rsc/RscFont.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

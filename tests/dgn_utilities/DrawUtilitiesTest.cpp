@@ -14,6 +14,10 @@
 #include "linkages/DgLinkageKinds.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdGeMatrix3d.h"
 #include "OdRxObjectImpl.h"
 

@@ -15,6 +15,10 @@
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgDetailingSymbol.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "cells/DgSharedCellElements.h"
 #include "text/DgTableElement.h"
 

@@ -9,7 +9,7 @@
 #include "linkages/DgDependencyKinds.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "storage/DgIdMapping.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgCurveElement.h"

@@ -6,6 +6,10 @@
 #include "database/DgDatabase.h"
 #include "OdGiGeometry.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 OdDgMaterialCallback::OdDgMaterialCallback(OdDgDatabase* database, const OdDgElementId& modelId,
                                            const OdGiCommonDraw* drawContext, double mappingScale)

@@ -11,6 +11,10 @@
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgMatrixElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 void EMatrixHeader::readFields(OdDgFiler& filer)
 {

@@ -12,7 +12,7 @@
 #include "storage/DgElementIterator.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "storage/DgIdMapping.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "cells/DgSharedCellElements.h"
 

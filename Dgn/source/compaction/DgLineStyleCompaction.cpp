@@ -16,6 +16,9 @@
 #include "dimensions/DgDimStyleRecord.h"
 #include "geometry/DgMultilineElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "text/DgTextTableClasses.h"
 

@@ -238,13 +238,16 @@ OdUInt32 OdDgDatabase::getNextTextNodeNumber() const
 
 void OdDgDatabase::numberTextNode(OdDgElement* element)
 {
-  auto* node = dynamic_cast<OdDgTextNodeElement*>(element);
-  if (!node || node->getTextNodeNumber() != 0 || m_header.size() < kNextTextNodeAt + 4)
+  // Text nodes are the text kind's: without it nothing is numbered.
+  const OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
+  if (!element || !hooks.textNodeNumber || !hooks.setTextNodeNumber)
+    return;
+  if (hooks.textNodeNumber(*element) != 0 || m_header.size() < kNextTextNodeAt + 4)
     return;
   OdUInt32 next = getNextTextNodeNumber();
   if (next == 0)
     next = 1;
-  if (node->setTextNodeNumber(next) != eOk)
+  if (!hooks.setTextNodeNumber(*element, next))
     return;
   for (int i = 0; i < 4; ++i)
     m_header[kNextTextNodeAt + i] = static_cast<OdUInt8>((next + 1) >> (8 * i));
@@ -452,7 +455,7 @@ int OdDgDatabase::nonModelCollectionOf(const OdDgElementId& id) const
     return kDgLinkSets;
   if (e->isKindOf(OdDgPrintStyleTableRecord::desc()))
     return kDgPrintStyles;
-  if (e->isKindOf(OdDgColorBook::desc()))
+  if (odDgIsDatabaseKind(*e, kDgColorBookClass))
     return kDgColorBooks;
   if (e->isKindOf(OdDgPrototypeElement::desc()))
     return kDgPrototypeElements;

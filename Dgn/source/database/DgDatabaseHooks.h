@@ -35,6 +35,7 @@ enum OdDgDatabaseKindClass
   kDgSunLightClass,          // the distant light that stands for the sun
   kDgImageBackgroundClass,
   kDgViewGroupClass,
+  kDgColorBookClass,
   kDgDatabaseKindClassCount
 };
 
@@ -56,6 +57,10 @@ struct OdDgDatabaseHooks
   // ---- text
   // A new drawing's text settings and default text style.
   void (*setUpNewText)(OdDgDatabase& db) = nullptr;
+  // A text node's number (0: not numbered yet, or not a text node) and its
+  // setting: the database numbers the text nodes added to it.
+  OdUInt32 (*textNodeNumber)(const OdDgElement& element) = nullptr;
+  bool (*setTextNodeNumber)(OdDgElement& element, OdUInt32 number) = nullptr;
 
   // ---- lights
   // The sun (the database's default distant light) follows the header;

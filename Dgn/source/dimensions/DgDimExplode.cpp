@@ -5,6 +5,9 @@
 #include "geometry/DgExplodeCollector.h"
 #include "geometry/DgExplodeThroughDrawing.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 

@@ -2,7 +2,6 @@
 
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
-#include "extensions/DgXAttributeCreation.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdRxObjectImpl.h"
@@ -106,13 +105,5 @@ std::vector<OdDgAttributeLinkagePtr> OdDgElement::getLinkageObjects() const
   for (const auto& entry : m_linkages.store())
     if (OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(entry.second.data(), entry.second.size()))
       out.push_back(l);
-  return out;
-}
-
-std::vector<OdDgXAttributePtr> OdDgElement::getXAttributeObjects(OdUInt32 handlerId) const
-{
-  std::vector<OdDgXAttributePtr> out;
-  for (const OdDgXAttributeEntry& e : handlerId ? getXAttributes(handlerId) : getAllXAttributes())
-    out.push_back(odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size()));
   return out;
 }

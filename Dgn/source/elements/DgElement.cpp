@@ -20,8 +20,6 @@
 #include "OdMemoryStream.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgOwnRecordElements.h"
-#include "extensions/DgExtendedGraphicsElement.h"
-#include "text/DgTableElement.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)
@@ -36,6 +34,37 @@ RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
 #include "registry/DgClassDefinition.h"
 #undef DG_CLASS_FAMILY_tables
 #undef DG_CLASS_FAMILY_elements
+
+// A model's drawing, extents and erasing are the models kind's.
+bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  const auto hook = odDgElementHooks().modelWorldDraw;
+  return hook ? hook(*this, wd) : OdDgElement::subWorldDraw(wd);
+}
+
+OdUInt32 OdDgModel::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const auto hook = odDgElementHooks().modelSetAttributes;
+  return hook ? hook(*this, traits) : OdDgElement::subSetAttributes(traits);
+}
+
+OdResult OdDgModel::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  const auto hook = odDgElementHooks().modelGeomExtents;
+  return hook ? hook(*this, extents) : OdDgElement::subGetGeomExtents(extents);
+}
+
+OdResult OdDgModel::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  const auto hook = odDgElementHooks().modelGeomExtentsForView;
+  return hook ? hook(*this, view, extents) : OdDgElement::subGetGeomExtentsForView(view, extents);
+}
+
+OdResult OdDgModel::subErase(bool erasing)
+{
+  const auto hook = odDgElementHooks().modelErase;
+  return hook ? hook(*this, erasing) : OdDgElement::subErase(erasing);
+}
 
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {

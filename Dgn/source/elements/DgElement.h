@@ -1283,6 +1283,14 @@ public:
 
   // Draws the model's elements in display order (models/DgModelDraw.cpp).
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // What the overrides above do, defined by the models kind (models/), which
+  // the element base reaches through its hooks (elements/DgElementHooks.h):
+  // without the kind a model draws, measures and erases as an element.
+  OdResult kindErase(bool erasing);
+  OdUInt32 kindSetAttributes(OdGiSubEntityTraits* traits) const;
+  OdResult kindGeomExtents(OdGeExtents3d& extents) const;
+  OdResult kindGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const;
+  bool kindWorldDraw(OdGiWorldDraw* wd) const;
   // The OdDgModelSheetDraw that shows a sheet model's sheet: null until the
   // first drawing of the sheet on screen makes it, outside the saved file.
   OdDgElementId getSheetDrawId() const { return m_sheetDrawId; }

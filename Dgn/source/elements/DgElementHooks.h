@@ -14,6 +14,7 @@
 #include "elements/DgElement.h"
 
 class OdDgDatabase;
+class OdDgIdMapping;
 struct OdDgTextLinkageValues;
 class OdGiDgLinetypeModifiers;
 class OdGiWorldDraw;
@@ -125,6 +126,28 @@ struct OdDgElementHooks
   // line-style modifiers the traits are given. Empty: `base` as an entity.
   OdUInt32 (*graphicsDrawAttributes)(const OdDgGraphicsElement& element, OdGiSubEntityTraits* traits, OdUInt32 base,
                                      std::shared_ptr<OdGiDgLinetypeModifiers>& traitsModifiers) = nullptr;
+
+  // ---- models (models/DgModelElementHooks.h): a model's drawing, its
+  // attributes, extents and erasing (OdDgModel::kind...). Empty: as an element.
+  bool (*modelWorldDraw)(const OdDgModel& model, OdGiWorldDraw* wd) = nullptr;
+  OdUInt32 (*modelSetAttributes)(const OdDgModel& model, OdGiSubEntityTraits* traits) = nullptr;
+  OdResult (*modelGeomExtents)(const OdDgModel& model, OdGeExtents3d& extents) = nullptr;
+  OdResult (*modelGeomExtentsForView)(const OdDgModel& model, const OdDgElementId& view,
+                                      OdGeExtents3d& extents) = nullptr;
+  OdResult (*modelErase)(OdDgModel& model, bool erasing) = nullptr;
+
+  // ---- item types (extensions/DgExtensionElementHooks.h)
+  // The item type library of a schema name (the table's name or the
+  // schema's, prefix and all). Empty: none is found.
+  OdDgElementId (*itemTypeLibraryByName)(OdDgDatabase* db, const OdString& schemaName) = nullptr;
+  // An element schema reference (prototype index and schema id) read from
+  // its X-attribute, the prototype at an index, and a reference carried
+  // over a clone. Empty: no reference is read, found or remapped.
+  bool (*readElementSchemaReference)(const OdDgByteArray& data, OdUInt16& prototypeIndex,
+                                     OdUInt16& schemaId) = nullptr;
+  OdDgElementId (*prototypeAtIndex)(OdDgDatabase* db, OdUInt16 index) = nullptr;
+  bool (*remapElementSchemaReference)(OdUInt16 prototypeIndex, OdUInt16 schemaId, const OdDgIdMapping& mapping,
+                                      OdUInt16& newPrototypeIndex, OdUInt16& newSchemaId) = nullptr;
 };
 
 // The one set of entries of the module.

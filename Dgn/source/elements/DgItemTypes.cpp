@@ -328,34 +328,27 @@ OdDgItemTypeCache& OdDgElement::itemTypes()
 // References held in X-attributes. Without a codec there is no way to read
 // item-type X-attributes, and their references stay as they are.
 
-#include <cwchar>
-
-#include "database/DgPrototypeRemap.h"
 #include "database/DgDatabase.h"
+#include "elements/DgElementHooks.h"
 #include "storage/DgIdMapping.h"
-#include "extensions/DgNamedControls.h"
 
 namespace
 {
 constexpr OdUInt32 kElementSchemaHandler = 0xECDA0000;
-const wchar_t kItemTypePrefix[] = L"DgnCustomItemTypes_";
 
-// An item type names its library by the schema name, which carries the
-// prefix the table's names go without.
-OdString libraryNameOf(const OdString& schemaName)
-{
-  const int n = static_cast<int>(std::wcslen(kItemTypePrefix));
-  if (schemaName.getLength() > n && schemaName.left(n) == OdString(kItemTypePrefix))
-    return schemaName.mid(n);
-  return schemaName;
-}
-
+// Item type libraries are tag definition sets, the named controls' kind.
 OdDgElementId libraryByName(OdDgDatabase* db, const OdString& schemaName)
 {
-  if (!db || schemaName.isEmpty())
+  const auto byName = odDgElementHooks().itemTypeLibraryByName;
+  if (!db || schemaName.isEmpty() || !byName)
     return OdDgElementId();
-  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
-  return odDgTagSetTableGetAt(table.get(), libraryNameOf(schemaName));
+  return byName(db, schemaName);
+}
+
+bool readSchemaReference(const OdDgByteArray& data, OdUInt16& prototype, OdUInt16& schema)
+{
+  const auto read = odDgElementHooks().readElementSchemaReference;
+  return read && read(data, prototype, schema);
 }
 
 // The library's handle in the mapping's destination: its clone's, else
@@ -394,9 +387,10 @@ void OdDgElement::collectXAttributeReferences(const std::function<void(const OdD
     else if (e.handlerId == kElementSchemaHandler)
     {
       OdUInt16 prototype = 0, schema = 0;
-      if (odDgReadElementSchemaReference(e.data, prototype, schema) && prototype != 0)
+      const auto prototypeAt = odDgElementHooks().prototypeAtIndex;
+      if (readSchemaReference(e.data, prototype, schema) && prototype != 0 && prototypeAt)
       {
-        const OdDgElementId id = odDgPrototypeTableGetAtIndex(db, prototype);
+        const OdDgElementId id = prototypeAt(db, prototype);
         if (!id.isNull())
           report(id);
       }
@@ -421,8 +415,9 @@ bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
     if (entry.handlerId == kElementSchemaHandler)
     {
       OdUInt16 prototype = 0, schema = 0, newPrototype = 0, newSchema = 0;
-      if (!odDgReadElementSchemaReference(entry.data, prototype, schema) ||
-          !odDgRemapElementSchemaReference(prototype, schema, mapping, newPrototype, newSchema) ||
+      const auto remap = odDgElementHooks().remapElementSchemaReference;
+      if (!readSchemaReference(entry.data, prototype, schema) || !remap ||
+          !remap(prototype, schema, mapping, newPrototype, newSchema) ||
           (newPrototype == prototype && newSchema == schema))
         continue;
       OdDgXAttributeBytes data = entry.data;

@@ -1,6 +1,7 @@
 // Element classes that own the record of their kind: B-spline poles,
-// matrix data, raster frames, material tables and variable lists, and the dimensions of their own folder
-// (DgDimension.h), which come in with them. The bytes of the element stay
+// matrix data, raster frames, material tables and variable lists. The
+// texts, colour books and dimensions are their kinds' (text/, levels/,
+// dimensions/). The bytes of the element stay
 // the truth: each getter reads the fields afresh (so a transform, an undo or
 // a copy is seen at once), while what lives only in memory beside the record
 // (the annotation and indentation values) is kept between reads. A setter
@@ -9,21 +10,13 @@
 // reported.
 #pragma once
 
-// The texts and text nodes are the text family's (text/DgTextElements.h);
-// they still come in with this header for the files that take them from it.
-#include "text/DgTextElements.h"
-
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
-// The colour book is the level family's (levels/DgColorBookElement.h); it
-// still comes in with this header for the files that take it from it.
-#include "levels/DgColorBookElement.h"
-#include "dimensions/DgDimension.h"
 #include "database/DgRecordHooks.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint2dArray.h"
@@ -32,7 +25,7 @@
 #include "OdGeQuaternion.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementReactor.h"
-#include "linestyles/DgTableRecordClasses.h"
+#include "tables/DgTableRecord.h"
 
 class OdDgCellRecord;
 class OdDgBSplinePolesRecord;

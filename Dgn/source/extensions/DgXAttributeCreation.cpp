@@ -1,5 +1,6 @@
 #include "extensions/DgXAttributeCreation.h"
 
+#include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
 #include "OdError.h"
 
@@ -24,4 +25,14 @@ OdDgXAttributePtr odDgCreateXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId
   x->setXAttrId(xAttributeId);
   x->setData(std::vector<OdUInt8>(data, data + (data ? size : 0)));
   return x;
+}
+
+// The element base declares it; its objects are of this kind's classes, and
+// only the kinds and what stands on them ask for them.
+std::vector<OdDgXAttributePtr> OdDgElement::getXAttributeObjects(OdUInt32 handlerId) const
+{
+  std::vector<OdDgXAttributePtr> out;
+  for (const OdDgXAttributeEntry& e : handlerId ? getXAttributes(handlerId) : getAllXAttributes())
+    out.push_back(odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size()));
+  return out;
 }

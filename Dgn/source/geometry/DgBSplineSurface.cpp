@@ -23,6 +23,10 @@
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 using namespace OdDgRecordFields;
 

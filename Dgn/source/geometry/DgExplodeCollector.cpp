@@ -17,6 +17,10 @@
 #include "OdGeEllipArc2d.h"
 #include "OdGeNurbCurve3d.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {

@@ -15,6 +15,10 @@
 #include "OdError.h"
 #include "geometry/DgMatrixElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdByteWriter.h"
 #include "storage/DgRecordTypeRules.h"
 

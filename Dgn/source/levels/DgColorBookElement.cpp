@@ -5,6 +5,10 @@
 #include "extensions/DgExtensionClasses.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 OdDgColorBook::OdDgColorBook()
   : m_book(new OdDgColorBookImpl())

@@ -5,6 +5,7 @@
 #include "database/DgDatabaseHooks.h"
 #include "database/DgMaterialAssignments.h"
 #include "database/DgTableCast.h"
+#include "levels/DgColorBookElement.h"
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgElementTemplateTable.h"
 #include "levels/DgLevelClasses.h"
@@ -91,6 +92,7 @@ void odDgRegisterLevelDatabaseHooks(std::vector<std::function<void()>>& undo)
   hooks.kindClass[kDgLevelFilterTableClass] = &OdDgLevelFilterTable::desc;
   hooks.kindClass[kDgElementTemplateClass] = &OdDgElementTemplate::desc;
   hooks.kindClass[kDgLinkSetClass] = &OdDgLinkSet::desc;
+  hooks.kindClass[kDgColorBookClass] = &OdDgColorBook::desc;
   hooks.isReferenceLevelTable = &odDgIsReferenceLevelTable;
   hooks.setUpNewLevels = &setUpNewLevels;
   hooks.finishLoadedLevels = &finishLoadedLevels;

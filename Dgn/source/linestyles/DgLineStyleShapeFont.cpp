@@ -8,7 +8,7 @@
 #include "rsc/DgLineStyleRscMap.h"
 #include "linestyles/DgLineStyleSymbolCells.h"
 #include "tables/DgTables.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxClass.h"
@@ -16,6 +16,9 @@
 #include "OdRxDynamicLinker.h"
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 
 const OdChar* const kOdDgn7IOModuleName = L"DA_Voz7AR";

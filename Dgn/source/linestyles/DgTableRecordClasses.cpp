@@ -14,7 +14,7 @@
 #include "linestyles/DgMultilineStyle.h"
 #include "record/DgRecordView.h"
 #include "tables/DgTables.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGiLinetype.h"

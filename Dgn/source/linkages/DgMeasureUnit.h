@@ -2,7 +2,7 @@
 // dimension unit options read and change it.
 #pragma once
 
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdResult.h"
 
 // Fills `unit` with the standard unit of `code`: 10 km, 30 cm, 40 mm,

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "linkages/DgLinkageKinds.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 
 class OdDgSheetModelLinkageImpl : public OdDgTypedLinkage<OdDgSheetModelLinkage>
 {

@@ -11,6 +11,10 @@
 #include "OdByteReader.h"
 #include "elements/DgTextRecord.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "references/DgRasterComponentElements.h"
 
 namespace

@@ -27,6 +27,10 @@
 #include "lights/DgLightElements.h"
 #include "models/DgModelSheetDrawElement.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "references/DgRasterComponentElements.h"
 
 std::mutex g_odDgModelCacheMutex;
@@ -255,7 +259,7 @@ void OdDgModel::setDisplayArrayDirty()
 
 // A model's elements start from a line style scale of 1: each brings its
 // own, and the model's scale reaches them through the drawing context.
-OdUInt32 OdDgModel::subSetAttributes(OdGiSubEntityTraits* traits) const
+OdUInt32 OdDgModel::kindSetAttributes(OdGiSubEntityTraits* traits) const
 {
   const OdUInt32 flags = OdDgElement::subSetAttributes(traits);
   if (traits)
@@ -288,7 +292,7 @@ void OdDgModel::applyPlotStyle(const OdGiCommonDraw* draw, const OdGiAuxDataForD
   }
 }
 
-bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
+bool OdDgModel::kindWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;

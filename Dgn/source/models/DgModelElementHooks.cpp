@@ -21,5 +21,14 @@ void odDgRegisterModelElementHooks()
 {
   OdDgElementHooks& hooks = odDgElementHooks();
   hooks.modelUnitsAndOrigin = &modelUnitsAndOrigin;
+  hooks.modelWorldDraw = [](const OdDgModel& model, OdGiWorldDraw* wd) { return model.kindWorldDraw(wd); };
+  hooks.modelSetAttributes = [](const OdDgModel& model, OdGiSubEntityTraits* traits) {
+    return model.kindSetAttributes(traits);
+  };
+  hooks.modelGeomExtents = [](const OdDgModel& model, OdGeExtents3d& extents) { return model.kindGeomExtents(extents); };
+  hooks.modelGeomExtentsForView = [](const OdDgModel& model, const OdDgElementId& view, OdGeExtents3d& extents) {
+    return model.kindGeomExtentsForView(view, extents);
+  };
+  hooks.modelErase = [](OdDgModel& model, bool erasing) { return model.kindErase(erasing); };
   hooks.modelUorsPerWorkingUnit = &modelUorsPerWorkingUnit;
 }

@@ -10,6 +10,10 @@
 #include "models/DgViewClasses.h"
 #include "OdGeVector3d.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {
@@ -49,7 +53,7 @@ SheetFrame frameOf(const SheetDefinition& d)
 }
 } // namespace
 
-OdResult OdDgModel::subGetGeomExtents(OdGeExtents3d& extents) const
+OdResult OdDgModel::kindGeomExtents(OdGeExtents3d& extents) const
 {
   OdGeExtents3d total;
   total.set(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
@@ -95,7 +99,7 @@ OdResult OdDgModel::subGetGeomExtents(OdGeExtents3d& extents) const
   return eOk;
 }
 
-OdResult OdDgModel::subGetGeomExtentsForView(const OdDgElementId& viewId, OdGeExtents3d& extents) const
+OdResult OdDgModel::kindGeomExtentsForView(const OdDgElementId& viewId, OdGeExtents3d& extents) const
 {
   subGetGeomExtents(extents);
   if (viewId.isNull())

@@ -3,6 +3,10 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
 

@@ -7,6 +7,9 @@
 #include "database/DgDatabase.h"
 #include "models/DgModelRecord.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
 #include "elements/DgElementCopy.h"
 #include "references/DgRasterAttachmentLink.h"
 #include "references/DgReferenceRecord.h"
@@ -248,7 +251,7 @@ void odDgModelOnUnerase(OdDgModel& model)
   }
 }
 
-OdResult OdDgModel::subErase(bool erasing)
+OdResult OdDgModel::kindErase(bool erasing)
 {
   OdDgDatabase* db = database();
   if (erasing && db)

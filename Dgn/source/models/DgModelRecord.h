@@ -12,7 +12,7 @@
 
 #include "record/DgLinkageStore.h"
 #include "models/DgSheetDefinition.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"

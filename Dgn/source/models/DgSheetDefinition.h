@@ -4,7 +4,7 @@
 // mark that linkage for rebuilding.
 #pragma once
 
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 
 class SheetDefinition
 {

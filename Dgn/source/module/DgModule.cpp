@@ -66,6 +66,7 @@
 #include "linkages/DgLinkageElementHooks.h"
 #include "linestyles/DgLineStyleElementHooks.h"
 #include "models/DgModelElementHooks.h"
+#include "extensions/DgExtensionElementHooks.h"
 #include "symbology/DgElementPatternDraw.h"
 #include "levels/DgLevelTable.h"
 #include "linkages/DgDependencyKinds.h"
@@ -238,6 +239,7 @@ void odDgInitialize()
     odDgRegisterLinkageElementHooks();
     odDgRegisterLineStyleElementHooks();
     odDgRegisterModelElementHooks();
+    odDgRegisterExtensionElementHooks();
     // The patterns an element draws after its own geometry.
     odDgElementHooks().drawElementPatterns = &odDgDrawElementPatternsSafely;
     odDgRegisterGeometryCacheElementHooks();

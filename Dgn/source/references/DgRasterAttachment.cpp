@@ -7,6 +7,10 @@
 #include "elements/DgHatchPatterns.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "references/DgRasterComponentElements.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "elements/DgElement.h"
 // The element schema reference, carried over by the prototypes of the
 // database below the kinds.
-#include "database/DgPrototypeRemap.h"
+#include "extensions/DgPrototypeRemap.h"
 
 class OdDgIdMapping;
 

@@ -12,7 +12,6 @@
 #include "OdByteWriter.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
-#include "geometry/DgColorTableElement.h"
 
 namespace
 {

@@ -6,6 +6,10 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgTextRecord.h"
 #include "OdError.h"
 

@@ -1,6 +1,7 @@
 // The run-time members of the element classes of this family (texts, text
-// nodes, font and text style tables and records): its rows of
-// DgElementClasses.def.
+// nodes, font and text style tables and records, text table elements): its
+// rows of DgElementClasses.def.
+#include "text/DgTableElement.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
 

@@ -3,6 +3,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
 #include "database/DgTableCast.h"
+#include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
 
 OdSmartPtr<OdDgFontTable> OdDgDatabase::getFontTable(int mode)
@@ -29,4 +30,12 @@ void odDgRegisterTextDatabaseHooks()
   hooks.kindClass[kDgFontTableClass] = &OdDgFontTable::desc;
   hooks.kindClass[kDgTextStyleTableClass] = &OdDgTextStyleTable::desc;
   hooks.setUpNewText = &setUpNewText;
+  hooks.textNodeNumber = [](const OdDgElement& element) -> OdUInt32 {
+    const auto* node = dynamic_cast<const OdDgTextNodeElement*>(&element);
+    return node ? node->getTextNodeNumber() : 0;
+  };
+  hooks.setTextNodeNumber = [](OdDgElement& element, OdUInt32 number) {
+    auto* node = dynamic_cast<OdDgTextNodeElement*>(&element);
+    return node && node->setTextNodeNumber(number) == eOk;
+  };
 }

@@ -2,6 +2,10 @@
 // explode through a collector that keeps their strings, and a view that
 // hides text shows none of them.
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "geometry/DgExplodeCollector.h"
 #include "geometry/DgExplodeThroughDrawing.h"
 #include "levels/DgElementVisibility.h"

@@ -7,6 +7,10 @@
 #include "elements/DgTextRecord.h"
 #include "text/DgTextStyleGi.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 bool OdDgTextElement::getOverrideFlag(unsigned flag) const
 {

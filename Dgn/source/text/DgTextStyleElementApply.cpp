@@ -12,9 +12,13 @@
 #include "text/DgTextStyleGi.h"
 #include "text/DgTextStyle.h"
 #include "text/DgTextStyleTable.h"
-#include "models/DgUnitDefinition.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"
+#include "text/DgTextElements.h"
+#include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimension.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
 
 namespace

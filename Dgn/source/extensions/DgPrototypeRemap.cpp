@@ -1,4 +1,4 @@
-#include "database/DgPrototypeRemap.h"
+#include "extensions/DgPrototypeRemap.h"
 
 #include "extensions/DgNamedControls.h"
 #include "storage/DgIdMapping.h"

@@ -1,0 +1,38 @@
+#include "extensions/DgExtensionElementHooks.h"
+
+#include <cwchar>
+
+#include "database/DgDatabase.h"
+#include "elements/DgElementHooks.h"
+#include "extensions/DgNamedControls.h"
+#include "extensions/DgPrototypeRemap.h"
+
+namespace
+{
+const wchar_t kItemTypePrefix[] = L"DgnCustomItemTypes_";
+
+// An item type names its library by the schema name, which carries the
+// prefix the table's names go without.
+OdString libraryNameOf(const OdString& schemaName)
+{
+  const int n = static_cast<int>(std::wcslen(kItemTypePrefix));
+  if (schemaName.getLength() > n && schemaName.left(n) == OdString(kItemTypePrefix))
+    return schemaName.mid(n);
+  return schemaName;
+}
+
+OdDgElementId libraryByName(OdDgDatabase* db, const OdString& schemaName)
+{
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+  return odDgTagSetTableGetAt(table.get(), libraryNameOf(schemaName));
+}
+} // namespace
+
+void odDgRegisterExtensionElementHooks()
+{
+  OdDgElementHooks& hooks = odDgElementHooks();
+  hooks.itemTypeLibraryByName = &libraryByName;
+  hooks.readElementSchemaReference = &odDgReadElementSchemaReference;
+  hooks.prototypeAtIndex = &odDgPrototypeTableGetAtIndex;
+  hooks.remapElementSchemaReference = &odDgRemapElementSchemaReference;
+}
