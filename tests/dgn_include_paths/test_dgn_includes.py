@@ -204,5 +204,44 @@ class Floors(unittest.TestCase):
         self.assertIn('    record/DgRecord.h:3 elements/DgElement.h', lines)
 
 
+LINKS = os.path.join(os.path.dirname(SCRIPT), 'dgn-links.py')
+
+
+class Links(unittest.TestCase):
+    """The link check on objects compiled from a small tree: a function of a
+    lower floor that calls one of a higher floor is found, a call down is not."""
+
+    def build(self, sources):
+        tree = Checkout(dict(sources, **{
+            'Dgn/source/Floors.txt': 'core  vt_c  elements\nkinds vt_k  text\n'}))
+        self.addCleanup(tree.remove)
+        for rel in sources:
+            folder, name = rel.split('/')[-2:]
+            obj = tree.path('build/Dgn/source/CMakeFiles/vt.dir/%s/%s.o' % (folder, name))
+            os.makedirs(os.path.dirname(obj), exist_ok=True)
+            subprocess.run(['c++', '-c', tree.path(rel), '-o', obj], check=True)
+        done = subprocess.run([sys.executable, LINKS, '--root', tree.dir, tree.path('build'), '-v'],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+        return done.returncode, done.stdout + done.stderr
+
+    def test_a_call_up_the_floors_is_listed_with_its_symbol(self):
+        status, out = self.build({
+            'Dgn/source/elements/Base.cpp': 'int textWidth(int);\nint baseWidth(int n) { return textWidth(n); }\n',
+            'Dgn/source/text/Text.cpp': 'int textWidth(int n) { return 2 * n; }\n',
+        })
+        self.assertEqual(status, 1, out)
+        self.assertIn('1 symbols taken from a floor above, by 1 objects', out)
+        self.assertIn('elements/Base.cpp -> text/Text.cpp: 1', out)
+        self.assertIn('textWidth(int)', out)
+
+    def test_calls_down_the_floors_pass(self):
+        status, out = self.build({
+            'Dgn/source/elements/Base.cpp': 'int baseWidth(int n) { return n + 1; }\n',
+            'Dgn/source/text/Text.cpp': 'int baseWidth(int);\nint textWidth(int n) { return baseWidth(n); }\n',
+        })
+        self.assertEqual(status, 0, out)
+        self.assertIn('0 symbols taken from a floor above, by 0 objects', out)
+
+
 if __name__ == '__main__':
     unittest.main()
