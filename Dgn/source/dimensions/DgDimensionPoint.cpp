@@ -1,18 +1,13 @@
 #include "dimensions/DgDimensionPoint.h"
 
+#include "record/DgDimensionFields.h"
 #include "storage/DgFiler.h"
 #include "OdError.h"
 
-#include <cstring>
-
+// The record floor's rule, which the record's own fields follow too.
 double odDgDimensionStoredDouble(OdUInt64 bits)
 {
-  const unsigned exponent = unsigned((bits >> 52) & 0x7FF);
-  if (exponent == 0 || exponent == 0x7FF)
-    return (bits >> 63) ? -0.0 : 0.0;
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
+  return OdDgDimensionFields::storedDouble(bits);
 }
 
 namespace
