@@ -226,8 +226,7 @@ void OdDgDatabase::setLastModelId(OdInt32 id)
 {
   if (m_header.size() < kLastModelIdAt + 4)
     return;
-  for (int i = 0; i < 4; ++i)
-    m_header[kLastModelIdAt + i] = static_cast<OdUInt8>(static_cast<OdUInt32>(id) >> (8 * i));
+  OdByteWriter(m_header.data(), m_header.size()).u32At(kLastModelIdAt, static_cast<OdUInt32>(id));
 }
 
 OdUInt32 OdDgDatabase::getNextTextNodeNumber() const
@@ -249,8 +248,7 @@ void OdDgDatabase::numberTextNode(OdDgElement* element)
     next = 1;
   if (!hooks.setTextNodeNumber(*element, next))
     return;
-  for (int i = 0; i < 4; ++i)
-    m_header[kNextTextNodeAt + i] = static_cast<OdUInt8>((next + 1) >> (8 * i));
+  OdByteWriter(m_header.data(), m_header.size()).u32At(kNextTextNodeAt, next + 1);
 }
 
 OdUInt64 OdDgDatabase::getHandleSeed() const
