@@ -7,7 +7,7 @@
 
 #include "elements/DgCmColor.h"
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgElementCopy.h"
 #include "record/DgElementRecord.h"

@@ -21,7 +21,7 @@
 #include "extensions/DgXAttributeCreation.h"
 #include "database/DgHostAppServices.h"
 #include "symbology/DgElementPatternDraw.h"
-#include "linkages/DgPatternDraw.h"
+#include "symbology/DgPatternDraw.h"
 #include "module/DgModule.h"
 #include "OdAnsiString.h"
 

@@ -11,7 +11,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgModelDrawFixture.h"
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgHatchPatterns.h"
 #include "database/DgHostAppServices.h"

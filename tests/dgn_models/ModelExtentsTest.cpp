@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelRecord.h"
 #include "module/DgModule.h"

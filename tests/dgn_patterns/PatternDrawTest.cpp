@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "module/DgModule.h"
-#include "linkages/DgPatternDraw.h"
+#include "symbology/DgPatternDraw.h"
 #include "OdError.h"
 
 namespace

@@ -9,7 +9,7 @@
 
 #include "../dgn_testkit/DgModelDrawFixture.h"
 #include "cells/DgCellHeaderElements.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "levels/DgLevelClasses.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"

@@ -8,7 +8,7 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "record/DgElementRecord.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "drawing/DgGsLayoutHelper.h"

@@ -9,7 +9,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextNodeLayout.h"
 #include "OdRxObjectImpl.h"

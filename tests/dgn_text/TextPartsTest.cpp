@@ -13,7 +13,7 @@
 #include "elements/DgElement.h"
 #include "geometry/DgColorTableElement.h"
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "database/DgHostAppServices.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgGiContextForDgDatabase.h"

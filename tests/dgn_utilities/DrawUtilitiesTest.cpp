@@ -9,7 +9,7 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "cells/DgAnnotationCells.h"
 #include "cells/DgCellHeaderElements.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "extensions/DgExtensionClasses.h"
 #include "linkages/DgLinkageKinds.h"
 #include "geometry/DgLinearElements.h"

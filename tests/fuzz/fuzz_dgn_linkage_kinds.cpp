@@ -26,7 +26,7 @@
 #include "module/DgModule.h"
 #include "symbology/DgElementPatternDraw.h"
 #include "geometry/DgLinearElements.h"
-#include "linkages/DgPatternDraw.h"
+#include "symbology/DgPatternDraw.h"
 #include "linkages/DgValueLinkages.h"
 #include "OdError.h"
 

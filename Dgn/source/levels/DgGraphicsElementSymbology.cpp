@@ -7,7 +7,7 @@
 #include "cells/DgCellLeafSymbology.h"
 #include "geometry/DgCurveElement.h"
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "levels/DgElementVisibility.h"
 #include "elements/DgElementHooks.h"
 #include "elements/DgGiContextForDgDatabase.h"

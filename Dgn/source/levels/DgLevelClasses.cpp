@@ -5,7 +5,7 @@
 
 #include "elements/DgCmColor.h"
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "storage/DgIdMapping.h"

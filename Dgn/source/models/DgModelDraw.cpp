@@ -10,7 +10,7 @@
 #include "cells/DgCellHeaderNesting.h"
 #include "database/DgDatabase.h"
 #include "models/DgDisplayArray.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "record/DgElementRecord.h"
 #include "models/DgModelCaches.h"
 #include "models/DgModelOperations.h"

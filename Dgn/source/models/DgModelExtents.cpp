@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "references/DgReferenceRecord.h"
 #include "models/DgModelRecord.h"
 #include "models/DgViewClasses.h"

@@ -5,7 +5,7 @@
 
 #include "linkages/DgConversions.h"
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "record/DgElementRecord.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "levels/DgLevelClasses.h"

@@ -6,9 +6,9 @@
 // marked modified and nothing is recorded for undo.
 #pragma once
 
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgGiContextForDgDatabase.h"
-#include "linkages/DgPatternDraw.h"
+#include "symbology/DgPatternDraw.h"
 
 class OdDgHatchPattern;
 

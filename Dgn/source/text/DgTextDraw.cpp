@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "levels/DgLevelClasses.h"
 #include "text/DgTextPartSymbology.h"

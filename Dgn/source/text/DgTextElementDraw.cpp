@@ -10,7 +10,7 @@
 #include "text/DgTextNodeLayout.h"
 #include "elements/DgTextRecord.h"
 #include "text/DgTextTransform.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "OdError.h"
 #include "models/DgViewClasses.h"
 #include "extensions/DgXAttributesTextStyle.h"

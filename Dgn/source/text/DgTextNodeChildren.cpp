@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "database/DgDatabase.h"
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgElement.h"
 #include "storage/DgElementIterator.h"
 #include "elements/DgGraphicsElementPE.h"

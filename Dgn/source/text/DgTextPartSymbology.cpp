@@ -1,6 +1,6 @@
 #include "text/DgTextPartSymbology.h"
 
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "models/DgViewClasses.h"
 #include "OdGiDrawable.h"

@@ -1,4 +1,4 @@
-#include "linkages/DgPatternDraw.h"
+#include "symbology/DgPatternDraw.h"
 
 #include "linkages/DgAreaLinkages.h"
 #include "elements/DgElement.h"

@@ -1,4 +1,4 @@
-#include "linkages/DgDrawUtilities.h"
+#include "symbology/DgDrawUtilities.h"
 
 #include <algorithm>
 #include <cmath>
