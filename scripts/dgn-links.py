@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
-"""The symbols an object of the DGN library takes from an object on a higher floor.
+"""The symbols a floor of the DGN library takes from a floor above it.
 
   scripts/dgn-links.py [--root CHECKOUT] BUILD_DIR [-v]
 
-Reads the objects the build made under BUILD_DIR/Dgn/source with nm: each
-symbol an object uses but does not define, and that an object of a folder on
-a higher floor (Dgn/source/Floors.txt) defines, is one arrow up. A static
-library links such a symbol only when something else pulls the object in,
-so the build alone does not catch it. Exit 1 if there is any (-v: each
-symbol). Objects whose source file is gone (moved since the last build) are
-left out."""
+Reads the static libraries the build made for the floors (Dgn/source/Floors.txt
+names each floor's library; lib<name>.a anywhere below BUILD_DIR/Dgn/source)
+with nm: each symbol an object of one library uses and an object of the
+library of a higher floor defines is one arrow up. A static library links
+such a symbol as long as something else pulls the object in, so the build
+alone does not catch it. The archives hold just what the build made of
+today's sources, whatever older objects the build folder still keeps.
+Floors that share a library are one library here; the include tool
+(dgn-includes.py floors) looks inside it. Exit 1 if there is any arrow
+(-v: each symbol), 2 if a library is missing."""
 import collections
 import os
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
 
 
 def load_floors(root):
@@ -27,10 +29,16 @@ def load_floors(root):
     return module.read_floors(root)
 
 
-def symbols(obj, *flags):
-    out = subprocess.run(['nm', '-C'] + list(flags) + [obj], stdout=subprocess.PIPE,
+def archive_symbols(path, *flags):
+    """(member, symbol line) for each line nm prints of the archive."""
+    out = subprocess.run(['nm', '-C', '-A'] + list(flags) + [path], stdout=subprocess.PIPE,
                          universal_newlines=True, check=True).stdout
-    return out.splitlines()
+    prefix = path + ':'
+    for line in out.splitlines():
+        # archive:member:value type name (the value blank for undefined ones)
+        if line.startswith(prefix):
+            member, _, rest = line[len(prefix):].partition(':')
+            yield member, rest.strip()
 
 
 def main(args):
@@ -41,41 +49,39 @@ def main(args):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     build, verbose = args[0], '-v' in args[1:]
-    source_root = os.path.normpath(os.path.join(checkout, 'Dgn', 'source'))
-    floor_of = {folder: i for i, (_, _, folders) in enumerate(load_floors(source_root)) for folder in folders}
-    objects = {}
+    floors = load_floors(os.path.join(checkout, 'Dgn', 'source'))
+    libraries = []  # bottom first, each once
+    for _, library, _ in floors:
+        if library not in libraries:
+            libraries.append(library)
+    found = {}
     for folder, _, names in os.walk(os.path.join(build, 'Dgn', 'source')):
-        for name in names:
-            path = os.path.join(folder, name)
-            if not name.endswith('.cpp.o') or '.dir' + os.sep not in path:
-                continue
-            rel = path.split('.dir' + os.sep, 1)[1][:-2].replace(os.sep, '/')
-            area = rel.split('/')[0]
-            if area in floor_of and os.path.isfile(os.path.join(source_root, rel)):
-                objects[rel] = path
-    if not objects:
-        print('no objects of the library under %s: build it first' % build, file=sys.stderr)
+        for library in libraries:
+            if 'lib%s.a' % library in names:
+                found.setdefault(library, os.path.join(folder, 'lib%s.a' % library))
+    missing = [library for library in libraries if library not in found]
+    if missing:
+        print('no library %s under %s: build it first' % (' '.join(missing), build), file=sys.stderr)
         return 2
     defined = {}
-    for rel, path in objects.items():
-        for line in symbols(path, '--defined-only', '-g'):
-            parts = line.split(' ', 2)
+    for library in libraries:
+        for member, rest in archive_symbols(found[library], '--defined-only', '-g'):
+            parts = rest.split(' ', 2)
             # Strong definitions only: an inline function or a template
             # instance (weak) is made by every object that uses it.
             if len(parts) == 3 and parts[1] in 'TDBR':
-                defined.setdefault(parts[2], rel)
+                defined.setdefault(parts[2], (library, member))
     up = collections.defaultdict(set)
-    for rel, path in objects.items():
-        mine = floor_of[rel.split('/')[0]]
-        for line in symbols(path, '-u'):
-            name = line.strip().split(None, 1)[-1]
+    for level, library in enumerate(libraries):
+        for member, rest in archive_symbols(found[library], '-u'):
+            name = rest.split(None, 1)[-1]
             owner = defined.get(name)
-            if owner and floor_of[owner.split('/')[0]] > mine:
-                up[(rel, owner)].add(name)
+            if owner and libraries.index(owner[0]) > level:
+                up[(library, member, owner[0], owner[1])].add(name)
     print('%d symbols taken from a floor above, by %d objects' %
-          (sum(len(v) for v in up.values()), len({a for a, _ in up})))
-    for (user, owner), names in sorted(up.items()):
-        print('  %s -> %s: %d' % (user, owner, len(names)))
+          (sum(len(v) for v in up.values()), len({k[:2] for k in up})))
+    for (library, member, owner_library, owner_member), names in sorted(up.items()):
+        print('  %s (%s) -> %s (%s): %d' % (member, library, owner_member, owner_library, len(names)))
         if verbose:
             for name in sorted(names):
                 print('    ' + name)

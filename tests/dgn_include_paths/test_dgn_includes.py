@@ -208,18 +208,30 @@ LINKS = os.path.join(os.path.dirname(SCRIPT), 'dgn-links.py')
 
 
 class Links(unittest.TestCase):
-    """The link check on objects compiled from a small tree: a function of a
-    lower floor that calls one of a higher floor is found, a call down is not."""
+    """The link check on libraries compiled from a small tree: a function of
+    a lower floor that calls one of a higher floor is found, a call down is
+    not, and an object the library no longer holds does not count."""
 
-    def build(self, sources):
+    def build(self, sources, stale=None):
         tree = Checkout(dict(sources, **{
             'Dgn/source/Floors.txt': 'core  vt_c  elements\nkinds vt_k  text\n'}))
         self.addCleanup(tree.remove)
+        objects = {'vt_c': [], 'vt_k': []}
         for rel in sources:
             folder, name = rel.split('/')[-2:]
-            obj = tree.path('build/Dgn/source/CMakeFiles/vt.dir/%s/%s.o' % (folder, name))
+            obj = tree.path('build/Dgn/source/CMakeFiles/%s.dir/%s/%s.o' %
+                            ('vt_c' if folder == 'elements' else 'vt_k', folder, name))
             os.makedirs(os.path.dirname(obj), exist_ok=True)
             subprocess.run(['c++', '-c', tree.path(rel), '-o', obj], check=True)
+            objects['vt_c' if folder == 'elements' else 'vt_k'].append(obj)
+        if stale:
+            # An object of an older build, left beside the library's.
+            tree.write('old/Old.cpp', stale)
+            obj = tree.path('build/Dgn/source/CMakeFiles/vt_old.dir/elements/Base.cpp.o')
+            os.makedirs(os.path.dirname(obj), exist_ok=True)
+            subprocess.run(['c++', '-c', tree.path('old/Old.cpp'), '-o', obj], check=True)
+        for library, objs in objects.items():
+            subprocess.run(['ar', 'rcs', tree.path('build/Dgn/source/lib%s.a' % library)] + objs, check=True)
         done = subprocess.run([sys.executable, LINKS, '--root', tree.dir, tree.path('build'), '-v'],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
         return done.returncode, done.stdout + done.stderr
@@ -231,16 +243,24 @@ class Links(unittest.TestCase):
         })
         self.assertEqual(status, 1, out)
         self.assertIn('1 symbols taken from a floor above, by 1 objects', out)
-        self.assertIn('elements/Base.cpp -> text/Text.cpp: 1', out)
+        self.assertIn('Base.cpp.o (vt_c) -> Text.cpp.o (vt_k): 1', out)
         self.assertIn('textWidth(int)', out)
 
-    def test_calls_down_the_floors_pass(self):
+    def test_calls_down_the_floors_pass_and_old_objects_are_not_read(self):
         status, out = self.build({
             'Dgn/source/elements/Base.cpp': 'int baseWidth(int n) { return n + 1; }\n',
             'Dgn/source/text/Text.cpp': 'int baseWidth(int);\nint textWidth(int n) { return baseWidth(n); }\n',
-        })
+        }, stale='int textWidth(int);\nint baseWidth(int n) { return textWidth(n); }\n')
         self.assertEqual(status, 0, out)
         self.assertIn('0 symbols taken from a floor above, by 0 objects', out)
+
+    def test_a_library_not_built_is_an_error(self):
+        tree = Checkout({'Dgn/source/Floors.txt': 'core vt_c elements\n', 'build/Dgn/source/x.txt': ''})
+        self.addCleanup(tree.remove)
+        done = subprocess.run([sys.executable, LINKS, '--root', tree.dir, tree.path('build')],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn('no library vt_c', done.stderr)
 
 
 if __name__ == '__main__':
