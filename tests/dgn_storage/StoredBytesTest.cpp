@@ -46,6 +46,23 @@ Bytes recordOf(const OdDgElement& element)
   element.writeRecord(r);
   return r;
 }
+
+// A vertex list as the record stores it after the display block: the count,
+// then `dims` doubles a vertex, each in the file's order.
+void expectVertices(const Bytes& r, const std::vector<OdGePoint3d>& vertices, std::size_t dims)
+{
+  ASSERT_EQ(r.size(), kVertexCountAt + 8 + 8 * dims * vertices.size());
+  EXPECT_EQ(u32At(r, kVertexCountAt), vertices.size());
+  for (std::size_t i = 0; i < vertices.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const std::size_t at = kVertexCountAt + 8 + 8 * dims * i;
+    EXPECT_EQ(doubleAt(r, at), vertices[i].x);
+    EXPECT_EQ(doubleAt(r, at + 8), vertices[i].y);
+    if (dims == 3)
+      EXPECT_EQ(doubleAt(r, at + 16), vertices[i].z);
+  }
+}
 } // namespace
 
 TEST(DgStoredBytes, AShapeOfAMeshHoldsItsVerticesInTheFileOrder)
@@ -62,17 +79,7 @@ TEST(DgStoredBytes, AShapeOfAMeshHoldsItsVerticesInTheFileOrder)
   ASSERT_NE(shape, nullptr);
   // The closed triangle: its three corners and the first again.
   const std::vector<OdGePoint3d> vertices = {t[0], t[1], t[2], t[0]};
-  const Bytes r = recordOf(*shape);
-  ASSERT_EQ(r.size(), kVertexCountAt + 8 + 24 * vertices.size());
-  EXPECT_EQ(u32At(r, kVertexCountAt), vertices.size());
-  for (std::size_t i = 0; i < vertices.size(); ++i)
-  {
-    SCOPED_TRACE(i);
-    const std::size_t at = kVertexCountAt + 8 + 24 * i;
-    EXPECT_EQ(doubleAt(r, at), vertices[i].x);
-    EXPECT_EQ(doubleAt(r, at + 8), vertices[i].y);
-    EXPECT_EQ(doubleAt(r, at + 16), vertices[i].z);
-  }
+  expectVertices(recordOf(*shape), vertices, 3);
 }
 
 TEST(DgStoredBytes, ARasterClipShapeHoldsItsPointsInTheFileOrder)
@@ -86,27 +93,16 @@ TEST(DgStoredBytes, ARasterClipShapeHoldsItsPointsInTheFileOrder)
   clip->addClipFromPoints3d(solid, false);
   ASSERT_EQ(clip->getClipCount(), 2u);
 
-  const Bytes r2 = recordOf(*clip->getClip(0).element);
-  ASSERT_EQ(r2.size(), kVertexCountAt + 8 + 16 * flat.size());
-  EXPECT_EQ(u32At(r2, kVertexCountAt), flat.size());
-  for (std::size_t i = 0; i < flat.size(); ++i)
+  std::vector<OdGePoint3d> flatAs3d;
+  for (const OdGePoint2d& p : flat)
+    flatAs3d.emplace_back(p.x, p.y, 0);
   {
-    SCOPED_TRACE(i);
-    const std::size_t at = kVertexCountAt + 8 + 16 * i;
-    EXPECT_EQ(doubleAt(r2, at), flat[i].x);
-    EXPECT_EQ(doubleAt(r2, at + 8), flat[i].y);
+    SCOPED_TRACE("2D clip");
+    expectVertices(recordOf(*clip->getClip(0).element), flatAs3d, 2);
   }
-
-  const Bytes r3 = recordOf(*clip->getClip(1).element);
-  ASSERT_EQ(r3.size(), kVertexCountAt + 8 + 24 * solid.size());
-  EXPECT_EQ(u32At(r3, kVertexCountAt), solid.size());
-  for (std::size_t i = 0; i < solid.size(); ++i)
   {
-    SCOPED_TRACE(i);
-    const std::size_t at = kVertexCountAt + 8 + 24 * i;
-    EXPECT_EQ(doubleAt(r3, at), solid[i].x);
-    EXPECT_EQ(doubleAt(r3, at + 8), solid[i].y);
-    EXPECT_EQ(doubleAt(r3, at + 16), solid[i].z);
+    SCOPED_TRACE("3D clip");
+    expectVertices(recordOf(*clip->getClip(1).element), solid, 3);
   }
 }
 

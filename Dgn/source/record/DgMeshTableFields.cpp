@@ -72,6 +72,23 @@ template <class Fields> bool readOf(Fields& fields, const OdDgRecordView& record
     return false;
   }
 }
+// The data words, `count` values of `width` bytes each read by `readOne`,
+// and the tail; a copy reads, so that a record cut short leaves `r` where
+// it was and `out` as it was.
+template <class Fields, class ReadOne>
+void readDataFields(OdByteReader& r, Fields& out, std::size_t width, ReadOne readOne)
+{
+  OdByteReader b = r;
+  Fields f;
+  const OdUInt32 count = readDataWords(b, f);
+  b.requireCount(count, width);
+  f.values.resize(count);
+  for (auto& v : f.values)
+    v = readOne(b);
+  readTail(b, f);
+  r = b;
+  out = std::move(f);
+}
 } // namespace
 
 void OdDgMatrixHeaderFields::readFields(OdByteReader& r)
@@ -98,17 +115,7 @@ void OdDgMatrixHeaderFields::write(std::vector<OdUInt8>& out) const
 
 void OdDgMatrixIntegerFields::readFields(OdByteReader& r)
 {
-  // A copy reads, so that a record cut short leaves `r` where it was.
-  OdByteReader b = r;
-  OdDgMatrixIntegerFields f;
-  const OdUInt32 count = readDataWords(b, f);
-  b.requireCount(count, 4);
-  f.values.resize(count);
-  for (OdInt32& v : f.values)
-    v = b.readI32();
-  readTail(b, f);
-  r = b;
-  *this = std::move(f);
+  readDataFields(r, *this, 4, [](OdByteReader& b) { return b.readI32(); });
 }
 
 bool OdDgMatrixIntegerFields::read(const OdDgRecordView& record) { return readOf(*this, record, kIntegerType); }
@@ -123,17 +130,7 @@ void OdDgMatrixIntegerFields::write(std::vector<OdUInt8>& out) const
 
 void OdDgMatrixDoubleFields::readFields(OdByteReader& r)
 {
-  // A copy reads, so that a record cut short leaves `r` where it was.
-  OdByteReader b = r;
-  OdDgMatrixDoubleFields f;
-  const OdUInt32 count = readDataWords(b, f);
-  b.requireCount(count, 8);
-  f.values.resize(count);
-  for (double& v : f.values)
-    v = b.readDouble();
-  readTail(b, f);
-  r = b;
-  *this = std::move(f);
+  readDataFields(r, *this, 8, [](OdByteReader& b) { return b.readDouble(); });
 }
 
 bool OdDgMatrixDoubleFields::read(const OdDgRecordView& record) { return readOf(*this, record, kDoubleType); }
