@@ -22,11 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def load_floors(root):
-    import importlib.util
-    spec = importlib.util.spec_from_file_location('dgn_includes', os.path.join(HERE, 'dgn-includes.py'))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.read_floors(root)
+    # The include tool reads the floor table; its file name is no module name.
+    import runpy
+    return runpy.run_path(os.path.join(HERE, 'dgn-includes.py'))['read_floors'](root)
 
 
 def archive_symbols(path, *flags):
