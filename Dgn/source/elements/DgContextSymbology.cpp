@@ -2,9 +2,8 @@
 // values, and the line types it hands to the kit's line typer: the level,
 // colour table and line style records it takes them from are kinds,
 // reached through the symbology hooks.
-#include "elements/DgSymbologyHooks.h"
+#include "elements/DgElementHooks.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -12,10 +11,6 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "OdGiLinetype.h"
 
-namespace
-{
-std::atomic<const OdDgSymbologyHooks*> g_symbologyHooks{nullptr};
-} // namespace
 
 struct OdGiContextForDgDatabase::LineStyleCache
 {
@@ -24,38 +19,27 @@ struct OdGiContextForDgDatabase::LineStyleCache
   std::map<OdDbStub*, std::unique_ptr<OdGiLinetype>> linetypes;
 };
 
-const OdDgSymbologyHooks* odDgSymbologyHooks()
-{
-  return g_symbologyHooks;
-}
-
-void odDgSetSymbologyHooks(const OdDgSymbologyHooks* hooks)
-{
-  g_symbologyHooks = hooks;
-}
-
 bool OdGiContextForDgDatabase::resolveColor(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level,
                                             const OdGiAuxDataForDgDatabase*, bool parentCell,
                                             const OdDgDatabase* database) const
 {
-  const OdDgSymbologyHooks* hooks = odDgSymbologyHooks();
-  return hooks && hooks->resolveColor &&
-         hooks->resolveColor(colorIndex, out, level, parentCell, database ? database : getDatabase());
+  const auto resolve = odDgElementHooks().resolveColor;
+  return resolve && resolve(colorIndex, out, level, parentCell, database ? database : getDatabase());
 }
 
 bool OdGiContextForDgDatabase::resolveLineStyle(OdInt32 style, OdInt32& entryId, const OdDgElement* level,
                                                 const OdGiAuxDataForDgDatabase*, bool levelSwitch) const
 {
-  const OdDgSymbologyHooks* hooks = odDgSymbologyHooks();
-  return hooks && hooks->resolveLineStyle && hooks->resolveLineStyle(style, entryId, level, levelSwitch);
+  const auto resolve = odDgElementHooks().resolveLineStyle;
+  return resolve && resolve(style, entryId, level, levelSwitch);
 }
 
 bool OdGiContextForDgDatabase::resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
                                                  const OdGiAuxDataForDgDatabase*, bool displaySwitch,
                                                  bool levelSwitch) const
 {
-  const OdDgSymbologyHooks* hooks = odDgSymbologyHooks();
-  if (!hooks || !hooks->resolveLineWeight || !hooks->resolveLineWeight(weight, out, level, levelSwitch))
+  const auto resolve = odDgElementHooks().resolveLineWeight;
+  if (!resolve || !resolve(weight, out, level, levelSwitch))
     return false;
   if (displaySwitch && !isLineWeightDisplayOn())
     out = 0;
@@ -94,11 +78,11 @@ const OdGiLinetype* OdGiContextForDgDatabase::lineType(OdDbStub* lineTypeId) con
   const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(lineTypeId));
   std::unique_ptr<OdGiLinetype> made;
   OdDgElementPtr element = id.isErased() ? OdDgElementPtr() : id.openObject();
-  const OdDgSymbologyHooks* hooks = odDgSymbologyHooks();
-  if (element.get() && hooks && hooks->lineStyleLinetype)
+  const auto linetypeOf = odDgElementHooks().lineStyleLinetype;
+  if (element.get() && linetypeOf)
   {
     made.reset(new OdGiLinetype);
-    if (!hooks->lineStyleLinetype(*element, *made))
+    if (!linetypeOf(*element, *made))
       made.reset();
   }
   const OdGiLinetype* result = made.get();

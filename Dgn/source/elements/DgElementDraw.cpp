@@ -7,7 +7,6 @@
 #include "database/DgDatabase.h"
 #include "storage/DgDeferredLoading.h"
 #include "elements/DgElementHooks.h"
-#include "elements/DgSymbologyHooks.h"
 
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
@@ -172,6 +171,5 @@ bool OdDgElement::subWorldDraw(OdGiWorldDraw* wd) const
   // The default draw of graphic elements ends with their hatch patterns.
   if (const auto drawPatterns = odDgElementHooks().drawElementPatterns)
     drawPatterns(*this, wd);
-#include "elements/DgSymbologyHooks.h"
   return true;
 }

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "OdCmEntityColor.h"
 
 class OdDgDatabase;
 class OdDgIdMapping;
 struct OdDgTextLinkageValues;
 class OdGiDgLinetypeModifiers;
+class OdGiLinetype;
 class OdGiWorldDraw;
 
 // The handler of the geometry cache X-attributes (0x5718/0), whose
@@ -126,6 +128,16 @@ struct OdDgElementHooks
   // line-style modifiers the traits are given. Empty: `base` as an entity.
   OdUInt32 (*graphicsDrawAttributes)(const OdDgGraphicsElement& element, OdGiSubEntityTraits* traits, OdUInt32 base,
                                      std::shared_ptr<OdGiDgLinetypeModifiers>& traitsModifiers) = nullptr;
+
+  // ---- symbology (symbology/DgSymbology.h): a colour index, line style or
+  // weight value made concrete through the level and colour table records,
+  // and the line type a line style record draws with (false for another
+  // element or a style that draws continuous). Empty: no value resolves.
+  bool (*resolveColor)(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level, bool parentCell,
+                       const OdDgDatabase* database) = nullptr;
+  bool (*resolveLineStyle)(OdInt32 style, OdInt32& entryId, const OdDgElement* level, bool levelSwitch) = nullptr;
+  bool (*resolveLineWeight)(OdInt32 weight, OdInt32& out, const OdDgElement* level, bool levelSwitch) = nullptr;
+  bool (*lineStyleLinetype)(const OdDgElement& element, OdGiLinetype& out) = nullptr;
 
   // ---- models (models/DgModelElementHooks.h): a model's drawing, its
   // attributes, extents and erasing (OdDgModel::kind...). Empty: as an element.

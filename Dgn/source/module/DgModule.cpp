@@ -257,7 +257,7 @@ void odDgInitialize()
     odDgFillXAttributeHandlers();
     // The element base resolves symbology and draws patterns through the
     // symbology kind.
-    odDgRegisterSymbology(g_undo);
+    odDgRegisterSymbology();
     // The services above the kinds fill the hooks the kinds and the
     // database call them through.
     odDgRegisterDrawingServices(g_undo);

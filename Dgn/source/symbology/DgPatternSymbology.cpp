@@ -5,7 +5,7 @@
 #include "symbology/DgElementPatternDraw.h"
 #include "symbology/DgSymbology.h"
 
-#include "elements/DgSymbologyHooks.h"
+#include "elements/DgElementHooks.h"
 
 #include "geometry/DgColorTableElement.h"
 #include "database/DgDatabase.h"
@@ -210,21 +210,13 @@ bool lineStyleLinetype(const OdDgElement& element, OdGiLinetype& out)
   return style && odDgLineStyleLinetype(*style, out);
 }
 
-OdDgSymbologyHooks makeHooks()
+} // namespace
+
+void odDgRegisterSymbology()
 {
-  OdDgSymbologyHooks hooks;
+  OdDgElementHooks& hooks = odDgElementHooks();
   hooks.resolveColor = &plainColor;
   hooks.resolveLineStyle = &plainLineStyle;
   hooks.resolveLineWeight = &plainLineWeight;
   hooks.lineStyleLinetype = &lineStyleLinetype;
-  return hooks;
-}
-
-const OdDgSymbologyHooks g_hooks = makeHooks();
-} // namespace
-
-void odDgRegisterSymbology(std::vector<std::function<void()>>& undo)
-{
-  odDgSetSymbologyHooks(&g_hooks);
-  undo.push_back([] { odDgSetSymbologyHooks(nullptr); });
 }
