@@ -1,6 +1,6 @@
 // The cloning service's share of the module's start-up, and the passes it
 // puts behind the clone entry points of the database and the element
-// (database/DgCloneHooks.h).
+// (the clone entries of database/DgDatabaseHooks.h and elements/DgElementHooks.h).
 #pragma once
 
 #include <functional>
@@ -12,9 +12,8 @@ class OdDgCloneIdMap;
 class OdDgDatabase;
 class OdDgIdMapping;
 
-// Fills the clone hooks; the step that empties them again is appended to
-// `undo`.
-void odDgRegisterCloning(std::vector<std::function<void()>>& undo);
+// Fills the clone entries; the module empties both tables at its stop.
+void odDgRegisterCloning();
 
 // A wblock clone whose arguments the entry point has checked
 // (OdDgDatabase::wblockCloneObjects).

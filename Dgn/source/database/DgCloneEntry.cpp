@@ -1,26 +1,8 @@
 // The clone entry points of the database: they check what they are given,
-// then hand the work to the cloning service (database/DgCloneHooks.h).
-#include "database/DgCloneHooks.h"
-
-#include <atomic>
-
+// then hand the work to the cloning service (database/DgDatabaseHooks.h).
 #include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
 #include "OdError.h"
-
-namespace
-{
-std::atomic<const OdDgCloneHooks*> g_cloneHooks{nullptr};
-} // namespace
-
-const OdDgCloneHooks* odDgCloneHooks()
-{
-  return g_cloneHooks;
-}
-
-void odDgSetCloneHooks(const OdDgCloneHooks* hooks)
-{
-  g_cloneHooks = hooks;
-}
 
 void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<OdDgElementId>& ids,
                                       const OdDgElementId& ownerId, OdDgIdMapping* mapping, int duplicateRecordMode,
@@ -49,10 +31,10 @@ void OdDgDatabase::wblockCloneObjects(OdDgDatabase* source, const std::vector<Od
     throw OdError(eInvalidInput);
   if (mapping->originDatabase() && mapping->originDatabase() != source)
     throw OdError(eWrongDatabase);
-  const OdDgCloneHooks* hooks = odDgCloneHooks();
-  if (!hooks || !hooks->cloneObjects)
+  const auto cloneObjects = odDgDatabaseHooks().cloneObjects;
+  if (!cloneObjects)
     throw OdError(eNotApplicable);
-  hooks->cloneObjects(*this, source, ids, owner, ownerIsNonModel, mapping, duplicateRecordMode, deferTranslation);
+  cloneObjects(*this, source, ids, owner, ownerIsNonModel, mapping, duplicateRecordMode, deferTranslation);
 }
 
 void OdDgDatabase::deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId,

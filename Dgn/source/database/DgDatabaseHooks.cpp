@@ -8,6 +8,11 @@ OdDgDatabaseHooks& odDgDatabaseHooks()
   return hooks;
 }
 
+void odDgResetDatabaseHooksOnStop(std::vector<std::function<void()>>& undo)
+{
+  undo.push_back([] { odDgDatabaseHooks() = OdDgDatabaseHooks(); });
+}
+
 OdRxClass* odDgDatabaseKindClass(OdDgDatabaseKindClass which)
 {
   OdRxClass* (*desc)() = odDgDatabaseHooks().kindClass[which];

@@ -5,6 +5,9 @@
 // works (without what that kind would add) where no kind registered.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <vector>
 
 #include "database/DgElementId.h"
@@ -14,6 +17,7 @@
 class OdDgDatabase;
 class OdDgElement;
 class OdDgHostAppServices;
+class OdDgIdMapping;
 class OdDgModel;
 
 // The kinds' classes the database knows its tables and defaults by.
@@ -99,6 +103,15 @@ struct OdDgDatabaseHooks
   // their resource files are loaded where they are not yet.
   void (*loadResources)(const OdDgHostAppServices& services) = nullptr;
 
+  // ---- cloning (cloning/DgCloningServices.h)
+  // The wblock clone of `ids` from `source` into `destination` under
+  // `owner`, once the entry point has checked its arguments; `ownerIsNonModel`
+  // tells that the owner is the destination's collection of other non-model
+  // elements. Empty: a clone is refused with eNotApplicable, nothing half done.
+  void (*cloneObjects)(OdDgDatabase& destination, OdDgDatabase* source, const std::vector<OdDgElementId>& ids,
+                       OdDgElement* owner, bool ownerIsNonModel, OdDgIdMapping* mapping, int duplicateRecordMode,
+                       bool deferTranslation) = nullptr;
+
   // ---- references
   // The threading mode set on a database passes to the files its
   // attachments show (loading those not loaded yet).
@@ -111,6 +124,9 @@ struct OdDgDatabaseHooks
 
 // The table of the process; written while the DGN module starts.
 OdDgDatabaseHooks& odDgDatabaseHooks();
+
+// Appends to `undo` the step that empties the table at the module's stop.
+void odDgResetDatabaseHooksOnStop(std::vector<std::function<void()>>& undo);
 
 // The registered class, or null when no kind gave one.
 OdRxClass* odDgDatabaseKindClass(OdDgDatabaseKindClass which);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/DgCloneHooks.h"
+#include "elements/DgElementHooks.h"
 #include "database/DgDatabase.h"
 #include "database/DgRecordHooks.h"
 #include "record/DgRecordView.h"
@@ -115,8 +115,8 @@ void OdDgCloneIdMap::assign(const OdDgElementId& key, const OdDgElementId& value
 
 OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
 {
-  const OdDgCloneHooks* hooks = odDgCloneHooks();
-  if (!hooks || !hooks->cloneElement)
+  const auto cloneElement = odDgElementHooks().cloneElement;
+  if (!cloneElement)
     throw OdError(eNotApplicable);
-  return hooks->cloneElement(source, map);
+  return cloneElement(source, map);
 }

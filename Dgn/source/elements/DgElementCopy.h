@@ -63,6 +63,6 @@ void odDgRehomeRecord(OdDgByteArray& record, OdDgByteArray& xattr, OdUInt64 hand
 // clone carries the clone mark, and the source's "graphics changed" mark
 // when it is open for write. A move (context kMove) answers the source
 // itself, open for write, and neither adds an element nor records a pair.
-// The work is the cloning service's (database/DgCloneHooks.h); without it,
+// The work is the cloning service's (elements/DgElementHooks.h); without it,
 // eNotApplicable.
 OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map);

@@ -14,6 +14,7 @@
 #include "elements/DgElement.h"
 #include "OdCmEntityColor.h"
 
+class OdDgCloneIdMap;
 class OdDgDatabase;
 class OdDgIdMapping;
 struct OdDgTextLinkageValues;
@@ -128,6 +129,10 @@ struct OdDgElementHooks
   // line-style modifiers the traits are given. Empty: `base` as an entity.
   OdUInt32 (*graphicsDrawAttributes)(const OdDgGraphicsElement& element, OdGiSubEntityTraits* traits, OdUInt32 base,
                                      std::shared_ptr<OdGiDgLinetypeModifiers>& traitsModifiers) = nullptr;
+
+  // ---- cloning (cloning/DgCloningServices.h): the element's default deep
+  // and wblock clone (odDgWblockClone). Empty: eNotApplicable.
+  OdDgElementPtr (*cloneElement)(const OdDgElement& source, OdDgCloneIdMap& map) = nullptr;
 
   // ---- symbology (symbology/DgSymbology.h): a colour index, line style or
   // weight value made concrete through the level and colour table records,

@@ -59,6 +59,7 @@
 #include "geometry/DgCurveElement.h"
 #include "module/DgElementKinds.h"
 // The kinds' answers to the element base (elements/DgElementHooks.h).
+#include "database/DgDatabaseHooks.h"
 #include "elements/DgElementHooks.h"
 #include "cells/DgCellElementHooks.h"
 #include "geometry/DgGeometryElementHooks.h"
@@ -233,6 +234,7 @@ void odDgInitialize()
     odDgRegisterTextExtensions(g_undo);
     // What the element base asks of the kinds; emptied again at stop.
     odDgResetElementHooksOnStop(g_undo);
+    odDgResetDatabaseHooksOnStop(g_undo);
     odDgRegisterGeometryElementHooks();
     odDgRegisterLevelElementHooks();
     odDgRegisterCellElementHooks();
@@ -261,7 +263,7 @@ void odDgInitialize()
     // The services above the kinds fill the hooks the kinds and the
     // database call them through.
     odDgRegisterDrawingServices(g_undo);
-    odDgRegisterCloning(g_undo);
+    odDgRegisterCloning();
   }
   catch (...)
   {
