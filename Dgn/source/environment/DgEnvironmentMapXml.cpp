@@ -3,7 +3,6 @@
 // definition.
 #include "environment/DgEnvironmentMapXml.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -222,7 +221,6 @@ double colorPartFraction(OdUInt32 byte)
 // the nearest end of the range.
 OdInt32 readInteger(const char* text)
 {
-  errno = 0;
   const long long v = std::strtoll(text, nullptr, 10);
   if (v > std::numeric_limits<OdInt32>::max())
     return std::numeric_limits<OdInt32>::max();
