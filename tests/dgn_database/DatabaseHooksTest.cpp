@@ -16,6 +16,7 @@
 #include "models/DgViewClasses.h"
 #include "module/DgModule.h"
 #include "text/DgTextTableClasses.h"
+#include "environment/DgEnvironmentMapTable.h"
 
 namespace
 {
@@ -70,6 +71,7 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
     {kDgImageBackgroundClass, OdDgImageBackground::desc()},
     {kDgViewGroupClass, OdDgViewGroup::desc()},
     {kDgColorBookClass, OdDgColorBook::desc()},
+    {kDgEnvironmentMapTableClass, OdDgEnvironmentMapTable::desc()},
   };
   ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), static_cast<std::size_t>(kDgDatabaseKindClassCount));
   for (const auto& row : rows)

@@ -25,6 +25,7 @@
 #include "dimensions/DgDimension.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "environment/DgEnvironmentMapTable.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
 

@@ -1596,10 +1596,9 @@ OdDgElementPtr OdDgDatabase::createdTable(OdDgElementId& id, OdRxClass* cls, int
 
 namespace
 {
-// The extended types files give their display style and environment map
-// tables; a table is known by them even while it holds no entry.
+// The extended type files give their display style table; a table is
+// known by it even while it holds no entry.
 constexpr OdUInt32 kDisplayStyleTableType = 0x006F0000;
-constexpr OdUInt32 kEnvironmentMapTableType = 0x58740001;
 constexpr std::size_t kExtendedTableRecordSize = 44;
 } // namespace
 
@@ -1636,12 +1635,6 @@ OdSmartPtr<OdDgDisplayStyleTable> OdDgDatabase::getDisplayStyleTable(int mode)
 {
   return odDgCastTable<OdDgDisplayStyleTable>(
     createdExtendedTable(m_displayStyleTableId, OdDgDisplayStyleTable::desc(), mode, kDisplayStyleTableType));
-}
-
-OdSmartPtr<OdDgEnvironmentMapTable> OdDgDatabase::getEnvironmentMapTable(int mode)
-{
-  return odDgCastTable<OdDgEnvironmentMapTable>(
-    createdExtendedTable(m_environmentMapTableId, OdDgEnvironmentMapTable::desc(), mode, kEnvironmentMapTableType));
 }
 
 OdDgElementPtr OdDgDatabase::getColorTableElement()
@@ -1704,7 +1697,7 @@ void OdDgDatabase::bindFileTables()
   }
   m_colorTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgColorTableClass)));
   m_displayStyleTableId = idOf(findLoaded(OdDgDisplayStyleTable::desc()));
-  m_environmentMapTableId = idOf(findLoaded(OdDgEnvironmentMapTable::desc()));
+  m_environmentMapTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgEnvironmentMapTableClass)));
   if (OdDgElementPtr styles = m_displayStyleTableId.openObject())
     if (auto load = odDgDatabaseHooks().loadDisplayStyleRecords)
       load(*this, *styles);

@@ -160,6 +160,17 @@ void OdDgDatabase::prepareForSave()
   const std::vector<OdDgElementId> templates = m_collections[kDgElementTemplates];
   for (const OdDgElementId& id : templates)
     prepareOne(id);
+  // Environment map tables keep their entries outside their X-attributes
+  // until then; other non-model elements are written as they are.
+  const std::vector<OdDgElementId> nonModel = m_nonModel;
+  for (const OdDgElementId& id : nonModel)
+  {
+    if (id.isNull() || id.isErased() || !id.isLoaded())
+      continue;
+    OdDgElementPtr element = id.openObject();
+    if (element.get() && odDgIsDatabaseKind(*element, kDgEnvironmentMapTableClass))
+      prepareElement(*element);
+  }
 }
 
 void OdDgDatabase::setAuxData(OdRxObject* data)

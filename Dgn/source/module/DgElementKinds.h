@@ -23,6 +23,7 @@
 #include "levels/DgLinkSetElement.h"
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelMaskGroupElement.h"
+#include "environment/DgEnvironmentMapTable.h"
 #include "extensions/DgExtendedGraphicsElement.h"
 #include "text/DgTableElement.h"
 #include "references/DgRasterComponentElements.h"

@@ -70,6 +70,7 @@
 #include "extensions/DgExtensionElementHooks.h"
 #include "symbology/DgElementPatternDraw.h"
 #include "levels/DgLevelTable.h"
+#include "environment/DgEnvironmentMapTable.h"
 #include "linkages/DgDependencyKinds.h"
 #include "references/DgReferencedFiles.h"
 
@@ -219,6 +220,7 @@ void odDgInitialize()
     odDgRegisterModelDatabaseHooks();
     odDgRegisterReferenceDatabaseHooks();
     odDgRegisterDisplayStyleDatabaseHooks();
+    odDgRegisterEnvironmentMapDatabaseHooks();
     odDgRegisterDependencyDatabaseHooks();
     odDgRegisterResourceDatabaseHooks();
     odDgRegisterCellDatabaseHooks();
