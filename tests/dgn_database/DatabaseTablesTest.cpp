@@ -21,6 +21,7 @@
 #include "levels/DgElementTemplateTable.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "printstyles/DgPrintStyleTable.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "geometry/DgColorTableElement.h"
 #include "elements/DgOwnRecordElements.h"

@@ -13,6 +13,7 @@
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "printstyles/DgPrintStyleTable.h"
 
 using namespace dgtest;
 

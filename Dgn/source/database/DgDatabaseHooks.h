@@ -40,6 +40,7 @@ enum OdDgDatabaseKindClass
   kDgImageBackgroundClass,
   kDgViewGroupClass,
   kDgColorBookClass,
+  kDgPrintStyleTableRecordClass,
   kDgDatabaseKindClassCount
 };
 

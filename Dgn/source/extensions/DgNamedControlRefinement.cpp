@@ -17,6 +17,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "printstyles/DgPrintStyleTableRecord.h"
 #include "record/DgApplicationRecord.h"
 #include "record/DgChunk.h"
 #include "record/DgXAttributes.h"

@@ -70,6 +70,7 @@
 #include "extensions/DgExtensionElementHooks.h"
 #include "symbology/DgElementPatternDraw.h"
 #include "levels/DgLevelTable.h"
+#include "printstyles/DgPrintStyleDatabaseHooks.h"
 #include "linkages/DgDependencyKinds.h"
 #include "references/DgReferencedFiles.h"
 
@@ -211,6 +212,7 @@ void odDgInitialize()
     odDgRegisterModelIndexName(g_undo);
     // What the database asks of the kinds (database/DgDatabaseHooks.h).
     odDgRegisterLevelDatabaseHooks(g_undo);
+    odDgRegisterPrintStyleDatabaseHooks(g_undo);
     odDgRegisterTextDatabaseHooks();
     odDgRegisterLineStyleDatabaseHooks();
     odDgRegisterColorTableDatabaseHooks();
