@@ -14,6 +14,7 @@
 #include "lights/DgImageBackground.h"
 #include "lights/DgLightElements.h"
 #include "models/DgViewClasses.h"
+#include "printstyles/DgPrintStyleTableRecord.h"
 #include "module/DgModule.h"
 #include "text/DgTextTableClasses.h"
 #include "environment/DgEnvironmentMapTable.h"
@@ -72,6 +73,7 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
     {kDgViewGroupClass, OdDgViewGroup::desc()},
     {kDgColorBookClass, OdDgColorBook::desc()},
     {kDgEnvironmentMapTableClass, OdDgEnvironmentMapTable::desc()},
+    {kDgPrintStyleTableRecordClass, OdDgPrintStyleTableRecord::desc()},
   };
   ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), static_cast<std::size_t>(kDgDatabaseKindClassCount));
   for (const auto& row : rows)

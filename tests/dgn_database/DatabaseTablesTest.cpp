@@ -22,6 +22,7 @@
 #include "levels/DgLevelClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "environment/DgEnvironmentMapTable.h"
+#include "printstyles/DgPrintStyleTable.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "geometry/DgColorTableElement.h"
 #include "elements/DgOwnRecordElements.h"

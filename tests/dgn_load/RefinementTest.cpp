@@ -14,6 +14,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "environment/DgEnvironmentMapTable.h"
+#include "printstyles/DgPrintStyleTable.h"
 
 using namespace dgtest;
 

@@ -2,11 +2,11 @@
 // switches, other modes never do; "Fit" is read by the lists and switches.
 #include <gtest/gtest.h>
 
-#include "database/DgPrintAreaSettings.h"
+#include "printstyles/DgPrintStyleAreaSettings.h"
 
 TEST(DgPrintAreaSettings, DefaultsAndLists)
 {
-  OdDgPrintAreaSettings s;
+  OdDgPrintStyleAreaSettings s;
   EXPECT_EQ(0, s.getMode());
   EXPECT_TRUE(s.getSearchMasterModel());
   EXPECT_TRUE(s.getSearchReferences());
@@ -19,8 +19,8 @@ TEST(DgPrintAreaSettings, DefaultsAndLists)
   levels.push_back(OdString(L"later"));                // the record keeps what it was given
   ASSERT_EQ(1u, s.getLevels().size());
   EXPECT_EQ(OdString(L"Walls"), s.getLevels()[0]);
-  OdArray<OdDgPrintAreaFencePoint> fence(1);
-  fence.push_back(OdDgPrintAreaFencePoint());
+  OdArray<OdDgPrintStyleFencePoint> fence(1);
+  fence.push_back(OdDgPrintStyleFencePoint());
   fence[0].y.subUnits = 2.5;
   s.setFencePoints(fence);
   EXPECT_EQ(2.5, s.getFencePoints()[0].y.subUnits);
@@ -46,7 +46,7 @@ TEST(DgPrintAreaSettings, FitModesFollowTheSwitches)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.mode);
-    OdDgPrintAreaSettings s;
+    OdDgPrintStyleAreaSettings s;
     s.setMode(c.mode);
     s.setSearchMasterModel(c.master);
     s.setSearchReferences(c.references);
@@ -55,7 +55,7 @@ TEST(DgPrintAreaSettings, FitModesFollowTheSwitches)
     EXPECT_EQ(c.references, s.getSearchReferences());
   }
   // Master model off alone keeps a fit with references.
-  OdDgPrintAreaSettings s;
+  OdDgPrintStyleAreaSettings s;
   s.setMode(6);
   s.setSearchMasterModel(false);
   EXPECT_EQ(6, s.getMode());
@@ -71,7 +71,7 @@ TEST(DgPrintAreaSettings, ModeTextsOfTheDocument)
                {5, L"Fit"}, {6, L"Fit"}, {7, L"Fit"}, {8, L""}, {42, L""}};
   for (const auto& t : texts)
   {
-    OdDgPrintAreaSettings s;
+    OdDgPrintStyleAreaSettings s;
     s.setMode(t.mode);
     EXPECT_EQ(OdString(t.text), s.modeText()) << t.mode;
   }
@@ -90,7 +90,7 @@ TEST(DgPrintAreaSettings, ModeTextsOfTheDocument)
   };
   for (const auto& f : fits)
   {
-    OdDgPrintAreaSettings s;
+    OdDgPrintStyleAreaSettings s;
     if (f.withTypes)
       s.setTypes(types);
     s.setSearchMasterModel(f.master);
@@ -98,7 +98,7 @@ TEST(DgPrintAreaSettings, ModeTextsOfTheDocument)
     ASSERT_TRUE(s.setModeFromText(L"Fit"));
     EXPECT_EQ(f.expected, s.getMode()) << f.withTypes << f.master << f.references;
   }
-  OdDgPrintAreaSettings s;
+  OdDgPrintStyleAreaSettings s;
   ASSERT_TRUE(s.setModeFromText(L"AllCells"));
   EXPECT_EQ(4, s.getMode());
   EXPECT_FALSE(s.setModeFromText(L"Everything"));
@@ -115,7 +115,7 @@ TEST(DgPrintAreaSettings, ModeTextsOfTheDocument)
                {6, false, false, false}, {7, true, true, true}, {8, true, true, false}};
   for (const auto& l : lists)
   {
-    OdDgPrintAreaSettings p;
+    OdDgPrintStyleAreaSettings p;
     p.setMode(l.mode);
     EXPECT_EQ(l.lists, p.writesLists()) << l.mode;
     EXPECT_EQ(l.cellNames, p.writesCellNames()) << l.mode;

@@ -451,7 +451,7 @@ int OdDgDatabase::nonModelCollectionOf(const OdDgElementId& id) const
     return kDgElementTemplates;
   if (odDgIsDatabaseKind(*e, kDgLinkSetClass))
     return kDgLinkSets;
-  if (e->isKindOf(OdDgPrintStyleTableRecord::desc()))
+  if (odDgIsDatabaseKind(*e, kDgPrintStyleTableRecordClass))
     return kDgPrintStyles;
   if (odDgIsDatabaseKind(*e, kDgColorBookClass))
     return kDgColorBooks;
@@ -1497,10 +1497,6 @@ OdDgViewGroupTablePtr OdDgDatabase::getViewGroupTable(int)
 OdDgNamedViewTablePtr OdDgDatabase::getNamedViewTable(int)
 {
   return odDgCastTable<OdDgNamedViewTable>(collectionObject(kDgNamedViews, OdDgNamedViewTable::desc()));
-}
-OdDgPrintStyleTablePtr OdDgDatabase::getPrintStyleTable(int)
-{
-  return odDgCastTable<OdDgPrintStyleTable>(collectionObject(kDgPrintStyles, OdDgPrintStyleTable::desc()));
 }
 OdDgModelTablePtr OdDgDatabase::getModelTable(int)
 {

@@ -45,6 +45,9 @@ class OdDgDictionaryTable;
 class OdDgDimStyleTable;
 class OdDgElementTemplateTable;
 typedef OdSmartPtr<OdDgElementTemplateTable> OdDgElementTemplateTablePtr;
+class OdDgPrintStyleTable;
+typedef OdSmartPtr<OdDgPrintStyleTable> OdDgPrintStyleTablePtr;
+class OdDgPSTContainer;
 class OdDgDisplayStyleTable;
 class OdDgEnvironmentMapTable;
 class OdDgFontTable;
@@ -170,6 +173,10 @@ public:
   OdDgViewGroupTablePtr getViewGroupTable(int mode = kDgOpenForRead);
   OdDgNamedViewTablePtr getNamedViewTable(int mode = kDgOpenForRead);
   OdDgPrintStyleTablePtr getPrintStyleTable(int mode = kDgOpenForRead);
+  // The id the database's print styles of the drawing give `style`: the
+  // first equal one held, else `style` itself, held from then on
+  // (linkages/DgPlotStyleContainer.h); the null id for null.
+  OdDgElementId findPlotStyle(OdDgInternalPlotStyle* style);
   OdDgModelTablePtr getModelTable(int mode = kDgOpenForRead);
   OdDgSharedCellDefinitionTablePtr getSharedCellDefinitionTable(int mode = kDgOpenForRead);
   OdDgTagDefinitionSetTablePtr getTagDefinitionSetTable(int mode = kDgOpenForRead);
@@ -1191,6 +1198,10 @@ private:
   void setHandleSeed(OdUInt64 seed);
   OdDgElementPtr m_tables[kDgBuiltinTableCount];
   OdDgCollectionElementPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
+  // The print styles of the drawing, made by their kind on first use and
+  // kept while the database lives.
+  std::shared_ptr<OdDgPSTContainer> m_plotStyles;
+  std::mutex m_plotStylesMutex;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
   OdDgElementPtr m_defaultElements[3];
   // The stubs of what the last read added for the database itself.

@@ -41,6 +41,7 @@ enum OdDgDatabaseKindClass
   kDgViewGroupClass,
   kDgColorBookClass,
   kDgEnvironmentMapTableClass,
+  kDgPrintStyleTableRecordClass,
   kDgDatabaseKindClassCount
 };
 

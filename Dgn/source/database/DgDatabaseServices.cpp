@@ -154,6 +154,10 @@ void OdDgDatabase::prepareForSave()
     for (const OdDgElementId& id : control)
       prepareOne(id);
   }
+  // Print styles build their documents again where a setting changed.
+  const std::vector<OdDgElementId> printStyles = m_collections[kDgPrintStyles];
+  for (const OdDgElementId& id : printStyles)
+    prepareOne(id);
   const std::vector<OdDgElementId> tagSets = m_collections[kDgTagDefinitionSets];
   for (const OdDgElementId& id : tagSets)
     prepareOne(id);

@@ -18,6 +18,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "environment/DgEnvironmentMapTable.h"
+#include "printstyles/DgPrintStyleTableRecord.h"
 #include "record/DgApplicationRecord.h"
 #include "record/DgChunk.h"
 #include "record/DgXAttributes.h"

@@ -22,6 +22,8 @@
 #include "models/DgModelSheetDrawElement.h"
 #include "levels/DgLinkSetElement.h"
 #include "levels/DgElementTemplateElement.h"
+#include "printstyles/DgPrintStyleTableRecord.h"
+#include "printstyles/DgPrintStyleTable.h"
 #include "levels/DgLevelMaskGroupElement.h"
 #include "environment/DgEnvironmentMapTable.h"
 #include "extensions/DgExtendedGraphicsElement.h"

@@ -71,6 +71,7 @@
 #include "symbology/DgElementPatternDraw.h"
 #include "levels/DgLevelTable.h"
 #include "environment/DgEnvironmentMapTable.h"
+#include "printstyles/DgPrintStyleDatabaseHooks.h"
 #include "linkages/DgDependencyKinds.h"
 #include "references/DgReferencedFiles.h"
 
@@ -212,6 +213,7 @@ void odDgInitialize()
     odDgRegisterModelIndexName(g_undo);
     // What the database asks of the kinds (database/DgDatabaseHooks.h).
     odDgRegisterLevelDatabaseHooks(g_undo);
+    odDgRegisterPrintStyleDatabaseHooks(g_undo);
     odDgRegisterTextDatabaseHooks();
     odDgRegisterLineStyleDatabaseHooks();
     odDgRegisterColorTableDatabaseHooks();

@@ -10,19 +10,20 @@
 #include "OdString.h"
 
 // One coordinate of a fence point in master, sub- and positional units.
-struct OdDgPrintAreaCoordinate
+struct OdDgPrintStyleFenceCoordinate
 {
   double masterUnits = 0.0;            // "MU"
   double subUnits = 0.0;               // "SU"
   double positionalUnits = 0.0;        // "PU"
 };
 
-struct OdDgPrintAreaFencePoint
+// Nine numbers: X, Y and Z, each in its three units, stored apart.
+struct OdDgPrintStyleFencePoint
 {
-  OdDgPrintAreaCoordinate x, y, z;
+  OdDgPrintStyleFenceCoordinate x, y, z;
 };
 
-class OdDgPrintAreaSettings
+class OdDgPrintStyleAreaSettings
 {
 public:
   enum Mode
@@ -38,6 +39,7 @@ public:
     kFence = 8
   };
 
+  // Any number is stored as it is given: the switches never correct it.
   OdInt32 getMode() const { return m_mode; }
   void setMode(OdInt32 mode) { m_mode = mode; }
 
@@ -47,25 +49,28 @@ public:
   bool getSearchReferences() const { return m_searchReferences; }
   void setSearchReferences(bool on);
 
-  const OdArray<OdString>& getReferences() const { return m_references; }
+  // The getters hand out copies that share their buffer until either side
+  // changes; the setters replace the whole list.
+  OdArray<OdString> getReferences() const { return m_references; }
   void setReferences(const OdArray<OdString>& list) { m_references = list; }
-  const OdArray<OdString>& getLevels() const { return m_levels; }
+  OdArray<OdString> getLevels() const { return m_levels; }
   void setLevels(const OdArray<OdString>& list) { m_levels = list; }
-  const OdArray<OdString>& getCellNames() const { return m_cellNames; }
+  OdArray<OdString> getCellNames() const { return m_cellNames; }
   void setCellNames(const OdArray<OdString>& list) { m_cellNames = list; }
-  const OdArray<OdInt32>& getColors() const { return m_colors; }
-  void setColors(const OdArray<OdInt32>& list) { m_colors = list; }
-  const OdArray<OdInt32>& getStyles() const { return m_styles; }
-  void setStyles(const OdArray<OdInt32>& list) { m_styles = list; }
-  const OdArray<OdInt32>& getWeights() const { return m_weights; }
-  void setWeights(const OdArray<OdInt32>& list) { m_weights = list; }
-  const OdArray<OdInt32>& getTypes() const { return m_types; }
+  OdArray<OdUInt32> getColors() const { return m_colors; }
+  void setColors(const OdArray<OdUInt32>& list) { m_colors = list; }
+  OdArray<OdUInt32> getStyles() const { return m_styles; }
+  void setStyles(const OdArray<OdUInt32>& list) { m_styles = list; }
+  OdArray<OdUInt32> getWeights() const { return m_weights; }
+  void setWeights(const OdArray<OdUInt32>& list) { m_weights = list; }
+  OdArray<OdInt32> getTypes() const { return m_types; }
   void setTypes(const OdArray<OdInt32>& list) { m_types = list; }
-  const OdArray<OdDgPrintAreaFencePoint>& getFencePoints() const { return m_fencePoints; }
-  void setFencePoints(const OdArray<OdDgPrintAreaFencePoint>& list) { m_fencePoints = list; }
+  OdArray<OdDgPrintStyleFencePoint> getFencePoints() const { return m_fencePoints; }
+  void setFencePoints(const OdArray<OdDgPrintStyleFencePoint>& list) { m_fencePoints = list; }
 
   // The "Mode" text of the document's "AutoArea" element: empty for mode 0,
-  // for the fence (written as "FencePoints" instead) and for unknown modes.
+  // for the fence (written as "FencePoints" instead) and for modes outside
+  // the table (which the document writes as a fit).
   OdString modeText() const;
   // Takes a "Mode" text: "Fit" becomes mode 7 with a types list, else 6 when
   // references are searched, else 5, and the switches are applied again; an
@@ -84,9 +89,9 @@ private:
   OdArray<OdString> m_references;
   OdArray<OdString> m_levels;
   OdArray<OdString> m_cellNames;
-  OdArray<OdInt32> m_colors;
-  OdArray<OdInt32> m_styles;
-  OdArray<OdInt32> m_weights;
+  OdArray<OdUInt32> m_colors;
+  OdArray<OdUInt32> m_styles;
+  OdArray<OdUInt32> m_weights;
   OdArray<OdInt32> m_types;
-  OdArray<OdDgPrintAreaFencePoint> m_fencePoints;
+  OdArray<OdDgPrintStyleFencePoint> m_fencePoints;
 };

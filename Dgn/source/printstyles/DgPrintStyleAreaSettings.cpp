@@ -1,28 +1,28 @@
-#include "database/DgPrintAreaSettings.h"
+#include "printstyles/DgPrintStyleAreaSettings.h"
 
 namespace
 {
 bool isFitBySwitches(OdInt32 mode)
 {
-  return mode == OdDgPrintAreaSettings::kFitMaster || mode == OdDgPrintAreaSettings::kFitWithReferences;
+  return mode == OdDgPrintStyleAreaSettings::kFitMaster || mode == OdDgPrintStyleAreaSettings::kFitWithReferences;
 }
 } // namespace
 
-void OdDgPrintAreaSettings::setSearchMasterModel(bool on)
+void OdDgPrintStyleAreaSettings::setSearchMasterModel(bool on)
 {
   m_searchMasterModel = on;
   if (isFitBySwitches(m_mode) && !m_searchMasterModel && !m_searchReferences)
     m_mode = kNone;
 }
 
-void OdDgPrintAreaSettings::setSearchReferences(bool on)
+void OdDgPrintStyleAreaSettings::setSearchReferences(bool on)
 {
   m_searchReferences = on;
   if (isFitBySwitches(m_mode))
     m_mode = m_searchReferences ? kFitWithReferences : m_searchMasterModel ? kFitMaster : kNone;
 }
 
-OdString OdDgPrintAreaSettings::modeText() const
+OdString OdDgPrintStyleAreaSettings::modeText() const
 {
   switch (m_mode)
   {
@@ -43,7 +43,7 @@ OdString OdDgPrintAreaSettings::modeText() const
   }
 }
 
-bool OdDgPrintAreaSettings::setModeFromText(const OdString& text)
+bool OdDgPrintStyleAreaSettings::setModeFromText(const OdString& text)
 {
   static const struct
   {

@@ -1,0 +1,58 @@
+#include "printstyles/DgPrintStyleTable.h"
+
+#include "database/DgDatabase.h"
+#include "OdError.h"
+
+RX_CONS_DEFINE_MEMBERS(OdDgPrintStyleTable, OdDgCollectionElement, OdDgPrintStyleTable)
+
+bool OdDgPrintStyleTable::acceptsChildClass(const OdRxClass* cls) const
+{
+  return cls && OdDgPrintStyleTableRecord::desc() && cls->isDerivedFrom(OdDgPrintStyleTableRecord::desc());
+}
+
+OdDgElementId OdDgPrintStyleTable::getAt(const OdString& name) const
+{
+  for (OdDgElementIteratorPtr it = createIterator(); !it->done(); it->step())
+  {
+    const OdDgElementId id = it->elementId();
+    OdDgElementPtr element = id.openObject();
+    const OdDgPrintStyleTableRecord* record =
+      element.isNull() ? nullptr : OdDgPrintStyleTableRecord::cast(element.get()).get();
+    if (record && record->getName().iCompare(name) == 0)
+      return record->elementId();
+  }
+  return OdDgElementId();
+}
+
+void OdDgPrintStyleTable::add(const OdDgPrintStyleTableRecordPtr& record)
+{
+  add(static_cast<OdDgElement*>(record.get()));
+}
+
+void OdDgPrintStyleTable::add(OdDgElement* element)
+{
+  assertWriteEnabled(false, true);
+  if (!element)
+    return;
+  if (!acceptsChildClass(element->isA()))
+    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = owningDatabase();
+  if (!db)
+    throw OdError(eNoDatabase);
+  if (!element->elementId().isNull())
+  {
+    if (element->database() != db)
+      throw OdError(eWrongDatabase);
+  }
+  else
+    db->addElement(element, 0);
+  // Filed among the non-model elements, the record is written with them;
+  // filing lists it here too.
+  db->addNonModelElement(element->elementId());
+  OdDgCollectionElement::add(element->elementId());
+}
+
+OdDgElementIteratorPtr OdDgPrintStyleTable::createIterator(bool, bool) const
+{
+  return OdDgCollectionElement::createIterator(true, true);
+}
