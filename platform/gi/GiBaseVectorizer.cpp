@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "OdGiBaseVectorizer.h"
+#include "OdGiConveyorNodes.h"
 #include "OdGiTextStyle.h"
 
 namespace
@@ -95,9 +96,26 @@ private:
   DepthDeviation m_depthDeviation;
 };
 
-OdGiBaseVectorizer::OdGiBaseVectorizer() : m_pStage(new Stage(*this)) {}
+// The destination pointer seen as a conveyor output.
+class OdGiBaseVectorizer::Output : public OdGiConveyorOutput
+{
+public:
+  explicit Output(OdGiBaseVectorizer& v) : m_v(v) {}
+  void setDestGeometry(OdGiConveyorGeometry& dest) override { m_v.m_pDest = &dest; }
+  OdGiConveyorGeometry& destGeometry() const override
+  {
+    return m_v.m_pDest ? *m_v.m_pDest : OdGiEmptyGeometry::instance();
+  }
+
+private:
+  OdGiBaseVectorizer& m_v;
+};
+
+OdGiBaseVectorizer::OdGiBaseVectorizer() : m_pStage(new Stage(*this)), m_pOutput(new Output(*this)) {}
 
 OdGiBaseVectorizer::~OdGiBaseVectorizer() = default;
+
+OdGiConveyorOutput& OdGiBaseVectorizer::output() { return *m_pOutput; }
 
 void OdGiBaseVectorizer::setWorldToDeviceTransform(const OdGeMatrix3d& x)
 {
@@ -321,6 +339,7 @@ void OdGiBaseVectorizer::setPlotStyleName(OdDbStub* id) { VT_SET_TRAIT(plotStyle
 void OdGiBaseVectorizer::setTransparency(const OdGiTransparency& t) { VT_SET_TRAIT(transparency, t); }
 void OdGiBaseVectorizer::setDrawFlags(OdUInt32 f) { VT_SET_TRAIT(drawFlags, f); }
 void OdGiBaseVectorizer::setMaterial(OdDbStub* id) { VT_SET_TRAIT(material, id); }
+void OdGiBaseVectorizer::setSelectionGeom(bool on) { VT_SET_TRAIT(selectionGeom, on); }
 #undef VT_SET_TRAIT
 
 OdGiDrawOverrides& OdGiBaseVectorizer::drawOverridesFor(const OdGiDrawable* pDrawable)

@@ -246,7 +246,8 @@ bool OdGiSubEntityTraitsData::operator==(const OdGiSubEntityTraitsData& o) const
          fillType == o.fillType && lineWeight == o.lineWeight && lineTypeScale == o.lineTypeScale &&
          thickness == o.thickness && transparency == o.transparency && drawFlags == o.drawFlags &&
          secondaryTrueColor == o.secondaryTrueColor && lockFlags == o.lockFlags &&
-         lineStyleModifiers == o.lineStyleModifiers && mapper == o.mapper;
+         lineStyleModifiers == o.lineStyleModifiers && mapper == o.mapper &&
+         selectionGeom == o.selectionGeom;
 }
 
 OdGiLayerTraits OdGiContext::layerTraits(OdDbStub*) const

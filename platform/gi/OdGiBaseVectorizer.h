@@ -15,6 +15,8 @@
 #include "OdGiLinetype.h"
 #include "OdGiPlotStyle.h"
 
+class OdGiConveyorOutput;
+
 class OdGiBaseVectorizer : public OdGiViewportGeometry,
                            public OdGiWorldDraw,
                            public OdGiViewportDraw,
@@ -36,6 +38,10 @@ public:
   OdGiContext* giContext() const override { return m_pContext; }
   void setDestGeometry(OdGiConveyorGeometry* pDest) { m_pDest = pDest; }
   OdGiConveyorGeometry* destGeometry() const { return m_pDest; }
+  // The destination as a conveyor output, so that a conveyor node can take
+  // the vectorizer for its source (`node->input().addSourceNode(v.output())`);
+  // a node that lets it go leaves an output that swallows everything.
+  OdGiConveyorOutput& output();
   void setRegenType(OdGiRegenType type) { m_regenType = type; }
   // World to output coordinates (the view's transform). A perspective
   // transform (a bottom row other than 0 0 0 1) is applied in two steps:
@@ -59,8 +65,9 @@ public:
   // drawable and calls this base form to draw.
   void draw(const OdGiDrawable* pDrawable) override;
 
-  // Called before the next primitive when the traits have changed.
-  virtual void onTraitsModified();
+  // Called before the next primitive when the traits have changed, and by
+  // conveyor stages that changed them (OdGiConveyorContext).
+  void onTraitsModified() override;
   // Whether primitives on the layer are drawn: not when the drawing
   // context has it off or frozen. A view adds the layers frozen in it.
   virtual bool isLayerDrawn(OdDbStub* layerId) const;
@@ -142,6 +149,8 @@ public:
   const OdGiDgLinetypeModifiers* lineStyleModifiers() const override { return m_traits.lineStyleModifiers; }
   void setMapper(const OdGiMapper* pMapper) override;
   const OdGiMapper* mapper() const override { return m_traits.mapper; }
+  void setSelectionGeom(bool selectionGeom) override;
+  bool selectionGeom() const override { return m_traits.selectionGeom; }
   void setAuxData(OdGiAuxiliaryData* pAuxData) override { m_auxData = pAuxData; }
   OdGiAuxiliaryData* auxData() const override { return m_auxData.get(); }
 
@@ -219,6 +228,7 @@ protected:
 private:
   class Stage;
   friend class Stage;
+  class Output;
 
   void updateTraits();
   bool simplifying() const;
@@ -250,6 +260,7 @@ private:
   OdGiConveyorGeometry* m_pDest = nullptr;
   OdGiRegenType m_regenType = kOdGiStandardDisplay;
   std::unique_ptr<Stage> m_pStage;
+  std::unique_ptr<Output> m_pOutput;
 
   OdGeMatrix3d m_worldToDevice;   // affine (the perspective part apart)
   OdGeMatrix3d m_modelToDevice;

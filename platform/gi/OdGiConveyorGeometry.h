@@ -22,6 +22,14 @@ public:
   virtual OdGiContext* giContext() const = 0;
   virtual const OdGiDrawable* currentDrawable() const = 0;
   virtual OdGiRegenType conveyorRegenType() const = 0;
+  // The traits of what the vectorizer draws next, as set (unresolved). A
+  // stage that feeds geometry of its own (a replayed recording) sets them
+  // here and then calls onTraitsModified, so that what follows it is
+  // drawn with them.
+  virtual OdGiSubEntityTraits& subEntityTraits() const = 0;
+  // The traits have changed: the vectorizer takes them up before the next
+  // primitive reaches its output.
+  virtual void onTraitsModified() = 0;
 };
 
 // The deviation a simplifier keeps to, by kind of primitive and place.

@@ -21,8 +21,26 @@
 #include "OdGeCurve3d.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
+#include "OdError.h"
+#include "OdRxClass.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
+
+// A conveyor node made through its run-time class, so that a host may put
+// another class under the name: OdError(eNotInitializedYet) while the class
+// has no descriptor, the not-that-kind-of-class error when what it makes is
+// not a T. Nothing is made when either is raised.
+template <class T>
+OdSmartPtr<T> odGiCreateConveyorNode(const OdRxClass* pClass = T::desc())
+{
+  if (!pClass)
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr pObj = pClass->create();
+  OdSmartPtr<T> pNode = T::cast(pObj.get());
+  if (pNode.isNull())
+    odrxThrowNotThatKindOfClass(pObj.get(), T::desc());
+  return pNode;
+}
 
 // Every call is dropped: where an unconnected output sends its geometry.
 class OdGiEmptyGeometry : public OdGiConveyorGeometry
@@ -439,9 +457,13 @@ public:
   OdGiSubEntityTraits* traitsTarget() const { return m_pTraits; }
   OdGiConveyorGeometry& destGeometry() const { return *m_pDest; }
 
-  // The recorded selection-geometry flag (the sub-entity traits here have no
-  // setter for it).
-  virtual void setSelectionGeom(bool selectionGeom) { (void)selectionGeom; }
+  // The recorded selection-geometry flag; the traits target takes it unless
+  // a player decides otherwise.
+  virtual void setSelectionGeom(bool selectionGeom)
+  {
+    if (m_pTraits)
+      m_pTraits->setSelectionGeom(selectionGeom);
+  }
   virtual void onTraitsModified() {}
 
 private:

@@ -166,6 +166,10 @@ public:
   // as a pointer like the modifiers.
   virtual void setMapper(const OdGiMapper* pMapper) { (void)pMapper; }
   virtual const OdGiMapper* mapper() const { return nullptr; }
+  // What follows is drawn for selection only (hit testing), not shown.
+  // Kept by vectorizers, ignored elsewhere.
+  virtual void setSelectionGeom(bool selectionGeom) { (void)selectionGeom; }
+  virtual bool selectionGeom() const { return false; }
 };
 
 // The traits as plain values; what the vectorizer keeps and devices read.
@@ -187,6 +191,7 @@ struct OdGiSubEntityTraitsData
   OdUInt32 lockFlags = 0;
   const OdGiDgLinetypeModifiers* lineStyleModifiers = nullptr;
   const OdGiMapper* mapper = nullptr;
+  bool selectionGeom = false;
 
   OdUInt16 color() const { return OdUInt16(trueColor.colorIndex()); }
   bool operator==(const OdGiSubEntityTraitsData& o) const;
@@ -233,6 +238,8 @@ public:
   const OdGiDgLinetypeModifiers* lineStyleModifiers() const override { return m_data.lineStyleModifiers; }
   void setMapper(const OdGiMapper* p) override { m_data.mapper = p; }
   const OdGiMapper* mapper() const override { return m_data.mapper; }
+  void setSelectionGeom(bool on) override { m_data.selectionGeom = on; }
+  bool selectionGeom() const override { return m_data.selectionGeom; }
 
   const OdGiSubEntityTraitsData& data() const { return m_data; }
   OdGiSubEntityTraitsData& data() { return m_data; }
@@ -393,3 +400,19 @@ protected:
   OdGiDrawable() = default;
 };
 typedef OdSmartPtr<OdGiDrawable> OdGiDrawablePtr;
+
+// A drawable that keeps the node a graphics system gives it; the base of
+// drawables made by drawing code rather than read from a drawing.
+template <class T = OdGiDrawable>
+class OdGiDrawableImpl : public T
+{
+public:
+  OdGsCache* gsNode() const override { return m_pGsNode; }
+  void setGsNode(OdGsCache* pGsNode) override { m_pGsNode = pGsNode; }
+
+protected:
+  OdGiDrawableImpl() = default;
+
+private:
+  OdGsCache* m_pGsNode = nullptr;
+};
