@@ -11,7 +11,9 @@
 //               deviation, length, closest point, extents, planarity)
 //   curves      OdGeLine2d/3d, OdGeLineSeg2d/3d, OdGeCircArc2d/3d,
 //               OdGeEllipArc2d/3d, OdGeNurbCurve2d/3d, OdGePolyline2d/3d,
-//               OdGeCompositeCurve3d
+//               OdGeCompositeCurve3d, OdGeOffsetCurve3d (a curve moved
+//               sideways in a plane)
+//   meeting     line, circle and ellipse intersections in a plane
 //   surfaces    OdGePlane
 // Definitions that make no geometric sense throw OdError(eInvalidInput) and
 // leave the object as it was; checked indexes throw OdError_InvalidIndex.
@@ -62,7 +64,8 @@ namespace OdGe
     kSurface,
     kPointEnt2d,
     kPointEnt3d,
-    kCompositeCrv3d
+    kCompositeCrv3d,
+    kOffsetCurve3d
   };
 
   // How fit points are given parameters when a curve is interpolated.

@@ -6,6 +6,8 @@
 
 #include "OdGeCurve3d.h"
 
+class OdGeLine3d;
+
 class OdGeCircArc3d : public OdGeCurve3d
 {
 public:
@@ -60,12 +62,26 @@ public:
   double paramOf(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   using OdGeCurve3d::length;
   double length(double fromParam, double toParam, double tol = 1.e-9) const override;
+  double paramAtLength(double datumParam, double length, bool posParamDir = true,
+                       double tol = 1.e-9) const override;
   void getSamplePoints(double fromParam, double toParam, double approxEps,
                        OdGePoint3dArray& points, OdGeDoubleArray& params) const override;
   // Tight: the end points and the points where the arc turns on an axis.
   OdGeExtents3d getGeomExtents() const override;
   OdGeExtents3d getGeomExtents(double fromParam, double toParam) const override;
   bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+
+  // Where an unbounded line meets the arc: numInt (0, 1 or 2) points, a
+  // point off the arc's sweep not counted. A line in the arc's plane meets
+  // the circle where the two cross (a tangent line once); a line through
+  // the plane at most where it pierces it. True when numInt > 0.
+  bool intersectWith(const OdGeLine3d& line, int& numInt, OdGePoint3d& p1, OdGePoint3d& p2,
+                     const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  // Where two arcs of one plane meet, points off either sweep not counted.
+  // Arcs of different planes, and arcs of one circle (which meet nowhere or
+  // everywhere), give false with numInt 0.
+  bool intersectWith(const OdGeCircArc3d& arc, int& numInt, OdGePoint3d& p1, OdGePoint3d& p2,
+                     const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
 private:
   OdGePoint3d m_center;

@@ -50,6 +50,13 @@ public:
   // Arc length between two parameters (of a bounded piece).
   virtual double length(double fromParam, double toParam, double tol = 1.e-9) const;
   double length() const;
+  // The parameter at arc length `length` from datumParam, towards higher
+  // parameters with posParamDir, else towards lower ones. A length past the
+  // end of a bounded curve gives that end; a negative length measures the
+  // other way. Curves with closed forms answer exactly, others to within
+  // about tol of the length.
+  virtual double paramAtLength(double datumParam, double length, bool posParamDir = true,
+                               double tol = 1.e-9) const;
 
   // Points from fromParam to toParam, both ends included, such that no
   // chord is farther than about approxEps from the curve. The sampling is
@@ -75,6 +82,9 @@ public:
   virtual OdGeCurve3d& reverseParam() = 0;
 
 protected:
+  // Offsets ask their base curve where it bends.
+  friend class OdGeOffsetCurve3d;
+
   OdGeCurve3d() = default;
   OdGeCurve3d(const OdGeCurve3d&) = default;
   OdGeCurve3d& operator=(const OdGeCurve3d&) = default;

@@ -7,6 +7,7 @@
 #include "OdGeCurve3d.h"
 
 class OdGeCircArc3d;
+class OdGeLine3d;
 
 class OdGeEllipArc3d : public OdGeCurve3d
 {
@@ -60,6 +61,11 @@ public:
   OdGeExtents3d getGeomExtents() const override;
   OdGeExtents3d getGeomExtents(double fromParam, double toParam) const override;
   bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+
+  // Where an unbounded line meets the arc, as OdGeCircArc3d::intersectWith
+  // does; an ellipse with a zero radius meets nothing.
+  bool intersectWith(const OdGeLine3d& line, int& numInt, OdGePoint3d& p1, OdGePoint3d& p2,
+                     const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
 private:
   OdGePoint3d m_center;

@@ -34,6 +34,8 @@ public:
   double paramOf(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   double length(double fromParam, double toParam, double tol = 1.e-9) const override;
+  double paramAtLength(double datumParam, double length, bool posParamDir = true,
+                       double tol = 1.e-9) const override;
   void getSamplePoints(double fromParam, double toParam, double approxEps,
                        OdGePoint3dArray& points, OdGeDoubleArray& params) const override;
   OdGeExtents3d getGeomExtents() const override;

@@ -33,6 +33,8 @@ public:
   OdGePoint3d evalPoint(double param, int numDeriv, OdGeVector3dArray& derivs) const override;
   using OdGeCurve3d::length;
   double length(double fromParam, double toParam, double tol = 1.e-9) const override;
+  double paramAtLength(double datumParam, double length, bool posParamDir = true,
+                       double tol = 1.e-9) const override;
   void getSamplePoints(double fromParam, double toParam, double approxEps,
                        OdGePoint3dArray& points, OdGeDoubleArray& params) const override;
   OdGeExtents3d getGeomExtents() const override;

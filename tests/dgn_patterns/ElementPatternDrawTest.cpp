@@ -631,3 +631,52 @@ TEST_F(DgElementPatternDraw, ExplodeRegenerationsDrawNoPatternAndCollectTheBound
   EXPECT_TRUE(near(band.boxMin, OdGePoint3d(5, 4, 0)));
   EXPECT_TRUE(near(band.boxMax, OdGePoint3d(15, 7, 0)));
 }
+
+TEST_F(DgElementPatternDraw, CellsAreAreasByTheLenientClosedAreaTest)
+{
+  // A cell is hatched as an area when its first member bounds one: later
+  // members that bound none do not take that away, a hole first does.
+  auto member = [](std::initializer_list<OdGePoint2d> pts, bool shape, bool hole) {
+    OdDgElementPtr e;
+    if (shape)
+    {
+      OdSmartPtr<OdDgShape2d> s = OdDgShape2d::createObject();
+      for (const OdGePoint2d& p : pts)
+        s->addVertex(p);
+      s->setHoleFlag(hole);
+      e = s.get();
+    }
+    else
+    {
+      OdSmartPtr<OdDgLineString2d> l = OdDgLineString2d::createObject();
+      for (const OdGePoint2d& p : pts)
+        l->addVertex(p);
+      e = l.get();
+    }
+    return e;
+  };
+  const std::initializer_list<OdGePoint2d> box = {OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4),
+                                                  OdGePoint2d(0, 4), OdGePoint2d(0, 0)};
+  struct Case
+  {
+    const char* name;
+    bool firstShape, firstHole, secondShape;
+    bool expect;
+  } cases[] = {
+      {"shape then line string", true, false, false, true},
+      {"line string then shape", false, false, true, false},
+      {"hole first", true, true, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+    db->addElement(cell.get(), 0, model->elementId());
+    OdDgElementPtr first = member(box, c.firstShape, c.firstHole);
+    OdDgElementPtr second = member(box, c.secondShape, false);
+    cell->add(first.get());
+    cell->add(second.get());
+    EXPECT_EQ(odDgIsClosedAreaElement(*cell, false, true), c.expect) << c.name;
+    // Without the cell switch no cell is an area.
+    EXPECT_FALSE(odDgIsClosedAreaElement(*cell, false, false)) << c.name;
+  }
+}

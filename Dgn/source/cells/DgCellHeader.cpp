@@ -430,6 +430,7 @@ void OdDgCellHeaderElement::add(OdDgElement* element)
   if (!model.isNull())
     element->storeModelId(model);
   m_groupedHoleKnown = false;
+  m_closedAreaKnown = 0;
   setModified(true);
   // A member of a grouped-hole cell tells the cell when it changes, so
   // that the cell's cached area goes.
@@ -678,6 +679,7 @@ void OdDgCellHeaderElement::copyRecordFrom(const OdDgElement& other)
   OdDgGraphicsElement::copyRecordFrom(other);
   m_cellRead = false;
   m_groupedHoleKnown = false;
+  m_closedAreaKnown = 0;
   if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&other))
   {
     m_groupedHoleDrawOption = cell->m_groupedHoleDrawOption;
@@ -745,6 +747,23 @@ bool boundsArea(const OdDgElement* e, int depth)
 bool OdDgCellHeaderElement::boundsArea() const
 {
   return ::boundsArea(this, 0);
+}
+
+bool OdDgCellHeaderElement::closedAreaAnswer(unsigned optionSet, bool& answer) const
+{
+  if (optionSet >= 8 || !(m_closedAreaKnown & (1u << optionSet)))
+    return false;
+  answer = (m_closedAreaValue & (1u << optionSet)) != 0;
+  return true;
+}
+
+void OdDgCellHeaderElement::keepClosedAreaAnswer(unsigned optionSet, bool answer) const
+{
+  if (optionSet >= 8)
+    return;
+  const OdUInt8 bit = static_cast<OdUInt8>(1u << optionSet);
+  m_closedAreaKnown = static_cast<OdUInt8>(m_closedAreaKnown | bit);
+  m_closedAreaValue = static_cast<OdUInt8>(answer ? (m_closedAreaValue | bit) : (m_closedAreaValue & ~bit));
 }
 
 bool OdDgCellHeaderElement::isGroupedHole() const

@@ -115,6 +115,11 @@ public:
   // Whether the cell bounds an area: it has members and every one does
   // (shapes, complex shapes, ellipses, closed B-spline curves, such cells).
   bool boundsArea() const;
+  // The closed-area answers of the cell, one per option set of the
+  // closed-area test (an index below 8); forgotten when the grouped-hole
+  // answer is.
+  bool closedAreaAnswer(unsigned optionSet, bool& answer) const;
+  void keepClosedAreaAnswer(unsigned optionSet, bool answer) const;
   // The draw option handed to the grouped-hole drawing.
   bool getGroupedHoleDrawOption() const { return m_groupedHoleDrawOption; }
   void setGroupedHoleDrawOption(bool on) { m_groupedHoleDrawOption = on; }
@@ -214,6 +219,8 @@ private:
   mutable std::vector<OdDgElementPtr> m_pending;
   mutable bool m_groupedHole = false;
   mutable bool m_groupedHoleKnown = false;
+  mutable OdUInt8 m_closedAreaKnown = 0;
+  mutable OdUInt8 m_closedAreaValue = 0;
   bool m_groupedHoleDrawOption = false;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/DgElementId.h"
+#include "OdGiDgLinetypeModifiers.h"
 #include "OdPlatformTypes.h"
 
 struct OdGiDgLinetypeStroke
@@ -56,6 +57,21 @@ struct OdGiDgLinetypeComponent
   OdUInt32 optionValue = 0;
   double offset = 0.0;
   std::vector<OdGiDgLinetypeStroke> strokes;
+};
+
+// The modifiers of the element being stroked, as the stroking reads them:
+// whether the element has any, and whether they apply to the component at
+// hand (a plain dash list takes none).
+struct OdGiDgLinetypeModifierState
+{
+  enum Flags : OdUInt16
+  {
+    kHasModifiers = 0x1,
+    kModifiersApply = 0x2
+  };
+
+  OdUInt16 flags = 0;
+  OdGiDgLinetypeModifiers modifiers;
 };
 
 // The traits a DGN line style fills for drawing. Drawing code derives from

@@ -11,6 +11,7 @@
 #include "levels/DgLevelClasses.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMultilineElements.h"
+#include "cells/DgPolygonLoops.h"
 #include "cells/DgSharedCellElements.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "models/DgViewClasses.h"
@@ -19,12 +20,9 @@
 
 namespace
 {
-constexpr int kMaxDepth = 64;
 // Boundaries beyond this many points are not hatched: the clip and the
 // fill would cost more than the pattern shows.
 constexpr std::size_t kMaxBoundaryPoints = 200000;
-// Closed B-spline curves are sampled at this many points per loop.
-constexpr int kCurveSamples = 256;
 
 enum : OdUInt32
 {
@@ -60,152 +58,28 @@ bool is3d(const OdDgElement& e)
   return g && g->displayHeader().hasDisplayBlock() && g->get3dFlag();
 }
 
-bool closedCurve(const OdDgElement& e)
+// The loops of a polygon loop set as the pattern drawer takes them: a loop
+// does not repeat its first point at its end, and loops of two points or
+// fewer bound nothing. Boundaries beyond the point limit are refused.
+void appendPatternLoops(const OdDgPolygonLoops& from, std::vector<OdDgPatternLoop>& out)
 {
-  if (const OdDgCurveElement2d* c2 = dynamic_cast<const OdDgCurveElement2d*>(&e))
-    return c2->isClosed();
-  if (const OdDgCurveElement3d* c3 = dynamic_cast<const OdDgCurveElement3d*>(&e))
-    return c3->isClosed();
-  return false;
-}
-
-bool closedArea(const OdDgElement& e, bool multilines, bool cells, int depth)
-{
-  switch (e.getElementType())
+  std::size_t total = 0;
+  for (const OdDgPatternLoop& loop : out)
+    total += loop.points.size();
+  for (const OdDgPolygonLoop& loop : from.getLoops())
   {
-  case kTypeShape:
-  case kTypeComplexShape:
-  case kTypeEllipse:
-    return true;
-  case kTypeBSplineCurve:
-    return closedCurve(e);
-  case kTypeMultiline:
-    // The band between two profile lines bounds the area, when asked for.
-    return multilines;
-  case kTypeCell:
-  {
-    if (!cells || depth > kMaxDepth)
-      return false;
-    bool any = false;
-    for (const OdDgElementId& id : e.childIds())
-    {
-      OdDgElementPtr child = id.openObject();
-      if (child.isNull() || !graphic(*child))
-        continue;
-      if (!closedArea(*child, multilines, cells, depth + 1))
-        return false;
-      any = true;
-    }
-    return any;
-  }
-  default:
-    return false;
-  }
-}
-
-template <class Curve, class Point>
-void sampleCurve(const Curve& c, std::vector<OdGePoint3d>& out)
-{
-  double t0 = 0, t1 = 0;
-  if (c.getStartParam(t0) != eOk || c.getEndParam(t1) != eOk || !std::isfinite(t0) || !std::isfinite(t1))
-    return;
-  for (int i = 0; i <= kCurveSamples; ++i)
-  {
-    Point p;
-    if (c.getPointAtParam(t0 + (t1 - t0) * i / kCurveSamples, p) != eOk)
+    OdDgPatternLoop p;
+    p.points.assign(loop.points.begin(), loop.points.end());
+    if (p.points.size() > 1 && p.points.front().isEqualTo(p.points.back()))
+      p.points.pop_back();
+    if (p.points.size() <= 2)
       continue;
-    OdGePoint3d q;
-    q.x = p.x;
-    q.y = p.y;
-    if constexpr (std::is_same<Point, OdGePoint3d>::value)
-      q.z = p.z;
-    out.push_back(q);
+    p.hole = loop.hole;
+    total += p.points.size();
+    if (total > kMaxBoundaryPoints)
+      throw OdError(eArithmeticOverflow);
+    out.push_back(std::move(p));
   }
-}
-
-// Multiline vertices closer than this to the last kept one add no joint.
-constexpr double kMultilineTolerance = 1e-10;
-
-// The outline of one element that bounds an area, in world coordinates; a
-// multiline's is the band between its profile lines `low` and `high`
-// (both 0: the outermost ones), its ends closing the band.
-std::vector<OdGePoint3d> outlineOf(const OdDgElement& e, double deviation, OdUInt32 low, OdUInt32 high)
-{
-  std::vector<OdGePoint3d> pts;
-  switch (e.getElementType())
-  {
-  case kTypeMultiline:
-    if (dynamic_cast<const OdDgMultiline*>(&e))
-    {
-      OdGePoint3dArray band;
-      collectMultilineFillBoundary(band, OdDgElementPtr(const_cast<OdDgElement*>(&e)), low, high,
-                                   kMultilineTolerance);
-      pts.assign(band.begin(), band.end());
-    }
-    break;
-  case kTypeShape:
-    if (const OdDgMultiVertex2d* s2 = dynamic_cast<const OdDgMultiVertex2d*>(&e))
-      pts = s2->getVertices3d();
-    else if (const OdDgMultiVertex3d* s3 = dynamic_cast<const OdDgMultiVertex3d*>(&e))
-      pts = s3->getVertices3d();
-    break;
-  case kTypeEllipse:
-  {
-    OdGePoint3dArray stroke;
-    const OdDgEllipse2d* e2 = dynamic_cast<const OdDgEllipse2d*>(&e);
-    const OdDgEllipse3d* e3 = dynamic_cast<const OdDgEllipse3d*>(&e);
-    if (e2 ? e2->getStrokePoints(stroke, deviation) : (e3 && e3->getStrokePoints(stroke, deviation)))
-      pts.assign(stroke.begin(), stroke.end());
-    break;
-  }
-  case kTypeComplexShape:
-    if (const OdDgComplexCurve* c = dynamic_cast<const OdDgComplexCurve*>(&e))
-      c->getStrokePoints(pts, deviation);
-    break;
-  case kTypeBSplineCurve:
-    if (const OdDgCurveElement2d* c2 = dynamic_cast<const OdDgCurveElement2d*>(&e))
-      sampleCurve<OdDgCurveElement2d, OdGePoint2d>(*c2, pts);
-    else if (const OdDgCurveElement3d* c3 = dynamic_cast<const OdDgCurveElement3d*>(&e))
-      sampleCurve<OdDgCurveElement3d, OdGePoint3d>(*c3, pts);
-    break;
-  default:
-    break;
-  }
-  if (!is3d(e))
-    for (OdGePoint3d& p : pts)
-      p.z = 0.0;
-  if (pts.size() > 1 && pts.front().isEqualTo(pts.back()))
-    pts.pop_back();
-  return pts;
-}
-
-void addLoops(const OdDgElement& e, double deviation, OdUInt32 low, OdUInt32 high, bool skipHoles, int depth,
-              std::size_t& total, std::vector<OdDgPatternLoop>& out)
-{
-  if (depth > kMaxDepth)
-    return;
-  const bool hole = holeFlag(e);
-  if (hole && skipHoles)
-    return;
-  if (e.getElementType() == kTypeCell)
-  {
-    for (const OdDgElementId& id : e.childIds())
-    {
-      OdDgElementPtr child = id.openObject();
-      if (!child.isNull() && graphic(*child))
-        addLoops(*child, deviation, low, high, skipHoles, depth + 1, total, out);
-    }
-    return;
-  }
-  OdDgPatternLoop loop;
-  loop.points = outlineOf(e, deviation, low, high);
-  loop.hole = hole;
-  if (loop.points.size() <= 2)
-    return;
-  total += loop.points.size();
-  if (total > kMaxBoundaryPoints)
-    throw OdError(eArithmeticOverflow);
-  out.push_back(std::move(loop));
 }
 
 // A deviation the strokes can work with: none, or one far below the
@@ -515,7 +389,12 @@ OdSmartPtr<OdDgSharedCellDefinition> symbolCell(const OdDgElement& host, const O
 
 bool odDgIsClosedAreaElement(const OdDgElement& element, bool multilines, bool cells)
 {
-  return closedArea(element, multilines, cells, 0);
+  // Cells are walked only when asked for, and then leniently: a cell whose
+  // first member bounds an area (its holes after it) is an area.
+  const OdDgGraphicsElement* g = graphic(element);
+  if (!g || (!cells && element.getElementType() == kTypeCell))
+    return false;
+  return OdDgElementHelpers::isClosedAreaElement(*g, false, multilines, cells);
 }
 
 void odDgAddPatternLoops(const OdDgElement& element, OdInt32 lowIndex, OdInt32 highIndex, bool closedCheck,
@@ -523,11 +402,13 @@ void odDgAddPatternLoops(const OdDgElement& element, OdInt32 lowIndex, OdInt32 h
 {
   if (closedCheck && !odDgIsClosedAreaElement(element, element.getElementType() == kTypeMultiline, true))
     return;
-  std::size_t total = 0;
-  for (const OdDgPatternLoop& loop : loops.loops)
-    total += loop.points.size();
-  addLoops(element, usableDeviation(element, deviation), static_cast<OdUInt32>(lowIndex),
-           static_cast<OdUInt32>(highIndex), skipHoles, 0, total, loops.loops);
+  const OdDgGraphicsElement* g = graphic(element);
+  if (!g)
+    return;
+  OdDgPolygonLoops built;
+  built.addElement(*g, static_cast<OdUInt32>(lowIndex), static_cast<OdUInt32>(highIndex), false, skipHoles,
+                   usableDeviation(element, deviation));
+  appendPatternLoops(built, loops.loops);
   loops.updateBox();
 }
 
@@ -535,34 +416,14 @@ OdDgPatternLoops odDgComputePatternLoops(const OdDgElement& element, const OdGeP
                                          const OdGeVector3d& normal, const OdGeVector3d& axis, double deviation,
                                          bool skipHoles, OdInt32 lowIndex, OdInt32 highIndex)
 {
-  if (!odDgIsClosedAreaElement(element, element.getElementType() == kTypeMultiline, true))
+  const OdDgGraphicsElement* g = graphic(element);
+  if (!g)
     throw OdError(eNotThatKindOfClass);
-  const double nl = normal.length(), al = axis.length();
-  if (!(nl > 1e-12) || !(al > 1e-12) || !std::isfinite(nl) || !std::isfinite(al))
-    throw OdError(eNotThatKindOfClass);
-  const OdGeVector3d n = normal / nl, a = axis / al;
-  if (std::fabs(n.dotProduct(a)) > 0.01)
-    throw OdError(eInvalidInput);
-  OdGeVector3d x = n.crossProduct(a);
-  x /= x.length();
-  const OdGeVector3d z = -n;
-
+  OdDgPolygonLoops plane;
+  plane.setFromElementInPlane(*g, origin, normal, axis, static_cast<OdUInt32>(lowIndex),
+                              usableDeviation(element, deviation), static_cast<OdUInt32>(highIndex), true, skipHoles);
   OdDgPatternLoops result;
-  odDgAddPatternLoops(element, lowIndex, highIndex, false, skipHoles, deviation, result);
-  double zSum = 0.0;
-  std::size_t count = 0;
-  for (OdDgPatternLoop& loop : result.loops)
-    for (OdGePoint3d& p : loop.points)
-    {
-      const OdGeVector3d v = p - origin;
-      p = OdGePoint3d(v.dotProduct(x), v.dotProduct(a), v.dotProduct(z));
-      zSum += p.z;
-      ++count;
-    }
-  const double mean = count ? zSum / static_cast<double>(count) : 0.0;
-  for (OdDgPatternLoop& loop : result.loops)
-    for (OdGePoint3d& p : loop.points)
-      p.z = mean;
+  appendPatternLoops(plane, result.loops);
   result.updateBox();
   return result;
 }

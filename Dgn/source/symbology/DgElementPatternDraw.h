@@ -36,8 +36,9 @@ bool pushPlotStyleLineWeight(const OdDgElement& element, OdGiContextForDgDatabas
 
 // Whether the element bounds an area: shapes, complex shapes, ellipses and
 // closed B-spline curves; with `multilines` multilines (the band between
-// two profile lines); with `cells` a cell whose graphic members all bound
-// areas.
+// two profile lines); with `cells` a cell by the lenient closed-area test
+// of OdDgElementHelpers (its first member bounds an area and is no hole,
+// unless the cell's area flag lets it be).
 bool odDgIsClosedAreaElement(const OdDgElement& element, bool multilines, bool cells);
 
 // Appends the element's boundary loops in world coordinates to `loops`
@@ -45,8 +46,9 @@ bool odDgIsClosedAreaElement(const OdDgElement& element, bool multilines, bool c
 // between its profile lines `lowIndex` and `highIndex` (both 0: the
 // outermost lines; an index past the profiles gives no band), other
 // elements stroked at `deviation`. With `closedCheck` an element that
-// bounds no area adds nothing; with `skipHoles` hole members are left
-// out; loops of two points or fewer are dropped.
+// bounds no area adds nothing; with `skipHoles` a hole element is left
+// out (of a cell's members, the holes of an associative region are);
+// loops of two points or fewer are dropped.
 void odDgAddPatternLoops(const OdDgElement& element, OdInt32 lowIndex, OdInt32 highIndex, bool closedCheck,
                          bool skipHoles, double deviation, OdDgPatternLoops& loops);
 
