@@ -762,9 +762,9 @@ TEST_F(LevelClass, ViewportDrawGivesTheOverridesUnderLevelSymbology)
   v->setViewFlag10(true);
   v->setViewFlagB8(true);
   EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag10(nullptr, v.get()));
-  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag8(nullptr, v.get()));
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlagB8(nullptr, v.get()));
   EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag10(nullptr, nullptr));
-  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag8(nullptr, nullptr));
+  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlagB8(nullptr, nullptr));
   LevelDrawing fromView(db.get(), true, 0, 0, view);
   fromView.draw.setAuxData(nullptr);
   level->viewportDraw(&fromView.draw);

@@ -489,7 +489,7 @@ TEST_F(GsLayoutHelperTest, SetupGivesOneViewWithTheDgnViewAndItsWeights)
   EXPECT_EQ(view->lineweightEnum()[5], 5);
   EXPECT_DOUBLE_EQ(view->lineweightToDcScale(), 1.0);
   EXPECT_FALSE(context->getDrawReferences());
-  EXPECT_DOUBLE_EQ(context->getLineStyleScale(), 1.0);
+  EXPECT_DOUBLE_EQ(context->getCommonLineStyleScale(), 1.0);
   OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
   CDGView fields = dgView->fields();
   const OdDgViewParameters p = fields.getViewParameters();

@@ -78,7 +78,8 @@ bool OdDgTextContextResolver::resolveColor(OdUInt32 dgnColor, const OdDgElement*
     out = c;
     return true;
   }
-  if (!m_context.resolveColor(dgnColor, c, level, m_aux.get(), byCell != 0, m_text.database()))
+  (void)byCell;
+  if (!m_context.resolveColor(dgnColor, c, level, m_aux.get(), m_levelSymbology, m_text.database()))
     return false;
   if (print && print->getFillColorKind() == OdDgPlotStyleData::kFillGray)
     print->resolveFillColor(c, database());
