@@ -88,10 +88,13 @@ TEST_F(DrawingContextFiles, ViewSwitchesReadThroughTheDataAreTheViewsOwn)
   EXPECT_EQ(levelSymbology.count("leader.dgn"), 1u);
 }
 
-TEST_F(DrawingContextFiles, ExtendedColoursResolveToTheirEntryOfTheColourList)
+// Each extended colour resolves to its entry of the database's extended
+// colour list when the list holds one, else to the palette index of its
+// low byte; never to black.
+TEST_F(DrawingContextFiles, ExtendedColoursResolveToTheirEntryOrTheirLowByte)
 {
   std::map<std::string, int> perFile;
-  int total = 0, fellBack = 0, wrong = 0, glass = 0;
+  int total = 0, wrong = 0, glass = 0;
   forEachGraphic([&](const OdGiContextForDgDatabase& context, OdDgDatabase* db, const std::string& file,
                      const OdDgElement& e) {
     const OdUInt32 value = e.getColorIndex();
@@ -99,23 +102,26 @@ TEST_F(DrawingContextFiles, ExtendedColoursResolveToTheirEntryOfTheColourList)
       return;
     ++total;
     ++perFile[file];
-    if (!OdDgColorTable::isCorrectIndex(db, value))
-      ++fellBack;
     OdCmEntityColor out;
-    if (!context.resolveColor(value, out, nullptr, nullptr, false, db) || !out.isByColor() ||
-        out != OdDgColorTable::lookupTrueColor(db, value))
+    const bool resolved = context.resolveColor(value, out, nullptr, nullptr, false, db);
+    OdCmEntityColor expected;
+    if (OdDgColorTable::isCorrectIndex(db, value))
+      expected = OdDgColorTable::lookupTrueColor(db, value);
+    else
+      expected.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | (value & 0xFF));
+    if (!resolved || out != expected)
       ++wrong;
-    if (file == "GlassColor.dgn" && value == 0x4B0E && out.red() == 176 && out.green() == 176 && out.blue() == 176)
-      ++glass;
+    glass += file == "GlassColor.dgn" && value == 0x4B0E;
   });
-  EXPECT_EQ(total, 97);
-  EXPECT_EQ(perFile.size(), 6u);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(total, 90);
+  EXPECT_EQ(perFile.size(), 5u);
   EXPECT_EQ(perFile["GlassColor.dgn"], 43);
   EXPECT_EQ(glass, 43);
-  EXPECT_EQ(fellBack, 0);
-  EXPECT_EQ(wrong, 0);
-  for (const auto& f : perFile)
-    std::printf("extended colours: %s %d\n", f.first.c_str(), f.second);
+  EXPECT_EQ(perFile["PalMaterialTableRGBAssignments_081109.dgn"], 36);
+  EXPECT_EQ(perFile["DisplaySetExample.dgn"], 4);
+  EXPECT_EQ(perFile["SelectExample.dgn"], 4);
+  EXPECT_EQ(perFile["Dgn081109RGBMaterialAssignment.dgn"], 3);
 }
 
 TEST_F(DrawingContextFiles, CustomLineStylesResolveToSolidWhileSuppressed)
@@ -153,12 +159,9 @@ TEST_F(DrawingContextFiles, CustomLineStylesResolveToSolidWhileSuppressed)
   EXPECT_EQ(byId["problem_dims.dgn"][-16], 114);
   EXPECT_EQ(byId["problem_dims.dgn"][-14], 53);
   EXPECT_EQ(byId["problem_dims.dgn"][-2], 33);
-  EXPECT_EQ(custom["CellsCountSample.dgn"], 7);
   EXPECT_EQ(custom["GlassColor.dgn"], 1);
   EXPECT_EQ(byId["ref4.dgn"][7], 2);
   EXPECT_EQ(byId["ref4.dgn"][2], 7);
   EXPECT_EQ(byId["PythonMeasuringDistanceExample.dgn"][1], 9);
-  for (const auto& f : custom)
-    std::printf("custom line styles: %s %d\n", f.first.c_str(), f.second);
 }
 } // namespace

@@ -32,6 +32,13 @@
 
 namespace
 {
+// A DGN index colour as the drawing context hands it on (method 199).
+inline OdCmEntityColor dgnIndexColor(OdUInt32 index)
+{
+  OdCmEntityColor c;
+  c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | index);
+  return c;
+}
 OdResult codeOf(const std::function<void()>& f)
 {
   try
@@ -745,7 +752,7 @@ TEST_F(LevelClass, ViewportDrawGivesTheOverridesUnderLevelSymbology)
     SCOPED_TRACE(c.name);
     LevelDrawing d(db.get(), true, c.flags, c.flags2, c.withView ? view : OdDgElementId());
     level->viewportDraw(&d.draw);
-    EXPECT_EQ(d.traits().trueColor(), OdDgColorTable::lookupTrueColor(db.get(), c.color));
+    EXPECT_EQ(d.traits().trueColor(), dgnIndexColor(c.color));
     EXPECT_EQ(d.traits().lineWeight(), c.weight);
     EXPECT_EQ(d.traits().lineType(), c.style ? stub(c.style) : nullptr);
   }

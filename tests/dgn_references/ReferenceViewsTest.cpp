@@ -286,7 +286,7 @@ TEST_F(ReferenceViews, TheSwitchesOfTheDrawingDecideWhetherTheModelDrawsAttachme
     SCOPED_TRACE(c.name);
     context->setDeferReferences(c.defer);
     model->setExcludeLayoutReferences(c.modelExcludes);
-    aux->setFlags(c.auxFlags < 0 ? 0 : static_cast<OdUInt32>(c.auxFlags));
+    aux->setExtraSwitches(c.auxFlags < 0 ? 0 : static_cast<OdUInt8>(c.auxFlags));
     for (bool threeD : {true, false})
     {
       model->setFlagBit0(threeD);

@@ -141,7 +141,9 @@ protected:
     device = make<TestDevice>();
     device->onSize(OdGsDCRect(0, 400, 300, 0));
     context = make<TestContext>();
-    context->setDatabase(db.get());
+    // The fixture keeps the database alive for the context: the context
+    // need not follow its life, and its reactors are the helper's alone.
+    context->setDatabase(db.get(), false);
   }
 
   OdDgModuleScope module;
