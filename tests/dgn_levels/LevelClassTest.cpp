@@ -32,6 +32,13 @@
 
 namespace
 {
+// A DGN index colour as the drawing context hands it on (method 199).
+inline OdCmEntityColor dgnIndexColor(OdUInt32 index)
+{
+  OdCmEntityColor c;
+  c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | index);
+  return c;
+}
 OdResult codeOf(const std::function<void()>& f)
 {
   try
@@ -745,7 +752,7 @@ TEST_F(LevelClass, ViewportDrawGivesTheOverridesUnderLevelSymbology)
     SCOPED_TRACE(c.name);
     LevelDrawing d(db.get(), true, c.flags, c.flags2, c.withView ? view : OdDgElementId());
     level->viewportDraw(&d.draw);
-    EXPECT_EQ(d.traits().trueColor(), OdDgColorTable::lookupTrueColor(db.get(), c.color));
+    EXPECT_EQ(d.traits().trueColor(), dgnIndexColor(c.color));
     EXPECT_EQ(d.traits().lineWeight(), c.weight);
     EXPECT_EQ(d.traits().lineType(), c.style ? stub(c.style) : nullptr);
   }
@@ -762,9 +769,9 @@ TEST_F(LevelClass, ViewportDrawGivesTheOverridesUnderLevelSymbology)
   v->setViewFlag10(true);
   v->setViewFlagB8(true);
   EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag10(nullptr, v.get()));
-  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlag8(nullptr, v.get()));
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::getDisplayFlagB8(nullptr, v.get()));
   EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag10(nullptr, nullptr));
-  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlag8(nullptr, nullptr));
+  EXPECT_FALSE(OdGiAuxDataForDgDatabase::getDisplayFlagB8(nullptr, nullptr));
   LevelDrawing fromView(db.get(), true, 0, 0, view);
   fromView.draw.setAuxData(nullptr);
   level->viewportDraw(&fromView.draw);

@@ -265,7 +265,7 @@ TEST_F(ModelSteps, AttachmentsTheLayoutSetUpShowsElsewhereAreLeftOutAsTheDrawing
     if (c.withContext)
     {
       d.dgn = OdRxObjectImpl<OdGiContextForDgDatabase>::createObject();
-      d.dgn->setLayoutReferenceMode(c.layoutMode);
+      d.dgn->setDeferReferences(c.layoutMode);
     }
     const Order drawn = draw(d);
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), shown.get()), 1);
@@ -388,7 +388,7 @@ TEST(DgAuxData, TheReferenceStackAndTheLayoutSwitch)
   OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
   EXPECT_TRUE(aux->excludeLayoutReferences());
   aux->setExcludeLayoutReferences(false);
-  EXPECT_EQ(aux->getFlags() & 0x4u, 0x4u);
+  EXPECT_EQ(aux->getExtraSwitches() & 0x4u, 0x4u);
   EXPECT_FALSE(aux->excludeLayoutReferences());
 
   aux->pushReferenceAttachment(nullptr, true);

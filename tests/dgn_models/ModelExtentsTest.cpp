@@ -228,7 +228,7 @@ TEST_F(ModelExtents, AnAttachmentInALayoutViewOfItsOwnIsLeftOutWhileTheModelExcl
   model->addElement(attachment.get());
   ASSERT_EQ(model->controlElementIds().size(), 1u);
   // The drawing data of the file, when it has some, decides instead of the
-  // model: bit 2 of its flags takes the attachments back.
+  // model: bit 2 of its extra switches takes the attachments back.
   OdSmartPtr<OdGiAuxDataForDgDatabase> aux(new OdRxObjectImpl<OdGiAuxDataForDgDatabase>(), kOdRxAttach);
   const struct
   {
@@ -242,7 +242,7 @@ TEST_F(ModelExtents, AnAttachmentInALayoutViewOfItsOwnIsLeftOutWhileTheModelExcl
     SCOPED_TRACE(::testing::Message() << c.flagged << c.exclude << c.auxFlags);
     odDgReferenceSetLayoutSetupFlag(*attachment, c.flagged);
     model->setExcludeLayoutReferences(c.exclude);
-    aux->setFlags(c.auxFlags < 0 ? 0 : static_cast<OdUInt32>(c.auxFlags));
+    aux->setExtraSwitches(c.auxFlags < 0 ? 0 : static_cast<OdUInt8>(c.auxFlags));
     db->setAuxData(c.auxFlags < 0 ? nullptr : aux.get());
     OdGeExtents3d box;
     ASSERT_EQ(eOk, model->getGeomExtents(box));

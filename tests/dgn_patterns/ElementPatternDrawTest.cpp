@@ -511,23 +511,26 @@ TEST_F(DgElementPatternDraw, TheContextResolvesByLevelAndByCellValues)
   level->setElementLineWeight(7);
   level->setElementLineStyleEntryId(2);
 
-  OdCmEntityColor byLevel, five;
+  // By level and by cell leave the context as they are (the level is the
+  // layer the drawing takes them from), with or without level symbology.
+  OdCmEntityColor byLevel;
   ASSERT_TRUE(ctx->resolveColor(0xFFFFFFFFu, byLevel, level, nullptr, true, db.get()));
-  ASSERT_TRUE(ctx->resolveColor(5, five, nullptr, nullptr, true, db.get()));
-  EXPECT_EQ(byLevel.color(), five.color());
+  EXPECT_TRUE(byLevel.isByLayer());
   OdCmEntityColor byCell;
   ASSERT_TRUE(ctx->resolveColor(0xFFFFFFFEu, byCell, level, nullptr, true, db.get()));
   EXPECT_TRUE(byCell.isByBlock());
-  EXPECT_FALSE(ctx->resolveColor(0xFFFFFFFEu, byCell, level, nullptr, false, db.get()));
+  ASSERT_TRUE(ctx->resolveColor(0xFFFFFFFEu, byCell, level, nullptr, false, db.get()));
+  EXPECT_TRUE(byCell.isByBlock());
 
   OdInt32 weight = 0, style = 0;
   ASSERT_TRUE(ctx->resolveLineWeight(-1, weight, level, nullptr, false, true));
-  EXPECT_EQ(weight, 7);
-  EXPECT_FALSE(ctx->resolveLineWeight(-1, weight, level, nullptr, false, false));
-  EXPECT_FALSE(ctx->resolveLineWeight(-2, weight, level, nullptr, false, true));
+  EXPECT_EQ(weight, -1);
+  ASSERT_TRUE(ctx->resolveLineWeight(-2, weight, level, nullptr, false, true));
+  EXPECT_EQ(weight, -2);
   ASSERT_TRUE(ctx->resolveLineStyle(0x7FFFFFFF, style, level, nullptr, true));
-  EXPECT_EQ(style, 2);
-  EXPECT_FALSE(ctx->resolveLineStyle(0x7FFFFFFE, style, level, nullptr, true));
+  EXPECT_EQ(style, 0x7FFFFFFF);
+  ASSERT_TRUE(ctx->resolveLineStyle(0x7FFFFFFE, style, level, nullptr, true));
+  EXPECT_EQ(style, 0x7FFFFFFE);
 }
 
 TEST_F(DgElementPatternDraw, MultilinesAreHatchedInTheBandBetweenTheChosenProfiles)

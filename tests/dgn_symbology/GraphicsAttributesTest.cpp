@@ -27,6 +27,13 @@
 
 namespace
 {
+// A DGN index colour as the drawing context hands it on (method 199).
+inline OdCmEntityColor dgnIndexColor(OdUInt32 index)
+{
+  OdCmEntityColor c;
+  c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | index);
+  return c;
+}
 OdDbStub* stubOf(const OdDgElementId& id)
 {
   return reinterpret_cast<OdDbStub*>(id.stub());
@@ -103,7 +110,7 @@ TEST_F(DgGraphicsAttributes, TheLevelIsTheLayerAndTheContextGivesColourWeightAnd
   ASSERT_EQ(e->setLineStyleEntryId(2), eOk);
   EXPECT_EQ(traits.set(*e) & 0x111, 0x01u);
   EXPECT_EQ(traits.layer(), stubOf(levelId));
-  EXPECT_EQ(traits.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), 5));
+  EXPECT_EQ(traits.trueColor(), dgnIndexColor(5));
   EXPECT_EQ(traits.lineWeight(), 2);
   EXPECT_EQ(traits.lineType(), stubOf(lineType(2)));
   EXPECT_EQ(traits.lineTypeScale(), 1.0);
@@ -115,7 +122,7 @@ TEST_F(DgGraphicsAttributes, TheLevelIsTheLayerAndTheContextGivesColourWeightAnd
   hidden.ctx = screen.get();
   EXPECT_EQ(hidden.set(*e) & 0x11, 0x11u);
   EXPECT_EQ(hidden.layer(), stubOf(levelId));
-  EXPECT_EQ(hidden.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), 5));
+  EXPECT_EQ(hidden.trueColor(), dgnIndexColor(5));
   EXPECT_EQ(hidden.lineType(), stubOf(lineType(2)));
 }
 
@@ -132,7 +139,7 @@ TEST_F(DgGraphicsAttributes, ByLevelSymbologyComesFromTheLevel)
   e->setLineStyleScale(7.0);
   traits.set(*e);
   EXPECT_EQ(traits.layer(), stubOf(levelId));
-  EXPECT_EQ(traits.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), 3));
+  EXPECT_EQ(traits.trueColor(), OdCmEntityColor(OdCmEntityColor::kByLayer));
   // The traits keep by level; the kit takes it from the layer.
   EXPECT_EQ(traits.lineWeight(), -1);
   // The line type is the table's by-level record, while the decisions use
@@ -258,7 +265,7 @@ TEST_F(DgGraphicsAttributes, APrintStyleCountsOnlyWhileAPlotIsGeneratedWithOne)
     }
     else
     {
-      EXPECT_EQ(t.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), 5));
+      EXPECT_EQ(t.trueColor(), dgnIndexColor(5));
       EXPECT_EQ(t.lineWeight(), 2);
       EXPECT_NE(t.fillType(), kOdGiFillAlways);
       EXPECT_EQ(t.plotStyleName(), nullptr);
@@ -379,7 +386,7 @@ TEST(DgGraphicsAttributesFiles, SimpleGraphicsOfRealDrawingsHandOverTheirSymbolo
       if (!odDgLevelForDraw(*e).isNull())
         EXPECT_EQ(t.layer(), stubOf(e->getLevelId()));
       if (e->getColorIndex() <= 255)
-        EXPECT_EQ(t.trueColor(), OdDgColorTable::lookupTrueColor(db.get(), e->getColorIndex()));
+        EXPECT_EQ(t.trueColor(), dgnIndexColor(e->getColorIndex()));
       EXPECT_NE(t.lineType(), nullptr);
       if (e->getFillType() == 1)
       {

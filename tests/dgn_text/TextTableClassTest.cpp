@@ -626,7 +626,7 @@ TEST_F(TextTableClass, AStyleWithoutAnyFontGivesTheDefaultTextStyle)
   EXPECT_EQ(OdString(L"CHAR_FAST_FONT"), gi.fileName());
   EXPECT_TRUE(gi.typeface().isEmpty());
   EXPECT_FALSE(gi.isBold());
-  EXPECT_EQ(0.0, gi.textSize());
+  EXPECT_EQ(1.0, gi.textSize());
   EXPECT_EQ(1.0, gi.xScale());
   EXPECT_FALSE(gi.isUnderlined());
   EXPECT_FALSE(gi.isUpsideDown());

@@ -28,11 +28,13 @@ template <class T> OdSmartPtr<T> make()
   return OdSmartPtr<T>(T::desc()->create().get());
 }
 
-OdGiAuxDataForDgDatabasePtr auxData(double scale, OdUInt32 flags = 0)
+// `extra`: the drawing data's extra switches (bit 3 switches annotation
+// scaling off).
+OdGiAuxDataForDgDatabasePtr auxData(double scale, OdUInt8 extra = 0)
 {
   OdGiAuxDataForDgDatabasePtr a = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
   a->setScale(scale);
-  a->setFlags(flags);
+  a->setExtraSwitches(extra);
   return a;
 }
 
@@ -79,7 +81,7 @@ TEST_F(DrawUtilities, DrawAnnotationScaleComesFromTheDrawingData)
   struct Case
   {
     double scale;
-    OdUInt32 flags;
+    OdUInt8 flags;
     double expected;
   } cases[] = {{3.0, 0, 3.0}, {0.0, 0, 1.0}, {1e-11, 0, 1.0}, {5.0, 0x8, 1.0}, {5.0, 0x7, 5.0}};
   for (const Case& c : cases)

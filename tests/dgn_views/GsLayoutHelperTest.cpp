@@ -141,7 +141,9 @@ protected:
     device = make<TestDevice>();
     device->onSize(OdGsDCRect(0, 400, 300, 0));
     context = make<TestContext>();
-    context->setDatabase(db.get());
+    // The fixture keeps the database alive for the context: the context
+    // need not follow its life, and its reactors are the helper's alone.
+    context->setDatabase(db.get(), false);
   }
 
   OdDgModuleScope module;
@@ -489,7 +491,7 @@ TEST_F(GsLayoutHelperTest, SetupGivesOneViewWithTheDgnViewAndItsWeights)
   EXPECT_EQ(view->lineweightEnum()[5], 5);
   EXPECT_DOUBLE_EQ(view->lineweightToDcScale(), 1.0);
   EXPECT_FALSE(context->getDrawReferences());
-  EXPECT_DOUBLE_EQ(context->getLineStyleScale(), 1.0);
+  EXPECT_DOUBLE_EQ(context->getCommonLineStyleScale(), 1.0);
   OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
   CDGView fields = dgView->fields();
   const OdDgViewParameters p = fields.getViewParameters();

@@ -762,7 +762,8 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
   odDgPrepareViewDrawing(*dgView, view.get());
   view->setMode(odDgGsRenderMode(dgView->fields().getViewParameters().renderMode));
 
-  context->setLineStyleScale(odDgModelScaleFactor(modelId));
+  context->setCommonLineStyleScale(odDgModelScaleFactor(modelId));
+  context->attachLineStyleScaleReactors();
   odDgSetupViewDistantLight(dgView.get());
   if (auto* styled = dynamic_cast<OdGiContextForDgDatabaseToDisplayStyleSupport*>(context))
   {

@@ -1,7 +1,7 @@
 // The drawing context's resolution of DGN colour, line style and weight
-// values, and the line types it hands to the kit's line typer: the level,
-// colour table and line style records it takes them from are kinds,
-// reached through the symbology hooks.
+// values, and the line types it hands to the kit's line typer: the levels,
+// views, colour tables and line style records they depend on are kinds,
+// reached through the element hooks.
 #include "elements/DgElementHooks.h"
 
 #include <map>
@@ -20,30 +20,26 @@ struct OdGiContextForDgDatabase::LineStyleCache
 };
 
 bool OdGiContextForDgDatabase::resolveColor(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level,
-                                            const OdGiAuxDataForDgDatabase*, bool parentCell,
+                                            const OdGiAuxDataForDgDatabase* auxData, bool levelSymbology,
                                             const OdDgDatabase* database) const
 {
-  const auto resolve = odDgElementHooks().resolveColor;
-  return resolve && resolve(colorIndex, out, level, parentCell, database ? database : getDatabase());
+  const auto resolve = odDgElementHooks().contextResolveColor;
+  return resolve && resolve(*this, colorIndex, out, level, auxData, levelSymbology, database);
 }
 
 bool OdGiContextForDgDatabase::resolveLineStyle(OdInt32 style, OdInt32& entryId, const OdDgElement* level,
-                                                const OdGiAuxDataForDgDatabase*, bool levelSwitch) const
+                                                const OdGiAuxDataForDgDatabase* auxData, bool levelSymbology) const
 {
-  const auto resolve = odDgElementHooks().resolveLineStyle;
-  return resolve && resolve(style, entryId, level, levelSwitch);
+  const auto resolve = odDgElementHooks().contextResolveLineStyle;
+  return resolve && resolve(*this, style, entryId, level, auxData, levelSymbology);
 }
 
 bool OdGiContextForDgDatabase::resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
-                                                 const OdGiAuxDataForDgDatabase*, bool displaySwitch,
-                                                 bool levelSwitch) const
+                                                 const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
+                                                 bool levelSymbology) const
 {
-  const auto resolve = odDgElementHooks().resolveLineWeight;
-  if (!resolve || !resolve(weight, out, level, levelSwitch))
-    return false;
-  if (displaySwitch && !isLineWeightDisplayOn())
-    out = 0;
-  return true;
+  const auto resolve = odDgElementHooks().contextResolveLineWeight;
+  return resolve && resolve(*this, weight, out, level, auxData, weightDisplay, levelSymbology);
 }
 
 std::shared_ptr<OdGiContextForDgDatabase::LineStyleCache> OdGiContextForDgDatabase::lineStyleCache() const

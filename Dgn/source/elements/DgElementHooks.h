@@ -18,6 +18,8 @@ class OdDgCloneIdMap;
 class OdDgDatabase;
 class OdDgIdMapping;
 struct OdDgTextLinkageValues;
+class OdGiAuxDataForDgDatabase;
+class OdGiContextForDgDatabase;
 class OdGiDgLinetypeModifiers;
 class OdGiLinetype;
 class OdGiWorldDraw;
@@ -134,15 +136,30 @@ struct OdDgElementHooks
   // and wblock clone (odDgWblockClone). Empty: eNotApplicable.
   OdDgElementPtr (*cloneElement)(const OdDgElement& source, OdDgCloneIdMap& map) = nullptr;
 
-  // ---- symbology (symbology/DgSymbology.h): a colour index, line style or
-  // weight value made concrete through the level and colour table records,
-  // and the line type a line style record draws with (false for another
-  // element or a style that draws continuous). Empty: no value resolves.
-  bool (*resolveColor)(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level, bool parentCell,
-                       const OdDgDatabase* database) = nullptr;
-  bool (*resolveLineStyle)(OdInt32 style, OdInt32& entryId, const OdDgElement* level, bool levelSwitch) = nullptr;
-  bool (*resolveLineWeight)(OdInt32 weight, OdInt32& out, const OdDgElement* level, bool levelSwitch) = nullptr;
+  // ---- symbology (symbology/DgSymbology.h): the drawing context's
+  // resolution of a colour value, line style or weight with the level's
+  // override symbology and the display switches of the drawing data or the
+  // context's view (OdGiContextForDgDatabase::resolveColor and its
+  // siblings), and the line type a line style record draws with (false for
+  // another element or a style that draws continuous). Empty: no value
+  // resolves.
+  bool (*contextResolveColor)(const OdGiContextForDgDatabase& context, OdUInt32 colorIndex, OdCmEntityColor& out,
+                              const OdDgElement* level, const OdGiAuxDataForDgDatabase* auxData,
+                              bool levelSymbology, const OdDgDatabase* database) = nullptr;
+  bool (*contextResolveLineStyle)(const OdGiContextForDgDatabase& context, OdInt32 style, OdInt32& entryId,
+                                  const OdDgElement* level, const OdGiAuxDataForDgDatabase* auxData,
+                                  bool levelSymbology) = nullptr;
+  bool (*contextResolveLineWeight)(const OdGiContextForDgDatabase& context, OdInt32 weight, OdInt32& out,
+                                   const OdDgElement* level, const OdGiAuxDataForDgDatabase* auxData,
+                                   bool weightDisplay, bool levelSymbology) = nullptr;
   bool (*lineStyleLinetype)(const OdDgElement& element, OdGiLinetype& out) = nullptr;
+  // The line-style scale reactors of the context's view's model and of its
+  // database (symbology/DgLineStyleScaleReactors.h): found or attached, and
+  // detached (`destroying`: the context goes, and a view without a model
+  // lets go of the reactor of the context's own database). Empty: the
+  // common line-type scale stays as it was set.
+  void (*attachLineStyleScaleReactors)(OdGiContextForDgDatabase& context) = nullptr;
+  void (*detachLineStyleScaleReactors)(OdGiContextForDgDatabase& context, bool destroying) = nullptr;
 
   // ---- models (models/DgModelElementHooks.h): a model's drawing, its
   // attributes, extents and erasing (OdDgModel::kind...). Empty: as an element.

@@ -1,15 +1,19 @@
-// The drawing context of a DGN database as the graphics set-up of DGN
-// models uses it: the database, the view being drawn, the switches that
-// decide whether a graphics model is shared, and the scale values handed
-// to the views. The drawing of elements reads more of it; those parts grow
-// here as the element drawing needs them.
+// The drawing context through which DGN elements are drawn: the database
+// and the view being drawn, the resolution of an element's colour, weight
+// and line style with its level's symbology and the view's display
+// switches, the line-weight configuration, the common line-type scale that
+// follows the view's model, and the switches the graphics set-up of DGN
+// models reads. The levels, colour tables, views and line-style records the
+// resolution needs are kinds, reached through the element hooks.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "database/DgDatabaseReactor.h"
 #include "database/DgElementId.h"
 #include "elements/DgPlotStyleData.h"
+#include "OdRxObjectImpl.h"
 #include "OdGiDrawable.h"
 #include "OdGiTextStyle.h"
 
@@ -20,7 +24,13 @@ typedef OdSmartPtr<OdDgView> OdDgViewPtr;
 
 class OdGiContextForDgDatabase : public OdGiDefaultContext
 {
+  RX_DECLARE_MEMBERS(OdGiContextForDgDatabase);
+
 public:
+  ~OdGiContextForDgDatabase() override;
+  OdGiContextForDgDatabase(const OdGiContextForDgDatabase&) = delete;
+  OdGiContextForDgDatabase& operator=(const OdGiContextForDgDatabase&) = delete;
+
   // The DGN context behind a drawing context; null for any other.
   static OdGiContextForDgDatabase* fromContext(OdGiContext* context)
   {
@@ -35,28 +45,38 @@ public:
     return draw ? fromContext(draw->context()) : nullptr;
   }
 
-  void* database() const override { return m_database; }
+  void* database() const override { return getDatabase(); }
 
-  // The text style of text that has no font to go by: the fast font.
-  virtual void getDefaultTextStyle(OdGiTextStyle& style) const
-  {
-    style = OdGiTextStyle();
-    style.setFileName(OdString(L"CHAR_FAST_FONT"));
-  }
+  // The element of `id` opened for read as a drawable; null for a null or
+  // erased id. OdError(eNotThatKindOfClass) for an object that cannot draw.
+  virtual OdGiDrawablePtr openDrawable(const OdDgElementId& id) const;
+
+  // The text style of text that has no font to go by: the fast font at size
+  // and width 1, upright, without tracking or any style switch.
+  virtual void getDefaultTextStyle(OdGiTextStyle& style) const;
 
   // Whether a plot is being generated (a print, not a screen or export).
   bool isPlotGeneration() const override { return m_plotGeneration; }
-  void setPlotGeneration(bool on) { m_plotGeneration = on; }
+  virtual void setPlotGeneration(bool on) { m_plotGeneration = on; }
+  // Whether the context draws through plot styles (the print-style
+  // contexts do).
+  virtual bool supportsPlotStyles() const { return false; }
   // The print style elements are printed with; only a print-style context
   // has one, and only while it generates a plot.
   virtual OdRxObjectPtr plotStyleObject() const { return OdRxObjectPtr(); }
   // The pen table a plot is made with (an OdDgPsPlotStyle); only a
   // print-style context holds one.
   virtual OdRxObjectPtr getPenTable() const { return OdRxObjectPtr(); }
-  OdDgDatabase* getDatabase() const { return m_database; }
-  // The context draws this database from now on. Only the pointer is kept:
-  // whoever owns the context keeps the database alive for it.
-  void setDatabase(OdDgDatabase* database) { m_database = database; }
+
+  // The database being drawn; null when none. The context holds no
+  // reference: it lets go of the database when the database goes away.
+  OdDgDatabase* getDatabase() const { return m_holder.database(); }
+  // The context draws this database from now on; with `attachReactor` it
+  // follows the database's life (and stops following the previous one's).
+  void setDatabase(OdDgDatabase* database, bool attachReactor = true)
+  {
+    m_holder.setDatabase(database, attachReactor);
+  }
 
   // Compared by the shared graphics-model cache: contexts with different
   // values never share a model.
@@ -68,17 +88,48 @@ public:
   // The factor the line type scale of every view is multiplied by.
   double getScaleFactor() const { return m_scaleFactor; }
   void setScaleFactor(double factor) { m_scaleFactor = factor; }
-  // The scale of the model being drawn (line styles and annotations).
-  double getLineStyleScale() const { return m_lineStyleScale; }
-  void setLineStyleScale(double scale) { m_lineStyleScale = scale; }
+  // The common line-type scale: the scale factor of the model the current
+  // view shows, kept current by the line-style scale reactors.
+  virtual double getCommonLineStyleScale() const { return m_lineStyleScale; }
+  virtual void setCommonLineStyleScale(double scale) { m_lineStyleScale = scale; }
+
+  // The line-weight configuration: entry 0 whether points take their
+  // weight, 1 the line cap style (0 to 4), 2 the line join style (0 to 3
+  // and 5); 0 for any other entry.
+  virtual OdUInt32 lineWeightConfiguration(int entry) const;
+  // A value outside an entry's range, or an unknown entry, changes nothing.
+  void setLineWeightConfiguration(int entry, OdUInt32 value);
+  // What the layout set-up multiplies into a view's weight-to-device scale.
+  double getLineWeightDisplayFactor() const { return m_lineWeightDisplayFactor; }
+  void setLineWeightDisplayFactor(double factor) { m_lineWeightDisplayFactor = factor; }
+
+  // The material of `name` in the material table of `database` (a DGN
+  // database; another object finds nothing), or of the context's database
+  // without one; null when there is no such table or material.
+  virtual OdDgElementId getMaterialIdByName(const OdString& name, OdRxObject* database = nullptr) const;
 
   // The DGN view being drawn.
   OdDgElementId getView() const { return m_viewId; }
-  void setView(const OdDgElementId& viewId) { m_viewId = viewId; }
-  // The current view opened; null when none is set or the id is no view.
+  // Switching views lets go of the line-style scale reactors of the old
+  // view first.
+  void setView(const OdDgElementId& viewId);
+  // The view's id; null for no view.
+  void setView(const OdDgElement* view);
+  // The current view opened; null when none is set or the id is erased;
+  // OdError(eNotThatKindOfClass) for an id that is no view.
   OdDgViewPtr openView() const;
   // Called before the first graphics view of a model is made.
   virtual void prepareCurrentView() {}
+
+  // The line-style scale reactors of the current view's model and its
+  // database: attached once per view, so that the common line-type scale
+  // follows the model. A view without a model attaches none.
+  void attachLineStyleScaleReactors();
+  bool areLineStyleScaleReactorsAttached() const { return m_reactorsAttached; }
+  // The database reactor attached for the current view (null when none).
+  OdDgDatabaseReactor* lineStyleScaleReactor() const { return m_lineStyleScaleReactor.get(); }
+  void setLineStyleScaleReactor(OdDgDatabaseReactor* reactor) { m_lineStyleScaleReactor = reactor; }
+  void setLineStyleScaleReactorsAttached(bool on) { m_reactorsAttached = on; }
 
   bool getDrawReferences() const { return m_drawReferences; }
   void setDrawReferences(bool on) { m_drawReferences = on; }
@@ -91,23 +142,31 @@ public:
   // While off, a model draws every reference attachment itself; while on
   // (the default), an attachment that the layout set-up gave a view of its
   // own is left to that view.
-  bool isLayoutReferenceMode() const { return m_layoutReferenceMode; }
-  void setLayoutReferenceMode(bool on) { m_layoutReferenceMode = on; }
+  bool getDeferReferences() const { return m_deferReferences; }
+  void setDeferReferences(bool on) { m_deferReferences = on; }
 
-  // DGN symbology values made drawing values (drawing/DgPatternSymbology.cpp).
-  // Colour: by-level through the level record, by-cell a by-block colour
-  // when the parent-cell switch is on, else the database's colour table.
+  // A DGN colour value as it is drawn: -1 by level (colour method 192), -2
+  // by cell (193), 0 to 255 DGN index colours (199), extended colours their
+  // true colour (an index the table lacks its low byte). With
+  // `levelSymbology` and the level symbology switch on, a level that
+  // overrides its colour gives its override. Values below -2 draw by level,
+  // with a warning. False without a database.
   virtual bool resolveColor(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level,
-                            const OdGiAuxDataForDgDatabase* auxData, bool parentCell,
+                            const OdGiAuxDataForDgDatabase* auxData, bool levelSymbology,
                             const OdDgDatabase* database) const;
-  // Line style: by-level through the level record when the switch is on.
+  // A line style number as it is drawn: by level and by cell unchanged,
+  // custom styles (above 7) 0 while the view suppresses them; a level's
+  // override with `levelSymbology` and the switch on, which then needs the
+  // level (false without one). False without a database.
   virtual bool resolveLineStyle(OdInt32 style, OdInt32& entryId, const OdDgElement* level,
-                                const OdGiAuxDataForDgDatabase* auxData, bool levelSwitch) const;
-  // Weight: by-level through the level record when the level switch is
-  // on; 0 while line weights are not shown and the display switch is on.
+                                const OdGiAuxDataForDgDatabase* auxData, bool levelSymbology) const;
+  // A weight number as it is drawn: 0 with `weightDisplay` while the view
+  // shows no weights (even without a database); a level's override with
+  // `levelSymbology` and the switch on; -1 and -2 unchanged. False without
+  // a database.
   virtual bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
-                                 const OdGiAuxDataForDgDatabase* auxData, bool displaySwitch,
-                                 bool levelSwitch) const;
+                                 const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
+                                 bool levelSymbology) const;
 
   // The plain line type of the line style record an element draws with
   // (linestyles/DgLineStyleDrawing.cpp): made once per record and kept;
@@ -120,26 +179,63 @@ protected:
   OdGiContextForDgDatabase() = default;
 
 private:
+  // The context's hold on its database: a reactor that lives inside the
+  // context (no reference counting) and forgets the database when it goes
+  // away.
+  class DatabaseHolder : public OdStaticRxObject<OdDgDatabaseReactor>
+  {
+  public:
+    DatabaseHolder() = default;
+    ~DatabaseHolder() override { setDatabase(nullptr, true); }
+    DatabaseHolder(const DatabaseHolder&) = delete;
+    DatabaseHolder& operator=(const DatabaseHolder&) = delete;
+    OdDgDatabase* database() const { return m_database; }
+    // With `attach` the holder leaves the old database's reactors and
+    // joins the new one's.
+    void setDatabase(OdDgDatabase* database, bool attach);
+    void goodbye(const OdDgDatabase* database) override;
+
+  private:
+    OdDgDatabase* m_database = nullptr;
+  };
+
   struct LineStyleCache;
   std::shared_ptr<LineStyleCache> lineStyleCache() const;
+  void detachLineStyleScaleReactors(bool destroying);
 
+  DatabaseHolder m_holder;
   mutable std::shared_ptr<LineStyleCache> m_lineStyles;
-  OdDgDatabase* m_database = nullptr;
   OdUInt32 m_cacheSwitch = 0;
   bool m_useGsModel = true;
   double m_scaleFactor = 1.0;
   double m_lineStyleScale = 1.0;
   OdDgElementId m_viewId;
+  OdUInt32 m_pointLineWeight = 1;
+  OdUInt32 m_lineCapStyle = 0;
+  OdUInt32 m_lineJoinStyle = 3;
+  double m_lineWeightDisplayFactor = 1.0 / 7.2;
+  OdSmartPtr<OdDgDatabaseReactor> m_lineStyleScaleReactor;
+  bool m_reactorsAttached = false;
   bool m_drawReferences = true;
   bool m_firstModeSwitch = false;
   bool m_plotGeneration = false;
-  bool m_layoutReferenceMode = true;
+  bool m_deferReferences = true;
 };
 typedef OdSmartPtr<OdGiContextForDgDatabase> OdGiContextForDgDatabasePtr;
+
+// A DGN weight number as a line weight in hundredths of a millimetre: 0 to
+// 0, 1 to 35, 2 to 48, 3 to 31 to 14 x (w + 1); by level, by cell and
+// numbers outside 0 to 31 unchanged.
+OdInt32 odDgLineWeightFromWeight(OdInt32 weight);
+// The nearest weight number of a line weight (halves up): 0 for 0, -1 for
+// weights below 7.05.
+OdInt32 odDgWeightFromLineWeight(OdUInt32 lineWeight);
 
 // A context that draws with the display style of the view.
 class OdGiContextForDgDatabaseToDisplayStyleSupport : public OdGiContextForDgDatabase
 {
+  RX_DECLARE_MEMBERS(OdGiContextForDgDatabaseToDisplayStyleSupport);
+
 public:
   double getDisplayStyleScale() const { return m_scale; }
   void setDisplayStyleScale(double scale) { m_scale = scale; }
@@ -163,10 +259,14 @@ private:
 };
 
 // A context that prints through plot styles: line weights come from the
-// styles, not from a per-view table.
-class OdGiContextForDgDatabaseToPlotStyleSupport : public OdGiContextForDgDatabase
+// styles, not from a per-view table. It draws display styles as well.
+class OdGiContextForDgDatabaseToPlotStyleSupport : public OdGiContextForDgDatabaseToDisplayStyleSupport
 {
+  RX_DECLARE_MEMBERS(OdGiContextForDgDatabaseToPlotStyleSupport);
+
 public:
+  bool supportsPlotStyles() const override { return true; }
+
   // The print-style override entries of what is being printed; the top
   // entry is in force. Null when there is none or it overrides nothing.
   void pushPlotStyleData(const OdDgPlotStyleData& data) { m_plotStyles.push_back(data); }
@@ -230,8 +330,8 @@ public:
 
   // The pushed weight while one is pushed.
   bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
-                         const OdGiAuxDataForDgDatabase* auxData, bool displaySwitch,
-                         bool levelSwitch) const override;
+                         const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
+                         bool levelSymbology) const override;
 
 private:
   OdRxObjectPtr m_plotStyle;

@@ -14,6 +14,7 @@
 #include "references/DgReferenceRecord.h"
 #include "cells/DgSmartSolid.h"
 #include "models/DgViewClasses.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgElementHooks.h"
@@ -138,16 +139,19 @@ OdSmartPtr<OdDgView> odDgOpenDisplayView(const OdDgElementId& viewId)
   return view;
 }
 
-OdDgDisplaySwitches OdDgDisplaySwitches::fromView(const OdDgView& view)
+OdDgDisplaySwitches OdDgDisplaySwitches::fromDrawing(const OdGiAuxDataForDgDatabase* auxData, const OdDgView* view)
 {
+  typedef OdGiAuxDataForDgDatabase Data;
   OdDgDisplaySwitches s;
-  s.dimensionsShown = view.getViewFlag(13);
-  s.textHidden = view.getViewFlag(1);
-  s.patternComponentsShown = view.getViewFlag(4);
-  s.constructionShown = view.getViewFlag(12);
-  s.fillShown = view.getViewFlag(16);
-  s.tagsShown = !view.getViewFlagB(12);
-  s.transparencyShown = view.getViewFlagB(6);
+  s.dimensionsShown = Data::getDisplayFlag13(auxData, view);
+  s.textHidden = Data::getDisplayFlag1(auxData, view);
+  s.patternComponentsShown = Data::getDisplayFlag4(auxData, view);
+  s.constructionShown = Data::getDisplayFlag12(auxData, view);
+  s.fillShown = Data::getDisplayFlag16(auxData, view);
+  s.lineWeightsShown = Data::getDisplayFlag3(auxData, view);
+  s.tagsShown = Data::getDisplayFlagB12Clear(auxData, view);
+  s.transparencyShown = Data::getDisplayFlagB6(auxData, view);
+  s.primaryAreaFilter = Data::getDisplayFlagC0(auxData, view);
   return s;
 }
 

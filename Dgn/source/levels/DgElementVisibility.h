@@ -11,6 +11,7 @@
 #include "OdCmEntityColor.h"
 
 class OdDgView;
+class OdGiAuxDataForDgDatabase;
 
 // The display switches of a view. Defaults are those of a view that says
 // nothing.
@@ -27,11 +28,15 @@ struct OdDgDisplaySwitches
   bool lineWeightsShown = true;
   bool byCellResolution = false;
 
-  // The switches a view's flag words give: dimensions bit 13, text hidden
-  // bit 1, pattern components bit 4, construction bit 12 and fill bit 16 of
-  // the first word; tags shown while bit 12 of the second word is clear,
-  // transparency shown by its bit 6. The others keep their defaults.
-  static OdDgDisplaySwitches fromView(const OdDgView& view);
+  // The switches as the drawing reads them, each by the one rule: the
+  // drawing data's bit when there is data, else the view's, else the
+  // default. Dimensions are switch 13, text hidden 1, pattern components 4,
+  // construction 12, fill 16 and line weights 3 of the first flag word;
+  // tags shown B12Clear and transparency shown B6 of the second word; the
+  // primary area filter the view's separate switch (C0).
+  static OdDgDisplaySwitches fromDrawing(const OdGiAuxDataForDgDatabase* auxData, const OdDgView* view);
+  // The view's switches alone.
+  static OdDgDisplaySwitches fromView(const OdDgView& view) { return fromDrawing(nullptr, &view); }
 };
 
 // The view behind an id: null for a null id or one that opens to nothing;

@@ -23,7 +23,6 @@ namespace
 constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
 constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
 constexpr OdInt32 kWeightByLevel = -1;
-constexpr OdInt32 kWeightByCell = -2;
 // Bit of the traits' second flag word: line-style scale and modifiers are
 // the enclosing drawing's.
 constexpr OdUInt32 kKeepLineStyleScale = 0x08;
@@ -43,15 +42,15 @@ const OdDgLevelTableRecord* asLevel(const OdDgElement* e)
   return dynamic_cast<const OdDgLevelTableRecord*>(e);
 }
 
-// The view switches of the context's view; false without a view.
-bool viewSwitches(const OdGiContextForDgDatabase* context, OdDgDisplaySwitches& switches)
+// The display switches of the drawing: the drawing data's, else the
+// context's view's; false with neither.
+bool viewSwitches(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                  OdDgDisplaySwitches& switches)
 {
-  if (!context)
+  OdDgViewPtr view = context && !auxData ? context->openView() : OdDgViewPtr();
+  if (!auxData && view.isNull())
     return false;
-  OdDgViewPtr view = context->openView();
-  if (view.isNull())
-    return false;
-  switches = OdDgDisplaySwitches::fromView(*view);
+  switches = OdDgDisplaySwitches::fromDrawing(auxData, view.get());
   return true;
 }
 
@@ -99,11 +98,11 @@ bool isCurve(const OdDgElement& element)
 }
 } // namespace
 
-bool isElementVisibleForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase*,
+bool isElementVisibleForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
                              const OdDgElement& element)
 {
   OdDgDisplaySwitches switches;
-  const bool hasView = viewSwitches(context, switches);
+  const bool hasView = viewSwitches(context, auxData, switches);
   return odDgIsElementDisplayed(element, hasView ? &switches : nullptr);
 }
 
@@ -176,11 +175,11 @@ bool resolveFillColorForPrint(const OdGiContextForDgDatabase* context, const OdG
   return true;
 }
 
-OdUInt32 resolveTransparencyForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase*,
+OdUInt32 resolveTransparencyForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
                                     const OdDgElement& element)
 {
   OdDgDisplaySwitches switches;
-  const bool hasView = viewSwitches(context, switches);
+  const bool hasView = viewSwitches(context, auxData, switches);
   return odDgResolveDrawTransparency(element, hasView ? &switches : nullptr);
 }
 
@@ -224,13 +223,9 @@ bool resolveLineWeightForDraw(const OdGiContextForDgDatabase* context, const OdG
 {
   if (!context)
     return false;
-  const OdInt32 w = element.getLineWeight();
-  if (w == kWeightByLevel || w == kWeightByCell)
-  {
-    weight = context->isLineWeightDisplayOn() ? w : 0;
-    return true;
-  }
-  return context->resolveLineWeight(w, weight, level, auxData, true, false);
+  // The view's weight switch and the level's override weight decide; by
+  // level and by cell pass as they are.
+  return context->resolveLineWeight(element.getLineWeight(), weight, level, auxData, true, true);
 }
 
 bool resolveLineWeightForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
@@ -259,13 +254,9 @@ bool resolveLineStyleForDraw(const OdGiContextForDgDatabase* context, const OdGi
 {
   if (!context)
     return false;
-  const OdInt32 s = element.getLineStyleEntryId();
-  if (s == kStyleByLevel || s == kStyleByCell)
-  {
-    style = s;
-    return true;
-  }
-  return context->resolveLineStyle(s, style, level, auxData, false);
+  // The level's override style and the view's custom-style switch decide;
+  // by level and by cell pass as they are.
+  return context->resolveLineStyle(element.getLineStyleEntryId(), style, level, auxData, true);
 }
 
 bool resolveLineStyleForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,

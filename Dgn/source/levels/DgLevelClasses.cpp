@@ -758,7 +758,7 @@ void OdDgLevelTableRecord::subViewportDraw(OdGiViewportDraw* vd) const
   OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
   OdDgViewPtr view = dg ? dg->openView() : OdDgViewPtr();
   const bool overrides = dg && OdGiAuxDataForDgDatabase::getDisplayFlag10(aux.get(), view.get());
-  const bool builtInStylesOnly = !view.isNull() && OdGiAuxDataForDgDatabase::getDisplayFlag8(aux.get(), view.get());
+  const bool builtInStylesOnly = !view.isNull() && OdGiAuxDataForDgDatabase::getDisplayFlagB8(aux.get(), view.get());
   OdDgDatabase* db = database();
 
   if (dg)

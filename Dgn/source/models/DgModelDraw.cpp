@@ -217,7 +217,7 @@ bool skipUnloaded(const OdDgElementId& id)
 // drawing without a DGN context always does.
 bool leftToLayoutView(const OdDgElement& attachment, bool exclude, const OdGiContextForDgDatabase* dgn)
 {
-  return exclude && !attachment.recordBytes().empty() && (!dgn || dgn->isLayoutReferenceMode()) &&
+  return exclude && !attachment.recordBytes().empty() && (!dgn || dgn->getDeferReferences()) &&
          odDgReferenceGetLayoutSetupFlag(attachment);
 }
 } // namespace

@@ -81,6 +81,15 @@ public:
 #undef DG_VIEW_FLAG1
 #undef DG_VIEW_FLAG2
 #undef DG_VIEW_FLAG2_CLEAR
+  // The view's separate display switch, kept with the open view only (no
+  // file holds it): while set, cells of the primary class show only when
+  // their own visibility test lets them. Write check first.
+  OdUInt8 getPrimaryCellSwitch() const { return m_primaryCellSwitch; }
+  void setPrimaryCellSwitch(OdUInt8 value)
+  {
+    assertWriteEnabled(false, false);
+    m_primaryCellSwitch = value;
+  }
   // The window as a device rectangle (left, bottom, right, top), each
   // zero-extended; set truncates each to 16 bits.
   std::array<OdInt64, 4> getWindowRectangle() const;
@@ -274,6 +283,7 @@ private:
   mutable bool m_dependentCached[2] = {false, false};
   OdDgElementPtr m_distantLight;
   std::unique_ptr<OdDgElementStub> m_distantLightStub;
+  OdUInt8 m_primaryCellSwitch = 0;
   // Runs `f` on a copy of the fields and stores them when it answers true.
   template <class F> bool change(F f);
 };

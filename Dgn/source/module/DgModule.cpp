@@ -39,7 +39,9 @@
 #include "cloning/DgCloningServices.h"
 #include "symbology/DgSymbology.h"
 #include "linestyles/DgImportLineStylePE.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgLayerOverrides.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "elements/DgOverrules.h"
 #include "extensions/DgPropertyAttributes.h"
 #include "storage/DgProxyClass.h"
@@ -172,7 +174,12 @@ void odDgInitialize()
     odDgRegisterReactorAndSummaryClasses(g_undo);
     odDgRegisterModelReactorClass(g_undo);
     registerClass<OdGsDeviceForDgModel>();
+    // The drawing context, its variants and its drawing data.
+    registerClass<OdGiContextForDgDatabase>();
+    registerClass<OdGiContextForDgDatabaseToDisplayStyleSupport>();
+    registerClass<OdGiContextForDgDatabaseToPlotStyleSupport>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
+    registerClass<OdGiAuxDataForDgDatabase>();
     registerClass<OdDgAttributeLinkage>();
     registerClass<OdDgElementOverrule>();
     registerClass<OdDgGeometryOverrule>();

@@ -192,90 +192,12 @@ void applyBRepCellScale(OdDgElement* element, double factor, double unitsFactor)
   brepCellScale(element, factor, unitsFactor, 0);
 }
 
-OdGiAuxDataForDgDatabasePtr OdGiAuxDataForDgDatabase::fromMasterDatabase(OdDgDatabase* database)
-{
-  OdDgDatabase* master = odDgGetMasterDatabase(database);
-  if (!master)
-    return OdGiAuxDataForDgDatabasePtr();
-  OdRxObjectPtr data = master->getAuxData();
-  return OdGiAuxDataForDgDatabasePtr(dynamic_cast<OdGiAuxDataForDgDatabase*>(data.get()));
-}
-
-void OdGiAuxDataForDgDatabase::pushReferenceAttachment(const OdDgElement* attachment, bool flag)
-{
-  if (!attachment || attachment->getElementType() != 100)
-    return;
-  ReferenceEntry entry;
-  entry.id = attachment->elementId();
-  // A copy outside the database still names the attachment it was made
-  // from through the handle its record keeps.
-  if (entry.id.isNull() && attachment->database() && attachment->header().elementId != 0)
-    entry.id = attachment->database()->getElementId(attachment->header().elementId);
-  OdDgReferenceFields fields;
-  if (fields.read(*attachment))
-    entry.number = static_cast<OdUInt16>(fields.attachmentNumber);
-  entry.flags = flag ? 1 : 0;
-  m_references.push_back(entry);
-}
-
-OdGiAuxDataForDgDatabasePtr OdGiAuxDataForDgDatabase::fromSubEntityTraits(const OdGiSubEntityTraits* traits)
-{
-  if (!traits)
-    return OdGiAuxDataForDgDatabasePtr();
-  return OdGiAuxDataForDgDatabasePtr(dynamic_cast<OdGiAuxDataForDgDatabase*>(traits->auxData()));
-}
-
-bool OdGiAuxDataForDgDatabase::getDisplayFlag4(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
-{
-  if (auxData)
-    return (auxData->getFlags() & 0x10) != 0;
-  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
-    return v->getViewFlag4();
-  return true;
-}
-
-bool OdGiAuxDataForDgDatabase::getDisplayFlag5(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
-{
-  if (auxData)
-    return (auxData->getFlags() & 0x20) != 0;
-  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
-    return v->getViewFlag5();
-  return true;
-}
-
-bool OdGiAuxDataForDgDatabase::getDisplayFlag6(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
-{
-  if (auxData)
-    return (auxData->getFlags() & 0x40) != 0;
-  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
-    return v->getViewFlag6();
-  return true;
-}
-
-bool OdGiAuxDataForDgDatabase::getDisplayFlag10(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
-{
-  if (auxData)
-    return (auxData->getFlags() & 0x400) != 0;
-  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
-    return v->getViewFlag10();
-  return false;
-}
-
-bool OdGiAuxDataForDgDatabase::getDisplayFlag8(const OdGiAuxDataForDgDatabase* auxData, const OdDgElement* view)
-{
-  if (auxData)
-    return (auxData->getFlags2() & 0x100) != 0;
-  if (const OdDgView* v = dynamic_cast<const OdDgView*>(view))
-    return v->getViewFlagB8();
-  return false;
-}
-
 double getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context)
 {
   if (rootModel(element).isNull())
     return 1.0;
   OdGiAuxDataForDgDatabasePtr aux = drawingData(element, context);
-  if (aux.isNull() || (aux->getFlags() & OdGiAuxDataForDgDatabase::kNoAnnotationScaling))
+  if (aux.isNull() || !aux->annotationScaling())
     return 1.0;
   return orOne(aux->getScale());
 }
@@ -308,7 +230,7 @@ bool usesAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* conte
   if (!annotationOf(element, flag, s) || !flag)
     return false;
   OdGiAuxDataForDgDatabasePtr aux = drawingData(element, context);
-  if (aux.isNull() || (aux->getFlags() & OdGiAuxDataForDgDatabase::kNoAnnotationScaling))
+  if (aux.isNull() || !aux->annotationScaling())
     return false;
   // A scale typed as 2.0000000001 is stored a few units in the last place
   // beyond 1e-10 from 2: the tolerance allows for that rounding.

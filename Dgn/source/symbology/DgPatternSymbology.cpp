@@ -6,6 +6,8 @@
 #include "symbology/DgSymbology.h"
 
 #include "elements/DgElementHooks.h"
+#include "symbology/DgContextResolution.h"
+#include "symbology/DgLineStyleScaleReactors.h"
 
 #include "geometry/DgColorTableElement.h"
 #include "database/DgDatabase.h"
@@ -93,17 +95,21 @@ bool plainLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level, boo
 }
 } // namespace
 
+// The print-style context's class lives beside its weight resolution.
+RX_CONS_DEFINE_MEMBERS(OdGiContextForDgDatabaseToPlotStyleSupport, OdGiContextForDgDatabaseToDisplayStyleSupport,
+                       OdGiContextForDgDatabaseToPlotStyleSupport)
+
 bool OdGiContextForDgDatabaseToPlotStyleSupport::resolveLineWeight(OdInt32 weight, OdInt32& out,
                                                                    const OdDgElement* level,
                                                                    const OdGiAuxDataForDgDatabase* auxData,
-                                                                   bool displaySwitch, bool levelSwitch) const
+                                                                   bool weightDisplay, bool levelSymbology) const
 {
   if (m_weightPushed)
   {
     out = m_pushedWeight;
     return true;
   }
-  return OdGiContextForDgDatabase::resolveLineWeight(weight, out, level, auxData, displaySwitch, levelSwitch);
+  return OdGiContextForDgDatabase::resolveLineWeight(weight, out, level, auxData, weightDisplay, levelSymbology);
 }
 
 bool OdGiContextForDgDatabaseToPlotStyleSupport::cachedPlotStyleColor(const OdDgElement& element,
@@ -215,8 +221,7 @@ bool lineStyleLinetype(const OdDgElement& element, OdGiLinetype& out)
 void odDgRegisterSymbology()
 {
   OdDgElementHooks& hooks = odDgElementHooks();
-  hooks.resolveColor = &plainColor;
-  hooks.resolveLineStyle = &plainLineStyle;
-  hooks.resolveLineWeight = &plainLineWeight;
   hooks.lineStyleLinetype = &lineStyleLinetype;
+  odDgRegisterContextResolution();
+  odDgRegisterLineStyleScaleReactors();
 }

@@ -78,7 +78,10 @@ bool OdDgTextContextResolver::resolveColor(OdUInt32 dgnColor, const OdDgElement*
     out = c;
     return true;
   }
-  if (!m_context.resolveColor(dgnColor, c, level, m_aux.get(), byCell != 0, m_text.database()))
+  // A text of no database has no colour table the context could use: its
+  // colour is taken as it is.
+  if (!m_context.resolveColor(dgnColor, c, level, m_aux.get(), m_levelSymbology, m_text.database()) &&
+      !OdDgTextDecorationResolver::resolveColor(dgnColor, level, fill, byCell, c))
     return false;
   if (print && print->getFillColorKind() == OdDgPlotStyleData::kFillGray)
     print->resolveFillColor(c, database());
@@ -100,8 +103,9 @@ bool OdDgTextContextResolver::resolveLineWeight(OdUInt32& weight, const OdDgElem
   if (!m_context.isLineWeightDisplayOn())
     return false;
   OdInt32 out = 0;
+  // Without a database the weight is taken as it is.
   if (!m_context.resolveLineWeight(static_cast<OdInt32>(weight), out, level, m_aux.get(), false, m_levelSymbology))
-    return false;
+    return OdDgTextDecorationResolver::resolveLineWeight(weight, level);
   weight = static_cast<OdUInt32>(out);
   return true;
 }
