@@ -27,3 +27,4 @@
 #include "text/DgTableElement.h"
 #include "references/DgRasterComponentElements.h"
 #include "tables/DgTables.h"
+#include "displaystyles/DgDisplayStyleTable.h"
