@@ -3,6 +3,7 @@
 // element, and views naming their style through it.
 #include <gtest/gtest.h>
 
+#include "database/DgDatabaseHooks.h"
 #include "database/DgHostAppServices.h"
 #include "DisplayStyleFixtures.h"
 #include "models/DgViewClasses.h"
@@ -211,4 +212,30 @@ TEST_F(DisplayStyleTable, ViewsNameTheirStyleByIndexIncludingZero)
   EXPECT_TRUE(view->getDisplayStyleId().isNull());
   view->setDisplayStyleId(OdDgElementId());
   EXPECT_EQ(view->getDisplayStyleIndex(), -1);
+}
+
+TEST_F(DisplayStyleTable, ASaveHidesTheRecordsWhileItWritesTheTable)
+{
+  add("a", 0);
+  const OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
+  ASSERT_TRUE(hooks.storeDisplayStyleRecords && hooks.displayStyleRecordsStored);
+  hooks.storeDisplayStyleRecords(*table);
+  EXPECT_TRUE(table->getHideRecordsFlag());
+  EXPECT_TRUE(table->createIterator().isNull());
+  EXPECT_EQ(table->getXAttributes(OdDgDisplayStyleTableRecord::kDocumentHandler).size(), 1u);
+  hooks.displayStyleRecordsStored(*table);
+  EXPECT_FALSE(table->getHideRecordsFlag());
+  EXPECT_EQ(indices(), (std::vector<OdInt32>{0}));
+  // A table without live records is not hidden.
+  OdDgDatabasePtr other = services->createDatabase();
+  OdDgDisplayStyleTablePtr empty = other->getDisplayStyleTable(kDgOpenForWrite);
+  hooks.storeDisplayStyleRecords(*empty);
+  EXPECT_FALSE(empty->getHideRecordsFlag());
+  // A whole save leaves the records visible and the table as it was.
+  const std::string path = std::string(::testing::TempDir()) + "/hidden_styles.dgn";
+  const OdDgByteArray before = table->xAttributeSet();
+  db->writeFile(OdString(path.c_str()));
+  EXPECT_FALSE(table->getHideRecordsFlag());
+  EXPECT_EQ(table->xAttributeSet(), before);
+  std::remove(path.c_str());
 }
