@@ -5,6 +5,7 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "cells/DgSharedCellElements.h"
 #include "geometry/DgColorTableElement.h"
 #include "levels/DgElementTemplateElement.h"
@@ -74,6 +75,7 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
     {kDgColorBookClass, OdDgColorBook::desc()},
     {kDgEnvironmentMapTableClass, OdDgEnvironmentMapTable::desc()},
     {kDgPrintStyleTableRecordClass, OdDgPrintStyleTableRecord::desc()},
+    {kDgDisplayStyleTableClass, OdDgDisplayStyleTable::desc()},
   };
   ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), static_cast<std::size_t>(kDgDatabaseKindClassCount));
   for (const auto& row : rows)

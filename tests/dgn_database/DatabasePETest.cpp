@@ -1,6 +1,7 @@
 // What host code asks of a DGN database and its layouts: page settings and
 // their defaults, layouts by name, the built-in linetypes, the palette and
 // the printable area of a page.
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include <cmath>

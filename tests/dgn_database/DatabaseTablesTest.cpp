@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"

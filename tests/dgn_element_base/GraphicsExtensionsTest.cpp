@@ -2,6 +2,7 @@
 // display style and line-style data.
 #include <gtest/gtest.h>
 
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"

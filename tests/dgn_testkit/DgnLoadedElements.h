@@ -2,6 +2,7 @@
 // the elements of a file carry.
 #pragma once
 
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "database/DgDatabase.h"
 #include "elements/DgRecordOnlyElements.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"

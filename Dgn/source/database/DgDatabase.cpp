@@ -1235,13 +1235,21 @@ void OdDgDatabase::savePrepared(Save&& save)
   catch (...)
   {
     if (styles.get())
+    {
+      if (auto stored = odDgDatabaseHooks().displayStyleRecordsStored)
+        stored(*styles);
       styles->setXAttributeSet(keptStyles);
+    }
     abortTransaction();
     dropSaveAdditions(mark);
     throw;
   }
   if (styles.get())
+  {
+    if (auto stored = odDgDatabaseHooks().displayStyleRecordsStored)
+      stored(*styles);
     styles->setXAttributeSet(keptStyles);
+  }
   abortTransaction();
   dropSaveAdditions(mark);
 }
@@ -1627,10 +1635,12 @@ OdDgElementPtr OdDgDatabase::createdExtendedTable(OdDgElementId& id, OdRxClass* 
   return table;
 }
 
-OdSmartPtr<OdDgDisplayStyleTable> OdDgDatabase::getDisplayStyleTable(int mode)
+OdDgElementPtr OdDgDatabase::displayStyleTableElement(int mode)
 {
-  return odDgCastTable<OdDgDisplayStyleTable>(
-    createdExtendedTable(m_displayStyleTableId, OdDgDisplayStyleTable::desc(), mode, kDisplayStyleTableType));
+  OdRxClass* cls = odDgDatabaseKindClass(kDgDisplayStyleTableClass);
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  return createdExtendedTable(m_displayStyleTableId, cls, mode, kDisplayStyleTableType);
 }
 
 OdDgElementPtr OdDgDatabase::getColorTableElement()
@@ -1692,7 +1702,7 @@ void OdDgDatabase::bindFileTables()
     markMemberTable(m_tables[i].get());
   }
   m_colorTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgColorTableClass)));
-  m_displayStyleTableId = idOf(findLoaded(OdDgDisplayStyleTable::desc()));
+  m_displayStyleTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgDisplayStyleTableClass)));
   m_environmentMapTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgEnvironmentMapTableClass)));
   if (OdDgElementPtr styles = m_displayStyleTableId.openObject())
     if (auto load = odDgDatabaseHooks().loadDisplayStyleRecords)

@@ -208,6 +208,9 @@ public:
   // default DGN palette; the root dictionary's handle goes into the design
   // file header.
   OdSmartPtr<OdDgDisplayStyleTable> getDisplayStyleTable(int mode = kDgOpenForRead);
+  // The display style table as an element (its class is the display style
+  // kind's, displaystyles/DgDisplayStyleTable.h).
+  OdDgElementPtr displayStyleTableElement(int mode = kDgOpenForRead);
   OdSmartPtr<OdDgEnvironmentMapTable> getEnvironmentMapTable(int mode = kDgOpenForRead);
   OdSmartPtr<OdDgColorTable> getColorTable(int mode = kDgOpenForRead);
   // The table getColorTable opens for read, as an element: null when the

@@ -42,6 +42,7 @@ enum OdDgDatabaseKindClass
   kDgColorBookClass,
   kDgEnvironmentMapTableClass,
   kDgPrintStyleTableRecordClass,
+  kDgDisplayStyleTableClass,
   kDgDatabaseKindClassCount
 };
 
@@ -98,7 +99,15 @@ struct OdDgDatabaseHooks
   // After a read the display style table's styles become records of their
   // own; before a save they go back into the table as the file keeps them.
   void (*loadDisplayStyleRecords)(OdDgDatabase& db, OdDgElement& table) = nullptr;
+  // The store also hides the records while the table element is written;
+  // once the file is written (or the save failed) they show again.
   void (*storeDisplayStyleRecords)(OdDgElement& table) = nullptr;
+  void (*displayStyleRecordsStored)(OdDgElement& table) = nullptr;
+  // The first live style of the database's table with that index (0
+  // included), or the null id; and the index of a style (false for an
+  // element that is no display style).
+  OdDgElementId (*displayStyleOfIndex)(OdDgDatabase& db, OdInt32 index) = nullptr;
+  bool (*displayStyleIndex)(const OdDgElement& record, OdInt32& index) = nullptr;
 
   // ---- resources
   // The services made a database: the resource fonts and line styles of

@@ -19,6 +19,7 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "displaystyles/DgDisplayStyleTable.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 #include "elements/DgOverruleLookup.h"
 
 #include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
 #include "elements/DgEditorServices.h"
 #include "elements/DgElementHooks.h"
 #include "OdError.h"
@@ -34,48 +35,22 @@ OdResult OdDgGraphicsElementPE::getRange(const OdDgElement* element, OdGeExtents
   return eOk;
 }
 
-namespace
-{
-// A display style record keeps its settings in its style X-attribute; the
-// X-attribute's id is the entry number elements and views name it by.
-constexpr OdUInt32 kDisplayStyleHandler = 0x58660000;
-
-bool entryNumberOf(const OdDgElement& record, OdInt32& number)
-{
-  const std::vector<OdDgXAttributeEntry> styles = record.getXAttributes(kDisplayStyleHandler);
-  if (styles.empty())
-    return false;
-  number = static_cast<OdInt32>(styles.front().xAttributeId);
-  return true;
-}
-} // namespace
-
+// Display styles are the display style kind's: the database hooks find a
+// style by its index and tell a style's index.
 OdDgElementPtr OdDgDisplayStyleGraphicsElementPE::getDisplayStyle(const OdDgElement* element, OdDgOpenMode mode) const
 {
   if (!element || !element->database())
     return OdDgElementPtr();
   const OdInt32 number = element->getDisplayStyleIndex();
-  if (number < 0)
+  const auto find = odDgDatabaseHooks().displayStyleOfIndex;
+  if (number < 0 || !find)
     return OdDgElementPtr();
-  OdSmartPtr<OdDgDisplayStyleTable> table = element->database()->getDisplayStyleTable(kDgOpenForRead);
-  if (table.isNull())
-    return OdDgElementPtr();
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr entry = id.openObject();
-    OdInt32 entryNumber = -1;
-    if (entry.isNull() || !entryNumberOf(*entry, entryNumber) || entryNumber != number)
-      continue;
-    if (!OdDgDisplayStyleTableRecord::desc() || !entry->isKindOf(OdDgDisplayStyleTableRecord::desc()))
-      throw OdError(eNotThatKindOfClass);
-    // Records are shared: only a caller that wants to change it opens it.
-    if (mode == kDgForWrite)
-      entry->setOpenMode(kDgForWrite);
-    return entry;
-  }
-  return OdDgElementPtr();
+  const OdDgElementId id = find(*element->database(), number);
+  OdDgElementPtr entry = id.isNull() ? OdDgElementPtr() : id.openObject();
+  // Records are shared: only a caller that wants to change it opens it.
+  if (entry.get() && mode == kDgForWrite)
+    entry->setOpenMode(kDgForWrite);
+  return entry;
 }
 
 OdResult OdDgDisplayStyleGraphicsElementPE::setDisplayStyle(OdDgElement* element, const OdDgElement* record) const
@@ -84,12 +59,12 @@ OdResult OdDgDisplayStyleGraphicsElementPE::setDisplayStyle(OdDgElement* element
     return eNullObjectPointer;
   if (!record)
     return element->setDisplayStyleIndex(-1);
-  if (!OdDgDisplayStyleTableRecord::desc() || !record->isKindOf(OdDgDisplayStyleTableRecord::desc()))
-    return eNotThatKindOfClass;
-  // A record that has not been given its style X-attribute has no number
-  // yet: storing one would name some other style.
+  const auto indexOf = odDgDatabaseHooks().displayStyleIndex;
   OdInt32 number = -1;
-  if (!entryNumberOf(*record, number) || number < 0)
+  if (!indexOf || !indexOf(*record, number))
+    return eNotThatKindOfClass;
+  // A negative index names no style.
+  if (number < 0)
     return eInvalidInput;
   return element->setDisplayStyleIndex(number);
 }

@@ -1,5 +1,7 @@
 #include "extensions/DgNamedControls.h"
 
+#include "displaystyles/DgDisplayStyleTable.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -23,7 +25,6 @@ namespace
 {
 constexpr OdUInt32 kLibraryNameHandler = 0x56D2003D;
 constexpr OdUInt32 kTemplateHeaderHandler = 0x583B0001;
-constexpr OdUInt32 kDisplayStyleHandler = 0x58660000;
 constexpr OdUInt32 kElementSchemaHandler = 0xECDA0000;
 const wchar_t kItemTypePrefix[] = L"DgnCustomItemTypes_";
 constexpr int kItemTypePrefixLength = 19;
@@ -303,181 +304,58 @@ OdDgElementId odDgElementTemplateTableGetAt(OdDgDatabase* db, const OdString& na
 
 // ---------------------------------------------------------------------------
 
+// The display style functions of the named controls answer through the
+// display style records and their table.
 namespace
 {
-OdSmartPtr<OdDgProcessedXmlXAttribute> styleDocument(const OdDgElement& record)
+OdDgDisplayStyleTableRecord& styleRecord(const OdDgElement& record)
 {
-  return firstXAttribute<OdDgProcessedXmlXAttribute>(record, kDisplayStyleHandler);
+  const OdDgDisplayStyleTableRecord* r = dynamic_cast<const OdDgDisplayStyleTableRecord*>(&record);
+  if (!r)
+    throw OdError(eNotThatKindOfClass);
+  return const_cast<OdDgDisplayStyleTableRecord&>(*r);
+}
+
+OdDgDisplayStyleTable* styleTable(const OdDgElement* table)
+{
+  OdDgDisplayStyleTable* t = dynamic_cast<OdDgDisplayStyleTable*>(const_cast<OdDgElement*>(table));
+  if (table && !t)
+    throw OdError(eNotThatKindOfClass);
+  return t;
 }
 } // namespace
 
 OdString odDgDisplayStyleName(const OdDgElement& record)
 {
-  OdSmartPtr<OdDgProcessedXmlXAttribute> doc = styleDocument(record);
-  OdDgProcessedXmlItem item;
-  if (doc.isNull() || !doc->itemList().getItem(OdString("Name"), item))
-    return OdString();
-  return item.getDecodedText();
+  return styleRecord(record).getName();
 }
 
 void odDgSetDisplayStyleName(OdDgElement& record, const OdString& name)
 {
-  OdSmartPtr<OdDgProcessedXmlXAttribute> doc = styleDocument(record);
-  const std::vector<OdDgXAttributeEntry> old = record.getXAttributes(kDisplayStyleHandler);
-  if (doc.isNull() || old.empty())
-    throw OdError(eInvalidInput, OdString("The display style has no style document"));
-  OdDgProcessedXmlItemList list = doc->itemList();
-  list.setItem(OdDgProcessedXmlItem::constructText(OdString("Name"), name));
-  doc->setItemList(list);
-  // The document's X-attribute id is the style's entry number: it stays.
-  const OdUInt32 id = old.front().xAttributeId;
-  record.removeXAttributes(kDisplayStyleHandler);
-  const std::vector<OdUInt8>& data = doc->getData();
-  record.addXAttribute(kDisplayStyleHandler, id, OdDgByteArray(data.begin(), data.end()));
+  styleRecord(record).setName(name);
 }
 
 OdDgElementId odDgDisplayStyleTableGetAt(const OdDgElement* table, const OdString& name)
 {
-  if (!table)
-    return OdDgElementId();
-  return firstMember(table->childIds(), [&](const OdDgElement& e) {
-    if (!e.isKindOf(OdDgDisplayStyleTableRecord::desc()))
-      throw OdError(eNotThatKindOfClass);
-    return odDgDisplayStyleName(e) == name;
-  });
-}
-
-void odDgRegisterDisplayStyleHooks(OdDgElementTypeTable& table)
-{
-  OdDgKindHooks hooks;
-  hooks.componentsAreRecords = [](const OdDgElement& element) {
-    return !element.isKindOf(OdDgDisplayStyleTable::desc());
-  };
-  table.registerKindHooks(107, hooks);
+  OdDgDisplayStyleTable* t = styleTable(table);
+  return t ? t->getAt(name) : OdDgElementId();
 }
 
 void odDgDisplayStyleTableAdd(OdDgElement* table, OdDgElement* record, bool checkNames)
 {
   if (!table || !record)
     throw OdError(eNullObjectPointer);
-  if (checkNames)
-  {
-    const OdString name = odDgDisplayStyleName(*record);
-    if (name.isEmpty())
-      throw OdError(eEmptyRecordName);
-    if (!odDgDisplayStyleTableGetAt(table, name).isNull())
-      throw OdError(eDuplicateRecordName);
-  }
-  table->appendChildId(record->elementId());
-  record->setOwnerId(table->elementId());
-  if (OdDgElementStub* stub = record->elementId().stub())
-    stub->owner = table->elementId().stub();
+  styleTable(table)->add(&styleRecord(*record), checkNames);
 }
-
-namespace
-{
-constexpr OdUInt64 kDisplayStyleRecordHandles = 0xF00000;
-constexpr OdUInt32 kStyleCompanions[] = {0x58EA1000, 0x58EA1001, 0x58EA1003};
-constexpr OdUInt32 kExtendedTypeHandler = 0x56EC0000;
-constexpr OdUInt32 kDisplayStyleTableType = 0x006F0000;
-} // namespace
 
 void odDgLoadDisplayStyleRecords(OdDgDatabase& db, OdDgElement& table)
 {
-  OdDgRawXAttributeSet set;
-  const OdDgByteArray& bytes = table.xAttributeSet();
-  if (bytes.empty() || !set.parse(bytes.data(), bytes.size()) || !set.has(kDisplayStyleHandler))
-    return;
-  OdRxClass* cls = OdDgDisplayStyleTableRecord::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  const std::vector<OdDgXAttributeEntry> entries = set.entries();
-  std::vector<bool> taken(entries.size(), false);
-  for (std::size_t i = 0; i < entries.size(); ++i)
-  {
-    if (entries[i].handlerId != kDisplayStyleHandler)
-      continue;
-    OdDgElementPtr record = OdDgElement::cast(cls->create().get());
-    if (record.isNull())
-      throw OdError(eNotThatKindOfClass);
-    const OdUInt32 number = entries[i].xAttributeId;
-    const OdDgElementId id = db.addTableOwnedRecord(record.get(), kDisplayStyleRecordHandles + number, table.elementId());
-    OdDgRawXAttributeSet own;
-    own.setOwnerHandle(id.getHandle());
-    own.append(entries[i]);
-    taken[i] = true;
-    for (OdUInt32 companion : kStyleCompanions)
-      for (std::size_t j = 0; j < entries.size(); ++j)
-        if (!taken[j] && entries[j].handlerId == companion && entries[j].xAttributeId == number)
-        {
-          own.append(entries[j]);
-          taken[j] = true;
-          break;
-        }
-    record->setXAttributeSet(own.toBytes());
-    odDgDisplayStyleTableAdd(&table, record.get(), false);
-  }
-  for (std::size_t i = entries.size(); i-- > 0;)
-    if (taken[i])
-      set.removeAt(i);
-  table.setXAttributeSet(set.toBytes());
+  styleTable(&table)->loadRecordsFromXAttributes(db);
 }
 
 void odDgStoreDisplayStyleRecords(OdDgElement& table)
 {
-  OdDgRawXAttributeSet set;
-  const OdDgByteArray& bytes = table.xAttributeSet();
-  if (!bytes.empty() && !set.parse(bytes.data(), bytes.size()))
-    return;
-  set.setOwnerHandle(table.elementId().getHandle());
-  set.remove(kDisplayStyleHandler);
-  // The companions stay on their records, so an earlier save left copies
-  // on the table; other X-attributes of that kind and number are kept.
-  const auto removeCopy = [&set](const OdDgXAttributeEntry& e) {
-    for (std::size_t i = set.entries().size(); i-- > 0;)
-    {
-      const OdDgXAttributeEntry& o = set.entries()[i];
-      if (o.handlerId == e.handlerId && o.xAttributeId == e.xAttributeId && o.data == e.data)
-        set.removeAt(i);
-    }
-  };
-  for (const OdDgElementId& id : table.childIds())
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr record = id.openObject();
-    if (record.isNull())
-      continue;
-    if (!record->isKindOf(OdDgDisplayStyleTableRecord::desc()))
-      throw OdError_NotThatKindOfClass(record->isA(), OdDgDisplayStyleTableRecord::desc());
-    const std::vector<OdDgXAttributeEntry> own = record->getAllXAttributes();
-    const auto doc = std::find_if(own.begin(), own.end(),
-                                  [](const OdDgXAttributeEntry& e) { return e.handlerId == kDisplayStyleHandler; });
-    // A record that was never given its document has no number to go by.
-    if (doc == own.end())
-      continue;
-    const OdUInt32 number = doc->xAttributeId;
-    set.append(*doc);
-    for (const OdDgXAttributeEntry& e : own)
-    {
-      if (e.handlerId == kDisplayStyleHandler)
-        continue;
-      OdDgXAttributeEntry copy = e;
-      copy.xAttributeId = number;
-      removeCopy(copy);
-      set.append(copy);
-    }
-  }
-  const OdDgXAttributeEntry type = odDgExtendedTypeXAttribute(kDisplayStyleTableType);
-  // One that says it already stays where it is, so that a table read and
-  // written again keeps its X-attributes in their order.
-  const std::vector<const OdDgXAttributeEntry*> types = set.find(kExtendedTypeHandler);
-  if (types.size() != 1 || types.front()->xAttributeId != 1 || types.front()->data != type.data)
-  {
-    set.remove(kExtendedTypeHandler);
-    set.append(type);
-  }
-  table.setXAttributeSet(set.toBytes());
+  styleTable(&table)->storeRecordsAsXAttributes();
 }
 
 // ---------------------------------------------------------------------------
@@ -726,11 +604,4 @@ void odDgDictionaryAdd(OdDgElement& dictionary, OdDgElement& entry)
   entry.setOwnerId(dictionary.elementId());
   if (OdDgElementStub* stub = entry.elementId().stub())
     stub->owner = dictionary.elementId().stub();
-}
-
-void odDgRegisterDisplayStyleDatabaseHooks()
-{
-  OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
-  hooks.loadDisplayStyleRecords = &odDgLoadDisplayStyleRecords;
-  hooks.storeDisplayStyleRecords = &odDgStoreDisplayStyleRecords;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "elements/DgElement.h"
 
 class OdDgDatabase;
@@ -82,22 +83,21 @@ void odDgElementTemplateAddChild(OdDgElement& group, OdDgElement& child);
 OdDgElementId odDgElementTemplateTableGetAt(OdDgDatabase* db, const OdString& name);
 
 // ---------------------------------------------------------------------------
-// Display style records: the name is the "Name" of the style's XML
-// document, its display style X-attribute (0x5866/0).
+// Display style records (displaystyles/DgDisplayStyleTable.h): their name,
+// the "Name" of the style's document, and the table's look-up and add.
+// OdError(eNotThatKindOfClass) for an element that is no display style
+// record or table.
 
 OdString odDgDisplayStyleName(const OdDgElement& record);
-// OdError(eInvalidInput) for a record without a readable style document.
 void odDgSetDisplayStyleName(OdDgElement& record, const OdString& name);
 // The first live record of the table of that exact name.
 OdDgElementId odDgDisplayStyleTableGetAt(const OdDgElement* table, const OdString& name);
-// Files the record in the table. With `checkNames` an empty name is
-// refused (eEmptyRecordName) and so is one the table holds
-// (eDuplicateRecordName); nothing is added then.
+// Files the record in the table (OdDgDisplayStyleTable::add).
 void odDgDisplayStyleTableAdd(OdDgElement* table, OdDgElement* record, bool checkNames);
+// The table's load and store of its styles (OdDgDisplayStyleTable).
+void odDgLoadDisplayStyleRecords(OdDgDatabase& db, OdDgElement& table);
+void odDgStoreDisplayStyleRecords(OdDgElement& table);
 class OdDgElementTypeTable;
-// Display styles travel as X-attributes of their table (type 107), which
-// the save puts there: a save writes no records for them.
-void odDgRegisterDisplayStyleHooks(OdDgElementTypeTable& table);
 
 // The refinements of the named controls, each registered for its record
 // type: tag set table members (39: item type libraries and EC schemas),
@@ -119,24 +119,6 @@ void odDgRegisterTagSetLoadRules(std::vector<std::function<void()>>& undo);
 // prototypes, and those whose extended type does not read) are read at once.
 void odDgRegisterApplicationDataLoadRules(std::vector<std::function<void()>>& undo);
 void odDgRegisterControlElementLoadRules(std::vector<std::function<void()>>& undo);
-// A file keeps the styles on the table element: per style its document and
-// up to three companions of the same id (type filter 0x58EA/4096, legend
-// 0x58EA/4097, azimuth and altitude 0x58EA/4099). After a read each style
-// becomes a record of the table, under handle 0xF00000 plus its number,
-// holding its document and the first companion of each kind; companions
-// that match no style stay on the table. A damaged set is left as it is.
-// OdError(eNotInitializedYet) while the record class is not registered.
-void odDgLoadDisplayStyleRecords(OdDgDatabase& db, OdDgElement& table);
-// Before a save the records go back: the table's documents are made anew
-// from its live records, each record's other X-attributes join them under
-// the record's number (replacing an identical copy an earlier save left),
-// and one extended type X-attribute (0x56EC/0, id 1) says what the table
-// is. The save of a database does this for the file and takes it back. A record of another class: OdError_NotThatKindOfClass.
-void odDgStoreDisplayStyleRecords(OdDgElement& table);
-// Gives the database (database/DgDatabaseHooks.h) the two calls above;
-// called while the DGN module starts.
-void odDgRegisterDisplayStyleDatabaseHooks();
-
 // ---------------------------------------------------------------------------
 // Prototype elements: index and name come from the description schema, the
 // first element schema X-attribute (0xECDA0000) of prototype index 0 whose

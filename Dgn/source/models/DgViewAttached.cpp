@@ -23,6 +23,7 @@
 #include "lights/DgLightElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
+#include "displaystyles/DgDisplayStyleTable.h"
 
 namespace
 {
@@ -50,38 +51,14 @@ OdDgModelPtr modelOfIndex(OdDgDatabase* db, OdInt32 index)
   return OdDgModelPtr();
 }
 
-// The live records of the display style table in their order.
-std::vector<OdDgElementId> displayStyles(OdDgDatabase* db)
-{
-  std::vector<OdDgElementId> out;
-  if (!db)
-    return out;
-  OdDgElementPtr table = db->getDisplayStyleTable().get();
-  if (table.isNull())
-    return out;
-  for (const OdDgElementId& id : table->childIds())
-    if (!id.isNull() && !id.isErased())
-      out.push_back(id);
-  return out;
-}
-
-OdUInt32 entryOf(const OdDgElement& record)
-{
-  const OdDgByteArray& bytes = record.recordBytes();
-  return odDgRawTableEntryNumber(record.header(), bytes.data(), bytes.size());
-}
-
+// The style a view names by its index: the table's first live record of
+// that index (0 included); null without a database, a table or the index.
 OdDgElementId styleOfEntry(OdDgDatabase* db, OdInt32 index)
 {
-  if (index < 0)
+  if (!db || index < 0)
     return OdDgElementId();
-  for (const OdDgElementId& id : displayStyles(db))
-  {
-    OdDgElementPtr record = id.openObject();
-    if (!record.isNull() && entryOf(*record) == static_cast<OdUInt32>(index))
-      return id;
-  }
-  return OdDgElementId();
+  OdDgDisplayStyleTablePtr table = db->getDisplayStyleTable();
+  return table.isNull() ? OdDgElementId() : table->getAtIndex(index);
 }
 
 } // namespace
@@ -293,10 +270,13 @@ void OdDgView::setDisplayStyleId(const OdDgElementId& id)
     setDisplayStyleIndex(-1);
     return;
   }
-  OdDgElementPtr record = id.isErased() ? OdDgElementPtr() : id.openObject();
-  if (record.isNull() || !record->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+  OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
+  OdDgDisplayStyleTableRecordPtr record = OdDgDisplayStyleTableRecord::cast(e.get());
+  if (record.isNull())
     return;
-  setDisplayStyleIndex(static_cast<OdInt32>(entryOf(*record)));
+  // The view names the style by its index and shows what the style says.
+  setDisplayStyleIndex(record->getIndex());
+  applyDisplayStyle(*record);
 }
 
 // ---------------------------------------------------------------------------
@@ -528,10 +508,10 @@ void OdDgView::translateXAttributeReferences(OdDgIdMapping& mapping)
   OdDgIdPair pair(source);
   if (!mapping.lookup(pair) || pair.value.isNull() || pair.value.isErased())
     return;
-  OdDgElementPtr copy = pair.value.openObject();
-  if (copy.isNull() || !copy->isKindOf(OdDgDisplayStyleTableRecord::desc()))
+  OdDgDisplayStyleTableRecordPtr copy = OdDgDisplayStyleTableRecord::cast(pair.value.openObject().get());
+  if (copy.isNull())
     throw OdError(eNotThatKindOfClass);
-  n->setDisplayStyleNumber(entryOf(*copy));
+  n->setDisplayStyleNumber(static_cast<OdUInt32>(copy->getIndex()));
   const std::vector<OdUInt8>& bytes = n->getData();
   addXAttribute(kDisplayStyleHandler, 0, OdDgByteArray(bytes.begin(), bytes.end()));
 }

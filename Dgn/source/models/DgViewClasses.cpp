@@ -15,6 +15,8 @@
 #include "models/DgViewLoadRules.h"
 #include "models/DgViewClasses.h"
 
+#include "displaystyles/DgDisplayStyleRecord.h"
+
 namespace
 {
 constexpr OdUInt32 kNameKey = 1;
@@ -100,6 +102,14 @@ template <class F> bool OdDgView::change(F f)
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
   return true;
+}
+
+void OdDgView::applyDisplayStyle(const OdDgDisplayStyleTableRecord& style)
+{
+  change([&](CDGView& v) {
+    style.applyToView(&v);
+    return true;
+  });
 }
 
 OdString OdDgView::getName() const

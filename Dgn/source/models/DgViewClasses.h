@@ -13,6 +13,7 @@ class CDGView;
 class CDGViewGroup;
 class OdDgIdMapping;
 class OdDgLightDistant;
+class OdDgDisplayStyleTableRecord;
 struct OdDgViewCamera;
 struct OdDgViewParameters;
 
@@ -198,6 +199,10 @@ public:
   // The null id removes the style; a record of the display style table
   // gives its index; an id of anything else changes nothing.
   void setDisplayStyleId(const OdDgElementId& id);
+  // Copies what the style says a view shows (edges, shadows, image maps,
+  // background colour, render mode) into the view's record. Asserts write
+  // access.
+  void applyDisplayStyle(const OdDgDisplayStyleTableRecord& style);
 
   // Level visibility through the view's level mask: the first level mask
   // among its children. Without one a level counts as hidden.

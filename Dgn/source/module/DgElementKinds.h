@@ -30,3 +30,4 @@
 #include "text/DgTableElement.h"
 #include "references/DgRasterComponentElements.h"
 #include "tables/DgTables.h"
+#include "displaystyles/DgDisplayStyleTable.h"

@@ -1,0 +1,376 @@
+#include "displaystyles/DgDisplayStyleTable.h"
+
+#include <algorithm>
+#include <set>
+
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
+#include "database/DgTableCast.h"
+#include "record/DgXAttributes.h"
+#include "registry/DgElementTypeTable.h"
+#include "storage/DgElementIterator.h"
+#include "tables/DgTables.h"
+#include "OdByteReader.h"
+#include "OdByteWriter.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt32 kDocumentHandler = OdDgDisplayStyleTableRecord::kDocumentHandler;
+constexpr OdUInt64 kRecordHandles = 0xF00000;
+constexpr OdUInt32 kCompanions[] = {0x58EA1000, 0x58EA1001, 0x58EA1003};
+constexpr OdUInt32 kExtendedTypeHandler = 0x56EC0000;
+constexpr OdUInt32 kTableType = 0x006F0000;
+
+// Where the table element's two words lie: right after its header, when
+// the record holds them before its attributes.
+bool wordsAt(const OdDgElement& table, std::size_t& at)
+{
+  const OdDgByteArray& r = table.recordBytes();
+  at = table.header().headSize();
+  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(table.header().attributeStart(), r.size()));
+  return at + 8 <= end;
+}
+
+OdDgDisplayStyleTableRecord* styleOf(const OdDgElementPtr& e)
+{
+  OdDgDisplayStyleTableRecord* record = dynamic_cast<OdDgDisplayStyleTableRecord*>(e.get());
+  if (e.get() && !record)
+    throw OdError(eNotThatKindOfClass);
+  return record;
+}
+
+// The live records in table order, opened.
+template <class Visit> OdDgElementId firstLive(const std::vector<OdDgElementId>& ids, Visit matches)
+{
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgDisplayStyleTableRecord* record = styleOf(id.openObject());
+    if (record && matches(*record))
+      return id;
+  }
+  return OdDgElementId();
+}
+} // namespace
+
+OdDgDisplayStyleTable::OdDgDisplayStyleTable()
+{
+  initNewRecord(107, 2, false);
+}
+
+OdDgElementId OdDgDisplayStyleTable::getAt(const OdString& name, bool) const
+{
+  // Erased records never open for the comparison, so the switch changes
+  // nothing of the answer.
+  const std::vector<OdDgElementId> ids = childIds();
+  return firstLive(ids, [&](const OdDgDisplayStyleTableRecord& r) { return wcscmp(r.getName().c_str(), name.c_str()) == 0; });
+}
+
+OdDgElementId OdDgDisplayStyleTable::getAtIndex(OdInt32 index, bool) const
+{
+  const std::vector<OdDgElementId> ids = childIds();
+  return firstLive(ids, [&](const OdDgDisplayStyleTableRecord& r) { return r.getIndex() == index; });
+}
+
+bool OdDgDisplayStyleTable::has(const OdDgElementId& id) const
+{
+  const std::vector<OdDgElementId>& ids = childIds();
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void OdDgDisplayStyleTable::add(OdDgDisplayStyleTableRecord* record, bool checkNames)
+{
+  if (!record)
+    throw OdError(eNullObjectPointer);
+  assertWriteEnabled(true, true);
+  if (checkNames)
+  {
+    const OdString name = record->getName();
+    if (name.isEmpty())
+      throw OdError(eEmptyRecordName);
+    if (!getAt(name).isNull())
+      throw OdError(eDuplicateRecordName);
+  }
+  // Every index a record of the table holds, erased ones included: an
+  // undo may bring them back, and their handles stay taken.
+  std::set<OdInt32> taken;
+  OdInt32 firstLiveIndex = -1;
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull())
+      continue;
+    // An erased record does not open: its element is taken from its stub.
+    OdDgElementPtr e = id.isErased() && id.stub() ? OdDgElement::cast(id.stub()->object.get()) : id.openObject();
+    OdDgDisplayStyleTableRecord* r = styleOf(e);
+    if (!r || r == record)
+      continue;
+    taken.insert(r->getIndex());
+    if (firstLiveIndex < 0 && !id.isErased())
+      firstLiveIndex = r->getIndex();
+  }
+  OdInt32 index = record->getIndex();
+  if (index < 0 || taken.count(index))
+  {
+    index = firstLiveIndex < 0 ? 0 : firstLiveIndex + 1;
+    while (taken.count(index))
+      ++index;
+  }
+  OdDgDatabase* db = database();
+  if (record->elementId().isNull() && db)
+    db->addTableOwnedRecord(record, kRecordHandles + static_cast<OdUInt32>(index), elementId());
+  record->setIndex(index);
+  appendChildId(record->elementId());
+  record->setOwnerId(elementId());
+  if (OdDgElementStub* stub = record->elementId().stub())
+    stub->owner = elementId().stub();
+  const OdUInt32 word = static_cast<OdUInt32>(index);
+  m_raisedIndexWord = std::max(getStoredIndexWord(), word);
+  m_indexWordRaised = true;
+}
+
+OdSmartPtr<OdDgElementIterator> OdDgDisplayStyleTable::createIterator(bool atBeginning, bool skipErased) const
+{
+  if (m_hideRecords)
+    return OdSmartPtr<OdDgElementIterator>();
+  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
+}
+
+OdInt32 OdDgDisplayStyleTable::getTableDataValue() const
+{
+  std::size_t at = 0;
+  if (!wordsAt(*this, at))
+    return 0;
+  return static_cast<OdInt32>(OdByteReader(recordBytes().data(), recordBytes().size()).u32At(at));
+}
+
+OdUInt32 OdDgDisplayStyleTable::getStoredIndexWord() const
+{
+  std::size_t at = 0;
+  OdUInt32 stored = 0;
+  if (wordsAt(*this, at))
+    stored = OdByteReader(recordBytes().data(), recordBytes().size()).u32At(at + 4);
+  return m_indexWordRaised ? std::max(stored, m_raisedIndexWord) : stored;
+}
+
+void OdDgDisplayStyleTable::writeRecord(OdDgByteArray& record) const
+{
+  OdDgElement::writeRecord(record);
+  std::size_t at = 0;
+  if (!m_indexWordRaised || !wordsAt(*this, at) || at + 8 > record.size())
+    return;
+  OdByteWriter(record.data(), record.size()).u32At(at + 4, getStoredIndexWord());
+}
+
+void OdDgDisplayStyleTable::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgElement::copyRecordFrom(other);
+  if (const OdDgDisplayStyleTable* t = dynamic_cast<const OdDgDisplayStyleTable*>(&other))
+  {
+    m_indexWordRaised = t->m_indexWordRaised;
+    m_raisedIndexWord = t->m_raisedIndexWord;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
+{
+  OdDgRawXAttributeSet set;
+  const OdDgByteArray& bytes = xAttributeSet();
+  if (bytes.empty() || !set.parse(bytes.data(), bytes.size()) || !set.has(kDocumentHandler))
+    return;
+  OdRxClass* cls = OdDgDisplayStyleTableRecord::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  const bool wasModified = isModified();
+  const std::vector<OdDgXAttributeEntry> entries = set.entries();
+  std::vector<bool> taken(entries.size(), false);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+  {
+    if (entries[i].handlerId != kDocumentHandler)
+      continue;
+    OdDgDisplayStyleTableRecordPtr record = OdDgDisplayStyleTableRecord::cast(cls->create().get());
+    if (record.isNull())
+      throw OdError(eNotThatKindOfClass);
+    const OdUInt32 number = entries[i].xAttributeId;
+    const OdDgElementId id = db.addTableOwnedRecord(record.get(), kRecordHandles + number, elementId());
+    OdDgRawXAttributeSet own;
+    own.setOwnerHandle(id.getHandle());
+    own.append(entries[i]);
+    taken[i] = true;
+    for (OdUInt32 companion : kCompanions)
+      for (std::size_t j = 0; j < entries.size(); ++j)
+        if (!taken[j] && entries[j].handlerId == companion && entries[j].xAttributeId == number)
+        {
+          own.append(entries[j]);
+          taken[j] = true;
+          break;
+        }
+    // The record reads its document from what it now holds.
+    record->setXAttributeSet(own.toBytes());
+    // Styles of a file are taken as the file numbers them; a name or index
+    // the file repeats stays as it is.
+    appendChildId(record->elementId());
+    record->setOwnerId(elementId());
+  }
+  for (std::size_t i = entries.size(); i-- > 0;)
+    if (taken[i])
+      set.removeAt(i);
+  setXAttributeSet(set.toBytes());
+  setModified(wasModified);
+}
+
+void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
+{
+  OdDgRawXAttributeSet set;
+  const OdDgByteArray& bytes = xAttributeSet();
+  if (!bytes.empty() && !set.parse(bytes.data(), bytes.size()))
+    return;
+  set.setOwnerHandle(elementId().getHandle());
+  set.remove(kDocumentHandler);
+  // The companions stay on their records, so an earlier store left copies
+  // on the table; other X-attributes of that kind and number are kept.
+  const auto removeCopy = [&set](const OdDgXAttributeEntry& e) {
+    for (std::size_t i = set.entries().size(); i-- > 0;)
+    {
+      const OdDgXAttributeEntry& o = set.entries()[i];
+      if (o.handlerId == e.handlerId && o.xAttributeId == e.xAttributeId && o.data == e.data)
+        set.removeAt(i);
+    }
+  };
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    OdDgDisplayStyleTableRecord* record = dynamic_cast<OdDgDisplayStyleTableRecord*>(e.get());
+    if (!record)
+      throw OdError_NotThatKindOfClass(e->isA(), OdDgDisplayStyleTableRecord::desc());
+    // The document made anew from the record, under its index: 0 stays 0.
+    const OdDgXAttributeEntry doc = record->documentEntry();
+    const OdUInt32 number = doc.xAttributeId;
+    set.append(doc);
+    for (const OdDgXAttributeEntry& x : record->getAllXAttributes())
+    {
+      if (x.handlerId == kDocumentHandler)
+        continue;
+      OdDgXAttributeEntry copy = x;
+      copy.xAttributeId = number;
+      removeCopy(copy);
+      set.append(copy);
+    }
+  }
+  const OdDgXAttributeEntry type = odDgExtendedTypeXAttribute(kTableType);
+  // One that says it already stays where it is, so that a table read and
+  // written again keeps its X-attributes in their order.
+  const std::vector<const OdDgXAttributeEntry*> types = set.find(kExtendedTypeHandler);
+  if (types.size() != 1 || types.front()->xAttributeId != 1 || types.front()->data != type.data)
+  {
+    set.remove(kExtendedTypeHandler);
+    set.append(type);
+  }
+  setXAttributeSet(set.toBytes());
+}
+
+// ---------------------------------------------------------------------------
+
+OdSmartPtr<OdDgDisplayStyleTable> OdDgDatabase::getDisplayStyleTable(int mode)
+{
+  return odDgCastTable<OdDgDisplayStyleTable>(displayStyleTableElement(mode));
+}
+
+void odDgRegisterDisplayStyleHooks(OdDgElementTypeTable& table)
+{
+  OdDgKindHooks hooks;
+  hooks.componentsAreRecords = [](const OdDgElement& element) {
+    return !element.isKindOf(OdDgDisplayStyleTable::desc());
+  };
+  table.registerKindHooks(107, hooks);
+}
+
+namespace
+{
+void loadStyles(OdDgDatabase& db, OdDgElement& table)
+{
+  if (OdDgDisplayStyleTable* t = dynamic_cast<OdDgDisplayStyleTable*>(&table))
+    t->loadRecordsFromXAttributes(db);
+}
+
+bool hasLiveRecord(const OdDgDisplayStyleTable& t)
+{
+  for (const OdDgElementId& id : t.childIds())
+    if (!id.isNull() && !id.isErased())
+      return true;
+  return false;
+}
+
+void storeStyles(OdDgElement& table)
+{
+  OdDgDisplayStyleTable* t = dynamic_cast<OdDgDisplayStyleTable*>(&table);
+  if (!t)
+    return;
+  t->storeRecordsAsXAttributes();
+  // While the table element is written its records are not walked.
+  t->setHideRecordsFlag(hasLiveRecord(*t));
+}
+
+// What elements ask: the style of their number. A member of another class
+// is passed over unless its document names that number, which makes the
+// table unusable for the element (eNotThatKindOfClass).
+OdDgElementId styleOfIndex(OdDgDatabase& db, OdInt32 index)
+{
+  OdDgDisplayStyleTablePtr table = db.getDisplayStyleTable();
+  if (table.isNull() || index < 0)
+    return OdDgElementId();
+  const std::vector<OdDgElementId> ids = table->childIds();
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    if (const OdDgDisplayStyleTableRecord* r = dynamic_cast<const OdDgDisplayStyleTableRecord*>(e.get()))
+    {
+      if (r->getIndex() == index)
+        return id;
+      continue;
+    }
+    for (const OdDgXAttributeEntry& x : e->getXAttributes(kDocumentHandler))
+      if (x.xAttributeId == static_cast<OdUInt32>(index))
+        throw OdError(eNotThatKindOfClass);
+  }
+  return OdDgElementId();
+}
+
+// A record that never had a document has no number elements could keep.
+bool indexOfStyle(const OdDgElement& record, OdInt32& index)
+{
+  const OdDgDisplayStyleTableRecord* r = dynamic_cast<const OdDgDisplayStyleTableRecord*>(&record);
+  if (!r)
+    return false;
+  index = r->hasXAttribute(kDocumentHandler) ? r->getIndex() : -1;
+  return true;
+}
+
+void stylesStored(OdDgElement& table)
+{
+  if (OdDgDisplayStyleTable* t = dynamic_cast<OdDgDisplayStyleTable*>(&table))
+    t->setHideRecordsFlag(false);
+}
+} // namespace
+
+void odDgRegisterDisplayStyleDatabaseHooks()
+{
+  OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
+  hooks.kindClass[kDgDisplayStyleTableClass] = &OdDgDisplayStyleTable::desc;
+  hooks.loadDisplayStyleRecords = &loadStyles;
+  hooks.storeDisplayStyleRecords = &storeStyles;
+  hooks.displayStyleRecordsStored = &stylesStored;
+  hooks.displayStyleOfIndex = &styleOfIndex;
+  hooks.displayStyleIndex = &indexOfStyle;
+}

@@ -1,0 +1,241 @@
+// The display style table: adding styles (names, indices), finding them by
+// name and by index, iterating, storing them as X-attributes of the table
+// element, and views naming their style through it.
+#include <gtest/gtest.h>
+
+#include "database/DgDatabaseHooks.h"
+#include "database/DgHostAppServices.h"
+#include "DisplayStyleFixtures.h"
+#include "models/DgViewClasses.h"
+#include "record/DgXAttributes.h"
+#include "storage/DgElementIterator.h"
+#include "OdError.h"
+
+using namespace dstest;
+
+namespace
+{
+class DisplayStyleTable : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgDisplayStyleTablePtr table = db->getDisplayStyleTable(kDgOpenForWrite);
+
+  OdDgDisplayStyleTableRecordPtr add(const char* name, OdInt32 index, bool check = true)
+  {
+    OdDgDisplayStyleTableRecordPtr r = newStyle(name);
+    r->setIndex(index);
+    table->add(r.get(), check);
+    return r;
+  }
+  std::vector<OdInt32> indices()
+  {
+    std::vector<OdInt32> out;
+    for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
+      out.push_back(OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get())->getIndex());
+    return out;
+  }
+};
+} // namespace
+
+TEST_F(DisplayStyleTable, AnEmptyTableFindsNothing)
+{
+  EXPECT_TRUE(table->getAt(OdString("a")).isNull());
+  EXPECT_TRUE(table->getAtIndex(0).isNull());
+  EXPECT_FALSE(table->has(db->getDisplayStyleTable()->elementId()));
+  EXPECT_TRUE(table->createIterator()->done());
+  EXPECT_EQ(table->getElementType(), 107);
+}
+
+TEST_F(DisplayStyleTable, IndicesAreKeptUnlessTakenAndNeverRepeated)
+{
+  struct Case
+  {
+    std::vector<OdInt32> held;
+    OdInt32 wanted;
+    OdInt32 got;
+  } cases[] = {{{0, 1, 2, 5}, 0, 3}, {{2, 3, 7}, 0, 0}, {{4, 1}, 4, 5}, {{4, 5, 0}, 0, 6}, {{5, 0, 6}, 0, 7},
+               {{}, -3, 0}, {{3}, -1, 4}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.wanted);
+    OdDgDatabasePtr d = services->createDatabase();
+    OdDgDisplayStyleTablePtr t = d->getDisplayStyleTable(kDgOpenForWrite);
+    int n = 0;
+    for (OdInt32 i : c.held)
+    {
+      OdDgDisplayStyleTableRecordPtr r = newStyle(("s" + std::to_string(n++)).c_str());
+      r->setIndex(i);
+      t->add(r.get(), true);
+      EXPECT_EQ(r->getIndex(), i);
+    }
+    OdDgDisplayStyleTableRecordPtr r = newStyle("new");
+    r->setIndex(c.wanted);
+    t->add(r.get(), true);
+    EXPECT_EQ(r->getIndex(), c.got);
+    EXPECT_EQ(r->elementId().getHandle(), 0xF00000u + static_cast<OdUInt32>(c.got));
+    EXPECT_EQ(t->getAtIndex(c.got), r->elementId());
+    EXPECT_EQ(r->ownerId(), t->elementId());
+    // The document follows the index.
+    EXPECT_EQ(r->getXAttributes(OdDgDisplayStyleTableRecord::kDocumentHandler).front().xAttributeId,
+              static_cast<OdUInt32>(c.got));
+  }
+}
+
+TEST_F(DisplayStyleTable, AnErasedFirstRecordLeavesItsIndexTaken)
+{
+  OdDgDisplayStyleTableRecordPtr first = add("a", 0);
+  add("b", 1);
+  ASSERT_EQ(first->erase(), eOk);
+  // Lookups pass the erased record over; a new style neither takes its
+  // index nor one the live records hold.
+  EXPECT_TRUE(table->getAtIndex(0).isNull());
+  EXPECT_TRUE(table->getAt(OdString("a")).isNull());
+  EXPECT_TRUE(table->has(first->elementId()));
+  OdDgDisplayStyleTableRecordPtr again = add("a", 0);
+  EXPECT_EQ(again->getIndex(), 2);
+  OdDgDisplayStyleTableRecordPtr more = add("c", 1);
+  EXPECT_EQ(more->getIndex(), 3);
+  EXPECT_EQ(indices(), (std::vector<OdInt32>{1, 2, 3}));
+}
+
+TEST_F(DisplayStyleTable, NamesAreCheckedExactly)
+{
+  OdDgDisplayStyleTableRecordPtr lower = add("wireframe", 0);
+  OdDgDisplayStyleTableRecordPtr upper = add("Wireframe", 0);
+  EXPECT_EQ(table->getAt(OdString("Wireframe")), upper->elementId());
+  EXPECT_EQ(table->getAt(OdString("wireframe")), lower->elementId());
+  struct Case
+  {
+    const char* name;
+    OdResult code;
+  } refused[] = {{"", eEmptyRecordName}, {"Wireframe", eDuplicateRecordName}};
+  for (const Case& c : refused)
+  {
+    OdDgDisplayStyleTableRecordPtr r = newStyle(c.name);
+    try
+    {
+      table->add(r.get(), true);
+      ADD_FAILURE() << c.name;
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), c.code);
+    }
+    EXPECT_TRUE(r->elementId().isNull());
+  }
+  // Without the check both are kept and the first is found.
+  OdDgDisplayStyleTableRecordPtr twin = add("wireframe", 0, false);
+  EXPECT_EQ(table->getAt(OdString("wireframe")), lower->elementId());
+  EXPECT_EQ(table->getAtIndex(twin->getIndex()), twin->elementId());
+  EXPECT_EQ(indices(), (std::vector<OdInt32>{0, 1, 2}));
+  // A table closed for write takes nothing.
+  table->setOpenMode(kDgForRead);
+  EXPECT_THROW(table->add(newStyle("other").get(), true), OdError);
+  EXPECT_EQ(indices().size(), 3u);
+}
+
+TEST_F(DisplayStyleTable, HiddenRecordsAreNotIteratedButStillFound)
+{
+  OdDgDisplayStyleTableRecordPtr r = add("a", 4);
+  table->setHideRecordsFlag(true);
+  EXPECT_TRUE(table->createIterator().isNull());
+  EXPECT_EQ(table->getAt(OdString("a")), r->elementId());
+  EXPECT_EQ(table->getAtIndex(4), r->elementId());
+  EXPECT_TRUE(table->has(r->elementId()));
+  table->setHideRecordsFlag(false);
+  EXPECT_EQ(indices(), (std::vector<OdInt32>{4}));
+}
+
+TEST_F(DisplayStyleTable, AStoreWritesEachStyleUnderItsIndex)
+{
+  add("zero", 0);
+  OdDgDisplayStyleTableRecordPtr seven = add("seven", 7);
+  // A legend X-attribute of the style goes to the table under its index.
+  OdDgRawXAttributeSet own;
+  own.parse(seven->xAttributeSet().data(), seven->xAttributeSet().size());
+  OdDgXAttributeEntry legend;
+  legend.handlerId = 0x58EA1001;
+  legend.xAttributeId = 99;
+  legend.data = {1, 2, 3};
+  own.append(legend);
+  seven->setXAttributeSet(own.toBytes());
+  table->storeRecordsAsXAttributes();
+  table->storeRecordsAsXAttributes();
+  std::vector<std::pair<OdUInt32, OdUInt32>> got;
+  for (const OdDgXAttributeEntry& e : table->getAllXAttributes())
+    got.emplace_back(e.handlerId, e.xAttributeId);
+  EXPECT_EQ(got, (std::vector<std::pair<OdUInt32, OdUInt32>>{
+                   {0x56EC0000, 1}, {0x58660000, 0}, {0x58660000, 7}, {0x58EA1001, 7}}));
+  EXPECT_EQ(table->getXAttributes(0x56EC0000).front().data, (OdDgXAttributeBytes{0, 0, 0x6F, 0, 0, 0, 0, 0}));
+  // Read back into a table of another database: the same styles.
+  OdDgDatabasePtr other = services->createDatabase();
+  OdDgDisplayStyleTablePtr copy = other->getDisplayStyleTable(kDgOpenForWrite);
+  copy->setXAttributeSet(table->xAttributeSet());
+  copy->loadRecordsFromXAttributes(*other);
+  EXPECT_EQ(narrow(OdDgDisplayStyleTableRecord::cast(copy->getAtIndex(0).openObject().get())->getName()), "zero");
+  OdDgDisplayStyleTableRecordPtr back = OdDgDisplayStyleTableRecord::cast(copy->getAtIndex(7).openObject().get());
+  EXPECT_EQ(narrow(back->getName()), "seven");
+  EXPECT_EQ(back->getXAttributes(0x58EA1001).size(), 1u);
+  EXPECT_TRUE(copy->getXAttributes(0x58660000).empty());
+}
+
+TEST_F(DisplayStyleTable, TheTableDataWordsAreWrittenBackRaisedByAdds)
+{
+  EXPECT_EQ(table->getTableDataValue(), 0);
+  const OdUInt32 before = table->getStoredIndexWord();
+  add("a", 0);
+  add("b", 12);
+  EXPECT_EQ(table->getStoredIndexWord(), std::max<OdUInt32>(before, 12));
+}
+
+TEST_F(DisplayStyleTable, ViewsNameTheirStyleByIndexIncludingZero)
+{
+  OdDgDisplayStyleTableRecordPtr zero = add("zero", 0);
+  OdDgDisplayStyleTableRecordPtr three = add("three", 3);
+  three->setDisplayMode(6);
+  three->setDisplayShadowsFlag(true);
+  OdDgViewPtr view = OdDgView::cast(OdDgView::desc()->create().get());
+  db->addElement(view.get(), 0);
+  view->setDisplayStyleId(zero->elementId());
+  EXPECT_EQ(view->getDisplayStyleIndex(), 0);
+  EXPECT_EQ(view->getDisplayStyleId(), zero->elementId());
+  view->setDisplayStyleId(three->elementId());
+  EXPECT_EQ(view->getDisplayStyleIndex(), 3);
+  EXPECT_EQ(view->getDisplayStyleId(), three->elementId());
+  // The view shows what the style says.
+  EXPECT_EQ(view->getRenderMode(), 6u);
+  EXPECT_TRUE(view->getViewFlagB(3));
+  view->setDisplayStyleIndex(5);
+  EXPECT_TRUE(view->getDisplayStyleId().isNull());
+  view->setDisplayStyleId(OdDgElementId());
+  EXPECT_EQ(view->getDisplayStyleIndex(), -1);
+}
+
+TEST_F(DisplayStyleTable, ASaveHidesTheRecordsWhileItWritesTheTable)
+{
+  add("a", 0);
+  const OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
+  ASSERT_TRUE(hooks.storeDisplayStyleRecords && hooks.displayStyleRecordsStored);
+  hooks.storeDisplayStyleRecords(*table);
+  EXPECT_TRUE(table->getHideRecordsFlag());
+  EXPECT_TRUE(table->createIterator().isNull());
+  EXPECT_EQ(table->getXAttributes(OdDgDisplayStyleTableRecord::kDocumentHandler).size(), 1u);
+  hooks.displayStyleRecordsStored(*table);
+  EXPECT_FALSE(table->getHideRecordsFlag());
+  EXPECT_EQ(indices(), (std::vector<OdInt32>{0}));
+  // A table without live records is not hidden.
+  OdDgDatabasePtr other = services->createDatabase();
+  OdDgDisplayStyleTablePtr empty = other->getDisplayStyleTable(kDgOpenForWrite);
+  hooks.storeDisplayStyleRecords(*empty);
+  EXPECT_FALSE(empty->getHideRecordsFlag());
+  // A whole save leaves the records visible and the table as it was.
+  const std::string path = std::string(::testing::TempDir()) + "/hidden_styles.dgn";
+  const OdDgByteArray before = table->xAttributeSet();
+  db->writeFile(OdString(path.c_str()));
+  EXPECT_FALSE(table->getHideRecordsFlag());
+  EXPECT_EQ(table->xAttributeSet(), before);
+  std::remove(path.c_str());
+}
