@@ -208,7 +208,9 @@ TEST(DgPrintStyleDocument, RasterSection)
     EXPECT_EQ(c.origin, r.rasterOriginMode);
     EXPECT_EQ(c.mirror, r.rasterMirrorMode);
     if (c.size != R::kSizeX)
+    {
       EXPECT_EQ(77.0, r.rasterSizeX);          // values of other modes stay
+    }
     EXPECT_EQ(c.written, inner(r.writeRasterSection()));
     // Nothing of the size, origin and mirror items is kept.
     EXPECT_EQ(0u, r.sectionItems.count(OdString(L"Raster")));
@@ -453,4 +455,37 @@ TEST(DgPrintStyleDocument, PrintArea)
   empty.areaSettings.setMode(8);
   EXPECT_EQ("", cadItems(empty));
   EXPECT_EQ(0, read(printed(empty.writeDocument())).areaSettings.getMode());
+}
+
+// A "Fit" area reads by what the document holds, not by the switches the
+// record had before: the same document gives the same mode on a fresh
+// record and on one whose switches were off.
+TEST(DgPrintStyleDocument, AFitAreaReadsTheSameWhateverTheSwitchesWere)
+{
+  const struct
+  {
+    const char* switches;
+    OdInt32 mode;
+  } cases[] = {
+    {"<SearchReferences>1</SearchReferences>", 6},
+    {"<SearchMasterModel>1</SearchMasterModel>", 5},
+    {"<SearchMasterModel>1</SearchMasterModel><SearchReferences>1</SearchReferences>", 6},
+    {"", 0},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string xml = cad(std::string("<AutoArea><Mode>Fit</Mode>") + c.switches + "</AutoArea>");
+    for (int before = 0; before < 4; ++before)
+    {
+      Impl r;
+      r.areaSettings.setMode(before % 2 ? 5 : 1);
+      r.areaSettings.setSearchMasterModel(before < 2);
+      r.areaSettings.setSearchReferences(false);
+      r.readDocument(parsed(xml));
+      EXPECT_EQ(c.mode, r.areaSettings.getMode()) << c.switches << " before " << before;
+      // Read twice, the document gives the same again.
+      r.readDocument(parsed(xml));
+      EXPECT_EQ(c.mode, r.areaSettings.getMode()) << c.switches << " again, before " << before;
+    }
+  }
 }

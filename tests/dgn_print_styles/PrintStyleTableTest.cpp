@@ -103,6 +103,20 @@ TEST_F(PrintStyleTable, AnEmptyTable)
   EXPECT_TRUE(table->createIterator()->done());
 }
 
+// The table is made through its run-time class: without it registered there
+// is none, and the database says so.
+TEST_F(PrintStyleTable, NoTableWhileItsClassIsNotRegistered)
+{
+  OdDgDatabasePtr fresh = host->createDatabase();
+  fresh->initialize();
+  OdDgPrintStyleTable::rxUninit();
+  const OdResult without = codeOf([&] { fresh->getPrintStyleTable(); });
+  OdDgPrintStyleTable::rxInit();
+  EXPECT_EQ(eNotInitializedYet, without);
+  // Registered again, the database makes its table.
+  EXPECT_FALSE(fresh->getPrintStyleTable().isNull());
+}
+
 TEST_F(PrintStyleTable, FindsByNameIgnoringCaseFirstAddedFirst)
 {
   OdDgPrintStyleTableRecordPtr a4 = add(L"A4 Plot");

@@ -110,10 +110,57 @@ def tessellate_fixtures():
             for mode in (0, 4) for body in (circle, hatch, circle + hatch)]
 
 
+def print_style_fixtures():
+    # The road byte 0 (the document as XML text), then print style
+    # documents: every section with its items, the size, origin and mirror
+    # modes, the print area in its automatic and fence forms, the overrides,
+    # and items no reader takes (kept in their place).
+    cad = ('<Section Name="Cad"><DesignAreaMode>Sheet</DesignAreaMode><ModelName>Default</ModelName>'
+           '<ViewNumber>3</ViewNumber><Rasterized>1</Rasterized><FullSheet>0</FullSheet>'
+           '<PrinterForm>A4</PrinterForm><Orientation>Landscape</Orientation><Units>Millimeters</Units>'
+           '<Rotation>90.000000</Rotation><AutoFenceAlignMode>XAxis</AutoFenceAlignMode>'
+           '<Scale>2.500000:1</Scale><OriginX>1.000000</OriginX><OriginY>2.000000</OriginY>'
+           '<MirrorAboutX>1</MirrorAboutX><MirrorAboutY>0</MirrorAboutY><PenTable>pens.tbl</PenTable>'
+           '<ColorMode>TrueColor</ColorMode><RasterQuality>0.500000</RasterQuality>'
+           '<RasterBrightness>0.000000</RasterBrightness><PropertyPubMethod>None</PropertyPubMethod>'
+           '<UpdateName>1</UpdateName><PrintDefsCreationFromModelMode>ListedModels</PrintDefsCreationFromModelMode>'
+           '<ModelNames><ModelName>A</ModelName><ModelName>B</ModelName></ModelNames>'
+           '<AutoArea><Mode>Cell</Mode><SearchMasterModel>1</SearchMasterModel><Levels><Level>L1</Level></Levels>'
+           '<CellNames><CellName>Title</CellName></CellNames><Colors><Color>3.0</Color><Color>255.0</Color></Colors>'
+           '<Styles/><Weights><Weight>2.0</Weight></Weights></AutoArea>'
+           '<BorderComment>draft</BorderComment><PrintBorder>1</PrintBorder><PrintFill>0</PrintFill>'
+           '<LevelOverrides><LevelOverride><LevelNameRegex>A.*</LevelNameRegex><FileNameRegex/>'
+           '<IsOn>1</IsOn></LevelOverride></LevelOverrides>'
+           '<ReferenceOverrides><ReferenceOverride><FileNameRegex>ref.*</FileNameRegex><IsOn>0</IsOn>'
+           '</ReferenceOverride></ReferenceOverrides><Extra>kept</Extra></Section>')
+    fence = ('<Section Name="Cad"><Rescale>1.500000,2.000000</Rescale><AutoCenter>1</AutoCenter>'
+             '<FencePoints><FencePoint><X><MU>1.250000</MU><SU>0.000000</SU><PU>0.000000</PU></X>'
+             '<Y><MU>2.000000</MU></Y></FencePoint><FencePoint><X><MU>3</MU></X></FencePoint></FencePoints>'
+             '<AutoArea><Mode>Fit</Mode><SearchReferences>1</SearchReferences><Types><Type>7.0</Type></Types>'
+             '</AutoArea><SizeX>0</SizeX><SizeX>5</SizeX></Section>')
+    others = ('<Section Name="Global"><PrncfgFilePath>a.pltcfg</PrncfgFilePath><PrinterName>P</PrinterName>'
+              '<PrinterName>Q</PrinterName></Section>'
+              '<Section Name="Pdf"><AutoPaperSize>1</AutoPaperSize><PrinterForm>A3</PrinterForm>'
+              '<FullSheet>yes</FullSheet><PrintComments>1</PrintComments><Extra/></Section>'
+              '<Section Name="Raster"><Orientation>Portrait</Orientation><Units>Inches</Units>'
+              '<Maximize>1</Maximize><SizeX>10</SizeX><OriginY>5</OriginY><MirrorAboutX>0</MirrorAboutX>'
+              '<Rotation>Rot90</Rotation><InvertBinary>0</InvertBinary></Section>'
+              '<Section Name="Plot"><Pen>1</Pen></Section><Comment>note</Comment>')
+    docs = [
+        '<PrintStyle Name="" DefaultStyle="0"/>',
+        '<PrintStyle Name="A4 Plot" DefaultStyle="1">' + cad + '</PrintStyle>',
+        '<PrintStyle Name="\u4e2d" DefaultStyle="0">' + fence + others + '</PrintStyle>',
+        '<PrintStyle><Name>Child</Name><Section Name="Raster"><Scale>2.5</Scale></Section>'
+        '<Section Name="Cad"><RescaleY>2</RescaleY><ViewNumber>abc</ViewNumber></Section></PrintStyle>',
+    ]
+    return [u8(0) + d.encode("utf-8") for d in docs]
+
+
 FIXTURES = {
     "fuzz_dgn_geo_linear": linear_fixtures,
     "fuzz_dgn_geometry_cache": geometry_cache_fixtures,
     "fuzz_gi_tessellate": tessellate_fixtures,
+    "fuzz_dgn_print_styles": print_style_fixtures,
 }
 
 

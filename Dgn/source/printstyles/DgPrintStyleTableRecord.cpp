@@ -151,7 +151,14 @@ void OdDgPrintStyleTableRecord::prepareForSave()
   }
 #define DG_PS_OWN(Name, Type, field)                                                              \
   auto OdDgPrintStyleTableRecord::get##Name() const->Type { return impl().field; }
+#define DG_PS_PAIR(Name, first, second)                                                           \
+  void OdDgPrintStyleTableRecord::get##Name(double& a, double& b) const                           \
+  {                                                                                               \
+    a = impl().first;                                                                             \
+    b = impl().second;                                                                            \
+  }
 #include "printstyles/DgPrintStyleAccessors.def"
+#undef DG_PS_PAIR
 #undef DG_PS_OWN
 #undef DG_PS_DOUBLE
 #undef DG_PS_VALUE
@@ -179,12 +186,6 @@ void OdDgPrintStyleTableRecord::setCadScale(const double& value)
 {
   assertWriteEnabled(true, true);
   impl().setCadSize(impl().cadScale, value, kScale);
-}
-
-void OdDgPrintStyleTableRecord::getRescale(double& first, double& second) const
-{
-  first = impl().rescaleFirst;
-  second = impl().rescaleSecond;
 }
 
 void OdDgPrintStyleTableRecord::setRescale(double first, double second)

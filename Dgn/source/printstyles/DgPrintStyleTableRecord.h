@@ -124,15 +124,15 @@ public:
 #define DG_PS_OWN(Name, Type, field)                                                              \
   virtual Type get##Name() const;                                                                 \
   virtual void set##Name(const Type& value);
+#define DG_PS_PAIR(Name, first, second)                                                           \
+  virtual void get##Name(double& first, double& second) const;                                    \
+  virtual void set##Name(double first, double second);
 #include "printstyles/DgPrintStyleAccessors.def"
+#undef DG_PS_PAIR
 #undef DG_PS_OWN
 #undef DG_PS_DOUBLE
 #undef DG_PS_VALUE
 #undef DG_PS_TEXT
-  // The rescale pair (size mode 5): both values, first and second.
-  virtual void getRescale(double& first, double& second) const;
-  virtual void setRescale(double first, double second);
-
   // Whether the settings changed since the document was last read or
   // built: only then is the document built again before a write.
   bool isSettingsModified() const;
