@@ -401,6 +401,45 @@ tinyxml2::XMLElement* appendElement(tinyxml2::XMLElement* parent, const char* na
   return e;
 }
 
+// Prints a document on one line as the compact printer does, but with
+// every carriage return as a character reference: a parser turns a raw one
+// in an attribute into a line feed, so a name or file name holding one
+// would not read back as it was written. The documents carry text only in
+// attribute values, which is where a carriage return can come from.
+class OneLinePrinter : public tinyxml2::XMLPrinter
+{
+public:
+  OneLinePrinter()
+    : tinyxml2::XMLPrinter(nullptr, true)
+  {
+  }
+
+protected:
+  void Write(const char* data, std::size_t size) override
+  {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < size; ++i)
+    {
+      if (data[i] != '\r')
+        continue;
+      tinyxml2::XMLPrinter::Write(data + from, i - from);
+      tinyxml2::XMLPrinter::Write(kReturn, sizeof kReturn - 1);
+      from = i + 1;
+    }
+    tinyxml2::XMLPrinter::Write(data + from, size - from);
+  }
+  void Putc(char ch) override
+  {
+    if (ch == '\r')
+      tinyxml2::XMLPrinter::Write(kReturn, sizeof kReturn - 1);
+    else
+      tinyxml2::XMLPrinter::Putc(ch);
+  }
+
+private:
+  static constexpr char kReturn[] = "&#13;";
+};
+
 template <class R, std::size_t N>
 void readSource(const tinyxml2::XMLElement* parent, const char* name, R& source, const Attribute<R> (&rows)[N])
 {
@@ -459,7 +498,7 @@ OdString writeEnvironmentMapXml(const OdDgEnvironmentMapEntry& entry)
   // Also while the indirect layer is not in use.
   writeEnvironmentLayerXml(appendElement(root, "IndirectLayers"), fields.indirect);
   // One line: no indentation, no line breaks between elements.
-  tinyxml2::XMLPrinter printer(nullptr, true);
+  OneLinePrinter printer;
   doc.Print(&printer);
   std::string text = printer.CStr();
   text += "\r\n";
