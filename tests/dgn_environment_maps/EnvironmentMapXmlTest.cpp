@@ -504,12 +504,13 @@ TEST(EnvironmentMapXml, NonFiniteValuesWriteTheirDefault)
   EXPECT_EQ(back.getEnvironmentLayer().getImage().getOrigin(), OdGePoint3d(0, 4, 0));
 }
 
-// A parser turns a raw carriage return in an attribute into a line feed:
-// the writer gives it as a character reference, so texts keep their line
-// breaks of every kind.
+// A parser turns a raw carriage return in an attribute into a line feed, and
+// the entry's X-attribute holds 16-bit units: the writer gives carriage
+// returns and characters beyond U+FFFF as character references, so texts
+// keep their line breaks of every kind and every character.
 TEST(EnvironmentMapXml, LineBreaksInTextsReadBackAsWritten)
 {
-  const OdString texts[] = {L"a\rb", L"a\r\nb", L"a\nb\tc", L"\r", L"end\r\n"};
+  const OdString texts[] = {L"a\rb", L"a\r\nb", L"a\nb\tc", L"\r", L"end\r\n", L"\U0001F600 \x4E2D \U00010000"};
   for (const OdString& text : texts)
   {
     OdDgEnvironmentMapEntry e;
@@ -521,6 +522,8 @@ TEST(EnvironmentMapXml, LineBreaksInTextsReadBackAsWritten)
     // Still one line, closed by the only CR LF.
     const std::string line = narrow(written);
     EXPECT_EQ(line.find('\r'), line.size() - 2) << line;
+    for (unsigned char c : line)
+      EXPECT_NE(c & 0xF8, 0xF0) << "a character beyond 16 bits: " << line;
     const OdDgEnvironmentMapEntry back = roundTrip(e);
     EXPECT_EQ(back.getName(), text) << line;
     EXPECT_EQ(back.getBackground().getBackgroundImage(), text) << line;
