@@ -9,6 +9,8 @@
 //         gives its entries, takes one more and is saved. A second table
 //         over the saved X-attributes must give the same entries, and keep
 //         the X-attributes that gave none byte for byte.
+//   odd with bit 2: the rest is a whole file; every entry of its table
+//         takes the document road, and the database is written again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,14 +20,24 @@
 #include "environment/DgEnvironmentMapTable.h"
 #include "environment/DgEnvironmentMapXml.h"
 #include "extensions/DgExtensionClasses.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 
 namespace
 {
 void ensureModule()
 {
   static OdDgModuleScope module;
+}
+
+OdDgHostAppServices* services()
+{
+  ensureModule();
+  static OdDgHostAppServicesPtr s = odDgCreateHostAppServices();
+  return s.get();
 }
 
 void document(const std::string& text)
@@ -142,6 +154,39 @@ void table(const uint8_t* data, size_t size, bool between)
 }
 } // namespace
 
+// A file's own table: its documents must go round as any text does, and
+// the database, entries loaded, must write again or refuse cleanly.
+void file(const uint8_t* data, size_t size)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  if (size)
+    stream->putBytes(data, size);
+  OdDgDatabasePtr db = services()->createDatabase();
+  try
+  {
+    db->readFile(stream.get());
+    OdDgEnvironmentMapTablePtr t = db->getEnvironmentMapTable(kDgOpenForRead);
+    if (t.isNull())
+      return;
+    const std::vector<OdString> documents = documentsOf(*t);
+    if (t->isChanged())
+      std::abort();
+    for (const OdString& d : documents)
+    {
+      OdDgEnvironmentMapEntry entry;
+      if (!parseEnvironmentMapXml(d, entry) || writeEnvironmentMapXml(entry) != d)
+        std::abort();
+    }
+    OdMemoryStreamPtr out = OdMemoryStream::create();
+    db->writeFile(out.get());
+  }
+  catch (const OdError&)
+  {
+    // Rejected cleanly.
+  }
+  services()->clearWarnings();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size < 1)
@@ -150,6 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const uint8_t road = data[0];
   if (road % 2 == 0)
     document(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  else if (road & 4)
+    file(data + 1, size - 1);
   else
     table(data + 1, size - 1, (road & 2) != 0);
   return 0;
