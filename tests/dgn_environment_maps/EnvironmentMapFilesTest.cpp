@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ TEST_F(EnvironmentMapFiles, EveryTableGivesTheEntriesItsRecordsHold)
 {
   int tables = 0, entries = 0, databaseTables = 0;
   std::map<OdString, int> names;
+  // The documents as stored; the fuzz seeds hold these same five.
+  std::set<OdString> documents;
   dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
     const std::vector<OdDgEnvironmentMapTablePtr> found = tablesOf(*db);
     tables += static_cast<int>(found.size());
@@ -62,6 +65,7 @@ TEST_F(EnvironmentMapFiles, EveryTableGivesTheEntriesItsRecordsHold)
       for (const OdDgXAttributeEntry& x : raw)
       {
         OdDgEnvironmentMapEntry e;
+        documents.insert(odDgReadXmlXAttributeText(x.data));
         if (parseEnvironmentMapXml(odDgReadXmlXAttributeText(x.data), e))
           expected.push_back(e.getName());
       }
@@ -82,6 +86,7 @@ TEST_F(EnvironmentMapFiles, EveryTableGivesTheEntriesItsRecordsHold)
   EXPECT_EQ(names[OdString(L"Untitled")], 27);
   EXPECT_EQ(names[OdString(L"Modeling")], 6);
   EXPECT_EQ(names.size(), 2u);
+  EXPECT_EQ(documents.size(), 5u);
 }
 
 // A table nobody changed is written with exactly the X-attributes it was

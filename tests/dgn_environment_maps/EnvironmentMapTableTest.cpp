@@ -283,3 +283,23 @@ TEST_F(EnvironmentMapTable, UndoTakesAChangeBack)
   db->abortTransaction();
   EXPECT_EQ(namesOf(*t), list({L"Before"}));
 }
+
+// The entries' X-attributes hold 16-bit units: a name beyond them, and one
+// with a carriage return, come back from a save as they were given.
+TEST_F(EnvironmentMapTable, EveryCharacterOfANameSurvivesASave)
+{
+  const OdString names[] = {OdString(L"Sky \U0001F324"), OdString(L"Dusk\r\nDawn"), OdString(L"\x4E2D")};
+  OdDgEnvironmentMapTablePtr t = table();
+  for (const OdString& n : names)
+  {
+    OdDgEnvironmentMapEntry e;
+    e.setName(n);
+    t->addEnvironmentMap(e);
+  }
+  OdDgDatabasePtr back = saveAndReload();
+  OdDgEnvironmentMapTablePtr t2 = back->getEnvironmentMapTable(kDgOpenForRead);
+  ASSERT_FALSE(t2.isNull());
+  ASSERT_EQ(t2->getEnvironmentMapCount(), 3u);
+  for (OdUInt32 i = 0; i < 3; ++i)
+    EXPECT_EQ(t2->getEnvironmentMapAt(i).getName(), names[i]) << i;
+}

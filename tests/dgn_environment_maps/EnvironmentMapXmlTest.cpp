@@ -389,6 +389,10 @@ TEST(EnvironmentMapXml, ValueFormsReadAsTheirRulesSay)
     // Colour parts are clamped to [0, 1]; absent or not finite count 0.
     {"FogColor.R=\"1.5\" FogColor.G=\"-0.5\" FogColor.B=\"0.5\"",
      [](auto& e) { return e.getFog().getFogColor() == (0xFFu | (0x7Fu << 16)); }},
+    {"FogColor.R=\"1\" FogColor.G=\"2\" FogColor.B=\"1e300\"",
+     [](auto& e) { return e.getFog().getFogColor() == 0xFFFFFFu; }},
+    {"FogColor.R=\"0\" FogColor.G=\"-1e300\" FogColor.B=\"0.999\"",
+     [](auto& e) { return e.getFog().getFogColor() == 0xFE0000u; }},
     {"FogColor.R=\"nan\" FogColor.G=\"1\"", [](auto& e) { return e.getFog().getFogColor() == 0xFF00u; }},
     {"BackgroundColor.G=\"1\"", [](auto& e) { return e.getBackground().getBackgroundColor() == 0xFF00u; }},
     {"Unknown=\"5\" name=\"lower\" Name=\"Kept\"", [](auto& e) { return e.getName() == OdString(L"Kept"); }},
@@ -498,4 +502,31 @@ TEST(EnvironmentMapXml, NonFiniteValuesWriteTheirDefault)
   EXPECT_DOUBLE_EQ(back.getFog().getFogDensity(), 1.0);
   EXPECT_DOUBLE_EQ(back.getFog().getFogEnd(), 1.0);
   EXPECT_EQ(back.getEnvironmentLayer().getImage().getOrigin(), OdGePoint3d(0, 4, 0));
+}
+
+// A parser turns a raw carriage return in an attribute into a line feed, and
+// the entry's X-attribute holds 16-bit units: the writer gives carriage
+// returns and characters beyond U+FFFF as character references, so texts
+// keep their line breaks of every kind and every character.
+TEST(EnvironmentMapXml, LineBreaksInTextsReadBackAsWritten)
+{
+  const OdString texts[] = {L"a\rb", L"a\r\nb", L"a\nb\tc", L"\r", L"end\r\n", L"\U0001F600 \x4E2D \U00010000"};
+  for (const OdString& text : texts)
+  {
+    OdDgEnvironmentMapEntry e;
+    e.setName(text);
+    OdDgEnvironmentBackground b;
+    b.setBackgroundImage(text);
+    e.setBackground(b);
+    const OdString written = writeEnvironmentMapXml(e);
+    // Still one line, closed by the only CR LF.
+    const std::string line = narrow(written);
+    EXPECT_EQ(line.find('\r'), line.size() - 2) << line;
+    for (unsigned char c : line)
+      EXPECT_NE(c & 0xF8, 0xF0) << "a character beyond 16 bits: " << line;
+    const OdDgEnvironmentMapEntry back = roundTrip(e);
+    EXPECT_EQ(back.getName(), text) << line;
+    EXPECT_EQ(back.getBackground().getBackgroundImage(), text) << line;
+    EXPECT_EQ(writeEnvironmentMapXml(back), written);
+  }
 }

@@ -15,6 +15,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -156,7 +157,35 @@ def print_style_fixtures():
     return [u8(0) + d.encode("utf-8") for d in docs]
 
 
+def environment_fixtures():
+    # Road 0: a document's text; roads 1 and 3: the stored bytes of an entry
+    # X-attribute (the plain form 2 and the compressed form 3 of 16-bit
+    # units), 3 with an entry of the table's own between two copies. The
+    # documents of real files come in whole files on road 5 (seeds.txt).
+    ours = ('<Environment Untitled="true" VisCamera="true" BackgroundEnabled="true" BackgroundMode="2" '
+            'Name="Night &amp; &#x4E2D; &#x1F600;&#13;" Index="4" IndirectLayerIndex="7" FogType="1" '
+            'IntensityExponent="1.000000" FogDensity="nan" FogEnd="1e999" FogColor.R="1.5" '
+            'FogColor.G="-0.5" FogColor.B="0.501961" BackgroundColor.G="1">'
+            '<SkyLight SolarSize="2.5"/><LightProbe Projection="3" UseAntialiasing="-1" Origin.Y="2"/>'
+            '<Image Projection="8" MirrorImage="2" File="pano.hdr" Scale.Z="3"/>'
+            '<ImageCube File0="a" File1="b" File2="c" File3="d" File4="e" File5="f" Rotation="90"/>'
+            '<Gradient Grad2="TRUE"/>'
+            '<IndirectLayers><SkyLight SolarSize="6"/><Gradient ZenithColor.R="0.2"/></IndirectLayers>'
+            '</Environment>\r\n')
+    small = ['<Environment/>', '<Environment Enabled="yes" Index="99999999999"><Other/></Environment>',
+             '<Other Name="x"/><Environment Name="second"/>', '<Environment Name="broken"']
+    texts = [ours] + small
+    out = [u8(0) + t.encode("utf-8") for t in texts]
+    for t in [ours, small[3]]:
+        units = t.encode("utf-16-le") + b"\0\0"
+        plain = u32(2) + u32(len(units)) + units
+        packed = u32(3) + u32(len(units)) + zlib.compress(units)
+        out += [u8(1) + plain, u8(3) + packed]
+    return out
+
+
 FIXTURES = {
+    "fuzz_dgn_environment_maps": environment_fixtures,
     "fuzz_dgn_geo_linear": linear_fixtures,
     "fuzz_dgn_geometry_cache": geometry_cache_fixtures,
     "fuzz_gi_tessellate": tessellate_fixtures,

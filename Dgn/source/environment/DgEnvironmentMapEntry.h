@@ -81,11 +81,12 @@ public:
   DG_ENVIRONMENT_FIELD(bool, UseAntialiasing, false)
   DG_ENVIRONMENT_FIELD(double, EnvironmentGamma, 1.0)
   DG_ENVIRONMENT_FIELD(double, AntialiasStrength, 1.0)
-  // One angle.
-  DG_ENVIRONMENT_FIELD(double, Rotation, 0.0)
 
 private:
   OdString m_faces[kFaceCount];
+
+  // One angle.
+  DG_ENVIRONMENT_FIELD(double, Rotation, 0.0)
 };
 
 class OdDgEnvironmentGradient
@@ -128,20 +129,30 @@ public:
 
 class OdDgEnvironmentMapEntry
 {
+  DG_ENVIRONMENT_FIELD(bool, Untitled, false)
+  DG_ENVIRONMENT_FIELD(bool, Enabled, false)
+
 public:
   // Visible to the camera and showing the background exclude each other:
   // turning one on turns the other off; turning one off leaves the other.
   bool getVisCamera() const { return m_VisCamera; }
   void setVisCamera(bool on);
-  bool getBackgroundEnabled() const { return m_BackgroundEnabled; }
-  void setBackgroundEnabled(bool on);
 
-  DG_ENVIRONMENT_FIELD(bool, Untitled, false)
-  DG_ENVIRONMENT_FIELD(bool, Enabled, false)
+private:
+  bool m_VisCamera = false;
+
   DG_ENVIRONMENT_FIELD(bool, VisIndirect, false)
   DG_ENVIRONMENT_FIELD(bool, VisReflect, false)
   DG_ENVIRONMENT_FIELD(bool, VisRefract, false)
   DG_ENVIRONMENT_FIELD(bool, UseIndirectLayer, false)
+
+public:
+  bool getBackgroundEnabled() const { return m_BackgroundEnabled; }
+  void setBackgroundEnabled(bool on);
+
+private:
+  bool m_BackgroundEnabled = false;
+
   DG_ENVIRONMENT_FIELD(bool, UseFog, false)
   DG_ENVIRONMENT_FIELD(bool, OverrideLights, false)
   // The table's key.
@@ -150,10 +161,6 @@ public:
   DG_ENVIRONMENT_FIELD(OdDgEnvironmentBackground, Background, OdDgEnvironmentBackground())
   DG_ENVIRONMENT_FIELD(OdDgEnvironmentLayer, EnvironmentLayer, OdDgEnvironmentLayer())
   DG_ENVIRONMENT_FIELD(OdDgEnvironmentLayer, IndirectLayer, OdDgEnvironmentLayer())
-
-private:
-  bool m_VisCamera = false;
-  bool m_BackgroundEnabled = false;
 };
 
 #undef DG_ENVIRONMENT_FIELD

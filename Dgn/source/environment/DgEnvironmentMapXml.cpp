@@ -401,6 +401,49 @@ tinyxml2::XMLElement* appendElement(tinyxml2::XMLElement* parent, const char* na
   return e;
 }
 
+// Prints a document on one line as the compact printer does, with two
+// kinds of character as character references: a carriage return, which a
+// parser would turn into a line feed, and a character beyond the 16-bit
+// range, which the entry's X-attribute (16-bit units) could not hold. So a
+// name or file name reads back as it was written. The documents carry text
+// only in attribute values, and the printer hands those over whole between
+// its own escapes, so no sequence is split.
+class OneLinePrinter : public tinyxml2::XMLPrinter
+{
+public:
+  OneLinePrinter()
+    : tinyxml2::XMLPrinter(nullptr, true)
+  {
+  }
+
+protected:
+  void Write(const char* data, std::size_t size) override
+  {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < size;)
+    {
+      const unsigned char c = static_cast<unsigned char>(data[i]);
+      const std::size_t length = c == '\r' ? 1 : ((c & 0xF8) == 0xF0 && size - i >= 4 ? 4 : 0);
+      if (!length)
+      {
+        ++i;
+        continue;
+      }
+      tinyxml2::XMLPrinter::Write(data + from, i - from);
+      OdUInt32 code = c == '\r' ? c : c & 0x07u;
+      for (std::size_t k = 1; k < length; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(data[i + k]) & 0x3Fu);
+      char reference[16];
+      const int n = std::snprintf(reference, sizeof reference, "&#%u;", static_cast<unsigned>(code));
+      tinyxml2::XMLPrinter::Write(reference, static_cast<std::size_t>(n));
+      i += length;
+      from = i;
+    }
+    tinyxml2::XMLPrinter::Write(data + from, size - from);
+  }
+  void Putc(char ch) override { Write(&ch, 1); }
+};
+
 template <class R, std::size_t N>
 void readSource(const tinyxml2::XMLElement* parent, const char* name, R& source, const Attribute<R> (&rows)[N])
 {
@@ -459,7 +502,7 @@ OdString writeEnvironmentMapXml(const OdDgEnvironmentMapEntry& entry)
   // Also while the indirect layer is not in use.
   writeEnvironmentLayerXml(appendElement(root, "IndirectLayers"), fields.indirect);
   // One line: no indentation, no line breaks between elements.
-  tinyxml2::XMLPrinter printer(nullptr, true);
+  OneLinePrinter printer;
   doc.Print(&printer);
   std::string text = printer.CStr();
   text += "\r\n";
