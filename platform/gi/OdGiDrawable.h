@@ -269,6 +269,8 @@ struct OdGiLayerTraits
 // The drawing context: the link between the drawing interface and the
 // drawing. The database implements it; the defaults describe a drawing
 // without layers or line types.
+class OdPsPlotStyleData;
+
 class OdGiContext
 {
 public:
@@ -301,6 +303,22 @@ public:
     (void)pen;
     return false;
   }
+  // How the context's plot style table chooses pens: 0 none, 2 by plot
+  // style (named), 3 by pen number.
+  virtual int plotStyleType() const { return 0; }
+  // The plot style record of a pen number, or of a plot style id; the
+  // default record without a table.
+  virtual void plotStyle(int penNumber, OdPsPlotStyleData& data) const;
+  virtual void plotStyle(OdDbStub* plotStyleId, OdPsPlotStyleData& data) const;
+  // Loads the plot style table of a file and makes it the context's;
+  // whether a table is now held. A context without plot styles holds none.
+  virtual bool loadPlotStyleTable(const OdString& fileName)
+  {
+    (void)fileName;
+    return false;
+  }
+  // The table loaded last, null when none.
+  virtual OdRxObjectPtr currentPlotStyleTable() const { return OdRxObjectPtr(); }
 };
 
 // The drawing context as a reference-counted object, the base of the

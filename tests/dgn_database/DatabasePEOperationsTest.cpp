@@ -107,6 +107,22 @@ public:
 
 TEST_F(DgnDatabasePEOps, DrawingContextComesFromTheRegisteredExportClass)
 {
+  // The module registers the export context: that is what comes.
+  {
+    OdGiDefaultContextPtr context = pe->createDrawingContext(db.get());
+    ASSERT_FALSE(context.isNull());
+    EXPECT_TRUE(context->isKindOf(OdGiContextForDgDatabaseToExport::desc()));
+    auto* dg = dynamic_cast<OdGiContextForDgDatabaseToExport*>(context.get());
+    ASSERT_NE(dg, nullptr);
+    EXPECT_EQ(dg->getDatabase(), db.get());
+    EXPECT_TRUE(dg->keepsDrawingLineWeights());
+  }
+  // Without it nothing can be made; another class in its place is asked.
+  OdGiContextForDgDatabaseToExport::rxUninit();
+  struct Restore
+  {
+    ~Restore() { OdGiContextForDgDatabaseToExport::rxInit(); }
+  } restore;
   EXPECT_EQ(codeOf([&] { pe->createDrawingContext(db.get()); }), eNotInitializedYet);
   {
     ClassScope scope(&makeExportContext);

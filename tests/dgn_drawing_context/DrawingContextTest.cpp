@@ -535,6 +535,7 @@ TEST(DgDrawingContextClasses, TheModuleRegistersAndRemovesTheClasses)
         {"OdGiContextForDgDatabase", "OdGiDefaultContext"},
         {"OdGiContextForDgDatabaseToDisplayStyleSupport", "OdGiContextForDgDatabase"},
         {"OdGiContextForDgDatabaseToPlotStyleSupport", "OdGiContextForDgDatabaseToDisplayStyleSupport"},
+        {"OdGiContextForDgDatabaseToExport", "OdGiContextForDgDatabaseToPlotStyleSupport"},
         {"OdGiLayerOverridesForDgDatabase", "OdGiLayerOverrides"},
         {"OdGiAuxDataForDgDatabase", "OdGiAuxiliaryData"},
     };
@@ -552,7 +553,9 @@ TEST(DgDrawingContextClasses, TheModuleRegistersAndRemovesTheClasses)
     EXPECT_EQ(errorOf([] { OdGiContextForDgDatabase::rxInit(); }), eExtendedError);
     EXPECT_EQ(errorOf([] { OdGiAuxDataForDgDatabase::rxInit(); }), eExtendedError);
     EXPECT_EQ(errorOf([] { OdGiLayerOverridesForDgDatabase::rxInit(); }), eExtendedError);
+    EXPECT_EQ(errorOf([] { OdGiContextForDgDatabaseToExport::rxInit(); }), eExtendedError);
   }
+  EXPECT_EQ(errorOf([] { OdGiContextForDgDatabaseToExport::rxUninit(); }), eNotInitializedYet);
   EXPECT_EQ(OdGiContextForDgDatabase::desc(), nullptr);
   EXPECT_EQ(errorOf([] { OdGiContextForDgDatabaseToPlotStyleSupport::rxUninit(); }), eNotInitializedYet);
 }

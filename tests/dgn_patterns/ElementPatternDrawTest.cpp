@@ -440,14 +440,18 @@ TEST_F(DgElementPatternDraw, PrintStyleOverridesReplaceThePatternsSymbology)
   EXPECT_EQ(viaPattern.color(), plain.color());
   OdInt32 weight = -5;
   ASSERT_TRUE(resolvePatternLineWeight(*s, ctx.get(), nullptr, 4, weight, OdDgElementPtr()));
-  EXPECT_EQ(weight, 4);
+  // The print context answers drawing line weights.
+  EXPECT_EQ(weight, odDgLineWeightFromWeight(4));
 
   // An RGB override wins whatever the pattern's colour; a weight override
   // of kind 0 gives its weight.
-  OdDgPlotStyleData entry;
-  entry.setColorOverride(OdDgPlotStyleData::kColorRgb, 0x00302010);
-  entry.setOverride8(0, 9);
-  ctx->pushPlotStyleData(entry);
+  OdDgPsColorOverride rgb;
+  rgb.kind = OdDgPlotStyleData::kColorRgb;
+  rgb.rgb = 0x00302010;
+  ctx->setColorOverride(rgb);
+  OdDgPsLineWeightOverride nine;
+  nine.index = 9;
+  ctx->setLineWeightOverride(nine);
   OdCmEntityColor over;
   ASSERT_TRUE(resolvePatternColor(*s, ctx.get(), nullptr, 3, over, OdDgElementPtr()));
   EXPECT_EQ(over.red(), 0x10);
@@ -473,13 +477,14 @@ TEST_F(DgElementPatternDraw, PrintStyleOverridesReplaceThePatternsSymbology)
 
   // A colour of another kind pushes kind 2; a trivial entry is not in
   // force.
-  OdDgPlotStyleData other;
-  other.setColorOverride(7, 0);
-  ctx->pushPlotStyleData(other);
+  OdDgPsColorOverride other;
+  other.kind = 7;
+  ctx->setColorOverride(other);
   EXPECT_TRUE(pushPlotStyleColor(*s, ctx.get()));
   EXPECT_EQ(ctx->pushedColorKind(), OdDgPlotStyleData::kColorOther);
   ctx->popColor();
-  ctx->pushPlotStyleData(OdDgPlotStyleData());
+  ctx->setColorOverrideFlag(false);
+  ctx->setLineWeightOverrideFlag(false);
   EXPECT_EQ(ctx->activePlotStyleData(), nullptr);
   EXPECT_FALSE(pushPlotStyleColor(*s, ctx.get()));
 }

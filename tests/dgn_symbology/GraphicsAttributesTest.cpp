@@ -261,12 +261,21 @@ TEST_F(DgGraphicsAttributes, APrintStyleCountsOnlyWhileAPlotIsGeneratedWithOne)
       EXPECT_EQ(t.trueColor(), OdCmEntityColor(0xFF, 0, 0));
       EXPECT_EQ(t.lineWeight(), 9);
       EXPECT_EQ(t.fillType(), kOdGiFillAlways);
-      EXPECT_EQ(t.plotStyleName(), stubOf(styleId));
+      // Equal print styles share the database's one id for them.
+      OdSmartPtr<OdDgInternalPlotStyle> equal =
+          OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+      equal->setPlotStyleData(style->getPlotStyleData());
+      const OdDgElementId shared = db->findPlotStyle(equal.get());
+      ASSERT_FALSE(shared.isNull());
+      EXPECT_NE(shared, styleId);
+      EXPECT_EQ(t.plotStyleName(), stubOf(shared));
     }
     else
     {
       EXPECT_EQ(t.trueColor(), dgnIndexColor(5));
-      EXPECT_EQ(t.lineWeight(), 2);
+      // The print context answers drawing line weights (hundredths of a
+      // millimetre), not weight numbers.
+      EXPECT_EQ(t.lineWeight(), odDgLineWeightFromWeight(2));
       EXPECT_NE(t.fillType(), kOdGiFillAlways);
       EXPECT_EQ(t.plotStyleName(), nullptr);
     }
@@ -335,12 +344,11 @@ TEST_F(DgGraphicsAttributes, ASymbologyFixPutsThePrintStyleOfTheTraitsInForceWhi
     EXPECT_FALSE(inForce->hasOverride8());
     EXPECT_FALSE(inForce->hasOverride9());
   }
-  // Traits naming anything but a print style leave the context alone.
+  // Traits naming anything but a print style are refused, and the
+  // context is left alone.
   t.setPlotStyleName(stubOf(levelId));
-  {
-    const OdDgContextSymbologyFix fix(traitsOf, false);
-    EXPECT_EQ(print->activePlotStyleData(), nullptr);
-  }
+  EXPECT_THROW({ const OdDgContextSymbologyFix fix(traitsOf, false); }, OdError);
+  EXPECT_EQ(print->activePlotStyleData(), nullptr);
   // A context given beside traits that are no drawing.
   OdGiDummySubEntityTraits bare;
   bare.setPlotStyleName(stubOf(styleId));

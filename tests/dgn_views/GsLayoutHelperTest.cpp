@@ -466,11 +466,15 @@ TEST_F(GsLayoutHelperTest, TheUpdateHandsTheViewsDisplayStyleToAStyleContext)
   device->setUserGiContext(styled.get());
   OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), styled.get());
   // A style left from another view goes: the view's own (none here) comes.
-  styled->setDisplayStyle(modelId);
+  styled->displayStyleData().setLineWeight(9);
+  styled->displayStyleData().setColor(3);
   helper->update();
   OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
-  EXPECT_EQ(styled->getDisplayStyle(), dgView->getDisplayStyleId());
-  EXPECT_NE(styled->getDisplayStyle(), modelId);
+  EXPECT_TRUE(dgView->getDisplayStyleId().isNull());
+  OdInt32 weight = 0;
+  EXPECT_FALSE(styled->displayStyleData().getLineWeight(weight));
+  OdCmEntityColor color;
+  EXPECT_FALSE(styled->displayStyleData().resolveColor(db.get(), color));
 }
 
 TEST_F(GsLayoutHelperTest, SetupGivesOneViewWithTheDgnViewAndItsWeights)
@@ -607,11 +611,35 @@ TEST_F(GsLayoutHelperTest, SetupForPrintingAndDisplayStyleContexts)
   auto styled = make<StyleContext>();
   styled->setDatabase(db.get());
   auto other = make<TestDevice>();
+  styled->setLineWeightConfiguration(0, 0);
+  styled->setLineWeightConfiguration(1, 2);
+  styled->setLineWeightConfiguration(2, 1);
   helper = odDgSetupModelViews(modelId, viewId, other.get(), styled.get());
-  EXPECT_DOUBLE_EQ(styled->getDisplayStyleScale(), 19.68503937007874);
-  EXPECT_EQ(styled->getDisplayStyleMode(0), 1u);
-  EXPECT_EQ(styled->getDisplayStyleMode(1), 0u);
-  EXPECT_EQ(styled->getDisplayStyleMode(2), 3u);
+  EXPECT_EQ(styled->lineWeightConfiguration(0), 1u);
+  EXPECT_EQ(styled->lineWeightConfiguration(1), 0u);
+  EXPECT_EQ(styled->lineWeightConfiguration(2), 3u);
+  helper.release();
+
+  // The export context gets its scale; its weights come from plot styles.
+  OdSmartPtr<OdGiContextForDgDatabaseToExport> exporting = OdGiContextForDgDatabaseToExport::createObject();
+  exporting->setDatabase(db.get());
+  auto third = make<TestDevice>();
+  helper = odDgSetupModelViews(modelId, viewId, third.get(), exporting.get());
+  EXPECT_DOUBLE_EQ(exporting->getExportScale(), 19.68503937007874);
+  auto* exportView = dynamic_cast<OdGsBaseVectorizeView*>(third->viewAt(0));
+  ASSERT_NE(exportView, nullptr);
+  EXPECT_DOUBLE_EQ(exportView->lineweightToDcScale(), 1.0 / 14.1);
+  helper.release();
+
+  // A host's display factor scales the weights relative to the default.
+  auto scaled = make<PlotContext>();
+  scaled->setDatabase(db.get());
+  scaled->setLineWeightDisplayFactor(2.0 * kDefaultLineWeightDisplayFactor);
+  auto fourth = make<TestDevice>();
+  helper = odDgSetupModelViews(modelId, viewId, fourth.get(), scaled.get());
+  auto* scaledView = dynamic_cast<OdGsBaseVectorizeView*>(fourth->viewAt(0));
+  ASSERT_NE(scaledView, nullptr);
+  EXPECT_DOUBLE_EQ(scaledView->lineweightToDcScale(), 2.0 / 14.1);
 }
 
 TEST_F(GsLayoutHelperTest, TheDatabaseExtensionSetsUpTheActiveModelThroughItsFirstOpenView)

@@ -380,7 +380,7 @@ void OdDgGsModelLayoutHelperImpl::update(OdGsDCRect* updatedRect)
             OdDgDisplayStyleViewPE::cast(dgView->isA()->getX(OdDgDisplayStyleViewPE::desc()).get());
           if (pe.isNull())
             throw OdError(eNotThatKindOfClass);
-          styled->setDisplayStyle(pe->getDisplayStyleId(dgView.get()));
+          styled->applyDisplayStyle(pe->getDisplayStyleId(dgView.get()));
         }
       if (dgView.get())
       {
@@ -767,17 +767,22 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
   odDgSetupViewDistantLight(dgView.get());
   if (auto* styled = dynamic_cast<OdGiContextForDgDatabaseToDisplayStyleSupport*>(context))
   {
-    // The display style context works in these units and modes.
-    styled->setDisplayStyleScale(19.68503937007874);
-    styled->setDisplayStyleMode(0, 1);
-    styled->setDisplayStyleMode(1, 0);
-    styled->setDisplayStyleMode(2, 3);
+    // Styled drawings weigh points, with flat caps and round joins.
+    styled->setLineWeightConfiguration(0, 1);
+    styled->setLineWeightConfiguration(1, 0);
+    styled->setLineWeightConfiguration(2, 3);
+    // Export drawings work in 500 units per inch.
+    if (auto* exporting = dynamic_cast<OdGiContextForDgDatabaseToExport*>(context))
+      exporting->setExportScale(500.0 / 25.4);
   }
+  // The context's display factor scales every weight drawn; at its default
+  // the views draw weights as they always did.
+  const double displayFactor = context->getLineWeightDisplayFactor() / kDefaultLineWeightDisplayFactor;
   if (dynamic_cast<OdGiContextForDgDatabaseToPlotStyleSupport*>(context))
   {
     // Plot styles give the weights.
     view->setLineweightEnum(0, nullptr);
-    view->setLineweightToDcScale(1.0 / 14.1);
+    view->setLineweightToDcScale(displayFactor / 14.1);
   }
   else
   {
@@ -786,6 +791,7 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
     for (int i = 0; i < 32; ++i)
       weights[i] = static_cast<OdUInt8>(i);
     view->setLineweightEnum(32, weights);
+    view->setLineweightToDcScale(displayFactor);
   }
   context->setDrawReferences(drawReferences);
   // References of a sheet or a 2D model draw in views of their own, in the

@@ -13,8 +13,6 @@
 #include "OdError.h"
 
 RX_CONS_DEFINE_MEMBERS(OdGiContextForDgDatabase, OdGiDefaultContext, OdGiContextForDgDatabase)
-RX_CONS_DEFINE_MEMBERS(OdGiContextForDgDatabaseToDisplayStyleSupport, OdGiContextForDgDatabase,
-                       OdGiContextForDgDatabaseToDisplayStyleSupport)
 
 namespace
 {

@@ -7,12 +7,15 @@
 // resolution needs are kinds, reached through the element hooks.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "database/DgDatabaseReactor.h"
 #include "database/DgElementId.h"
 #include "elements/DgPlotStyleData.h"
+#include "OdPsPlotStyleData.h"
+#include "OdRxModule.h"
 #include "OdRxObjectImpl.h"
 #include "OdGiDrawable.h"
 #include "OdGiTextStyle.h"
@@ -21,6 +24,10 @@ class OdDgDatabase;
 class OdGiAuxDataForDgDatabase;
 class OdDgView;
 typedef OdSmartPtr<OdDgView> OdDgViewPtr;
+
+// What a context multiplies into a view's weight-to-device scale unless
+// the host says otherwise.
+constexpr double kDefaultLineWeightDisplayFactor = 1.0 / 7.2;
 
 class OdGiContextForDgDatabase : public OdGiDefaultContext
 {
@@ -58,9 +65,17 @@ public:
   // Whether a plot is being generated (a print, not a screen or export).
   bool isPlotGeneration() const override { return m_plotGeneration; }
   virtual void setPlotGeneration(bool on) { m_plotGeneration = on; }
-  // Whether the context draws through plot styles (the print-style
-  // contexts do).
+  // Whether the context draws through plot styles (the print-style and
+  // export contexts do). Their weights are then drawing line weights in
+  // hundredths of a millimetre, not DGN weight numbers.
   virtual bool supportsPlotStyles() const { return false; }
+  bool keepsDrawingLineWeights() const { return supportsPlotStyles(); }
+
+  // The colour behind the drawing (red, green and blue, 8 bits each):
+  // what a drawing of another kind drawn inside a DGN view chooses its
+  // palette by. Black unless the host says otherwise.
+  OdUInt32 getBackgroundColor() const { return m_backgroundColor; }
+  void setBackgroundColor(OdUInt32 rgb) { m_backgroundColor = rgb & 0x00FFFFFFu; }
   // The print style elements are printed with; only a print-style context
   // has one, and only while it generates a plot.
   virtual OdRxObjectPtr plotStyleObject() const { return OdRxObjectPtr(); }
@@ -213,13 +228,14 @@ private:
   OdUInt32 m_pointLineWeight = 1;
   OdUInt32 m_lineCapStyle = 0;
   OdUInt32 m_lineJoinStyle = 3;
-  double m_lineWeightDisplayFactor = 1.0 / 7.2;
+  double m_lineWeightDisplayFactor = kDefaultLineWeightDisplayFactor;
   OdSmartPtr<OdDgDatabaseReactor> m_lineStyleScaleReactor;
   bool m_reactorsAttached = false;
   bool m_drawReferences = true;
   bool m_firstModeSwitch = false;
   bool m_plotGeneration = false;
   bool m_deferReferences = true;
+  OdUInt32 m_backgroundColor = 0;
 };
 typedef OdSmartPtr<OdGiContextForDgDatabase> OdGiContextForDgDatabasePtr;
 
@@ -231,59 +247,242 @@ OdInt32 odDgLineWeightFromWeight(OdInt32 weight);
 // weights below 7.05.
 OdInt32 odDgWeightFromLineWeight(OdUInt32 lineWeight);
 
-// A context that draws with the display style of the view.
+
+// What a display style puts in place of every element's symbology while a
+// view draws with it: a colour or a material (never both), a line style, a
+// weight and a transparency, each with its switch. Values stay when their
+// switch is cleared.
+class OdDgDisplayStyleContextData
+{
+public:
+  OdDgDisplayStyleContextData() = default;
+  virtual ~OdDgDisplayStyleContextData() = default;
+
+  // The colour as drawn: extended colours through the database's colour
+  // table (an index it lacks its low byte), others as DGN index colours.
+  // False while no colour is set.
+  virtual bool resolveColor(const OdDgDatabase* database, OdCmEntityColor& out) const;
+  // Setting the colour drops the material.
+  virtual void setColor(OdInt32 colorIndex);
+  virtual bool getLineStyle(OdUInt32& style) const;
+  virtual void setLineStyle(OdUInt32 style);
+  virtual bool getLineWeight(OdInt32& weight) const;
+  virtual void setLineWeight(OdInt32 weight);
+  // Method byte 2 (by alpha) in bits 24 to 31, alpha in bits 0 to 7.
+  virtual bool getTransparency(OdUInt32& transparency) const;
+  virtual void setTransparency(OdUInt32 transparency);
+  virtual bool getMaterial(OdDgElementId& material) const;
+  // Setting the material drops the colour.
+  virtual void setMaterial(const OdDgElementId& material);
+  virtual void clearColor() { m_colorSet = false; }
+  virtual void clearLineStyle() { m_lineStyleSet = false; }
+  virtual void clearLineWeight() { m_lineWeightSet = false; }
+  virtual void clearTransparency() { m_transparencySet = false; }
+  virtual void clearMaterial() { m_materialSet = false; }
+  virtual void clearAll();
+  // Starts afresh and takes the overrides of the display style `styleId`
+  // (nothing for a null id). OdError(eNotThatKindOfClass) for an id of
+  // another record. The style's material counts only with a database and
+  // only while the style sets no colour.
+  virtual void applyDisplayStyle(const OdDgDatabase* database, const OdDgElementId& styleId);
+
+  // The transparency value of a display style transparency (0 opaque, 1
+  // clear): method 2 with alpha 255 x (1 - t), cut to 0 to 255.
+  static OdUInt32 transparencyFromStyle(double transparency);
+
+private:
+  OdInt32 m_colorIndex = 0;
+  OdUInt32 m_lineStyle = 0;
+  OdInt32 m_lineWeight = 0;
+  OdUInt32 m_transparency = 0x02000000u;
+  OdDgElementId m_material;
+  bool m_colorSet = false;
+  bool m_lineStyleSet = false;
+  bool m_lineWeightSet = false;
+  bool m_transparencySet = false;
+  bool m_materialSet = false;
+};
+
+// A context that draws with a display style: the style's colour, line
+// style and weight win over the element's own, its level's and the view's
+// switches.
 class OdGiContextForDgDatabaseToDisplayStyleSupport : public OdGiContextForDgDatabase
 {
   RX_DECLARE_MEMBERS(OdGiContextForDgDatabaseToDisplayStyleSupport);
 
 public:
-  double getDisplayStyleScale() const { return m_scale; }
-  void setDisplayStyleScale(double scale) { m_scale = scale; }
-  // Mode 0 is a switch, mode 1 a value up to 4, mode 2 a value up to 5;
-  // a value out of its range is not taken.
-  OdUInt32 getDisplayStyleMode(int type) const { return type >= 0 && type < 3 ? m_modes[type] : 0; }
-  void setDisplayStyleMode(int type, OdUInt32 value)
-  {
-    static const OdUInt32 kMax[3] = {1, 4, 5};
-    if (type >= 0 && type < 3 && value <= kMax[type])
-      m_modes[type] = value;
-  }
-  // The display style the current view draws with (null for none).
-  OdDgElementId getDisplayStyle() const { return m_displayStyle; }
-  void setDisplayStyle(const OdDgElementId& displayStyleId) { m_displayStyle = displayStyleId; }
+  bool resolveColor(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level,
+                    const OdGiAuxDataForDgDatabase* auxData, bool levelSymbology,
+                    const OdDgDatabase* database) const override;
+  bool resolveLineStyle(OdInt32 style, OdInt32& entryId, const OdDgElement* level,
+                        const OdGiAuxDataForDgDatabase* auxData, bool levelSymbology) const override;
+  bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
+                         const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
+                         bool levelSymbology) const override;
+
+  // The overrides of the display style `styleId` from now on (a null id
+  // clears them); OdError(eNotThatKindOfClass) for an id of another record.
+  virtual void applyDisplayStyle(const OdDgElementId& styleId);
+  // What element drawing takes from the style beside the symbology.
+  virtual bool getDisplayStyleTransparency(OdUInt32& transparency) const;
+  virtual bool getDisplayStyleMaterial(OdDgElementId& material) const;
+
+  const OdDgDisplayStyleContextData& displayStyleData() const { return m_displayStyle; }
+  OdDgDisplayStyleContextData& displayStyleData() { return m_displayStyle; }
+
+protected:
+  OdGiContextForDgDatabaseToDisplayStyleSupport() { m_displayStyle.clearAll(); }
 
 private:
-  double m_scale = 1.0;
-  OdUInt32 m_modes[3] = {0, 0, 0};
-  OdDgElementId m_displayStyle;
+  OdDgDisplayStyleContextData m_displayStyle;
 };
 
-// A context that prints through plot styles: line weights come from the
-// styles, not from a per-view table. It draws display styles as well.
+// One entry of a plot style table, as the plot-style context asks it for a
+// pen number.
+struct OdDgPsTableEntry
+{
+  bool enabled = false;
+  // The pen changes nothing: the object prints as it is.
+  bool passThrough = true;
+  bool hasColor = false;
+  // Red in the low byte.
+  OdUInt32 rgb = 0;
+  // The pen greys what it prints.
+  bool keep = false;
+  double screening = 100.0;
+  double lineWeight = 0.0;
+  // 1 inches, else millimetres.
+  OdInt32 lineWeightUnit = 0;
+};
+
+// A plot style table as the plot-style context holds it.
+class OdDgPsPlotStyleTable : public OdRxObject
+{
+public:
+  // Whether the table has entries by pen number.
+  virtual bool hasPenEntries() const = 0;
+  // The entry of pen `pen`; false when the table has none.
+  virtual bool penEntry(OdInt32 pen, OdDgPsTableEntry& entry) const = 0;
+};
+typedef OdSmartPtr<OdDgPsPlotStyleTable> OdDgPsPlotStyleTablePtr;
+
+// What the service object of the module "DgPlotStyleServices" (an
+// OdDgPsPlotStyleServices) offers: it reads plot style table files.
+class OdDgPsPlotStyleTableLoader
+{
+public:
+  virtual ~OdDgPsPlotStyleTableLoader() = default;
+  // The table of the file; null when it cannot be read.
+  virtual OdDgPsPlotStyleTablePtr loadPlotStyleTable(const OdString& fileName) = 0;
+};
+extern const wchar_t kOdDgPlotStyleServicesModule[];
+
+// A colour a plot style pushes for the element being printed: kind 0 a DGN
+// colour index, 1 an RGB colour (red in the low byte), 2 the grey of the
+// element's own.
+struct OdDgPsColorOverride
+{
+  OdInt32 kind = 0;
+  OdInt32 index = 0;
+  OdUInt32 rgb = 0;
+};
+// A weight a plot style pushes: kind 0 a DGN weight number, 1 millimetres,
+// 2 inches.
+struct OdDgPsLineWeightOverride
+{
+  OdInt32 kind = 0;
+  OdInt32 index = 0;
+  double value = 0.0;
+};
+// A line style a plot style pushes, by name ("0" to "7" the standard
+// styles).
+struct OdDgPsLineStyleOverride
+{
+  OdString name;
+  double scale = 0.0;
+  OdUInt8 value = 0;
+};
+
+// A context that prints through a plot style table and the plot styles of
+// the elements printed; it draws display styles as well. Its weights are
+// drawing line weights (hundredths of a millimetre).
 class OdGiContextForDgDatabaseToPlotStyleSupport : public OdGiContextForDgDatabaseToDisplayStyleSupport
 {
   RX_DECLARE_MEMBERS(OdGiContextForDgDatabaseToPlotStyleSupport);
 
 public:
+  ~OdGiContextForDgDatabaseToPlotStyleSupport() override;
+
+  // The plot-style context behind drawing traits; null for any other.
+  static OdGiContextForDgDatabaseToPlotStyleSupport* fromDrawContext(const OdGiSubEntityTraits* traits);
+
   bool supportsPlotStyles() const override { return true; }
 
-  // The print-style override entries of what is being printed; the top
-  // entry is in force. Null when there is none or it overrides nothing.
-  void pushPlotStyleData(const OdDgPlotStyleData& data) { m_plotStyles.push_back(data); }
-  void popPlotStyleData()
-  {
-    if (!m_plotStyles.empty())
-      m_plotStyles.pop_back();
-  }
-  const OdDgPlotStyleData* activePlotStyleData() const
-  {
-    return m_plotStyles.empty() || m_plotStyles.back().isTrivial() ? nullptr : &m_plotStyles.back();
-  }
+  // 0 without a table or while no plot is generated; 3 for a table with
+  // entries by pen number, else 2.
+  int plotStyleType() const override;
+  void plotStyle(int penNumber, OdPsPlotStyleData& data) const override;
+  void plotStyle(OdDbStub* plotStyleId, OdPsPlotStyleData& data) const override;
+  // The plot style record of a DGN plot style id (an OdDgInternalPlotStyle;
+  // OdError(eNotThatKindOfClass) for another object).
+  void plotStyleById(const OdDgElementId& plotStyleId, OdPsPlotStyleData& data) const;
+  // The table of the file, read by the module "DgPlotStyleServices"; false
+  // (the table kept) without the module or a name; an unreadable file
+  // drops the table.
+  bool loadPlotStyleTable(const OdString& fileName) override;
+  OdRxObjectPtr currentPlotStyleTable() const override { return OdRxObjectPtr(m_table.get()); }
+
+  bool resolveColor(OdUInt32 colorIndex, OdCmEntityColor& out, const OdDgElement* level,
+                    const OdGiAuxDataForDgDatabase* auxData, bool levelSymbology,
+                    const OdDgDatabase* database) const override;
+  bool resolveLineStyle(OdInt32 style, OdInt32& entryId, const OdDgElement* level,
+                        const OdGiAuxDataForDgDatabase* auxData, bool levelSymbology) const override;
+  bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
+                         const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
+                         bool levelSymbology) const override;
+
+  // The overrides the plot style of the element being printed pushes.
+  void setColorOverride(const OdDgPsColorOverride& color);
+  OdDgPsColorOverride getColorOverride() const { return m_colorOverride; }
+  void setColorOverrideFlag(bool on) { m_colorOverrideSet = on; }
+  bool getColorOverrideFlag() const { return m_colorOverrideSet; }
+  void setLineWeightOverride(const OdDgPsLineWeightOverride& weight);
+  OdDgPsLineWeightOverride getLineWeightOverride() const { return m_lineWeightOverride; }
+  void setLineWeightOverrideFlag(bool on) { m_lineWeightOverrideSet = on; }
+  bool getLineWeightOverrideFlag() const { return m_lineWeightOverrideSet; }
+  // Resolves the name in the database's line style table (a name seen
+  // before from the cache); a name that resolves to nothing, an empty name
+  // or no database change nothing. Standard styles keep scale 1.
+  void setLineStyleOverride(const OdDgPsLineStyleOverride& style);
+  OdDgPsLineStyleOverride getLineStyleOverride() const { return m_lineStyleOverride; }
+  void setLineStyleOverrideFlag(bool on) { m_lineStyleOverrideSet = on; }
+  bool getLineStyleOverrideFlag() const { return m_lineStyleOverrideSet; }
+  // The line style number the name resolved to.
+  OdInt32 getLineStyleOverrideIndex() const { return m_lineStyleOverrideIndex; }
+  // Puts back a line style override saved before (name, scale, value and
+  // the number it resolved to) without resolving it again; switch on.
+  void restoreLineStyleOverride(const OdDgPsLineStyleOverride& style, OdInt32 entryId);
+  // By number: only a number the line style table knows.
+  void setLineStyleOverrideById(OdInt32 entryId);
+  void setFillStyleOverride(OdInt32 fillStyle);
+  OdInt32 getFillStyleOverride() const { return m_fillStyleOverride; }
+  void setFillStyleOverrideFlag(bool on) { m_fillStyleOverrideSet = on; }
+  bool getFillStyleOverrideFlag() const { return m_fillStyleOverrideSet; }
+  void setScreeningOverride(OdUInt8 screening);
+  OdUInt8 getScreeningOverride() const { return m_screeningOverride; }
+  void setScreeningOverrideFlag(bool on) { m_screeningOverrideSet = on; }
+  bool getScreeningOverrideFlag() const { return m_screeningOverrideSet; }
+
+  // The overrides in force as a print-style record (colour, weight, line
+  // style, fill style, screening); null while none is.
+  const OdDgPlotStyleData* activePlotStyleData() const;
 
   // The print style object elements print with (an OdDgInternalPlotStyle
   // as the elements expect); handed out only while a plot is generated.
   OdRxObjectPtr plotStyleObject() const override { return isPlotGeneration() ? m_plotStyle : OdRxObjectPtr(); }
   void setPlotStyleObject(OdRxObject* plotStyle) { m_plotStyle = plotStyle; }
+  // The pen table a plot is made with (an OdDgPsPlotStyle, which the pen
+  // table pass applies to the elements before they print).
   OdRxObjectPtr getPenTable() const override { return m_penTable; }
   void setPenTable(OdRxObject* penTable) { m_penTable = penTable; }
 
@@ -297,8 +496,8 @@ public:
   bool getFlag299() const { return m_flag299; }
   void setFlag299(bool on) { m_flag299 = on; }
 
-  // Values pushed for geometry drawn on behalf of an element (pattern
-  // symbols), each with its flag; popping switches the flag off.
+  // Values pushed for pattern symbols drawn on behalf of an element, each
+  // with its flag; popping switches the flag off.
   bool isColorPushed() const { return m_colorPushed; }
   void pushColor(OdUInt8 kind, OdUInt32 value)
   {
@@ -328,15 +527,35 @@ public:
   // colour override names an index or RGB colour.
   static bool cachedPlotStyleColor(const OdDgElement& element, const OdGiContext* context, OdCmEntityColor& out);
 
-  // The pushed weight while one is pushed.
-  bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
-                         const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
-                         bool levelSymbology) const override;
+protected:
+  OdGiContextForDgDatabaseToPlotStyleSupport();
+  // The weight resolution without the display style's weight (the export
+  // context's).
+  bool resolveLineWeightForPlot(OdInt32 weight, OdInt32& out, const OdDgElement* level,
+                                const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay, bool levelSymbology,
+                                bool withDisplayStyle) const;
 
 private:
+  // The last records handed out, by plot style id and by pen number.
+  mutable OdPsPlotStyleData m_namedStyle;
+  mutable OdPsPlotStyleData m_penStyle;
+  OdDgPsPlotStyleTablePtr m_table;
+  OdDgPsColorOverride m_colorOverride;
+  OdDgPsLineWeightOverride m_lineWeightOverride;
+  OdDgPsLineStyleOverride m_lineStyleOverride;
+  OdInt32 m_lineStyleOverrideIndex = 0;
+  OdInt32 m_fillStyleOverride = 0;
+  OdUInt8 m_screeningOverride = 0;
+  bool m_colorOverrideSet = false;
+  bool m_lineWeightOverrideSet = false;
+  bool m_lineStyleOverrideSet = false;
+  bool m_fillStyleOverrideSet = false;
+  bool m_screeningOverrideSet = false;
+  std::map<OdString, OdInt32> m_lineStyleNames;
+  mutable OdDgPlotStyleData m_active;
+
   OdRxObjectPtr m_plotStyle;
   OdRxObjectPtr m_penTable;
-  std::vector<OdDgPlotStyleData> m_plotStyles;
   bool m_flag297 = false;
   bool m_flag298 = false;
   bool m_flag299 = false;
@@ -347,4 +566,28 @@ private:
   bool m_weightPushed = false;
   OdUInt32 m_pushedWeightKind = 0;
   OdInt32 m_pushedWeight = 0;
+};
+
+// The plot-style context of export drawings: its weights ignore the
+// display style.
+class OdGiContextForDgDatabaseToExport : public OdGiContextForDgDatabaseToPlotStyleSupport
+{
+  RX_DECLARE_MEMBERS(OdGiContextForDgDatabaseToExport);
+
+public:
+  static OdGiContextForDgDatabaseToExport* fromDrawContext(const OdGiSubEntityTraits* traits);
+
+  bool resolveLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level,
+                         const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
+                         bool levelSymbology) const override;
+
+  // Set by the layout set-up (500 / 25.4).
+  double getExportScale() const { return m_exportScale; }
+  void setExportScale(double scale) { m_exportScale = scale; }
+
+protected:
+  OdGiContextForDgDatabaseToExport() = default;
+
+private:
+  double m_exportScale = 0.0;
 };

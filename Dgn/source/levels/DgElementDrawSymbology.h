@@ -6,6 +6,7 @@
 #pragma once
 
 #include "elements/DgElement.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "OdCmEntityColor.h"
 
 class OdGiAuxDataForDgDatabase;
@@ -109,6 +110,19 @@ public:
   OdDgContextSymbologyFix& operator=(const OdDgContextSymbologyFix&) = delete;
 
 private:
+  // The context's overrides before the guard, each with its switch.
+  struct Saved
+  {
+    bool colorSet = false, weightSet = false, lineStyleSet = false, fillStyleSet = false, screeningSet = false;
+    OdDgPsColorOverride color;
+    OdDgPsLineWeightOverride weight;
+    OdDgPsLineStyleOverride lineStyle;
+    OdInt32 lineStyleIndex = 0;
+    OdUInt8 screening = 0;
+    OdInt32 fillStyle = 0;
+  } m_saved;
+  bool m_appliedWeight = false, m_appliedColor = false, m_appliedLineStyle = false, m_appliedFillStyle = false,
+       m_appliedScreening = false;
   OdGiContextForDgDatabaseToPlotStyleSupport* m_context = nullptr;
 };
 

@@ -391,13 +391,18 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
     traits->setSecondaryTrueColor(fill);
   }
 
-  const OdUInt32 transparency = useOverride ? resolveTransparencyForPrint(context, aux.get(), self, override)
-                                            : resolveTransparencyForDraw(context, aux.get(), self);
+  OdUInt32 transparency = useOverride ? resolveTransparencyForPrint(context, aux.get(), self, override)
+                                      : resolveTransparencyForDraw(context, aux.get(), self);
+  // A display style's transparency and material win over the element's.
+  const auto* styled = dynamic_cast<const OdGiContextForDgDatabaseToDisplayStyleSupport*>(context);
+  if (styled)
+    styled->getDisplayStyleTransparency(transparency);
   traits->setTransparency((transparency >> 24) == 2 ? OdGiTransparency::alpha(OdUInt8(transparency & 0xFF))
                                                     : OdGiTransparency::alpha(0xFF));
 
   OdDgElementId material;
-  if (resolveMaterialForDraw(context, aux.get(), self, self.database(), drawLevelId, levelId, color, !colorIsZero,
+  if ((styled && styled->getDisplayStyleMaterial(material)) ||
+      resolveMaterialForDraw(context, aux.get(), self, self.database(), drawLevelId, levelId, color, !colorIsZero,
                              material))
     traits->setMaterial(stubOf(material));
 
@@ -469,8 +474,18 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
     applyPrintStyleOverrides(context, override, useOverride, plotStyle.get());
     if (plotStyle->getFillFlag())
       traits->setFillType(kOdGiFillAlways);
-    if (!plotStyle->elementId().isNull())
-      traits->setPlotStyleName(stubOf(plotStyle->elementId()));
+    // Equal print styles share one id of the database: a copy of what the
+    // context's object holds now, since the object keeps changing.
+    OdDgDatabase* database = self.database();
+    OdDgElementId styleId = plotStyle->elementId();
+    if (database)
+    {
+      OdSmartPtr<OdDgInternalPlotStyle> held = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+      held->setPlotStyleData(plotStyle->getPlotStyleData());
+      styleId = database->findPlotStyle(held.get());
+    }
+    if (!styleId.isNull())
+      traits->setPlotStyleName(stubOf(styleId));
   }
   return result;
 }
@@ -486,31 +501,104 @@ OdDgContextSymbologyFix::OdDgContextSymbologyFix(const OdGiSubEntityTraits* trai
 {
   if (!traits)
     return;
-  OdGiContextForDgDatabase* dg = OdGiContextForDgDatabase::fromDrawContext(traits);
-  if (!dg)
-    dg = OdGiContextForDgDatabase::fromContext(const_cast<OdGiContext*>(context));
-  OdGiContextForDgDatabaseToPlotStyleSupport* print = dynamic_cast<OdGiContextForDgDatabaseToPlotStyleSupport*>(dg);
+  OdGiContextForDgDatabaseToPlotStyleSupport* print = OdGiContextForDgDatabaseToPlotStyleSupport::fromDrawContext(traits);
+  if (!print)
+    print = dynamic_cast<OdGiContextForDgDatabaseToPlotStyleSupport*>(
+        OdGiContextForDgDatabase::fromContext(const_cast<OdGiContext*>(context)));
   if (!print || !print->isPlotGeneration())
     return;
   const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(traits->plotStyleName()));
-  if (id.isNull())
+  if (id.isNull() || id.isErased())
     return;
   OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return;
   const OdDgInternalPlotStyle* style = dynamic_cast<const OdDgInternalPlotStyle*>(e.get());
   if (!style)
-    return;
-  OdDgPlotStyleData data = style->getPlotStyleData();
-  if (keepWeightAndStyle)
+    throw OdError(eNotThatKindOfClass);
+
+  // What the context holds now comes back when the parts are drawn.
+  m_saved.colorSet = print->getColorOverrideFlag();
+  m_saved.weightSet = print->getLineWeightOverrideFlag();
+  m_saved.lineStyleSet = print->getLineStyleOverrideFlag();
+  m_saved.fillStyleSet = print->getFillStyleOverrideFlag();
+  m_saved.screeningSet = print->getScreeningOverrideFlag();
+  m_saved.color = print->getColorOverride();
+  m_saved.weight = print->getLineWeightOverride();
+  m_saved.lineStyle = print->getLineStyleOverride();
+  m_saved.lineStyleIndex = print->getLineStyleOverrideIndex();
+  m_saved.screening = print->getScreeningOverride();
+  m_saved.fillStyle = print->getFillStyleOverride();
+
+  const OdDgPlotStyleData& data = style->getPlotStyleData();
+  if (data.hasColorOverride())
   {
-    data.clearOverride8();
-    data.clearOverride9();
+    OdDgPsColorOverride c;
+    c.kind = data.getColor().kind;
+    c.index = data.getColor().index;
+    c.rgb = data.getColor().rgb;
+    print->setColorOverride(c);
+    m_appliedColor = true;
   }
-  print->pushPlotStyleData(data);
+  if (data.hasOverride8() && !keepWeightAndStyle)
+  {
+    OdDgPsLineWeightOverride w;
+    w.kind = data.getOverride8Value().kind;
+    w.index = data.getOverride8Value().weight;
+    w.value = data.getOverride8Value().width;
+    print->setLineWeightOverride(w);
+    m_appliedWeight = true;
+  }
+  if (data.hasOverride9() && !keepWeightAndStyle)
+  {
+    OdDgPsLineStyleOverride s;
+    s.name = data.getOverride9Value().name;
+    s.scale = data.getOverride9Value().scale;
+    s.value = data.getOverride9Value().flag ? 1 : 0;
+    print->setLineStyleOverride(s);
+    m_appliedLineStyle = true;
+  }
+  if (data.hasFillStyleOverride())
+  {
+    print->setFillStyleOverride(data.getFillStyle());
+    m_appliedFillStyle = true;
+  }
+  if (data.hasScreeningOverride())
+  {
+    print->setScreeningOverride(data.getScreening());
+    m_appliedScreening = true;
+  }
   m_context = print;
 }
 
 OdDgContextSymbologyFix::~OdDgContextSymbologyFix()
 {
-  if (m_context)
-    m_context->popPlotStyleData();
+  if (!m_context)
+    return;
+  // Each value goes back (which switches it on), then its switch.
+  if (m_appliedColor)
+  {
+    m_context->setColorOverride(m_saved.color);
+    m_context->setColorOverrideFlag(m_saved.colorSet);
+  }
+  if (m_appliedLineStyle)
+  {
+    m_context->restoreLineStyleOverride(m_saved.lineStyle, m_saved.lineStyleIndex);
+    m_context->setLineStyleOverrideFlag(m_saved.lineStyleSet);
+  }
+  if (m_appliedWeight)
+  {
+    m_context->setLineWeightOverride(m_saved.weight);
+    m_context->setLineWeightOverrideFlag(m_saved.weightSet);
+  }
+  if (m_appliedFillStyle)
+  {
+    m_context->setFillStyleOverride(m_saved.fillStyle);
+    m_context->setFillStyleOverrideFlag(m_saved.fillStyleSet);
+  }
+  if (m_appliedScreening)
+  {
+    m_context->setScreeningOverride(m_saved.screening);
+    m_context->setScreeningOverrideFlag(m_saved.screeningSet);
+  }
 }

@@ -76,6 +76,7 @@
 #include "printstyles/DgPrintStyleDatabaseHooks.h"
 #include "linkages/DgDependencyKinds.h"
 #include "references/DgReferencedFiles.h"
+#include "module/DgPlotStyleServices.h"
 
 namespace
 {
@@ -142,6 +143,8 @@ void odDgInitialize()
     return;
   }
   g_table = OdDgElementTypeTable::startInstance();
+  // Plot-style contexts load their tables through it.
+  odDgRegisterPlotStyleServicesModule();
   try
   {
     odDgRegisterPropertyClasses(g_undo);
@@ -178,6 +181,7 @@ void odDgInitialize()
     registerClass<OdGiContextForDgDatabase>();
     registerClass<OdGiContextForDgDatabaseToDisplayStyleSupport>();
     registerClass<OdGiContextForDgDatabaseToPlotStyleSupport>();
+    registerClass<OdGiContextForDgDatabaseToExport>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
     registerClass<OdGiAuxDataForDgDatabase>();
     registerClass<OdDgAttributeLinkage>();

@@ -95,23 +95,6 @@ bool plainLineWeight(OdInt32 weight, OdInt32& out, const OdDgElement* level, boo
 }
 } // namespace
 
-// The print-style context's class lives beside its weight resolution.
-RX_CONS_DEFINE_MEMBERS(OdGiContextForDgDatabaseToPlotStyleSupport, OdGiContextForDgDatabaseToDisplayStyleSupport,
-                       OdGiContextForDgDatabaseToPlotStyleSupport)
-
-bool OdGiContextForDgDatabaseToPlotStyleSupport::resolveLineWeight(OdInt32 weight, OdInt32& out,
-                                                                   const OdDgElement* level,
-                                                                   const OdGiAuxDataForDgDatabase* auxData,
-                                                                   bool weightDisplay, bool levelSymbology) const
-{
-  if (m_weightPushed)
-  {
-    out = m_pushedWeight;
-    return true;
-  }
-  return OdGiContextForDgDatabase::resolveLineWeight(weight, out, level, auxData, weightDisplay, levelSymbology);
-}
-
 bool OdGiContextForDgDatabaseToPlotStyleSupport::cachedPlotStyleColor(const OdDgElement& element,
                                                                       const OdGiContext* context,
                                                                       OdCmEntityColor& out)

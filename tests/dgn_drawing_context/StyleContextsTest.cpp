@@ -1,0 +1,449 @@
+// The display-style, plot-style and export drawing contexts: display style
+// overrides, plot style overrides and their resolution, the records handed
+// out for pens and plot style ids, plot style tables read by the services
+// module, and the context symbology fix.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+#include <fstream>
+#include <string>
+
+#include "../dgn_testkit/LevelDatabaseFixture.h"
+#include "database/DgDatabase.h"
+#include "displaystyles/DgDisplayStyleRecord.h"
+#include "elements/DgCmColor.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "levels/DgElementDrawSymbology.h"
+#include "module/DgPlotStyleServices.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
+#include "module/DgModule.h"
+#include "OdError.h"
+#include "OdGiGeometry.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+using levelfixture::errorOf;
+
+class StyleContexts : public levelfixture::DatabaseTest
+{
+protected:
+  void SetUp() override
+  {
+    DatabaseTest::SetUp();
+    styled = OdGiContextForDgDatabaseToDisplayStyleSupport::createObject();
+    styled->setDatabase(db.get());
+    plot = OdGiContextForDgDatabaseToPlotStyleSupport::createObject();
+    plot->setDatabase(db.get());
+    exporting = OdGiContextForDgDatabaseToExport::createObject();
+    exporting->setDatabase(db.get());
+  }
+  OdSmartPtr<OdDgDisplayStyleTableRecord> addStyle()
+  {
+    OdSmartPtr<OdDgDisplayStyleTableRecord> style = make<OdDgDisplayStyleTableRecord>();
+    db->addElement(style.get(), 0);
+    return style;
+  }
+  OdSmartPtr<OdGiContextForDgDatabaseToDisplayStyleSupport> styled;
+  OdSmartPtr<OdGiContextForDgDatabaseToPlotStyleSupport> plot;
+  OdSmartPtr<OdGiContextForDgDatabaseToExport> exporting;
+};
+
+TEST_F(StyleContexts, DisplayStyleTransparencyBecomesAlpha)
+{
+  const struct
+  {
+    double transparency;
+    OdUInt32 alpha;
+  } cases[] = {{0.25, 191}, {0.0, 255}, {1.0, 0}, {-0.5, 255}, {1.5, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.transparency);
+    EXPECT_EQ(OdDgDisplayStyleContextData::transparencyFromStyle(c.transparency), 0x02000000u | c.alpha);
+    // Through a style (which keeps its transparency within 0 to 1).
+    OdSmartPtr<OdDgDisplayStyleTableRecord> style = addStyle();
+    style->setTransparency(c.transparency);
+    styled->applyDisplayStyle(style->elementId());
+    OdUInt32 drawn = 0;
+    ASSERT_TRUE(styled->getDisplayStyleTransparency(drawn));
+    EXPECT_EQ(drawn, 0x02000000u | c.alpha);
+  }
+  EXPECT_EQ(OdDgDisplayStyleContextData::transparencyFromStyle(std::numeric_limits<double>::quiet_NaN()), 0x02000000u);
+}
+
+TEST_F(StyleContexts, DisplayStyleOverridesWinAndANullIdClearsThem)
+{
+  OdSmartPtr<OdDgDisplayStyleTableRecord> style = addStyle();
+  style->setFillColor(300);
+  style->setLineStyle(9);
+  style->setLineWeight(6);
+  style->setMaterial(0x1234);
+  styled->applyDisplayStyle(style->elementId());
+
+  // The colour and the material exclude each other: the colour stays.
+  OdDgElementId material;
+  EXPECT_FALSE(styled->getDisplayStyleMaterial(material));
+  OdCmEntityColor color;
+  ASSERT_TRUE(styled->resolveColor(3, color, nullptr, nullptr, true, db.get()));
+  EXPECT_EQ(color.color(), 0xC7000000u | 44); // 300 lacks an entry: its low byte
+  // The style's weight wins over a view hiding weights; its custom style
+  // over a view suppressing them.
+  OdGiAuxDataForDgDatabasePtr data = OdGiAuxDataForDgDatabase::createObject();
+  data->setFlag3(false);
+  data->setFlagB8(true);
+  OdInt32 weight = -5;
+  ASSERT_TRUE(styled->resolveLineWeight(2, weight, nullptr, data.get(), true, true));
+  EXPECT_EQ(weight, 6);
+  OdInt32 lineStyle = -5;
+  ASSERT_TRUE(styled->resolveLineStyle(1, lineStyle, nullptr, data.get(), true));
+  EXPECT_EQ(lineStyle, 9);
+
+  // Material set after the colour drops it.
+  styled->displayStyleData().setMaterial(OdDgElementId());
+  EXPECT_FALSE(styled->displayStyleData().resolveColor(db.get(), color));
+  EXPECT_TRUE(styled->getDisplayStyleMaterial(material));
+
+  styled->applyDisplayStyle(OdDgElementId());
+  EXPECT_FALSE(styled->getDisplayStyleMaterial(material));
+  EXPECT_FALSE(styled->displayStyleData().getLineWeight(weight));
+  ASSERT_TRUE(styled->resolveLineWeight(2, weight, nullptr, data.get(), true, true));
+  EXPECT_EQ(weight, 0);
+
+  // A material only style gives its material.
+  OdSmartPtr<OdDgDisplayStyleTableRecord> matte = addStyle();
+  matte->setMaterial(db->getLevelTable()->elementId().getHandle());
+  styled->applyDisplayStyle(matte->elementId());
+  ASSERT_TRUE(styled->getDisplayStyleMaterial(material));
+  EXPECT_EQ(material, db->getLevelTable()->elementId());
+
+  // An id of another record is refused.
+  EXPECT_EQ(errorOf([&] { styled->applyDisplayStyle(db->getLevelTable()->elementId()); }), eNotThatKindOfClass);
+}
+
+TEST_F(StyleContexts, PlotOverridesResolveColourWeightAndLineStyle)
+{
+  // Kind 1: RGB with red in the low byte.
+  OdDgPsColorOverride red;
+  red.kind = 1;
+  red.rgb = 0x000000FF;
+  plot->setColorOverride(red);
+  OdCmEntityColor color;
+  ASSERT_TRUE(plot->resolveColor(3, color, nullptr, nullptr, true, db.get()));
+  EXPECT_TRUE(color.isByColor());
+  EXPECT_EQ(color.red(), 255);
+  EXPECT_EQ(color.green(), 0);
+  EXPECT_EQ(color.blue(), 0);
+  // Kind 0 replaces the index.
+  OdDgPsColorOverride index;
+  index.index = 5;
+  plot->setColorOverride(index);
+  ASSERT_TRUE(plot->resolveColor(3, color, nullptr, nullptr, true, db.get()));
+  EXPECT_EQ(color.color(), 0xC7000000u | 5);
+  plot->setColorOverrideFlag(false);
+  ASSERT_TRUE(plot->resolveColor(3, color, nullptr, nullptr, true, db.get()));
+  EXPECT_EQ(color.color(), 0xC7000000u | 3);
+
+  // Weight kind 0 index 3: 56 hundredths of a millimetre in both contexts.
+  OdDgPsLineWeightOverride three;
+  three.index = 3;
+  for (OdGiContextForDgDatabaseToPlotStyleSupport* c :
+       {plot.get(), static_cast<OdGiContextForDgDatabaseToPlotStyleSupport*>(exporting.get())})
+  {
+    c->setLineWeightOverride(three);
+    OdInt32 weight = 0;
+    ASSERT_TRUE(c->resolveLineWeight(9, weight, nullptr, nullptr, true, true));
+    EXPECT_EQ(weight, 56);
+    EXPECT_TRUE(c->keepsDrawingLineWeights());
+  }
+  // The display style's weight counts in the plot-style context only.
+  plot->setLineWeightOverrideFlag(false);
+  exporting->setLineWeightOverrideFlag(false);
+  plot->displayStyleData().setLineWeight(31);
+  exporting->displayStyleData().setLineWeight(31);
+  OdInt32 weight = 0;
+  ASSERT_TRUE(exporting->resolveLineWeight(2, weight, nullptr, nullptr, true, true));
+  EXPECT_EQ(weight, 48);
+
+  // Line styles by name: standard ones keep scale 1; the override wins.
+  OdDgPsLineStyleOverride dashed;
+  dashed.name = OdString("3");
+  dashed.scale = 2.5;
+  plot->setLineStyleOverride(dashed);
+  ASSERT_TRUE(plot->getLineStyleOverrideFlag());
+  EXPECT_EQ(plot->getLineStyleOverrideIndex(), 3);
+  EXPECT_DOUBLE_EQ(plot->getLineStyleOverride().scale, 1.0);
+  OdInt32 style = 0;
+  ASSERT_TRUE(plot->resolveLineStyle(0, style, nullptr, nullptr, true));
+  EXPECT_EQ(style, 3);
+  // "8" is no standard number: the table is asked, and knows none.
+  OdDgPsLineStyleOverride eight;
+  eight.name = OdString("8");
+  eight.scale = 2.5;
+  plot->setLineStyleOverride(eight);
+  EXPECT_EQ(plot->getLineStyleOverrideIndex(), 3);
+  EXPECT_EQ(plot->getLineStyleOverride().name, OdString("3"));
+  // An empty name changes nothing either.
+  plot->setLineStyleOverride(OdDgPsLineStyleOverride());
+  EXPECT_EQ(plot->getLineStyleOverride().name, OdString("3"));
+  // By number: the standard style 2 is in every table.
+  plot->setLineStyleOverrideById(2);
+  EXPECT_EQ(plot->getLineStyleOverrideIndex(), 2);
+  EXPECT_TRUE(plot->getLineStyleOverride().name.isEmpty());
+
+  // Fill style and screening are stored with their switches.
+  plot->setFillStyleOverride(64);
+  plot->setScreeningOverride(40);
+  EXPECT_TRUE(plot->getFillStyleOverrideFlag());
+  EXPECT_EQ(plot->getFillStyleOverride(), 64);
+  EXPECT_EQ(plot->getScreeningOverride(), 40);
+  const OdDgPlotStyleData* active = plot->activePlotStyleData();
+  ASSERT_NE(active, nullptr);
+  EXPECT_TRUE(active->hasScreeningOverride());
+  EXPECT_TRUE(active->hasFillStyleOverride());
+}
+
+// A table of pens made in memory.
+OdDgPsPlotStylePtr penTable()
+{
+  OdDgPsPlotStylePtr table = OdDgPsPlotStyle::desc()->create();
+  OdDgPsColorMapping white;
+  white.setEnabled(true);
+  white.setColor(0x00FFFFFF);
+  white.setWidthUnit(1);
+  white.setWidth(0.02);
+  table->setColorMapping(white, 1);
+  OdDgPsColorMapping gray;
+  gray.setEnabled(true);
+  gray.setGrayscale(true);
+  gray.setScreening(40.7);
+  table->setColorMapping(gray, 2);
+  OdDgPsColorMapping off;
+  off.setColor(0x000000FF);
+  table->setColorMapping(off, 3);
+  return table;
+}
+
+class TableServices : public OdDgPsPlotStyleServices, public OdDgPsPlotStyleTableLoader
+{
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+  OdDgPsPlotStyleTablePtr loadPlotStyleTable(const OdString& fileName) override
+  {
+    return fileName == OdString("pens") ? odDgPlotStyleTableFromPenTable(penTable().get())
+                                        : OdDgPsPlotStyleTablePtr();
+  }
+};
+
+TEST_F(StyleContexts, PenNumbersAndPlotStyleIdsGiveTheirRecords)
+{
+  // The file reading module of the library is replaced for the test by
+  // one that knows a table in memory.
+  odrxDynamicLinker()->registerStaticModule(OdString(kOdDgPlotStyleServicesModule),
+                                            &OdRxStaticModule<TableServices>::createModule);
+  struct Restore
+  {
+    ~Restore()
+    {
+      while (odrxDynamicLinker()->unloadModule(OdString(kOdDgPlotStyleServicesModule)))
+        ;
+      odDgRegisterPlotStyleServicesModule(true);
+    }
+  } restore;
+
+  EXPECT_FALSE(plot->loadPlotStyleTable(OdString()));
+  EXPECT_EQ(plot->plotStyleType(), 0);
+  ASSERT_TRUE(plot->loadPlotStyleTable(OdString("pens")));
+  EXPECT_EQ(plot->plotStyleType(), 0); // not plotting
+  plot->setPlotGeneration(true);
+  EXPECT_EQ(plot->plotStyleType(), 3);
+  // An empty name keeps the table.
+  EXPECT_FALSE(plot->loadPlotStyleTable(OdString()));
+  EXPECT_FALSE(plot->currentPlotStyleTable().isNull());
+
+  OdPsPlotStyleData data;
+  plot->plotStyle(1, data);
+  EXPECT_EQ(data.color.red(), 254);
+  EXPECT_EQ(data.color.green(), 254);
+  EXPECT_EQ(data.color.blue(), 254);
+  EXPECT_TRUE(data.hasFlag(OdPsPlotStyleData::kOwnColor));
+  EXPECT_NEAR(data.lineWeight, 0.508, 1e-12);
+  EXPECT_EQ(data.screening, 100);
+
+  plot->plotStyle(2, data);
+  EXPECT_TRUE(data.hasFlag(OdPsPlotStyleData::kGrayscale));
+  EXPECT_FALSE(data.hasFlag(OdPsPlotStyleData::kOwnColor));
+  EXPECT_EQ(data.screening, 40);
+
+  // A disabled pen, and one the table lacks, print the object as it is.
+  for (int pen : {3, 200})
+  {
+    SCOPED_TRACE(pen);
+    plot->plotStyle(pen, data);
+    EXPECT_EQ(data.color.red(), 255);
+    EXPECT_FALSE(data.hasFlag(OdPsPlotStyleData::kOwnColor));
+  }
+
+  // Plot style ids: an internal plot style gives its widths and styles.
+  OdSmartPtr<OdDgInternalPlotStyle> style = make<OdDgInternalPlotStyle>();
+  OdDgPlotStyleWeight inches;
+  inches.kind = 2;
+  inches.width = 0.1;
+  style->plotStyleData().setOverride8Value(inches);
+  style->plotStyleData().setScreening(30);
+  style->plotStyleData().setEndStyle(2);
+  const OdDgElementId id = db->findPlotStyle(style.get());
+  plot->plotStyleById(id, data);
+  EXPECT_NEAR(data.lineWeight, 2.54, 1e-12);
+  EXPECT_EQ(data.screening, 30);
+  EXPECT_EQ(data.endStyle, 2);
+  EXPECT_EQ(data.fillStyle, 73);
+  EXPECT_EQ(data.joinStyle, 5);
+  // Grey by a colour of kind 2.
+  OdSmartPtr<OdDgInternalPlotStyle> grey = make<OdDgInternalPlotStyle>();
+  grey->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorOther, 0);
+  plot->plotStyleById(db->findPlotStyle(grey.get()), data);
+  EXPECT_TRUE(data.hasFlag(OdPsPlotStyleData::kGrayscale));
+  EXPECT_DOUBLE_EQ(data.lineWeight, -1.0);
+  // While the named record is grey, pens are not looked at.
+  plot->plotStyle(1, data);
+  EXPECT_EQ(data.color.red(), 255);
+  // A null id: the default with the last pen's colour, weight, screening.
+  plot->plotStyleById(OdDgElementId(), data);
+  EXPECT_FALSE(data.hasFlag(OdPsPlotStyleData::kGrayscale));
+  EXPECT_EQ(errorOf([&] { plot->plotStyleById(db->getLevelTable()->elementId(), data); }), eNotThatKindOfClass);
+
+  // A file the module cannot read drops the table.
+  EXPECT_FALSE(plot->loadPlotStyleTable(OdString("missing")));
+  EXPECT_TRUE(plot->currentPlotStyleTable().isNull());
+  EXPECT_EQ(plot->plotStyleType(), 0);
+}
+
+TEST(PlotStyleTableText, PensAreReadAndBadLinesRefused)
+{
+  OdDgModuleScope module;
+  OdDgPsPlotStylePtr table = OdDgPsPlotStyle::desc()->create();
+  OdString error;
+  ASSERT_TRUE(odDgReadPlotStyleTableText("# pens\npen 1 enabled color 255 0 0 width 0.02 in\n"
+                                         "pen 2 enabled gray screening 50\npen 3 enabled\n",
+                                         *table, error));
+  OdDgPsPlotStyleTablePtr pens = odDgPlotStyleTableFromPenTable(table.get());
+  ASSERT_TRUE(pens->hasPenEntries());
+  OdDgPsTableEntry entry;
+  ASSERT_TRUE(pens->penEntry(1, entry));
+  EXPECT_TRUE(entry.enabled);
+  EXPECT_FALSE(entry.passThrough);
+  EXPECT_EQ(entry.rgb, 0x000000FFu);
+  EXPECT_EQ(entry.lineWeightUnit, 1);
+  ASSERT_TRUE(pens->penEntry(2, entry));
+  EXPECT_TRUE(entry.keep);
+  EXPECT_DOUBLE_EQ(entry.screening, 50.0);
+  ASSERT_TRUE(pens->penEntry(3, entry));
+  EXPECT_TRUE(entry.passThrough);
+  EXPECT_FALSE(pens->penEntry(4, entry));
+
+  const char* bad[] = {"ink 1", "pen 256", "pen 1 color 1 2", "pen 1 screening 120", "pen 1 width 1 ft",
+                       "pen 1 bold", "pen 1 width nan mm"};
+  for (const char* text : bad)
+  {
+    SCOPED_TRACE(text);
+    OdDgPsPlotStylePtr other = OdDgPsPlotStyle::desc()->create();
+    EXPECT_FALSE(odDgReadPlotStyleTableText(text, *other, error));
+    EXPECT_FALSE(error.isEmpty());
+  }
+}
+
+TEST_F(StyleContexts, TheServicesModuleReadsTableFiles)
+{
+  const std::string path = ::testing::TempDir() + "vt_pens.txt";
+  {
+    std::ofstream file(path);
+    file << "pen 7 enabled color 0 0 255\n";
+  }
+  ASSERT_TRUE(plot->loadPlotStyleTable(OdString(path.c_str())));
+  plot->setPlotGeneration(true);
+  OdPsPlotStyleData data;
+  plot->plotStyle(7, data);
+  EXPECT_EQ(data.color.blue(), 255);
+  EXPECT_EQ(data.color.red(), 0);
+  std::remove(path.c_str());
+  EXPECT_FALSE(plot->loadPlotStyleTable(OdString(path.c_str())));
+}
+
+// Traits that belong to a drawing through the plot-style context.
+class PlotTraits : public OdGiDummySubEntityTraits, public OdGiCommonDraw
+{
+public:
+  OdGiGeometry& rawGeometry() const override { throw OdError(eNotImplementedYet); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiContext* context() const override { return ctx; }
+  OdGiContext* ctx = nullptr;
+  const OdGiSubEntityTraits* traits() const { return static_cast<const OdGiDummySubEntityTraits*>(this); }
+};
+
+TEST_F(StyleContexts, ASymbologyFixRestoresWhatTheContextHeld)
+{
+  OdSmartPtr<OdDgInternalPlotStyle> style = make<OdDgInternalPlotStyle>();
+  style->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorIndex, 6);
+  style->plotStyleData().setScreening(20);
+  const OdDgElementId id = db->findPlotStyle(style.get());
+  OdSmartPtr<OdDgInternalPlotStyle> inner = make<OdDgInternalPlotStyle>();
+  inner->plotStyleData().setScreening(70);
+  inner->plotStyleData().setOverride8(0, 4);
+  const OdDgElementId innerId = db->findPlotStyle(inner.get());
+  PlotTraits t;
+  t.ctx = plot.get();
+  plot->setPlotGeneration(true);
+
+  // Colour A before: B inside, A after; screening stale and off before.
+  OdDgPsColorOverride a;
+  a.index = 2;
+  plot->setColorOverride(a);
+  plot->setScreeningOverride(99);
+  plot->setScreeningOverrideFlag(false);
+  t.setPlotStyleName(reinterpret_cast<OdDbStub*>(id.stub()));
+  {
+    const OdDgContextSymbologyFix outer(t.traits(), false);
+    EXPECT_EQ(plot->getColorOverride().index, 6);
+    EXPECT_EQ(plot->getScreeningOverride(), 20);
+    {
+      // Surfaces skip the weight; nested screening restores the outer's.
+      t.setPlotStyleName(reinterpret_cast<OdDbStub*>(innerId.stub()));
+      const OdDgContextSymbologyFix nested(t.traits(), true);
+      EXPECT_EQ(plot->getScreeningOverride(), 70);
+      EXPECT_FALSE(plot->getLineWeightOverrideFlag());
+    }
+    EXPECT_EQ(plot->getScreeningOverride(), 20);
+    EXPECT_TRUE(plot->getScreeningOverrideFlag());
+  }
+  EXPECT_TRUE(plot->getColorOverrideFlag());
+  EXPECT_EQ(plot->getColorOverride().index, 2);
+  EXPECT_FALSE(plot->getScreeningOverrideFlag());
+  EXPECT_EQ(plot->getScreeningOverride(), 99);
+
+  // A null plot style id changes nothing.
+  t.setPlotStyleName(nullptr);
+  {
+    const OdDgContextSymbologyFix none(t.traits(), false);
+    EXPECT_EQ(plot->getColorOverride().index, 2);
+  }
+}
+
+TEST_F(StyleContexts, FromDrawContextFindsTheVariant)
+{
+  PlotTraits t;
+  t.ctx = exporting.get();
+  EXPECT_EQ(OdGiContextForDgDatabaseToPlotStyleSupport::fromDrawContext(t.traits()), exporting.get());
+  EXPECT_EQ(OdGiContextForDgDatabaseToExport::fromDrawContext(t.traits()), exporting.get());
+  t.ctx = plot.get();
+  EXPECT_EQ(OdGiContextForDgDatabaseToExport::fromDrawContext(t.traits()), nullptr);
+  t.ctx = styled.get();
+  EXPECT_EQ(OdGiContextForDgDatabaseToPlotStyleSupport::fromDrawContext(t.traits()), nullptr);
+  EXPECT_EQ(OdGiContextForDgDatabaseToPlotStyleSupport::fromDrawContext(nullptr), nullptr);
+  EXPECT_FALSE(styled->keepsDrawingLineWeights());
+  styled->setBackgroundColor(0xFF808080u);
+  EXPECT_EQ(styled->getBackgroundColor(), 0x00808080u);
+}
+} // namespace
