@@ -1,6 +1,7 @@
 #include "displaystyles/DgDisplayStyleRecord.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cwctype>
 
@@ -189,6 +190,50 @@ OdCmEntityColor trueColorOf(const OdDgDatabase* db, OdInt32 index)
                          static_cast<OdUInt8>((rgb >> 16) & 0xFF));
 }
 
+// The printed document with every character above U+00FF in its values
+// and texts written as a character reference ("&#x4E2D;"), as the files
+// keep them; names of elements and attributes stay as they are, since a
+// reference is no part of a name. A character past U+FFFF keeps all its
+// digits rather than losing its high bits.
+OdString withCharacterReferences(const OdString& xml)
+{
+  std::wstring out;
+  bool inTag = false, inValue = false;
+  wchar_t quote = 0;
+  for (const OdChar* p = xml.c_str(); *p; ++p)
+  {
+    const OdChar c = *p;
+    if (inValue)
+    {
+      if (c == quote)
+        inValue = false;
+    }
+    else if (inTag)
+    {
+      if (c == L'"' || c == L'\'')
+      {
+        inValue = true;
+        quote = static_cast<wchar_t>(c);
+      }
+      else if (c == L'>')
+        inTag = false;
+    }
+    else if (c == L'<')
+      inTag = true;
+    const bool escaped = static_cast<OdUInt32>(c) > 0xFF && (inValue || !inTag);
+    if (!escaped)
+    {
+      out.push_back(static_cast<wchar_t>(c));
+      continue;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "&#x%04X;", static_cast<unsigned>(c));
+    for (const char* b = buf; *b; ++b)
+      out.push_back(static_cast<wchar_t>(*b));
+  }
+  return OdString(out.c_str());
+}
+
 OdGiEdgeStyle::LinePattern obscuredPatternFor(OdInt32 style)
 {
   static const int kPatterns[8] = {3, 3, 2, 6, 10, 4, 10, 10};
@@ -324,6 +369,11 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
   putElement(list, L"Overrides", overrideMembers);
 
   document.setItemList(list);
+  OdString xml;
+  writeItemListToXml(xml, list, CP_UTF_8);
+  const OdString referenced = withCharacterReferences(xml);
+  if (referenced != xml)
+    document.setXmlString(referenced);
   document.setXAttrId(static_cast<OdUInt32>(f.index));
 }
 
@@ -465,9 +515,11 @@ void OdDgDisplayStyleTableRecord::getGroundPlaneColor(double& red, double& green
 }
 void OdDgDisplayStyleTableRecord::setGroundPlaneColor(double red, double green, double blue)
 {
-  assertWriteEnabled(true, true);
   if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue))
+  {
+    assertWriteEnabled(true, true);
     return;
+  }
   change([&](F& f) {
     f.groundPlaneColor[0] = clampUnit(red);
     f.groundPlaneColor[1] = clampUnit(green);
@@ -477,16 +529,18 @@ void OdDgDisplayStyleTableRecord::setGroundPlaneColor(double red, double green, 
 double OdDgDisplayStyleTableRecord::getGroundPlaneHeight() const { return fields().groundPlaneHeight; }
 void OdDgDisplayStyleTableRecord::setGroundPlaneHeight(double height)
 {
-  assertWriteEnabled(true, true);
   if (std::isfinite(height))
     change([&](F& f) { f.groundPlaneHeight = height; });
+  else
+    assertWriteEnabled(true, true);
 }
 double OdDgDisplayStyleTableRecord::getGroundPlaneTransparency() const { return fields().groundPlaneTransparency; }
 void OdDgDisplayStyleTableRecord::setGroundPlaneTransparency(double transparency)
 {
-  assertWriteEnabled(true, true);
   if (std::isfinite(transparency))
     change([&](F& f) { f.groundPlaneTransparency = clampUnit(transparency); });
+  else
+    assertWriteEnabled(true, true);
 }
 bool OdDgDisplayStyleTableRecord::getShowGroundFromBelowFlag() const { return fields().showGroundFromBelow; }
 void OdDgDisplayStyleTableRecord::setShowGroundFromBelowFlag(bool on)
@@ -531,9 +585,11 @@ DG_DISPLAY_STYLE_OVERRIDE(getDisplayHandler, setDisplayHandler, OdInt32, display
 double OdDgDisplayStyleTableRecord::getTransparency() const { return fields().transparency; }
 void OdDgDisplayStyleTableRecord::setTransparency(double transparency)
 {
-  assertWriteEnabled(true, true);
   if (!std::isfinite(transparency))
+  {
+    assertWriteEnabled(true, true);
     return;
+  }
   change([&](F& f) {
     f.flags[F::kTransparency] = true;
     f.transparency = clampUnit(transparency);
@@ -542,15 +598,18 @@ void OdDgDisplayStyleTableRecord::setTransparency(double transparency)
 
 OdUInt8 OdDgDisplayStyleTableRecord::getTransparencyAlpha() const
 {
-  return static_cast<OdUInt8>(std::lround((1.0 - clampUnit(fields().transparency)) * 255.0));
+  // 0.25 gives 0.75 x 255 = 191.25, kept as 191: drawing truncates.
+  return static_cast<OdUInt8>(static_cast<int>((1.0 - clampUnit(fields().transparency)) * 255.0));
 }
 
 double OdDgDisplayStyleTableRecord::getHLineTransparencyThreshold() const { return fields().hLineTransparencyThreshold; }
 void OdDgDisplayStyleTableRecord::setHLineTransparencyThreshold(double threshold)
 {
-  assertWriteEnabled(true, true);
   if (!std::isfinite(threshold))
+  {
+    assertWriteEnabled(true, true);
     return;
+  }
   change([&](F& f) {
     f.flags[F::kHLineTransparency] = true;
     f.hLineTransparencyThreshold = clampUnit(threshold);

@@ -9,6 +9,7 @@
 #include "record/DgXAttributes.h"
 #include "registry/DgElementTypeTable.h"
 #include "storage/DgElementIterator.h"
+#include "tables/DgTableRecord.h"
 #include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
@@ -58,6 +59,12 @@ template <class Visit> OdDgElementId firstLive(const std::vector<OdDgElementId>&
 OdDgDisplayStyleTable::OdDgDisplayStyleTable()
 {
   initNewRecord(107, 2, false);
+  // A new table carries its two data words from the start (0 and no
+  // index yet), so that a drawing made from nothing writes them too.
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, OdDgByteArray(8, 0));
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
 }
 
 OdDgElementId OdDgDisplayStyleTable::getAt(const OdString& name, bool) const
@@ -118,7 +125,14 @@ void OdDgDisplayStyleTable::add(OdDgDisplayStyleTableRecord* record, bool checkN
       ++index;
   }
   OdDgDatabase* db = database();
-  if (record->elementId().isNull() && db)
+  // The record's handle is one of the table's database: a table outside a
+  // database cannot give one, and a record of another database is not
+  // taken over.
+  if (!db)
+    throw OdError(eNoDatabase);
+  if (!record->elementId().isNull() && record->elementId().database() != db)
+    throw OdError(eWrongDatabase);
+  if (record->elementId().isNull())
     db->addTableOwnedRecord(record, kRecordHandles + static_cast<OdUInt32>(index), elementId());
   record->setIndex(index);
   appendChildId(record->elementId());
@@ -181,6 +195,11 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
   const OdDgByteArray& bytes = xAttributeSet();
   if (bytes.empty() || !set.parse(bytes.data(), bytes.size()) || !set.has(kDocumentHandler))
     return;
+  // A table that holds its records already has them as its documents say
+  // (a store puts the documents beside them): they are not made twice.
+  for (const OdDgElementId& id : childIds())
+    if (!id.isNull())
+      return;
   OdRxClass* cls = OdDgDisplayStyleTableRecord::desc();
   if (!cls)
     throw OdError(eNotInitializedYet);
