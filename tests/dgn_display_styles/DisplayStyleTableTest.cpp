@@ -328,3 +328,38 @@ TEST_F(DisplayStyleTable, ARecordGetsItsHandleOnlyFromTheTablesDatabase)
     EXPECT_EQ(target->childIds().size(), before);
   }
 }
+
+TEST_F(DisplayStyleTable, AStyleKeepsItsCompanionThroughSaves)
+{
+  // A style of number 5 with two legends of that number: it takes the
+  // first, the table keeps the second.
+  OdDgRawXAttributeSet set;
+  OdDgDisplayStyleTableRecordPtr source = add("five", 5);
+  OdDgXAttributeEntry doc = source->getXAttributes(OdDgDisplayStyleTableRecord::kDocumentHandler).front();
+  set.append(doc);
+  for (OdUInt8 first : {1, 2})
+  {
+    OdDgXAttributeEntry legend;
+    legend.handlerId = 0x58EA1001;
+    legend.xAttributeId = 5;
+    legend.data = {first, 0, 0, 0};
+    set.append(legend);
+  }
+  OdDgXAttributeBytes bytes = set.toBytes();
+  for (int round = 0; round < 3; ++round)
+  {
+    SCOPED_TRACE(round);
+    OdDgDatabasePtr other = services->createDatabase();
+    OdDgDisplayStyleTablePtr t = other->getDisplayStyleTable(kDgOpenForWrite);
+    t->setXAttributeSet(bytes);
+    t->loadRecordsFromXAttributes(*other);
+    OdDgDisplayStyleTableRecordPtr r = OdDgDisplayStyleTableRecord::cast(t->getAtIndex(5).openObject().get());
+    ASSERT_FALSE(r.isNull());
+    ASSERT_EQ(r->getXAttributes(0x58EA1001).size(), 1u);
+    EXPECT_EQ(r->getXAttributes(0x58EA1001).front().data.front(), 1);
+    ASSERT_EQ(t->getXAttributes(0x58EA1001).size(), 1u);
+    EXPECT_EQ(t->getXAttributes(0x58EA1001).front().data.front(), 2);
+    t->storeRecordsAsXAttributes();
+    bytes = t->xAttributeSet();
+  }
+}

@@ -249,16 +249,10 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
     return;
   set.setOwnerHandle(elementId().getHandle());
   set.remove(kDocumentHandler);
-  // The companions stay on their records, so an earlier store left copies
-  // on the table; other X-attributes of that kind and number are kept.
-  const auto removeCopy = [&set](const OdDgXAttributeEntry& e) {
-    for (std::size_t i = set.entries().size(); i-- > 0;)
-    {
-      const OdDgXAttributeEntry& o = set.entries()[i];
-      if (o.handlerId == e.handlerId && o.xAttributeId == e.xAttributeId && o.data == e.data)
-        set.removeAt(i);
-    }
-  };
+  // The X-attributes the table keeps of its own come first; what the
+  // styles give follows.
+  std::size_t kept = set.entries().size();
+  std::vector<OdDgXAttributeEntry> displaced;
   for (const OdDgElementId& id : childIds())
   {
     if (id.isNull() || id.isErased())
@@ -279,10 +273,30 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
         continue;
       OdDgXAttributeEntry copy = x;
       copy.xAttributeId = number;
-      removeCopy(copy);
+      // A load gives a style the first companion of each kind with its
+      // number: other ones the table kept of that kind and number go after
+      // all the styles' own, so that each style keeps its companion from
+      // one save to the next.
+      for (std::size_t i = 0; i < kept;)
+      {
+        const OdDgXAttributeEntry& o = set.entries()[i];
+        if (o.handlerId == copy.handlerId && o.xAttributeId == number)
+        {
+          // The companions stay on their records, so an earlier store
+          // left a copy of this one on the table: it is replaced.
+          if (o.data != copy.data)
+            displaced.push_back(o);
+          set.removeAt(i);
+          --kept;
+        }
+        else
+          ++i;
+      }
       set.append(copy);
     }
   }
+  for (const OdDgXAttributeEntry& o : displaced)
+    set.append(o);
   const OdDgXAttributeEntry type = odDgExtendedTypeXAttribute(kTableType);
   // One that says it already stays where it is, so that a table read and
   // written again keeps its X-attributes in their order.
