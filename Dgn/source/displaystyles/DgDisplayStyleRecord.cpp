@@ -234,6 +234,28 @@ OdString withCharacterReferences(const OdString& xml)
   return OdString(out.c_str());
 }
 
+bool isWide(const OdString& text)
+{
+  for (const OdChar* p = text.c_str(); *p; ++p)
+    if (static_cast<OdUInt32>(*p) > 0xFF)
+      return true;
+  return false;
+}
+
+// Whether a value or a text of the list holds a character above U+00FF.
+bool hasWideText(const OdDgProcessedXmlItemList& list)
+{
+  if (isWide(list.getSecondText()))
+    return true;
+  for (unsigned i = 0; i < list.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = list.at(i);
+    if (item.isComplex() ? hasWideText(item.childList()) : isWide(item.getText()))
+      return true;
+  }
+  return false;
+}
+
 OdGiEdgeStyle::LinePattern obscuredPatternFor(OdInt32 style)
 {
   static const int kPatterns[8] = {3, 3, 2, 6, 10, 4, 10, 10};
@@ -369,11 +391,12 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
   putElement(list, L"Overrides", overrideMembers);
 
   document.setItemList(list);
-  OdString xml;
-  writeItemListToXml(xml, list, CP_UTF_8);
-  const OdString referenced = withCharacterReferences(xml);
-  if (referenced != xml)
-    document.setXmlString(referenced);
+  if (hasWideText(list))
+  {
+    OdString xml;
+    writeItemListToXml(xml, list, CP_UTF_8);
+    document.setXmlString(withCharacterReferences(xml));
+  }
   document.setXAttrId(static_cast<OdUInt32>(f.index));
 }
 

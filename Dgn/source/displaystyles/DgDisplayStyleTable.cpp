@@ -1,6 +1,9 @@
 #include "displaystyles/DgDisplayStyleTable.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "database/DgDatabase.h"
@@ -206,6 +209,12 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
   const bool wasModified = isModified();
   const std::vector<OdDgXAttributeEntry> entries = set.entries();
   std::vector<bool> taken(entries.size(), false);
+  // The companions of each kind and number in stored order, so that each
+  // style finds its own at once however many the table holds.
+  std::map<std::pair<OdUInt32, OdUInt32>, std::deque<std::size_t>> companions;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (std::find(std::begin(kCompanions), std::end(kCompanions), entries[i].handlerId) != std::end(kCompanions))
+      companions[{entries[i].handlerId, entries[i].xAttributeId}].push_back(i);
   for (std::size_t i = 0; i < entries.size(); ++i)
   {
     if (entries[i].handlerId != kDocumentHandler)
@@ -220,13 +229,15 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
     own.append(entries[i]);
     taken[i] = true;
     for (OdUInt32 companion : kCompanions)
-      for (std::size_t j = 0; j < entries.size(); ++j)
-        if (!taken[j] && entries[j].handlerId == companion && entries[j].xAttributeId == number)
-        {
-          own.append(entries[j]);
-          taken[j] = true;
-          break;
-        }
+    {
+      const auto found = companions.find({companion, number});
+      if (found == companions.end() || found->second.empty())
+        continue;
+      const std::size_t j = found->second.front();
+      found->second.pop_front();
+      own.append(entries[j]);
+      taken[j] = true;
+    }
     // The record reads its document from what it now holds.
     record->setXAttributeSet(own.toBytes());
     // Styles of a file are taken as the file numbers them; a name or index
@@ -234,10 +245,12 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
     appendChildId(record->elementId());
     record->setOwnerId(elementId());
   }
-  for (std::size_t i = entries.size(); i-- > 0;)
-    if (taken[i])
-      set.removeAt(i);
-  setXAttributeSet(set.toBytes());
+  OdDgRawXAttributeSet rest;
+  rest.setOwnerHandle(set.ownerHandle());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!taken[i])
+      rest.append(entries[i]);
+  setXAttributeSet(rest.toBytes());
   setModified(wasModified);
 }
 
@@ -247,12 +260,18 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
   const OdDgByteArray& bytes = xAttributeSet();
   if (!bytes.empty() && !set.parse(bytes.data(), bytes.size()))
     return;
-  set.setOwnerHandle(elementId().getHandle());
-  set.remove(kDocumentHandler);
   // The X-attributes the table keeps of its own come first; what the
-  // styles give follows.
-  std::size_t kept = set.entries().size();
-  std::vector<OdDgXAttributeEntry> displaced;
+  // styles give follows. Each of the table's own is found by kind and
+  // number at once, however many there are.
+  std::vector<OdDgXAttributeEntry> own;
+  for (const OdDgXAttributeEntry& e : set.entries())
+    if (e.handlerId != kDocumentHandler)
+      own.push_back(e);
+  std::vector<bool> dropped(own.size(), false);
+  std::map<std::pair<OdUInt32, OdUInt32>, std::vector<std::size_t>> ownAt;
+  for (std::size_t i = 0; i < own.size(); ++i)
+    ownAt[{own[i].handlerId, own[i].xAttributeId}].push_back(i);
+  std::vector<OdDgXAttributeEntry> styles, displaced;
   for (const OdDgElementId& id : childIds())
   {
     if (id.isNull() || id.isErased())
@@ -266,7 +285,7 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
     // The document made anew from the record, under its index: 0 stays 0.
     const OdDgXAttributeEntry doc = record->documentEntry();
     const OdUInt32 number = doc.xAttributeId;
-    set.append(doc);
+    styles.push_back(doc);
     for (const OdDgXAttributeEntry& x : record->getAllXAttributes())
     {
       if (x.handlerId == kDocumentHandler)
@@ -276,37 +295,52 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
       // A load gives a style the first companion of each kind with its
       // number: other ones the table kept of that kind and number go after
       // all the styles' own, so that each style keeps its companion from
-      // one save to the next.
-      for (std::size_t i = 0; i < kept;)
+      // one save to the next. The companions stay on their records, so an
+      // earlier store left a copy of this one on the table: it is replaced.
+      const auto found = ownAt.find({copy.handlerId, number});
+      if (found != ownAt.end())
       {
-        const OdDgXAttributeEntry& o = set.entries()[i];
-        if (o.handlerId == copy.handlerId && o.xAttributeId == number)
+        for (std::size_t at : found->second)
         {
-          // The companions stay on their records, so an earlier store
-          // left a copy of this one on the table: it is replaced.
-          if (o.data != copy.data)
-            displaced.push_back(o);
-          set.removeAt(i);
-          --kept;
+          dropped[at] = true;
+          if (own[at].data != copy.data)
+            displaced.push_back(own[at]);
         }
-        else
-          ++i;
+        ownAt.erase(found);
       }
-      set.append(copy);
+      styles.push_back(copy);
     }
   }
-  for (const OdDgXAttributeEntry& o : displaced)
-    set.append(o);
+  std::vector<OdDgXAttributeEntry> all;
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (!dropped[i])
+      all.push_back(own[i]);
+  const std::size_t ownCount = all.size();
+  all.insert(all.end(), styles.begin(), styles.end());
+  all.insert(all.end(), displaced.begin(), displaced.end());
   const OdDgXAttributeEntry type = odDgExtendedTypeXAttribute(kTableType);
   // One that says it already stays where it is, so that a table read and
-  // written again keeps its X-attributes in their order.
-  const std::vector<const OdDgXAttributeEntry*> types = set.find(kExtendedTypeHandler);
-  if (types.size() != 1 || types.front()->xAttributeId != 1 || types.front()->data != type.data)
+  // written again keeps its X-attributes in their order; a new one goes
+  // with the table's own, in front of the styles', where a load leaves it.
+  std::size_t types = 0;
+  bool good = false;
+  for (const OdDgXAttributeEntry& e : all)
+    if (e.handlerId == kExtendedTypeHandler)
+    {
+      ++types;
+      good = e.xAttributeId == 1 && e.data == type.data;
+    }
+  OdDgRawXAttributeSet out;
+  out.setOwnerHandle(elementId().getHandle());
+  const bool replace = types != 1 || !good;
+  for (std::size_t i = 0; i <= all.size(); ++i)
   {
-    set.remove(kExtendedTypeHandler);
-    set.append(type);
+    if (replace && i == ownCount)
+      out.append(type);
+    if (i < all.size() && !(replace && all[i].handlerId == kExtendedTypeHandler))
+      out.append(all[i]);
   }
-  setXAttributeSet(set.toBytes());
+  setXAttributeSet(out.toBytes());
 }
 
 // ---------------------------------------------------------------------------
