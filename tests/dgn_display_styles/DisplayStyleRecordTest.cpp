@@ -494,3 +494,43 @@ TEST_F(DisplayStyleRecord, HiddenEdgeStylesChooseTheObscuredPattern)
   r->buildVisualStyle(s);
   EXPECT_FALSE(s.edgeStyle().isEdgeModifierFlagSet(OdGiEdgeStyle::kWidth));
 }
+
+TEST_F(DisplayStyleRecord, ADocumentSettlesAfterOneWrite)
+{
+  // Texts as a damaged file may give them: bytes that are no UTF-8 and a
+  // character reference broken by one of them.
+  const std::string cases[] = {
+    "<DisplayStyle Name=\x22""&#x4E2\xF1""D;&#x6587\xDF""\x22"" Flags=\x22""plaHLineTrans BackgrounMaterialtrue\x22""/><Overrides BackgroundColor=\x22""7\x22"" DisplayMode=\x22""3\x22""/>text</DisplayStyle>",
+    "<DisplayStyle Name=\"a &amp;#x4E2D; b\" EnvironmentName=\"&#x4E2D;\"/>",
+    "<DisplayStyle Flags=\"plain\"><Flags DisplayShadows=\"true\"/></DisplayStyle>",
+  };
+  for (const std::string& xml : cases)
+  {
+    SCOPED_TRACE(xml);
+    OdSmartPtr<OdDgProcessedXmlXAttribute> doc =
+      OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+    doc->setXmlString(OdString(xml.c_str(), static_cast<int>(xml.size()), CP_UTF_8));
+    doc->setData(std::vector<OdUInt8>(doc->getData()));
+    OdDgDisplayStyleTableRecordPtr first = newStyle();
+    first->readFromXAttribute(*doc, 0);
+    OdSmartPtr<OdDgProcessedXmlXAttribute> once =
+      OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+    first->writeToXAttribute(*once);
+    OdSmartPtr<OdDgProcessedXmlXAttribute> stored =
+      OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+    stored->setData(once->getData());
+    OdDgDisplayStyleTableRecordPtr second = newStyle();
+    second->readFromXAttribute(*stored, 0);
+    EXPECT_TRUE(second->getName() == first->getName());
+    EXPECT_EQ(second->getXmlItemCount(), first->getXmlItemCount());
+    EXPECT_EQ(second->getDisplayShadowsFlag(), first->getDisplayShadowsFlag());
+    // A plain attribute named as the flags' element is kept, and the
+    // element's flags are read.
+    EXPECT_EQ(first->getDisplayShadowsFlag(), xml.find("DisplayShadows") != std::string::npos);
+    OdSmartPtr<OdDgProcessedXmlXAttribute> twice =
+      OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+    second->writeToXAttribute(*twice);
+    EXPECT_EQ(twice->getXmlString().toUtf8(), once->getXmlString().toUtf8());
+    EXPECT_TRUE(twice->getData() == once->getData());
+  }
+}

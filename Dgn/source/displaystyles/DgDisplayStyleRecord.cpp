@@ -137,17 +137,11 @@ OdDgProcessedXmlItem takeItem(OdDgProcessedXmlItemList& list, const wchar_t* key
   return item;
 }
 
-// The position of the first element (complex item) of that name; -1 for none.
+// The position of the first element (complex item) of that name; -1 for
+// none. Reading and writing take the same one: a plain attribute of that
+// name in front of it is a kept item, and the element's flags are read
+// rather than overwritten by the next write.
 int elementAt(const OdDgProcessedXmlItemList& list, const wchar_t* name)
-{
-  const OdString n(name);
-  for (unsigned i = 0; i < list.size(); ++i)
-    if (list.at(i).getName() == n)
-      return list.at(i).isComplex() ? static_cast<int>(i) : -1;
-  return -1;
-}
-
-int elementForWriting(const OdDgProcessedXmlItemList& list, const wchar_t* name)
 {
   const OdString n(name);
   for (unsigned i = 0; i < list.size(); ++i)
@@ -176,7 +170,7 @@ void putElement(OdDgProcessedXmlItemList& list, const wchar_t* name, const OdDgP
 {
   OdDgProcessedXmlItem item;
   item.setComplex(members);
-  const int at = elementForWriting(list, name);
+  const int at = elementAt(list, name);
   if (at >= 0)
     list.setAt(static_cast<unsigned>(at), item);
   else
@@ -360,7 +354,7 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
     usages += usages.isEmpty() ? L"1" : L"-1";
   list.setItem(OdDgProcessedXmlItem::constructText(OdString(L"Usages"), usages));
 
-  const int flagsAt = elementForWriting(list, L"Flags");
+  const int flagsAt = elementAt(list, L"Flags");
   OdDgProcessedXmlItemList flagMembers =
     flagsAt >= 0 ? list.at(static_cast<unsigned>(flagsAt)).getChildren() : OdDgProcessedXmlItemList::constructNamed(OdString(L"Flags"));
   for (int i = 0; i < F::kFlagCount; ++i)
@@ -368,7 +362,7 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
                                      kFlagRows[i].documentDefault ? kTrue : kFalse);
   putElement(list, L"Flags", flagMembers);
 
-  const int overridesAt = elementForWriting(list, L"Overrides");
+  const int overridesAt = elementAt(list, L"Overrides");
   OdDgProcessedXmlItemList overrideMembers = overridesAt >= 0
                                                ? list.at(static_cast<unsigned>(overridesAt)).getChildren()
                                                : OdDgProcessedXmlItemList::constructNamed(OdString(L"Overrides"));

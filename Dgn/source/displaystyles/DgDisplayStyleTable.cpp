@@ -286,7 +286,28 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
     const OdDgXAttributeEntry doc = record->documentEntry();
     const OdUInt32 number = doc.xAttributeId;
     styles.push_back(doc);
-    for (const OdDgXAttributeEntry& x : record->getAllXAttributes())
+    const std::vector<OdDgXAttributeEntry> carried = record->getAllXAttributes();
+    // A companion the table keeps with the style's number, of a kind the
+    // style has none of, is the one the next load gives the style: it is
+    // stored as the style's, so that the stored form is what a load reads.
+    for (OdUInt32 kind : kCompanions)
+    {
+      if (std::any_of(carried.begin(), carried.end(), [&](const OdDgXAttributeEntry& x) { return x.handlerId == kind; }))
+        continue;
+      const auto found = ownAt.find({kind, number});
+      if (found == ownAt.end())
+        continue;
+      const OdDgXAttributeEntry& adopted = own[found->second.front()];
+      for (std::size_t at : found->second)
+      {
+        dropped[at] = true;
+        if (at != found->second.front() && own[at].data != adopted.data)
+          displaced.push_back(own[at]);
+      }
+      styles.push_back(adopted);
+      ownAt.erase(found);
+    }
+    for (const OdDgXAttributeEntry& x : carried)
     {
       if (x.handlerId == kDocumentHandler)
         continue;
