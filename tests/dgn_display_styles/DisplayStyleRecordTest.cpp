@@ -171,6 +171,9 @@ TEST_F(DisplayStyleRecord, NamesKeepCharactersBeyondLatinOne)
   OdSmartPtr<OdDgProcessedXmlXAttribute> doc =
     OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
   r->writeToXAttribute(*doc);
+  // The document keeps them as character references in its text.
+  EXPECT_NE(narrow(doc->getXmlString()).find("Name=\"&#x4E2D;&#x6587;\""), std::string::npos)
+    << narrow(doc->getXmlString());
   // Printed and parsed again: the same characters.
   OdDgDisplayStyleTableRecordPtr back = newStyle();
   back->readFromXAttribute(*documentOf(std::string(), 0), 0);
@@ -179,6 +182,25 @@ TEST_F(DisplayStyleRecord, NamesKeepCharactersBeyondLatinOne)
   again->setData(doc->getData());
   back->readFromXAttribute(*again, 3);
   EXPECT_TRUE(back->getName() == chinese);
+  // Kept whole past U+FFFF, in an environment name too, and element
+  // names are no place for a reference.
+  const OdString beyond(L"a\x1F600" L"\x4E2D");
+  OdDgDisplayStyleTableRecordPtr wide = newStyle();
+  wide->readFromXAttribute(*documentOf("<DisplayStyle><\xE4\xB8\xAD k=\"\xE4\xB8\xAD\"/></DisplayStyle>"), 0);
+  wide->setEnvironmentName(beyond);
+  OdSmartPtr<OdDgProcessedXmlXAttribute> wideDoc =
+    OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+  wide->writeToXAttribute(*wideDoc);
+  EXPECT_NE(narrow(wideDoc->getXmlString()).find("EnvironmentName=\"a&#x1F600;&#x4E2D;\""), std::string::npos);
+  OdSmartPtr<OdDgProcessedXmlXAttribute> wideBack =
+    OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+  wideBack->setData(wideDoc->getData());
+  OdDgDisplayStyleTableRecordPtr wideRead = newStyle();
+  wideRead->readFromXAttribute(*wideBack, 0);
+  EXPECT_TRUE(wideRead->getEnvironmentName() == beyond);
+  ASSERT_EQ(wideRead->getXmlItemCount(), 1u);
+  EXPECT_TRUE(wideRead->getXmlItem(0).getName() == OdString(L"\x4E2D"));
+  EXPECT_TRUE(wideRead->getXmlItem(0).getChildren().at(0).getText() == OdString(L"\x4E2D"));
   // An escape is decoded in a name, never in an environment name.
   OdDgDisplayStyleTableRecordPtr escaped = newStyle();
   escaped->readFromXAttribute(*documentOf("<DisplayStyle Name=\"A\\U+4E2D\" EnvironmentName=\"E\\U+4E2D\"/>"), 0);
@@ -265,7 +287,9 @@ TEST_F(DisplayStyleRecord, TransparenciesAndColourPartsStayInTheUnitRange)
     double given;
     double stored;
     int alpha;
-  } cases[] = {{0.25, 0.25, 191}, {0.0, 0.0, 255}, {1.0, 1.0, 0}, {-0.5, 0.0, 255}, {1.5, 1.0, 0}};
+  } cases[] = {{0.25, 0.25, 191}, {0.0, 0.0, 255}, {1.0, 1.0, 0}, {-0.5, 0.0, 255}, {1.5, 1.0, 0},
+               // Drawing truncates: 0.5 x 255 = 127.5 gives 127.
+               {0.5, 0.5, 127}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.given);
@@ -469,4 +493,44 @@ TEST_F(DisplayStyleRecord, HiddenEdgeStylesChooseTheObscuredPattern)
   r->setLineWeightOverridden(false);
   r->buildVisualStyle(s);
   EXPECT_FALSE(s.edgeStyle().isEdgeModifierFlagSet(OdGiEdgeStyle::kWidth));
+}
+
+TEST_F(DisplayStyleRecord, ADocumentSettlesAfterOneWrite)
+{
+  // Texts as a damaged file may give them: bytes that are no UTF-8 and a
+  // character reference broken by one of them.
+  const std::string cases[] = {
+    "<DisplayStyle Name=\x22""&#x4E2\xF1""D;&#x6587\xDF""\x22"" Flags=\x22""plaHLineTrans BackgrounMaterialtrue\x22""/><Overrides BackgroundColor=\x22""7\x22"" DisplayMode=\x22""3\x22""/>text</DisplayStyle>",
+    "<DisplayStyle Name=\"a &amp;#x4E2D; b\" EnvironmentName=\"&#x4E2D;\"/>",
+    "<DisplayStyle Flags=\"plain\"><Flags DisplayShadows=\"true\"/></DisplayStyle>",
+  };
+  for (const std::string& xml : cases)
+  {
+    SCOPED_TRACE(xml);
+    OdSmartPtr<OdDgProcessedXmlXAttribute> doc =
+      OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+    doc->setXmlString(OdString(xml.c_str(), static_cast<int>(xml.size()), CP_UTF_8));
+    doc->setData(std::vector<OdUInt8>(doc->getData()));
+    OdDgDisplayStyleTableRecordPtr first = newStyle();
+    first->readFromXAttribute(*doc, 0);
+    OdSmartPtr<OdDgProcessedXmlXAttribute> once =
+      OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+    first->writeToXAttribute(*once);
+    OdSmartPtr<OdDgProcessedXmlXAttribute> stored =
+      OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+    stored->setData(once->getData());
+    OdDgDisplayStyleTableRecordPtr second = newStyle();
+    second->readFromXAttribute(*stored, 0);
+    EXPECT_TRUE(second->getName() == first->getName());
+    EXPECT_EQ(second->getXmlItemCount(), first->getXmlItemCount());
+    EXPECT_EQ(second->getDisplayShadowsFlag(), first->getDisplayShadowsFlag());
+    // A plain attribute named as the flags' element is kept, and the
+    // element's flags are read.
+    EXPECT_EQ(first->getDisplayShadowsFlag(), xml.find("DisplayShadows") != std::string::npos);
+    OdSmartPtr<OdDgProcessedXmlXAttribute> twice =
+      OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+    second->writeToXAttribute(*twice);
+    EXPECT_EQ(twice->getXmlString().toUtf8(), once->getXmlString().toUtf8());
+    EXPECT_TRUE(twice->getData() == once->getData());
+  }
 }

@@ -9,6 +9,7 @@
 #include "models/DgViewClasses.h"
 #include "record/DgXAttributes.h"
 #include "storage/DgElementIterator.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 
 using namespace dstest;
@@ -238,4 +239,127 @@ TEST_F(DisplayStyleTable, ASaveHidesTheRecordsWhileItWritesTheTable)
   EXPECT_FALSE(table->getHideRecordsFlag());
   EXPECT_EQ(table->xAttributeSet(), before);
   std::remove(path.c_str());
+}
+
+TEST_F(DisplayStyleTable, AStoreOfAnEmptyTableLeavesOnlyItsTypeXAttribute)
+{
+  // Documents a table held before: gone after a store without records.
+  OdDgRawXAttributeSet set;
+  OdDgXAttributeEntry stale;
+  stale.handlerId = OdDgDisplayStyleTableRecord::kDocumentHandler;
+  stale.xAttributeId = 3;
+  stale.data = {1, 2};
+  set.append(stale);
+  table->setXAttributeSet(set.toBytes());
+  table->storeRecordsAsXAttributes();
+  std::vector<std::pair<OdUInt32, OdUInt32>> got;
+  for (const OdDgXAttributeEntry& e : table->getAllXAttributes())
+    got.emplace_back(e.handlerId, e.xAttributeId);
+  EXPECT_EQ(got, (std::vector<std::pair<OdUInt32, OdUInt32>>{{0x56EC0000, 1}}));
+}
+
+TEST_F(DisplayStyleTable, ANewTableWritesItsDataWordsAndLoadsOnce)
+{
+  add("zero", 0);
+  add("nine", 9);
+  OdDgDisplayStyleTableRecordPtr three = add("three", 3);
+  three->setDisplayMode(4);
+  three->setFillColor(6);
+  // The element's own data: the table data value, then the highest index.
+  OdDgByteArray record;
+  table->writeRecord(record);
+  const std::size_t at = table->header().headSize();
+  ASSERT_GE(record.size(), at + 8);
+  EXPECT_EQ(OdByteReader(record.data(), record.size()).u32At(at), 0u);
+  EXPECT_EQ(OdByteReader(record.data(), record.size()).u32At(at + 4), 9u);
+  // Stored and loaded by the table of another database: the same styles,
+  // each under the handle of its index.
+  table->storeRecordsAsXAttributes();
+  OdDgDatabasePtr back = services->createDatabase();
+  OdDgDisplayStyleTablePtr t = back->getDisplayStyleTable(kDgOpenForWrite);
+  t->setXAttributeSet(table->xAttributeSet());
+  t->loadRecordsFromXAttributes(*back);
+  std::vector<std::string> names;
+  for (OdDgElementIteratorPtr it = t->createIterator(); !it->done(); it->step())
+  {
+    OdDgDisplayStyleTableRecordPtr r = OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get());
+    names.push_back(std::to_string(r->getIndex()) + narrow(r->getName()));
+    EXPECT_EQ(r->elementId().getHandle(), 0xF00000u + static_cast<OdUInt32>(r->getIndex()));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"0zero", "9nine", "3three"}));
+  OdDgDisplayStyleTableRecordPtr r = OdDgDisplayStyleTableRecord::cast(t->getAtIndex(3).openObject().get());
+  EXPECT_EQ(r->getDisplayMode(), 4);
+  EXPECT_TRUE(r->isFillColorOverridden());
+  EXPECT_EQ(r->getFillColor(), 6);
+  // Loading the table again, its documents stored beside its records,
+  // makes no second set of records.
+  t->storeRecordsAsXAttributes();
+  t->loadRecordsFromXAttributes(*back);
+  EXPECT_EQ(t->childIds().size(), 3u);
+}
+
+TEST_F(DisplayStyleTable, ARecordGetsItsHandleOnlyFromTheTablesDatabase)
+{
+  struct Case
+  {
+    const char* what;
+    OdResult code;
+  } cases[] = {{"no database", eNoDatabase}, {"another database", eWrongDatabase}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgDatabasePtr other = services->createDatabase();
+    OdDgDisplayStyleTablePtr target = c.code == eNoDatabase
+                                        ? OdDgDisplayStyleTable::cast(OdDgDisplayStyleTable::desc()->create().get())
+                                        : table;
+    OdDgDisplayStyleTableRecordPtr r = newStyle("s");
+    if (c.code == eWrongDatabase)
+      other->getDisplayStyleTable(kDgOpenForWrite)->add(r.get(), true);
+    const std::size_t before = target->childIds().size();
+    try
+    {
+      target->add(r.get(), true);
+      ADD_FAILURE();
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), c.code);
+    }
+    EXPECT_EQ(target->childIds().size(), before);
+  }
+}
+
+TEST_F(DisplayStyleTable, AStyleKeepsItsCompanionThroughSaves)
+{
+  // A style of number 5 with two legends of that number: it takes the
+  // first, the table keeps the second.
+  OdDgRawXAttributeSet set;
+  OdDgDisplayStyleTableRecordPtr source = add("five", 5);
+  OdDgXAttributeEntry doc = source->getXAttributes(OdDgDisplayStyleTableRecord::kDocumentHandler).front();
+  set.append(doc);
+  for (OdUInt8 first : {1, 2})
+  {
+    OdDgXAttributeEntry legend;
+    legend.handlerId = 0x58EA1001;
+    legend.xAttributeId = 5;
+    legend.data = {first, 0, 0, 0};
+    set.append(legend);
+  }
+  OdDgXAttributeBytes bytes = set.toBytes();
+  for (int round = 0; round < 3; ++round)
+  {
+    SCOPED_TRACE(round);
+    OdDgDatabasePtr other = services->createDatabase();
+    OdDgDisplayStyleTablePtr t = other->getDisplayStyleTable(kDgOpenForWrite);
+    t->setXAttributeSet(bytes);
+    t->loadRecordsFromXAttributes(*other);
+    OdDgDisplayStyleTableRecordPtr r = OdDgDisplayStyleTableRecord::cast(t->getAtIndex(5).openObject().get());
+    ASSERT_FALSE(r.isNull());
+    ASSERT_EQ(r->getXAttributes(0x58EA1001).size(), 1u);
+    EXPECT_EQ(r->getXAttributes(0x58EA1001).front().data.front(), 1);
+    ASSERT_EQ(t->getXAttributes(0x58EA1001).size(), 1u);
+    EXPECT_EQ(t->getXAttributes(0x58EA1001).front().data.front(), 2);
+    t->storeRecordsAsXAttributes();
+    bytes = t->xAttributeSet();
+  }
 }

@@ -128,18 +128,27 @@ TEST(DgDisplayStyleLoad, EachStyleOfTheTableElementBecomesARecordUnderItsNumber)
 
   // Stored back: the documents under their numbers, companions beside them
   // (a second store adds no copy), one extended type; the records stay.
+  // The second legend of number 0 goes after the style's own, so that a
+  // load gives the style its own legend again.
   odDgStoreDisplayStyleRecords(*table);
   odDgStoreDisplayStyleRecords(*table);
   EXPECT_EQ(handlersAndIds(table->getAllXAttributes()),
             (std::vector<std::pair<OdUInt32, OdUInt32>>{{0x56EC0000, 1},
-                                                         {0x58EA1001, 0},
                                                          {0x58EA1003, 9},
                                                          {0x12345678, 7},
                                                          {kStyle, 0},
                                                          {0x58EA1001, 0},
                                                          {kStyle, 7},
-                                                         {0x58EA1000, 7}}));
+                                                         {0x58EA1000, 7},
+                                                         {0x58EA1001, 0}}));
   EXPECT_EQ(table->childIds().size(), 2u);
+  OdDgDatabasePtr reread = services->createDatabase();
+  OdSmartPtr<OdDgDisplayStyleTable> again = reread->getDisplayStyleTable(kDgOpenForWrite);
+  again->setXAttributeSet(table->xAttributeSet());
+  odDgLoadDisplayStyleRecords(*reread, *again);
+  ASSERT_EQ(again->childIds().size(), 2u);
+  EXPECT_EQ(again->childIds()[0].openObject()->getXAttributes(0x58EA1001).front().data, (OdDgXAttributeBytes{1, 2}));
+  EXPECT_EQ(again->getXAttributes(0x58EA1001).front().data, (OdDgXAttributeBytes{3, 4}));
   // A table without records keeps nothing of them, but says what it is.
   OdDgDatabasePtr empty = services->createDatabase();
   OdSmartPtr<OdDgDisplayStyleTable> bare = empty->getDisplayStyleTable(kDgOpenForWrite);

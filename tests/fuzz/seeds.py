@@ -184,7 +184,56 @@ def environment_fixtures():
     return out
 
 
+DISPLAY_STYLE_DOCUMENTS = [
+    # A new record's document.
+    '<DisplayStyle Name="" EnvironmentTypeDisplayed="0" GroundPlaneColor.R="0.600000" '
+    'GroundPlaneColor.G="0.740000" GroundPlaneColor.B="0.560000" GroundPlaneHeight="0.000000" '
+    'GroundPlaneTransparency="0.000000" Usages="0"><Flags HLineTransparency="false" '
+    'HiddenEdgeLineStyle="false"/><Overrides DisplayMode="0" VisibleEdgeColor="0" VisibleEdgeWeight="0" '
+    'BackgroundColor="0" FillColor="0" LineStyle="0" LineWeight="0" Transparency="0.000000" '
+    'HLineTransparencyThreshold="0.300000" Material="0" DisplayHandler="0"/></DisplayStyle>',
+    # A smooth style as the drawings keep them, second spellings, unknown keys.
+    '<DisplayStyle Name="Smooth" EnvironmentName="Untitled" EnvironmentTypeDisplayed="2" Usages="0-1" '
+    'ShowGroundFromBelow="true" ReflectionTypeDisplayed="1"><Flags DisplayShadows="true" '
+    'ApplyEdgeStyleToLines="true" HLineMaterialColors="TRUE" DisplayVisibleEdges="true" Kept="x"/>'
+    '<Overrides DisplayMode="6" VisibleEdgeColor="3" FillColor="5" HiddenEdgeLineStyle="2" '
+    'HiddenEdgeWeight="1" Transparency="0.25" Material="-1" ReflectionColor="16"/></DisplayStyle>',
+    '<DisplayStyle Name="Usage one" Usages="1"><Flags/></DisplayStyle>',
+    '<DisplayStyle Name="A\\U+4E2D" EnvironmentName="E\\U+4E2D" Usages=""><Extra><Inner a="1"/></Extra>'
+    '<Overrides DisplayMode=" +4x" LineWeight="4294967297" Transparency="nan" BackgroundColor="-2"/>'
+    '</DisplayStyle>',
+    '<DisplayStyle Name="&#x4E2D;&#x6587;" Flags="plain"><Flags BackgroundColor="true"/>'
+    '<Overrides BackgroundColor="7" DisplayMode="3"/>text</DisplayStyle>',
+]
+
+
+def display_style_fixtures():
+    # Road 0: documents; road 1: their stored form; road 2: tables of documents (ids 0, 7 and a
+    # repeated one) with a legend, a type filter and the extended type.
+    docs = [d.encode("utf-8") for d in DISPLAY_STYLE_DOCUMENTS]
+    seeds = [u8(0) + d for d in docs] + [u8(1) + plain_xml(d) for d in docs[:2]]
+
+    def entry(kind, ident, data):
+        return u8(kind) + u16(ident) + u16(len(data)) + data
+
+    legend = bytes(range(12))
+    seeds.append(u8(2) + entry(4, 1, b"\0\0\x6f\0\0\0\0\0")
+                 + entry(0, 0, plain_xml(docs[0])) + entry(0, 7, plain_xml(docs[1]))
+                 + entry(2, 7, legend) + entry(1, 7, legend[:6]) + entry(2, 9, legend))
+    seeds.append(u8(2) + entry(0, 3, plain_xml(docs[2])) + entry(0, 3, plain_xml(docs[3]))
+                 + entry(2, 3, legend) + entry(2, 3, legend[::-1]) + entry(3, 3, legend))
+    return seeds
+
+
+def plain_xml(text):
+    # The stored form of an XML X-attribute: format 2, the byte count, the
+    # text in UTF-16 units.
+    units = text.decode("utf-8").encode("utf-16-le")
+    return u32(2) + u32(len(units)) + units
+
+
 FIXTURES = {
+    "fuzz_dgn_display_styles": display_style_fixtures,
     "fuzz_dgn_environment_maps": environment_fixtures,
     "fuzz_dgn_geo_linear": linear_fixtures,
     "fuzz_dgn_geometry_cache": geometry_cache_fixtures,

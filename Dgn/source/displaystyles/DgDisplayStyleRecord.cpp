@@ -1,6 +1,7 @@
 #include "displaystyles/DgDisplayStyleRecord.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cwctype>
 
@@ -136,17 +137,11 @@ OdDgProcessedXmlItem takeItem(OdDgProcessedXmlItemList& list, const wchar_t* key
   return item;
 }
 
-// The position of the first element (complex item) of that name; -1 for none.
+// The position of the first element (complex item) of that name; -1 for
+// none. Reading and writing take the same one: a plain attribute of that
+// name in front of it is a kept item, and the element's flags are read
+// rather than overwritten by the next write.
 int elementAt(const OdDgProcessedXmlItemList& list, const wchar_t* name)
-{
-  const OdString n(name);
-  for (unsigned i = 0; i < list.size(); ++i)
-    if (list.at(i).getName() == n)
-      return list.at(i).isComplex() ? static_cast<int>(i) : -1;
-  return -1;
-}
-
-int elementForWriting(const OdDgProcessedXmlItemList& list, const wchar_t* name)
 {
   const OdString n(name);
   for (unsigned i = 0; i < list.size(); ++i)
@@ -175,7 +170,7 @@ void putElement(OdDgProcessedXmlItemList& list, const wchar_t* name, const OdDgP
 {
   OdDgProcessedXmlItem item;
   item.setComplex(members);
-  const int at = elementForWriting(list, name);
+  const int at = elementAt(list, name);
   if (at >= 0)
     list.setAt(static_cast<unsigned>(at), item);
   else
@@ -187,6 +182,72 @@ OdCmEntityColor trueColorOf(const OdDgDatabase* db, OdInt32 index)
   const OdUInt32 rgb = OdDgColorTable::lookupRGB(db, static_cast<OdUInt32>(index));
   return OdCmEntityColor(static_cast<OdUInt8>(rgb & 0xFF), static_cast<OdUInt8>((rgb >> 8) & 0xFF),
                          static_cast<OdUInt8>((rgb >> 16) & 0xFF));
+}
+
+// The printed document with every character above U+00FF in its values
+// and texts written as a character reference ("&#x4E2D;"), as the files
+// keep them; names of elements and attributes stay as they are, since a
+// reference is no part of a name. A character past U+FFFF keeps all its
+// digits rather than losing its high bits.
+OdString withCharacterReferences(const OdString& xml)
+{
+  std::wstring out;
+  bool inTag = false, inValue = false;
+  wchar_t quote = 0;
+  for (const OdChar* p = xml.c_str(); *p; ++p)
+  {
+    const OdChar c = *p;
+    if (inValue)
+    {
+      if (c == quote)
+        inValue = false;
+    }
+    else if (inTag)
+    {
+      if (c == L'"' || c == L'\'')
+      {
+        inValue = true;
+        quote = static_cast<wchar_t>(c);
+      }
+      else if (c == L'>')
+        inTag = false;
+    }
+    else if (c == L'<')
+      inTag = true;
+    const bool escaped = static_cast<OdUInt32>(c) > 0xFF && (inValue || !inTag);
+    if (!escaped)
+    {
+      out.push_back(static_cast<wchar_t>(c));
+      continue;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "&#x%04X;", static_cast<unsigned>(c));
+    for (const char* b = buf; *b; ++b)
+      out.push_back(static_cast<wchar_t>(*b));
+  }
+  return OdString(out.c_str());
+}
+
+bool isWide(const OdString& text)
+{
+  for (const OdChar* p = text.c_str(); *p; ++p)
+    if (static_cast<OdUInt32>(*p) > 0xFF)
+      return true;
+  return false;
+}
+
+// Whether a value or a text of the list holds a character above U+00FF.
+bool hasWideText(const OdDgProcessedXmlItemList& list)
+{
+  if (isWide(list.getSecondText()))
+    return true;
+  for (unsigned i = 0; i < list.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = list.at(i);
+    if (item.isComplex() ? hasWideText(item.childList()) : isWide(item.getText()))
+      return true;
+  }
+  return false;
 }
 
 OdGiEdgeStyle::LinePattern obscuredPatternFor(OdInt32 style)
@@ -293,7 +354,7 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
     usages += usages.isEmpty() ? L"1" : L"-1";
   list.setItem(OdDgProcessedXmlItem::constructText(OdString(L"Usages"), usages));
 
-  const int flagsAt = elementForWriting(list, L"Flags");
+  const int flagsAt = elementAt(list, L"Flags");
   OdDgProcessedXmlItemList flagMembers =
     flagsAt >= 0 ? list.at(static_cast<unsigned>(flagsAt)).getChildren() : OdDgProcessedXmlItemList::constructNamed(OdString(L"Flags"));
   for (int i = 0; i < F::kFlagCount; ++i)
@@ -301,7 +362,7 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
                                      kFlagRows[i].documentDefault ? kTrue : kFalse);
   putElement(list, L"Flags", flagMembers);
 
-  const int overridesAt = elementForWriting(list, L"Overrides");
+  const int overridesAt = elementAt(list, L"Overrides");
   OdDgProcessedXmlItemList overrideMembers = overridesAt >= 0
                                                ? list.at(static_cast<unsigned>(overridesAt)).getChildren()
                                                : OdDgProcessedXmlItemList::constructNamed(OdString(L"Overrides"));
@@ -324,6 +385,12 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
   putElement(list, L"Overrides", overrideMembers);
 
   document.setItemList(list);
+  if (hasWideText(list))
+  {
+    OdString xml;
+    writeItemListToXml(xml, list, CP_UTF_8);
+    document.setXmlString(withCharacterReferences(xml));
+  }
   document.setXAttrId(static_cast<OdUInt32>(f.index));
 }
 
@@ -465,9 +532,11 @@ void OdDgDisplayStyleTableRecord::getGroundPlaneColor(double& red, double& green
 }
 void OdDgDisplayStyleTableRecord::setGroundPlaneColor(double red, double green, double blue)
 {
-  assertWriteEnabled(true, true);
   if (!std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue))
+  {
+    assertWriteEnabled(true, true);
     return;
+  }
   change([&](F& f) {
     f.groundPlaneColor[0] = clampUnit(red);
     f.groundPlaneColor[1] = clampUnit(green);
@@ -477,16 +546,18 @@ void OdDgDisplayStyleTableRecord::setGroundPlaneColor(double red, double green, 
 double OdDgDisplayStyleTableRecord::getGroundPlaneHeight() const { return fields().groundPlaneHeight; }
 void OdDgDisplayStyleTableRecord::setGroundPlaneHeight(double height)
 {
-  assertWriteEnabled(true, true);
   if (std::isfinite(height))
     change([&](F& f) { f.groundPlaneHeight = height; });
+  else
+    assertWriteEnabled(true, true);
 }
 double OdDgDisplayStyleTableRecord::getGroundPlaneTransparency() const { return fields().groundPlaneTransparency; }
 void OdDgDisplayStyleTableRecord::setGroundPlaneTransparency(double transparency)
 {
-  assertWriteEnabled(true, true);
   if (std::isfinite(transparency))
     change([&](F& f) { f.groundPlaneTransparency = clampUnit(transparency); });
+  else
+    assertWriteEnabled(true, true);
 }
 bool OdDgDisplayStyleTableRecord::getShowGroundFromBelowFlag() const { return fields().showGroundFromBelow; }
 void OdDgDisplayStyleTableRecord::setShowGroundFromBelowFlag(bool on)
@@ -531,9 +602,11 @@ DG_DISPLAY_STYLE_OVERRIDE(getDisplayHandler, setDisplayHandler, OdInt32, display
 double OdDgDisplayStyleTableRecord::getTransparency() const { return fields().transparency; }
 void OdDgDisplayStyleTableRecord::setTransparency(double transparency)
 {
-  assertWriteEnabled(true, true);
   if (!std::isfinite(transparency))
+  {
+    assertWriteEnabled(true, true);
     return;
+  }
   change([&](F& f) {
     f.flags[F::kTransparency] = true;
     f.transparency = clampUnit(transparency);
@@ -542,15 +615,18 @@ void OdDgDisplayStyleTableRecord::setTransparency(double transparency)
 
 OdUInt8 OdDgDisplayStyleTableRecord::getTransparencyAlpha() const
 {
-  return static_cast<OdUInt8>(std::lround((1.0 - clampUnit(fields().transparency)) * 255.0));
+  // 0.25 gives 0.75 x 255 = 191.25, kept as 191: drawing truncates.
+  return static_cast<OdUInt8>(static_cast<int>((1.0 - clampUnit(fields().transparency)) * 255.0));
 }
 
 double OdDgDisplayStyleTableRecord::getHLineTransparencyThreshold() const { return fields().hLineTransparencyThreshold; }
 void OdDgDisplayStyleTableRecord::setHLineTransparencyThreshold(double threshold)
 {
-  assertWriteEnabled(true, true);
   if (!std::isfinite(threshold))
+  {
+    assertWriteEnabled(true, true);
     return;
+  }
   change([&](F& f) {
     f.flags[F::kHLineTransparency] = true;
     f.hLineTransparencyThreshold = clampUnit(threshold);

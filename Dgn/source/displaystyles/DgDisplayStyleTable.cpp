@@ -1,6 +1,9 @@
 #include "displaystyles/DgDisplayStyleTable.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "database/DgDatabase.h"
@@ -9,6 +12,7 @@
 #include "record/DgXAttributes.h"
 #include "registry/DgElementTypeTable.h"
 #include "storage/DgElementIterator.h"
+#include "tables/DgTableRecord.h"
 #include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
@@ -58,6 +62,12 @@ template <class Visit> OdDgElementId firstLive(const std::vector<OdDgElementId>&
 OdDgDisplayStyleTable::OdDgDisplayStyleTable()
 {
   initNewRecord(107, 2, false);
+  // A new table carries its two data words from the start (0 and no
+  // index yet), so that a drawing made from nothing writes them too.
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, OdDgByteArray(8, 0));
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
 }
 
 OdDgElementId OdDgDisplayStyleTable::getAt(const OdString& name, bool) const
@@ -118,7 +128,14 @@ void OdDgDisplayStyleTable::add(OdDgDisplayStyleTableRecord* record, bool checkN
       ++index;
   }
   OdDgDatabase* db = database();
-  if (record->elementId().isNull() && db)
+  // The record's handle is one of the table's database: a table outside a
+  // database cannot give one, and a record of another database is not
+  // taken over.
+  if (!db)
+    throw OdError(eNoDatabase);
+  if (!record->elementId().isNull() && record->elementId().database() != db)
+    throw OdError(eWrongDatabase);
+  if (record->elementId().isNull())
     db->addTableOwnedRecord(record, kRecordHandles + static_cast<OdUInt32>(index), elementId());
   record->setIndex(index);
   appendChildId(record->elementId());
@@ -181,12 +198,23 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
   const OdDgByteArray& bytes = xAttributeSet();
   if (bytes.empty() || !set.parse(bytes.data(), bytes.size()) || !set.has(kDocumentHandler))
     return;
+  // A table that holds its records already has them as its documents say
+  // (a store puts the documents beside them): they are not made twice.
+  for (const OdDgElementId& id : childIds())
+    if (!id.isNull())
+      return;
   OdRxClass* cls = OdDgDisplayStyleTableRecord::desc();
   if (!cls)
     throw OdError(eNotInitializedYet);
   const bool wasModified = isModified();
   const std::vector<OdDgXAttributeEntry> entries = set.entries();
   std::vector<bool> taken(entries.size(), false);
+  // The companions of each kind and number in stored order, so that each
+  // style finds its own at once however many the table holds.
+  std::map<std::pair<OdUInt32, OdUInt32>, std::deque<std::size_t>> companions;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (std::find(std::begin(kCompanions), std::end(kCompanions), entries[i].handlerId) != std::end(kCompanions))
+      companions[{entries[i].handlerId, entries[i].xAttributeId}].push_back(i);
   for (std::size_t i = 0; i < entries.size(); ++i)
   {
     if (entries[i].handlerId != kDocumentHandler)
@@ -201,13 +229,15 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
     own.append(entries[i]);
     taken[i] = true;
     for (OdUInt32 companion : kCompanions)
-      for (std::size_t j = 0; j < entries.size(); ++j)
-        if (!taken[j] && entries[j].handlerId == companion && entries[j].xAttributeId == number)
-        {
-          own.append(entries[j]);
-          taken[j] = true;
-          break;
-        }
+    {
+      const auto found = companions.find({companion, number});
+      if (found == companions.end() || found->second.empty())
+        continue;
+      const std::size_t j = found->second.front();
+      found->second.pop_front();
+      own.append(entries[j]);
+      taken[j] = true;
+    }
     // The record reads its document from what it now holds.
     record->setXAttributeSet(own.toBytes());
     // Styles of a file are taken as the file numbers them; a name or index
@@ -215,10 +245,12 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
     appendChildId(record->elementId());
     record->setOwnerId(elementId());
   }
-  for (std::size_t i = entries.size(); i-- > 0;)
-    if (taken[i])
-      set.removeAt(i);
-  setXAttributeSet(set.toBytes());
+  OdDgRawXAttributeSet rest;
+  rest.setOwnerHandle(set.ownerHandle());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!taken[i])
+      rest.append(entries[i]);
+  setXAttributeSet(rest.toBytes());
   setModified(wasModified);
 }
 
@@ -228,18 +260,18 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
   const OdDgByteArray& bytes = xAttributeSet();
   if (!bytes.empty() && !set.parse(bytes.data(), bytes.size()))
     return;
-  set.setOwnerHandle(elementId().getHandle());
-  set.remove(kDocumentHandler);
-  // The companions stay on their records, so an earlier store left copies
-  // on the table; other X-attributes of that kind and number are kept.
-  const auto removeCopy = [&set](const OdDgXAttributeEntry& e) {
-    for (std::size_t i = set.entries().size(); i-- > 0;)
-    {
-      const OdDgXAttributeEntry& o = set.entries()[i];
-      if (o.handlerId == e.handlerId && o.xAttributeId == e.xAttributeId && o.data == e.data)
-        set.removeAt(i);
-    }
-  };
+  // The X-attributes the table keeps of its own come first; what the
+  // styles give follows. Each of the table's own is found by kind and
+  // number at once, however many there are.
+  std::vector<OdDgXAttributeEntry> own;
+  for (const OdDgXAttributeEntry& e : set.entries())
+    if (e.handlerId != kDocumentHandler)
+      own.push_back(e);
+  std::vector<bool> dropped(own.size(), false);
+  std::map<std::pair<OdUInt32, OdUInt32>, std::vector<std::size_t>> ownAt;
+  for (std::size_t i = 0; i < own.size(); ++i)
+    ownAt[{own[i].handlerId, own[i].xAttributeId}].push_back(i);
+  std::vector<OdDgXAttributeEntry> styles, displaced;
   for (const OdDgElementId& id : childIds())
   {
     if (id.isNull() || id.isErased())
@@ -253,27 +285,83 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
     // The document made anew from the record, under its index: 0 stays 0.
     const OdDgXAttributeEntry doc = record->documentEntry();
     const OdUInt32 number = doc.xAttributeId;
-    set.append(doc);
-    for (const OdDgXAttributeEntry& x : record->getAllXAttributes())
+    styles.push_back(doc);
+    const std::vector<OdDgXAttributeEntry> carried = record->getAllXAttributes();
+    // A companion the table keeps with the style's number, of a kind the
+    // style has none of, is the one the next load gives the style: it is
+    // stored as the style's, so that the stored form is what a load reads.
+    for (OdUInt32 kind : kCompanions)
+    {
+      if (std::any_of(carried.begin(), carried.end(), [&](const OdDgXAttributeEntry& x) { return x.handlerId == kind; }))
+        continue;
+      const auto found = ownAt.find({kind, number});
+      if (found == ownAt.end())
+        continue;
+      const OdDgXAttributeEntry& adopted = own[found->second.front()];
+      for (std::size_t at : found->second)
+      {
+        dropped[at] = true;
+        if (at != found->second.front() && own[at].data != adopted.data)
+          displaced.push_back(own[at]);
+      }
+      styles.push_back(adopted);
+      ownAt.erase(found);
+    }
+    for (const OdDgXAttributeEntry& x : carried)
     {
       if (x.handlerId == kDocumentHandler)
         continue;
       OdDgXAttributeEntry copy = x;
       copy.xAttributeId = number;
-      removeCopy(copy);
-      set.append(copy);
+      // A load gives a style the first companion of each kind with its
+      // number: other ones the table kept of that kind and number go after
+      // all the styles' own, so that each style keeps its companion from
+      // one save to the next. The companions stay on their records, so an
+      // earlier store left a copy of this one on the table: it is replaced.
+      const auto found = ownAt.find({copy.handlerId, number});
+      if (found != ownAt.end())
+      {
+        for (std::size_t at : found->second)
+        {
+          dropped[at] = true;
+          if (own[at].data != copy.data)
+            displaced.push_back(own[at]);
+        }
+        ownAt.erase(found);
+      }
+      styles.push_back(copy);
     }
   }
+  std::vector<OdDgXAttributeEntry> all;
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (!dropped[i])
+      all.push_back(own[i]);
+  const std::size_t ownCount = all.size();
+  all.insert(all.end(), styles.begin(), styles.end());
+  all.insert(all.end(), displaced.begin(), displaced.end());
   const OdDgXAttributeEntry type = odDgExtendedTypeXAttribute(kTableType);
   // One that says it already stays where it is, so that a table read and
-  // written again keeps its X-attributes in their order.
-  const std::vector<const OdDgXAttributeEntry*> types = set.find(kExtendedTypeHandler);
-  if (types.size() != 1 || types.front()->xAttributeId != 1 || types.front()->data != type.data)
+  // written again keeps its X-attributes in their order; a new one goes
+  // with the table's own, in front of the styles', where a load leaves it.
+  std::size_t types = 0;
+  bool good = false;
+  for (const OdDgXAttributeEntry& e : all)
+    if (e.handlerId == kExtendedTypeHandler)
+    {
+      ++types;
+      good = e.xAttributeId == 1 && e.data == type.data;
+    }
+  OdDgRawXAttributeSet out;
+  out.setOwnerHandle(elementId().getHandle());
+  const bool replace = types != 1 || !good;
+  for (std::size_t i = 0; i <= all.size(); ++i)
   {
-    set.remove(kExtendedTypeHandler);
-    set.append(type);
+    if (replace && i == ownCount)
+      out.append(type);
+    if (i < all.size() && !(replace && all[i].handlerId == kExtendedTypeHandler))
+      out.append(all[i]);
   }
-  setXAttributeSet(set.toBytes());
+  setXAttributeSet(out.toBytes());
 }
 
 // ---------------------------------------------------------------------------
