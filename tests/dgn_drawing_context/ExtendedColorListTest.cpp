@@ -119,22 +119,26 @@ TEST_F(ExtendedColorList, ColoursAddedToADatabaseComeBackFromItsFile)
 
 TEST_F(ExtendedColorList, AChangedListReplacesTheFilesOwnInItsPlace)
 {
-  OdDgDatabasePtr db = readWithLists({listBytes({rgb(1, 2, 3), rgb(4, 5, 6)})});
+  OdDgDatabasePtr db = readWithLists({listBytes({rgb(1, 2, 3), rgb(4, 5, 6), rgb(1, 2, 3)})});
   const OdUInt32 id = lists(db.get())[0].xAttributeId;
   // A colour the file held twice: indexed by its last place, both kept.
+  ASSERT_EQ(OdDgColorTable::getExtendedColorCount(db.get()), 3u);
+  EXPECT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgb(1, 2, 3)), 768u);
+  EXPECT_EQ(OdDgColorTable::lookupRGB(db.get(), 256), 0x030201u);
   EXPECT_TRUE(OdDgColorTable::setExtendedColor(db.get(), 512, rgb(7, 8, 9, L"Moss", L"Field")));
   EXPECT_FALSE(OdDgColorTable::setExtendedColor(db.get(), 256, rgb(7, 8, 9)));
-  EXPECT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgb(1, 1, 1)), 768u);
+  EXPECT_EQ(OdDgColorTable::addExtendedColor(db.get(), rgb(1, 1, 1)), 1024u);
   OdDgDatabasePtr back = saveAndRead(db.get());
   ASSERT_EQ(lists(back.get()).size(), 1u);
   EXPECT_EQ(lists(back.get())[0].xAttributeId, id);
-  ASSERT_EQ(OdDgColorTable::getExtendedColorCount(back.get()), 3u);
+  ASSERT_EQ(OdDgColorTable::getExtendedColorCount(back.get()), 4u);
+  EXPECT_EQ(OdDgColorTable::lookupRGB(back.get(), 768), 0x030201u);
   OdDgCmColor c;
   ASSERT_TRUE(OdDgColorTable::getExtendedColor(back.get(), 512, c));
   EXPECT_EQ(c.color(), rgb(7, 8, 9).color());
   EXPECT_EQ(c.colorName().toUtf8(), "Moss");
   EXPECT_EQ(c.bookName().toUtf8(), "Field");
-  EXPECT_EQ(OdDgColorTable::lookupRGB(back.get(), 768), 0x010101u);
+  EXPECT_EQ(OdDgColorTable::lookupRGB(back.get(), 1024), 0x010101u);
 }
 
 TEST_F(ExtendedColorList, ListsThatDoNotReadStayAsTheyAreWithAWarning)
