@@ -7,6 +7,8 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgCmColor.h"
+#include "geometry/DgColorTableElement.h"
 #include "levels/DgLevelMask.h"
 #include "levels/DgLevelRecord.h"
 #include "module/DgModule.h"
@@ -25,6 +27,7 @@ TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
   int levels = 0;
   int tables = 0;
   int masks = 0;
+  int gainedTexts = 0;
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
@@ -119,14 +122,39 @@ TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
       EXPECT_EQ(level->getIsDisplayed(), stored.getIsDisplayed());
       EXPECT_EQ(level->getFlagBit14(), stored.getIsFrozen());
 
-      const OdDgByteArray before = level->recordBytes();
-      level->setFlagBit14(level->getFlagBit14());
-      level->setElementLineWeight(level->getElementLineWeight());
-      level->setNumber(level->getNumber());
+      // A level whose extended colour the file's list holds gains the
+      // colour's true-colour text (key 68 element, 67 override) when it is
+      // written and the file had none; from then on it writes back unchanged.
+      auto gainsText = [&](OdUInt32 colour, OdUInt16 key) {
+        OdDgCmColor entry;
+        return colour >= 256 && OdDgColorTable::getExtendedColor(db.get(), colour, entry) &&
+               e->getStringLinkageText(key).isEmpty();
+      };
+      const bool gainsElementText = gainsText(level->getElementColorIndex(), 68);
+      const bool gainsOverrideText = gainsText(level->getOverrideColorIndex(), 67);
+      auto rewrite = [&] {
+        level->setFlagBit14(level->getFlagBit14());
+        level->setElementLineWeight(level->getElementLineWeight());
+        level->setNumber(level->getNumber());
+      };
+      OdDgByteArray before = level->recordBytes();
+      if (gainsElementText || gainsOverrideText)
+      {
+        ++gainedTexts;
+        rewrite();
+        EXPECT_NE(level->recordBytes(), before);
+        if (gainsElementText)
+          EXPECT_FALSE(e->getStringLinkageText(68).isEmpty());
+        if (gainsOverrideText)
+          EXPECT_FALSE(e->getStringLinkageText(67).isEmpty());
+        before = level->recordBytes();
+      }
+      rewrite();
       EXPECT_EQ(level->recordBytes(), before) << level->getEntryId();
     });
   }
   EXPECT_GT(levels, 0);
   EXPECT_GT(tables, 0);
   EXPECT_GT(masks, 0);
+  EXPECT_EQ(gainedTexts, 1);   // "Platform Barrier" of CellsCountSample.dgn
 }

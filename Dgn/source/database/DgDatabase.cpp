@@ -1220,6 +1220,20 @@ void OdDgDatabase::savePrepared(Save&& save)
   if (m_displayStyleTableId.isLoaded() && !m_displayStyleTableId.isErased())
     styles = m_displayStyleTableId.openObject();
   const OdDgByteArray keptStyles = styles.isNull() ? OdDgByteArray() : styles->xAttributeSet();
+  // So do the extended colours: written into the header for the file, the
+  // header keeps what it held.
+  OdDgElementPtr header = getDesignFileHeaderId().openObject();
+  const OdDgByteArray keptHeaderXAttributes = header.isNull() ? OdDgByteArray() : header->xAttributeSet();
+  auto restore = [&] {
+    if (styles.get())
+    {
+      if (auto stored = odDgDatabaseHooks().displayStyleRecordsStored)
+        stored(*styles);
+      styles->setXAttributeSet(keptStyles);
+    }
+    if (header.get())
+      header->setXAttributeSet(keptHeaderXAttributes);
+  };
   const SaveMark mark = saveMark();
   startTransaction();
   try
@@ -1230,26 +1244,19 @@ void OdDgDatabase::savePrepared(Save&& save)
     if (styles.get())
       if (auto store = odDgDatabaseHooks().storeDisplayStyleRecords)
         store(*styles);
+    if (header.get())
+      if (auto store = odDgDatabaseHooks().storeTrueColors)
+        store(*this, *header);
     save();
   }
   catch (...)
   {
-    if (styles.get())
-    {
-      if (auto stored = odDgDatabaseHooks().displayStyleRecordsStored)
-        stored(*styles);
-      styles->setXAttributeSet(keptStyles);
-    }
+    restore();
     abortTransaction();
     dropSaveAdditions(mark);
     throw;
   }
-  if (styles.get())
-  {
-    if (auto stored = odDgDatabaseHooks().displayStyleRecordsStored)
-      stored(*styles);
-    styles->setXAttributeSet(keptStyles);
-  }
+  restore();
   abortTransaction();
   dropSaveAdditions(mark);
 }
@@ -1709,6 +1716,9 @@ void OdDgDatabase::bindFileTables()
       load(*this, *styles);
   m_dictionaryId = OdDgElementId();
   OdDgElementPtr header = findLoaded(OdDgDesignFileHeader::desc());
+  if (header.get())
+    if (auto load = odDgDatabaseHooks().loadTrueColors)
+      load(*this, *header);
   const OdUInt64 dictionaryHandle = OdDgHeaderSettings(header.get()).getDictionaryTableHandle();
   if (dictionaryHandle)
   {

@@ -109,6 +109,17 @@ struct OdDgDatabaseHooks
   OdDgElementId (*displayStyleOfIndex)(OdDgDatabase& db, OdInt32 index) = nullptr;
   bool (*displayStyleIndex)(const OdDgElement& record, OdInt32& index) = nullptr;
 
+  // ---- colours
+  // After a read: the database's extended colours become those of the
+  // design file header's first true-colour X-attribute. One of another
+  // class, or one that does not read, leaves the colours as they were and
+  // stays in the header as it is (the hook warns).
+  void (*loadTrueColors)(OdDgDatabase& db, const OdDgElement& header) = nullptr;
+  // Before a save: extended colours changed since the read replace the
+  // header's list (X-attributes it could not read stay behind it); an
+  // unchanged list leaves the header as the file gave it.
+  void (*storeTrueColors)(OdDgDatabase& db, OdDgElement& header) = nullptr;
+
   // ---- resources
   // The services made a database: the resource fonts and line styles of
   // their resource files are loaded where they are not yet.

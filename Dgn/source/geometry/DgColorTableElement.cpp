@@ -299,11 +299,8 @@ OdUInt32 OdDgColorTable::getExtendedColorIndex(const OdDgDatabase* database, OdU
 bool OdDgColorTable::getExtendedColor(const OdDgDatabase* database, OdUInt32 index, OdDgCmColor& color)
 {
   OdDgTrueColors* ext = extendedOf(database);
-  OdUInt32 raw = 0;
-  if (!ext || index < 256 || !ext->getTrueColorValue(index / 256 - 1, raw))
-    return false;
-  color.setColor(raw);
-  return true;
+  // The names the colour was picked under come along.
+  return ext && index >= 256 && ext->getTrueColor(index / 256 - 1, color);
 }
 
 bool OdDgColorTable::setExtendedColor(OdDgDatabase* database, OdUInt32 index, const OdDgCmColor& color)
@@ -311,7 +308,7 @@ bool OdDgColorTable::setExtendedColor(OdDgDatabase* database, OdUInt32 index, co
   OdDgTrueColors* ext = extendedOf(database);
   if (!ext || index < 256)
     return false;
-  return ext->replaceAt(index / 256 - 1, color.color());
+  return ext->replaceAt(index / 256 - 1, color);
 }
 
 OdUInt32 OdDgColorTable::addExtendedColor(OdDgDatabase* database, const OdDgCmColor& color)
@@ -319,7 +316,7 @@ OdUInt32 OdDgColorTable::addExtendedColor(OdDgDatabase* database, const OdDgCmCo
   OdDgTrueColors* ext = extendedOf(database);
   if (!ext)
     return 0;
-  return (ext->getTrueColorIndex(color.color(), false, true) + 1) * 256;
+  return (ext->findOrAdd(color) + 1) * 256;
 }
 
 void OdDgColorTable::initDefaultPalette(const OdDgHostAppServices* services) { odDgLoadColorPalette(services); }
