@@ -185,7 +185,7 @@ TEST(DgLinetyperFiles, StylesWithNothingToStrokeDrawUnbrokenThroughTheNode)
       plain.drawn.clear();
       vect.draw(e.get());
       reference.draw(e.get());
-      // Unbroken: the same pieces with the same points as without line types.
+      // Unbroken: the same primitives with the same points as without line types.
       ASSERT_EQ(output.drawn.size(), plain.drawn.size()) << "element " << e->elementId().getHandle();
       for (std::size_t i = 0; i < plain.drawn.size(); ++i)
       {

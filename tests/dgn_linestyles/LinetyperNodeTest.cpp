@@ -24,8 +24,8 @@ OdSmartPtr<FakeStyle> dashedStyle(int n, std::vector<double> lengths = {2.0, -1.
   return style;
 }
 
-// The pieces the kit's line typer makes of the line with a dash list.
-std::vector<std::vector<OdGePoint3d>> plainPieces(std::vector<double> lengths, double scale)
+// The dashes the kit's line typer makes of the line with a dash list.
+std::vector<std::vector<OdGePoint3d>> plainDashes(std::vector<double> lengths, double scale)
 {
   OdGiLinetype lt;
   for (double l : lengths)
@@ -34,10 +34,10 @@ std::vector<std::vector<OdGePoint3d>> plainPieces(std::vector<double> lengths, d
     d.length = l;
     lt.dashes.push_back(d);
   }
-  std::vector<std::vector<OdGePoint3d>> pieces;
-  OdGiLinetyper::apply(lt, scale, 2, kLine, [&](OdInt32 n, const OdGePoint3d* p) { pieces.emplace_back(p, p + n); },
+  std::vector<std::vector<OdGePoint3d>> dashes;
+  OdGiLinetyper::apply(lt, scale, 2, kLine, [&](OdInt32 n, const OdGePoint3d* p) { dashes.emplace_back(p, p + n); },
                        nullptr);
-  return pieces;
+  return dashes;
 }
 } // namespace
 
@@ -71,7 +71,7 @@ TEST(DgLinetyperNode, ADashListIsLaidAsThePlainLineTyperLaysIt)
     dashedStyle(1, {2.0, -1.0, 0.5, -0.5});
     EXPECT_EQ(rig.node->setDgLinetype(stubOf(1), scale, 0.0, scale) & 0x8E0000, 0u);
     rig.in().polylineProc(2, kLine, nullptr, nullptr, -1);
-    const auto expected = plainPieces({2.0, -1.0, 0.5, -0.5}, scale);
+    const auto expected = plainDashes({2.0, -1.0, 0.5, -0.5}, scale);
     ASSERT_EQ(rig.destination.drawn.size(), expected.size()) << scale;
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
@@ -136,7 +136,7 @@ TEST(DgLinetyperNode, WithoutCachingOnlyARepeatedCallSkipsTheRecord)
   EXPECT_TRUE(rig.node->entryCache().empty());
   // The style is still stroked.
   rig.in().polylineProc(2, kLine, nullptr, nullptr, -1);
-  EXPECT_EQ(rig.destination.count("polyline"), plainPieces({2.0, -1.0}, 1.0).size());
+  EXPECT_EQ(rig.destination.count("polyline"), plainDashes({2.0, -1.0}, 1.0).size());
 }
 
 TEST(DgLinetyperNode, ResetEmptiesTheCacheAndTheNextCallAsksAgain)
@@ -327,10 +327,10 @@ TEST(DgLinetyperNode, LightweightPolylinesTakeTheContextsMarkerSwitchesForTheCal
   EXPECT_EQ(rig.node->dgApplier().flags() & (A::kVertexMarkers | A::kTraitsNotify), 0);
   // Widths are the style's: the polyline's own width draws no area.
   EXPECT_EQ(rig.destination.count("polygon"), 0u);
-  EXPECT_EQ(rig.destination.count("polyline"), plainPieces({2.0, -1.0}, 1.0).size());
+  EXPECT_EQ(rig.destination.count("polyline"), plainDashes({2.0, -1.0}, 1.0).size());
 }
 
-TEST(DgLinetyperNode, TheElementsModifiersAreTakenUpBeforeEachPiece)
+TEST(DgLinetyperNode, TheElementsModifiersAreTakenUpBeforeEachRun)
 {
   Rig rig;
   dashedStyle(1);
@@ -431,7 +431,7 @@ TEST(DgLinetyperNode, ASymbolThatCannotBeOpenedLeavesItsSlotEmpty)
   ASSERT_EQ(rig.node->currentEntry().symbols.size(), 1u);
   EXPECT_EQ(rig.node->currentEntry().symbols.begin()->second.get(), nullptr);
   rig.in().polylineProc(2, kLine, nullptr, nullptr, -1);
-  EXPECT_EQ(rig.destination.count("polyline"), plainPieces({2.0, -1.0}, 1.0).size());
+  EXPECT_EQ(rig.destination.count("polyline"), plainDashes({2.0, -1.0}, 1.0).size());
 }
 
 namespace

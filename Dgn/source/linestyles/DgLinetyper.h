@@ -7,7 +7,7 @@
 // strokes name, and keeps the result in its entry cache. Lines and curves
 // of a style with nothing to stroke (continuous, by level, by cell) pass to
 // the node's output unchanged; the others are handed to the node's applier,
-// which lays the components along them and gives the pieces back through
+// which lays the components along them and gives the strokes back through
 // the node's segment-taker interface.
 #pragma once
 
@@ -22,7 +22,7 @@
 
 class OdGeCurve3d;
 
-// The applier of DGN line styles: walks one piece of a line along the
+// The applier of DGN line styles: walks one run of a line along the
 // components of the node's current line style.
 class OdGiDgLinetypeApplierImpl : public OdGiLinetypeApplierImpl
 {
@@ -49,7 +49,7 @@ public:
   enum Flags : OdUInt16
   {
     kRepetitionsComputed = 0x1,
-    kVertexMarkers = 0x2,       // every piece gets the marker of its segment
+    kVertexMarkers = 0x2,       // every stroke gets the marker of its segment
     kVertices = 0x4,            // a path with vertices (clear for curves)
     kSegmentMode = 0x8,
     kSkipPending = 0x10,
@@ -73,7 +73,7 @@ public:
   bool hasFlag(OdUInt16 flag) const { return (m_flags & flag) != 0; }
   void setFlag(OdUInt16 flag, bool on) { m_flags = on ? OdUInt16(m_flags | flag) : OdUInt16(m_flags & ~flag); }
 
-  // One piece of a line: the element's modifiers taken up, then the
+  // One run of a line: the element's modifiers taken up, then the
   // components laid along it.
   bool apply(OdInt32 numPoints, const OdGePoint3d* points, SegTaker& taker) override;
   // A bounded curve, made the node's current curve while it is walked.
@@ -82,7 +82,7 @@ public:
   // Takes up the element's modifiers: from the draw context's traits, or
   // the traits context without a draw context.
   void decodeModifiers();
-  // Lays the current components along a piece. Every component is laid
+  // Lays the current components along a run. Every component is laid
   // here as the dash list of the style (its first component with a gap,
   // odDgLinetypeFromComponents), so that what was drawn dashed before is
   // drawn the same; the stroke pattern of each component takes its place.
