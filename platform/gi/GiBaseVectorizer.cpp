@@ -6,6 +6,7 @@
 
 #include "OdGiBaseVectorizer.h"
 #include "OdGiConveyorNodes.h"
+#include "OdGiDgLinetyper.h"
 #include "OdGiTextStyle.h"
 
 namespace
@@ -111,9 +112,206 @@ private:
   OdGiBaseVectorizer& m_v;
 };
 
-OdGiBaseVectorizer::OdGiBaseVectorizer() : m_pStage(new Stage(*this)), m_pOutput(new Output(*this)) {}
+// What the DGN line-style node draws goes on as the vectorizer's own
+// output would: straight to the destination while nothing is clipped and
+// the view has no perspective, else through the clipping and division.
+// Nothing here is dashed again.
+class OdGiBaseVectorizer::LineStyleOutput : public OdGiConveyorGeometry
+{
+public:
+  explicit LineStyleOutput(OdGiBaseVectorizer& v) : m_v(v) {}
 
-OdGiBaseVectorizer::~OdGiBaseVectorizer() = default;
+  bool direct() const { return m_v.m_clip.isUnbounded() && !m_v.m_perspective; }
+  OdGiConveyorGeometry& dest() const
+  {
+    return m_v.m_pDest ? *m_v.m_pDest : static_cast<OdGiConveyorGeometry&>(OdGiEmptyGeometry::instance());
+  }
+  // The stage breaks down what cannot go whole, without a line type.
+  template <class F> void staged(F f)
+  {
+    struct Restore
+    {
+      bool& flag;
+      bool saved;
+      ~Restore() { flag = saved; }
+    } restore{m_v.m_pStage->applyLinetype, m_v.m_pStage->applyLinetype};
+    m_v.m_pStage->applyLinetype = false;
+    f(static_cast<OdGiConveyorGeometry&>(*m_v.m_pStage));
+  }
+  template <class F> void route(F f)
+  {
+    if (direct())
+      f(dest());
+    else
+      staged(f);
+  }
+
+  void plineProc(const OdGiPolyline& p, const OdGeMatrix3d* x, OdUInt32 f, OdUInt32 n) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.plineProc(p, x, f, n); });
+  }
+  void polylineProc(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* nr, const OdGeVector3d* e,
+                    OdGiSelectionMarker m) override
+  {
+    if (direct())
+      dest().polylineProc(n, v, nr, e, m);
+    else
+      m_v.emitPolyline(n, v, false);
+  }
+  void polygonProc(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* nr, const OdGeVector3d* e) override
+  {
+    if (direct())
+      dest().polygonProc(n, v, nr, e);
+    else if (n > 0 && v)
+      m_v.emitArea({std::vector<OdGePoint3d>(v, v + n)});
+  }
+  void xlineProc(const OdGePoint3d& a, const OdGePoint3d& b) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.xlineProc(a, b); });
+  }
+  void rayProc(const OdGePoint3d& a, const OdGePoint3d& b) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.rayProc(a, b); });
+  }
+  void meshProc(OdInt32 r, OdInt32 c, const OdGePoint3d* v, const OdGiEdgeData* ed, const OdGiFaceData* fd,
+                const OdGiVertexData* vd) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.meshProc(r, c, v, ed, fd, vd); });
+  }
+  void shellProc(OdInt32 nv, const OdGePoint3d* v, OdInt32 fs, const OdInt32* f, const OdGiEdgeData* ed,
+                 const OdGiFaceData* fd, const OdGiVertexData* vd) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.shellProc(nv, v, fs, f, ed, fd, vd); });
+  }
+  void circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d* e) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.circleProc(c, r, n, e); });
+  }
+  void circleProc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, const OdGeVector3d* e) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.circleProc(a, b, c, e); });
+  }
+  void circularArcProc(const OdGePoint3d& c, double r, const OdGeVector3d& n, const OdGeVector3d& s, double sw,
+                       OdGiArcType t, const OdGeVector3d* e) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.circularArcProc(c, r, n, s, sw, t, e); });
+  }
+  void circularArcProc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGiArcType t,
+                       const OdGeVector3d* e) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.circularArcProc(a, b, c, t, e); });
+  }
+  void ellipArcProc(const OdGeEllipArc3d& a, const OdGePoint3d* o, OdGiArcType t, const OdGeVector3d* e) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.ellipArcProc(a, o, t, e); });
+  }
+  void nurbsProc(const OdGeNurbCurve3d& c) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.nurbsProc(c); });
+  }
+  void textProc(const OdGePoint3d& p, const OdGeVector3d& u, const OdGeVector3d& v, const OdChar* m, OdInt32 l,
+                bool raw, const OdGiTextStyle* s, const OdGeVector3d* e) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.textProc(p, u, v, m, l, raw, s, e); });
+  }
+  void shapeProc(const OdGePoint3d& p, const OdGeVector3d& u, const OdGeVector3d& v, int n, const OdGiTextStyle* s,
+                 const OdGeVector3d* e) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.shapeProc(p, u, v, n, s, e); });
+  }
+  void rasterImageProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* img,
+                       const OdGePoint2d* b, OdUInt32 nb, bool t, double br, double co, double fa) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.rasterImageProc(o, u, v, img, b, nb, t, br, co, fa); });
+  }
+  void metafileProc(const OdGePoint3d& o, const OdGeVector3d& u, const OdGeVector3d& v, const void* mf, bool dc,
+                    bool clip) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.metafileProc(o, u, v, mf, dc, clip); });
+  }
+  void polypointProc(OdInt32 n, const OdGePoint3d* v, const OdCmEntityColor* c, const OdGiTransparency* t,
+                     const OdGeVector3d* nr, const OdGeVector3d* e, const OdGiSelectionMarker* m,
+                     OdInt32 ps) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.polypointProc(n, v, c, t, nr, e, m, ps); });
+  }
+  void rowOfDotsProc(OdInt32 n, const OdGePoint3d& s, const OdGeVector3d& d) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.rowOfDotsProc(n, s, d); });
+  }
+  void edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* x) override
+  {
+    route([&](OdGiConveyorGeometry& g) { g.edgeProc(edges, x); });
+  }
+
+private:
+  OdGiBaseVectorizer& m_v;
+};
+
+OdGiBaseVectorizer::OdGiBaseVectorizer()
+  : m_pStage(new Stage(*this)), m_pOutput(new Output(*this)), m_pLineStyleOutput(new LineStyleOutput(*this)),
+    m_pLineStyleEntry(new OdGiConveyorEntryPoint)
+{
+}
+
+OdGiBaseVectorizer::~OdGiBaseVectorizer()
+{
+  // The node keeps pointers at our entry point and output: it goes first.
+  if (m_pDgLinetyper.get())
+    m_pDgLinetyper->input().removeSourceNode(*m_pLineStyleEntry);
+  m_pDgLinetyper = nullptr;
+}
+
+OdGiDgLinetyper* OdGiBaseVectorizer::dgLinetyper() const
+{
+  if (m_pDgLinetyper.get() || m_dgLinetyperTried || !OdGiDgLinetyper::desc())
+    return m_pDgLinetyper.get();
+  m_dgLinetyperTried = true;
+  OdGiDgLinetyperPtr node;
+  try
+  {
+    node = odGiCreateConveyorNode<OdGiDgLinetyper>();
+  }
+  catch (const OdError& e)
+  {
+    // Lines are then drawn with the plain line types; said once.
+    const_cast<OdGiBaseVectorizer*>(this)->warn(OdString(L"DGN line styles are drawn continuous: ") + e.description());
+    return nullptr;
+  }
+  OdGiBaseVectorizer* self = const_cast<OdGiBaseVectorizer*>(this);
+  node->setDrawContext(self);
+  node->setDeviation(m_deviation);
+  node->setTraitsContext(self);
+  node->enableCaching();
+  node->input().addSourceNode(*m_pLineStyleEntry);
+  node->output().setDestGeometry(*m_pLineStyleOutput);
+  m_pDgLinetyper = node;
+  return m_pDgLinetyper.get();
+}
+
+bool OdGiBaseVectorizer::isDgLineStyleActive() const
+{
+  if (!m_linetypesOn || !m_pContext)
+    return false;
+  const OdGiSubEntityTraitsData& traits = effectiveTraits();
+  if (m_penLinetypeOn || !traits.lineType)
+    return false;
+  OdGiDgLinetyper* node = dgLinetyper();
+  return node && node->isDgLineStyle(traits.lineType);
+}
+
+OdGiConveyorGeometry* OdGiBaseVectorizer::dgLineStyleInput()
+{
+  if (!m_pDest || !isDgLineStyleActive())
+    return nullptr;
+  const OdGiSubEntityTraitsData& traits = effectiveTraits();
+  // Lines reach the node in output units: the pattern scales with the view.
+  double scale = traits.lineTypeScale * m_modelToDevice.scale();
+  if (!std::isfinite(scale))
+    scale = 1.0;
+  m_pDgLinetyper->setDgLinetype(traits.lineType, scale, 0.0, scale);
+  return m_pLineStyleEntry.get();
+}
 
 OdGiConveyorOutput& OdGiBaseVectorizer::output() { return *m_pOutput; }
 
@@ -255,6 +453,8 @@ void OdGiBaseVectorizer::setDeviation(double deviation)
   {
     m_deviation = deviation;
     m_pStage->setDeviation(deviation);
+    if (m_pDgLinetyper.get())
+      m_pDgLinetyper->setDeviation(deviation);
   }
 }
 
@@ -478,6 +678,9 @@ const OdGiLinetype* OdGiBaseVectorizer::activeLinetype() const
   const OdGiSubEntityTraitsData& traits = effectiveTraits();
   if (m_penLinetypeOn)
     return &m_penLinetype;
+  // DGN line styles are the node's, never a plain dash list.
+  if (isDgLineStyleActive())
+    return nullptr;
   const OdGiLinetype* lt = m_pContext->lineType(traits.lineType);
   return lt && !lt->isContinuous() ? lt : nullptr;
 }
@@ -545,6 +748,12 @@ void OdGiBaseVectorizer::emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool ap
       if (odgiAllFinite(r.data(), OdInt32(r.size())))
         clipped(OdInt32(r.size()), r.data());
   };
+  if (applyLinetype)
+    if (OdGiConveyorGeometry* styled = dgLineStyleInput())
+    {
+      styled->polylineProc(n, pts);
+      return;
+    }
   const OdGiLinetype* lt = applyLinetype ? activeLinetype() : nullptr;
   if (!lt)
   {
@@ -800,14 +1009,15 @@ void OdGiBaseVectorizer::polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeV
   if (n <= 0 || !pts)
     return;
   const std::vector<OdGePoint3d> out = transformed(m_modelToDevice, pts, size_t(n));
-  if (!simplifying())
+  OdGiConveyorGeometry* styled = dgLineStyleInput();
+  if (styled || !simplifying())
   {
     if (odgiAllFinite(out.data(), n))
     {
       OdGeVector3d normal;
       if (pNormal)
         normal = unitOr(m_modelToDevice * *pNormal, OdGeVector3d::kZAxis);
-      m_pDest->polylineProc(n, out.data(), pNormal ? &normal : nullptr, pExtrusion, marker);
+      (styled ? *styled : *m_pDest).polylineProc(n, out.data(), pNormal ? &normal : nullptr, pExtrusion, marker);
     }
     return;
   }
@@ -877,7 +1087,9 @@ void OdGiBaseVectorizer::circle(const OdGePoint3d& center, double radius, const 
     const OdGePoint3d c = m_modelToDevice * center;
     const double r = std::fabs(radius) * m_modelToDevice.scale();
     const OdGeVector3d dn = unitOr(m_modelToDevice * n, OdGeVector3d::kZAxis);
-    if (!simplifying())
+    if (OdGiConveyorGeometry* styled = dgLineStyleInput())
+      styled->circleProc(c, r, dn, pExtrusion);
+    else if (!simplifying())
       m_pDest->circleProc(c, r, dn, pExtrusion);
     else
     {
@@ -907,7 +1119,10 @@ void OdGiBaseVectorizer::circularArc(const OdGePoint3d& a, const OdGePoint3d& b,
   if (m_modelToDevice.isUniScaledOrtho())
   {
     const OdGePoint3d da = m_modelToDevice * a, db = m_modelToDevice * b, dc = m_modelToDevice * c;
-    if (!simplifying())
+    OdGiConveyorGeometry* styled = arcType == kOdGiArcSimple ? dgLineStyleInput() : nullptr;
+    if (styled)
+      styled->circularArcProc(da, db, dc, arcType, pExtrusion);
+    else if (!simplifying())
       m_pDest->circularArcProc(da, db, dc, arcType, pExtrusion);
     else
     {
@@ -950,7 +1165,10 @@ void OdGiBaseVectorizer::circularArc(const OdGePoint3d& center, double radius, c
     const double r = std::fabs(radius) * m_modelToDevice.scale();
     OdGeVector3d dn = unitOr(m_modelToDevice * normal, OdGeVector3d::kZAxis);
     const OdGeVector3d ds = m_modelToDevice * startVector;
-    if (!simplifying())
+    OdGiConveyorGeometry* styled = arcType == kOdGiArcSimple ? dgLineStyleInput() : nullptr;
+    if (styled)
+      styled->circularArcProc(c, r, dn, ds, sweepAngle, arcType);
+    else if (!simplifying())
       m_pDest->circularArcProc(c, r, dn, ds, sweepAngle, arcType);
     else
     {
@@ -966,6 +1184,11 @@ void OdGiBaseVectorizer::circularArc(const OdGePoint3d& center, double radius, c
 void OdGiBaseVectorizer::pline(const OdGiPolyline& pl, OdUInt32 fromIndex, OdUInt32 numSegs)
 {
   VT_BEGIN_PRIMITIVE();
+  if (OdGiConveyorGeometry* styled = dgLineStyleInput())
+  {
+    styled->plineProc(pl, &m_modelToDevice, fromIndex, numSegs);
+    return;
+  }
   if (!simplifying())
   {
     m_pDest->plineProc(pl, &m_modelToDevice, fromIndex, numSegs);
@@ -980,7 +1203,9 @@ void OdGiBaseVectorizer::ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* 
                                   OdGiArcType arcType)
 {
   VT_BEGIN_PRIMITIVE();
-  if (m_modelToDevice.isUniScaledOrtho() && !simplifying())
+  OdGiConveyorGeometry* styled =
+    arcType == kOdGiArcSimple && m_modelToDevice.isUniScaledOrtho() ? dgLineStyleInput() : nullptr;
+  if (styled || (m_modelToDevice.isUniScaledOrtho() && !simplifying()))
   {
     OdGeEllipArc3d d(arc);
     d.transformBy(m_modelToDevice);
@@ -990,7 +1215,7 @@ void OdGiBaseVectorizer::ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* 
       ends[0] = m_modelToDevice * endPointOverrides[0];
       ends[1] = m_modelToDevice * endPointOverrides[1];
     }
-    m_pDest->ellipArcProc(d, endPointOverrides ? ends : nullptr, arcType);
+    (styled ? *styled : *m_pDest).ellipArcProc(d, endPointOverrides ? ends : nullptr, arcType);
     return;
   }
   std::vector<OdGePoint3d> pts;
@@ -1011,13 +1236,14 @@ void OdGiBaseVectorizer::ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* 
 void OdGiBaseVectorizer::nurbs(const OdGeNurbCurve3d& curve)
 {
   VT_BEGIN_PRIMITIVE();
-  if (!simplifying())
+  OdGiConveyorGeometry* styled = dgLineStyleInput();
+  if (styled || !simplifying())
   {
     // Affine maps act on the control points exactly.
     OdGeNurbCurve3d d(curve);
     for (int i = 0; i < d.numControlPoints(); ++i)
       d.setControlPointAt(i, m_modelToDevice * d.controlPointAt(i));
-    m_pDest->nurbsProc(d);
+    (styled ? *styled : *m_pDest).nurbsProc(d);
     return;
   }
   std::vector<OdGePoint3d> pts;

@@ -218,6 +218,10 @@ void OdGiLinetyperImpl::setDeviation(double deviation)
 
 void OdGiLinetyperImpl::setDrawContext(OdGiConveyorContext* pContext) { m_pGeom->setDrawContext(pContext); }
 
+OdGiConveyorContext* OdGiLinetyperImpl::drawContext() const { return m_pGeom->drawContext(); }
+
+double OdGiLinetyperImpl::deviation() const { return m_pApplier->deviation(); }
+
 bool OdGiLinetyperImpl::isDashing() const
 {
   const OdGiLinetype& lt = m_pApplier->linetype();

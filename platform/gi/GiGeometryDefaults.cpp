@@ -233,12 +233,6 @@ OdGiSubEntityTraits& OdGiCommonDraw::subEntityTraits() const
   return traits;
 }
 
-void OdGiDummySubEntityTraits::setColor(OdUInt16 color)
-{
-  if (color <= 257)
-    m_data.trueColor.setColorIndex(OdInt16(color));
-}
-
 bool OdGiSubEntityTraitsData::operator==(const OdGiSubEntityTraitsData& o) const
 {
   return trueColor == o.trueColor && layer == o.layer && lineType == o.lineType &&

@@ -16,6 +16,8 @@
 #include "OdGiPlotStyle.h"
 
 class OdGiConveyorOutput;
+class OdGiConveyorEntryPoint;
+class OdGiDgLinetyper;
 
 class OdGiBaseVectorizer : public OdGiViewportGeometry,
                            public OdGiWorldDraw,
@@ -161,6 +163,8 @@ public:
     return m_drawables.empty() ? nullptr : m_drawables.back();
   }
   OdGiRegenType conveyorRegenType() const override { return m_regenType; }
+  OdUInt32 conveyorDrawFlags() const override { return m_drawContextFlags; }
+  OdGeMatrix3d conveyorModelToWorld() const override { return getModelToWorldTransform(); }
   int nestingDepth() const { return int(m_drawables.size()); }
   // The plot style pen's fill, end and join style codes for what is drawn
   // now (OdGiPlotStylePen's codes; the object's own without a pen), for
@@ -229,10 +233,21 @@ private:
   class Stage;
   friend class Stage;
   class Output;
+  class LineStyleOutput;
+  friend class LineStyleOutput;
 
   void updateTraits();
   bool simplifying() const;
   const OdGiLinetype* activeLinetype() const;
+  // The DGN line-style node, made on first need while its class is
+  // registered (null otherwise, and when it could not be made).
+  OdGiDgLinetyper* dgLinetyper() const;
+  // Whether the line type in force is a DGN line style, drawn by the node.
+  bool isDgLineStyleActive() const;
+  // Where lines and curves of the current traits go when their line type is
+  // a DGN line style (the node's input, with the style made current); null
+  // when the plain route draws them.
+  OdGiConveyorGeometry* dgLineStyleInput();
   void recompose();
   void emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool applyLinetype);
   void emitArea(const std::vector<std::vector<OdGePoint3d>>& contours);
@@ -261,6 +276,11 @@ private:
   OdGiRegenType m_regenType = kOdGiStandardDisplay;
   std::unique_ptr<Stage> m_pStage;
   std::unique_ptr<Output> m_pOutput;
+  // The DGN line-style node, its feed and where its output goes.
+  mutable OdSmartPtr<OdGiDgLinetyper> m_pDgLinetyper;
+  mutable bool m_dgLinetyperTried = false;
+  std::unique_ptr<LineStyleOutput> m_pLineStyleOutput;
+  std::unique_ptr<OdGiConveyorEntryPoint> m_pLineStyleEntry;
 
   OdGeMatrix3d m_worldToDevice;   // affine (the perspective part apart)
   OdGeMatrix3d m_modelToDevice;

@@ -30,6 +30,16 @@ public:
   // The traits have changed: the vectorizer takes them up before the next
   // primitive reaches its output.
   virtual void onTraitsModified() = 0;
+  // The switches of the current drawing pass (a view's own meaning); none
+  // by default.
+  virtual OdUInt32 conveyorDrawFlags() const { return 0; }
+  // The model transform of what flows now, model to world.
+  virtual OdGeMatrix3d conveyorModelToWorld() const { return OdGeMatrix3d(); }
+  // Whether line types take the scale of the model transform on top of
+  // their own (off by default: what flows is in output units already).
+  virtual bool linetypeScaleFollowsModel() const { return false; }
+  // Whether the drawing is to be abandoned (a host's cancel).
+  virtual bool conveyorAbort() const { return false; }
 };
 
 // The deviation a simplifier keeps to, by kind of primitive and place.

@@ -327,9 +327,13 @@ public:
   // restores the default one.
   void setApplier(OdGiLinetypeApplier* pApplier);
   OdGiLinetypeApplier* applier() const { return m_pApplier.get(); }
-  void setLinetype(const OdGiLinetype& linetype, double scale = 1.0);
-  void setDeviation(double deviation);
-  void setDrawContext(OdGiConveyorContext* pContext);
+  virtual void setLinetype(const OdGiLinetype& linetype, double scale = 1.0);
+  // Derived nodes with nodes of their own pass both on to them.
+  virtual void setDeviation(double deviation);
+  virtual void setDrawContext(OdGiConveyorContext* pContext);
+  OdGiConveyorContext* drawContext() const;
+  // The deviation curves are broken down with.
+  double deviation() const;
   // Off: everything passes as it is.
   void enable(bool enabled) { m_enabled = enabled; }
   bool isEnabled() const { return m_enabled; }

@@ -198,12 +198,23 @@ struct OdGiSubEntityTraitsData
   bool operator!=(const OdGiSubEntityTraitsData& o) const { return !(*this == o); }
 };
 
+// What setAttributes fills: the traits the drawable starts from.
+class OdGiDrawableTraits : public OdGiSubEntityTraits
+{
+};
+
 // Traits that accept everything and keep it, for contexts with nothing to
-// tell a device.
-class OdGiDummySubEntityTraits : public OdGiSubEntityTraits
+// tell a device; over either kind of traits, so that drawing code can hand
+// a drawable's setAttributes traits that only listen.
+template <class Base>
+class OdGiDummyTraitsOf : public Base
 {
 public:
-  void setColor(OdUInt16 color) override;
+  void setColor(OdUInt16 color) override
+  {
+    if (color <= 257)
+      m_data.trueColor.setColorIndex(OdInt16(color));
+  }
   void setTrueColor(const OdCmEntityColor& color) override { m_data.trueColor = color; }
   void setLayer(OdDbStub* layerId) override { m_data.layer = layerId; }
   void setLineType(OdDbStub* lineTypeId) override { m_data.lineType = lineTypeId; }
@@ -248,10 +259,14 @@ protected:
   OdGiSubEntityTraitsData m_data;
 };
 
-// What setAttributes fills: the traits the drawable starts from.
-class OdGiDrawableTraits : public OdGiSubEntityTraits
+class OdGiDummySubEntityTraits : public OdGiDummyTraitsOf<OdGiSubEntityTraits>
 {
 };
+
+class OdGiDummyDrawableTraits : public OdGiDummyTraitsOf<OdGiDrawableTraits>
+{
+};
+
 
 // Traits of a layer as the drawing context resolves them.
 struct OdGiLayerTraits

@@ -217,3 +217,14 @@ TEST_F(LineStyleDrawing, DrawingContextHandsTheKitTheStylesLinetype)
   ASSERT_NE(lt, nullptr);
   EXPECT_EQ(lengths(*lt), (std::vector<double>{5.0, -0.5, 1.0, -0.5}));
 }
+
+TEST_F(LineStyleDrawing, RecordsAreFoundByNameAndByEntryNumber)
+{
+  const OdDgLineStyleTableRecordPtr dashed = addStyle("Dashed by name", addLineCode({{2.0, true}, {1.0, false}}));
+  const OdDgLineStyleTableRecordPtr byName = styles->getOrCreateRecord(OdString("Dashed by name"));
+  ASSERT_FALSE(byName.isNull());
+  EXPECT_EQ(byName->elementId(), dashed->elementId());
+  EXPECT_EQ(styles->getAtByEntryId(dashed->getEntryId()), dashed->elementId());
+  EXPECT_EQ(styles->getAtByEntryId(2), styles->standardStyleId(2));
+  EXPECT_TRUE(styles->getOrCreateRecord(OdString("No style has this name")).isNull());
+}

@@ -1154,6 +1154,14 @@ OdDgLineStyleTableRecordPtr OdDgLineStyleTable::getRscLineStyle(const OdString& 
   return makeRscRecord(name, index < 0 ? 1u : static_cast<OdUInt32>(index) + 0xFF00u);
 }
 
+OdDgLineStyleTableRecordPtr OdDgLineStyleTable::getOrCreateRecord(const OdString& name)
+{
+  const OdDgElementId id = getAt(name);
+  if (!id.isNull())
+    return OdDgLineStyleTableRecord::cast(id.openObject().get());
+  return getRscLineStyle(name);
+}
+
 OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
 {
   if (!style)

@@ -339,6 +339,11 @@ public:
   // style of that number (the database keeps no substitutes for line codes
   // 1, 4 and 6, so those draw as their standard records).
   OdDgElementId getDisplayLineStyle(OdUInt32 entryId) const { return getAt(entryId, false); }
+  // The style of an entry number, as getAt answers it.
+  OdDgElementId getAtByEntryId(OdUInt32 entryId, bool openErased = false) const { return getAt(entryId, openErased); }
+  // The record of that name: the file's or standard style, else the RSC
+  // style of that name made into a record; null for a name neither knows.
+  OdDgLineStyleTableRecordPtr getOrCreateRecord(const OdString& name);
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
   // Adds a line style: eNotThatKindOfClass for another record kind,
   // eEmptyRecordName without a name, eDuplicateRecordName for a name a

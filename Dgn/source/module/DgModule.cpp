@@ -39,6 +39,7 @@
 #include "cloning/DgCloningServices.h"
 #include "symbology/DgSymbology.h"
 #include "linestyles/DgImportLineStylePE.h"
+#include "linestyles/DgLinetyper.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgLayerOverrides.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
@@ -184,6 +185,8 @@ void odDgInitialize()
     registerClass<OdGiContextForDgDatabaseToExport>();
     registerClass<OdGiLayerOverridesForDgDatabase>();
     registerClass<OdGiAuxDataForDgDatabase>();
+    // The node vectorizers draw DGN line styles through.
+    odDgRegisterLineStyleRenderer(g_undo);
     registerClass<OdDgAttributeLinkage>();
     registerClass<OdDgElementOverrule>();
     registerClass<OdDgGeometryOverrule>();

@@ -1,0 +1,228 @@
+// The DGN line-style node: where the vectorizer sends lines and curves
+// whose line type is a DGN line style (class "OdGiDgLinetyper").
+//
+// The node prepares each line style once per id: it opens the line-style
+// record through the drawing context and has it fill the node's traits
+// with its components (OdGiDgLinetypeTraits), records the point symbols the
+// strokes name, and keeps the result in its entry cache. Lines and curves
+// of a style with nothing to stroke (continuous, by level, by cell) pass to
+// the node's output unchanged; the others are handed to the node's applier,
+// which lays the components along them and gives the strokes back through
+// the node's segment-taker interface.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "linestyles/DgLinetypeCache.h"
+#include "OdGiConveyorNodes.h"
+#include "OdGiDgLinetyper.h"
+
+class OdGeCurve3d;
+
+// The applier of DGN line styles: walks one run of a line along the
+// components of the node's current line style.
+class OdGiDgLinetypeApplierImpl : public OdGiLinetypeApplierImpl
+{
+public:
+  // What the applier asks of the node while it walks.
+  class DgSegTaker : public OdGiLinetypeApplier::SegTaker
+  {
+  public:
+    // The curve being walked (null: none).
+    virtual void setCurrentCurve(const OdGeCurve3d* pCurve) = 0;
+    virtual const OdGeCurve3d* currentCurve() const = 0;
+    // Copies the plane normal out; true when no normal is known.
+    virtual bool normalQuery(OdGeVector3d& normal) const = 0;
+    // No normal known: the Z axis; a normal pointing away (z below
+    // -1e-10): turned round.
+    virtual void fixNormal() = 0;
+    // The scale of a plain dash-list component (`fit`: its fit switch).
+    virtual double simpleComponentScale(bool fit, const std::vector<OdGiDgLinetypeComponent>& components,
+                                        double defaultScale) = 0;
+    // Whether drawing is to be abandoned.
+    virtual bool abortPoll() = 0;
+  };
+
+  enum Flags : OdUInt16
+  {
+    kRepetitionsComputed = 0x1,
+    kVertexMarkers = 0x2,       // every stroke gets the marker of its segment
+    kVertices = 0x4,            // a path with vertices (clear for curves)
+    kSegmentMode = 0x8,
+    kSkipPending = 0x10,
+    kCentred = 0x20,
+    kUnlimited = 0x40,
+    kTraitsNotify = 0x80        // copied from the draw context
+  };
+
+  // The node hands the components over itself.
+  void setLinetype(const OdGiLinetype&, double) override {}
+
+  // The line style in use (its holder stays the node's) and its scale.
+  void setComponents(const OdGiDgLinetypeCacheEntry* pHolder, double scale);
+  const OdGiDgLinetypeCacheEntry* componentsHolder() const { return m_pHolder; }
+  // Set once by the node.
+  void setLinks(DgSegTaker* pTaker, OdGiSubEntityTraits const* const* ppTraitsContext,
+                OdGiDgLinetypeModifierState* pModifierState, OdGiConveyorContext* const* ppDrawContext);
+
+  OdUInt16 flags() const { return m_flags; }
+  void setFlags(OdUInt16 flags) { m_flags = flags; }
+  bool hasFlag(OdUInt16 flag) const { return (m_flags & flag) != 0; }
+  void setFlag(OdUInt16 flag, bool on) { m_flags = on ? OdUInt16(m_flags | flag) : OdUInt16(m_flags & ~flag); }
+
+  // One run of a line: the element's modifiers taken up, then the
+  // components laid along it.
+  bool apply(OdInt32 numPoints, const OdGePoint3d* points, SegTaker& taker) override;
+  // A bounded curve, made the node's current curve while it is walked.
+  bool apply(const OdGeCurve3d& curve, SegTaker& taker) override;
+
+  // Takes up the element's modifiers: from the draw context's traits, or
+  // the traits context without a draw context.
+  void decodeModifiers();
+  // Lays the current components along a run. Every component is laid
+  // here as the dash list of the style (its first component with a gap,
+  // odDgLinetypeFromComponents), so that what was drawn dashed before is
+  // drawn the same; the stroke pattern of each component takes its place.
+  bool strokeComponents(OdInt32 numPoints, const OdGePoint3d* points, SegTaker& taker);
+
+private:
+  const OdGiDgLinetypeCacheEntry* m_pHolder = nullptr;
+  DgSegTaker* m_pSegTaker = nullptr;
+  OdGiConveyorContext* const* m_ppDrawContext = nullptr;
+  OdGiSubEntityTraits const* const* m_ppTraitsContext = nullptr;
+  OdGiDgLinetypeModifierState* m_pModifierState = nullptr;
+  OdUInt16 m_flags = kVertices;
+};
+
+class OdGiDgLinetyperImpl : public OdGiDgLinetyper, public OdGiDgLinetypeApplierImpl::DgSegTaker
+{
+public:
+  // The state bits of the node (setDgLinetype answers them).
+  enum StateFlags : OdUInt32
+  {
+    kByCell = 0x20000,
+    kByLevel = 0x40000,
+    kContinuous = 0x80000,
+    kScaleFollowsModel = 0x200000,
+    kTooShort = 0x800000,
+    kPassMask = 0x8E0000,        // any: geometry passes unchanged
+    kDisabled = 0x1000000,
+    kCaching = 0x2000000,
+    kKeptMask = 0x3000000
+  };
+
+  OdGiDgLinetyperImpl();
+  // A new node holding one reference.
+  static OdRxObjectPtr pseudoConstructor();
+
+  // OdGiDgLinetyper
+  bool isDgLineStyle(OdDbStub* lineTypeId) override;
+  OdUInt32 setDgLinetype(OdDbStub* lineTypeId, double scale, double minPatternLength,
+                         double alternativeScale) override;
+  void setTraitsContext(const OdGiSubEntityTraits* pTraits) override { m_pTraitsContext = pTraits; }
+  const OdGiSubEntityTraits* traitsContext() const override { return m_pTraitsContext; }
+  void enableCaching() override;
+  void disableCaching() override;
+  bool isCachingEnabled() const override { return (m_flags & kCaching) != 0; }
+  void reset() override;
+  void setDrawContext(OdGiConveyorContext* pContext) override;
+  void setDeviation(double deviation) override;
+
+  OdUInt32 linetyperFlags() const { return m_flags; }
+  bool isEnabledState() const { return (m_flags & kDisabled) == 0; }
+  // The two switch bytes, kept for the line typer's owner.
+  void setFirstSwitch(OdUInt8 value) { m_firstSwitch = value; }
+  OdUInt8 firstSwitch() const { return m_firstSwitch; }
+  void setSecondSwitch(OdUInt8 value) { m_secondSwitch = value; }
+  OdUInt8 secondSwitch() const { return m_secondSwitch; }
+  // The node's simplifier while it strokes, else null.
+  OdGiConveyorGeometry* simplifier();
+
+  double maximumLength() const { return m_pCurrentEntry->maximumLength; }
+  void setMaximumLength(double length) { m_pCurrentEntry->maximumLength = length; }
+  double linetypeScale() const { return m_linetypeScale; }
+  void setLinetypeScale(double scale) { m_linetypeScale = scale; }
+  // The current entry's components (shared), and their replacement.
+  OdGiDgLinetypeComponentsPtr getComponents() const { return m_pCurrentEntry->components; }
+  void setComponents(const OdGiDgLinetypeComponentsPtr& components) { m_pCurrentEntry->components = components; }
+
+  // The traits the line-style records fill.
+  OdGiDgLinetypeTraits& dgTraits();
+  OdGiDrawableTraits& drawableTraits();
+
+  const OdGiDgLinetypeCacheEntry& currentEntry() const { return *m_pCurrentEntry; }
+  const OdGiDgLinetypeEntryCache& entryCache() const { return m_cache; }
+  const OdGiDgLinetypeModifierState& modifierState() const { return m_modifiers; }
+  OdGiDgLinetypeApplierImpl& dgApplier() const { return *m_pDgApplier; }
+  OdGiXform& symbolTransformNode() const { return *m_pSymbolXform; }
+  OdGiOrthoClipper& symbolClipperNode() const { return *m_pSymbolClipper; }
+  OdGiConveyorEntryPoint& directSymbolEntry() { return m_directSymbolEntry; }
+  OdGiConveyorEntryPoint& clippedSymbolEntry() { return m_clippedSymbolEntry; }
+  const OdGeVector3d* extrusion() const { return m_pExtrusion; }
+
+  // OdGiLinetypeApplier::SegTaker: the kit's.
+  void addSegment(OdInt32 numPoints, const OdGePoint3d* points) override;
+  void addShape(const OdGiLinetypeDash& dash, const OdGePoint3d& position, const OdGeVector3d& direction,
+                double scale) override;
+  // OdGiDgLinetypeApplierImpl::DgSegTaker
+  void setCurrentCurve(const OdGeCurve3d* pCurve) override { m_pCurve = pCurve; }
+  const OdGeCurve3d* currentCurve() const override { return m_pCurve; }
+  bool normalQuery(OdGeVector3d& normal) const override;
+  void fixNormal() override;
+  double simpleComponentScale(bool fit, const std::vector<OdGiDgLinetypeComponent>& components,
+                              double defaultScale) override;
+  bool abortPoll() override;
+
+  // The length of the unit X vector under the draw context's model
+  // transform (1 when that is 0 or there is no draw context).
+  double modelTransformScale() const;
+
+protected:
+  ~OdGiDgLinetyperImpl() override;
+  OdGiConveyorGeometry& inputGeometry() override;
+  // The drawable of an id, opened through the DGN drawing context; null for
+  // what does not open.
+  virtual OdGiDrawablePtr openDrawable(OdDbStub* id) const;
+
+private:
+  class Geometry;
+  class Traits;
+  friend class Geometry;
+
+  void prepareEntry(OdDbStub* id, double alternativeScale, bool followsModel);
+  void prepareSymbols();
+  void handToApplier();
+  void setNormal(const OdGeVector3d* pNormal);
+
+  std::unique_ptr<Geometry> m_pDgGeometry;
+  std::unique_ptr<Traits> m_pTraits;
+  OdSmartPtr<OdGiDgLinetypeApplierImpl> m_pDgApplier;
+  OdGiConveyorContext* m_pDrawContext = nullptr;
+  const OdGiSubEntityTraits* m_pTraitsContext = nullptr;
+  OdUInt32 m_flags = 0;
+  OdUInt8 m_firstSwitch = 0;
+  OdUInt8 m_secondSwitch = 0;
+  const OdGeCurve3d* m_pCurve = nullptr;
+  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
+  bool m_noNormal = true;
+  const OdGeVector3d* m_pExtrusion = nullptr;
+  OdDbStub* m_lastId = nullptr;
+  bool m_hasLast = false;
+  double m_requestedScale = 1.0;
+  double m_linetypeScale = 1.0;
+
+  OdGiDgLinetypeCacheEntry m_defaultEntry;
+  OdGiDgLinetypeEntryCache m_cache;
+  OdGiDgLinetypeCacheEntry* m_pCurrentEntry = &m_defaultEntry;
+  OdGiDgLinetypeModifierState m_modifiers;
+  OdGiXformPtr m_pSymbolXform;
+  OdGiOrthoClipperPtr m_pSymbolClipper;
+  OdGiConveyorEntryPoint m_directSymbolEntry;
+  OdGiConveyorEntryPoint m_clippedSymbolEntry;
+};
+
+// Registers the node's class for the vectorizers, and takes it back.
+void odDgRegisterLineStyleRenderer(std::vector<std::function<void()>>& undo);
