@@ -380,6 +380,19 @@ public:
   virtual OdUInt32 sequenceNumber() const { return 0; }
 };
 
+// The drawing behind drawing traits, or null for traits that draw nothing.
+// A vectorizer is a world and a viewport drawing at once, so the common
+// base is reached through one of the two: a cast straight to it is
+// ambiguous and would find nothing.
+inline const OdGiCommonDraw* odgiCommonDrawOf(const OdGiSubEntityTraits* traits)
+{
+  if (const OdGiWorldDraw* world = dynamic_cast<const OdGiWorldDraw*>(traits))
+    return world;
+  if (const OdGiViewportDraw* viewport = dynamic_cast<const OdGiViewportDraw*>(traits))
+    return viewport;
+  return dynamic_cast<const OdGiCommonDraw*>(traits);
+}
+
 // Anything that can be drawn. Drawing never changes a drawable: every
 // operation is const.
 class OdGiDrawable : public OdRxObject

@@ -20,6 +20,7 @@
 #include "symbology/DgDrawUtilities.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "symbology/DgLineStyleScaleReactors.h"
+#include "OdGiBaseVectorizer.h"
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
 
@@ -344,6 +345,21 @@ TEST(DgDrawingContextTraits, ForeignTraitsHaveNoDgnContext)
   EXPECT_EQ(OdGiContextForDgDatabase::fromDrawContext(nullptr), nullptr);
   dgntest::RecordingDraw draw;
   EXPECT_EQ(OdGiContextForDgDatabase::fromDrawContext(&draw.subEntityTraits()), nullptr);
+}
+
+TEST(DgDrawingContextTraits, AVectorizersTraitsLeadToItsContext)
+{
+  // A vectorizer is a world and a viewport drawing at once: its traits
+  // must still lead to the DGN context it draws with, or no element would
+  // resolve its symbology through the context.
+  OdDgModuleScope module;
+  OdSmartPtr<OdGiContextForDgDatabase> context = OdGiContextForDgDatabase::createObject();
+  OdGiBaseVectorizer vectorizer;
+  vectorizer.setDrawContext(context.get());
+  EXPECT_EQ(OdGiContextForDgDatabase::fromDrawContext(&vectorizer.subEntityTraits()), context.get());
+  EXPECT_EQ(odgiCommonDrawOf(&vectorizer.subEntityTraits()), static_cast<const OdGiWorldDraw*>(&vectorizer));
+  OdGiBaseVectorizer other;
+  EXPECT_EQ(OdGiContextForDgDatabase::fromDrawContext(&other.subEntityTraits()), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
+#include "OdGiPlotStyle.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
 
@@ -285,6 +286,50 @@ TEST_F(StyleContexts, PenNumbersAndPlotStyleIdsGiveTheirRecords)
     EXPECT_EQ(data.color.red(), 255);
     EXPECT_FALSE(data.hasFlag(OdPsPlotStyleData::kOwnColor));
   }
+
+  // The drawing asks for pens through the same records: a colour index is
+  // its pen number, a colour that is no index has none.
+  EXPECT_TRUE(plot->hasPlotStyleTable());
+  struct PenCase
+  {
+    OdCmEntityColor color;
+    bool found;
+    bool ownColor;
+    bool grayscale;
+    int screening;
+    double weightMm;
+  };
+  const auto index = [](OdInt32 n) {
+    OdCmEntityColor color;
+    odDgEntityColorFromIndex(color, n);
+    return color;
+  };
+  const PenCase pens[] = {
+    {index(1), true, true, false, 100, 0.508},
+    {index(2), true, false, true, 40, -1.0},
+    {index(3), true, false, false, 100, -1.0},
+    {OdCmEntityColor(OdUInt8(1), OdUInt8(2), OdUInt8(3)), false, false, false, 100, -1.0},
+  };
+  for (const PenCase& c : pens)
+  {
+    SCOPED_TRACE(c.color.colorIndex());
+    OdGiSubEntityTraitsData traits;
+    traits.trueColor = c.color;
+    OdGiPlotStylePen pen;
+    ASSERT_EQ(plot->plotStylePen(traits, pen), c.found);
+    if (!c.found)
+      continue;
+    EXPECT_EQ(!pen.useObjectColor, c.ownColor);
+    if (c.ownColor)
+      EXPECT_EQ(pen.color.red(), 254);
+    EXPECT_EQ(pen.grayscale, c.grayscale);
+    EXPECT_EQ(pen.screening, c.screening);
+    EXPECT_NEAR(pen.lineWeightMm, c.weightMm, 1e-12);
+  }
+  // Screens and exports are no plots: no pens then.
+  plot->setPlotGeneration(false);
+  EXPECT_FALSE(plot->hasPlotStyleTable());
+  plot->setPlotGeneration(true);
 
   // Plot style ids: an internal plot style gives its widths and styles.
   OdSmartPtr<OdDgInternalPlotStyle> style = make<OdDgInternalPlotStyle>();

@@ -120,7 +120,9 @@ TEST(DgLinetyperFiles, StylesWithNothingToStrokeDrawUnbrokenThroughTheNode)
   {
     const char* file;
     OdInt32 style;
-  } cases[] = {{"problem_dims.dgn", -1}, {"GlassColor.dgn", -11}, {"problem_dims.dgn", 0}, {"GlassColor.dgn", 0}};
+  } cases[] = {{"problem_dims.dgn", -1}, {"GlassColor.dgn", -11}, {"GlassColor.dgn", 0}};
+  // (problem_dims.dgn's elements of style 0 are cells but one, which draws
+  // no curve: GlassColor.dgn's stand for the solid style.)
   const std::string dir = std::string(VT_TESTDATA) + "/dgn/v8/mspython/";
   if (!std::ifstream(dir + cases[0].file) && !std::ifstream(dir + cases[1].file))
     GTEST_SKIP() << "no DGN V8 test data";
@@ -160,6 +162,11 @@ TEST(DgLinetyperFiles, StylesWithNothingToStrokeDrawUnbrokenThroughTheNode)
       OdDgElementPtr e = OdDgElementId(&stub).openObject();
       if (e.isNull() || !e->header().isGraphic() || !e->header().hasDisplayBlock() ||
           e->getLineStyleEntryId() != c.style)
+        return;
+      // Cells and shared cell definitions draw their members, each with a
+      // line style of its own.
+      const int type = e->getElementType();
+      if (type == 2 || type == 34 || type == 35)
         return;
       ++styled;
       // What the element draws by itself, with no line type laid.

@@ -141,7 +141,7 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
     if (traits)
     {
       // The traits a vectorizer hands over are its drawing as well.
-      const OdGiCommonDraw* draw = dynamic_cast<const OdGiCommonDraw*>(traits);
+      const OdGiCommonDraw* draw = odgiCommonDrawOf(traits);
       odDgApplyLeafLayerAndMaterial(*this, *leaf, *traits, draw ? draw->context() : nullptr);
     }
     // A body has no line style of its own.

@@ -48,7 +48,7 @@ public:
   // to a drawable are its drawing as well. Null for other traits.
   static OdGiContextForDgDatabase* fromDrawContext(const OdGiSubEntityTraits* traits)
   {
-    const OdGiCommonDraw* draw = dynamic_cast<const OdGiCommonDraw*>(traits);
+    const OdGiCommonDraw* draw = odgiCommonDrawOf(traits);
     return draw ? fromContext(draw->context()) : nullptr;
   }
 
@@ -423,6 +423,11 @@ public:
   int plotStyleType() const override;
   void plotStyle(int penNumber, OdPsPlotStyleData& data) const override;
   void plotStyle(OdDbStub* plotStyleId, OdPsPlotStyleData& data) const override;
+  // The pens the drawing asks for while a plot is made: the record of the
+  // colour's pen number (a table by pen number) or of the primitive's plot
+  // style (any other table). Colours that are no index have no pen.
+  bool hasPlotStyleTable() const override { return plotStyleType() != 0; }
+  bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const override;
   // The plot style record of a DGN plot style id (an OdDgInternalPlotStyle;
   // OdError(eNotThatKindOfClass) for another object).
   void plotStyleById(const OdDgElementId& plotStyleId, OdPsPlotStyleData& data) const;

@@ -14,6 +14,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "registry/DgRegistryClasses.h"
 #include "OdError.h"
+#include "OdGiPlotStyle.h"
 #include "OdRxDynamicLinker.h"
 
 RX_CONS_DEFINE_MEMBERS(OdGiContextForDgDatabaseToDisplayStyleSupport, OdGiContextForDgDatabase,
@@ -323,6 +324,39 @@ void OdGiContextForDgDatabaseToPlotStyleSupport::plotStyle(int penNumber, OdPsPl
   if (entry.lineWeight != 0.0 && std::isfinite(entry.lineWeight))
     data.lineWeight = entry.lineWeightUnit == 1 ? entry.lineWeight * kMmPerInch : entry.lineWeight;
   copyStyleParts(data, m_penStyle, false);
+}
+
+bool OdGiContextForDgDatabaseToPlotStyleSupport::plotStylePen(const OdGiSubEntityTraitsData& traits,
+                                                              OdGiPlotStylePen& pen) const
+{
+  const int type = plotStyleType();
+  if (type == 0)
+    return false;
+  OdPsPlotStyleData data;
+  if (type == 3)
+  {
+    const OdCmEntityColor& color = traits.trueColor;
+    if (!color.isByDgnIndex() && !color.isByACI())
+      return false;
+    plotStyle(int(color.colorIndex()), data);
+  }
+  else
+    plotStyle(traits.plotStyleName, data);
+  pen = OdGiPlotStylePen();
+  if (data.hasFlag(OdPsPlotStyleData::kOwnColor))
+  {
+    pen.useObjectColor = false;
+    pen.color = data.color;
+  }
+  pen.grayscale = data.hasFlag(OdPsPlotStyleData::kGrayscale);
+  pen.screening = data.screening;
+  if (data.lineWeight >= 0.0 && std::isfinite(data.lineWeight))
+    pen.lineWeightMm = data.lineWeight;
+  pen.lineType = data.lineType;
+  pen.fillStyle = data.fillStyle;
+  pen.endStyle = data.endStyle;
+  pen.joinStyle = data.joinStyle;
+  return true;
 }
 
 void OdGiContextForDgDatabaseToPlotStyleSupport::plotStyle(OdDbStub* plotStyleId, OdPsPlotStyleData& data) const
