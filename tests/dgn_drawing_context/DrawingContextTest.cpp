@@ -310,6 +310,32 @@ TEST_F(DrawingContext, MaterialsAreFoundByNameInTheirDatabase)
   EXPECT_TRUE(bare->getMaterialIdByName(OdString("Glass")).isNull());
 }
 
+TEST_F(DrawingContext, AContextLeavesOnlyTheReactorsItJoined)
+{
+  OdDgDatabasePtr first = services->createDatabase();
+  first->initialize();
+  OdDgDatabasePtr second = services->createDatabase();
+  second->initialize();
+  std::vector<OdDgDatabaseReactor*> reactors;
+  {
+    OdSmartPtr<WarningContext> c = OdRxObjectImpl<WarningContext>::createObject();
+    c->setDatabase(first.get());
+    // Handed a database without attaching: the context draws it but stays
+    // on the reactors of the one it joined, and the new one never hears of it.
+    c->setDatabase(second.get(), false);
+    EXPECT_EQ(c->getDatabase(), second.get());
+    first->getReactors(reactors);
+    EXPECT_EQ(reactors.size(), 1u);
+    second->getReactors(reactors);
+    EXPECT_TRUE(reactors.empty());
+    // A database it never joined may go first: the context leaves it alone.
+    second = nullptr;
+  }
+  // The context that went left the reactors it joined.
+  first->getReactors(reactors);
+  EXPECT_TRUE(reactors.empty());
+}
+
 TEST_F(DrawingContext, TheContextLetsGoOfADatabaseThatGoesAway)
 {
   OdDgDatabasePtr other = services->createDatabase();

@@ -20,19 +20,36 @@ constexpr OdInt32 kWeightByLevel = -1;
 constexpr OdInt32 kWeightByCell = -2;
 } // namespace
 
+OdGiContextForDgDatabase::DatabaseHolder::~DatabaseHolder()
+{
+  // Leaving always leaves the reactors it joined, whatever was handed over
+  // since, or the database would call a holder that is gone.
+  if (m_attachedTo)
+    m_attachedTo->removeReactor(this);
+}
+
 void OdGiContextForDgDatabase::DatabaseHolder::setDatabase(OdDgDatabase* database, bool attach)
 {
-  if (m_database && attach)
-    m_database->removeReactor(this);
+  if (attach && m_attachedTo)
+  {
+    m_attachedTo->removeReactor(this);
+    m_attachedTo = nullptr;
+  }
   m_database = database;
-  if (m_database && attach)
+  if (attach && m_database)
+  {
     m_database->addReactor(this);
+    m_attachedTo = m_database;
+  }
 }
 
 void OdGiContextForDgDatabase::DatabaseHolder::goodbye(const OdDgDatabase* database)
 {
+  // The database leaves its reactors as it goes.
+  if (database == m_attachedTo)
+    m_attachedTo = nullptr;
   if (database == m_database)
-    setDatabase(nullptr, true);
+    m_database = nullptr;
 }
 
 OdGiContextForDgDatabase::~OdGiContextForDgDatabase()

@@ -201,17 +201,21 @@ private:
   {
   public:
     DatabaseHolder() = default;
-    ~DatabaseHolder() override { setDatabase(nullptr, true); }
+    ~DatabaseHolder() override;
     DatabaseHolder(const DatabaseHolder&) = delete;
     DatabaseHolder& operator=(const DatabaseHolder&) = delete;
     OdDgDatabase* database() const { return m_database; }
-    // With `attach` the holder leaves the old database's reactors and
-    // joins the new one's.
+    // With `attach` the holder leaves the reactors of the database it
+    // joined and joins the new one's.
     void setDatabase(OdDgDatabase* database, bool attach);
     void goodbye(const OdDgDatabase* database) override;
 
   private:
     OdDgDatabase* m_database = nullptr;
+    // The database whose reactors hold the holder. A database handed over
+    // without attaching is never told about the holder, so the holder
+    // never touches it on leaving: it may be gone by then.
+    OdDgDatabase* m_attachedTo = nullptr;
   };
 
   struct LineStyleCache;
