@@ -5,16 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 #include "database/DgDatabase.h"
 #include "displaystyles/DgDisplayStyleRecord.h"
 #include "elements/DgCmColor.h"
 #include "elements/DgGiContextForDgDatabase.h"
+#include "geometry/DgLinearElements.h"
+#include "OdGiDrawable.h"
 #include "levels/DgElementDrawSymbology.h"
+#include "linkages/DgPlotStyleContainer.h"
 #include "module/DgPlotStyleServices.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "module/DgModule.h"
@@ -364,6 +369,248 @@ TEST_F(StyleContexts, PenNumbersAndPlotStyleIdsGiveTheirRecords)
   EXPECT_FALSE(plot->loadPlotStyleTable(OdString("missing")));
   EXPECT_TRUE(plot->currentPlotStyleTable().isNull());
   EXPECT_EQ(plot->plotStyleType(), 0);
+}
+
+TEST_F(StyleContexts, InternalPlotStylesKeepEachOverrideWithItsUseFlag)
+{
+  OdSmartPtr<OdDgInternalPlotStyle> s = make<OdDgInternalPlotStyle>();
+  EXPECT_TRUE(s->isInternalPlotStyle());
+  EXPECT_TRUE(s->isEmpty());
+  EXPECT_EQ(s->getScreening(), 100);
+  EXPECT_EQ(s->getFillStyle(), 73);
+  EXPECT_EQ(s->getEndStyle(), 4);
+  EXPECT_EQ(s->getJoinStyle(), 5);
+  EXPECT_DOUBLE_EQ(s->getLineStyle().scale, 1.0);
+  EXPECT_TRUE(s->getLineStyle().name.isEmpty());
+  EXPECT_FALSE(s->getLineStyle().flag);
+  EXPECT_EQ(s->getColor().kind, 0);
+  EXPECT_EQ(s->getColor().index, 0);
+  EXPECT_EQ(s->getColor().rgb, 0u);
+  EXPECT_EQ(s->getWeight().kind, 0);
+  EXPECT_DOUBLE_EQ(s->getWeight().width, 0.0);
+  EXPECT_DOUBLE_EQ(s->getLineWidth().width, 0.0);
+  EXPECT_EQ(s->getLineWidth().unit, 0);
+  EXPECT_TRUE(s->getText().isEmpty());
+
+  // Each override: set a value (puts it in use, nothing else), read it
+  // back, then drop the use flag alone (the value stays).
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdDgInternalPlotStyle&)> set;
+    std::function<bool(const OdDgInternalPlotStyle&)> valueKept;
+    std::function<bool(const OdDgInternalPlotStyle&)> use;
+    std::function<void(OdDgInternalPlotStyle&, bool)> setUse;
+  };
+  const std::vector<Case> cases = {
+      {"colour", [](OdDgInternalPlotStyle& x) { OdDgPlotStyleColor c; c.kind = 1; c.rgb = 0x332211; x.setColor(c); },
+       [](const OdDgInternalPlotStyle& x) { return x.getColor().kind == 1 && x.getColor().rgb == 0x332211u; },
+       [](const OdDgInternalPlotStyle& x) { return x.getUseColor(); },
+       [](OdDgInternalPlotStyle& x, bool on) { x.setUseColor(on); }},
+      {"weight", [](OdDgInternalPlotStyle& x) { OdDgPlotStyleWeight w; w.kind = 0; w.weight = 7; x.setWeight(w); },
+       [](const OdDgInternalPlotStyle& x) { return x.getWeight().weight == 7; },
+       [](const OdDgInternalPlotStyle& x) { return x.getUseWeight(); },
+       [](OdDgInternalPlotStyle& x, bool on) { x.setUseWeight(on); }},
+      {"line style",
+       [](OdDgInternalPlotStyle& x) { OdDgPlotStyleLineStyle l; l.name = OdString("dash"); l.scale = 2.5; x.setLineStyle(l); },
+       [](const OdDgInternalPlotStyle& x) { return x.getLineStyle().name == OdString("dash") && x.getLineStyle().scale == 2.5; },
+       [](const OdDgInternalPlotStyle& x) { return x.getUseLineStyle(); },
+       [](OdDgInternalPlotStyle& x, bool on) { x.setUseLineStyle(on); }},
+      {"screening", [](OdDgInternalPlotStyle& x) { x.setScreening(40); },
+       [](const OdDgInternalPlotStyle& x) { return x.getScreening() == 40; },
+       [](const OdDgInternalPlotStyle& x) { return x.getUseScreening(); },
+       [](OdDgInternalPlotStyle& x, bool on) { x.setUseScreening(on); }},
+      {"fill style", [](OdDgInternalPlotStyle& x) { x.setFillStyle(64); },
+       [](const OdDgInternalPlotStyle& x) { return x.getFillStyle() == 64; },
+       [](const OdDgInternalPlotStyle& x) { return x.getUseFillStyle(); },
+       [](OdDgInternalPlotStyle& x, bool on) { x.setUseFillStyle(on); }},
+      {"end style", [](OdDgInternalPlotStyle& x) { x.setEndStyle(2); },
+       [](const OdDgInternalPlotStyle& x) { return x.getEndStyle() == 2; },
+       [](const OdDgInternalPlotStyle& x) { return x.getUseEndStyle(); },
+       [](OdDgInternalPlotStyle& x, bool on) { x.setUseEndStyle(on); }},
+      {"join style", [](OdDgInternalPlotStyle& x) { x.setJoinStyle(1); },
+       [](const OdDgInternalPlotStyle& x) { return x.getJoinStyle() == 1; },
+       [](const OdDgInternalPlotStyle& x) { return x.getUseJoinStyle(); },
+       [](OdDgInternalPlotStyle& x, bool on) { x.setUseJoinStyle(on); }},
+      {"text", [](OdDgInternalPlotStyle& x) { x.setText(OdString("CONFIDENTIAL")); },
+       [](const OdDgInternalPlotStyle& x) { return x.getText() == OdString("CONFIDENTIAL"); },
+       [](const OdDgInternalPlotStyle& x) { return x.getUseText(); },
+       [](OdDgInternalPlotStyle& x, bool on) { x.setUseText(on); }},
+      {"line width", [](OdDgInternalPlotStyle& x) { OdDgPsWeightWidth w; w.width = 0.35; w.unit = 0; x.setLineWidth(w); },
+       [](const OdDgInternalPlotStyle& x) { return x.getLineWidth().width == 0.35 && x.getLineWidth().unit == 0; },
+       [](const OdDgInternalPlotStyle& x) { return x.getUseLineWidth(); },
+       [](OdDgInternalPlotStyle& x, bool on) { x.setUseLineWidth(on); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgInternalPlotStyle> x = make<OdDgInternalPlotStyle>();
+    EXPECT_FALSE(c.use(*x));
+    c.set(*x);
+    EXPECT_TRUE(c.use(*x));
+    EXPECT_TRUE(c.valueKept(*x));
+    EXPECT_FALSE(x->isEmpty());
+    // Only this override is in use.
+    int inUse = 0;
+    for (const Case& other : cases)
+      inUse += other.use(*x) ? 1 : 0;
+    EXPECT_EQ(inUse, 1);
+    c.setUse(*x, false);
+    EXPECT_FALSE(c.use(*x));
+    EXPECT_TRUE(c.valueKept(*x));
+    EXPECT_TRUE(x->isEmpty());
+    c.setUse(*x, true);
+    EXPECT_TRUE(c.use(*x));
+  }
+}
+
+TEST_F(StyleContexts, InternalPlotStylesCompareTheirLineWidths)
+{
+  auto widthStyle = [&](bool use, double width, OdInt32 unit) {
+    OdSmartPtr<OdDgInternalPlotStyle> s = make<OdDgInternalPlotStyle>();
+    OdDgPsWeightWidth w;
+    w.width = width;
+    w.unit = unit;
+    s->setLineWidth(w);
+    s->setUseLineWidth(use);
+    return s;
+  };
+  struct Case
+  {
+    bool useA;
+    double widthA;
+    OdInt32 unitA;
+    bool useB;
+    double widthB;
+    OdInt32 unitB;
+    bool equal;
+  } cases[] = {
+      {true, 0.5, 0, true, 0.5, 0, true},
+      {true, 0.5, 0, true, 0.5009, 0, true},   // within 0.001
+      {true, 0.5, 0, true, 0.502, 0, false},   // beyond
+      {true, 0.02, 1, true, 0.02, 0, false},   // unit differs
+      {true, 0.5, 0, false, 0.5, 0, false},    // only one in use
+      {false, 0.5, 0, false, 0.9, 1, true},    // neither in use
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.widthA << "/" << c.unitA << " vs " << c.widthB << "/" << c.unitB);
+    EXPECT_EQ(isEqual(*widthStyle(c.useA, c.widthA, c.unitA), *widthStyle(c.useB, c.widthB, c.unitB)), c.equal);
+  }
+  // The container keeps one id per distinct width.
+  OdSmartPtr<OdDgInternalPlotStyle> first = widthStyle(true, 0.02, 1);
+  OdSmartPtr<OdDgInternalPlotStyle> same = widthStyle(true, 0.0205, 1);
+  OdSmartPtr<OdDgInternalPlotStyle> mm = widthStyle(true, 0.02, 0);
+  const OdDgElementId a = db->findPlotStyle(first.get());
+  EXPECT_EQ(db->findPlotStyle(same.get()), a);
+  EXPECT_NE(db->findPlotStyle(mm.get()), a);
+}
+
+TEST_F(StyleContexts, APlotStyleLineWidthWinsOverItsWeight)
+{
+  OdPsPlotStyleData data;
+  OdSmartPtr<OdDgInternalPlotStyle> style = make<OdDgInternalPlotStyle>();
+  OdDgPlotStyleWeight mm;
+  mm.kind = 1;
+  mm.width = 0.7;
+  style->setWeight(mm);
+  OdDgPsWeightWidth inches;
+  inches.width = 0.02;
+  inches.unit = 1;
+  style->setLineWidth(inches);
+  plot->plotStyleById(db->findPlotStyle(style.get()), data);
+  EXPECT_NEAR(data.lineWeight, 0.508, 1e-12);
+
+  // Millimetres pass as they are; out of use the weight decides again.
+  OdSmartPtr<OdDgInternalPlotStyle> millimetres = make<OdDgInternalPlotStyle>();
+  millimetres->setWeight(mm);
+  OdDgPsWeightWidth w;
+  w.width = 0.25;
+  millimetres->setLineWidth(w);
+  plot->plotStyleById(db->findPlotStyle(millimetres.get()), data);
+  EXPECT_NEAR(data.lineWeight, 0.25, 1e-12);
+  OdSmartPtr<OdDgInternalPlotStyle> unused = make<OdDgInternalPlotStyle>();
+  unused->setWeight(mm);
+  unused->setLineWidth(inches);
+  unused->setUseLineWidth(false);
+  plot->plotStyleById(db->findPlotStyle(unused.get()), data);
+  EXPECT_NEAR(data.lineWeight, 0.7, 1e-12);
+}
+
+// Traits an element sets its attributes on while it prints.
+class PrintTraits : public OdGiDummySubEntityTraits, public OdGiCommonDraw
+{
+public:
+  OdGiGeometry& rawGeometry() const override { throw OdError(eNotImplementedYet); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiContext* context() const override { return ctx; }
+  OdGiContext* ctx = nullptr;
+  OdUInt32 set(const OdDgElement& e)
+  {
+    return e.setAttributes(static_cast<OdGiSubEntityTraits*>(static_cast<OdGiDummySubEntityTraits*>(this)));
+  }
+};
+
+TEST_F(StyleContexts, APrintedElementsPlotStyleCarriesItsPrintedWidth)
+{
+  OdSmartPtr<OdDgLineString3d> e = OdDgLineString3d::createObject();
+  e->addVertex(OdGePoint3d(0, 0, 0));
+  e->addVertex(OdGePoint3d(5, 0, 0));
+  db->addElement(e.get(), 0);
+  const OdInt64 range[6] = {0, 0, 0, 5, 1, 1};
+  ASSERT_EQ(e->setRange(range, false), eOk);
+  OdSmartPtr<OdDgInternalPlotStyle> context = make<OdDgInternalPlotStyle>();
+  OdDgPsWeightWidth inherited;
+  inherited.width = 0.3;
+  context->setLineWidth(inherited);
+  plot->setPlotStyleObject(context.get());
+  plot->setPlotGeneration(true);
+
+  auto printedStyle = [&](const OdDgSymbologyCacheEntry& entry) {
+    e->pushSymbologyCache(entry);
+    PrintTraits t;
+    t.ctx = plot.get();
+    t.set(*e);
+    e->popSymbologyCache();
+    const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(t.plotStyleName()));
+    EXPECT_FALSE(id.isNull());
+    OdDgElementPtr object = id.isNull() ? OdDgElementPtr() : id.openObject();
+    return OdSmartPtr<OdDgInternalPlotStyle>(OdDgInternalPlotStyle::cast(object.get()));
+  };
+
+  // The pen table's weight map made the weight a width in inches: the
+  // style prints it, in millimetres.
+  OdDgSymbologyCacheEntry mapped;
+  OdDgPlotStyleWeight inches;
+  inches.kind = 2;
+  inches.width = 0.02;
+  mapped.plotStyle.setOverride8Value(inches);
+  OdSmartPtr<OdDgInternalPlotStyle> style = printedStyle(mapped);
+  ASSERT_FALSE(style.isNull());
+  EXPECT_TRUE(style->getUseLineWidth());
+  EXPECT_DOUBLE_EQ(style->getLineWidth().width, 0.02);
+  EXPECT_EQ(style->getLineWidth().unit, 1);
+  OdPsPlotStyleData data;
+  plot->plotStyleById(style->elementId(), data);
+  EXPECT_NEAR(data.lineWeight, 0.508, 1e-12);
+
+  // Without a weight of its own the element keeps what the context's style
+  // inherited.
+  OdDgSymbologyCacheEntry plain;
+  plain.plotStyle.setScreening(50);
+  style = printedStyle(plain);
+  ASSERT_FALSE(style.isNull());
+  EXPECT_TRUE(style->getUseLineWidth());
+  EXPECT_DOUBLE_EQ(style->getLineWidth().width, 0.3);
+  EXPECT_EQ(style->getLineWidth().unit, 0);
+
+  // A weight number the map had no width for leaves the inherited width.
+  OdDgSymbologyCacheEntry number;
+  number.plotStyle.setOverride8(0, 4);
+  context->setUseLineWidth(false);
+  style = printedStyle(number);
+  ASSERT_FALSE(style.isNull());
+  EXPECT_FALSE(style->getUseLineWidth());
 }
 
 TEST(PlotStyleTableText, PensAreReadAndBadLinesRefused)

@@ -1593,6 +1593,13 @@ class OdDgInternalPlotStyle : public OdDgElement
   RX_DECLARE_MEMBERS(OdDgInternalPlotStyle);
 
 public:
+  // Nothing in use; a style that is used for screening alone prints full.
+  OdDgInternalPlotStyle()
+  {
+    m_data.setScreening(100);
+    m_data.setHasScreeningOverride(false);
+  }
+
   const OdDgPlotStyleData& getPlotStyleData() const { return m_data; }
   OdDgPlotStyleData& plotStyleData() { return m_data; }
   void setPlotStyleData(const OdDgPlotStyleData& data) { m_data = data; }
@@ -1604,6 +1611,60 @@ public:
   void setTextOverride(const OdString& text) { m_data.setTextOverride(text); }
   void clearTextOverride() { m_data.clearTextOverride(); }
 
+  // Each override is a value and a use flag. A value setter stores the
+  // value and puts it in use; a use setter stores the flag alone; a value
+  // getter answers whatever the flag.
+  virtual OdDgPlotStyleColor getColor() const { return m_data.getColor(); }
+  virtual void setColor(const OdDgPlotStyleColor& color) { m_data.setColor(color); }
+  virtual OdDgPlotStyleWeight getWeight() const { return m_data.getOverride8Value(); }
+  virtual void setWeight(const OdDgPlotStyleWeight& weight) { m_data.setOverride8Value(weight); }
+  virtual OdDgPlotStyleLineStyle getLineStyle() const { return m_data.getOverride9Value(); }
+  virtual void setLineStyle(const OdDgPlotStyleLineStyle& style) { m_data.setOverride9Value(style); }
+  virtual OdUInt8 getScreening() const { return m_data.getScreening(); }
+  virtual void setScreening(OdUInt8 percent) { m_data.setScreening(percent); }
+  virtual OdInt32 getFillStyle() const { return m_data.getFillStyle(); }
+  virtual void setFillStyle(OdInt32 style) { m_data.setFillStyle(style); }
+  virtual OdInt32 getEndStyle() const { return m_data.getEndStyle(); }
+  virtual void setEndStyle(OdInt32 style) { m_data.setEndStyle(style); }
+  virtual OdInt32 getJoinStyle() const { return m_data.getJoinStyle(); }
+  virtual void setJoinStyle(OdInt32 style) { m_data.setJoinStyle(style); }
+  virtual OdString getText() const { return m_data.getTextOverride(); }
+  virtual void setText(const OdString& text) { m_data.setTextOverride(text); }
+  // The printed width; in use it wins over the weight.
+  virtual OdDgPsWeightWidth getLineWidth() const { return m_lineWidth; }
+  virtual void setLineWidth(const OdDgPsWeightWidth& width)
+  {
+    m_lineWidth = width;
+    m_useLineWidth = true;
+  }
+  virtual bool getUseLineWidth() const { return m_useLineWidth; }
+  virtual void setUseLineWidth(bool on) { m_useLineWidth = on; }
+  virtual bool getUseText() const { return m_data.hasTextOverride(); }
+  virtual void setUseText(bool on) { m_data.setHasTextOverride(on); }
+  // None of the nine overrides in use.
+  virtual bool isEmpty() const
+  {
+    return !getUseColor() && !getUseWeight() && !getUseLineStyle() && !getUseScreening() && !getUseFillStyle() &&
+           !getUseEndStyle() && !getUseJoinStyle() && !getUseText() && !getUseLineWidth();
+  }
+  virtual bool getUseColor() const { return m_data.hasColorOverride(); }
+  virtual void setUseColor(bool on) { m_data.setHasColorOverride(on); }
+  virtual bool getUseWeight() const { return m_data.hasOverride8(); }
+  virtual void setUseWeight(bool on) { m_data.setHasOverride8(on); }
+  virtual bool getUseLineStyle() const { return m_data.hasOverride9(); }
+  virtual void setUseLineStyle(bool on) { m_data.setHasOverride9(on); }
+  virtual bool getUseScreening() const { return m_data.hasScreeningOverride(); }
+  virtual void setUseScreening(bool on) { m_data.setHasScreeningOverride(on); }
+  virtual bool getUseFillStyle() const { return m_data.hasFillStyleOverride(); }
+  virtual void setUseFillStyle(bool on) { m_data.setHasFillStyleOverride(on); }
+  virtual bool getUseEndStyle() const { return m_data.hasEndStyleOverride(); }
+  virtual void setUseEndStyle(bool on) { m_data.setHasEndStyleOverride(on); }
+  virtual bool getUseJoinStyle() const { return m_data.hasJoinStyleOverride(); }
+  virtual void setUseJoinStyle(bool on) { m_data.setHasJoinStyleOverride(on); }
+  virtual bool isInternalPlotStyle() const { return true; }
+
 private:
   OdDgPlotStyleData m_data;
+  OdDgPsWeightWidth m_lineWidth;
+  bool m_useLineWidth = false;
 };

@@ -272,6 +272,8 @@ public:
   // The text substitution of the pen table pass: every text printed reads
   // this instead. Not one of the switches; isEmpty does not see it.
   bool hasTextOverride() const { return m_hasText; }
+  // The flag alone; the text stays.
+  void setHasTextOverride(bool on) { m_hasText = on; }
   const OdString& getTextOverride() const { return m_text; }
   void setTextOverride(const OdString& text)
   {

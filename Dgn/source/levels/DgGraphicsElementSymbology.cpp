@@ -290,6 +290,23 @@ bool resolveLineStyleModifiersForDraw(const OdGiContextForDgDatabase* context, c
   return true;
 }
 
+namespace
+{
+// The width the pen table's weight map gave the element: the pass turns a
+// weight it maps into a width of millimetres (kind 1) or inches (kind 2).
+bool printedWidthOf(const OdDgPlotStyleData* data, OdDgPsWeightWidth& width)
+{
+  if (!data || !data->hasOverride8())
+    return false;
+  const OdDgPlotStyleWeight& w = data->getOverride8Value();
+  if (w.kind != 1 && w.kind != 2)
+    return false;
+  width.width = w.width;
+  width.unit = w.kind == 2 ? 1 : 0;
+  return true;
+}
+} // namespace
+
 void applyPrintStyleOverrides(const OdGiContextForDgDatabase*, const OdDgSymbologyCacheEntry* override,
                               bool useOverride, OdDgInternalPlotStyle* plotStyle)
 {
@@ -482,6 +499,13 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
     {
       OdSmartPtr<OdDgInternalPlotStyle> held = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
       held->setPlotStyleData(plotStyle->getPlotStyleData());
+      // The printed width: what the context's style inherited, unless the
+      // element's own weight became a width of the pen table's map.
+      if (plotStyle->getUseLineWidth())
+        held->setLineWidth(plotStyle->getLineWidth());
+      OdDgPsWeightWidth width;
+      if (printedWidthOf(entryData(override, useOverride), width))
+        held->setLineWidth(width);
       styleId = database->findPlotStyle(held.get());
     }
     if (!styleId.isNull())

@@ -26,6 +26,11 @@ bool sameWeight(const OdDgPlotStyleWeight& a, const OdDgPlotStyleWeight& b)
   return std::fabs(a.width - b.width) <= 0.001;
 }
 
+bool sameLineWidth(const OdDgPsWeightWidth& a, const OdDgPsWeightWidth& b)
+{
+  return a.unit == b.unit && std::fabs(a.width - b.width) <= 0.001;
+}
+
 bool sameLineStyle(const OdDgPlotStyleLineStyle& a, const OdDgPlotStyleLineStyle& b)
 {
   return a.name == b.name && std::fabs(a.scale - b.scale) <= 1e-6;
@@ -49,6 +54,8 @@ bool isEqual(const OdDgInternalPlotStyle& a, const OdDgInternalPlotStyle& b)
   return alike(x.hasColorOverride(), y.hasColorOverride(), [&] { return sameColor(x.getColor(), y.getColor()); }) &&
          alike(x.hasOverride8(), y.hasOverride8(),
                [&] { return sameWeight(x.getOverride8Value(), y.getOverride8Value()); }) &&
+         alike(a.getUseLineWidth(), b.getUseLineWidth(),
+               [&] { return sameLineWidth(a.getLineWidth(), b.getLineWidth()); }) &&
          alike(x.hasOverride9(), y.hasOverride9(),
                [&] { return sameLineStyle(x.getOverride9Value(), y.getOverride9Value()); }) &&
          alike(x.hasFillStyleOverride(), y.hasFillStyleOverride(),

@@ -387,9 +387,15 @@ void OdGiContextForDgDatabaseToPlotStyleSupport::plotStyleById(const OdDgElement
       const bool gray = ps.hasColorOverride() && ps.getColor().kind == OdDgPlotStyleData::kColorOther;
       data.setFlag(OdPsPlotStyleData::kGrayscale, gray);
       data.updateOwnColorFlag();
-      // A weight given as a width: kind 2 inches, kind 1 millimetres; a
-      // weight number leaves the record's weight.
-      if (ps.hasOverride8())
+      // A printed width wins over the weight; then a weight given as a
+      // width: kind 2 inches, kind 1 millimetres; a weight number leaves
+      // the record's weight.
+      if (style->getUseLineWidth())
+      {
+        const OdDgPsWeightWidth w = style->getLineWidth();
+        data.lineWeight = w.unit == 1 ? w.width * kMmPerInch : w.width;
+      }
+      else if (ps.hasOverride8())
       {
         const OdDgPlotStyleWeight& w = ps.getOverride8Value();
         if (w.kind == 2)
