@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "linestyles/DgLinetypeCache.h"
@@ -31,6 +32,19 @@ public:
   class DgSegTaker : public OdGiLinetypeApplier::SegTaker
   {
   public:
+    // A dot at a parameter of the current curve.
+    virtual void dotAt(double param) = 0;
+    // A dash of no length at a parameter of the current curve.
+    virtual void zeroLengthStroke(const OdGiDgLinetypeStroke& stroke, double param) = 0;
+    // A dash between two parameters of the current curve. A start clamp
+    // marks a dash that began before the drawn range, an end clamp one cut
+    // where the range ends; only the part inside the range is drawn.
+    virtual void strokeSegment(const OdGiDgLinetypeStroke& stroke, const std::optional<double>& endClamp,
+                               const std::optional<double>& startClamp, double startParam, double endParam) = 0;
+    // The point symbol of a stroke (`stretched`: the stroke was stretched
+    // to fit a fraction shift), with the same range and clamps.
+    virtual void symbol(const OdGiDgLinetypeStroke& stroke, bool stretched, const std::optional<double>& endClamp,
+                        const std::optional<double>& startClamp, double startParam, double endParam) = 0;
     // The curve being walked (null: none).
     virtual void setCurrentCurve(const OdGeCurve3d* pCurve) = 0;
     virtual const OdGeCurve3d* currentCurve() const = 0;
@@ -68,6 +82,15 @@ public:
   void setLinks(DgSegTaker* pTaker, OdGiSubEntityTraits const* const* ppTraitsContext,
                 OdGiDgLinetypeModifierState* pModifierState, OdGiConveyorContext* const* ppDrawContext);
 
+  // The selection marker of source segment `segment` on the traits
+  // context (markers count from 1), announced to the draw context when it
+  // asks for it.
+  void setSegmentMarker(OdInt32 segment);
+  // Half the widest stroke on each side of the line (left negative), as the
+  // per-segment output needs them.
+  double leftHalfWidth() const { return m_leftHalfWidth; }
+  double rightHalfWidth() const { return m_rightHalfWidth; }
+
   OdUInt16 flags() const { return m_flags; }
   void setFlags(OdUInt16 flags) { m_flags = flags; }
   bool hasFlag(OdUInt16 flag) const { return (m_flags & flag) != 0; }
@@ -95,6 +118,8 @@ private:
   OdGiSubEntityTraits const* const* m_ppTraitsContext = nullptr;
   OdGiDgLinetypeModifierState* m_pModifierState = nullptr;
   OdUInt16 m_flags = kVertices;
+  double m_leftHalfWidth = 0.0;
+  double m_rightHalfWidth = 0.0;
 };
 
 class OdGiDgLinetyperImpl : public OdGiDgLinetyper, public OdGiDgLinetypeApplierImpl::DgSegTaker
@@ -175,6 +200,12 @@ public:
   double simpleComponentScale(bool fit, const std::vector<OdGiDgLinetypeComponent>& components,
                               double defaultScale) override;
   bool abortPoll() override;
+  void dotAt(double param) override;
+  void zeroLengthStroke(const OdGiDgLinetypeStroke& stroke, double param) override;
+  void strokeSegment(const OdGiDgLinetypeStroke& stroke, const std::optional<double>& endClamp,
+                     const std::optional<double>& startClamp, double startParam, double endParam) override;
+  void symbol(const OdGiDgLinetypeStroke& stroke, bool stretched, const std::optional<double>& endClamp,
+              const std::optional<double>& startClamp, double startParam, double endParam) override;
 
   // The length of the unit X vector under the draw context's model
   // transform (1 when that is 0 or there is no draw context).
