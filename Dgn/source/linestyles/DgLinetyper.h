@@ -22,6 +22,7 @@
 #include "OdGiDgLinetyper.h"
 
 class OdGeCurve3d;
+class OdGiDgSymDrawable;
 
 // The applier of DGN line styles: walks one run of a line along the
 // components of the node's current line style.
@@ -227,6 +228,20 @@ private:
   void prepareSymbols();
   void handToApplier();
   void setNormal(const OdGeVector3d* pNormal);
+
+  // The symbol placement's (DgSymbolPlacement.cpp): where a stroke's point
+  // symbol stands and which way it points, the transform that puts it
+  // there, and its replay through the symbol conveyor, cut at the clamps
+  // that still touch it.
+  struct SymbolSpan;
+  bool placeSymbolOnStroke(const OdGiDgLinetypeStroke& stroke, const std::optional<double>& endClamp,
+                           const std::optional<double>& startClamp, double startParam, double endParam,
+                           SymbolSpan& span);
+  OdGeMatrix3d symbolTransform(const OdGiDgLinetypeStroke& stroke, bool stretched, const SymbolSpan& span) const;
+  void replayPlacedSymbol(const OdGiDgSymDrawable& symbol, const OdGiDgLinetypeStroke& stroke,
+                          const OdGeMatrix3d& xform, SymbolSpan& span);
+  void markSymbolSegment(double param);
+  OdGeVector3d symbolNormal() const;
 
   std::unique_ptr<Geometry> m_pDgGeometry;
   std::unique_ptr<Traits> m_pTraits;
