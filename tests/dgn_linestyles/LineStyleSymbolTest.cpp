@@ -255,6 +255,9 @@ TEST(LineStyleSymbol, AtTheEndsOfTheDrawnRangeSymbolsAreCutOrDropped)
     // The end lies past the clamp (extrapolated to 12): its symbol is not
     // on what is drawn.
     {"end anchor beyond the end clamp", &kAlongX, symbolStroke(2), 9.5, 12.0, {}, 10.0},
+    // Even when the symbol is big enough to reach back over the clamp.
+    {"end anchor beyond the end clamp, big symbol", &kAlongX, symbolStroke(2), 9.5, 12.0, {}, 10.0, false, 4.0},
+    {"start anchor before the start clamp, big symbol", &kAlongX, symbolStroke(1), -1.0, 2.0, 0.0, {}, false, 4.0},
     {"centre beyond the end clamp", &kAlongX, symbolStroke(3), 8.0, 14.0, {}, 10.0},
     // A clamp that does not cut still bounds the stroke.
     {"end clamp at the end", &kAlongX, symbolStroke(2), 8.0, 10.0, {}, 10.0, false, 1.0, 0.0,
@@ -275,7 +278,8 @@ TEST(LineStyleSymbol, AtTheEndsOfTheDrawnRangeSymbolsAreCutOrDropped)
   };
   for (const Case& c : cases)
   {
-    SymbolRig rig;
+    SymbolRig rig(c.scale);
+    rig.node->setLinetypeScale(c.scale);
     rig.node->setCurrentCurve(c.curve);
     rig.node->symbol(c.stroke, c.stretched, c.endClamp, c.startClamp, c.start, c.end);
     if (c.expected.empty())
