@@ -305,6 +305,13 @@ TEST(LineStyleSymbol, AnEmptySlotPlacesNothingAndKeepsItsPlace)
   const OdGiDgLinetypeSymbolMap& symbols = rig.node->currentEntry().symbols;
   ASSERT_EQ(symbols.count(stubOf(99)), 1u);
   EXPECT_EQ(symbols.at(stubOf(99)).get(), nullptr);
+  // A stroke without a symbol names no slot.
+  OdGiDgLinetypeStroke without = symbolStroke(1);
+  without.symbol = OdDgElementId();
+  const std::size_t slots = symbols.size();
+  rig.node->symbol(without, false, std::nullopt, std::nullopt, 2.0, 5.0);
+  EXPECT_EQ(symbols.size(), slots);
+  EXPECT_TRUE(rig.destination.drawn.empty());
   // Without a curve there is nowhere to stand, even for a recorded symbol.
   rig.node->setCurrentCurve(nullptr);
   rig.node->symbol(symbolStroke(1), false, std::nullopt, std::nullopt, 2.0, 5.0);

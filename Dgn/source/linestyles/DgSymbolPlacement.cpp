@@ -138,6 +138,8 @@ void OdGiDgLinetyperImpl::symbol(const OdGiDgLinetypeStroke& stroke, bool stretc
                                  const std::optional<double>& endClamp, const std::optional<double>& startClamp,
                                  double startParam, double endParam)
 {
+  if (!stroke.hasSymbol())
+    return;
   // A symbol the style names has its slot in the entry, recorded or not.
   OdGiDrawablePtr& slot = OdGiDgLinetypeCache::symbolSlot(m_pCurrentEntry->symbols, m_pCurrentEntry->symbols.end(),
                                                           reinterpret_cast<OdDbStub*>(stroke.symbol.stub()));
