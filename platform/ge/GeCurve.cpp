@@ -128,7 +128,7 @@ namespace
       return d.isEmpty() ? 0.0 : d.first().length();
     };
     // One budget for every span: a curve of many short spans still ends.
-    int budget = 8192;
+    int budget = 2 * GeCurveAlgorithms::kIntegrationBudget;
     double len = 0.0;
     for (size_t k = 0; k + 1 < s.size(); ++k)
       len += GeCurveAlgorithms::integrate(speed, s[k], s[k + 1], tol, 0, budget);

@@ -157,33 +157,46 @@ namespace GeCurveAlgorithms
   //
   // The subdivisions of one call share a budget: a curve whose speed never
   // settles (knots of hostile files, a cusp) would otherwise ask for
-  // millions of evaluations before the depth limit stops it.
+  // millions of evaluations before the depth limit stops it. Each span
+  // hands its halves' sums down, so a subdivision costs ten evaluations.
   template <class Speed>
-  double integrate(const Speed& speed, double a, double b, double tol, int depth, int& budget)
+  double gaussLegendre5(const Speed& speed, double lo, double hi)
   {
     static const double xg[5] = { 0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640 };
     static const double wg[5] = { 0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891, 0.2369268850561891 };
-    auto gauss = [&](double lo, double hi) {
-      const double c = 0.5 * (lo + hi), h = 0.5 * (hi - lo);
-      double s = 0.0;
-      for (int i = 0; i < 5; ++i)
-        s += wg[i] * speed(c + h * xg[i]);
-      return s * h;
-    };
-    const double whole = gauss(a, b);
+    const double c = 0.5 * (lo + hi), h = 0.5 * (hi - lo);
+    double s = 0.0;
+    for (int i = 0; i < 5; ++i)
+      s += wg[i] * speed(c + h * xg[i]);
+    return s * h;
+  }
+
+  template <class Speed>
+  double integrateSpan(const Speed& speed, double a, double b, double whole, double tol, int depth, int& budget)
+  {
     const double mid = 0.5 * (a + b);
-    const double halves = gauss(a, mid) + gauss(mid, b);
+    const double left = gaussLegendre5(speed, a, mid), right = gaussLegendre5(speed, mid, b);
+    const double halves = left + right;
     if (depth >= 20 || --budget <= 0 || std::fabs(whole - halves) <= tol * (1.0 + std::fabs(halves)) ||
         !std::isfinite(halves))
       return halves;
-    return integrate(speed, a, mid, tol * 0.5, depth + 1, budget) +
-           integrate(speed, mid, b, tol * 0.5, depth + 1, budget);
+    return integrateSpan(speed, a, mid, left, tol * 0.5, depth + 1, budget) +
+           integrateSpan(speed, mid, b, right, tol * 0.5, depth + 1, budget);
   }
+
+  template <class Speed>
+  double integrate(const Speed& speed, double a, double b, double tol, int depth, int& budget)
+  {
+    return integrateSpan(speed, a, b, gaussLegendre5(speed, a, b), tol, depth, budget);
+  }
+
+  // About 10000 evaluations of the speed at most for one length.
+  constexpr int kIntegrationBudget = 1024;
 
   template <class Speed>
   double integrate(const Speed& speed, double a, double b, double tol)
   {
-    int budget = 4096;
+    int budget = kIntegrationBudget;
     return integrate(speed, a, b, tol, 0, budget);
   }
 

@@ -6,8 +6,11 @@
 The real files come from the rows of seeds.txt that name the target, each
 with the row's prefix in front; a missing test data folder gives none.
 Fixtures of our own, made below, seed the targets that read record fields
-rather than files. Prints the size of the largest seed written (0 for
-none), which the fuzz stage takes as the run's -max_len.
+rather than files. Inputs an earlier run found (a crash, a hang, a slow
+unit), once mended, stay under regressions/<target>/ and start every run
+of their target, so that each is replayed first. Prints the size of the
+largest seed written (0 for none), which the fuzz stage takes as the run's
+-max_len.
 """
 import glob
 import hashlib
@@ -242,12 +245,24 @@ FIXTURES = {
 }
 
 
+def regressions(target):
+    folder = os.path.join(HERE, "regressions", target)
+    if not os.path.isdir(folder):
+        return
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                yield f.read()
+
+
 def main():
     target, testdata, out, limit = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     os.makedirs(out, exist_ok=True)
     largest = 0
     seeds = list(real_files(target, testdata, limit))
     seeds += FIXTURES.get(target, list)()
+    seeds += list(regressions(target))
     for data in seeds:
         # Named by content, as libFuzzer names its own corpus files.
         with open(os.path.join(out, hashlib.sha1(data).hexdigest()), "wb") as f:

@@ -5,11 +5,12 @@
 
 namespace
 {
-// A shared cell definition keeps the extents of its members.
+// A shared cell definition keeps the extents of its members and the order
+// they draw in.
 void invalidateOwnerExtents(OdDgElement& owner)
 {
-  if (owner.isKindOf(OdDgSharedCellDefinition::desc()))
-    owner.setExtentsStale(true);
+  if (OdDgSharedCellDefinition* definition = dynamic_cast<OdDgSharedCellDefinition*>(&owner))
+    definition->invalidateDisplayOrder();
 }
 } // namespace
 

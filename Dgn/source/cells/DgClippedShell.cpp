@@ -140,3 +140,120 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
   faces = collector.faces();
   return ok;
 }
+
+void OdGiCreateClippedShellContours::pushClipBoundary(const OdGiClipBoundary& boundary,
+                                                      const OdGiAbstractClipBoundary* clipInfo)
+{
+  m_boundary = boundary;
+  m_complex = OdGiComplexClipBoundary();
+  m_clipping = false;
+  if (const auto* complex = dynamic_cast<const OdGiComplexClipBoundary*>(clipInfo))
+  {
+    m_complex = *complex;
+    m_clipping = true;
+  }
+}
+
+void OdGiCreateClippedShellContours::popClipBoundary()
+{
+  m_boundary = OdGiClipBoundary();
+  m_complex = OdGiComplexClipBoundary();
+  m_clipping = false;
+}
+
+void OdGiCreateClippedShellContours::polygon(OdInt32 numVertices, const OdGePoint3d* vertexList)
+{
+  m_vertices.clear();
+  m_faces.clear();
+  if (numVertices < 3 || !vertexList)
+    return;
+  if (!m_clipping)
+  {
+    m_faces.push_back(numVertices);
+    for (OdInt32 i = 0; i < numVertices; ++i)
+    {
+      m_faces.push_back(i);
+      m_vertices.push_back(vertexList[i]);
+    }
+    return;
+  }
+  const OdGeMatrix3d& toClip = m_boundary.m_xToClipSpace;
+  OdGeMatrix3d fromClip;
+  if (!toClip.inverse(fromClip, 1e-12))
+    return;
+  // The polygon in clip space; the shell keeps the plane of its first point.
+  std::vector<OdGePoint3d> drawn;
+  drawn.reserve(static_cast<std::size_t>(numVertices));
+  for (OdInt32 i = 0; i < numVertices; ++i)
+    drawn.push_back(toClip * vertexList[i]);
+  const double z = drawn.front().z;
+  // One box over everything the clipper sees, so that every coordinate maps
+  // into its integer range.
+  double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+  auto widen = [&](double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+      return false;
+    lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+    lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+    return true;
+  };
+  if (!std::isfinite(z))
+    return;
+  for (const OdGePoint3d& p : drawn)
+    if (!widen(p.x, p.y))
+      return;
+  const OdArray<OdGePoint2d>& points = m_complex.m_loopPoints;
+  for (unsigned i = 0; i < points.size(); ++i)
+    if (!widen(points[i].x, points[i].y))
+      return;
+  const double span = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  if (!(span > 0.0) || !std::isfinite(span))
+    return;
+  const double scale = kIntegerSpan / span;
+  if (!std::isfinite(scale))
+    return;
+  auto toInt = [&](double x, double y) {
+    return ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(std::llround((x - lo[0]) * scale)),
+                                static_cast<ClipperLib::cInt>(std::llround((y - lo[1]) * scale)));
+  };
+  ClipperLib::Path subject;
+  for (const OdGePoint3d& p : drawn)
+    subject.push_back(toInt(p.x, p.y));
+  ClipperLib::Paths clip;
+  unsigned at = 0;
+  const OdArray<OdInt32>& counts = m_complex.m_loopCounts;
+  for (unsigned l = 0; l < counts.size(); ++l)
+  {
+    // A negative count marks a mask loop; by the even-odd rule it cuts a
+    // hole as any inner loop does.
+    const OdInt32 n = counts[l] < 0 ? -counts[l] : counts[l];
+    ClipperLib::Path path;
+    for (OdInt32 k = 0; k < n; ++k, ++at)
+      path.push_back(toInt(points[at].x, points[at].y));
+    if (path.size() >= 3)
+      clip.push_back(std::move(path));
+  }
+  if (clip.empty())
+    return;
+  ClipperLib::PolyTree tree;
+  try
+  {
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    if (!clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftEvenOdd))
+      return;
+  }
+  catch (...)
+  {
+    // The clipper refuses coordinates beyond its range: nothing survives.
+    return;
+  }
+  // The integer plane is clip space shifted by the box corner; u and v
+  // are its axes, and the shell goes back through the inverse transform.
+  emitTree(tree, OdGePoint3d(lo[0], lo[1], z), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, scale, m_vertices, m_faces);
+  for (OdGePoint3d& p : m_vertices)
+    p = fromClip * p;
+  if (m_faces.empty())
+    m_vertices.clear();
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OdGePoint3d.h"
+#include "OdGiGeometry.h"
 #include "OdPlatformTypes.h"
 #include "OdGeVector3d.h"
 
@@ -27,7 +28,20 @@ public:
   // finite.
   bool run(const std::vector<std::vector<OdGePoint3d>>& loops, const OdGeVector3d& normal);
 
+  // The clip stage in small: while a complex boundary is pushed, a polygon
+  // drawn is cut to the area inside the boundary's loops (even-odd, so a
+  // loop inside a loop is a hole) in the boundary's clip space, and what
+  // survives becomes the shell, mapped back to model space. Without a
+  // complex boundary a polygon is kept whole. Coordinates that are not
+  // finite or too far apart for the clipper give an empty shell.
+  void pushClipBoundary(const OdGiClipBoundary& boundary, const OdGiAbstractClipBoundary* clipInfo);
+  void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList);
+  void popClipBoundary();
+
 private:
+  OdGiClipBoundary m_boundary;
+  OdGiComplexClipBoundary m_complex;
+  bool m_clipping = false;
   std::vector<OdGePoint3d> m_vertices;
   std::vector<OdInt32> m_faces;
 };

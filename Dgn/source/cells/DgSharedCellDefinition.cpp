@@ -223,12 +223,13 @@ std::vector<OdDgElementId> OdDgSharedCellDefinition::displayOrder() const
   const std::vector<OdDgElementId> list = childIds();
   if (getPropertyBit11())
     return m_drawInListOrder ? list : m_displayOrder;
-  // Erasing or changing a child marks the extents stale: the order may have
-  // changed with them.
-  if (m_displayArrayStale || areExtentsStale())
+  // Adding, erasing or changing a child marks the order stale (with the
+  // extents); it is built once after that, not at every walk through the
+  // definition.
+  if (m_displayArrayStale)
   {
     OdDgElementPoolLock lock(elementId(), database());
-    if (m_displayArrayStale || areExtentsStale())
+    if (m_displayArrayStale)
     {
       OdDgDisplayArray items;
       std::vector<OdDgElementId> unresolved;
@@ -348,7 +349,7 @@ OdResult OdDgSharedCellDefinition::subTransformBy(const OdGeMatrix3d& xform)
     if (r != eOk && result == eOk)
       result = r;
   }
-  setExtentsStale(true);
+  invalidateDisplayOrder();
   return result;
 }
 

@@ -176,6 +176,17 @@ private:
   // The children in the order they are drawn (see subWorldDraw).
   std::vector<OdDgElementId> displayOrder() const;
 
+public:
+  // A child was added, erased or changed: the extents and the drawing order
+  // are built again when next asked.
+  void invalidateDisplayOrder()
+  {
+    m_displayArrayStale = true;
+    setExtentsStale(true);
+  }
+
+private:
+
   std::set<OdDgElementId> m_references;
   mutable std::vector<OdDgElementId> m_displayOrder;
   mutable bool m_displayArrayStale = true;

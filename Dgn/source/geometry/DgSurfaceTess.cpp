@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <polyclipping/clipper.hpp>
+#include "cells/DgSurfaceClipBoundary.h"
 
 namespace OdDgSurfaceTess
 {
@@ -265,66 +265,46 @@ void buildGridLines(const std::vector<double>& uKnots, const std::vector<double>
   insertKnotLines(vKnots, vMin, vMax, vLines);
 }
 
-namespace
-{
-struct Scale
-{
-  double ox = 0, oy = 0, k = 1;
-  ClipperLib::IntPoint to(const OdGePoint2d& p) const
-  {
-    return ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(std::llround((p.x - ox) * k)),
-                                static_cast<ClipperLib::cInt>(std::llround((p.y - oy) * k)));
-  }
-  OdGePoint2d from(const ClipperLib::IntPoint& p) const { return OdGePoint2d(p.X / k + ox, p.Y / k + oy); }
-};
-
-Scale scaleFor(const std::vector<std::vector<OdGePoint2d>>& loops)
-{
-  OdGeExtents2d box;
-  for (const auto& l : loops)
-    for (const OdGePoint2d& p : l)
-      if (finite(p))
-        box.addPoint(p);
-  Scale s;
-  if (!box.isValidExtents())
-    return s;
-  s.ox = box.minPoint().x;
-  s.oy = box.minPoint().y;
-  const double size = std::max(box.maxPoint().x - s.ox, box.maxPoint().y - s.oy);
-  s.k = size > 0 && std::isfinite(size) ? double(1ll << 40) / size : 1.0;
-  return s;
-}
-} // namespace
-
 void normaliseLoops(const std::vector<std::vector<OdGePoint2d>>& loops, std::vector<std::vector<OdGePoint2d>>& contours,
                     std::vector<bool>& holes)
 {
   contours.clear();
   holes.clear();
-  const Scale s = scaleFor(loops);
-  ClipperLib::Paths paths;
+  // Points that are not finite drop out of their loop; loops left without
+  // an area bound nothing.
+  std::vector<std::vector<OdGePoint3d>> flat;
   for (const auto& l : loops)
   {
-    ClipperLib::Path path;
+    std::vector<OdGePoint3d> loop;
     for (const OdGePoint2d& p : l)
       if (finite(p))
-        path.push_back(s.to(p));
-    if (path.size() >= 3)
-      paths.push_back(path);
+        loop.emplace_back(p.x, p.y, 0.0);
+    if (loop.size() >= 3)
+      flat.push_back(std::move(loop));
   }
-  if (paths.empty())
+  if (flat.empty())
     return;
-  ClipperLib::Clipper c;
-  c.AddPaths(paths, ClipperLib::ptSubject, true);
-  ClipperLib::Paths out;
-  c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-  for (const ClipperLib::Path& path : out)
+  OdGiCreateClippedShellContours collector;
+  std::vector<OdGePoint2d> points;
+  std::vector<OdInt32> faces;
+  if (!odDgDrawSurfaceWithComplexClipBoundary(collector, flat, points, faces, 1e-10))
+    return;
+  for (std::size_t at = 0; at < faces.size();)
   {
+    const OdInt32 n = faces[at];
+    const std::size_t count = static_cast<std::size_t>(n < 0 ? -static_cast<OdInt64>(n) : n);
+    if (count == 0 || at + count >= faces.size())
+      break;
     std::vector<OdGePoint2d> contour;
-    for (const ClipperLib::IntPoint& p : path)
-      contour.push_back(s.from(p));
-    holes.push_back(!ClipperLib::Orientation(path));
+    for (std::size_t k = 1; k <= count; ++k)
+    {
+      const OdInt32 index = faces[at + k];
+      if (index >= 0 && static_cast<std::size_t>(index) < points.size())
+        contour.push_back(points[static_cast<std::size_t>(index)]);
+    }
     contours.push_back(std::move(contour));
+    holes.push_back(n < 0);
+    at += 1 + count;
   }
 }
 
