@@ -155,13 +155,13 @@ OdResult OdGiDrawDgnElementToCreateCache::recordElement(const OdDgGraphicsElemen
   catch (const OdError& error)
   {
     // The cause travels on: a failure inside the drawing keeps its code.
-    onWarning(OdString("graphics cache recording failed: ") + error.description());
+    warn(OdString("graphics cache recording failed: ") + error.description());
     m_actions.clear();
     return error.code() == eOk ? eCannotExplodeEntity : error.code();
   }
   catch (const std::exception& error)
   {
-    onWarning(OdString("graphics cache recording failed: ") + OdString(error.what()));
+    warn(OdString("graphics cache recording failed: ") + OdString(error.what()));
     m_actions.clear();
     return eCannotExplodeEntity;
   }

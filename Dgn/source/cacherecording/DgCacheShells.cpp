@@ -260,7 +260,7 @@ void OdGiDrawDgnElementToCreateCache::recordShell(OdInt32 numVertices, const OdG
   std::vector<FaceUnit> units;
   if (!vertices || !faceUnitsOf(numVertices, faceListSize, faceList, units))
   {
-    onWarning(OdString("a shell whose face list does not match its vertices is not recorded"));
+    warn(OdString("a shell whose face list does not match its vertices is not recorded"));
     return;
   }
   if (!pFaceData && !pVertexData && recordPlanarShell(numVertices, vertices, faceListSize, faceList))
@@ -381,7 +381,7 @@ void OdGiDrawDgnElementToCreateCache::recordSplitShell(OdInt32 numVertices, cons
     {
       // One face with more vertices than a mesh can hold: it cannot be
       // split without breaking it, and is left out.
-      onWarning(OdString("a shell face with more than 32766 vertices is not recorded"));
+      warn(OdString("a shell face with more than 32766 vertices is not recorded"));
       continue;
     }
     std::vector<OdGePoint3d> pts;
@@ -574,7 +574,7 @@ void OdGiDrawDgnElementToCreateCache::recordNurbs(const OdGeNurbCurve3d& curve)
   const OdResult filled = temp->setFromNurbCurve(curve);
   if (filled != eOk)
   {
-    onWarning(OdString("a NURBS curve the curve element does not take is not recorded"));
+    warn(OdString("a NURBS curve the curve element does not take is not recorded"));
     return;
   }
   OdSmartPtr<OdDgBSplineCurve3dGeometryCacheAction> action =
