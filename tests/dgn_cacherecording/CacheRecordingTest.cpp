@@ -3,6 +3,7 @@
 // loops, and caches that the cache conversion turns back into elements.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -401,4 +402,76 @@ TEST_F(CacheRecording, ModelTransformsAreRecordedNotApplied)
   EXPECT_EQ(typesOf(v), (std::vector<OdUInt32>{13, 1, 14}));
   EXPECT_EQ(firstOf<OdDgPolyline3dGeometryCacheAction>(v, 1)->getVertexAt(1), kTriangle[1]);
   EXPECT_EQ(firstOf<OdDgPushTransformGeometryCacheAction>(v, 13)->getTransform(), move);
+}
+
+// Under a clip boundary the kit cuts what is drawn: the recording takes the
+// pieces it emits, not the primitive.
+TEST_F(CacheRecording, ClippedPrimitivesAreRecordedFromTheKitsOutput)
+{
+  OdGiClipBoundary boundary;
+  for (const OdGePoint2d& p : {OdGePoint2d(-10, -10), OdGePoint2d(0, -10), OdGePoint2d(0, 10), OdGePoint2d(-10, 10)})
+    boundary.m_Points.append(p);
+  Recorder v;
+  v.pushClipBoundary(&boundary);
+  EXPECT_TRUE(v.isClipActive());
+  v.circle(OdGePoint3d(), 5.0, OdGeVector3d::kZAxis);
+  const OdGePoint3d across[2] = {OdGePoint3d(-5, 0, 0), OdGePoint3d(5, 0, 0)};
+  v.polyline(2, across);
+  v.popClipBoundary();
+  EXPECT_FALSE(v.isClipActive());
+  const std::vector<OdUInt32> types = typesOf(v);
+  ASSERT_FALSE(types.empty());
+  for (OdUInt32 t : types)
+    EXPECT_EQ(t, 1u);
+  // The clipped line keeps its half inside the boundary.
+  OdSmartPtr<OdDgPolyline3dGeometryCacheAction> last;
+  for (const OdDgGeometryCacheActionPtr& a : v.recordedActions())
+    if (a->getType() == 1)
+      last = OdDgPolyline3dGeometryCacheAction::cast(a.get());
+  ASSERT_EQ(last->getVertexCount(), 2u);
+  EXPECT_NEAR(last->getVertexAt(1).x, 0.0, 1e-9);
+  // Unclipped again, a circle is a circle.
+  v.circle(OdGePoint3d(), 5.0, OdGeVector3d::kZAxis);
+  EXPECT_EQ(typesOf(v).back(), 7u);
+}
+
+TEST_F(CacheRecording, ArcsThroughThreePointsTakeTheCentreForm)
+{
+  Recorder v;
+  v.circularArc(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(-1, 0, 0));
+  OdSmartPtr<OdDgArc3dGeometryCacheAction> arc = firstOf<OdDgArc3dGeometryCacheAction>(v, 5);
+  ASSERT_FALSE(arc.isNull());
+  EXPECT_TRUE(arc->getCenter().isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-9)));
+  EXPECT_NEAR(arc->getPrimaryRadius(), 1.0, 1e-9);
+  EXPECT_NEAR(std::fabs(arc->getSweepAngle()), 3.14159265358979, 1e-9);
+  EXPECT_TRUE(arc->getOrientation().getCsXAxis().isEqualTo(OdGeVector3d::kXAxis, OdGeTol(1e-9)));
+}
+
+// A loop that repeats its first vertex at its end keeps its real closing
+// edge, from the first vertex to the one before the repeat.
+TEST_F(CacheRecording, ARepeatedClosingVertexKeepsTheRealClosingEdge)
+{
+  const std::vector<OdGePoint3d> pts = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(1, 2, 0),
+                                        OdGePoint3d(0, 0, 0)};
+  const std::vector<OdGeVector3d> normals(4, OdGeVector3d::kZAxis);
+  OdGiVertexData vd;
+  vd.setNormals(normals.data());
+  const OdInt32 faces[] = {4, 0, 1, 2, 3};
+  Recorder v;
+  v.shell(4, pts.data(), 5, faces, nullptr, nullptr, &vd);
+  OdSmartPtr<OdDgMeshGeometryCacheAction> mesh = firstOf<OdDgMeshGeometryCacheAction>(v, 25);
+  ASSERT_FALSE(mesh.isNull());
+  bool closingVisible = false;
+  for (OdUInt32 f = 0; f < mesh->getFaceCount(); ++f)
+  {
+    const OdDgGeometryCacheMeshFace face = mesh->getFace(f);
+    for (OdUInt32 k = 0; k < face.getVertexCount(); ++k)
+    {
+      const OdInt32 a = face.getVertex(k).pointIndex;
+      const OdInt32 b = face.getVertex((k + 1) % face.getVertexCount()).pointIndex;
+      if ((a == 0 && b == 2) || (a == 2 && b == 0))
+        closingVisible = closingVisible || face.getVertex(k).edgeVisible;
+    }
+  }
+  EXPECT_TRUE(closingVisible);
 }

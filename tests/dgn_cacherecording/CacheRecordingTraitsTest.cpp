@@ -3,11 +3,13 @@
 // the recording back as a geometry cache.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "cacherecording/DgCacheRecording.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
@@ -384,4 +386,32 @@ TEST_F(CacheRecordingTraits, TheViewKeepsItsSwitches)
     EXPECT_TRUE(onView->getViewFlag(4));
   }
   EXPECT_TRUE(v.auxData() == nullptr);
+}
+
+// A shared cell reference works in the units of its model: custom line
+// styles are scaled by the model's UORs per working unit.
+TEST_F(CacheRecordingTraits, SharedCellReferencesScaleLineStylesByTheirModelsUnits)
+{
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  const double factor = model->convertWorkingUnitsToUORs(1.0);
+  ASSERT_GT(std::fabs(factor - 1.0), 1e-6);
+  OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
+  db->addElement(ref.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(ref->elementId());
+  ref->setLineStyleEntryId(20);
+  Recorder v;
+  v.setDatabase(db.get(), false);
+  v.initTraitsFromElement(OdDgGraphicsElementPtr(ref.get()));
+  EXPECT_DOUBLE_EQ(v.modelUnitFactor(), factor);
+  EXPECT_DOUBLE_EQ(v.recordedLineStyleScale(), factor);
+  OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> initial =
+    OdDgSetTraitsDataGeometryCacheAction::cast(v.recordedActions().front().get());
+  EXPECT_DOUBLE_EQ(initial->getLineStyleScale(), factor);
+
+  // Drawn inside another drawing, the factor holds only meanwhile.
+  Recorder nested;
+  nested.setDatabase(db.get(), false);
+  nested.draw(ref.get());
+  EXPECT_DOUBLE_EQ(nested.modelUnitFactor(), 1.0);
+  EXPECT_DOUBLE_EQ(nested.recordedLineStyleScale(), 1.0);
 }
