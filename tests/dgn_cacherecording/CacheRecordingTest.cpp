@@ -475,3 +475,45 @@ TEST_F(CacheRecording, ARepeatedClosingVertexKeepsTheRealClosingEdge)
   }
   EXPECT_TRUE(closingVisible);
 }
+
+TEST_F(CacheRecording, VertexColoursMakeAnRgbMesh)
+{
+  const std::vector<OdGePoint3d> pts = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 1), OdGePoint3d(0, 1, 2)};
+  const std::vector<OdCmEntityColor> colors(3, OdCmEntityColor(255, 0, 51));
+  OdGiVertexData vd;
+  vd.setTrueColors(colors.data());
+  const OdInt32 faces[] = {3, 0, 1, 2};
+  Recorder v;
+  v.shell(3, pts.data(), 4, faces, nullptr, nullptr, &vd);
+  OdSmartPtr<OdDgMeshGeometryCacheAction> mesh = firstOf<OdDgMeshGeometryCacheAction>(v, 25);
+  ASSERT_FALSE(mesh.isNull());
+  EXPECT_TRUE(mesh->getUseDoubleColors());
+  const OdDgMeshVertexData r = mesh->getFace(0).getVertex(0);
+  EXPECT_DOUBLE_EQ(r.color[0], 1.0);
+  EXPECT_DOUBLE_EQ(r.color[2], 0.2);
+}
+
+namespace
+{
+// A drawing that fails half-way.
+class FailingRecorder : public OdGiDrawDgnElementToCreateCache
+{
+public:
+  void drawDgnElement(const OdDgGraphicsElementPtr&) override
+  {
+    polyline(2, kTriangle.data());
+    throw OdError(eInvalidInput);
+  }
+};
+} // namespace
+
+// A failure inside the drawing keeps its code, is logged, and leaves no
+// actions behind.
+TEST_F(CacheRecording, AFailedDrawingKeepsItsCode)
+{
+  OdStaticRxObject<FailingRecorder> v;
+  OdSmartPtr<OdDgLineString3d> line = OdDgLineString3d::createObject();
+  EXPECT_EQ(v.recordElement(OdDgGraphicsElementPtr(line.get())), eInvalidInput);
+  EXPECT_TRUE(v.recordedActions().empty());
+  ASSERT_FALSE(v.warnings().empty());
+}

@@ -3,6 +3,7 @@
 #include "cacherecording/DgCacheRecording.h"
 
 #include <cmath>
+#include <new>
 
 #include "database/DgDatabase.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
@@ -34,8 +35,15 @@ OdSmartPtr<OdDgXAttribute> OdDgCreateGraphicsCacheTool::createGraphicsCache(cons
   if (cache.isNull())
     throw OdError(eNotThatKindOfClass);
   cache->setHeaderWord(cacheVersion);
-  for (const OdDgGeometryCacheActionPtr& action : vectorizer.recordedActions())
-    cache->addAction(action);
+  try
+  {
+    for (const OdDgGeometryCacheActionPtr& action : vectorizer.recordedActions())
+      cache->addAction(action);
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
   return OdSmartPtr<OdDgXAttribute>(cache.get());
 }
 

@@ -21,6 +21,7 @@
 #include "elements/DgGraphicsElementPE.h"
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgGeometryCacheActions.h"
+#include "geometry/DgMeshRecords.h"
 #include "OdCmEntityColor.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdGiConveyorGeometry.h"
@@ -296,6 +297,11 @@ private:
   OdDgLineStyleModifierValues m_lineStyleModifiers;
   double m_lineStyleScale = 1.0;
   double m_modelUnitFactor = 1.0;
+  // The face records and colour flags of the pending mesh, kept beside it:
+  // a face-loop mesh outside a database keeps no colours of its own.
+  std::vector<std::vector<OdDgMeshVertexData>> m_pendingFaces;
+  bool m_pendingColorIndices = false;
+  bool m_pendingRgbColors = false;
 };
 
 template <class T> OdSmartPtr<T> OdGiDrawDgnElementToCreateCache::createAction(OdUInt16 type)

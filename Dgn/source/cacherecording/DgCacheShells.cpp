@@ -276,10 +276,12 @@ void OdGiDrawDgnElementToCreateCache::recordShell(OdInt32 numVertices, const OdG
   OdSmartPtr<OdDgMeshFaceLoops> mesh = OdDgMeshFaceLoops::createObject();
   for (OdInt32 i = 0; i < numVertices; ++i)
     mesh->addPoint(vertices[i]);
-  if (pEdgeData && pEdgeData->colors())
-    mesh->setUseColorIndices(true);
-  else if ((pEdgeData && pEdgeData->trueColors()) || (pVertexData && pVertexData->trueColors()))
-    mesh->setUseDoubleColors(true);
+  m_pendingFaces.clear();
+  m_pendingColorIndices = pEdgeData && pEdgeData->colors();
+  m_pendingRgbColors =
+    !m_pendingColorIndices && ((pEdgeData && pEdgeData->trueColors()) || (pVertexData && pVertexData->trueColors()));
+  mesh->setUseColorIndices(m_pendingColorIndices);
+  mesh->setUseDoubleColors(m_pendingRgbColors);
   if (pVertexData && pVertexData->normals())
     mesh->setUseNormals(true);
 
@@ -294,6 +296,7 @@ void OdGiDrawDgnElementToCreateCache::recordShell(OdInt32 numVertices, const OdG
       v.m_pShellVertexData = nullptr;
       v.m_edgeSet.clear();
       v.m_pPendingMesh.release();
+      v.m_pendingFaces.clear();
     }
   } state{*this};
   m_pPendingMesh = mesh;
@@ -502,6 +505,7 @@ void OdGiDrawDgnElementToCreateCache::shellFaceOut(const OdInt32* vertices, cons
     face.push_back(record);
   }
   m_pPendingMesh->addFace(face);
+  m_pendingFaces.push_back(face);
 }
 
 void OdGiDrawDgnElementToCreateCache::flushPendingMesh()
@@ -513,17 +517,14 @@ void OdGiDrawDgnElementToCreateCache::flushPendingMesh()
   const OdUInt32 points = m_pPendingMesh->getPointsCount();
   for (OdUInt32 i = 0; i < points; ++i)
     action->addPoint(m_pPendingMesh->getPoint(i));
-  const OdUInt32 faces = m_pPendingMesh->getFacesCount();
-  for (OdUInt32 f = 0; f < faces; ++f)
+  for (const std::vector<OdDgMeshVertexData>& records : m_pendingFaces)
   {
-    std::vector<OdDgMeshVertexData> records;
-    m_pPendingMesh->getFace(f, records);
     OdDgGeometryCacheMeshFace face;
     for (const OdDgMeshVertexData& record : records)
       face.addVertex(record);
     action->addFace(face);
   }
-  action->setUseDoubleColors(m_pPendingMesh->getUseDoubleColors());
+  action->setUseDoubleColors(m_pendingRgbColors || m_pPendingMesh->getUseDoubleColors());
   action->setUseNormals(m_pPendingMesh->getUseNormals());
   action->setUseTextureParameters(m_pPendingMesh->getUseParameters());
   appendAction(OdDgGeometryCacheActionPtr(action.get()));
@@ -539,6 +540,7 @@ void OdGiDrawDgnElementToCreateCache::recordMesh(OdInt32 rows, OdInt32 columns, 
     throw OdError(eNotInitializedYet);
   OdSmartPtr<OdDgMeshFaceLoops> mesh = OdDgMeshFaceLoops::createObject();
   std::vector<OdUInt32> indexes;
+  std::vector<std::vector<OdDgMeshVertexData>> faces;
   const std::size_t count = std::size_t(rows) * std::size_t(columns);
   indexes.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
@@ -552,13 +554,20 @@ void OdGiDrawDgnElementToCreateCache::recordMesh(OdInt32 rows, OdInt32 columns, 
       for (int k = 0; k < 4; ++k)
         face[k].pointIndex = OdInt32(indexes[corner[k]]);
       mesh->addFace(face);
+      faces.push_back(face);
     }
   struct Release
   {
     OdGiDrawDgnElementToCreateCache& v;
-    ~Release() { v.m_pPendingMesh.release(); }
+    ~Release()
+    {
+      v.m_pPendingMesh.release();
+      v.m_pendingFaces.clear();
+    }
   } release{*this};
   m_pPendingMesh = mesh;
+  m_pendingFaces.swap(faces);
+  m_pendingColorIndices = m_pendingRgbColors = false;
   flushPendingMesh();
 }
 
