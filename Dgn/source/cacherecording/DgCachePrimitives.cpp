@@ -163,6 +163,8 @@ void OdGiDrawDgnElementToCreateCache::recordStyledText(const OdGePoint3d& positi
     return;
   updateTraitsFromDrawing();
   OdGiTextStyle fallback;
+  if (!pTextStyle)
+    getDefaultTextStyle(fallback);
   const OdGiTextStyle& style = pTextStyle ? *pTextStyle : fallback;
   OdGeVector3d x = direction;
   OdGeVector3d z = normal;
