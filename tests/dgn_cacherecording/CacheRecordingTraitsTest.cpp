@@ -415,3 +415,22 @@ TEST_F(CacheRecordingTraits, SharedCellReferencesScaleLineStylesByTheirModelsUni
   EXPECT_DOUBLE_EQ(nested.modelUnitFactor(), 1.0);
   EXPECT_DOUBLE_EQ(nested.recordedLineStyleScale(), 1.0);
 }
+
+// An element that draws nothing but its symbology gives no cache.
+TEST_F(CacheRecordingTraits, AnElementThatDrawsNothingGivesNoCache)
+{
+  OdSmartPtr<OdDgCellHeader3d> empty = OdDgCellHeader3d::createObject();
+  model->addElement(empty.get());
+  const OdInt64 range[6] = {1, 1, 0, 1, 1, 1};
+  ASSERT_EQ(empty->setRange(range, false), eOk);
+  Recorder v;
+  EXPECT_NE(v.recordElement(OdDgGraphicsElementPtr(empty.get())), eOk);
+  EXPECT_TRUE(v.recordedActions().empty());
+  OdDgCreateGraphicsCacheTool tool;
+  EXPECT_TRUE(tool.createGraphicsCache(OdDgGraphicsElementPtr(empty.get()), 2, 3330).isNull());
+
+  // A polyline of one point is no drawing either.
+  Recorder single;
+  single.polyline(1, kLine);
+  EXPECT_TRUE(single.recordedActions().empty());
+}

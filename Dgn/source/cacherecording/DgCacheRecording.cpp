@@ -173,7 +173,16 @@ OdResult OdGiDrawDgnElementToCreateCache::recordElement(const OdDgGraphicsElemen
     m_actions.clear();
     return eCannotExplodeEntity;
   }
-  return m_actions.empty() ? eCannotExplodeEntity : eOk;
+  // Symbology alone (the initial traits are always written) is no
+  // drawing.
+  for (const OdDgGeometryCacheActionPtr& action : m_actions)
+  {
+    const OdUInt32 type = action->getType();
+    if (type != 28 && type != 40 && type != 41 && type != 44)
+      return eOk;
+  }
+  m_actions.clear();
+  return eCannotExplodeEntity;
 }
 
 void OdGiDrawDgnElementToCreateCache::drawDgnElement(const OdDgGraphicsElementPtr& element)
