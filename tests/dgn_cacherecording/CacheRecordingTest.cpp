@@ -308,7 +308,7 @@ TEST_F(CacheRecording, ShellsWithBadFaceListsAreNotRecorded)
 }
 
 // Above the vertex limit a shell is split into whole faces; a face with a
-// hole stays in one part with its hole.
+// hole stays in one mesh with its hole.
 TEST_F(CacheRecording, LargeShellsAreSplitKeepingHoles)
 {
   std::vector<OdGePoint3d> pts;
@@ -318,7 +318,7 @@ TEST_F(CacheRecording, LargeShellsAreSplitKeepingHoles)
   {
     if (t == 10920)
     {
-      // A square with a square hole, across where the first part ends.
+      // A square with a square hole, across where the first mesh ends.
       const OdInt32 base = OdInt32(pts.size());
       for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 7), OdGePoint3d(8, 0, 7), OdGePoint3d(8, 8, 7),
                                    OdGePoint3d(0, 8, 7), OdGePoint3d(2, 2, 7), OdGePoint3d(2, 6, 7),

@@ -190,7 +190,7 @@ public:
   bool convertSurfaceOrSolid(const OdDgElementPtr& element);
 
   // What the fill, gradient and hatch treatment of a closed element
-  // opened, for its closing steps.
+  // opened, for what closes it.
   struct ClosedElementState
   {
     bool gradient = false;
@@ -266,7 +266,7 @@ private:
   // differs; without the fill draw flag only the primitive.
   template <class Primitive, class Outline> void fillWrapped(Primitive primitive, Outline outline);
   void appendFillTraits(bool on);
-  // The shell split at the vertex limit, each part recorded.
+  // The shell split at the vertex limit, each sub-shell recorded.
   void recordSplitShell(OdInt32 numVertices, const OdGePoint3d* vertices, OdInt32 faceListSize,
                         const OdInt32* faceList, const OdGiEdgeData* pEdgeData, const OdGiFaceData* pFaceData,
                         const OdGiVertexData* pVertexData);
