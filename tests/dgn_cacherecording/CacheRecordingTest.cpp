@@ -517,3 +517,52 @@ TEST_F(CacheRecording, AFailedDrawingKeepsItsCode)
   EXPECT_TRUE(v.recordedActions().empty());
   ASSERT_FALSE(v.warnings().empty());
 }
+
+// A face too long to cut into triangles in bounded time goes to the mesh
+// whole; a concave one of ordinary size is cut without leaving its outline.
+TEST_F(CacheRecording, LongFacesGoWholeAndConcaveFacesAreCutInside)
+{
+  const int n = 5000;
+  std::vector<OdGePoint3d> pts;
+  std::vector<OdInt32> faces{n};
+  for (int i = 0; i < n; ++i)
+  {
+    const double a = 6.283185307179586 * i / n;
+    pts.push_back(OdGePoint3d(std::cos(a), std::sin(a), 0));
+    faces.push_back(i);
+  }
+  const std::vector<OdGeVector3d> normals(n, OdGeVector3d::kZAxis);
+  OdGiVertexData vd;
+  vd.setNormals(normals.data());
+  Recorder v;
+  v.shell(n, pts.data(), OdInt32(faces.size()), faces.data(), nullptr, nullptr, &vd);
+  OdSmartPtr<OdDgMeshGeometryCacheAction> mesh = firstOf<OdDgMeshGeometryCacheAction>(v, 25);
+  ASSERT_FALSE(mesh.isNull());
+  ASSERT_EQ(mesh->getFaceCount(), 1u);
+  EXPECT_EQ(mesh->getFace(0).getVertexCount(), OdUInt32(n));
+
+  // An L: six vertices, four triangles, none with its centre outside.
+  const std::vector<OdGePoint3d> l = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 1, 0),
+                                      OdGePoint3d(1, 1, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(0, 2, 0)};
+  const std::vector<OdGeVector3d> up(6, OdGeVector3d::kZAxis);
+  OdGiVertexData ud;
+  ud.setNormals(up.data());
+  const OdInt32 lFace[] = {6, 0, 1, 2, 3, 4, 5};
+  Recorder cut;
+  cut.shell(6, l.data(), 7, lFace, nullptr, nullptr, &ud);
+  OdSmartPtr<OdDgMeshGeometryCacheAction> lMesh = firstOf<OdDgMeshGeometryCacheAction>(cut, 25);
+  ASSERT_FALSE(lMesh.isNull());
+  ASSERT_EQ(lMesh->getFaceCount(), 4u);
+  for (OdUInt32 f = 0; f < 4; ++f)
+  {
+    const OdDgGeometryCacheMeshFace face = lMesh->getFace(f);
+    ASSERT_EQ(face.getVertexCount(), 3u);
+    double x = 0, y = 0;
+    for (OdUInt32 k = 0; k < 3; ++k)
+    {
+      x += l[face.getVertex(k).pointIndex].x / 3;
+      y += l[face.getVertex(k).pointIndex].y / 3;
+    }
+    EXPECT_FALSE(x > 1.0 && y > 1.0) << x << "," << y;
+  }
+}

@@ -16,6 +16,7 @@
 namespace
 {
 constexpr OdInt32 kShellSplitLimit = 32766;
+constexpr std::size_t kMaxTriangulatedLoop = 2048;
 
 OdUInt64 edgeKey(OdInt32 a, OdInt32 b) { return (OdUInt64(OdUInt32(a)) << 32) | OdUInt64(OdUInt32(b)); }
 
@@ -178,6 +179,19 @@ void OdGiDrawDgnElementToCreateCache::generateShellFaces(OdInt32 numVertices, co
       merged.push_back(ring[bestRing]);
       merged.insert(merged.end(), ring.begin() + bestRing + 1, ring.end());
       ring.swap(merged);
+    }
+    if (ring.size() > kMaxTriangulatedLoop)
+    {
+      // Cutting ears costs the square of the loop's length: a loop this
+      // long goes to the mesh whole, which holds faces of any size.
+      std::vector<OdInt32> vs{OdInt32(ring.size())}, es;
+      for (const RingNode& node : ring)
+      {
+        vs.push_back(node.vertex);
+        es.push_back(node.edge);
+      }
+      shellFaceOut(vs.data(), es.data());
+      continue;
     }
     // Counter-clockwise in the plane.
     double area = 0.0;
