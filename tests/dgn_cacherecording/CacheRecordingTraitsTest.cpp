@@ -20,6 +20,8 @@
 #include "models/DgViewClasses.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
+#include "geometry/DgColorTableElement.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 
 namespace
 {
@@ -433,4 +435,55 @@ TEST_F(CacheRecordingTraits, AnElementThatDrawsNothingGivesNoCache)
   Recorder single;
   single.polyline(1, kLine);
   EXPECT_TRUE(single.recordedActions().empty());
+}
+
+TEST_F(CacheRecordingTraits, DgnColoursBecomeEntityColours)
+{
+  typedef OdGiDrawDgnElementToCreateCache V;
+  EXPECT_EQ(V::dgnColorToEntityColor(0xFFFFFFFFu, db.get()).colorMethod(), OdCmEntityColor::kByLayer);
+  EXPECT_EQ(V::dgnColorToEntityColor(0xFFFFFFFEu, db.get()).colorMethod(), OdCmEntityColor::kByBlock);
+  const OdCmEntityColor indexed = V::dgnColorToEntityColor(5, db.get());
+  EXPECT_EQ(indexed.colorMethod(), OdCmEntityColor::kByDgnIndex);
+  EXPECT_EQ(indexed.color() & 0xFFFFu, 5u);
+  // An extended colour: its RGB from the database's table.
+  const OdUInt32 rgb = 17u | (33u << 8) | (201u << 16);
+  const OdUInt32 extended = OdDgColorTable::getColorIndexByRGB(db.get(), rgb);
+  ASSERT_GE(extended, 256u);
+  const OdCmEntityColor trueColor = V::dgnColorToEntityColor(extended, db.get());
+  EXPECT_EQ(trueColor.colorMethod(), OdCmEntityColor::kByColor);
+  EXPECT_EQ(trueColor.color() & 0xFFFFFFu, (17u << 16) | (33u << 8) | 201u);
+
+  EXPECT_EQ(V::levelNumberOf(OdDgElementId()), 64u);
+  EXPECT_EQ(V::lineStyleNumberOf(OdDgElementId()), 0);
+  OdDgLevelTableRecordPtr level = addLevel("L", 1);
+  EXPECT_EQ(V::levelNumberOf(level->elementId()), level->getEntryId());
+  // A level where a line style is asked for is the wrong kind of record.
+  EXPECT_THROW(V::lineStyleNumberOf(level->elementId()), OdError);
+  EXPECT_TRUE(V::isPlainLineStyleModifiers(0x80));
+  EXPECT_FALSE(V::isPlainLineStyleModifiers(0x200));
+}
+
+namespace
+{
+// Notes the pattern switch the drawing sees.
+class SwitchProbe : public OdGiDrawDgnElementToCreateCache
+{
+public:
+  bool seen = true;
+  void drawDgnElement(const OdDgGraphicsElementPtr& element) override
+  {
+    OdGiAuxDataForDgDatabasePtr data = OdGiAuxDataForDgDatabase::fromSubEntityTraits(this);
+    seen = OdGiAuxDataForDgDatabase::getDisplayFlag4(data.get(), nullptr);
+    OdGiDrawDgnElementToCreateCache::drawDgnElement(element);
+  }
+};
+} // namespace
+
+TEST_F(CacheRecordingTraits, ThePatternSwitchIsOffWhileDrawing)
+{
+  OdSmartPtr<OdDgLineString3d> line = lineString();
+  OdStaticRxObject<SwitchProbe> v;
+  ASSERT_EQ(v.recordElement(OdDgGraphicsElementPtr(line.get())), eOk);
+  EXPECT_FALSE(v.seen);
+  EXPECT_TRUE(v.auxData() == nullptr);
 }
