@@ -138,12 +138,12 @@ protected:
     OdSmartPtr<OdDgCellHeader3d> cell = tool.createCell();
     return cell.isNull() ? std::vector<OdDgElementPtr>() : cell->members(false);
   }
-  // A surface (18) or solid (19) record holding the kind byte and the
-  // number of elements per profile.
+  // A surface (18) or solid (19) record holding the number of elements per
+  // profile and the kind byte.
   OdDgElementPtr surfaceOrSolid(OdInt16 type, OdUInt8 kind, OdUInt8 perProfile)
   {
     OdDgElementPtr e = type == 18 ? OdDgElementPtr(make<OdDgSurface>().get()) : OdDgElementPtr(make<OdDgSolid>().get());
-    loadRecord(*e, type, {0, 0, 0, 0, kind, static_cast<OdUInt8>(perProfile - 1)});
+    loadRecord(*e, type, {0, 0, 0, 0, static_cast<OdUInt8>(perProfile - 1), kind});
     db->addElement(e.get(), 0);
     return e;
   }
@@ -848,6 +848,38 @@ TEST_F(CacheDirectConversion, SurfacesAndSolidsBecomeSweptBrackets)
     EXPECT_TRUE(as<OdDgBeginComplexGeometryCacheAction>(actions[4]).getComplexFlag());
     // The second group starts from the middle profile.
     EXPECT_EQ(as<OdDgPolygon3dGeometryCacheAction>(actions[10]).getVertexAt(0), OdGePoint3d(0, 0, 5));
+  }
+  // Profiles of two elements each (a line and an arc), and a solid kept
+  // among the components, which follows as its own bracket.
+  {
+    OdDgElementPtr solid = surfaceOrSolid(19, 0, 2);
+    for (double z : {0.0, 6.0})
+    {
+      OdSmartPtr<OdDgLine3d> l = addChild<OdDgLine3d>(solid, 0);
+      l->setStartPoint(OdGePoint3d(-1, 0, z));
+      l->setEndPoint(OdGePoint3d(1, 0, z));
+      OdSmartPtr<OdDgArc3d> a = addChild<OdDgArc3d>(solid, 0);
+      a->setOrigin(OdGePoint3d(0, 0, z));
+      a->setPrimaryAxis(1);
+      a->setSecondaryAxis(1);
+      a->setSweepAngle(3.14159);
+    }
+    addLineRule(solid, OdGePoint3d(-1, 0, 0), OdGePoint3d(-1, 0, 6));
+    addLineRule(solid, OdGePoint3d(1, 0, 0), OdGePoint3d(1, 0, 6));
+    OdSmartPtr<OdDgSolid> inner = addChild<OdDgSolid>(solid, 0);
+    addShapeChild(OdDgElementPtr(inner.get()), square(5, 5, 1, 0));
+    addShapeChild(OdDgElementPtr(inner.get()), square(5, 5, 1, 2));
+    for (const OdGePoint3d& corner : {OdGePoint3d(5, 5, 0), OdGePoint3d(6, 5, 0), OdGePoint3d(6, 6, 0), OdGePoint3d(5, 6, 0)})
+      addLineRule(OdDgElementPtr(inner.get()), corner, corner + OdGeVector3d(0, 0, 2));
+    Recorder r;
+    ASSERT_TRUE(r.convertElement(solid));
+    const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r);
+    ASSERT_EQ(typesOf(actions), (std::vector<OdUInt32>{17, 1, 5, 19, 17, 9, 19}));
+    EXPECT_TRUE(as<OdDgBeginExtrusionSolidGeometryCacheAction>(actions[0]).getExtrusionVector().isEqualTo(
+      OdGeVector3d(0, 0, 6)));
+    EXPECT_TRUE(as<OdDgBeginExtrusionSolidGeometryCacheAction>(actions[4]).getExtrusionVector().isEqualTo(
+      OdGeVector3d(0, 0, 2)));
+    EXPECT_FALSE(r.isNestedRecording());
   }
   // One profile alone, or a rule that is neither a line nor an arc: not
   // converted, nothing left behind.

@@ -233,7 +233,8 @@ bool OdGiDrawDgnElementToCreateCache::convertSurfaceOrSolid(const OdDgElementPtr
 {
   updateTraitsFromElement(*element);
   const OdDgSurfaceSolidAccessor accessor(element);
-  const std::vector<OdDgSurfaceSolidProfile> profiles = accessor.collectProfiles();
+  std::vector<OdDgElementPtr> nestedSolids;
+  const std::vector<OdDgSurfaceSolidProfile> profiles = accessor.collectProfiles(&nestedSolids);
   if (profiles.size() < 2)
     return false;
   const bool capped = accessor.isSolid();
@@ -331,5 +332,7 @@ bool OdGiDrawDgnElementToCreateCache::convertSurfaceOrSolid(const OdDgElementPtr
     }
     }
   }
-  return true;
+  // Surfaces and solids kept among the components follow as their own
+  // brackets, with this element's symbology.
+  return convertMemberElements(nestedSolids, false);
 }

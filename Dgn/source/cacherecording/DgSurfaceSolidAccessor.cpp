@@ -6,7 +6,7 @@
 
 namespace
 {
-// The child count, the kind byte and the elements-per-profile byte.
+// The child count, the elements-per-profile byte and the kind byte.
 constexpr std::size_t kSurfaceFieldsSize = 6;
 
 bool readSurfaceFields(const OdDgElement& element, OdUInt8& kind, OdUInt8& perProfileLessOne)
@@ -20,8 +20,8 @@ bool readSurfaceFields(const OdDgElement& element, OdUInt8& kind, OdUInt8& perPr
     if (!view.ownFields(kSurfaceFieldsSize, r))
       return false;
     r.skip(4);
-    kind = r.readU8();
     perProfileLessOne = r.readU8();
+    kind = r.readU8();
   }
   catch (const OdError&)
   {
@@ -52,7 +52,8 @@ OdUInt32 OdDgSurfaceSolidAccessor::getElementsPerProfile() const
   return readSurfaceFields(*m_element, kind, perProfile) ? OdUInt32(perProfile) + 1u : 1u;
 }
 
-std::vector<OdDgSurfaceSolidProfile> OdDgSurfaceSolidAccessor::collectProfiles() const
+std::vector<OdDgSurfaceSolidProfile> OdDgSurfaceSolidAccessor::collectProfiles(
+  std::vector<OdDgElementPtr>* nested) const
 {
   std::vector<OdDgSurfaceSolidProfile> profiles;
   const OdUInt32 perProfile = getElementsPerProfile();
@@ -64,6 +65,12 @@ std::vector<OdDgSurfaceSolidProfile> OdDgSurfaceSolidAccessor::collectProfiles()
     OdDgElementPtr member = it->elementId().openObject();
     if (member.isNull())
       continue;
+    if (member->getElementType() == 18 || member->getElementType() == 19)
+    {
+      if (nested)
+        nested->push_back(member);
+      continue;
+    }
     if (isRuleClass(member->getElementClass()))
     {
       // Rules before any profile join nothing: they open the first one.

@@ -2,9 +2,10 @@
 // surface or solid is a chain of boundary elements (the profiles, all of
 // the same number of elements) with the rule elements that join each
 // profile to the one before it stored after it. The record keeps, after
-// its child count, the kind byte (surfaces: 8 of revolution, solids: 1 of
-// revolution, 0 projection for both) and the number of elements per
-// profile less one.
+// its child count, the number of elements per profile less one and then
+// the kind byte (surfaces: 8 of revolution, solids: 1 of revolution, 0
+// projection for both). A surface or solid among the components is an
+// element of its own, not part of a profile.
 #pragma once
 
 #include <vector>
@@ -34,8 +35,9 @@ public:
   // The components in order (erased ones passed over): elements of class 4
   // or 6 are rules of the profile being collected, every other one belongs
   // to a profile, a new one starting when the current one is full or has
-  // taken rules. Components that do not open are passed over.
-  std::vector<OdDgSurfaceSolidProfile> collectProfiles() const;
+  // taken rules. Components that do not open are passed over; surfaces and
+  // solids among them go to `nested` (dropped without one).
+  std::vector<OdDgSurfaceSolidProfile> collectProfiles(std::vector<OdDgElementPtr>* nested = nullptr) const;
 
 private:
   OdDgElementPtr m_element;
