@@ -446,6 +446,41 @@ TEST_F(CacheDirectConversion, AFilledShapeWrapsItsPolygonInFillTraits)
   EXPECT_NE(shapeBack->getFillType(), 0u);
 }
 
+TEST_F(CacheDirectConversion, AFillInAnotherColourIsOutlinedInTheElementsColour)
+{
+  struct Case
+  {
+    OdUInt32 fillColor;
+    bool outline;
+  };
+  for (const Case& c : {Case{3, false}, Case{5, true}})
+  {
+    SCOPED_TRACE(c.fillColor);
+    OdSmartPtr<OdDgShape3d> s = add(shape(square(0, 0, 4)));
+    s->setColorIndex(3);
+    ASSERT_EQ(s->setFillColor(c.fillColor), eOk);
+    Recorder r;
+    r.initTraitsFromElement(OdDgGraphicsElementPtr(s.get()));
+    const std::size_t before = r.recordedActions().size();
+    ASSERT_TRUE(r.convertElement(OdDgElementPtr(s.get())));
+    EXPECT_EQ(r.recordedFillColor() != r.recordedColor(), c.outline);
+    const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r, before);
+    std::vector<OdUInt32> expected = {28, 9, 28};
+    if (c.outline)
+      expected.push_back(1);
+    ASSERT_EQ(typesOf(actions), expected);
+    if (c.outline)
+    {
+      // The outline runs through the polygon's vertices.
+      const auto& polygon = as<OdDgPolygon3dGeometryCacheAction>(actions[1]);
+      const auto& outline = as<OdDgPolyline3dGeometryCacheAction>(actions[3]);
+      ASSERT_EQ(outline.getVertexCount(), polygon.getVertexCount());
+      for (OdUInt32 i = 0; i < outline.getVertexCount(); ++i)
+        EXPECT_EQ(outline.getVertexAt(i), polygon.getVertexAt(i));
+    }
+  }
+}
+
 TEST_F(CacheDirectConversion, AGradientShapeOpensAndEndsItsGradientAndHasNoOutline)
 {
   OdSmartPtr<OdDgShape3d> s = add(shape(square(0, 0, 4)));
@@ -943,4 +978,91 @@ TEST_F(CacheDirectConversion, ASmartSolidIsItsBodyWithItsPlacementAndFaceMateria
   EXPECT_EQ(list[0].second, (std::vector<OdUInt32>{0, 2}));
   EXPECT_EQ(list[1].first, 0u);
   EXPECT_EQ(list[1].second, (std::vector<OdUInt32>{1}));
+}
+
+// ---------------------------------------------------------------------------
+// A real drawing: the table cache of ReadTableDetails_Test.dgn.
+
+TEST_F(CacheDirectConversion, TheTableCacheConvertsAndIsRecordedAgainFromItsCell)
+{
+  std::string file;
+  for (const std::string& f : dgntest::v8TestFiles())
+    if (f.size() >= 26 && f.compare(f.size() - 26, 26, "/ReadTableDetails_Test.dgn") == 0)
+      file = f;
+  if (file.empty())
+    GTEST_SKIP() << "no ReadTableDetails_Test.dgn in the V8 test data";
+  db->readFile(OdString(file.c_str()));
+  int caches = 0;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || !e->hasGeometryCache())
+      return;
+    for (const OdSmartPtr<OdDgXAttribute>& x : e->getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+    {
+      const OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
+      ASSERT_FALSE(cache.isNull());
+      if (cache->getHeaderWord() != 0x0D02)
+        continue;
+      ++caches;
+      std::vector<OdDgGeometryCacheActionPtr> actions;
+      int polygons = 0, texts = 0, pushes = 0, pops = 0;
+      for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
+      {
+        actions.push_back(cache->getAction(i));
+        const OdUInt32 t = actions.back()->getType();
+        polygons += t == 9 || t == 10;
+        texts += t == 37;
+        pushes += t == 13;
+        pops += t == 14;
+      }
+      EXPECT_EQ(polygons, 11);
+      EXPECT_EQ(texts, 22);
+      EXPECT_EQ(pushes, 121);
+      EXPECT_EQ(pops, 121);
+      // The cache becomes a cell of 11 shapes and 22 texts.
+      OdDgConvertDgnCacheToDgElementsTool tool;
+      tool.setSourceElement(e, cache->getHeaderWord(), actions, OdDgElementId());
+      OdSmartPtr<OdDgCellHeader3d> cell = tool.createCell();
+      ASSERT_FALSE(cell.isNull());
+      int shapes = 0, cellTexts = 0;
+      std::function<void(const OdDgElement&)> count = [&](const OdDgElement& c) {
+        const OdDgCellHeaderElement* h = dynamic_cast<const OdDgCellHeaderElement*>(&c);
+        if (!h)
+          return;
+        for (const OdDgElementPtr& m : h->members(false))
+        {
+          shapes += m->getElementType() == 6;
+          cellTexts += m->getElementType() == 17;
+          count(*m);
+        }
+      };
+      count(*cell);
+      EXPECT_EQ(shapes, 11);
+      EXPECT_EQ(cellTexts, 22);
+      // Recorded from that cell, the cache converts to the same again. The
+      // cell joins the drawing beside its source, and a move in place gives
+      // it and its members the ranges they draw (a range never computed
+      // shows nothing).
+      ASSERT_FALSE(db->addElement(cell.get(), 0, e->ownerId()).isNull());
+      ASSERT_EQ(cell->transformBy(OdGeMatrix3d()), eOk);
+      OdDgCreateGraphicsCacheTool recorder;
+      OdSmartPtr<OdDgXAttribute> again =
+        recorder.createGraphicsCache(OdDgGraphicsElementPtr(cell.get()), 2, cache->getHeaderWord());
+      ASSERT_FALSE(again.isNull());
+      const OdDgGeometryCacheXAttributePtr recorded = OdDgGeometryCacheXAttribute::cast(again.get());
+      ASSERT_FALSE(recorded.isNull());
+      std::vector<OdDgGeometryCacheActionPtr> recordedActions;
+      for (OdUInt32 i = 0; i < recorded->getActionCount(); ++i)
+        recordedActions.push_back(recorded->getAction(i));
+      OdDgConvertDgnCacheToDgElementsTool back;
+      back.setSourceElement(e, recorded->getHeaderWord(), recordedActions, OdDgElementId());
+      OdSmartPtr<OdDgCellHeader3d> cellAgain = back.createCell();
+      ASSERT_FALSE(cellAgain.isNull());
+      shapes = cellTexts = 0;
+      count(*cellAgain);
+      EXPECT_EQ(shapes, 11);
+      EXPECT_EQ(cellTexts, 22);
+    }
+  });
+  EXPECT_GT(caches, 0);
 }
