@@ -810,6 +810,97 @@ TEST_F(CacheDirectConversion, AGroupedHoleCellIsARegionWithHoles)
   EXPECT_EQ(holes, 2);
 }
 
+TEST_F(CacheDirectConversion, AFilledHatchedComplexShapeBoundsItsHatchByTheBracketAndOutlinesItsMembers)
+{
+  OdSmartPtr<OdDgComplexShape> chain = add(make<OdDgComplexShape>());
+  chain->add(add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0))).get());
+  chain->add(add(line(OdGePoint3d(4, 0, 0), OdGePoint3d(0, 4, 0))).get());
+  chain->add(add(line(OdGePoint3d(0, 4, 0), OdGePoint3d(0, 0, 0))).get());
+  chain->setColorIndex(2);
+  ASSERT_EQ(chain->setFillColor(6), eOk);
+  OdDgHatchPatternEntry entry;
+  entry.type = OdDgHatchPatternEntry::kLinear;
+  OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+  pattern->setSpacing(0, 1.0);
+  pattern->setAngle(0, 0.0);
+  entry.pattern = pattern.get();
+  ASSERT_TRUE(chain->setClosedElementLinkage(&entry));
+  Recorder r;
+  r.initTraitsFromElement(OdDgGraphicsElementPtr(chain.get()));
+  const std::size_t before = r.recordedActions().size();
+  ASSERT_TRUE(r.convertElement(OdDgElementPtr(chain.get())));
+  const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r, before);
+  ASSERT_EQ(typesOf(actions), (std::vector<OdUInt32>{28, 21, 1, 1, 1, 22, 28, 49, 1, 1, 1}));
+  const auto& hatch = as<OdDgHatchPatternGeometryCacheAction>(actions[7]);
+  ASSERT_EQ(hatch.getNestedActionCount(), 5u);
+  EXPECT_EQ(hatch.getNestedAction(0)->getType(), 21u);
+  EXPECT_EQ(hatch.getNestedAction(4)->getType(), 22u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(actions[8 + i]->getData(), actions[2 + i]->getData());
+}
+
+TEST_F(CacheDirectConversion, ARegionCellFillsFromItselfOrItsFirstMember)
+{
+  struct Case
+  {
+    const char* name;
+    OdUInt32 cellFill;   // 0 none, 1 colour, 2 gradient
+    OdUInt32 memberFill;
+    std::vector<OdUInt32> expected;
+  };
+  const std::vector<OdUInt32> region = {21, 9, 23, 9, 22};
+  auto around = [&](std::vector<OdUInt32> head, std::vector<OdUInt32> tail) {
+    head.insert(head.end(), region.begin(), region.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const std::vector<Case> cases = {
+    {"no fill", 0, 0, region},
+    {"cell colour", 1, 0, around({28}, {28})},
+    {"member gradient", 0, 2, around({40, 28}, {40, 28})},
+    {"cell gradient", 2, 1, around({40, 28}, {40, 28})},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgCellHeader2d> cell = add(make<OdDgCellHeader2d>());
+    OdSmartPtr<OdDgShape2d> outer = make<OdDgShape2d>();
+    for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(8, 0), OdGePoint2d(8, 8), OdGePoint2d(0, 8), OdGePoint2d(0, 0)})
+      outer->addVertex(p);
+    OdSmartPtr<OdDgShape2d> hole = make<OdDgShape2d>();
+    for (const OdGePoint2d& p : {OdGePoint2d(2, 2), OdGePoint2d(4, 2), OdGePoint2d(4, 4), OdGePoint2d(2, 4), OdGePoint2d(2, 2)})
+      hole->addVertex(p);
+    hole->setHoleFlag(true);
+    if (c.memberFill == 1)
+      ASSERT_EQ(outer->setFillColor(4), eOk);
+    if (c.memberFill == 2)
+      ASSERT_TRUE(outer->setGradientFill(OdDgGradientFill(), true));
+    cell->add(outer.get());
+    cell->add(hole.get());
+    if (c.cellFill == 1)
+      ASSERT_EQ(cell->setFillColor(4), eOk);
+    if (c.cellFill == 2)
+      ASSERT_TRUE(cell->setGradientFill(OdDgGradientFill(), true));
+    Recorder r;
+    ASSERT_TRUE(r.convertElement(OdDgElementPtr(cell.get())));
+    const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r);
+    // A plain fill in another colour than the element's is outlined by
+    // the region's members, hole marks included.
+    std::vector<OdUInt32> expected = c.expected;
+    if (c.cellFill == 1)
+    {
+      // Colour 0, fill colour 4.
+      EXPECT_NE(r.recordedFillColor(), r.recordedColor());
+      expected.insert(expected.end(), {9, 23, 9});
+    }
+    ASSERT_EQ(typesOf(actions), expected);
+    // 2D members come as 3D polygons at z 0.
+    for (const OdDgGeometryCacheActionPtr& a : actions)
+      if (a->getType() == 9)
+        EXPECT_EQ(as<OdDgPolygon3dGeometryCacheAction>(a).getVertexAt(0).z, 0.0);
+  }
+}
+
 TEST_F(CacheDirectConversion, ACellThatBoundsNoAreaDrawsItself)
 {
   OdSmartPtr<OdDgCellHeader3d> cell = add(make<OdDgCellHeader3d>());
