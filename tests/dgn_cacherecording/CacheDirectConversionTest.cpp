@@ -382,6 +382,40 @@ TEST_F(CacheDirectConversion, TwoDimensionalKindsCarryTheirPriorityAndComeBackFl
   EXPECT_NEAR(arcBack->getSweepAngle(), 2.0, 1e-9);
 }
 
+TEST_F(CacheDirectConversion, TwoDimensionalLinesAndEllipsesKeepTheirPlanarForm)
+{
+  OdSmartPtr<OdDgLine2d> l = make<OdDgLine2d>();
+  l->setStartPoint(OdGePoint2d(1, 1));
+  l->setEndPoint(OdGePoint2d(4, 5));
+  add(l);
+  OdSmartPtr<OdDgEllipse2d> el = make<OdDgEllipse2d>();
+  el->setOrigin(OdGePoint2d(3, 4));
+  el->setPrimaryAxis(6);
+  el->setSecondaryAxis(2);
+  el->setRotationAngle(0.3);
+  add(el);
+  Recorder r;
+  ASSERT_TRUE(r.convertElement(OdDgElementPtr(l.get())));
+  ASSERT_TRUE(r.convertElement(OdDgElementPtr(el.get())));
+  const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r);
+  ASSERT_EQ(typesOf(actions), (std::vector<OdUInt32>{2, 8}));
+  const auto& line2d = as<OdDgPolyline2dGeometryCacheAction>(actions[0]);
+  ASSERT_EQ(line2d.getVertexCount(), 2u);
+  EXPECT_EQ(line2d.getVertexAt(1), OdGePoint2d(4, 5));
+  EXPECT_DOUBLE_EQ(line2d.getDepth(), static_cast<double>(l->displayHeader().getPriority()));
+  const auto& ellipse2d = as<OdDgEllipse2dGeometryCacheAction>(actions[1]);
+  EXPECT_EQ(ellipse2d.getCenter(), OdGePoint2d(3, 4));
+  EXPECT_DOUBLE_EQ(ellipse2d.getPrimaryRadius(), 6.0);
+  EXPECT_DOUBLE_EQ(ellipse2d.getSecondaryRadius(), 2.0);
+  EXPECT_DOUBLE_EQ(ellipse2d.getRotationAngle(), 0.3);
+  const std::vector<OdDgElementPtr> back = backToElements(OdDgElementPtr(el.get()), r.recordedActions());
+  ASSERT_EQ(back.size(), 2u);
+  const OdDgEllipse3d* ellipseBack = dynamic_cast<const OdDgEllipse3d*>(back[1].get());
+  ASSERT_NE(ellipseBack, nullptr);
+  EXPECT_TRUE(ellipseBack->getOrigin().isEqualTo(OdGePoint3d(3, 4, 0)));
+  EXPECT_NEAR(ellipseBack->getPrimaryAxis(), 6.0, 1e-9);
+}
+
 TEST_F(CacheDirectConversion, TheArcFrameIsTheTransposedRotationOfItsQuaternion)
 {
   // A quarter turn about z: the primary direction becomes the y axis.
