@@ -5,7 +5,7 @@
 // its child count, the number of elements per profile less one and then
 // the kind byte (surfaces: 8 of revolution, solids: 1 of revolution, 0
 // projection for both). A surface or solid among the components is an
-// element of its own, not part of a profile.
+// element of its own, not one of a profile's elements.
 #pragma once
 
 #include <vector>
