@@ -794,6 +794,29 @@ TEST_F(CacheDirectConversion, AFailingMemberRollsBackActionsAndRecordedTraits)
   EXPECT_FALSE(r.isNestedRecording());
 }
 
+TEST_F(CacheDirectConversion, AMemberOfTheWrongClassEndsTheDrawingWithNothingLeftBehind)
+{
+  OdSmartPtr<OdDgComplexString> chain = add(make<OdDgComplexString>());
+  chain->add(add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(5, 0, 0))).get());
+  // A line record held by a class that is no line.
+  OdSmartPtr<OdDgSurface> notALine = make<OdDgSurface>();
+  loadRecord(*notALine, 3, {});
+  chain->add(add(notALine).get());
+  Recorder r;
+  OdResult code = eOk;
+  try
+  {
+    r.convertElement(OdDgElementPtr(chain.get()));
+  }
+  catch (const OdError& e)
+  {
+    code = e.code();
+  }
+  EXPECT_EQ(code, eNotThatKindOfClass);
+  EXPECT_TRUE(r.recordedActions().empty());
+  EXPECT_FALSE(r.isNestedRecording());
+}
+
 TEST_F(CacheDirectConversion, AComplexShapeInsideACellJoinsTheCellsBracket)
 {
   OdSmartPtr<OdDgCellHeader3d> cell = add(make<OdDgCellHeader3d>());
