@@ -219,6 +219,36 @@ public:
   // Removes the actions appended after the first `count`, last first.
   void rollBackTo(std::size_t count);
 
+  // ---- direct conversion: what a roll-back restores and shared steps
+  // The recorded traits and the open level section: a conversion that is
+  // rolled back takes the traits its removed actions announced with it.
+  struct RecordedTraitsState
+  {
+    OdDgElementId levelId;
+    OdInt32 lineWeight = 0;
+    OdDgElementId lineStyleId;
+    bool lineStyleByLevel = true;
+    OdCmEntityColor color;
+    OdCmEntityColor fillColor;
+    OdDgElementId materialId;
+    OdUInt32 transparency = 0;
+    OdDgLineStyleModifierValues lineStyleModifiers;
+    double lineStyleScale = 1.0;
+    bool extraDataSectionOpen = false;
+  };
+  RecordedTraitsState saveRecordedTraits() const;
+  void restoreRecordedTraits(const RecordedTraitsState& state);
+  // The closed-element treatment around the geometry `geometry` appends:
+  // gradient and fill (when `closed`), the hatch pattern bounded by copies
+  // of the geometry, and the outline `outline` appends for the geometry's
+  // range when the fill colour differs; nested, the geometry alone.
+  template <class Geometry, class Outline>
+  void recordClosedElement(const OdDgGraphicsElement& element, bool closed, Geometry geometry, Outline outline);
+  // A traits action whose fill flag switches filling on or off.
+  void appendFillFlag(bool on);
+  // Level, colour, weight, line style and class of `from` onto `to`.
+  static void copyCurveProperties(const OdDgGraphicsElement& from, OdDgGraphicsElement& to);
+
   // ---- the recorded traits
   OdDgElementId recordedLevel() const { return m_levelId; }
   OdInt32 recordedLineWeight() const { return m_lineWeight; }
