@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -12,7 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "LinetyperNodeFixture.h"
+#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
 #include "OdGeCompositeCurve3d.h"
@@ -791,4 +799,131 @@ TEST(LineStylePattern, TheKitHandsOverOnlyLinesWithSomethingToLay)
   w.withModifiers(m);
   EXPECT_FALSE(w.applier->linetype().isContinuous());
   EXPECT_FALSE(w.applier->linetype().dashes.empty());
+}
+
+namespace
+{
+class ComponentTraits : public OdGiDummySubEntityTraits, public OdGiDgLinetypeTraits
+{
+};
+} // namespace
+
+TEST(LineStylePatternFiles, CentredSegmentStylesMirrorOnEveryLineAndRestartAtEveryVertex)
+{
+  // problem_dims.dgn's dashed styles: one centred component in segment mode
+  // each. Walked along their lines the dashes mirror about each midpoint;
+  // along line strings and shapes they mirror about the middle of every
+  // segment, the pattern starting anew at each vertex.
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/problem_dims.dgn";
+  if (!std::ifstream(path))
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.c_str()));
+  OdDgLineStyleTablePtr table = db->getLineStyleTable();
+  ASSERT_FALSE(table.isNull());
+  int linesOfSixteen = 0, allSegments = 0, allMirrored = 0, allPaths = 0;
+  for (OdInt32 entry : {-2, -3, -5, -12, -13, -14, -15, -16, -19})
+  {
+    SCOPED_TRACE(entry);
+    const OdDgElementId styleId = table->getAtByEntryId(OdUInt32(entry));
+    ASSERT_FALSE(styleId.isNull());
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(styleId.openObject().get());
+    ASSERT_FALSE(style.isNull());
+    ComponentTraits traits;
+    style->setAttributes(static_cast<OdGiSubEntityTraits*>(&traits));
+    ASSERT_EQ(traits.components().size(), 1u);
+    const Component& c = traits.components()[0];
+    EXPECT_NE(c.flags & Component::kOption5, 0u);
+    EXPECT_NE(c.flags & Component::kOption4, 0u);
+    if (entry == -16)
+      EXPECT_EQ(c.strokes.size(), 2u);
+    // The strokes after the first read the same both ways (a dash and a
+    // gap do): the whole layout then mirrors.
+    ASSERT_FALSE(c.strokes.empty());
+    ASSERT_NE(c.strokes.front().flags & Stroke::kDash, 0u);
+    bool palindrome = true;
+    for (std::size_t k = 1; k < c.strokes.size(); ++k)
+    {
+      const Stroke& x = c.strokes[k];
+      const Stroke& y = c.strokes[c.strokes.size() - k];
+      palindrome = palindrome && x.length == y.length && (x.flags & Stroke::kDash) == (y.flags & Stroke::kDash);
+    }
+    if (entry == -16)
+      EXPECT_TRUE(palindrome);
+
+    int lines = 0, paths = 0, segments = 0, mirrored = 0, dashes = 0;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || !e->header().isGraphic() || !e->header().hasDisplayBlock() ||
+          e->getLineStyleEntryId() != entry)
+        return;
+      dgntest::RecordingDraw own;
+      try
+      {
+        e->worldDraw(&own);
+      }
+      catch (const OdError&)
+      {
+        return;
+      }
+      for (const dgntest::DrawnPrimitive& p : own.drawn())
+      {
+        if ((p.kind != "polyline" && p.kind != "polygon") || p.points.size() < 2)
+          continue;
+        std::vector<OdGePoint3d> points = p.points;
+        if (p.kind == "polygon")
+          points.push_back(points.front());
+        (points.size() == 2 ? lines : paths)++;
+        Walk w({c});
+        ASSERT_TRUE(w.line(points));
+        dashes += int(w.strokes().size());
+        // The dashes of each segment mirror about its middle, its first and
+        // last dash equal.
+        for (std::size_t i = 1; i < points.size(); ++i)
+        {
+          const OdGePoint3d a = points[i - 1], b = points[i];
+          const double length = a.distanceTo(b);
+          if (length <= 1e-9)
+            continue;
+          const OdGeVector3d along = (b - a) / length;
+          const double tol = 1e-6 * std::max(1.0, length);
+          std::vector<std::pair<double, double>> spans;
+          for (const Call& call : w.strokes())
+          {
+            const double u0 = (call.from - a).dotProduct(along), u1 = (call.to - a).dotProduct(along);
+            const double off0 = ((call.from - a) - along * u0).length(), off1 = ((call.to - a) - along * u1).length();
+            if (off0 < tol && off1 < tol && u0 > -tol && u1 < length + tol && u1 > u0)
+              spans.emplace_back(u0, u1);
+          }
+          ++segments;
+          ASSERT_FALSE(spans.empty());
+          // Every segment starts and ends with the centred first stroke.
+          bool ok = std::fabs(spans.front().first) < tol && std::fabs(spans.back().second - length) < tol &&
+                    std::fabs((spans.front().second - spans.front().first) -
+                              (spans.back().second - spans.back().first)) < tol;
+          for (std::size_t k = 0; palindrome && k < spans.size(); ++k)
+          {
+            const auto& x = spans[k];
+            const auto& y = spans[spans.size() - 1 - k];
+            ok = ok && std::fabs(x.first + y.second - length) < tol && std::fabs(x.second + y.first - length) < tol;
+          }
+          EXPECT_TRUE(ok) << "element " << e->elementId().getHandle() << " segment " << i;
+          mirrored += ok;
+        }
+      }
+    });
+    std::printf("style %d: %d lines, %d line strings and shapes, %d dashes, %d segments %s of %d\n", entry, lines,
+                paths, dashes, mirrored, palindrome ? "mirrored" : "centred", segments);
+    EXPECT_EQ(mirrored, segments);
+    if (entry == -16)
+      linesOfSixteen = lines;
+    allSegments += segments;
+    allMirrored += mirrored;
+    allPaths += paths;
+  }
+  EXPECT_EQ(linesOfSixteen, 100);
+  EXPECT_GT(allPaths, 0);
+  EXPECT_EQ(allMirrored, allSegments);
 }
