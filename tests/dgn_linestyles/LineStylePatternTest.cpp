@@ -927,3 +927,51 @@ TEST(LineStylePatternFiles, CentredSegmentStylesMirrorOnEveryLineAndRestartAtEve
   EXPECT_GT(allPaths, 0);
   EXPECT_EQ(allMirrored, allSegments);
 }
+
+TEST(LineStylePattern, CompositeAndArcPathsTakeOffsetsAndVertexSymbols)
+{
+  // A composite path: a vertex symbol where its second curve starts, the
+  // dashes at the offset of its offset pieces.
+  OdGeCurve3dPtrArray legs;
+  legs.push_back(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)));
+  legs.push_back(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)));
+  const OdGeCompositeCurve3d composite(legs);
+  {
+    Stroke s = dash(1);
+    s.symbol = symbolId();
+    s.symbolFlags = 0x4;
+    Walk w({component({s, gap(1)})});
+    EXPECT_TRUE(w.applier->apply(composite, w.taker));
+    const auto symbols = w.taker.of("symbol");
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_TRUE(composite.evalPoint(symbols[0].start).isEqualTo(OdGePoint3d(10, 0, 0)));
+  }
+  {
+    Component c = component({dash(3), gap(1)});
+    c.offset = 1.0;
+    Walk w({c});
+    EXPECT_TRUE(w.applier->apply(composite, w.taker));
+    const auto s = w.strokes();
+    ASSERT_FALSE(s.empty());
+    EXPECT_TRUE(s[0].from.isEqualTo(OdGePoint3d(0, 1, 0), OdGeTol(1e-6)));
+    for (const Call& call : s)
+      for (const OdGePoint3d& p : {call.from, call.to})
+        EXPECT_TRUE(std::fabs(p.y - 1.0) < 1e-6 || std::fabs(p.x - 9.0) < 1e-6) << p.x << "," << p.y;
+  }
+  // An arc runs counter-clockwise: a positive offset moves its dashes in.
+  {
+    Component c = component({dash(1), gap(1)});
+    c.offset = 1.0;
+    Walk w({c});
+    const OdGeCircArc3d arc(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 5.0, 0.0, OdPI);
+    EXPECT_TRUE(w.applier->apply(arc, w.taker));
+    const auto s = w.strokes();
+    // Half a circle of radius 4: 4 pi long, a dash every 2.
+    EXPECT_EQ(s.size(), 7u);
+    for (const Call& call : s)
+    {
+      EXPECT_NEAR(call.from.distanceTo(OdGePoint3d()), 4.0, 1e-6);
+      EXPECT_NEAR(call.to.distanceTo(OdGePoint3d()), 4.0, 1e-6);
+    }
+  }
+}
