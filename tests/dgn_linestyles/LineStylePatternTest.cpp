@@ -931,7 +931,7 @@ TEST(LineStylePatternFiles, CentredSegmentStylesMirrorOnEveryLineAndRestartAtEve
 TEST(LineStylePattern, CompositeAndArcPathsTakeOffsetsAndVertexSymbols)
 {
   // A composite path: a vertex symbol where its second curve starts, the
-  // dashes at the offset of its offset pieces.
+  // dashes on its curves moved sideways.
   OdGeCurve3dPtrArray legs;
   legs.push_back(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)));
   legs.push_back(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)));
