@@ -1,7 +1,6 @@
 // What a line style record reports to drawing: the attribute bits for each
-// kind of traits it is handed, the components or simple dashes those
-// traits receive, and the plain line type a DGN drawing context makes of
-// them for the kit's line typer.
+// kind of traits it is handed and the components or simple dashes those
+// traits receive; a DGN drawing context makes no plain line type of them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -75,14 +74,6 @@ protected:
     // every record; only what the style adds is compared.
     return style.setAttributes(traits) & ~OdUInt32(0xFFFF);
   }
-
-  static std::vector<double> lengths(const OdGiLinetype& lt)
-  {
-    std::vector<double> out;
-    for (const OdGiLinetypeDash& d : lt.dashes)
-      out.push_back(d.length);
-    return out;
-  }
 };
 } // namespace
 
@@ -144,78 +135,37 @@ TEST_F(LineStyleDrawing, PlainTraitsTakeTheSimpleDashesOfBuiltInCodesOnly)
   EXPECT_EQ(flagsWith(*custom, &other), kLinetype | kDrawing);
 }
 
-TEST_F(LineStyleDrawing, ComponentsBecomeAPlainLinetype)
+TEST_F(LineStyleDrawing, TheDrawingContextLeavesLineStylesToTheNode)
 {
-  struct Case
-  {
-    const char* what;
-    std::vector<OdGiDgLinetypeComponent> components;
-    bool drawn;
-    std::vector<double> dashes;
-  };
-  auto stroke = [](OdUInt32 flags, double length) {
-    OdGiDgLinetypeStroke s;
-    s.flags = flags;
-    s.length = length;
-    return s;
-  };
-  auto component = [](double offset, std::vector<OdGiDgLinetypeStroke> strokes) {
-    OdGiDgLinetypeComponent c;
-    c.offset = offset;
-    c.strokes = std::move(strokes);
-    return c;
-  };
-  const Case cases[] = {
-      {"dash, gap, dot", {component(0, {stroke(1, 2), stroke(0, 1), stroke(1, 0), stroke(0, 1)})}, true,
-       {2, -1, 0, -1}},
-      {"line point strokes and empty end strokes", {component(0, {stroke(0x80, 2), stroke(0, 1), stroke(0, 0)})},
-       true, {2, -1}},
-      {"continuous", {component(0, {stroke(1, 5)})}, false, {}},
-      {"no components", {}, false, {}},
-      {"offset runs give way to the centre run",
-       {component(1, {stroke(1, 4), stroke(0, 4)}), component(0, {stroke(1, 2), stroke(0, 2)})}, true, {2, -2}},
-      {"an offset run when no centre run has gaps",
-       {component(0, {stroke(1, 3)}), component(-1, {stroke(1, 4), stroke(0, 1)})}, true, {4, -1}},
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.what);
-    OdGiLinetype lt;
-    lt.dashes.resize(3);     // whatever was there goes
-    EXPECT_EQ(odDgLinetypeFromComponents(c.components, lt), c.drawn);
-    EXPECT_EQ(lengths(lt), c.dashes);
-  }
-}
-
-TEST_F(LineStyleDrawing, DrawingContextHandsTheKitTheStylesLinetype)
-{
+  // A DGN line style is drawn by the line-style node from the components
+  // its record hands over; the drawing context makes no plain line type of
+  // it for the kit's line typer.
   const OdDgLineStyleTableRecordPtr dashed = addStyle("Dashed file", addLineCode({{2.0, true}, {1.0, false}}));
   OdSmartPtr<Context> ctx(new OdRxObjectImpl<Context>(), kOdRxAttach);
   ctx->setDatabase(db.get());
   auto stub = [](const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); };
-
-  const OdGiLinetype* lt = ctx->lineType(stub(dashed->elementId()));
-  ASSERT_NE(lt, nullptr);
-  EXPECT_EQ(lengths(*lt), (std::vector<double>{2.0, -1.0}));
-  EXPECT_EQ(ctx->lineType(stub(dashed->elementId())), lt);    // made once
-
-  const OdGiLinetype* code2 = ctx->lineType(stub(styles->standardStyleId(2)));
-  ASSERT_NE(code2, nullptr);
-  EXPECT_EQ(code2->dashes.size(), standard(2)->simpleDashes().size());
-
-  // Continuous styles and elements that are no line style draw solid.
-  EXPECT_EQ(ctx->lineType(stub(styles->standardStyleId(0))), nullptr);
-  EXPECT_EQ(ctx->lineType(stub(styles->standardStyleId(8))), nullptr);
-  EXPECT_EQ(ctx->lineType(stub(definitions->elementId())), nullptr);
+  EXPECT_EQ(ctx->lineType(stub(dashed->elementId())), nullptr);
+  EXPECT_EQ(ctx->lineType(stub(styles->standardStyleId(2))), nullptr);
   EXPECT_EQ(ctx->lineType(nullptr), nullptr);
 
-  // A changed style is seen once the cache is cleared.
+  DgTraits traits;
+  dashed->setAttributes(static_cast<OdGiSubEntityTraits*>(&traits));
+  ASSERT_EQ(traits.components().size(), 1u);
+  std::vector<double> strokes;
+  for (const OdGiDgLinetypeStroke& s : traits.components()[0].strokes)
+    strokes.push_back((s.flags & OdGiDgLinetypeStroke::kDash) ? s.length : -s.length);
+  EXPECT_EQ(strokes, (std::vector<double>{2.0, -1.0}));
+
+  // A changed style hands over its new strokes.
   dashed->setDefinitionId(addLineCode({{5.0, true}, {0.5, false}, {1.0, true}, {0.5, false}}));
   dashed->invalidateCache();
-  ctx->clearLineStyleCache();
-  lt = ctx->lineType(stub(dashed->elementId()));
-  ASSERT_NE(lt, nullptr);
-  EXPECT_EQ(lengths(*lt), (std::vector<double>{5.0, -0.5, 1.0, -0.5}));
+  DgTraits changed;
+  dashed->setAttributes(static_cast<OdGiSubEntityTraits*>(&changed));
+  ASSERT_EQ(changed.components().size(), 1u);
+  strokes.clear();
+  for (const OdGiDgLinetypeStroke& s : changed.components()[0].strokes)
+    strokes.push_back((s.flags & OdGiDgLinetypeStroke::kDash) ? s.length : -s.length);
+  EXPECT_EQ(strokes, (std::vector<double>{5.0, -0.5, 1.0, -0.5}));
 }
 
 TEST_F(LineStyleDrawing, RecordsAreFoundByNameAndByEntryNumber)

@@ -222,7 +222,7 @@ TEST(LineStyleFileDashesFiles, EveryNamedStyleResolvesAndFileDefinitionsDraw)
     GTEST_SKIP() << "no DGN V8 test data";
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int named = 0, unresolved = 0, fileDefined = 0, built = 0, linetyped = 0;
+  int named = 0, unresolved = 0, fileDefined = 0, built = 0, patterned = 0;
   struct Context : OdGiContextForDgDatabase
   {
   };
@@ -281,26 +281,27 @@ TEST(LineStyleFileDashesFiles, EveryNamedStyleResolvesAndFileDefinitionsDraw)
         for (const OdDgLineStyleSimpleDash& d : style->simpleDashes())
           pattern += d.length < 0 ? -d.length : d.length;
         EXPECT_GT(pattern, 0.0) << entryId;
-        // The drawing context gives the kit a line type of those components
-        // whenever one of them has a gap.
-        if (const OdGiLinetype* lt = ctx->lineType(reinterpret_cast<OdDbStub*>(id.stub())))
-        {
-          ++linetyped;
-          EXPECT_FALSE(lt->isContinuous()) << entryId;
-          EXPECT_GT(lt->patternLength(), 0.0) << entryId;
-        }
+        // The line-style node lays those components; the drawing context
+        // hands the kit no plain line type of them.
+        EXPECT_EQ(ctx->lineType(reinterpret_cast<OdDbStub*>(id.stub())), nullptr) << entryId;
+        bool gap = false;
+        for (const OdGiDgLinetypeComponent& c : traits.components())
+          for (const OdGiDgLinetypeStroke& s : c.strokes)
+            gap = gap || ((s.flags & OdGiDgLinetypeStroke::kDash) == 0 && s.length > 0.0);
+        if (gap)
+          ++patterned;
       }
       else
         std::printf("%s: style %u (definition kind %d) builds no dashes\n", path.c_str(), entryId,
                     def->getResourceKind());
     }
   }
-  std::printf("styles named %d (unresolved %d), defined in the file %d, drawn with dashes %d, as line types %d\n",
-              named, unresolved, fileDefined, built, linetyped);
+  std::printf("styles named %d (unresolved %d), defined in the file %d, drawn with dashes %d, with gaps %d\n",
+              named, unresolved, fileDefined, built, patterned);
   EXPECT_GT(named, 0);
   if (fileDefined > 0)
   {
     EXPECT_GT(built, 0);
-    EXPECT_GT(linetyped, 0);
+    EXPECT_GT(patterned, 0);
   }
 }

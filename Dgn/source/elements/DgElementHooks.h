@@ -21,7 +21,6 @@ struct OdDgTextLinkageValues;
 class OdGiAuxDataForDgDatabase;
 class OdGiContextForDgDatabase;
 class OdGiDgLinetypeModifiers;
-class OdGiLinetype;
 class OdGiWorldDraw;
 
 // The handler of the geometry cache X-attributes (0x5718/0), whose
@@ -152,7 +151,6 @@ struct OdDgElementHooks
   bool (*contextResolveLineWeight)(const OdGiContextForDgDatabase& context, OdInt32 weight, OdInt32& out,
                                    const OdDgElement* level, const OdGiAuxDataForDgDatabase* auxData,
                                    bool weightDisplay, bool levelSymbology) = nullptr;
-  bool (*lineStyleLinetype)(const OdDgElement& element, OdGiLinetype& out) = nullptr;
   // The line-style scale reactors of the context's view's model and of its
   // database (symbology/DgLineStyleScaleReactors.h): found or attached, and
   // detached (`destroying`: the context goes, and a view without a model

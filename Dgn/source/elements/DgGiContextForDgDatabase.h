@@ -183,13 +183,6 @@ public:
                                  const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
                                  bool levelSymbology) const;
 
-  // The plain line type of the line style record an element draws with
-  // (linestyles/DgLineStyleDrawing.cpp): made once per record and kept;
-  // null for a style that draws continuous and for what is no line style.
-  const OdGiLinetype* lineType(OdDbStub* lineTypeId) const override;
-  // Forgets the line types made so far (after line styles were changed).
-  void clearLineStyleCache();
-
 protected:
   OdGiContextForDgDatabase() = default;
 
@@ -218,12 +211,9 @@ private:
     OdDgDatabase* m_attachedTo = nullptr;
   };
 
-  struct LineStyleCache;
-  std::shared_ptr<LineStyleCache> lineStyleCache() const;
   void detachLineStyleScaleReactors(bool destroying);
 
   DatabaseHolder m_holder;
-  mutable std::shared_ptr<LineStyleCache> m_lineStyles;
   OdUInt32 m_cacheSwitch = 0;
   bool m_useGsModel = true;
   double m_scaleFactor = 1.0;

@@ -124,11 +124,3 @@ private:
   double m_patternLength = 0.0;
   double m_scale = 1.0;
 };
-
-class OdGiLinetype;
-// The plain line type of one run of components: the strokes of the first
-// component at no offset that has a gap (else the first that has one),
-// dashes as drawn lengths (a dash of length 0 is a dot) and gaps as
-// negative ones; gaps of no length are left out. Symbols are not carried.
-// False, with `linetype` emptied, when no component has a gap.
-bool odDgLinetypeFromComponents(const std::vector<OdGiDgLinetypeComponent>& components, OdGiLinetype& linetype);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "linestyles/DgLinetypeCache.h"
+#include "OdGeInterval.h"
 #include "OdGiConveyorNodes.h"
 #include "OdGiDgLinetyper.h"
 
@@ -73,8 +74,14 @@ public:
     kTraitsNotify = 0x80        // copied from the draw context
   };
 
-  // The node hands the components over itself.
+  // The node hands the components over itself: a line type given the kit's
+  // way changes nothing.
   void setLinetype(const OdGiLinetype&, double) override {}
+
+  // The kit's view of the style, which decides whether the kit's line
+  // typer hands a line to the applier at all: a single dot while there is
+  // anything to lay, else nothing (the line is drawn as it is).
+  const OdGiLinetype& linetype() const override;
 
   // The line style in use (its holder stays the node's) and its scale.
   void setComponents(const OdGiDgLinetypeCacheEntry* pHolder, double scale);
@@ -97,30 +104,79 @@ public:
   bool hasFlag(OdUInt16 flag) const { return (m_flags & flag) != 0; }
   void setFlag(OdUInt16 flag, bool on) { m_flags = on ? OdUInt16(m_flags | flag) : OdUInt16(m_flags & ~flag); }
 
-  // One run of a line: the element's modifiers taken up, then the
-  // components laid along it.
+  // One run of a line, walked as a 3D polyline through its points.
   bool apply(OdInt32 numPoints, const OdGePoint3d* points, SegTaker& taker) override;
-  // A bounded curve, made the node's current curve while it is walked.
+  // A bounded curve: the element's modifiers taken up, then every
+  // component laid along it; false when drawing was abandoned or a
+  // component could not be laid (the later ones are not drawn then).
+  // OdError(eDegenerateGeometry) for a curve not bounded on both sides.
   bool apply(const OdGeCurve3d& curve, SegTaker& taker) override;
 
   // Takes up the element's modifiers: from the draw context's traits, or
   // the traits context without a draw context.
   void decodeModifiers();
-  // Lays the current components along a run. Every component is laid
-  // here as the dash list of the style (its first component with a gap,
-  // odDgLinetypeFromComponents), so that what was drawn dashed before is
-  // drawn the same; the stroke pattern of each component takes its place.
-  bool strokeComponents(OdInt32 numPoints, const OdGePoint3d* points, SegTaker& taker);
+
+  // The parameter past `startParam` at which `curve` is `length` away from
+  // its point there in a straight line (the end of a ray stroke); a start
+  // below the curve's interval starts on the curve's tangent extended.
+  double rayStrokeEnd(const OdGeCurve3d& curve, double startParam, double length) const;
+
+  // What the last component stroked left behind.
+  OdUInt32 shiftMode() const { return m_shiftMode; }
+  OdInt32 stretchableCount() const { return m_stretchableCount; }
+  double stretchFactor() const { return m_stretchFactor; }
+  OdUInt32 firstSymbolStroke() const { return m_firstSymbolStroke; }
+  double skipLength() const { return m_skipLength; }
+  OdInt32 repetitions() const { return m_repetitions; }
+  double patternLength() const { return m_patternLength; }
+
+  static constexpr OdUInt32 kNoStroke = 0xFFFFFFFFu;
+  // At most this many repetitions of a pattern on one curve; more than
+  // this many per curve length is too dense to show: a continuous stroke.
+  static constexpr OdInt32 kMaxRepetitions = 50000;
+  static constexpr double kMaxDensity = 10000.0;
 
 private:
+  bool strokeComponent(const OdGiDgLinetypeComponent& component);
+  bool strokeSegments(const OdGiDgLinetypeComponent& component);
+  bool makeOffsetCurve(const OdGiDgLinetypeComponent& component, const OdGeCurve3d& curve,
+                       std::shared_ptr<OdGeCurve3d>& offset) const;
+  bool computeRepetitions(const OdGiDgLinetypeComponent& component, const OdGeCurve3d* pOffset);
+  bool plainRepetitions(double curveLength, double pattern);
+  bool limitedRepetitions(const OdGiDgLinetypeComponent& component, double curveLength, double pattern,
+                          double stretchable);
+  bool fractionRepetitions(const OdGiDgLinetypeComponent& component, double curveLength, double pattern,
+                           double stretchable);
+  bool walk(const OdGiDgLinetypeComponent& component, const OdGeCurve3d* pOffset);
+  void placeEndSymbols(const OdGiDgLinetypeComponent& component, const OdGeCurve3d* pOffset);
+  double componentScale(const OdGiDgLinetypeComponent& component) const;
+  double effectiveLength(const OdGiDgLinetypeStroke& stroke) const;
+  bool modifiersPresent() const;
+  double paramBefore(const OdGeCurve3d& curve, double param, double length) const;
+  double paramAfter(const OdGeCurve3d& curve, double param, double length) const;
+
   const OdGiDgLinetypeCacheEntry* m_pHolder = nullptr;
   DgSegTaker* m_pSegTaker = nullptr;
   OdGiConveyorContext* const* m_ppDrawContext = nullptr;
   OdGiSubEntityTraits const* const* m_ppTraitsContext = nullptr;
   OdGiDgLinetypeModifierState* m_pModifierState = nullptr;
+  OdUInt32 m_shiftMode = 0;
   OdUInt16 m_flags = kVertices;
+  OdInt32 m_stretchableCount = 0;
+  double m_stretchFactor = -1.0;
+  OdUInt32 m_firstSymbolStroke = kNoStroke;
+  double m_skipLength = 0.0;
   double m_leftHalfWidth = 0.0;
   double m_rightHalfWidth = 0.0;
+  // Per component: the interval walked, the scale its strokes take, how
+  // many times the pattern repeats and the length it repeats at.
+  OdGeInterval m_interval;
+  double m_strokeScale = 1.0;
+  double m_walkScale = 1.0;
+  OdInt32 m_repetitions = 0;
+  double m_patternLength = 0.0;
+  // Whether the style has more than plain continuous dashes to lay.
+  bool m_patterned = false;
 };
 
 class OdGiDgLinetyperImpl : public OdGiDgLinetyper, public OdGiDgLinetypeApplierImpl::DgSegTaker

@@ -492,25 +492,6 @@ OdUInt32 OdDgLineStyleTableRecord::subSetAttributes(OdGiSubEntityTraits* traits)
   return attributeFlags(base);
 }
 
-namespace
-{
-// Takes what a line style hands to drawing; everything else is kept and
-// dropped.
-class LinetypeCollector : public OdGiDummySubEntityTraits, public OdGiDgLinetypeTraits
-{
-};
-} // namespace
-
-bool odDgLineStyleLinetype(const OdDgLineStyleTableRecord& style, OdGiLinetype& linetype)
-{
-  linetype = OdGiLinetype();
-  LinetypeCollector collector;
-  const OdUInt32 flags = style.setAttributes(static_cast<OdGiSubEntityTraits*>(&collector));
-  if (flags & (OdDgLineStyleAttr::kByCell | OdDgLineStyleAttr::kByLevel | OdDgLineStyleAttr::kSolid))
-    return false;
-  return odDgLinetypeFromComponents(collector.components(), linetype);
-}
-
 // ---------------------------------------------------------------------------
 // Line-style definition records
 

@@ -135,13 +135,6 @@ private:
 };
 typedef OdSmartPtr<OdDgLineStyleTableRecord> OdDgLineStyleTableRecordPtr;
 
-class OdGiLinetype;
-// The plain line type a line style draws with: the dashes and gaps of its
-// first component at no offset that has a gap (else of the first that has
-// one). False, with `linetype` emptied, for a style that draws continuous
-// (solid, by level, by cell, no definition or no gap).
-bool odDgLineStyleLinetype(const OdDgLineStyleTableRecord& style, OdGiLinetype& linetype);
-
 // A line-style definition record (table kind 8): its name is its name
 // linkage, it has no entry id.
 class OdDgLineStyleDefTableRecord : public OdDgTableRecord

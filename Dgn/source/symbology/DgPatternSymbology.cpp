@@ -190,21 +190,8 @@ bool pushPlotStyleLineWeight(const OdDgElement&, OdGiContextForDgDatabase* conte
   return true;
 }
 
-namespace
-{
-// Line style records draw with the line type their components make.
-bool lineStyleLinetype(const OdDgElement& element, OdGiLinetype& out)
-{
-  const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(&element);
-  return style && odDgLineStyleLinetype(*style, out);
-}
-
-} // namespace
-
 void odDgRegisterSymbology()
 {
-  OdDgElementHooks& hooks = odDgElementHooks();
-  hooks.lineStyleLinetype = &lineStyleLinetype;
   odDgRegisterContextResolution();
   odDgRegisterLineStyleScaleReactors();
 }
