@@ -96,24 +96,66 @@ bool odGiCleanPlanarPolygon(OdInt32 numPoints, const OdGePoint3d* points, const 
   for (const auto& p : plane)
     path.emplace_back(ClipperLib::cInt(std::llround((p.first - centreU) * scale)),
                       ClipperLib::cInt(std::llround((p.second - centreV) * scale)));
-  ClipperLib::Paths simple;
+  ClipperLib::PolyTree tree;
   try
   {
-    ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
+    ClipperLib::Clipper clipper;
+    clipper.StrictlySimple(true);
+    clipper.AddPath(path, ClipperLib::ptSubject, true);
+    clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
   }
   catch (const ClipperLib::clipperException&)
   {
     // Coordinates out of the library's range: the outline stays as it is.
     return false;
   }
-  for (const ClipperLib::Path& loop : simple)
+  auto back = [&](const ClipperLib::IntPoint& q) {
+    return origin + u * (double(q.X) / scale + centreU) + v * (double(q.Y) / scale + centreV);
+  };
+  // Every outer loop with its holes: each hole joined in through a bridge
+  // from its vertex nearest to the loop there and back, so that one polygon
+  // holds the area with its holes open.
+  std::vector<const ClipperLib::PolyNode*> outers;
+  for (const ClipperLib::PolyNode* node : tree.Childs)
+    outers.push_back(node);
+  for (std::size_t o = 0; o < outers.size(); ++o)
   {
-    if (loop.size() < 3)
+    const ClipperLib::PolyNode* outer = outers[o];
+    ClipperLib::Path ring = outer->Contour;
+    for (const ClipperLib::PolyNode* hole : outer->Childs)
+    {
+      // Islands inside a hole are outer loops of their own.
+      for (const ClipperLib::PolyNode* island : hole->Childs)
+        outers.push_back(island);
+      const ClipperLib::Path& h = hole->Contour;
+      if (h.size() < 3 || ring.empty())
+        continue;
+      std::size_t bestRing = 0, bestHole = 0;
+      double best = HUGE_VAL;
+      for (std::size_t i = 0; i < ring.size(); ++i)
+        for (std::size_t j = 0; j < h.size(); ++j)
+        {
+          const double dx = double(ring[i].X - h[j].X), dy = double(ring[i].Y - h[j].Y);
+          const double d = dx * dx + dy * dy;
+          if (d < best)
+          {
+            best = d;
+            bestRing = i;
+            bestHole = j;
+          }
+        }
+      ClipperLib::Path joined(ring.begin(), ring.begin() + std::ptrdiff_t(bestRing) + 1);
+      for (std::size_t k = 0; k <= h.size(); ++k)
+        joined.push_back(h[(bestHole + k) % h.size()]);
+      joined.insert(joined.end(), ring.begin() + std::ptrdiff_t(bestRing), ring.end());
+      ring.swap(joined);
+    }
+    if (ring.size() < 3)
       continue;
     OdGePoint3dArray out;
-    out.reserve(unsigned(loop.size()));
-    for (const ClipperLib::IntPoint& q : loop)
-      out.append(origin + u * (double(q.X) / scale + centreU) + v * (double(q.Y) / scale + centreV));
+    out.reserve(unsigned(ring.size()));
+    for (const ClipperLib::IntPoint& q : ring)
+      out.append(back(q));
     loops.append(out);
   }
   return !loops.isEmpty();

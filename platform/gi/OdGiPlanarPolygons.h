@@ -22,8 +22,10 @@ void odGiCutPolygonByPlane(OdInt32 numPoints, const OdGePoint3d* points, const O
                            const OdGeVector3d& planeNormal, OdGePoint3dArray& out);
 
 // The area a self-intersecting outline encloses (non-zero winding), in the
-// plane of `normal` (the Z axis when it is zero), as simple loops: outer
-// loops run counter-clockwise about the normal, holes clockwise. Points are
+// plane of `normal` (the Z axis when it is zero), as simple loops running
+// counter-clockwise about the normal. A hole of the area is joined into the
+// loop around it by a bridge (there and back along one edge), so that each
+// loop fills exactly its part of the area. Points are
 // put back at the distance from the plane that the outline's first point
 // has. False, `loops` empty, when the outline cannot be cleaned (fewer than
 // three points, coordinates that are not finite or out of reach of the

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "OdGeCircArc3d.h"
+#include "OdGeOffsetCurve3d.h"
 #include "StrokeOutputFixture.h"
 
 using namespace strokeout;
@@ -82,12 +83,16 @@ TEST(DgStrokeOutput, RoundCapsSpanHalfOrQuarterTurns)
   {
     OdUInt32 cap, sides;
     std::size_t points;   // sides' points plus the arcs without shared ends
+    double deviation;
   };
-  const Case cases[] = {{3, 3, 4 + 2 * 14}, {4, 3, 4 + 2 * 6}, {5, 3, 4 + 2 * 8}, {3, 1, 4 + 2 * 15},
-                        {4, 2, 4 + 2 * 7}};
+  // Cap 30 takes as many points as keep its chords within the deviation:
+  // 12 chords of a half turn of radius 1 for 0.01.
+  const Case cases[] = {{3, 3, 4 + 2 * 14, 0.5}, {4, 3, 4 + 2 * 6, 0.5}, {5, 3, 4 + 2 * 8, 0.5},
+                        {3, 1, 4 + 2 * 15, 0.5}, {4, 2, 4 + 2 * 7, 0.5}, {30, 3, 4 + 2 * 11, 0.01}};
   for (const Case& c : cases)
   {
     Rig rig;
+    rig.node->setDeviation(c.deviation);
     rig.node->setCurrentCurve(&kLine);
     rig.node->strokeSegment(dash(2, 2, c.sides, c.cap), std::nullopt, std::nullopt, 0.0, 1.0);
     ASSERT_EQ(rig.out.drawn.size(), 1u) << c.cap << "/" << c.sides;
@@ -181,6 +186,56 @@ TEST(DgStrokeOutput, NoWidthDrawsTheCentreLineNeverFilled)
   EXPECT_EQ(other.out.drawn[0].kind, "polyline");
 }
 
+TEST(DgStrokeOutput, AClosedPathDrawnWholeIsMitredWhereItCloses)
+{
+  const OdGePolyline3d square = polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+  const OdGePolyline3d open = polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 3, 0}});
+  struct Case
+  {
+    const OdGePolyline3d* path;
+    double from;
+    OdGePoint3d first;
+  };
+  // Only the whole closed path meets itself; part of it, or a path that
+  // does not close, has square ends.
+  const Case cases[] = {{&square, 0.0, {-1, -1, 0}}, {&square, 0.5, {5, -1, 0}}, {&open, 0.0, {0, -1, 0}}};
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    rig.node->setCurrentCurve(c.path);
+    rig.node->strokeSegment(dash(2, 2, 3, 0), std::nullopt, std::nullopt, c.from, 4.0);
+    ASSERT_EQ(rig.out.drawn.size(), 1u) << c.from;
+    ASSERT_FALSE(rig.out.drawn[0].points.empty());
+    EXPECT_TRUE(near(rig.out.drawn[0].points.front(), c.first, 1e-6)) << c.from;
+  }
+}
+
+TEST(DgStrokeOutput, AnOddOpenOutlineIsOneLine)
+{
+  // A dash narrowing to nothing: its open outline has three points.
+  Rig rig;
+  rig.node->setCurrentCurve(&kLine);
+  rig.node->strokeSegment(dash(2, 0, 3, 1, OdGiDgLinetypeStroke::kNarrowsToEnd), std::nullopt, std::nullopt, 0.0,
+                          1.0);
+  ASSERT_EQ(rig.out.drawn.size(), 1u);
+  EXPECT_EQ(rig.out.drawn[0].kind, "polyline");
+  EXPECT_TRUE(samePoints(rig.out.drawn[0].points, {{0, -1, 0}, {10, 0, 0}, {0, 1, 0}}));
+}
+
+TEST(DgStrokeOutput, AnOffsetByNothingIsStrokedAsItsBaseCurve)
+{
+  Rig rig;
+  rig.markers(true);
+  const OdGePolyline3d base = polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  const OdGeOffsetCurve3d same(base, OdGeVector3d::kZAxis, 0.0);
+  rig.node->setCurrentCurve(&same);
+  rig.node->strokeSegment(dash(), std::nullopt, std::nullopt, 0.5, 1.5);
+  // The base's segments split the dash.
+  ASSERT_EQ(rig.out.drawn.size(), 2u);
+  EXPECT_EQ(rig.out.drawn[0].traitsMarker, 1);
+  EXPECT_EQ(rig.out.drawn[1].traitsMarker, 2);
+}
+
 TEST(DgStrokeOutput, WithoutATraitsContextTheFillIsLeftAlone)
 {
   Rig rig;
@@ -191,6 +246,21 @@ TEST(DgStrokeOutput, WithoutATraitsContextTheFillIsLeftAlone)
   ASSERT_EQ(rig.out.drawn.size(), 1u);
   EXPECT_EQ(rig.out.drawn[0].kind, "polygon");
   EXPECT_EQ(rig.out.drawn[0].fill, kOdGiFillNever);
+
+  // Without traits every outline of more than four points is taken for one
+  // that crosses itself and cleaned up: a square-capped dash comes back as
+  // the same area.
+  Rig capped;
+  capped.node->setTraitsContext(nullptr);
+  capped.node->setCurrentCurve(&kLine);
+  capped.node->strokeSegment(dash(2, 2, 3, 2), std::nullopt, std::nullopt, 0.0, 1.0);
+  ASSERT_EQ(capped.out.drawn.size(), 1u);
+  EXPECT_EQ(capped.out.drawn[0].kind, "polygon");
+  double area = 0.0;
+  const std::vector<OdGePoint3d>& p = capped.out.drawn[0].points;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    area += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
+  EXPECT_NEAR(std::fabs(area) / 2.0, 24.0, 1e-6);
 }
 
 TEST(DgStrokeOutput, ClampsCutTheOutlineAndDropWhenTiny)

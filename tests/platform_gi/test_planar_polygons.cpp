@@ -90,6 +90,35 @@ TEST(PlanarPolygonCleanUp, ABowTieBecomesTwoSimpleTriangles)
   EXPECT_NEAR(total, 2.0, 1e-9);
 }
 
+TEST(PlanarPolygonCleanUp, HolesStayOpenThroughABridge)
+{
+  // Two squares traced one after the other, the inner one the other way
+  // round, joined at a corner: a frame of area 144 - 64.
+  const OdGePoint3d frame[10] = {{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}, {-1, -1, 0},
+                                 {1, 1, 0},   {1, 9, 0},   {9, 9, 0},   {9, 1, 0},   {1, 1, 0}};
+  OdGePoint3dArrayArray loops;
+  ASSERT_TRUE(odGiCleanPlanarPolygon(10, frame, OdGeVector3d::kZAxis, loops));
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_NEAR(areaAbout(loops[0], OdGeVector3d::kZAxis), 80.0, 1e-6);
+  // The hole's corners are on the loop.
+  for (const OdGePoint3d& corner : {OdGePoint3d(1, 1, 0), OdGePoint3d(9, 9, 0)})
+  {
+    bool found = false;
+    for (const OdGePoint3d& p : loops[0])
+      found = found || p.isEqualTo(corner, OdGeTol(1e-9));
+    EXPECT_TRUE(found);
+  }
+
+  // A square with an island inside its hole: two loops.
+  const OdGePoint3d nested[15] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0},
+                                  {2, 2, 0}, {2, 8, 0},  {8, 8, 0},   {8, 2, 0},  {2, 2, 0},
+                                  {4, 4, 0}, {6, 4, 0},  {6, 6, 0},   {4, 6, 0},  {4, 4, 0}};
+  ASSERT_TRUE(odGiCleanPlanarPolygon(15, nested, OdGeVector3d::kZAxis, loops));
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_NEAR(areaAbout(loops[0], OdGeVector3d::kZAxis) + areaAbout(loops[1], OdGeVector3d::kZAxis),
+              100.0 - 36.0 + 4.0, 1e-6);
+}
+
 TEST(PlanarPolygonCleanUp, WorksInTheOutlinesOwnPlane)
 {
   // The bow tie stood up in the XZ plane (normal -Y), and a zero normal
