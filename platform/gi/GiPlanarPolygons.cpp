@@ -45,7 +45,7 @@ void odGiCutPolygonByPlane(OdInt32 numPoints, const OdGePoint3d* points, const O
     if (da >= 0.0)
       out.append(a);
     // The edge crosses from one side strictly to the other: its crossing
-    // point joins the kept part.
+    // point joins what is kept.
     if ((da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0))
       out.append(a + (b - a) * (da / (da - db)));
   }

@@ -11,11 +11,11 @@
 
 typedef OdArray<OdGePoint3dArray> OdGePoint3dArrayArray;
 
-// The part of the polygon on the side of the plane (through `planePoint`,
+// What of the polygon lies on the side of the plane (through `planePoint`,
 // normal `planeNormal`) that the normal points to; vertices within 1e-10
 // of the plane are kept. Where an edge crosses the plane the crossing point
 // is added, so a convex polygon gives one convex polygon; a polygon that
-// the plane cuts into several pieces gives them joined along the plane.
+// the plane cuts into several regions gives them joined along the plane.
 // `out` gets fewer than three points when nothing (or only a sliver on the
 // plane) remains, and a copy of the polygon for a zero or non-finite normal.
 void odGiCutPolygonByPlane(OdInt32 numPoints, const OdGePoint3d* points, const OdGePoint3d& planePoint,
@@ -25,7 +25,7 @@ void odGiCutPolygonByPlane(OdInt32 numPoints, const OdGePoint3d* points, const O
 // plane of `normal` (the Z axis when it is zero), as simple loops running
 // counter-clockwise about the normal. A hole of the area is joined into the
 // loop around it by a bridge (there and back along one edge), so that each
-// loop fills exactly its part of the area. Points are
+// loop fills exactly its own share of the area. Points are
 // put back at the distance from the plane that the outline's first point
 // has. False, `loops` empty, when the outline cannot be cleaned (fewer than
 // three points, coordinates that are not finite or out of reach of the

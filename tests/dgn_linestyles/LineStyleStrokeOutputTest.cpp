@@ -196,7 +196,7 @@ TEST(DgStrokeOutput, AClosedPathDrawnWholeIsMitredWhereItCloses)
     double from;
     OdGePoint3d first;
   };
-  // Only the whole closed path meets itself; part of it, or a path that
+  // Only the whole closed path meets itself; a stretch of it, or a path that
   // does not close, has square ends.
   const Case cases[] = {{&square, 0.0, {-1, -1, 0}}, {&square, 0.5, {5, -1, 0}}, {&open, 0.0, {0, -1, 0}}};
   for (const Case& c : cases)
@@ -321,7 +321,7 @@ TEST(DgStrokeOutput, RaysAreStraightBetweenTheirEnds)
   for (const OdGePoint3d& p : rig.out.drawn[1].points)
     EXPECT_NEAR(p.distanceTo(OdGePoint3d(0, 0, 0)), 5.0, 1e-9);
 
-  // A clamped ray keeps only its part up to the clamp.
+  // A clamped ray keeps only what lies up to the clamp.
   Rig clamped;
   clamped.node->setCurrentCurve(&kLine);
   clamped.node->strokeSegment(dash(0, 0, 0, 0, kRay), 0.5, std::nullopt, 0.2, 0.8);
@@ -390,11 +390,11 @@ namespace
 {
 // A wave bending tighter than a wide outline's half width: the outline's
 // inner side loops back over itself at every crest.
-OdGePolyline3d zigzag(int vertices, double step)
+OdGePolyline3d zigzag(int vertices, double spacing)
 {
   std::vector<OdGePoint3d> pts;
   for (int i = 0; i < vertices; ++i)
-    pts.emplace_back(step * i, std::sin(1.5 * step * i), 0.0);
+    pts.emplace_back(spacing * i, std::sin(1.5 * spacing * i), 0.0);
   return polyline(pts);
 }
 } // namespace
@@ -467,7 +467,7 @@ TEST(DgStrokeOutput, VertexMarkersSplitDashesBySegment)
     const char* name;
     std::vector<OdGePoint3d> path;
     double from, to;
-    std::vector<std::vector<OdGePoint3d>> pieces;
+    std::vector<std::vector<OdGePoint3d>> runs;
     std::vector<OdGiSelectionMarker> markers;
   };
   const Case cases[] = {
@@ -488,10 +488,10 @@ TEST(DgStrokeOutput, VertexMarkersSplitDashesBySegment)
       const OdGeCompositeCurve3d cc = composite(c.path);
       rig.node->setCurrentCurve(asComposite ? static_cast<const OdGeCurve3d*>(&cc) : &pl);
       rig.node->strokeSegment(dash(), std::nullopt, std::nullopt, c.from, c.to);
-      ASSERT_EQ(rig.out.drawn.size(), c.pieces.size()) << c.name << " " << asComposite;
-      for (std::size_t i = 0; i < c.pieces.size(); ++i)
+      ASSERT_EQ(rig.out.drawn.size(), c.runs.size()) << c.name << " " << asComposite;
+      for (std::size_t i = 0; i < c.runs.size(); ++i)
       {
-        EXPECT_TRUE(samePoints(rig.out.drawn[i].points, c.pieces[i])) << c.name << " " << i;
+        EXPECT_TRUE(samePoints(rig.out.drawn[i].points, c.runs[i])) << c.name << " " << i;
         EXPECT_EQ(rig.out.drawn[i].traitsMarker, c.markers[i]) << c.name << " " << i;
         EXPECT_EQ(rig.out.drawn[i].marker, -1);
       }

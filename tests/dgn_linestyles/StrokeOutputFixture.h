@@ -133,10 +133,10 @@ inline OdGePolyline3d polyline(std::vector<OdGePoint3d> points)
 
 inline OdGeCompositeCurve3d composite(std::vector<OdGePoint3d> points)
 {
-  OdGeCurve3dPtrArray pieces;
+  OdGeCurve3dPtrArray members;
   for (std::size_t i = 0; i + 1 < points.size(); ++i)
-    pieces.append(std::make_shared<OdGeLineSeg3d>(points[i], points[i + 1]));
-  return OdGeCompositeCurve3d(pieces);
+    members.append(std::make_shared<OdGeLineSeg3d>(points[i], points[i + 1]));
+  return OdGeCompositeCurve3d(members);
 }
 
 inline bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }

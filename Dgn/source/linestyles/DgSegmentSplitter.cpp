@@ -62,19 +62,19 @@ OdInt32 DgSegmentSplitter::segmentAt(const OdGeCurve3d& path, double param, bool
   {
     const OdGeCompositeCurve3d& composite = static_cast<const OdGeCompositeCurve3d&>(path);
     double local = 0.0;
-    OdInt32 piece = composite.globalToLocalParam(param, local);
-    if (piece < 0)
+    OdInt32 member = composite.globalToLocalParam(param, local);
+    if (member < 0)
       return 0;
-    if (preferEarlier && piece > 0)
+    if (preferEarlier && member > 0)
     {
-      // On the start of a piece (within the interval tolerance): the span
-      // ends in the piece before it.
+      // On the start of a member curve (within the interval tolerance):
+      // the span ends in the one before it.
       double before = 0.0;
       const double eps = kIntervalTol * std::max(1.0, std::fabs(param));
-      if (composite.globalToLocalParam(param - eps, before) < piece)
-        --piece;
+      if (composite.globalToLocalParam(param - eps, before) < member)
+        --member;
     }
-    return piece;
+    return member;
   }
   if (path.type() == OdGe::kPolyline3d)
   {
@@ -97,10 +97,10 @@ const OdGeCurve3d* DgSegmentSplitter::segmentCurve(OdInt32 segment) const
     m_segments.clear();
     if (path->type() == OdGe::kCompositeCrv3d)
     {
-      OdGeCurve3dPtrArray pieces;
-      static_cast<const OdGeCompositeCurve3d*>(path)->getCurveList(pieces);
-      for (const std::shared_ptr<OdGeCurve3d>& piece : pieces)
-        m_segments.push_back(piece);
+      OdGeCurve3dPtrArray members;
+      static_cast<const OdGeCompositeCurve3d*>(path)->getCurveList(members);
+      for (const std::shared_ptr<OdGeCurve3d>& member : members)
+        m_segments.push_back(member);
     }
     else if (path->type() == OdGe::kPolyline3d)
     {

@@ -1,10 +1,10 @@
 // Stroke output cut at the boundaries between the source segments of a
-// path, so that selection and highlighting find every piece under the
+// path, so that selection and highlighting find everything under the
 // marker of the segment it lies on.
 //
-// The path's source segments are the pieces of a composite curve or the
+// The path's source segments are the member curves of a composite curve or the
 // segments between the vertices of a 3D polyline; any other curve is one
-// segment. Where a piece of output crosses from one segment to the next,
+// segment. Where output crosses from one segment to the next,
 // the two share the bisector plane of the corner: a point goes to a segment
 // when it lies between the segment's planes and within the band of the
 // widest stroke about the segment (or, for a wide stroke around a corner,

@@ -2,7 +2,7 @@
 // width is its centre line, a dash with width a filled outline with its
 // caps (two side lines for open caps, a shell of quadrilaterals for a long
 // outline that crosses itself), a dash of no length a short line across the
-// width or a dot. With vertex markers every piece goes out under the marker
+// width or a dot. With vertex markers everything goes out under the marker
 // of the source segment it lies on.
 #include <algorithm>
 #include <cmath>
@@ -206,10 +206,10 @@ int arcPointCount(const CapStyle& cap, double sweep, double radius)
   const double dev = cap.deviation;
   if (!(dev > 0.0) || !std::isfinite(dev) || !(radius > dev))
     return 3;
-  const double step = 2.0 * std::acos(1.0 - dev / radius);
-  if (!(step > 0.0))
+  const double chordAngle = 2.0 * std::acos(1.0 - dev / radius);
+  if (!(chordAngle > 0.0))
     return kMaxCapPoints;
-  return std::min(kMaxCapPoints, std::max(3, int(std::ceil(sweep / step)) + 1));
+  return std::min(kMaxCapPoints, std::max(3, int(std::ceil(sweep / chordAngle)) + 1));
 }
 
 bool capHasArc(OdUInt32 mode) { return mode == 3 || mode == 4 || mode == 5 || mode == 30; }
@@ -422,7 +422,7 @@ void stripFaces(OdInt32 n, std::vector<OdInt32>& faces, std::vector<OdUInt8>& vi
   }
 }
 
-// The part of a straight dash inside the half spaces kept at its clamps.
+// What of a straight dash lies inside the half spaces kept at its clamps.
 bool cutLine(OdGePoint3d& a, OdGePoint3d& b, const OdGePoint3d& planePoint, const OdGeVector3d& keepSide)
 {
   const double da = (a - planePoint).dotProduct(keepSide);
@@ -522,8 +522,8 @@ void OdGiDgLinetyperImpl::strokeSegment(const OdGiDgLinetypeStroke& stroke, cons
 
   if (endAt)
   {
-    // The part behind the clamp is measured by the length per parameter of
-    // the part before it: it may run past the end of the curve.
+    // What lies behind the clamp is measured by the length per parameter
+    // of what lies before it: it may run past the end of the curve.
     const double from = startAt ? std::max(*startAt, startParam) : startParam;
     const double before = lengthBetween(curve, from, *endAt);
     if (before < kTiny)
@@ -616,7 +616,7 @@ void OdGiDgLinetyperImpl::drawStroke(const OdGeCurve3d& curve, const OdGiDgLinet
     OdGePoint3d b = endClamp ? endClampPoint + endTangent * endCutOff : curve.evalPoint(endParam);
     if (!widths.wide)
     {
-      // Only the part between the clamps is drawn.
+      // Only what lies between the clamps is drawn.
       if (endClamp && !cutLine(a, b, endClampPoint, -endTangent))
         return;
       if (startClamp && !cutLine(a, b, startClampPoint, startTangent))
