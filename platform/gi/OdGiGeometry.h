@@ -95,12 +95,16 @@ public:
   void setTrueColors(const OdCmEntityColor* colors) { m_trueColors = colors; }
   void setVisibility(const OdUInt8* visibility) { m_visibility = visibility; }
   void setNormals(const OdGeVector3d* normals) { m_normals = normals; }
+  // One selection marker per face (the sub-entity each face belongs to).
+  const OdGiSelectionMarker* selectionMarkers() const { return m_markers; }
+  void setSelectionMarkers(const OdGiSelectionMarker* markers) { m_markers = markers; }
 
 private:
   const OdUInt16* m_colors = nullptr;
   const OdCmEntityColor* m_trueColors = nullptr;
   const OdUInt8* m_visibility = nullptr;
   const OdGeVector3d* m_normals = nullptr;
+  const OdGiSelectionMarker* m_markers = nullptr;
 };
 
 class OdGiVertexData

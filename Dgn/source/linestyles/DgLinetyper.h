@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "linestyles/DgLinetypeCache.h"
+#include "OdGeDoubleArray.h"
 #include "OdGeInterval.h"
+#include "OdGePoint3dArray.h"
 #include "OdGiConveyorNodes.h"
 #include "OdGiDgLinetyper.h"
 
@@ -324,6 +326,18 @@ private:
   OdGiOrthoClipperPtr m_pSymbolClipper;
   OdGiConveyorEntryPoint m_directSymbolEntry;
   OdGiConveyorEntryPoint m_clippedSymbolEntry;
+
+  // Stroke output (DgStrokeOutput.cpp): the dashes the applier hands over,
+  // drawn as centre lines, outlines with caps or short lines. The sampled
+  // centre line of a dash lives here, reused from dash to dash.
+  OdGePoint3dArray m_samplePoints;
+  OdGeDoubleArray m_sampleParams;
+  // A dash on `curve` once its range and clamps are settled.
+  void drawStroke(const OdGeCurve3d& curve, const OdGiDgLinetypeStroke& stroke, const std::optional<double>& endClamp,
+                  const std::optional<double>& startClamp, double startParam, double endParam, double drawnStart,
+                  double drawnEnd);
+  // The traits whose fill type the output sets while it draws (null: none).
+  OdGiSubEntityTraits* fillTraits() const;
 };
 
 // Registers the node's class for the vectorizers, and takes it back.
