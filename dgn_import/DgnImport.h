@@ -3,9 +3,9 @@
 // a neutral answer when no import runs.
 //
 //   context/DgnImportContext.h    the context record, push and pop (nested
-//                                 contexts inherit part of the enclosing
+//                                 contexts inherit some of the enclosing
 //                                 one), its plain members and small maps
-//   context/DgnImportScopes.h     brackets that set a piece of the context
+//   context/DgnImportScopes.h     brackets that set some state of the context
 //                                 and restore it, also on exceptions: the
 //                                 context itself, cell flags, cell transform,
 //                                 owner path, shared-cell overrides,

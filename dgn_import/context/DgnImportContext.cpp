@@ -131,11 +131,11 @@ OdDgViewPtr getCurrentView()
   return c ? c->currentView : OdDgViewPtr();
 }
 
-void setCurrentView(const OdDgView* view)
+void setCurrentView(OdDgView* view)
 {
   DgnImportContext* c = currentImportContext();
   if (c && c->currentView.get() != view)
-    c->currentView = const_cast<OdDgView*>(view);
+    c->currentView = view;
 }
 
 void resetImportModes()

@@ -176,7 +176,7 @@ OdDbObjectId getImporterLinetypeId();
 
 // The view whose display settings govern the model being imported.
 OdDgViewPtr getCurrentView();
-void setCurrentView(const OdDgView* view);
+void setCurrentView(OdDgView* view);
 
 // Marks the modes read with six of them 0 (the 3D object mode keeps its
 // value); invalidateImportModes makes the next reader ask the importer.

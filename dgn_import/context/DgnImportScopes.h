@@ -1,4 +1,4 @@
-// Brackets around the import of one part of a drawing: each changes the
+// Brackets around the import of one element, cell or model: each changes the
 // import context when it is made and undoes the change when it ends, also
 // when the import inside it throws, so that a failing element or cell
 // never leaves its transformation, owner, flags or view switches behind for
@@ -151,7 +151,7 @@ public:
 class DgnModelViewScope : DgnImportBracket
 {
 public:
-  explicit DgnModelViewScope(const OdDgView* view);
+  explicit DgnModelViewScope(OdDgView* view);
   ~DgnModelViewScope();
   bool established() const { return m_established; }
 

@@ -171,7 +171,7 @@ DgnViewFlagsScope::~DgnViewFlagsScope()
   OdDgnImportViewFlags::popCurrent();
 }
 
-DgnModelViewScope::DgnModelViewScope(const OdDgView* view)
+DgnModelViewScope::DgnModelViewScope(OdDgView* view)
 {
   if (!view || !currentImportContext() || !getCurrentView().isNull())
     return;

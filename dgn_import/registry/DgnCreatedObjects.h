@@ -2,7 +2,7 @@
 // it and later steps (dimension associations, shared cells, symbology) find
 // it. The records live in the importer for the whole run; the context adds
 // the block references of the cells that enclose the element, and keeps the
-// elements that were already imported as part of another one.
+// elements that were already imported within another one.
 #pragma once
 
 #include "OdDbObjectId.h"
@@ -26,7 +26,7 @@ void markResourceUsed(const OdDbObjectId& id);
 void pushOwnerPath(const OdDbObjectId& blockReference);
 void popOwnerPath();
 
-// Elements already imported as part of another one: each entry skips one
+// Elements already imported within another one: each entry skips one
 // import of the element.
 bool isConsumedElement(const OdDgElementId& element);
 void addConsumedElement(const OdDgElementId& element);

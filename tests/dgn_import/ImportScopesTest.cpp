@@ -1,4 +1,4 @@
-// Every bracket of the import context sets its piece of state for its
+// Every bracket of the import context sets its state for its
 // lifetime and puts the previous state back, also when the import inside
 // it throws.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ using namespace TD_DGN_IMPORT;
 
 namespace
 {
-// The pieces of the context that brackets touch, printed so that a failing
+// The members of the context that brackets touch, printed so that a failing
 // comparison shows what was left behind.
 std::string snapshot()
 {
