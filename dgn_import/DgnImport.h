@@ -1,0 +1,36 @@
+// The DGN import's shared services. Everything acts on the import context on
+// top of a process-wide stack (one import per process at a time) and gives
+// a neutral answer when no import runs.
+//
+//   context/DgnImportContext.h    the context record, push and pop (nested
+//                                 contexts inherit some of the enclosing
+//                                 one), its plain members and small maps
+//   context/DgnImportScopes.h     brackets that set some state of the context
+//                                 and restore it, also on exceptions: the
+//                                 context itself, cell flags, cell transform,
+//                                 owner path, shared-cell overrides,
+//                                 line-style scale, level-id map, level
+//                                 mask, colour map, view switches
+//   viewflags/OdDgnImportViewFlags.h  the eleven display switches of the
+//                                 chosen view or reference, their stack and
+//                                 signature; the seven import modes
+//   colors/DgnColorIndexMap.h     DGN colour index -> colour number and colour
+//   levels/DgnLevelMasks.h        which levels the view or reference shows
+//   registry/DgnCreatedObjects.h  drawing objects created per DGN element,
+//                                 owner path, consumed elements, resources
+//   lineweights/OdDgnImportLineWeightsMap.h  DGN weight -> drawing weight;
+//                                 an element's material
+//   importer/DgnImporter.h        the importer as these services use it:
+//                                 properties, element records, resources
+//   importer/DgnProperties.h      the importer's property dictionary
+#pragma once
+
+#include "colors/DgnColorIndexMap.h"
+#include "context/DgnImportContext.h"
+#include "context/DgnImportScopes.h"
+#include "importer/DgnImporter.h"
+#include "importer/DgnProperties.h"
+#include "levels/DgnLevelMasks.h"
+#include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "registry/DgnCreatedObjects.h"
+#include "viewflags/OdDgnImportViewFlags.h"
