@@ -126,6 +126,7 @@ struct SavedFaceData
   std::vector<OdCmEntityColor> trueColors;
   std::vector<OdUInt8> visibility;
   std::vector<OdGeVector3d> normals;
+  std::vector<OdGiSelectionMarker> markers;
   void save(const OdGiFaceData* d, OdInt64 n)
   {
     if (!d)
@@ -135,6 +136,7 @@ struct SavedFaceData
     trueColors = copyOf(d->trueColors(), n);
     visibility = copyOf(d->visibility(), n);
     normals = copyOf(d->normals(), n);
+    markers = copyOf(d->selectionMarkers(), n);
   }
   const OdGiFaceData* get(OdGiFaceData& d) const
   {
@@ -144,6 +146,7 @@ struct SavedFaceData
     d.setTrueColors(ptrOf(trueColors));
     d.setVisibility(ptrOf(visibility));
     d.setNormals(ptrOf(normals));
+    d.setSelectionMarkers(ptrOf(markers));
     return &d;
   }
 };

@@ -210,6 +210,32 @@ TEST(DgStrokeOutput, AClosedPathDrawnWholeIsMitredWhereItCloses)
   }
 }
 
+TEST(DgStrokeOutput, TapersRunByDistanceAlongACurve)
+{
+  // A half circle of radius 5 widening from 1 to 3: the outside edge runs
+  // from 5.5 to 6.5 from the centre, in step with the angle walked.
+  const OdGeCircArc3d arc(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 5.0, 0.0, kPi);
+  Rig rig;
+  rig.node->setDeviation(0.001);
+  rig.node->setCurrentCurve(&arc);
+  rig.node->strokeSegment(dash(1, 3, 2, 0, OdGiDgLinetypeStroke::kWidensToEnd), std::nullopt, std::nullopt, 0.0,
+                          kPi);
+  ASSERT_EQ(rig.out.drawn.size(), 1u);
+  const std::vector<OdGePoint3d>& pts = rig.out.drawn[0].points;
+  ASSERT_GT(pts.size(), 20u);
+  int outside = 0;
+  for (const OdGePoint3d& p : pts)
+  {
+    const double r = OdGeVector3d(p.x, p.y, 0).length();
+    if (r < 5.0 + 1e-9)
+      continue;   // the centre line, which the right-only dash keeps on its left
+    ++outside;
+    const double angle = std::atan2(p.y, p.x);
+    EXPECT_NEAR(r - 5.0, 0.5 + (angle < 0 ? angle + 2 * kPi : angle) / kPi, 2e-3) << angle;
+  }
+  EXPECT_GT(outside, 10);
+}
+
 TEST(DgStrokeOutput, AnOddOpenOutlineIsOneLine)
 {
   // A dash narrowing to nothing: its open outline has three points.
