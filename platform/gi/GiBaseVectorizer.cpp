@@ -289,6 +289,13 @@ OdGiDgLinetyper* OdGiBaseVectorizer::dgLinetyper() const
   return m_pDgLinetyper.get();
 }
 
+double OdGiBaseVectorizer::commonLinetypeScale() const
+{
+  const double common = m_pContext ? m_pContext->commonLinetypeScale() : 1.0;
+  // A context without a usable scale leaves line types as they are.
+  return std::isfinite(common) && std::fabs(common) > 1e-10 ? std::fabs(common) : 1.0;
+}
+
 bool OdGiBaseVectorizer::isDgLineStyleActive() const
 {
   if (!m_linetypesOn || !m_pContext)
@@ -306,7 +313,7 @@ OdGiConveyorGeometry* OdGiBaseVectorizer::dgLineStyleInput()
     return nullptr;
   const OdGiSubEntityTraitsData& traits = effectiveTraits();
   // Lines reach the node in output units: the pattern scales with the view.
-  double scale = traits.lineTypeScale * m_modelToDevice.scale();
+  double scale = traits.lineTypeScale * commonLinetypeScale() * m_modelToDevice.scale();
   if (!std::isfinite(scale))
     scale = 1.0;
   m_pDgLinetyper->setDgLinetype(traits.lineType, scale, 0.0, scale);
@@ -760,7 +767,7 @@ void OdGiBaseVectorizer::emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool ap
     send(n, pts);
     return;
   }
-  const double scale = effectiveTraits().lineTypeScale * m_modelToDevice.scale();
+  const double scale = effectiveTraits().lineTypeScale * commonLinetypeScale() * m_modelToDevice.scale();
   OdGiLinetyper::apply(*lt, scale, n, pts, send,
                        [this](const OdGiLinetypeDash& dash, const OdGePoint3d& pos, const OdGeVector3d& dir, double k) {
                          // Shapes and texts of complex line types: placed on

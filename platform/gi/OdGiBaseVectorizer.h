@@ -242,6 +242,8 @@ private:
   // The DGN line-style node, made on first need while its class is
   // registered (null otherwise, and when it could not be made).
   OdGiDgLinetyper* dgLinetyper() const;
+  // The drawing context's common line-type scale (1 when it has none).
+  double commonLinetypeScale() const;
   // Whether the line type in force is a DGN line style, drawn by the node.
   bool isDgLineStyleActive() const;
   // Where lines and curves of the current traits go when their line type is

@@ -297,6 +297,9 @@ public:
   virtual const OdGiLinetype* lineType(OdDbStub* lineTypeId) const;
   // The line weight drawn for kOdGiLnWtByLwDefault.
   virtual int defaultLineWeight() const { return 25; }
+  // What every line type of the drawing is scaled by, besides the scale
+  // of the primitive's own traits.
+  virtual double commonLinetypeScale() const { return 1.0; }
   // Whether line weights are drawn at all.
   virtual bool isLineWeightDisplayOn() const { return true; }
   // Whether the drawing is made for a plot: drawables then take print

@@ -119,6 +119,9 @@ struct OdDgElementHooks
   // that is none). Empty: no table, no record.
   OdDgElementId (*lineStyleIdOf)(OdDgDatabase* database, OdUInt32 entry, bool storedTableOnly) = nullptr;
   bool (*lineStyleRecordValues)(const OdDgElement& record, OdUInt32& entryId, OdUInt32& unitsType) = nullptr;
+  // The units of resolution per master unit that line-style strokes are
+  // measured in (1 without a default model).
+  double (*lineStyleUnitsPerMaster)(OdDgDatabase* database) = nullptr;
   // Whether a B-spline curve (type 27) is closed (geometry/). Empty: none is.
   bool (*isClosedCurve)(const OdDgGraphicsElement& element) = nullptr;
   // Draws the element's hatch patterns; errors of the patterns never stop

@@ -146,6 +146,19 @@ void OdGiContextForDgDatabase::setView(const OdDgElementId& viewId)
   if (m_reactorsAttached)
     detachLineStyleScaleReactors(false);
   m_viewId = viewId;
+  updateLineStyleUnits();
+}
+
+void OdGiContextForDgDatabase::updateLineStyleUnits()
+{
+  m_uorsPerMaster = 1.0;
+  OdDgDatabase* db = getDatabase();
+  const auto unitsOf = odDgElementHooks().lineStyleUnitsPerMaster;
+  if (!db || !unitsOf)
+    return;
+  const double uors = unitsOf(db);
+  if (std::isfinite(uors) && uors > 1e-10 && uors < 1e300)
+    m_uorsPerMaster = uors;
 }
 
 void OdGiContextForDgDatabase::setView(const OdDgElement* view)

@@ -91,6 +91,7 @@ public:
   void setDatabase(OdDgDatabase* database, bool attachReactor = true)
   {
     m_holder.setDatabase(database, attachReactor);
+    updateLineStyleUnits();
   }
 
   // Compared by the shared graphics-model cache: contexts with different
@@ -107,6 +108,11 @@ public:
   // view shows, kept current by the line-style scale reactors.
   virtual double getCommonLineStyleScale() const { return m_lineStyleScale; }
   virtual void setCommonLineStyleScale(double scale) { m_lineStyleScale = scale; }
+  // What the kit scales line types by: the common line-type scale in units
+  // of resolution. Line-style definitions measure their strokes in master
+  // units while elements are drawn in units of resolution, so the scale
+  // carries the number of those per master unit of the drawn model.
+  double commonLinetypeScale() const override { return m_lineStyleScale * m_uorsPerMaster; }
 
   // The line-weight configuration: entry 0 whether points take their
   // weight, 1 the line cap style (0 to 4), 2 the line join style (0 to 3
@@ -212,12 +218,16 @@ private:
   };
 
   void detachLineStyleScaleReactors(bool destroying);
+  // Takes the units of resolution per master unit of the database's line
+  // styles; 1 without a database or with units that give no usable factor.
+  void updateLineStyleUnits();
 
   DatabaseHolder m_holder;
   OdUInt32 m_cacheSwitch = 0;
   bool m_useGsModel = true;
   double m_scaleFactor = 1.0;
   double m_lineStyleScale = 1.0;
+  double m_uorsPerMaster = 1.0;
   OdDgElementId m_viewId;
   OdUInt32 m_pointLineWeight = 1;
   OdUInt32 m_lineCapStyle = 0;

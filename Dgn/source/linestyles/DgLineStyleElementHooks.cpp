@@ -23,6 +23,12 @@ bool lineStyleRecordValues(const OdDgElement& record, OdUInt32& entryId, OdUInt3
   unitsType = style->getUnitsType();
   return true;
 }
+double lineStyleUnitsPerMaster(OdDgDatabase* database)
+{
+  double g = 1.0, m = 1.0;
+  odDgLineStyleUnitsFactors(database, g, m);
+  return g;
+}
 } // namespace
 
 void odDgRegisterLineStyleElementHooks()
@@ -30,4 +36,5 @@ void odDgRegisterLineStyleElementHooks()
   OdDgElementHooks& hooks = odDgElementHooks();
   hooks.lineStyleIdOf = &lineStyleIdOf;
   hooks.lineStyleRecordValues = &lineStyleRecordValues;
+  hooks.lineStyleUnitsPerMaster = &lineStyleUnitsPerMaster;
 }

@@ -363,11 +363,9 @@ bool OdDgLineStyleTableRecord::buildSimpleDashes()
   return built;
 }
 
-namespace
-{
 // The units factors of definitions stored in the file: g for lengths in
 // master units, m for units of resolution, both from the default model.
-void unitsFactors(OdDgDatabase* db, double& g, double& m)
+void odDgLineStyleUnitsFactors(OdDgDatabase* db, double& g, double& m)
 {
   g = m = 1.0;
   OdDgModelPtr model = db ? OdDgModel::cast(db->getDefaultModelId().openObject().get()) : OdDgModelPtr();
@@ -382,6 +380,8 @@ void unitsFactors(OdDgDatabase* db, double& g, double& m)
     g = 1.0;
 }
 
+namespace
+{
 OdDgLinetypeSources fileSources(OdDgDatabase* db)
 {
   OdDgLinetypeSources sources;
@@ -414,7 +414,7 @@ OdDgLinetypeSources fileSources(OdDgDatabase* db)
     return symbol.getSymbolCellId(db, OdUInt32(id), typeIndex == kLsTypePointSymbolV7, fromRsc);
   };
   sources.builtInDashes = odDgBuiltInLineCodeDashes;
-  unitsFactors(db, sources.g, sources.m);
+  odDgLineStyleUnitsFactors(db, sources.g, sources.m);
   return sources;
 }
 } // namespace

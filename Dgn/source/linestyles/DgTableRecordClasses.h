@@ -406,3 +406,9 @@ typedef OdSmartPtr<OdDgMultilineStyleTable> OdDgMultilineStyleTablePtr;
 // Gives the database (database/DgDatabaseHooks.h) the line style tables'
 // classes; called while the DGN module starts.
 void odDgRegisterLineStyleDatabaseHooks();
+
+// The units factors of line-style definitions stored in a file: `g` for
+// lengths in master units (units of resolution per master unit), `m` for
+// units of resolution per storage unit, both of the default model; 1 each
+// without one.
+void odDgLineStyleUnitsFactors(OdDgDatabase* db, double& g, double& m);
