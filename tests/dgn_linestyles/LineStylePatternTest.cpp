@@ -389,6 +389,30 @@ TEST(LineStylePattern, AnIterationLimitStretchesTheStretchableStrokes)
     EXPECT_TRUE(w.applier->hasFlag(Applier::kRepetitionsComputed));
     expectSpans(w.strokes(), {{0, 1.4}});
   }
+  // A limit of none fits one stretched pattern to the curve, as a limit of
+  // one does; a shift then takes the repetition that reaches the end.
+  struct Case
+  {
+    OdUInt32 limit;
+    double shift;
+    int repetitions;
+    std::vector<std::pair<double, double>> spans;
+  } cases[] = {
+    {0, 0.0, 1, {{0, 9}}},
+    {1, 0.0, 1, {{0, 9}}},
+    {0, 3.0, 2, {{0, 6}, {7, 10}}},
+    {1, 3.0, 2, {{0, 6}, {7, 10}}},
+    {2, 0.0, 2, {{0, 4}, {5, 9}}},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "limit " << k.limit << " shift " << k.shift);
+    Walk w({component({dash(2, kStretch), gap(1)}, Component::kOption3, k.shift, k.limit)});
+    EXPECT_TRUE(w.line(xLine(10)));
+    EXPECT_EQ(w.applier->repetitions(), k.repetitions);
+    EXPECT_NEAR(w.applier->stretchFactor(), (10.0 / std::max<OdUInt32>(k.limit, 1) - 1.0) / 2.0, 1e-12);
+    expectSpans(w.strokes(), k.spans);
+  }
   // Without stretchable strokes the limit does not apply.
   {
     Walk w({component({dash(2), gap(1)}, Component::kOption3, 0.0, 3)});
@@ -823,7 +847,14 @@ TEST(LineStylePatternFiles, CentredSegmentStylesMirrorOnEveryLineAndRestartAtEve
   db->readFile(OdString(path.c_str()));
   OdDgLineStyleTablePtr table = db->getLineStyleTable();
   ASSERT_FALSE(table.isNull());
-  int linesOfSixteen = 0, allSegments = 0, allMirrored = 0, allPaths = 0;
+  // Stroke lengths are in master units, the drawn points in UORs: the
+  // strokes are walked at the drawing's own scale, as a view draws them
+  // (the loaded model works in UORs, so its master units are asked for).
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  const double scale = model->getUnitConversionFactor(3, 0);
+  ASSERT_GT(scale, 1.0);
+  int linesOfSixteen = 0, dashedOfSixteen = 0, allSegments = 0, allMirrored = 0, allPaths = 0, allLines = 0, allDashedLines = 0;
   for (OdInt32 entry : {-2, -3, -5, -12, -13, -14, -15, -16, -19})
   {
     SCOPED_TRACE(entry);
@@ -876,9 +907,35 @@ TEST(LineStylePatternFiles, CentredSegmentStylesMirrorOnEveryLineAndRestartAtEve
         if (p.kind == "polygon")
           points.push_back(points.front());
         (points.size() == 2 ? lines : paths)++;
-        Walk w({c});
+        Walk w({c}, scale);
         ASSERT_TRUE(w.line(points));
         dashes += int(w.strokes().size());
+        // The dense-pattern guard hands an all-zero stroke record: at the
+        // drawing's scale no line of these styles is too dense to show.
+        for (const Call& call : w.strokes())
+          EXPECT_NE(call.length, 0.0) << "element " << e->elementId().getHandle() << " drawn unbroken";
+        if (points.size() == 2)
+        {
+          const double length = points[0].distanceTo(points[1]);
+          // The centred layout: a first and last dash and whole patterns between.
+          const int whole = int(std::floor(length / (scale * c.length) + 1e-10));
+          if (whole >= 1)
+          {
+            EXPECT_GE(w.strokes().size(), 2u) << "element " << e->elementId().getHandle();
+            ++allDashedLines;
+          }
+          if (entry == -16 && whole >= 1)
+          {
+            // A dash and a gap: the two centred end dashes and one whole dash
+            // for every pattern after the first.
+            const auto s = w.strokes();
+            EXPECT_EQ(s.size(), std::size_t(whole) + 1) << "element " << e->elementId().getHandle();
+            for (std::size_t k = 1; k + 1 < s.size(); ++k)
+              EXPECT_NEAR(s[k].from.distanceTo(s[k].to), scale * c.strokes[0].length, 1e-6 * length) << k;
+            ++dashedOfSixteen;
+          }
+          ++allLines;
+        }
         // The dashes of each segment mirror about its middle, its first and
         // last dash equal.
         for (std::size_t i = 1; i < points.size(); ++i)
@@ -926,6 +983,11 @@ TEST(LineStylePatternFiles, CentredSegmentStylesMirrorOnEveryLineAndRestartAtEve
   EXPECT_EQ(linesOfSixteen, 100);
   EXPECT_GT(allPaths, 0);
   EXPECT_EQ(allMirrored, allSegments);
+  // Most lines are longer than one pattern and so really broken into dashes.
+  std::printf("%d of %d lines hold a whole pattern at scale %g (style -16: %d of %d)\n", allDashedLines, allLines,
+              scale, dashedOfSixteen, linesOfSixteen);
+  EXPECT_GT(2 * allDashedLines, allLines);
+  EXPECT_GT(2 * dashedOfSixteen, linesOfSixteen);
 }
 
 TEST(LineStylePattern, CompositeAndArcPathsTakeOffsetsAndVertexSymbols)
