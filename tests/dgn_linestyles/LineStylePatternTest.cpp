@@ -344,6 +344,20 @@ TEST(LineStylePattern, RayEndsOnEachKindOfCurve)
     if (end <= c.curve->interval().upperBound())
       EXPECT_NEAR(c.curve->evalPoint(end).distanceTo(c.curve->evalPoint(c.start)), c.r, 1e-6);
   }
+  // A start before the curve (a shifted ray) lies on the tangent extended
+  // backwards by as much as the start is before the curve: from (-1,0) a
+  // ray of 3 ends at (2,0) and one of 0.5 before the curve.
+  {
+    const OdGePolyline3d polyline(OdGePoint3dArray{OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)});
+    const OdGeLineSeg3d line(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+    const struct
+    {
+      const OdGeCurve3d* curve;
+      double r, expected;
+    } before[] = {{&polyline, 3.0, 0.2}, {&line, 3.0, 0.2}, {&polyline, 0.5, -0.05}, {&line, 0.5, -0.05}};
+    for (const auto& b : before)
+      EXPECT_NEAR(a.rayStrokeEnd(*b.curve, -0.1, b.r), b.expected, 1e-9) << b.r;
+  }
   // Any other curve (an ellipse proper) is sampled: the end found is r away.
   const OdGeEllipArc3d ellipse(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 6.0, 3.0);
   w.applier->setDeviation(1e-4);
@@ -489,7 +503,7 @@ TEST(LineStylePattern, SegmentModeRestartsThePatternAtEveryVertex)
     {
       m.setCornersMode(OdGiDgLinetypeModifiers::CornersMode(c.corners));
       m.setDashScaleFlag(true);
-  m.setDashScale(1.0);   // modifiers given even when the corners mode is the default
+      m.setDashScale(1.0);   // modifiers given even when the corners mode is the default
       w.withModifiers(m);
     }
     w.applier->setFlag(Applier::kVertices, c.vertices);
