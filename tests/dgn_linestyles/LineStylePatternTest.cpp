@@ -768,6 +768,66 @@ TEST(LineStylePattern, RunawayInputsEndWithinAFixedBound)
   }
 }
 
+TEST(LineStylePattern, PatternsTooDenseToShowDrawOneStroke)
+{
+  // More than 10000 patterns on the curve, as they are drawn at the scale
+  // in effect: one stroke over the whole curve with an all-zero record.
+  // More than 50000 are not even counted: one continuous dash of length 1.
+  struct Case
+  {
+    double dash, scale;
+    std::size_t dashes;   // 1: one stroke over the whole curve
+    double record = 0.0;  // the length of that stroke's record
+  } cases[] = {
+    {0.04, 1.0, 1},        // 12500 patterns
+    {0.05, 1.0, 10000},    // exactly 10000: still drawn
+    {0.04, 2.0, 6250},     // the scale makes the same pattern long enough
+    {0.004, 20.0, 6250},
+    {0.004, 10.0, 1},      // 12500
+    {0.004, 1.0, 1, 1.0},  // 125000
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(testing::Message() << k.dash << " at " << k.scale);
+    Walk w({component({dash(k.dash), gap(k.dash)})}, k.scale);
+    EXPECT_TRUE(w.line(xLine(1000)));
+    const auto s = w.strokes();
+    ASSERT_EQ(s.size(), k.dashes);
+    if (k.dashes == 1)
+    {
+      EXPECT_EQ(s[0].length, k.record);
+      EXPECT_NEAR(s[0].from.x, 0.0, 1e-9);
+      EXPECT_NEAR(s[0].to.x, 1000.0, 1e-9);
+    }
+    else
+    {
+      EXPECT_EQ(s[0].length, k.dash);
+      EXPECT_NEAR(s[1].from.x - s[0].from.x, 2.0 * k.dash * k.scale, 1e-6);
+    }
+  }
+  // A centred pattern counts its first stroke as long as it is drawn: on
+  // 1000.09 the end dashes take 0.07 (0.12 a pattern: shown), on 1000.02
+  // 0.035 (0.085: too dense).
+  for (const auto& k : {std::make_pair(1000.09, true), std::make_pair(1000.02, false)})
+  {
+    SCOPED_TRACE(k.first);
+    Walk centred({component({dash(0.05), gap(0.05)}, Component::kOption5)});
+    EXPECT_TRUE(centred.line(xLine(k.first)));
+    const auto s = centred.strokes();
+    ASSERT_FALSE(s.empty());
+    if (k.second)
+    {
+      EXPECT_EQ(s.size(), 10001u);
+      EXPECT_NEAR(s[0].to.x - s[0].from.x, 0.07, 1e-6);
+    }
+    else
+    {
+      ASSERT_EQ(s.size(), 1u);
+      EXPECT_EQ(s[0].length, 0.0);
+    }
+  }
+}
+
 TEST(LineStylePattern, UnboundedCurvesAndFlagsOnEveryPath)
 {
   Walk w({component({dash(1), gap(1)})});
