@@ -344,6 +344,20 @@ TEST(LineStylePattern, RayEndsOnEachKindOfCurve)
     if (end <= c.curve->interval().upperBound())
       EXPECT_NEAR(c.curve->evalPoint(end).distanceTo(c.curve->evalPoint(c.start)), c.r, 1e-6);
   }
+  // A start before the curve (a shifted ray) lies on the tangent extended
+  // backwards by as much as the start is before the curve: from (-1,0) a
+  // ray of 3 ends at (2,0) and one of 0.5 before the curve.
+  {
+    const OdGePolyline3d polyline(OdGePoint3dArray{OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)});
+    const OdGeLineSeg3d line(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+    const struct
+    {
+      const OdGeCurve3d* curve;
+      double r, expected;
+    } before[] = {{&polyline, 3.0, 0.2}, {&line, 3.0, 0.2}, {&polyline, 0.5, -0.05}, {&line, 0.5, -0.05}};
+    for (const auto& b : before)
+      EXPECT_NEAR(a.rayStrokeEnd(*b.curve, -0.1, b.r), b.expected, 1e-9) << b.r;
+  }
   // Any other curve (an ellipse proper) is sampled: the end found is r away.
   const OdGeEllipArc3d ellipse(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 6.0, 3.0);
   w.applier->setDeviation(1e-4);
@@ -388,6 +402,30 @@ TEST(LineStylePattern, AnIterationLimitStretchesTheStretchableStrokes)
     EXPECT_NEAR(w.applier->stretchFactor(), 0.7, 1e-12);
     EXPECT_TRUE(w.applier->hasFlag(Applier::kRepetitionsComputed));
     expectSpans(w.strokes(), {{0, 1.4}});
+  }
+  // A limit of none fits one stretched pattern to the curve, as a limit of
+  // one does; a shift then takes the repetition that reaches the end.
+  struct Case
+  {
+    OdUInt32 limit;
+    double shift;
+    int repetitions;
+    std::vector<std::pair<double, double>> spans;
+  } cases[] = {
+    {0, 0.0, 1, {{0, 9}}},
+    {1, 0.0, 1, {{0, 9}}},
+    {0, 3.0, 2, {{0, 6}, {7, 10}}},
+    {1, 3.0, 2, {{0, 6}, {7, 10}}},
+    {2, 0.0, 2, {{0, 4}, {5, 9}}},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "limit " << k.limit << " shift " << k.shift);
+    Walk w({component({dash(2, kStretch), gap(1)}, Component::kOption3, k.shift, k.limit)});
+    EXPECT_TRUE(w.line(xLine(10)));
+    EXPECT_EQ(w.applier->repetitions(), k.repetitions);
+    EXPECT_NEAR(w.applier->stretchFactor(), (10.0 / std::max<OdUInt32>(k.limit, 1) - 1.0) / 2.0, 1e-12);
+    expectSpans(w.strokes(), k.spans);
   }
   // Without stretchable strokes the limit does not apply.
   {
@@ -465,7 +503,7 @@ TEST(LineStylePattern, SegmentModeRestartsThePatternAtEveryVertex)
     {
       m.setCornersMode(OdGiDgLinetypeModifiers::CornersMode(c.corners));
       m.setDashScaleFlag(true);
-  m.setDashScale(1.0);   // modifiers given even when the corners mode is the default
+      m.setDashScale(1.0);   // modifiers given even when the corners mode is the default
       w.withModifiers(m);
     }
     w.applier->setFlag(Applier::kVertices, c.vertices);
@@ -730,6 +768,66 @@ TEST(LineStylePattern, RunawayInputsEndWithinAFixedBound)
   }
 }
 
+TEST(LineStylePattern, PatternsTooDenseToShowDrawOneStroke)
+{
+  // More than 10000 patterns on the curve, as they are drawn at the scale
+  // in effect: one stroke over the whole curve with an all-zero record.
+  // More than 50000 are not even counted: one continuous dash of length 1.
+  struct Case
+  {
+    double dash, scale;
+    std::size_t dashes;   // 1: one stroke over the whole curve
+    double record = 0.0;  // the length of that stroke's record
+  } cases[] = {
+    {0.04, 1.0, 1},        // 12500 patterns
+    {0.05, 1.0, 10000},    // exactly 10000: still drawn
+    {0.04, 2.0, 6250},     // the scale makes the same pattern long enough
+    {0.004, 20.0, 6250},
+    {0.004, 10.0, 1},      // 12500
+    {0.004, 1.0, 1, 1.0},  // 125000
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(testing::Message() << k.dash << " at " << k.scale);
+    Walk w({component({dash(k.dash), gap(k.dash)})}, k.scale);
+    EXPECT_TRUE(w.line(xLine(1000)));
+    const auto s = w.strokes();
+    ASSERT_EQ(s.size(), k.dashes);
+    if (k.dashes == 1)
+    {
+      EXPECT_EQ(s[0].length, k.record);
+      EXPECT_NEAR(s[0].from.x, 0.0, 1e-9);
+      EXPECT_NEAR(s[0].to.x, 1000.0, 1e-9);
+    }
+    else
+    {
+      EXPECT_EQ(s[0].length, k.dash);
+      EXPECT_NEAR(s[1].from.x - s[0].from.x, 2.0 * k.dash * k.scale, 1e-6);
+    }
+  }
+  // A centred pattern counts its first stroke as long as it is drawn: on
+  // 1000.09 the end dashes take 0.07 (0.12 a pattern: shown), on 1000.02
+  // 0.035 (0.085: too dense).
+  for (const auto& k : {std::make_pair(1000.09, true), std::make_pair(1000.02, false)})
+  {
+    SCOPED_TRACE(k.first);
+    Walk centred({component({dash(0.05), gap(0.05)}, Component::kOption5)});
+    EXPECT_TRUE(centred.line(xLine(k.first)));
+    const auto s = centred.strokes();
+    ASSERT_FALSE(s.empty());
+    if (k.second)
+    {
+      EXPECT_EQ(s.size(), 10001u);
+      EXPECT_NEAR(s[0].to.x - s[0].from.x, 0.07, 1e-6);
+    }
+    else
+    {
+      ASSERT_EQ(s.size(), 1u);
+      EXPECT_EQ(s[0].length, 0.0);
+    }
+  }
+}
+
 TEST(LineStylePattern, UnboundedCurvesAndFlagsOnEveryPath)
 {
   Walk w({component({dash(1), gap(1)})});
@@ -823,7 +921,14 @@ TEST(LineStylePatternFiles, CentredSegmentStylesMirrorOnEveryLineAndRestartAtEve
   db->readFile(OdString(path.c_str()));
   OdDgLineStyleTablePtr table = db->getLineStyleTable();
   ASSERT_FALSE(table.isNull());
-  int linesOfSixteen = 0, allSegments = 0, allMirrored = 0, allPaths = 0;
+  // Stroke lengths are in master units, the drawn points in UORs: the
+  // strokes are walked at the drawing's own scale, as a view draws them
+  // (the loaded model works in UORs, so its master units are asked for).
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  const double scale = model->getUnitConversionFactor(3, 0);
+  ASSERT_GT(scale, 1.0);
+  int linesOfSixteen = 0, dashedOfSixteen = 0, allSegments = 0, allMirrored = 0, allPaths = 0, allLines = 0, allDashedLines = 0;
   for (OdInt32 entry : {-2, -3, -5, -12, -13, -14, -15, -16, -19})
   {
     SCOPED_TRACE(entry);
@@ -876,9 +981,35 @@ TEST(LineStylePatternFiles, CentredSegmentStylesMirrorOnEveryLineAndRestartAtEve
         if (p.kind == "polygon")
           points.push_back(points.front());
         (points.size() == 2 ? lines : paths)++;
-        Walk w({c});
+        Walk w({c}, scale);
         ASSERT_TRUE(w.line(points));
         dashes += int(w.strokes().size());
+        // The dense-pattern guard hands an all-zero stroke record: at the
+        // drawing's scale no line of these styles is too dense to show.
+        for (const Call& call : w.strokes())
+          EXPECT_NE(call.length, 0.0) << "element " << e->elementId().getHandle() << " drawn unbroken";
+        if (points.size() == 2)
+        {
+          const double length = points[0].distanceTo(points[1]);
+          // The centred layout: a first and last dash and whole patterns between.
+          const int whole = int(std::floor(length / (scale * c.length) + 1e-10));
+          if (whole >= 1)
+          {
+            EXPECT_GE(w.strokes().size(), 2u) << "element " << e->elementId().getHandle();
+            ++allDashedLines;
+          }
+          if (entry == -16 && whole >= 1)
+          {
+            // A dash and a gap: the two centred end dashes and one whole dash
+            // for every pattern after the first.
+            const auto s = w.strokes();
+            EXPECT_EQ(s.size(), std::size_t(whole) + 1) << "element " << e->elementId().getHandle();
+            for (std::size_t k = 1; k + 1 < s.size(); ++k)
+              EXPECT_NEAR(s[k].from.distanceTo(s[k].to), scale * c.strokes[0].length, 1e-6 * length) << k;
+            ++dashedOfSixteen;
+          }
+          ++allLines;
+        }
         // The dashes of each segment mirror about its middle, its first and
         // last dash equal.
         for (std::size_t i = 1; i < points.size(); ++i)
@@ -926,6 +1057,11 @@ TEST(LineStylePatternFiles, CentredSegmentStylesMirrorOnEveryLineAndRestartAtEve
   EXPECT_EQ(linesOfSixteen, 100);
   EXPECT_GT(allPaths, 0);
   EXPECT_EQ(allMirrored, allSegments);
+  // Most lines are longer than one pattern and so really broken into dashes.
+  std::printf("%d of %d lines hold a whole pattern at scale %g (style -16: %d of %d)\n", allDashedLines, allLines,
+              scale, dashedOfSixteen, linesOfSixteen);
+  EXPECT_GT(2 * allDashedLines, allLines);
+  EXPECT_GT(2 * dashedOfSixteen, linesOfSixteen);
 }
 
 TEST(LineStylePattern, CompositeAndArcPathsTakeOffsetsAndVertexSymbols)

@@ -679,12 +679,13 @@ bool OdGiDgLinetypeApplierImpl::plainRepetitions(double curveLength, double patt
 bool OdGiDgLinetypeApplierImpl::limitedRepetitions(const OdGiDgLinetypeComponent& c, double curveLength,
                                                    double pattern, double stretchable)
 {
-  const OdInt32 limit = OdInt32(c.optionValue);
-  // No repetitions to fit, or a count that makes the patterns too short to
-  // measure: laid like an unlimited pattern.
-  if (limit <= 0)
-    return plainRepetitions(curveLength, pattern);
+  // A limit of none fits the stretched pattern to the whole curve, as a
+  // limit of one does (a shift then still gets the repetition that reaches
+  // the curve end). The walk ends with the curve however large the limit;
+  // the count only has to stay countable.
+  const OdInt32 limit = std::max<OdInt32>(1, OdInt32(std::min<OdUInt32>(c.optionValue, 0x7FFFFFFEu)));
   const double per = curveLength / double(limit);
+  // Patterns too short to measure: laid like an unlimited pattern.
   if (isZero(per))
     return plainRepetitions(curveLength, pattern);
   m_repetitions = limit;
