@@ -271,3 +271,91 @@ TEST(DgSegmentSplitter, TheMarkerIsAnnouncedWhenTheContextAsks)
     EXPECT_EQ(context.modified, notify ? 1 : 0);
   }
 }
+
+TEST(DgSegmentSplitter, TheBandHoldsTheWidestStrokeOfTheStyle)
+{
+  // A style whose widest dash is 4 wide on the left only: the applier keeps
+  // -2 on the left, and the band is a hundredth more than 2 about each
+  // segment, whatever the output says.
+  Rig rig;
+  OdGiDgLinetypeComponent c;
+  c.length = 2.0;
+  OdGiDgLinetypeStroke wide = dash(4, 4, 1, 0);
+  wide.length = 1.0;
+  OdGiDgLinetypeStroke space;
+  space.length = 1.0;
+  c.strokes = {wide, space};
+  OdGiDgLinetypeCacheEntry entry;
+  entry.components = std::make_shared<const std::vector<OdGiDgLinetypeComponent>>(
+    std::vector<OdGiDgLinetypeComponent>{c});
+  entry.flags = 0;
+  OdGiDgLinetypeApplierImpl& applier = rig.node->dgApplier();
+  applier.setComponents(&entry, 1.0);
+  const OdGeLineSeg3d walked(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+  rig.node->setCurrentCurve(&walked);
+  ASSERT_TRUE(applier.apply(walked, static_cast<OdGiDgLinetypeApplierImpl::DgSegTaker&>(*rig.node)));
+  EXPECT_NEAR(applier.leftHalfWidth(), -2.0, 1e-12);
+  EXPECT_NEAR(applier.rightHalfWidth(), 0.0, 1e-12);
+
+  const OdGePolyline3d path = polyline(kStairs);
+  struct Case
+  {
+    const char* name;
+    bool withApplier;
+    double band;
+    std::vector<OdGePoint3d> kept;
+  };
+  const OdGePoint3d pts[4] = {{10, 2, 0}, {12.03, 4, 0}, {7.97, 6, 0}, {12.05, 8, 0}};
+  const Case cases[] = {
+    {"the style's widest stroke", true, 2.02, {pts[0], pts[1], pts[2]}},
+    {"no applier: no band", false, 0.0, {pts[0]}},
+  };
+  for (const Case& k : cases)
+  {
+    rig.out.drawn.clear();
+    DgSegmentSplitter s;
+    s.enabled = true;
+    s.firstSegment = s.lastSegment = 1;
+    s.startParam = 1.2;
+    s.endParam = 1.8;
+    s.path = &path;
+    s.applier = k.withApplier ? &applier : nullptr;
+    EXPECT_NEAR(s.bandHalfWidth(), k.band, 1e-12) << k.name;
+    s.emitPolyline(rig.out, 4, pts, nullptr, nullptr);
+    if (k.kept.size() < 2)
+    {
+      EXPECT_TRUE(rig.out.drawn.empty()) << k.name;
+      continue;
+    }
+    ASSERT_EQ(rig.out.drawn.size(), 1u) << k.name;
+    EXPECT_TRUE(samePoints(rig.out.drawn[0].points, k.kept)) << k.name;
+  }
+}
+
+TEST(DgSegmentSplitter, EveryFaceOfTheListGetsAMarker)
+{
+  // Six vertices make a strip of two faces; a face list of three (one with
+  // a hole, which is no face of its own) still gets a marker for each face.
+  const OdGePolyline3d path = polyline({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
+  const std::vector<OdGePoint3d> strip = {{0, -1, 0}, {5, -1, 0}, {10, -1, 0}, {10, 1, 0}, {5, 1, 0}, {0, 1, 0}};
+  struct Case
+  {
+    const char* name;
+    std::vector<OdInt32> faces;
+    std::vector<OdGiSelectionMarker> markers;
+  };
+  const Case cases[] = {
+    {"the strip's own faces", {4, 0, 1, 4, 5, 4, 1, 2, 3, 4}, {1, 2}},
+    {"one face more", {4, 0, 1, 4, 5, 4, 1, 2, 3, 4, 3, 0, 2, 4}, {1, 2, 2}},
+    {"a face with a hole", {4, 0, 2, 3, 5, -3, 1, 4, 1}, {1}},
+    {"a list running short of its last face", {4, 0, 1, 4, 5, 4, 1, 2}, {1}},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    DgSegmentSplitter s = splitterOn(rig, path, 0, 1, 0.0, 2.0, 1.5);
+    s.emitSplitShell(rig.out, OdInt32(strip.size()), strip.data(), OdInt32(c.faces.size()), c.faces.data(), nullptr);
+    ASSERT_EQ(rig.out.drawn.size(), 1u) << c.name;
+    EXPECT_EQ(rig.out.drawn[0].faceMarkers, c.markers) << c.name;
+  }
+}

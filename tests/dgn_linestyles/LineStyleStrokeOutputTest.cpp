@@ -585,3 +585,149 @@ TEST(DgStrokeOutput, ShellsOfLongOutlinesCarryTheirSegmentsMarkersByFace)
   // The marker of the last segment stays set.
   EXPECT_EQ(rig.context.settable.data().marker, 29);
 }
+
+TEST(DgStrokeOutput, ClampsCutATaperWhereTheWholeDashWouldBe)
+{
+  // A dash from x = 2 to x = 8 widening from 1 to 3: its half width at x is
+  // 0.5 + (x - 2) / 6 whether or not a clamp cuts it, and the cut shows no
+  // cap.
+  auto half = [](double x) { return 0.5 + (x - 2.0) / 6.0; };
+  struct Case
+  {
+    const char* name;
+    std::optional<double> endClamp, startClamp;
+    double from, to;   // the x range drawn
+  };
+  const Case cases[] = {
+    {"end clamp at 5", 0.5, std::nullopt, 2.0, 5.0},
+    {"start clamp at 5", std::nullopt, 0.5, 5.0, 8.0},
+    {"clamps at 4 and 6", 0.6, 0.4, 4.0, 6.0},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    rig.node->setCurrentCurve(&kLine);
+    rig.node->strokeSegment(dash(1, 3, 3, 0, OdGiDgLinetypeStroke::kWidensToEnd), c.endClamp, c.startClamp, 0.2,
+                            0.8);
+    ASSERT_EQ(rig.out.drawn.size(), 1u) << c.name;
+    EXPECT_EQ(rig.out.drawn[0].kind, "polygon") << c.name;
+    EXPECT_TRUE(samePoints(rig.out.drawn[0].points, {{c.from, -half(c.from), 0},
+                                                     {c.to, -half(c.to), 0},
+                                                     {c.to, half(c.to), 0},
+                                                     {c.from, half(c.from), 0}}))
+      << c.name;
+  }
+}
+
+TEST(DgStrokeOutput, AWideRayIsLaidOutWholeAndCutAtItsClamp)
+{
+  Rig rig;
+  rig.node->setCurrentCurve(&kLine);
+  rig.node->strokeSegment(dash(2, 2, 3, 0, kRay), 0.5, std::nullopt, 0.2, 0.8);
+  ASSERT_EQ(rig.out.drawn.size(), 1u);
+  EXPECT_EQ(rig.out.drawn[0].kind, "polygon");
+  EXPECT_TRUE(samePoints(rig.out.drawn[0].points, {{2, -1, 0}, {5, -1, 0}, {5, 1, 0}, {2, 1, 0}}));
+}
+
+TEST(DgStrokeOutput, SquareCapsStretchTheTaperOverTheCaps)
+{
+  // Widening from 2 to 4 along (0,0)-(5,0)-(10,0) with square caps: the
+  // width runs from a half width before the start to a half width past the
+  // end, so at x = 5 the half width is 1 + (5 + 1) / 13.
+  const OdGePolyline3d path = polyline({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
+  Rig rig;
+  rig.node->setCurrentCurve(&path);
+  rig.node->strokeSegment(dash(2, 4, 3, 2, OdGiDgLinetypeStroke::kWidensToEnd), std::nullopt, std::nullopt, 0.0,
+                          2.0);
+  ASSERT_EQ(rig.out.drawn.size(), 1u);
+  EXPECT_EQ(rig.out.drawn[0].kind, "polygon");
+  const double h = 1.0 + 6.0 / 13.0;
+  EXPECT_TRUE(samePoints(rig.out.drawn[0].points, {{0, -1, 0},
+                                                   {5, -h, 0},
+                                                   {10, -2, 0},
+                                                   {12, -2, 0},
+                                                   {12, 2, 0},
+                                                   {10, 2, 0},
+                                                   {5, h, 0},
+                                                   {0, 1, 0},
+                                                   {-1, 1, 0},
+                                                   {-1, -1, 0}}));
+}
+
+TEST(DgStrokeOutput, ModifierWidthsThatComeToNothingDrawTheCentreLine)
+{
+  struct Case
+  {
+    const char* name;
+    OdGiDgLinetypeModifiers::WidthMode mode;
+    double start, end, total;
+  };
+  const Case cases[] = {
+    {"constant within a hundred-thousandth of 0", OdGiDgLinetypeModifiers::kLsWidthConstant, 5e-6, 5e-6, 10},
+    {"tapered from 0 to 0", OdGiDgLinetypeModifiers::kLsWidthTapered, 0, 0, 10},
+    {"tapered over no length", OdGiDgLinetypeModifiers::kLsWidthTapered, 1, 3, 0},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    rig.modifiers.setWidthFlag(true);
+    rig.modifiers.setWidthMode(c.mode);
+    rig.modifiers.setStartWidth(c.start);
+    rig.modifiers.setEndWidth(c.end);
+    rig.useModifiers(c.total);
+    rig.node->setCurrentCurve(&kLine);
+    // The stroke's own width is not taken instead.
+    rig.node->strokeSegment(dash(2, 2, 3, 0), std::nullopt, std::nullopt, 0.2, 0.6);
+    ASSERT_EQ(rig.out.drawn.size(), 1u) << c.name;
+    EXPECT_EQ(rig.out.drawn[0].kind, "polyline") << c.name;
+    EXPECT_TRUE(samePoints(rig.out.drawn[0].points, {{2, 0, 0}, {6, 0, 0}})) << c.name;
+  }
+}
+
+TEST(DgStrokeOutput, MarkersOfZeroLengthDashesAndRays)
+{
+  const OdGePolyline3d path = polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  struct Case
+  {
+    const char* name;
+    bool widthModifier;
+    double param;
+    OdGiSelectionMarker marker;
+  };
+  // A dot, or a short line across the width, takes the marker of the
+  // segment it stands on.
+  const Case cases[] = {
+    {"dot on the first segment", false, 0.5, 1},
+    {"dot on the second segment", false, 1.5, 2},
+    {"short line on the second segment", true, 1.5, 2},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    rig.markers(true);
+    if (c.widthModifier)
+    {
+      rig.modifiers.setWidthFlag(true);
+      rig.modifiers.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+      rig.modifiers.setStartWidth(1.0);
+      rig.useModifiers(20.0);
+    }
+    rig.node->setCurrentCurve(&path);
+    rig.node->zeroLengthStroke(dash(), c.param);
+    ASSERT_EQ(rig.out.drawn.size(), 1u) << c.name;
+    EXPECT_EQ(rig.out.drawn[0].traitsMarker, c.marker) << c.name;
+    EXPECT_NEAR(rig.out.drawn[0].points[0].distanceTo(rig.out.drawn[0].points[1]), c.widthModifier ? 1.0 : 0.0,
+                1e-12)
+      << c.name;
+  }
+
+  // A ray is one straight line under the marker of the segment it starts
+  // on, however many it spans.
+  Rig rig;
+  rig.markers(true);
+  rig.node->setCurrentCurve(&path);
+  rig.node->strokeSegment(dash(0, 0, 0, 0, kRay), std::nullopt, std::nullopt, 0.5, 1.5);
+  ASSERT_EQ(rig.out.drawn.size(), 1u);
+  EXPECT_TRUE(samePoints(rig.out.drawn[0].points, {{5, 0, 0}, {10, 5, 0}}));
+  EXPECT_EQ(rig.out.drawn[0].traitsMarker, 1);
+}

@@ -67,11 +67,15 @@ public:
   {
     Primitive& d = add("shell", nv, v);
     d.faces.assign(f, f + fs);
-    // Count the faces and their edges from the face list.
+    // Count the faces and their edges from the face list as a drawing
+    // device does: a hole (negative count) belongs to the face before it,
+    // and a loop running past the list ends it.
     std::size_t faceCount = 0, edgeCount = 0;
     for (OdInt32 k = 0; k < fs; k += std::abs(f[k]) + 1)
     {
-      ++faceCount;
+      if (f[k] == 0 || std::abs(f[k]) > fs - k - 1)
+        break;
+      faceCount += f[k] > 0;
       edgeCount += std::size_t(std::abs(f[k]));
     }
     if (ed && ed->visibility())

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "linestyles/DgLinetyper.h"
 #include "OdGeCompositeCurve3d.h"
@@ -236,6 +238,22 @@ bool DgSegmentSplitter::inCornerWedge(bool atStart, OdInt32 segment, const OdGeV
 // ---------------------------------------------------------------------------
 // Emitting
 
+std::size_t DgSegmentSplitter::faceCount(OdInt32 faceListSize, const OdInt32* faceList)
+{
+  // A negative count opens a hole of the face before it, not a face.
+  std::size_t faces = 0;
+  for (OdInt32 k = 0; k < faceListSize;)
+  {
+    const OdInt32 count = faceList[k];
+    if (count == 0 || count == INT32_MIN || std::abs(count) > faceListSize - k - 1)
+      break;
+    if (count > 0)
+      ++faces;
+    k += std::abs(count) + 1;
+  }
+  return faces;
+}
+
 void DgSegmentSplitter::emitPolyline(OdGiConveyorGeometry& target, OdInt32 numPoints, const OdGePoint3d* points,
                                      const OdGeVector3d* pNormal, const OdGeVector3d* pExtrusion)
 {
@@ -333,6 +351,14 @@ void DgSegmentSplitter::emitSplitShell(OdGiConveyorGeometry& target, OdInt32 num
     markers.push_back(OdGiSelectionMarker(segmentOf[std::size_t(k)]) + 1);
   if (numVertices % 2 == 1 && half >= 1)
     markers.push_back(OdGiSelectionMarker(segmentOf[std::size_t(half - 1)]) + 1);
+  // Whoever draws the shell reads one marker per face of the face list: a
+  // list that is not the strip's own still gets one for each of its faces
+  // (those past the strip's take the marker of its last face).
+  if (!markers.empty())
+  {
+    const OdGiSelectionMarker lastFace = markers.back();
+    markers.resize(faceCount(faceListSize, faceList), lastFace);
+  }
   OdGiFaceData faceData;
   if (!markers.empty())
     faceData.setSelectionMarkers(markers.data());

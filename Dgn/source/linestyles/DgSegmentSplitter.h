@@ -71,6 +71,10 @@ struct DgSegmentSplitter
   // a hundredth more than the widest stroke of the style (or of the output).
   double bandHalfWidth() const;
 
+  // The faces of a shell's face list (holes are not faces of their own);
+  // counting stops where the list runs short of a loop it announces.
+  static std::size_t faceCount(OdInt32 faceListSize, const OdInt32* faceList);
+
 private:
   struct Plane
   {

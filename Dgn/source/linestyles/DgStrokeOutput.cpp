@@ -107,7 +107,7 @@ StrokeWidths widthsOf(const OdGiDgLinetypeStroke& stroke, const OdGiDgLinetypeMo
 {
   StrokeWidths w;
   const bool modifiers = (state.flags & OdGiDgLinetypeModifierState::kModifiersApply) != 0;
-  if (modifiers && state.widthMode == 1)
+  if (modifiers && state.widthMode == OdGiDgLinetypeModifiers::kLsWidthConstant)
   {
     w.start = w.end = state.effectiveStartWidth();
     w.trueWidth = state.modifiers.getTrueWidthFlag();
@@ -115,7 +115,7 @@ StrokeWidths widthsOf(const OdGiDgLinetypeStroke& stroke, const OdGiDgLinetypeMo
     w.wide = std::fabs(w.start) > kWidthTol;
     return w;
   }
-  if (modifiers && state.widthMode == 2)
+  if (modifiers && state.widthMode == OdGiDgLinetypeModifiers::kLsWidthTapered)
   {
     const double ws0 = state.effectiveStartWidth();
     const double we0 = state.effectiveEndWidth();
@@ -130,7 +130,7 @@ StrokeWidths widthsOf(const OdGiDgLinetypeStroke& stroke, const OdGiDgLinetypeMo
     }
     return w;
   }
-  if (modifiers && state.widthMode != 0)
+  if (modifiers && state.widthMode != OdGiDgLinetypeModifiers::kLsNoWidth)
     return w;
   const bool mayWiden = (stroke.flags & OdGiDgLinetypeStroke::kWidensToEnd) != 0;
   if ((stroke.widthMode != 0 && stroke.startWidth != 0.0) || (stroke.endWidth != 0.0 && mayWiden))
@@ -462,13 +462,14 @@ void OdGiDgLinetyperImpl::zeroLengthStroke(const OdGiDgLinetypeStroke& stroke, d
     m_pDgApplier->setSegmentMarker(DgSegmentSplitter::segmentAt(curve, param));
   const OdGiDgLinetypeModifierState& state = m_modifiers;
   const bool modifiers = (state.flags & OdGiDgLinetypeModifierState::kModifiersApply) != 0;
-  if (!modifiers || (state.widthMode != 1 && state.widthMode != 2))
+  if (!modifiers || (state.widthMode != OdGiDgLinetypeModifiers::kLsWidthConstant &&
+                     state.widthMode != OdGiDgLinetypeModifiers::kLsWidthTapered))
   {
     dotAt(param);
     return;
   }
   double w = 0.0;
-  if (state.widthMode == 1)
+  if (state.widthMode == OdGiDgLinetypeModifiers::kLsWidthConstant)
   {
     w = state.effectiveStartWidth();
     if (std::fabs(w) <= kTiny)
