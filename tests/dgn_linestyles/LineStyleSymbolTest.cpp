@@ -18,6 +18,7 @@
 #include "LinetyperNodeFixture.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGeLineSeg3d.h"
+#include "OdGeOffsetCurve3d.h"
 #include "OdGePolyline3d.h"
 
 using namespace lsnode;
@@ -67,6 +68,8 @@ OdGeCompositeCurve3d cornerComposite()
   return OdGeCompositeCurve3d(members);
 }
 const OdGeCompositeCurve3d kCornerComposite = cornerComposite();
+// The corner polyline standing behind an offset by nothing.
+const OdGeOffsetCurve3d kWrappedCorner(kCorner, OdGeVector3d::kZAxis, 0.0);
 
 // The symbol placed at `anchor` with its x axis along `x` (in the XY plane,
 // y axis the normal Z crossed with it), scaled by kx along and ky across.
@@ -166,6 +169,8 @@ TEST(LineStyleSymbol, PlacementsOnStrokesAndAtTheElementsOriginEndAndVertices)
      placed({10, 0, 0}, diagonal)},
     {"composite vertex on the bisector", &kCornerComposite, symbolStroke(0, kAtVertex), 1.0, 1.0, {}, {}, false, 1.0,
      0.0, placed({10, 0, 0}, diagonal)},
+    {"vertex of a polyline behind an offset by nothing", &kWrappedCorner, symbolStroke(0, kAtVertex), 1.0, 1.0, {}, {},
+     false, 1.0, 0.0, placed({10, 0, 0}, diagonal)},
     // A ray's centre is the middle of its chord, not of the curve.
     {"ray centre on the chord", &kCorner,
      with(symbolStroke(3), [](OdGiDgLinetypeStroke& s) { s.flags |= 0x2; }), 0.5,
@@ -259,9 +264,15 @@ TEST(LineStyleSymbol, AtTheEndsOfTheDrawnRangeSymbolsAreCutOrDropped)
     {"end anchor beyond the end clamp, big symbol", &kAlongX, symbolStroke(2), 9.5, 12.0, {}, 10.0, false, 4.0},
     {"start anchor before the start clamp, big symbol", &kAlongX, symbolStroke(1), -1.0, 2.0, 0.0, {}, false, 4.0},
     {"centre beyond the end clamp", &kAlongX, symbolStroke(3), 8.0, 14.0, {}, 10.0},
-    // A clamp that does not cut still bounds the stroke.
+    // A clamp that does not cut the stroke does not cut its symbol: the
+    // one at the end of the last stroke stands whole over the range end.
     {"end clamp at the end", &kAlongX, symbolStroke(2), 8.0, 10.0, {}, 10.0, false, 1.0, 0.0,
-     {OdGePoint3d(9, 0, 0), OdGePoint3d(10, 0, 0)}},
+     placed({10, 0, 0}, {1, 0, 0})},
+    {"start clamp at the start", &kAlongX, symbolStroke(1), 0.0, 3.0, 0.0, {}, false, 1.0, 0.0,
+     placed({0, 0, 0}, {1, 0, 0})},
+    // A clamp that does not cut still bounds the stroke: an end anchor
+    // beyond it is not drawn.
+    {"end anchor beyond a clamp that does not cut", &kAlongX, symbolStroke(2), 8.0, 10.0, {}, 9.0},
     // The stroke began at -1 (extrapolated back from the clamp at 0).
     {"start anchor before the start clamp", &kAlongX, symbolStroke(1), -1.0, 2.0, 0.0, {}},
     {"end symbol of a stroke clamped at its start", &kAlongX, symbolStroke(2), -1.0, 0.5, 0.0, {}, false, 1.0, 0.0,
@@ -291,6 +302,44 @@ TEST(LineStyleSymbol, AtTheEndsOfTheDrawnRangeSymbolsAreCutOrDropped)
     for (const Drawn& d : rig.destination.drawn)
       got.insert(got.end(), d.points.begin(), d.points.end());
     expectPoints(got, c.expected, c.name);
+  }
+}
+
+TEST(LineStyleSymbol, WithVertexMarkersTheSegmentUnderTheDrawnMiddleIsMarked)
+{
+  struct MarkerCase
+  {
+    std::string name;
+    const OdGeCurve3d* curve;
+    double start, end;
+    std::optional<double> startClamp, endClamp;
+    OdGiSelectionMarker marker; // segment i is marked i + 1
+  };
+  const std::vector<MarkerCase> cases = {
+    {"polyline, first segment", &kCorner, 0.2, 0.6, {}, {}, 1},
+    {"polyline, second segment", &kCorner, 1.2, 1.8, {}, {}, 2},
+    // Drawn from the clamp at 0.9 to 1.4: the middle 1.15 lies on the
+    // second segment, though the stroke's own middle (0.8) does not.
+    {"polyline, start clamped", &kCorner, 0.2, 1.4, 0.9, {}, 2},
+    // Drawn from 0.4 to the clamp at 0.9: the middle stays on the first.
+    {"polyline, end clamped", &kCorner, 0.4, 1.8, {}, 0.9, 1},
+    {"composite, second curve", &kCornerComposite, 1.2, 1.8, {}, {}, 2},
+    {"composite, start clamped", &kCornerComposite, 0.2, 1.4, 0.9, {}, 2},
+    {"polyline behind an offset by nothing", &kWrappedCorner, 1.2, 1.8, {}, {}, 2},
+  };
+  for (const MarkerCase& c : cases)
+  {
+    for (bool markers : {true, false})
+    {
+      SymbolRig rig;
+      rig.node->setTraitsContext(&rig.context.settable);
+      rig.context.settable.setSelectionMarker(-7);
+      rig.node->dgApplier().setFlag(OdGiDgLinetypeApplierImpl::kVertexMarkers, markers);
+      rig.node->setCurrentCurve(c.curve);
+      rig.node->symbol(symbolStroke(1), false, c.endClamp, c.startClamp, c.start, c.end);
+      EXPECT_EQ(rig.context.settable.data().marker, markers ? c.marker : OdGiSelectionMarker(-7))
+        << c.name << (markers ? "" : ", no markers");
+    }
   }
 }
 
