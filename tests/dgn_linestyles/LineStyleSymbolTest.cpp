@@ -58,6 +58,7 @@ const OdGePolyline3d kAlongX = straight(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0,
 const OdGePolyline3d kAgainstX = straight(OdGePoint3d(10, 0, 0), OdGeVector3d(-1, 0, 0));
 const OdGePolyline3d kAgainstY = straight(OdGePoint3d(0, 10, 0), OdGeVector3d(0, -1, 0));
 const OdGePolyline3d kDiagonal = polyline({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0)});
+const OdGePolyline3d kAlongZ = straight(OdGePoint3d(0, 0, 0), OdGeVector3d(0, 0, 1));
 const OdGePolyline3d kCorner = polyline({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)});
 
 OdGeCompositeCurve3d cornerComposite()
@@ -186,6 +187,9 @@ TEST(LineStyleSymbol, PlacementsOnStrokesAndAtTheElementsOriginEndAndVertices)
      placed({0, 0, 0}, {1, 0, 0})},
     {"diagonal, along the stroke", &kDiagonal, symbolStroke(1), 0.0, 0.5, {}, {}, false, 1.0, 0.0,
      placed({0, 0, 0}, diagonal)},
+    // Along the normal there is no side to the stroke: the plane's own axis.
+    {"along the normal", &kAlongZ, symbolStroke(1), 2.0, 5.0, {}, {}, false, 1.0, 0.0,
+     placed({0, 0, 2}, OdGeVector3d::kZAxis.perpVector())},
     // Offset (0.5, 1) and a quarter turn at scale 2: translate by the
     // scaled offset, then turn, then scale.
     {"offset and rotation", &kAlongX,
@@ -243,6 +247,44 @@ TEST(LineStyleSymbol, PlacementsOnStrokesAndAtTheElementsOriginEndAndVertices)
     ASSERT_EQ(rig.destination.drawn.size(), 1u) << c.name;
     EXPECT_EQ(rig.destination.drawn[0].kind, "polyline") << c.name;
     expectPoints(rig.destination.drawn[0].points, c.expected, c.name);
+  }
+}
+
+TEST(LineStyleSymbol, TheElementsDashOrGapScaleWidensSymbolsOfItsOwnKindOfStretchableStroke)
+{
+  constexpr OdUInt32 kStretchable = 0x4;
+  struct ScaleCase
+  {
+    std::string name;
+    OdUInt32 strokeFlags;
+    double dashScale, gapScale; // 0: not defined
+    double along;               // the symbol's factor along the stroke
+  };
+  const std::vector<ScaleCase> cases = {
+    {"stretchable gap, gap scale", kStretchable, 0.0, 3.0, 3.0},
+    {"stretchable gap, dash scale only", kStretchable, 2.0, 0.0, 1.0},
+    {"stretchable dash, gap scale only", kStretchable | OdGiDgLinetypeStroke::kDash, 0.0, 3.0, 1.0},
+    {"stretchable dash, both", kStretchable | OdGiDgLinetypeStroke::kDash, 2.0, 3.0, 2.0},
+    {"stretchable point dash, dash scale", kStretchable | OdGiDgLinetypeStroke::kPointDash, 2.0, 0.0, 2.0},
+    {"gap that does not stretch, gap scale", 0, 0.0, 3.0, 1.0},
+    {"a scale of 0 defined: none", kStretchable, 0.0, -1.0, 1.0},
+  };
+  for (const ScaleCase& c : cases)
+  {
+    SymbolRig rig;
+    OdGiDgLinetypeModifiers modifiers;
+    modifiers.setDashScaleFlag(c.dashScale != 0.0);
+    modifiers.setDashScale(c.dashScale);
+    modifiers.setGapScaleFlag(c.gapScale != 0.0);
+    modifiers.setGapScale(c.gapScale < 0.0 ? 0.0 : c.gapScale);
+    rig.context.traits.lineStyleModifiers = &modifiers;
+    rig.node->dgApplier().decodeModifiers();
+    rig.node->setCurrentCurve(&kAlongX);
+    OdGiDgLinetypeStroke stroke = symbolStroke(1);
+    stroke.flags = c.strokeFlags;
+    rig.node->symbol(stroke, false, std::nullopt, std::nullopt, 2.0, 5.0);
+    ASSERT_EQ(rig.destination.drawn.size(), 1u) << c.name;
+    expectPoints(rig.destination.drawn[0].points, placed({2, 0, 0}, {1, 0, 0}, c.along, 1.0), c.name);
   }
 }
 
