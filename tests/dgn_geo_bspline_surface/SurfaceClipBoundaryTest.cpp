@@ -100,6 +100,10 @@ TEST(SurfaceClipBoundary, AreasOfLoopsWithHolesAndClosingRepeats)
        {closed(square(0, 10)), closed(square(3, 7))},
        {{false, {0, 10}}, {true, {3, 7}}}},
       {"an empty loop is passed over", {Loop(), square(0, 10)}, {{false, {0, 10}}}},
+      // Loops inside loops alternate: an island in the hole is area again.
+      {"an island inside the ring's hole: a face of its own",
+       {square(0, 10), square(2, 8), square(4, 6)},
+       {{false, {0, 10}}, {true, {2, 8}}, {false, {4, 6}}}},
       {"z flat but away from zero", {square(0, 10, 5.0)}, {{false, {0, 10}}}},
   };
   for (const Case& c : cases)

@@ -18,6 +18,7 @@
 #include "LinetyperNodeFixture.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGeLineSeg3d.h"
+#include "OdGeOffsetCurve3d.h"
 #include "OdGePolyline3d.h"
 
 using namespace lsnode;
@@ -57,6 +58,7 @@ const OdGePolyline3d kAlongX = straight(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0,
 const OdGePolyline3d kAgainstX = straight(OdGePoint3d(10, 0, 0), OdGeVector3d(-1, 0, 0));
 const OdGePolyline3d kAgainstY = straight(OdGePoint3d(0, 10, 0), OdGeVector3d(0, -1, 0));
 const OdGePolyline3d kDiagonal = polyline({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0)});
+const OdGePolyline3d kAlongZ = straight(OdGePoint3d(0, 0, 0), OdGeVector3d(0, 0, 1));
 const OdGePolyline3d kCorner = polyline({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)});
 
 OdGeCompositeCurve3d cornerComposite()
@@ -67,6 +69,8 @@ OdGeCompositeCurve3d cornerComposite()
   return OdGeCompositeCurve3d(members);
 }
 const OdGeCompositeCurve3d kCornerComposite = cornerComposite();
+// The corner polyline standing behind an offset by nothing.
+const OdGeOffsetCurve3d kWrappedCorner(kCorner, OdGeVector3d::kZAxis, 0.0);
 
 // The symbol placed at `anchor` with its x axis along `x` (in the XY plane,
 // y axis the normal Z crossed with it), scaled by kx along and ky across.
@@ -166,6 +170,8 @@ TEST(LineStyleSymbol, PlacementsOnStrokesAndAtTheElementsOriginEndAndVertices)
      placed({10, 0, 0}, diagonal)},
     {"composite vertex on the bisector", &kCornerComposite, symbolStroke(0, kAtVertex), 1.0, 1.0, {}, {}, false, 1.0,
      0.0, placed({10, 0, 0}, diagonal)},
+    {"vertex of a polyline behind an offset by nothing", &kWrappedCorner, symbolStroke(0, kAtVertex), 1.0, 1.0, {}, {},
+     false, 1.0, 0.0, placed({10, 0, 0}, diagonal)},
     // A ray's centre is the middle of its chord, not of the curve.
     {"ray centre on the chord", &kCorner,
      with(symbolStroke(3), [](OdGiDgLinetypeStroke& s) { s.flags |= 0x2; }), 0.5,
@@ -181,6 +187,9 @@ TEST(LineStyleSymbol, PlacementsOnStrokesAndAtTheElementsOriginEndAndVertices)
      placed({0, 0, 0}, {1, 0, 0})},
     {"diagonal, along the stroke", &kDiagonal, symbolStroke(1), 0.0, 0.5, {}, {}, false, 1.0, 0.0,
      placed({0, 0, 0}, diagonal)},
+    // Along the normal there is no side to the stroke: the plane's own axis.
+    {"along the normal", &kAlongZ, symbolStroke(1), 2.0, 5.0, {}, {}, false, 1.0, 0.0,
+     placed({0, 0, 2}, OdGeVector3d::kZAxis.perpVector())},
     // Offset (0.5, 1) and a quarter turn at scale 2: translate by the
     // scaled offset, then turn, then scale.
     {"offset and rotation", &kAlongX,
@@ -241,6 +250,44 @@ TEST(LineStyleSymbol, PlacementsOnStrokesAndAtTheElementsOriginEndAndVertices)
   }
 }
 
+TEST(LineStyleSymbol, TheElementsDashOrGapScaleWidensSymbolsOfItsOwnKindOfStretchableStroke)
+{
+  constexpr OdUInt32 kStretchable = 0x4;
+  struct ScaleCase
+  {
+    std::string name;
+    OdUInt32 strokeFlags;
+    double dashScale, gapScale; // 0: not defined
+    double along;               // the symbol's factor along the stroke
+  };
+  const std::vector<ScaleCase> cases = {
+    {"stretchable gap, gap scale", kStretchable, 0.0, 3.0, 3.0},
+    {"stretchable gap, dash scale only", kStretchable, 2.0, 0.0, 1.0},
+    {"stretchable dash, gap scale only", kStretchable | OdGiDgLinetypeStroke::kDash, 0.0, 3.0, 1.0},
+    {"stretchable dash, both", kStretchable | OdGiDgLinetypeStroke::kDash, 2.0, 3.0, 2.0},
+    {"stretchable point dash, dash scale", kStretchable | OdGiDgLinetypeStroke::kPointDash, 2.0, 0.0, 2.0},
+    {"gap that does not stretch, gap scale", 0, 0.0, 3.0, 1.0},
+    {"a scale of 0 defined: none", kStretchable, 0.0, -1.0, 1.0},
+  };
+  for (const ScaleCase& c : cases)
+  {
+    SymbolRig rig;
+    OdGiDgLinetypeModifiers modifiers;
+    modifiers.setDashScaleFlag(c.dashScale != 0.0);
+    modifiers.setDashScale(c.dashScale);
+    modifiers.setGapScaleFlag(c.gapScale != 0.0);
+    modifiers.setGapScale(c.gapScale < 0.0 ? 0.0 : c.gapScale);
+    rig.context.traits.lineStyleModifiers = &modifiers;
+    rig.node->dgApplier().decodeModifiers();
+    rig.node->setCurrentCurve(&kAlongX);
+    OdGiDgLinetypeStroke stroke = symbolStroke(1);
+    stroke.flags = c.strokeFlags;
+    rig.node->symbol(stroke, false, std::nullopt, std::nullopt, 2.0, 5.0);
+    ASSERT_EQ(rig.destination.drawn.size(), 1u) << c.name;
+    expectPoints(rig.destination.drawn[0].points, placed({2, 0, 0}, {1, 0, 0}, c.along, 1.0), c.name);
+  }
+}
+
 TEST(LineStyleSymbol, AtTheEndsOfTheDrawnRangeSymbolsAreCutOrDropped)
 {
   const std::vector<Case> cases = {
@@ -259,9 +306,15 @@ TEST(LineStyleSymbol, AtTheEndsOfTheDrawnRangeSymbolsAreCutOrDropped)
     {"end anchor beyond the end clamp, big symbol", &kAlongX, symbolStroke(2), 9.5, 12.0, {}, 10.0, false, 4.0},
     {"start anchor before the start clamp, big symbol", &kAlongX, symbolStroke(1), -1.0, 2.0, 0.0, {}, false, 4.0},
     {"centre beyond the end clamp", &kAlongX, symbolStroke(3), 8.0, 14.0, {}, 10.0},
-    // A clamp that does not cut still bounds the stroke.
+    // A clamp that does not cut the stroke does not cut its symbol: the
+    // one at the end of the last stroke stands whole over the range end.
     {"end clamp at the end", &kAlongX, symbolStroke(2), 8.0, 10.0, {}, 10.0, false, 1.0, 0.0,
-     {OdGePoint3d(9, 0, 0), OdGePoint3d(10, 0, 0)}},
+     placed({10, 0, 0}, {1, 0, 0})},
+    {"start clamp at the start", &kAlongX, symbolStroke(1), 0.0, 3.0, 0.0, {}, false, 1.0, 0.0,
+     placed({0, 0, 0}, {1, 0, 0})},
+    // A clamp that does not cut still bounds the stroke: an end anchor
+    // beyond it is not drawn.
+    {"end anchor beyond a clamp that does not cut", &kAlongX, symbolStroke(2), 8.0, 10.0, {}, 9.0},
     // The stroke began at -1 (extrapolated back from the clamp at 0).
     {"start anchor before the start clamp", &kAlongX, symbolStroke(1), -1.0, 2.0, 0.0, {}},
     {"end symbol of a stroke clamped at its start", &kAlongX, symbolStroke(2), -1.0, 0.5, 0.0, {}, false, 1.0, 0.0,
@@ -291,6 +344,44 @@ TEST(LineStyleSymbol, AtTheEndsOfTheDrawnRangeSymbolsAreCutOrDropped)
     for (const Drawn& d : rig.destination.drawn)
       got.insert(got.end(), d.points.begin(), d.points.end());
     expectPoints(got, c.expected, c.name);
+  }
+}
+
+TEST(LineStyleSymbol, WithVertexMarkersTheSegmentUnderTheDrawnMiddleIsMarked)
+{
+  struct MarkerCase
+  {
+    std::string name;
+    const OdGeCurve3d* curve;
+    double start, end;
+    std::optional<double> startClamp, endClamp;
+    OdGiSelectionMarker marker; // segment i is marked i + 1
+  };
+  const std::vector<MarkerCase> cases = {
+    {"polyline, first segment", &kCorner, 0.2, 0.6, {}, {}, 1},
+    {"polyline, second segment", &kCorner, 1.2, 1.8, {}, {}, 2},
+    // Drawn from the clamp at 0.9 to 1.4: the middle 1.15 lies on the
+    // second segment, though the stroke's own middle (0.8) does not.
+    {"polyline, start clamped", &kCorner, 0.2, 1.4, 0.9, {}, 2},
+    // Drawn from 0.4 to the clamp at 0.9: the middle stays on the first.
+    {"polyline, end clamped", &kCorner, 0.4, 1.8, {}, 0.9, 1},
+    {"composite, second curve", &kCornerComposite, 1.2, 1.8, {}, {}, 2},
+    {"composite, start clamped", &kCornerComposite, 0.2, 1.4, 0.9, {}, 2},
+    {"polyline behind an offset by nothing", &kWrappedCorner, 1.2, 1.8, {}, {}, 2},
+  };
+  for (const MarkerCase& c : cases)
+  {
+    for (bool markers : {true, false})
+    {
+      SymbolRig rig;
+      rig.node->setTraitsContext(&rig.context.settable);
+      rig.context.settable.setSelectionMarker(-7);
+      rig.node->dgApplier().setFlag(OdGiDgLinetypeApplierImpl::kVertexMarkers, markers);
+      rig.node->setCurrentCurve(c.curve);
+      rig.node->symbol(symbolStroke(1), false, c.endClamp, c.startClamp, c.start, c.end);
+      EXPECT_EQ(rig.context.settable.data().marker, markers ? c.marker : OdGiSelectionMarker(-7))
+        << c.name << (markers ? "" : ", no markers");
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include "linkages/DgGeometryUtils.h"
+
 namespace
 {
 // The clipper works in integers: coordinates are mapped over the loops'
@@ -131,14 +133,83 @@ bool OdGiCreateClippedShellContours::run(const std::vector<std::vector<OdGePoint
 }
 
 bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
-                                     const std::vector<std::vector<OdGePoint3d>>& loops, const OdGeVector3d& normal,
-                                     double deviation, std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faces)
+                                     const std::vector<std::vector<OdGePoint3d>>& loops, const OdGeVector3d* normal,
+                                     bool skipPlanarityCheck, std::vector<OdGePoint3d>& points,
+                                     std::vector<OdInt32>& faceList, double tolerance)
 {
-  collector.deviation = deviation;
-  const bool ok = collector.run(loops, normal);
-  vertices = collector.vertices();
-  faces = collector.faces();
-  return ok;
+  points.clear();
+  faceList.clear();
+  collector.deviation = tolerance;
+
+  // The plane: the given normal, else the first loop that can show one.
+  OdGeVector3d n;
+  if (normal && normal->length() > 1e-10 && std::isfinite(normal->length()))
+    n = normal->normal();
+  else
+  {
+    n = OdGeVector3d::kZAxis;
+    for (const std::vector<OdGePoint3d>& loop : loops)
+      if (loop.size() > 3)
+      {
+        const OdGeVector3d found = computePointListNormal(loop, false, tolerance, 0.01);
+        if (std::isfinite(found.length()) && found.length() > 1e-10)
+          n = found.normal();
+        break;
+      }
+  }
+
+  // The loops without their closing repeats, and their box in plane
+  // coordinates (origin the first point, axes as the clipper's run takes
+  // them; no mapping for a plane square to Z).
+  const bool mapped = !n.isEqualTo(OdGeVector3d::kZAxis);
+  const OdGeVector3d u = mapped ? n.perpVector().normal() : OdGeVector3d::kXAxis;
+  const OdGeVector3d v = mapped ? n.crossProduct(u).normal() : OdGeVector3d::kYAxis;
+  const OdGeVector3d w = mapped ? n : OdGeVector3d::kZAxis;
+  std::vector<std::vector<OdGePoint3d>> kept;
+  OdGePoint3d origin;
+  bool haveOrigin = false;
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const std::vector<OdGePoint3d>& loop : loops)
+  {
+    if (loop.empty())
+      continue;
+    std::vector<OdGePoint3d> l = loop;
+    if (l.size() > 1 && l.back().isEqualTo(l.front()))
+      l.pop_back();
+    if (!haveOrigin)
+    {
+      origin = mapped ? l.front() : OdGePoint3d::kOrigin;
+      haveOrigin = true;
+    }
+    for (const OdGePoint3d& p : l)
+    {
+      const OdGeVector3d d = p - origin;
+      const double c[3] = {d.dotProduct(u), d.dotProduct(v), d.dotProduct(w)};
+      for (int k = 0; k < 3; ++k)
+      {
+        lo[k] = std::min(lo[k], c[k]);
+        hi[k] = std::max(hi[k], c[k]);
+      }
+      points.push_back(p);
+    }
+    kept.push_back(std::move(l));
+  }
+  if (!haveOrigin)
+    return false;
+  // Loops that enclose no width, or do not lie in one plane, bound nothing
+  // (a box that is no number fails both tests alike).
+  const double narrowest = tolerance * 0.01;
+  if (!(hi[0] - lo[0] > narrowest) || !(hi[1] - lo[1] > narrowest))
+    return false;
+  if (!skipPlanarityCheck && !(hi[2] - lo[2] <= tolerance))
+    return false;
+
+  // The area itself is the polygon clipper's, in the loops' plane.
+  points.clear();
+  const bool ok = collector.run(kept, n);
+  points = collector.vertices();
+  faceList = collector.faces();
+  return ok && !faceList.empty();
 }
 
 void OdGiCreateClippedShellContours::pushClipBoundary(const OdGiClipBoundary& boundary,

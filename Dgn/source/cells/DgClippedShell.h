@@ -46,7 +46,26 @@ private:
   std::vector<OdInt32> m_faces;
 };
 
-// One run over a collector; the outputs are the collector's lists.
+// One run over a collector; on success the outputs are the collector's
+// lists. The loops' plane is the given normal's; without one (null or of no
+// length) the normal of the first loop of more than three points, else the
+// Z axis. Empty loops are passed over and a last point that repeats the
+// first is dropped. points and faceList are cleared first. False with no
+// faces, points then holding the loops' points as gathered, when the loops
+// span no more than a hundredth of the tolerance across their plane in
+// either direction, or (unless skipPlanarityCheck) stand further than the
+// tolerance out of one plane; false with both lists empty when no area
+// remains. The tolerance is also the collector's deviation.
 bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
-                                     const std::vector<std::vector<OdGePoint3d>>& loops, const OdGeVector3d& normal,
-                                     double deviation, std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faces);
+                                     const std::vector<std::vector<OdGePoint3d>>& loops, const OdGeVector3d* normal,
+                                     bool skipPlanarityCheck, std::vector<OdGePoint3d>& points,
+                                     std::vector<OdInt32>& faceList, double tolerance);
+
+// Loops of a known plane taken as flat, at the drawing's deviation.
+inline bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
+                                            const std::vector<std::vector<OdGePoint3d>>& loops,
+                                            const OdGeVector3d& normal, double deviation,
+                                            std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faces)
+{
+  return odDgDrawWithComplexClipBoundary(collector, loops, &normal, true, vertices, faces, deviation);
+}

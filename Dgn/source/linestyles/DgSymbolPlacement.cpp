@@ -13,6 +13,7 @@
 #include "linestyles/DgLineStyleOffsets.h"
 #include "linestyles/DgSymbolRecording.h"
 #include "OdGeCompositeCurve3d.h"
+#include "OdGeOffsetCurve3d.h"
 #include "OdGePolyline3d.h"
 #include "OdGeScale3d.h"
 
@@ -59,6 +60,21 @@ OdGeVector3d tangentAt(const OdGeCurve3d& curve, double param)
   OdGeVector3dArray derivs;
   curve.evalPoint(param, 1, derivs);
   return derivs.size() > 0 ? derivs[0] : OdGeVector3d();
+}
+
+// The path whose vertices a curve has: an offset by nothing stands for the
+// curve it wraps, as the applier counts its vertices.
+const OdGeCurve3d& vertexPath(const OdGeCurve3d& curve)
+{
+  const OdGeCurve3d* path = &curve;
+  while (path->type() == OdGe::kOffsetCurve3d)
+  {
+    const OdGeOffsetCurve3d& offset = static_cast<const OdGeOffsetCurve3d&>(*path);
+    if (std::fabs(offset.offsetDistance()) > kTol)
+      break;
+    path = &offset.curve();
+  }
+  return *path;
 }
 
 OdGeVector3d unitOrZero(const OdGeVector3d& v)
@@ -123,8 +139,10 @@ struct OdGiDgLinetyperImpl::SymbolSpan
   OdGePoint3d anchor;
   OdGeVector3d direction;       // unit
   bool hasStartClamp = false;
+  bool startClamped = false;    // the start clamp cuts the stroke
   OdGePoint3d startClampPoint;
   bool hasEndClamp = false;
+  bool endClamped = false;      // the end clamp cuts the stroke
   OdGePoint3d endClampPoint;
 };
 
@@ -197,6 +215,7 @@ bool OdGiDgLinetyperImpl::placeSymbolOnStroke(const OdGiDgLinetypeStroke& stroke
   if (hasEndClamp)
   {
     span.hasEndClamp = true;
+    span.endClamped = endClamped;
     span.endClampPoint = curve.evalPoint(*endClamp);
     if (endClamped && !vertexType)
     {
@@ -213,6 +232,7 @@ bool OdGiDgLinetyperImpl::placeSymbolOnStroke(const OdGiDgLinetypeStroke& stroke
   if (hasStartClamp)
   {
     span.hasStartClamp = true;
+    span.startClamped = startClamped;
     span.startClampPoint = curve.evalPoint(*startClamp);
     if (startClamped && !vertexType)
     {
@@ -259,9 +279,10 @@ bool OdGiDgLinetyperImpl::placeSymbolOnStroke(const OdGiDgLinetypeStroke& stroke
     {
       OdGeVector3d bisector;
       bool found = false;
-      if (const OdGePolyline3d* polyline = dynamic_cast<const OdGePolyline3d*>(&curve))
+      const OdGeCurve3d& path = vertexPath(curve);
+      if (const OdGePolyline3d* polyline = dynamic_cast<const OdGePolyline3d*>(&path))
         found = directionAtVertex(*polyline, span.start, startParam, bisector);
-      else if (const OdGeCompositeCurve3d* composite = dynamic_cast<const OdGeCompositeCurve3d*>(&curve))
+      else if (const OdGeCompositeCurve3d* composite = dynamic_cast<const OdGeCompositeCurve3d*>(&path))
         found = compositeVertexDirection(*composite, startParam, bisector);
       if (found)
         span.direction = bisector;
@@ -435,17 +456,20 @@ void OdGiDgLinetyperImpl::replayPlacedSymbol(const OdGiDgSymDrawable& symbol, co
   }
 
   // The clip rectangle, in the symbol's own coordinates: across the stroke
-  // at each clamp that is left, and far enough beyond the stroke's other
-  // end and to either side to keep all of the symbol there. A symbol whose
-  // extents are unknown is cut at the clamps and nowhere else.
+  // where a clamp cuts the stroke, and elsewhere far enough beyond the
+  // stroke's end and to either side to keep all of the symbol there. A
+  // stroke that merely ends at the end of the drawn range keeps its symbol
+  // whole there: what stands at the element's end is not cut by it. A
+  // symbol whose extents are unknown is cut where its stroke is cut and
+  // nowhere else.
   double reach = 0.0;
   if (measured)
     reach = (own.maxPoint() - own.minPoint()).length() * xform.scale();
   if (!std::isfinite(reach) || reach <= kTol)
     reach = 1e6 * std::max({1.0, xform.scale(), span.chord});
   const OdGeVector3d across = unitOrZero(symbolNormal().crossProduct(direction));
-  const OdGePoint3d endSide = span.hasEndClamp ? span.endClampPoint : span.end + direction * reach;
-  const OdGePoint3d startSide = span.hasStartClamp ? span.startClampPoint : span.start - direction * reach;
+  const OdGePoint3d endSide = span.endClamped ? span.endClampPoint : span.end + direction * reach;
+  const OdGePoint3d startSide = span.startClamped ? span.startClampPoint : span.start - direction * reach;
   const OdGePoint3d corners[4] = {startSide - across * reach, endSide - across * reach, endSide + across * reach,
                                   startSide + across * reach};
   OdGeMatrix3d toSymbol;
@@ -466,12 +490,13 @@ void OdGiDgLinetyperImpl::markSymbolSegment(double param)
   if (!std::isfinite(param) || !m_pCurve)
     return;
   OdInt32 segment = 0;
-  if (const OdGePolyline3d* polyline = dynamic_cast<const OdGePolyline3d*>(m_pCurve))
+  const OdGeCurve3d& path = vertexPath(*m_pCurve);
+  if (const OdGePolyline3d* polyline = dynamic_cast<const OdGePolyline3d*>(&path))
   {
     const double last = std::max(0, polyline->numFitPoints() - 2);
     segment = OdInt32(std::min(last, std::max(0.0, std::floor(param))));
   }
-  else if (const OdGeCompositeCurve3d* composite = dynamic_cast<const OdGeCompositeCurve3d*>(m_pCurve))
+  else if (const OdGeCompositeCurve3d* composite = dynamic_cast<const OdGeCompositeCurve3d*>(&path))
   {
     double local = 0.0;
     segment = std::max(0, composite->globalToLocalParam(param, local));
