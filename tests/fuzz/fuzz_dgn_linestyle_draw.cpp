@@ -1,0 +1,96 @@
+// Whole DGN files drawn through a vectorizer with their line styles: every
+// styled line and curve goes through the DGN line-style node, its stroke
+// walk, widths, caps and symbols. Nothing may crash, hang or grow without
+// bound, and every point that reaches the output must be finite.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "module/DgModule.h"
+#include "OdError.h"
+#include "OdGiBaseVectorizer.h"
+#include "OdMemoryStream.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+OdDgHostAppServices* services()
+{
+  static OdDgModuleScope module;
+  static OdDgHostAppServicesPtr s = odDgCreateHostAppServices();
+  return s.get();
+}
+
+void mustBeFinite(OdInt32 n, const OdGePoint3d* p)
+{
+  for (OdInt32 i = 0; i < n; ++i)
+    if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y) || !std::isfinite(p[i].z))
+      std::abort();
+}
+
+// The output: lines, outlines and shells of the strokes.
+class Output : public OdGiEmptyGeometry
+{
+public:
+  void polylineProc(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
+                    OdGiSelectionMarker) override
+  {
+    mustBeFinite(n, p);
+  }
+  void polygonProc(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*) override
+  {
+    mustBeFinite(n, p);
+  }
+  void shellProc(OdInt32 n, const OdGePoint3d* p, OdInt32, const OdInt32*, const OdGiEdgeData*, const OdGiFaceData*,
+                 const OdGiVertexData*) override
+  {
+    mustBeFinite(n, p);
+  }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  OdDgHostAppServices* s = services();
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  if (size)
+    stream->putBytes(data, size);
+  OdDgDatabasePtr db = s->createDatabase();
+  try
+  {
+    db->readFile(stream.get());
+  }
+  catch (const OdError&)
+  {
+    return 0;
+  }
+  OdSmartPtr<OdGiContextForDgDatabase> ctx(new OdRxObjectImpl<OdGiContextForDgDatabase>(), kOdRxAttach);
+  ctx->setDatabase(db.get());
+  Output output;
+  OdGiBaseVectorizer vect;
+  vect.setDrawContext(ctx.get());
+  vect.setDestGeometry(&output);
+  // A bound on the work of one input; the files of the seeds hold more.
+  int budget = 1500;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    if (budget <= 0)
+      return;
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || !e->header().isGraphic() || !e->header().hasDisplayBlock())
+      return;
+    --budget;
+    try
+    {
+      vect.draw(e.get());
+    }
+    catch (const OdError&)
+    {
+    }
+  });
+  return 0;
+}
