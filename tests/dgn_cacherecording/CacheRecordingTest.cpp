@@ -149,6 +149,7 @@ TEST_F(CacheRecording, PrimitiveValuesAreKept)
   Recorder styled;
   OdGiTextStyle backward;
   backward.setTextSize(2.0);
+  backward.setXScale(0.75);
   backward.setBackward(true);
   const OdString word("xy");
   styled.text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, word.c_str(), -1, false, &backward);
@@ -156,6 +157,19 @@ TEST_F(CacheRecording, PrimitiveValuesAreKept)
   ASSERT_FALSE(back.isNull());
   EXPECT_DOUBLE_EQ(back->getHeight(), 2.0);
   EXPECT_NEAR(back->getRotation().getMatrix().getCsXAxis().x, -1.0, 1e-12);
+  // The width is the style's x scale of its size.
+  EXPECT_DOUBLE_EQ(back->getWidth(), 1.5);
+  // Upside down turns the normal over, the direction stays.
+  Recorder flipped;
+  OdGiTextStyle upsideDown;
+  upsideDown.setTextSize(1.0);
+  upsideDown.setUpsideDown(true);
+  flipped.text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, word.c_str(), 1, false, &upsideDown);
+  OdSmartPtr<OdDgTextGeometryCacheAction> down = firstOf<OdDgTextGeometryCacheAction>(flipped, 37);
+  ASSERT_FALSE(down.isNull());
+  EXPECT_TRUE(down->getText() == OdString("x"));
+  EXPECT_NEAR(down->getRotation().getMatrix().getCsXAxis().x, 1.0, 1e-12);
+  EXPECT_NEAR(down->getRotation().getMatrix().getCsZAxis().z, -1.0, 1e-12);
 
   // Degenerate input records nothing.
   Recorder none;
@@ -170,6 +184,16 @@ TEST_F(CacheRecording, EllipticalArcsAndFilledClosedPrimitives)
   v.ellipArc(OdGeEllipArc3d(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 3.0, 1.0));
   v.ellipArc(OdGeEllipArc3d(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 3.0, 1.0, 0.0, 3.14159));
   EXPECT_EQ(typesOf(v), (std::vector<OdUInt32>{7, 5}));
+  OdSmartPtr<OdDgEllipse3dGeometryCacheAction> whole = firstOf<OdDgEllipse3dGeometryCacheAction>(v, 7);
+  ASSERT_FALSE(whole.isNull());
+  EXPECT_DOUBLE_EQ(whole->getPrimaryRadius(), 3.0);
+  EXPECT_DOUBLE_EQ(whole->getSecondaryRadius(), 1.0);
+  EXPECT_TRUE(whole->getRotation().getMatrix().getCsXAxis().isEqualTo(OdGeVector3d::kXAxis, OdGeTol(1e-12)));
+  OdSmartPtr<OdDgArc3dGeometryCacheAction> half = firstOf<OdDgArc3dGeometryCacheAction>(v, 5);
+  ASSERT_FALSE(half.isNull());
+  EXPECT_DOUBLE_EQ(half->getStartAngle(), 0.0);
+  EXPECT_NEAR(half->getSweepAngle(), 3.14159, 1e-12);
+  EXPECT_DOUBLE_EQ(half->getSecondaryRadius(), 1.0);
 
   // Filled with the fill colour its own: fill on, the circle, fill off;
   // with another fill colour an outline copy follows.
@@ -663,5 +687,37 @@ TEST_F(CacheRecording, ClippedClosedPrimitivesAreRecordedAsPolygons)
     }
     EXPECT_NEAR(maxX, 0.0, 1e-9);
     EXPECT_NEAR(minX, -4.0, 1e-6);
+  }
+}
+
+// A mesh beyond the dimension limit records nothing; a single row records
+// its points and no faces.
+TEST_F(CacheRecording, MeshDimensionsBoundWhatIsRecorded)
+{
+  struct Row
+  {
+    OdInt32 rows, columns;
+    bool recorded;
+    OdUInt32 faces;
+  };
+  const std::vector<Row> table = {{32767, 2, false, 0}, {2, 32767, false, 0}, {1, 3, true, 0}, {3, 1, true, 0},
+                                  {3, 3, true, 4}};
+  for (const Row& row : table)
+  {
+    SCOPED_TRACE(::testing::Message() << row.rows << " x " << row.columns);
+    std::vector<OdGePoint3d> grid(std::size_t(row.rows) * std::size_t(row.columns));
+    for (std::size_t i = 0; i < grid.size(); ++i)
+      grid[i] = OdGePoint3d(double(i % std::size_t(row.columns)), double(i / std::size_t(row.columns)), 0);
+    Recorder v;
+    v.mesh(row.rows, row.columns, grid.data());
+    OdSmartPtr<OdDgMeshGeometryCacheAction> mesh = firstOf<OdDgMeshGeometryCacheAction>(v, 25);
+    ASSERT_EQ(!mesh.isNull(), row.recorded);
+    if (!row.recorded)
+    {
+      EXPECT_TRUE(typesOf(v).empty());
+      continue;
+    }
+    EXPECT_EQ(mesh->getPointCount(), OdUInt32(grid.size()));
+    EXPECT_EQ(mesh->getFaceCount(), row.faces);
   }
 }
