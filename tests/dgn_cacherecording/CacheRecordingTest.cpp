@@ -3,6 +3,7 @@
 // loops, and caches that the cache conversion turns back into elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -148,6 +149,7 @@ TEST_F(CacheRecording, PrimitiveValuesAreKept)
   Recorder styled;
   OdGiTextStyle backward;
   backward.setTextSize(2.0);
+  backward.setXScale(0.75);
   backward.setBackward(true);
   const OdString word("xy");
   styled.text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, word.c_str(), -1, false, &backward);
@@ -155,6 +157,19 @@ TEST_F(CacheRecording, PrimitiveValuesAreKept)
   ASSERT_FALSE(back.isNull());
   EXPECT_DOUBLE_EQ(back->getHeight(), 2.0);
   EXPECT_NEAR(back->getRotation().getMatrix().getCsXAxis().x, -1.0, 1e-12);
+  // The width is the style's x scale of its size.
+  EXPECT_DOUBLE_EQ(back->getWidth(), 1.5);
+  // Upside down turns the normal over, the direction stays.
+  Recorder flipped;
+  OdGiTextStyle upsideDown;
+  upsideDown.setTextSize(1.0);
+  upsideDown.setUpsideDown(true);
+  flipped.text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, word.c_str(), 1, false, &upsideDown);
+  OdSmartPtr<OdDgTextGeometryCacheAction> down = firstOf<OdDgTextGeometryCacheAction>(flipped, 37);
+  ASSERT_FALSE(down.isNull());
+  EXPECT_TRUE(down->getText() == OdString("x"));
+  EXPECT_NEAR(down->getRotation().getMatrix().getCsXAxis().x, 1.0, 1e-12);
+  EXPECT_NEAR(down->getRotation().getMatrix().getCsZAxis().z, -1.0, 1e-12);
 
   // Degenerate input records nothing.
   Recorder none;
@@ -169,6 +184,16 @@ TEST_F(CacheRecording, EllipticalArcsAndFilledClosedPrimitives)
   v.ellipArc(OdGeEllipArc3d(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 3.0, 1.0));
   v.ellipArc(OdGeEllipArc3d(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 3.0, 1.0, 0.0, 3.14159));
   EXPECT_EQ(typesOf(v), (std::vector<OdUInt32>{7, 5}));
+  OdSmartPtr<OdDgEllipse3dGeometryCacheAction> whole = firstOf<OdDgEllipse3dGeometryCacheAction>(v, 7);
+  ASSERT_FALSE(whole.isNull());
+  EXPECT_DOUBLE_EQ(whole->getPrimaryRadius(), 3.0);
+  EXPECT_DOUBLE_EQ(whole->getSecondaryRadius(), 1.0);
+  EXPECT_TRUE(whole->getRotation().getMatrix().getCsXAxis().isEqualTo(OdGeVector3d::kXAxis, OdGeTol(1e-12)));
+  OdSmartPtr<OdDgArc3dGeometryCacheAction> half = firstOf<OdDgArc3dGeometryCacheAction>(v, 5);
+  ASSERT_FALSE(half.isNull());
+  EXPECT_DOUBLE_EQ(half->getStartAngle(), 0.0);
+  EXPECT_NEAR(half->getSweepAngle(), 3.14159, 1e-12);
+  EXPECT_DOUBLE_EQ(half->getSecondaryRadius(), 1.0);
 
   // Filled with the fill colour its own: fill on, the circle, fill off;
   // with another fill colour an outline copy follows.
@@ -564,5 +589,135 @@ TEST_F(CacheRecording, LongFacesGoWholeAndConcaveFacesAreCutInside)
       y += l[face.getVertex(k).pointIndex].y / 3;
     }
     EXPECT_FALSE(x > 1.0 && y > 1.0) << x << "," << y;
+  }
+}
+
+// Above the vertex limit the last face joins the chunk being built where
+// the chunk's vertices still fit a mesh; where they would not, it is a mesh
+// of its own and the faces before it are kept.
+TEST_F(CacheRecording, TheLastFaceOfASplitShellJoinsItsChunkWhereItFits)
+{
+  struct Row
+  {
+    const char* name;
+    bool lastFaceReusesVertices;
+    std::vector<OdUInt32> pointsPerMesh;
+  };
+  const std::vector<Row> rows = {
+    {"last face of new vertices", false, {32763, 4}},
+    {"last face on vertices already used", true, {32763}},
+  };
+  const int triangles = 10921;  // 32763 references
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::vector<OdGePoint3d> pts;
+    std::vector<OdInt32> faces;
+    for (int t = 0; t < triangles; ++t)
+    {
+      const OdInt32 base = OdInt32(pts.size());
+      pts.push_back(OdGePoint3d(t, 0, t % 7));
+      pts.push_back(OdGePoint3d(t + 1, 0, t % 5));
+      pts.push_back(OdGePoint3d(t, 1, t % 3));
+      faces.insert(faces.end(), {3, base, base + 1, base + 2});
+    }
+    // Four more vertices: the shell is above the limit either way, and the
+    // last quad passes the limit of references.
+    const OdInt32 extra = OdInt32(pts.size());
+    // Not planar: a mesh, not a polygon.
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 5, 0), OdGePoint3d(1, 5, 0), OdGePoint3d(1, 6, 1), OdGePoint3d(0, 6, 0)})
+      pts.push_back(p);
+    if (row.lastFaceReusesVertices)
+      faces.insert(faces.end(), {4, 0, 1, 5, 2});
+    else
+      faces.insert(faces.end(), {4, extra, extra + 1, extra + 2, extra + 3});
+    Recorder v;
+    v.shell(OdInt32(pts.size()), pts.data(), OdInt32(faces.size()), faces.data());
+    std::vector<OdUInt32> pointsPerMesh;
+    OdUInt32 faceCount = 0;
+    for (const OdDgGeometryCacheActionPtr& a : v.recordedActions())
+      if (a->getType() == 25)
+      {
+        OdSmartPtr<OdDgMeshGeometryCacheAction> mesh = OdDgMeshGeometryCacheAction::cast(a.get());
+        pointsPerMesh.push_back(mesh->getPointCount());
+        faceCount += mesh->getFaceCount();
+      }
+    EXPECT_EQ(pointsPerMesh, row.pointsPerMesh);
+    // Every triangle is kept, and the quad as its two halves.
+    EXPECT_EQ(faceCount, OdUInt32(triangles + 2));
+  }
+}
+
+// Closed primitives cut by a clip boundary stay closed: the kit's closed
+// output is recorded as polygons inside the boundary.
+TEST_F(CacheRecording, ClippedClosedPrimitivesAreRecordedAsPolygons)
+{
+  OdGiClipBoundary boundary;
+  for (const OdGePoint2d& p : {OdGePoint2d(-10, -10), OdGePoint2d(0, -10), OdGePoint2d(0, 10), OdGePoint2d(-10, 10)})
+    boundary.m_Points.append(p);
+  const OdGePoint3d square[4] = {OdGePoint3d(-4, -4, 0), OdGePoint3d(4, -4, 0), OdGePoint3d(4, 4, 0),
+                                 OdGePoint3d(-4, 4, 0)};
+  struct Row
+  {
+    const char* name;
+    std::function<void(OdGiDrawDgnElementToCreateCache&)> draw;
+  };
+  const std::vector<Row> rows = {
+    {"polygon", [&](OdGiDrawDgnElementToCreateCache& v) { v.polygon(4, square); }},
+    {"sector",
+     [](OdGiDrawDgnElementToCreateCache& v) {
+       v.circularArc(OdGePoint3d(), 4.0, OdGeVector3d::kZAxis, OdGeVector3d::kYAxis, 3.14159265358979, kOdGiArcSector);
+     }},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    Recorder v;
+    v.pushClipBoundary(&boundary);
+    row.draw(v);
+    v.popClipBoundary();
+    OdSmartPtr<OdDgPolygon3dGeometryCacheAction> polygon = firstOf<OdDgPolygon3dGeometryCacheAction>(v, 9);
+    ASSERT_FALSE(polygon.isNull()) << ::testing::PrintToString(typesOf(v));
+    ASSERT_GE(polygon->getVertexCount(), 3u);
+    double minX = 1e9, maxX = -1e9;
+    for (OdUInt32 i = 0; i < polygon->getVertexCount(); ++i)
+    {
+      minX = std::min(minX, polygon->getVertexAt(i).x);
+      maxX = std::max(maxX, polygon->getVertexAt(i).x);
+    }
+    EXPECT_NEAR(maxX, 0.0, 1e-9);
+    EXPECT_NEAR(minX, -4.0, 1e-6);
+  }
+}
+
+// A mesh beyond the dimension limit records nothing; a single row records
+// its points and no faces.
+TEST_F(CacheRecording, MeshDimensionsBoundWhatIsRecorded)
+{
+  struct Row
+  {
+    OdInt32 rows, columns;
+    bool recorded;
+    OdUInt32 faces;
+  };
+  const std::vector<Row> table = {{32767, 2, false, 0}, {2, 32767, false, 0}, {1, 3, true, 0}, {3, 1, true, 0},
+                                  {3, 3, true, 4}};
+  for (const Row& row : table)
+  {
+    SCOPED_TRACE(::testing::Message() << row.rows << " x " << row.columns);
+    std::vector<OdGePoint3d> grid(std::size_t(row.rows) * std::size_t(row.columns));
+    for (std::size_t i = 0; i < grid.size(); ++i)
+      grid[i] = OdGePoint3d(double(i % std::size_t(row.columns)), double(i / std::size_t(row.columns)), 0);
+    Recorder v;
+    v.mesh(row.rows, row.columns, grid.data());
+    OdSmartPtr<OdDgMeshGeometryCacheAction> mesh = firstOf<OdDgMeshGeometryCacheAction>(v, 25);
+    ASSERT_EQ(!mesh.isNull(), row.recorded);
+    if (!row.recorded)
+    {
+      EXPECT_TRUE(typesOf(v).empty());
+      continue;
+    }
+    EXPECT_EQ(mesh->getPointCount(), OdUInt32(grid.size()));
+    EXPECT_EQ(mesh->getFaceCount(), row.faces);
   }
 }

@@ -354,11 +354,38 @@ TEST_F(CacheRecordingTraits, ASectionOpenedByTheDrawingIsClosedAtTheEnd)
   EXPECT_EQ(polylines, 2);
 }
 
+namespace
+{
+// Notes the pattern switch the drawing sees.
+class SwitchProbe : public OdGiDrawDgnElementToCreateCache
+{
+public:
+  bool seen = true;
+  void drawDgnElement(const OdDgGraphicsElementPtr& element) override
+  {
+    OdGiAuxDataForDgDatabasePtr data = OdGiAuxDataForDgDatabase::fromSubEntityTraits(this);
+    seen = OdGiAuxDataForDgDatabase::getDisplayFlag4(data.get(), nullptr);
+    OdGiDrawDgnElementToCreateCache::drawDgnElement(element);
+  }
+};
+} // namespace
+
 // The recording turns the pattern switch off in data of its own: the view
 // keeps its switch, and the vectorizer its drawing data.
 TEST_F(CacheRecordingTraits, TheViewKeepsItsSwitches)
 {
   OdSmartPtr<OdDgLineString3d> line = lineString();
+  // The model shown in a view group whose first view is on.
+  if (db->getViewGroupTable()->createIterator()->done())
+  {
+    const OdDgElementId made = db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(model.get());
+    OdSmartPtr<OdDgViewGroup> group = OdDgViewGroup::cast(made.openObject().get());
+    ASSERT_FALSE(group.isNull());
+    ASSERT_FALSE(group->getViewIds().empty());
+    OdDgViewPtr first = OdDgView::cast(group->getViewIds().front().openObject().get());
+    ASSERT_FALSE(first.isNull());
+    first->setViewOn(true);
+  }
   OdDgViewGroupTablePtr groups = db->getViewGroupTable();
   OdSmartPtr<OdDgView> onView;
   for (OdDgElementIteratorPtr it = groups->createIterator(); !it->done() && onView.isNull(); it->step())
@@ -376,18 +403,62 @@ TEST_F(CacheRecordingTraits, TheViewKeepsItsSwitches)
       }
     }
   }
-  Recorder v;
-  if (!onView.isNull())
+  ASSERT_FALSE(onView.isNull());
+  for (bool on : {true, false})
   {
-    onView->setViewFlag(4, true);
-  }
-  ASSERT_EQ(v.recordElement(OdDgGraphicsElementPtr(line.get())), eOk);
-  if (!onView.isNull())
-  {
+    SCOPED_TRACE(on);
+    onView->setViewFlag(4, on);
+    OdStaticRxObject<SwitchProbe> v;
+    ASSERT_EQ(v.recordElement(OdDgGraphicsElementPtr(line.get())), eOk);
     EXPECT_EQ(v.getView(), onView->elementId());
-    EXPECT_TRUE(onView->getViewFlag(4));
+    // Off while drawing, whatever the view says; the view keeps its own.
+    EXPECT_FALSE(v.seen);
+    EXPECT_EQ(onView->getViewFlag(4), on);
+    EXPECT_TRUE(v.auxData() == nullptr);
   }
-  EXPECT_TRUE(v.auxData() == nullptr);
+}
+
+// Without an active model, or with no view of it on, the element is
+// recorded all the same, without a view.
+TEST_F(CacheRecordingTraits, ADatabaseWithoutAViewStillRecords)
+{
+  OdSmartPtr<OdDgLineString3d> line = lineString();
+  struct Row
+  {
+    const char* name;
+    std::function<void()> setUp;
+  };
+  const std::vector<Row> rows = {
+    {"no active model", [&] { db->setActiveModelId(OdDgElementId()); }},
+    {"no view on", [&] {
+       db->setActiveModelId(model->elementId());
+       if (db->getViewGroupTable()->createIterator()->done())
+         db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(model.get());
+       ASSERT_EQ(db->getActiveModelId(), model->elementId());
+       OdDgViewGroupTablePtr groups = db->getViewGroupTable();
+       for (OdDgElementIteratorPtr it = groups->createIterator(); !it->done(); it->step())
+       {
+         OdSmartPtr<OdDgViewGroup> group = OdDgViewGroup::cast(it->elementId().openObject().get());
+         if (group.isNull())
+           continue;
+         for (const OdDgElementId& id : group->getViewIds())
+           if (OdSmartPtr<OdDgView> view = OdDgView::cast(id.openObject().get()); !view.isNull())
+             view->setViewOn(false);
+       }
+     }},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    row.setUp();
+    Recorder v;
+    ASSERT_EQ(v.recordElement(OdDgGraphicsElementPtr(line.get())), eOk);
+    EXPECT_TRUE(v.getView().isNull());
+    int polylines = 0;
+    for (const OdDgGeometryCacheActionPtr& x : v.recordedActions())
+      polylines += x->getType() == 1 ? 1 : 0;
+    EXPECT_EQ(polylines, 1);
+  }
 }
 
 // A shared cell reference works in the units of its model: custom line
@@ -463,21 +534,6 @@ TEST_F(CacheRecordingTraits, DgnColoursBecomeEntityColours)
   EXPECT_FALSE(V::isPlainLineStyleModifiers(0x200));
 }
 
-namespace
-{
-// Notes the pattern switch the drawing sees.
-class SwitchProbe : public OdGiDrawDgnElementToCreateCache
-{
-public:
-  bool seen = true;
-  void drawDgnElement(const OdDgGraphicsElementPtr& element) override
-  {
-    OdGiAuxDataForDgDatabasePtr data = OdGiAuxDataForDgDatabase::fromSubEntityTraits(this);
-    seen = OdGiAuxDataForDgDatabase::getDisplayFlag4(data.get(), nullptr);
-    OdGiDrawDgnElementToCreateCache::drawDgnElement(element);
-  }
-};
-} // namespace
 
 TEST_F(CacheRecordingTraits, ThePatternSwitchIsOffWhileDrawing)
 {

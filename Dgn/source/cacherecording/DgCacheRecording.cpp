@@ -374,6 +374,12 @@ void OdGiDrawDgnElementToCreateCache::polylineOut(OdInt32 numPoints, const OdGeP
   recordPolyline(numPoints, vertexList);
 }
 
+void OdGiDrawDgnElementToCreateCache::polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList,
+                                                 const OdGeVector3d*)
+{
+  recordPolygon(numPoints, vertexList);
+}
+
 // ---------------------------------------------------------------------------
 // Shared routines.
 

@@ -117,6 +117,9 @@ public:
                  const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
                  const OdGiVertexData* pVertexData = nullptr) override;
   void polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) override;
+  // Closed output of the kit (clipped polygons, filled curves it breaks
+  // down) is recorded as polygons: the kit's own output keeps none.
+  void polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr) override;
   // One face of the shell being recorded: `vertices` is its vertex count
   // followed by that many vertex indexes, `edges` one edge index per
   // vertex (negative for an edge the face generation added).

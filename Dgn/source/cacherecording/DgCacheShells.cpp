@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "cacherecording/DgCacheRecording.h"
 
@@ -349,13 +350,30 @@ void OdGiDrawDgnElementToCreateCache::recordSplitShell(OdInt32 numVertices, cons
     return;
   // Chunks of whole faces (holes stay with their outer loop) up to the
   // limit of vertex references; the last face joins the chunk being built.
+  // References bound the distinct vertices from above; only where they pass
+  // the limit are the vertices themselves counted.
+  auto distinctVertices = [&](std::size_t from, std::size_t to) {
+    std::set<OdInt32> used;
+    for (std::size_t f = from; f < to; ++f)
+      for (OdInt32 i = units[f].start; i < units[f].end;)
+      {
+        const OdInt32 n = std::abs(faceList[i]);
+        used.insert(faceList + i + 1, faceList + i + 1 + n);
+        i += n + 1;
+      }
+    return used.size();
+  };
   std::vector<std::pair<std::size_t, std::size_t>> chunks;
   std::size_t first = 0;
   OdInt32 sum = 0;
   for (std::size_t f = 0; f < units.size(); ++f)
   {
     const bool last = f + 1 == units.size();
-    if (f > first && sum + units[f].references > kShellSplitLimit && !last)
+    // The last face joins the chunk being built unless the chunk would then
+    // hold more vertices than a mesh takes: a chunk of its own keeps the
+    // faces before it from being lost with it.
+    if (f > first && sum + units[f].references > kShellSplitLimit &&
+        (!last || distinctVertices(first, f + 1) > std::size_t(kShellSplitLimit)))
     {
       chunks.emplace_back(first, f);
       first = f;
@@ -637,16 +655,22 @@ void OdGiDrawDgnElementToCreateCache::draw(const OdGiDrawable* pDrawable)
   {
     // The definition is drawn in the units of the model the reference
     // lives in: line-style scales follow that model's factor meanwhile.
+    // The recorded scale is in the reference's units while it is drawn and
+    // is taken back by the same factor afterwards, so that a scale the
+    // definition recorded keeps counting as recorded; the factor itself is
+    // given back whole.
     struct FactorBack
     {
       OdGiDrawDgnElementToCreateCache& v;
-      double savedFactor, savedScale;
+      double savedFactor;
+      double factor = 1.0;
       ~FactorBack()
       {
-        v.m_lineStyleScale = savedScale;
+        if (factor != 0.0)
+          v.m_lineStyleScale /= factor;
         v.m_modelUnitFactor = savedFactor;
       }
-    } back{*this, m_modelUnitFactor, m_lineStyleScale};
+    } back{*this, m_modelUnitFactor};
     const OdDgElementId modelId = reference->getRootModelId();
     if (!modelId.isNull())
     {
@@ -655,6 +679,7 @@ void OdGiDrawDgnElementToCreateCache::draw(const OdGiDrawable* pDrawable)
       if (!model.isNull())
         m_modelUnitFactor = model->convertWorkingUnitsToUORs(1.0);
     }
+    back.factor = m_modelUnitFactor;
     m_lineStyleScale *= m_modelUnitFactor;
     OdGiBaseVectorizer::draw(pDrawable);
     return;
