@@ -248,3 +248,149 @@ TEST(DgLineStyleDashFiles, CentredStylesDashTheirLinesSymmetrically)
   EXPECT_GT(dashedLines, 0);
   EXPECT_GE(mirroredLines, 100);
 }
+
+namespace
+{
+// The library's node, keeping the last one made so that a test can read
+// the modifiers it decoded for the element it drew last.
+class ProbeLinetyper : public OdGiDgLinetyperImpl
+{
+public:
+  static ProbeLinetyper* last;
+  static OdRxObjectPtr make()
+  {
+    OdRxObjectPtr made = OdRxObjectImpl<ProbeLinetyper, OdGiDgLinetyper>::createObject();
+    last = static_cast<ProbeLinetyper*>(static_cast<OdGiDgLinetyper*>(made.get()));
+    return made;
+  }
+};
+ProbeLinetyper* ProbeLinetyper::last = nullptr;
+
+struct ProbeRegistered
+{
+  ProbeRegistered()
+  {
+    OdGiDgLinetyper::rxUninit();
+    OdGiDgLinetyper::rxInit(&ProbeLinetyper::make);
+  }
+  ~ProbeRegistered()
+  {
+    OdGiDgLinetyper::rxUninit();
+    OdGiDgLinetyper::rxInit(&OdGiDgLinetyperImpl::pseudoConstructor);
+    ProbeLinetyper::last = nullptr;
+  }
+};
+} // namespace
+
+TEST(DgLineStyleDashFiles, SegmentStylesRestartAtEveryVertexUnlessTheElementRunsThroughCorners)
+{
+  // The same styles are in segment mode: along a line string or a shape the
+  // pattern starts again at every vertex, so no dash runs round a corner -
+  // unless the element's own modifiers say to run through corners, which
+  // take precedence over the style's segment mode.
+  Drawing drawing;
+  if (!drawing.open(v8Dir() + "problem_dims.dgn"))
+    GTEST_SKIP() << "no DGN V8 test data";
+  ProbeRegistered probe;
+  int strings = 0, shapes = 0, restarted = 0, runThrough = 0;
+  for (OdInt32 style : {-2, -3, -5, -12, -13, -14, -15, -16, -19})
+  {
+    SCOPED_TRACE(style);
+    drawing.forEachStyled(style, [&](const OdDgElement& e, const std::vector<Segment>& segments) {
+      const int type = e.getElementType();
+      if (type != 4 && type != 6)
+        return;
+      (type == 4 ? strings : shapes)++;
+      ASSERT_NE(ProbeLinetyper::last, nullptr);
+      const OdGiDgLinetypeModifierState& m = ProbeLinetyper::last->modifierState();
+      const bool through = (m.flags & OdGiDgLinetypeModifierState::kHasModifiers) != 0 &&
+                           m.cornersMode == OdUInt32(OdGiDgLinetypeModifiers::kLsRunThroughCorners);
+      double total = 0.0;
+      for (const Segment& s : segments)
+        total += s.length();
+      const double tol = 1e-7 * std::max(1.0, total);
+      std::vector<std::vector<Interval>> pieces;
+      const bool bySegment = piecesBySegment(drawing.output.drawn, segments, tol, pieces);
+      if (through)
+      {
+        ++runThrough;
+        return;
+      }
+      ++restarted;
+      ASSERT_TRUE(bySegment) << "element " << e.elementId().getHandle() << ": a dash runs round a corner";
+      // Every segment of some length begins and ends with a dash.
+      for (std::size_t s = 0; s < segments.size(); ++s)
+        if (segments[s].length() > tol)
+        {
+          ASSERT_FALSE(pieces[s].empty()) << "element " << e.elementId().getHandle() << " segment " << s;
+          EXPECT_NEAR(pieces[s].front().from, 0.0, tol);
+          EXPECT_NEAR(pieces[s].back().to, segments[s].length(), tol);
+        }
+    });
+  }
+  std::printf("problem_dims.dgn: %d line strings, %d shapes; %d restart at every vertex, %d run through corners\n",
+              strings, shapes, restarted, runThrough);
+  EXPECT_EQ(strings, 13);
+  EXPECT_EQ(shapes, 23);
+  EXPECT_EQ(restarted + runThrough, strings + shapes);
+}
+TEST(DgLineStyleDashFiles, LineCodesDrawTheirBuiltInPatterns)
+{
+  // Line codes 1 to 7 draw through the same node as named styles: code 1
+  // as dots, code 2 as dashes half as long again as their gaps; each line
+  // cut into pieces that keep to it. (ref4.dgn's six shapes of code 2 are
+  // filled: they draw their fill, which takes no line code.)
+  struct Case
+  {
+    const char* file;
+    OdInt32 code;
+    int outlines;        // elements of the code that draw one outline (filled shapes draw fills)
+  } cases[] = {{"PythonMeasuringDistanceExample.dgn", 1, 9}, {"ref4.dgn", 2, 1}};
+  bool any = false;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    Drawing drawing;
+    if (!drawing.open(v8Dir() + c.file))
+      continue;
+    any = true;
+    int checked = 0;
+    drawing.forEachStyled(c.code, [&](const OdDgElement& e, const std::vector<Segment>& segments) {
+      double total = 0.0;
+      for (const Segment& s : segments)
+        total += s.length();
+      const double tol = 1e-7 * std::max(1.0, total);
+      std::vector<std::vector<Interval>> pieces;
+      ASSERT_TRUE(piecesBySegment(drawing.output.drawn, segments, tol, pieces))
+        << "element " << e.elementId().getHandle();
+      std::vector<double> dashes, gaps;
+      for (const std::vector<Interval>& p : pieces)
+        for (std::size_t i = 0; i < p.size(); ++i)
+        {
+          dashes.push_back(p[i].to - p[i].from);
+          if (i > 0)
+            gaps.push_back(p[i].from - p[i - 1].to);
+        }
+      ASSERT_GT(dashes.size(), 2u) << "element " << e.elementId().getHandle() << " drawn unbroken";
+      if (c.code == 1)
+      {
+        for (double d : dashes)
+          EXPECT_LT(d, tol) << "a dot of code 1 has length";
+      }
+      else
+      {
+        // All but the last dash are whole; all gaps are whole.
+        for (std::size_t i = 0; i + 1 < dashes.size(); ++i)
+          EXPECT_NEAR(dashes[i], dashes[0], tol);
+        for (double g : gaps)
+          EXPECT_NEAR(g, gaps[0], tol);
+        EXPECT_NEAR(dashes[0] / gaps[0], 1.5, 1e-6);
+      }
+      ++checked;
+    });
+    EXPECT_EQ(checked, c.outlines);
+  }
+  if (!any)
+    GTEST_SKIP() << "no DGN V8 test data";
+}
+
