@@ -34,7 +34,7 @@ struct Run
   size_t primitives = 0, points = 0;
 };
 
-// Every top-level graphic element of every model, drawn `rounds` times by
+// Every graphic element of the drawing, drawn `rounds` times by
 // one vectorizer (its line-style node keeps what it prepared between
 // rounds, as a view that redraws does).
 Run draw(OdDgDatabase* db, bool suppressCustom, int rounds)
@@ -48,14 +48,15 @@ Run draw(OdDgDatabase* db, bool suppressCustom, int rounds)
   OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdGiAuxDataForDgDatabase::createForDatabase(db);
   aux->setFlagB8(suppressCustom);
   vect.setAuxData(aux.get());
+  // The drawing's styled lines sit in shared cell definitions that no
+  // top-level element draws: every graphic element is drawn by itself, so
+  // that the styles are really laid.
   std::vector<OdDgElementPtr> elements;
-  for (const OdDgModelPtr& m : db->models())
-    for (const OdDgElementId& id : m->graphicElementIds())
-    {
-      OdDgElementPtr e = id.openObject();
-      if (!e.isNull())
-        elements.push_back(e);
-    }
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (!e.isNull() && e->header().isGraphic() && e->header().hasDisplayBlock())
+      elements.push_back(e);
+  });
   Run run;
   const auto t0 = std::chrono::steady_clock::now();
   for (int r = 0; r < rounds; ++r)
