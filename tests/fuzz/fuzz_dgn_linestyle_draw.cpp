@@ -14,6 +14,7 @@
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
+#include "OdGiConveyorNodes.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
 
