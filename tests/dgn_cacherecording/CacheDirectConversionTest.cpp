@@ -15,6 +15,7 @@
 #include "cacherecording/DgCacheRecording.h"
 #include "cacherecording/DgSurfaceSolidAccessor.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgPolygonLoops.h"
 #include "cells/DgSmartSolid.h"
 #include "OdMemoryStream.h"
 #include "database/DgDatabase.h"
@@ -1297,6 +1298,47 @@ TEST_F(CacheDirectConversion, TheAccessorAddsProfilesAndRulesInTheirClasses)
   OdDgSurfaceSolidAccessor looseAccessor(loose);
   EXPECT_EQ(codeOf([&] { looseAccessor.addProfile(OdDgElementPtr(shape(square(0, 0, 1)).get())); }), eNoDatabase);
   EXPECT_EQ(solid->childIds().size(), 6u);
+}
+
+// Solids kept among the components of solids, each level a projection of
+// its own: a few levels convert, a nesting deeper than the kit lets
+// drawables go is not converted (and leaves nothing) instead of running out of stack.
+TEST_F(CacheDirectConversion, SolidsNestedWithoutEndAreNotConverted)
+{
+  struct Case
+  {
+    int depth;
+    bool converted;
+  };
+  // The profiles of the innermost solid are one level deeper than it.
+  const int deepest = OdGiBaseVectorizer::kMaxNesting - 1;
+  for (const Case& c : {Case{1, true}, Case{3, true}, Case{deepest, true}, Case{deepest + 1, false}, Case{5000, false}})
+  {
+    SCOPED_TRACE(c.depth);
+    OdDgElementPtr top = surfaceOrSolid(19, 0, 1);
+    OdDgElementPtr at = top;
+    for (int i = 0; i < c.depth; ++i)
+    {
+      addShapeChild(at, square(0, 0, 2, 0));
+      addShapeChild(at, square(0, 0, 2, 3));
+      if (i + 1 < c.depth)
+        at = OdDgElementPtr(addChild<OdDgSolid>(at, 0).get());
+    }
+    Recorder r;
+    EXPECT_EQ(r.convertElement(top), c.converted);
+    EXPECT_FALSE(r.isNestedRecording());
+    if (!c.converted)
+    {
+      EXPECT_TRUE(r.recordedActions().empty());
+      continue;
+    }
+    // One ruled bracket per level, the outermost first.
+    const std::vector<OdUInt32> types = typesOf(conversionActions(r));
+    ASSERT_EQ(types.size(), 8u * static_cast<std::size_t>(c.depth));
+    EXPECT_EQ(std::count(types.begin(), types.end(), 16u), c.depth);
+    EXPECT_EQ(types.front(), 16u);
+    EXPECT_EQ(types.back(), 19u);
+  }
 }
 
 TEST_F(CacheDirectConversion, ASmartSolidIsItsBodyWithItsPlacementAndFaceMaterials)
