@@ -4,6 +4,7 @@
 // swept brackets around their profiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,7 +13,9 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "cacherecording/DgCacheRecording.h"
+#include "cacherecording/DgSurfaceSolidAccessor.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgPolygonLoops.h"
 #include "cells/DgSmartSolid.h"
 #include "OdMemoryStream.h"
 #include "database/DgDatabase.h"
@@ -627,6 +630,76 @@ TEST_F(CacheDirectConversion, SymbolPatternsGiveNoHatchAction)
   EXPECT_EQ(typesOf(conversionActions(r)), std::vector<OdUInt32>{9});
 }
 
+// Closed curves fill, end their fill and outline as shapes do; open ones
+// give their curve alone whatever fill they carry.
+TEST_F(CacheDirectConversion, OnlyClosedBSplineCurvesTakeTheClosedElementTreatment)
+{
+  struct Case
+  {
+    const char* name;
+    bool closed;
+    OdUInt32 fill; // 0 none, 1 fill colour 3, 2 fill colour 6, 3 gradient
+    std::vector<OdUInt32> expected;
+  };
+  const std::vector<Case> cases = {
+    {"closed, no fill", true, 0, {26}},
+    {"closed, fill in its own colour", true, 1, {28, 26, 28}},
+    {"closed, fill in another colour", true, 2, {28, 26, 28, 26}},
+    {"closed, gradient", true, 3, {40, 28, 26, 40, 28}},
+    {"open, fill in another colour", false, 2, {26}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgBSplineCurve3dPtr curve = odDgCreateBSplineCurve3d();
+    OdGePoint3dArray poles;
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0), OdGePoint3d(0, 4, 0)})
+      poles.push_back(p);
+    const double k[] = {0, 0, 0, 0.5, 1, 1, 1};
+    ASSERT_EQ(curve->setControlPoints(3, false, false, poles, OdGeKnotVector(7, k), OdGeDoubleArray()), eOk);
+    if (c.closed)
+    {
+      ASSERT_EQ(curve->setClosedFlag(true), eOk);
+    }
+    add(curve);
+    curve->setColorIndex(3);
+    if (c.fill == 1)
+    {
+      ASSERT_EQ(curve->setFillColor(3), eOk);
+    }
+    if (c.fill == 2)
+    {
+      ASSERT_EQ(curve->setFillColor(6), eOk);
+    }
+    if (c.fill == 3)
+    {
+      ASSERT_TRUE(curve->setGradientFill(OdDgGradientFill(), true));
+    }
+    ASSERT_EQ(curve->getFillType(), c.fill == 0 ? 0u : (c.fill == 3 ? 2u : 1u));
+    Recorder r;
+    r.initTraitsFromElement(OdDgGraphicsElementPtr(curve.get()));
+    const std::size_t before = r.recordedActions().size();
+    ASSERT_TRUE(r.convertElement(OdDgElementPtr(curve.get())));
+    const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r, before);
+    ASSERT_EQ(typesOf(actions), c.expected);
+    const std::size_t curveAt =
+      static_cast<std::size_t>(std::find(c.expected.begin(), c.expected.end(), 26u) - c.expected.begin());
+    const auto& spline = as<OdDgBSplineCurve3dGeometryCacheAction>(actions[curveAt]);
+    EXPECT_EQ(spline.isClosed(), c.closed);
+    if (c.closed && (c.fill == 1 || c.fill == 2))
+    {
+      EXPECT_EQ(as<OdDgSetTraitsDataGeometryCacheAction>(actions[0]).getFillType(), 1u);
+      EXPECT_EQ(as<OdDgSetTraitsDataGeometryCacheAction>(actions[2]).getFillType(), 0u);
+    }
+    // The outline is a copy of the curve, not the curve action again.
+    if (c.expected.size() == 4)
+    {
+      EXPECT_NE(actions[3].get(), actions[1].get());
+      EXPECT_EQ(actions[3]->getData(), actions[1]->getData());
+    }
+  }
+}
+
 TEST_F(CacheDirectConversion, ACurveBecomesOneBSplineCurveAction)
 {
   OdSmartPtr<OdDgCurve3d> curve = make<OdDgCurve3d>();
@@ -929,15 +1002,23 @@ TEST_F(CacheDirectConversion, ARegionCellFillsFromItselfOrItsFirstMember)
       hole->addVertex(p);
     hole->setHoleFlag(true);
     if (c.memberFill == 1)
+    {
       ASSERT_EQ(outer->setFillColor(4), eOk);
+    }
     if (c.memberFill == 2)
+    {
       ASSERT_TRUE(outer->setGradientFill(OdDgGradientFill(), true));
+    }
     cell->add(outer.get());
     cell->add(hole.get());
     if (c.cellFill == 1)
+    {
       ASSERT_EQ(cell->setFillColor(4), eOk);
+    }
     if (c.cellFill == 2)
+    {
       ASSERT_TRUE(cell->setGradientFill(OdDgGradientFill(), true));
+    }
     Recorder r;
     ASSERT_TRUE(r.convertElement(OdDgElementPtr(cell.get())));
     const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r);
@@ -954,7 +1035,9 @@ TEST_F(CacheDirectConversion, ARegionCellFillsFromItselfOrItsFirstMember)
     // 2D members come as 3D polygons at z 0.
     for (const OdDgGeometryCacheActionPtr& a : actions)
       if (a->getType() == 9)
+      {
         EXPECT_EQ(as<OdDgPolygon3dGeometryCacheAction>(a).getVertexAt(0).z, 0.0);
+      }
   }
 }
 
@@ -1079,6 +1162,182 @@ TEST_F(CacheDirectConversion, SurfacesAndSolidsBecomeSweptBrackets)
     EXPECT_FALSE(r.convertElement(single));
     EXPECT_FALSE(r.convertElement(badRule));
     EXPECT_TRUE(r.recordedActions().empty());
+  }
+}
+
+// A solid converted among the members a cell draws through the kit leaves
+// nested recording as it found it: the next element's symbology is
+// compared again and announced by a traits action.
+TEST_F(CacheDirectConversion, AfterASolidTheNextElementIsTraitsComparedAgain)
+{
+  OdDgElementPtr solid = surfaceOrSolid(19, 0, 1);
+  addShapeChild(solid, square(0, 0, 2, 0));
+  addShapeChild(solid, square(0, 0, 2, 3));
+  for (const OdGePoint3d& corner : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(0, 2, 0)})
+    addLineRule(solid, corner, corner + OdGeVector3d(0, 0, 3));
+  OdSmartPtr<OdDgLine3d> next = add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(9, 0, 0)));
+  next->setColorIndex(5);
+  struct Case
+  {
+    const char* name;
+    bool nestedBefore;
+    bool compared;
+  };
+  for (const Case& c : {Case{"outside any composite", false, true}, Case{"inside a composite", true, false}})
+  {
+    SCOPED_TRACE(c.name);
+    Recorder r;
+    r.setNestedRecording(c.nestedBefore);
+    ASSERT_TRUE(r.convertElement(solid));
+    EXPECT_EQ(r.isNestedRecording(), c.nestedBefore);
+    const std::size_t before = r.recordedActions().size();
+    const OdCmEntityColor colorBefore = r.recordedColor();
+    ASSERT_TRUE(r.convertElement(OdDgElementPtr(next.get())));
+    std::vector<OdUInt32> types;
+    OdUInt32 announcedColor = 0;
+    bool announced = false;
+    for (std::size_t i = before; i < r.recordedActions().size(); ++i)
+    {
+      const OdDgGeometryCacheActionPtr& a = r.recordedActions()[i];
+      types.push_back(a->getType());
+      if (const auto* t = dynamic_cast<const OdDgSetTraitsDataGeometryCacheAction*>(a.get()))
+        if (t->hasColorIndex())
+        {
+          announced = true;
+          announcedColor = t->getColorIndex();
+        }
+    }
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.back(), 1u);
+    EXPECT_EQ(announced, c.compared) << ::testing::PrintToString(types);
+    if (c.compared)
+    {
+      EXPECT_EQ(announcedColor, 5u);
+      EXPECT_NE(r.recordedColor(), colorBefore);
+    }
+    else
+      EXPECT_EQ(r.recordedColor(), colorBefore);
+  }
+}
+
+// Components added through the accessor take the classes of their role,
+// are collected back as profiles and rules and convert as a swept solid.
+TEST_F(CacheDirectConversion, TheAccessorAddsProfilesAndRulesInTheirClasses)
+{
+  struct Case
+  {
+    bool rule;
+    OdUInt32 given;
+    OdUInt32 taken;
+  };
+  const std::vector<Case> cases = {
+    {false, 0, 0}, {false, 2, 2}, {false, 4, 0}, {false, 6, 0}, {false, 1, 0},
+    {true, 2, 6},  {true, 4, 4},  {true, 6, 6},  {true, 0, 4},  {true, 1, 4},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << (c.rule ? "rule " : "profile ") << c.given);
+    OdDgElementPtr solid = surfaceOrSolid(19, 0, 1);
+    OdDgSurfaceSolidAccessor accessor(solid);
+    OdDgElementPtr e = c.rule ? OdDgElementPtr(line(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1)).get())
+                              : OdDgElementPtr(shape(square(0, 0, 1)).get());
+    e->setElementClass(c.given);
+    ASSERT_EQ(e->getElementClass(), c.given);
+    if (c.rule)
+      accessor.addRule(e);
+    else
+      accessor.addProfile(e);
+    EXPECT_EQ(e->getElementClass(), c.taken);
+    EXPECT_EQ(e->ownerId(), solid->elementId());
+    ASSERT_EQ(solid->childIds().size(), 1u);
+    EXPECT_EQ(solid->childIds()[0], e->elementId());
+  }
+
+  // Two profiles and four rules of length 3: an extrusion along z.
+  OdDgElementPtr solid = surfaceOrSolid(19, 0, 1);
+  OdDgSurfaceSolidAccessor accessor(solid);
+  accessor.addProfile(OdDgElementPtr(shape(square(0, 0, 2, 0)).get()));
+  accessor.addProfile(OdDgElementPtr(shape(square(0, 0, 2, 3)).get()));
+  for (const OdGePoint3d& corner : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(0, 2, 0)})
+    accessor.addRule(OdDgElementPtr(line(corner, corner + OdGeVector3d(0, 0, 3)).get()));
+  const std::vector<OdDgSurfaceSolidProfile> profiles = accessor.collectProfiles();
+  ASSERT_EQ(profiles.size(), 2u);
+  EXPECT_EQ(profiles[0].elements.size(), 1u);
+  EXPECT_TRUE(profiles[0].rules.empty());
+  EXPECT_EQ(profiles[1].elements.size(), 1u);
+  EXPECT_EQ(profiles[1].rules.size(), 4u);
+  Recorder r;
+  ASSERT_TRUE(r.convertElement(solid));
+  const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r);
+  ASSERT_EQ(typesOf(actions), (std::vector<OdUInt32>{17, 9, 19}));
+  EXPECT_TRUE(as<OdDgBeginExtrusionSolidGeometryCacheAction>(actions[0]).getExtrusionVector().isEqualTo(
+    OdGeVector3d(0, 0, 3)));
+
+  // Refusals: nothing, the solid itself, a component twice, an element
+  // of another database, a solid in no database.
+  auto codeOf = [](const std::function<void()>& f) {
+    try
+    {
+      f();
+    }
+    catch (const OdError& e)
+    {
+      return e.code();
+    }
+    return eOk;
+  };
+  EXPECT_EQ(codeOf([&] { accessor.addProfile(OdDgElementPtr()); }), eNullObjectPointer);
+  EXPECT_EQ(codeOf([&] { accessor.addRule(solid); }), eInvalidInput);
+  const OdDgElementId firstProfile = solid->childIds()[0];
+  EXPECT_EQ(codeOf([&] { accessor.addProfile(firstProfile.openObject()); }), eInvalidInput);
+  OdDgDatabasePtr otherDb = services->createDatabase();
+  OdSmartPtr<OdDgShape3d> foreign = shape(square(0, 0, 1));
+  otherDb->addElement(foreign.get(), 0);
+  EXPECT_EQ(codeOf([&] { accessor.addProfile(OdDgElementPtr(foreign.get())); }), eWrongDatabase);
+  OdDgElementPtr loose = OdDgElementPtr(make<OdDgSolid>().get());
+  OdDgSurfaceSolidAccessor looseAccessor(loose);
+  EXPECT_EQ(codeOf([&] { looseAccessor.addProfile(OdDgElementPtr(shape(square(0, 0, 1)).get())); }), eNoDatabase);
+  EXPECT_EQ(solid->childIds().size(), 6u);
+}
+
+// Solids kept among the components of solids, each level a projection of
+// its own: a few levels convert, a nesting deeper than the kit lets
+// drawables go is not converted (and leaves nothing) instead of running out of stack.
+TEST_F(CacheDirectConversion, SolidsNestedWithoutEndAreNotConverted)
+{
+  struct Case
+  {
+    int depth;
+    bool converted;
+  };
+  // The profiles of the innermost solid are one level deeper than it.
+  const int deepest = OdGiBaseVectorizer::kMaxNesting - 1;
+  for (const Case& c : {Case{1, true}, Case{3, true}, Case{deepest, true}, Case{deepest + 1, false}, Case{5000, false}})
+  {
+    SCOPED_TRACE(c.depth);
+    OdDgElementPtr top = surfaceOrSolid(19, 0, 1);
+    OdDgElementPtr at = top;
+    for (int i = 0; i < c.depth; ++i)
+    {
+      addShapeChild(at, square(0, 0, 2, 0));
+      addShapeChild(at, square(0, 0, 2, 3));
+      if (i + 1 < c.depth)
+        at = OdDgElementPtr(addChild<OdDgSolid>(at, 0).get());
+    }
+    Recorder r;
+    EXPECT_EQ(r.convertElement(top), c.converted);
+    EXPECT_FALSE(r.isNestedRecording());
+    if (!c.converted)
+    {
+      EXPECT_TRUE(r.recordedActions().empty());
+      continue;
+    }
+    // One ruled bracket per level, the outermost first.
+    const std::vector<OdUInt32> types = typesOf(conversionActions(r));
+    ASSERT_EQ(types.size(), 8u * static_cast<std::size_t>(c.depth));
+    EXPECT_EQ(std::count(types.begin(), types.end(), 16u), c.depth);
+    EXPECT_EQ(types.front(), 16u);
+    EXPECT_EQ(types.back(), 19u);
   }
 }
 

@@ -63,6 +63,21 @@ double priorityOf(const OdDgGraphicsElement& element)
   return static_cast<double>(element.displayHeader().getPriority());
 }
 
+// Conversions under way on this thread, composites counting once per
+// level. Members nested deeper than the kit draws drawables are not
+// converted: a file can nest surfaces and solids without end, and each
+// level is a few frames of stack.
+thread_local int t_conversionDepth = 0;
+
+struct ConversionDepth
+{
+  ConversionDepth() { ++t_conversionDepth; }
+  ~ConversionDepth() { --t_conversionDepth; }
+  ConversionDepth(const ConversionDepth&) = delete;
+  ConversionDepth& operator=(const ConversionDepth&) = delete;
+  bool tooDeep() const { return t_conversionDepth > OdGiBaseVectorizer::kMaxNesting; }
+};
+
 // What a failed read of an element's definition is reported as: the code
 // stays with the message, the element draws itself instead.
 OdString unreadDefinition(const char* kind, const OdDgElement& element, OdResult code)
@@ -78,6 +93,12 @@ bool OdGiDrawDgnElementToCreateCache::convertElement(const OdDgElementPtr& eleme
 {
   if (element.isNull())
     return false;
+  const ConversionDepth depth;
+  if (depth.tooDeep())
+  {
+    onWarning(OdString("graphics cache: elements nested too deeply are drawn, not converted"));
+    return false;
+  }
   const std::size_t count = m_actions.size();
   const RecordedTraitsState saved = saveRecordedTraits();
   bool converted = false;

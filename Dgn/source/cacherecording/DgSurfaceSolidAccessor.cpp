@@ -1,5 +1,6 @@
 #include "cacherecording/DgSurfaceSolidAccessor.h"
 
+#include "database/DgDatabase.h"
 #include "OdError.h"
 #include "record/DgRecordView.h"
 #include "storage/DgElementIterator.h"
@@ -84,4 +85,48 @@ std::vector<OdDgSurfaceSolidProfile> OdDgSurfaceSolidAccessor::collectProfiles(
     profiles.back().elements.push_back(member);
   }
   return profiles;
+}
+
+void OdDgSurfaceSolidAccessor::addComponent(const OdDgElementPtr& component, OdUInt32 elementClass)
+{
+  if (component.isNull())
+    throw OdError(eNullObjectPointer);
+  OdDgDatabase* db = m_element->elementId().database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  if (component.get() == m_element.get())
+    throw OdError(eInvalidInput);
+  OdDgDatabase* other = component->elementId().database();
+  if (other && other != db)
+    throw OdError(eWrongDatabase);
+  const OdDgElementId owner = m_element->elementId();
+  // A component of another element would be listed twice; one of this
+  // surface already is listed.
+  if (other && !component->ownerId().isNull() && component->ownerId() != owner)
+    throw OdError(eInvalidInput);
+  if (m_element->hasChild(component->elementId()))
+    throw OdError(eInvalidInput);
+  m_element->assertWriteEnabled();
+  component->setElementClass(elementClass);
+  if (!other)
+    db->addElement(component.get(), 0, owner);
+  else
+    component->setOwnerId(owner);
+  m_element->appendChildId(component->elementId());
+}
+
+void OdDgSurfaceSolidAccessor::addProfile(const OdDgElementPtr& profile)
+{
+  if (profile.isNull())
+    throw OdError(eNullObjectPointer);
+  const OdUInt32 cls = profile->getElementClass();
+  addComponent(profile, cls == 0 || cls == 2 ? cls : 0u);
+}
+
+void OdDgSurfaceSolidAccessor::addRule(const OdDgElementPtr& rule)
+{
+  if (rule.isNull())
+    throw OdError(eNullObjectPointer);
+  const OdUInt32 cls = rule->getElementClass();
+  addComponent(rule, cls == 2 ? 6u : (cls == 4 || cls == 6 ? cls : 4u));
 }

@@ -39,6 +39,17 @@ public:
   // solids among them go to `nested` (dropped without one).
   std::vector<OdDgSurfaceSolidProfile> collectProfiles(std::vector<OdDgElementPtr>* nested = nullptr) const;
 
+  // Append a component: a profile element takes class 0 unless it is 0 or
+  // 2 already; a rule of class 2 becomes 6, one of 4 or 6 stays, any other
+  // becomes 4. The component joins the surface's database, owned by it.
+  // OdError(eNullObjectPointer) for no element, eNoDatabase while the
+  // surface is in none, eWrongDatabase for an element of another one and
+  // eInvalidInput for the surface itself or an element another element owns.
+  void addProfile(const OdDgElementPtr& profile);
+  void addRule(const OdDgElementPtr& rule);
+
 private:
+  void addComponent(const OdDgElementPtr& component, OdUInt32 elementClass);
+
   OdDgElementPtr m_element;
 };
