@@ -16,6 +16,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "linestyles/DgLinetyper.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
@@ -102,15 +103,22 @@ TEST(DgLineStyleCachingFiles, DrawingTwiceAsksEachStyleOnceAndRecordsEachSymbolO
   OdGiBaseVectorizer vect;
   vect.setDrawContext(ctx.get());
   vect.setDestGeometry(&tally);
+  // Every graphic element by itself: the drawing's dashed lines sit in
+  // shared cell definitions that no top-level element draws.
   std::vector<OdDgElementPtr> elements;
-  for (const OdDgModelPtr& m : db->models())
-    for (const OdDgElementId& id : m->graphicElementIds())
-    {
-      OdDgElementPtr e = id.openObject();
-      if (!e.isNull())
-        elements.push_back(e);
-    }
+  std::set<OdInt32> dashedStyles;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || !e->header().isGraphic() || !e->header().hasDisplayBlock())
+      return;
+    elements.push_back(e);
+    // Cells draw their members, each with a style of its own.
+    const int type = e->getElementType();
+    if (e->getLineStyleEntryId() < -1 && type != 2 && type != 34 && type != 35)
+      dashedStyles.insert(e->getLineStyleEntryId());
+  });
   ASSERT_FALSE(elements.empty());
+  ASSERT_FALSE(dashedStyles.empty());
   auto drawAll = [&] {
     for (const OdDgElementPtr& e : elements)
     {
@@ -132,6 +140,15 @@ TEST(DgLineStyleCachingFiles, DrawingTwiceAsksEachStyleOnceAndRecordsEachSymbolO
   // The drawing's dashed styles reached the node and were prepared.
   EXPECT_FALSE(OpeningLinetyper::told.empty());
   EXPECT_FALSE(cache.empty());
+  // Each dashed style of the drawing was prepared, once.
+  OdDgLineStyleTablePtr table = db->getLineStyleTable();
+  ASSERT_FALSE(table.isNull());
+  for (OdInt32 style : dashedStyles)
+  {
+    OdDbStub* record = reinterpret_cast<OdDbStub*>(table->getAt(static_cast<OdUInt32>(style)).stub());
+    EXPECT_EQ(OpeningLinetyper::told.count(record), 1u) << "style " << style << " never reached the node";
+    EXPECT_EQ(cache.count(record), 1u) << "style " << style << " not kept";
+  }
 
   drawAll();
   EXPECT_EQ(tally.primitives, 2 * firstPrimitives) << "the second pass draws what the first drew";
