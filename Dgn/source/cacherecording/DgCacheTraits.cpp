@@ -4,6 +4,7 @@
 
 #include "cacherecording/DgCacheRecording.h"
 
+#include "elements/DgGraphicsElementPE.h"
 #include "cells/DgSharedCellElements.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgModelRecord.h"
@@ -35,49 +36,6 @@ bool sameModifiers(const OdDgLineStyleModifierValues& a, const OdDgLineStyleModi
 {
   return a.flags == b.flags && a.dashScale == b.dashScale && a.gapScale == b.gapScale &&
          a.startWidth == b.startWidth && a.endWidth == b.endWidth && a.shift == b.shift;
-}
-// The kit's modifier record as the element's flag word and values.
-OdDgLineStyleModifierValues modifierValuesOf(const OdGiDgLinetypeModifiers& m)
-{
-  typedef OdDgLineStyleModifierValues V;
-  V v;
-  if (m.getDashScaleFlag())
-  {
-    v.flags |= V::kDashScale;
-    v.dashScale = m.getDashScale();
-  }
-  if (m.getGapScaleFlag())
-  {
-    v.flags |= V::kGapScale;
-    v.gapScale = m.getGapScale();
-  }
-  if (m.getWidthFlag())
-  {
-    v.flags |= m.getWidthMode() == OdGiDgLinetypeModifiers::kLsWidthTapered ? (V::kWidth | V::kTaperedWidth)
-                                                                            : V::kWidth;
-    v.startWidth = m.getStartWidth();
-    v.endWidth = m.getEndWidth();
-  }
-  if (m.getTrueWidthFlag())
-    v.flags |= V::kTrueWidth;
-  switch (m.getShiftMode())
-  {
-  case OdGiDgLinetypeModifiers::kLsShiftDistance:
-    v.flags |= V::kShiftDistance;
-    v.shift = m.getShiftDistance();
-    break;
-  case OdGiDgLinetypeModifiers::kLsShiftFraction:
-    v.flags |= V::kShiftFraction;
-    v.shift = m.getShiftFraction();
-    break;
-  case OdGiDgLinetypeModifiers::kLsShiftCentered: v.flags |= V::kShiftCentered; break;
-  default: break;
-  }
-  if (m.getCornersMode() == OdGiDgLinetypeModifiers::kLsBreakAtCorners)
-    v.flags |= V::kBreakAtCorners;
-  else if (m.getCornersMode() == OdGiDgLinetypeModifiers::kLsRunThroughCorners)
-    v.flags |= V::kRunThroughCorners;
-  return v;
 }
 OdDgLineStyleDataElementPE* lineStyleDataOf(const OdDgElement& element)
 {
@@ -291,7 +249,7 @@ void OdGiDrawDgnElementToCreateCache::updateTraitsFromDrawing()
   }
   const OdGiDgLinetypeModifiers* kitModifiers = traits.lineStyleModifiers();
   const OdDgLineStyleModifierValues candidate =
-    kitModifiers ? modifierValuesOf(*kitModifiers) : OdDgLineStyleModifierValues();
+    kitModifiers ? odDgLineStyleModifierValuesOf(*kitModifiers) : OdDgLineStyleModifierValues();
   if (kitModifiers && !sameModifiers(candidate, m_lineStyleModifiers))
   {
     m_lineStyleModifiers = candidate;

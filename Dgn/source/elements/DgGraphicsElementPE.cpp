@@ -159,6 +159,11 @@ OdGiDgLinetypeModifiers odDgLinetypeModifiersOf(const OdDgLineStyleModifierValue
   return modifiersOf(values);
 }
 
+OdDgLineStyleModifierValues odDgLineStyleModifierValuesOf(const OdGiDgLinetypeModifiers& modifiers)
+{
+  return valuesOf(modifiers);
+}
+
 double OdDgLineStyleDataElementPE::getLineStyleScale(const OdDgElement* element) const
 {
   if (!element)

@@ -90,6 +90,8 @@ struct OdDgLineStyleModifierValues
 
 // The modifiers as the drawing traits take them.
 OdGiDgLinetypeModifiers odDgLinetypeModifiersOf(const OdDgLineStyleModifierValues& values);
+// And back: the traits' modifiers as the element's flag word and values.
+OdDgLineStyleModifierValues odDgLineStyleModifierValuesOf(const OdGiDgLinetypeModifiers& modifiers);
 
 class OdDgLineStyleDataElementPE : public OdRxObject
 {
