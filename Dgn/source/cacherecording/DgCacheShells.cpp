@@ -103,6 +103,18 @@ bool insideTriangle(const Planar& p, const Planar& a, const Planar& b, const Pla
 {
   return cross(a, b, p) > 1e-12 && cross(b, c, p) > 1e-12 && cross(c, a, p) > 1e-12;
 }
+// The rows of `source` at `indexes`, kept in `rows`; null without a source.
+template <class T>
+const T* rowsAt(const T* source, const std::vector<OdInt32>& indexes, std::vector<T>& rows)
+{
+  if (!source)
+    return nullptr;
+  rows.clear();
+  for (OdInt32 i : indexes)
+    rows.push_back(source[i]);
+  return rows.data();
+}
+
 } // namespace
 
 void OdGiDrawDgnElementToCreateCache::generateShellFaces(OdInt32 numVertices, const OdGePoint3d* vertices,
@@ -422,72 +434,34 @@ void OdGiDrawDgnElementToCreateCache::recordSplitShell(OdInt32 numVertices, cons
     std::vector<OdGePoint3d> pts;
     for (OdInt32 old : oldOfNew)
       pts.push_back(vertices[old]);
-    std::vector<OdGeVector3d> vNormals;
-    std::vector<OdCmEntityColor> vColors;
+    // The chunk's own rows of every per-vertex, per-face and per-edge list.
+    std::vector<OdInt32> faceIndexes;
+    for (std::size_t f = chunk.first; f < chunk.second; ++f)
+      faceIndexes.push_back(OdInt32(f));
+    std::vector<OdGeVector3d> vNormals, fNormals;
+    std::vector<OdCmEntityColor> vColors, fTrue, eTrue;
+    std::vector<OdUInt16> fColors, eColors;
+    std::vector<OdUInt8> fVisible, eVisible;
     OdGiVertexData vData;
     if (pVertexData)
     {
-      if (pVertexData->normals())
-      {
-        for (OdInt32 old : oldOfNew)
-          vNormals.push_back(pVertexData->normals()[old]);
-        vData.setNormals(vNormals.data());
-      }
-      if (pVertexData->trueColors())
-      {
-        for (OdInt32 old : oldOfNew)
-          vColors.push_back(pVertexData->trueColors()[old]);
-        vData.setTrueColors(vColors.data());
-      }
+      vData.setNormals(rowsAt(pVertexData->normals(), oldOfNew, vNormals));
+      vData.setTrueColors(rowsAt(pVertexData->trueColors(), oldOfNew, vColors));
     }
-    std::vector<OdUInt16> fColors;
-    std::vector<OdCmEntityColor> fTrue;
-    std::vector<OdUInt8> fVisible;
-    std::vector<OdGeVector3d> fNormals;
     OdGiFaceData fData;
     if (pFaceData)
     {
-      for (std::size_t f = chunk.first; f < chunk.second; ++f)
-      {
-        if (pFaceData->colors())
-          fColors.push_back(pFaceData->colors()[f]);
-        if (pFaceData->trueColors())
-          fTrue.push_back(pFaceData->trueColors()[f]);
-        if (pFaceData->visibility())
-          fVisible.push_back(pFaceData->visibility()[f]);
-        if (pFaceData->normals())
-          fNormals.push_back(pFaceData->normals()[f]);
-      }
-      if (pFaceData->colors())
-        fData.setColors(fColors.data());
-      if (pFaceData->trueColors())
-        fData.setTrueColors(fTrue.data());
-      if (pFaceData->visibility())
-        fData.setVisibility(fVisible.data());
-      if (pFaceData->normals())
-        fData.setNormals(fNormals.data());
+      fData.setColors(rowsAt(pFaceData->colors(), faceIndexes, fColors));
+      fData.setTrueColors(rowsAt(pFaceData->trueColors(), faceIndexes, fTrue));
+      fData.setVisibility(rowsAt(pFaceData->visibility(), faceIndexes, fVisible));
+      fData.setNormals(rowsAt(pFaceData->normals(), faceIndexes, fNormals));
     }
-    std::vector<OdUInt16> eColors;
-    std::vector<OdCmEntityColor> eTrue;
-    std::vector<OdUInt8> eVisible;
     OdGiEdgeData eData;
     if (pEdgeData)
     {
-      for (OdInt32 e : edgeIndexes)
-      {
-        if (pEdgeData->colors())
-          eColors.push_back(pEdgeData->colors()[e]);
-        if (pEdgeData->trueColors())
-          eTrue.push_back(pEdgeData->trueColors()[e]);
-        if (pEdgeData->visibility())
-          eVisible.push_back(pEdgeData->visibility()[e]);
-      }
-      if (pEdgeData->colors())
-        eData.setColors(eColors.data());
-      if (pEdgeData->trueColors())
-        eData.setTrueColors(eTrue.data());
-      if (pEdgeData->visibility())
-        eData.setVisibility(eVisible.data());
+      eData.setColors(rowsAt(pEdgeData->colors(), edgeIndexes, eColors));
+      eData.setTrueColors(rowsAt(pEdgeData->trueColors(), edgeIndexes, eTrue));
+      eData.setVisibility(rowsAt(pEdgeData->visibility(), edgeIndexes, eVisible));
     }
     recordShell(OdInt32(pts.size()), pts.data(), OdInt32(faces.size()), faces.data(), pEdgeData ? &eData : nullptr,
                 pFaceData ? &fData : nullptr, pVertexData ? &vData : nullptr);

@@ -149,6 +149,9 @@ private:
                           double stretchable);
   bool fractionRepetitions(const OdGiDgLinetypeComponent& component, double curveLength, double pattern,
                            double stretchable);
+  // The curve a component is laid along (its offset curve when it has one)
+  // and that curve's interval.
+  const OdGeCurve3d& walkedCurve(const OdGeCurve3d* pOffset, OdGeInterval& range) const;
   bool walk(const OdGiDgLinetypeComponent& component, const OdGeCurve3d* pOffset);
   void placeEndSymbols(const OdGiDgLinetypeComponent& component, const OdGeCurve3d* pOffset);
   double componentScale(const OdGiDgLinetypeComponent& component) const;

@@ -492,15 +492,22 @@ bool OdGiDgLinetypeApplierImpl::makeOffsetCurve(const OdGiDgLinetypeComponent& c
   }
 }
 
+const OdGeCurve3d& OdGiDgLinetypeApplierImpl::walkedCurve(const OdGeCurve3d* pOffset, OdGeInterval& range) const
+{
+  range = m_interval;
+  if (!pOffset)
+    return *m_pCurve;
+  pOffset->getInterval(range);
+  return *pOffset;
+}
+
 // ---------------------------------------------------------------------------
 // Repetitions
 
 bool OdGiDgLinetypeApplierImpl::computeRepetitions(const OdGiDgLinetypeComponent& c, const OdGeCurve3d* pOffset)
 {
-  const OdGeCurve3d& curve = pOffset ? *pOffset : *m_pCurve;
-  OdGeInterval range = m_interval;
-  if (pOffset)
-    pOffset->getInterval(range);
+  OdGeInterval range;
+  const OdGeCurve3d& curve = walkedCurve(pOffset, range);
   const double lower = range.lowerBound(), upper = range.upperBound();
   if (!(upper - lower >= range.tolerance()))
     return false;
@@ -828,10 +835,8 @@ double OdGiDgLinetypeApplierImpl::paramAfter(const OdGeCurve3d& curve, double pa
 
 bool OdGiDgLinetypeApplierImpl::walk(const OdGiDgLinetypeComponent& c, const OdGeCurve3d* pOffset)
 {
-  const OdGeCurve3d& curve = pOffset ? *pOffset : *m_pCurve;
-  OdGeInterval range = m_interval;
-  if (pOffset)
-    pOffset->getInterval(range);
+  OdGeInterval range;
+  const OdGeCurve3d& curve = walkedCurve(pOffset, range);
   const double lower = range.lowerBound(), upper = range.upperBound();
 
   bool symbols = false;
@@ -1088,10 +1093,8 @@ double OdGiDgLinetypeApplierImpl::rayStrokeEnd(const OdGeCurve3d& curve, double 
 
 void OdGiDgLinetypeApplierImpl::placeEndSymbols(const OdGiDgLinetypeComponent& c, const OdGeCurve3d* pOffset)
 {
-  const OdGeCurve3d& curve = pOffset ? *pOffset : *m_pCurve;
-  OdGeInterval range = m_interval;
-  if (pOffset)
-    pOffset->getInterval(range);
+  OdGeInterval range;
+  const OdGeCurve3d& curve = walkedCurve(pOffset, range);
   const double lower = range.lowerBound(), upper = range.upperBound();
   for (std::size_t i = m_firstSymbolStroke; i < c.strokes.size(); ++i)
   {
