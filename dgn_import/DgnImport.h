@@ -23,14 +23,22 @@
 //   importer/DgnImporter.h        the importer as these services use it:
 //                                 properties, element records, resources
 //   importer/DgnProperties.h      the importer's property dictionary
+//   protocol/OdDgnImportPE.h      the importer every DGN element class
+//                                 carries: filter, conversion, the
+//                                 generic conversion by explode
+//   explode/OdTGDrawObjectForExplode.h  the explode vectorizer: what an
+//                                 element draws becomes entities with the
+//                                 element's traits
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
+#include "explode/OdTGDrawObjectForExplode.h"
 #include "context/DgnImportContext.h"
 #include "context/DgnImportScopes.h"
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
 #include "viewflags/OdDgnImportViewFlags.h"
