@@ -23,14 +23,29 @@
 //   importer/DgnImporter.h        the importer as these services use it:
 //                                 properties, element records, resources
 //   importer/DgnProperties.h      the importer's property dictionary
+//   symbology/DgnElementSymbology.h  an element's symbology onto its
+//                                 entities: colour, layer, transparency,
+//                                 visibility, material, linetype, weight,
+//                                 line-style data, extended data
+//   conversions/DgnTextConversions.h  justification, white space, element
+//                                 colour, dimension text style
+//   conversions/DgnCellTransforms.h  orthogonal cell transforms, code page
+//                                 character sets, empty data fields
+//   support/DgnImportSupport.h    2D/3D adapters of curves, cells, text
+//                                 nodes, shapes and OLE frames; first-line
+//                                 height; level visibility onto layers
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
 #include "context/DgnImportContext.h"
+#include "conversions/DgnCellTransforms.h"
+#include "conversions/DgnTextConversions.h"
 #include "context/DgnImportScopes.h"
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
 #include "registry/DgnCreatedObjects.h"
+#include "support/DgnImportSupport.h"
+#include "symbology/DgnElementSymbology.h"
 #include "viewflags/OdDgnImportViewFlags.h"
