@@ -313,12 +313,6 @@ private:
   OdDbHostAppServices* m_pServices = nullptr;
   bool m_blockExpansionCut = false;
 
-public:
-  // Gives a database made without contents (createEmpty, or
-  // createDatabase(false)) the standard contents, with the measurement
-  // system; objects made meanwhile keep their handles, and the standard
-  // objects take handles after them. eInvalidInput when it has them.
-  void initialize(OdDb::MeasurementValue measurement = OdDb::kEnglish);
 };
 
 // Source -> copy pairs of a clone operation.
