@@ -22,6 +22,7 @@
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgLinearElements.h"
 #include "text/DgTextElements.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
 
 using namespace TD_DGN_IMPORT;
@@ -508,4 +509,95 @@ TEST_F(ExplodeFixture, DimensionPartsDrawThroughTheDimensionsExtension)
   }
   dimension->isA()->delX(OdDgDimensionExportPE::desc());
   OdDgDimensionExportPE::rxUninit();
+}
+
+TEST_F(ExplodeFixture, LinetypesFromTheElementsLineStyleRecords)
+{
+  // A style of the file: the line-style import keeps its handle for the
+  // linetype it makes.
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordPtr dashes = OdDgLineStyleTableRecord::createObject();
+  dashes->setName(OdString("Dashes"));
+  // A handle the drawing has not used.
+  db->addElement(dashes.get(), 0x7000);
+  ASSERT_EQ(styles->add(dashes.get()), eOk);
+  dashes->setEntryId(12);
+  ASSERT_EQ(styles->getAt(12u), dashes->elementId());
+  OdDbLinetypeTableRecordPtr made = OdDbLinetypeTableRecord::createObject();
+  made->setName(OdString("Dashes"));
+  const OdDbObjectId madeId =
+    drawing->addOdDbObject(made.get(), drawing->getLinetypeTableId(), OdDbHandle(dashes->elementId().getHandle()));
+  const OdDbObjectId dgn3 = addLinetype(OdString("DGN3"));
+
+  struct Case
+  {
+    OdUInt32 style;
+    OdDbObjectId expected;
+  } cases[] = {
+    {0, drawing->getLinetypeContinuousId()},
+    {3, dgn3},
+    {12, madeId},
+    {0x7FFFFFFF, drawing->getLinetypeByLayerId()},
+    {0x7FFFFFFE, drawing->getLinetypeByBlockId()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.style);
+    auto text = add<OdDgText3d>();
+    ASSERT_EQ(text->setText(OdString("Door")), eOk);
+    ASSERT_EQ(text->setTextHeight(2.0), eOk);
+    ASSERT_EQ(text->setTextWidth(2.0), eOk);
+    ASSERT_EQ(text->setFontEntryId(trueTypeFont()), eOk);
+    ASSERT_EQ(text->setRange(kSomeRange, false), eOk);
+    ASSERT_EQ(text->setLineWeight(0), eOk);
+    ASSERT_EQ(text->setLineStyleEntryId(OdInt32(c.style)), eOk);
+    Explode explode;
+    OdRxObjectPtrArray out;
+    ASSERT_EQ(explode.explodeElement(text.get(), db.get(), drawing.get(), out), eOk);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(static_cast<const OdDbEntity*>(out[0].get())->linetypeId(), c.expected);
+  }
+}
+
+namespace
+{
+// Keeps what reaches the centre form of the arc output.
+class ArcRecorder : public OdTGDrawObjectForExplode
+{
+public:
+  struct Arc
+  {
+    OdGePoint3d center;
+    double radius;
+    OdGeVector3d normal, start;
+    double sweep;
+    OdGiArcType type;
+  };
+  std::vector<Arc> arcs;
+  void circularArcProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                       const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType,
+                       const OdGeVector3d*) override
+  {
+    arcs.push_back(Arc{center, radius, normal, startVector, sweepAngle, arcType});
+  }
+  using OdTGDrawObjectForExplode::circularArcProc;
+};
+} // namespace
+
+TEST_F(ExplodeFixture, ThreePointArcsTakeTheCentreForm)
+{
+  OdStaticRxObject<ArcRecorder> explode;
+  // A quarter circle of radius 2 about (1, 1) from (3, 1) to (1, 3).
+  const double h = std::sqrt(2.0);
+  explode.circularArcProc(OdGePoint3d(3, 1, 0), OdGePoint3d(1 + h, 1 + h, 0), OdGePoint3d(1, 3, 0), kOdGiArcSector);
+  // Collinear points are no arc.
+  explode.circularArcProc(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 2, 0), kOdGiArcSimple);
+  ASSERT_EQ(explode.arcs.size(), 1u);
+  const ArcRecorder::Arc& arc = explode.arcs[0];
+  EXPECT_TRUE(arc.center.isEqualTo(OdGePoint3d(1, 1, 0)));
+  EXPECT_TRUE(near(arc.radius, 2.0));
+  EXPECT_TRUE(arc.normal.isParallelTo(OdGeVector3d::kZAxis));
+  EXPECT_TRUE(arc.start.isEqualTo(OdGeVector3d(2, 0, 0)));
+  EXPECT_TRUE(near(std::fabs(arc.sweep), M_PI / 2));
+  EXPECT_EQ(arc.type, kOdGiArcSector);
 }
