@@ -6,7 +6,10 @@
 #include <string>
 
 #include "DgnImport.h"
+#include "OdDbDatabase.h"
 #include "OdDbEntities.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
 #include "OdGiTextStyle.h"
 #include "OdRxObjectImpl.h"
 #include "module/DgModule.h"
@@ -218,4 +221,49 @@ TEST(ExplodeText, StringTextsKeepTheirString)
   EXPECT_EQ(text->widthFactor(), 0.5);
   EXPECT_EQ(text->oblique(), 0.2);
   EXPECT_TRUE(std::fabs(text->rotation() - M_PI) < 1e-9);
+}
+
+TEST(ExplodeText, MatchingTextStylesOfTheDrawing)
+{
+  OdDbDatabasePtr drawing = OdDbDatabase::createObject();
+  OdDbSymbolTablePtr table = drawing->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
+  auto addStyle = [&](const char* name, const char* file, double size, bool backward) {
+    OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+    style->setName(OdString(name));
+    style->setFileName(OdString(file));
+    style->setTextSize(size);
+    style->setIsBackwards(backward);
+    return table->add(style.get());
+  };
+  const OdDbObjectId plain = addStyle("Plain", "romans.shx", 0.0, false);
+  const OdDbObjectId twin = addStyle("Twin", "romans.shx", 0.0, false);
+  const OdDbObjectId back = addStyle("Back", "romans.shx", 0.0, true);
+  const OdDbObjectId sized = addStyle("Sized", "romans.shx", 2.5, false);
+  struct Case
+  {
+    const char* name;
+    const char* styleName;
+    double size;
+    bool backward, upsideDown;
+    OdDbObjectId expected;
+  } cases[] = {
+    {"first match in table order", "", 0.0, false, false, plain},
+    {"its own name first", "Twin", 0.0, false, false, twin},
+    {"a name that does not match is passed over", "Back", 0.0, false, false, plain},
+    {"backward", "", 0.0, true, false, back},
+    {"size", "", 2.5, false, false, sized},
+    {"none upside down", "", 0.0, false, true, OdDbObjectId()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdGiTextStyle style;
+    style.setFileName(OdString("ROMANS.SHX"));
+    style.setTextSize(c.size);
+    style.setBackward(c.backward);
+    style.setUpsideDown(c.upsideDown);
+    style.setStyleName(OdString(c.styleName));
+    EXPECT_EQ(findMatchingTextStyle(drawing.get(), style), c.expected);
+  }
+  EXPECT_TRUE(findMatchingTextStyle(nullptr, OdGiTextStyle()).isNull());
 }
