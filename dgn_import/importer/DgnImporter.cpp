@@ -5,7 +5,9 @@
 #include "OdDbDatabase.h"
 #include "OdDbHostAppServicesObject.h"
 #include "OdDbObject.h"
+#include "OdDbDictionary.h"
 #include "OdDbDxfGroups.h"
+#include "OdDbSymbolTable.h"
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
@@ -258,7 +260,9 @@ unsigned DgnImporter::eraseUnusedResources()
     // others still go.
     try
     {
-      if (id.isErased())
+      // A drawing object the run found in place (a style a DGN style was
+      // matched to) belongs to the drawing, used or not.
+      if (id.isErased() || m_presentBeforeRun.count(id))
         continue;
       OdDbDatabase* db = id.database();
       if (db && db->isPermanentObject(id))
@@ -274,7 +278,28 @@ unsigned DgnImporter::eraseUnusedResources()
     }
   }
   m_resources.clear();
+  m_presentBeforeRun.clear();
   return erased;
+}
+
+void DgnImporter::notePresentResources(OdDbDatabase* db)
+{
+  m_presentBeforeRun.clear();
+  for (const OdDbObjectId& tableId : {db->getTextStyleTableId(), db->getLinetypeTableId(), db->getLayerTableId(),
+                                      db->getBlockTableId(), db->getDimStyleTableId()})
+  {
+    OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObject().get());
+    if (!table.isNull())
+      for (const OdDbObjectId& id : table->recordIds())
+        m_presentBeforeRun.insert(id);
+  }
+  for (const OdDbObjectId& dictionaryId : {db->getMLStyleDictionaryId(false), db->getLayoutDictionaryId()})
+  {
+    OdDbDictionaryPtr dictionary = OdDbDictionary::cast(dictionaryId.openObject().get());
+    if (!dictionary.isNull())
+      for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(); !it->done(); it->next())
+        m_presentBeforeRun.insert(it->objectId());
+  }
 }
 
 // ---- element errors
@@ -446,6 +471,7 @@ OdUInt8 DgnImporter::import()
     if (createdDb)
       db->initialize(OdDb::kEnglish);
 
+    notePresentResources(db.get());
     setColorIndexMapFromDatabase(dgnDb.get());
     setImportInvisibleElements(!p.dontImportInvisibleElements);
     setImportDgTextsAsDbMTexts(p.importDgTextsAsDbMTexts);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 #include <string>
 
 #include "OdArray.h"
@@ -107,8 +108,9 @@ public:
   // The entered resources never marked used, in id order.
   OdDbObjectIdArray unusedResources() const;
   // With "EraseUnusedResources" on, erases every unused resource that can
-  // be erased: one that cannot (already erased, still referenced) stays,
-  // and the others still go. The number erased.
+  // be erased: one that cannot (already erased, a standard object, one the
+  // drawing held before the run) stays, and the others still go. The
+  // number erased.
   unsigned eraseUnusedResources();
 
   // The drawing linetype made of the DGN continuous style (null until the
@@ -154,12 +156,16 @@ public:
 private:
   bool erasesUnusedResources() const;
   void warnElementErrors(OdDbHostAppServicesObject* services);
+  // The records and dictionary entries a drawing holds before the table
+  // steps: never erased as unused resources.
+  void notePresentResources(OdDbDatabase* db);
 
   std::atomic<long> m_refs{0};
   OdSmartPtr<DgnProperties> m_properties;
   DgnElementMap m_elements;
   OdArray<DgnElementMap> m_savedMaps;
   std::map<OdDbObjectId, bool> m_resources;
+  std::set<OdDbObjectId> m_presentBeforeRun;
   bool m_savedRecompute = true;
   bool m_unloadedRecompute = false;
   OdDgDatabase* m_dgnDatabase = nullptr;

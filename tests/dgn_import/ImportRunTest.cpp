@@ -464,3 +464,26 @@ TEST_F(ImportRun, RunsOnTwoThreadsFollowOneAnother)
   EXPECT_EQ(b, 0);
   expectCleanAfterRun();
 }
+
+TEST_F(ImportRun, AStyleTheDrawingHeldBeforeTheRunIsNeverErasedAsUnused)
+{
+  const std::string dgn = writeDgn("plan.dgn", 2);
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(db->getTextStyleTableId().openObject(OdDb::kForWrite).get());
+  OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+  style->setName(OdString("Matched"));
+  const OdDbObjectId matched = styles->add(style.get());
+  styles.release();
+  style.release();
+
+  OdDgnImportPtr run = importerFor(dgn);
+  run->properties()->putAt(OdString("Database"), db.get());
+  run->properties()->putAt(OdString("EraseUnusedResources"), box(OdVariant(true)).get());
+  DgnImporter* importer = static_cast<DgnImporter*>(run.get());
+  importer->addResource(matched);
+  ASSERT_EQ(importer->unusedResources().size(), 1u);
+  ASSERT_EQ(run->import(), 0);
+  EXPECT_FALSE(matched.isErased());
+  // Consumed by the end of the run.
+  EXPECT_TRUE(importer->unusedResources().empty());
+}
