@@ -412,6 +412,17 @@ OdUInt8 DgnImporter::import()
   if (services.isNull() || !services->services())
     return kDgnImportFailure;
 
+  // What the importer records of the run means nothing after it, however
+  // it ends.
+  struct RunRecord
+  {
+    DgnImporter& importer;
+    ~RunRecord()
+    {
+      importer.m_dgnDatabase = nullptr;
+      importer.m_services = nullptr;
+    }
+  } record{*this};
   prepareRun(services.get());
   RunCleanup cleanup(*this, services.get());
   pushImportContext(this, false);
@@ -497,7 +508,6 @@ OdUInt8 DgnImporter::import()
         }
       }
     }
-    (void)model;
 
     importRegApps(*this, dgnDb.get(), db.get());
     importTextStyles(*this, dgnDb.get(), db.get());
@@ -557,16 +567,12 @@ OdUInt8 DgnImporter::import()
   catch (const OdError& error)
   {
     cleanup.finish();
-    m_dgnDatabase = nullptr;
-    m_services = nullptr;
     services->warning(error);
     warnElementErrors(services.get());
     return kDgnImportFailure;
   }
 
   cleanup.finish();
-  m_dgnDatabase = nullptr;
-  m_services = nullptr;
   warnElementErrors(services.get());
   eraseUnusedResources();
   p.database = db.get();

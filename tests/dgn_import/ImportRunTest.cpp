@@ -487,3 +487,43 @@ TEST_F(ImportRun, AStyleTheDrawingHeldBeforeTheRunIsNeverErasedAsUnused)
   // Consumed by the end of the run.
   EXPECT_TRUE(importer->unusedResources().empty());
 }
+
+TEST_F(ImportRun, TheDgnServicesArePreparedOnlyForAFileOfTheRunsOwn)
+{
+  const std::string dgn = writeDgn("plan.dgn", 1);
+  const struct
+  {
+    const char* what;
+    bool giveDatabase;
+    bool multiThreaded;
+    const char* fastFontAfter;
+    OdUInt16 optionsAfter;
+  } cases[] = {
+      {"a file the run reads", false, true, "RUN_FONT", OdDgHostAppServices::kMtLoading},
+      {"a database given: the services keep their settings", true, false, "OWN_FONT", 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    dgnServices->setFastFont(OdString("OWN_FONT"));
+    dgnServices->setOptionFlags(OdDgHostAppServices::kMtDisplay);
+    OdDgnImportPtr run = importerFor(dgn);
+    OdRxDictionaryPtr props = run->properties();
+    props->putAt(OdString("DgnServices"), dgnServices.get());
+    props->putAt(OdString("dgnFastFont"), box(OdVariant(OdString("RUN_FONT"))).get());
+    props->putAt(OdString("EnableDgnFileMTLoading"), box(OdVariant(c.multiThreaded)).get());
+    OdDgDatabasePtr given;
+    if (c.giveDatabase)
+    {
+      given = dgnServices->createDatabase();
+      given->readFile(OdString(dgn.c_str()));
+      props->putAt(OdString("DgnDatabase"), given.get());
+    }
+    EXPECT_EQ(run->import(), 0);
+    EXPECT_EQ(dgnServices->getFastFont(), OdString(c.fastFontAfter));
+    // The loading switch is the run's either way; the other bits are
+    // cleared.
+    EXPECT_EQ(dgnServices->getOptionFlags(), c.optionsAfter);
+  }
+}
