@@ -527,3 +527,37 @@ TEST_F(ImportRun, TheDgnServicesArePreparedOnlyForAFileOfTheRunsOwn)
     EXPECT_EQ(dgnServices->getOptionFlags(), c.optionsAfter);
   }
 }
+
+TEST_F(ImportRun, OnlyModelSpaceIsImportedWithoutPaperModelsOrWithoutSheets)
+{
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr plain = dgnServices->createDatabase();
+  plain->initialize();
+  OdDgDatabasePtr withSheet = dgnServices->createDatabase();
+  withSheet->initialize();
+  OdSmartPtr<OdDgSheetModel> sheet = OdDgSheetModel::createObject();
+  withSheet->getModelTable(kDgOpenForWrite)->add(sheet.get());
+  ASSERT_FALSE(sheet->elementId().isNull());
+  const struct
+  {
+    const char* what;
+    OdDgDatabase* db;
+    bool paperModels;
+    bool modelSpaceOnly;
+  } cases[] = {
+      {"paper models not wanted", withSheet.get(), false, true},
+      {"no sheet model to import", plain.get(), true, true},
+      {"a sheet model to import", withSheet.get(), true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    DgnImporterPtr importer = DgnImporter::createObject();
+    importer->properties()->putAt(OdString("ImportPaperSpaceModels"), box(OdVariant(c.paperModels)).get());
+    pushImportContext(importer.get(), false);
+    setNoSheetModelsImported(!c.modelSpaceOnly);
+    importer->checkSheetModels(c.db);
+    EXPECT_EQ(getNoSheetModelsImported(), c.modelSpaceOnly);
+    popImportContext();
+  }
+}
