@@ -405,6 +405,25 @@ m = msp.query('MPOLYGON')[0]
 print(len(m.paths), m.dxf.solid_fill, [len(p.vertices) for p in m.paths])
 )");
   EXPECT_EQ(says, "2 1 [4, 4]\n");
+
+  // A file's polygon with a fill colour of its own fills in that colour and
+  // keeps the entity's for its outline.
+  OdDbDatabasePtr filled = readDrawing(makeFixture("filled.dxf", R"(
+doc = ezdxf.new('R2018')
+m = doc.modelspace().add_mpolygon(color=1)
+m.paths.add_polyline_path([(0, 0), (8, 0), (8, 8), (0, 8)])
+m.set_solid_fill(3)
+doc.saveas(path)
+)"));
+  ASSERT_FALSE(filled.isNull());
+  OdDbEntityPtr fp = firstOf(filled, "MPOLYGON");
+  ASSERT_FALSE(fp.isNull());
+  Scene fs(filled);
+  fs.draw(fp.get());
+  ASSERT_EQ(fs.rec.of("shell").size(), 1u);
+  EXPECT_EQ(fs.rec.of("shell")[0].color.colorIndex(), 3);
+  ASSERT_EQ(fs.rec.of("polyline").size(), 1u);
+  EXPECT_EQ(fs.rec.of("polyline")[0].color.colorIndex(), 1);
 }
 
 namespace
