@@ -942,3 +942,44 @@ print(len(s.fit_points), [round(c, 6) for c in s.fit_points[1]], round(s.constru
 )");
   EXPECT_EQ(says, "4 [2.0, 3.0, 0.0] 0.0\n");
 }
+
+// Regions read from files with broken data (pointers out of range, cycles,
+// lengths past the end) draw what they can and never hang or throw.
+TEST(DbImportMembers, BrokenRegionDataIsReadSafely)
+{
+  const std::string head = "'700 0 1 0', '@3 abc @3 7.0 @3 now', '1 1e-06 1e-10', ";
+  const struct
+  {
+    const char* what;
+    const char* records;
+    int loops; // loops read
+  } cases[] = {
+      {"pointer past the end", "'face $-1 -1 $-1 $-1 $99 $2 $-1 $4 forward single out #'", 0},
+      {"loop naming itself next",
+       "'face $-1 -1 $-1 $-1 $1 $-1 $-1 $-1 forward single out #', 'loop $-1 -1 $-1 $1 $2 $0 #', "
+       "'coedge $-1 -1 $-1 $2 $2 $-1 $3 forward $1 $-1 #', "
+       "'edge $-1 -1 $-1 $4 0 $4 1 $2 $5 forward @7 unknown #', 'vertex $-1 -1 $-1 $3 $6 #', "
+       "'straight-curve $-1 -1 $-1 0 0 0 1 0 0 I I #', 'point $-1 -1 $-1 0 0 0 #'",
+       0},
+      {"string longer than the data", "'face $-1 -1 $-1 @99999999999999999999999 x #'", 0},
+      {"numbers that are not", "'point $-1 -1 $-1 x y z #', 'face $-1 -1 $-1 $-1 $x $-1 $-1 $-1 #'", 0},
+  };
+  for (const auto& c : cases)
+  {
+    OdDbDatabasePtr db = readDrawing(makeFixture("broken.dxf", std::string(R"(
+doc = ezdxf.new('R2010')
+r = doc.modelspace().add_region()
+r.sat = [)") + head + c.records + R"(, 'End-of-ACIS-data']
+doc.saveas(path)
+)"));
+    ASSERT_FALSE(db.isNull()) << c.what;
+    OdDbRegionPtr r = OdDbRegion::cast(firstOf(db, "REGION").get());
+    ASSERT_FALSE(r.isNull()) << c.what;
+    EXPECT_EQ(int(r->loopPoints(0.01).size()), c.loops) << c.what;
+    double area = 0;
+    EXPECT_NE(r->getArea(area), eOk) << c.what;
+    Scene scene(db);
+    scene.draw(r.get());
+    EXPECT_TRUE(scene.rec.of("polyline").empty()) << c.what;
+  }
+}
