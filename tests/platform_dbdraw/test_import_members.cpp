@@ -260,11 +260,29 @@ TEST(DbImportMembers, HatchLoopsFromBoundaryEntitiesAreAssociative)
   Scene scene(db);
   scene.draw(h.get());
   ASSERT_EQ(scene.rec.of("shell").size(), 1u);
+  // A loop of points named after its boundary later.
+  OdDbHatchPtr byPoints = OdDbHatch::createObject();
+  append(db, byPoints);
+  OdGePoint2dArray tri;
+  for (const auto& p : {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(0, 1)})
+    tri.append(p);
+  byPoints->appendLoop(OdDbHatch::kExternal, tri, OdGeDoubleArray());
+  byPoints->setAssociative(true);
+  OdDbObjectIdArray one;
+  one.append(ids[0]);
+  byPoints->setAssocObjIdsAt(0, one);
+  byPoints->getAssocObjIdsAt(0, got);
+  ASSERT_EQ(got.length(), 1u);
+  EXPECT_EQ(got[0], ids[0]);
+  EXPECT_EQ(ids[0].openObject()->getPersistentReactors().length(), 2u);
+  EXPECT_THROW(byPoints->setAssocObjIdsAt(1, one), OdError);
   const std::string says = ezdxfSays(saveDxf(db, "assoc.dxf"), R"(
 h = msp.query('HATCH')[0]
 print(h.dxf.associative, len(h.paths[0].source_boundary_objects))
+h = msp.query('HATCH')[1]
+print(h.dxf.associative, len(h.paths[0].source_boundary_objects), len(h.paths[0].vertices))
 )");
-  EXPECT_EQ(says, "1 2\n");
+  EXPECT_EQ(says, "1 2\n1 1 3\n");
 }
 
 // A region made of curves is saved as a REGION: its data reads back (here
