@@ -746,7 +746,13 @@ TEST(DbImportMembers, SpatialFiltersClipTheirReference)
   extentX(lo, hi);
   EXPECT_NEAR(lo, 40, 1e-6);
   EXPECT_NEAR(hi, 60, 1e-6);
+  OdGeExtents3d box;
+  ASSERT_EQ(ref->getGeomExtents(box), eOk);
+  EXPECT_NEAR(box.minPoint().x, 40, 1e-6);
+  EXPECT_NEAR(box.maxPoint().x, 60, 1e-6);
   f->setEnabled(false);
+  ASSERT_EQ(ref->getGeomExtents(box), eOk);
+  EXPECT_NEAR(box.maxPoint().x, 150, 1e-6);
   extentX(lo, hi);
   EXPECT_NEAR(lo, -50, 1e-6);
   EXPECT_NEAR(hi, 150, 1e-6);
