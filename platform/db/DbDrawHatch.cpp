@@ -544,7 +544,19 @@ bool drawMPolygon(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* p = static_cast<const OdDbMPolygon*>(o);
   const OdDbHatchPtr h = p->hatch();
+  // The fill takes the polygon's own fill colour (group 63) when it names
+  // one; the outline keeps the entity's.
+  OdGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const OdCmEntityColor entityColor = traits.trueColor();
+  const OdInt64 fill = p->dxfGroups().getInt(63, 256, "AcDbMPolygon");
+  if (fill >= 1 && fill <= 255)
+  {
+    OdCmEntityColor c;
+    c.setColorIndex(OdInt16(fill));
+    traits.setTrueColor(c);
+  }
   drawHatch(h.get(), pWd);
+  traits.setTrueColor(entityColor);
   const std::vector<OdDbHatch::Loop> loops = h->loops();
   const double z = std::isfinite(h->elevation()) ? h->elevation() : 0.0;
   pWd->geometry().pushModelTransform(safeNormal(h->normal()));

@@ -13,6 +13,7 @@
 #include "DbBlockWalk.h"
 #include "DbEntityHelpers.h"
 #include "OdDbEntities.h"
+#include "OdDbSpatialFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -518,6 +519,47 @@ OdDbObjectId OdDbBlockReference::appendAttribute(OdDbAttribute* pAttribute)
   return id;
 }
 
+namespace
+{
+// A clipped reference covers no more of its block than its clip shows:
+// where the clip is seen along the world's z axis (the usual case), the box
+// is cut to the boundary's in x and y. False when nothing is left.
+bool clippedExtents(const OdDbBlockReference* pRef, const OdGeMatrix3d& xform, OdGeExtents3d& box)
+{
+  if (pRef->extensionDictionary().isNull())
+    return true;
+  OdDbSpatialFilterPtr pFilter = OdDbSpatialFilter::cast(OdDbSpatialFilter::filterOf(pRef).openObject().get());
+  OdGiClipBoundary clip;
+  if (pFilter.isNull() || !pFilter->isEnabled() || !pFilter->getDefinition(clip))
+    return true;
+  OdGeMatrix3d blockAtClip, clipToBlock;
+  if (!clip.m_xInverseBlockRefXForm.inverse(blockAtClip, 1e-12) ||
+      !(clip.m_xToClipSpace * blockAtClip).inverse(clipToBlock, 1e-12))
+    return true;
+  const OdGeMatrix3d clipToWorld = xform * clipToBlock;
+  const OdGeVector3d z = clipToWorld * OdGeVector3d::kZAxis;
+  const double len = z.length();
+  if (!(len > 0) || std::fabs(z.x) > 1e-9 * len || std::fabs(z.y) > 1e-9 * len)
+    return true;
+  std::vector<OdGePoint2d> pts(clip.m_Points.asArrayPtr(), clip.m_Points.asArrayPtr() + clip.m_Points.length());
+  if (pts.size() == 2)
+    pts = {pts[0], OdGePoint2d(pts[1].x, pts[0].y), pts[1], OdGePoint2d(pts[0].x, pts[1].y)};
+  OdGeExtents3d cut;
+  for (const OdGePoint2d& p : pts)
+    cut.addPoint(clipToWorld * OdGePoint3d(p.x, p.y, 0.0));
+  if (!cut.isValidExtents())
+    return true;
+  const OdGePoint3d lo(std::max(box.minPoint().x, cut.minPoint().x), std::max(box.minPoint().y, cut.minPoint().y),
+                       box.minPoint().z);
+  const OdGePoint3d hi(std::min(box.maxPoint().x, cut.maxPoint().x), std::min(box.maxPoint().y, cut.maxPoint().y),
+                       box.maxPoint().z);
+  if (lo.x > hi.x || lo.y > hi.y)
+    return false;
+  box = OdGeExtents3d(lo, hi);
+  return true;
+}
+} // namespace
+
 OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
 {
   OdDbObject* pBlock = objectOf(m_blockId);
@@ -552,6 +594,8 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
   // Extents of only part of the expansion are no extents.
   if (DbBlockWalk::budgetSpent())
     return eInvalidExtents;
+  if (any && !clippedExtents(this, xform, result))
+    any = false;
   for (const OdDbObjectId& id : m_attributes)
   {
     OdDbObject* p = objectOf(id);

@@ -512,6 +512,32 @@ void OdDbHatch::getAssocObjIdsAt(int loopIndex, OdDbObjectIdArray& ids) const
   }
 }
 
+void OdDbHatch::setAssocObjIdsAt(int loopIndex, const OdDbObjectIdArray& ids)
+{
+  assertWriteEnabled();
+  HatchBody b = bodyOf(this);
+  if (loopIndex < 0 || loopIndex >= int(b.loops.size()))
+    throw OdError_InvalidIndex();
+  std::vector<OdUInt64> handles;
+  for (unsigned i = 0; i < ids.length(); ++i)
+  {
+    if (ids[i].isNull())
+      throw OdError(eNullObjectId);
+    if (database() && ids[i].database() != database())
+      throw OdError(eWrongDatabase);
+    handles.push_back(OdUInt64(ids[i].handle()));
+  }
+  b.loops[std::size_t(loopIndex)].sourceHandles = handles;
+  writeBody(this, b);
+  if (b.associative && database())
+    for (unsigned i = 0; i < ids.length(); ++i)
+    {
+      OdDbObjectPtr p = ids[i].openObject(OdDb::kForWrite);
+      if (!p.isNull())
+        p->addPersistentReactor(objectId());
+    }
+}
+
 void OdDbHatch::setAssociative(bool associative)
 {
   assertWriteEnabled();

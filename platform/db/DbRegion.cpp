@@ -225,10 +225,14 @@ bool readData(const OdDbDxfGroups& g, Records& out)
     // Strings (@n text) are skipped as one token.
     if (text[i] == '@')
     {
-      std::size_t j = i + 1;
+      std::size_t j = i + 1, len = 0;
+      // The length, read without overflow (a longer one only runs to the
+      // end of the text).
       while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+      {
+        len = std::min<std::size_t>(text.size(), len * 10 + std::size_t(text[j] - '0'));
         ++j;
-      const std::size_t len = j > i + 1 ? std::size_t(std::stoul(text.substr(i + 1, j - i - 1))) : 0;
+      }
       tokens.push_back("@");
       i = std::min(text.size(), j + 1 + len);
       continue;
@@ -275,14 +279,10 @@ struct Walker
     const std::string* f = field(rec, k);
     if (!f || f->empty() || (*f)[0] != '$')
       return -1;
-    try
-    {
-      return std::stol(f->substr(1));
-    }
-    catch (...)
-    {
+    OdInt64 v = -1;
+    if (!OdDbDxfGroups::parseInt(std::string_view(*f).substr(1), v) || v < -1 || v > OdInt64(kMaxRecords))
       return -1;
-    }
+    return long(v);
   }
   bool number(const std::vector<std::string>& rec, std::size_t k, double& v) const
   {
@@ -366,6 +366,9 @@ struct Walker
   bool loops(double deviation, std::vector<OdGePoint3dArray>& out, OdGeVector3d* pNormal) const
   {
     std::size_t total = 0;
+    // Every record is met a few times at most in well-formed data: a walk
+    // past that budget is a cycle of bad pointers.
+    std::size_t budget = 4 * r.recs.size() + 16;
     bool anyFace = false;
     for (std::size_t fi = 0; fi < r.recs.size(); ++fi)
     {
@@ -388,6 +391,8 @@ struct Walker
       long loop = ptr(f, 1);
       for (std::size_t guard = 0; loop >= 0 && guard < r.recs.size(); ++guard)
       {
+        if (budget-- == 0)
+          return false;
         const auto* l = rec(loop);
         if (!is(l, "loop"))
           break;
@@ -396,6 +401,8 @@ struct Walker
         long co = first;
         for (std::size_t g = 0; co >= 0 && g < r.recs.size(); ++g)
         {
+          if (budget-- == 0)
+            return false;
           const auto* c = rec(co);
           if (!is(c, "coedge"))
             return false;

@@ -689,8 +689,11 @@ class OdDbHatch : public OdDbEntity
   // Entities that give no edge throw OdError(eInvalidInput), ids of
   // another database OdError(eWrongDatabase).
   void appendLoop(int loopType, const OdDbObjectIdArray& boundaryIds);
-  // The boundary entities a loop names.
+  // The boundary entities a loop names; setting them keeps the loop's
+  // edges (eInvalidIndex outside the loops, eWrongDatabase for ids of
+  // another database).
   void getAssocObjIdsAt(int loopIndex, OdDbObjectIdArray& ids) const;
+  void setAssocObjIdsAt(int loopIndex, const OdDbObjectIdArray& ids);
   void setAssociative(bool associative);
 
   // Plane and pattern. Needs write access; non-finite values and scales

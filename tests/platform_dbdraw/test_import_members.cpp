@@ -260,11 +260,29 @@ TEST(DbImportMembers, HatchLoopsFromBoundaryEntitiesAreAssociative)
   Scene scene(db);
   scene.draw(h.get());
   ASSERT_EQ(scene.rec.of("shell").size(), 1u);
+  // A loop of points named after its boundary later.
+  OdDbHatchPtr byPoints = OdDbHatch::createObject();
+  append(db, byPoints);
+  OdGePoint2dArray tri;
+  for (const auto& p : {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(0, 1)})
+    tri.append(p);
+  byPoints->appendLoop(OdDbHatch::kExternal, tri, OdGeDoubleArray());
+  byPoints->setAssociative(true);
+  OdDbObjectIdArray one;
+  one.append(ids[0]);
+  byPoints->setAssocObjIdsAt(0, one);
+  byPoints->getAssocObjIdsAt(0, got);
+  ASSERT_EQ(got.length(), 1u);
+  EXPECT_EQ(got[0], ids[0]);
+  EXPECT_EQ(ids[0].openObject()->getPersistentReactors().length(), 2u);
+  EXPECT_THROW(byPoints->setAssocObjIdsAt(1, one), OdError);
   const std::string says = ezdxfSays(saveDxf(db, "assoc.dxf"), R"(
 h = msp.query('HATCH')[0]
 print(h.dxf.associative, len(h.paths[0].source_boundary_objects))
+h = msp.query('HATCH')[1]
+print(h.dxf.associative, len(h.paths[0].source_boundary_objects), len(h.paths[0].vertices))
 )");
-  EXPECT_EQ(says, "1 2\n");
+  EXPECT_EQ(says, "1 2\n1 1 3\n");
 }
 
 // A region made of curves is saved as a REGION: its data reads back (here
@@ -405,6 +423,25 @@ m = msp.query('MPOLYGON')[0]
 print(len(m.paths), m.dxf.solid_fill, [len(p.vertices) for p in m.paths])
 )");
   EXPECT_EQ(says, "2 1 [4, 4]\n");
+
+  // A file's polygon with a fill colour of its own fills in that colour and
+  // keeps the entity's for its outline.
+  OdDbDatabasePtr filled = readDrawing(makeFixture("filled.dxf", R"(
+doc = ezdxf.new('R2018')
+m = doc.modelspace().add_mpolygon(color=1)
+m.paths.add_polyline_path([(0, 0), (8, 0), (8, 8), (0, 8)])
+m.set_solid_fill(3)
+doc.saveas(path)
+)"));
+  ASSERT_FALSE(filled.isNull());
+  OdDbEntityPtr fp = firstOf(filled, "MPOLYGON");
+  ASSERT_FALSE(fp.isNull());
+  Scene fs(filled);
+  fs.draw(fp.get());
+  ASSERT_EQ(fs.rec.of("shell").size(), 1u);
+  EXPECT_EQ(fs.rec.of("shell")[0].color.colorIndex(), 3);
+  ASSERT_EQ(fs.rec.of("polyline").size(), 1u);
+  EXPECT_EQ(fs.rec.of("polyline")[0].color.colorIndex(), 1);
 }
 
 namespace
@@ -632,6 +669,36 @@ TEST(DbImportMembers, BlockTransformsTakeApartIntoTheirParts)
   ASSERT_EQ(l->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0)), copy), eOk);
   EXPECT_TRUE(OdDbLine::cast(copy.get())->endPoint().isEqualTo(OdGePoint3d(1, 5, 0)));
   EXPECT_TRUE(l->endPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
+  // Scaled unevenly, circles and arcs become ellipses through the same
+  // points.
+  const OdGeMatrix3d uneven = OdGeMatrix3d::scaling(OdGeScale3d(3, 1, 1));
+  OdDbCirclePtr c = OdDbCircle::createObject();
+  c->setCenter(OdGePoint3d(1, 1, 0));
+  c->setRadius(2);
+  OdDbArcPtr a = OdDbArc::createObject();
+  a->setRadius(2);
+  a->setStartAngle(0);
+  a->setEndAngle(kPi / 2);
+  const struct
+  {
+    OdDbEntity* source;
+    OdGePoint3d center, end;
+    bool closed;
+  } round[] = {{c.get(), OdGePoint3d(3, 1, 0), OdGePoint3d(9, 1, 0), true},
+               {a.get(), OdGePoint3d(0, 0, 0), OdGePoint3d(0, 2, 0), false}};
+  for (const auto& r : round)
+  {
+    ASSERT_EQ(r.source->getTransformedCopy(uneven, copy), eOk);
+    OdDbEllipsePtr e = OdDbEllipse::cast(copy.get());
+    ASSERT_FALSE(e.isNull());
+    EXPECT_TRUE(e->center().isEqualTo(r.center));
+    EXPECT_NEAR(e->majorAxis().length(), 6, 1e-9);
+    EXPECT_NEAR(e->radiusRatio(), 1.0 / 3, 1e-9);
+    EXPECT_EQ(e->isClosed(), r.closed);
+    const OdGePoint3d end = e->center() + e->majorAxis() * std::cos(e->endAngle()) +
+                            e->minorAxis() * std::sin(e->endAngle());
+    EXPECT_TRUE(end.isEqualTo(r.end, OdGeTol(1e-9))) << end.x << " " << end.y;
+  }
 }
 
 // A reference with a spatial filter is drawn cut to the boundary, wherever
@@ -679,7 +746,13 @@ TEST(DbImportMembers, SpatialFiltersClipTheirReference)
   extentX(lo, hi);
   EXPECT_NEAR(lo, 40, 1e-6);
   EXPECT_NEAR(hi, 60, 1e-6);
+  OdGeExtents3d box;
+  ASSERT_EQ(ref->getGeomExtents(box), eOk);
+  EXPECT_NEAR(box.minPoint().x, 40, 1e-6);
+  EXPECT_NEAR(box.maxPoint().x, 60, 1e-6);
   f->setEnabled(false);
+  ASSERT_EQ(ref->getGeomExtents(box), eOk);
+  EXPECT_NEAR(box.maxPoint().x, 150, 1e-6);
   extentX(lo, hi);
   EXPECT_NEAR(lo, -50, 1e-6);
   EXPECT_NEAR(hi, 150, 1e-6);
@@ -892,4 +965,45 @@ s = msp.query('SPLINE')[0]
 print(len(s.fit_points), [round(c, 6) for c in s.fit_points[1]], round(s.construction_tool().point(0.0).x, 6))
 )");
   EXPECT_EQ(says, "4 [2.0, 3.0, 0.0] 0.0\n");
+}
+
+// Regions read from files with broken data (pointers out of range, cycles,
+// lengths past the end) draw what they can and never hang or throw.
+TEST(DbImportMembers, BrokenRegionDataIsReadSafely)
+{
+  const std::string head = "'700 0 1 0', '@3 abc @3 7.0 @3 now', '1 1e-06 1e-10', ";
+  const struct
+  {
+    const char* what;
+    const char* records;
+    int loops; // loops read
+  } cases[] = {
+      {"pointer past the end", "'face $-1 -1 $-1 $-1 $99 $2 $-1 $4 forward single out #'", 0},
+      {"loop naming itself next",
+       "'face $-1 -1 $-1 $-1 $1 $-1 $-1 $-1 forward single out #', 'loop $-1 -1 $-1 $1 $2 $0 #', "
+       "'coedge $-1 -1 $-1 $2 $2 $-1 $3 forward $1 $-1 #', "
+       "'edge $-1 -1 $-1 $4 0 $4 1 $2 $5 forward @7 unknown #', 'vertex $-1 -1 $-1 $3 $6 #', "
+       "'straight-curve $-1 -1 $-1 0 0 0 1 0 0 I I #', 'point $-1 -1 $-1 0 0 0 #'",
+       0},
+      {"string longer than the data", "'face $-1 -1 $-1 @99999999999999999999999 x #'", 0},
+      {"numbers that are not", "'point $-1 -1 $-1 x y z #', 'face $-1 -1 $-1 $-1 $x $-1 $-1 $-1 #'", 0},
+  };
+  for (const auto& c : cases)
+  {
+    OdDbDatabasePtr db = readDrawing(makeFixture("broken.dxf", std::string(R"(
+doc = ezdxf.new('R2010')
+r = doc.modelspace().add_region()
+r.sat = [)") + head + c.records + R"(, 'End-of-ACIS-data']
+doc.saveas(path)
+)"));
+    ASSERT_FALSE(db.isNull()) << c.what;
+    OdDbRegionPtr r = OdDbRegion::cast(firstOf(db, "REGION").get());
+    ASSERT_FALSE(r.isNull()) << c.what;
+    EXPECT_EQ(int(r->loopPoints(0.01).size()), c.loops) << c.what;
+    double area = 0;
+    EXPECT_NE(r->getArea(area), eOk) << c.what;
+    Scene scene(db);
+    scene.draw(r.get());
+    EXPECT_TRUE(scene.rec.of("polyline").empty()) << c.what;
+  }
 }
