@@ -34,9 +34,16 @@
 //   support/DgnImportSupport.h    2D/3D adapters of curves, cells, text
 //                                 nodes, shapes and OLE frames; first-line
 //                                 height; level visibility onto layers
+//   protocol/OdDgnImportPE.h      the importer every DGN element class
+//                                 carries: filter, conversion, the
+//                                 generic conversion by explode
+//   explode/OdTGDrawObjectForExplode.h  the explode vectorizer: what an
+//                                 element draws becomes entities with the
+//                                 element's traits
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
+#include "explode/OdTGDrawObjectForExplode.h"
 #include "context/DgnImportContext.h"
 #include "conversions/DgnCellTransforms.h"
 #include "conversions/DgnTextConversions.h"
@@ -45,6 +52,7 @@
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
