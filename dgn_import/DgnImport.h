@@ -45,6 +45,12 @@
 //                                 conversion's entities
 //   polylines/DgnChainPolylines.h  one polyline from a complex chain, a
 //                                 profile of curves or a planar loop
+//   text/DgnTextFormat.h          multi-line text contents from DGN texts:
+//                                 the format state and its inline codes,
+//                                 tab stops, the style of a multi-line text
+//   text/DgnTextImport.h          the text and text node importers
+//   textstyles/DgnTextStyles.h    drawing text styles for DGN texts;
+//                                 resource fonts written out as SHX files
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
@@ -63,4 +69,7 @@
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
+#include "text/DgnTextFormat.h"
+#include "text/DgnTextImport.h"
+#include "textstyles/DgnTextStyles.h"
 #include "viewflags/OdDgnImportViewFlags.h"
