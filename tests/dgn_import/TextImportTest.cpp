@@ -14,6 +14,8 @@
 #include "OdDbSymbolTable.h"
 #include "OdVariant.h"
 #include "elements/DgTextRecord.h"
+#include "registry/DgnCreatedObjects.h"
+#include "text/DgnImportedEntity.h"
 #include "text/DgnTextImport.h"
 
 using namespace TD_DGN_IMPORT;
@@ -282,5 +284,104 @@ TEST_F(TextImport, TheWholeNodeScopeRestoresTheImportersBeforeIt)
   }
   OdDgTextNode2d::desc()->delX(OdDgnImportPE::desc());
   OdDgTextNode3d::desc()->delX(OdDgnImportPE::desc());
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextImport, TheImportedDgnStyleServesTextsThatAgreeWithIt)
+{
+  texttest::ImportScope import;
+  OdDgTextStyleTablePtr styles = dgn->getTextStyleTable(kDgOpenForWrite);
+  auto dgnStyle = [&](const wchar_t* name, OdUInt32 font) {
+    OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
+    s->setName(name);
+    s->setFontEntryId(font);
+    const OdDgElementId id = styles->add(s.get());
+    // The style tables are imported first: the style's drawing style.
+    OdDbTextStyleTableRecordPtr made = OdDbTextStyleTableRecord::createObject();
+    made->setName(OdString(L"Imported ") + name);
+    OdDbTextStyleTable::cast(db->getTextStyleTableId().openObject(OdDb::kForWrite).get())->add(made.get());
+    DgnElementImportRecord record;
+    record.objectIds.push_back(made->objectId());
+    import.importer.registerElement(id, record);
+    return OdDgTextStyleTableRecord::cast(id.openObject().get())->getEntryId();
+  };
+  const OdUInt32 tt = dgnStyle(L"tt", trueTypeFont), shx = dgnStyle(L"shx", shxFont);
+  struct Case
+  {
+    OdUInt32 style, font;
+    bool bold;
+    const wchar_t* expected;
+  } cases[] = {
+      {tt, trueTypeFont, false, L"Imported tt"},
+      // TrueType: a bold text is not the style's plain one.
+      {tt, trueTypeFont, true, L"Style-DejaVu Sans-B"},
+      // SHX fonts have no bold of their own: the style serves.
+      {shx, shxFont, true, L"Imported shx"},
+      // Another font than the style's.
+      {shx, trueTypeFont, false, L"Style-DejaVu Sans"},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgText2d> t = text(L"s", 1.0, 1.0, c.font);
+    ASSERT_EQ(eOk, t->setTextStyleEntryId(c.style));
+    t->setBoldFlag(c.bold);
+    t->setFontEntryId(c.font);
+    EXPECT_EQ(OdString(c.expected), styleName(importOne(t.get()))) << OdString(c.expected).toUtf8();
+  }
+}
+
+TEST_F(TextImport, ThreeDimensionalTextsTurnWithTheirOrientation)
+{
+  // A quarter turn about Z.
+  const OdGeQuaternion q(std::cos(M_PI / 4), 0.0, 0.0, std::sin(M_PI / 4));
+  OdSmartPtr<OdDgText3d> t = text3d(L"3", 2.0, 2.0, shxFont);
+  t->setRotation(q);
+  t->setOrigin(OdGePoint3d(1.0, 2.0, 3.0));
+  t->setJustification(2);
+  text3dImporter()->convertElement(t.get(), modelSpace().get());
+  std::vector<OdDbTextPtr> all = texts();
+  ASSERT_EQ(1u, all.size());
+  EXPECT_TRUE(all[0]->position().isEqualTo(OdGePoint3d(1.0, 2.0, 3.0), OdGeTol(1e-9)));
+  EXPECT_TRUE(all[0]->normal().isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
+  // The transpose turns the other way: the text's X axis goes to -Y.
+  const double r = all[0]->rotation();
+  EXPECT_NEAR(std::fabs(std::remainder(r, 2 * M_PI)), M_PI / 2, 1e-9);
+
+  convertTextToMText(t.get(), modelSpace().get());
+  std::vector<OdDbMTextPtr> m = mtexts();
+  ASSERT_EQ(1u, m.size());
+  EXPECT_TRUE(m[0]->normal().isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
+  EXPECT_NEAR(std::cos(r), m[0]->direction().normal().x, 1e-9);
+  EXPECT_NEAR(std::sin(r), m[0]->direction().normal().y, 1e-9);
+  EXPECT_TRUE(m[0]->location().isEqualTo(OdGePoint3d(1.0, 2.0, 3.0), OdGeTol(1e-9)));
+}
+
+TEST_F(TextImport, AnEntityThatFailsHalfWayLeavesNothing)
+{
+  OdSmartPtr<OdDgText2d> source = text(L"f", 1.0, 1.0, shxFont);
+  const std::size_t before = entities().size();
+  OdDbObjectId id;
+  try
+  {
+    OdDbTextPtr t = OdDbText::createObject();
+    ImportedEntity added(t.get(), modelSpace().get(), source.get());
+    id = t->objectId();
+    throw OdError(eInvalidInput);
+  }
+  catch (const OdError&)
+  {
+  }
+  EXPECT_FALSE(id.isNull());
+  EXPECT_TRUE(id.isErased());
+  EXPECT_EQ(before, entities().size());
+  EXPECT_TRUE(OdDbObjectId(findCreatedObject(source->elementId())).isNull());
+  // Non-finite placements make nothing.
+  OdSmartPtr<OdDgText2d> nowhere = text(L"n", 1.0, 1.0, shxFont);
+  nowhere->setOrigin(OdGePoint3d(std::nan(""), 0.0, 0.0));
+  text2dImporter()->convertElement(nowhere.get(), modelSpace().get());
+  convertTextToMText(nowhere.get(), modelSpace().get());
+  EXPECT_EQ(before, entities().size());
 }
 } // namespace
