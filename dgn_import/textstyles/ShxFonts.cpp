@@ -70,20 +70,26 @@ std::string privateFolder(const OdString& base)
   for (char& c : root)
     if (c == '\\')
       c = '/';
-  if (root.empty())
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string temporary = tmp && *tmp ? tmp : "/tmp";
+  // The folder asked for first; a folder that cannot take ours (missing,
+  // read-only) leaves the temporary one.
+  for (std::string at : {root, temporary})
   {
-    const char* tmp = std::getenv("TMPDIR");
-    root = tmp && *tmp ? tmp : "/tmp";
+    if (at.empty())
+      continue;
+    if (at.back() != '/')
+      at += '/';
+    std::string pattern = at + "dgnshx-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()))
+    {
+      s.path = std::string(buf.data()) + "/";
+      return s.path;
+    }
   }
-  if (root.back() != '/')
-    root += '/';
-  std::string pattern = root + "dgnshx-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!::mkdtemp(buf.data()))
-    return std::string();
-  s.path = std::string(buf.data()) + "/";
-  return s.path;
+  return std::string();
 }
 
 void rememberWritten(const std::string& file)
