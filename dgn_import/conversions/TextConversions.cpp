@@ -1,12 +1,17 @@
 // Text and colour conversions of the element importers.
 #include "conversions/DgnTextConversions.h"
 
+#include "OdGiTextStyle.h"
+#include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgTextRecord.h"
 #include "levels/DgLevelClasses.h"
 #include "context/DgnImportContext.h"
 #include "symbology/DgnElementSymbology.h"
+#include "importer/DgnImporter.h"
 #include "text/DgTextElements.h"
+#include "text/DgTextTableClasses.h"
+#include "textstyles/DgnTextStyles.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 
 namespace TD_DGN_IMPORT
@@ -98,5 +103,63 @@ double divideOrKeep(double numerator, double divisor)
   return numerator / divisor;
 }
 
-OdDbObjectId getTextStyleForElement(const OdDgElement*, OdDbDatabase*, double, double) { return OdDbObjectId(); }
+OdDbObjectId getTextStyleForElement(const OdDgElement* element, OdDbDatabase* drawing, double height, double width)
+{
+  if (!element || !drawing)
+    return OdDbObjectId();
+  OdDgDatabase* dgn = element->database();
+  if (!dgn)
+    return OdDbObjectId();
+  const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(element);
+
+  // The element's own style, else the design file's active one.
+  OdSmartPtr<OdDgTextStyleTable> styles = dgn->getTextStyleTable();
+  OdDgTextStyleTableRecordPtr style;
+  auto styleOf = [&](OdUInt32 entryId) {
+    if (styles.isNull() || entryId == 0)
+      return OdDgTextStyleTableRecordPtr();
+    return OdDgTextStyleTableRecord::cast(styles->getAtEntryId(entryId).openObject().get());
+  };
+  if (text)
+  {
+    const OdInt32 own = text->getTextProperties().textStyleId;
+    if (own > 0)
+      style = styleOf(static_cast<OdUInt32>(own));
+  }
+  if (style.isNull())
+    style = styleOf(dgn->getActiveTextStyleEntryId());
+
+  const OdUInt32 fontNumber = text && (text->getFontOverrideFlag() || style.isNull()) ? text->getFontEntryId()
+                              : style.isNull()                                       ? 0
+                                                                                     : style->getFontEntryId();
+  OdDgFontTableRecordPtr font = OdDgFontTable::getFontOrDefault(dgn, fontNumber);
+
+  OdGiTextStyle gi;
+  if (!style.isNull())
+    style->getGiTextStyle(gi);
+  gi.setTextSize(height);
+  gi.setXScale(divideOrKeep(width, height));
+  gi.setUnderlined(text && text->getUnderlineFlag());
+  if (!font.isNull())
+  {
+    const OdString name = font->getName();
+    if (font->getType() == 2)
+      gi.setFont(name, gi.isBold(), gi.isItalic());
+    else
+    {
+      gi.setFont(name, false, false);
+      gi.setFileName(name);
+      // Resource and SHX fonts are drawn from SHX files the importer makes
+      // sure exist.
+      if (DgnImporter* importer = currentImporter())
+        importer->resolveShxFont(name);
+    }
+    loadDgnTextStyleFonts(gi, dgn, font.get());
+  }
+  gi.setVertical(false);
+  // The match must hold the width factor and the size as well as the
+  // fonts: a style found by its fonts alone would draw the text too wide
+  // or too narrow.
+  return findOrCreateTextStyle(drawing, gi, true, false);
+}
 } // namespace TD_DGN_IMPORT

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "DgnImport.h"
+#include "OdDbSymbolTableRecord.h"
+#include "TextTestKit.h"
 #include "OdGeVector3d.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -169,5 +171,49 @@ TEST(TextConversions, DivisorsNearZeroCountAsOne)
   } cases[] = {{2.0, 2.5, 0.8}, {2.0, 0.0, 2.0}, {2.0, 1e-11, 2.0}, {2.0, -1e-11, 2.0}, {3.0, -1.5, -2.0}};
   for (const auto& k : cases)
     EXPECT_DOUBLE_EQ(divideOrKeep(k.numerator, k.divisor), k.expected) << k.divisor;
+}
+} // namespace
+
+namespace
+{
+class TextStyleForElement : public texttest::TextDrawings
+{
+};
+
+TEST_F(TextStyleForElement, HeightAndWidthMakeTheStyle)
+{
+  texttest::ImportScope import;
+  OdSmartPtr<OdDgText2d> t = text(L"A", 1.0, 1.0, shxFont);
+  const struct
+  {
+    double height, width, size, xScale;
+  } cases[] = {{2.5, 2.0, 2.5, 0.8}, {1.0, 3.0, 1.0, 3.0}, {0.0, 2.0, 0.0, 2.0}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(testing::Message() << k.height << " x " << k.width);
+    const OdDbObjectId id = getTextStyleForElement(t.get(), db, k.height, k.width);
+    ASSERT_FALSE(id.isNull());
+    OdDbTextStyleTableRecordPtr style = id.safeOpenObject();
+    EXPECT_DOUBLE_EQ(style->xScale(), k.xScale);
+    EXPECT_DOUBLE_EQ(style->textSize(), k.size);
+    // Asked again, the same style is found rather than made twice.
+    EXPECT_EQ(getTextStyleForElement(t.get(), db, k.height, k.width), id);
+  }
+  EXPECT_TRUE(getTextStyleForElement(nullptr, db, 1.0, 1.0).isNull());
+  EXPECT_TRUE(getTextStyleForElement(t.get(), nullptr, 1.0, 1.0).isNull());
+}
+
+TEST_F(TextStyleForElement, TypefaceFontsKeepTheirName)
+{
+  texttest::ImportScope import;
+  OdSmartPtr<OdDgText2d> shx = text(L"A", 1.0, 1.0, shxFont);
+  OdSmartPtr<OdDgText2d> trueType = text(L"A", 1.0, 1.0, trueTypeFont);
+  shx->setFontOverrideFlag(true);
+  trueType->setFontOverrideFlag(true);
+  const OdDbObjectId a = getTextStyleForElement(shx.get(), db, 1.0, 1.0);
+  const OdDbObjectId b = getTextStyleForElement(trueType.get(), db, 1.0, 1.0);
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  EXPECT_NE(a, b);
 }
 } // namespace

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "DgnImport.h"
+#include "TextTestKit.h"
+#include "text/DgnTextFormat.h"
 #include "OdDbDatabase.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
@@ -309,5 +311,42 @@ TEST(SupportStream, OleItemStreamForwards)
   EXPECT_EQ(data->getByte(), 'O');
   EXPECT_EQ(data->getByte(), 'L');
   EXPECT_EQ(data->getByte(), 'X');
+}
+} // namespace
+
+namespace
+{
+class TextNodeContents : public texttest::TextDrawings
+{
+};
+
+TEST_F(TextNodeContents, TextsWithTheirWhiteSpace)
+{
+  texttest::ImportScope import;
+  OdSmartPtr<OdDgText2d> first = childText(L"Title", 2.0, 2.0, shxFont);
+  OdSmartPtr<OdDgText2d> second = childText(L"Line", 2.0, 2.0, shxFont);
+  OdSmartPtr<OdDgTextNode2d> n = node({first.get(), second.get()}, 2.0, 2.0);
+  ASSERT_EQ(n->setWhiteSpaceCodes({0}), eOk);
+  TextFormatState state, expectedState;
+  const OdString contents = getTextNodeMTextContents(n.get(), state);
+  // Tab stops, the node's white space, then each text in child order with
+  // the format running on from one text to the next.
+  OdString expected = formatTextNodeTabStops(n.get()) + L"\t";
+  expected += formatTextFragment(first.get(), expectedState);
+  expected += formatTextFragment(second.get(), expectedState);
+  EXPECT_STREQ(contents.c_str(), expected.c_str());
+  EXPECT_EQ(contents.find(L"\t"), formatTextNodeTabStops(n.get()).getLength());
+  EXPECT_GE(contents.find(L"Title"), 0);
+  EXPECT_GT(contents.find(L"Line"), contents.find(L"Title"));
+}
+
+TEST_F(TextNodeContents, AChildOfAnotherKindIsRefused)
+{
+  texttest::ImportScope import;
+  OdSmartPtr<OdDgLine2d> stray = OdDgLine2d::createObject();
+  OdSmartPtr<OdDgTextNode2d> n = node({childText(L"A", 1.0, 1.0, shxFont).get(), stray.get()}, 1.0, 1.0);
+  TextFormatState state;
+  EXPECT_EQ(errorOf([&] { getTextNodeMTextContents(n.get(), state); }), eNotThatKindOfClass);
+  EXPECT_TRUE(getTextNodeMTextContents(static_cast<const OdDgTextNode3d*>(nullptr), state).isEmpty());
 }
 } // namespace
