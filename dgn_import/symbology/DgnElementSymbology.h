@@ -68,6 +68,10 @@ double getLineStyleScaleCompensation(OdUInt32 lineStyle, const OdDgElement* elem
 // The modifiers and the scale as the entity's DGN line-style extended data;
 // OdError(eNullPtr) for a null entity.
 void setLineStyleModifiers(OdDbEntity* entity, const OdDgLineStyleModifierValues& modifiers, double scale);
+// The same from the modifiers as drawing traits carry them.
+void setLineStyleModifiers(OdDbEntity* entity, const OdGiDgLinetypeModifiers& modifiers, double scale);
+// The flag word of the traits' modifiers (0: none of them is set).
+OdUInt32 lineStyleModifierFlags(const OdGiDgLinetypeModifiers& modifiers);
 // Writes the modifiers (and the scale when it is not 1) under the
 // application "ACAD_DGNLS": the flag word (1071), then one real (1040) per
 // value present; nothing when neither is present.

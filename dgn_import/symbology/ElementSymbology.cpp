@@ -372,6 +372,16 @@ void setLineStyleModifiers(OdDbEntity* entity, const OdDgLineStyleModifierValues
   writeDgnLineStyleXData(entity, modifiers, scale);
 }
 
+void setLineStyleModifiers(OdDbEntity* entity, const OdGiDgLinetypeModifiers& modifiers, double scale)
+{
+  setLineStyleModifiers(entity, odDgLineStyleModifierValuesOf(modifiers), scale);
+}
+
+OdUInt32 lineStyleModifierFlags(const OdGiDgLinetypeModifiers& modifiers)
+{
+  return odDgLineStyleModifierValuesOf(modifiers).flags;
+}
+
 OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDatabase* drawing)
 {
   // Drawing materials come only from the material table step, which

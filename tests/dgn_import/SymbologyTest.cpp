@@ -609,6 +609,26 @@ TEST_F(Symbology, LineStyleModifiersAsExtendedData)
     }
   }
   EXPECT_EQ(errorOf([] { setLineStyleModifiers(nullptr, V(), 1.0); }), eNullPtr);
+
+  // The same record as drawing traits carry it.
+  OdGiDgLinetypeModifiers traits;
+  EXPECT_EQ(lineStyleModifierFlags(traits), 0u);
+  traits.setDashScaleFlag(true);
+  traits.setDashScale(2.0);
+  traits.setWidthFlag(true);
+  traits.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+  traits.setStartWidth(0.5);
+  traits.setEndWidth(0.5);
+  EXPECT_NE(lineStyleModifierFlags(traits), 0u);
+  OdDbEntityPtr e = entity();
+  setLineStyleModifiers(e.get(), traits, 3.0);
+  const OdDbDxfGroups x = e->xData(OdString(L"ACAD_DGNLS"));
+  std::vector<std::string> values;
+  for (const OdDbDxfGroups::Group g : x)
+    values.push_back(std::string(g.value));
+  ASSERT_EQ(values.size(), 5u);
+  EXPECT_EQ(std::stoll(values[1]), 0xB);
+  EXPECT_DOUBLE_EQ(std::stod(values[4]), 1.5);
 }
 
 TEST_F(Symbology, ElementSearchesOverACell)
