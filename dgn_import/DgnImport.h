@@ -48,6 +48,17 @@
 //   support/DgnImportSupport.h    2D/3D adapters of curves, cells, text
 //                                 nodes, shapes and OLE frames; first-line
 //                                 height; level visibility onto layers
+//   curves/DgnImportedEntities.h  how importers add their entities to the
+//                                 block being filled; removing a failed
+//                                 conversion's entities
+//   polylines/DgnChainPolylines.h  one polyline from a complex chain, a
+//                                 profile of curves or a planar loop
+//   text/DgnTextFormat.h          multi-line text contents from DGN texts:
+//                                 the format state and its inline codes,
+//                                 tab stops, the style of a multi-line text
+//   text/DgnTextImport.h          the text and text node importers
+//   textstyles/DgnTextStyles.h    drawing text styles for DGN texts;
+//                                 resource fonts written out as SHX files
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
@@ -55,6 +66,7 @@
 #include "context/DgnImportContext.h"
 #include "conversions/DgnCellTransforms.h"
 #include "conversions/DgnTextConversions.h"
+#include "curves/DgnImportedEntities.h"
 #include "context/DgnImportScopes.h"
 #include "importer/DgnImportRegistry.h"
 #include "importer/DgnImportSteps.h"
@@ -62,9 +74,13 @@
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "polylines/DgnChainPolylines.h"
 #include "module/OdDgnImport.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
+#include "text/DgnTextFormat.h"
+#include "text/DgnTextImport.h"
+#include "textstyles/DgnTextStyles.h"
 #include "viewflags/OdDgnImportViewFlags.h"
