@@ -23,12 +23,6 @@
 //   importer/DgnImporter.h        the importer as these services use it:
 //                                 properties, element records, resources
 //   importer/DgnProperties.h      the importer's property dictionary
-//   protocol/OdDgnImportPE.h      the importer every DGN element class
-//                                 carries: filter, conversion, the
-//                                 generic conversion by explode
-//   explode/OdTGDrawObjectForExplode.h  the explode vectorizer: what an
-//                                 element draws becomes entities with the
-//                                 element's traits
 //   symbology/DgnElementSymbology.h  an element's symbology onto its
 //                                 entities: colour, layer, transparency,
 //                                 visibility, material, linetype, weight,
@@ -40,6 +34,23 @@
 //   support/DgnImportSupport.h    2D/3D adapters of curves, cells, text
 //                                 nodes, shapes and OLE frames; first-line
 //                                 height; level visibility onto layers
+//   protocol/OdDgnImportPE.h      the importer every DGN element class
+//                                 carries: filter, conversion, the
+//                                 generic conversion by explode
+//   explode/OdTGDrawObjectForExplode.h  the explode vectorizer: what an
+//                                 element draws becomes entities with the
+//                                 element's traits
+//   curves/DgnImportedEntities.h  how importers add their entities to the
+//                                 block being filled; removing a failed
+//                                 conversion's entities
+//   polylines/DgnChainPolylines.h  one polyline from a complex chain, a
+//                                 profile of curves or a planar loop
+//   text/DgnTextFormat.h          multi-line text contents from DGN texts:
+//                                 the format state and its inline codes,
+//                                 tab stops, the style of a multi-line text
+//   text/DgnTextImport.h          the text and text node importers
+//   textstyles/DgnTextStyles.h    drawing text styles for DGN texts;
+//                                 resource fonts written out as SHX files
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
@@ -47,13 +58,18 @@
 #include "context/DgnImportContext.h"
 #include "conversions/DgnCellTransforms.h"
 #include "conversions/DgnTextConversions.h"
+#include "curves/DgnImportedEntities.h"
 #include "context/DgnImportScopes.h"
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "polylines/DgnChainPolylines.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
+#include "text/DgnTextFormat.h"
+#include "text/DgnTextImport.h"
+#include "textstyles/DgnTextStyles.h"
 #include "viewflags/OdDgnImportViewFlags.h"

@@ -1,0 +1,111 @@
+// The adding sequence of imported entities and the record that removes a
+// failed conversion's entities again.
+#include "curves/DgnImportedEntities.h"
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntity.h"
+#include "OdError.h"
+#include "elements/DgElement.h"
+#include "registry/DgnCreatedObjects.h"
+#include "symbology/DgnElementSymbology.h"
+
+namespace TD_DGN_IMPORT
+{
+void setImportedEntityDefaults(OdDbEntity* entity, const OdDbBlockTableRecord* owner)
+{
+  if (!entity || !owner || !owner->database())
+    return;
+}
+
+OdDbObjectId addImportedEntityToDatabase(OdDbEntity* entity, OdDbBlockTableRecord* owner)
+{
+  if (!entity || !owner)
+    throw OdError(eNullObjectPointer);
+  OdDbDatabase* database = owner->database();
+  if (!database)
+    throw OdError(eNoDatabase);
+  return database->addOdDbObject(entity, owner->objectId());
+}
+
+OdDbObjectId appendImportedEntity(OdDbEntity* entity, OdDbBlockTableRecord* owner)
+{
+  if (!entity || !owner)
+    throw OdError(eNullObjectPointer);
+  // An entity added to the database already is only listed; a new one is
+  // added and listed in one go.
+  if (entity->database())
+    return owner->appendAddedEntity(entity);
+  return owner->appendOdDbEntity(entity);
+}
+
+void registerImportedElement(const OdDgElementId& element, const OdDbObjectId& object)
+{
+  if (element.isNull() || object.isNull())
+    return;
+  DgnElementImportRecord record;
+  record.objectIds.push_back(object);
+  record.wholeElement = true;
+  registerCreatedObjects(element, record);
+}
+
+OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner)
+{
+  setImportedEntityDefaults(entity, owner);
+  addImportedEntityToDatabase(entity, owner);
+  if (element)
+    applyElementSymbology(element, entity);
+  const OdDbObjectId id = appendImportedEntity(entity, owner);
+  if (element)
+    registerImportedElement(element->elementId(), id);
+  return id;
+}
+
+ImportedEntities::~ImportedEntities()
+{
+  if (!m_kept)
+    discard();
+}
+
+void ImportedEntities::add(const OdDbObjectId& id)
+{
+  if (!id.isNull())
+    m_ids.push_back(id);
+}
+
+void ImportedEntities::forget(const OdDbObjectId& id)
+{
+  for (auto it = m_ids.begin(); it != m_ids.end(); ++it)
+  {
+    if (*it == id)
+    {
+      m_ids.erase(it);
+      return;
+    }
+  }
+}
+
+void ImportedEntities::keep()
+{
+  m_kept = true;
+}
+
+void ImportedEntities::discard()
+{
+  // Last first, so that an entity is never left pointing at one erased
+  // before it; a single failure must not keep the others.
+  for (auto it = m_ids.rbegin(); it != m_ids.rend(); ++it)
+  {
+    try
+    {
+      OdDbObjectPtr object = it->openObject(OdDb::kForWrite, false);
+      if (!object.isNull() && !object->isErased())
+        object->erase(true);
+    }
+    catch (...)
+    {
+    }
+  }
+  m_ids.clear();
+}
+} // namespace TD_DGN_IMPORT
