@@ -14,6 +14,7 @@
 #include "OdDbSymbolTable.h"
 #include "OdVariant.h"
 #include "elements/DgTextRecord.h"
+#include "geometry/DgLinearElements.h"
 #include "registry/DgnCreatedObjects.h"
 #include "text/DgnImportedEntity.h"
 #include "text/DgnTextImport.h"
@@ -383,5 +384,31 @@ TEST_F(TextImport, AnEntityThatFailsHalfWayLeavesNothing)
   text2dImporter()->convertElement(nowhere.get(), modelSpace().get());
   convertTextToMText(nowhere.get(), modelSpace().get());
   EXPECT_EQ(before, entities().size());
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextImport, ANodeWithAnotherChildIsImportedChildByChild)
+{
+  texttest::ImportScope import;
+  OdDgText2d::desc()->addX(OdDgnImportPE::desc(), text2dImporter());
+  OdDgElementPtr line = OdDgLine2d::desc()->create();
+  OdSmartPtr<OdDgTextNode2d> mixed =
+      node({OdDgElementPtr(childText(L"kept", 1.0, 4.0, shxFont).get()), line}, 1.0, 4.0);
+  textNode2dImporter()->convertElement(mixed.get(), modelSpace().get());
+  EXPECT_TRUE(mtexts().empty());
+  std::vector<OdDbTextPtr> all = texts();
+  ASSERT_EQ(1u, all.size());
+  EXPECT_EQ(OdString(L"kept"), all[0]->textString());
+
+  // The exploding importer does the same for a node of texts only.
+  OdSmartPtr<OdDgTextNode2d> plain = node({OdDgElementPtr(childText(L"one", 1.0, 3.0, shxFont).get()),
+                                           OdDgElementPtr(childText(L"two", 1.0, 3.0, shxFont).get())},
+                                          1.0, 3.0);
+  textNode2dExplodeImporter()->convertElement(plain.get(), modelSpace().get());
+  EXPECT_TRUE(mtexts().empty());
+  EXPECT_EQ(3u, texts().size());
+  OdDgText2d::desc()->delX(OdDgnImportPE::desc());
 }
 } // namespace
