@@ -52,6 +52,9 @@ public:
   ImportedEntities(const ImportedEntities&) = delete;
   ImportedEntities& operator=(const ImportedEntities&) = delete;
 
+  // Also counts as added whatever the owner lists after its present
+  // entities (hatches and exploded pieces that other steps append).
+  void watch(const OdDbBlockTableRecord* owner);
   // Remembers an entity that the conversion added; null ids are ignored.
   void add(const OdDbObjectId& id);
   // Forgets one (the conversion erased or replaced it itself).
@@ -64,6 +67,8 @@ public:
 
 private:
   std::vector<OdDbObjectId> m_ids;
+  OdDbObjectId m_owner;
+  std::size_t m_ownerCount = 0;
   bool m_kept = false;
 };
 } // namespace TD_DGN_IMPORT

@@ -3,6 +3,7 @@
 
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
+#include "OdDbEntities.h"
 #include "OdError.h"
 
 OdDbObjectId OdDbBlockTableRecord::appendAddedEntity(OdDbEntity* pEntity)
@@ -21,4 +22,16 @@ OdDbObjectId OdDbBlockTableRecord::appendAddedEntity(OdDbEntity* pEntity)
     throw OdError(eAlreadyInDb);
   m_entities.push_back(id);
   return id;
+}
+
+// Thickness (group 39) of arcs and lightweight polylines, in the class
+// sections their readers take it from.
+void OdDbArc::setThickness(double thickness)
+{
+  dxfGroupsForWrite().setDouble(39, thickness, "AcDbCircle");
+}
+
+void OdDbPolyline::setThickness(double thickness)
+{
+  dxfGroupsForWrite().setDouble(39, thickness, "AcDbPolyline");
 }

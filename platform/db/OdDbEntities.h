@@ -92,6 +92,7 @@ class OdDbArc : public OdDbCurve
   OdGePoint3d endPoint() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
+  void setThickness(double thickness);
 };
 typedef OdSmartPtr<OdDbArc> OdDbArcPtr;
 
@@ -186,6 +187,9 @@ private:
   mutable double m_cachedElevation = 0.0;
   mutable OdGeVector3d m_cachedNormal;
   mutable OdUInt32 m_cacheVersion = ~OdUInt32(0);
+
+public:
+  void setThickness(double thickness);
 };
 typedef OdSmartPtr<OdDbPolyline> OdDbPolylinePtr;
 
