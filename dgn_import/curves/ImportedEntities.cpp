@@ -18,6 +18,7 @@ void setImportedEntityDefaults(OdDbEntity* entity, const OdDbBlockTableRecord* o
 {
   if (!entity || !owner || !owner->database())
     return;
+  entity->setDatabaseDefaults(owner->database());
 }
 
 OdDbObjectId addImportedEntityToDatabase(OdDbEntity* entity, OdDbBlockTableRecord* owner)
