@@ -38,8 +38,10 @@ OdDbObjectId appendImportedEntity(OdDbEntity* entity, OdDbBlockTableRecord* owne
 void registerImportedElement(const OdDgElementId& element, const OdDbObjectId& object);
 
 // All five steps in order: defaults, database, symbology of `element`,
-// appending, registration. Answers the entity's id.
-OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner);
+// appending, registration (left to the caller without `record`). Answers
+// the entity's id; an entity that fails on the way is taken out again.
+OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner,
+                               bool record = true);
 
 // The entities one conversion added to its owner. Unless the conversion
 // keeps them (keep()), they are erased when the record goes out of scope,

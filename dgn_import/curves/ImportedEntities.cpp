@@ -52,7 +52,8 @@ void registerImportedElement(const OdDgElementId& element, const OdDbObjectId& o
   registerCreatedObjects(element, record);
 }
 
-OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner)
+OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner,
+                               bool record)
 {
   setImportedEntityDefaults(entity, owner);
   // Once in the database the entity must not stay there half made: a
@@ -63,7 +64,7 @@ OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* e
     applyElementSymbology(element, entity);
   const OdDbObjectId id = appendImportedEntity(entity, owner);
   added.keep();
-  if (element)
+  if (element && record)
     registerImportedElement(element->elementId(), id);
   return id;
 }
