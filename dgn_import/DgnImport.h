@@ -29,6 +29,8 @@
 //   explode/OdTGDrawObjectForExplode.h  the explode vectorizer: what an
 //                                 element draws becomes entities with the
 //                                 element's traits
+//   fills/DgnHatchFills.h         solid, gradient and pattern fills of
+//                                 closed elements as hatches
 //   symbology/DgnElementSymbology.h  an element's symbology onto its
 //                                 entities: colour, layer, transparency,
 //                                 visibility, material, linetype, weight,
@@ -49,6 +51,7 @@
 
 #include "colors/DgnColorIndexMap.h"
 #include "explode/OdTGDrawObjectForExplode.h"
+#include "fills/DgnHatchFills.h"
 #include "context/DgnImportContext.h"
 #include "conversions/DgnCellTransforms.h"
 #include "conversions/DgnTextConversions.h"

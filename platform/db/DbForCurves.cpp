@@ -3,7 +3,6 @@
 
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
-#include "OdDbEntities.h"
 #include "OdError.h"
 
 OdDbObjectId OdDbBlockTableRecord::appendAddedEntity(OdDbEntity* pEntity)
@@ -24,14 +23,3 @@ OdDbObjectId OdDbBlockTableRecord::appendAddedEntity(OdDbEntity* pEntity)
   return id;
 }
 
-// Thickness (group 39) of arcs and lightweight polylines, in the class
-// sections their readers take it from.
-void OdDbArc::setThickness(double thickness)
-{
-  dxfGroupsForWrite().setDouble(39, thickness, "AcDbCircle");
-}
-
-void OdDbPolyline::setThickness(double thickness)
-{
-  dxfGroupsForWrite().setDouble(39, thickness, "AcDbPolyline");
-}
