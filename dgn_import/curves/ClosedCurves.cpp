@@ -4,6 +4,7 @@
 #include "OdDbEntities.h"
 #include "curves/DgnImportedEntities.h"
 #include "elements/DgElement.h"
+#include "fills/DgnHatchFills.h"
 #include "symbology/DgnElementSymbology.h"
 
 namespace TD_DGN_IMPORT
@@ -29,8 +30,8 @@ OdDbEntityPtr replaceOutlineByRegion(const OdDgGraphicsElement* element, OdDbEnt
 
 namespace TD_DGN_IMPORT
 {
-void importClosedCurveFills(const OdDgGraphicsElement*, OdDbEntity*, OdDbBlockTableRecord*)
+void importClosedCurveFills(const OdDgGraphicsElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner)
 {
-  // PENDING-FILLS
+  importElementFills(element, boundary, owner);
 }
 } // namespace TD_DGN_IMPORT

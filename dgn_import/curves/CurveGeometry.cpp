@@ -38,11 +38,6 @@ bool isUsableCoordinate(double value)
   return std::isfinite(value) && std::fabs(value) <= kImportCoordinateLimit;
 }
 
-bool isUsablePoint(const OdGePoint3d& point)
-{
-  return isUsableCoordinate(point.x) && isUsableCoordinate(point.y) && isUsableCoordinate(point.z);
-}
-
 bool isUsableVector(const OdGeVector3d& vector)
 {
   return isUsableCoordinate(vector.x) && isUsableCoordinate(vector.y) && isUsableCoordinate(vector.z);

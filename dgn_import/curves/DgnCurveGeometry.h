@@ -11,6 +11,7 @@
 #include "OdGeQuaternion.h"
 #include "OdGeTol.h"
 #include "OdGeVector3d.h"
+#include "explode/ExplodePrimitives.h"
 
 class OdDbEllipse;
 class OdDbSpline;
@@ -25,16 +26,15 @@ constexpr double kImportZero = 1e-10;
 constexpr double kImportSizeFloor = 1e-6;
 // DGN stores a vertex beyond this as a break in a chain; the drawing
 // cannot take such values either.
-constexpr double kImportCoordinateLimit = 1e100;
+constexpr double kImportCoordinateLimit = kMaxCoordinate;
 
 // |value| <= 1e-10; never for NaN.
 inline bool isImportZero(double value)
 {
   return value <= kImportZero && value >= -kImportZero;
 }
-// Finite and within the coordinate limit.
+// Finite and within the coordinate limit (points: explode/ExplodePrimitives.h).
 bool isUsableCoordinate(double value);
-bool isUsablePoint(const OdGePoint3d& point);
 bool isUsableVector(const OdGeVector3d& vector);
 
 // How the points of a list lie.
