@@ -58,14 +58,15 @@ TEST_F(LineStringImport, UnusableVerticesLeaveTheElementToTheGenericConversion)
     clear();
     OdSmartPtr<OdDgLineString2d> ls2 = add(OdDgLineString2d::createObject());
     OdSmartPtr<OdDgLineString3d> ls3 = add(OdDgLineString3d::createObject());
-    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 1, 0)})
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 0, 0),
+                                 OdGePoint3d(2, 1, 0), OdGePoint3d(3, 1, 1)})
     {
       ASSERT_EQ(ls2->addVertex(OdGePoint2d(p.x, p.y)), eOk);
       ASSERT_EQ(ls3->addVertex(p), eOk);
     }
-    ls2->setVertexAt(1, OdGePoint2d(v, 0));
+    ls2->setVertexAt(2, OdGePoint2d(v, 0));
     ls3->setVertexAt(2, OdGePoint3d(0, 0, v));
-    if (!(ls2->getVertexAt(1).x == v || std::isnan(ls2->getVertexAt(1).x)))
+    if (!(ls2->getVertexAt(2).x == v || std::isnan(ls2->getVertexAt(2).x)))
       GTEST_FAIL() << "the element did not take the vertex";
     lineString2dImporter()->convertElement(ls2, owner);
     lineString3dImporter()->convertElement(ls3, owner);
@@ -75,9 +76,10 @@ TEST_F(LineStringImport, UnusableVerticesLeaveTheElementToTheGenericConversion)
       if (e->getGeomExtents(box) == eOk)
         EXPECT_TRUE(box.maxPoint().distanceTo(box.minPoint()) < 10) << e->isA()->name().c_str();
     }
+    // The generic conversion draws the runs on either side of the break.
+    EXPECT_FALSE(entities().empty());
     for (const auto& p : entitiesOf<OdDbPolyline>())
-      EXPECT_NE(p->numVerts(), 3u);
-    EXPECT_TRUE(entitiesOf<OdDb3dPolyline>().empty());
+      EXPECT_LT(p->numVerts(), 5u);
   }
 }
 
