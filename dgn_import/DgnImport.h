@@ -47,6 +47,10 @@
 //                                 conversion's entities
 //   polylines/DgnChainPolylines.h  one polyline from a complex chain, a
 //                                 profile of curves or a planar loop
+//   polylines/DgnComplexChainImport.h  the importers of complex strings and
+//                                 shapes; a region over an element's loops
+//   curves/DgnCurveImporters.h    the importers of lines, arcs, line
+//                                 strings, ellipses, curves, B-splines
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
@@ -55,6 +59,7 @@
 #include "context/DgnImportContext.h"
 #include "conversions/DgnCellTransforms.h"
 #include "conversions/DgnTextConversions.h"
+#include "curves/DgnCurveImporters.h"
 #include "curves/DgnImportedEntities.h"
 #include "context/DgnImportScopes.h"
 #include "importer/DgnImporter.h"
@@ -62,6 +67,7 @@
 #include "levels/DgnLevelMasks.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
 #include "polylines/DgnChainPolylines.h"
+#include "polylines/DgnComplexChainImport.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"
