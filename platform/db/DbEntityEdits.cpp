@@ -100,9 +100,75 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* pDb)
   m_plotStyleId = OdDbObjectId();
 }
 
+namespace
+{
+// A circle or arc under a transform that does not keep circles: the
+// ellipse (arc) it becomes. The circle's two radii map to conjugate
+// half-diameters a and b; the principal axes lie at the parameter t0 with
+// tan 2 t0 = 2 a.b / (a.a - b.b).
+OdDbEntityPtr ellipseOf(const OdGePoint3d& center, const OdGeVector3d& normal, double radius, double a0, double a1,
+                        const OdGeMatrix3d& xform)
+{
+  const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(normal);
+  const OdGeVector3d a = xform * (toWorld * OdGeVector3d::kXAxis * radius);
+  const OdGeVector3d b = xform * (toWorld * OdGeVector3d::kYAxis * radius);
+  OdGeVector3d n = a.crossProduct(b);
+  if (!(n.length() > 1e-300) || !finiteVector(n))
+    return OdDbEntityPtr();
+  n.normalize();
+  double t0 = 0.5 * std::atan2(2 * a.dotProduct(b), a.dotProduct(a) - b.dotProduct(b));
+  OdGeVector3d major = a * std::cos(t0) + b * std::sin(t0);
+  OdGeVector3d minor = b * std::cos(t0) - a * std::sin(t0);
+  if (minor.length() > major.length())
+  {
+    t0 += 3.14159265358979323846 / 2;
+    major = a * std::cos(t0) + b * std::sin(t0);
+    minor = b * std::cos(t0) - a * std::sin(t0);
+  }
+  const double ratio = minor.length() / major.length();
+  if (!(ratio > 0) || !std::isfinite(ratio))
+    return OdDbEntityPtr();
+  OdGePoint3d c = center;
+  c.transformBy(xform);
+  OdDbEllipsePtr e = OdDbEllipse::createObject();
+  e->set(c, n, major, std::min(1.0, ratio), a0 - t0, a1 - t0);
+  return OdDbEntityPtr(e.get());
+}
+} // namespace
+
 OdResult OdDbEntity::getTransformedCopy(const OdGeMatrix3d& xform, OdDbEntityPtr& pCopy) const
 {
   pCopy = OdDbEntityPtr();
+  // Circles and arcs scaled unevenly become ellipses.
+  if (const OdDbCircle* c = OdDbCircle::cast(this).get())
+  {
+    OdDbCirclePtr probe = OdDbCircle::cast(odDbCloneEntity(c).get());
+    if (!probe.isNull() && probe->transformBy(xform) == eCannotScaleNonUniformly)
+    {
+      OdDbEntityPtr e = ellipseOf(c->center(), c->normal(), c->radius(), 0.0, 2 * 3.14159265358979323846, xform);
+      if (e.isNull())
+        return eInvalidInput;
+      e->setPropertiesFrom(this);
+      pCopy = e;
+      return eOk;
+    }
+  }
+  if (const OdDbArc* c = OdDbArc::cast(this).get())
+  {
+    OdDbArcPtr probe = OdDbArc::cast(odDbCloneEntity(c).get());
+    if (!probe.isNull() && probe->transformBy(xform) == eCannotScaleNonUniformly)
+    {
+      double a1 = c->endAngle();
+      while (a1 <= c->startAngle())
+        a1 += 2 * 3.14159265358979323846;
+      OdDbEntityPtr e = ellipseOf(c->center(), c->normal(), c->radius(), c->startAngle(), a1, xform);
+      if (e.isNull())
+        return eInvalidInput;
+      e->setPropertiesFrom(this);
+      pCopy = e;
+      return eOk;
+    }
+  }
   // Entities made of objects of their own (vertices) copy only through
   // their database.
   if (isKindOf(OdDbPolylineBase::desc()))

@@ -180,9 +180,11 @@ public:
   void setDatabaseDefaults(OdDbDatabase* pDb = nullptr);
 
   // A copy of the entity, in no database, moved by xform; the entity
-  // itself does not change. What transformBy refuses (eNotApplicable for
-  // classes kept as data, eCannotScaleNonUniformly...) is answered and
-  // pCopy left null.
+  // itself does not change. Circles and arcs that an uneven scale cannot
+  // keep round become ellipses; polylines made of vertex objects answer
+  // eExplodeBeforeTransform; what transformBy refuses otherwise
+  // (eNotApplicable for classes kept as data, eCannotScaleNonUniformly...)
+  // is answered and pCopy left null.
   virtual OdResult getTransformedCopy(const OdGeMatrix3d& xform, OdSmartPtr<OdDbEntity>& pCopy) const;
 
 protected:

@@ -632,6 +632,36 @@ TEST(DbImportMembers, BlockTransformsTakeApartIntoTheirParts)
   ASSERT_EQ(l->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0)), copy), eOk);
   EXPECT_TRUE(OdDbLine::cast(copy.get())->endPoint().isEqualTo(OdGePoint3d(1, 5, 0)));
   EXPECT_TRUE(l->endPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
+  // Scaled unevenly, circles and arcs become ellipses through the same
+  // points.
+  const OdGeMatrix3d uneven = OdGeMatrix3d::scaling(OdGeScale3d(3, 1, 1));
+  OdDbCirclePtr c = OdDbCircle::createObject();
+  c->setCenter(OdGePoint3d(1, 1, 0));
+  c->setRadius(2);
+  OdDbArcPtr a = OdDbArc::createObject();
+  a->setRadius(2);
+  a->setStartAngle(0);
+  a->setEndAngle(kPi / 2);
+  const struct
+  {
+    OdDbEntity* source;
+    OdGePoint3d center, end;
+    bool closed;
+  } round[] = {{c.get(), OdGePoint3d(3, 1, 0), OdGePoint3d(9, 1, 0), true},
+               {a.get(), OdGePoint3d(0, 0, 0), OdGePoint3d(0, 2, 0), false}};
+  for (const auto& r : round)
+  {
+    ASSERT_EQ(r.source->getTransformedCopy(uneven, copy), eOk);
+    OdDbEllipsePtr e = OdDbEllipse::cast(copy.get());
+    ASSERT_FALSE(e.isNull());
+    EXPECT_TRUE(e->center().isEqualTo(r.center));
+    EXPECT_NEAR(e->majorAxis().length(), 6, 1e-9);
+    EXPECT_NEAR(e->radiusRatio(), 1.0 / 3, 1e-9);
+    EXPECT_EQ(e->isClosed(), r.closed);
+    const OdGePoint3d end = e->center() + e->majorAxis() * std::cos(e->endAngle()) +
+                            e->minorAxis() * std::sin(e->endAngle());
+    EXPECT_TRUE(end.isEqualTo(r.end, OdGeTol(1e-9))) << end.x << " " << end.y;
+  }
 }
 
 // A reference with a spatial filter is drawn cut to the boundary, wherever
