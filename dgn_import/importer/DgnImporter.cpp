@@ -65,6 +65,34 @@ private:
   bool m_armed = false;
 };
 
+// A transaction on the drawing that is aborted unless it was ended.
+class DrawingTransaction
+{
+public:
+  explicit DrawingTransaction(OdDbDatabase* db) : m_db(db) { m_db->startTransaction(); }
+  ~DrawingTransaction()
+  {
+    if (!m_open)
+      return;
+    try
+    {
+      m_db->abortTransaction();
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  void end()
+  {
+    m_open = false;
+    m_db->endTransaction();
+  }
+
+private:
+  OdDbDatabase* m_db;
+  bool m_open = true;
+};
+
 bool isSheetModel(const OdDgModel* model)
 {
   return model && model->isKindOf(OdDgSheetModel::desc());
@@ -267,6 +295,8 @@ void DgnImporter::warnElementErrors(OdDbHostAppServicesObject* services)
                   entry.first.c_str(), m_firstErrorTexts[entry.first].c_str());
       services->warning(OdError(eExtendedError, text));
     }
+  m_elementErrors.clear();
+  m_firstErrorTexts.clear();
 }
 
 // ---- start and end of a run
@@ -275,8 +305,6 @@ void DgnImporter::prepareRun(OdDbHostAppServicesObject* services)
 {
   if (isNestedDrawingImport())
     return;
-  m_elementErrors.clear();
-  m_firstErrorTexts.clear();
   m_unloadedRecompute = false;
   if (!m_properties->recomputeDimensionsAfterImport && services)
   {
@@ -466,6 +494,10 @@ OdUInt8 DgnImporter::import()
     }
     checkSheetModels(dgnDb.get());
 
+    // The models go in as one change of the drawing: a failure on the way
+    // takes back what they appended, and a drawing the caller gave keeps
+    // its state before them.
+    DrawingTransaction transaction(db.get());
     if (modelSpaceFilled)
       importModelToModelSpace(*this, model.get(), db.get());
     if (!modelSpaceFilled || p.importPaperSpaceModels)
@@ -489,6 +521,7 @@ OdUInt8 DgnImporter::import()
         }
       }
     }
+    transaction.end();
 
     if (!p.breakDimensionAssociation)
       createDimensionAssociations(dgnDb.get());
