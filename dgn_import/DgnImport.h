@@ -59,6 +59,12 @@
 //                                 shapes; a region over an element's loops
 //   curves/DgnCurveImporters.h    the importers of lines, arcs, line
 //                                 strings, ellipses, curves, B-splines
+//   text/DgnTextFormat.h          multi-line text contents from DGN texts:
+//                                 the format state and its inline codes,
+//                                 tab stops, the style of a multi-line text
+//   text/DgnTextImport.h          the text and text node importers
+//   textstyles/DgnTextStyles.h    drawing text styles for DGN texts;
+//                                 resource fonts written out as SHX files
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
@@ -83,4 +89,7 @@
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
+#include "text/DgnTextFormat.h"
+#include "text/DgnTextImport.h"
+#include "textstyles/DgnTextStyles.h"
 #include "viewflags/OdDgnImportViewFlags.h"

@@ -131,6 +131,9 @@ public:
   // callers bracket the import of a text that must stay whole.
   bool setTextNodeImportPE();
   void setTextNodeExplodePE();
+  // Makes sure the drawing finds an SHX file of the DGN font (a resource
+  // font is written out once per import); nothing outside a run.
+  void resolveShxFont(const OdString& fontName);
 
   // Whether only model space is imported (no sheet model goes to a layout),
   // into the current import context. Nothing in a nested run.

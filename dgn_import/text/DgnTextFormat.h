@@ -60,13 +60,10 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
 OdString getTextFontName(const OdDgTextElement* text, bool& trueType);
 
 // "\pt " with the node's tab stops ascending (its first text's that has any,
-// when the node has none), or an empty string.
+// when the node has none), or an empty string. A node's contents start with
+// it, then come its whitespace codes, then each text's fragment followed by
+// that text's whitespace codes.
 OdString formatTextNodeTabStops(const OdDgTextNodeElement* node);
-
-// The whole contents of a node: its tab stops, its own leading whitespace
-// codes, then each text's fragment followed by its whitespace (a tab for
-// code 0, "\P" for codes 1 and 2).
-OdString buildTextNodeContents(const OdDgTextNodeElement* node, TextFormatState& state);
 
 // A number written with six decimals and a "." whatever the locale.
 OdString formatMTextNumber(double value);

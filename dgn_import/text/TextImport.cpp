@@ -1,0 +1,424 @@
+#include "text/DgnTextImport.h"
+
+#include <cmath>
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTable.h"
+#include "OdError.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeQuaternion.h"
+#include "context/DgnImportContext.h"
+#include "conversions/DgnCellTransforms.h"
+#include "conversions/DgnTextConversions.h"
+#include "database/DgDatabase.h"
+#include "elements/DgTextRecord.h"
+#include "importer/DgnImporter.h"
+#include "registry/DgnCreatedObjects.h"
+#include "symbology/DgnElementSymbology.h"
+#include "text/DgTextElements.h"
+#include "text/DgTextTableClasses.h"
+#include "text/DgnImportedEntity.h"
+#include "text/DgnTextFormat.h"
+
+namespace TD_DGN_IMPORT
+{
+namespace
+{
+const double kEpsilon = 1e-10;
+const double kObliqueLimit = 1.4835298641951802;
+const OdUInt32 kShxFont = 1;
+const OdUInt32 kTrueTypeFont = 2;
+const OdUInt32 kResourceFont = 5;
+
+bool isZero(double v)
+{
+  return !(v > kEpsilon) && !(v < -kEpsilon);
+}
+
+bool finite(const OdGePoint3d& p)
+{
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A size that is not a number counts as none.
+double sizeOr0(double v)
+{
+  return std::isfinite(v) ? v : 0.0;
+}
+
+// The transpose of the rotation a text's quaternion stands for: it turns
+// the text's own axes into the model's.
+OdGeMatrix3d orientationOf(const OdGeQuaternion& q)
+{
+  const double w = q.w, x = q.x, y = q.y, z = q.z;
+  const double r[3][3] = {{w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                          {2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)},
+                          {2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z}};
+  OdGeMatrix3d m;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      m(i, j) = r[j][i];
+  return m;
+}
+
+OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
+{
+  const double l = v.length();
+  return l > kEpsilon && std::isfinite(l) ? v / l : fallback;
+}
+
+// The normal and the rotation about it of a text turned by `orientation`.
+void planeOf(const OdGeMatrix3d& orientation, OdGeVector3d& normal, double& rotation)
+{
+  normal = unitOr(orientation * OdGeVector3d::kZAxis, OdGeVector3d::kZAxis);
+  const OdGeVector3d d = unitOr(orientation * OdGeVector3d::kXAxis, OdGeVector3d::kXAxis);
+  const OdGeMatrix3d frame = OdGeMatrix3d::planeToWorld(normal);
+  const OdGeVector3d r = unitOr(OdGeVector3d(frame(0, 0), frame(1, 0), frame(2, 0)), OdGeVector3d::kXAxis);
+  rotation = r.angleTo(d);
+  if (r.crossProduct(d).dotProduct(normal) < -kEpsilon)
+    rotation = 2 * M_PI - rotation;
+}
+
+bool usesResourceCharacters(const OdDgTextElement* element)
+{
+  OdDgDatabase* db = element->database();
+  const OdDgFontTablePtr fonts = db ? db->getFontTable() : OdDgFontTablePtr();
+  if (fonts.isNull())
+    return true;
+  const OdDgFontTableRecordPtr font = fonts->getFont(element->getFontEntryId());
+  return font.isNull() || font->getType() == kResourceFont;
+}
+
+OdString fieldsMarked(const OdDgTextElement* element, OdString s)
+{
+  if (getConvertEmptyDataFieldsToSpaces())
+    return s;
+  const OdUInt32 n = element->getEnterDataFieldCount();
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    OdDgTextEditField field;
+    if (element->getEnterDataField(i, &field) != eOk)
+      continue;
+    DgnDataField range;
+    range.start = OdUInt8(field.value & 0xFF);
+    range.length = OdUInt8(field.value >> 8);
+    s = markEmptyDataField(s, range);
+  }
+  return s;
+}
+
+// The single-line text of a 2D or 3D DGN text.
+void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecord* owner)
+{
+  const double h = element->getTextHeight();
+  // A text without height shows nothing; one placed nowhere cannot be.
+  if (isZero(h) || !std::isfinite(h) || !finite(element->getOrigin()))
+    return;
+  OdDbDatabase* db = owner->database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdDbTextPtr text = OdDbText::createObject();
+  ImportedEntity added(text.get(), owner, element);
+
+  applyTextStyle(element, text.get());
+  OdString s = fieldsMarked(element, element->getText());
+  if (element->getUnderlineFlag())
+    s = OdString(L"%%u") + s;
+  if (element->getOverlineFlag())
+    s = OdString(L"%%o") + s;
+  if (usesResourceCharacters(element))
+    replaceResourceFontCharacters(s);
+  text->setTextString(s);
+  text->setHeight(std::fabs(h));
+
+  const double w = sizeOr0(element->getTextWidth());
+  if (h < 0)
+    text->setMirroredInY(true);
+  if (w < 0)
+    text->setMirroredInX(true);
+
+  OdGeMatrix3d orientation;
+  if (threeD)
+  {
+    orientation = orientationOf(static_cast<const OdDgText3d*>(element)->getRotation());
+    text->transformBy(orientation);
+  }
+  setTextJustification(text.get(), element->getJustification());
+  if (!threeD)
+    text->setRotation(static_cast<const OdDgText2d*>(element)->getRotationAngle());
+
+  double a = element->getSlantAngle();
+  if (std::isfinite(a))
+  {
+    a -= std::floor(a / (2 * M_PI)) * 2 * M_PI;
+    if (a >= M_PI)
+      a -= 2 * M_PI;
+    if (std::fabs(a) <= kObliqueLimit)
+      text->setOblique(a);
+  }
+  if (!isZero(h) && !isZero(w))
+    text->setWidthFactor(std::fabs(w) / std::fabs(h));
+
+  const OdGePoint3d o = element->getOrigin();
+  const OdGePoint3d at = threeD ? o : OdGePoint3d(o.x, o.y, 0.0);
+  if (text->verticalMode() != OdDb::kTextBase || text->horizontalMode() != OdDb::kTextLeft)
+    text->setAlignmentPoint(at);
+  else
+    text->setPosition(at);
+  text->adjustAlignment(db);
+
+  if (element->getTextOffsetFlag())
+  {
+    const OdGeVector2d off = element->getTextOffset();
+    OdGeVector3d move(off.x, off.y, 0.0);
+    if (threeD)
+      move = orientation * move;
+    else
+      move.rotateBy(static_cast<const OdDgText2d*>(element)->getRotationAngle(), OdGeVector3d::kZAxis);
+    text->transformBy(OdGeMatrix3d::translation(move));
+  }
+  added.complete();
+}
+
+void importTextAsMText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecord* owner)
+{
+  const double h = std::fabs(element->getTextHeight());
+  if (isZero(h) || !std::isfinite(h) || !finite(element->getOrigin()))
+    return;
+  OdDbDatabase* db = owner->database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  const OdGePoint3d o = element->getOrigin();
+  OdGePoint3d location = threeD ? o : OdGePoint3d(o.x, o.y, 0.0);
+  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  double rotation = 0.0;
+  if (threeD)
+    planeOf(orientationOf(static_cast<const OdDgText3d*>(element)->getRotation()), normal, rotation);
+  else
+    rotation = static_cast<const OdDgText2d*>(element)->getRotationAngle();
+
+  TextFormatState state;
+  const OdDbObjectId style = getMTextStyleForText(element, db, state, false, h);
+
+  OdDbMTextPtr mtext = OdDbMText::createObject();
+  mtext->setNormal(normal);
+  mtext->setAttachment(OdDbMText::AttachmentPoint(getMTextAttachment(element->getJustification())));
+  mtext->setLocation(location);
+  mtext->setRotation(rotation);
+  mtext->setTextHeight(h);
+  mtext->setTextStyle(style);
+  const double n = element->getText().getLength();
+  const double w = sizeOr0(element->getTextWidth());
+  mtext->setWidth(!isZero(w) ? n * std::fabs(w) : n * h);
+  mtext->setLineSpacingStyle(OdDbMText::kAtLeast);
+  mtext->setLineSpacingFactor(1.0);
+
+  ImportedEntity added(mtext.get(), owner, element);
+  setFormatStateColour(state, mtext->entityColor());
+  mtext->setContents(formatTextFragment(element, state));
+  if (mtext->actualWidth() < 0.9 * mtext->width())
+    mtext->setWidth(mtext->actualWidth() * 1.1);
+  added.complete();
+}
+} // namespace
+
+void setTextJustification(OdDbText* text, OdUInt32 justification)
+{
+  struct Modes
+  {
+    OdDb::TextHorzMode h;
+    OdDb::TextVertMode v;
+  };
+  static const Modes table[25] = {
+      {OdDb::kTextLeft, OdDb::kTextTop},      {OdDb::kTextLeft, OdDb::kTextVertMid},  {OdDb::kTextLeft, OdDb::kTextBase},
+      {OdDb::kTextLeft, OdDb::kTextTop},      {OdDb::kTextLeft, OdDb::kTextVertMid},  {OdDb::kTextLeft, OdDb::kTextBase},
+      {OdDb::kTextCenter, OdDb::kTextTop},    {OdDb::kTextCenter, OdDb::kTextVertMid}, {OdDb::kTextCenter, OdDb::kTextBase},
+      {OdDb::kTextRight, OdDb::kTextTop},     {OdDb::kTextRight, OdDb::kTextVertMid}, {OdDb::kTextRight, OdDb::kTextBase},
+      {OdDb::kTextRight, OdDb::kTextTop},     {OdDb::kTextRight, OdDb::kTextVertMid}, {OdDb::kTextRight, OdDb::kTextBase},
+      {OdDb::TextHorzMode(-1), OdDb::kTextBase}, {OdDb::kTextLeft, OdDb::kTextBase}, {OdDb::TextHorzMode(-1), OdDb::kTextBase},
+      {OdDb::TextHorzMode(-1), OdDb::kTextBase}, {OdDb::TextHorzMode(-1), OdDb::kTextBase},
+      {OdDb::kTextCenter, OdDb::kTextBase},   {OdDb::TextHorzMode(-1), OdDb::kTextBase},
+      {OdDb::TextHorzMode(-1), OdDb::kTextBase}, {OdDb::TextHorzMode(-1), OdDb::kTextBase},
+      {OdDb::kTextRight, OdDb::kTextBase}};
+  if (!text || justification >= 25 || table[justification].h == OdDb::TextHorzMode(-1))
+    return;
+  text->setHorizontalMode(table[justification].h);
+  text->setVerticalMode(table[justification].v);
+}
+
+OdString singleLineStyleName(const OdString& fontName, bool vertical, bool trueType, bool bold, bool italic)
+{
+  OdString name = OdString(vertical ? L"Style-V-" : L"Style-") + fontName;
+  if (trueType && (bold || italic))
+  {
+    name += L"-";
+    if (bold)
+      name += L"B";
+    if (italic)
+      name += L"I";
+  }
+  return name;
+}
+
+void applyTextStyle(const OdDgTextElement* element, OdDbText* text)
+{
+  if (!element || !text)
+    return;
+  OdDgDatabase* dgnDb = element->database();
+  OdDbDatabase* db = text->database() ? text->database() : nullptr;
+  OdDgElementId styleId;
+  if (dgnDb && element->getTextStyleEntryId() > 0)
+  {
+    const OdDgTextStyleTablePtr styles = dgnDb->getTextStyleTable();
+    if (!styles.isNull())
+      styleId = styles->getAtEntryId(OdUInt32(element->getTextStyleEntryId()));
+  }
+  const bool bold = element->getBoldFlag();
+  const bool italic = element->getSlantFlag() && isZero(element->getSlantAngle());
+  const OdDgFontTableRecordPtr font = dgnDb ? OdDgFontTable::getFontOrDefault(dgnDb, element->getFontEntryId())
+                                            : OdDgFontTableRecordPtr();
+  if (!styleId.isNull())
+  {
+    bool fontMatches = true, boldMatches = true, italicMatches = true;
+    OdRxObjectPtr object = styleId.openObject();
+    if (!object.isNull())
+    {
+      if (!object->isKindOf(OdDgTextStyleTableRecord::desc()))
+        throw OdError(eNotThatKindOfClass);
+      const OdDgTextStyleTableRecord* style = static_cast<const OdDgTextStyleTableRecord*>(object.get());
+      fontMatches = element->getFontEntryId() == style->getFontEntryId();
+      if (!font.isNull() && font->getType() == kTrueTypeFont)
+      {
+        boldMatches = bold == style->getBoldFlag();
+        italicMatches = italic == (style->getItalicFlag() && isZero(style->getSlant()));
+      }
+    }
+    if (fontMatches && boldMatches && italicMatches)
+    {
+      text->setTextStyle(findCreatedObject(styleId));
+      return;
+    }
+  }
+  if (font.isNull() || !db)
+    return;
+  const OdUInt32 kind = font->getType();
+  const OdString fontName = font->getName();
+  const OdString name = singleLineStyleName(fontName, element->getVerticalFlag(), kind == kTrueTypeFont, bold, italic);
+  const OdDbTextStyleTablePtr table = OdDbTextStyleTable::cast(db->getTextStyleTableId().openObject(OdDb::kForWrite).get());
+  if (table.isNull())
+    return;
+  const OdDbObjectId found = table->getAt(name);
+  if (!found.isNull())
+  {
+    markResourceUsed(found);
+    text->setTextStyle(found);
+    return;
+  }
+  DgnImporter* importer = currentImporter();
+  const bool known = kind == kShxFont || kind == kTrueTypeFont || (kind == kResourceFont && importer);
+  OdDbTextStyleTableRecordPtr rec = OdDbTextStyleTableRecord::createObject();
+  rec->setName(name);
+  const OdDbObjectId id = table->add(rec.get());
+  if (kind == kShxFont)
+    rec->setFileName(fontName);
+  else if (kind == kResourceFont && importer)
+  {
+    importer->resolveShxFont(fontName);
+    rec->setFileName(fontName + L".shx");
+  }
+  else if (kind == kTrueTypeFont)
+    rec->setFont(fontName, bold, italic, 0, 0);
+  if (known)
+  {
+    rec->setIsVertical(element->getVerticalFlag());
+    text->setTextStyle(id);
+  }
+}
+
+void replaceResourceFontCharacters(OdString& text)
+{
+  text.replace(OdChar(0x005E), OdChar(0x00B0));
+  text.replace(OdChar(0x00C8), OdChar(0x00B4));
+  text.replace(OdChar(0x00C9), OdChar(0x2205));
+}
+
+void setFormatStateColour(TextFormatState& state, const OdCmEntityColor& colour)
+{
+  state.trueColour = false;
+  state.rgb = 0;
+  switch (colour.colorMethod())
+  {
+  case OdCmEntityColor::kByColor:
+    // In the form the "\c" code carries (red in the lowest byte), which is
+    // what each fragment's colour is compared in.
+    state.trueColour = true;
+    state.rgb = OdInt32(colour.red()) | (OdInt32(colour.green()) << 8) | (OdInt32(colour.blue()) << 16);
+    state.colourIndex = 0;
+    break;
+  case OdCmEntityColor::kByACI:
+  case OdCmEntityColor::kByDgnIndex:
+    state.colourIndex = colour.colorIndex();
+    break;
+  case OdCmEntityColor::kByLayer:
+    state.colourIndex = 256;
+    break;
+  default:
+    state.colourIndex = 0;
+    break;
+  }
+}
+
+void convertTextToMText(const OdDgText2d* element, OdDbBlockTableRecord* owner)
+{
+  if (element && owner)
+    importTextAsMText(element, false, owner);
+}
+
+void convertTextToMText(const OdDgText3d* element, OdDbBlockTableRecord* owner)
+{
+  if (element && owner)
+    importTextAsMText(element, true, owner);
+}
+
+void OdDgText2dImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
+{
+  const OdDgText2d* text = OdDgText2d::cast(element).get();
+  if (!text || !owner)
+    throw OdError(eNotThatKindOfClass);
+  if (getImportDgTextsAsDbMTexts())
+  {
+    if (!isZero(text->getTextHeight()))
+      convertTextToMText(text, owner);
+    return;
+  }
+  importText(text, false, owner);
+}
+
+void OdDgText3dImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
+{
+  const OdDgText3d* text = OdDgText3d::cast(element).get();
+  if (!text || !owner)
+    throw OdError(eNotThatKindOfClass);
+  if (getImportDgTextsAsDbMTexts())
+  {
+    if (!isZero(text->getTextHeight()))
+      convertTextToMText(text, owner);
+    return;
+  }
+  importText(text, true, owner);
+}
+
+OdDgnImportPE* text2dImporter()
+{
+  static OdDgText2dImportPE s_importer;
+  return &s_importer;
+}
+
+OdDgnImportPE* text3dImporter()
+{
+  static OdDgText3dImportPE s_importer;
+  return &s_importer;
+}
+} // namespace TD_DGN_IMPORT

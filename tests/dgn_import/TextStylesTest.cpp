@@ -1,0 +1,191 @@
+// Drawing text styles found or made for DGN text descriptions, and
+// resource fonts written out as SHX files into the run's private folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TextTestKit.h"
+#include "OdDbSymbolTable.h"
+#include "OdGiTextStyle.h"
+#include "rsc/RscFont.h"
+#include "textstyles/DgnTextStyles.h"
+
+using namespace TD_DGN_IMPORT;
+
+namespace
+{
+bool exists(const std::string& path)
+{
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+class TextStyles : public texttest::TextDrawings
+{
+protected:
+  OdGiTextStyle trueType(double size, double xScale)
+  {
+    OdGiTextStyle gi;
+    gi.setFont(L"DejaVu Sans", false, false, 0, 0);
+    gi.setTextSize(size);
+    gi.setXScale(xScale);
+    return gi;
+  }
+
+  // A description whose font object is an SHX-type font (the shared
+  // resource font), named by `file`.
+  OdGiTextStyle shxType(const OdString& file)
+  {
+    OdGiTextStyle gi;
+    const OdDgFontTableRecordPtr rsc = OdDgFontTable::getFontOrDefault(dgn.get(), resourceFont);
+    EXPECT_FALSE(rsc.isNull());
+    gi.setFileName(file);
+    loadDgnTextStyleFonts(gi, dgn.get(), rsc.get());
+    gi.setTextSize(1.0);
+    EXPECT_TRUE(gi.isShxFont());
+    return gi;
+  }
+
+  OdDbTextStyleTableRecordPtr record(const OdDbObjectId& id)
+  {
+    return OdDbTextStyleTableRecord::cast(id.openObject().get());
+  }
+};
+
+TEST_F(TextStyles, EqualDescriptionsShareAStyleAndNewOnesTakeTheNextFreeNumber)
+{
+  const OdDbObjectId a = findOrCreateTextStyle(db.get(), trueType(2.0, 1.0), true, false);
+  ASSERT_FALSE(a.isNull());
+  EXPECT_EQ(OdString(L"Style_0"), record(a)->getName());
+  EXPECT_EQ(a, findOrCreateTextStyle(db.get(), trueType(2.0, 1.0), true, false));
+  const OdDbObjectId b = findOrCreateTextStyle(db.get(), trueType(2.0, 1.0 + 1e-9), true, false);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(OdString(L"Style_1"), record(b)->getName());
+
+  // Sizes: not compared, compared, or a size-0 style serving every size.
+  EXPECT_EQ(a, findOrCreateTextStyle(db.get(), trueType(7.0, 1.0), false, false));
+  const OdDbObjectId sized = findOrCreateTextStyle(db.get(), trueType(7.0, 1.0), true, false);
+  EXPECT_NE(a, sized);
+  const OdDbObjectId zero = findOrCreateTextStyle(db.get(), trueType(9.0, 1.0), true, true);
+  EXPECT_EQ(0.0, record(zero)->textSize());
+  EXPECT_EQ(zero, findOrCreateTextStyle(db.get(), trueType(11.0, 1.0), true, true));
+
+  // Taken names are passed over.
+  OdDbTextStyleTablePtr table = OdDbTextStyleTable::cast(db->getTextStyleTableId().openObject(OdDb::kForWrite).get());
+  for (const wchar_t* name : {L"Style_4", L"Style_5"})
+  {
+    OdDbTextStyleTableRecordPtr r = OdDbTextStyleTableRecord::createObject();
+    r->setName(name);
+    r->setXScale(3.0);
+    table->add(r.get());
+  }
+  EXPECT_EQ(OdString(L"Style_6"), record(findOrCreateTextStyle(db.get(), trueType(1.0, 2.0), true, false))->getName());
+  EXPECT_TRUE(findOrCreateTextStyle(nullptr, trueType(1.0, 1.0), true, false).isNull());
+}
+
+TEST_F(TextStyles, ShxFileNamesGetTheirExtensionWhileAnImportRuns)
+{
+  struct Case
+  {
+    const wchar_t* file;
+    const wchar_t* expected;
+  } cases[] = {{L"FONTA", L"FONTA.shx"}, {L"fonta.shx", L"fonta.shx"}, {L"ABC", L"ABC"}};
+  texttest::ImportScope import;
+  for (const Case& c : cases)
+  {
+    const OdDbObjectId id = findOrCreateTextStyle(db.get(), shxType(c.file), false, false);
+    EXPECT_EQ(OdString(c.expected), record(id)->fileName()) << OdString(c.file).toUtf8();
+  }
+}
+
+TEST_F(TextStyles, TheStyleNamedInTheDescriptionIsFoundByItsFonts)
+{
+  const OdDbTextStyleTableRecordPtr standard = record(db->getTextStyleStandardId());
+  OdGiTextStyle gi;
+  giStyleFromRecord(standard.get(), gi);
+  loadRecordFonts(gi, db.get());
+  EXPECT_EQ(db->getTextStyleStandardId(), findTextStyle(db.get(), gi));
+  gi.setVertical(!gi.isVertical());
+  EXPECT_TRUE(findTextStyle(db.get(), gi).isNull());
+  EXPECT_TRUE(findTextStyle(nullptr, gi).isNull());
+
+  EXPECT_TRUE(isSameFont(nullptr, nullptr));
+  EXPECT_FALSE(isSameFont(gi.getFont().get(), nullptr));
+  EXPECT_TRUE(isSameFont(gi.getFont().get(), gi.getFont().get()));
+}
+
+TEST_F(TextStyles, OnlySafeFontNamesBecomeFileNames)
+{
+  struct Case
+  {
+    const wchar_t* name;
+    bool safe;
+  } cases[] = {{L"FONTB", true},   {L"Font 23 (b)", true}, {L"../x", false}, {L"a/b", false}, {L"a\\b", false},
+               {L".hidden", false}, {L"", false},          {L"a..b", false}, {L"x:y", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.safe, isSafeFontBaseName(c.name)) << OdString(c.name).toUtf8();
+  EXPECT_FALSE(isSafeFontBaseName(OdString(L'a', 65)));
+}
+
+TEST_F(TextStyles, AResourceFontIsWrittenOnceIntoThePrivateFolderAndNeverOverAFile)
+{
+  char pattern[] = "/tmp/dgnshx-test-XXXXXX";
+  ASSERT_NE(nullptr, ::mkdtemp(pattern));
+  const std::string base = std::string(pattern) + "/";
+  const OdDgFontTableRecordPtr rsc = OdDgFontTable::getFontOrDefault(dgn.get(), resourceFont);
+  ASSERT_FALSE(rsc.isNull());
+  ASSERT_EQ(5u, rsc->getType());
+  const OdString name = rsc->getName();
+  ASSERT_TRUE(isSafeFontBaseName(name));
+  {
+    texttest::ImportScope import;
+    ensureShxFontFile(name, dgn.get(), services.get(), OdString(base.c_str()));
+    const std::string folder = shxFontFolder().toUtf8();
+    ASSERT_FALSE(folder.empty());
+    const std::string written = folder + name.toUtf8() + ".shx";
+    EXPECT_TRUE(exists(written));
+    EXPECT_FALSE(exists(base + name.toUtf8() + ".shx"));
+    // The font search now finds it.
+    EXPECT_FALSE(services->findFile(name + L".shx", dgn.get(), OdDgHostAppServices::kSHXFont).isEmpty());
+    // Once per import: a removed file is not written again.
+    ::unlink(written.c_str());
+    ensureShxFontFile(name, dgn.get(), services.get(), OdString(base.c_str()));
+    EXPECT_FALSE(exists(written));
+    // A file of that name stays as it is in a later import.
+    std::ofstream(written) << "mine";
+  }
+  {
+    texttest::ImportScope import;
+    const std::string written = shxFontFolder().toUtf8() + name.toUtf8() + ".shx";
+    ensureShxFontFile(name, dgn.get(), services.get(), OdString(base.c_str()));
+    std::ifstream in(written);
+    std::string content;
+    in >> content;
+    EXPECT_EQ("mine", content);
+    ::unlink(written.c_str());
+  }
+  {
+    // A name that would leave the folder is never written, anywhere.
+    texttest::ImportScope import;
+    OdDgRscFontMap::setFontName(resourceFont, L"../x");
+    ensureShxFontFile(L"../x", dgn.get(), services.get(), OdString(base.c_str()));
+    OdDgRscFontMap::setFontName(resourceFont, name);
+    EXPECT_FALSE(exists(shxFontFolder().toUtf8() + "../x.shx"));
+    EXPECT_FALSE(exists(base + "x.shx"));
+    EXPECT_FALSE(exists(base + "../x.shx"));
+  }
+  // Fonts that are not resource fonts are left to the font search.
+  {
+    texttest::ImportScope import;
+    ensureShxFontFile(L"simplex", dgn.get(), services.get(), OdString(base.c_str()));
+    EXPECT_FALSE(exists(shxFontFolder().toUtf8() + "simplex.shx"));
+  }
+  ::rmdir(pattern);
+}
+} // namespace
