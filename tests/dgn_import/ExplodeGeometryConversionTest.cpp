@@ -281,3 +281,56 @@ TEST_F(ExplodeGeometry, RasterImagesNeedATargetDatabase)
   EXPECT_TRUE(entities().isEmpty());
 }
 } // namespace
+
+namespace
+{
+// Drawing-stage primitives take the model transform once, whichever way
+// their entity takes it (by its own transform or made of world points).
+TEST_F(ExplodeGeometry, ModelTransformIsAppliedOnce)
+{
+  const OdGeMatrix3d m = OdGeMatrix3d::translation(OdGeVector3d(10, 20, 30)) *
+                         OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis);
+  ex.pushModelTransform(m);
+  const OdGePoint3d line[2] = {{1, 0, 0}, {2, 1, 0}};
+  const OdGePoint3d bent[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+  ex.polyline(2, line);
+  ex.polyline(4, bent);
+  ex.popModelTransform();
+  OdRxObjectPtrArray all = entities();
+  ASSERT_EQ(2u, all.size());
+  OdDbLinePtr l = OdDbLine::cast(all[0].get());
+  ASSERT_FALSE(l.isNull());
+  EXPECT_TRUE(l->startPoint().isEqualTo(m * line[0], OdGeTol(1e-9)));
+  EXPECT_TRUE(l->endPoint().isEqualTo(m * line[1], OdGeTol(1e-9)));
+  OdDb3dPolylinePtr pl = OdDb3dPolyline::cast(all[1].get());
+  ASSERT_FALSE(pl.isNull());
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr ms = db->getModelSpaceId().openObject(OdDb::kForWrite);
+  ms->appendOdDbEntity(pl.get());
+  OdDbObjectIdArray ids = pl->vertexIds();
+  ASSERT_EQ(4u, ids.size());
+  for (unsigned i = 0; i < 4; ++i)
+  {
+    OdDbVertexPtr v = OdDbVertex::cast(ids[i].openObject().get());
+    EXPECT_TRUE(v->position().isEqualTo(m * bent[i], OdGeTol(1e-9))) << i;
+  }
+}
+
+TEST(ExplodeGeometryImage, FramesHoldTheImageAsAPicture)
+{
+  TwoByTwoImage image;
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbOle2FramePtr frame = OdDbOle2Frame::createObject();
+  ASSERT_TRUE(frame->embedRasterImage(image, db.get()));
+  const std::vector<OdUInt8> data = frame->data();
+  // 24-bit rows of 2 pixels padded to 8 bytes, 3 rows, after the headers.
+  ASSERT_EQ(size_t(54 + 8 * 3), data.size());
+  EXPECT_EQ('B', data[0]);
+  EXPECT_EQ('M', data[1]);
+  // The first stored row is the bottom one (y = 2): pixel (1, 2).
+  const OdUInt32 px = image.pixelAt(1, 2);
+  EXPECT_EQ(OdUInt8(px), data[54 + 3]);
+  EXPECT_EQ(OdUInt8(px >> 8), data[54 + 4]);
+  EXPECT_FALSE(frame->embedRasterImage(image, nullptr));
+}
+} // namespace
