@@ -42,6 +42,11 @@
 //   support/DgnImportSupport.h    2D/3D adapters of curves, cells, text
 //                                 nodes, shapes and OLE frames; first-line
 //                                 height; level visibility onto layers
+//   curves/DgnImportedEntities.h  how importers add their entities to the
+//                                 block being filled; removing a failed
+//                                 conversion's entities
+//   polylines/DgnChainPolylines.h  one polyline from a complex chain, a
+//                                 profile of curves or a planar loop
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
@@ -50,11 +55,13 @@
 #include "context/DgnImportContext.h"
 #include "conversions/DgnCellTransforms.h"
 #include "conversions/DgnTextConversions.h"
+#include "curves/DgnImportedEntities.h"
 #include "context/DgnImportScopes.h"
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "polylines/DgnChainPolylines.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"

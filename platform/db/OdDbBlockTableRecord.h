@@ -120,6 +120,16 @@ private:
   std::vector<OdDbObjectId> m_erasedWithBlock;
   OdString m_pathName;
   OdDb::XrefStatus m_xrefStatus = OdDb::kXrfUnresolved;
+
+public:
+  // Lists at the end of the definition an entity already added to its
+  // database with this definition as owner (importers add an entity first,
+  // give it symbology that needs the database, then list it). Needs write
+  // access; OdError(eNullObjectPointer), OdError(eNotInDatabase) for an
+  // entity in no database, OdError(eWrongDatabase) for another database,
+  // OdError(eInvalidOwnerObject) for another owner, OdError(eAlreadyInDb)
+  // for an entity the definition lists already.
+  OdDbObjectId appendAddedEntity(OdDbEntity* pEntity);
 };
 
 typedef OdSmartPtr<OdDbBlockTableRecord> OdDbBlockTableRecordPtr;
