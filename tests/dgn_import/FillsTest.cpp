@@ -231,6 +231,33 @@ TEST(FillsPoints, HatchesFromPointLoops)
   EXPECT_TRUE(createHatchFromPoints(tilted, true).isNull());
 }
 
+TEST_F(Fills, PointLoopsAreAssociatedToTheirBoundary)
+{
+  OdDgGradientFill g;
+  ASSERT_TRUE(shape->setGradientFill(g));
+  addLinearPattern(1.0, 0.25);
+  OdGePoint3dArray points;
+  for (unsigned i = 0; i < boundary->numVerts(); ++i)
+  {
+    OdGePoint3d p;
+    boundary->getPointAt(i, p);
+    points.append(p);
+  }
+  OdDbObjectIdArray ids;
+  ids.append(boundary->objectId());
+  importPatternHatches(shape.get(), points, ids, true, space.get(), true, boundary->objectId());
+  const std::vector<OdDbHatchPtr> h = hatches();
+  ASSERT_EQ(2u, h.size());
+  EXPECT_TRUE(h[0]->isGradient());
+  EXPECT_EQ(OdString(L"HATCH"), h[1]->patternName());
+  for (const OdDbHatchPtr& hatch : h)
+  {
+    // The loop is the points' own, and it names the boundary entity.
+    EXPECT_EQ(OdDbHatch::kPolyline | OdDbHatch::kOutermost, hatch->loopTypeAt(0));
+    expectAssociatedToBoundary(hatch.get());
+  }
+}
+
 TEST_F(Fills, DwgPatternWithoutNameIsUser)
 {
   OdDgHatchPatternEntry entry;
