@@ -142,6 +142,11 @@ public:
   // into drawing associations; the list is emptied after.
   void createDimensionAssociations(OdDgDatabase* database);
 
+  // After a sheet model went to a layout of a drawing the run made: once
+  // the drawing has more than two layouts, the default ones that are there
+  // ("Layout1", "Layout2") go, and the answer is true.
+  static bool dropDefaultLayouts(OdDbHostAppServicesObject* services, OdDbDatabase* db);
+
   // An element whose import failed, by its DGN class name: counted per
   // class; the end of the run warns once per class, with the count and
   // the first failure's text.
@@ -152,9 +157,6 @@ public:
 private:
   bool erasesUnusedResources() const;
   void warnElementErrors(OdDbHostAppServicesObject* services);
-  // After a sheet model went to a layout of a drawing the run made: the
-  // default layouts go once there are more than two layouts (true then).
-  bool dropDefaultLayouts(OdDbHostAppServicesObject* services, OdDbDatabase* db);
 
   std::atomic<long> m_refs{0};
   OdSmartPtr<DgnProperties> m_properties;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
@@ -424,4 +425,42 @@ TEST_F(ImportRun, EveryRealDrawingTheLibraryReadsImportsAndTheOthersGiveThree)
     expectCleanAfterRun();
   }
   EXPECT_GT(imported, 0);
+}
+
+TEST_F(ImportRun, TheDefaultLayoutsGoOnlyPastTwoLayoutsAndOnlyThoseThatAreThere)
+{
+  OdDbDatabasePtr db = dbServices.createDatabase(false);
+  db->initialize();
+  OdDbLayoutManager* layouts = dbServices.layoutManager();
+  const int start = layouts->countLayouts(db.get());
+  ASSERT_LE(start, 2);
+  // Not past two: nothing goes.
+  EXPECT_FALSE(DgnImporter::dropDefaultLayouts(services.get(), db.get()));
+  EXPECT_EQ(layouts->countLayouts(db.get()), start);
+  layouts->createLayout(db.get(), OdString("Sheet A"));
+  layouts->createLayout(db.get(), OdString("Sheet B"));
+  const bool hadLayout1 = !layouts->findLayoutNamed(db.get(), OdString("Layout1")).isNull();
+  const bool hadLayout2 = !layouts->findLayoutNamed(db.get(), OdString("Layout2")).isNull();
+  ASSERT_GT(layouts->countLayouts(db.get()), 2);
+  // One the drawing lacks is no error.
+  ASSERT_FALSE(hadLayout1 && hadLayout2);
+  EXPECT_TRUE(DgnImporter::dropDefaultLayouts(services.get(), db.get()));
+  EXPECT_TRUE(layouts->findLayoutNamed(db.get(), OdString("Layout1")).isNull());
+  EXPECT_TRUE(layouts->findLayoutNamed(db.get(), OdString("Layout2")).isNull());
+  EXPECT_FALSE(layouts->findLayoutNamed(db.get(), OdString("Sheet A")).isNull());
+  EXPECT_EQ(layouts->countLayouts(db.get()), start + 2 - int(hadLayout1) - int(hadLayout2));
+}
+
+TEST_F(ImportRun, RunsOnTwoThreadsFollowOneAnother)
+{
+  const std::string dgn = writeDgn("plan.dgn", 20);
+  OdDgnImportPtr first = importerFor(dgn), second = importerFor(dgn);
+  OdUInt8 a = 9, b = 9;
+  std::thread one([&] { a = first->import(); });
+  std::thread two([&] { b = second->import(); });
+  one.join();
+  two.join();
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  expectCleanAfterRun();
 }
