@@ -14,6 +14,7 @@
 #include "curves/DgnClosedCurves.h"
 #include "curves/DgnCurveGeometry.h"
 #include "curves/DgnImportedEntities.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "geometry/DgArcElements.h"
 #include "record/DgConicFields.h"
 #include "symbology/DgnElementSymbology.h"
@@ -53,7 +54,7 @@ template <class T> T* elementAs(OdDgElement* element)
 
 bool drawsWide(const OdGiDgLinetypeModifiers& modifiers)
 {
-  const OdUInt32 width = lineStyleModifierFlags(modifiers) & kWidthBits;
+  const OdUInt32 width = odDgLineStyleModifierValuesOf(modifiers).flags & kWidthBits;
   return width == kConstantWidth || width == kTaperedWidth;
 }
 

@@ -2,6 +2,7 @@
 // common step every conversion ends with (transform, traits, collection)
 // and the colour of the drawing traits.
 #include "explode/OdTGDrawObjectForExplode.h"
+#include "elements/DgGraphicsElementPE.h"
 
 #include <cmath>
 
@@ -616,8 +617,12 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
   }
 
   entity->setLinetypeScale(traits.lineTypeScale);
-  if (traits.lineStyleModifiers && lineStyleModifierFlags(*traits.lineStyleModifiers) != 0)
-    TD_DGN_IMPORT::setLineStyleModifiers(entity, *traits.lineStyleModifiers, traits.lineTypeScale);
+  if (traits.lineStyleModifiers)
+  {
+    const OdDgLineStyleModifierValues values = odDgLineStyleModifierValuesOf(*traits.lineStyleModifiers);
+    if (values.flags != 0)
+      TD_DGN_IMPORT::setLineStyleModifiers(entity, values, traits.lineTypeScale);
+  }
   entity->setLineWeight(OdDb::LineWeight(convertLineWeight(traits.lineWeight)));
 
   if (traits.plotStyleName && db)

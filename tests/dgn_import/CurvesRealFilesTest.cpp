@@ -84,6 +84,15 @@ protected:
     ImportFixture::SetUp();
     file = services->createDatabase();
     file->readFile(OdString(kRef4.c_str()));
+    // The linetypes of the line codes, as the run's line-style step makes
+    // them before any element is imported.
+    OdDbLinetypeTablePtr linetypes = drawing->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+    for (int code = 1; code <= 7; ++code)
+    {
+      OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+      linetype->setName(OdString().format(L"DGN%d", code));
+      linetypes->add(linetype);
+    }
   }
 
   // The importer's entities for one element, the owner emptied first.
