@@ -129,6 +129,22 @@ TEST_F(ComplexChainImport, ShapeModesAndCellContentsChooseTheConversion)
   }
 }
 
+TEST_F(ComplexChainImport, RegionModeTurnsAnUnfilledShapeIntoARegion)
+{
+  setMode("2dShapeImportMode", 1);
+  setMode("3dShapeImportMode", 1);
+  OdSmartPtr<OdDgComplexCurve> shape = loop(true);
+  complexShapeImporter()->convertElement(shape, owner);
+  EXPECT_EQ(count("REGION"), 1);
+  EXPECT_EQ(count("LWPOLYLINE"), 0);
+  EXPECT_EQ(int(entities().size()), 1);
+  OdDbRegionPtr region = entitiesOf<OdDbRegion>().front();
+  double area = 0;
+  ASSERT_EQ(region->getArea(area), eOk);
+  // The square of 4 by 4 with a half disc of radius 2 on its right side.
+  EXPECT_NEAR(area, 16 + kPi * 2, 0.05);
+}
+
 TEST_F(ComplexChainImport, ExplodeModeLeavesNoPolylineOfTheImporter)
 {
   setMode("2dShapeImportMode", 2);
