@@ -37,6 +37,8 @@
 //   explode/OdTGDrawObjectForExplode.h  the explode vectorizer: what an
 //                                 element draws becomes entities with the
 //                                 element's traits
+//   fills/DgnHatchFills.h         solid, gradient and pattern fills of
+//                                 closed elements as hatches
 //   symbology/DgnElementSymbology.h  an element's symbology onto its
 //                                 entities: colour, layer, transparency,
 //                                 visibility, material, linetype, weight,
@@ -53,6 +55,10 @@
 //                                 conversion's entities
 //   polylines/DgnChainPolylines.h  one polyline from a complex chain, a
 //                                 profile of curves or a planar loop
+//   polylines/DgnComplexChainImport.h  the importers of complex strings and
+//                                 shapes; a region over an element's loops
+//   curves/DgnCurveImporters.h    the importers of lines, arcs, line
+//                                 strings, ellipses, curves, B-splines
 //   text/DgnTextFormat.h          multi-line text contents from DGN texts:
 //                                 the format state and its inline codes,
 //                                 tab stops, the style of a multi-line text
@@ -63,9 +69,11 @@
 
 #include "colors/DgnColorIndexMap.h"
 #include "explode/OdTGDrawObjectForExplode.h"
+#include "fills/DgnHatchFills.h"
 #include "context/DgnImportContext.h"
 #include "conversions/DgnCellTransforms.h"
 #include "conversions/DgnTextConversions.h"
+#include "curves/DgnCurveImporters.h"
 #include "curves/DgnImportedEntities.h"
 #include "context/DgnImportScopes.h"
 #include "importer/DgnImportRegistry.h"
@@ -74,8 +82,9 @@
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
-#include "polylines/DgnChainPolylines.h"
 #include "module/OdDgnImport.h"
+#include "polylines/DgnChainPolylines.h"
+#include "polylines/DgnComplexChainImport.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"

@@ -38,8 +38,10 @@ OdDbObjectId appendImportedEntity(OdDbEntity* entity, OdDbBlockTableRecord* owne
 void registerImportedElement(const OdDgElementId& element, const OdDbObjectId& object);
 
 // All five steps in order: defaults, database, symbology of `element`,
-// appending, registration. Answers the entity's id.
-OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner);
+// appending, registration (left to the caller without `record`). Answers
+// the entity's id; an entity that fails on the way is taken out again.
+OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner,
+                               bool record = true);
 
 // The entities one conversion added to its owner. Unless the conversion
 // keeps them (keep()), they are erased when the record goes out of scope,
@@ -52,6 +54,9 @@ public:
   ImportedEntities(const ImportedEntities&) = delete;
   ImportedEntities& operator=(const ImportedEntities&) = delete;
 
+  // Also counts as added whatever the owner lists after its present
+  // entities (hatches and exploded pieces that other steps append).
+  void watch(const OdDbBlockTableRecord* owner);
   // Remembers an entity that the conversion added; null ids are ignored.
   void add(const OdDbObjectId& id);
   // Forgets one (the conversion erased or replaced it itself).
@@ -64,6 +69,8 @@ public:
 
 private:
   std::vector<OdDbObjectId> m_ids;
+  OdDbObjectId m_owner;
+  std::size_t m_ownerCount = 0;
   bool m_kept = false;
 };
 } // namespace TD_DGN_IMPORT

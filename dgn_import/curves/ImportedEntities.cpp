@@ -2,6 +2,8 @@
 // failed conversion's entities again.
 #include "curves/DgnImportedEntities.h"
 
+#include <algorithm>
+
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntity.h"
@@ -16,6 +18,7 @@ void setImportedEntityDefaults(OdDbEntity* entity, const OdDbBlockTableRecord* o
 {
   if (!entity || !owner || !owner->database())
     return;
+  entity->setDatabaseDefaults(owner->database());
 }
 
 OdDbObjectId addImportedEntityToDatabase(OdDbEntity* entity, OdDbBlockTableRecord* owner)
@@ -49,14 +52,19 @@ void registerImportedElement(const OdDgElementId& element, const OdDbObjectId& o
   registerCreatedObjects(element, record);
 }
 
-OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner)
+OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner,
+                               bool record)
 {
   setImportedEntityDefaults(entity, owner);
-  addImportedEntityToDatabase(entity, owner);
+  // Once in the database the entity must not stay there half made: a
+  // failing symbology step takes it out again.
+  ImportedEntities added;
+  added.add(addImportedEntityToDatabase(entity, owner));
   if (element)
     applyElementSymbology(element, entity);
   const OdDbObjectId id = appendImportedEntity(entity, owner);
-  if (element)
+  added.keep();
+  if (element && record)
     registerImportedElement(element->elementId(), id);
   return id;
 }
@@ -65,6 +73,14 @@ ImportedEntities::~ImportedEntities()
 {
   if (!m_kept)
     discard();
+}
+
+void ImportedEntities::watch(const OdDbBlockTableRecord* owner)
+{
+  if (!owner)
+    return;
+  m_owner = owner->objectId();
+  m_ownerCount = owner->entityIds().size();
 }
 
 void ImportedEntities::add(const OdDbObjectId& id)
@@ -92,6 +108,26 @@ void ImportedEntities::keep()
 
 void ImportedEntities::discard()
 {
+  if (!m_owner.isNull())
+  {
+    try
+    {
+      OdDbBlockTableRecordPtr owner = m_owner.openObject(OdDb::kForRead, false);
+      if (!owner.isNull())
+      {
+        const std::vector<OdDbObjectId>& listed = owner->entityIds();
+        for (std::size_t i = m_ownerCount; i < listed.size(); ++i)
+        {
+          if (std::find(m_ids.begin(), m_ids.end(), listed[i]) == m_ids.end())
+            m_ids.push_back(listed[i]);
+        }
+      }
+    }
+    catch (...)
+    {
+    }
+    m_owner = OdDbObjectId();
+  }
   // Last first, so that an entity is never left pointing at one erased
   // before it; a single failure must not keep the others.
   for (auto it = m_ids.rbegin(); it != m_ids.rend(); ++it)

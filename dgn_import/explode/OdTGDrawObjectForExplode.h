@@ -52,6 +52,8 @@ class OdGiTextStyle;
 
 namespace TD_DGN_IMPORT
 {
+struct ShellLoop;
+
 // The modeler's tessellation settings as one record: the explode saves the
 // record in force, replaces it while a cell with a body is drawn (a finer
 // tessellation) and puts the saved one back.
@@ -241,6 +243,34 @@ public:
 
 protected:
   bool needDraw(OdUInt32 attributeFlags) const override;
+
+  // Added by the geometry and mesh conversions.
+public:
+  // Pieces of a polygon clipped by the pipeline: filled or outlined as the
+  // polygon would have been.
+  void polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr) override;
+
+private:
+  // The platform's fill decision for the current traits.
+  bool fillsPolygons() const;
+  // A drawing-stage polyline or outline of model points, transformed once.
+  void addModelPolyline(OdInt32 numPoints, const OdGePoint3d* points);
+  void largeShell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize, const OdInt32* faceList,
+                  const OdGiEdgeData* pEdgeData, const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData);
+  void polyfaceShell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                     const OdInt32* faceList, const std::vector<ShellLoop>& loops,
+                     const OdGiEdgeData* pEdgeData, const OdGiFaceData* pFaceData);
+  // The shell conversion runs for a drawing-stage polygon: its points are
+  // model coordinates, which it takes to world coordinates (once) before
+  // it makes anything of them.
+  bool m_modelStagePoints = false;
+  // The face data of the polyface shell being converted and the face whose
+  // records come out now.
+  const OdGiFaceData* m_pCurrentFaceData = nullptr;
+  OdInt32 m_currentFace = -1;
+  OdInt32 m_faceRecordsAdded = 0;
+  // The records of that shell, revisited for their edge visibility.
+  std::vector<OdSmartPtr<OdDbObject>> m_pendingFaceRecords;
 };
 
 // The entity colour of a colour of the drawing traits: shared-cell

@@ -22,3 +22,4 @@ OdDbObjectId OdDbBlockTableRecord::appendAddedEntity(OdDbEntity* pEntity)
   m_entities.push_back(id);
   return id;
 }
+

@@ -93,6 +93,9 @@ class OdDbArc : public OdDbCurve
   OdGePoint3d endPoint() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
+
+  // Added for the DGN import's explode.
+  void setThickness(double thickness);
 };
 typedef OdSmartPtr<OdDbArc> OdDbArcPtr;
 
@@ -187,6 +190,10 @@ private:
   mutable double m_cachedElevation = 0.0;
   mutable OdGeVector3d m_cachedNormal;
   mutable OdUInt32 m_cacheVersion = ~OdUInt32(0);
+
+public:
+  // Added for the DGN import's explode.
+  void setThickness(double thickness);
 };
 typedef OdSmartPtr<OdDbPolyline> OdDbPolylinePtr;
 
@@ -297,6 +304,19 @@ private:
   friend class DbTransactionLog;
   std::vector<OdDbObjectId> m_vertices;
   OdDbObjectId m_seqEnd;
+
+public:
+  // A vertex for a polyline in no database yet is kept and appended when
+  // the polyline joins one (in a database it is appended at once); the
+  // explode builds whole polylines before they have a database.
+  OdDbObjectId appendVertexOrKeep(OdDbVertex* pVertex);
+  std::size_t numKeptVertices() const;
+
+protected:
+  void addedToDatabase() override;
+
+private:
+  std::vector<OdDbObjectPtr> m_keptVertices;
 };
 typedef OdSmartPtr<OdDbPolylineBase> OdDbPolylineBasePtr;
 
@@ -743,6 +763,10 @@ class OdDbHatch : public OdDbEntity
   // Loops, origin and pattern move with the plane; a skewing or
   // non-uniform transform keeps the pattern's scale by the x axis.
   OdResult transformBy(const OdGeMatrix3d& xform) override;
+
+  // Added for the DGN import's fills: the boundary entities a loop names
+  // (the loop keeps its geometry). eInvalidIndex outside the loops.
+  void setAssocObjIdsAt(int loopIndex, const OdDbObjectIdArray& ids);
 };
 typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;
 
@@ -757,6 +781,9 @@ typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;
     OdGeVector3d normal() const;                                                                       \
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;                                    \
     OdResult transformBy(const OdGeMatrix3d& xform) override;                                          \
+    /* Added for the DGN import's explode. */                                                          \
+    void setThickness(double thickness);                                                               \
+    void setNormal(const OdGeVector3d& normal);                                                        \
   };                                                                                                   \
   typedef OdSmartPtr<ClassName> ClassName##Ptr;
 DB_DECLARE_CORNERS(OdDbSolid)
@@ -922,6 +949,34 @@ class OdDbOle2Frame : public OdDbEntity
   // The embedded object's bytes (groups 310).
   std::vector<OdUInt8> data() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+
+  // Added for the DGN import's explode: a frame holding a raster image as
+  // a static picture.
+  enum PlotQuality
+  {
+    kMonochrome = 0,
+    kLowGraphics = 1,
+    kHighGraphics = 2
+  };
+  struct Rectangle
+  {
+    OdGePoint3d upperLeft, upperRight, lowerLeft, lowerRight;
+  };
+  // Pictures beyond this many pixels are not embedded.
+  static constexpr OdUInt64 kMaxEmbeddedPixels = OdUInt64(1) << 24;
+  // The image as a device-independent bitmap in the frame's data; false
+  // (nothing changed) without pixels or database, or for an image too
+  // large. Needs write access.
+  bool embedRasterImage(const class OdGiRasterImage& image, OdDbDatabase* pDb);
+  void setOutputQuality(PlotQuality quality);
+  PlotQuality outputQuality() const;
+  // The frame's corners (the file keeps upper left and lower right).
+  void setPosition(const Rectangle& rect);
+  Rectangle position() const;
+
+private:
+  PlotQuality m_outputQuality = kLowGraphics;
+  Rectangle m_position;
 };
 typedef OdSmartPtr<OdDbOle2Frame> OdDbOle2FramePtr;
 
@@ -1029,6 +1084,11 @@ class OdDbMPolygon : public OdDbEntity
   OdSmartPtr<OdDbHatch> hatch() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
+
+  // Added for the DGN import's explode: the colour the polygon is filled
+  // with (group 63, a colour number; true colours take the nearest).
+  OdCmEntityColor patternColor() const;
+  void setPatternColor(const OdCmEntityColor& color);
 };
 typedef OdSmartPtr<OdDbMPolygon> OdDbMPolygonPtr;
 

@@ -156,4 +156,11 @@ private:
   OdDbObjectId m_xdictId;
   std::vector<OdDbObjectId> m_reactors;
   OdDb::OpenMode m_openMode = OdDb::kForWrite;
+
+public:
+  // Added for the DGN import: the two objects exchange their ids, handles
+  // and owners (with `swapXdata` and `swapExtDict` the extended data and
+  // extension dictionaries stay with the ids). Both must be in the same
+  // database; needs write access.
+  void swapIdWith(const OdDbObjectId& otherId, bool swapXdata = false, bool swapExtDict = false);
 };

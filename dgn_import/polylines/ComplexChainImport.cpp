@@ -1,0 +1,228 @@
+// Complex strings and complex shapes. Both go through the chain-to-polyline
+// conversion; a complex shape in region mode (and not solidly filled)
+// becomes a region instead, and outside cell contents gets its fills and
+// patterns as hatches. Where no conversion of their own works they give way
+// to the generic conversion, having taken back what they added.
+#include "polylines/DgnComplexChainImport.h"
+
+#include <cmath>
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbEntities.h"
+#include "OdError.h"
+#include "OdGeExtents3d.h"
+#include "cells/DgCellHeaderElements.h"
+#include "context/DgnImportContext.h"
+#include "curves/DgnClosedCurves.h"
+#include "curves/DgnCurveGeometry.h"
+#include "curves/DgnImportedEntities.h"
+#include "fills/DgnHatchFills.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
+#include "polylines/DgnChainPolylines.h"
+#include "storage/DgElementIterator.h"
+#include "symbology/DgnElementSymbology.h"
+#include "viewflags/OdDgnImportViewFlags.h"
+
+namespace TD_DGN_IMPORT
+{
+namespace
+{
+// Cells nest their members; loops are looked for this deep at most.
+constexpr int kMaxLoopDepth = 8;
+constexpr double kLoopParts = 500.0;
+constexpr double kFallbackDeviation = 1e-6;
+
+template <class T> T* elementAs(OdDgElement* element)
+{
+  T* typed = T::cast(element);
+  if (!typed)
+    throw OdError(eNotThatKindOfClass);
+  return typed;
+}
+
+double strokeDeviation(const OdDgGraphicsElement* element)
+{
+  OdGeExtents3d extents;
+  element->getGeomExtents(extents);
+  if (!extents.isValidExtents())
+    return kFallbackDeviation;
+  const double d = (extents.maxPoint() - extents.minPoint()).length() / kLoopParts;
+  return d > 0.0 && std::isfinite(d) ? d : kFallbackDeviation;
+}
+
+void addLoop(OdGePoint3dArray points, OdRxObjectPtrArray& loops)
+{
+  // A loop's last point repeats its first in most records.
+  if (points.size() > 1 && points.first().isEqualTo(points.last()))
+    points.removeLast();
+  if (points.size() < 3)
+    return;
+  OdDbPolylinePtr loop;
+  if (createClosedPolylineFromPoints(points, loop, 0.0))
+    loops.push_back(OdRxObjectPtr(loop.get()));
+}
+
+// The closed boundaries of the element, each as a closed polyline.
+void collectLoops(const OdDgGraphicsElement* element, double deviation, OdRxObjectPtrArray& loops, int depth)
+{
+  if (const OdDgComplexShape* chain = OdDgComplexShape::cast(element))
+  {
+    std::vector<OdGePoint3d> stroke;
+    if (chain->getStrokePoints(stroke, deviation))
+    {
+      OdGePoint3dArray points;
+      for (const OdGePoint3d& p : stroke)
+        points.push_back(p);
+      addLoop(points, loops);
+    }
+    return;
+  }
+  if (OdDgShape2d::cast(element) || OdDgShape3d::cast(element))
+  {
+    std::vector<OdGePoint3d> clean = OdDgShape2d::cast(element) ? OdDgShape2d::cast(element)->getCleanVertices()
+                                                                 : OdDgShape3d::cast(element)->getCleanVertices();
+    OdGePoint3dArray points;
+    for (const OdGePoint3d& p : clean)
+      points.push_back(p);
+    addLoop(points, loops);
+    return;
+  }
+  OdGePoint3dArray stroke;
+  if (const OdDgEllipse2d* e2 = OdDgEllipse2d::cast(element))
+  {
+    if (e2->getStrokePoints(stroke, deviation))
+      addLoop(stroke, loops);
+    return;
+  }
+  if (const OdDgEllipse3d* e3 = OdDgEllipse3d::cast(element))
+  {
+    if (e3->getStrokePoints(stroke, deviation))
+      addLoop(stroke, loops);
+    return;
+  }
+  if (element->isKindOf(OdDgCellHeaderElement::desc()))
+  {
+    const OdDgCellHeaderElement* cell = static_cast<const OdDgCellHeaderElement*>(element);
+    if (depth >= kMaxLoopDepth)
+      return;
+    for (OdDgElementIteratorPtr it = cell->createIterator(); !it.isNull() && !it->done(); it->step())
+    {
+      OdDgElementPtr member = it->elementId().openObject();
+      if (const OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(member.get()))
+        collectLoops(graphics, deviation, loops, depth + 1);
+    }
+  }
+}
+
+// The chain to one polyline; false when it gives none.
+bool chainPolyline(const OdDgComplexCurve* chain, OdDbBlockTableRecord* owner, bool closed, OdDbEntityPtr& result)
+{
+  OdDgElementIteratorPtr members = chain->createIterator(true, true);
+  return convertComplexChainToPolyline(chain, members.get(), owner, result, closed);
+}
+} // namespace
+
+OdDbEntityPtr createRegionFromElement(const OdDgGraphicsElement* element, OdDbBlockTableRecord* owner)
+{
+  if (!element || !owner)
+    return OdDbEntityPtr();
+  OdDbRegionPtr region;
+  ImportedEntities added;
+  try
+  {
+    OdRxObjectPtrArray loops;
+    collectLoops(element, strokeDeviation(element), loops, 0);
+    if (loops.isEmpty())
+      return OdDbEntityPtr();
+    OdRxObjectPtrArray regions;
+    if (OdDbRegion::createFromCurves(loops, regions) != eOk || regions.isEmpty())
+      return OdDbEntityPtr();
+    region = OdDbRegion::cast(regions.first().get());
+    if (region.isNull())
+      return OdDbEntityPtr();
+    setImportedEntityDefaults(region, owner);
+    added.add(appendImportedEntity(region, owner));
+    applyElementSymbology(element, region);
+    added.keep();
+  }
+  catch (...)
+  {
+    return OdDbEntityPtr();
+  }
+  return region;
+}
+
+void OdDgComplexStringImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
+{
+  const OdDgComplexCurve* chain = elementAs<OdDgComplexCurve>(element);
+  OdDbEntityPtr polyline;
+  {
+    ImportedEntities added;
+    added.watch(owner);
+    if (chainPolyline(chain, owner, false, polyline))
+    {
+      added.keep();
+      return;
+    }
+  }
+  OdDgnImportPE::convertElement(element, owner);
+}
+
+void OdDgComplexShapeImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
+{
+  const OdDgComplexCurve* chain = elementAs<OdDgComplexCurve>(element);
+  const OdUInt8 mode = chain->getHeaderFlag0800() ? get3dShapeImportMode() : get2dShapeImportMode();
+  const OdUInt32 fillType = chain->getFillType();
+  const bool cellContent = isImportingCellElements();
+  if (mode == 2 && !cellContent)
+  {
+    OdDgnImportPE::convertElement(element, owner);
+    return;
+  }
+  {
+    ImportedEntities added;
+    added.watch(owner);
+    OdDbEntityPtr polyline;
+    if (chainPolyline(chain, owner, true, polyline))
+    {
+      if (mode == 1 && fillType != 1 && !cellContent)
+      {
+        OdDbEntityPtr region = createRegionFromElement(chain, owner);
+        if (region.isNull())
+          region = replaceOutlineByRegion(chain, polyline, owner);
+        if (!region.isNull())
+        {
+          if (!polyline->isErased())
+            polyline->erase();
+          importElementFills(chain, region, owner);
+          added.keep();
+          return;
+        }
+      }
+      else
+      {
+        if (!cellContent)
+          importElementFills(chain, polyline, owner);
+        added.keep();
+        return;
+      }
+    }
+  }
+  OdDgnImportPE::convertElement(element, owner);
+}
+
+OdDgnImportPE* complexStringImporter()
+{
+  static OdDgComplexStringImportPE importer;
+  return &importer;
+}
+
+OdDgnImportPE* complexShapeImporter()
+{
+  static OdDgComplexShapeImportPE importer;
+  return &importer;
+}
+} // namespace TD_DGN_IMPORT

@@ -1,0 +1,411 @@
+// Members the DGN import's explode and fill conversions need of the drawing
+// database: thickness and normals of the planar entities they make,
+// vertices of polylines built before they join a database, OLE frames that
+// carry a raster image, and the exchange of two objects' ids.
+#include <algorithm>
+#include <cstring>
+
+#include "DbEntityHelpers.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntities.h"
+#include "OdDbStub.h"
+#include "OdError.h"
+#include "OdGiGeometry.h"
+
+namespace
+{
+const char* const kArcSection = "AcDbCircle";
+const char* const kLwpolySection = "AcDbPolyline";
+const char* const kTraceSection = "AcDbTrace";
+const char* const kOleSection = "AcDbOle2Frame";
+
+// Files leave a zero thickness out; so do we.
+void setThicknessOf(OdDbDxfGroups& groups, double thickness, const char* marker)
+{
+  if (thickness == 0.0)
+    groups.remove(39, marker);
+  else
+    groups.setDouble(39, thickness, marker);
+}
+} // namespace
+
+void OdDbArc::setThickness(double thickness)
+{
+  setThicknessOf(dxfGroupsForWrite(), thickness, kArcSection);
+}
+
+void OdDbPolyline::setThickness(double thickness)
+{
+  setThicknessOf(dxfGroupsForWrite(), thickness, kLwpolySection);
+}
+
+// Solids and traces keep their corners in the plane of their normal: a new
+// normal keeps the corners at their world places.
+#define DB_DEFINE_CORNER_PLANE(ClassName)                                                              \
+  void ClassName::setThickness(double thickness)                                                     \
+  {                                                                                                  \
+    setThicknessOf(dxfGroupsForWrite(), thickness, kTraceSection);                                   \
+  }                                                                                                  \
+  void ClassName::setNormal(const OdGeVector3d& normal)                                              \
+  {                                                                                                  \
+    OdGePoint3d corners[4];                                                                          \
+    for (int i = 0; i < 4; ++i)                                                                      \
+      getPointAt(i, corners[i]);                                                                     \
+    const bool fourth = m_groups.has(13, kTraceSection);                                             \
+    setNormalOf(dxfGroupsForWrite(), normal, kTraceSection);                                         \
+    for (int i = 0; i < 4; ++i)                                                                      \
+      if (i < 3 || fourth)                                                                           \
+        setPointAt(i, corners[i]);                                                                   \
+  }
+DB_DEFINE_CORNER_PLANE(OdDbSolid)
+DB_DEFINE_CORNER_PLANE(OdDbTrace)
+#undef DB_DEFINE_CORNER_PLANE
+
+// ---------------------------------------------------------------------------
+// Vertices kept until the polyline joins a database
+
+OdDbObjectId OdDbPolylineBase::appendVertexOrKeep(OdDbVertex* pVertex)
+{
+  if (!pVertex)
+    throw OdError(eNullObjectPointer);
+  if (database())
+    return appendVertex(pVertex);
+  assertWriteEnabled();
+  m_keptVertices.push_back(OdDbObjectPtr(pVertex));
+  return OdDbObjectId();
+}
+
+std::size_t OdDbPolylineBase::numKeptVertices() const
+{
+  return m_keptVertices.size();
+}
+
+void OdDbPolylineBase::addedToDatabase()
+{
+  OdDbCurve::addedToDatabase();
+  // Taken first, so that a vertex the polyline refuses does not stay kept.
+  std::vector<OdDbObjectPtr> kept;
+  kept.swap(m_keptVertices);
+  for (const OdDbObjectPtr& v : kept)
+    appendVertex(static_cast<OdDbVertex*>(v.get()));
+}
+
+// ---------------------------------------------------------------------------
+// OLE frames
+
+namespace
+{
+void putLe(std::vector<OdUInt8>& b, std::size_t at, OdUInt32 v, int bytes)
+{
+  for (int i = 0; i < bytes; ++i)
+    b[at + i] = OdUInt8(v >> (8 * i));
+}
+} // namespace
+
+bool OdDbOle2Frame::embedRasterImage(const OdGiRasterImage& image, OdDbDatabase* pDb)
+{
+  assertWriteEnabled();
+  if (!pDb || !image.hasPixels())
+    return false;
+  const OdUInt32 w = image.pixelWidth(), h = image.pixelHeight();
+  // The picture is held whole in the frame: sizes beyond this are refused
+  // rather than allocated.
+  if (w == 0 || h == 0 || OdUInt64(w) * h > kMaxEmbeddedPixels)
+    return false;
+  // A device-independent bitmap, 24 bits, rows bottom up, each padded to
+  // four bytes: the static picture the frame shows.
+  const OdUInt32 row = (w * 3 + 3) & ~3u;
+  const OdUInt32 header = 14 + 40;
+  std::vector<OdUInt8> bmp(std::size_t(header) + std::size_t(row) * h, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  putLe(bmp, 2, OdUInt32(bmp.size()), 4);
+  putLe(bmp, 10, header, 4);
+  putLe(bmp, 14, 40, 4);
+  putLe(bmp, 18, w, 4);
+  putLe(bmp, 22, h, 4);
+  putLe(bmp, 26, 1, 2);
+  putLe(bmp, 28, 24, 2);
+  putLe(bmp, 34, row * h, 4);
+  for (OdUInt32 y = 0; y < h; ++y)
+  {
+    OdUInt8* out = &bmp[header + std::size_t(h - 1 - y) * row];
+    for (OdUInt32 x = 0; x < w; ++x)
+    {
+      const OdUInt32 rgb = image.pixelAt(x, y);
+      out[3 * x] = OdUInt8(rgb);
+      out[3 * x + 1] = OdUInt8(rgb >> 8);
+      out[3 * x + 2] = OdUInt8(rgb >> 16);
+    }
+  }
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.setInt(70, 2, kOleSection);
+  g.set(3, "Picture", kOleSection);
+  g.setPoint(10, upperLeft(), kOleSection);
+  g.setPoint(11, lowerRight(), kOleSection);
+  // A static picture, not linked.
+  g.setInt(71, 3, kOleSection);
+  g.setInt(72, 0, kOleSection);
+  g.setInt(90, OdInt64(bmp.size()), kOleSection);
+  for (std::size_t at = 0; at < bmp.size(); at += 127)
+    g.appendBinary(310, bmp.data() + at, std::min<std::size_t>(127, bmp.size() - at));
+  return true;
+}
+
+void OdDbOle2Frame::setOutputQuality(PlotQuality quality)
+{
+  assertWriteEnabled();
+  m_outputQuality = quality;
+}
+
+OdDbOle2Frame::PlotQuality OdDbOle2Frame::outputQuality() const
+{
+  return m_outputQuality;
+}
+
+void OdDbOle2Frame::setPosition(const Rectangle& rect)
+{
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.setPoint(10, rect.upperLeft, kOleSection);
+  g.setPoint(11, rect.lowerRight, kOleSection);
+  m_position = rect;
+}
+
+OdDbOle2Frame::Rectangle OdDbOle2Frame::position() const
+{
+  Rectangle r = m_position;
+  r.upperLeft = upperLeft();
+  r.lowerRight = lowerRight();
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Id exchange
+
+void OdDbObject::swapIdWith(const OdDbObjectId& otherId, bool swapXdata, bool swapExtDict)
+{
+  assertWriteEnabled();
+  OdDbDatabase* pDb = database();
+  if (!pDb)
+    throw OdError(eNotInDatabase);
+  if (otherId.isNull() || otherId.database() != pDb)
+    throw OdError(eWrongDatabase);
+  OdDbObjectPtr other = otherId.openObject(OdDb::kForWrite);
+  if (other.isNull())
+    throw OdError(eNullObjectId);
+  if (other.get() == this)
+    return;
+  OdDbStub* mine = m_pStub;
+  OdDbStub* theirs = other->m_pStub;
+  // Ids stay where they are (in the owners' lists, in what names them);
+  // the objects behind them change places, each with the owner its new id
+  // belongs to.
+  std::swap(mine->object, theirs->object);
+  std::swap(m_pStub, other->m_pStub);
+  std::swap(m_ownerId, other->m_ownerId);
+  if (swapXdata)
+  {
+    const OdDbDxfGroups a = xData(), b = other->xData();
+    auto clear = [](OdDbObject* o, const OdDbDxfGroups& data) {
+      for (auto it = data.begin(); it != data.end(); ++it)
+        if (it.code() == 1001)
+        {
+          OdDbDxfGroups only;
+          only.append(1001, (*it).value);
+          o->setXData(only);
+        }
+    };
+    auto put = [](OdDbObject* o, const OdDbDxfGroups& data) {
+      OdDbDxfGroups app;
+      for (auto it = data.begin(); it != data.end(); ++it)
+      {
+        if (it.code() == 1001 && !app.empty())
+        {
+          o->setXData(app);
+          app.clear();
+        }
+        app.appendCopy(data, it.offset());
+      }
+      if (!app.empty())
+        o->setXData(app);
+    };
+    clear(this, a);
+    clear(other.get(), b);
+    put(this, b);
+    put(other.get(), a);
+  }
+  if (swapExtDict)
+  {
+    std::swap(m_xdictId, other->m_xdictId);
+    for (OdDbObject* o : {static_cast<OdDbObject*>(this), other.get()})
+      if (!o->m_xdictId.isNull())
+        if (OdDbObjectPtr d = o->m_xdictId.openObject(OdDb::kForWrite))
+          d->setOwnerId(o->objectId());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hatch loop associations and the fill colour of multi-polygons
+
+namespace
+{
+const char* const kHatchSection = "AcDbHatch";
+const char* const kMPolygonSection = "AcDbMPolygon";
+
+// Walks the loops of a hatch record in the order the hatch writes them.
+class LoopWalk
+{
+public:
+  explicit LoopWalk(const OdDbDxfGroups& g) : m_g(g) {}
+
+  // The offset of the source-object count (97) of loop `index`; npos when
+  // the record is not laid out as the hatch writes loops.
+  std::size_t sourceCountOf(int index)
+  {
+    const OdDbDxfGroups::Section s = m_g.section(kHatchSection);
+    if (!s.found())
+      return OdDbDxfGroups::npos;
+    m_end = s.end;
+    m_pos = m_g.find(91, s.begin, s.end);
+    OdInt64 loops = 0;
+    if (!value(91, loops) || index >= loops)
+      return OdDbDxfGroups::npos;
+    for (int k = 0; k <= index; ++k)
+    {
+      OdInt64 type = 0, n = 0, t = 0;
+      if (!value(92, type))
+        return OdDbDxfGroups::npos;
+      if (type & OdDbHatch::kPolyline)
+      {
+        OdInt64 bulges = 0, closed = 0;
+        if (!value(72, bulges) || !value(73, closed) || !value(93, n))
+          return OdDbDxfGroups::npos;
+        for (OdInt64 i = 0; i < n; ++i)
+          if (!skip({10, 20}) || (bulges && !skip({42})))
+            return OdDbDxfGroups::npos;
+      }
+      else
+      {
+        if (!value(93, n))
+          return OdDbDxfGroups::npos;
+        for (OdInt64 e = 0; e < n; ++e)
+        {
+          if (!value(72, t))
+            return OdDbDxfGroups::npos;
+          bool ok = true;
+          if (t == OdDbHatch::kLine)
+            ok = skip({10, 20, 11, 21});
+          else if (t == OdDbHatch::kCirArc)
+            ok = skip({10, 20, 40, 50, 51, 73});
+          else if (t == OdDbHatch::kEllArc)
+            ok = skip({10, 20, 11, 21, 40, 50, 51, 73});
+          else if (t == OdDbHatch::kSpline)
+          {
+            OdInt64 degree = 0, rational = 0, periodic = 0, knots = 0, poles = 0, fits = 0;
+            ok = value(94, degree) && value(73, rational) && value(74, periodic) && value(95, knots) &&
+                 value(96, poles);
+            for (OdInt64 i = 0; ok && i < knots; ++i)
+              ok = skip({40});
+            for (OdInt64 i = 0; ok && i < poles; ++i)
+              ok = skip({10, 20}) && (!rational || skip({42}));
+            ok = ok && value(97, fits);
+            for (OdInt64 i = 0; ok && i < fits; ++i)
+              ok = skip({11, 21});
+          }
+          else
+            ok = false;
+          if (!ok)
+            return OdDbDxfGroups::npos;
+        }
+      }
+      if (m_pos >= m_end || m_g.codeAt(m_pos) != 97)
+        return OdDbDxfGroups::npos;
+      if (k == index)
+        return m_pos;
+      OdInt64 sources = 0;
+      if (!value(97, sources))
+        return OdDbDxfGroups::npos;
+      for (OdInt64 i = 0; i < sources; ++i)
+        if (!skip({330}))
+          return OdDbDxfGroups::npos;
+    }
+    return OdDbDxfGroups::npos;
+  }
+
+private:
+  bool value(int code, OdInt64& v)
+  {
+    if (m_pos >= m_end || m_g.codeAt(m_pos) != code || !OdDbDxfGroups::parseInt(m_g.at(m_pos).value, v) ||
+        v < 0 || v > 100000000)
+      return false;
+    m_pos = m_g.next(m_pos);
+    return true;
+  }
+  bool skip(std::initializer_list<int> codes)
+  {
+    for (int c : codes)
+    {
+      if (m_pos >= m_end || m_g.codeAt(m_pos) != c)
+        return false;
+      m_pos = m_g.next(m_pos);
+    }
+    return true;
+  }
+  const OdDbDxfGroups& m_g;
+  std::size_t m_pos = 0;
+  std::size_t m_end = 0;
+};
+} // namespace
+
+void OdDbHatch::setAssocObjIdsAt(int loopIndex, const OdDbObjectIdArray& ids)
+{
+  assertWriteEnabled();
+  if (loopIndex < 0 || loopIndex >= numLoops())
+    throw OdError_InvalidIndex();
+  OdDbDatabase* pDb = database();
+  for (unsigned i = 0; i < ids.size(); ++i)
+    if (ids[i].isNull() || (pDb && ids[i].database() != pDb))
+      throw OdError(eWrongDatabase);
+  LoopWalk walk(m_groups);
+  const std::size_t at = walk.sourceCountOf(loopIndex);
+  if (at == OdDbDxfGroups::npos)
+    throw OdError(eInvalidInput);
+  OdInt64 old = 0;
+  OdDbDxfGroups::parseInt(m_groups.at(at).value, old);
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  std::size_t end = g.next(at);
+  for (OdInt64 i = 0; i < old; ++i)
+    end = g.next(end);
+  // The loop's count and handles, replaced in place.
+  g.eraseRange(at, end);
+  std::size_t pos = at;
+  g.insert(pos, 97, std::to_string(ids.size()));
+  for (unsigned i = 0; i < ids.size(); ++i)
+  {
+    pos = g.next(pos);
+    g.insert(pos, 330, OdDbDxfGroups::formatHandle(OdUInt64(ids[i].handle())));
+  }
+}
+
+OdCmEntityColor OdDbMPolygon::patternColor() const
+{
+  OdCmEntityColor c(OdCmEntityColor::kByLayer);
+  if (m_groups.has(63, kMPolygonSection))
+    c.setColorIndex(OdInt16(m_groups.getInt(63, 256, kMPolygonSection)));
+  return c;
+}
+
+void OdDbMPolygon::setPatternColor(const OdCmEntityColor& color)
+{
+  OdInt16 index = 256;
+  if (color.isByACI())
+    index = color.colorIndex();
+  else if (color.isByColor())
+    index = OdInt16(OdCmEntityColor::lookUpACI(color.red(), color.green(), color.blue()));
+  else if (color.isByBlock())
+    index = 0;
+  dxfGroupsForWrite().setInt(63, index, kMPolygonSection);
+  // Written once more through the polygon's own layout, so that the colour
+  // stands where files keep it.
+  setPatternScale(patternScale());
+}

@@ -1,0 +1,348 @@
+// Fills of closed DGN elements as hatches: SOLID, gradient and pattern
+// hatches over a boundary entity or a point loop, and the pieces they are
+// made of.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "OdDbDatabase.h"
+#include "context/DgnImportContext.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "fills/DgnHatchFills.h"
+#include "geometry/DgLinearElements.h"
+#include "linkages/DgHatchPatternKinds.h"
+#include "module/DgModule.h"
+#include "viewflags/OdDgnImportViewFlags.h"
+
+using namespace TD_DGN_IMPORT;
+
+namespace
+{
+class Fills : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr space;
+  OdDbPolylinePtr boundary;
+  OdSmartPtr<OdDgShape2d> shape;
+
+  void SetUp() override
+  {
+    space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+    const OdGePoint2d corners[4] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    boundary = OdDbPolyline::createObject();
+    shape = OdDgShape2d::createObject();
+    for (unsigned i = 0; i < 4; ++i)
+    {
+      boundary->addVertexAt(i, corners[i]);
+      shape->addVertex(corners[i]);
+    }
+    shape->addVertex(corners[0]);
+    boundary->setClosed(true);
+    space->appendOdDbEntity(boundary.get());
+  }
+
+  void addLinearPattern(double spacing, double angle)
+  {
+    OdDgHatchPatternEntry entry;
+    entry.type = OdDgHatchPatternEntry::kLinear;
+    entry.pattern = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+    OdDgHatchPattern* p = static_cast<OdDgHatchPattern*>(entry.pattern.get());
+    p->setSpacing(0, spacing);
+    p->setAngle(0, angle);
+    ASSERT_TRUE(shape->setHatchPattern(entry));
+  }
+
+  std::vector<OdDbHatchPtr> hatches()
+  {
+    std::vector<OdDbHatchPtr> out;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+      if (OdDbHatchPtr h = OdDbHatch::cast(it->objectId().openObject().get()))
+        out.push_back(h);
+    return out;
+  }
+
+  void expectAssociatedToBoundary(const OdDbHatch* h)
+  {
+    EXPECT_TRUE(h->associative());
+    OdDbObjectIdArray ids;
+    h->getAssocObjIdsAt(0, ids);
+    ASSERT_EQ(1u, ids.size());
+    EXPECT_EQ(boundary->objectId(), ids[0]);
+  }
+};
+
+TEST_F(Fills, SolidFillAndLinearPatternGiveTwoAssociativeHatches)
+{
+  ASSERT_TRUE(shape->setFillColor(3, true));
+  addLinearPattern(2.0, 0.5);
+  const OdDbHandle before = boundary->objectId().handle();
+  importElementFills(shape.get(), boundary.get(), space.get());
+  const std::vector<OdDbHatchPtr> h = hatches();
+  ASSERT_EQ(2u, h.size());
+  EXPECT_EQ(OdString(L"SOLID"), h[0]->patternName());
+  // The fill took the boundary's place; the boundary moved to a new id.
+  EXPECT_EQ(before, h[0]->objectId().handle());
+  EXPECT_NE(before, boundary->objectId().handle());
+  expectAssociatedToBoundary(h[0].get());
+  EXPECT_EQ(OdString(L"HATCH"), h[1]->patternName());
+  EXPECT_EQ(OdDbHatch::kUserDefined, h[1]->patternType());
+  EXPECT_NEAR(0.5, h[1]->patternAngle(), 1e-12);
+  expectAssociatedToBoundary(h[1].get());
+  // One family of lines, 2.0 apart across the lines.
+  const std::vector<OdDbHatch::PatternLine> lines = h[1]->patternLines();
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_NEAR(2.0, lines[0].offset.length(), 1e-12);
+  EXPECT_NEAR(0.5, lines[0].angle, 1e-12);
+}
+
+TEST_F(Fills, GradientAndPatternGiveAGradientHatchAndAPatternHatch)
+{
+  OdDgGradientFill g;
+  g.setType(OdDgGradientFill::kCylindrical);
+  g.setInvertFlag(true);
+  ASSERT_TRUE(shape->setGradientFill(g));
+  addLinearPattern(1.0, 0.0);
+  importElementFills(shape.get(), boundary.get(), space.get());
+  const std::vector<OdDbHatchPtr> h = hatches();
+  ASSERT_EQ(2u, h.size());
+  EXPECT_TRUE(h[0]->isGradient());
+  EXPECT_EQ(OdString(L"INVCYLINDER"), h[0]->gradientName());
+  expectAssociatedToBoundary(h[0].get());
+  EXPECT_EQ(OdString(L"HATCH"), h[1]->patternName());
+  expectAssociatedToBoundary(h[1].get());
+}
+
+TEST_F(Fills, ViewSwitchesGateFillsAndPatterns)
+{
+  struct Case
+  {
+    bool fill, patterns;
+    std::vector<OdString> names;
+  };
+  const std::vector<Case> cases = {
+      {true, false, {L"SOLID"}},
+      {false, true, {L"HATCH"}},
+      {false, false, {}},
+  };
+  ASSERT_TRUE(shape->setFillColor(5, true));
+  addLinearPattern(1.5, 0.0);
+  for (const Case& c : cases)
+  {
+    pushImportContext(nullptr, false);
+    OdDgnImportViewFlags flags = OdDgnImportViewFlags::getCurrent();
+    flags.setShowFill(c.fill);
+    flags.setShowPatterns(c.patterns);
+    flags.pushCurrent();
+    OdDbPolylinePtr b = OdDbPolyline::createObject();
+    for (unsigned i = 0; i < boundary->numVerts(); ++i)
+    {
+      OdGePoint2d p;
+      boundary->getPointAt(i, p);
+      b->addVertexAt(i, p);
+    }
+    b->setClosed(true);
+    space->appendOdDbEntity(b.get());
+    const size_t before = hatches().size();
+    importElementFills(shape.get(), b.get(), space.get());
+    const std::vector<OdDbHatchPtr> h = hatches();
+    popImportContext();
+    ASSERT_EQ(before + c.names.size(), h.size());
+    for (size_t i = 0; i < c.names.size(); ++i)
+      EXPECT_EQ(c.names[i], h[before + i]->patternName());
+  }
+}
+
+TEST_F(Fills, ProxyPatternsAreNotImported)
+{
+  OdDgHatchPatternEntry entry;
+  entry.type = OdDgHatchPatternEntry::kProxy;
+  entry.pattern = createHatchPattern(OdDgHatchPattern::kProxyPattern);
+  ASSERT_TRUE(shape->setHatchPattern(entry));
+  importElementFills(shape.get(), boundary.get(), space.get());
+  EXPECT_TRUE(hatches().empty());
+}
+
+TEST(FillsGradient, ColoursAndNamesOfGradients)
+{
+  struct Case
+  {
+    OdInt32 type;
+    bool invert;
+    std::vector<OdDgGradientKey> keys;
+    double white;
+    OdString name;
+    std::vector<std::pair<double, OdCmEntityColor>> colors;
+  };
+  const OdCmEntityColor red(255, 0, 0), blue(0, 0, 255);
+  const std::vector<Case> cases = {
+      {1, false, {{0.3, 0x0000FF}, {1.0, 0x0000FF}}, 0.5, L"LINEAR", {{0.3, red}, {1.0, red}}},
+      {3, true, {{0.0, 0x0000FF}, {0.5, 0x00FF00}, {0.8, 0xFF0000}}, 0.0, L"INVCYLINDER", {{0.0, red}, {0.8, blue}}},
+      {5, false, {{0.1, 0xFF0000}, {0.9, 0x0000FF}}, 1.0, L"HEMISPHERICAL", {{0.1, blue}, {0.9, red}}},
+      {2, true, {{0.1, 0xFF0000}, {0.9, 0x0000FF}}, 1.0, L"INVCURVED", {{0.1, blue}, {0.9, red}}},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgGradientFill g;
+    g.setType(c.type);
+    g.setInvertFlag(c.invert);
+    g.setWhiteIntensity(c.white);
+    // A gradient always has two keys at least; the inner ones are not
+    // used.
+    g.setKeys(c.keys);
+    OdDbHatchPtr h = OdDbHatch::createObject();
+    setHatchGradient(h.get(), g);
+    EXPECT_EQ(c.name, h->gradientName());
+    EXPECT_TRUE(h->isGradient());
+    const auto colors = h->gradientColors();
+    ASSERT_EQ(2u, colors.size()) << c.name;
+    for (size_t i = 0; i < 2; ++i)
+    {
+      EXPECT_NEAR(c.colors[i].first, colors[i].first, 1e-12) << c.name;
+      EXPECT_EQ(c.colors[i].second, colors[i].second) << c.name;
+    }
+    EXPECT_FALSE(h->gradientOneColorMode());
+  }
+  EXPECT_EQ(OdString(L"LINEAR"), gradientNameOf(9, false));
+}
+
+TEST(FillsPoints, HatchesFromPointLoops)
+{
+  const OdGePoint3dArray none;
+  EXPECT_TRUE(createHatchFromPoints(none, true).isNull());
+  OdGePoint3dArray tilted;
+  tilted.append(OdGePoint3d(0, 0, 0));
+  tilted.append(OdGePoint3d(1, 0, 1));
+  tilted.append(OdGePoint3d(1, 1, 1));
+  tilted.append(OdGePoint3d(0, 1, 0));
+  OdDbHatchPtr h = createHatchFromPoints(tilted, true);
+  ASSERT_FALSE(h.isNull());
+  EXPECT_TRUE(h->normal().isEqualTo(OdGeVector3d(-1, 0, 1).normal(), OdGeTol(1e-9)));
+  ASSERT_EQ(1, h->numLoops());
+  EXPECT_EQ(OdDbHatch::kPolyline | OdDbHatch::kOutermost, h->loopTypeAt(0));
+  // Without the normal, +Z: the points are taken as they lie.
+  h = createHatchFromPoints(tilted, false);
+  ASSERT_FALSE(h.isNull());
+  EXPECT_TRUE(h->normal().isEqualTo(OdGeVector3d::kZAxis));
+  tilted[3].z = 5;  // off the plane
+  EXPECT_TRUE(createHatchFromPoints(tilted, true).isNull());
+}
+
+TEST_F(Fills, PointLoopsAreAssociatedToTheirBoundary)
+{
+  OdDgGradientFill g;
+  ASSERT_TRUE(shape->setGradientFill(g));
+  addLinearPattern(1.0, 0.25);
+  OdGePoint3dArray points;
+  for (unsigned i = 0; i < boundary->numVerts(); ++i)
+  {
+    OdGePoint3d p;
+    boundary->getPointAt(i, p);
+    points.append(p);
+  }
+  OdDbObjectIdArray ids;
+  ids.append(boundary->objectId());
+  importPatternHatches(shape.get(), points, ids, true, space.get(), true, boundary->objectId());
+  const std::vector<OdDbHatchPtr> h = hatches();
+  ASSERT_EQ(2u, h.size());
+  EXPECT_TRUE(h[0]->isGradient());
+  EXPECT_EQ(OdString(L"HATCH"), h[1]->patternName());
+  for (const OdDbHatchPtr& hatch : h)
+  {
+    // The loop is the points' own, and it names the boundary entity.
+    EXPECT_EQ(OdDbHatch::kPolyline | OdDbHatch::kOutermost, hatch->loopTypeAt(0));
+    expectAssociatedToBoundary(hatch.get());
+  }
+}
+
+TEST_F(Fills, DwgPatternWithoutNameIsUser)
+{
+  OdDgHatchPatternEntry entry;
+  entry.type = OdDgHatchPatternEntry::kDWG;
+  entry.pattern = createHatchPattern(OdDgHatchPattern::kDWGPattern);
+  OdDgDwgHatchLine line;
+  line.angle = 0.25;
+  line.offset = OdGeVector2d(0.1, 1.0);
+  line.dashes = {0.5, -0.25};
+  odDgPatternValues(static_cast<OdDgHatchPattern*>(entry.pattern.get()))->setHatchLines({line});
+  ASSERT_TRUE(shape->setHatchPattern(entry));
+  OdDbObjectIdArray ids;
+  ids.append(boundary->objectId());
+  importPatternHatches(shape.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
+  const std::vector<OdDbHatchPtr> h = hatches();
+  ASSERT_EQ(1u, h.size());
+  EXPECT_EQ(OdString(L"_USER"), h[0]->patternName());
+  EXPECT_TRUE(h[0]->originPoint().isEqualTo(OdGePoint2d(0, 0)));
+  const std::vector<OdDbHatch::PatternLine> lines = h[0]->patternLines();
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_NEAR(0.25, lines[0].angle, 1e-12);
+  EXPECT_EQ((std::vector<double>{0.5, -0.25}), lines[0].dashes);
+}
+
+// Real drawings: every closed element with a fill or a pattern gets its
+// hatches over a boundary made of its own outline.
+TEST(FillsRealFiles, FilledShapesOfTheTestDrawings)
+{
+  const std::string dir = std::string(VT_TESTDATA) + "/dgn/v8";
+  std::vector<std::string> found;
+  for (const std::string& path : dgntest::v8TestFiles())
+    if (path.find("GlassColor.dgn") != std::string::npos || path.find("/Reference.dgn") != std::string::npos)
+      found.push_back(path);
+  if (found.empty())
+    GTEST_SKIP() << "no test drawings under " << dir;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int filled = 0;
+  for (const std::string& path : found)
+  {
+    OdDgDatabasePtr dgn = services->createDatabase();
+    try
+    {
+      dgn->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    OdDbDatabasePtr db = OdDbDatabase::createObject();
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+    OdDgModelPtr model = dgn->getActiveModelId().openObject();
+    if (model.isNull())
+      continue;
+    for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+    {
+      OdDgElementPtr e = it->elementId().openObject();
+      const OdDgGraphicsElement* ge = dynamic_cast<const OdDgGraphicsElement*>(e.get());
+      if (!ge || (ge->getFillType() == 0 && ge->getHatchPatternCount() == 0))
+        continue;
+      OdGeExtents3d ext;
+      if (ge->getGeomExtents(ext) != eOk || !ext.isValidExtents())
+        continue;
+      // The element's outline is what the shape importer makes the
+      // boundary; its box stands in for it here.
+      OdDbPolylinePtr b = OdDbPolyline::createObject();
+      const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+      b->addVertexAt(0, OdGePoint2d(lo.x, lo.y));
+      b->addVertexAt(1, OdGePoint2d(hi.x, lo.y));
+      b->addVertexAt(2, OdGePoint2d(hi.x, hi.y));
+      b->addVertexAt(3, OdGePoint2d(lo.x, hi.y));
+      b->setClosed(true);
+      space->appendOdDbEntity(b.get());
+      int before = 0, after = 0;
+      for (OdDbObjectIteratorPtr s = space->newIterator(); !s->done(); s->step())
+        ++before;
+      importElementFills(e.get(), b.get(), space.get());
+      for (OdDbObjectIteratorPtr s = space->newIterator(); !s->done(); s->step())
+        ++after;
+      // A solid fill, a gradient and each usable pattern add one hatch.
+      const int expected = (ge->getFillType() == 1 ? 1 : 0) + (ge->getFillType() == 2 ? 1 : 0);
+      EXPECT_GE(after - before, expected) << path;
+      filled += after - before;
+    }
+  }
+  EXPECT_GT(filled, 0) << "the drawings hold filled shapes";
+}
+} // namespace
