@@ -281,7 +281,7 @@ OdDbHatchPtr createHatchFromLoopIds(const OdDbObjectIdArray& loopIds, bool oneLo
 OdDbHatchPtr createHatchFromPoints(const OdGePoint3dArray& points, bool computeNormal)
 {
   const OdInt32 n = OdInt32(points.size());
-  if (n < 3 || !areUsablePoints(n, points.getPtr()))
+  if (n < 3 || !areConvertiblePoints(n, points.getPtr()))
     return OdDbHatchPtr();
   OdGeVector3d normal = OdGeVector3d::kZAxis;
   OdGeMatrix3d toPlane;
@@ -505,7 +505,7 @@ void setHatchElevationFromElement(OdDbHatch* hatch, const OdDgElement* element)
   if (!hatch || !element)
     return;
   OdGePoint3d start;
-  if (getCurveStartPoint(element, start) != 0 || !isUsablePoint(start))
+  if (getCurveStartPoint(element, start) != 0 || !isConvertiblePoint(start))
     return;
   OdGeVector3d n = hatch->normal();
   if (n.isZeroLength())
@@ -590,7 +590,7 @@ OdGePoint2d getHatchPatternOrigin(const OdDgElement* element, const OdDgHatchPat
     const OdGePoint3d r = getPatternReferencePoint(element);
     origin = r.distanceTo(origin) > 1e12 ? r : r + origin.asVector();
   }
-  if (!isUsablePoint(origin))
+  if (!isConvertiblePoint(origin))
     return OdGePoint2d(0, 0);
   OdGeVector3d n = hatch->normal();
   if (n.isZeroLength())
