@@ -4,6 +4,10 @@
 
 #include "OdDbDatabase.h"
 #include "OdDbSymUtil.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
+#include "database/DgDatabase.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "context/DgnImportContext.h"
 #include "explode/ExplodePrimitives.h"
@@ -494,8 +498,35 @@ void setHatchPatternLineSymbology(OdDbHatch* hatch, const OdDgDatabase* database
   OdDbDatabase* drawing = hatch->database();
   if (!drawing)
     return;
+  const OdUInt32 style = OdUInt32(values->getLineStyle());
   OdDbObjectId linetype;
-  getLinetypeForLineStyle(drawing, database, OdUInt32(values->getLineStyle()), linetype);
+  if (style == kDgnLineStyleByLevel)
+    linetype = drawing->getLinetypeByLayerId();
+  else if (style == kDgnLineStyleByCell)
+    linetype = drawing->getLinetypeByBlockId();
+  else if (style >= 1 && style <= kDgnHighestLineCode)
+  {
+    OdDbSymbolTablePtr table = OdDbSymbolTable::cast(drawing->getLinetypeTableId().openObject().get());
+    if (!table.isNull())
+      linetype = table->getAt(OdString(L"DGN") + OdString(std::to_wstring(style).c_str()));
+  }
+  else if (style != 0 && database)
+  {
+    // The line-style import keeps the DGN handles: the drawing linetype of
+    // the style carries the style's handle.
+    OdSmartPtr<OdDgLineStyleTable> styles = const_cast<OdDgDatabase*>(database)->getLineStyleTable();
+    const OdDgElementId record = styles.isNull() ? OdDgElementId() : styles->getAt(style);
+    if (!record.isNull())
+    {
+      const OdDbObjectId byHandle = drawing->getOdDbObjectId(OdDbHandle(OdUInt64(record.getHandle())));
+      OdDbObjectPtr object = byHandle.openObject();
+      if (!object.isNull() && object->isKindOf(OdDbLinetypeTableRecord::desc()))
+        linetype = byHandle;
+    }
+  }
+  // Continuous for 0 and for whatever the drawing does not hold.
+  if (linetype.isNull())
+    linetype = drawing->getLinetypeContinuousId();
   if (!linetype.isNull())
     hatch->setLinetype(linetype);
 }

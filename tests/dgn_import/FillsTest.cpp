@@ -7,6 +7,8 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbDatabase.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
 #include "context/DgnImportContext.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -255,6 +257,40 @@ TEST_F(Fills, PointLoopsAreAssociatedToTheirBoundary)
     // The loop is the points' own, and it names the boundary entity.
     EXPECT_EQ(OdDbHatch::kPolyline | OdDbHatch::kOutermost, hatch->loopTypeAt(0));
     expectAssociatedToBoundary(hatch.get());
+  }
+}
+
+TEST_F(Fills, PatternLineStylesBecomeLinetypes)
+{
+  OdSmartPtr<OdDbSymbolTable> linetypes = OdDbSymbolTable::cast(db->getLinetypeTableId().openObject(OdDb::kForWrite).get());
+  OdDbLinetypeTableRecordPtr dgn3 = OdDbLinetypeTableRecord::createObject();
+  dgn3->setName(L"DGN3");
+  const OdDbObjectId dgn3Id = linetypes->add(dgn3.get());
+  struct Case
+  {
+    OdInt32 style;
+    OdDbObjectId expected;
+  };
+  const std::vector<Case> cases = {
+      {3, dgn3Id},
+      {OdInt32(0x7FFFFFFE), db->getLinetypeByBlockId()},
+      {OdInt32(0x7FFFFFFF), db->getLinetypeByLayerId()},
+      {0, db->getLinetypeContinuousId()},
+      // A line code the drawing has no linetype for, and a style of no
+      // DGN database, are drawn continuous.
+      {5, db->getLinetypeContinuousId()},
+      {12, db->getLinetypeContinuousId()},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+    pattern->setSpacing(0, 1.0);
+    pattern->setAngle(0, 0.0);
+    odDgPatternValues(pattern.get())->setLineStyle(c.style);
+    OdDbHatchPtr hatch = createHatchEntity();
+    space->appendOdDbEntity(hatch.get());
+    setHatchPatternLineSymbology(hatch.get(), nullptr, pattern.get());
+    EXPECT_EQ(c.expected, hatch->linetypeId()) << c.style;
   }
 }
 
