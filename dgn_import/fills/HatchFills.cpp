@@ -1,5 +1,6 @@
 #include "fills/DgnHatchFills.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "OdDbDatabase.h"
@@ -12,6 +13,7 @@
 #include "context/DgnImportContext.h"
 #include "explode/ExplodePrimitives.h"
 #include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgCurveElement.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMultilineElements.h"
@@ -29,6 +31,32 @@ constexpr OdInt32 kCellHeaderType = 2;
 constexpr OdInt32 kShapeType = 6;
 constexpr OdInt32 kComplexShapeType = 14;
 constexpr OdInt32 kEllipseType = 15;
+constexpr OdInt32 kBSplineCurveType = 27;
+
+OdGePoint3d as3d(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
+OdGePoint3d as3d(const OdGePoint3d& p) { return p; }
+
+// The low corner of the points that define a B-spline curve: its fit
+// points for an interpolation curve, else its poles; points that cannot be
+// read are passed over; the origin without any.
+template <class Curve, class Point>
+OdGePoint3d bsplineLowCorner(const Curve& curve)
+{
+  const bool fit = curve.isInterpolationCurve();
+  const int n = fit ? curve.numFitPoints() : curve.numControlPoints();
+  bool any = false;
+  OdGePoint3d low;
+  for (int i = 0; i < n; ++i)
+  {
+    Point p;
+    if ((fit ? curve.getFitPointAt(i, p) : curve.getControlPointAt(i, p)) != eOk)
+      continue;
+    const OdGePoint3d q = as3d(p);
+    low = any ? OdGePoint3d(std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z)) : q;
+    any = true;
+  }
+  return any ? low : OdGePoint3d::kOrigin;
+}
 
 const OdDgGraphicsElement* graphicsOf(const OdDgElement* element)
 {
@@ -597,6 +625,12 @@ OdGePoint3d getPatternReferencePoint(const OdDgElement* element)
       const OdGePoint2d p = e->getOrigin();
       return OdGePoint3d(p.x, p.y, 0.0);
     }
+    return OdGePoint3d::kOrigin;
+  case kBSplineCurveType:
+    if (const OdDgBSplineCurve3d* c = dynamic_cast<const OdDgBSplineCurve3d*>(element))
+      return bsplineLowCorner<OdDgBSplineCurve3d, OdGePoint3d>(*c);
+    if (const OdDgBSplineCurve2d* c = dynamic_cast<const OdDgBSplineCurve2d*>(element))
+      return bsplineLowCorner<OdDgBSplineCurve2d, OdGePoint2d>(*c);
     return OdGePoint3d::kOrigin;
   default:
     return OdGePoint3d::kOrigin;

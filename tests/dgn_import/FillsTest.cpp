@@ -294,6 +294,32 @@ TEST_F(Fills, PatternLineStylesBecomeLinetypes)
   }
 }
 
+TEST_F(Fills, PatternsAreLaidFromTheElementsReferencePoint)
+{
+  OdSmartPtr<OdDgShape2d> moved = OdDgShape2d::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(3, 4), OdGePoint2d(9, 4), OdGePoint2d(9, 8)})
+    moved->addVertex(p);
+  OdDbHatchPtr hatch = createHatchEntity();
+  struct Case
+  {
+    int type;
+    bool offset;
+    OdGePoint2d expected;
+  };
+  // The first vertex of the shape, moved by the pattern's offset; DWG-style
+  // patterns lay from the origin whatever they carry.
+  for (const Case& c : {Case{OdDgHatchPattern::kLinearPattern, false, {3, 4}},
+                        Case{OdDgHatchPattern::kCrossPattern, true, {4, 6}},
+                        Case{OdDgHatchPattern::kDWGPattern, true, {0, 0}}})
+  {
+    OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(c.type);
+    if (c.offset)
+      pattern->setOffset(1, 2, 0);
+    EXPECT_TRUE(getHatchPatternOrigin(moved.get(), pattern.get(), hatch.get()).isEqualTo(c.expected)) << c.type;
+  }
+  EXPECT_TRUE(getHatchPatternOrigin(nullptr, nullptr, hatch.get()).isEqualTo(OdGePoint2d(0, 0)));
+}
+
 TEST_F(Fills, DwgPatternWithoutNameIsUser)
 {
   OdDgHatchPatternEntry entry;
