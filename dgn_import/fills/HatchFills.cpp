@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "OdDbDatabase.h"
 #include "OdDbSymUtil.h"
@@ -62,6 +63,35 @@ const OdDgGraphicsElement* graphicsOf(const OdDgElement* element)
 {
   return dynamic_cast<const OdDgGraphicsElement*>(element);
 }
+
+// A hatch appended before its fill is complete (its pattern needs the
+// drawing's tables) is taken out again when completing it throws, so that
+// the block never keeps a half-made fill.
+class HatchInProgress
+{
+public:
+  explicit HatchInProgress(OdDbHatch* hatch) : m_hatch(hatch) {}
+  ~HatchInProgress()
+  {
+    if (m_hatch && !m_done && m_hatch->database() && !m_hatch->isErased())
+    {
+      try
+      {
+        m_hatch->erase();
+      }
+      catch (...)
+      {
+      }
+    }
+  }
+  HatchInProgress(const HatchInProgress&) = delete;
+  HatchInProgress& operator=(const HatchInProgress&) = delete;
+  void done() { m_done = true; }
+
+private:
+  OdDbHatch* m_hatch;
+  bool m_done = false;
+};
 
 // The boundary a hatch's loop names, after the boundary changed its id.
 void associateLoop(OdDbHatch* hatch, int loop, const OdDbObjectIdArray& ids)
@@ -173,6 +203,7 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
   {
     OdDbHatchPtr hatch = createHatchEntity();
     owner->appendOdDbEntity(hatch.get());
+    HatchInProgress inProgress(hatch.get());
     OdGeVector3d normal;
     if (getLoopNormal(loopIds, normal))
       hatch->setNormal(normal);
@@ -190,6 +221,7 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
     loopIds.clear();
     loopIds.append(boundary->objectId());
     associateLoop(hatch.get(), 0, loopIds);
+    inProgress.done();
   }
   importPatternHatches(element, OdGePoint3dArray(), loopIds, false, owner, true, boundary->objectId());
 }
@@ -250,6 +282,7 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
   if (hatch.isNull())
     return;
   owner->appendOdDbEntity(hatch.get());
+  auto inProgress = std::make_unique<HatchInProgress>(hatch.get());
   auto associateBoundary = [&](OdDbHatch* h) {
     if (associate && !boundaryId.isNull())
     {
@@ -266,12 +299,14 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
     if (elementGe)
       applyElementSymbology(elementGe, hatch.get());
     setHatchGradient(hatch.get(), gradientFill);
+    inProgress->done();
     if (!patternObject)
       return;
     hatch = makePatternHatch(element, points, loopIds, usePoints, false);
     if (hatch.isNull())
       return;
     owner->appendOdDbEntity(hatch.get());
+    inProgress = std::make_unique<HatchInProgress>(hatch.get());
     associateBoundary(hatch.get());
   }
   if (sourceGe)
@@ -284,6 +319,7 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
     setHatchFromDWGPattern(hatch.get(), element, patternObject);
   else
     hatch->erase();
+  inProgress->done();
 }
 
 OdDbHatchPtr createHatchFromLoopIds(const OdDbObjectIdArray& loopIds, bool oneLoopPerEntity, bool computeNormal)

@@ -158,6 +158,24 @@ TEST_F(Fills, ViewSwitchesGateFillsAndPatterns)
   }
 }
 
+TEST_F(Fills, PatternsThatLayNoLinesLeaveNoHatch)
+{
+  // A zero or non-finite spacing would lay lines without end: the pattern
+  // hatch, already in the block, goes again.
+  for (double spacing : {0.0, double(NAN), 1e-12})
+  {
+    OdDgHatchPatternEntry entry;
+    entry.type = OdDgHatchPatternEntry::kLinear;
+    entry.pattern = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+    static_cast<OdDgHatchPattern*>(entry.pattern.get())->setSpacing(0, spacing);
+    ASSERT_TRUE(shape->setHatchPattern(entry));
+    OdDbObjectIdArray ids;
+    ids.append(boundary->objectId());
+    importPatternHatches(shape.get(), OdGePoint3dArray(), ids, false, space.get(), true, boundary->objectId());
+    EXPECT_TRUE(hatches().empty()) << spacing;
+  }
+}
+
 TEST_F(Fills, ProxyPatternsAreNotImported)
 {
   OdDgHatchPatternEntry entry;
