@@ -129,8 +129,11 @@ TEST(ExplodeGeometryRealFiles, EntitiesLieWithinTheirElements)
         // fill are the drawing's own tessellation.)
         if (entity->isKindOf(OdDbLine::desc()) || entity->isKindOf(OdDbCircle::desc()) ||
             entity->isKindOf(OdDbArc::desc()) || entity->isKindOf(OdDbPolyline::desc()))
-          ++curves, EXPECT_TRUE(allowed.contains(got)) << OdAnsiString(entity->isA()->name()).c_str()
+        {
+          ++curves;
+          EXPECT_TRUE(allowed.contains(got)) << OdAnsiString(entity->isA()->name()).c_str()
                                              << " of element type " << ge->getElementType();
+        }
       }
     }
   }
