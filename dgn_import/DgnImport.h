@@ -39,6 +39,8 @@
 //                                 element's traits
 //   fills/DgnHatchFills.h         solid, gradient and pattern fills of
 //                                 closed elements as hatches
+//   shapes/DgnShapeImporters.h    shapes as polylines with SOLID hatches,
+//                                 3D faces, lines or regions
 //   symbology/DgnElementSymbology.h  an element's symbology onto its
 //                                 entities: colour, layer, transparency,
 //                                 visibility, material, linetype, weight,

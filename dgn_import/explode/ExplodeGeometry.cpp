@@ -39,7 +39,7 @@ OdGePoint2d inPlane(const OdGeMatrix3d& worldToPlane, const OdGePoint3d& p)
 
 bool usableVector(const OdGeVector3d& v)
 {
-  return isUsablePoint(OdGePoint3d(v.x, v.y, v.z));
+  return isConvertiblePoint(OdGePoint3d(v.x, v.y, v.z));
 }
 
 // The loop of a planar fill: the points in the plane of their normal, the
@@ -154,7 +154,7 @@ void OdTGDrawObjectForExplode::pline(const OdGiPolyline& pl, OdUInt32 fromIndex,
       OdGePoint2d p;
       pl.getPointAt(i, p);
       const double bulge = pl.getBulgeAt(i);
-      usable = isUsablePoint(OdGePoint3d(p.x, p.y, 0.0)) && std::isfinite(bulge);
+      usable = isConvertiblePoint(OdGePoint3d(p.x, p.y, 0.0)) && std::isfinite(bulge);
       if (usable)
         copy->addVertexAt(i, p, bulge, -1.0, -1.0);
     }
@@ -179,7 +179,7 @@ namespace
 template <class Infinite>
 OdSmartPtr<Infinite> makeInfiniteLine(const OdGePoint3d& first, const OdGePoint3d& second)
 {
-  if (!isUsablePoint(first) || !isUsablePoint(second))
+  if (!isConvertiblePoint(first) || !isConvertiblePoint(second))
     return OdSmartPtr<Infinite>();
   OdGeVector3d dir = second - first;
   // Two equal points give no direction: nothing to draw.
@@ -224,7 +224,7 @@ namespace
 bool circleThrough(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGePoint3d& center,
                    double& radius, OdGeVector3d& normal)
 {
-  if (!isUsablePoint(a) || !isUsablePoint(b) || !isUsablePoint(c))
+  if (!isConvertiblePoint(a) || !isConvertiblePoint(b) || !isConvertiblePoint(c))
     return false;
   const OdGeVector3d ab = b - a, ac = c - a;
   const OdGeVector3d n = ab.crossProduct(ac);
@@ -265,7 +265,7 @@ void OdTGDrawObjectForExplode::circularArcProc(const OdGePoint3d& center, double
     OdGiGeometrySimplifier::circularArcProc(center, radius, normal, startVector, sweep, arcType, pExtrusion);
     return;
   }
-  if (!std::isfinite(sweep) || !isUsablePoint(center) || !usableVector(normal) || !usableVector(startVector))
+  if (!std::isfinite(sweep) || !isConvertiblePoint(center) || !usableVector(normal) || !usableVector(startVector))
     return;
   if (std::fabs(std::fabs(sweep) - kTwoPi) <= 1e-10)
   {
@@ -346,7 +346,7 @@ void OdTGDrawObjectForExplode::rasterImageProc(const OdGePoint3d& origin, const 
                                                const OdGePoint2d*, OdUInt32, bool, double, double, double)
 {
   OdDbDatabase* db = targetDatabase();
-  if (!pImage || !db || !isUsablePoint(origin) || !usableVector(u) || !usableVector(v))
+  if (!pImage || !db || !isConvertiblePoint(origin) || !usableVector(u) || !usableVector(v))
     return;
   const double w = double(pImage->pixelWidth()), h = double(pImage->pixelHeight());
   if (w <= 0.0 || h <= 0.0)
@@ -398,7 +398,7 @@ void OdTGDrawObjectForExplode::polygonOut(OdInt32 n, const OdGePoint3d* pts, con
 
 OdDbEntityPtr OdTGDrawObjectForExplode::makePolylineEntity(OdInt32 n, const OdGePoint3d* pts) const
 {
-  if (n < 2 || !pts || !areUsablePoints(n, pts))
+  if (n < 2 || !pts || !areConvertiblePoints(n, pts))
     return OdDbEntityPtr();
   const double thickness = effectiveTraits().thickness;
   if (n == 2)
@@ -442,7 +442,7 @@ OdDbEntityPtr OdTGDrawObjectForExplode::makePolylineEntity(OdInt32 n, const OdGe
 
 OdDbEntityPtr OdTGDrawObjectForExplode::makeFilledPolygon(OdInt32 n, const OdGePoint3d* pts)
 {
-  if (n <= 2 || !pts || !areUsablePoints(n, pts))
+  if (n <= 2 || !pts || !areConvertiblePoints(n, pts))
     return OdDbEntityPtr();
   if (m_shapeMode == 0)
   {
@@ -519,7 +519,7 @@ OdDbEntityPtr OdTGDrawObjectForExplode::makeCircle(const OdGePoint3d& center, do
 {
   const double r = std::fabs(radius);
   OdGeVector3d n = normal;
-  if (!isUsablePoint(center) || !usableVector(normal) || !std::isfinite(r) || !(r > 1e-10) || n.isZeroLength())
+  if (!isConvertiblePoint(center) || !usableVector(normal) || !std::isfinite(r) || !(r > 1e-10) || n.isZeroLength())
     return OdDbEntityPtr();
   n.normalize();
   OdDbCirclePtr circle = OdDbCircle::createObject();

@@ -71,7 +71,7 @@ void OdTGDrawObjectForExplode::meshProc(OdInt32 rows, OdInt32 columns, const OdG
   if (rows > kMaxFaceRecordVertices || columns > kMaxFaceRecordVertices || rows < 1 || columns < 1 || !pts)
     return;
   const OdInt64 count = OdInt64(rows) * columns;
-  if (count > kMaxConvertedVertices || !areUsablePoints(count, pts))
+  if (count > kMaxConvertedVertices || !areConvertiblePoints(count, pts))
     return;
   if (!hasFaceArrays(faceData))
   {
@@ -146,7 +146,7 @@ void OdTGDrawObjectForExplode::shellProc(OdInt32 nv, const OdGePoint3d* pts, OdI
 {
   if (nv <= 0 || !pts || fls < 0 || (fls > 0 && !faces))
     return;
-  if (OdInt64(nv) > kMaxConvertedVertices || !areUsablePoints(nv, pts))
+  if (OdInt64(nv) > kMaxConvertedVertices || !areConvertiblePoints(nv, pts))
     return;
   std::vector<ShellLoop> loops;
   if (!readShellLoops(nv, fls, faces, loops))
@@ -166,7 +166,7 @@ void OdTGDrawObjectForExplode::shellProc(OdInt32 nv, const OdGePoint3d* pts, OdI
     std::vector<OdGePoint3d> world(pts, pts + nv);
     for (OdGePoint3d& p : world)
       p.transformBy(toWorld);
-    if (areUsablePoints(nv, world.data()))
+    if (areConvertiblePoints(nv, world.data()))
       shellProc(nv, world.data(), fls, faces, edgeData, faceData, vertexData);
     return;
   }

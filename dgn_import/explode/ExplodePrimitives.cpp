@@ -7,18 +7,18 @@
 
 namespace TD_DGN_IMPORT
 {
-bool isUsablePoint(const OdGePoint3d& p)
+bool isConvertiblePoint(const OdGePoint3d& p)
 {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) <= kMaxCoordinate &&
          std::fabs(p.y) <= kMaxCoordinate && std::fabs(p.z) <= kMaxCoordinate;
 }
 
-bool areUsablePoints(OdInt64 count, const OdGePoint3d* points)
+bool areConvertiblePoints(OdInt64 count, const OdGePoint3d* points)
 {
   if (count > 0 && !points)
     return false;
   for (OdInt64 i = 0; i < count; ++i)
-    if (!isUsablePoint(points[i]))
+    if (!isConvertiblePoint(points[i]))
       return false;
   return true;
 }
@@ -79,7 +79,7 @@ OdGeVector3d spreadNormal(OdInt64 count, const OdGePoint3d* points)
 
 bool planeNormalOf(OdInt64 count, const OdGePoint3d* points, OdGeVector3d& normal, double tolerance)
 {
-  if (count < 3 || !areUsablePoints(count, points))
+  if (count < 3 || !areConvertiblePoints(count, points))
     return false;
   OdGePoint3d centroid;
   double size = 0.0;

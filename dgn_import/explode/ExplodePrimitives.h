@@ -30,8 +30,8 @@ constexpr OdInt64 kMaxConvertedVertices = OdInt64(1) << 21;
 constexpr double kMaxCoordinate = 1e100;
 
 // Finite and within kMaxCoordinate on every axis.
-bool isUsablePoint(const OdGePoint3d& point);
-bool areUsablePoints(OdInt64 count, const OdGePoint3d* points);
+bool isConvertiblePoint(const OdGePoint3d& point);
+bool areConvertiblePoints(OdInt64 count, const OdGePoint3d* points);
 
 // The unit normal of the plane the points span, oriented by their order
 // (a counter-clockwise loop seen from above gives +Z). False when they

@@ -71,7 +71,8 @@ OdGePoint2d getHatchPatternOrigin(const OdDgElement* element, const OdDgHatchPat
                                   const OdDbHatch* hatch);
 // The point a pattern of the element is laid from: by element type the
 // low corner of its extents (cells, complex shapes), its first vertex
-// (shapes) or its centre (ellipses); the origin for other types.
+// (shapes), its centre (ellipses) or the low corner of its fit points or
+// poles (B-spline curves); the origin for other types.
 OdGePoint3d getPatternReferencePoint(const OdDgElement* element);
 
 // The name of a gradient kind (1 to 5) for the drawing, inverted or not.

@@ -1,13 +1,20 @@
 #include "fills/DgnHatchFills.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "OdDbDatabase.h"
 #include "OdDbSymUtil.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
+#include "database/DgDatabase.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "context/DgnImportContext.h"
 #include "explode/ExplodePrimitives.h"
 #include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgCurveElement.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMultilineElements.h"
@@ -25,11 +32,66 @@ constexpr OdInt32 kCellHeaderType = 2;
 constexpr OdInt32 kShapeType = 6;
 constexpr OdInt32 kComplexShapeType = 14;
 constexpr OdInt32 kEllipseType = 15;
+constexpr OdInt32 kBSplineCurveType = 27;
+
+OdGePoint3d as3d(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
+OdGePoint3d as3d(const OdGePoint3d& p) { return p; }
+
+// The low corner of the points that define a B-spline curve: its fit
+// points for an interpolation curve, else its poles; points that cannot be
+// read are passed over; the origin without any.
+template <class Curve, class Point>
+OdGePoint3d bsplineLowCorner(const Curve& curve)
+{
+  const bool fit = curve.isInterpolationCurve();
+  const int n = fit ? curve.numFitPoints() : curve.numControlPoints();
+  bool any = false;
+  OdGePoint3d low;
+  for (int i = 0; i < n; ++i)
+  {
+    Point p;
+    if ((fit ? curve.getFitPointAt(i, p) : curve.getControlPointAt(i, p)) != eOk)
+      continue;
+    const OdGePoint3d q = as3d(p);
+    low = any ? OdGePoint3d(std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z)) : q;
+    any = true;
+  }
+  return any ? low : OdGePoint3d::kOrigin;
+}
 
 const OdDgGraphicsElement* graphicsOf(const OdDgElement* element)
 {
   return dynamic_cast<const OdDgGraphicsElement*>(element);
 }
+
+// A hatch appended before its fill is complete (its pattern needs the
+// drawing's tables) is taken out again when completing it throws, so that
+// the block never keeps a half-made fill.
+class HatchInProgress
+{
+public:
+  explicit HatchInProgress(OdDbHatch* hatch) : m_hatch(hatch) {}
+  ~HatchInProgress()
+  {
+    if (m_hatch && !m_done && m_hatch->database() && !m_hatch->isErased())
+    {
+      try
+      {
+        m_hatch->erase();
+      }
+      catch (...)
+      {
+      }
+    }
+  }
+  HatchInProgress(const HatchInProgress&) = delete;
+  HatchInProgress& operator=(const HatchInProgress&) = delete;
+  void done() { m_done = true; }
+
+private:
+  OdDbHatch* m_hatch;
+  bool m_done = false;
+};
 
 // The boundary a hatch's loop names, after the boundary changed its id.
 void associateLoop(OdDbHatch* hatch, int loop, const OdDbObjectIdArray& ids)
@@ -141,6 +203,7 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
   {
     OdDbHatchPtr hatch = createHatchEntity();
     owner->appendOdDbEntity(hatch.get());
+    HatchInProgress inProgress(hatch.get());
     OdGeVector3d normal;
     if (getLoopNormal(loopIds, normal))
       hatch->setNormal(normal);
@@ -158,6 +221,7 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
     loopIds.clear();
     loopIds.append(boundary->objectId());
     associateLoop(hatch.get(), 0, loopIds);
+    inProgress.done();
   }
   importPatternHatches(element, OdGePoint3dArray(), loopIds, false, owner, true, boundary->objectId());
 }
@@ -218,6 +282,7 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
   if (hatch.isNull())
     return;
   owner->appendOdDbEntity(hatch.get());
+  auto inProgress = std::make_unique<HatchInProgress>(hatch.get());
   auto associateBoundary = [&](OdDbHatch* h) {
     if (associate && !boundaryId.isNull())
     {
@@ -234,12 +299,14 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
     if (elementGe)
       applyElementSymbology(elementGe, hatch.get());
     setHatchGradient(hatch.get(), gradientFill);
+    inProgress->done();
     if (!patternObject)
       return;
     hatch = makePatternHatch(element, points, loopIds, usePoints, false);
     if (hatch.isNull())
       return;
     owner->appendOdDbEntity(hatch.get());
+    inProgress = std::make_unique<HatchInProgress>(hatch.get());
     associateBoundary(hatch.get());
   }
   if (sourceGe)
@@ -252,6 +319,7 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
     setHatchFromDWGPattern(hatch.get(), element, patternObject);
   else
     hatch->erase();
+  inProgress->done();
 }
 
 OdDbHatchPtr createHatchFromLoopIds(const OdDbObjectIdArray& loopIds, bool oneLoopPerEntity, bool computeNormal)
@@ -281,7 +349,7 @@ OdDbHatchPtr createHatchFromLoopIds(const OdDbObjectIdArray& loopIds, bool oneLo
 OdDbHatchPtr createHatchFromPoints(const OdGePoint3dArray& points, bool computeNormal)
 {
   const OdInt32 n = OdInt32(points.size());
-  if (n < 3 || !areUsablePoints(n, points.getPtr()))
+  if (n < 3 || !areConvertiblePoints(n, points.getPtr()))
     return OdDbHatchPtr();
   OdGeVector3d normal = OdGeVector3d::kZAxis;
   OdGeMatrix3d toPlane;
@@ -494,8 +562,35 @@ void setHatchPatternLineSymbology(OdDbHatch* hatch, const OdDgDatabase* database
   OdDbDatabase* drawing = hatch->database();
   if (!drawing)
     return;
+  const OdUInt32 style = OdUInt32(values->getLineStyle());
   OdDbObjectId linetype;
-  getLinetypeForLineStyle(drawing, database, OdUInt32(values->getLineStyle()), linetype);
+  if (style == kDgnLineStyleByLevel)
+    linetype = drawing->getLinetypeByLayerId();
+  else if (style == kDgnLineStyleByCell)
+    linetype = drawing->getLinetypeByBlockId();
+  else if (style >= 1 && style <= kDgnHighestLineCode)
+  {
+    OdDbSymbolTablePtr table = OdDbSymbolTable::cast(drawing->getLinetypeTableId().openObject().get());
+    if (!table.isNull())
+      linetype = table->getAt(OdString(L"DGN") + OdString(std::to_wstring(style).c_str()));
+  }
+  else if (style != 0 && database)
+  {
+    // The line-style import keeps the DGN handles: the drawing linetype of
+    // the style carries the style's handle.
+    OdSmartPtr<OdDgLineStyleTable> styles = const_cast<OdDgDatabase*>(database)->getLineStyleTable();
+    const OdDgElementId record = styles.isNull() ? OdDgElementId() : styles->getAt(style);
+    if (!record.isNull())
+    {
+      const OdDbObjectId byHandle = drawing->getOdDbObjectId(OdDbHandle(OdUInt64(record.getHandle())));
+      OdDbObjectPtr object = byHandle.openObject();
+      if (!object.isNull() && object->isKindOf(OdDbLinetypeTableRecord::desc()))
+        linetype = byHandle;
+    }
+  }
+  // Continuous for 0 and for whatever the drawing does not hold.
+  if (linetype.isNull())
+    linetype = drawing->getLinetypeContinuousId();
   if (!linetype.isNull())
     hatch->setLinetype(linetype);
 }
@@ -505,7 +600,7 @@ void setHatchElevationFromElement(OdDbHatch* hatch, const OdDgElement* element)
   if (!hatch || !element)
     return;
   OdGePoint3d start;
-  if (getCurveStartPoint(element, start) != 0 || !isUsablePoint(start))
+  if (getCurveStartPoint(element, start) != 0 || !isConvertiblePoint(start))
     return;
   OdGeVector3d n = hatch->normal();
   if (n.isZeroLength())
@@ -567,6 +662,12 @@ OdGePoint3d getPatternReferencePoint(const OdDgElement* element)
       return OdGePoint3d(p.x, p.y, 0.0);
     }
     return OdGePoint3d::kOrigin;
+  case kBSplineCurveType:
+    if (const OdDgBSplineCurve3d* c = dynamic_cast<const OdDgBSplineCurve3d*>(element))
+      return bsplineLowCorner<OdDgBSplineCurve3d, OdGePoint3d>(*c);
+    if (const OdDgBSplineCurve2d* c = dynamic_cast<const OdDgBSplineCurve2d*>(element))
+      return bsplineLowCorner<OdDgBSplineCurve2d, OdGePoint2d>(*c);
+    return OdGePoint3d::kOrigin;
   default:
     return OdGePoint3d::kOrigin;
   }
@@ -590,7 +691,7 @@ OdGePoint2d getHatchPatternOrigin(const OdDgElement* element, const OdDgHatchPat
     const OdGePoint3d r = getPatternReferencePoint(element);
     origin = r.distanceTo(origin) > 1e12 ? r : r + origin.asVector();
   }
-  if (!isUsablePoint(origin))
+  if (!isConvertiblePoint(origin))
     return OdGePoint2d(0, 0);
   OdGeVector3d n = hatch->normal();
   if (n.isZeroLength())

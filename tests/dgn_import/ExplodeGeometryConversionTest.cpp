@@ -62,10 +62,11 @@ TEST_F(ExplodeGeometry, PolylinesBecomeLinesPolylinesOr3dPolylines)
   const std::vector<PolylineCase> cases = {
       {"one point", {{1, 2, 3}}, nullptr, false, 0},
       {"two points", {{0, 0, 0}, {5, 1, 2}}, OdDbLine::desc(), false, 0},
-      {"three collinear", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, OdDb3dPolyline::desc(), false, 0},
+      {"three collinear", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, OdDb3dPolyline::desc(), false, 3},
       {"closed coplanar four", {{0, 0, 2}, {4, 0, 2}, {4, 3, 2}, {0, 0, 2}}, OdDbPolyline::desc(), true, 3},
       {"open tilted", {{0, 0, 0}, {1, 0, 1}, {1, 1, 1}}, OdDbPolyline::desc(), false, 3},
-      {"not planar", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}}, OdDb3dPolyline::desc(), false, 0},
+      {"not planar", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}}, OdDb3dPolyline::desc(), false, 4},
+      {"closed not planar", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}, {0, 0, 0}}, OdDb3dPolyline::desc(), true, 4},
       {"not finite", {{0, 0, 0}, {INFINITY, 0, 0}, {1, 1, 0}}, nullptr, false, 0},
   };
   for (const PolylineCase& c : cases)
@@ -99,7 +100,11 @@ TEST_F(ExplodeGeometry, PolylinesBecomeLinesPolylinesOr3dPolylines)
       }
     }
     if (OdDb3dPolylinePtr pl = OdDb3dPolyline::cast(all[0].get()))
+    {
       EXPECT_EQ(c.closed, pl->isClosed()) << c.name;
+      // Its vertices wait for the polyline to join a database.
+      EXPECT_EQ(size_t(c.vertices), pl->numKeptVertices()) << c.name;
+    }
   }
 }
 
@@ -332,5 +337,16 @@ TEST(ExplodeGeometryImage, FramesHoldTheImageAsAPicture)
   EXPECT_EQ(OdUInt8(px), data[54 + 3]);
   EXPECT_EQ(OdUInt8(px >> 8), data[54 + 4]);
   EXPECT_FALSE(frame->embedRasterImage(image, nullptr));
+  OdDbOle2Frame::Rectangle rect;
+  rect.upperLeft = OdGePoint3d(0, 3, 0);
+  rect.upperRight = OdGePoint3d(2, 3, 0);
+  rect.lowerLeft = OdGePoint3d(0, 0, 0);
+  rect.lowerRight = OdGePoint3d(2, 0, 0);
+  frame->setPosition(rect);
+  frame->setOutputQuality(OdDbOle2Frame::kHighGraphics);
+  EXPECT_TRUE(frame->position().upperRight.isEqualTo(rect.upperRight));
+  EXPECT_TRUE(frame->upperLeft().isEqualTo(rect.upperLeft));
+  EXPECT_TRUE(frame->lowerRight().isEqualTo(rect.lowerRight));
+  EXPECT_EQ(OdDbOle2Frame::kHighGraphics, frame->outputQuality());
 }
 } // namespace

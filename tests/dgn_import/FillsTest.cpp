@@ -3,17 +3,23 @@
 // made of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbDatabase.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
 #include "context/DgnImportContext.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "fills/DgnHatchFills.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "linkages/DgHatchPatternKinds.h"
 #include "module/DgModule.h"
+#include "polylines/DgnChainPolylines.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 
 using namespace TD_DGN_IMPORT;
@@ -156,6 +162,24 @@ TEST_F(Fills, ViewSwitchesGateFillsAndPatterns)
   }
 }
 
+TEST_F(Fills, PatternsThatLayNoLinesLeaveNoHatch)
+{
+  // A zero or non-finite spacing would lay lines without end: the pattern
+  // hatch, already in the block, goes again.
+  for (double spacing : {0.0, double(NAN), 1e-12})
+  {
+    OdDgHatchPatternEntry entry;
+    entry.type = OdDgHatchPatternEntry::kLinear;
+    entry.pattern = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+    static_cast<OdDgHatchPattern*>(entry.pattern.get())->setSpacing(0, spacing);
+    ASSERT_TRUE(shape->setHatchPattern(entry));
+    OdDbObjectIdArray ids;
+    ids.append(boundary->objectId());
+    importPatternHatches(shape.get(), OdGePoint3dArray(), ids, false, space.get(), true, boundary->objectId());
+    EXPECT_TRUE(hatches().empty()) << spacing;
+  }
+}
+
 TEST_F(Fills, ProxyPatternsAreNotImported)
 {
   OdDgHatchPatternEntry entry;
@@ -258,6 +282,66 @@ TEST_F(Fills, PointLoopsAreAssociatedToTheirBoundary)
   }
 }
 
+TEST_F(Fills, PatternLineStylesBecomeLinetypes)
+{
+  OdSmartPtr<OdDbSymbolTable> linetypes = OdDbSymbolTable::cast(db->getLinetypeTableId().openObject(OdDb::kForWrite).get());
+  OdDbLinetypeTableRecordPtr dgn3 = OdDbLinetypeTableRecord::createObject();
+  dgn3->setName(L"DGN3");
+  const OdDbObjectId dgn3Id = linetypes->add(dgn3.get());
+  struct Case
+  {
+    OdInt32 style;
+    OdDbObjectId expected;
+  };
+  const std::vector<Case> cases = {
+      {3, dgn3Id},
+      {OdInt32(0x7FFFFFFE), db->getLinetypeByBlockId()},
+      {OdInt32(0x7FFFFFFF), db->getLinetypeByLayerId()},
+      {0, db->getLinetypeContinuousId()},
+      // A line code the drawing has no linetype for, and a style of no
+      // DGN database, are drawn continuous.
+      {5, db->getLinetypeContinuousId()},
+      {12, db->getLinetypeContinuousId()},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+    pattern->setSpacing(0, 1.0);
+    pattern->setAngle(0, 0.0);
+    odDgPatternValues(pattern.get())->setLineStyle(c.style);
+    OdDbHatchPtr hatch = createHatchEntity();
+    space->appendOdDbEntity(hatch.get());
+    setHatchPatternLineSymbology(hatch.get(), nullptr, pattern.get());
+    EXPECT_EQ(c.expected, hatch->linetypeId()) << c.style;
+  }
+}
+
+TEST_F(Fills, PatternsAreLaidFromTheElementsReferencePoint)
+{
+  OdSmartPtr<OdDgShape2d> moved = OdDgShape2d::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(3, 4), OdGePoint2d(9, 4), OdGePoint2d(9, 8)})
+    moved->addVertex(p);
+  OdDbHatchPtr hatch = createHatchEntity();
+  struct Case
+  {
+    int type;
+    bool offset;
+    OdGePoint2d expected;
+  };
+  // The first vertex of the shape, moved by the pattern's offset; DWG-style
+  // patterns lay from the origin whatever they carry.
+  for (const Case& c : {Case{OdDgHatchPattern::kLinearPattern, false, {3, 4}},
+                        Case{OdDgHatchPattern::kCrossPattern, true, {4, 6}},
+                        Case{OdDgHatchPattern::kDWGPattern, true, {0, 0}}})
+  {
+    OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(c.type);
+    if (c.offset)
+      pattern->setOffset(1, 2, 0);
+    EXPECT_TRUE(getHatchPatternOrigin(moved.get(), pattern.get(), hatch.get()).isEqualTo(c.expected)) << c.type;
+  }
+  EXPECT_TRUE(getHatchPatternOrigin(nullptr, nullptr, hatch.get()).isEqualTo(OdGePoint2d(0, 0)));
+}
+
 TEST_F(Fills, DwgPatternWithoutNameIsUser)
 {
   OdDgHatchPatternEntry entry;
@@ -282,67 +366,109 @@ TEST_F(Fills, DwgPatternWithoutNameIsUser)
   EXPECT_EQ((std::vector<double>{0.5, -0.25}), lines[0].dashes);
 }
 
-// Real drawings: every closed element with a fill or a pattern gets its
-// hatches over a boundary made of its own outline.
-TEST(FillsRealFiles, FilledShapesOfTheTestDrawings)
+// Real drawings: the filled complex shapes of Reference.dgn over their own
+// outline (the chain made one polyline), the filled ellipses of
+// REFERENCE.dgn and the DWG-style patterns of problem_dims.dgn's cells over
+// their boxes.
+struct RealFill
 {
-  const std::string dir = std::string(VT_TESTDATA) + "/dgn/v8";
-  std::vector<std::string> found;
-  for (const std::string& path : dgntest::v8TestFiles())
-    if (path.find("GlassColor.dgn") != std::string::npos || path.find("/Reference.dgn") != std::string::npos)
-      found.push_back(path);
-  if (found.empty())
-    GTEST_SKIP() << "no test drawings under " << dir;
+  const char* file;
+  OdInt32 type;
+  bool chainOutline;
+  const wchar_t* pattern;  // the name every new hatch carries; null: any user pattern
+};
+
+OdDbEntityPtr boxOf(const OdDgGraphicsElement* ge, OdDbBlockTableRecord* block)
+{
+  OdGeExtents3d ext;
+  if (ge->getGeomExtents(ext) != eOk || !ext.isValidExtents())
+    return OdDbEntityPtr();
+  OdDbPolylinePtr b = OdDbPolyline::createObject();
+  const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+  b->addVertexAt(0, OdGePoint2d(lo.x, lo.y));
+  b->addVertexAt(1, OdGePoint2d(hi.x, lo.y));
+  b->addVertexAt(2, OdGePoint2d(hi.x, hi.y));
+  b->addVertexAt(3, OdGePoint2d(lo.x, hi.y));
+  b->setClosed(true);
+  block->appendOdDbEntity(b.get());
+  return b;
+}
+
+TEST(FillsRealFiles, FillsOfTheTestDrawings)
+{
+  const RealFill cases[] = {
+      {"/Reference.dgn", 14, true, L"SOLID"},
+      {"/REFERENCE.dgn", 15, false, L"SOLID"},
+      {"/problem_dims.dgn", 2, false, nullptr},
+  };
+  std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int filled = 0;
-  for (const std::string& path : found)
+  for (const RealFill& c : cases)
   {
+    SCOPED_TRACE(c.file);
+    std::string path;
+    for (const std::string& f : files)
+      if (f.size() > std::strlen(c.file) && f.compare(f.size() - std::strlen(c.file), std::string::npos, c.file) == 0)
+        path = f;
+    ASSERT_FALSE(path.empty());
     OdDgDatabasePtr dgn = services->createDatabase();
-    try
-    {
-      dgn->readFile(OdString(path.c_str()));
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
+    dgn->readFile(OdString(path.c_str()));
     OdDbDatabasePtr db = OdDbDatabase::createObject();
     OdDbBlockTableRecordPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
     OdDgModelPtr model = dgn->getActiveModelId().openObject();
-    if (model.isNull())
-      continue;
+    ASSERT_FALSE(model.isNull());
+    int filled = 0;
     for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
     {
       OdDgElementPtr e = it->elementId().openObject();
       const OdDgGraphicsElement* ge = dynamic_cast<const OdDgGraphicsElement*>(e.get());
-      if (!ge || (ge->getFillType() == 0 && ge->getHatchPatternCount() == 0))
+      if (!ge || ge->getElementType() != c.type || (ge->getFillType() == 0 && ge->getHatchPatternCount() == 0))
         continue;
-      OdGeExtents3d ext;
-      if (ge->getGeomExtents(ext) != eOk || !ext.isValidExtents())
-        continue;
-      // The element's outline is what the shape importer makes the
-      // boundary; its box stands in for it here.
-      OdDbPolylinePtr b = OdDbPolyline::createObject();
-      const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-      b->addVertexAt(0, OdGePoint2d(lo.x, lo.y));
-      b->addVertexAt(1, OdGePoint2d(hi.x, lo.y));
-      b->addVertexAt(2, OdGePoint2d(hi.x, hi.y));
-      b->addVertexAt(3, OdGePoint2d(lo.x, hi.y));
-      b->setClosed(true);
-      space->appendOdDbEntity(b.get());
-      int before = 0, after = 0;
+      OdDbEntityPtr boundary;
+      if (c.chainOutline)
+      {
+        const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(ge);
+        ASSERT_NE(nullptr, chain);
+        ASSERT_TRUE(convertComplexChainToPolyline(ge, chain->createIterator().get(), space.get(), boundary, true));
+      }
+      else
+        boundary = boxOf(ge, space.get());
+      ASSERT_FALSE(boundary.isNull());
+      const OdDbHandle before = boundary->objectId().handle();
+      std::vector<OdDbObjectId> old;
       for (OdDbObjectIteratorPtr s = space->newIterator(); !s->done(); s->step())
-        ++before;
-      importElementFills(e.get(), b.get(), space.get());
+        old.push_back(s->objectId());
+      importElementFills(e.get(), boundary.get(), space.get());
+      std::vector<OdDbHatchPtr> added;
       for (OdDbObjectIteratorPtr s = space->newIterator(); !s->done(); s->step())
-        ++after;
-      // A solid fill, a gradient and each usable pattern add one hatch.
-      const int expected = (ge->getFillType() == 1 ? 1 : 0) + (ge->getFillType() == 2 ? 1 : 0);
-      EXPECT_GE(after - before, expected) << path;
-      filled += after - before;
+        if (std::find(old.begin(), old.end(), s->objectId()) == old.end() || s->objectId().handle() == before)
+          if (OdDbHatchPtr h = OdDbHatch::cast(s->objectId().openObject().get()))
+            added.push_back(h);
+      ASSERT_FALSE(added.empty());
+      for (const OdDbHatchPtr& h : added)
+      {
+        if (c.pattern)
+          EXPECT_EQ(OdString(c.pattern), h->patternName());
+        else
+        {
+          EXPECT_EQ(OdDbHatch::kUserDefined, h->patternType());
+          EXPECT_FALSE(h->patternLines().empty());
+        }
+        // Each is bound to the boundary, which now has an id of its own.
+        OdDbObjectIdArray ids;
+        h->getAssocObjIdsAt(0, ids);
+        ASSERT_EQ(1u, ids.size());
+        EXPECT_EQ(boundary->objectId(), ids[0]);
+      }
+      // A solid fill takes the boundary's place.
+      if (ge->getFillType() == 1)
+        EXPECT_EQ(before, added.front()->objectId().handle());
+      ++filled;
     }
+    EXPECT_GT(filled, 0);
   }
-  EXPECT_GT(filled, 0) << "the drawings hold filled shapes";
 }
 } // namespace
