@@ -29,11 +29,24 @@
 //   explode/OdTGDrawObjectForExplode.h  the explode vectorizer: what an
 //                                 element draws becomes entities with the
 //                                 element's traits
+//   symbology/DgnElementSymbology.h  an element's symbology onto its
+//                                 entities: colour, layer, transparency,
+//                                 visibility, material, linetype, weight,
+//                                 line-style data, extended data
+//   conversions/DgnTextConversions.h  justification, white space, element
+//                                 colour, dimension text style
+//   conversions/DgnCellTransforms.h  orthogonal cell transforms, code page
+//                                 character sets, empty data fields
+//   support/DgnImportSupport.h    2D/3D adapters of curves, cells, text
+//                                 nodes, shapes and OLE frames; first-line
+//                                 height; level visibility onto layers
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
 #include "explode/OdTGDrawObjectForExplode.h"
 #include "context/DgnImportContext.h"
+#include "conversions/DgnCellTransforms.h"
+#include "conversions/DgnTextConversions.h"
 #include "context/DgnImportScopes.h"
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
@@ -41,4 +54,6 @@
 #include "lineweights/OdDgnImportLineWeightsMap.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
+#include "support/DgnImportSupport.h"
+#include "symbology/DgnElementSymbology.h"
 #include "viewflags/OdDgnImportViewFlags.h"
