@@ -20,6 +20,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgColorTableElement.h"
+#include "geometry/DgLinearElements.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelRecord.h"
 #include "linetypes/OdDgnImportLineStyle.h"
@@ -213,6 +214,14 @@ TEST_F(TablesImport, RegisteredApplicationsGetGeneratedNamesAndKeepFreeHandles)
 {
   OdDgElementPtr table = dgn->getRegAppTable(kDgOpenForWrite);
   ASSERT_FALSE(table.isNull());
+  // The run reserves the DGN handles before the drawing gets its own
+  // objects; here the DGN side is moved past them instead.
+  OdDgModelPtr model = OdDgModel::cast(dgn->getDefaultModelId().openObject().get());
+  for (int i = 0; i < 5000 && dgn->getHandleSeed() <= OdUInt64(drawing->handseed()); ++i)
+  {
+    OdSmartPtr<OdDgLine3d> filler = OdDgLine3d::createObject();
+    model->addElement(filler.get());
+  }
   OdDbSymbolTablePtr apps = OdDbSymbolTable::cast(drawing->getRegAppTableId().openObject(OdDb::kForWrite).get());
   for (const char* name : {"RegApp0", "RegApp1"})
   {
