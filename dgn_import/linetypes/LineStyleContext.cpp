@@ -20,13 +20,20 @@ namespace
 bool nearZero(double v) { return !(v > 1e-10) && !(v < -1e-10); }
 
 // Linetype names keep what the style is called: characters a symbol name
-// may not hold become blanks.
-OdString linetypeName(const OdString& name, const OdDbDatabase* database)
+// may not hold become blanks (the drawing's own repair takes no blank as
+// substitute), trailing blanks go.
+OdString linetypeName(const OdString& name, const OdDbDatabase*)
 {
-  OdString repaired;
-  if (OdDbSymUtil::repairSymbolName(repaired, name, database, false, L' ', false) == eOk && !repaired.isEmpty())
-    return repaired;
-  return name;
+  OdString out;
+  for (int i = 0; i < name.getLength(); ++i)
+  {
+    const OdChar c = name.getAt(i);
+    out += (c == L' ' || OdDbSymUtil::isValidSymbolName(OdString(&c, 1))) ? c : L' ';
+  }
+  int end = out.getLength();
+  while (end > 0 && out.getAt(end - 1) == L' ')
+    --end;
+  return out.left(end);
 }
 
 const OdDgLineStyleResource* lineCodeOf(const OdSmartPtr<OdDgLineStyleResource>& resource)
