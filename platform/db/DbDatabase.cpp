@@ -80,6 +80,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* pObject, const OdDbObjectId
   pStub->object = pObject;
   pObject->m_pStub = pStub;
   pObject->m_ownerId = ownerId;
+  noteAdded(pStub);
   pObject->addedToDatabase();
   return OdDbObjectId(pStub);
 }

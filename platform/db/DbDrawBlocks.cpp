@@ -5,6 +5,7 @@
 // with a warning instead of recursing, and a drawing that expands to more
 // entities than the walk's budget stops with one warning (the database
 // says so afterwards).
+#include "OdDbSpatialFilter.h"
 #include <cmath>
 
 #include "DbBlockWalk.h"
@@ -102,6 +103,24 @@ void drawAttributes(const OdDbBlockReference* pRef, OdGiWorldDraw* pWd)
   }
 }
 
+// The reference's clip in block coordinates: the stored boundary maps the
+// drawing as it was when clipped into clip space, and the inverse block
+// transform stored with it leads back to block coordinates, so the clip
+// follows the reference wherever it has moved since.
+bool clipOf(const OdDbBlockReference* pRef, OdGiClipBoundary& clip)
+{
+  if (pRef->extensionDictionary().isNull())
+    return false;
+  OdDbSpatialFilterPtr pFilter = OdDbSpatialFilter::cast(OdDbSpatialFilter::filterOf(pRef).openObject().get());
+  if (pFilter.isNull() || !pFilter->isEnabled() || !pFilter->getDefinition(clip))
+    return false;
+  OdGeMatrix3d blockAtClip;
+  if (!clip.m_xInverseBlockRefXForm.inverse(blockAtClip, 1e-12))
+    return false;
+  clip.m_xToClipSpace = clip.m_xToClipSpace * blockAtClip;
+  return usableTransform(clip.m_xToClipSpace);
+}
+
 bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* pRef = static_cast<const OdDbBlockReference*>(o);
@@ -125,6 +144,8 @@ bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
       const OdGeMatrix3d axes =
           OdGeMatrix3d::planeToWorld(safeNormal(pRef->normal())) * OdGeMatrix3d::rotation(pRef->rotation(),
                                                                                             OdGeVector3d::kZAxis);
+      OdGiClipBoundary clip;
+      const bool clipped = clipOf(pRef, clip);
       OdUInt64 drawn = 0;
       for (OdUInt64 r = 0; r < rows && drawn < kMaxInsertCopies; ++r)
         for (OdUInt64 c = 0; c < cols && drawn < kMaxInsertCopies; ++c, ++drawn)
@@ -135,7 +156,11 @@ bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
           if (!finite(step))
             continue;
           pWd->geometry().pushModelTransform(OdGeMatrix3d::translation(step) * xform);
+          if (clipped)
+            pWd->geometry().pushClipBoundary(&clip);
           const bool more = drawBlockEntities(block.get(), walk, pWd);
+          if (clipped)
+            pWd->geometry().popClipBoundary();
           pWd->geometry().popModelTransform();
           if (!more)
             return true;

@@ -2,6 +2,7 @@
 // the sections, and the repairs a damaged file needs.
 
 #include "DbDxfReader.h"
+#include "OdDbSpatialFilter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -1225,6 +1226,7 @@ const ClassEntry kClasses[] = {
     {"MLEADERSTYLE", &make<OdDbMLeaderStyle>},
     {"IMAGEDEF", &make<OdDbRasterImageDef>},
     {"ACDBPLACEHOLDER", &make<OdDbPlaceHolder>},
+    {"SPATIAL_FILTER", &make<OdDbSpatialFilter>},
 };
 
 const std::unordered_map<std::string_view, Creator>& classTable()

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "OdDbDatabase.h"
 #include "OdDbObject.h"
 #include "OdDbStub.h"
 #include "OdError.h"
@@ -53,6 +54,9 @@ OdDbObjectPtr OdDbObjectId::openObject(OdDb::OpenMode openMode, bool openErasedO
   // The pointer first: the object counts as open from the moment someone
   // outside the database holds it.
   OdDbObjectPtr pObject(m_pStub->object);
+  // A transaction keeps what the object was before it changes.
+  if (openMode == OdDb::kForWrite && m_pStub->database)
+    m_pStub->database->noteWriteOpen(pObject.get());
   pObject->openedAs(openMode == OdDb::kNotOpen ? OdDb::kForRead : openMode);
   return pObject;
 }

@@ -114,6 +114,8 @@ void OdDbObject::assertWriteEnabled() const
 void OdDbObject::upgradeOpen()
 {
   assertReadEnabled();
+  if (m_pStub && m_pStub->database)
+    m_pStub->database->noteWriteOpen(this);
   if (m_pStub)
     m_openMode = OdDb::kForWrite;
 }

@@ -702,3 +702,128 @@ OdDbObjectId OdDbDimStyleTableRecord::dimtxsty() const
   const OdUInt64 h = m_groups.getHandle(340);
   return pDb && h ? pDb->getOdDbObjectId(OdDbHandle(h)) : OdDbObjectId();
 }
+
+namespace
+{
+// Extended data needs its application in the table of the object's
+// database.
+void registerApp(const OdDbObject* pObject, const OdString& name)
+{
+  OdDbDatabase* pDb = pObject->database();
+  if (!pDb)
+    throw OdError(eNoDatabase);
+  OdDbSymbolTablePtr pTable = pDb->getRegAppTableId().safeOpenObject(OdDb::kForWrite);
+  if (!pTable->getAt(name).isNull())
+    return;
+  OdDbRegAppTableRecordPtr pApp = OdDbRegAppTableRecord::createObject();
+  pApp->setName(name);
+  pTable->add(pApp);
+}
+
+OdDbDxfGroups appData(const char* name)
+{
+  OdDbDxfGroups g;
+  g.append(1001, std::string_view(name));
+  return g;
+}
+} // namespace
+
+void OdDbLayerTableRecord::setTransparency(const OdCmTransparency& transparency)
+{
+  assertWriteEnabled();
+  if (!transparency.isByAlpha())
+  {
+    setXData(appData("AcCmTransparency"));
+    return;
+  }
+  registerApp(this, L"AcCmTransparency");
+  OdDbDxfGroups g = appData("AcCmTransparency");
+  g.append(1071, OdInt64(transparency.serializeOut()));
+  setXData(g);
+}
+
+OdString OdDbLayerTableRecord::description() const
+{
+  // The description is the second text of the application's data (the
+  // first is kept empty).
+  const OdDbDxfGroups data = xData(L"AcAecLayerStandard");
+  std::size_t pos = data.find(1000);
+  if (pos == OdDbDxfGroups::npos)
+    return OdString();
+  pos = data.find(1000, data.next(pos));
+  return pos == OdDbDxfGroups::npos ? OdString() : odDbDxfDecodeText(data.at(pos).value);
+}
+
+void OdDbLayerTableRecord::setDescription(const OdString& description)
+{
+  assertWriteEnabled();
+  if (description.isEmpty())
+  {
+    setXData(appData("AcAecLayerStandard"));
+    return;
+  }
+  registerApp(this, L"AcAecLayerStandard");
+  OdDbDxfGroups g = appData("AcAecLayerStandard");
+  g.append(1000, std::string_view());
+  g.append(1000, odDbDxfUtf8(description));
+  setXData(g);
+}
+
+// Vertical is flag 4 of the record's standard flags.
+void OdDbTextStyleTableRecord::setIsVertical(bool vertical)
+{
+  assertWriteEnabled();
+  setFlags(vertical ? (flags() | 4) : (flags() & ~4));
+}
+
+bool OdDbTextStyleTableRecord::isBackwards() const { return (m_generation & 2) != 0; }
+void OdDbTextStyleTableRecord::setIsBackwards(bool backwards)
+{
+  assertWriteEnabled();
+  m_generation = backwards ? (m_generation | 2) : (m_generation & ~2);
+}
+
+bool OdDbTextStyleTableRecord::isUpsideDown() const { return (m_generation & 4) != 0; }
+void OdDbTextStyleTableRecord::setIsUpsideDown(bool upsideDown)
+{
+  assertWriteEnabled();
+  m_generation = upsideDown ? (m_generation | 4) : (m_generation & ~4);
+}
+
+// The packed word of the font (group 1071): pitch and family in the low
+// byte, the character set in the second, italic 0x1000000, bold 0x2000000.
+void OdDbTextStyleTableRecord::setFont(const OdString& typeface, bool bold, bool italic, int charset,
+                                       int pitchAndFamily)
+{
+  assertWriteEnabled();
+  if (typeface.isEmpty())
+  {
+    setXData(appData("ACAD"));
+    return;
+  }
+  if (charset < 0 || charset > 255 || pitchAndFamily < 0 || pitchAndFamily > 255)
+    throw OdError(eInvalidInput);
+  registerApp(this, L"ACAD");
+  OdDbDxfGroups g = appData("ACAD");
+  g.append(1000, odDbDxfUtf8(typeface));
+  const OdInt64 packed = OdInt64(pitchAndFamily) | (OdInt64(charset) << 8) | (italic ? 0x1000000 : 0) |
+                         (bold ? 0x2000000 : 0);
+  g.append(1071, packed);
+  setXData(g);
+}
+
+void OdDbTextStyleTableRecord::font(OdString& typeface, bool& bold, bool& italic, int& charset,
+                                    int& pitchAndFamily) const
+{
+  const OdDbDxfGroups data = xData(L"ACAD");
+  const std::size_t name = data.find(1000);
+  typeface = name == OdDbDxfGroups::npos ? OdString() : odDbDxfDecodeText(data.at(name).value);
+  const std::size_t word = data.find(1071);
+  OdInt64 v = 0;
+  if (word == OdDbDxfGroups::npos || !OdDbDxfGroups::parseInt(data.at(word).value, v))
+    v = 0;
+  pitchAndFamily = int(v & 0xFF);
+  charset = int((v >> 8) & 0xFF);
+  italic = (v & 0x1000000) != 0;
+  bold = (v & 0x2000000) != 0;
+}

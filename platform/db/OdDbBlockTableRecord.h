@@ -105,6 +105,7 @@ private:
   friend class OdDbDxfWriter;
   friend class OdDbDatabase;
   friend class DbCloner;
+  friend class DbTransactionLog;
   OdDbObjectId m_blockBegin;
   OdDbObjectId m_blockEnd;
   OdDbObjectId m_layoutId;

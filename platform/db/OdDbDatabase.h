@@ -253,6 +253,29 @@ public:
 
   // A database without any contents, for readers to fill.
   static OdDbDatabasePtr createEmpty();
+  // Gives a database made without contents (createEmpty, or the host
+  // services' createDatabase(false)) its standard contents and the header
+  // defaults of the measurement. The new objects take handles from the
+  // seed, which first moves past every handle already asked for
+  // (getOdDbObjectId with createIfNotFound), so that a range of handles
+  // reserved before stays free. A database that has contents already
+  // throws OdError(eInvalidContext).
+  void initialize(OdDb::MeasurementValue measurement = OdDb::kEnglish);
+
+  // Transactions: abortTransaction undoes what happened to the drawing
+  // since the matching startTransaction: objects added since are taken
+  // out of their owners (block definitions, dictionaries, tables,
+  // polylines) and erased; objects opened for write through their ids
+  // since get back their body, owner, extension dictionary, reactors,
+  // erased state, common entity properties and the lists they keep; the
+  // header variables come back too. endTransaction keeps the changes
+  // (within an enclosing transaction, which may still abort them).
+  // Transactions nest; ending or aborting with none active throws
+  // OdError(eNoActiveTransactions).
+  void startTransaction();
+  void endTransaction();
+  void abortTransaction();
+  int numActiveTransactions() const;
 
   // Whether a walk through the drawing's blocks ran out of the budget of
   // the block walk (DbBlockWalk.h): the drawing expands to more entities
@@ -312,6 +335,15 @@ private:
   OdString m_fileName;
   OdDbHostAppServices* m_pServices = nullptr;
   bool m_blockExpansionCut = false;
+  friend class DbTransactionLog;
+  friend class OdDbObjectId;
+  friend class OdDbObject;
+  // The open transactions, innermost last (DbTransactions.cpp).
+  std::vector<std::shared_ptr<class DbTransactionLog>> m_transactions;
+  // Before an object changes inside a transaction: keeps its state once.
+  void noteWriteOpen(OdDbObject* pObject);
+  // An object joined the database (in a stub that may have existed).
+  void noteAdded(OdDbStub* pStub);
 };
 
 // Source -> copy pairs of a clone operation.

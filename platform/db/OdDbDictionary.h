@@ -54,6 +54,7 @@ private:
   friend class OdDbDxfReader;
   friend class OdDbDxfWriter;
   friend class DictionaryIterator;
+  friend class DbTransactionLog;
   struct Entry
   {
     OdString name;

@@ -15,6 +15,7 @@
 #include "OdGePoint2dArray.h"
 #include "OdGePoint3dArray.h"
 #include "OdGeDoubleArray.h"
+#include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
 
 // An entity class kept as its groups, with its DXF record name.
@@ -238,8 +239,13 @@ DB_DECLARE_VERTEX(OdDbPolyFaceMeshVertex)
 class OdDbFaceRecord : public OdDbVertex
 {
   DB_DECLARE_MEMBERS(OdDbFaceRecord)
+  // Indexes outside 0..3 throw OdError_InvalidIndex.
   OdInt16 getVertexAt(int faceIndex) const;
   void setVertexAt(int faceIndex, OdInt16 vertexIndex);
+  // The edge that starts at vertex faceIndex (the sign of its number).
+  bool isEdgeVisibleAt(int faceIndex) const;
+  void makeEdgeVisibleAt(int faceIndex);
+  void makeEdgeInvisibleAt(int faceIndex);
 
 protected:
   OdDbFaceRecord();
@@ -265,7 +271,13 @@ public:
   // The vertices in order, and an iterator over them.
   OdDbObjectIdArray vertexIds() const;
   OdDbObjectIteratorPtr vertexIterator() const;
-  // Needs write access and a polyline in a database.
+  // Needs write access and a polyline in a database. The vertex must be of
+  // the polyline's kind (OdError(eWrongObjectType) otherwise: 2D vertices
+  // for 2D polylines, face records and polyface vertices for polyface
+  // meshes...); the flags of both say the kind, as files need them. A
+  // polyface mesh counts its vertices and faces, refusing more than 32767
+  // of either (OdError(eTooManyVertices)) and any vertex after the first
+  // face (OdError(eVertexAfterFace)).
   OdDbObjectId appendVertex(OdDbVertex* pVertex);
   OdDbObjectId sequenceEnd() const { return m_seqEnd; }
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
@@ -282,6 +294,7 @@ private:
   friend class OdDbDxfReader;
   friend class OdDbDxfWriter;
   friend class DbCloner;
+  friend class DbTransactionLog;
   std::vector<OdDbObjectId> m_vertices;
   OdDbObjectId m_seqEnd;
 };
@@ -318,6 +331,12 @@ class OdDbPolygonMesh : public OdDbPolylineBase
   OdInt16 nSize() const;
   bool isMClosed() const;
   bool isNClosed() const;
+  // The grid: M rows of N vertices, each 1 to 32767 (OdError(eInvalidInput)
+  // otherwise). Needs write access.
+  void setMSize(OdInt16 size);
+  void setNSize(OdInt16 size);
+  void setMClosed(bool closed);
+  void setNClosed(bool closed);
 
 protected:
   OdDbPolygonMesh();
@@ -329,6 +348,10 @@ class OdDbPolyFaceMesh : public OdDbPolylineBase
   DB_DECLARE_MEMBERS(OdDbPolyFaceMesh)
   OdInt16 numVertices() const;
   OdInt16 numFaces() const;
+  // A face of vertex numbers (1-based, negative for an invisible edge)
+  // after the vertices; a number naming no vertex appended so far throws
+  // OdError(eInvalidIndex).
+  OdDbObjectId appendFaceRecord(OdDbFaceRecord* pFace);
 
 protected:
   OdDbPolyFaceMesh();
@@ -346,6 +369,17 @@ class OdDbSpline : public OdDbCurve
   int numFitPoints() const;
   OdResult getControlPointAt(int index, OdGePoint3d& point) const;
   OdResult getFitPointAt(int index, OdGePoint3d& point) const;
+  // Fit data: the cubic through the points (at least two, finite, none
+  // repeating the one before; degree 3) with the end tangents (zero vectors for none) and the
+  // tolerance. The control points, knots and weights are computed from
+  // them too, so that the curve reads the same everywhere. Bad input
+  // throws OdError(eInvalidInput) and changes nothing.
+  bool hasFitData() const;
+  void setFitData(const OdGePoint3dArray& fitPoints, int degree, double fitTolerance,
+                  const OdGeVector3d& startTangent, const OdGeVector3d& endTangent);
+  // False without fit data.
+  bool getFitData(OdGePoint3dArray& fitPoints, int& degree, double& fitTolerance, bool& tangentsExist,
+                  OdGeVector3d& startTangent, OdGeVector3d& endTangent) const;
   double weightAt(int index) const;
   void getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic, OdGePoint3dArray& controlPoints,
                     OdGeDoubleArray& knots, OdGeDoubleArray& weights, double& controlPtTol,
@@ -412,6 +446,15 @@ class OdDbText : public OdDbEntity
   void setVerticalMode(OdDb::TextVertMode mode);
   bool isMirroredInX() const;
   bool isMirroredInY() const;
+  // Drawn backwards (mirrored in x) or upside down (in y): flags of group 71.
+  void setMirroredInX(bool mirrored);
+  void setMirroredInY(bool mirrored);
+  // Places the text by its justification: for any other than left on the
+  // base line, the insertion point follows from the alignment point (the
+  // two points of aligned and fitted texts keep theirs) and the text's
+  // extent in its style's font. pDb gives the style's database for a text
+  // in none (its own otherwise). Needs write access.
+  void adjustAlignment(OdDbDatabase* pDb = nullptr);
   OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
@@ -481,10 +524,27 @@ class OdDbMText : public OdDbEntity
   void setRotation(double angle);
   OdGeVector3d direction() const;
   OdGeVector3d normal() const;
+  // The plane of the text (a zero vector throws OdError(eInvalidInput));
+  // the direction (its x axis) is kept in that plane.
+  void setNormal(const OdGeVector3d& normal);
+  // The x axis of the text, projected into its plane; a direction along
+  // the normal or a zero one throws OdError(eInvalidInput).
+  void setDirection(const OdGeVector3d& direction);
   OdDbObjectId textStyle() const;
   void setTextStyle(const OdDbObjectId& styleId);
   double lineSpacingFactor() const;
   void setLineSpacingFactor(double factor);
+  enum LineSpacingStyle
+  {
+    kAtLeast = 1,
+    kExactly = 2
+  };
+  LineSpacingStyle lineSpacingStyle() const;
+  void setLineSpacingStyle(LineSpacingStyle style);
+  // The extent of the laid-out text (lines broken at the width, fonts of
+  // the style and the format codes) along its direction and across.
+  double actualWidth() const;
+  double actualHeight() const;
   int flowDirection() const;
   // Files before 2018 keep the further columns of a text as texts of their
   // own that the first one names (extended data "ACAD",
@@ -562,6 +622,32 @@ class OdDbHatch : public OdDbEntity
     std::vector<double> weights;
     std::vector<OdGePoint2d> fitPoints;
   };
+  enum HatchObjectType
+  {
+    kHatchObject = 0,
+    kGradientObject = 1
+  };
+  enum GradientPatternType
+  {
+    kPreDefinedGradient = 0,
+    kUserDefinedGradient = 1
+  };
+  enum HatchStyle
+  {
+    kNormal = 0,
+    kOuter = 1,
+    kIgnore = 2
+  };
+  // One line family of a pattern: lines at the angle through the base
+  // point, repeated by the offset, drawn with the dashes (positive dash,
+  // negative gap, 0 dot; none: continuous).
+  struct PatternLine
+  {
+    double angle = 0.0;
+    OdGePoint2d basePoint;
+    OdGeVector2d offset;
+    std::vector<double> dashes;
+  };
   struct Loop
   {
     int type = kDefault;
@@ -591,13 +677,66 @@ class OdDbHatch : public OdDbEntity
   int loopTypeAt(int index) const;
   void getLoopAt(int index, OdGePoint2dArray& vertices, OdGeDoubleArray& bulges) const;
   void appendLoop(int loopType, const OdGePoint2dArray& vertices, const OdGeDoubleArray& bulges);
+  // An edge loop in the hatch's plane. Edges must be finite, radii and
+  // ratios positive, splines of consistent sizes (OdError(eInvalidInput)).
+  void appendLoop(int loopType, const std::vector<Edge>& edges);
+  // A loop from boundary entities of the hatch's database (lines, arcs,
+  // circles, ellipses, polylines, splines), taken into the hatch's plane;
+  // the loop names them, and an associative hatch is a reactor of each.
+  // Entities that give no edge throw OdError(eInvalidInput), ids of
+  // another database OdError(eWrongDatabase).
+  void appendLoop(int loopType, const OdDbObjectIdArray& boundaryIds);
+  // The boundary entities a loop names.
+  void getAssocObjIdsAt(int loopIndex, OdDbObjectIdArray& ids) const;
+  void setAssociative(bool associative);
+
+  // Plane and pattern. Needs write access; non-finite values and scales
+  // that are not positive throw OdError(eInvalidInput).
+  void setNormal(const OdGeVector3d& normal);
+  void setElevation(double elevation);
+  void setHatchStyle(HatchStyle style);
+  void setPatternAngle(double angle);
+  void setPatternScale(double scale);
+  void setPatternDouble(bool isDouble);
+  // Line spacing of user-defined patterns (group 41 holds it there).
+  double patternSpace() const;
+  void setPatternSpace(double space);
+  // The pattern's origin in the hatch's plane: the base point every line
+  // family is laid from (0, 0 unless set).
+  OdGePoint2d originPoint() const;
+  void setOriginPoint(const OdGePoint2d& origin);
+  // The line families as the hatch keeps them (scaled and turned).
+  std::vector<PatternLine> patternLines() const;
+  // At most 4096 families of at most 1024 dashes each.
+  void setPatternLines(const std::vector<PatternLine>& lines);
+
   // Gradient fill: name (as "LINEAR"), angle, shift and the colours.
   bool isGradient() const;
+  HatchObjectType hatchObjectType() const;
+  void setHatchObjectType(HatchObjectType type);
   OdString gradientName() const;
   double gradientAngle() const;
   double gradientShift() const;
+  bool gradientOneColorMode() const;
+  double shadeTintValue() const;
   std::vector<std::pair<double, OdCmEntityColor>> gradientColors() const;
+  // A gradient makes the hatch a gradient object; names are the gradient
+  // kinds ("LINEAR", "CYLINDER", "INVCYLINDER", "SPHERICAL", "INVSPHERICAL",
+  // "HEMISPHERICAL", "INVHEMISPHERICAL", "CURVED", "INVCURVED").
+  void setGradient(GradientPatternType type, const OdString& name);
+  void setGradientAngle(double angle);
+  // 0 centred, 1 shifted to one side.
+  void setGradientShift(double shift);
+  void setGradientOneColorMode(bool oneColor);
+  void setShadeTintValue(double value);
+  // Two colours at 0 and 1 (one with one-colour mode); colours must be by
+  // index or true colours (OdError(eInvalidInput)).
+  void setGradientColors(const std::vector<std::pair<double, OdCmEntityColor>>& colors);
+
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  // Loops, origin and pattern move with the plane; a skewing or
+  // non-uniform transform keeps the pattern's scale by the x axis.
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
 };
 typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;
 
@@ -616,8 +755,26 @@ typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;
   typedef OdSmartPtr<ClassName> ClassName##Ptr;
 DB_DECLARE_CORNERS(OdDbSolid)
 DB_DECLARE_CORNERS(OdDbTrace)
-DB_DECLARE_CORNERS(OdDbFace)
 #undef DB_DECLARE_CORNERS
+
+// A 3D face: four corners (a triangle repeats the third) and which of its
+// edges are drawn (group 70, bit i hides the edge from corner i).
+class OdDbFace : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbFace)
+  // Indexes outside 0..3 throw OdError_InvalidIndex.
+  void getPointAt(int index, OdGePoint3d& point) const;
+  void setPointAt(int index, const OdGePoint3d& point);
+  void setVertexAt(int index, const OdGePoint3d& point) { setPointAt(index, point); }
+  bool isEdgeVisibleAt(int index) const;
+  void makeEdgeVisibleAt(int index);
+  void makeEdgeInvisibleAt(int index);
+  double thickness() const;
+  OdGeVector3d normal() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+};
+typedef OdSmartPtr<OdDbFace> OdDbFacePtr;
 
 class OdDbViewport : public OdDbEntity
 {
@@ -808,11 +965,66 @@ typedef OdSmartPtr<OdDbShape> OdDbShapePtr;
     DB_DECLARE_ENTITY(ClassName)                                                                       \
   };                                                                                                   \
   typedef OdSmartPtr<ClassName> ClassName##Ptr;
-DB_DECLARE_DATA_ENTITY(OdDbRegion)
 DB_DECLARE_DATA_ENTITY(OdDb3dSolid)
 DB_DECLARE_DATA_ENTITY(OdDbBody)
-DB_DECLARE_DATA_ENTITY(OdDbMPolygon)
 #undef DB_DECLARE_DATA_ENTITY
+
+// A region: a planar area bounded by closed loops. Regions made here hold
+// loops of lines and arcs (curves are taken as arcs and lines within the
+// drawing tolerance) and file them as modeller text data, which is also
+// what draws them; regions read from files keep their data as read and draw
+// what of it they can read.
+class OdDbRegion : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbRegion)
+  // One region per closed loop found among the curves (lines, arcs,
+  // circles, ellipses, polylines, splines; ends joined within the default
+  // tolerance); loops inside others become their holes. eInvalidInput when
+  // the curves close no planar loop, eNotApplicable for a curve of no kind
+  // listed. Every region is in no database.
+  static OdResult createFromCurves(const OdRxObjectPtrArray& curveSegments, OdRxObjectPtrArray& regions);
+  // The loops in world coordinates (each closed, the last point not
+  // repeated), as points along their edges; arcs come as points within the
+  // deviation.
+  std::vector<OdGePoint3dArray> loopPoints(double deviation) const;
+  // eInvalidInput for a region whose plane is not known.
+  OdResult getNormal(OdGeVector3d& normal) const;
+  OdResult getArea(double& area) const;
+  bool isNull() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+};
+typedef OdSmartPtr<OdDbRegion> OdDbRegionPtr;
+
+// A polygon with holes, filled like a hatch and drawn with its outline:
+// polyline loops in its plane.
+class OdDbMPolygon : public OdDbEntity
+{
+  DB_DECLARE_ENTITY(OdDbMPolygon)
+  int numMPolygonLoops() const;
+  // eInvalidIndex outside the loops.
+  void getMPolygonLoopAt(int index, OdGePoint2dArray& vertices, OdGeDoubleArray& bulges) const;
+  // A closed loop of at least three finite vertices (eInvalidInput).
+  OdResult appendMPolygonLoop(const OdGePoint2dArray& vertices, const OdGeDoubleArray& bulges);
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  double elevation() const;
+  void setElevation(double elevation);
+  OdString patternName() const;
+  OdDbHatch::HatchPatternType patternType() const;
+  void setPattern(OdDbHatch::HatchPatternType type, const OdString& name);
+  bool isSolidFill() const;
+  double patternAngle() const;
+  void setPatternAngle(double angle);
+  double patternScale() const;
+  void setPatternScale(double scale);
+  // The hatch the polygon fills with (in no database): same plane, loops,
+  // pattern and properties.
+  OdSmartPtr<OdDbHatch> hatch() const;
+  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
+};
+typedef OdSmartPtr<OdDbMPolygon> OdDbMPolygonPtr;
 
 // Multilines: kept as data and drawn from their file groups; they name
 // their style (OdDbMlineStyle.h).

@@ -161,8 +161,29 @@ public:
   virtual OdResult explode(OdRxObjectPtrArray& entitySet) const;
 
   // Copies the common properties (layer, line type, colour, scale, weight,
-  // transparency, visibility) of another entity of the same database.
+  // transparency, visibility, material) of another entity of the same
+  // database.
   void setPropertiesFrom(const OdDbEntity* pSource);
+
+  // The material the entity is rendered with (DXF group 347); null while
+  // it takes its layer's. The id must be null or an object of the entity's
+  // database (OdError(eWrongDatabase)). Needs write access.
+  OdDbObjectId materialId() const;
+  void setMaterial(const OdDbObjectId& materialId);
+
+  // Gives a new entity the drawing's current properties before it is
+  // filled: layer ($CLAYER), line type ($CELTYPE, "ByLayer" when unset),
+  // colour ($CECOLOR, by layer when unset), line type scale ($CELTSCALE),
+  // line weight ($CELWEIGHT) and transparency (by layer), visible. pDb
+  // names the database for an entity in none yet; an entity in a database
+  // takes its own (a null pDb too). OdError(eNoDatabase) without either.
+  void setDatabaseDefaults(OdDbDatabase* pDb = nullptr);
+
+  // A copy of the entity, in no database, moved by xform; the entity
+  // itself does not change. What transformBy refuses (eNotApplicable for
+  // classes kept as data, eCannotScaleNonUniformly...) is answered and
+  // pCopy left null.
+  virtual OdResult getTransformedCopy(const OdGeMatrix3d& xform, OdSmartPtr<OdDbEntity>& pCopy) const;
 
 protected:
   OdDbEntity();
@@ -181,6 +202,8 @@ private:
   OdCmTransparency m_transparency;
   OdDb::Visibility m_visibility = OdDb::kVisible;
   OdDbObjectId m_plotStyleId;
+  OdDbObjectId m_materialId;
+  friend class DbTransactionLog;
 };
 
 typedef OdSmartPtr<OdDbEntity> OdDbEntityPtr;
@@ -204,6 +227,12 @@ public:
   void setNormal(const OdGeVector3d& normal);
   // Block coordinates to the owner's: base point, scale, rotation, normal.
   OdGeMatrix3d blockTransform() const;
+  // Sets base point, scale, rotation and normal from a matrix made of a
+  // move, a rotation and scales along the block's own axes (a mirror is a
+  // negative x scale). A singular or skewed matrix, or one that is not
+  // finite, throws OdError(eInvalidInput) and changes nothing. Needs write
+  // access.
+  void setBlockTransform(const OdGeMatrix3d& xform);
   // The attributes that follow the reference (OdDbAttribute).
   OdDbObjectIdArray attributeIds() const;
   OdDbObjectId appendAttribute(class OdDbAttribute* pAttribute);
@@ -229,6 +258,7 @@ private:
   OdDbObjectId m_blockId;
   std::vector<OdDbObjectId> m_attributes;
   OdDbObjectId m_seqEnd;
+  friend class DbTransactionLog;
 };
 
 typedef OdSmartPtr<OdDbBlockReference> OdDbBlockReferencePtr;

@@ -145,6 +145,7 @@ private:
   friend class OdDbDxfWriter;
   friend class OdDbBlockTableRecord;
   friend class DbCloner;
+  friend class DbTransactionLog;
   // Sets the open mode for an open through an id; an object that is open
   // already keeps the stronger of the two modes.
   void openedAs(OdDb::OpenMode mode);

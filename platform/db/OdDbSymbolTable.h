@@ -71,6 +71,7 @@ private:
   friend class OdDbSymbolTableRecord;
   friend class TableRecordIterator;
   friend class OdDbDxfReader;
+  friend class DbTransactionLog;
   // Readers: adds a record that may repeat a name (duplicates are kept as
   // the file holds them; lookups find the first).
   OdDbObjectId addRecordAsRead(OdDbSymbolTableRecord* pRecord, const OdDbHandle& handle);

@@ -41,6 +41,7 @@ private:
   friend class OdDbSymbolTable;
   friend class OdDbDxfReader;
   friend class OdDbDxfWriter;
+  friend class DbTransactionLog;
   OdString m_name;
   int m_flags = 0;
 };
@@ -69,7 +70,16 @@ public:
   OdDb::LineWeight lineWeight() const;
   void setLineWeight(OdDb::LineWeight weight);
   OdCmTransparency transparency() const;
+  // Kept in the layer's extended data "AcCmTransparency" (the application
+  // is registered when missing, so the layer must be in a database:
+  // OdError(eNoDatabase)). By layer or by block removes it. Needs write
+  // access.
+  void setTransparency(const OdCmTransparency& transparency);
   OdString colorName() const;
+  // The layer's description, kept in its extended data
+  // "AcAecLayerStandard" like the transparency; empty removes it.
+  OdString description() const;
+  void setDescription(const OdString& description);
 
   // What the layer table's last usage computation found
   // (OdDbLayerTable::generateUsageData); true until one has run.
@@ -81,6 +91,7 @@ protected:
 private:
   friend class OdDbLayerTable;
   friend class OdDbDatabase;
+  friend class DbTransactionLog;
   friend class OdDbDxfReader;
   friend class OdDbDxfWriter;
   bool m_off = false;
@@ -119,11 +130,23 @@ public:
   bool isShapeFile() const;
   void setIsShapeFile(bool shapeFile);
   bool isVertical() const;
+  void setIsVertical(bool vertical);
   // Text generation flags (group 71): 2 backwards, 4 upside down.
   int textGenerationFlags() const;
+  bool isBackwards() const;
+  void setIsBackwards(bool backwards);
+  bool isUpsideDown() const;
+  void setIsUpsideDown(bool upsideDown);
   // The TrueType font the style names in its extended data ("ACAD", group
   // 1000), as the typeface; empty for none.
   OdString typeface() const;
+  // The TrueType font: typeface, bold, italic, character set and pitch and
+  // family, kept in the extended data "ACAD" (1000 typeface, 1071 the
+  // packed flags) as files keep them; the application is registered when
+  // missing, so the style must be in a database (OdError(eNoDatabase)). An
+  // empty typeface removes the font. Needs write access.
+  void setFont(const OdString& typeface, bool bold, bool italic, int charset, int pitchAndFamily);
+  void font(OdString& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const;
 
 protected:
   OdDbTextStyleTableRecord();
@@ -131,6 +154,7 @@ protected:
 private:
   friend class OdDbDxfReader;
   friend class OdDbDxfWriter;
+  friend class DbTransactionLog;
   OdString m_fileName;
   OdString m_bigFontFileName;
   double m_textSize = 0.0;

@@ -1,0 +1,364 @@
+// Standard contents for a database made empty, and transactions.
+//
+// A transaction keeps, for every object opened for write through its id
+// while it runs, the state the object had before; and it knows which
+// objects joined the database since it started. Aborting puts the kept
+// states back and takes the new objects out again, so that the drawing is
+// as it was (handles once given stay used).
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbStub.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
+#include "OdError.h"
+
+void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
+{
+  if (!m_blockTableId.isNull())
+    throw OdError(eInvalidContext);
+  // The seed is already past every handle asked for (stubFor moves it), so
+  // the standard objects land after a reserved range.
+  createDefaultContents();
+  setMEASUREMENT(measurement);
+}
+
+class DbTransactionLog
+{
+public:
+  explicit DbTransactionLog(OdDbDatabase* pDb)
+      : m_stubsAtStart(pDb->m_stubStore.size()), m_header(pDb->m_header), m_headerIndex(pDb->m_headerIndex),
+        m_clayer(pDb->m_clayerId), m_ucsOrigin(pDb->m_ucsOrigin)
+  {
+  }
+
+  void noteWriteOpen(OdDbObject* pObject)
+  {
+    OdDbStub* pStub = pObject->m_pStub;
+    if (!pStub || m_added.count(pStub) || m_kept.count(pStub))
+      return;
+    m_kept.emplace(pStub, keep(pObject));
+  }
+
+  void noteAdded(OdDbStub* pStub) { m_added.insert(pStub); }
+
+  // An inner transaction that ends hands what it knows to the one around
+  // it: states kept first by the inner one are the outer one's too.
+  void mergeInto(DbTransactionLog& outer)
+  {
+    for (auto& kept : m_kept)
+      if (!outer.m_added.count(kept.first))
+        outer.m_kept.emplace(kept.first, std::move(kept.second));
+    for (OdDbStub* p : m_added)
+      outer.m_added.insert(p);
+  }
+
+  void abort(OdDbDatabase* pDb)
+  {
+    // New objects: those in stubs made since the start, and those put in
+    // stubs that existed (reserved handles).
+    std::vector<OdDbStub*> added(m_added.begin(), m_added.end());
+    for (std::size_t i = m_stubsAtStart; i < pDb->m_stubStore.size(); ++i)
+      if (!m_added.count(&pDb->m_stubStore[i]))
+        added.push_back(&pDb->m_stubStore[i]);
+    for (auto& kept : m_kept)
+      restore(kept.first, kept.second);
+    for (OdDbStub* pStub : added)
+      takeOut(pDb, pStub);
+    pDb->m_header = m_header;
+    pDb->m_headerIndex = m_headerIndex;
+    pDb->m_clayerId = m_clayer;
+    pDb->m_ucsOrigin = m_ucsOrigin;
+  }
+
+private:
+  struct Kept
+  {
+    OdDbObjectPtr object; // keeps the object alive until the end
+    OdDbDxfGroups groups;
+    OdDbObjectId owner, xdict;
+    std::vector<OdDbObjectId> reactors;
+    bool erased = false;
+    // Entities.
+    OdDbObjectId layer, linetype, plotStyle;
+    OdCmEntityColor color;
+    OdString colorName;
+    double linetypeScale = 1.0;
+    OdDb::LineWeight lineWeight = OdDb::kLnWtByLayer;
+    OdCmTransparency transparency;
+    OdDb::Visibility visibility = OdDb::kVisible;
+    // The lists containers keep.
+    std::vector<OdDbObjectId> ids, ids2;
+    OdDbObjectId id1, id2;
+    std::vector<OdDbDictionary::Entry> entries;
+    std::map<std::wstring, std::vector<OdDbObjectId>> index;
+    // Records.
+    OdString name;
+    int flags = 0;
+    bool off = false, frozen = false, plottable = true, locked = false;
+    OdDbObjectId recordLinetype;
+    OdDb::LineWeight recordWeight = OdDb::kLnWtByLwDefault;
+    OdString fileName, bigFont;
+    double size = 0, xScale = 1, oblique = 0, prior = 0.2;
+    int generation = 0;
+  };
+
+  static Kept keep(OdDbObject* p)
+  {
+    Kept k;
+    k.object = OdDbObjectPtr(p);
+    k.groups = p->m_groups;
+    k.owner = p->m_ownerId;
+    k.xdict = p->m_xdictId;
+    k.reactors = p->m_reactors;
+    k.erased = p->m_pStub->erased;
+    if (auto* e = dynamic_cast<OdDbEntity*>(p))
+    {
+      k.layer = e->m_layerId;
+      k.linetype = e->m_linetypeId;
+      k.plotStyle = e->m_plotStyleId;
+      k.color = e->m_color;
+      k.colorName = e->m_colorName;
+      k.linetypeScale = e->m_linetypeScale;
+      k.lineWeight = e->m_lineWeight;
+      k.transparency = e->m_transparency;
+      k.visibility = e->m_visibility;
+    }
+    if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(p))
+    {
+      k.ids = b->m_entities;
+      k.ids2 = b->m_references;
+    }
+    else if (auto* d = dynamic_cast<OdDbDictionary*>(p))
+      k.entries = d->m_entries;
+    else if (auto* t = dynamic_cast<OdDbSymbolTable*>(p))
+    {
+      k.ids = t->m_records;
+      k.index = t->m_index;
+    }
+    else if (auto* pl = dynamic_cast<OdDbPolylineBase*>(p))
+    {
+      k.ids = pl->m_vertices;
+      k.id1 = pl->m_seqEnd;
+    }
+    else if (auto* r = dynamic_cast<OdDbBlockReference*>(p))
+    {
+      k.ids = r->m_attributes;
+      k.id1 = r->m_blockId;
+      k.id2 = r->m_seqEnd;
+    }
+    if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(p))
+    {
+      k.name = rec->m_name;
+      k.flags = rec->m_flags;
+      if (auto* l = dynamic_cast<OdDbLayerTableRecord*>(p))
+      {
+        k.off = l->m_off;
+        k.frozen = l->m_frozen;
+        k.plottable = l->m_plottable;
+        k.locked = l->m_locked;
+        k.color = l->m_color;
+        k.recordLinetype = l->m_linetypeId;
+        k.recordWeight = l->m_lineWeight;
+      }
+      else if (auto* s = dynamic_cast<OdDbTextStyleTableRecord*>(p))
+      {
+        k.fileName = s->m_fileName;
+        k.bigFont = s->m_bigFontFileName;
+        k.size = s->m_textSize;
+        k.xScale = s->m_xScale;
+        k.oblique = s->m_oblique;
+        k.prior = s->m_priorSize;
+        k.generation = s->m_generation;
+      }
+    }
+    return k;
+  }
+
+  static void restore(OdDbStub* pStub, Kept& k)
+  {
+    OdDbObject* p = k.object.get();
+    if (pStub->object != p)
+      return;
+    p->m_groups = k.groups;
+    ++p->m_bodyVersion;
+    p->m_ownerId = k.owner;
+    p->m_xdictId = k.xdict;
+    p->m_reactors = k.reactors;
+    pStub->erased = k.erased;
+    if (auto* e = dynamic_cast<OdDbEntity*>(p))
+    {
+      e->m_layerId = k.layer;
+      e->m_linetypeId = k.linetype;
+      e->m_plotStyleId = k.plotStyle;
+      e->m_color = k.color;
+      e->m_colorName = k.colorName;
+      e->m_linetypeScale = k.linetypeScale;
+      e->m_lineWeight = k.lineWeight;
+      e->m_transparency = k.transparency;
+      e->m_visibility = k.visibility;
+    }
+    if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(p))
+    {
+      b->m_entities = k.ids;
+      b->m_references = k.ids2;
+    }
+    else if (auto* d = dynamic_cast<OdDbDictionary*>(p))
+    {
+      d->m_entries = k.entries;
+      d->m_byKey.clear();
+      d->reindexFrom(0);
+    }
+    else if (auto* t = dynamic_cast<OdDbSymbolTable*>(p))
+    {
+      t->m_records = k.ids;
+      t->m_index = k.index;
+    }
+    else if (auto* pl = dynamic_cast<OdDbPolylineBase*>(p))
+    {
+      pl->m_vertices = k.ids;
+      pl->m_seqEnd = k.id1;
+    }
+    else if (auto* r = dynamic_cast<OdDbBlockReference*>(p))
+    {
+      r->m_attributes = k.ids;
+      r->m_blockId = k.id1;
+      r->m_seqEnd = k.id2;
+    }
+    if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(p))
+    {
+      rec->m_name = k.name;
+      rec->m_flags = k.flags;
+      if (auto* l = dynamic_cast<OdDbLayerTableRecord*>(p))
+      {
+        l->m_off = k.off;
+        l->m_frozen = k.frozen;
+        l->m_plottable = k.plottable;
+        l->m_locked = k.locked;
+        l->m_color = k.color;
+        l->m_linetypeId = k.recordLinetype;
+        l->m_lineWeight = k.recordWeight;
+      }
+      else if (auto* s = dynamic_cast<OdDbTextStyleTableRecord*>(p))
+      {
+        s->m_fileName = k.fileName;
+        s->m_bigFontFileName = k.bigFont;
+        s->m_textSize = k.size;
+        s->m_xScale = k.xScale;
+        s->m_oblique = k.oblique;
+        s->m_priorSize = k.prior;
+        s->m_generation = k.generation;
+      }
+    }
+  }
+
+  // A new object leaves the lists of its owner (whether or not the owner
+  // was opened through its id) and is erased.
+  static void takeOut(OdDbDatabase* pDb, OdDbStub* pStub)
+  {
+    OdDbObject* p = pStub->object;
+    if (!p)
+      return;
+    const OdDbObjectId id(pStub);
+    auto drop = [&](std::vector<OdDbObjectId>& v) { v.erase(std::remove(v.begin(), v.end(), id), v.end()); };
+    OdDbObject* pOwner = p->m_ownerId.stub() ? p->m_ownerId.stub()->object : nullptr;
+    if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(pOwner))
+      drop(b->m_entities);
+    else if (auto* d = dynamic_cast<OdDbDictionary*>(pOwner))
+    {
+      const std::size_t before = d->m_entries.size();
+      d->m_entries.erase(std::remove_if(d->m_entries.begin(), d->m_entries.end(),
+                                        [&](const OdDbDictionary::Entry& e) { return e.id == id; }),
+                         d->m_entries.end());
+      if (d->m_entries.size() != before)
+      {
+        d->m_byKey.clear();
+        d->reindexFrom(0);
+      }
+    }
+    else if (auto* t = dynamic_cast<OdDbSymbolTable*>(pOwner))
+    {
+      drop(t->m_records);
+      for (auto it = t->m_index.begin(); it != t->m_index.end();)
+      {
+        drop(it->second);
+        it = it->second.empty() ? t->m_index.erase(it) : std::next(it);
+      }
+    }
+    else if (auto* pl = dynamic_cast<OdDbPolylineBase*>(pOwner))
+    {
+      drop(pl->m_vertices);
+      if (pl->m_seqEnd == id)
+        pl->m_seqEnd = OdDbObjectId();
+    }
+    else if (auto* r = dynamic_cast<OdDbBlockReference*>(pOwner))
+    {
+      drop(r->m_attributes);
+      if (r->m_seqEnd == id)
+        r->m_seqEnd = OdDbObjectId();
+    }
+    // A new block reference no longer counts among its block's references.
+    if (auto* r = dynamic_cast<OdDbBlockReference*>(p))
+      if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(r->m_blockId.stub() ? r->m_blockId.stub()->object : nullptr))
+        drop(b->m_references);
+    if (pDb->m_clayerId == id)
+      pDb->m_clayerId = pDb->m_layerZeroId;
+    pStub->erased = true;
+  }
+
+  std::size_t m_stubsAtStart;
+  std::vector<std::pair<std::string, OdDbDxfGroups>> m_header;
+  std::unordered_map<std::string, std::size_t> m_headerIndex;
+  OdDbObjectId m_clayer;
+  OdGePoint3d m_ucsOrigin;
+  std::unordered_map<OdDbStub*, Kept> m_kept;
+  std::unordered_set<OdDbStub*> m_added;
+};
+
+void OdDbDatabase::startTransaction()
+{
+  // Deep nesting is a fault of the caller; a bound keeps it from eating
+  // memory with copies of the header.
+  if (m_transactions.size() >= 256)
+    throw OdError(eTransactionIsActive);
+  m_transactions.push_back(std::make_shared<DbTransactionLog>(this));
+}
+
+void OdDbDatabase::endTransaction()
+{
+  if (m_transactions.empty())
+    throw OdError(eNoActiveTransactions);
+  std::shared_ptr<DbTransactionLog> inner = m_transactions.back();
+  m_transactions.pop_back();
+  if (!m_transactions.empty())
+    inner->mergeInto(*m_transactions.back());
+}
+
+void OdDbDatabase::abortTransaction()
+{
+  if (m_transactions.empty())
+    throw OdError(eNoActiveTransactions);
+  std::shared_ptr<DbTransactionLog> inner = m_transactions.back();
+  m_transactions.pop_back();
+  inner->abort(this);
+}
+
+int OdDbDatabase::numActiveTransactions() const { return int(m_transactions.size()); }
+
+void OdDbDatabase::noteWriteOpen(OdDbObject* pObject)
+{
+  if (!m_transactions.empty() && pObject)
+    m_transactions.back()->noteWriteOpen(pObject);
+}
+
+void OdDbDatabase::noteAdded(OdDbStub* pStub)
+{
+  if (!m_transactions.empty())
+    m_transactions.back()->noteAdded(pStub);
+}
