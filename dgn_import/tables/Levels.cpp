@@ -90,6 +90,21 @@ void setLayerFromLevel(const OdDgLevelTableRecord* level, OdDbLayerTableRecord* 
   layer->setIsLocked(level->getElementAccess() == 1);
   layer->setIsPlottable(level->getIsPlotted());
   layer->setColor(colorFromDgnIndex(dgn, level->getElementColorIndex()));
+  OdCmTransparency transparency;
+  transparency.serializeIn(level->getTransparency());
+  // Alpha 0 would make the layer invisible: the layer keeps its own.
+  if (!(transparency.isByAlpha() && transparency.alpha() == 0))
+    layer->setTransparency(transparency);
+  layer->setDescription(level->getDescription());
+  const OdDgElementId material = level->getElementMaterialId();
+  if (!material.isNull())
+  {
+    DgnImporter* importer = currentImporter();
+    const OdDbObjectId id = importer ? importer->findElementObject(material) : OdDbObjectId();
+    if (importer)
+      importer->markResourceUsed(id);
+    layer->setMaterialId(id);
+  }
 }
 
 void importLevels(OdDgLevelTable* levels, OdDbDatabase* database, bool prefixMode, const OdString& filePath)

@@ -136,13 +136,24 @@ void importTextStyles(OdDgDatabase* dgn, OdDbDatabase* database)
       OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(styleId.openObject(OdDb::kForWrite).get());
       if (style.isNull())
         throw OdError(eNotThatKindOfClass);
+      style->setIsVertical(giStyle.isVertical());
       style->setTextSize(unitFactor * giStyle.textSize());
       style->setXScale(giStyle.xScale());
       style->setObliquingAngle(giStyle.obliquingAngle());
+      style->setIsBackwards(giStyle.isBackward());
+      style->setIsUpsideDown(giStyle.isUpsideDown());
       if (giStyle.typeface().isEmpty())
       {
         style->setFileName(giStyle.fileName());
         style->setBigFontFileName(giStyle.bigFontFileName());
+      }
+      else
+      {
+        OdString typeface;
+        bool bold = false, italic = false;
+        int charset = 0, pitchAndFamily = 0;
+        giStyle.font(typeface, bold, italic, charset, pitchAndFamily);
+        style->setFont(typeface, bold, italic, charset, pitchAndFamily);
       }
       recordTableObject(id, styleId, true);
     }

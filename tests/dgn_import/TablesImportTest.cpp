@@ -87,6 +87,12 @@ void expectLayerOfLevel(const OdDgLevelTableRecord* level, const OdDbLayerTableR
   EXPECT_EQ(layer->isPlottable(), level->getIsPlotted());
   EXPECT_EQ(layer->isLocked(), level->getElementAccess() == 1);
   EXPECT_EQ(int(layer->lineWeight()), convertLineWeight(OdInt32(level->getElementLineWeight())));
+  EXPECT_EQ(layer->description(), level->getDescription());
+  OdCmTransparency transparency;
+  transparency.serializeIn(level->getTransparency());
+  if (!(transparency.isByAlpha() && transparency.alpha() == 0))
+    EXPECT_EQ(layer->transparency().serializeOut(),
+              transparency.isByAlpha() ? transparency.serializeOut() : OdCmTransparency().serializeOut());
   const OdUInt32 index = level->getElementColorIndex();
   const OdCmEntityColor color = layer->color();
   DgnColorMapEntry entry;
@@ -131,12 +137,13 @@ TEST_F(TablesImport, LevelStatesColoursAndLinetypesReachTheLayer)
   {
     const char* name;
     bool displayed, frozen, plotted;
-    OdUInt32 access, color, weight, style;
+    OdUInt32 access, color, weight, style, transparency;
+    const char* description;
   };
   const Case cases[] = {
-    {"Hidden", false, false, true, 0, 5, 3, 0},
-    {"Frozen", true, true, false, 1, 300, 11, 3},
-    {"Plain", true, false, true, 2, 1, 31, 2},
+    {"Hidden", false, false, true, 0, 5, 3, 0, 0x02000080, "half seen"},
+    {"Frozen", true, true, false, 1, 300, 11, 3, 0x02000000, ""},
+    {"Plain", true, false, true, 2, 1, 31, 2, 0x020000FF, "plain"},
   };
   std::map<std::string, OdDgElementId> ids;
   for (const Case& c : cases)
@@ -150,6 +157,8 @@ TEST_F(TablesImport, LevelStatesColoursAndLinetypesReachTheLayer)
     level->setElementColorIndex(c.color);
     level->setElementLineWeight(c.weight);
     level->setElementLineStyleEntryId(c.style);
+    level->setTransparency(c.transparency);
+    level->setDescription(OdString(c.description));
     ids[c.name] = id;
   }
   DgnImportContextScope run(&importer, false);
@@ -175,6 +184,9 @@ TEST_F(TablesImport, LevelStatesColoursAndLinetypesReachTheLayer)
     EXPECT_EQ(made->linetypeObjectId(), expected);
   }
   EXPECT_EQ(openLayer("Frozen")->color().colorMethod(), OdCmEntityColor::kByColor);  // index above 255
+  // Alpha 0 would hide the layer: it keeps its own transparency.
+  EXPECT_TRUE(openLayer("Frozen")->transparency().isByLayer());
+  EXPECT_TRUE(openLayer("Hidden")->transparency().isByAlpha());
 }
 
 TEST_F(TablesImport, ClashingLevelsOfAReferencedFileGetTheFileNameAndACounter)
@@ -327,7 +339,7 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
     OdDgTextStyleTablePtr texts = db->getTextStyleTable();
     // Styles whose names repair alike share one drawing style, which the
     // last of them sets.
-    std::map<OdDbObjectId, double> sizes;
+    std::map<OdDbObjectId, OdGiTextStyle> last;
     for (const OdDgElementId& id : texts->childIds())
     {
       OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::cast(id.openObject().get());
@@ -335,15 +347,25 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
         continue;
       const OdDbObjectId made = host.findElementObject(id);
       ASSERT_FALSE(made.isNull()) << OdAnsiString(style->getName()).c_str();
-      OdGiTextStyle gi;
-      style->getGiTextStyle(gi);
-      sizes[made] = gi.textSize() * factor;
+      style->getGiTextStyle(last[made]);
     }
-    for (const auto& entry : sizes)
+    for (const auto& entry : last)
     {
-      OdDbTextStyleTableRecordPtr made = OdDbTextStyleTableRecord::cast(entry.first.openObject().get());
-      ASSERT_FALSE(made.isNull());
-      EXPECT_NEAR(made->textSize(), entry.second, 1e-9 * std::max(1.0, std::fabs(entry.second)));
+      const OdGiTextStyle& gi = entry.second;
+      OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::cast(entry.first.openObject().get());
+      ASSERT_FALSE(record.isNull());
+      const double size = gi.textSize() * factor;
+      EXPECT_NEAR(record->textSize(), size, 1e-9 * std::max(1.0, std::fabs(size)));
+      EXPECT_EQ(record->isVertical(), gi.isVertical());
+      EXPECT_EQ(record->isBackwards(), gi.isBackward());
+      EXPECT_EQ(record->isUpsideDown(), gi.isUpsideDown());
+      OdString typeface;
+      bool bold = false, italic = false;
+      int charset = 0, pitch = 0;
+      record->font(typeface, bold, italic, charset, pitch);
+      EXPECT_EQ(typeface, gi.typeface());
+      if (gi.typeface().isEmpty())
+        EXPECT_EQ(record->fileName(), gi.fileName());
     }
     ++checked;
   });
