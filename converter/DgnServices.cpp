@@ -437,20 +437,3 @@ OdString MyDgnServices::findFile(const OdString& fileName, const OdDgDatabase* d
   return result;
 }
 
-void prepareDgnServicesForRead(OdDgHostAppServices& services, const std::vector<OdString>& resourceFiles,
-                               const OdString& fastFont, bool showNewXRefLevels)
-{
-  services.releaseLineStyleResources();
-  if (!resourceFiles.empty())
-    services.setResourceFiles(resourceFiles);
-  if (!fastFont.isEmpty())
-    services.setFastFont(fastFont);
-  services.setShowNewXRefLevels(showNewXRefLevels);
-  services.resetResourceFonts();
-  std::vector<OdString> files;
-  services.getResourceFiles(files);
-  // Without files the map would stay empty; the first database made over
-  // services that name some builds it.
-  if (!files.empty())
-    services.reloadLineStyleResources();
-}

@@ -97,13 +97,8 @@ private:
 };
 
 // What the DGN import does to its services before it reads a drawing of
-// its own: the RSC line-style map is dropped, the run's RSC files (when
-// there are any) and fast font (when given) become the services' lists,
-// the new-level display default follows the import's switch, and the
-// resource fonts and line styles are loaded afresh from those lists, so
-// that the drawing's fonts and styles are the configured ones.
-void prepareDgnServicesForRead(OdDgHostAppServices& services, const std::vector<OdString>& resourceFiles,
-                               const OdString& fastFont, bool showNewXRefLevels);
+// its own (the run does it; tests call it directly).
+#include "importer/DgnServicesPreparation.h"
 
 // The folder of a path: the text before its last '/' or '\'; empty when the
 // last separator is at index 0 or there is none.

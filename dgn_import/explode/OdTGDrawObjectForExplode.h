@@ -20,6 +20,7 @@
 
 #include <list>
 #include <set>
+#include <vector>
 
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
@@ -32,6 +33,19 @@
 
 class OdDbDatabase;
 class OdDgDatabase;
+class OdDgDimension;
+class OdGiCommonDraw;
+
+// The dimension extension that draws one part of a dimension (used by the
+// plane explode of dimensions); registered by whoever provides it.
+class OdDgDimensionExportPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgDimensionExportPE);
+
+public:
+  // Only the geometry of that part is drawn into `draw`.
+  virtual void drawDimensionPart(OdDgDimension* dimension, OdGiCommonDraw* draw, OdUInt32 partNumber) const = 0;
+};
 class OdDgElement;
 class OdDgGraphicsElement;
 class OdGiTextStyle;
@@ -179,6 +193,9 @@ public:
   const DgModelerTessellationSettings& savedTessellationSettings() const { return m_savedTessellation; }
 
 private:
+  // The kind-dependent part of beginElement.
+  void setUpElement(const OdGiDrawable* drawable);
+
   // Members in their declared order.
   OdSmartPtr<OdDbDatabase> m_pTargetDb;
   DgModelerTessellationSettings m_savedTessellation;
@@ -198,12 +215,32 @@ private:
   bool m_savedConeFlag = false;
   bool m_twoDimensional = false;
   OdUInt32 m_savedRegenType = kStandardDisplay;
+  // What each begun drawable saved, innermost last: every end gives back
+  // exactly what its own begin changed, so that the element's values and
+  // the modeler's settings in force before the explode come back at its
+  // end.
+  struct SavedFrame
+  {
+    bool coneFlag;
+    OdUInt32 regenType;
+    bool tessellationChanged;
+    DgModelerTessellationSettings tessellation;
+  };
+  std::vector<SavedFrame> m_savedFrames;
   // What the platform answered when it set up the element's attributes
   // (bit 0x10: the element is invisible).
   OdUInt32 m_attributeFlags = 0;
   // The platform's fill type before an element forced filled faces.
   OdGiFillType m_savedFillType = kOdGiFillNever;
-  bool m_started = false;
+
+public:
+  // Whether the exploded element is imported was decided before: it is
+  // drawn whatever its visibility or level (its entities then carry
+  // that); what it holds is drawn as on screen.
+  bool isLayerDrawn(OdDbStub* layerId) const override;
+
+protected:
+  bool needDraw(OdUInt32 attributeFlags) const override;
 };
 
 // The entity colour of a colour of the drawing traits: shared-cell
@@ -218,6 +255,24 @@ OdDbEntityPtr makeSolidHatch(OdInt32 numPoints, const OdGePoint3d* points, OdGeP
                              OdGeDoubleArray& bulges);
 OdDbEntityPtr makeSolidMPolygon(OdInt32 numPoints, const OdGePoint3d* points, OdGePoint2dArray& vertices,
                                 OdGeDoubleArray& bulges);
+
+// The drawing text style whose fonts, size and direction switches equal
+// the style's (its own name tried first), marked as used; null without a
+// database or a match.
+OdDbObjectId findMatchingTextStyle(OdDbDatabase* database, const OdGiTextStyle& style);
+// A number of a multi-line text code: fixed, ten decimals, "." whatever
+// the locale.
+OdString formatMTextCodeNumber(double value);
+// The font code of a multi-line text drawn with the style ("\F...;" for
+// SHX-kind fonts, "\f...|b|i|c|p;" for TrueType, nothing without a font);
+// a resource font of the DGN font table is recorded for SHX export.
+OdString mtextFontCode(const OdGiTextStyle& style, OdDgDatabase* dgnDatabase);
+// The contents of a multi-line text: font, width, tracking and slant
+// codes, the overline and underline switches, then the text.
+OdString mtextContents(const OdGiTextStyle& style, const OdString& text, OdDgDatabase* dgnDatabase);
+// The string of a single-line text: "%%" doubled for raw text, then the
+// overline and underline switches in front.
+OdString singleLineTextString(const OdGiTextStyle& style, const OdString& text, bool raw);
 
 // True when the points span a plane and all lie on it (1e-8).
 bool arePointsCoplanar(OdInt32 numPoints, const OdGePoint3d* points);

@@ -1,25 +1,36 @@
-// The importer as the import services see it: its property dictionary, the
-// record of what was created for each DGN element, the resources it may
-// erase at the end of a run when nothing used them, and the linetype its
-// line-style import recorded. The import run itself drives it from above.
+// The importer: one DGN file into a drawing database per run, configured
+// through its property dictionary (DgnProperties.h). Besides the run it
+// keeps what the steps of a run share: the record of what was created for
+// each DGN element, a stack of such records for referenced models imported
+// as blocks, the resources it may erase at the end of a run when nothing
+// used them, and the linetype its line-style import made of the DGN
+// continuous style.
 #pragma once
 
+#include <atomic>
 #include <map>
+#include <string>
 
 #include "OdArray.h"
 #include "OdDbObjectId.h"
 #include "OdRxDictionary.h"
 #include "OdSmartPtr.h"
 #include "database/DgElementId.h"
+#include "module/OdDgnImport.h"
+
+class OdDgDatabase;
+class OdDbDatabase;
+class OdDbHostAppServicesObject;
 
 namespace TD_DGN_IMPORT
 {
 class DgnProperties;
 
 // What was created for one DGN element: the entity last, the block
-// references that contain it before it (outermost first); whether the
-// element became an entity of its own or a run of vertices (first to last)
-// of a polyline merged from several elements.
+// references that contain it before it (outermost first); the sub-entity
+// type and index (0 for a whole object); whether the record names a usable
+// object; two further values the element importers keep (the first and
+// last vertex of a polyline merged from several elements).
 struct DgnElementImportRecord
 {
   OdDbObjectIdArray objectIds;
@@ -29,45 +40,131 @@ struct DgnElementImportRecord
   OdUInt32 firstVertex = 0;
   OdUInt32 lastVertex = 0;
 };
+typedef DgnElementImportRecord OdDgnImportPathData;
+typedef std::map<OdDgElementId, OdDgnImportPathData> DgnElementMap;
 
-class DgnImporter
+class DgnImporter : public OdDgnImport
 {
 public:
   DgnImporter();
-  virtual ~DgnImporter();
+  ~DgnImporter() override;
   DgnImporter(const DgnImporter&) = delete;
   DgnImporter& operator=(const DgnImporter&) = delete;
 
-  // The property dictionary (DgnProperties.h names its entries).
+  // A new importer, reference count 1. An importer made on the stack is
+  // never deleted by its count.
+  static OdSmartPtr<DgnImporter> createObject();
+  void addRef() override;
+  void release() override;
+  long numRefs() const override;
+
+  // One run (0 success, 1 failure, 3 the DGN file was not read). One run
+  // per process at a time: a second thread waits; a nested run (a
+  // reference imported by a run of its own) happens inside the outer one.
+  OdUInt8 import() override;
+  OdRxDictionaryPtr properties() override;
   OdRxDictionaryPtr properties() const;
   DgnProperties& propertyRecord() const { return *m_properties; }
 
+  // The DGN database and drawing host services of the run in progress
+  // (null outside a run).
+  OdDgDatabase* dgnDatabase() const { return m_dgnDatabase; }
+  OdDbHostAppServicesObject* hostServices() const { return m_services; }
+
+  // Element map. The entity recorded for an element: null when nothing is
+  // recorded or the record is not valid; eInvalidIndex for a valid record
+  // with an empty path.
+  OdDbObjectId getImportedObjectId(const OdDgElementId& element) const;
+  // False, `record` untouched, when nothing is recorded for the element.
+  bool getImportedPath(const OdDgElementId& element, OdDgnImportPathData& record) const;
   // Replaces any earlier record of the element.
-  void registerElement(const OdDgElementId& element, const DgnElementImportRecord& record);
-  // False, `record` untouched, when nothing is registered for the element.
-  bool findElementRecord(const OdDgElementId& element, DgnElementImportRecord& record) const;
-  // The entity of an element that became one of its own; null otherwise.
+  void setImportedPath(const OdDgElementId& element, const OdDgnImportPathData& record);
+  // The names the import context services use.
+  void registerElement(const OdDgElementId& element, const DgnElementImportRecord& record)
+  {
+    setImportedPath(element, record);
+  }
+  bool findElementRecord(const OdDgElementId& element, DgnElementImportRecord& record) const
+  {
+    return getImportedPath(element, record);
+  }
+  // The entity of a valid record; null otherwise (also for an empty path).
   OdDbObjectId findElementObject(const OdDgElementId& element) const;
 
-  // With "EraseUnusedResources" on: enters a resource as not used (once);
-  // marks an entered one used. Otherwise, and for the null id, nothing.
-  void registerResource(const OdDbObjectId& id);
-  void markResourceUsed(const OdDbObjectId& id);
-  // The entered resources never marked used, in id order: what the end of
-  // the run erases.
-  OdDbObjectIdArray unusedResources() const;
+  // The element map is saved and emptied while a referenced model is
+  // imported as a block, and put back after it; a pop with nothing saved
+  // changes nothing.
+  void pushElementMap();
+  void popElementMap();
+  unsigned elementMapDepth() const { return m_savedMaps.size(); }
 
-  // The linetype recorded by the line-style import (null until recorded); a
-  // nested importer takes over the enclosing one's.
+  // With "EraseUnusedResources" on: enters a resource as not used (a
+  // present one keeps its flag); marks an entered one used (an id never
+  // entered stays out). Otherwise, and for the null id, nothing.
+  void addResource(const OdDbObjectId& id);
+  void registerResource(const OdDbObjectId& id) { addResource(id); }
+  void markResourceUsed(const OdDbObjectId& id);
+  // The entered resources never marked used, in id order.
+  OdDbObjectIdArray unusedResources() const;
+  // With "EraseUnusedResources" on, erases every unused resource that can
+  // be erased: one that cannot (already erased, still referenced) stays,
+  // and the others still go. The number erased.
+  unsigned eraseUnusedResources();
+
+  // The drawing linetype made of the DGN continuous style (null until the
+  // line-style import records it); a nested importer takes over the
+  // enclosing one's.
+  OdDbObjectId getDgnContinuousLinetypeId() const { return m_dgnLinetypeId; }
+  void setDgnContinuousLinetypeId(const OdDbObjectId& id) { m_dgnLinetypeId = id; }
   OdDbObjectId getDgnLinetypeId() const { return m_dgnLinetypeId; }
   void setDgnLinetypeId(const OdDbObjectId& id) { m_dgnLinetypeId = id; }
 
+  // Start and end of a top-level run (nothing in a nested one): dimension
+  // block recompute off unless "RecomputeDimensionsAfterImport" (its
+  // module "RecomputeDimBlock" unloaded when nothing else holds it), the
+  // element importers attached; at the end both undone.
+  void prepareRun(OdDbHostAppServicesObject* services);
+  void finishRun(OdDbHostAppServicesObject* services);
+
+  // With "ExplodeTextNodes" on, text nodes are imported as one multi-line
+  // text between these two (true from the first when it switched);
+  // callers bracket the import of a text that must stay whole.
+  bool setTextNodeImportPE();
+  void setTextNodeExplodePE();
+
+  // Whether only model space is imported (no sheet model goes to a layout),
+  // into the current import context. Nothing in a nested run.
+  void checkSheetModels(OdDgDatabase* database);
+  // The dimension associations the dimension importers recorded, made
+  // into drawing associations; the list is emptied after.
+  void createDimensionAssociations(OdDgDatabase* database);
+
+  // An element whose import failed, by its DGN class name: counted per
+  // class; the end of the run warns once per class, with the count and
+  // the first failure's text.
+  void countElementError(const OdString& className, const OdString& description);
+  // Failures counted in this run, per class name.
+  const std::map<OdString, unsigned>& elementErrors() const { return m_elementErrors; }
+
 private:
   bool erasesUnusedResources() const;
+  void warnElementErrors(OdDbHostAppServicesObject* services);
+  // After a sheet model went to a layout of a drawing the run made: the
+  // default layouts go once there are more than two layouts (true then).
+  bool dropDefaultLayouts(OdDbHostAppServicesObject* services, OdDbDatabase* db);
 
+  std::atomic<long> m_refs{0};
   OdSmartPtr<DgnProperties> m_properties;
-  std::map<OdDgElementId, DgnElementImportRecord> m_elements;
+  DgnElementMap m_elements;
+  OdArray<DgnElementMap> m_savedMaps;
   std::map<OdDbObjectId, bool> m_resources;
+  bool m_savedRecompute = true;
+  bool m_unloadedRecompute = false;
+  OdDgDatabase* m_dgnDatabase = nullptr;
+  OdDbHostAppServicesObject* m_services = nullptr;
   OdDbObjectId m_dgnLinetypeId;
+  std::map<OdString, unsigned> m_elementErrors;
+  std::map<OdString, OdString> m_firstErrorTexts;
 };
+typedef OdSmartPtr<DgnImporter> DgnImporterPtr;
 } // namespace TD_DGN_IMPORT

@@ -17,7 +17,9 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 
+class OdDgDatabase;
 class OdDgElement;
+class OdDgView;
 class OdDbBlockTableRecord;
 
 namespace TD_DGN_IMPORT
@@ -55,6 +57,15 @@ class IgnoredElementImportPE : public OdDgnImportPE
 public:
   void convertElement(OdDgElement* element, OdDbBlockTableRecord* owner) override;
 };
+
+// The view the generic conversion draws through: the import view of the
+// model when the import holds one, else the first view of the database's
+// active view group (with `viewIndex` 0 to 7 the first of that index),
+// else a new default view.
+OdSmartPtr<OdDgView> chooseImportView(OdDgDatabase* database, OdUInt8 viewIndex);
+// The importer's "ImportViewIndex" as an unsigned byte (255 without an
+// import); OdError_InvalidVariantType for a value of another kind.
+OdUInt8 importViewIndex();
 
 // The static base importer, as the registration attaches it to OdDgElement.
 OdDgnImportPE* baseElementImporter();

@@ -258,8 +258,12 @@ OdGiTextStyle textStyleOf(const OdGiCommonDraw* pWd, const OdDbObjectId& styleId
     style.set(rec->fileName(), rec->bigFontFileName(), rec->textSize(), rec->xScale() > 0 ? rec->xScale() : 1.0,
               rec->obliquingAngle(), 1.0, (rec->textGenerationFlags() & 2) != 0,
               (rec->textGenerationFlags() & 4) != 0, rec->isVertical(), false, false);
-    if (!rec->typeface().isEmpty())
-      style.setFont(rec->typeface(), false, false);
+    OdString face;
+    bool bold = false, italic = false;
+    int charset = 0, pitch = 0;
+    rec->font(face, bold, italic, charset, pitch);
+    if (!face.isEmpty())
+      style.setFont(face, bold, italic, charset, pitch);
     style.setStyleName(rec->getName());
   }
   return style;

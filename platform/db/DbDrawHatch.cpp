@@ -538,10 +538,48 @@ bool drawHatch(const OdDbObject* o, OdGiWorldDraw* pWd)
   pWd->geometry().popModelTransform();
   return true;
 }
+// A multi-polygon: its fill as the hatch of the same loops and pattern, and
+// its loops as outlines.
+bool drawMPolygon(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* p = static_cast<const OdDbMPolygon*>(o);
+  const OdDbHatchPtr h = p->hatch();
+  drawHatch(h.get(), pWd);
+  const std::vector<OdDbHatch::Loop> loops = h->loops();
+  const double z = std::isfinite(h->elevation()) ? h->elevation() : 0.0;
+  pWd->geometry().pushModelTransform(safeNormal(h->normal()));
+  std::size_t total = 0;
+  for (std::size_t li = 0; li < loops.size() && li < kMaxLoops && total <= kMaxPoints; ++li)
+  {
+    const OdDbHatch::Loop& l = loops[li];
+    const std::size_t n = l.vertices.size();
+    if (n < 2)
+      continue;
+    double size = 0.0;
+    for (const OdGePoint2d& v : l.vertices)
+      if (finite2(v))
+        size = std::max(size, std::max(std::fabs(v.x - l.vertices[0].x), std::fabs(v.y - l.vertices[0].y)));
+    const double dev = sampleDeviation(pWd, OdGePoint3d(), size);
+    std::vector<OdGePoint2d> pts;
+    for (std::size_t i = 0; i < n; ++i)
+      bulgeSegment(l.vertices[i], l.vertices[(i + 1) % n], i < l.bulges.size() ? l.bulges[i] : 0.0, dev, pts);
+    pts.push_back(l.vertices[0]);
+    std::vector<OdGePoint3d> outline;
+    for (const OdGePoint2d& q : pts)
+      if (finite2(q))
+        outline.emplace_back(q.x, q.y, z);
+    total += outline.size();
+    if (outline.size() >= 2)
+      pWd->geometry().polyline(OdInt32(outline.size()), outline.data());
+  }
+  pWd->geometry().popModelTransform();
+  return true;
+}
 } // namespace
 
 void registerHatch()
 {
   registerDrawFn(OdDbHatch::desc(), drawHatch);
+  registerDrawFn(OdDbMPolygon::desc(), drawMPolygon);
 }
 } // namespace dbdraw

@@ -75,6 +75,24 @@ bool drawFace(const OdDbObject* o, OdGiWorldDraw* pWd)
   return true;
 }
 
+// A region shows its boundary: every loop of its faces, closed.
+bool drawRegion(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* r = static_cast<const OdDbRegion*>(o);
+  OdGeExtents3d box;
+  const double size = r->getGeomExtents(box) == eOk ? (box.maxPoint() - box.minPoint()).length() : 0.0;
+  const std::vector<OdGePoint3dArray> loops = r->loopPoints(sampleDeviation(pWd, OdGePoint3d(), size));
+  for (const OdGePoint3dArray& l : loops)
+  {
+    std::vector<OdGePoint3d> pts(l.asArrayPtr(), l.asArrayPtr() + l.length());
+    if (pts.size() < 2 || !odgiAllFinite(pts.data(), OdInt32(pts.size())))
+      continue;
+    pts.push_back(pts.front());
+    pWd->geometry().polyline(OdInt32(pts.size()), pts.data());
+  }
+  return true;
+}
+
 bool drawViewport(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* v = static_cast<const OdDbViewport*>(o);
@@ -391,6 +409,7 @@ void registerOthers()
   registerDrawFn(OdDbSolid::desc(), drawSolidOrTrace);
   registerDrawFn(OdDbTrace::desc(), drawSolidOrTrace);
   registerDrawFn(OdDbFace::desc(), drawFace);
+  registerDrawFn(OdDbRegion::desc(), drawRegion);
   registerDrawFn(OdDbViewport::desc(), drawViewport);
   registerDrawFn(OdDbLeader::desc(), drawLeader);
   registerDrawFn(OdDbMLeader::desc(), drawMLeader);

@@ -39,13 +39,11 @@ OdGiTextStyle loadedStyle(const OdGiCommonDraw* pWd, const OdDbObjectId& styleId
   return style;
 }
 
-void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd, const OdGePoint3d& position)
+// The text's style as drawn: height, width factor, slant and mirrors.
+void prepareStyle(const OdDbText* e, OdGiTextStyle& style, double& h, double& wf)
 {
-  if (str.isEmpty())
-    return;
-  OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
-  double h = usableHeight(e->height(), e, style);
-  double wf = e->widthFactor();
+  h = usableHeight(e->height(), e, style);
+  wf = e->widthFactor();
   if (!std::isfinite(wf) || wf <= 0)
     wf = 1.0;
   const double oblique = std::isfinite(e->oblique()) ? e->oblique() : 0.0;
@@ -56,16 +54,23 @@ void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd, 
     style.setBackward(!style.isBackward());
   if (e->isMirroredInY())
     style.setUpsideDown(!style.isUpsideDown());
+}
 
+// Where the text starts and which way it runs, by its justification: the
+// insertion point for left on the base line, else from the alignment point
+// and the text's width in the style (aligned and fitted texts fill the
+// span between their two points, changing the style's size or width).
+OdGePoint3d justifiedStart(const OdDbText* e, const OdString& str, OdGiTextStyle& style, double h, double wf,
+                           const OdGiContext* ctx, const OdGePoint3d& position, OdGeVector3d& dir)
+{
   const OdGeVector3d n = safeNormal(e->normal());
   const double rot = std::isfinite(e->rotation()) ? e->rotation() : 0.0;
-  OdGeVector3d dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0.0);
+  dir = OdGeMatrix3d::planeToWorld(n) * OdGeVector3d(std::cos(rot), std::sin(rot), 0.0);
   OdGePoint3d p = position;
   const OdDb::TextHorzMode hm = e->horizontalMode();
   const OdDb::TextVertMode vm = e->verticalMode();
   if (hm != OdDb::kTextLeft || vm != OdDb::kTextBase)
   {
-    const OdGiContext* ctx = pWd->context();
     const double width = odgiMeasureText(str, style, h, ctx);
     // A text moved by the view keeps its alignment: both points move.
     const OdGePoint3d align = e->alignmentPoint() + (position - e->position());
@@ -107,6 +112,19 @@ void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd, 
         p = align + dir * dx + up * dy;
     }
   }
+  return p;
+}
+
+void drawSingleLine(const OdDbText* e, const OdString& str, OdGiWorldDraw* pWd, const OdGePoint3d& position)
+{
+  if (str.isEmpty())
+    return;
+  OdGiTextStyle style = loadedStyle(pWd, e->textStyle());
+  double h = 0.0, wf = 1.0;
+  prepareStyle(e, style, h, wf);
+  const OdGeVector3d n = safeNormal(e->normal());
+  OdGeVector3d dir;
+  const OdGePoint3d p = justifiedStart(e, str, style, h, wf, pWd->context(), position, dir);
   if (!finite(p) || !finite(dir))
     return;
   auto draw = [&] { pWd->geometry().text(p, n, dir, str.c_str(), -1, false, &style); };
@@ -201,11 +219,11 @@ MTextLayout mtextLayout(const OdDbMText* e)
   return out;
 }
 
-// Multi-line text content laid out at a location: the attachment (1 to 9)
-// says where the location sits on the text's box.
-void drawMTextContents(OdGiWorldDraw* pWd, const OdString& contents, OdGiTextStyle style, double h, double refWidth,
-                       const MTextLayout& layout, int att, const OdGePoint3d& location, const OdGeVector3d& normal,
-                       OdGeVector3d dir)
+// Multi-line text content laid out into runs at a height: answers the
+// width and height of the laid-out text; col is the column of the
+// attachment (1 to 9), which also aligns every line.
+OdGePoint2d layoutMText(std::vector<OdGiMTextRun>& runs, const OdString& contents, OdGiTextStyle& style, double h,
+                        double refWidth, const MTextLayout& layout, int att, const OdGiContext* ctx)
 {
   style.setTextSize(h);
   if (!std::isfinite(refWidth) || refWidth < 0)
@@ -222,11 +240,8 @@ void drawMTextContents(OdGiWorldDraw* pWd, const OdString& contents, OdGiTextSty
     stride = layout.columnWidth + layout.gutter;
     refWidth = layout.columnWidth;
   }
-  // The attachment point is where the location sits on the text's box;
-  // its column also aligns every line.
   const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
-  const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
-  std::vector<OdGiMTextRun> runs = odgiParseMText(contents, h);
+  runs = odgiParseMText(contents, h);
   // Dynamic columns flow at the text's height, or at each column's own.
   std::vector<double> heights;
   if (layout.columnType == 2 && stride > 0)
@@ -236,7 +251,19 @@ void drawMTextContents(OdGiWorldDraw* pWd, const OdString& contents, OdGiTextSty
     else if (!layout.autoHeight)
       heights = layout.heights;
   }
-  const OdGePoint2d size = odgiLayoutMText(runs, style, refWidth, spacing, pWd->context(), col, stride, heights);
+  return odgiLayoutMText(runs, style, refWidth, spacing, ctx, col, stride, heights);
+}
+
+// Multi-line text content laid out at a location: the attachment (1 to 9)
+// says where the location sits on the text's box.
+void drawMTextContents(OdGiWorldDraw* pWd, const OdString& contents, OdGiTextStyle style, double h, double refWidth,
+                       const MTextLayout& layout, int att, const OdGePoint3d& location, const OdGeVector3d& normal,
+                       OdGeVector3d dir)
+{
+  const int col = att >= 1 && att <= 9 ? (att - 1) % 3 : 0;
+  const int row = att >= 1 && att <= 9 ? (att - 1) / 3 : 0;
+  std::vector<OdGiMTextRun> runs;
+  const OdGePoint2d size = layoutMText(runs, contents, style, h, refWidth, layout, att, pWd->context());
   const OdGeVector3d n = safeNormal(normal);
   dir = dir - n * dir.dotProduct(n);
   if (!finite(dir) || dir.isZeroLength())
@@ -292,3 +319,67 @@ void registerText()
   registerDrawFn(OdDbMText::desc(), drawMText);
 }
 } // namespace dbdraw
+
+namespace
+{
+// Fonts for measuring outside a drawing: those the text's database finds,
+// through a drawing context of its own.
+struct Measuring
+{
+  OdGiContextForDbDatabasePtr context;
+  OdGiTextStyle style;
+};
+
+Measuring measuring(OdDbDatabase* pDb, const OdDbObjectId& styleId)
+{
+  Measuring m;
+  if (pDb)
+  {
+    m.context = OdGiContextForDbDatabase::createObject();
+    m.context->setDatabase(pDb);
+    const OdGiTextStyle* pStyle = m.context->textStyle(styleId.stub());
+    pStyle->loadStyleRec(m.context.get());
+    m.style = *pStyle;
+  }
+  else
+  {
+    m.style = dbdraw::textStyleOf(nullptr, styleId);
+    m.style.loadStyleRec(nullptr);
+  }
+  return m;
+}
+
+OdGePoint2d mtextSize(const OdDbMText* e)
+{
+  const OdString contents = e->contents();
+  if (contents.isEmpty())
+    return OdGePoint2d();
+  Measuring m = measuring(e->database(), e->textStyle());
+  std::vector<OdGiMTextRun> runs;
+  const OdGePoint2d size =
+      dbdraw::layoutMText(runs, contents, m.style, dbdraw::usableHeight(e->textHeight(), e, m.style), e->width(),
+                          dbdraw::mtextLayout(e), int(e->attachment()), m.context.get());
+  return OdGePoint2d(std::isfinite(size.x) ? size.x : 0.0, std::isfinite(size.y) ? size.y : 0.0);
+}
+} // namespace
+
+double OdDbMText::actualWidth() const { return mtextSize(this).x; }
+double OdDbMText::actualHeight() const { return mtextSize(this).y; }
+
+void OdDbText::adjustAlignment(OdDbDatabase* pDb)
+{
+  assertWriteEnabled();
+  const OdDb::TextHorzMode hm = horizontalMode();
+  const OdDb::TextVertMode vm = verticalMode();
+  // Left on the base line and the two-point modes place themselves.
+  if ((hm == OdDb::kTextLeft && vm == OdDb::kTextBase) || hm == OdDb::kTextAlign || hm == OdDb::kTextFit)
+    return;
+  const OdString str = textString();
+  Measuring m = measuring(database() ? database() : pDb, textStyle());
+  double h = 0.0, wf = 1.0;
+  dbdraw::prepareStyle(this, m.style, h, wf);
+  OdGeVector3d dir;
+  const OdGePoint3d p = dbdraw::justifiedStart(this, str, m.style, h, wf, m.context.get(), position(), dir);
+  if (dbdraw::finite(p))
+    setPosition(p);
+}

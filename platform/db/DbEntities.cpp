@@ -403,6 +403,12 @@ void OdDbEntity::setPropertiesFrom(const OdDbEntity* pSource)
   m_lineWeight = pSource->m_lineWeight;
   m_transparency = pSource->m_transparency;
   m_visibility = pSource->m_visibility;
+  if (database() == pSource->database() || !database())
+  {
+    const OdDbObjectId material = pSource->materialId();
+    if (material != materialId())
+      setMaterial(material);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -915,10 +915,71 @@ OdDbObjectIteratorPtr OdDbPolylineBase::vertexIterator() const
 OdDbObjectId OdDbPolylineBase::appendVertex(OdDbVertex* pVertex)
 {
   assertWriteEnabled();
+  if (!pVertex)
+    throw OdError(eNullObjectPointer);
   OdDbDatabase* pDb = database();
   if (!pDb)
     throw OdError(eNoDatabase);
+  // Files tell the kinds apart by flags only (70 of the polyline and of
+  // each vertex): both are set here, so that what is appended is written
+  // as what it is.
+  int polylineKind = 0, vertexKind = 0;
+  OdDbPolyFaceMesh* pFaces = isKindOf(OdDbPolyFaceMesh::desc()) ? static_cast<OdDbPolyFaceMesh*>(this) : nullptr;
+  if (pFaces)
+  {
+    polylineKind = 64;
+    const OdInt64 vertices = m_groups.getInt(71, 0), faces = m_groups.getInt(72, 0);
+    if (pVertex->isKindOf(OdDbFaceRecord::desc()))
+    {
+      vertexKind = 128;
+      const auto* pFace = static_cast<const OdDbFaceRecord*>(pVertex);
+      for (int k = 0; k < 4; ++k)
+      {
+        const int v = pFace->getVertexAt(k);
+        if ((v < 0 ? -v : v) > vertices)
+          throw OdError_InvalidIndex();
+      }
+      if (faces >= 32767)
+        throw OdError(eTooManyVertices);
+    }
+    else if (pVertex->isKindOf(OdDbPolyFaceMeshVertex::desc()))
+    {
+      vertexKind = 128 | 64;
+      if (faces > 0)
+        throw OdError(eVertexAfterFace);
+      if (vertices >= 32767)
+        throw OdError(eTooManyVertices);
+    }
+    else
+      throw OdError(eWrongObjectType);
+  }
+  else if (isKindOf(OdDbPolygonMesh::desc()))
+  {
+    if (!pVertex->isKindOf(OdDbPolygonMeshVertex::desc()))
+      throw OdError(eWrongObjectType);
+    polylineKind = 16;
+    vertexKind = 64;
+  }
+  else if (isKindOf(OdDb3dPolyline::desc()))
+  {
+    if (!pVertex->isKindOf(OdDb3dPolylineVertex::desc()))
+      throw OdError(eWrongObjectType);
+    polylineKind = 8;
+    vertexKind = 32;
+  }
+  else if (!pVertex->isKindOf(OdDb2dVertex::desc()))
+    throw OdError(eWrongObjectType);
   const OdDbObjectId id = pDb->addOdDbObject(pVertex, objectId());
+  if (vertexKind)
+    pVertex->dxfGroupsForWrite().setInt(70, pVertex->vertexFlags() | vertexKind);
+  if (polylineKind && (polylineFlags() & polylineKind) != polylineKind)
+    dxfGroupsForWrite().setInt(70, polylineFlags() | polylineKind);
+  if (pFaces)
+  {
+    const bool face = (vertexKind & 64) == 0;
+    const int code = face ? 72 : 71;
+    dxfGroupsForWrite().setInt(code, m_groups.getInt(code, 0) + 1);
+  }
   m_vertices.push_back(id);
   if (m_seqEnd.isNull())
   {

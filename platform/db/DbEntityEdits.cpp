@@ -358,30 +358,32 @@ void OdDbFaceRecord::makeEdgeInvisibleAt(int faceIndex)
 // ---------------------------------------------------------------------------
 // Meshes
 
+// Old-style polylines keep their groups without subclass markers, which
+// the writer puts in by the flags (bit 16 makes a polygon mesh).
 void OdDbPolygonMesh::setMSize(OdInt16 size)
 {
   if (size < 1)
     throw OdError(eInvalidInput);
-  dxfGroupsForWrite().setInt(71, size, "AcDbPolygonMesh");
+  dxfGroupsForWrite().setInt(71, size);
 }
 
 void OdDbPolygonMesh::setNSize(OdInt16 size)
 {
   if (size < 1)
     throw OdError(eInvalidInput);
-  dxfGroupsForWrite().setInt(72, size, "AcDbPolygonMesh");
+  dxfGroupsForWrite().setInt(72, size);
 }
 
 void OdDbPolygonMesh::setMClosed(bool closed)
 {
   const int f = polylineFlags() | 16;
-  dxfGroupsForWrite().setInt(70, closed ? (f | 1) : (f & ~1), "AcDbPolygonMesh");
+  dxfGroupsForWrite().setInt(70, closed ? (f | 1) : (f & ~1));
 }
 
 void OdDbPolygonMesh::setNClosed(bool closed)
 {
   const int f = polylineFlags() | 16;
-  dxfGroupsForWrite().setInt(70, closed ? (f | 32) : (f & ~32), "AcDbPolygonMesh");
+  dxfGroupsForWrite().setInt(70, closed ? (f | 32) : (f & ~32));
 }
 
 OdDbObjectId OdDbPolyFaceMesh::appendFaceRecord(OdDbFaceRecord* pFace)

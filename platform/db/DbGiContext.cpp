@@ -204,9 +204,12 @@ void fillTextStyle(OdGiTextStyle& style, const OdDbTextStyleTableRecord* rec, Od
   const int gen = rec->textGenerationFlags();
   style.set(rec->fileName(), rec->bigFontFileName(), rec->textSize(), rec->xScale() > 0 ? rec->xScale() : 1.0,
             rec->obliquingAngle(), 1.0, (gen & 2) != 0, (gen & 4) != 0, rec->isVertical(), false, false);
-  const OdString face = rec->typeface();
+  OdString face;
+  bool bold = false, italic = false;
+  int charset = 0, pitch = 0;
+  rec->font(face, bold, italic, charset, pitch);
   if (!face.isEmpty())
-    style.setFont(face, false, false);
+    style.setFont(face, bold, italic, charset, pitch);
   style.setStyleName(rec->getName());
   style.setShapeFile(rec->isShapeFile());
   if (pDb)

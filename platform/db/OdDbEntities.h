@@ -461,6 +461,9 @@ class OdDbText : public OdDbEntity
 protected:
   // The code of the vertical mode: 73 for texts, 74 for attributes.
   virtual int verticalModeCode() const { return 73; }
+
+public:
+  void setThickness(double thickness);
 };
 typedef OdSmartPtr<OdDbText> OdDbTextPtr;
 

@@ -2,12 +2,14 @@
 
 #include "OdDwfImport.h"
 #include "OdPdfImport.h"
+#include "module/OdDgnImport.h"
 
 namespace
 {
 const OdRxStaticModuleEntry kImportModules[] = {
   {L"TD_Dwf7Import", odDwfImportCreateModule},
   {L"TD_PdfImport", odPdfImportCreateModule},
+  {L"TD_DgnImport", odDgnImportCreateModule},
 };
 } // namespace
 

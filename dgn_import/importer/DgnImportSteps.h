@@ -1,0 +1,43 @@
+// The steps of an import run that carry one kind of DGN record into the
+// drawing database, in the order the run calls them. Each takes the
+// importer (its properties, element and resource maps), the DGN database
+// and the drawing database; a record that cannot be carried over is
+// skipped, not the run. Steps that need the model of model space get it.
+#pragma once
+
+#include "OdRxObject.h"
+#include "OdSmartPtr.h"
+#include "OdString.h"
+
+class OdDgDatabase;
+class OdDgLevelTable;
+class OdDgModel;
+class OdDbDatabase;
+
+namespace TD_DGN_IMPORT
+{
+class DgnImporter;
+
+// The line-style importer the module keeps from start to stop and hands
+// out as "LineStyleImporter" (null when there is none).
+OdRxObjectPtr createLineStyleImporter();
+// Before the tables: the symbols the DGN line styles draw are made ready.
+void prepareLineStyleSymbols(OdDgDatabase* dgnDb);
+
+void importRegApps(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
+void importTextStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
+void importLineStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
+// `prefixNames` and `filePath` name the levels of a referenced file; the
+// main file's are imported without a prefix and with an empty path.
+void importLevels(DgnImporter& importer, OdDgLevelTable* levels, OdDbDatabase* db, bool prefixNames,
+                  const OdString& filePath);
+// Shared cell definitions become blocks in two passes: the first makes
+// every block, the second fills the ones whose contents use others.
+void importSharedCellDefinitions(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db, bool secondPass);
+// The active settings of the design file header.
+void importHeader(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
+
+// The model of model space, and a sheet model into a layout of its own.
+void importModelToModelSpace(DgnImporter& importer, OdDgModel* model, OdDbDatabase* db);
+void importSheetModelToLayout(DgnImporter& importer, OdDgModel* model, OdDbDatabase* db);
+} // namespace TD_DGN_IMPORT

@@ -1,0 +1,18 @@
+// What an import does to the DGN host services before it reads a drawing
+// of its own: the RSC line-style map is dropped, the run's RSC files (when
+// there are any) and fast font (when given) become the services' lists,
+// the new-level display default follows the import's switch, and the
+// resource fonts and line styles are loaded afresh from those lists, so
+// that the drawing's fonts and styles are the configured ones. The lists
+// are set before the fonts are reloaded: reloading first would build the
+// font map from the previous lists.
+#pragma once
+
+#include <vector>
+
+#include "OdString.h"
+
+class OdDgHostAppServices;
+
+void prepareDgnServicesForRead(OdDgHostAppServices& services, const std::vector<OdString>& resourceFiles,
+                               const OdString& fastFont, bool showNewXRefLevels);
