@@ -48,6 +48,12 @@
 //   support/DgnImportSupport.h    2D/3D adapters of curves, cells, text
 //                                 nodes, shapes and OLE frames; first-line
 //                                 height; level visibility onto layers
+//   model/DgnModelImport.h        one model into one block: import order,
+//                                 view, level visibility, line-style scale,
+//                                 global origin; model space, sheet layouts
+//   tables/DgnTableImport.h       registered applications, text styles,
+//                                 levels as layers, the active settings
+//   linetypes/OdDgnImportLineStyle.h  DGN line styles as named dash arrays
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
@@ -61,10 +67,13 @@
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
+#include "linetypes/OdDgnImportLineStyle.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "model/DgnModelImport.h"
 #include "module/OdDgnImport.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
+#include "tables/DgnTableImport.h"
 #include "viewflags/OdDgnImportViewFlags.h"

@@ -23,13 +23,11 @@ OdDgLineStyleTableRecordPtr openStyle(const OdDgElementId& id)
   return style;
 }
 
-void recordLinetype(DgnImporter* importer, const OdDgElementId& style, const OdDbObjectId& linetype)
+void recordLinetype(DgnImporter& importer, const OdDgElementId& style, const OdDbObjectId& linetype)
 {
-  if (!importer)
-    return;
   DgnElementImportRecord record;
   record.objectIds.push_back(linetype);
-  importer->registerElement(style, record);
+  importer.registerElement(style, record);
 }
 
 // The linetype copied record for record: a scratch database's linetype
@@ -53,7 +51,9 @@ OdDbObjectId copyLinetype(const OdDbLinetypeTableRecord* source, OdDbDatabase* t
 }
 } // namespace
 
-void importLineStyles(OdDgDatabase* dgn, OdDbDatabase* database)
+OdRxObjectPtr createLineStyleImporter() { return OdRxObjectPtr(OdDgnImportLineStyleImpl::createObject().get()); }
+
+void importLineStyles(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* database)
 {
   OdDgnImportLineStyleContext context(dgn, database);
   OdSmartPtr<OdDgLineStyleTable> table = dgn->getLineStyleTable();
@@ -72,7 +72,6 @@ void importLineStyles(OdDgDatabase* dgn, OdDbDatabase* database)
   OdDbObjectPtr continuous = database->getLinetypeContinuousId().openObject();
   if (OdDbLinetypeTableRecord* record = OdDbLinetypeTableRecord::cast(continuous.get()).get())
     continuousName = record->getName() + L"_DGN";
-  DgnImporter* importer = currentImporter();
   for (const OdDgElementId& id : table->childIds())
   {
     if (id.isNull() || id.isErased())
@@ -90,12 +89,9 @@ void importLineStyles(OdDgDatabase* dgn, OdDbDatabase* database)
         continue;
       }
       recordLinetype(importer, id, linetype->objectId());
-      if (importer)
-      {
-        importer->registerResource(linetype->objectId());
-        if (!continuousName.isEmpty() && linetype->getName() == continuousName)
-          importer->setDgnLinetypeId(linetype->objectId());
-      }
+      importer.addResource(linetype->objectId());
+      if (!continuousName.isEmpty() && linetype->getName() == continuousName)
+        importer.setDgnContinuousLinetypeId(linetype->objectId());
     }
     catch (const OdError&)
     {

@@ -13,6 +13,8 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
+#include "database/DgElementId.h"
+#include "importer/DgnImportSteps.h"
 
 class OdDbDatabase;
 class OdDgDatabase;
@@ -71,11 +73,21 @@ private:
   double m_uorsPerMasterUnit = 1.0;
 };
 
-// The table step: the internal codes 0 to 7 first, then every line style
-// of the file recorded with the linetype that stands for it (Continuous
-// where none does); the linetype named Continuous followed by "_DGN"
-// becomes the importer's DGN continuous linetype.
-void importLineStyles(OdDgDatabase* dgn, OdDbDatabase* database);
+// The table step (importLineStyles of importer/DgnImportSteps.h): the
+// internal codes 0 to 7 first, then every line style of the file recorded
+// with the linetype that stands for it (Continuous where none does); the
+// linetype named Continuous followed by "_DGN" becomes the importer's DGN
+// continuous linetype. The module's "LineStyleImporter" is an
+// OdDgnImportLineStyleImpl (createLineStyleImporter).
+
+// prepareLineStyleSymbols (importer/DgnImportSteps.h) walks every line
+// style once so that the cells its point symbols draw exist before any
+// element is imported; a ring of compounds naming each other is walked
+// once.
+// Among the file's definitions of the resource type an RSC kind stands
+// for (1 and 2 point symbols, 3 compound, 4 line point, 5 line code), the
+// one at that 0-based position; null for other kinds or past the last.
+OdDgElementId findLineStyleDefinitionByOrdinal(OdDgDatabase* dgn, OdUInt32 ordinal, int kind);
 
 // One line style, by name, into any drawing database.
 class OdDgnImportLineStyle : public OdRxObject

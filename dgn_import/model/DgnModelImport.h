@@ -10,6 +10,7 @@
 #include "OdGePoint2d.h"
 #include "OdString.h"
 #include "database/DgElementId.h"
+#include "importer/DgnImportSteps.h"
 #include "models/DgViewClasses.h"
 
 class OdDbBlockTableRecord;
@@ -58,13 +59,15 @@ double modelLineStyleScale(const OdDgModel* model);
 void orderReferences(const std::vector<OdUInt64>& order, std::vector<OdDgElementId> collected,
                      std::vector<OdDgElementId>& before, std::vector<OdDgElementId>& after);
 // "XRefImportMode" and "ImportViewIndex" of the current importer; 2 and
-// 255 without one or without the property.
+// 255 without one.
 OdUInt32 currentXRefImportMode();
 OdUInt32 currentImportViewIndex();
 
-// The design model into the drawing's model space, its global origin
-// taken off, the line-weight display of its view copied.
-void importModelToModelSpace(OdDgModel* model, OdDbDatabase* database);
+// importModelToModelSpace and importSheetModelToLayout
+// (importer/DgnImportSteps.h): the design model into the drawing's model
+// space, its global origin taken off, the line-weight display of its view
+// copied; a sheet model into a new layout named after it, with the
+// sheet's plot settings (below), holding the sheet's elements.
 
 // The plot settings of a layout made from a sheet model, in paper
 // millimetres.
@@ -84,7 +87,4 @@ struct SheetLayoutSettings
 // The sheet's values as plot settings. Divisors within 1e-10 of zero
 // (unit numerator, sheet scale) count as 1.
 SheetLayoutSettings sheetLayoutSettings(const OdDgModel* sheet);
-// A new layout named after the sheet model, with the sheet's plot
-// settings, holding the sheet's elements.
-void importSheetModelToLayout(OdDgModel* sheet, OdDbDatabase* database);
 } // namespace TD_DGN_IMPORT

@@ -36,21 +36,6 @@ namespace
 // 1e-10 nor below -1e-10.
 bool nearZero(double v) { return !(v > 1e-10) && !(v < -1e-10); }
 
-OdUInt32 integerProperty(const char* name, OdUInt32 missing)
-{
-  DgnImporter* importer = currentImporter();
-  if (!importer)
-    return missing;
-  try
-  {
-    return OdUInt32(OdUInt8(importer->propertyRecord().getInteger(name)));
-  }
-  catch (const OdError&)
-  {
-    // The property dictionary of an importer that does not offer it.
-    return missing;
-  }
-}
 
 // The element's importer, as its class carries it; each element is
 // opened, imported and released before the next one.
@@ -142,8 +127,17 @@ std::vector<OdDbObjectId> blockEntities(OdDbBlockTableRecord* block)
 }
 } // namespace
 
-OdUInt32 currentXRefImportMode() { return integerProperty("XRefImportMode", 2); }
-OdUInt32 currentImportViewIndex() { return integerProperty("ImportViewIndex", kNoImportView); }
+OdUInt32 currentXRefImportMode()
+{
+  const DgnImporter* importer = currentImporter();
+  return importer ? importer->propertyRecord().xrefImportMode : 2;
+}
+
+OdUInt32 currentImportViewIndex()
+{
+  const DgnImporter* importer = currentImporter();
+  return importer ? importer->propertyRecord().importViewIndex : kNoImportView;
+}
 
 double modelLineStyleScale(const OdDgModel* model)
 {

@@ -13,6 +13,8 @@
 #include "elements/DgElement.h"
 #include "elements/DgUnitDefinition.h"
 #include "model/DgnModelImport.h"
+#include "importer/DgnImporter.h"
+#include "importer/DgnProperties.h"
 #include "models/DgModelOperations.h"
 
 namespace TD_DGN_IMPORT
@@ -32,12 +34,12 @@ OdDbBlockTableRecordPtr openBlock(const OdDbObjectId& id)
 }
 } // namespace
 
-void importModelToModelSpace(OdDgModel* model, OdDbDatabase* database)
+void importModelToModelSpace(DgnImporter& importer, OdDgModel* model, OdDbDatabase* database)
 {
   if (!model || !database)
     throw OdError(eNullObjectPointer);
   OdDbBlockTableRecordPtr space = openBlock(database->getModelSpaceId());
-  importModel(model, space.get(), false, currentImportViewIndex(), true);
+  importModel(model, space.get(), false, importer.propertyRecord().importViewIndex, true);
 }
 
 SheetLayoutSettings sheetLayoutSettings(const OdDgModel* sheet)
@@ -82,7 +84,7 @@ SheetLayoutSettings sheetLayoutSettings(const OdDgModel* sheet)
   return out;
 }
 
-void importSheetModelToLayout(OdDgModel* sheet, OdDbDatabase* database)
+void importSheetModelToLayout(DgnImporter& importer, OdDgModel* sheet, OdDbDatabase* database)
 {
   if (!sheet || !database)
     throw OdError(eNullObjectPointer);
@@ -117,6 +119,6 @@ void importSheetModelToLayout(OdDgModel* sheet, OdDbDatabase* database)
     validator->setCustomPrintScale(layout.get(), settings.unitFactor, 1.0);
   layout.release();
   OdDbBlockTableRecordPtr block = openBlock(blockId);
-  importModel(sheet, block.get(), false, currentImportViewIndex(), false);
+  importModel(sheet, block.get(), false, importer.propertyRecord().importViewIndex, false);
 }
 } // namespace TD_DGN_IMPORT

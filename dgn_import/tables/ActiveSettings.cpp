@@ -17,18 +17,6 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-// The drawing object recorded for a DGN record, marked used so that the
-// erasing of unused resources keeps what the drawing's current values name.
-OdDbObjectId recordedObject(const OdDgElementId& element)
-{
-  DgnImporter* importer = currentImporter();
-  if (!importer || element.isNull())
-    return OdDbObjectId();
-  const OdDbObjectId id = importer->findElementObject(element);
-  importer->markResourceUsed(id);
-  return id;
-}
-
 OdString recordName(const OdDbObjectId& id)
 {
   OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObject().get());
@@ -36,7 +24,7 @@ OdString recordName(const OdDbObjectId& id)
 }
 } // namespace
 
-void importHeader(OdDgDatabase* dgn, OdDbDatabase* database)
+void importHeader(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* database)
 {
   if (!dgn || !database)
     throw OdError(eNullObjectPointer);
@@ -71,7 +59,7 @@ void importHeader(OdDgDatabase* dgn, OdDbDatabase* database)
   if (!levels.isNull())
   {
     const OdDgElementId level = levels->getAt(OdUInt32(header.getActiveLevelEntryId()));
-    const OdDbObjectId layer = recordedObject(level);
+    const OdDbObjectId layer = usedRecordObject(importer, level);
     if (!layer.isNull())
       database->setCLAYER(layer);
   }
@@ -81,7 +69,7 @@ void importHeader(OdDgDatabase* dgn, OdDbDatabase* database)
                                                                  : mlines->getActiveStyle();
   if (!activeMline.isNull())
   {
-    OdDbObjectPtr object = recordedObject(activeMline->elementId()).openObject();
+    OdDbObjectPtr object = usedRecordObject(importer, activeMline->elementId()).openObject();
     OdSmartPtr<OdDbMlineStyle> style = OdDbMlineStyle::cast(object.get());
     if (!style.isNull())
       database->setHeaderText("$CMLSTYLE", 2, style->name());
@@ -93,7 +81,7 @@ void importHeader(OdDgDatabase* dgn, OdDbDatabase* database)
   OdDgTextStyleTableRecordPtr activeText = texts.isNull() ? OdDgTextStyleTableRecordPtr() : texts->getDefaultStyle();
   if (!activeText.isNull())
   {
-    const OdDbObjectId style = recordedObject(texts->getAt(activeText->getName()));
+    const OdDbObjectId style = usedRecordObject(importer, texts->getAt(activeText->getName()));
     if (!style.isNull())
       database->setHeaderText("$TEXTSTYLE", 7, recordName(style));
   }

@@ -1,14 +1,18 @@
-// The DGN tables that become drawing symbol tables: registered
-// applications, text styles, levels (as layers), and the design file
-// header's active settings as the drawing's current values. Every record
-// made from a DGN record is entered in the importer's element records, and
-// styles and layers as resources; a record that cannot be converted is
-// passed over, the others still come.
+// What the table steps of importer/DgnImportSteps.h share: registered
+// applications, text styles, levels (as layers: "Default" in any case is
+// layer 0; in a referenced file a name in use becomes short name + "_" +
+// name, then gets "_1", "_2"... until it is free), and the design file
+// header's active settings as CECOLOR, CELTYPE, CELWEIGHT, CLAYER,
+// CMLSTYLE and TEXTSTYLE (those whose drawing object is missing stay).
+// Every record made from a DGN record is entered in the importer's
+// element records, styles and layers as resources; a record that cannot
+// be converted is passed over, the others still come.
 #pragma once
 
 #include "OdDbObjectId.h"
 #include "OdString.h"
 #include "database/DgElementId.h"
+#include "importer/DgnImportSteps.h"
 
 class OdDbDatabase;
 class OdDbLayerTableRecord;
@@ -28,20 +32,13 @@ OdString repairedSymbolName(const OdString& name, const OdDbDatabase* database);
 OdDbObjectId addRecordKeepingHandle(OdDbDatabase* database, const OdDbObjectId& tableId, OdDbObject* record,
                                     OdUInt64 dgnHandle);
 
-void importRegApps(OdDgDatabase* dgn, OdDbDatabase* database);
-void importTextStyles(OdDgDatabase* dgn, OdDbDatabase* database);
 // The file's short name for level names that clash in a referenced file:
 // what follows the last "/" or "\", cut at its first ".".
 OdString referenceFileShortName(const OdString& path);
-// One layer per named level: "Default" (any case) is layer 0; in a
-// referenced file (prefixMode) a name in use becomes short name + "_" +
-// name, then gets "_1", "_2"... until it is free.
-void importLevels(OdDgLevelTable* levels, OdDbDatabase* database, bool prefixMode, const OdString& filePath);
-void setLayerFromLevel(const OdDgLevelTableRecord* level, OdDbLayerTableRecord* layer);
-// The design file header's active colour, line style, weight, level,
-// multiline style and text style as CECOLOR, CELTYPE, CELWEIGHT, CLAYER,
-// CMLSTYLE and TEXTSTYLE; those whose drawing object is missing stay.
-void importHeader(OdDgDatabase* dgn, OdDbDatabase* database);
+// The level's weight, linetype, states, colour, transparency,
+// description and material onto its layer (open for write); linetypes
+// and materials are those the importer recorded.
+void setLayerFromLevel(DgnImporter& importer, const OdDgLevelTableRecord* level, OdDbLayerTableRecord* layer);
 
 // The drawing linetype of a DGN line style entry id: 0 Continuous, 1 to 7
 // "DGN1" to "DGN7", by level and by cell ByLayer and ByBlock, any other

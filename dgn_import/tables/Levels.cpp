@@ -24,7 +24,7 @@ constexpr OdUInt32 kByCellLineStyle = 0x7FFFFFFE;
 
 // Other line styles: the linetype the line-style step recorded, else a
 // linetype of the style's name (for this layer only).
-OdDbObjectId levelLinetype(OdDbDatabase* database, OdDgDatabase* dgn, OdUInt32 entryId)
+OdDbObjectId levelLinetype(DgnImporter& importer, OdDbDatabase* database, OdDgDatabase* dgn, OdUInt32 entryId)
 {
   if (entryId <= 7 || entryId == kByLevelLineStyle || entryId == kByCellLineStyle)
     return linetypeFromDgn(database, dgn, entryId);
@@ -36,16 +36,14 @@ OdDbObjectId levelLinetype(OdDbDatabase* database, OdDgDatabase* dgn, OdUInt32 e
   OdDgTableRecord* style = OdDgTableRecord::cast(element.get()).get();
   if (!style || style->getEntryId() != entryId)
     return OdDbObjectId();
-  DgnImporter* importer = currentImporter();
-  OdDbObjectId id = importer ? importer->findElementObject(styleId) : OdDbObjectId();
+  OdDbObjectId id = importer.findElementObject(styleId);
   if (id.isNull())
   {
     OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(database->getLinetypeTableId().openObject().get());
     if (!linetypes.isNull())
       id = linetypes->getAt(style->getName());
   }
-  if (importer)
-    importer->markResourceUsed(id);
+  importer.markResourceUsed(id);
   return id;
 }
 
@@ -77,14 +75,14 @@ OdString referenceFileShortName(const OdString& path)
   return name;
 }
 
-void setLayerFromLevel(const OdDgLevelTableRecord* level, OdDbLayerTableRecord* layer)
+void setLayerFromLevel(DgnImporter& importer, const OdDgLevelTableRecord* level, OdDbLayerTableRecord* layer)
 {
   if (!level || !layer)
     throw OdError(eNullObjectPointer);
   OdDgDatabase* dgn = level->database();
   OdDbDatabase* database = layer->database();
   layer->setLineWeight(OdDb::LineWeight(convertLineWeight(OdInt32(level->getElementLineWeight()))));
-  layer->setLinetypeObjectId(levelLinetype(database, dgn, level->getElementLineStyleEntryId()));
+  layer->setLinetypeObjectId(levelLinetype(importer, database, dgn, level->getElementLineStyleEntryId()));
   layer->setIsFrozen(level->getFlagBit14());
   layer->setIsOff(!level->getIsDisplayed());
   layer->setIsLocked(level->getElementAccess() == 1);
@@ -98,16 +96,11 @@ void setLayerFromLevel(const OdDgLevelTableRecord* level, OdDbLayerTableRecord* 
   layer->setDescription(level->getDescription());
   const OdDgElementId material = level->getElementMaterialId();
   if (!material.isNull())
-  {
-    DgnImporter* importer = currentImporter();
-    const OdDbObjectId id = importer ? importer->findElementObject(material) : OdDbObjectId();
-    if (importer)
-      importer->markResourceUsed(id);
-    layer->setMaterialId(id);
-  }
+    layer->setMaterialId(usedRecordObject(importer, material));
 }
 
-void importLevels(OdDgLevelTable* levels, OdDbDatabase* database, bool prefixMode, const OdString& filePath)
+void importLevels(DgnImporter& importer, OdDgLevelTable* levels, OdDbDatabase* database, bool prefixMode,
+                  const OdString& filePath)
 {
   if (!levels || !database)
     throw OdError(eNullObjectPointer);
@@ -139,9 +132,9 @@ void importLevels(OdDgLevelTable* levels, OdDbDatabase* database, bool prefixMod
         layer->setName(name);
         layerId = addRecordKeepingHandle(database, database->getLayerTableId(), layer.get(), id.getHandle());
       }
-      recordTableObject(id, layerId, true);
+      recordTableObject(importer, id, layerId, true);
       OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(layerId.openObject(OdDb::kForWrite).get());
-      setLayerFromLevel(level.get(), layer.get());
+      setLayerFromLevel(importer, level.get(), layer.get());
     }
     catch (const OdError& error)
     {

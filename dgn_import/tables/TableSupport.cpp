@@ -53,16 +53,25 @@ bool isMissingClassError(const OdError& error)
   return error.description().find(L"is not loaded") >= 0;
 }
 
-void recordTableObject(const OdDgElementId& element, const OdDbObjectId& object, bool resource)
+void recordTableObject(DgnImporter& importer, const OdDgElementId& element, const OdDbObjectId& object,
+                       bool resource)
 {
-  DgnImporter* importer = currentImporter();
-  if (!importer || object.isNull())
+  if (object.isNull())
     return;
   DgnElementImportRecord record;
   record.objectIds.push_back(object);
-  importer->registerElement(element, record);
+  importer.registerElement(element, record);
   if (resource)
-    importer->registerResource(object);
+    importer.addResource(object);
+}
+
+OdDbObjectId usedRecordObject(DgnImporter& importer, const OdDgElementId& element)
+{
+  if (element.isNull())
+    return OdDbObjectId();
+  const OdDbObjectId id = importer.findElementObject(element);
+  importer.markResourceUsed(id);
+  return id;
 }
 
 OdCmEntityColor colorFromDgnIndex(const OdDgDatabase* dgn, OdUInt32 index)

@@ -56,7 +56,7 @@ OdString unnamedStyleName(OdDgDatabase* dgn, OdUInt32 fontNumber, const OdGiText
 }
 } // namespace
 
-void importRegApps(OdDgDatabase* dgn, OdDbDatabase* database)
+void importRegApps(DgnImporter&, OdDgDatabase* dgn, OdDbDatabase* database)
 {
   if (!dgn || !database)
     throw OdError(eNullObjectPointer);
@@ -98,7 +98,7 @@ void importRegApps(OdDgDatabase* dgn, OdDbDatabase* database)
   }
 }
 
-void importTextStyles(OdDgDatabase* dgn, OdDbDatabase* database)
+void importTextStyles(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* database)
 {
   if (!dgn || !database)
     throw OdError(eNullObjectPointer);
@@ -155,7 +155,7 @@ void importTextStyles(OdDgDatabase* dgn, OdDbDatabase* database)
         giStyle.font(typeface, bold, italic, charset, pitchAndFamily);
         style->setFont(typeface, bold, italic, charset, pitchAndFamily);
       }
-      recordTableObject(id, styleId, true);
+      recordTableObject(importer, id, styleId, true);
     }
     catch (const OdError& error)
     {

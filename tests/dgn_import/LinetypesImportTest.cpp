@@ -81,6 +81,30 @@ protected:
     style->setFlagBit0(true);
     return style->elementId();
   }
+  // A compound definition under a chosen handle whose components are the
+  // compounds of the given handles.
+  OdDgElementId addCompound(OdUInt64 handle, const std::vector<OdUInt64>& parts)
+  {
+    OdSmartPtr<OdDgLineStyleDefTable> definitions = dgn->getLineStyleDefTable(kDgOpenForWrite);
+    OdDgLineStyleDefTableRecordPtr made = OdDgLineStyleDefTableRecord::createWithResourceKind(2);
+    OdDgLineStyleDefTableRecordImpl impl;
+    impl.setName(L"Ring");
+    impl.setResourceKind(2);
+    if (auto* compound = dynamic_cast<OdDgCompoundLineStyleResource*>(impl.resource()))
+      for (OdUInt64 part : parts)
+      {
+        OdDgCompoundComponentInfo info;
+        info.setType(kLsTypeCompound);
+        info.handle = part;
+        compound->addComponent(info);
+      }
+    OdDgByteArray own;
+    impl.writeFields(own);
+    OdDgElementPtr e = odDgCreateElementFromRecord(odDgRecordWithOwnData(*made, own));
+    dgn->addElement(e.get(), handle, definitions->elementId());
+    odDgAppendTableRecord(definitions.get(), e.get());
+    return e->elementId();
+  }
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDbHostAppServices drawingServices;
@@ -119,7 +143,7 @@ TEST_F(LinetypesImport, InternalCodesGetTheirScreenPatternInUnitsOfTheFirstView)
   }
   EXPECT_DOUBLE_EQ(internalLineCodeUnit(dgn.get()), unit);
   DgnImportContextScope run(&importer, false);
-  importLineStyles(dgn.get(), drawing.get());
+  importLineStyles(importer, dgn.get(), drawing.get());
   std::vector<OdDbObjectId> first;
   for (const InternalCase& c : kInternalCodes)
   {
@@ -138,7 +162,7 @@ TEST_F(LinetypesImport, InternalCodesGetTheirScreenPatternInUnitsOfTheFirstView)
   EXPECT_TRUE(linetype(drawing.get(), L"DGN0").isNull());
   EXPECT_TRUE(linetype(drawing.get(), L"DGN8").isNull());
   // A second run finds the same records.
-  importLineStyles(dgn.get(), drawing.get());
+  importLineStyles(importer, dgn.get(), drawing.get());
   for (std::size_t i = 0; i < first.size(); ++i)
   {
     OdString name;
@@ -164,11 +188,11 @@ TEST_F(LinetypesImport, AStyleNamedContinuousGetsItsOwnLinetypeAndBecomesTheDgnC
   const double uors = model->getStorageUnit().uorPerStorage;
 
   DgnImportContextScope run(&importer, false);
-  importLineStyles(dgn.get(), drawing.get());
+  importLineStyles(importer, dgn.get(), drawing.get());
   OdDbLinetypeTableRecordPtr made = linetype(drawing.get(), L"Continuous_DGN");
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(made->numDashes(), 0);  // a line code without strokes draws solid
-  EXPECT_EQ(importer.getDgnLinetypeId(), made->objectId());
+  EXPECT_EQ(importer.getDgnContinuousLinetypeId(), made->objectId());
   EXPECT_EQ(importer.findElementObject(continuous), made->objectId());
   EXPECT_EQ(importer.findElementObject(empty->elementId()), drawing->getLinetypeContinuousId());
   // Invalid characters of a linetype name become blanks.
@@ -218,6 +242,49 @@ TEST_F(LinetypesImport, AStyleByNameGoesIntoAnyDrawing)
   EXPECT_EQ(getFileNamePart(L"plain"), OdString(L"plain"));
 }
 
+TEST_F(LinetypesImport, CompoundsNamingEachOtherAreWalkedOnceAndDefinitionsFoundByPosition)
+{
+  const OdUInt64 a = dgn->getHandleSeed() + 100, b = a + 1;
+  const OdDgElementId first = addCompound(a, {b});
+  const OdDgElementId second = addCompound(b, {a, b});
+  const OdDgElementId code = addLineCodeStyle("Code", {{1.0, true}, {1.0, false}});
+  OdSmartPtr<OdDgLineStyleTable> styles = dgn->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordPtr ring = OdDgLineStyleTableRecord::createObject();
+  ring->setName(L"Ring");
+  dgn->addElement(ring.get(), 0);
+  ASSERT_EQ(styles->add(ring.get()), eOk);
+  ring->setDefinitionId(first);
+  ring->setFlagBit0(true);
+  EXPECT_NO_THROW(prepareLineStyleSymbols(dgn.get()));
+  // The ring still converts: a compound draws solid.
+  DgnImportContextScope run(&importer, false);
+  importLineStyles(importer, dgn.get(), drawing.get());
+  OdDbLinetypeTableRecordPtr made = linetype(drawing.get(), L"Ring");
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(made->numDashes(), 0);
+
+  OdDgLineStyleTableRecordPtr codeStyle = OdDgLineStyleTableRecord::cast(code.openObject().get());
+  struct Case
+  {
+    OdUInt32 ordinal;
+    int kind;
+    OdDgElementId expected;
+  };
+  const Case cases[] = {
+    {0, kLsTypeCompound, first},
+    {1, kLsTypeCompound, second},
+    {2, kLsTypeCompound, OdDgElementId()},
+    {0, kLsTypeLineCode, codeStyle->getDefinitionId()},
+    {0, kLsTypeLinePoint, OdDgElementId()},
+    {0, 9, OdDgElementId()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.ordinal << " of kind " << c.kind);
+    EXPECT_EQ(findLineStyleDefinitionByOrdinal(dgn.get(), c.ordinal, c.kind), c.expected);
+  }
+}
+
 TEST_F(LinetypesImport, LineCodesOfTheDrawingsBecomeTheirDashes)
 {
   if (dgntest::v8TestFiles().empty())
@@ -228,7 +295,8 @@ TEST_F(LinetypesImport, LineCodesOfTheDrawingsBecomeTheirDashes)
     OdDbDatabasePtr target = drawingServices.createDatabase();
     DgnImporter host;
     DgnImportContextScope run(&host, false);
-    importLineStyles(db.get(), target.get());
+    prepareLineStyleSymbols(db.get());
+    importLineStyles(host, db.get(), target.get());
     OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
     const double uors = model.isNull() ? 1.0 : model->getStorageUnit().uorPerStorage;
     for (const OdDgElementId& id : db->getLineStyleTable()->childIds())

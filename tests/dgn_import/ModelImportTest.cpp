@@ -14,6 +14,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
 #include "OdAnsiString.h"
+#include "OdDbDictionary.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbSymbolTable.h"
 #include "OdRxObjectImpl.h"
@@ -223,7 +224,7 @@ TEST_F(ModelImport, XRefImportModeZeroLeavesReferencesOut)
       OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
 
   DgnImporter host;
-  host.propertyRecord().define({{"XRefImportMode", OdVariant(OdInt8(0))}});
+  host.propertyRecord().xrefImportMode = 0;
   DgnImportContextScope run(&host, false);
   EXPECT_EQ(currentXRefImportMode(), 0u);
   importModel(model.get(), space.get(), true, kNoImportView, false);
@@ -317,6 +318,51 @@ TEST_F(ModelImport, SheetValuesBecomePlotSettings)
   }
 }
 
+TEST_F(ModelImport, ASheetModelBecomesALayoutWithItsPlotSettingsAndElements)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr sheet = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  sheet->setType(1);
+  sheet->setName(L"Sheet:1");
+  OdDgUnitDefinition master = sheet->getMasterUnit();
+  master.numerator = 1.0;
+  master.denominator = 1.0;  // metres: 1000 mm per master unit
+  sheet->setMasterUnit(master);
+  OdDgSheetModelValues values(*sheet);
+  values.setSheetWidth(0.42);
+  values.setSheetHeight(0.297);
+  values.setLeftMargin(0.01);
+  values.setBottomMargin(0.02);
+  values.setRightMargin(0.03);
+  values.setTopMargin(0.04);
+  values.setSheetRotation(0.0);
+  addLine(sheet.get(), OdGePoint3d(1, 2, 0));
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  DgnImporter host;
+  DgnImportContextScope run(&host, false);
+  importSheetModelToLayout(host, sheet.get(), drawing.get());
+  OdDbLayoutPtr layout = OdDbLayout::cast(drawing->findLayoutNamed(L"Sheet_1").openObject().get());
+  ASSERT_FALSE(layout.isNull());
+  double width = 0, height = 0, left = 0, bottom = 0, right = 0, top = 0;
+  layout->getPlotPaperSize(width, height);
+  EXPECT_NEAR(width, 420.0, 1e-9);
+  EXPECT_NEAR(height, 297.0, 1e-9);
+  layout->getPlotPaperMargins(left, bottom, right, top);
+  EXPECT_NEAR(left, 10.0, 1e-9);
+  EXPECT_NEAR(bottom, 20.0, 1e-9);
+  EXPECT_NEAR(right, 30.0, 1e-9);
+  EXPECT_NEAR(top, 40.0, 1e-9);
+  EXPECT_EQ(layout->plotPaperUnits(), OdDbPlotSettings::kMillimeters);
+  EXPECT_EQ(layout->plotRotation(), OdDbPlotSettings::k0degrees);
+  OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(layout->getBlockTableRecordId().openObject().get());
+  ASSERT_FALSE(block.isNull());
+  EXPECT_EQ(lineStarts(block.get()).size(), 1u);
+  EXPECT_EQ(importer.calls, std::vector<std::string>({"OdDgLine3d"}));
+}
+
 TEST_F(ModelImport, TheActiveModelOfEachDrawingImportsEveryElementOnce)
 {
   if (dgntest::v8TestFiles().empty())
@@ -334,8 +380,9 @@ TEST_F(ModelImport, TheActiveModelOfEachDrawingImportsEveryElementOnce)
     importer.calls.clear();
     importer.handles.clear();
     OdDbDatabasePtr drawing = drawingServices.createDatabase();
-    DgnImportContextScope run(nullptr, false);
-    importModelToModelSpace(model.get(), drawing.get());
+    DgnImporter host;
+    DgnImportContextScope run(&host, false);
+    importModelToModelSpace(host, model.get(), drawing.get());
     // Controls come around the graphics; the graphics keep their order.
     std::vector<OdUInt64> graphics;
     for (std::size_t i = 0; i < importer.handles.size(); ++i)

@@ -115,7 +115,7 @@ TEST_F(TablesImport, LevelsBecomeLayersAndTheDefaultLevelIsLayerZero)
   const OdDbObjectId existing = addLayer("Walls");
   DgnImportContextScope run(&importer, false);
   setColorIndexMapFromDatabase(dgn.get());
-  importLevels(dgn->getLevelTable().get(), drawing.get(), false, OdString());
+  importLevels(importer, dgn->getLevelTable().get(), drawing.get(), false, OdString());
   EXPECT_EQ(importer.findElementObject(walls), existing);  // reused
   EXPECT_EQ(importer.findElementObject(doors), layer("Doors"));
   OdDgLevelTablePtr table = dgn->getLevelTable();
@@ -165,12 +165,12 @@ TEST_F(TablesImport, LevelStatesColoursAndLinetypesReachTheLayer)
   setColorIndexMapFromDatabase(dgn.get());
   // The linetypes DGN1 to DGN7 exist once the line-style step ran; DGN2 is
   // taken away again to see a missing one give no linetype.
-  importLineStyles(dgn.get(), drawing.get());
+  importLineStyles(importer, dgn.get(), drawing.get());
   OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(drawing->getLinetypeTableId().openObject().get());
   const OdDbObjectId dgn3 = linetypes->getAt(L"DGN3");
   ASSERT_FALSE(dgn3.isNull());
   linetypes->getAt(L"DGN2").openObject(OdDb::kForWrite)->erase();
-  importLevels(dgn->getLevelTable().get(), drawing.get(), false, OdString());
+  importLevels(importer, dgn->getLevelTable().get(), drawing.get(), false, OdString());
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -198,11 +198,11 @@ TEST_F(TablesImport, ClashingLevelsOfAReferencedFileGetTheFileNameAndACounter)
   addLayer("Walls");
   addLayer("site_Walls");
   DgnImportContextScope run(&importer, false);
-  importLevels(dgn->getLevelTable().get(), drawing.get(), true, L"C:\\work\\site.plan.dgn");
+  importLevels(importer, dgn->getLevelTable().get(), drawing.get(), true, L"C:\\work\\site.plan.dgn");
   EXPECT_EQ(importer.findElementObject(walls), layer("site_Walls_1"));
   EXPECT_EQ(importer.findElementObject(roof), layer("Roof"));
   // A second referenced file of the same name: the counter goes on.
-  importLevels(dgn->getLevelTable().get(), drawing.get(), true, L"C:\\work\\site.plan.dgn");
+  importLevels(importer, dgn->getLevelTable().get(), drawing.get(), true, L"C:\\work\\site.plan.dgn");
   EXPECT_EQ(importer.findElementObject(walls), layer("site_Walls_2"));
   EXPECT_EQ(importer.findElementObject(roof), layer("site_Roof"));
 }
@@ -216,7 +216,7 @@ TEST_F(TablesImport, ABrokenLevelRecordIsPassedOverAndTheOthersCome)
   table->appendChildId(styles->elementId());
   addLevel("After");
   DgnImportContextScope run(&importer, false);
-  EXPECT_NO_THROW(importLevels(dgn->getLevelTable().get(), drawing.get(), false, OdString()));
+  EXPECT_NO_THROW(importLevels(importer, dgn->getLevelTable().get(), drawing.get(), false, OdString()));
   EXPECT_FALSE(layer("Before").isNull());
   EXPECT_FALSE(layer("After").isNull());
   EXPECT_TRUE(importer.findElementObject(styles->elementId()).isNull());
@@ -277,7 +277,7 @@ TEST_F(TablesImport, RegisteredApplicationsGetGeneratedNamesAndKeepFreeHandles)
   EXPECT_FALSE(free[2]);
   EXPECT_TRUE(free[0] || free[1]) << "no free handle to keep";
   DgnImportContextScope run(&importer, false);
-  importRegApps(dgn.get(), drawing.get());
+  importRegApps(importer, dgn.get(), drawing.get());
   for (std::size_t i = 0; i < ids.size(); ++i)
   {
     SCOPED_TRACE(cases[i].drawingName);
@@ -287,7 +287,7 @@ TEST_F(TablesImport, RegisteredApplicationsGetGeneratedNamesAndKeepFreeHandles)
   }
   // Names the drawing has already create nothing.
   const std::size_t count = apps->recordIds().size();
-  importRegApps(dgn.get(), drawing.get());
+  importRegApps(importer, dgn.get(), drawing.get());
   EXPECT_EQ(apps->recordIds().size(), count + 1);  // only the unnamed one again, as RegApp3
 }
 
@@ -304,10 +304,10 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
     DgnImporter host;
     DgnImportContextScope run(&host, false);
     setColorIndexMapFromDatabase(db.get());
-    importTextStyles(db.get(), target.get());
-    importLineStyles(db.get(), target.get());
-    importLevels(db->getLevelTable().get(), target.get(), false, OdString());
-    importHeader(db.get(), target.get());
+    importTextStyles(host, db.get(), target.get());
+    importLineStyles(host, db.get(), target.get());
+    importLevels(host, db->getLevelTable().get(), target.get(), false, OdString());
+    importHeader(host, db.get(), target.get());
     OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(target->getLayerTableId().openObject().get());
     std::size_t named = 0;
     for (const OdDgElementId& id : db->getLevelTable()->childIds())
