@@ -18,6 +18,7 @@
 #include "OdGiTextStyle.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
+#include "database/DgHeaderSettings.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgLinearElements.h"
@@ -289,6 +290,48 @@ TEST_F(TablesImport, RegisteredApplicationsGetGeneratedNamesAndKeepFreeHandles)
   const std::size_t count = apps->recordIds().size();
   importRegApps(importer, dgn.get(), drawing.get());
   EXPECT_EQ(apps->recordIds().size(), count + 1);  // only the unnamed one again, as RegApp3
+}
+
+TEST_F(TablesImport, TheActiveSettingsBecomeTheDrawingsCurrentValues)
+{
+  const OdDgElementId walls = addLevel("Walls");
+  const OdUInt32 wallsEntry = OdDgLevelTableRecord::cast(walls.openObject().get())->getEntryId();
+  OdDgElementPtr header = dgn->getDesignFileHeaderId().openObject();
+  ASSERT_FALSE(header.isNull());
+  struct Case
+  {
+    const char* name;
+    OdInt32 level, lineStyle, weight;
+    const char* layer;     // the current layer afterwards
+    const char* linetype;  // CELTYPE afterwards; empty: left as it was
+  };
+  const Case cases[] = {
+    {"level and line code", OdInt32(wallsEntry), 2, 5, "Walls", "DGN2"},
+    {"a level the table lacks", 9999, 0, 0, "Walls", "Continuous"},
+    {"a line code without linetype", OdInt32(wallsEntry), 6, 31, "Walls", "Continuous"},
+  };
+  DgnImportContextScope run(&importer, false);
+  setColorIndexMapFromDatabase(dgn.get());
+  importLineStyles(importer, dgn.get(), drawing.get());
+  OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(drawing->getLinetypeTableId().openObject().get());
+  linetypes->getAt(L"DGN6").openObject(OdDb::kForWrite)->erase();
+  importLevels(importer, dgn->getLevelTable().get(), drawing.get(), false, OdString());
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgHeaderSettings settings(header.get());
+    ASSERT_TRUE(settings.setActiveLevelEntryId(c.level));
+    ASSERT_TRUE(settings.setActiveLineStyleEntryId(c.lineStyle));
+    ASSERT_TRUE(settings.setActiveLineWeight(c.weight));
+    importHeader(importer, dgn.get(), drawing.get());
+    EXPECT_EQ(drawing->getCLAYER(), layer(c.layer));
+    EXPECT_EQ(drawing->headerText("$CELTYPE"), OdString(c.linetype));
+    EXPECT_EQ(drawing->headerInt("$CELWEIGHT", -99), convertLineWeight(c.weight));
+  }
+  // The default level's layer is 0: an active default level makes 0 current.
+  OdDgHeaderSettings(header.get()).setActiveLevelEntryId(64);
+  importHeader(importer, dgn.get(), drawing.get());
+  EXPECT_EQ(drawing->getCLAYER(), drawing->getLayerZeroId());
 }
 
 TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
