@@ -340,7 +340,7 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
     GTEST_SKIP() << "no test data";
   // Named levels as measured on the drawings.
   const std::map<std::string, std::size_t> measured = {{"leader.dgn", 7}, {"problem_dims.dgn", 120}};
-  int checked = 0;
+  int checked = 0, figures = 0;
   dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
     SCOPED_TRACE(path);
     OdDbDatabasePtr target = drawingServices.createDatabase();
@@ -369,9 +369,15 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
     }
     const std::string file = path.substr(path.rfind('/') + 1);
     if (measured.count(file))
+    {
       EXPECT_EQ(named, measured.at(file));
+      ++figures;
+    }
     if (file == "REFERENCE.dgn")
+    {
       EXPECT_FALSE(layers->getAt(L"ELLIPSE").isNull());
+      ++figures;
+    }
     // The active level's layer is current when the level has one.
     const OdDgElementId active = db->getLevelTable()->getAt(OdUInt32(db->getActiveLevelEntryId()));
     if (!host.findElementObject(active).isNull())
@@ -380,6 +386,11 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
     OdDgModelPtr unitModel = OdDgModel::cast(db->getDefaultModelId().openObject().get());
     const double factor = unitModel.isNull() ? 1.0 : unitModel->convertUORsToWorkingUnits(1.0);
     OdDgTextStyleTablePtr texts = db->getTextStyleTable();
+    // The active style's height sets the drawing's text size.
+    OdDgTextStyleTableRecordPtr activeStyle = texts->getDefaultStyle();
+    if (!activeStyle.isNull() && std::fabs(activeStyle->getHeight()) > 1e-10 && !unitModel.isNull())
+      EXPECT_NEAR(target->getTEXTSIZE(), activeStyle->getHeight() * factor,
+                  1e-9 * std::max(1.0, target->getTEXTSIZE()));
     // Styles whose names repair alike share one drawing style, which the
     // last of them sets.
     std::map<OdDbObjectId, OdGiTextStyle> last;
@@ -413,4 +424,5 @@ TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
     ++checked;
   });
   EXPECT_GT(checked, 10);
+  EXPECT_EQ(figures, 3) << "a drawing with measured figures was not read";
 }
