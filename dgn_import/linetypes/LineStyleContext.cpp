@@ -93,12 +93,6 @@ double internalLineCodeUnit(OdDgDatabase* dgn)
   return width / std::fabs(pixels);
 }
 
-OdString getFileNamePart(const OdString& path)
-{
-  const int slash = std::max(path.reverseFind(L'\\'), path.reverseFind(L'/'));
-  return slash >= 0 ? path.mid(slash + 1) : path;
-}
-
 OdDgnImportLineStyleContext::OdDgnImportLineStyleContext(OdDgDatabase* dgn, OdDbDatabase* database)
     : m_dgn(dgn), m_database(database)
 {

@@ -34,8 +34,6 @@ InternalLineCodePattern internalLineCodePattern(OdUInt32 entryId);
 // Drawing units per pixel of the first view of the active view group; 1
 // without one.
 double internalLineCodeUnit(OdDgDatabase* dgn);
-// The text after the last "\" or "/" of a path; the whole text otherwise.
-OdString getFileNamePart(const OdString& path);
 
 // The working state of one conversion run over one pair of databases:
 // the target's linetype table stays open for write while it lives.

@@ -58,10 +58,9 @@ double modelLineStyleScale(const OdDgModel* model);
 // An entry that names nothing is passed over; each reference goes once.
 void orderReferences(const std::vector<OdUInt64>& order, std::vector<OdDgElementId> collected,
                      std::vector<OdDgElementId>& before, std::vector<OdDgElementId>& after);
-// "XRefImportMode" and "ImportViewIndex" of the current importer; 2 and
-// 255 without one.
+// "XRefImportMode" of the current importer; 2 (references imported)
+// without one.
 OdUInt32 currentXRefImportMode();
-OdUInt32 currentImportViewIndex();
 
 // importModelToModelSpace and importSheetModelToLayout
 // (importer/DgnImportSteps.h): the design model into the drawing's model

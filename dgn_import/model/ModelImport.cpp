@@ -108,9 +108,9 @@ void moveAppendedEntities(OdDbBlockTableRecord* block, const std::vector<OdDbObj
         const OdGeVector3d normal = dimension->normal();
         const OdGeMatrix3d inPlane =
             OdGeMatrix3d::worldToPlane(normal) * move * OdGeMatrix3d::planeToWorld(normal);
-        for (OdDbObjectIteratorPtr part = picture->newIterator(); !part->done(); part->step())
-          if (OdDbEntityPtr piece = part->entity(OdDb::kForWrite))
-            piece->transformBy(inPlane);
+        for (OdDbObjectIteratorPtr inner = picture->newIterator(); !inner->done(); inner->step())
+          if (OdDbEntityPtr member = inner->entity(OdDb::kForWrite))
+            member->transformBy(inPlane);
       }
     }
     entity->transformBy(move);
@@ -131,12 +131,6 @@ OdUInt32 currentXRefImportMode()
 {
   const DgnImporter* importer = currentImporter();
   return importer ? importer->propertyRecord().xrefImportMode : 2;
-}
-
-OdUInt32 currentImportViewIndex()
-{
-  const DgnImporter* importer = currentImporter();
-  return importer ? importer->propertyRecord().importViewIndex : kNoImportView;
 }
 
 double modelLineStyleScale(const OdDgModel* model)

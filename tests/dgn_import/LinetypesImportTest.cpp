@@ -238,8 +238,6 @@ TEST_F(LinetypesImport, AStyleByNameGoesIntoAnyDrawing)
   EXPECT_EQ(byName->importLineStyle(dgn.get(), drawing.get(), L"DGN0"), drawing->getLinetypeContinuousId());
   EXPECT_TRUE(byName->importLineStyle(nullptr, drawing.get(), L"DGN3").isNull());
   EXPECT_TRUE(byName->importLineStyle(dgn.get(), nullptr, L"DGN3").isNull());
-  EXPECT_EQ(getFileNamePart(L"C:\\a\\b/c.rsc"), OdString(L"c.rsc"));
-  EXPECT_EQ(getFileNamePart(L"plain"), OdString(L"plain"));
 }
 
 TEST_F(LinetypesImport, CompoundsNamingEachOtherAreWalkedOnceAndDefinitionsFoundByPosition)

@@ -363,6 +363,43 @@ TEST_F(ModelImport, ASheetModelBecomesALayoutWithItsPlotSettingsAndElements)
   EXPECT_EQ(importer.calls, std::vector<std::string>({"OdDgLine3d"}));
 }
 
+TEST_F(ModelImport, ANamedGroupLimitsTheImportAndAnUnknownNameTakesTheWholeModel)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  addLine(model.get(), OdGePoint3d());
+  addLine(model.get(), OdGePoint3d(1, 1, 0));
+  OdSmartPtr<OdDgNamedGroupHeader> group = OdDgNamedGroupHeader::createObject();
+  group->setStringLinkageText(43, L"Empty");
+  model->addElement(group.get());
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  DgnImportContextScope run(nullptr, false);
+  struct Case
+  {
+    const char* group;
+    std::size_t calls;
+  };
+  // A group without members imports nothing; the names are compared
+  // exactly.
+  const Case cases[] = {{"Empty", 0}, {"empty", 2}, {"No such group", 2}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.group);
+    importer.calls.clear();
+    importModelNamedGroup(model.get(), OdString(c.group), space.get(), 0);
+    EXPECT_EQ(importer.calls.size(), c.calls);  // the whole model: its two lines
+    EXPECT_FALSE(hasLevelMask());
+  }
+  importer.calls.clear();
+  importModelNamedGroup(nullptr, L"Empty", space.get(), 0);
+  importModelNamedGroup(model.get(), L"Empty", nullptr, 0);
+  EXPECT_TRUE(importer.calls.empty());
+}
+
 TEST_F(ModelImport, TheActiveModelOfEachDrawingImportsEveryElementOnce)
 {
   if (dgntest::v8TestFiles().empty())
