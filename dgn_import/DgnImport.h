@@ -67,6 +67,12 @@
 //   text/DgnTextImport.h          the text and text node importers
 //   textstyles/DgnTextStyles.h    drawing text styles for DGN texts;
 //                                 resource fonts written out as SHX files
+//   model/DgnModelImport.h        one model into one block: import order,
+//                                 view, level visibility, line-style scale,
+//                                 global origin; model space, sheet layouts
+//   tables/DgnTableImport.h       registered applications, text styles,
+//                                 levels as layers, the active settings
+//   linetypes/OdDgnImportLineStyle.h  DGN line styles as named dash arrays
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
@@ -83,7 +89,9 @@
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
+#include "linetypes/OdDgnImportLineStyle.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "model/DgnModelImport.h"
 #include "module/OdDgnImport.h"
 #include "polylines/DgnChainPolylines.h"
 #include "polylines/DgnComplexChainImport.h"
@@ -94,4 +102,5 @@
 #include "text/DgnTextFormat.h"
 #include "text/DgnTextImport.h"
 #include "textstyles/DgnTextStyles.h"
+#include "tables/DgnTableImport.h"
 #include "viewflags/OdDgnImportViewFlags.h"

@@ -5,14 +5,5 @@
 
 namespace TD_DGN_IMPORT
 {
-OdRxObjectPtr createLineStyleImporter() { return OdRxObjectPtr(); }
-void prepareLineStyleSymbols(OdDgDatabase*) {}
-void importRegApps(DgnImporter&, OdDgDatabase*, OdDbDatabase*) {}
-void importTextStyles(DgnImporter&, OdDgDatabase*, OdDbDatabase*) {}
-void importLineStyles(DgnImporter&, OdDgDatabase*, OdDbDatabase*) {}
-void importLevels(DgnImporter&, OdDgLevelTable*, OdDbDatabase*, bool, const OdString&) {}
 void importSharedCellDefinitions(DgnImporter&, OdDgDatabase*, OdDbDatabase*, bool) {}
-void importHeader(DgnImporter&, OdDgDatabase*, OdDbDatabase*) {}
-void importModelToModelSpace(DgnImporter&, OdDgModel*, OdDbDatabase*) {}
-void importSheetModelToLayout(DgnImporter&, OdDgModel*, OdDbDatabase*) {}
 } // namespace TD_DGN_IMPORT

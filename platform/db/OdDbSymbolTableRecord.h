@@ -102,6 +102,15 @@ private:
   OdCmEntityColor m_color;
   OdDbObjectId m_linetypeId;
   OdDb::LineWeight m_lineWeight = OdDb::kLnWtByLwDefault;
+
+public:
+  // The material the layer's entities take by layer; null for none. Kept
+  // with the object (files of this system do not write it).
+  OdDbObjectId materialId() const;
+  void setMaterialId(const OdDbObjectId& id);
+
+private:
+  OdDbObjectId m_materialId;
 };
 
 typedef OdSmartPtr<OdDbLayerTableRecord> OdDbLayerTableRecordPtr;

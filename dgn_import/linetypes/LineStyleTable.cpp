@@ -1,0 +1,139 @@
+#include "OdDbDatabase.h"
+#include "OdDbHostAppServices.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+#include "context/DgnImportContext.h"
+#include "database/DgDatabase.h"
+#include "importer/DgnImporter.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "linetypes/OdDgnImportLineStyle.h"
+
+namespace TD_DGN_IMPORT
+{
+namespace
+{
+OdDgLineStyleTableRecordPtr openStyle(const OdDgElementId& id)
+{
+  OdDgElementPtr element = id.openObject();
+  if (element.isNull())
+    return OdDgLineStyleTableRecordPtr();
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(element.get());
+  if (style.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return style;
+}
+
+void recordLinetype(DgnImporter& importer, const OdDgElementId& style, const OdDbObjectId& linetype)
+{
+  DgnElementImportRecord record;
+  record.objectIds.push_back(linetype);
+  importer.registerElement(style, record);
+}
+
+// The linetype copied record for record: a scratch database's linetype
+// has no owner the drawing knows, only its name, comments and dashes.
+OdDbObjectId copyLinetype(const OdDbLinetypeTableRecord* source, OdDbDatabase* target)
+{
+  OdDbSymbolTablePtr table = OdDbSymbolTable::cast(target->getLinetypeTableId().safeOpenObject(OdDb::kForWrite).get());
+  if (table.isNull())
+    throw OdError(eNotThatKindOfClass);
+  const OdDbObjectId existing = table->getAt(source->getName());
+  if (!existing.isNull())
+    return existing;
+  OdDbLinetypeTableRecordPtr copy = OdDbLinetypeTableRecord::createObject();
+  copy->setName(source->getName());
+  copy->setComments(source->comments());
+  copy->setNumDashes(source->numDashes());
+  for (int i = 0; i < source->numDashes(); ++i)
+    copy->setDashLengthAt(i, source->dashLengthAt(i));
+  copy->setPatternLength(source->patternLength());
+  return table->add(copy.get());
+}
+} // namespace
+
+OdRxObjectPtr createLineStyleImporter() { return OdRxObjectPtr(OdDgnImportLineStyleImpl::createObject().get()); }
+
+void importLineStyles(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* database)
+{
+  OdDgnImportLineStyleContext context(dgn, database);
+  OdSmartPtr<OdDgLineStyleTable> table = dgn->getLineStyleTable();
+  if (table.isNull())
+    return;
+  // Elements name the internal codes by number: their linetypes are made
+  // but not recorded per record.
+  for (OdUInt32 entryId = 0; entryId <= 7; ++entryId)
+  {
+    OdDgLineStyleTableRecordPtr style = openStyle(table->getAt(entryId));
+    if (style.isNull())
+      throw OdError(eNullObjectId);
+    context.importLineStyle(style.get());
+  }
+  OdString continuousName;
+  OdDbObjectPtr continuous = database->getLinetypeContinuousId().openObject();
+  if (OdDbLinetypeTableRecord* record = OdDbLinetypeTableRecord::cast(continuous.get()).get())
+    continuousName = record->getName() + L"_DGN";
+  for (const OdDgElementId& id : table->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    try
+    {
+      OdDgLineStyleTableRecordPtr style = openStyle(id);
+      if (style.isNull())
+        continue;
+      OdDbLinetypeTableRecordPtr linetype = context.importLineStyle(style.get());
+      if (linetype.isNull())
+      {
+        // Not a resource: the drawing's Continuous is never erased.
+        recordLinetype(importer, id, database->getLinetypeContinuousId());
+        continue;
+      }
+      recordLinetype(importer, id, linetype->objectId());
+      importer.addResource(linetype->objectId());
+      if (!continuousName.isEmpty() && linetype->getName() == continuousName)
+        importer.setDgnContinuousLinetypeId(linetype->objectId());
+    }
+    catch (const OdError&)
+    {
+      // A line style that cannot be read draws solid; the others still
+      // come.
+      recordLinetype(importer, id, database->getLinetypeContinuousId());
+    }
+  }
+}
+
+OdDgnImportLineStylePtr OdDgnImportLineStyleImpl::createObject()
+{
+  return OdDgnImportLineStylePtr(OdRxObjectImpl<OdDgnImportLineStyleImpl>::createObject());
+}
+
+OdDbObjectId OdDgnImportLineStyleImpl::importLineStyle(OdDgDatabase* dgn, OdDbDatabase* database,
+                                                       const OdString& name)
+{
+  if (!dgn || !database || !database->appServices())
+    return OdDbObjectId();
+  OdSmartPtr<OdDgLineStyleTable> table = dgn->getLineStyleTable();
+  if (table.isNull())
+    return OdDbObjectId();
+  OdDgElementId styleId;
+  // "DGN" and one character names a line code by number; only 1 to 7 are
+  // internal, which the conversion decides by entry id.
+  if (name.getLength() == 4 && name.left(3) == L"DGN" && name[3] >= L'0')
+  {
+    if (name[3] == L'0')
+      return database->getLinetypeContinuousId();
+    styleId = table->getAt(OdUInt32(name[3] - L'0'));
+  }
+  else
+    styleId = table->getAt(name);
+  OdDgLineStyleTableRecordPtr style = openStyle(styleId);
+  if (style.isNull())
+    return OdDbObjectId();
+  OdDbDatabasePtr scratch = database->appServices()->createDatabase(true);
+  OdDgnImportLineStyleContext context(dgn, scratch.get());
+  OdDbLinetypeTableRecordPtr linetype = context.importLineStyle(style.get());
+  if (linetype.isNull())
+    return OdDbObjectId();
+  return copyLinetype(linetype.get(), database);
+}
+} // namespace TD_DGN_IMPORT

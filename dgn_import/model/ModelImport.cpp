@@ -1,0 +1,390 @@
+#include "model/DgnModelImport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntities.h"
+#include "OdDbEntity.h"
+#include "OdError.h"
+#include "OdGeMatrix3d.h"
+#include "context/DgnImportContext.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "importer/DgnImporter.h"
+#include "importer/DgnProperties.h"
+#include "levels/DgElementVisibility.h"
+#include "levels/DgLevelClasses.h"
+#include "levels/DgnLevelMasks.h"
+#include "models/DgDisplayArray.h"
+#include "models/DgReferenceMerge.h"
+#include "cells/DgCellFill.h"
+#include "colors/DgnColorIndexMap.h"
+#include "protocol/OdDgnImportPE.h"
+#include "references/DgRasterComponentElements.h"
+#include "support/DgnImportSupport.h"
+#include "tables/DgTables.h"
+#include "viewflags/OdDgnImportViewFlags.h"
+
+namespace TD_DGN_IMPORT
+{
+namespace
+{
+// Strict on both sides: a value counts as zero when it is neither above
+// 1e-10 nor below -1e-10.
+bool nearZero(double v) { return !(v > 1e-10) && !(v < -1e-10); }
+
+
+// The element's importer, as its class carries it; each element is
+// opened, imported and released before the next one.
+void importElement(const OdDgElementId& id, OdDbBlockTableRecord* block)
+{
+  OdDgElementPtr element = id.openObject();
+  if (element.isNull())
+    return;
+  OdDgnImportPEPtr importer = OdDgnImportPE::cast(element.get());
+  if (!importer.isNull())
+    importer->runImport(element.get(), block);
+}
+
+OdDgViewPtr viewOfGroup(const OdDgElementId& groupId, OdUInt32 viewIndex, const OdDgElementId& modelId)
+{
+  OdDgElementPtr element = groupId.openObject();
+  if (element.isNull())
+    return OdDgViewPtr();
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(element.get());
+  if (group.isNull())
+    throw OdError(eNotThatKindOfClass);
+  OdDgElementPtr viewElement = group->getViewAt(OdUInt16(viewIndex)).openObject();
+  OdDgViewPtr view = OdDgView::cast(viewElement.get());
+  if (!view.isNull() && view->getModelId() == modelId)
+    return view;
+  return OdDgViewPtr();
+}
+
+// Switches the view and its level mask back off however the import ends.
+class ModelImportState
+{
+public:
+  ~ModelImportState()
+  {
+    if (m_viewPushed)
+    {
+      setCurrentView(nullptr);
+      OdDgnImportViewFlags::popCurrent();
+    }
+    if (m_levelsPushed)
+      popLevelMask();
+    if (m_scalePushed)
+      popLineStyleScale();
+  }
+  bool m_viewPushed = false;
+  bool m_levelsPushed = false;
+  bool m_scalePushed = false;
+};
+
+void moveAppendedEntities(OdDbBlockTableRecord* block, const std::vector<OdDbObjectId>& before,
+                          const OdGeVector3d& offset)
+{
+  const OdGeMatrix3d move = OdGeMatrix3d::translation(offset);
+  std::vector<OdDbObjectId> appended;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    if (!std::binary_search(before.begin(), before.end(), it->objectId()))
+      appended.push_back(it->objectId());
+  for (const OdDbObjectId& id : appended)
+  {
+    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
+    if (entity.isNull())
+      continue;
+    // A dimension's block holds its picture in the dimension's plane: it
+    // is moved there so that it stays with the dimension.
+    if (OdDbDimension* dimension = OdDbDimension::cast(entity.get()).get())
+    {
+      OdDbBlockTableRecordPtr picture = OdDbBlockTableRecord::cast(dimension->dimBlockId().openObject(OdDb::kForWrite).get());
+      if (!picture.isNull())
+      {
+        const OdGeVector3d normal = dimension->normal();
+        const OdGeMatrix3d inPlane =
+            OdGeMatrix3d::worldToPlane(normal) * move * OdGeMatrix3d::planeToWorld(normal);
+        for (OdDbObjectIteratorPtr inner = picture->newIterator(); !inner->done(); inner->step())
+          if (OdDbEntityPtr member = inner->entity(OdDb::kForWrite))
+            member->transformBy(inPlane);
+      }
+    }
+    entity->transformBy(move);
+  }
+}
+
+std::vector<OdDbObjectId> blockEntities(OdDbBlockTableRecord* block)
+{
+  std::vector<OdDbObjectId> ids;
+  for (OdDbObjectIteratorPtr it = block->newIterator(true, false); !it->done(); it->step(false, false))
+    ids.push_back(it->objectId());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+} // namespace
+
+OdUInt32 currentXRefImportMode()
+{
+  const DgnImporter* importer = currentImporter();
+  return importer ? importer->propertyRecord().xrefImportMode : 2;
+}
+
+double modelLineStyleScale(const OdDgModel* model)
+{
+  double s = model->getLineStyleScale();
+  if (model->getFlagBit13())
+  {
+    if (nearZero(s))
+      s = 1.0;
+    double t = model->getAnnotationScale();
+    if (nearZero(t))
+      t = 1.0;
+    s = t * s;
+  }
+  else if (model->getFlagBit5())
+    s = model->getAnnotationScale();
+  if (nearZero(s))
+  {
+    const OdDgDatabase* db = model->database();
+    s = db ? db->getLineStyleScale() : 0.0;
+    if (nearZero(s))
+      s = 1.0;
+  }
+  return s;
+}
+
+void orderReferences(const std::vector<OdUInt64>& order, std::vector<OdDgElementId> collected,
+                     std::vector<OdDgElementId>& before, std::vector<OdDgElementId>& after)
+{
+  bool inFront = true;
+  for (OdUInt64 handle : order)
+  {
+    if (handle == 0)
+    {
+      inFront = false;
+      continue;
+    }
+    auto found = std::find_if(collected.begin(), collected.end(),
+                              [handle](const OdDgElementId& id) { return id.getHandle() == handle; });
+    if (found == collected.end())
+      continue;
+    (inFront ? before : after).push_back(*found);
+    collected.erase(found);
+  }
+  after.insert(after.end(), collected.begin(), collected.end());
+}
+
+OdDgViewPtr findModelView(OdDgModel* model, OdUInt32 viewIndex)
+{
+  if (!model || viewIndex > 7)
+    return OdDgViewPtr();
+  OdDgDatabase* db = model->database();
+  if (!db)
+    return OdDgViewPtr();
+  const OdDgElementId modelId = model->elementId();
+  OdDgViewPtr view;
+  if (db->getActiveModelId() == modelId && !db->getActiveViewGroupId().isNull())
+    view = viewOfGroup(db->getActiveViewGroupId(), viewIndex, modelId);
+  // The view group the design file header names shows other models too.
+  if (view.isNull() && !db->getActiveViewGroupId().isNull())
+    view = viewOfGroup(db->getActiveViewGroupId(), viewIndex, modelId);
+  if (!view.isNull())
+    return view;
+  OdDgViewGroupTablePtr groups = db->getViewGroupTable();
+  if (groups.isNull())
+    return view;
+  for (OdDgElementIteratorPtr it = groups->createIterator(); !it->done(); it->step())
+  {
+    OdDgElementPtr element = it->elementId().openObject();
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(element.get());
+    if (group.isNull())
+      throw OdError(eNotThatKindOfClass);
+    if (group->getModelId() != modelId)
+      continue;
+    // Only the first group of the model is searched.
+    for (const OdDgElementId& viewId : group->getViewIds())
+    {
+      OdDgViewPtr candidate = OdDgView::cast(viewId.openObject().get());
+      if (!candidate.isNull() && candidate->getIndex() == viewIndex)
+        return candidate;
+    }
+    break;
+  }
+  return view;
+}
+
+bool pushModelViewFlags(OdDgModel* model, OdUInt32 viewIndex)
+{
+  if (!currentImportContext() || !getCurrentView().isNull() || viewIndex > 7)
+    return false;
+  OdDgViewPtr view = findModelView(model, viewIndex);
+  if (view.isNull())
+    return false;
+  setCurrentView(view.get());
+  OdDgnImportViewFlags flags;
+  flags.setFromView(view.get());
+  OdDgnImportViewFlags::clearStack();
+  flags.pushCurrent();
+  return true;
+}
+
+void pushModelLevelVisibility(OdDgModel* model, OdUInt32 viewIndex)
+{
+  if (!model || viewIndex > 7)
+    return;
+  OdDgDatabase* db = model->database();
+  OdSmartPtr<OdDgLevelTable> levels = db ? db->getLevelTable() : OdSmartPtr<OdDgLevelTable>();
+  const bool showNew = getShowNewXRefLevels();
+  const OdDgElementId attachmentId = getCurrentXRefAttachment();
+  if (!attachmentId.isNull())
+  {
+    OdDgElementPtr attachment = attachmentId.openObject();
+    if (!attachment.isNull() && !attachment->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      throw OdError(eNotThatKindOfClass);
+    if (!attachment.isNull())
+    {
+      OdDgElementPtr mask = odDgReferenceFindChildLevelMask(*attachment, OdUInt16(viewIndex));
+      if (OdDgLevelMask* levelMask = OdDgLevelMask::cast(mask.get()).get())
+      {
+        pushLevelMask(levelMask, levels.get(), showNew);
+        return;
+      }
+    }
+  }
+  OdDgViewPtr view = findModelView(model, viewIndex);
+  if (!view.isNull())
+  {
+    OdDgElementPtr first;
+    for (const OdDgElementId& child : view->childIds())
+      if (!child.isNull() && !child.isErased())
+      {
+        first = child.openObject();
+        break;
+      }
+    if (OdDgLevelMask* levelMask = OdDgLevelMask::cast(first.get()).get())
+    {
+      pushLevelMask(levelMask, levels.get(), true);
+      return;
+    }
+  }
+  pushLevelMask(nullptr, levels.get(), true);
+}
+
+void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalOrigin, OdUInt32 viewIndex,
+                 bool setLineWeightDisplay)
+{
+  if (!model || !block)
+    throw OdError(eNullObjectPointer);
+  const std::vector<OdDbObjectId> before = blockEntities(block);
+  ModelImportState state;
+  double scale = 1.0;
+  if (!getLineStyleScale(scale) && currentImportContext())
+  {
+    pushLineStyleScale(modelLineStyleScale(model));
+    state.m_scalePushed = true;
+  }
+  state.m_viewPushed = pushModelViewFlags(model, viewIndex);
+  if (state.m_viewPushed && setLineWeightDisplay && block->database())
+    block->database()->setLWDISPLAY(getCurrentView()->getViewFlag3());
+  if (viewIndex <= 7 && currentImportContext())
+  {
+    pushModelLevelVisibility(model, viewIndex);
+    state.m_levelsPushed = true;
+  }
+  applyLevelVisibility(model->database());
+  const bool withReferences = currentXRefImportMode() != 0;
+  setBackgroundColor(model->getBackgroundColor());
+
+  std::vector<OdDgElementId> backRasters, otherRasters, references, referencesBefore, referencesAfter;
+  std::vector<OdUInt64> order;
+  bool ordered = false;
+  for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done(); it->step())
+  {
+    OdDgElementPtr element = it->elementId().openObject();
+    if (element.isNull())
+      continue;
+    if (OdDgRasterAttachmentHeader* raster = OdDgRasterAttachmentHeader::cast(element.get()).get())
+      (raster->getDisplayPlane() == 1 ? backRasters : otherRasters).push_back(element->elementId());
+    else if (!withReferences)
+      continue;
+    else if (element->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      references.push_back(element->elementId());
+    else if (element->isKindOf(OdDgReferenceOrder::desc()))
+    {
+      // A later order replaces an earlier one; an unreadable one counts
+      // as none.
+      std::vector<OdUInt64> handles;
+      if (odDgReadReferenceOrder(*element, handles))
+      {
+        order = handles;
+        ordered = true;
+      }
+    }
+  }
+  if (ordered)
+    orderReferences(order, references, referencesBefore, referencesAfter);
+  else
+    referencesAfter = references;
+
+  for (const OdDgElementId& id : backRasters)
+    importElement(id, block);
+  for (const OdDgElementId& id : referencesBefore)
+    importElement(id, block);
+  for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+    importElement(it->elementId(), block);
+  for (const OdDgElementId& id : referencesAfter)
+    importElement(id, block);
+  for (const OdDgElementId& id : otherRasters)
+    importElement(id, block);
+
+  if (!keepGlobalOrigin)
+  {
+    const OdGePoint3d origin = model->getGlobalOrigin();
+    if (origin != OdGePoint3d::kOrigin)
+      moveAppendedEntities(block, before, OdGePoint3d::kOrigin - origin);
+  }
+}
+
+void importModelNamedGroup(OdDgModel* model, const OdString& groupName, OdDbBlockTableRecord* block,
+                           OdUInt32 viewIndex)
+{
+  if (!model || !block)
+    return;
+  ModelImportState state;
+  if (viewIndex <= 7 && currentImportContext())
+  {
+    pushModelLevelVisibility(model, viewIndex);
+    state.m_levelsPushed = true;
+  }
+  const bool withReferences = currentXRefImportMode() != 0;
+  // The first named group of that name decides, even without members.
+  bool found = false;
+  for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done() && !found; it->step())
+  {
+    OdDgElementPtr element = it->elementId().openObject();
+    found = !element.isNull() && element->isKindOf(OdDgNamedGroupHeader::desc()) &&
+            element->getStringLinkageText(43) == groupName;
+  }
+  if (!found)
+  {
+    importModel(model, block, false, viewIndex, false);
+    return;
+  }
+  const std::vector<OdDgElementId> members = odDgNamedGroupMembers(*model, groupName);
+  for (const OdDgElementId& id : members)
+  {
+    if (id.isNull())
+      continue;
+    OdDgElementPtr element = id.openObject();
+    if (element.isNull() || (!withReferences && element->isKindOf(OdDgReferenceAttachmentHeader::desc())))
+      continue;
+    OdDgnImportPEPtr importer = OdDgnImportPE::cast(element.get());
+    if (!importer.isNull())
+      importer->runImport(element.get(), block);
+  }
+}
+} // namespace TD_DGN_IMPORT

@@ -1,0 +1,435 @@
+// The model walk: import order, the reference order, the line-style scale
+// of a model, the move by the global origin of only what the walk added,
+// the context left as found, sheet plot settings; and on the real
+// drawings, one importer call per element of the active model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DgnImport.h"
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntities.h"
+#include "OdAnsiString.h"
+#include "OdDbDictionary.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbSymbolTable.h"
+#include "OdRxObjectImpl.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "ImportTestKit.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "elements/DgUnitDefinition.h"
+#include "geometry/DgLinearElements.h"
+#include "model/DgnModelImport.h"
+#include "models/DgModelOperations.h"
+#include "module/DgModule.h"
+#include "references/DgRasterComponentElements.h"
+
+using namespace TD_DGN_IMPORT;
+
+namespace
+{
+// Stands for the element importers: each element becomes a line from the
+// element's first point (or the origin), and its class and handle are
+// noted in call order.
+class RecordingImporter : public OdDgnImportPE
+{
+public:
+  void runImport(OdDgElement* element, OdDbBlockTableRecord* owner) override
+  {
+    calls.push_back(std::string(OdAnsiString(element->isA()->name()).c_str()));
+    handles.push_back(element->elementId().getHandle());
+    OdDbLinePtr line = OdDbLine::createObject();
+    OdGePoint3d at;
+    if (OdDgLine3d* l = OdDgLine3d::cast(element).get())
+      at = l->getStartPoint();
+    line->setStartPoint(at);
+    line->setEndPoint(at + OdGeVector3d(1, 0, 0));
+    owner->appendOdDbEntity(line.get());
+  }
+  std::vector<std::string> calls;
+  std::vector<OdUInt64> handles;
+};
+
+class ModelImport : public ::testing::Test
+{
+protected:
+  // The import run registers the protocol; here the test stands in.
+  void SetUp() override
+  {
+    registered = OdDgnImportPE::desc() == nullptr;
+    if (registered)
+      OdDgnImportPE::rxInit();
+    OdDgElement::desc()->addX(OdDgnImportPE::desc(), &importer);
+  }
+  void TearDown() override
+  {
+    OdDgElement::desc()->delX(OdDgnImportPE::desc());
+    if (registered)
+      OdDgnImportPE::rxUninit();
+    while (importContextDepth() > 0)
+      popImportContext();
+  }
+  OdDgModuleScope module;
+  RecordingImporter importer;
+  bool registered = false;
+  OdDbHostAppServices drawingServices;
+};
+
+OdDgElementId addLine(OdDgModel* model, const OdGePoint3d& start)
+{
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(start);
+  line->setEndPoint(start + OdGeVector3d(5, 0, 0));
+  return model->addElement(line.get());
+}
+
+std::vector<OdGePoint3d> lineStarts(OdDbBlockTableRecord* block)
+{
+  std::vector<OdGePoint3d> out;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    if (OdDbLinePtr line = OdDbLine::cast(it->entity().get()))
+      out.push_back(line->startPoint());
+  return out;
+}
+} // namespace
+
+TEST(ModelImportOrder, TheReferenceOrderSplitsTheAttachmentsAroundTheGraphics)
+{
+  importtest::IdKit ids;
+  const OdDgElementId r1 = ids.dgId(0x11), r2 = ids.dgId(0x12), r3 = ids.dgId(0x13);
+  struct Case
+  {
+    const char* name;
+    std::vector<OdUInt64> order;
+    std::vector<OdDgElementId> before, after;
+  };
+  const Case cases[] = {
+    {"null entry between", {0x12, 0, 0x11}, {r2}, {r1, r3}},
+    {"no null entry", {0x13, 0x11}, {r3, r1}, {r2}},
+    {"unknown entries are passed over", {0x99, 0x12, 0, 0x77}, {r2}, {r1, r3}},
+    {"a handle named twice goes once", {0x11, 0x11, 0}, {r1}, {r2, r3}},
+    {"empty order", {}, {}, {r1, r2, r3}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdDgElementId> before, after;
+    orderReferences(c.order, {r1, r2, r3}, before, after);
+    EXPECT_EQ(before, c.before);
+    EXPECT_EQ(after, c.after);
+  }
+}
+
+TEST_F(ModelImport, TheLineStyleScaleFollowsTheModelFlags)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  struct Case
+  {
+    const char* name;
+    bool times, is;
+    double own, annotation, expected;
+  };
+  // The annotation scale keeps only values above 1e-10: 1 stands for
+  // "unset" where a case needs none.
+  const Case cases[] = {
+    {"times: own 0 counts as 1", true, false, 0.0, 0.5, 0.5},
+    {"times: product", true, false, 3.0, 0.5, 1.5},
+    {"annotation scale itself", false, true, 7.0, 0.25, 0.25},
+    {"own scale", false, false, 4.0, 0.5, 4.0},
+    {"nothing set: the file's, else 1", false, false, 0.0, 1.0, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    model->setLineStyleScaleTimesAnnotationScale(c.times);
+    model->setLineStyleScaleIsAnnotationScale(c.is);
+    model->setLineStyleScale(c.own);
+    model->setAnnotationScale(c.annotation);
+    const double expected = (!c.times && !c.is && c.own == 0.0 && std::fabs(db->getLineStyleScale()) > 1e-10)
+                                ? db->getLineStyleScale()
+                                : c.expected;
+    EXPECT_DOUBLE_EQ(modelLineStyleScale(model.get()), expected);
+  }
+}
+
+TEST_F(ModelImport, RastersReferencesAndGraphicsComeInTheirOrderAndOnlyNewEntitiesMove)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(reference.get());
+  OdSmartPtr<OdDgRasterAttachmentHeader> raster = OdDgRasterAttachmentHeader::createObject();
+  model->addElement(raster.get());
+  addLine(model.get(), OdGePoint3d(10, 10, 0));
+  addLine(model.get(), OdGePoint3d(20, 20, 0));
+  model->setGlobalOrigin(OdGePoint3d(100, 50, 0));
+
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  OdDbLinePtr earlier = OdDbLine::createObject();
+  earlier->setStartPoint(OdGePoint3d(1, 2, 3));
+  earlier->setEndPoint(OdGePoint3d(4, 5, 6));
+  space->appendOdDbEntity(earlier.get());
+
+  DgnImportContextScope run(nullptr, false);
+  importModel(model.get(), space.get(), false, kNoImportView, true);
+  // A raster without a rendering component sits on the back plane; the
+  // reference has no order element, so it follows the graphics.
+  const std::vector<std::string> expected = {"OdDgRasterAttachmentHeader", "OdDgLine3d", "OdDgLine3d",
+                                             "OdDgReferenceAttachmentHeader"};
+  EXPECT_EQ(importer.calls, expected);
+  const std::vector<OdGePoint3d> starts = lineStarts(space.get());
+  ASSERT_EQ(starts.size(), 5u);
+  EXPECT_EQ(starts[0], OdGePoint3d(1, 2, 3));  // there before: not moved
+  EXPECT_EQ(starts[1], OdGePoint3d(-100, -50, 0));
+  EXPECT_EQ(starts[2], OdGePoint3d(-90, -40, 0));
+  EXPECT_EQ(starts[3], OdGePoint3d(-80, -30, 0));
+
+  // Kept global origin: nothing moves.
+  importer.calls.clear();
+  OdDbBlockTableRecordPtr other = OdDbBlockTableRecord::createObject();
+  other->setName(L"kept");
+  OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(drawing->getBlockTableId().openObject(OdDb::kForWrite).get());
+  blocks->add(other.get());
+  importModel(model.get(), other.get(), true, kNoImportView, false);
+  EXPECT_EQ(lineStarts(other.get())[1], OdGePoint3d(10, 10, 0));
+}
+
+TEST_F(ModelImport, XRefImportModeZeroLeavesReferencesOut)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(reference.get());
+  addLine(model.get(), OdGePoint3d());
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
+
+  DgnImporter host;
+  host.propertyRecord().xrefImportMode = 0;
+  DgnImportContextScope run(&host, false);
+  EXPECT_EQ(currentXRefImportMode(), 0u);
+  importModel(model.get(), space.get(), true, kNoImportView, false);
+  EXPECT_EQ(importer.calls, std::vector<std::string>({"OdDgLine3d"}));
+}
+
+TEST_F(ModelImport, TheContextIsLeftAsFoundAndFindingAViewChangesNothing)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  addLine(model.get(), OdGePoint3d());
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
+
+  DgnImportContextScope run(nullptr, false);
+  OdDgnImportViewFlags outer;
+  outer.pushCurrent();
+  for (OdUInt32 view = 0; view <= 8; ++view)
+  {
+    SCOPED_TRACE(view);
+    findModelView(model.get(), view);
+    EXPECT_TRUE(getCurrentView().isNull());
+    EXPECT_EQ(currentImportContext()->viewFlagsStack.size(), 1u);
+  }
+  EXPECT_TRUE(findModelView(model.get(), 8).isNull());
+  EXPECT_TRUE(findModelView(nullptr, 0).isNull());
+  const bool lineWeights = drawing->getLWDISPLAY();
+  for (OdUInt32 view : {0u, 3u, 255u})
+  {
+    SCOPED_TRACE(view);
+    importModel(model.get(), space.get(), false, view, true);
+    double scale = 0.0;
+    EXPECT_FALSE(getLineStyleScale(scale));
+    EXPECT_FALSE(hasLevelMask());
+    EXPECT_TRUE(getCurrentView().isNull());
+  }
+  EXPECT_EQ(drawing->getLWDISPLAY(), lineWeights);
+  // An element whose importer throws would be the importer's business;
+  // a null model or block is the caller's.
+  EXPECT_THROW(importModel(nullptr, space.get(), false, 0, false), OdError);
+  EXPECT_THROW(importModel(model.get(), nullptr, false, 0, false), OdError);
+}
+
+TEST_F(ModelImport, SheetValuesBecomePlotSettings)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr sheet = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  sheet->setType(1);
+  OdDgUnitDefinition master = sheet->getMasterUnit();
+  master.numerator = 1000.0;
+  master.denominator = 1.0;
+  sheet->setMasterUnit(master);
+  OdDgSheetModelValues values(*sheet);
+  values.setSheetWidth(420.0);
+  values.setSheetHeight(297.0);
+  values.setSheetOrigin(OdGePoint2d(10.0, 20.0));
+  sheet->setAnnotationScale(2.0);
+  const double pi = 3.14159265358979323846;
+  struct Case
+  {
+    const char* name;
+    double rotation;
+    int code;
+    OdGePoint2d origin;
+  };
+  // v = (-10 / 2, -20 / 2) = (-5, -10), turned by the code's quarter turns.
+  const Case cases[] = {
+    {"no turn", 0.0, 0, OdGePoint2d(-5, -10)},
+    {"not a quarter turn", 0.3, 0, OdGePoint2d(-5, -10)},
+    {"quarter turn", pi / 2 + 1e-11, 1, OdGePoint2d(-10, 297 - 5)},
+    {"half turn", pi, 2, OdGePoint2d(420 - 5, 297 - 10)},
+    {"three quarters", 3 * pi / 2, 3, OdGePoint2d(420 - 10, -5)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    values.setSheetRotation(c.rotation);
+    const SheetLayoutSettings s = sheetLayoutSettings(sheet.get());
+    EXPECT_DOUBLE_EQ(s.unitFactor, 1.0);
+    EXPECT_DOUBLE_EQ(s.paperWidth, 420.0);
+    EXPECT_DOUBLE_EQ(s.paperHeight, 297.0);
+    EXPECT_EQ(s.rotation, c.code);
+    EXPECT_NEAR(s.origin.x, c.origin.x, 1e-9);
+    EXPECT_NEAR(s.origin.y, c.origin.y, 1e-9);
+    EXPECT_DOUBLE_EQ(s.scale, 0.5);
+  }
+}
+
+TEST_F(ModelImport, ASheetModelBecomesALayoutWithItsPlotSettingsAndElements)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr sheet = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  sheet->setType(1);
+  sheet->setName(L"Sheet:1");
+  OdDgUnitDefinition master = sheet->getMasterUnit();
+  master.numerator = 1.0;
+  master.denominator = 1.0;  // metres: 1000 mm per master unit
+  sheet->setMasterUnit(master);
+  OdDgSheetModelValues values(*sheet);
+  values.setSheetWidth(0.42);
+  values.setSheetHeight(0.297);
+  values.setLeftMargin(0.01);
+  values.setBottomMargin(0.02);
+  values.setRightMargin(0.03);
+  values.setTopMargin(0.04);
+  values.setSheetRotation(0.0);
+  addLine(sheet.get(), OdGePoint3d(1, 2, 0));
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  DgnImporter host;
+  DgnImportContextScope run(&host, false);
+  importSheetModelToLayout(host, sheet.get(), drawing.get());
+  OdDbLayoutPtr layout = OdDbLayout::cast(drawing->findLayoutNamed(L"Sheet_1").openObject().get());
+  ASSERT_FALSE(layout.isNull());
+  double width = 0, height = 0, left = 0, bottom = 0, right = 0, top = 0;
+  layout->getPlotPaperSize(width, height);
+  EXPECT_NEAR(width, 420.0, 1e-9);
+  EXPECT_NEAR(height, 297.0, 1e-9);
+  layout->getPlotPaperMargins(left, bottom, right, top);
+  EXPECT_NEAR(left, 10.0, 1e-9);
+  EXPECT_NEAR(bottom, 20.0, 1e-9);
+  EXPECT_NEAR(right, 30.0, 1e-9);
+  EXPECT_NEAR(top, 40.0, 1e-9);
+  EXPECT_EQ(layout->plotPaperUnits(), OdDbPlotSettings::kMillimeters);
+  EXPECT_EQ(layout->plotRotation(), OdDbPlotSettings::k0degrees);
+  OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(layout->getBlockTableRecordId().openObject().get());
+  ASSERT_FALSE(block.isNull());
+  EXPECT_EQ(lineStarts(block.get()).size(), 1u);
+  EXPECT_EQ(importer.calls, std::vector<std::string>({"OdDgLine3d"}));
+}
+
+TEST_F(ModelImport, ANamedGroupLimitsTheImportAndAnUnknownNameTakesTheWholeModel)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  addLine(model.get(), OdGePoint3d());
+  addLine(model.get(), OdGePoint3d(1, 1, 0));
+  OdSmartPtr<OdDgNamedGroupHeader> group = OdDgNamedGroupHeader::createObject();
+  group->setStringLinkageText(43, L"Empty");
+  model->addElement(group.get());
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  DgnImportContextScope run(nullptr, false);
+  struct Case
+  {
+    const char* group;
+    std::size_t calls;
+  };
+  // A group without members imports nothing; the names are compared
+  // exactly.
+  const Case cases[] = {{"Empty", 0}, {"empty", 2}, {"No such group", 2}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.group);
+    importer.calls.clear();
+    importModelNamedGroup(model.get(), OdString(c.group), space.get(), 0);
+    EXPECT_EQ(importer.calls.size(), c.calls);  // the whole model: its two lines
+    EXPECT_FALSE(hasLevelMask());
+  }
+  importer.calls.clear();
+  importModelNamedGroup(nullptr, L"Empty", space.get(), 0);
+  importModelNamedGroup(model.get(), L"Empty", nullptr, 0);
+  EXPECT_TRUE(importer.calls.empty());
+}
+
+TEST_F(ModelImport, TheActiveModelOfEachDrawingImportsEveryElementOnce)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no test data";
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int checked = 0;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    SCOPED_TRACE(path);
+    OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject().get());
+    if (model.isNull())
+      return;
+    std::vector<OdUInt64> expected;
+    for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+      expected.push_back(it->elementId().getHandle());
+    importer.calls.clear();
+    importer.handles.clear();
+    OdDbDatabasePtr drawing = drawingServices.createDatabase();
+    DgnImporter host;
+    DgnImportContextScope run(&host, false);
+    importModelToModelSpace(host, model.get(), drawing.get());
+    // Controls come around the graphics; the graphics keep their order.
+    std::vector<OdUInt64> graphics;
+    for (std::size_t i = 0; i < importer.handles.size(); ++i)
+      if (std::find(expected.begin(), expected.end(), importer.handles[i]) != expected.end())
+        graphics.push_back(importer.handles[i]);
+    EXPECT_EQ(graphics, expected);
+    double scale = 0.0;
+    EXPECT_FALSE(getLineStyleScale(scale));
+    EXPECT_TRUE(getCurrentView().isNull());
+    ++checked;
+  });
+  EXPECT_GT(checked, 10);
+}
