@@ -130,7 +130,7 @@ bool setEllipseFromArc(OdDbEllipse* ellipse, const OdGeEllipArc3d& arc)
   const OdGeVector3d normal = arc.normal();
   double start = arc.startAng();
   double end = arc.endAng();
-  if (!(major > kImportZero) || !(minor > kImportZero) || !isUsablePoint(arc.center()) ||
+  if (!(major > kImportZero) || !(minor > kImportZero) || !isConvertiblePoint(arc.center()) ||
       !isUsableCoordinate(major) || !isUsableCoordinate(minor) || !std::isfinite(start) || !std::isfinite(end) ||
       normal.isZeroLength())
     return false;
@@ -160,7 +160,7 @@ bool setSplineFromNurbs(OdDbSpline* spline, const OdGeNurbCurve3d& curve)
     return false;
   for (const OdGePoint3d& p : controlPoints)
   {
-    if (!isUsablePoint(p))
+    if (!isConvertiblePoint(p))
       return false;
   }
   OdGeDoubleArray knotValues;

@@ -46,7 +46,7 @@ void setSplineGeometry(OdDbSpline* spline, const OdGeNurbCurve3d& curve)
   {
     for (const OdGePoint3d& p : fitPoints)
     {
-      if (!isUsablePoint(p))
+      if (!isConvertiblePoint(p))
         throw OdError(eInvalidInput);
     }
     if (!isUsableVector(startTangent) || !isUsableVector(endTangent))

@@ -63,7 +63,7 @@ void importEllipse(const OdDgGraphicsElement* element, const EllipseFrame& frame
 {
   const OdUInt8 mode = frame.threeD ? get3dEllipseImportMode() : get2dEllipseImportMode();
   const bool cellContent = isImportingCellElements();
-  if (!isUsablePoint(frame.centre) || !isUsableCoordinate(frame.primary) || !isUsableCoordinate(frame.secondary) ||
+  if (!isConvertiblePoint(frame.centre) || !isUsableCoordinate(frame.primary) || !isUsableCoordinate(frame.secondary) ||
       !isUsableVector(frame.x) || !isUsableVector(frame.y) || !isUsableVector(frame.z))
     throw OdError(eInvalidInput);
   // A negative radius runs its axis the other way: for a whole ellipse

@@ -43,7 +43,7 @@ void requireFinite(std::initializer_list<double> values)
 
 void requireUsable(const OdGePoint3d& point)
 {
-  if (!isUsablePoint(point))
+  if (!isConvertiblePoint(point))
     throw OdError(eInvalidInput);
 }
 

@@ -114,7 +114,7 @@ void OdDgLineString3dImportPE::convertElement(OdDgElement* element, OdDbBlockTab
   for (OdUInt32 i = 0; i < count; ++i)
   {
     const OdGePoint3d v = lineString->getVertexAt(i);
-    if (!isUsablePoint(v))
+    if (!isConvertiblePoint(v))
     {
       OdDgnImportPE::convertElement(element, owner);
       return;

@@ -138,7 +138,7 @@ bool curveSegment(const OdDgGraphicsElement* child, PolylineSegment& segment, do
 // A break vertex of a line string, or anything the drawing cannot hold.
 bool isDisconnect(const OdGePoint3d& p)
 {
-  return !isUsablePoint(p);
+  return !isConvertiblePoint(p);
 }
 
 bool curveEnds(const OdDbCurve* curve, OdGePoint3d& start, OdGePoint3d& end)
@@ -432,7 +432,7 @@ bool convertComplexChainToPolyline(const OdDgGraphicsElement* element, OdDgEleme
         return false;
       segment.points.removeAt(i);
     }
-    if (!isUsablePoint(segment.midPoint) || !isUsableVector(segment.normal) || !std::isfinite(segment.bulge))
+    if (!isConvertiblePoint(segment.midPoint) || !isUsableVector(segment.normal) || !std::isfinite(segment.bulge))
       return false;
   }
   chain.erase(std::remove_if(chain.begin(), chain.end(),
@@ -527,7 +527,7 @@ bool convertProfileToPolyline(const OdGeCurve3dPtrArray& profile, OdDbPolyline* 
     }
     for (const OdGePoint3d& p : segment.points)
     {
-      if (!isUsablePoint(p))
+      if (!isConvertiblePoint(p))
         return false;
     }
     if (segment.points.isEmpty())
@@ -550,7 +550,7 @@ bool createClosedPolylineFromPoints(const OdGePoint3dArray& points, OdSmartPtr<O
 {
   for (const OdGePoint3d& p : points)
   {
-    if (!isUsablePoint(p))
+    if (!isConvertiblePoint(p))
       return false;
   }
   OdGeVector3d fitted;

@@ -764,9 +764,6 @@ class OdDbHatch : public OdDbEntity
   // non-uniform transform keeps the pattern's scale by the x axis.
   OdResult transformBy(const OdGeMatrix3d& xform) override;
 
-  // Added for the DGN import's fills: the boundary entities a loop names
-  // (the loop keeps its geometry). eInvalidIndex outside the loops.
-  void setAssocObjIdsAt(int loopIndex, const OdDbObjectIdArray& ids);
 };
 typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;
 
