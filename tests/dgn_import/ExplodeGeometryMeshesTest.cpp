@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "OdDbDatabase.h"
 #include "OdRxObjectImpl.h"
@@ -279,5 +280,45 @@ TEST(ExplodeGeometryMeshes, ShellOf40000VerticesBecomesSeveralMeshes)
   EXPECT_TRUE(explode([&](OdTGDrawObjectForExplode& x) {
                 x.shellProc(OdInt32(v.size()), v.data(), OdInt32(f.size()), f.data());
               }).isEmpty());
+}
+} // namespace
+
+namespace
+{
+// Shells of damaged face lists (any count, any index, holes anywhere):
+// never a crash, and every face record numbers vertices of its own mesh.
+TEST(ExplodeGeometryMeshes, DamagedFaceListsAreRefusedOrConvertedSoundly)
+{
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return std::int32_t((seed >> 8) % range);
+  };
+  int converted = 0;
+  for (int round = 0; round < 400; ++round)
+  {
+    const OdInt32 nv = 3 + next(12);
+    std::vector<OdGePoint3d> v;
+    for (OdInt32 i = 0; i < nv; ++i)
+      v.emplace_back(next(100) / 10.0, next(100) / 10.0, next(3) == 0 ? next(100) / 10.0 : 0.0);
+    std::vector<OdInt32> f;
+    const OdInt32 size = 1 + next(24);
+    for (OdInt32 i = 0; i < size; ++i)
+      f.push_back(next(5) == 0 ? next(9) - 4 : (i == 0 || next(4) == 0 ? 3 + next(3) : next(nv + 2) - 1));
+    OdRxObjectPtrArray all = explode([&](OdTGDrawObjectForExplode& x) {
+      x.shellProc(nv, v.data(), OdInt32(f.size()), f.data());
+    });
+    for (const OdRxObjectPtr& e : all)
+    {
+      ++converted;
+      MeshInDatabase m(e.get());
+      if (m.mesh.isNull())
+        continue;
+      for (const auto& face : m.faces)
+        for (OdInt16 slot : face)
+          EXPECT_LE(std::abs(slot), m.vertices);
+    }
+  }
+  EXPECT_GT(converted, 0);
 }
 } // namespace
