@@ -21,7 +21,9 @@
 #include "cells/DgCellHeaderElements.h"
 #include "storage/DgElementIterator.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 #include "database/DgDatabase.h"
+#include "elements/DgElementXData.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgLinearElements.h"
@@ -561,6 +563,65 @@ TEST_F(Symbology, ApplicationNamesOfExtendedData)
   EXPECT_TRUE(registerXDataApplications(again, entity().get()));
   OdDbSymbolTablePtr table = drawing->getRegAppTableId().safeOpenObject();
   EXPECT_TRUE(table->has(OdString(L"RegApp1")));
+}
+
+// Hands out a fixed chain of groups for every marked element.
+class ChainXDataPE : public OdDgElementXDataPE
+{
+public:
+  OdRxObjectPtr getXData(const OdDgElement*, const OdString&) const override
+  {
+    OdSmartPtr<DgnXDataList> list(new OdRxObjectImpl<DgnXDataList>(), kOdRxAttach);
+    list->groups = chain;
+    return list;
+  }
+  void setXData(OdDgElement*, const OdRxObject*) const override {}
+  OdDbDxfGroups chain;
+};
+
+TEST_F(Symbology, ExtendedDataOfTheElementGoesOntoTheEntity)
+{
+  OdSmartPtr<ChainXDataPE> pe(new OdRxObjectImpl<ChainXDataPE>(), kOdRxAttach);
+  OdDgLine3d::desc()->addX(OdDgElementXDataPE::desc(), pe.get());
+  struct Removal
+  {
+    ~Removal() { OdDgLine3d::desc()->delX(OdDgElementXDataPE::desc()); }
+  } removal;
+  struct Case
+  {
+    const char* what;
+    std::vector<std::pair<int, std::string>> groups;
+    bool attached;
+  } cases[] = {
+      {"named chain", {{1001, "SURVEY"}, {1000, "north"}}, true},
+      {"chain without a name first", {{1000, "north"}, {1001, "SURVEY"}}, false},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    pe->chain.clear();
+    for (const auto& g : k.groups)
+      pe->chain.append(g.first, std::string_view(g.second));
+    OdSmartPtr<OdDgLine3d> l = line();
+    const OdUInt8 none[2] = {0, 0};
+    ASSERT_EQ(l->addRawLinkage(OdDgElementXDataPE::kMarkerLinkageId, none, sizeof none), eOk);
+    OdDbEntityPtr e = entity();
+    applyElementSymbology(l.get(), e.get());
+    const OdDbDxfGroups x = e->xData(OdString(L"SURVEY"));
+    EXPECT_EQ(!x.empty(), k.attached);
+    if (k.attached)
+    {
+      std::vector<std::string> values;
+      for (const OdDbDxfGroups::Group g : x)
+        values.push_back(std::string(g.value));
+      EXPECT_EQ(values, (std::vector<std::string>{"SURVEY", "north"}));
+    }
+  }
+  // An unmarked element brings nothing.
+  OdSmartPtr<OdDgLine3d> plain = line();
+  OdDbEntityPtr e = entity();
+  applyElementSymbology(plain.get(), e.get());
+  EXPECT_TRUE(e->xData(OdString(L"SURVEY")).empty());
 }
 
 TEST_F(Symbology, LineStyleModifiersAsExtendedData)
