@@ -28,6 +28,8 @@
 #include "geometry/DgLinearElements.h"
 #include "model/DgnModelImport.h"
 #include "models/DgModelOperations.h"
+#include "models/DgViewClasses.h"
+#include "tables/DgTables.h"
 #include "module/DgModule.h"
 #include "references/DgRasterComponentElements.h"
 
@@ -398,6 +400,55 @@ TEST_F(ModelImport, ANamedGroupLimitsTheImportAndAnUnknownNameTakesTheWholeModel
   importModelNamedGroup(nullptr, L"Empty", space.get(), 0);
   importModelNamedGroup(model.get(), L"Empty", nullptr, 0);
   EXPECT_TRUE(importer.calls.empty());
+}
+
+TEST_F(ModelImport, TheChosenViewGivesItsSwitchesAndLineWeightDisplayForTheImportOnly)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  addLine(model.get(), OdGePoint3d());
+  OdDgViewPtr view = findModelView(model.get(), 0);
+  if (view.isNull())
+  {
+    // A fresh file may have no view group: give the model its own.
+    db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(model.get());
+    view = findModelView(model.get(), 0);
+  }
+  ASSERT_FALSE(view.isNull());
+  EXPECT_EQ(view->getModelId(), model->elementId());
+  EXPECT_EQ(view->getIndex(), 0);
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  for (bool weights : {true, false})
+  {
+    SCOPED_TRACE(weights);
+    view->setViewFlag3(weights);
+    DgnImportContextScope run(nullptr, false);
+    OdDgnImportViewFlags outer;
+    outer.pushCurrent();
+    outer.pushCurrent();
+    drawing->setLWDISPLAY(!weights);
+    importModel(model.get(), space.get(), false, 0, true);
+    EXPECT_EQ(drawing->getLWDISPLAY(), weights);
+    // The chosen view replaced the stack and was taken off again.
+    EXPECT_TRUE(currentImportContext()->viewFlagsStack.empty());
+    EXPECT_TRUE(getCurrentView().isNull());
+    // Without the switch the drawing's display stays.
+    drawing->setLWDISPLAY(!weights);
+    importModel(model.get(), space.get(), false, 0, false);
+    EXPECT_EQ(drawing->getLWDISPLAY(), !weights);
+    // An enclosing import's view stays: nothing is pushed.
+    setCurrentView(view.get());
+    EXPECT_FALSE(pushModelViewFlags(model.get(), 0));
+    setCurrentView(nullptr);
+    EXPECT_TRUE(pushModelViewFlags(model.get(), 0));
+    EXPECT_EQ(getCurrentView().get(), view.get());
+    EXPECT_EQ(currentImportContext()->viewFlagsStack.size(), 1u);
+    EXPECT_FALSE(pushModelViewFlags(model.get(), 0));
+  }
 }
 
 TEST_F(ModelImport, TheActiveModelOfEachDrawingImportsEveryElementOnce)
