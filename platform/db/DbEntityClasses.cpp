@@ -1996,6 +1996,9 @@ void OdDbHatch::setPattern(HatchPatternType type, const OdString& name)
   g.set(2, odDbDxfUtf8(name), kHatch);
   g.setInt(70, upper == L"SOLID" ? 1 : 0, kHatch);
   g.setInt(76, type, kHatch);
+  // A user-defined pattern is its lines at the hatch's angle and spacing.
+  if (type == kUserDefined && upper != L"SOLID")
+    odDbLayUserPattern(this);
 }
 
 bool OdDbHatch::isSolidFill() const { return m_groups.getInt(70, 0, kHatch) == 1; }

@@ -43,5 +43,8 @@ OdDbEntityPtr odDbCloneEntity(const OdDbEntity* pSource);
 // Copies the text body of an attribute into a text (the text subclass
 // groups only).
 void odDbCopyTextBody(const OdDbText* pSource, OdDbText* pTarget);
+// Lays the line families of a user-defined hatch pattern out again from its
+// angle, spacing and double flag (DbHatchEdits.cpp).
+void odDbLayUserPattern(OdDbHatch* pHatch);
 // A record of a table of the database by name; null when missing.
 OdDbObjectId odDbRecordByName(OdDbDatabase* pDb, const OdDbObjectId& tableId, std::string_view name);

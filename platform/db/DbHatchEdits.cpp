@@ -605,6 +605,13 @@ void relayUser(HatchBody& b, const OdGePoint2d& origin)
 OdGePoint2d originOf(const HatchBody& b) { return b.lines.empty() ? OdGePoint2d() : b.lines.front().basePoint; }
 } // namespace
 
+void odDbLayUserPattern(OdDbHatch* pHatch)
+{
+  HatchBody b = bodyOf(pHatch);
+  relayUser(b, originOf(b));
+  writeBody(pHatch, b);
+}
+
 void OdDbHatch::setPatternAngle(double angle)
 {
   if (!ok(angle))

@@ -172,6 +172,7 @@ TEST(DbImportMembers, HatchPatternsFollowTheirSettingsAndTransforms)
   for (const auto& p : {OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4), OdGePoint2d(0, 4)})
     square.append(p);
   h->appendLoop(OdDbHatch::kExternal | OdDbHatch::kPolyline, square, OdGeDoubleArray());
+  ASSERT_EQ(h->patternLines().size(), 1u); // a user pattern has its line at once
   h->setPatternSpace(0.5);
   h->setPatternAngle(kPi / 4);
   h->setPatternDouble(true);
