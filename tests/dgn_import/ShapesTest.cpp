@@ -56,6 +56,8 @@ protected:
     for (const OdGePoint2d& p : c.vertices)
       shape->addVertex(p);
     shape->setLineStyleEntryId(c.lineStyle);
+    if (c.lineStyle >= 1 && c.lineStyle <= 7)
+      addLineCodeLinetype(c.lineStyle);
     shape->setThickness(2.5, false);
     if (c.solidFill)
       shape->setFillColor(4, true);
@@ -77,6 +79,18 @@ protected:
   }
 
 private:
+  // The linetype of a line code, as the run's line-style step makes it
+  // before any element is imported.
+  void addLineCodeLinetype(OdInt32 code)
+  {
+    const OdString name = OdString().format(L"DGN%d", int(code));
+    OdDbLinetypeTablePtr linetypes = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+    if (!linetypes->getAt(name).isNull())
+      return;
+    OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+    linetype->setName(name);
+    linetypes->add(linetype);
+  }
   int m_blocks = 0;
 };
 
