@@ -42,12 +42,6 @@
 //   support/DgnImportSupport.h    2D/3D adapters of curves, cells, text
 //                                 nodes, shapes and OLE frames; first-line
 //                                 height; level visibility onto layers
-//   protocol/OdDgnImportPE.h      the importer every DGN element class
-//                                 carries: filter, conversion, the
-//                                 generic conversion by explode
-//   explode/OdTGDrawObjectForExplode.h  the explode vectorizer: what an
-//                                 element draws becomes entities with the
-//                                 element's traits
 //   curves/DgnImportedEntities.h  how importers add their entities to the
 //                                 block being filled; removing a failed
 //                                 conversion's entities

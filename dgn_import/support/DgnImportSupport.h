@@ -58,10 +58,12 @@ double getOleFrameRotation(const DgnOleFrame3d& frame);
 
 OdGePoint3d getCellOrigin(const OdDgCellHeader2d* cell);
 OdGePoint3d getCellOrigin(const OdDgCellHeader3d* cell);
-// The cell's transformation with its origin as translation; the 2D one
-// widened to 4 by 4 (z untouched).
+// The cell's transformation; the 2D one widened to 4 by 4 (z untouched).
 OdGeMatrix3d getCellTransform(const OdDgCellHeader2d* cell);
 OdGeMatrix3d getCellTransform(const OdDgCellHeader3d* cell);
+// A 2D homogeneous matrix as the 4 by 4 one: its x and y rows and columns
+// with their translation, its last row last, z the identity's.
+OdGeMatrix3d widenTransform2d(const OdGeMatrix2d& transform);
 // Detailing symbols and cells that bound an area (3D: also cells holding a
 // body) are imported as a whole rather than member by member.
 bool isSpecialCell(const OdDgCellHeader2d* cell);

@@ -14,10 +14,10 @@
 #include "OdDbDxfGroups.h"
 #include "OdDbObjectId.h"
 #include "OdRxObject.h"
-#include "OdGiDgLinetypeModifiers.h"
 #include "OdSmartPtr.h"
 #include "database/DgElementId.h"
 #include "elements/DgElement.h"
+#include "elements/DgGraphicsElementPE.h"
 
 class OdDbDatabase;
 class OdDbEntity;
@@ -67,12 +67,15 @@ void getLinetypeForLineStyle(OdDbDatabase* drawing, const OdDgDatabase* dgn, OdU
 double getLineStyleScaleCompensation(OdUInt32 lineStyle, const OdDgElement* element, const OdDgElementId& level);
 // The modifiers and the scale as the entity's DGN line-style extended data;
 // OdError(eNullPtr) for a null entity.
+void setLineStyleModifiers(OdDbEntity* entity, const OdDgLineStyleModifierValues& modifiers, double scale);
+// The same from the modifiers as drawing traits carry them.
 void setLineStyleModifiers(OdDbEntity* entity, const OdGiDgLinetypeModifiers& modifiers, double scale);
-// The presence word of the modifiers as the extended data carries it.
+// The flag word of the traits' modifiers (0: none of them is set).
 OdUInt32 lineStyleModifierFlags(const OdGiDgLinetypeModifiers& modifiers);
 // Writes the modifiers (and the scale when it is not 1) under the
-// application "ACAD_DGNLS"; nothing when neither is present.
-void writeDgnLineStyleXData(OdDbEntity* entity, const OdGiDgLinetypeModifiers& modifiers, double scale);
+// application "ACAD_DGNLS": the flag word (1071), then one real (1040) per
+// value present; nothing when neither is present.
+void writeDgnLineStyleXData(OdDbEntity* entity, const OdDgLineStyleModifierValues& modifiers, double scale);
 
 // The drawing material made for a DGN material; null when none was made.
 OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDatabase* drawing);

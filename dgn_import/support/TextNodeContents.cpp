@@ -1,0 +1,47 @@
+// The contents of a text node as multi-line text: its tab stops and white
+// space, then each of its texts with its codes and white space.
+#include "support/DgnImportSupport.h"
+
+#include "OdError.h"
+#include "conversions/DgnTextConversions.h"
+#include "storage/DgElementIterator.h"
+#include "text/DgTextElements.h"
+#include "text/DgnTextFormat.h"
+
+namespace TD_DGN_IMPORT
+{
+namespace
+{
+template <class Text, class Node>
+OdString mtextContents(const Node* node, TextFormatState& format)
+{
+  if (!node)
+    return OdString();
+  OdString contents = formatTextNodeTabStops(node) + getTextWhiteSpaceText(node);
+  OdSmartPtr<OdDgElementIterator> it = node->createIterator();
+  for (; !it.isNull() && !it->done(); it->step())
+  {
+    OdDgElementPtr child = it->elementId().openObject();
+    if (child.isNull())
+      continue;
+    const Text* text = Text::cast(child.get()).get();
+    if (!text)
+      throw OdError(eNotThatKindOfClass);
+    contents += formatTextFragment(text, format);
+    contents += getTextWhiteSpaceText(text);
+  }
+  return contents;
+}
+
+} // namespace
+
+OdString getTextNodeMTextContents(const OdDgTextNode2d* node, TextFormatState& format)
+{
+  return mtextContents<OdDgText2d>(node, format);
+}
+OdString getTextNodeMTextContents(const OdDgTextNode3d* node, TextFormatState& format)
+{
+  return mtextContents<OdDgText3d>(node, format);
+}
+
+} // namespace TD_DGN_IMPORT
