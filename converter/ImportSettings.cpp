@@ -5,6 +5,7 @@
 
 #include "MessageLog.h"
 #include "OdDwfImport.h"
+#include "OdImportModules.h"
 #include "OdImportProperties.h"
 #include "OdPdfImport.h"
 #include "OdRxDynamicLinker.h"
@@ -22,9 +23,9 @@ ImportProperty object(const char* name, OdRxObject* pObject)
 
 void registerImportModules()
 {
+  // The program's table of import modules: DWF, PDF and DGN.
   static const bool registered = [] {
-    odrxDynamicLinker()->registerStaticModule(OdString(kOdDwfImportModuleName), odDwfImportCreateModule);
-    odrxDynamicLinker()->registerStaticModule(OdString(kOdPdfImportModuleName), odPdfImportCreateModule);
+    odImportRegisterStaticModules();
     return true;
   }();
   (void)registered;

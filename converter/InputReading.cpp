@@ -27,6 +27,9 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "OdDbHostAppServicesObject.h"
+#include "OdRxDynamicLinker.h"
+#include "module/OdDgnImport.h"
 #include "OutputGuard.h"
 #include "ProcessState.h"
 #include "RasterInput.h"
@@ -191,6 +194,28 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
   return kUnsupportedInputType;
 }
 
+namespace
+{
+// The drawing services as the DGN import takes them: its warnings (a
+// failed run's error, elements of a class that could not be imported) go
+// to the converter's log.
+class LoggingImportServices : public OdDbHostAppServicesObject
+{
+public:
+  static OdDbHostAppServicesObjectPtr create(OdDbHostAppServices* services)
+  {
+    OdSmartPtr<LoggingImportServices> p = OdRxObjectImpl<LoggingImportServices>::createObject();
+    p->setServices(services);
+    return p;
+  }
+  void warning(const OdError& error) override
+  {
+    OdDbHostAppServicesObject::warning(error);
+    logMessageOdString("DGN Import Warning", error.description());
+  }
+};
+} // namespace
+
 int CDrawingConverter::readDgnInput(const OdString& path)
 {
   if (!fileExists(path))
@@ -223,14 +248,49 @@ int CDrawingConverter::readDgnInput(const OdString& path)
   dgnServices.setMyXrefPath(m_xrefPath);
   dgnServices.initXrefPath(workingDirectory, inputFolder);
   dgnServices.initFontPath(workingDirectory, inputFolder, m_fontPath);
-  dgnServices.disableProgressMeterOutput(true);
   // The RSC files of the font folder are the run's resource fonts and line
-  // styles, as the import hands them over with "MS_SYMBRSRC".
+  // styles, which the import hands to the DGN services ("MS_SYMBRSRC").
   const OdStringArray rscFiles = findResourceFiles(odStringToUtf8(m_fontPath));
-  prepareDgnServicesForRead(dgnServices, std::vector<OdString>(rscFiles.begin(), rscFiles.end()), OdString(), false);
-  logMessage("Could not create DGN Importer");
-  logMessage("DGN input cannot be converted: the DGN import module (TD_DgnImport) is not part of this build");
-  return kUnsupportedInputType;
+  try
+  {
+    registerImportModules();
+    TD_DGN_IMPORT::OdDgnImportModulePtr module =
+        TD_DGN_IMPORT::OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName, true).get());
+    TD_DGN_IMPORT::OdDgnImportPtr importer;
+    if (!module.isNull())
+      importer = module->create();
+    if (importer.isNull())
+    {
+      logMessage("Could not create DGN Importer");
+      return -1;
+    }
+    OdDbHostAppServicesObjectPtr services = LoggingImportServices::create(&hostServices());
+    OdRxDictionaryPtr properties = importer->properties();
+    std::cout << "DgnPath: " << odStringToUtf8(path) << std::endl;
+    dgnServices.disableProgressMeterOutput(true);
+    applyImportProperties(properties, dgnImportProperties(services, path, &dgnServices, rscFiles, m_fontPath));
+    const int result = importer->import();
+    traceInt("*** DGN Import Result", result);
+    const ImportVerdict verdict = judgeDgnImport(result);
+    if (!verdict.success)
+    {
+      logCriticalError(verdict.text, path);
+      return -1;
+    }
+    if (verdict.nonFatal)
+      logMessageInt("Non-Fatal Import problem", result);
+    return AcceptDgnImport(OdDbDatabase::cast(properties->getAt(OdString("Database")).get()));
+  }
+  catch (const OdError& e)
+  {
+    logMessageOdString("SDK Error", e.description());
+    return afterRead(path);
+  }
+  catch (...)
+  {
+    logMessage("Unknown Error.\n\n");
+    return -1;
+  }
 }
 
 int CDrawingConverter::AcceptDgnImport(OdDbDatabasePtr db)

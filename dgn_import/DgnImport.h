@@ -20,9 +20,17 @@
 //                                 owner path, consumed elements, resources
 //   lineweights/OdDgnImportLineWeightsMap.h  DGN weight -> drawing weight;
 //                                 an element's material
-//   importer/DgnImporter.h        the importer as these services use it:
-//                                 properties, element records, resources
-//   importer/DgnProperties.h      the importer's property dictionary
+//   module/OdDgnImport.h          the module "TD_DgnImport" and its importer
+//                                 interface: properties, one run, 0/1/3
+//   importer/DgnImporter.h        the importer: the run, its element map
+//                                 and map stack, resources, start and end
+//   importer/DgnProperties.h      the importer's 32 properties
+//                                 (DgnPropertyTable.def)
+//   importer/DgnImportSteps.h     the table and model steps of a run
+//   importer/DgnImportRegistry.h  element importers attached per DGN class
+//                                 during a run (DgnImportProtocols.def)
+//   importer/DgnServicesPreparation.h  the DGN services made ready for a
+//                                 file of the run's own
 //   symbology/DgnElementSymbology.h  an element's symbology onto its
 //                                 entities: colour, layer, transparency,
 //                                 visibility, material, linetype, weight,
@@ -60,10 +68,13 @@
 #include "conversions/DgnTextConversions.h"
 #include "curves/DgnImportedEntities.h"
 #include "context/DgnImportScopes.h"
+#include "importer/DgnImportRegistry.h"
+#include "importer/DgnImportSteps.h"
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
 #include "levels/DgnLevelMasks.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "module/OdDgnImport.h"
 #include "polylines/DgnChainPolylines.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"

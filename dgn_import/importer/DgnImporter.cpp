@@ -5,7 +5,9 @@
 #include "OdDbDatabase.h"
 #include "OdDbHostAppServicesObject.h"
 #include "OdDbObject.h"
+#include "OdDbDictionary.h"
 #include "OdDbDxfGroups.h"
+#include "OdDbSymbolTable.h"
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
@@ -63,6 +65,34 @@ private:
   DgnImporter& m_importer;
   OdDbHostAppServicesObject* m_services;
   bool m_armed = false;
+};
+
+// A transaction on the drawing that is aborted unless it was ended.
+class DrawingTransaction
+{
+public:
+  explicit DrawingTransaction(OdDbDatabase* db) : m_db(db) { m_db->startTransaction(); }
+  ~DrawingTransaction()
+  {
+    if (!m_open)
+      return;
+    try
+    {
+      m_db->abortTransaction();
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+  void end()
+  {
+    m_open = false;
+    m_db->endTransaction();
+  }
+
+private:
+  OdDbDatabase* m_db;
+  bool m_open = true;
 };
 
 bool isSheetModel(const OdDgModel* model)
@@ -230,7 +260,9 @@ unsigned DgnImporter::eraseUnusedResources()
     // others still go.
     try
     {
-      if (id.isErased())
+      // A drawing object the run found in place (a style a DGN style was
+      // matched to) belongs to the drawing, used or not.
+      if (id.isErased() || m_presentBeforeRun.count(id))
         continue;
       OdDbDatabase* db = id.database();
       if (db && db->isPermanentObject(id))
@@ -246,7 +278,28 @@ unsigned DgnImporter::eraseUnusedResources()
     }
   }
   m_resources.clear();
+  m_presentBeforeRun.clear();
   return erased;
+}
+
+void DgnImporter::notePresentResources(OdDbDatabase* db)
+{
+  m_presentBeforeRun.clear();
+  for (const OdDbObjectId& tableId : {db->getTextStyleTableId(), db->getLinetypeTableId(), db->getLayerTableId(),
+                                      db->getBlockTableId(), db->getDimStyleTableId()})
+  {
+    OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObject().get());
+    if (!table.isNull())
+      for (const OdDbObjectId& id : table->recordIds())
+        m_presentBeforeRun.insert(id);
+  }
+  for (const OdDbObjectId& dictionaryId : {db->getMLStyleDictionaryId(false), db->getLayoutDictionaryId()})
+  {
+    OdDbDictionaryPtr dictionary = OdDbDictionary::cast(dictionaryId.openObject().get());
+    if (!dictionary.isNull())
+      for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(); !it->done(); it->next())
+        m_presentBeforeRun.insert(it->objectId());
+  }
 }
 
 // ---- element errors
@@ -267,6 +320,8 @@ void DgnImporter::warnElementErrors(OdDbHostAppServicesObject* services)
                   entry.first.c_str(), m_firstErrorTexts[entry.first].c_str());
       services->warning(OdError(eExtendedError, text));
     }
+  m_elementErrors.clear();
+  m_firstErrorTexts.clear();
 }
 
 // ---- start and end of a run
@@ -275,8 +330,6 @@ void DgnImporter::prepareRun(OdDbHostAppServicesObject* services)
 {
   if (isNestedDrawingImport())
     return;
-  m_elementErrors.clear();
-  m_firstErrorTexts.clear();
   m_unloadedRecompute = false;
   if (!m_properties->recomputeDimensionsAfterImport && services)
   {
@@ -359,6 +412,17 @@ OdUInt8 DgnImporter::import()
   if (services.isNull() || !services->services())
     return kDgnImportFailure;
 
+  // What the importer records of the run means nothing after it, however
+  // it ends.
+  struct RunRecord
+  {
+    DgnImporter& importer;
+    ~RunRecord()
+    {
+      importer.m_dgnDatabase = nullptr;
+      importer.m_services = nullptr;
+    }
+  } record{*this};
   prepareRun(services.get());
   RunCleanup cleanup(*this, services.get());
   pushImportContext(this, false);
@@ -418,6 +482,7 @@ OdUInt8 DgnImporter::import()
     if (createdDb)
       db->initialize(OdDb::kEnglish);
 
+    notePresentResources(db.get());
     setColorIndexMapFromDatabase(dgnDb.get());
     setImportInvisibleElements(!p.dontImportInvisibleElements);
     setImportDgTextsAsDbMTexts(p.importDgTextsAsDbMTexts);
@@ -443,7 +508,6 @@ OdUInt8 DgnImporter::import()
         }
       }
     }
-    (void)model;
 
     importRegApps(*this, dgnDb.get(), db.get());
     importTextStyles(*this, dgnDb.get(), db.get());
@@ -466,6 +530,10 @@ OdUInt8 DgnImporter::import()
     }
     checkSheetModels(dgnDb.get());
 
+    // The models go in as one change of the drawing: a failure on the way
+    // takes back what they appended, and a drawing the caller gave keeps
+    // its state before them.
+    DrawingTransaction transaction(db.get());
     if (modelSpaceFilled)
       importModelToModelSpace(*this, model.get(), db.get());
     if (!modelSpaceFilled || p.importPaperSpaceModels)
@@ -489,6 +557,7 @@ OdUInt8 DgnImporter::import()
         }
       }
     }
+    transaction.end();
 
     if (!p.breakDimensionAssociation)
       createDimensionAssociations(dgnDb.get());
@@ -498,16 +567,12 @@ OdUInt8 DgnImporter::import()
   catch (const OdError& error)
   {
     cleanup.finish();
-    m_dgnDatabase = nullptr;
-    m_services = nullptr;
     services->warning(error);
     warnElementErrors(services.get());
     return kDgnImportFailure;
   }
 
   cleanup.finish();
-  m_dgnDatabase = nullptr;
-  m_services = nullptr;
   warnElementErrors(services.get());
   eraseUnusedResources();
   p.database = db.get();

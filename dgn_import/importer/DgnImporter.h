@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 #include <string>
 
 #include "OdArray.h"
@@ -107,8 +108,9 @@ public:
   // The entered resources never marked used, in id order.
   OdDbObjectIdArray unusedResources() const;
   // With "EraseUnusedResources" on, erases every unused resource that can
-  // be erased: one that cannot (already erased, still referenced) stays,
-  // and the others still go. The number erased.
+  // be erased: one that cannot (already erased, a standard object, one the
+  // drawing held before the run) stays, and the others still go. The
+  // number erased.
   unsigned eraseUnusedResources();
 
   // The drawing linetype made of the DGN continuous style (null until the
@@ -142,6 +144,11 @@ public:
   // into drawing associations; the list is emptied after.
   void createDimensionAssociations(OdDgDatabase* database);
 
+  // After a sheet model went to a layout of a drawing the run made: once
+  // the drawing has more than two layouts, the default ones that are there
+  // ("Layout1", "Layout2") go, and the answer is true.
+  static bool dropDefaultLayouts(OdDbHostAppServicesObject* services, OdDbDatabase* db);
+
   // An element whose import failed, by its DGN class name: counted per
   // class; the end of the run warns once per class, with the count and
   // the first failure's text.
@@ -152,15 +159,16 @@ public:
 private:
   bool erasesUnusedResources() const;
   void warnElementErrors(OdDbHostAppServicesObject* services);
-  // After a sheet model went to a layout of a drawing the run made: the
-  // default layouts go once there are more than two layouts (true then).
-  bool dropDefaultLayouts(OdDbHostAppServicesObject* services, OdDbDatabase* db);
+  // The records and dictionary entries a drawing holds before the table
+  // steps: never erased as unused resources.
+  void notePresentResources(OdDbDatabase* db);
 
   std::atomic<long> m_refs{0};
   OdSmartPtr<DgnProperties> m_properties;
   DgnElementMap m_elements;
   OdArray<DgnElementMap> m_savedMaps;
   std::map<OdDbObjectId, bool> m_resources;
+  std::set<OdDbObjectId> m_presentBeforeRun;
   bool m_savedRecompute = true;
   bool m_unloadedRecompute = false;
   OdDgDatabase* m_dgnDatabase = nullptr;

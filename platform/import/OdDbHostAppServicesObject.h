@@ -39,6 +39,8 @@ public:
 
 protected:
   OdDbHostAppServicesObject() = default;
+  // For derived services made through their own creation.
+  void setServices(OdDbHostAppServices* pServices) { m_pServices = pServices; }
 
 private:
   OdDbHostAppServices* m_pServices = nullptr;

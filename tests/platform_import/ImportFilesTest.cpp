@@ -93,13 +93,14 @@ std::map<std::string, int> drawnKinds(OdDbDatabase* pDb)
   return kinds;
 }
 
-TEST(ImportModuleTable, BothModulesLoadByTheirNames)
+TEST(ImportModuleTable, EveryModuleLoadsByItsName)
 {
   std::size_t count = 0;
   const OdRxStaticModuleEntry* entries = odImportStaticModules(count);
-  ASSERT_EQ(count, 2u);
+  ASSERT_EQ(count, 3u);
   EXPECT_EQ(OdString(entries[0].moduleName), OdString(L"TD_Dwf7Import"));
   EXPECT_EQ(OdString(entries[1].moduleName), OdString(L"TD_PdfImport"));
+  EXPECT_EQ(OdString(entries[2].moduleName), OdString(L"TD_DgnImport"));
   registerModules();
   EXPECT_TRUE(odrxDynamicLinker()->isStaticModule(L"TD_PdfImport"));
   EXPECT_FALSE(pdfImporter().isNull());

@@ -1,0 +1,101 @@
+// The converter's DGN road: the import module is loaded by name, run on the
+// input and judged; a drawing it imports is what the conversion writes.
+#include "RoadRig.h"
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "OdDbHostAppServices.h"
+#include "OdRxDynamicLinker.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "module/DgModule.h"
+#include "module/OdDgnImport.h"
+
+namespace
+{
+using roadtest::Road;
+
+// A DGN file of one model with one line, written by the DGN library.
+void writeDgn(const std::string& path)
+{
+  OdDgModuleScope library;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+  line->setStartPoint(OdGePoint2d(0, 0));
+  line->setEndPoint(OdGePoint2d(10, 5));
+  model->addElement(line.get());
+  db->writeFile(OdString(path.c_str()));
+}
+
+TEST_F(Road, DgnInputsReachTheImporterAndAreJudgedByItsResult)
+{
+  writeDgn(path("plan.dgn"));
+  std::ofstream(path("notes.dgn")) << "no design file";
+  const struct
+  {
+    const char* what;
+    std::string input;
+    int read;
+    const char* message;
+  } cases[] = {
+      {"a DGN file", path("plan.dgn"), 0, "Input File Name"},
+      {"a file that is no DGN file", path("notes.dgn"), -1, "Cannot open file"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const Outcome o = convert(c.input, path("out.dxf"), 1014);
+    EXPECT_EQ(o.read, c.read) << o.log;
+    EXPECT_NE(o.log.find(c.message), std::string::npos) << o.log;
+    EXPECT_NE(o.log.find("DgnPath: " + c.input), std::string::npos) << o.log;
+  }
+  // The module is in the program's table under its name.
+  EXPECT_TRUE(odrxDynamicLinker()->isStaticModule(kOdDgnImportModuleName));
+}
+
+TEST_F(Road, AnImportedDgnDrawingIsWrittenAsDxf)
+{
+  writeDgn(path("plan.dgn"));
+  const Outcome o = convert(path("plan.dgn"), path("plan.dxf"), 1014);
+  ASSERT_EQ(o.read, 0) << o.log;
+  EXPECT_EQ(o.convert, 0) << o.log;
+  ASSERT_TRUE(fs::exists(path("plan.dxf"))) << o.log;
+  OdDbHostAppServices services;
+  OdDbDatabasePtr back = services.readFile(utf8ToOdString(path("plan.dxf")));
+  ASSERT_FALSE(back.isNull());
+  EXPECT_FALSE(back->getModelSpaceId().isNull());
+}
+
+TEST_F(Road, RealDgnDrawingsTheLibraryReadsAreImported)
+{
+  int tried = 0;
+  for (const std::string& input : dgntest::v8TestFiles())
+  {
+    const std::string name = input.substr(input.rfind('/') + 1);
+    if (name != "Reference.dgn" && name != "REFERENCE.dgn" && name != "ref4.dgn" && name != "PlaceCell.dgn")
+      continue;
+    SCOPED_TRACE(input);
+    bool readable = true;
+    {
+      OdDgModuleScope library;
+      OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+      try
+      {
+        services->createDatabase()->readFile(OdString(input.c_str()));
+      }
+      catch (const OdError&)
+      {
+        readable = false;
+      }
+    }
+    ++tried;
+    const Outcome o = convert(input, path(name + ".dxf"), 1014);
+    EXPECT_EQ(o.read, readable ? 0 : -1) << o.log;
+  }
+  if (tried == 0)
+    GTEST_SKIP() << "no test data";
+}
+} // namespace
