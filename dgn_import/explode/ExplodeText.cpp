@@ -132,6 +132,19 @@ OdString mtextFontCode(const OdGiTextStyle& style, OdDgDatabase* dgnDatabase)
   case FontKind::kShx:
   {
     OdString name = style.fileName();
+    // A resource font is no file the drawing can name: the import writes
+    // it out as an SHX file the drawing's font search finds.
+    if (dgnDatabase && !name.isEmpty())
+    {
+      DgnImporter* importer = currentImporter();
+      const OdSmartPtr<OdDgFontTable> fonts = dgnDatabase->getFontTable();
+      if (importer && !fonts.isNull())
+      {
+        const OdDgFontTableRecordPtr font = fonts->getFontByName(name);
+        if (!font.isNull() && font->getType() == kResourceFontType)
+          importer->resolveShxFont(name);
+      }
+    }
     if (name.isEmpty())
       return OdString();
     if (name.find(L'.') < 0)

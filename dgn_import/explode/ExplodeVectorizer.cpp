@@ -17,6 +17,7 @@
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimension.h"
 #include "elements/DgElement.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgColorTableElement.h"
@@ -616,8 +617,12 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
   }
 
   entity->setLinetypeScale(traits.lineTypeScale);
-  if (traits.lineStyleModifiers && lineStyleModifierFlags(*traits.lineStyleModifiers) != 0)
-    TD_DGN_IMPORT::setLineStyleModifiers(entity, *traits.lineStyleModifiers, traits.lineTypeScale);
+  if (traits.lineStyleModifiers)
+  {
+    const OdDgLineStyleModifierValues modifiers = odDgLineStyleModifierValuesOf(*traits.lineStyleModifiers);
+    if (modifiers.flags != 0)
+      TD_DGN_IMPORT::setLineStyleModifiers(entity, modifiers, traits.lineTypeScale);
+  }
   entity->setLineWeight(OdDb::LineWeight(convertLineWeight(traits.lineWeight)));
 
   if (traits.plotStyleName && db)

@@ -8,7 +8,7 @@
 // polylines, texts, construction lines, rays): coordinates are model
 // coordinates and the entity still takes the current model transform. At
 // the output stage primitives have passed the platform's pipeline (model
-// transform, clipping, tessellation) and arrive at the simplifier part
+// transform, clipping, tessellation) and arrive at the simplifier
 // (circles, arcs, meshes, shells, images, tessellated polylines, shell
 // faces) in world coordinates: their entities are added as they are, so
 // that no transform is applied twice.
@@ -193,7 +193,7 @@ public:
   const DgModelerTessellationSettings& savedTessellationSettings() const { return m_savedTessellation; }
 
 private:
-  // The kind-dependent part of beginElement.
+  // What beginElement sets by the kind of the drawable.
   void setUpElement(const OdGiDrawable* drawable);
 
   // Members in their declared order.

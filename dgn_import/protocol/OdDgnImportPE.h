@@ -38,7 +38,7 @@ public:
   long numRefs() const override { return 1; }
 
   // Filters and converts one element; never throws. A conversion that
-  // fails part-way keeps what it appended to `owner` before the failure.
+  // fails half done keeps what it appended to `owner` before the failure.
   virtual void runImport(OdDgElement* element, OdDbBlockTableRecord* owner);
   // Whether the element is to be imported (visibility, level display and
   // freeze, the level mask of the view, the view's switches, the shared

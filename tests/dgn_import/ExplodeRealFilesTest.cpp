@@ -3,6 +3,7 @@
 // linetype and weight. Skipped without the test data.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
+#include "OdRxObjectImpl.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgColorTableElement.h"
@@ -41,10 +43,52 @@ struct RealCase
   const char* file;
   OdInt32 type;
   const char* kind;
+  // Lines and curves are drawn through stand-ins of the geometry
+  // builders: what is looked at here is the element's symbology on the
+  // entities, which the vectorizer's common last step gives every kind.
+  bool standIns;
 };
 
 const RealCase kRealCases[] = {
-  {"Reference.dgn", 17, "text"},
+  {"ref4.dgn", 4, "line string", true},
+  {"ref4.dgn", 16, "arc", true},
+  {"Reference.dgn", 17, "text", false},
+};
+
+// Every polyline, arc and tessellated piece becomes a line between its
+// ends, added as the conversions add theirs.
+class GeometryStandIns : public OdTGDrawObjectForExplode
+{
+public:
+  void polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, const OdGeVector3d*,
+                OdGiSelectionMarker) override
+  {
+    addLine(n, pts, true);
+  }
+  void polylineOut(OdInt32 n, const OdGePoint3d* pts) override { addLine(n, pts, false); }
+  void circularArcProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                       const OdGeVector3d&, double sweep, OdGiArcType, const OdGeVector3d*) override
+  {
+    OdDbArcPtr arc = OdDbArc::createObject();
+    arc->setCenter(center);
+    arc->setRadius(radius);
+    arc->setNormal(normal);
+    arc->setStartAngle(0.0);
+    arc->setEndAngle(std::fabs(sweep));
+    addEntity(arc.get(), false);
+  }
+  using OdTGDrawObjectForExplode::circularArcProc;
+
+private:
+  void addLine(OdInt32 n, const OdGePoint3d* pts, bool model)
+  {
+    if (n < 2)
+      return;
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(pts[0]);
+    line->setEndPoint(pts[n - 1]);
+    addEntity(line.get(), model);
+  }
 };
 
 // The drawing colour the element's colour index stands for, read from the
@@ -118,7 +162,17 @@ TEST(ExplodeRealFiles, ElementsBecomeEntitiesWithTheirSymbology)
 
     const OdDgGraphicsElement* element = static_cast<const OdDgGraphicsElement*>(found.get());
     OdDbBlockTableRecordPtr owner = drawing->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-    baseElementImporter()->convertElement(found.get(), owner.get());
+    if (c.standIns)
+    {
+      OdStaticRxObject<GeometryStandIns> explode;
+      OdRxObjectPtrArray out;
+      ASSERT_EQ(explode.explodeElement(static_cast<OdDgGraphicsElement*>(found.get()), db.get(), drawing.get(), out),
+                eOk);
+      for (const OdRxObjectPtr& entity : out)
+        owner->appendOdDbEntity(static_cast<OdDbEntity*>(entity.get()));
+    }
+    else
+      baseElementImporter()->convertElement(found.get(), owner.get());
 
     int entities = 0;
     for (OdDbObjectIteratorPtr it = owner->newIterator(); !it->done(); it->step())

@@ -174,6 +174,13 @@ TEST_F(ExplodeFixture, TraitsColoursThroughTheColourMap)
     setConvertColorIndicesToTrueColors(c.trueColors);
     EXPECT_EQ(convertTraitsColor(c.traits, db.get()).color(), c.expected.color());
   }
+  // A shared cell's colour stands for whatever the traits carry.
+  setConvertColorIndicesToTrueColors(false);
+  currentImportContext()->colorIndexMap[3] = DgnColorMapEntry{3, rgb3, false};
+  DgnSharedCellOverridesScope overrides;
+  overrides.overrideColor(3);
+  EXPECT_EQ(convertTraitsColor(plain, db.get()).color(), aci3.color());
+  EXPECT_EQ(convertTraitsColor(dgnIndex(300), db.get()).color(), aci3.color());
 }
 
 TEST_F(ExplodeFixture, AddEntityTransformsOnlyWhenAskedAndRepairsScale)
