@@ -31,6 +31,12 @@
 //                                 during a run (DgnImportProtocols.def)
 //   importer/DgnServicesPreparation.h  the DGN services made ready for a
 //                                 file of the run's own
+//   protocol/OdDgnImportPE.h      the importer every DGN element class
+//                                 carries: filter, conversion, the
+//                                 generic conversion by explode
+//   explode/OdTGDrawObjectForExplode.h  the explode vectorizer: what an
+//                                 element draws becomes entities with the
+//                                 element's traits
 //   symbology/DgnElementSymbology.h  an element's symbology onto its
 //                                 entities: colour, layer, transparency,
 //                                 visibility, material, linetype, weight,
