@@ -55,6 +55,8 @@ TEST_F(TextFormat, EachCodeAppearsOnlyWhereTheTextDiffersFromTheState)
        L"\\T2.000000;ab"},
       {"bold in the same TrueType font", [](OdDgText2d& t, TextFormatState&) { t.setBoldFlag(true); },
        L"\\fDejaVu Sans|b1|i0|c238|p0;ab"},
+      {"character set of the code page", [](OdDgText2d& t, TextFormatState& s) { t.setCodePage(30); s.italic = true; },
+       L"\\fDejaVu Sans|b0|i0|c002|p0;ab"},
   };
   for (const FragmentCase& c : cases)
   {

@@ -17,6 +17,7 @@
 #include "geometry/DgLinearElements.h"
 #include "registry/DgnCreatedObjects.h"
 #include "text/DgnImportedEntity.h"
+#include "text/DgnTextFormat.h"
 #include "text/DgnTextImport.h"
 
 using namespace TD_DGN_IMPORT;
@@ -151,6 +152,21 @@ TEST_F(TextImport, StringsCarryDecorationsFieldsAndResourceCharacters)
   replaceResourceFontCharacters(all);
   EXPECT_EQ(OdString(L"\x00B0\x00B4\x2205"), all);
 
+  for (bool spaces : {true, false})
+  {
+    texttest::ImportScope import;
+    setConvertEmptyDataFieldsToSpaces(spaces);
+    OdSmartPtr<OdDgText2d> f = text(L"Name:    ", 1.0, 1.0, shxFont);
+    f->changeTextRecord([](OdDgTextRecord& r) {
+      OdDgTextEditField field;
+      field.value = OdUInt16(6 | (4 << 8));
+      return r.addEnterDataField(field);
+    });
+    EXPECT_EQ(OdString(spaces ? L"Name:    " : L"Name:____"), importOne(f.get())->textString());
+    // The multi-line form marks the field the same way.
+    TextFormatState state;
+    EXPECT_EQ(OdString(spaces ? L"Name:    " : L"Name:____"), formatTextFragment(f.get(), state).right(9));
+  }
 }
 
 TEST_F(TextImport, StylesAreNamedAfterTheFontAndReused)
@@ -198,6 +214,7 @@ TEST_F(TextImport, MultiLineTextsCarryTheirFormatAndAreRegistered)
   std::vector<OdDbMTextPtr> all = mtexts();
   ASSERT_EQ(1u, all.size());
   EXPECT_DOUBLE_EQ(2.0, all[0]->textHeight());
+  EXPECT_EQ(OdDbMText::kMiddleCenter, all[0]->attachment());
   EXPECT_EQ(OdDbMText::kAtLeast, all[0]->lineSpacingStyle());
   // Three characters of no length at height 2: at most 6 wide.
   EXPECT_LE(all[0]->width(), 6.0 + 1e-9);
@@ -410,5 +427,28 @@ TEST_F(TextImport, ANodeWithAnotherChildIsImportedChildByChild)
   EXPECT_TRUE(mtexts().empty());
   EXPECT_EQ(3u, texts().size());
   OdDgText2d::desc()->delX(OdDgnImportPE::desc());
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextImport, AnExactlySpacedNodeMovesByTheExtraHeightOfItsFirstLine)
+{
+  texttest::ImportScope import;
+  // The second text of the first line is twice as high as the first.
+  OdSmartPtr<OdDgTextNode2d> n = node({OdDgElementPtr(childText(L"a", 1.0, 1.0, shxFont).get()),
+                                       OdDgElementPtr(childText(L"b", 2.0, 2.0, shxFont).get())},
+                                      1.0, 1.0);
+  n->setJustification(7);
+  n->setLineSpacing(1.0);
+  n->setOrigin(OdGePoint3d(1.0, 2.0, 0.0));
+  textNode2dImporter()->convertElement(n.get(), modelSpace().get());
+  std::vector<OdDbMTextPtr> all = mtexts();
+  ASSERT_EQ(1u, all.size());
+  EXPECT_EQ(OdDbMText::kExactly, all[0]->lineSpacingStyle());
+  EXPECT_EQ(OdDbMText::kMiddleCenter, all[0]->attachment());
+  EXPECT_TRUE(all[0]->contents().find(L"\\H2.000000x;b") >= 0);
+  // Middle attachment: half the extra height of 1 x (2 - 1).
+  EXPECT_TRUE(all[0]->location().isEqualTo(OdGePoint3d(1.0, 1.5, 0.0), OdGeTol(1e-9)));
 }
 } // namespace

@@ -60,17 +60,19 @@ OdDgModelPtr modelOf(OdDgDatabase* db, OdUInt32 entryId, bool active)
 struct Imported
 {
   std::vector<OdString> texts;
+  std::vector<OdString> contents;
   int mtexts = 0;
 };
 
 // Imports the shown texts and text nodes of the model, and reads what the
 // records say they should give.
-void importModelTexts(OdDgModel* model, Expected& expected, Imported& imported)
+void importModelTexts(OdDgModel* model, Expected& expected, Imported& imported, bool textsAsMTexts = false)
 {
   OdDbHostAppServices dbServices;
   OdDbDatabasePtr db = dbServices.createDatabase();
   DgnImporter importer;
   pushImportContext(&importer, false);
+  setImportDgTextsAsDbMTexts(textsAsMTexts);
   OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
@@ -106,8 +108,11 @@ void importModelTexts(OdDgModel* model, Expected& expected, Imported& imported)
     OdDbObjectPtr o = it->objectId().openObject();
     if (OdDbText* t = OdDbText::cast(o.get()).get())
       imported.texts.push_back(t->textString());
-    else if (OdDbMText::cast(o.get()).get())
+    else if (OdDbMText* m = OdDbMText::cast(o.get()).get())
+    {
       ++imported.mtexts;
+      imported.contents.push_back(m->contents());
+    }
   }
   popImportContext();
 }
@@ -142,6 +147,26 @@ TEST(TextRealFiles, ReferenceTextsBecomeTextsWithTheirStrings)
     fives.push_back(OdString(std::to_string(v).c_str()));
   std::sort(fives.begin(), fives.end());
   EXPECT_EQ(fives, a);
+}
+
+TEST(TextRealFiles, ReferenceTextsAsMultiLineTextsKeepTheirStrings)
+{
+  const std::string path = testFile("Reference.dgn");
+  if (path.empty())
+    GTEST_SKIP() << "no test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgn = services->readFile(OdString(path.c_str()));
+  OdDgModelPtr model = modelOf(dgn.get(), 0, true);
+  ASSERT_FALSE(model.isNull());
+  Expected expected;
+  Imported imported;
+  importModelTexts(model.get(), expected, imported, true);
+  EXPECT_TRUE(imported.texts.empty());
+  ASSERT_EQ(expected.texts.size(), imported.contents.size());
+  // Each text ends its contents (after any format codes).
+  for (std::size_t i = 0; i < expected.texts.size(); ++i)
+    EXPECT_EQ(expected.texts[i], imported.contents[i].right(expected.texts[i].getLength()));
 }
 
 TEST(TextRealFiles, TextNodesBecomeOneMultiLineTextEach)
