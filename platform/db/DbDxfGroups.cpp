@@ -387,7 +387,9 @@ void OdDbDxfGroups::Bytes::replace(std::size_t pos, std::size_t n, const char* p
     extend(m - n);
   else
     m_size -= n - m;
-  std::memmove(m_data + pos + m, m_data + pos + n, tail);
+  // A value replaced by one of the same size moves nothing.
+  if (m != n)
+    std::memmove(m_data + pos + m, m_data + pos + n, tail);
   if (m)
     std::memcpy(m_data + pos, p, m);
 }
@@ -680,6 +682,11 @@ OdGePoint3d OdDbDxfGroups::getPoint(int code, const OdGePoint3d& def, const char
 void OdDbDxfGroups::insert(std::size_t offset, int code, std::string_view value)
 {
   replaceRange(offset, offset, encode(code, value));
+}
+
+void OdDbDxfGroups::replaceGroup(std::size_t offset, int code, std::string_view value)
+{
+  replaceRange(offset, next(offset), encode(code, value));
 }
 
 void OdDbDxfGroups::set(int code, std::string_view text, const char* marker)

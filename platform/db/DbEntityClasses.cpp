@@ -1,6 +1,7 @@
 // The entity classes' accessors over their DXF groups, with extents,
 // transforms and explode where the geometry is simple enough to work here.
 
+#include <charconv>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -602,18 +603,77 @@ OdDbPolyline::SegType OdDbPolyline::segType(unsigned int index) const
   return std::fabs(a.bulge) > 1e-10 ? kArc : kLine;
 }
 
+bool OdDbPolyline::appendVertex(const Vertex& vx)
+{
+  const std::size_t had = vertices().size();
+  if (had == 0)
+    return false;
+  if (m_appendVersion != bodyVersion())
+  {
+    const OdDbDxfGroups::Section s = m_groups.section(kLwpoly);
+    if (!s.found())
+      return false;
+    std::size_t vertexEnd = OdDbDxfGroups::npos, countAt = OdDbDxfGroups::npos;
+    for (std::size_t pos = s.begin; pos < s.end; pos = m_groups.next(pos))
+    {
+      const int code = m_groups.codeAt(pos);
+      if (code == 10 || code == 20 || code == 40 || code == 41 || code == 42 || code == 91)
+        vertexEnd = m_groups.next(pos);
+      else if (code == 90 && countAt == OdDbDxfGroups::npos)
+        countAt = pos;
+    }
+    if (vertexEnd == OdDbDxfGroups::npos || countAt == OdDbDxfGroups::npos)
+      return false;
+    m_appendAt = vertexEnd;
+    m_countAt = countAt;
+  }
+  OdDbDxfGroups& body = dxfGroupsForWrite();
+  std::size_t at = m_appendAt;
+  auto put = [&](int code, double value) {
+    const std::string text = OdDbDxfGroups::formatDouble(value);
+    body.insert(at, code, text);
+    at = body.next(at);
+  };
+  put(10, vx.x);
+  put(20, vx.y);
+  if (vx.startWidth >= 0.0)
+    put(40, vx.startWidth);
+  if (vx.endWidth >= 0.0)
+    put(41, vx.endWidth);
+  if (vx.bulge != 0.0)
+    put(42, vx.bulge);
+  // The count group sits before or after the vertices: after them, the new
+  // groups moved it.
+  if (m_countAt >= m_appendAt)
+    m_countAt += at - m_appendAt;
+  const std::size_t countEnd = body.next(m_countAt);
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof(buf), OdInt64(had + 1));
+  body.replaceGroup(m_countAt, 90, std::string_view(buf, std::size_t(r.ptr - buf)));
+  // The count's text may have grown by a digit: what follows it moved.
+  if (m_countAt < at)
+    at = at + body.next(m_countAt) - countEnd;
+  m_appendAt = at;
+  m_vertexCache.push_back(vx);
+  m_cacheVersion = bodyVersion();
+  m_appendVersion = bodyVersion();
+  return true;
+}
+
 void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, double bulge, double startWidth,
                                double endWidth)
 {
-  std::vector<Vertex> v = vertices();
-  if (index > v.size())
-    index = unsigned(v.size());
   Vertex vx;
   vx.x = point.x;
   vx.y = point.y;
   vx.bulge = bulge;
   vx.startWidth = startWidth;
   vx.endWidth = endWidth;
+  if (index >= vertices().size() && appendVertex(vx))
+    return;
+  std::vector<Vertex> v = vertices();
+  if (index > v.size())
+    index = unsigned(v.size());
   v.insert(v.begin() + index, vx);
   setVertices(v);
 }

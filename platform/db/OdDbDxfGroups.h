@@ -181,6 +181,9 @@ public:
   void remove(int code, const char* marker = nullptr);
   // Inserts raw groups at an offset.
   void insert(std::size_t offset, int code, std::string_view value);
+  // Puts one group in place of the group at an offset (in place when the
+  // new one takes as many bytes).
+  void replaceGroup(std::size_t offset, int code, std::string_view value);
   void eraseRange(std::size_t from, std::size_t to) { replaceRange(from, to, std::string_view()); }
   // Offset of the first extended-data group (1001); the end when none.
   std::size_t xdataOffset() const;

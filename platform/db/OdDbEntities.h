@@ -190,6 +190,13 @@ private:
   mutable double m_cachedElevation = 0.0;
   mutable OdGeVector3d m_cachedNormal;
   mutable OdUInt32 m_cacheVersion = ~OdUInt32(0);
+  // Where a vertex appended at the end goes and where the count group
+  // sits, valid for one body version: building a polyline vertex by vertex
+  // then costs the new groups only, not a rewrite of all the others.
+  bool appendVertex(const Vertex& vertex);
+  std::size_t m_appendAt = 0;
+  std::size_t m_countAt = 0;
+  OdUInt32 m_appendVersion = ~OdUInt32(0);
 
 public:
   // Added for the DGN import's explode.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgSharedCellElements.h"
@@ -111,7 +112,7 @@ bool readExpected(const std::string& path, Expected& out, std::string& why)
     why = narrow(e.description());
     return false;
   }
-  OdDgElementPtr modelObj = db->getActiveModelId().openObject();
+  OdSmartPtr<OdDgModel> modelObj = OdDgModel::cast(db->getActiveModelId().openObject().get());
   if (modelObj.isNull())
   {
     why = "no active model";
@@ -119,7 +120,7 @@ bool readExpected(const std::string& path, Expected& out, std::string& why)
   }
   for (OdDgElementIteratorPtr it = modelObj->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdSmartPtr<OdDgGraphicsElement> e = OdDgGraphicsElement::cast(it->elementId().openObject().get());
     if (e.isNull() || e->getInvisibleFlag())
       continue;
     std::string level;
@@ -137,11 +138,19 @@ bool readExpected(const std::string& path, Expected& out, std::string& why)
     if (!level.empty())
       out.levels.insert(level);
     if (type == kText)
-      if (OdDgTextElement* t = OdDgTextElement::cast(e.get()).get())
+    {
+      if (OdDgText2d* t = OdDgText2d::cast(e.get()).get())
         out.texts.insert(narrow(t->getText()));
+      else if (OdDgText3d* t3 = OdDgText3d::cast(e.get()).get())
+        out.texts.insert(narrow(t3->getText()));
+    }
     if (type == kCell)
-      if (OdDgCellHeaderElement* c = OdDgCellHeaderElement::cast(e.get()).get())
+    {
+      if (OdDgCellHeader2d* c = OdDgCellHeader2d::cast(e.get()).get())
         out.cells.insert(narrow(c->getName()));
+      else if (OdDgCellHeader3d* c3 = OdDgCellHeader3d::cast(e.get()).get())
+        out.cells.insert(narrow(c3->getName()));
+    }
     if (type == kLine)
     {
       if (OdDgLine3d* l = OdDgLine3d::cast(e.get()).get())
@@ -244,6 +253,14 @@ bool readWritten(const std::string& dxf, Written& out, std::string& why)
   return true;
 }
 
+std::string joined(const std::set<std::string>& names)
+{
+  std::string out;
+  for (const std::string& n : names)
+    out += (out.empty() ? "\"" : ", \"") + n + "\"";
+  return out;
+}
+
 // A block made from a cell is named after it, with "_<n>" for the second and
 // later cells of one name, or "AnonymusCell" for a cell without one.
 bool blockNamedAfterACell(const std::string& block, const std::set<std::string>& cells)
@@ -317,8 +334,8 @@ const std::vector<Row>& rows()
        {"Title", "Project"},
        {},
        {}},
-      {"mspython/PlaceCell.dgn", {{kSharedCell, 5}, {kBSplineCurve, 1}}, {}, {}, {"ARRO", "NORTH"}},
-      {"mspython/CellsCountSample.dgn", {{kCell, 4}}, {}, {}, {"ARROW", "DECID"}},
+      {"mspython/PlaceCell.dgn", {{kSharedCell, 5}, {kBSplineCurve, 1}}, {}, {}, {"Rectangles"}},
+      {"mspython/CellsCountSample.dgn", {{kCell, 4}}, {}, {}, {"ARRO", "NORTH", "ARROW", "DECID"}},
       {"mspython/Complex Element Sample dataset.dgn",
        {{kComplexString, 4}, {kComplexShape, 3}, {kText, 3}, {kSolid, 61}},
        {},
@@ -420,11 +437,11 @@ TEST_P(DgnImportFiles, DxfHoldsWhatTheDrawingSays)
   for (const std::string& level : expected.levels)
     EXPECT_TRUE(written.layers.count(level == "Default" ? "0" : level)) << "layer of level " << level;
   for (const char* level : row.levels)
-    EXPECT_TRUE(expected.levels.count(level)) << level;
+    EXPECT_TRUE(written.layers.count(level)) << "layer " << level;
   for (const std::string& block : written.inserts)
     EXPECT_TRUE(blockNamedAfterACell(block, expected.cells)) << "block " << block;
   for (const char* cell : row.cells)
-    EXPECT_TRUE(expected.cells.count(cell)) << cell;
+    EXPECT_TRUE(expected.cells.count(cell)) << cell << " among " << joined(expected.cells);
   if (exact)
     EXPECT_TRUE(sameUnderScaleAndOffset(expected.linePoints, written.linePoints));
 }
@@ -455,8 +472,16 @@ INSTANTIATE_TEST_SUITE_P(Testdata, DgnImportFiles, ::testing::Range<std::size_t>
 
 // Every V8 drawing converts to DXF: status 0 and a DXF that the strict
 // reader takes; the rights-protected ones are refused with status 2 and
-// leave nothing behind.
-TEST(DgnImportSweep, EveryDrawingConvertsOrIsRefused)
+// leave nothing behind. Cell libraries and design libraries (".cel",
+// ".dgnlib") take the DGN road by the treat-as option.
+// Four shards, so that ctest runs them side by side.
+constexpr std::size_t kSweepShards = 4;
+
+class DgnImportSweep : public ::testing::TestWithParam<std::size_t>
+{
+};
+
+TEST_P(DgnImportSweep, EveryDrawingConvertsOrIsRefused)
 {
   std::vector<std::string> files;
   for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
@@ -469,10 +494,15 @@ TEST(DgnImportSweep, EveryDrawingConvertsOrIsRefused)
   if (files.empty())
     GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   std::sort(files.begin(), files.end());
-  const fs::path dir = fs::temp_directory_path() / ("vt_dgn_sweep_" + std::to_string(::getpid()));
+  std::vector<std::string> shard;
+  for (std::size_t i = GetParam(); i < files.size(); i += kSweepShards)
+    shard.push_back(files[i]);
+  files.swap(shard);
+  const fs::path dir = fs::temp_directory_path() /
+                       ("vt_dgn_sweep_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  int converted = 0, refused = 0;
+  int converted = 0;
   for (const std::string& file : files)
   {
     SCOPED_TRACE(file);
@@ -480,12 +510,12 @@ TEST(DgnImportSweep, EveryDrawingConvertsOrIsRefused)
     const fs::path dxf = dir / "plan.dxf";
     std::string log;
     const int status =
-        runTool(quoted(kProgram) + " " + quoted(file) + " " + quoted(dxf.string()) + " -F=DXF -QUIET 2>&1", log);
+        runTool(quoted(kProgram) + " " + quoted(file) + " " + quoted(dxf.string()) + " -F=DXF -TREATAS=DGN -QUIET 2>&1",
+                log);
     if (isProtected)
     {
       EXPECT_EQ(status, 2) << log;
       EXPECT_FALSE(fs::exists(dxf));
-      ++refused;
     }
     else
     {
@@ -500,6 +530,26 @@ TEST(DgnImportSweep, EveryDrawingConvertsOrIsRefused)
   }
   fs::remove_all(dir);
   EXPECT_GT(converted, 0);
-  EXPECT_EQ(refused, 4);
 }
+
+// The test data holds four rights-protected drawings; every one of them is
+// refused in whichever shard it falls.
+TEST(DgnImportSweepTotals, TheFourProtectedDrawingsAreThere)
+{
+  std::size_t protectedCount = 0;
+  for (const char* sub : {"/dgn/v8/tika", "/dgn/v8/mspython"})
+  {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(std::string(VT_TESTDATA) + sub, ec))
+    {
+      const std::string f = entry.path().string();
+      protectedCount += f.size() > 6 && f.compare(f.size() - 6, 6, ".i.dgn") == 0;
+    }
+  }
+  if (protectedCount == 0)
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  EXPECT_EQ(protectedCount, 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, DgnImportSweep, ::testing::Range<std::size_t>(0, kSweepShards));
 } // namespace

@@ -150,3 +150,57 @@ TEST(DbLayouts, TheLayoutManagerCreatesRenamesSwitchesAndDeletes)
   EXPECT_EQ(pManager->getActiveLayoutName(pAgain.get()), OdString(L"C"));
   EXPECT_FALSE(pManager->findLayoutNamed(pAgain.get(), L"B").isNull());
 }
+
+// A lightweight polyline built vertex by vertex at its end (the cheap road)
+// holds the same groups as one built by inserts at its front, with the
+// normal set before or after the vertices, and stays editable afterwards.
+TEST(DbEntities, PolylineBuiltAtItsEndEqualsOneBuiltByInserts)
+{
+  const int counts[] = {1, 2, 9, 10, 11, 99, 100, 101, 1000};
+  for (const int n : counts)
+    for (const bool normalFirst : {true, false})
+    {
+      SCOPED_TRACE(std::to_string(n) + (normalFirst ? " normal first" : " normal last"));
+      OdDbPolylinePtr appended = OdDbPolyline::createObject();
+      OdDbPolylinePtr inserted = OdDbPolyline::createObject();
+      const OdGeVector3d normal(0.0, 0.6, 0.8);
+      if (normalFirst)
+      {
+        appended->setNormal(normal);
+        inserted->setNormal(normal);
+      }
+      for (int i = 0; i < n; ++i)
+      {
+        const double bulge = i % 3 == 0 ? 0.25 : 0.0;
+        const double width = i % 4 == 0 ? 0.5 : -1.0;
+        appended->addVertexAt(unsigned(i), OdGePoint2d(i, i * 0.5), bulge, width, width);
+        const int j = n - 1 - i;
+        inserted->addVertexAt(0, OdGePoint2d(j, j * 0.5), j % 3 == 0 ? 0.25 : 0.0, j % 4 == 0 ? 0.5 : -1.0,
+                              j % 4 == 0 ? 0.5 : -1.0);
+      }
+      if (!normalFirst)
+      {
+        appended->setNormal(normal);
+        inserted->setNormal(normal);
+      }
+      ASSERT_EQ(appended->numVerts(), unsigned(n));
+      EXPECT_TRUE(appended->dxfGroups() == inserted->dxfGroups());
+      for (int i = 0; i < n; ++i)
+      {
+        OdGePoint2d p;
+        appended->getPointAt(unsigned(i), p);
+        EXPECT_EQ(p, OdGePoint2d(i, i * 0.5)) << i;
+        EXPECT_EQ(appended->getBulgeAt(unsigned(i)), i % 3 == 0 ? 0.25 : 0.0) << i;
+      }
+      // An edit in the middle and a further append after it.
+      appended->addVertexAt(0, OdGePoint2d(-1, -1));
+      appended->addVertexAt(appended->numVerts(), OdGePoint2d(-2, -2));
+      ASSERT_EQ(appended->numVerts(), unsigned(n + 2));
+      OdGePoint2d first, last;
+      appended->getPointAt(0, first);
+      appended->getPointAt(unsigned(n + 1), last);
+      EXPECT_EQ(first, OdGePoint2d(-1, -1));
+      EXPECT_EQ(last, OdGePoint2d(-2, -2));
+      EXPECT_EQ(appended->dxfGroups().getInt(90, -1, "AcDbPolyline"), n + 2);
+    }
+}
