@@ -642,10 +642,13 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
   const bool invisible = (m_attributeFlags & kInvisibleAttribute) != 0;
   entity->setVisibility(invisible ? OdDb::kInvisible : OdDb::kVisible);
 
-  if (!invisible && hasLevelMask())
+  // Without a level there is nothing for the mask to hide, as the filter
+  // lets such elements through; a layer that is no level is a broken file.
+  OdDgElementPtr levelObject = (!invisible && hasLevelMask() && !levelId.isNull()) ? levelId.openObject()
+                                                                                  : OdDgElementPtr();
+  if (!levelObject.isNull())
   {
-    OdDgElementPtr object = levelId.isNull() ? OdDgElementPtr() : levelId.openObject();
-    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(object.get());
+    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(levelObject.get());
     if (!level)
       throw OdError(eNotThatKindOfClass);
     if (!isLevelVisible(level->getEntryId(), true))

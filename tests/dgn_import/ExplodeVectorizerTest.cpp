@@ -642,3 +642,15 @@ TEST_F(ExplodeFixture, ANestedDrawableThatFailsGivesBackWhatItsBeginSaved)
   explode.endElement();
   EXPECT_EQ(OdUInt32(explode.regenType()), 2u);
 }
+
+TEST_F(ExplodeFixture, LevelMaskLeavesEntitiesWithoutALevelShown)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Hidden");
+  currentImportContext()->levelMasks.push_back(DgnLevelVisibilityMap{{level->getEntryId(), false}});
+  Explode explode;
+  explode.addEntity(OdDbLine::createObject().get(), false);
+  OdRxObjectPtrArray out;
+  explode.collectEntities(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(static_cast<const OdDbEntity*>(out[0].get())->visibility(), OdDb::kVisible);
+}
