@@ -510,8 +510,19 @@ void OdTGDrawObjectForExplode::addEntity(OdDbEntity* entity, bool applyModelTran
         {
           if (copied == eExplodeBeforeTransform)
           {
+            // Pieces the drawing database cannot make drop this entity
+            // only, not the rest of the element.
             OdRxObjectPtrArray pieces;
-            if (explodeEntity(entity, pieces) == eOk)
+            OdResult exploded = eCannotExplodeEntity;
+            try
+            {
+              exploded = explodeEntity(entity, pieces);
+            }
+            catch (const OdError&)
+            {
+              exploded = eCannotExplodeEntity;
+            }
+            if (exploded == eOk)
               for (const OdRxObjectPtr& piece : pieces)
                 addEntity(dynamic_cast<OdDbEntity*>(piece.get()), true);
           }
