@@ -510,8 +510,19 @@ void OdTGDrawObjectForExplode::addEntity(OdDbEntity* entity, bool applyModelTran
         {
           if (copied == eExplodeBeforeTransform)
           {
+            // Pieces the drawing database cannot make drop this entity
+            // only, not the rest of the element.
             OdRxObjectPtrArray pieces;
-            if (explodeEntity(entity, pieces) == eOk)
+            OdResult exploded = eCannotExplodeEntity;
+            try
+            {
+              exploded = explodeEntity(entity, pieces);
+            }
+            catch (const OdError&)
+            {
+              exploded = eCannotExplodeEntity;
+            }
+            if (exploded == eOk)
               for (const OdRxObjectPtr& piece : pieces)
                 addEntity(dynamic_cast<OdDbEntity*>(piece.get()), true);
           }
@@ -642,10 +653,13 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
   const bool invisible = (m_attributeFlags & kInvisibleAttribute) != 0;
   entity->setVisibility(invisible ? OdDb::kInvisible : OdDb::kVisible);
 
-  if (!invisible && hasLevelMask())
+  // Without a level there is nothing for the mask to hide, as the filter
+  // lets such elements through; a layer that is no level is a broken file.
+  OdDgElementPtr levelObject = (!invisible && hasLevelMask() && !levelId.isNull()) ? levelId.openObject()
+                                                                                  : OdDgElementPtr();
+  if (!levelObject.isNull())
   {
-    OdDgElementPtr object = levelId.isNull() ? OdDgElementPtr() : levelId.openObject();
-    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(object.get());
+    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(levelObject.get());
     if (!level)
       throw OdError(eNotThatKindOfClass);
     if (!isLevelVisible(level->getEntryId(), true))

@@ -608,3 +608,49 @@ TEST_F(ExplodeFixture, ThreePointArcsTakeTheCentreForm)
   EXPECT_TRUE(near(std::fabs(arc.sweep), M_PI / 2));
   EXPECT_EQ(arc.type, kOdGiArcSector);
 }
+
+namespace
+{
+// A drawable whose drawing fails.
+class FailingDrawable : public OdGiDrawable
+{
+public:
+  void addRef() override {}
+  void release() override {}
+  OdUInt32 setAttributes(OdGiDrawableTraits*) const override { return 0; }
+  bool worldDraw(OdGiWorldDraw*) const override { throw OdError(eInvalidInput); }
+};
+} // namespace
+
+TEST_F(ExplodeFixture, ANestedDrawableThatFailsGivesBackWhatItsBeginSaved)
+{
+  DgnImportContext* context = currentImportContext();
+  context->importModesRead = true;
+  context->importModes[k3dShapeImportMode] = 1;
+  auto shape = make<OdDgShape3d>();
+  shape->addVertex(OdGePoint3d(0, 0, 0));
+  shape->addVertex(OdGePoint3d(1, 0, 0));
+  shape->addVertex(OdGePoint3d(1, 1, 0));
+  Explode explode;
+  explode.beginElement(shape.get());
+  ASSERT_EQ(OdUInt32(explode.regenType()), 3u);
+  FailingDrawable failing;
+  EXPECT_EQ(levelfixture::errorOf([&] { explode.draw(&failing); }), eInvalidInput);
+  // The failed drawable's end ran: the shape's values are in force, and
+  // the shape's own end still finds what its begin saved.
+  EXPECT_EQ(OdUInt32(explode.regenType()), 3u);
+  explode.endElement();
+  EXPECT_EQ(OdUInt32(explode.regenType()), 2u);
+}
+
+TEST_F(ExplodeFixture, LevelMaskLeavesEntitiesWithoutALevelShown)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Hidden");
+  currentImportContext()->levelMasks.push_back(DgnLevelVisibilityMap{{level->getEntryId(), false}});
+  Explode explode;
+  explode.addEntity(OdDbLine::createObject().get(), false);
+  OdRxObjectPtrArray out;
+  explode.collectEntities(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(static_cast<const OdDbEntity*>(out[0].get())->visibility(), OdDb::kVisible);
+}
