@@ -43,6 +43,8 @@ constexpr double kFallbackTolerance = 1e-6;
 // Explosions of curve elements that yield curves again are not followed
 // further than this.
 constexpr int kMaxExplodeDepth = 1;
+// Chains nested in chains are followed this deep at most.
+constexpr int kMaxNestedChains = 8;
 
 bool samePoint(const OdGePoint3d& a, const OdGePoint3d& b)
 {
@@ -241,6 +243,31 @@ double chainTolerance(const OdDgGraphicsElement* element)
   return t;
 }
 
+// The pieces of the members in order. A member that is a chain itself
+// stands for its own members: leaving it out would cut the outline.
+void collectSegments(OdDgElementIterator* children, double tolerance, PolylineSegmentArray& chain, int depth)
+{
+  for (; children && !children->done(); children->step())
+  {
+    OdDgElementPtr child = children->elementId().openObject();
+    const OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(child.get());
+    if (!graphics)
+      continue;
+    if (const OdDgComplexCurve* nested = OdDgComplexCurve::cast(graphics))
+    {
+      if (depth < kMaxNestedChains)
+      {
+        OdDgElementIteratorPtr members = nested->createIterator(true, true);
+        collectSegments(members.get(), tolerance, chain, depth + 1);
+      }
+      continue;
+    }
+    PolylineSegment segment;
+    if (buildPolylineSegment(graphics, segment, tolerance))
+      chain.push_back(segment);
+  }
+}
+
 OdGeMatrix3d planeMatrix(const OdGeVector3d& normal)
 {
   return OdGeMatrix3d::worldToPlane(normal);
@@ -406,16 +433,7 @@ bool convertComplexChainToPolyline(const OdDgGraphicsElement* element, OdDgEleme
   const double tolerance = chainTolerance(element);
 
   PolylineSegmentArray chain;
-  for (; children && !children->done(); children->step())
-  {
-    OdDgElementPtr child = children->elementId().openObject();
-    const OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(child.get());
-    if (!graphics)
-      continue;
-    PolylineSegment segment;
-    if (buildPolylineSegment(graphics, segment, tolerance))
-      chain.push_back(segment);
-  }
+  collectSegments(children, tolerance, chain, 0);
 
   // Breaks of line strings open a string and are passed over in a shape;
   // any other point the drawing cannot hold refuses the chain.

@@ -243,6 +243,37 @@ TEST_F(LineArcImport, ArcsOfEverySignRunThroughTheElementsOwnPoints)
   }
 }
 
+TEST_F(LineArcImport, FlatThreeDimensionalArcsLieAlongTheirLongAxis)
+{
+  // The axes of the element are the rows of its rotation.
+  const OdGeQuaternion q(std::cos(0.4), 0.0, 0.0, std::sin(0.4));
+  const double radii[][2] = {{3, 0}, {0, 2}};
+  for (const auto& r : radii)
+  {
+    SCOPED_TRACE(testing::Message() << r[0] << " " << r[1]);
+    for (const OdDbEntityPtr& e : entities())
+      e->upgradeOpen(), e->erase();
+    OdSmartPtr<OdDgArc3d> arc = add(OdDgArc3d::createObject());
+    arc->setPrimaryAxis(r[0]);
+    arc->setSecondaryAxis(r[1]);
+    arc->setRotation(q);
+    arc->setOrigin(OdGePoint3d(1, 1, 1));
+    arc->setSweepAngle(1.0);
+    arc3dImporter()->convertElement(arc, owner);
+    const auto lines = entitiesOf<OdDbLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    // The element's own points of the flat arc lie on the line.
+    const OdGeVector3d along = lines[0]->endPoint() - lines[0]->startPoint();
+    EXPECT_NEAR(along.length(), 2 * std::max(r[0], r[1]), 1e-12);
+    for (double t = 0.0; t <= 1.0; t += 0.25)
+    {
+      OdGePoint3d p;
+      ASSERT_EQ(arc->getPointAtParam(t, p), eOk);
+      EXPECT_NEAR((p - lines[0]->startPoint()).crossProduct(along.normal()).length(), 0.0, 1e-9);
+    }
+  }
+}
+
 TEST_F(LineArcImport, ThreeDimensionalArcsFollowTheirRotation)
 {
   // A circular arc turned out of the XY plane: the entity's angles are

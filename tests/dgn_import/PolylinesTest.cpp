@@ -183,6 +183,27 @@ TEST_F(ChainPolylines, MembersRecordTheirRunOfVertices)
   }
 }
 
+TEST_F(ChainPolylines, ChainsNestedInAChainGiveTheirMembers)
+{
+  OdSmartPtr<OdDgComplexCurve> inner = OdDgComplexString::createObject();
+  inner->add(line2(4, 0, 4, 3).get());
+  inner->add(line2(4, 3, 0, 3).get());
+  OdSmartPtr<OdDgComplexCurve> outer = chain(false, {line2(0, 0, 4, 0), GraphicsPtr(inner.get())});
+  ASSERT_EQ(outer->getMembers().size(), 2u);
+  OdDbEntityPtr result;
+  ASSERT_TRUE(convert(outer, false, result));
+  OdDbPolylinePtr pl = OdDbPolyline::cast(result.get());
+  ASSERT_FALSE(pl.isNull());
+  const OdGePoint3d expected[] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+  ASSERT_EQ(pl->numVerts(), 4u);
+  for (unsigned i = 0; i < 4; ++i)
+  {
+    OdGePoint3d p;
+    pl->getPointAt(i, p);
+    EXPECT_TRUE(p.isEqualTo(expected[i], OdGeTol(1e-9))) << i;
+  }
+}
+
 TEST_F(ChainPolylines, CurvesThatAreNoCircularArcsBecomeSamplePoints)
 {
   const std::vector<GraphicsPtr> members = {line2(-3, 0, 3, 0), arc2(0, 0, 3, 1.5, 0, kPi)};
