@@ -29,6 +29,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
+#include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "levels/DgLevelClasses.h"
 #include "module/DgModule.h"
@@ -71,6 +72,7 @@ struct Expected
   std::set<std::string> levels;
   std::set<std::string> cells;
   std::vector<OdGePoint3d> linePoints; // start and end of each line, in order
+  int zeroSizeConics = 0;              // arcs and ellipses of no size: not imported
   int count(int type) const
   {
     const auto it = byType.find(type);
@@ -150,6 +152,20 @@ bool readExpected(const std::string& path, Expected& out, std::string& why)
         out.cells.insert(narrow(c->getName()));
       else if (OdDgCellHeader3d* c3 = OdDgCellHeader3d::cast(e.get()).get())
         out.cells.insert(narrow(c3->getName()));
+    }
+    if (type == kArc || type == kEllipse)
+    {
+      double primary = 1.0, secondary = 1.0;
+      if (OdDgArc2d* a = OdDgArc2d::cast(e.get()).get())
+        primary = a->getPrimaryAxis(), secondary = a->getSecondaryAxis();
+      else if (OdDgArc3d* a3 = OdDgArc3d::cast(e.get()).get())
+        primary = a3->getPrimaryAxis(), secondary = a3->getSecondaryAxis();
+      else if (OdDgEllipse2d* l = OdDgEllipse2d::cast(e.get()).get())
+        primary = l->getPrimaryAxis(), secondary = l->getSecondaryAxis();
+      else if (OdDgEllipse3d* l3 = OdDgEllipse3d::cast(e.get()).get())
+        primary = l3->getPrimaryAxis(), secondary = l3->getSecondaryAxis();
+      if (std::fabs(primary) <= 1e-10 && std::fabs(secondary) <= 1e-10)
+        ++out.zeroSizeConics;
     }
     if (type == kLine)
     {
@@ -425,7 +441,8 @@ TEST_P(DgnImportFiles, DxfHoldsWhatTheDrawingSays)
   compare(expected.count(kCell) + expected.count(kSharedCell), written.count({"INSERT"}), "INSERT per cell");
   compare(expected.count(kText), written.count({"TEXT"}), "TEXT per text");
   compare(expected.count(kTextNode), written.count({"MTEXT"}), "MTEXT per text node");
-  compare(expected.count(kEllipse) + expected.count(kArc), written.count({"CIRCLE", "ARC", "ELLIPSE"}),
+  compare(expected.count(kEllipse) + expected.count(kArc) - expected.zeroSizeConics,
+          written.count({"CIRCLE", "ARC", "ELLIPSE"}),
           "ARC, CIRCLE or ELLIPSE per ellipse and arc");
   compare(expected.count(kCurve) + expected.count(kBSplineCurve), written.count({"SPLINE"}), "SPLINE per curve");
   compare(expected.count(kLineString) + expected.count(kShape) + expected.count(kComplexString) +
