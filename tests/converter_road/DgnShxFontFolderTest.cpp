@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "HostServices.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -85,13 +84,14 @@ TEST_F(Road, AResourceFontWrittenByTheImportIsFoundByTheDrawingsFontSearch)
   {
     const char* output;
     int format;
-  } outputs[] = {{"kerbs.dxf", 1014}, {"kerbs.svg", 1016}};
+  } outputs[] = {{"kerbs.dxf", 1014}, {"kerbs.svg", 1016}, {"kerbs.pdf", 1007}, {"kerbs.png", 2001}};
   for (const auto& out : outputs)
   {
     SCOPED_TRACE(out.output);
     const Outcome o = convert(path("kerbs.dgn"), path(out.output), out.format,
                               [](CDrawingConverter& c) { c.SetListViews(); });
     ASSERT_EQ(o.read, 0) << o.log;
+    EXPECT_EQ(o.convert, 0) << o.log;
     const std::string folder = TD_DGN_IMPORT::shxFontFolder().toUtf8();
     ASSERT_FALSE(folder.empty()) << o.log;
     EXPECT_TRUE(isFile(folder + shx)) << folder + shx;
@@ -111,4 +111,5 @@ TEST_F(Road, AResourceFontWrittenByTheImportIsFoundByTheDrawingsFontSearch)
     EXPECT_TRUE(named) << o.log;
   }
 }
+
 } // namespace
