@@ -369,10 +369,13 @@ TEST_F(ImportRun, AFailingElementIsContainedAndEachClassIsWarnedOnceWithItsCount
   DgnImporter* importer = static_cast<DgnImporter*>(run.get());
 
   // The protocol's own containment: the failure does not reach the caller.
+  // It runs under an importer of its own, whose counts are not the ones
+  // checked below.
   FailingImportPE failing;
   OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+  OdDgnImportPtr containing = importerFor(dgn);
   {
-    pushImportContext(importer, false);
+    pushImportContext(static_cast<DgnImporter*>(containing.get()), false);
     setImportInvisibleElements(true);
     EXPECT_NO_THROW(failing.runImport(line.get(), nullptr));
     popImportContext();
