@@ -30,6 +30,7 @@
 #include "OdDbHostAppServicesObject.h"
 #include "OdRxDynamicLinker.h"
 #include "module/OdDgnImport.h"
+#include "textstyles/DgnTextStyles.h"
 #include "OutputGuard.h"
 #include "ProcessState.h"
 #include "RasterInput.h"
@@ -248,9 +249,6 @@ int CDrawingConverter::readDgnInput(const OdString& path)
   dgnServices.setMyXrefPath(m_xrefPath);
   dgnServices.initXrefPath(workingDirectory, inputFolder);
   dgnServices.initFontPath(workingDirectory, inputFolder, m_fontPath);
-  // The RSC files of the font folder are the run's resource fonts and line
-  // styles, which the import hands to the DGN services ("MS_SYMBRSRC").
-  const OdStringArray rscFiles = findResourceFiles(odStringToUtf8(m_fontPath));
   try
   {
     registerImportModules();
@@ -264,6 +262,9 @@ int CDrawingConverter::readDgnInput(const OdString& path)
       logMessage("Could not create DGN Importer");
       return -1;
     }
+    // The RSC files of the font folder are the run's resource fonts and line
+    // styles, which the import hands to the DGN services ("MS_SYMBRSRC").
+    const OdStringArray rscFiles = findResourceFiles(odStringToUtf8(m_fontPath));
     OdDbHostAppServicesObjectPtr services = LoggingImportServices::create(&hostServices());
     OdRxDictionaryPtr properties = importer->properties();
     std::cout << "DgnPath: " << odStringToUtf8(path) << std::endl;
@@ -279,6 +280,12 @@ int CDrawingConverter::readDgnInput(const OdString& path)
     }
     if (verdict.nonFatal)
       logMessageInt("Non-Fatal Import problem", result);
+    // Resource fonts the import wrote out as SHX files lie in its private
+    // folder, and the drawing's text styles name them by file: the drawing's
+    // font search must look there too, or those texts draw in a stand-in.
+    const OdString shxFolder = TD_DGN_IMPORT::shxFontFolder();
+    if (!shxFolder.isEmpty())
+      hostServices().addFontPath(shxFolder);
     return AcceptDgnImport(OdDbDatabase::cast(properties->getAt(OdString("Database")).get()));
   }
   catch (const OdError& e)

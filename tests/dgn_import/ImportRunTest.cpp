@@ -33,6 +33,7 @@
 #include "module/DgModule.h"
 #include "module/OdDgnImport.h"
 #include "protocol/OdDgnImportPE.h"
+#include "text/DgnTextImport.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -368,10 +369,13 @@ TEST_F(ImportRun, AFailingElementIsContainedAndEachClassIsWarnedOnceWithItsCount
   DgnImporter* importer = static_cast<DgnImporter*>(run.get());
 
   // The protocol's own containment: the failure does not reach the caller.
+  // It runs under an importer of its own, whose counts are not the ones
+  // checked below.
   FailingImportPE failing;
   OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+  OdDgnImportPtr containing = importerFor(dgn);
   {
-    pushImportContext(importer, false);
+    pushImportContext(static_cast<DgnImporter*>(containing.get()), false);
     setImportInvisibleElements(true);
     EXPECT_NO_THROW(failing.runImport(line.get(), nullptr));
     popImportContext();
@@ -559,5 +563,40 @@ TEST_F(ImportRun, OnlyModelSpaceIsImportedWithoutPaperModelsOrWithoutSheets)
     importer->checkSheetModels(c.db);
     EXPECT_EQ(getNoSheetModelsImported(), c.modelSpaceOnly);
     popImportContext();
+  }
+}
+
+TEST_F(ImportRun, TheTextNodeBracketMakesWholeNodesOnlyWhereTheRunExplodesThem)
+{
+  OdRxClass* protocol = OdDgnImportPE::desc();
+  const struct
+  {
+    bool explode;
+    bool switched;
+    OdRxObject* inside2d;
+    OdRxObject* inside3d;
+    OdRxObject* after2d;
+  } cases[] = {
+      // Exploding runs switch to whole nodes inside the bracket and back.
+      {true, true, textNode2dImporter(), textNode3dImporter(), textNode2dExplodeImporter()},
+      // Otherwise whole nodes are in force already and nothing changes.
+      {false, false, textNode2dImporter(), textNode3dImporter(), textNode2dImporter()},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.explode ? "exploding run" : "whole-node run");
+    OdDgnImportPtr run = importerFor(std::string());
+    run->properties()->putAt(OdString("ExplodeTextNodes"), box(OdVariant(c.explode)).get());
+    DgnImporter* importer = static_cast<DgnImporter*>(run.get());
+    registerElementImportPEs(c.explode);
+    const bool switched = importer->setTextNodeImportPE();
+    EXPECT_EQ(switched, c.switched);
+    EXPECT_EQ(OdDgTextNode2d::desc()->getX(protocol).get(), c.inside2d);
+    EXPECT_EQ(OdDgTextNode3d::desc()->getX(protocol).get(), c.inside3d);
+    if (switched)
+      importer->setTextNodeExplodePE();
+    EXPECT_EQ(OdDgTextNode2d::desc()->getX(protocol).get(), c.after2d);
+    unregisterElementImportPEs();
+    EXPECT_TRUE(OdDgTextNode2d::desc()->getX(protocol).isNull());
   }
 }
