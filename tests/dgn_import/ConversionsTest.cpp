@@ -215,5 +215,19 @@ TEST_F(TextStyleForElement, TypefaceFontsKeepTheirName)
   ASSERT_FALSE(a.isNull());
   ASSERT_FALSE(b.isNull());
   EXPECT_NE(a, b);
+  // A typeface font is named by its typeface; any other font by its file.
+  OdDbTextStyleTableRecordPtr shxStyle = a.safeOpenObject();
+  OdDbTextStyleTableRecordPtr typefaceStyle = b.safeOpenObject();
+  OdString typeface;
+  bool bold = true, italic = true;
+  int charset = 0, pitch = 0;
+  typefaceStyle->font(typeface, bold, italic, charset, pitch);
+  EXPECT_STREQ(typeface.c_str(), L"DejaVu Sans");
+  // Other fonts keep their name without bold and italic.
+  shxStyle->font(typeface, bold, italic, charset, pitch);
+  const OdString named = typeface + L"|" + shxStyle->fileName();
+  EXPECT_GE(OdString(named).makeLower().find(L"simplex"), 0) << named.c_str();
+  EXPECT_FALSE(bold);
+  EXPECT_FALSE(italic);
 }
 } // namespace
