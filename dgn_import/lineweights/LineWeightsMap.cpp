@@ -91,12 +91,16 @@ OdInt32 convertLineWeight(OdInt32 dgnWeight)
   if (getOverrideWeight())
     dgnWeight = static_cast<OdInt32>(getOverrideWeightValue());
   if (const DgnImporter* importer = currentImporter())
-  {
-    OdDgnImportLineWeightsMapPtr map = OdDgnImportLineWeightsMap::cast(importer->propertyRecord().getObject("LineWeightsMap"));
-    if (!map.isNull())
-      return map->getLineWeight(dgnWeight);
-  }
+    return importer->getLineWeight(dgnWeight);
   return getDefaultLineWeight(dgnWeight);
+}
+
+OdInt32 DgnImporter::getLineWeight(OdInt32 dgnWeight) const
+{
+  // The property holds its table for the importer's whole life; the
+  // built-in table answers only should a property record lack it.
+  OdDgnImportLineWeightsMapPtr map = OdDgnImportLineWeightsMap::cast(propertyRecord().getObject("LineWeightsMap"));
+  return map.isNull() ? getDefaultLineWeight(dgnWeight) : map->getLineWeight(dgnWeight);
 }
 
 OdDgElementId getElementMaterialId(const OdDgGraphicsElement* element)

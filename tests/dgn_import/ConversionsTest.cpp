@@ -15,6 +15,7 @@
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "text/DgTextElements.h"
+#include "text/DgTextTableClasses.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -203,6 +204,39 @@ TEST_F(TextStyleForElement, HeightAndWidthMakeTheStyle)
   EXPECT_TRUE(getTextStyleForElement(t.get(), nullptr, 1.0, 1.0).isNull());
 }
 
+TEST_F(TextStyleForElement, TheElementsStyleGivesTheFontUnlessTheElementOverridesIt)
+{
+  texttest::ImportScope import;
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"Typeface");
+  style->setFontEntryId(trueTypeFont);
+  OdSmartPtr<OdDgTextStyleTable> table = dgn->getTextStyleTable(kDgOpenForWrite);
+  const OdDgElementId styleId = table->add(style.get());
+  ASSERT_FALSE(styleId.isNull());
+  const OdUInt32 entryId = OdDgTextStyleTableRecord::cast(styleId.openObject().get())->getEntryId();
+  const struct
+  {
+    bool fontOverride;
+    const wchar_t* name; // the font the drawing style names
+  } cases[] = {{false, L"dejavu sans"}, {true, L"simplex"}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.fontOverride);
+    OdSmartPtr<OdDgText2d> t = text(L"A", 1.0, 1.0, shxFont);
+    ASSERT_EQ(t->setTextStyleEntryId(entryId), eOk);
+    t->setFontOverrideFlag(k.fontOverride);
+    const OdDbObjectId id = getTextStyleForElement(t.get(), db, 1.0, 1.0);
+    ASSERT_FALSE(id.isNull());
+    OdDbTextStyleTableRecordPtr record = id.safeOpenObject();
+    OdString typeface;
+    bool bold = false, italic = false;
+    int charset = 0, pitch = 0;
+    record->font(typeface, bold, italic, charset, pitch);
+    const OdString named = typeface + L"|" + record->fileName();
+    EXPECT_GE(OdString(named).makeLower().find(k.name), 0) << named.c_str();
+  }
+}
+
 TEST_F(TextStyleForElement, TypefaceFontsKeepTheirName)
 {
   texttest::ImportScope import;
@@ -215,5 +249,19 @@ TEST_F(TextStyleForElement, TypefaceFontsKeepTheirName)
   ASSERT_FALSE(a.isNull());
   ASSERT_FALSE(b.isNull());
   EXPECT_NE(a, b);
+  // A typeface font is named by its typeface; any other font by its file.
+  OdDbTextStyleTableRecordPtr shxStyle = a.safeOpenObject();
+  OdDbTextStyleTableRecordPtr typefaceStyle = b.safeOpenObject();
+  OdString typeface;
+  bool bold = true, italic = true;
+  int charset = 0, pitch = 0;
+  typefaceStyle->font(typeface, bold, italic, charset, pitch);
+  EXPECT_STREQ(typeface.c_str(), L"DejaVu Sans");
+  // Other fonts keep their name without bold and italic.
+  shxStyle->font(typeface, bold, italic, charset, pitch);
+  const OdString named = typeface + L"|" + shxStyle->fileName();
+  EXPECT_GE(OdString(named).makeLower().find(L"simplex"), 0) << named.c_str();
+  EXPECT_FALSE(bold);
+  EXPECT_FALSE(italic);
 }
 } // namespace

@@ -98,6 +98,16 @@ TEST(LineWeights, TheImportersTableIsChangedInPlaceNeverReplaced)
 
   ASSERT_EQ(map->setLineWeight(3, 35), eOk);
   EXPECT_EQ(convertLineWeight(3), 40);  // no import: the built-in table
+  // The importer answers by its own table, the other importer by its own.
+  const struct
+  {
+    OdInt32 weight, own, other;
+  } lookups[] = {{3, 35, 40}, {1, 13, 13}, {33, 0, 0}, {-5, 0, 0}};
+  for (const auto& k : lookups)
+  {
+    EXPECT_EQ(importer.getLineWeight(k.weight), k.own) << k.weight;
+    EXPECT_EQ(second.getLineWeight(k.weight), k.other) << k.weight;
+  }
   {
     DgnImportContextScope run(&importer, false);
     EXPECT_EQ(convertLineWeight(3), 35);

@@ -134,6 +134,7 @@ TEST_F(Symbology, ColourIndexesBecomeColourNumbersOnlyWhenTheMapIsExact)
   DgnImportContext* c = currentImportContext();
   c->colorIndexMap[5] = DgnColorMapEntry{11, 0, false};
   c->colorIndexMap[6] = DgnColorMapEntry{12, 0, true};
+  c->colorIndexMap[300] = DgnColorMapEntry{13, 0, false};
   struct Case
   {
     OdUInt32 index;
@@ -148,6 +149,7 @@ TEST_F(Symbology, ColourIndexesBecomeColourNumbersOnlyWhenTheMapIsExact)
       {6, false, OdCmEntityColor::kByColor, 0}, // inexact entry
       {7, false, OdCmEntityColor::kByColor, 0}, // no entry
       {5, true, OdCmEntityColor::kByColor, 0},  // true colours asked for
+      {300, false, OdCmEntityColor::kByColor, 0}, // extended colours stay true colours, even with an entry
   };
   auto expectRgb = [&](const OdCmEntityColor& color, OdUInt32 index) {
     const OdCmEntityColor expected = paletteColor(index);
@@ -356,6 +358,127 @@ TEST_F(Symbology, LinetypesByLineStyle)
   OdDbObjectId looked;
   getLinetypeForLineStyle(drawing, dgn, 5, looked);
   EXPECT_EQ(looked, drawing->getLinetypeContinuousId());
+}
+
+TEST_F(Symbology, LineStylesOfTheLevel)
+{
+  OdDgLineStyleTableRecordPtr dashed = addLineStyle("LevelDashes", false);
+  OdDgLineStyleTableRecordPtr unnamed = addLineStyle("NotInTheDrawing", false);
+  const OdDbObjectId byName = addLinetype(L"LevelDashes");
+  OdDgLevelTableRecordPtr overriding = addLevel("Overriding");
+  overriding->setUseOverrideLineStyle(true);
+  overriding->setOverrideLineStyleEntryId(dashed->getEntryId());
+  overriding->setElementLineStyleEntryId(dashed->getEntryId());
+  OdDgLevelTableRecordPtr missing = addLevel("Missing");
+  missing->setUseOverrideLineStyle(true);
+  missing->setOverrideLineStyleEntryId(unnamed->getEntryId());
+  OdDgLevelTableRecordPtr plain = addLevel("Plain");
+  plain->setElementLineStyleEntryId(4);
+
+  // A style the level imposes is found by its name when nothing was
+  // recorded for it; the element's own style never is.
+  struct Case
+  {
+    OdDgLevelTableRecord* level;
+    OdUInt32 elementStyle;
+    bool levelSymbology;
+    OdDbObjectId expected;
+  } cases[] = {
+      {overriding.get(), 0, true, byName},
+      {overriding.get(), 0, false, drawing->getLinetypeContinuousId()},
+      {overriding.get(), dashed->getEntryId(), false, drawing->getLinetypeContinuousId()},
+      {missing.get(), 0, true, drawing->getLinetypeContinuousId()},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(testing::Message() << k.level->getName() << " " << k.elementStyle << " " << k.levelSymbology);
+    OdSmartPtr<OdDgLine3d> l = line();
+    l->setLevelId(k.level->elementId(), false);
+    l->setLineStyleEntryId(static_cast<OdInt32>(k.elementStyle), false);
+    OdDgnImportViewFlags flags;
+    flags.setLevelSymbology(k.levelSymbology);
+    DgnViewFlagsScope view(flags);
+    OdDbEntityPtr e = entity();
+    applyElementSymbology(l.get(), e.get());
+    EXPECT_EQ(e->linetypeId(), k.expected);
+  }
+
+  // "By level" takes the level's own element style (not its override).
+  const struct
+  {
+    OdDgLevelTableRecord* level;
+    OdUInt32 elementStyle;
+    OdUInt32 expected;
+  } byLevel[] = {
+      {plain.get(), 3, 3},
+      {plain.get(), kDgnLineStyleByLevel, 4},
+      {overriding.get(), kDgnLineStyleByLevel, dashed->getEntryId()},
+      {missing.get(), kDgnLineStyleByLevel, 0},
+  };
+  for (const auto& k : byLevel)
+  {
+    SCOPED_TRACE(testing::Message() << k.level->getName() << " " << std::hex << k.elementStyle);
+    OdSmartPtr<OdDgLine3d> l = line();
+    l->setLevelId(k.level->elementId(), false);
+    l->setLineStyleEntryId(static_cast<OdInt32>(k.elementStyle), false);
+    EXPECT_EQ(resolveLineStyleByLevel(l.get()), k.expected);
+  }
+  EXPECT_EQ(resolveLineStyleByLevel(nullptr), kDgnLineStyleByLevel);
+}
+
+TEST_F(Symbology, MaterialsAreThoseRecordedForTheirDgnMaterial)
+{
+  // Any DGN record serves as the key: the lookup goes by the registry.
+  OdDgLevelTableRecordPtr recorded = addLevel("RecordedMaterial");
+  OdDgLevelTableRecordPtr unrecorded = addLevel("UnrecordedMaterial");
+  OdDgLevelTableRecordPtr foreign = addLevel("ForeignMaterial");
+  const OdDbObjectId made = addLayer("StandsForAMaterial");
+  registerAs(recorded->elementId(), made);
+  OdDbDatabasePtr other = OdDbDatabase::createObject();
+  OdDbLayerTableRecordPtr otherLayer = OdDbLayerTableRecord::createObject();
+  otherLayer->setName(L"Elsewhere");
+  OdDbSymbolTablePtr otherLayers = other->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+  registerAs(foreign->elementId(), otherLayers->add(otherLayer.get()));
+  const struct
+  {
+    OdDgElementId material;
+    OdDbDatabase* drawing;
+    OdDbObjectId expected;
+  } cases[] = {
+      {recorded->elementId(), drawing.get(), made},
+      {unrecorded->elementId(), drawing.get(), OdDbObjectId()},
+      {foreign->elementId(), drawing.get(), OdDbObjectId()}, // made for another drawing
+      {OdDgElementId(), drawing.get(), OdDbObjectId()},
+      {recorded->elementId(), nullptr, OdDbObjectId()},
+  };
+  int row = 0;
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(row++);
+    EXPECT_EQ(getMaterialForDgnMaterial(k.material, k.drawing), k.expected);
+  }
+}
+
+TEST_F(Symbology, ModelScaleFromTheOwnerChainWithoutAPushedScale)
+{
+  // Outside a model import the model the element lies in gives the scale
+  // (its annotation scale), not the file's line-style scale.
+  const struct
+  {
+    double annotation, global, expected;
+  } cases[] = {{4.0, 1.0, 4.0}, {0.5, 7.0, 0.5}, {1.0, 3.0, 1.0}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(testing::Message() << k.annotation << " " << k.global);
+    model->setAnnotationScale(k.annotation);
+    dgn->setLineStyleScale(k.global);
+    OdSmartPtr<OdDgLine3d> l = line();
+    l->setLineStyleScale(2.0);
+    OdDbEntityPtr e = entity();
+    e->setLinetypeScale(1.0);
+    applyElementSymbology(l.get(), e.get());
+    EXPECT_NEAR(e->linetypeScale(), 2.0 * k.expected, 1e-9);
+  }
 }
 
 TEST_F(Symbology, LineStyleOverrideOfASharedCellReplacesTheStyle)
