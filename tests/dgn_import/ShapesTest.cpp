@@ -12,6 +12,7 @@
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "shapes/DgnShapeImporters.h"
+#include "symbology/DgnElementSymbology.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 
 using namespace TD_DGN_IMPORT;
@@ -157,6 +158,11 @@ TEST_F(Shapes, SolidFillHatchIsBoundToTheOutline)
   hatch->getAssocObjIdsAt(0, ids);
   ASSERT_EQ(1u, ids.size());
   EXPECT_EQ(got[1]->objectId(), ids[0]);
+  // The hatch has the fill's colour, the outline the element's own.
+  OdDbLinePtr probe = OdDbLine::createObject();
+  setEntityColor(nullptr, probe.get(), 4);
+  EXPECT_EQ(probe->entityColor().color(), hatch->entityColor().color());
+  EXPECT_NE(hatch->entityColor().color(), got[1]->entityColor().color());
 }
 
 TEST_F(Shapes, FaceCornersOfATriangle)
