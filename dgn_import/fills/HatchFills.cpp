@@ -260,10 +260,13 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
     const bool multiline = dynamic_cast<const OdDgMultiline*>(element) != nullptr;
     const std::size_t count = multiline ? element->getHatchPatternCount()
                                         : std::min<std::size_t>(1, element->getHatchPatternCount());
+    // Proxy patterns hold nothing to lay: the multiline's next one is
+    // taken instead.
     for (std::size_t i = 0; i < count && !pattern; ++i)
     {
       const OdDgHatchPatternEntry* p = element->getHatchPatternAt(i);
-      if (p && !p->pattern.isNull())
+      const OdDgHatchPattern* object = p ? dynamic_cast<const OdDgHatchPattern*>(p->pattern.get()) : nullptr;
+      if (object && object->getType() != OdDgHatchPattern::kProxyPattern)
         pattern = p;
     }
   }

@@ -119,6 +119,11 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
       setImportedEntityDefaults(hatch.get(), owner);
       const OdDbObjectId outlineId = addImportedEntityToDatabase(polyline.get(), owner);
       addImportedEntityToDatabase(hatch.get(), owner);
+      // A boundary loop is taken into the hatch's plane: the fill of a
+      // shape off the XY plane must lie in the outline's plane, not in its
+      // shadow on XY.
+      hatch->setNormal(polyline->normal());
+      hatch->setElevation(polyline->elevation());
       OdDbObjectIdArray ids;
       ids.append(outlineId);
       hatch->appendLoop(OdDbHatch::kExternal, ids);

@@ -8,6 +8,10 @@
 #include "OdDbDatabase.h"
 #include "OdRxObjectImpl.h"
 #include "explode/OdTGDrawObjectForExplode.h"
+#include "OdGiClipRegion.h"
+#include "context/DgnImportContext.h"
+#include "geometry/DgLinearElements.h"
+#include "module/DgModule.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -166,6 +170,104 @@ TEST_F(ExplodeGeometry, SecondaryColourFillIsAnMPolygon)
   EXPECT_EQ(1, mp->numMPolygonLoops());
   // The polygon's fill colour is a colour number: the nearest one.
   EXPECT_EQ(OdInt16(OdCmEntityColor::lookUpACI(10, 20, 30)), mp->patternColor().colorIndex());
+}
+
+// Filled polygons of a shape by its import mode: a solid or hatch in mode
+// 0, a region in mode 1 when the points are flat, else the shell form (a
+// 3D face for up to four points, a polyface mesh for more), and always the
+// shell form in mode 2.
+TEST_F(ExplodeGeometry, FilledPolygonsFollowTheShapeMode)
+{
+  OdGePoint3dArray square;
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0)})
+    square.append(p);
+  OdDbPolylinePtr probe = OdDbPolyline::createObject();
+  for (unsigned i = 0; i < square.size(); ++i)
+    probe->addVertexAt(i, OdGePoint2d(square[i].x, square[i].y));
+  probe->setClosed(true);
+  OdRxObjectPtrArray curves, regions;
+  curves.append(OdRxObjectPtr(probe.get()));
+  const bool regionsMade = OdDbRegion::createFromCurves(curves, regions) == eOk && !regions.isEmpty();
+
+  struct Case
+  {
+    const char* name;
+    OdUInt8 mode;
+    std::vector<OdGePoint3d> points;
+    const OdRxClass* kind;
+    unsigned faceRecords;  // of a polyface mesh
+  };
+  const std::vector<OdGePoint3d> flat = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+  const std::vector<OdGePoint3d> bent = {{0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 0}};
+  const std::vector<OdGePoint3d> bent5 = {{0, 0, 0}, {2, 0, 0}, {3, 1, 1}, {1, 3, 0}, {-1, 1, 0}};
+  std::vector<Case> cases = {
+      {"flat square, mode 0", 0, flat, OdDbSolid::desc(), 0},
+      {"bent quadrilateral, mode 1", 1, bent, OdDbFace::desc(), 0},
+      {"bent pentagon, mode 1", 1, bent5, OdDbPolyFaceMesh::desc(), 3},
+      {"flat square, mode 2", 2, flat, OdDbFace::desc(), 0},
+      {"flat pentagon, mode 2", 2, {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 3, 0}, {-1, 1, 0}},
+       OdDbPolyFaceMesh::desc(), 3},
+  };
+  if (regionsMade)
+    cases.push_back({"flat square, mode 1", 1, flat, OdDbRegion::desc(), 0});
+  OdDgModuleScope module;
+  for (const Case& c : cases)
+  {
+    OdStaticRxObject<OdTGDrawObjectForExplode> explode;
+    explode.setFillType(kOdGiFillAlways);
+    pushImportContext(nullptr, false);
+    DgnImportContext* context = currentImportContext();
+    context->importModesRead = true;
+    context->importModes[k3dShapeImportMode] = c.mode;
+    OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::createObject();
+    for (const OdGePoint3d& p : c.points)
+      shape->addVertex(p);
+    explode.beginElement(shape.get());
+    EXPECT_EQ(c.mode, explode.shapeMode()) << c.name;
+    explode.polygon(OdInt32(c.points.size()), c.points.data());
+    // The shell form gives the force-polyface switch its value back.
+    EXPECT_EQ(c.mode == 2, explode.forcePolyface()) << c.name;
+    explode.endElement();
+    popImportContext();
+    OdRxObjectPtrArray out;
+    explode.collectEntities(out);
+    ASSERT_EQ(1u, out.size()) << c.name;
+    EXPECT_TRUE(out[0]->isKindOf(c.kind)) << c.name;
+    if (c.kind == OdDbPolyFaceMesh::desc())
+    {
+      OdDbPolyFaceMeshPtr mesh = OdDbPolyFaceMesh::cast(out[0].get());
+      OdDbDatabasePtr db = OdDbDatabase::createObject();
+      OdDbBlockTableRecordPtr ms = db->getModelSpaceId().openObject(OdDb::kForWrite);
+      ms->appendOdDbEntity(mesh.get());
+      EXPECT_EQ(OdInt32(c.points.size()), mesh->numVertices()) << c.name;
+      EXPECT_EQ(OdInt32(c.faceRecords), mesh->numFaces()) << c.name;
+    }
+  }
+}
+
+// While a clip boundary is pushed, curves come back through the pipeline
+// as tessellated polylines rather than as circles and arcs.
+TEST_F(ExplodeGeometry, ClippedCurvesArriveAsPolylines)
+{
+  OdGiClipBoundary boundary;
+  for (const OdGePoint2d& p : {OdGePoint2d(-100, -100), OdGePoint2d(100, -100), OdGePoint2d(100, 100),
+                               OdGePoint2d(-100, 100)})
+    boundary.m_Points.push_back(p);
+  ex.pushClipBoundary(&boundary);
+  ASSERT_TRUE(ex.clipSwitchA());
+  ex.circleProc(OdGePoint3d(0, 0, 0), 5.0, OdGeVector3d::kZAxis);
+  ex.circularArcProc(OdGePoint3d(0, 0, 0), 5.0, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0);
+  ex.popClipBoundary();
+  ex.circleProc(OdGePoint3d(0, 0, 0), 5.0, OdGeVector3d::kZAxis);
+  OdRxObjectPtrArray all = entities();
+  ASSERT_GE(all.size(), 3u);
+  for (unsigned i = 0; i + 1 < all.size(); ++i)
+  {
+    EXPECT_FALSE(all[i]->isKindOf(OdDbCircle::desc())) << i;
+    EXPECT_FALSE(all[i]->isKindOf(OdDbArc::desc())) << i;
+    EXPECT_TRUE(all[i]->isKindOf(OdDbPolyline::desc()) || all[i]->isKindOf(OdDbLine::desc())) << i;
+  }
+  EXPECT_TRUE(all[all.size() - 1]->isKindOf(OdDbCircle::desc()));
 }
 
 struct ArcCase

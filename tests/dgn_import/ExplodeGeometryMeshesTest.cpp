@@ -247,6 +247,56 @@ TEST(ExplodeGeometryMeshes, NonPlanarPentagonHidesItsInnerEdges)
   EXPECT_EQ(4, hidden);
 }
 
+TEST(ExplodeGeometryMeshes, EdgeVisibilityOfAPolyfaceShellHidesItsEdges)
+{
+  // The pentagon's side from vertex 2 to 3 is hidden by the shell; sides
+  // made inside the face are no edges of the shell and stay hidden too.
+  const std::vector<OdGePoint3d> v = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0.5}, {1, 3, 0}, {-1, 1, 0.2}};
+  const std::vector<OdInt32> f = {5, 0, 1, 2, 3, 4};
+  const OdUInt8 visibility[5] = {1, 1, 0, 1, 1};
+  OdGiEdgeData edges;
+  edges.setVisibility(visibility);
+  OdRxObjectPtrArray all = explode(
+      [&](OdTGDrawObjectForExplode& x) { x.shellProc(5, v.data(), OdInt32(f.size()), f.data(), &edges); });
+  ASSERT_EQ(1u, all.size());
+  MeshInDatabase m(all[0].get());
+  ASSERT_EQ(3u, m.faces.size());
+  int visible = 0;
+  bool hiddenSide = false;
+  for (const auto& face : m.faces)
+    for (int k = 0; k < 3; ++k)
+    {
+      const OdInt16 a = face[k], b = face[(k + 1) % 3];
+      if (a > 0)
+        ++visible;
+      // The side from vertex 3 to vertex 4 (1-based numbers) or back.
+      if ((std::abs(a) == 3 && std::abs(b) == 4) || (std::abs(a) == 4 && std::abs(b) == 3))
+      {
+        EXPECT_LT(a, 0);
+        hiddenSide = true;
+      }
+    }
+  EXPECT_TRUE(hiddenSide);
+  EXPECT_EQ(4, visible);
+}
+
+TEST(ExplodeGeometryMeshes, PolyfaceShellWithoutFacesGivesItsLoopsAsClosedOutlines)
+{
+  // Loops of two indices give no face: each loop comes out as its outline.
+  const std::vector<OdGePoint3d> v = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}};
+  const std::vector<OdInt32> f = {2, 0, 1, 2, 2, 3};
+  OdRxObjectPtrArray all = explode(
+      [&](OdTGDrawObjectForExplode& x) { x.shellProc(4, v.data(), OdInt32(f.size()), f.data()); });
+  ASSERT_EQ(2u, all.size());
+  for (const OdRxObjectPtr& e : all)
+  {
+    OdDbCurvePtr curve = OdDbCurve::cast(e.get());
+    ASSERT_FALSE(curve.isNull());
+    EXPECT_TRUE(curve->isClosed());
+    EXPECT_FALSE(e->isKindOf(OdDbPolyFaceMesh::desc()));
+  }
+}
+
 TEST(ExplodeGeometryMeshes, ShellOf40000VerticesBecomesSeveralMeshes)
 {
   std::vector<OdGePoint3d> v;

@@ -17,6 +17,7 @@
 #include "fills/DgnHatchFills.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
+#include "geometry/DgMultilineElements.h"
 #include "linkages/DgHatchPatternKinds.h"
 #include "module/DgModule.h"
 #include "polylines/DgnChainPolylines.h"
@@ -364,6 +365,170 @@ TEST_F(Fills, DwgPatternWithoutNameIsUser)
   ASSERT_EQ(1u, lines.size());
   EXPECT_NEAR(0.25, lines[0].angle, 1e-12);
   EXPECT_EQ((std::vector<double>{0.5, -0.25}), lines[0].dashes);
+}
+
+TEST_F(Fills, MultilineTakesItsFirstPatternThatIsNoProxy)
+{
+  // Each multiline pattern list in order, and the one pattern hatch it
+  // gives (empty: none).
+  struct Case
+  {
+    std::vector<OdDgHatchPattern::PatternType> patterns;
+    const wchar_t* hatch;
+  };
+  const Case cases[] = {
+      {{OdDgHatchPattern::kProxyPattern, OdDgHatchPattern::kLinearPattern, OdDgHatchPattern::kCrossPattern},
+       L"HATCH"},
+      {{OdDgHatchPattern::kCrossPattern, OdDgHatchPattern::kLinearPattern}, L"CROSSHATCH"},
+      {{OdDgHatchPattern::kProxyPattern, OdDgHatchPattern::kProxyPattern}, L""},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgMultiline> ml = OdDgMultiline::createObject();
+    for (OdDgHatchPattern::PatternType type : c.patterns)
+    {
+      OdDgHatchPatternEntry entry;
+      entry.type = type == OdDgHatchPattern::kProxyPattern   ? OdDgHatchPatternEntry::kProxy
+                   : type == OdDgHatchPattern::kCrossPattern ? OdDgHatchPatternEntry::kCross
+                                                             : OdDgHatchPatternEntry::kLinear;
+      entry.pattern = createHatchPattern(type);
+      OdDgHatchPattern* p = static_cast<OdDgHatchPattern*>(entry.pattern.get());
+      p->setSpacing(0, 1.5);
+      p->setSpacing(1, 2.5);
+      ml->addHatchPattern(entry);
+    }
+    ASSERT_EQ(c.patterns.size(), ml->getHatchPatternCount());
+    const size_t before = hatches().size();
+    OdDbObjectIdArray ids;
+    ids.append(boundary->objectId());
+    importPatternHatches(ml.get(), OdGePoint3dArray(), ids, false, space.get(), true, boundary->objectId());
+    const std::vector<OdDbHatchPtr> h = hatches();
+    if (!*c.hatch)
+    {
+      EXPECT_EQ(before, h.size());
+      continue;
+    }
+    ASSERT_EQ(before + 1, h.size()) << OdString(c.hatch);
+    EXPECT_EQ(OdString(c.hatch), h.back()->patternName());
+    expectAssociatedToBoundary(h.back().get());
+  }
+}
+
+TEST_F(Fills, HatchesOverBoundaryEntities)
+{
+  OdDbPolylinePtr second = OdDbPolyline::createObject();
+  for (unsigned i = 0; i < 3; ++i)
+    second->addVertexAt(i, OdGePoint2d(20 + i, i * i));
+  second->setClosed(true);
+  space->appendOdDbEntity(second.get());
+  OdDbObjectIdArray both;
+  both.append(boundary->objectId());
+  both.append(second->objectId());
+  struct Case
+  {
+    bool oneLoopPerEntity;
+    int loops;
+    bool associative;
+  };
+  for (const Case& c : {Case{true, 2, false}, Case{false, 1, true}})
+  {
+    OdDbHatchPtr hatch = createHatchFromLoopIds(both, c.oneLoopPerEntity, false);
+    ASSERT_FALSE(hatch.isNull());
+    EXPECT_EQ(c.loops, hatch->numLoops());
+    EXPECT_EQ(c.associative, hatch->associative());
+    EXPECT_TRUE(hatch->normal().isEqualTo(OdGeVector3d::kZAxis));
+    if (c.associative)
+    {
+      // The loop names its entities by handle: they are found once the
+      // hatch is in their drawing, as the import puts it.
+      space->appendOdDbEntity(hatch.get());
+      OdDbObjectIdArray ids;
+      hatch->getAssocObjIdsAt(0, ids);
+      ASSERT_EQ(2u, ids.size());
+      EXPECT_EQ(both[0], ids[0]);
+      EXPECT_EQ(both[1], ids[1]);
+    }
+  }
+  EXPECT_TRUE(createHatchFromLoopIds(OdDbObjectIdArray(), false, true).isNull());
+}
+
+TEST_F(Fills, LoopNormalComesFromTheFirstEntityThatHasOne)
+{
+  OdDbLinePtr line = OdDbLine::createObject();
+  line->setEndPoint(OdGePoint3d(1, 1, 1));
+  space->appendOdDbEntity(line.get());
+  OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setRadius(2.0);
+  circle->setNormal(OdGeVector3d::kXAxis);
+  space->appendOdDbEntity(circle.get());
+  boundary->setNormal(OdGeVector3d::kYAxis);
+  struct Case
+  {
+    std::vector<OdDbObjectId> ids;
+    bool found;
+    OdGeVector3d normal;
+  };
+  const Case cases[] = {
+      {{line->objectId(), circle->objectId(), boundary->objectId()}, true, OdGeVector3d::kXAxis},
+      {{boundary->objectId(), circle->objectId()}, true, OdGeVector3d::kYAxis},
+      {{line->objectId()}, false, OdGeVector3d()},
+      {{}, false, OdGeVector3d()},
+  };
+  for (const Case& c : cases)
+  {
+    OdDbObjectIdArray ids;
+    for (const OdDbObjectId& id : c.ids)
+      ids.append(id);
+    OdGeVector3d normal;
+    ASSERT_EQ(c.found, getLoopNormal(ids, normal)) << c.ids.size();
+    if (c.found)
+      EXPECT_TRUE(normal.isEqualTo(c.normal));
+  }
+  // With the normal computed, the hatch lies in the boundary's plane.
+  OdDbObjectIdArray ids;
+  ids.append(circle->objectId());
+  OdDbHatchPtr hatch = createHatchFromLoopIds(ids, true, true);
+  ASSERT_FALSE(hatch.isNull());
+  EXPECT_TRUE(hatch->normal().isEqualTo(OdGeVector3d::kXAxis));
+}
+
+TEST(FillsElevation, HatchElevationComesFromTheElementsStartPoint)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(1, 2, 7));
+  line->setEndPoint(OdGePoint3d(5, 2, 7));
+  OdSmartPtr<OdDgLine2d> flat = OdDgLine2d::createObject();
+  OdGePoint3d start;
+  ASSERT_EQ(0u, getCurveStartPoint(line.get(), start));
+  EXPECT_TRUE(start.isEqualTo(OdGePoint3d(1, 2, 7)));
+  EXPECT_EQ(5u, getCurveStartPoint(flat.get(), start));
+  EXPECT_EQ(5u, getCurveStartPoint(nullptr, start));
+
+  // The hatch's plane is moved through the start point, whatever
+  // elevation it had; elements without a 3D start point leave it.
+  struct Case
+  {
+    const OdDgElement* element;
+    OdGeVector3d normal;
+    double elevation;
+    double expected;
+  };
+  const Case cases[] = {
+      {line.get(), OdGeVector3d::kZAxis, 0.0, 7.0},
+      {line.get(), OdGeVector3d::kZAxis, 3.0, 7.0},
+      {line.get(), -OdGeVector3d::kZAxis, 0.0, -7.0},
+      {line.get(), OdGeVector3d::kZAxis, 7.0, 7.0},
+      {flat.get(), OdGeVector3d::kZAxis, 3.0, 3.0},
+  };
+  for (const Case& c : cases)
+  {
+    OdDbHatchPtr hatch = createHatchEntity();
+    hatch->setNormal(c.normal);
+    hatch->setElevation(c.elevation);
+    setHatchElevationFromElement(hatch.get(), c.element);
+    EXPECT_NEAR(c.expected, hatch->elevation(), 1e-12) << c.elevation;
+  }
 }
 
 // Real drawings: the filled complex shapes of Reference.dgn over their own

@@ -12,6 +12,8 @@
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "shapes/DgnShapeImporters.h"
+#include "symbology/DgnElementSymbology.h"
+#include "viewflags/OdDgnImportViewFlags.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -156,6 +158,11 @@ TEST_F(Shapes, SolidFillHatchIsBoundToTheOutline)
   hatch->getAssocObjIdsAt(0, ids);
   ASSERT_EQ(1u, ids.size());
   EXPECT_EQ(got[1]->objectId(), ids[0]);
+  // The hatch has the fill's colour, the outline the element's own.
+  OdDbLinePtr probe = OdDbLine::createObject();
+  setEntityColor(nullptr, probe.get(), 4);
+  EXPECT_EQ(probe->entityColor().color(), hatch->entityColor().color());
+  EXPECT_NE(hatch->entityColor().color(), got[1]->entityColor().color());
 }
 
 TEST_F(Shapes, FaceCornersOfATriangle)
@@ -170,6 +177,105 @@ TEST_F(Shapes, FaceCornersOfATriangle)
   face->getPointAt(3, p3);
   EXPECT_TRUE(p2.isEqualTo(OdGePoint3d(2, 3, 0)));
   EXPECT_TRUE(p3.isEqualTo(p2));
+}
+
+TEST_F(Shapes, TheThreeDimensionalFlagNamesTheMode)
+{
+  // 2D shapes whose header says 3D take the 3D mode, whatever their class;
+  // with the view's fill switch off a solid fill gives the mode's own
+  // entity and no hatch.
+  struct Case
+  {
+    bool threeD;
+    bool fillShown;
+    const OdRxClass* kind;
+  };
+  const Case cases[] = {
+      {false, true, OdDbPolyline::desc()},
+      {true, true, OdDbFace::desc()},
+      {false, false, OdDbPolyline::desc()},
+      {true, false, OdDbFace::desc()},
+  };
+  for (const Case& c : cases)
+  {
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(OdString(L"F") + OdString(std::to_string(int(c.threeD) * 2 + int(c.fillShown)).c_str()));
+    OdSmartPtr<OdDbBlockTable> table = OdDbBlockTable::cast(db->getBlockTableId().openObject(OdDb::kForWrite).get());
+    table->add(block.get());
+    OdSmartPtr<OdDgShape2d> shape = OdDgShape2d::createObject();
+    for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 3), OdGePoint2d(0, 3)})
+      shape->addVertex(p);
+    ASSERT_TRUE(shape->setPropertyBit11(c.threeD ? 1 : 0) || !c.threeD);
+    ASSERT_EQ(c.threeD, shape->getPropertyBit11());
+    if (!c.fillShown)
+      ASSERT_TRUE(shape->setFillColor(4, true));
+    pushImportContext(nullptr, false);
+    DgnImportContext* ctx = currentImportContext();
+    ctx->importModes[k2dShapeImportMode] = 0;
+    ctx->importModes[k3dShapeImportMode] = 1;
+    ctx->importModesRead = true;
+    OdDgnImportViewFlags flags = OdDgnImportViewFlags::getCurrent();
+    flags.setShowFill(c.fillShown);
+    flags.pushCurrent();
+    shape2dImporter()->convertElement(shape.get(), block.get());
+    popImportContext();
+    std::vector<OdDbEntityPtr> got;
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      got.push_back(OdDbEntity::cast(it->objectId().openObject().get()));
+    ASSERT_EQ(1u, got.size()) << c.threeD << c.fillShown;
+    EXPECT_TRUE(got[0]->isKindOf(c.kind)) << c.threeD << c.fillShown;
+  }
+}
+
+TEST_F(Shapes, SolidFillOfATiltedShapeLiesInItsOutlinesPlane)
+{
+  // Shapes in the planes x = 2, y = -1 and a slanted one: the SOLID hatch
+  // shares the outline's plane and its loop the outline's vertices.
+  const std::vector<std::vector<OdGePoint3d>> outlines = {
+      {{2, 0, 0}, {2, 10, 0}, {2, 10, 5}, {2, 0, 5}},
+      {{0, -1, 0}, {6, -1, 0}, {6, -1, 4}},
+      {{0, 0, 0}, {4, 0, 4}, {4, 3, 4}, {0, 3, 0}, {-1, 1.5, -1}},
+  };
+  OdDbBlockTableRecordPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+  for (const std::vector<OdGePoint3d>& outline : outlines)
+  {
+    OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::createObject();
+    for (const OdGePoint3d& p : outline)
+      shape->addVertex(p);
+    ASSERT_TRUE(shape->setFillColor(2, true));
+    const unsigned before = [&] {
+      unsigned n = 0;
+      for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+        ++n;
+      return n;
+    }();
+    shape3dImporter()->convertElement(shape.get(), space.get());
+    std::vector<OdDbEntityPtr> got;
+    unsigned k = 0;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+      if (k++ >= before)
+        got.push_back(OdDbEntity::cast(it->objectId().openObject().get()));
+    ASSERT_EQ(2u, got.size());
+    OdDbHatchPtr hatch = OdDbHatch::cast(got[0].get());
+    OdDbPolylinePtr pl = OdDbPolyline::cast(got[1].get());
+    ASSERT_FALSE(hatch.isNull());
+    ASSERT_FALSE(pl.isNull());
+    EXPECT_TRUE(hatch->normal().isEqualTo(pl->normal(), OdGeTol(1e-12)));
+    EXPECT_FALSE(hatch->normal().isParallelTo(OdGeVector3d::kZAxis));
+    EXPECT_NEAR(pl->elevation(), hatch->elevation(), 1e-9);
+    const std::vector<OdDbHatch::Loop> loops = hatch->loops();
+    ASSERT_EQ(1u, loops.size());
+    ASSERT_EQ(outline.size(), loops[0].vertices.size());
+    for (unsigned i = 0; i < pl->numVerts(); ++i)
+    {
+      OdGePoint2d p;
+      pl->getPointAt(i, p);
+      EXPECT_TRUE(p.isEqualTo(loops[0].vertices[i], OdGeTol(1e-9))) << i;
+      OdGePoint3d w;
+      pl->getPointAt(i, w);
+      EXPECT_TRUE(w.isEqualTo(outline[i], OdGeTol(1e-9))) << i;
+    }
+  }
 }
 } // namespace
 
