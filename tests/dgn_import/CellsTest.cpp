@@ -10,7 +10,11 @@
 #include "OdDbSpatialFilter.h"
 #include "cells/DgnCellImport.h"
 #include "importer/DgnImporter.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionRecord.h"
+#include "linkages/DgDependencyKinds.h"
 #include "linkages/DgValueLinkages.h"
+#include "module/DgElementKinds.h"
 
 using namespace cellstest;
 using namespace TD_DGN_IMPORT;
@@ -165,6 +169,37 @@ TEST_F(Cells, SkippedCellsAreSkippedOnce)
   EXPECT_TRUE(importOne(note.get()).isNull());
   EXPECT_FALSE(isConsumedElement(note->elementId()));
   EXPECT_FALSE(hasBlock(L"Note"));
+  EXPECT_FALSE(importOne(note.get()).isNull());
+}
+
+TEST_F(Cells, ANoteCellWaitsForItsNoteDimension)
+{
+  // A note with its leader's two points, as a drawing holds it.
+  OdSmartPtr<OdDgDimNote> dimension(OdDgDimNote::desc()->create());
+  ASSERT_FALSE(dimension.isNull());
+  EDimension record = dimension->dimensionRecord();
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 3, 0)})
+  {
+    CDGDimensionPoint point;
+    point.setLocation(p);
+    ASSERT_EQ(eOk, record.appendPoint(point));
+  }
+  ASSERT_EQ(eOk, dimension->setDimensionRecord(record));
+  model->addElement(dimension.get());
+  OdSmartPtr<OdDgCellHeader2d> note = cell(L"NoteCell");
+  note->add(line(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
+  OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+  dependency->append(dimension->elementId().getHandle());
+  OdDgLinkageBytes data;
+  dependency->getData(data);
+  ASSERT_EQ(eOk, note->addRawLinkage(0x56D0, data.data(), data.size()));
+
+  EXPECT_TRUE(OdDgnCellHeaderImportPE<OdDgCellHeader2d>::isUnimportedNoteCell(note.get()));
+  EXPECT_TRUE(importOne(note.get()).isNull());
+  EXPECT_FALSE(hasBlock(L"NoteCell"));
+  // Once the dimension is in the drawing, the cell is a cell like others.
+  registerImportedElement(dimension->elementId(), space->objectId());
+  EXPECT_FALSE(OdDgnCellHeaderImportPE<OdDgCellHeader2d>::isUnimportedNoteCell(note.get()));
   EXPECT_FALSE(importOne(note.get()).isNull());
 }
 
