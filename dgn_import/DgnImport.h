@@ -73,8 +73,12 @@
 //   tables/DgnTableImport.h       registered applications, text styles,
 //                                 levels as layers, the active settings
 //   linetypes/OdDgnImportLineStyle.h  DGN line styles as named dash arrays
+//   cells/DgnCellImport.h         cells as blocks and clipped block
+//                                 references, nested cells as nested
+//                                 blocks; fills of area cells as hatches
 #pragma once
 
+#include "cells/DgnCellImport.h"
 #include "colors/DgnColorIndexMap.h"
 #include "explode/OdTGDrawObjectForExplode.h"
 #include "fills/DgnHatchFills.h"
