@@ -1,5 +1,7 @@
 #include "protocol/OdDgnImportPE.h"
 
+#include <exception>
+
 #include "OdDbBlockTableRecord.h"
 #include "OdDbEntity.h"
 #include "OdError.h"
@@ -115,13 +117,35 @@ RX_DEFINE_NO_PSEUDOCONSTRUCTOR(OdDgnImportPE)
 void OdDgnImportPE::runImport(OdDgElement* element, OdDbBlockTableRecord* owner)
 {
   // One element's failure must not end the walk; what it appended stays.
+  // The run counts failures per class and warns once for each at its end.
+  OdString description;
   try
   {
     if (canImportElement(element))
       convertElement(element, owner);
+    return;
+  }
+  catch (const OdError& error)
+  {
+    description = error.description();
+  }
+  catch (const std::exception& error)
+  {
+    description = OdString(error.what());
   }
   catch (...)
   {
+    description = OdString(L"unexpected exception");
+  }
+  try
+  {
+    if (DgnImporter* importer = currentImporter())
+      importer->countElementError(element && element->isA() ? element->isA()->name() : OdString(), description);
+  }
+  catch (...)
+  {
+    // Counting is a report: it must not turn a contained failure into one
+    // that ends the walk.
   }
 }
 

@@ -94,10 +94,10 @@ public:
 // multi-line text per node (`wholeNode`) or import the texts one by one.
 void attachTextNodeImporters(bool wholeNode);
 
-// While it lasts text nodes become one multi-line text each, unless the
-// current importer's "ExplodeTextNodes" asks for their texts one by one;
-// the importers attached before are attached again when it ends, also on
-// an exception.
+// While it lasts text nodes become one multi-line text each, also in a run
+// whose "ExplodeTextNodes" imports them text by text (texts that must stay
+// whole); the importers attached before are attached again when it ends,
+// also on an exception.
 class TextNodeWholeImportScope
 {
 public:

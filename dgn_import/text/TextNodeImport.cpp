@@ -264,12 +264,12 @@ void attachTextNodeImporters(bool wholeNode)
 TextNodeWholeImportScope::TextNodeWholeImportScope()
 {
   DgnImporter* importer = currentImporter();
-  if (!importer || importer->propertyRecord().explodeTextNodes || !OdDgnImportPE::desc())
+  if (!importer || !OdDgnImportPE::desc())
     return;
   m_saved2d = OdDgTextNode2d::desc()->getX(OdDgnImportPE::desc());
   m_saved3d = OdDgTextNode3d::desc()->getX(OdDgnImportPE::desc());
-  attachTextNodeImporters(true);
-  m_active = true;
+  // Only a run that explodes text nodes has other importers to put aside.
+  m_active = importer->setTextNodeImportPE();
 }
 
 TextNodeWholeImportScope::~TextNodeWholeImportScope()

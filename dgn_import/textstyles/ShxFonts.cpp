@@ -99,6 +99,29 @@ void rememberWritten(const std::string& file)
   s.files.push_back(file);
 }
 
+bool writtenEarlier(const std::string& file)
+{
+  ShxFolder& s = shxFolder();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return std::find(s.files.begin(), s.files.end(), file) != s.files.end();
+}
+
+// The services of a run find the fonts of the private folder; each run has
+// services of its own, so a file an earlier run wrote needs its folder on
+// this run's list as well.
+void searchFolder(OdDgHostAppServices* services, const std::string& dir)
+{
+  if (!services)
+    return;
+  std::vector<OdString> paths = services->getFontPaths();
+  const OdString dirPath(dir.c_str());
+  if (std::find(paths.begin(), paths.end(), dirPath) == paths.end())
+  {
+    paths.push_back(dirPath);
+    services->setFontPaths(paths);
+  }
+}
+
 bool knownFontName(const OdString& name)
 {
   const OdUInt32 n = getFontNameCount();
@@ -173,7 +196,12 @@ void ensureShxFontFile(const OdString& fontName, OdDgDatabase* dgnDb, OdDgHostAp
   const std::string target = dir + file.toUtf8();
   struct stat st;
   if (::lstat(target.c_str(), &st) == 0)
+  {
+    // Never over a file; one this process wrote is the font itself.
+    if (writtenEarlier(target))
+      searchFolder(services, dir);
     return;
+  }
   OdRxObjectPtr x(table->queryX(OdDgFontTablePE::desc()), kOdRxAttach);
   if (x.isNull() || !x->isKindOf(OdDgFontTablePE::desc()))
     return;
@@ -181,16 +209,7 @@ void ensureShxFontFile(const OdString& fontName, OdDgDatabase* dgnDb, OdDgHostAp
   if (!static_cast<const OdDgFontTablePE*>(x.get())->saveRscFontAsShx(table.get(), fontName, path))
     return;
   rememberWritten(target);
-  if (services)
-  {
-    std::vector<OdString> paths = services->getFontPaths();
-    const OdString dirPath(dir.c_str());
-    if (std::find(paths.begin(), paths.end(), dirPath) == paths.end())
-    {
-      paths.push_back(dirPath);
-      services->setFontPaths(paths);
-    }
-  }
+  searchFolder(services, dir);
 }
 
 OdString shxFontFolder()

@@ -395,6 +395,13 @@ TEST_F(ImportRun, AFailingElementIsContainedAndEachClassIsWarnedOnceWithItsCount
   // The next run starts counting afresh.
   ASSERT_EQ(run->import(), 0);
   EXPECT_EQ(services->warnings().size(), 2u);
+
+  // The contained failures were counted by the importer they ran under,
+  // under the element's class, with the error's description.
+  DgnImporter* counting = static_cast<DgnImporter*>(containing.get());
+  ASSERT_EQ(counting->elementErrors().size(), 1u);
+  EXPECT_EQ(counting->elementErrors().begin()->first, OdDgLine2d::desc()->name());
+  EXPECT_EQ(counting->elementErrors().begin()->second, 1u);
 }
 
 TEST_F(ImportRun, EveryRealDrawingTheLibraryReadsImportsAndTheOthersGiveThree)

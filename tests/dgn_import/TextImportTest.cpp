@@ -269,9 +269,19 @@ TEST_F(TextImport, ATextNodeBecomesOneMultiLineTextOfItsFirstTextsHeight)
 TEST_F(TextImport, TheWholeNodeScopeRestoresTheImportersBeforeIt)
 {
   texttest::ImportScope import;
+  // A run that keeps text nodes whole has nothing to switch.
+  attachTextNodeImporters(true);
+  {
+    TextNodeWholeImportScope scope;
+    EXPECT_FALSE(scope.active());
+    EXPECT_EQ(static_cast<OdRxObject*>(textNode2dImporter()), OdDgTextNode2d::desc()->getX(OdDgnImportPE::desc()).get());
+  }
+  EXPECT_EQ(static_cast<OdRxObject*>(textNode3dImporter()), OdDgTextNode3d::desc()->getX(OdDgnImportPE::desc()).get());
+
+  // A run that explodes them: whole-node importers while the scope lasts,
+  // the exploding ones again after it, also when the work throws.
+  import.importer.properties()->putAt(OdString("ExplodeTextNodes"), OdRxVariant::createObject(OdVariant(true)).get());
   attachTextNodeImporters(false);
-  EXPECT_EQ(static_cast<OdRxObject*>(textNode2dExplodeImporter()),
-            OdDgTextNode2d::desc()->getX(OdDgnImportPE::desc()).get());
   try
   {
     TextNodeWholeImportScope scope;
@@ -285,21 +295,8 @@ TEST_F(TextImport, TheWholeNodeScopeRestoresTheImportersBeforeIt)
   }
   EXPECT_EQ(static_cast<OdRxObject*>(textNode2dExplodeImporter()),
             OdDgTextNode2d::desc()->getX(OdDgnImportPE::desc()).get());
-  // With whole-node importers in force they stay after the scope.
-  attachTextNodeImporters(true);
-  {
-    TextNodeWholeImportScope scope;
-  }
-  EXPECT_EQ(static_cast<OdRxObject*>(textNode3dImporter()), OdDgTextNode3d::desc()->getX(OdDgnImportPE::desc()).get());
-  // "ExplodeTextNodes" keeps the scope from changing anything.
-  import.importer.properties()->putAt(OdString("ExplodeTextNodes"), OdRxVariant::createObject(OdVariant(true)).get());
-  attachTextNodeImporters(false);
-  {
-    TextNodeWholeImportScope scope;
-    EXPECT_FALSE(scope.active());
-    EXPECT_EQ(static_cast<OdRxObject*>(textNode2dExplodeImporter()),
-              OdDgTextNode2d::desc()->getX(OdDgnImportPE::desc()).get());
-  }
+  EXPECT_EQ(static_cast<OdRxObject*>(textNode3dExplodeImporter()),
+            OdDgTextNode3d::desc()->getX(OdDgnImportPE::desc()).get());
   OdDgTextNode2d::desc()->delX(OdDgnImportPE::desc());
   OdDgTextNode3d::desc()->delX(OdDgnImportPE::desc());
 }
