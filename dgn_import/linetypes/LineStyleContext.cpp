@@ -118,7 +118,6 @@ OdDbLinetypeTableRecordPtr OdDgnImportLineStyleContext::importLineStyle(const Od
   if (!style)
     return OdDbLinetypeTableRecordPtr();
   m_componentScale = 1.0;
-  m_uorsPerMasterUnit = 1.0;
   Definition definition;
   bool internal = false;
   const OdUInt32 entryId = style->getEntryId();
@@ -136,20 +135,12 @@ OdDbLinetypeTableRecordPtr OdDgnImportLineStyleContext::importLineStyle(const Od
       OdDgModelPtr model = OdDgModel::cast(modelElement.get());
       if (model.isNull())
         throw OdError(eNotThatKindOfClass);
-      const OdDgStorageUnitDefinition storage = model->getStorageUnit();
-      const OdDgUnitDefinition master = model->getMasterUnit();
-      // Unit records with a zero part count as 1 rather than dividing by 0.
-      const double storageRatio = nearZero(storage.denominator) ? storage.numerator
-                                                                : storage.numerator / storage.denominator;
-      const double masterRatio = nearZero(master.denominator) ? master.numerator
-                                                              : master.numerator / master.denominator;
-      m_componentScale = storage.uorPerStorage;
-      m_uorsPerMasterUnit = (nearZero(masterRatio) ? storageRatio : storageRatio / masterRatio) * storage.uorPerStorage;
+      // File styles give their strokes in UORs: the dash array is in
+      // storage units. A unit record without UORs divides by 1.
+      m_componentScale = model->getStorageUnit().uorPerStorage;
       if (nearZero(m_componentScale))
         m_componentScale = 1.0;
     }
-    if (style->getUnitsType() == 0)
-      m_uorsPerMasterUnit = 1.0;
   }
   else
   {

@@ -116,9 +116,10 @@ OdDbObjectId OdDgnImportLineStyleImpl::importLineStyle(OdDgDatabase* dgn, OdDbDa
   if (table.isNull())
     return OdDbObjectId();
   OdDgElementId styleId;
-  // "DGN" and one character names a line code by number; only 1 to 7 are
-  // internal, which the conversion decides by entry id.
-  if (name.getLength() == 4 && name.left(3) == L"DGN" && name[3] >= L'0')
+  // "DGN0" to "DGN7" name the line codes by number; any other name, "DGN8"
+  // or "DGN:" too, is a style of the file by that name: an entry id past
+  // 7 would fetch the table's standard style instead.
+  if (name.getLength() == 4 && name.left(3) == L"DGN" && name[3] >= L'0' && name[3] <= L'7')
   {
     if (name[3] == L'0')
       return database->getLinetypeContinuousId();

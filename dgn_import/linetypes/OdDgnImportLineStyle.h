@@ -68,7 +68,6 @@ private:
   OdDbDatabase* m_database;
   OdDbSymbolTablePtr m_linetypes;
   double m_componentScale = 1.0;
-  double m_uorsPerMasterUnit = 1.0;
 };
 
 // The table step (importLineStyles of importer/DgnImportSteps.h): the

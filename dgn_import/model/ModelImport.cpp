@@ -18,9 +18,9 @@
 #include "levels/DgElementVisibility.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgnLevelMasks.h"
+#include "linkages/DgDependencyKinds.h"
 #include "models/DgDisplayArray.h"
 #include "models/DgReferenceMerge.h"
-#include "cells/DgCellFill.h"
 #include "colors/DgnColorIndexMap.h"
 #include "protocol/OdDgnImportPE.h"
 #include "references/DgRasterComponentElements.h"
@@ -35,6 +35,9 @@ namespace
 // Strict on both sides: a value counts as zero when it is neither above
 // 1e-10 nor below -1e-10.
 bool nearZero(double v) { return !(v > 1e-10) && !(v < -1e-10); }
+
+// The element type of named group headers.
+constexpr int kNamedGroupType = 110;
 
 
 // The element's importer, as its class carries it; each element is
@@ -117,6 +120,40 @@ void moveAppendedEntities(OdDbBlockTableRecord* block, const std::vector<OdDbObj
   }
 }
 
+// The members of a named group that lie in the model itself, in member
+// order: one handle each, looked up in the model's database. Longer paths
+// lead into references or cells, which the group cannot import from here.
+// Reference attachments are members like any element: the import mode
+// decides about them, not the collection.
+std::vector<OdDgElementId> namedGroupMembers(const OdDgElement& group, OdDgDatabase* db)
+{
+  std::vector<OdDgElementId> members;
+  if (!db)
+    return members;
+  for (const OdDgElementId& componentId : group.childIds())
+  {
+    if (componentId.isNull() || componentId.isErased())
+      continue;
+    OdDgElementPtr component = componentId.openObject();
+    if (component.isNull())
+      continue;
+    for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : component->getLinkageObjects())
+    {
+      if (OdSmartPtr<OdDgDepLinkageElementIdVImpl> single = OdDgDepLinkageElementIdVImpl::cast(linkage.get()))
+        for (OdUInt32 i = 0; i < single->getCount(); ++i)
+          members.push_back(db->getElementId(single->getAt(i).elementHandle));
+      else if (OdSmartPtr<OdDgDepLinkagePathImpl> paths = OdDgDepLinkagePathImpl::cast(linkage.get()))
+        for (OdUInt32 i = 0; i < paths->getCount(); ++i)
+        {
+          const OdDgDepPath path = paths->getAt(i);
+          if (path.idPath.size() == 1)
+            members.push_back(db->getElementId(path.idPath.front()));
+        }
+    }
+  }
+  return members;
+}
+
 std::vector<OdDbObjectId> blockEntities(OdDbBlockTableRecord* block)
 {
   std::vector<OdDbObjectId> ids;
@@ -187,11 +224,12 @@ OdDgViewPtr findModelView(OdDgModel* model, OdUInt32 viewIndex)
     return OdDgViewPtr();
   const OdDgElementId modelId = model->elementId();
   OdDgViewPtr view;
-  if (db->getActiveModelId() == modelId && !db->getActiveViewGroupId().isNull())
-    view = viewOfGroup(db->getActiveViewGroupId(), viewIndex, modelId);
-  // The view group the design file header names shows other models too.
-  if (view.isNull() && !db->getActiveViewGroupId().isNull())
-    view = viewOfGroup(db->getActiveViewGroupId(), viewIndex, modelId);
+  // The design file header names one view group, the active one: it is
+  // asked once whether the active model or any other, since its views
+  // may show other models too.
+  const OdDgElementId headerGroup = db->getActiveViewGroupId();
+  if (!headerGroup.isNull())
+    view = viewOfGroup(headerGroup, viewIndex, modelId);
   if (!view.isNull())
     return view;
   OdDgViewGroupTablePtr groups = db->getViewGroupTable();
@@ -362,22 +400,26 @@ void importModelNamedGroup(OdDgModel* model, const OdString& groupName, OdDbBloc
   }
   const bool withReferences = currentXRefImportMode() != 0;
   // The first named group of that name decides, even without members.
-  bool found = false;
-  for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done() && !found; it->step())
+  OdDgElementPtr group;
+  for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done() && group.isNull(); it->step())
   {
     OdDgElementPtr element = it->elementId().openObject();
-    found = !element.isNull() && element->isKindOf(OdDgNamedGroupHeader::desc()) &&
-            element->getStringLinkageText(43) == groupName;
+    if (element.isNull() || element->getElementType() != kNamedGroupType)
+      continue;
+    // A named group record that is no named group cannot say its members.
+    if (!element->isKindOf(OdDgNamedGroupHeader::desc()))
+      throw OdError(eNotThatKindOfClass);
+    if (element->getStringLinkageText(43) == groupName)
+      group = element;
   }
-  if (!found)
+  if (group.isNull())
   {
     importModel(model, block, false, viewIndex, false);
     return;
   }
-  const std::vector<OdDgElementId> members = odDgNamedGroupMembers(*model, groupName);
-  for (const OdDgElementId& id : members)
+  for (const OdDgElementId& id : namedGroupMembers(*group, model->database()))
   {
-    if (id.isNull())
+    if (id.isNull() || id.isErased())
       continue;
     OdDgElementPtr element = id.openObject();
     if (element.isNull() || (!withReferences && element->isKindOf(OdDgReferenceAttachmentHeader::desc())))

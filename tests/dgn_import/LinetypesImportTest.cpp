@@ -214,12 +214,18 @@ TEST_F(LinetypesImport, AStyleNamedContinuousGetsItsOwnLinetypeAndBecomesTheDgnC
 TEST_F(LinetypesImport, AStyleByNameGoesIntoAnyDrawing)
 {
   OdDgnImportLineStylePtr byName = OdDgnImportLineStyleImpl::createObject();
+  // Past "DGN7" the name is a style of the file: a filler takes the first
+  // free entry id, so that entry id 8 is not the style named "DGN8".
+  addLineCodeStyle("Filler", {{1.0, true}, {1.0, false}});
+  const OdDgElementId dgn8 = addLineCodeStyle("DGN8", {{3.0, true}, {1.0, false}});
+  ASSERT_NE(OdDgTableRecord::cast(dgn8.openObject().get())->getEntryId(), 8u);
   struct Case
   {
     const char* name;
     const char* linetype;  // null: no linetype
   };
-  const Case cases[] = {{"DGN3", "DGN3"}, {"DGN7", "DGN7"}, {"DGN9", nullptr}, {"No such style", nullptr}};
+  const Case cases[] = {{"DGN3", "DGN3"}, {"DGN7", "DGN7"}, {"DGN8", "DGN8"},
+                        {"DGN9", nullptr}, {"DGNA", nullptr}, {"No such style", nullptr}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);

@@ -25,6 +25,10 @@
 #include "elements/DgElement.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgUnitDefinition.h"
+#include "linkages/DgDependencyKinds.h"
+#include "levels/DgLevelClasses.h"
+#include "levels/DgLevelRecord.h"
+#include "linkages/DgLinkageKinds.h"
 #include "geometry/DgLinearElements.h"
 #include "model/DgnModelImport.h"
 #include "models/DgModelOperations.h"
@@ -340,6 +344,7 @@ TEST_F(ModelImport, ASheetModelBecomesALayoutWithItsPlotSettingsAndElements)
   values.setRightMargin(0.03);
   values.setTopMargin(0.04);
   values.setSheetRotation(0.0);
+  sheet->setAnnotationScale(4.0);
   addLine(sheet.get(), OdGePoint3d(1, 2, 0));
   OdDbDatabasePtr drawing = drawingServices.createDatabase();
   DgnImporter host;
@@ -363,6 +368,21 @@ TEST_F(ModelImport, ASheetModelBecomesALayoutWithItsPlotSettingsAndElements)
   ASSERT_FALSE(block.isNull());
   EXPECT_EQ(lineStarts(block.get()).size(), 1u);
   EXPECT_EQ(importer.calls, std::vector<std::string>({"OdDgLine3d"}));
+  // The print scale: 1000 mm per master unit over the sheet scale, or
+  // 1000 : 1 where a validator sets it last.
+  double numerator = 0, denominator = 0;
+  layout->getCustomPrintScale(numerator, denominator);
+  EXPECT_NEAR(numerator / denominator, drawingServices.plotSettingsValidator() ? 1000.0 : 250.0, 1e-9);
+  // Without a form name the media name stays as the layout was made.
+  OdDbLayoutPtr fresh = OdDbLayout::cast(drawing->createLayout(L"Fresh").openObject().get());
+  ASSERT_FALSE(fresh.isNull());
+  EXPECT_EQ(layout->getCanonicalMediaName(), fresh->getCanonicalMediaName());
+  values.setSheetSizeName(L"A3 form");
+  sheet->setName(L"Second");
+  importSheetModelToLayout(host, sheet.get(), drawing.get());
+  OdDbLayoutPtr second = OdDbLayout::cast(drawing->findLayoutNamed(L"Second").openObject().get());
+  ASSERT_FALSE(second.isNull());
+  EXPECT_EQ(second->getCanonicalMediaName(), OdString(L"A3 form"));
 }
 
 TEST_F(ModelImport, ANamedGroupLimitsTheImportAndAnUnknownNameTakesTheWholeModel)
@@ -400,6 +420,126 @@ TEST_F(ModelImport, ANamedGroupLimitsTheImportAndAnUnknownNameTakesTheWholeModel
   importModelNamedGroup(nullptr, L"Empty", space.get(), 0);
   importModelNamedGroup(model.get(), L"Empty", nullptr, 0);
   EXPECT_TRUE(importer.calls.empty());
+}
+
+namespace
+{
+// One member component of a named group holding the dependency linkage.
+void addGroupMembers(OdDgDatabase* db, OdDgElement* group, const OdDgAttributeLinkage& members)
+{
+  OdDgElementPtr component = OdDgElement::cast(OdDgNamedGroupComponent::desc()->create().get());
+  const OdDgLinkageBytes whole = odDgLinkageStoredForm(members);
+  ASSERT_GT(whole.size(), 4u);
+  ASSERT_EQ(component->addRawLinkage(0x56D0, whole.data() + 4, whole.size() - 4), eOk);
+  group->appendChildId(db->addElement(component.get(), 0, group->elementId()));
+}
+} // namespace
+
+TEST_F(ModelImport, NamedGroupMembersOfTheModelComeInMemberOrderAndTheModeDecidesAboutReferences)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  const OdUInt64 first = addLine(model.get(), OdGePoint3d(1, 0, 0)).getHandle();
+  const OdUInt64 second = addLine(model.get(), OdGePoint3d(2, 0, 0)).getHandle();
+  const OdUInt64 third = addLine(model.get(), OdGePoint3d(3, 0, 0)).getHandle();
+  OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+  const OdUInt64 attachment = model->addElement(reference.get()).getHandle();
+  OdSmartPtr<OdDgNamedGroupHeader> group = OdDgNamedGroupHeader::createObject();
+  group->setStringLinkageText(43, L"Doors");
+  model->addElement(group.get());
+
+  // Single handles: the second line, the attachment, a handle of nothing.
+  OdSmartPtr<OdDgDepLinkageElementIdVImpl> singles = OdDgDepLinkageElementIdVImpl::createObject();
+  for (OdUInt64 handle : {second, attachment, OdUInt64(0x7FFFFF)})
+  {
+    OdDgDepElementIdV entry;
+    entry.elementHandle = handle;
+    singles->append(entry);
+  }
+  addGroupMembers(db.get(), group.get(), *singles);
+  // The first line seen through the attachment lies in the referenced
+  // file: not imported, in both forms of a longer path.
+  OdSmartPtr<OdDgDepLinkageFarElementIdImpl> far = OdDgDepLinkageFarElementIdImpl::createObject();
+  OdDgDepFarElementId farEntry;
+  farEntry.elementHandle = first;
+  farEntry.referenceAttachmentHandle = attachment;
+  far->append(farEntry);
+  addGroupMembers(db.get(), group.get(), *far);
+  OdSmartPtr<OdDgDepLinkagePathImpl> paths = OdDgDepLinkagePathImpl::createObject();
+  OdDgDepPath own, through;
+  own.idPath = {third};
+  through.idPath = {attachment, first};
+  paths->append(through);
+  paths->append(own);
+  addGroupMembers(db.get(), group.get(), *paths);
+
+  OdDbDatabasePtr drawing = drawingServices.createDatabase();
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  struct Case
+  {
+    OdUInt32 mode;
+    std::vector<OdUInt64> handles;
+  };
+  const Case cases[] = {{2, {second, attachment, third}}, {1, {second, attachment, third}}, {0, {second, third}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    DgnImporter host;
+    host.propertyRecord().xrefImportMode = c.mode;
+    DgnImportContextScope run(&host, false);
+    importer.handles.clear();
+    importModelNamedGroup(model.get(), L"Doors", space.get(), kNoImportView);
+    EXPECT_EQ(importer.handles, c.handles);
+  }
+}
+
+TEST_F(ModelImport, TheLevelVisibilityComesFromTheViewsOwnMaskElseFromNoMask)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(L"Hidden", 0).get());
+  const OdUInt32 hidden = OdDgLevelTableRecord::cast(levels->add(level.get(), true).openObject().get())->getEntryId();
+  if (findModelView(model.get(), 0).isNull())
+    db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(model.get());
+  OdDgViewPtr masked = findModelView(model.get(), 0), plain = findModelView(model.get(), 1);
+  ASSERT_FALSE(masked.isNull());
+  ASSERT_FALSE(plain.isNull());
+  // View 0 shows through a mask of its own that hides the level; view 1
+  // has no mask at all.
+  for (OdDgView* view : {masked.get(), plain.get()})
+    for (const OdDgElementId& child : std::vector<OdDgElementId>(view->childIds()))
+      view->removeChildId(child);
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  mask->setLevelIsVisible(hidden, false);
+  masked->appendChildId(db->addElement(mask.get(), 0, masked->elementId()));
+
+  struct Case
+  {
+    OdUInt32 view;
+    bool pushed;         // a map is on the stack afterwards
+    bool hiddenVisible;  // the hidden level, by default visible
+    bool emptyMap;       // no mask: every level keeps its own state
+  };
+  const Case cases[] = {
+    {0, true, false, false}, {1, true, true, true}, {8, false, true, true}, {kNoImportView, false, true, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.view);
+    DgnImportContextScope run(nullptr, false);
+    pushModelLevelVisibility(model.get(), c.view);
+    EXPECT_EQ(hasLevelMask(), c.pushed);
+    EXPECT_EQ(isLevelVisible(hidden, true), c.hiddenVisible);
+    EXPECT_EQ(getLevelMaskSignature().isEmpty(), c.emptyMap);
+  }
+  DgnImportContextScope run(nullptr, false);
+  pushModelLevelVisibility(nullptr, 0);
+  EXPECT_FALSE(hasLevelMask());
 }
 
 TEST_F(ModelImport, TheChosenViewGivesItsSwitchesAndLineWeightDisplayForTheImportOnly)

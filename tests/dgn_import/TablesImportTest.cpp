@@ -334,6 +334,128 @@ TEST_F(TablesImport, TheActiveSettingsBecomeTheDrawingsCurrentValues)
   EXPECT_EQ(drawing->getCLAYER(), drawing->getLayerZeroId());
 }
 
+TEST_F(TablesImport, TextStylesAreNamedSizedUpdatedAndKeepFreeHandles)
+{
+  OdDgFontTablePtr fonts = dgn->getFontTable(kDgOpenForWrite);
+  auto addFont = [&](const wchar_t* name, OdUInt32 type) {
+    OdDgFontTableRecordPtr font = OdDgFontTableRecord::createObject();
+    font->setName(OdString(name));
+    font->setType(type);
+    return OdDgFontTableRecord::cast(fonts->add(font.get()).openObject().get())->getNumber();
+  };
+  const OdUInt32 trueType = addFont(L"DejaVu Sans", 2), shx = addFont(L"simplex", 1);
+  OdSmartPtr<OdDgTextStyleTable> table = dgn->getTextStyleTable(kDgOpenForWrite);
+  // Unnamed styles cannot go through the table's add: appended as a file
+  // may hold them, under a chosen handle.
+  auto addStyle = [&](const wchar_t* name, OdUInt32 font, bool bold, bool italic, OdUInt64 handle) {
+    OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+    if (name)
+      style->setName(OdString(name));
+    dgn->addElement(style.get(), handle, table->elementId());
+    odDgAppendTableRecord(table.get(), style.get());
+    style->setFontEntryId(font);
+    style->setHeight(2.0);
+    style->setWidth(3.0);
+    style->setBoldFlag(bold);
+    style->setItalicFlag(italic);
+    return style->elementId();
+  };
+  // The drawing holds a style of the first name and an object under the
+  // second style's handle.
+  OdDbTextStyleTableRecordPtr existing = OdDbTextStyleTableRecord::createObject();
+  existing->setName(L"Notes");
+  const OdDbObjectId notes = addRecordKeepingHandle(drawing.get(), drawing->getTextStyleTableId(), existing.get(), 0);
+  OdDbLayerTableRecordPtr squatter = OdDbLayerTableRecord::createObject();
+  squatter->setName(L"Squatter");
+  addRecordKeepingHandle(drawing.get(), drawing->getLayerTableId(), squatter.get(), 0x6002);
+  ASSERT_EQ(squatter->objectId().handle(), OdDbHandle(0x6002));
+
+  struct Case
+  {
+    const wchar_t* name;  // null: unnamed
+    OdUInt32 font;
+    bool bold, italic;
+    OdUInt64 handle;
+    const wchar_t* drawingName;
+    bool keepsHandle;
+  };
+  const Case cases[] = {
+    {L"Notes", shx, false, false, 0x6001, L"Notes", false},  // updates the drawing's own
+    {L"Plain", trueType, false, false, 0x6003, L"Plain", true},
+    {nullptr, trueType, true, true, 0x6004, L"Style-DejaVu Sans-BI", true},
+    {nullptr, trueType, false, true, 0x6005, L"Style-DejaVu Sans-I", true},
+    {nullptr, shx, true, true, 0x6006, L"Style-simplex", true},  // SHX fonts have no style marks
+    {nullptr, 9999, false, false, 0x6007, nullptr, false},         // no font: no style
+    // Handle taken: a new one, drawn from past the DGN handles as the run's
+    // reservation would, so last here.
+    {L"Titles", trueType, true, false, 0x6002, L"Titles", false},
+  };
+  std::vector<OdDgElementId> ids;
+  for (const Case& c : cases)
+  {
+    ids.push_back(addStyle(c.name, c.font, c.bold, c.italic, c.handle));
+    ASSERT_EQ(ids.back().getHandle(), c.handle);
+  }
+  OdDgModelPtr model = OdDgModel::cast(dgn->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  const double factor = model->convertUORsToWorkingUnits(1.0);
+
+  DgnImportContextScope run(&importer, false);
+  importTextStyles(importer, dgn.get(), drawing.get());
+  OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(drawing->getTextStyleTableId().openObject().get());
+  for (std::size_t i = 0; i < ids.size(); ++i)
+  {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    const OdDbObjectId mapped = importer.findElementObject(ids[i]);
+    if (!c.drawingName)
+    {
+      EXPECT_TRUE(mapped.isNull());
+      continue;
+    }
+    ASSERT_EQ(mapped, styles->getAt(OdString(c.drawingName)));
+    EXPECT_EQ(mapped.handle() == OdDbHandle(c.handle), c.keepsHandle);
+    OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(mapped.openObject().get());
+    OdGiTextStyle gi;
+    OdDgTextStyleTableRecord::cast(ids[i].openObject().get())->getGiTextStyle(gi);
+    EXPECT_NEAR(style->textSize(), 2.0 * factor, 1e-12);
+    EXPECT_NEAR(style->xScale(), gi.xScale(), 1e-12);
+    if (c.font == shx)
+      EXPECT_EQ(style->fileName(), gi.fileName());
+    else
+    {
+      OdString typeface;
+      bool bold = false, italic = false;
+      int charset = 0, pitch = 0;
+      style->font(typeface, bold, italic, charset, pitch);
+      EXPECT_EQ(typeface, OdString(L"DejaVu Sans"));
+      EXPECT_EQ(bold, c.bold);
+      EXPECT_EQ(italic, c.italic);
+    }
+  }
+  EXPECT_EQ(importer.findElementObject(ids[0]), notes);  // no second "Notes"
+
+  // The active style: its height in drawing units, its name as TEXTSTYLE;
+  // a height of 0 leaves TEXTSIZE alone.
+  struct ActiveCase
+  {
+    double height;
+    double textSize;
+  };
+  const ActiveCase actives[] = {{2.0, 2.0 * factor}, {0.0, 2.0 * factor}, {5.0, 5.0 * factor}};
+  for (const ActiveCase& a : actives)
+  {
+    SCOPED_TRACE(a.height);
+    OdDgTextStyleTableRecordPtr active = OdDgTextStyleTableRecord::cast(ids[1].openObject().get());
+    active->setHeight(a.height);
+    table->setDefaultStyle(active.get());
+    importTextStyles(importer, dgn.get(), drawing.get());
+    EXPECT_NEAR(drawing->getTEXTSIZE(), a.textSize, 1e-12);
+    importHeader(importer, dgn.get(), drawing.get());
+    EXPECT_EQ(drawing->headerText("$TEXTSTYLE"), OdString(L"Plain"));
+  }
+}
+
 TEST_F(TablesImport, TheDrawingsLevelsAndTextStylesComeWithTheirSettings)
 {
   if (dgntest::v8TestFiles().empty())
