@@ -123,7 +123,18 @@ bool readExpected(const std::string& path, Expected& out, std::string& why)
   for (OdDgElementIteratorPtr it = modelObj->createGraphicElementsIterator(); !it->done(); it->step())
   {
     OdSmartPtr<OdDgGraphicsElement> e = OdDgGraphicsElement::cast(it->elementId().openObject().get());
-    if (e.isNull() || e->getInvisibleFlag())
+    if (e.isNull())
+      continue;
+    // A cell is accepted whatever its own flags (its members are filtered
+    // one by one): its name may name a block even when the cell is hidden.
+    if (e->getElementType() == kCell)
+    {
+      if (OdDgCellHeader2d* c = OdDgCellHeader2d::cast(e.get()).get())
+        out.cells.insert(narrow(c->getName()));
+      else if (OdDgCellHeader3d* c3 = OdDgCellHeader3d::cast(e.get()).get())
+        out.cells.insert(narrow(c3->getName()));
+    }
+    if (e->getInvisibleFlag())
       continue;
     std::string level;
     if (!levelShown(*e, level))
@@ -145,13 +156,6 @@ bool readExpected(const std::string& path, Expected& out, std::string& why)
         out.texts.insert(narrow(t->getText()));
       else if (OdDgText3d* t3 = OdDgText3d::cast(e.get()).get())
         out.texts.insert(narrow(t3->getText()));
-    }
-    if (type == kCell)
-    {
-      if (OdDgCellHeader2d* c = OdDgCellHeader2d::cast(e.get()).get())
-        out.cells.insert(narrow(c->getName()));
-      else if (OdDgCellHeader3d* c3 = OdDgCellHeader3d::cast(e.get()).get())
-        out.cells.insert(narrow(c3->getName()));
     }
     if (type == kArc || type == kEllipse)
     {
@@ -279,8 +283,20 @@ std::string joined(const std::set<std::string>& names)
 
 // A block made from a cell is named after it, with "_<n>" for the second and
 // later cells of one name, or "AnonymusCell" for a cell without one.
-bool blockNamedAfterACell(const std::string& block, const std::set<std::string>& cells)
+// Characters a block name cannot hold become '_'.
+std::string repairedName(std::string name)
 {
+  for (char& c : name)
+    if (std::string("<>/\\\":;?*|,=`").find(c) != std::string::npos)
+      c = '_';
+  return name;
+}
+
+bool blockNamedAfterACell(const std::string& block, const std::set<std::string>& rawCells)
+{
+  std::set<std::string> cells;
+  for (const std::string& c : rawCells)
+    cells.insert(repairedName(c));
   if (block == "AnonymusCell" || cells.count(block))
     return true;
   const std::size_t mark = block.rfind('_');
