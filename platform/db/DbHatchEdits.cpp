@@ -402,6 +402,17 @@ std::vector<OdDbHatch::PatternLine> userLines(double angle, double space, bool i
 namespace
 {
 HatchBody bodyOf(const OdDbHatch* h) { return readBody(h, h->loops(), h->patternLines(), h->gradientColors(), false); }
+
+// A setter's change to the hatch record: open for write, the record read,
+// changed and written back.
+template <class Edit> HatchBody editBody(OdDbHatch* h, Edit edit)
+{
+  h->assertWriteEnabled();
+  HatchBody b = bodyOf(h);
+  edit(b);
+  writeBody(h, b);
+  return b;
+}
 } // namespace
 
 std::vector<OdDbHatch::PatternLine> OdDbHatch::patternLines() const
@@ -470,12 +481,11 @@ void OdDbHatch::setPatternLines(const std::vector<PatternLine>& lines)
       if (!ok(d))
         throw OdError(eInvalidInput);
   }
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.lines = lines;
-  if (!lines.empty())
-    b.solid = false;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.lines = lines;
+    if (!lines.empty())
+      b.solid = false;
+  });
 }
 
 void OdDbHatch::appendLoop(int loopType, const std::vector<Edge>& edges)
@@ -484,15 +494,14 @@ void OdDbHatch::appendLoop(int loopType, const std::vector<Edge>& edges)
     throw OdError(eInvalidInput);
   for (const Edge& e : edges)
     checkEdge(e);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  if (b.loops.size() >= kMaxLoops)
-    throw OdError(eInvalidInput);
-  Loop l;
-  l.type = loopType;
-  l.edges = edges;
-  b.loops.push_back(std::move(l));
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    if (b.loops.size() >= kMaxLoops)
+      throw OdError(eInvalidInput);
+    Loop l;
+    l.type = loopType;
+    l.edges = edges;
+    b.loops.push_back(std::move(l));
+  });
 }
 
 void OdDbHatch::getAssocObjIdsAt(int loopIndex, OdDbObjectIdArray& ids) const
@@ -514,21 +523,20 @@ void OdDbHatch::getAssocObjIdsAt(int loopIndex, OdDbObjectIdArray& ids) const
 
 void OdDbHatch::setAssocObjIdsAt(int loopIndex, const OdDbObjectIdArray& ids)
 {
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  if (loopIndex < 0 || loopIndex >= int(b.loops.size()))
-    throw OdError_InvalidIndex();
-  std::vector<OdUInt64> handles;
-  for (unsigned i = 0; i < ids.length(); ++i)
-  {
-    if (ids[i].isNull())
-      throw OdError(eNullObjectId);
-    if (database() && ids[i].database() != database())
-      throw OdError(eWrongDatabase);
-    handles.push_back(OdUInt64(ids[i].handle()));
-  }
-  b.loops[std::size_t(loopIndex)].sourceHandles = handles;
-  writeBody(this, b);
+  const HatchBody b = editBody(this, [&](HatchBody& b) {
+    if (loopIndex < 0 || loopIndex >= int(b.loops.size()))
+      throw OdError_InvalidIndex();
+    std::vector<OdUInt64> handles;
+    for (unsigned i = 0; i < ids.length(); ++i)
+    {
+      if (ids[i].isNull())
+        throw OdError(eNullObjectId);
+      if (database() && ids[i].database() != database())
+        throw OdError(eWrongDatabase);
+      handles.push_back(OdUInt64(ids[i].handle()));
+    }
+    b.loops[std::size_t(loopIndex)].sourceHandles = handles;
+  });
   if (b.associative && database())
     for (unsigned i = 0; i < ids.length(); ++i)
     {
@@ -540,10 +548,9 @@ void OdDbHatch::setAssocObjIdsAt(int loopIndex, const OdDbObjectIdArray& ids)
 
 void OdDbHatch::setAssociative(bool associative)
 {
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.associative = associative;
-  writeBody(this, b);
+  const HatchBody b = editBody(this, [&](HatchBody& b) {
+    b.associative = associative;
+  });
   // An associative hatch hears of changes to its boundary: it is a reactor
   // of every object its loops name.
   OdDbDatabase* pDb = database();
@@ -567,30 +574,27 @@ void OdDbHatch::setNormal(const OdGeVector3d& normal)
 {
   if (!ok(normal.x) || !ok(normal.y) || !ok(normal.z) || normal.isZeroLength())
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.normal = normal.normal();
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.normal = normal.normal();
+  });
 }
 
 void OdDbHatch::setElevation(double elevation)
 {
   if (!ok(elevation))
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.elevation = elevation;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.elevation = elevation;
+  });
 }
 
 void OdDbHatch::setHatchStyle(HatchStyle style)
 {
   if (style != kNormal && style != kOuter && style != kIgnore)
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.style = style;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.style = style;
+  });
 }
 
 namespace
@@ -616,56 +620,53 @@ void OdDbHatch::setPatternAngle(double angle)
 {
   if (!ok(angle))
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  const OdGePoint2d origin = originOf(b);
-  // Predefined and custom patterns keep their families turned with the
-  // angle, as they were laid out.
-  const double turn = angle - b.angleDeg * kDegree;
-  b.angleDeg = angle / kDegree;
-  if (b.patternType == kUserDefined)
-    relayUser(b, origin);
-  else
-    for (PatternLine& l : b.lines)
-    {
-      l.angle += turn;
-      const double c = std::cos(turn), s = std::sin(turn);
-      const OdGeVector2d r = l.basePoint - origin;
-      l.basePoint = origin + OdGeVector2d(c * r.x - s * r.y, s * r.x + c * r.y);
-      l.offset = OdGeVector2d(c * l.offset.x - s * l.offset.y, s * l.offset.x + c * l.offset.y);
-    }
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    const OdGePoint2d origin = originOf(b);
+    // Predefined and custom patterns keep their families turned with the
+    // angle, as they were laid out.
+    const double turn = angle - b.angleDeg * kDegree;
+    b.angleDeg = angle / kDegree;
+    if (b.patternType == kUserDefined)
+      relayUser(b, origin);
+    else
+      for (PatternLine& l : b.lines)
+      {
+        l.angle += turn;
+        const double c = std::cos(turn), s = std::sin(turn);
+        const OdGeVector2d r = l.basePoint - origin;
+        l.basePoint = origin + OdGeVector2d(c * r.x - s * r.y, s * r.x + c * r.y);
+        l.offset = OdGeVector2d(c * l.offset.x - s * l.offset.y, s * l.offset.x + c * l.offset.y);
+      }
+  });
 }
 
 void OdDbHatch::setPatternScale(double scale)
 {
   if (!ok(scale) || !(scale > 0))
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  const OdGePoint2d origin = originOf(b);
-  const double f = b.scale > 0 && std::isfinite(b.scale) ? scale / b.scale : 1.0;
-  b.scale = scale;
-  if (b.patternType == kUserDefined)
-    relayUser(b, origin);
-  else
-    for (PatternLine& l : b.lines)
-    {
-      l.basePoint = origin + (l.basePoint - origin) * f;
-      l.offset *= f;
-      for (double& d : l.dashes)
-        d *= f;
-    }
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    const OdGePoint2d origin = originOf(b);
+    const double f = b.scale > 0 && std::isfinite(b.scale) ? scale / b.scale : 1.0;
+    b.scale = scale;
+    if (b.patternType == kUserDefined)
+      relayUser(b, origin);
+    else
+      for (PatternLine& l : b.lines)
+      {
+        l.basePoint = origin + (l.basePoint - origin) * f;
+        l.offset *= f;
+        for (double& d : l.dashes)
+          d *= f;
+      }
+  });
 }
 
 void OdDbHatch::setPatternDouble(bool isDouble)
 {
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.isDouble = isDouble;
-  relayUser(b, originOf(b));
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.isDouble = isDouble;
+    relayUser(b, originOf(b));
+  });
 }
 
 // User-defined patterns keep their spacing where others keep the scale.
@@ -675,11 +676,10 @@ void OdDbHatch::setPatternSpace(double space)
 {
   if (!ok(space) || !(space > 0))
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.scale = space;
-  relayUser(b, originOf(b));
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.scale = space;
+    relayUser(b, originOf(b));
+  });
 }
 
 OdGePoint2d OdDbHatch::originPoint() const
@@ -692,12 +692,11 @@ void OdDbHatch::setOriginPoint(const OdGePoint2d& origin)
 {
   if (!ok(origin))
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  const OdGeVector2d shift = origin - originOf(b);
-  for (PatternLine& l : b.lines)
-    l.basePoint += shift;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    const OdGeVector2d shift = origin - originOf(b);
+    for (PatternLine& l : b.lines)
+      l.basePoint += shift;
+  });
 }
 
 OdDbHatch::HatchObjectType OdDbHatch::hatchObjectType() const
@@ -709,19 +708,18 @@ void OdDbHatch::setHatchObjectType(HatchObjectType type)
 {
   if (type != kHatchObject && type != kGradientObject)
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.gradient = type == kGradientObject;
-  if (b.gradient)
-  {
-    // A gradient fills solid.
-    b.solid = true;
-    b.name = "SOLID";
-    b.lines.clear();
-    if (b.gradName.empty())
-      b.gradName = "LINEAR";
-  }
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.gradient = type == kGradientObject;
+    if (b.gradient)
+    {
+      // A gradient fills solid.
+      b.solid = true;
+      b.name = "SOLID";
+      b.lines.clear();
+      if (b.gradName.empty())
+        b.gradName = "LINEAR";
+    }
+  });
 }
 
 bool OdDbHatch::gradientOneColorMode() const { return m_groups.getInt(452, 0, kHatch) != 0; }
@@ -740,56 +738,51 @@ void OdDbHatch::setGradient(GradientPatternType type, const OdString& name)
     known = known || n == k;
   if ((type != kPreDefinedGradient && type != kUserDefinedGradient) || !known)
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.gradient = true;
-  b.solid = true;
-  b.name = "SOLID";
-  b.lines.clear();
-  b.gradName = n;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.gradient = true;
+    b.solid = true;
+    b.name = "SOLID";
+    b.lines.clear();
+    b.gradName = n;
+  });
 }
 
 void OdDbHatch::setGradientAngle(double angle)
 {
   if (!ok(angle))
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.gradAngle = angle;
-  b.hasGradientGroups = true;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.gradAngle = angle;
+    b.hasGradientGroups = true;
+  });
 }
 
 void OdDbHatch::setGradientShift(double shift)
 {
   if (!ok(shift) || shift < 0 || shift > 1)
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.gradShift = shift;
-  b.hasGradientGroups = true;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.gradShift = shift;
+    b.hasGradientGroups = true;
+  });
 }
 
 void OdDbHatch::setGradientOneColorMode(bool oneColor)
 {
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.oneColor = oneColor;
-  b.hasGradientGroups = true;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.oneColor = oneColor;
+    b.hasGradientGroups = true;
+  });
 }
 
 void OdDbHatch::setShadeTintValue(double value)
 {
   if (!ok(value) || value < 0 || value > 1)
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.tint = value;
-  b.hasGradientGroups = true;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.tint = value;
+    b.hasGradientGroups = true;
+  });
 }
 
 void OdDbHatch::setGradientColors(const std::vector<std::pair<double, OdCmEntityColor>>& colors)
@@ -799,11 +792,10 @@ void OdDbHatch::setGradientColors(const std::vector<std::pair<double, OdCmEntity
   for (const auto& c : colors)
     if (!ok(c.first) || c.first < 0 || c.first > 1 || !(c.second.isByACI() || c.second.isByColor()))
       throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  b.colors = colors;
-  b.hasGradientGroups = true;
-  writeBody(this, b);
+  editBody(this, [&](HatchBody& b) {
+    b.colors = colors;
+    b.hasGradientGroups = true;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -1142,52 +1134,51 @@ void OdDbHatch::appendLoop(int loopType, const OdDbObjectIdArray& boundaryIds)
 {
   if (boundaryIds.isEmpty())
     throw OdError(eInvalidInput);
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
-  if (b.loops.size() >= kMaxLoops)
-    throw OdError(eInvalidInput);
-  PlaneOf plane;
-  plane.toPlane = OdGeMatrix3d::worldToPlane(b.normal);
-  Loop loop;
-  loop.type = loopType & ~kPolyline;
-  // A loop of one lightweight polyline keeps its vertices and bulges.
-  bool single = boundaryIds.length() == 1;
-  for (unsigned i = 0; i < boundaryIds.length(); ++i)
-  {
-    const OdDbObjectId& id = boundaryIds[i];
-    if (database() && id.database() != database())
-      throw OdError(eWrongDatabase);
-    OdDbObjectPtr pObj = id.openObject();
-    const OdDbEntity* pEnt = OdDbEntity::cast(pObj.get()).get();
-    if (!pEnt)
+  const HatchBody b = editBody(this, [&](HatchBody& b) {
+    if (b.loops.size() >= kMaxLoops)
       throw OdError(eInvalidInput);
-    const OdDbPolyline* pl = OdDbPolyline::cast(pEnt).get();
-    if (single && pl && pl->numVerts() >= 2 && pl->normal().dotProduct(b.normal) > 0)
+    PlaneOf plane;
+    plane.toPlane = OdGeMatrix3d::worldToPlane(b.normal);
+    Loop loop;
+    loop.type = loopType & ~kPolyline;
+    // A loop of one lightweight polyline keeps its vertices and bulges.
+    bool single = boundaryIds.length() == 1;
+    for (unsigned i = 0; i < boundaryIds.length(); ++i)
     {
-      loop.type = loopType | kPolyline;
-      for (unsigned k = 0; k < pl->numVerts(); ++k)
+      const OdDbObjectId& id = boundaryIds[i];
+      if (database() && id.database() != database())
+        throw OdError(eWrongDatabase);
+      OdDbObjectPtr pObj = id.openObject();
+      const OdDbEntity* pEnt = OdDbEntity::cast(pObj.get()).get();
+      if (!pEnt)
+        throw OdError(eInvalidInput);
+      const OdDbPolyline* pl = OdDbPolyline::cast(pEnt).get();
+      if (single && pl && pl->numVerts() >= 2 && pl->normal().dotProduct(b.normal) > 0)
       {
-        OdGePoint3d p;
-        pl->getPointAt(k, p);
-        loop.vertices.push_back(plane.at(p));
-        loop.bulges.push_back(pl->getBulgeAt(k));
+        loop.type = loopType | kPolyline;
+        for (unsigned k = 0; k < pl->numVerts(); ++k)
+        {
+          OdGePoint3d p;
+          pl->getPointAt(k, p);
+          loop.vertices.push_back(plane.at(p));
+          loop.bulges.push_back(pl->getBulgeAt(k));
+        }
       }
+      else
+        edgesOf(pEnt, plane, b.normal, 0, loop.edges);
+      if (loop.edges.size() > kMaxEdges)
+        throw OdError(eInvalidInput);
+      loop.sourceHandles.push_back(OdUInt64(id.handle()));
     }
-    else
-      edgesOf(pEnt, plane, b.normal, 0, loop.edges);
-    if (loop.edges.size() > kMaxEdges)
+    if (loop.vertices.empty() && loop.edges.empty())
       throw OdError(eInvalidInput);
-    loop.sourceHandles.push_back(OdUInt64(id.handle()));
-  }
-  if (loop.vertices.empty() && loop.edges.empty())
-    throw OdError(eInvalidInput);
-  for (const Edge& e : loop.edges)
-    checkEdge(e);
-  for (const OdGePoint2d& p : loop.vertices)
-    if (!ok(p))
-      throw OdError(eInvalidInput);
-  b.loops.push_back(loop);
-  writeBody(this, b);
+    for (const Edge& e : loop.edges)
+      checkEdge(e);
+    for (const OdGePoint2d& p : loop.vertices)
+      if (!ok(p))
+        throw OdError(eInvalidInput);
+    b.loops.push_back(loop);
+  });
   if (b.associative && database())
     for (unsigned i = 0; i < boundaryIds.length(); ++i)
     {

@@ -109,75 +109,97 @@ private:
     int generation = 0;
   };
 
+  // One walk over the fields a transaction keeps, both ways: keeping copies
+  // the object's fields into the record, restoring copies them back.
+  template <class T> static void carry(bool keeping, T& kept, T& live)
+  {
+    if (keeping)
+      kept = live;
+    else
+      live = kept;
+  }
+
+  static void transfer(bool keeping, Kept& k, OdDbObject* p)
+  {
+    carry(keeping, k.groups, p->m_groups);
+    carry(keeping, k.owner, p->m_ownerId);
+    carry(keeping, k.xdict, p->m_xdictId);
+    carry(keeping, k.reactors, p->m_reactors);
+    carry(keeping, k.erased, p->m_pStub->erased);
+    if (auto* e = dynamic_cast<OdDbEntity*>(p))
+    {
+      carry(keeping, k.layer, e->m_layerId);
+      carry(keeping, k.linetype, e->m_linetypeId);
+      carry(keeping, k.plotStyle, e->m_plotStyleId);
+      carry(keeping, k.color, e->m_color);
+      carry(keeping, k.colorName, e->m_colorName);
+      carry(keeping, k.linetypeScale, e->m_linetypeScale);
+      carry(keeping, k.lineWeight, e->m_lineWeight);
+      carry(keeping, k.transparency, e->m_transparency);
+      carry(keeping, k.visibility, e->m_visibility);
+    }
+    if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(p))
+    {
+      carry(keeping, k.ids, b->m_entities);
+      carry(keeping, k.ids2, b->m_references);
+    }
+    else if (auto* d = dynamic_cast<OdDbDictionary*>(p))
+    {
+      carry(keeping, k.entries, d->m_entries);
+      if (!keeping)
+      {
+        d->m_byKey.clear();
+        d->reindexFrom(0);
+      }
+    }
+    else if (auto* t = dynamic_cast<OdDbSymbolTable*>(p))
+    {
+      carry(keeping, k.ids, t->m_records);
+      carry(keeping, k.index, t->m_index);
+    }
+    else if (auto* pl = dynamic_cast<OdDbPolylineBase*>(p))
+    {
+      carry(keeping, k.ids, pl->m_vertices);
+      carry(keeping, k.id1, pl->m_seqEnd);
+    }
+    else if (auto* r = dynamic_cast<OdDbBlockReference*>(p))
+    {
+      carry(keeping, k.ids, r->m_attributes);
+      carry(keeping, k.id1, r->m_blockId);
+      carry(keeping, k.id2, r->m_seqEnd);
+    }
+    if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(p))
+    {
+      carry(keeping, k.name, rec->m_name);
+      carry(keeping, k.flags, rec->m_flags);
+      if (auto* l = dynamic_cast<OdDbLayerTableRecord*>(p))
+      {
+        carry(keeping, k.off, l->m_off);
+        carry(keeping, k.frozen, l->m_frozen);
+        carry(keeping, k.plottable, l->m_plottable);
+        carry(keeping, k.locked, l->m_locked);
+        carry(keeping, k.color, l->m_color);
+        carry(keeping, k.recordLinetype, l->m_linetypeId);
+        carry(keeping, k.recordWeight, l->m_lineWeight);
+      }
+      else if (auto* st = dynamic_cast<OdDbTextStyleTableRecord*>(p))
+      {
+        carry(keeping, k.fileName, st->m_fileName);
+        carry(keeping, k.bigFont, st->m_bigFontFileName);
+        carry(keeping, k.size, st->m_textSize);
+        carry(keeping, k.xScale, st->m_xScale);
+        carry(keeping, k.oblique, st->m_oblique);
+        carry(keeping, k.prior, st->m_priorSize);
+        carry(keeping, k.generation, st->m_generation);
+      }
+    }
+  }
+
   static Kept keep(OdDbObject* p)
   {
     Kept k;
     k.object = OdDbObjectPtr(p);
-    k.groups = p->m_groups;
-    k.owner = p->m_ownerId;
-    k.xdict = p->m_xdictId;
-    k.reactors = p->m_reactors;
-    k.erased = p->m_pStub->erased;
-    if (auto* e = dynamic_cast<OdDbEntity*>(p))
-    {
-      k.layer = e->m_layerId;
-      k.linetype = e->m_linetypeId;
-      k.plotStyle = e->m_plotStyleId;
-      k.color = e->m_color;
-      k.colorName = e->m_colorName;
-      k.linetypeScale = e->m_linetypeScale;
-      k.lineWeight = e->m_lineWeight;
-      k.transparency = e->m_transparency;
-      k.visibility = e->m_visibility;
-    }
-    if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(p))
-    {
-      k.ids = b->m_entities;
-      k.ids2 = b->m_references;
-    }
-    else if (auto* d = dynamic_cast<OdDbDictionary*>(p))
-      k.entries = d->m_entries;
-    else if (auto* t = dynamic_cast<OdDbSymbolTable*>(p))
-    {
-      k.ids = t->m_records;
-      k.index = t->m_index;
-    }
-    else if (auto* pl = dynamic_cast<OdDbPolylineBase*>(p))
-    {
-      k.ids = pl->m_vertices;
-      k.id1 = pl->m_seqEnd;
-    }
-    else if (auto* r = dynamic_cast<OdDbBlockReference*>(p))
-    {
-      k.ids = r->m_attributes;
-      k.id1 = r->m_blockId;
-      k.id2 = r->m_seqEnd;
-    }
-    if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(p))
-    {
-      k.name = rec->m_name;
-      k.flags = rec->m_flags;
-      if (auto* l = dynamic_cast<OdDbLayerTableRecord*>(p))
-      {
-        k.off = l->m_off;
-        k.frozen = l->m_frozen;
-        k.plottable = l->m_plottable;
-        k.locked = l->m_locked;
-        k.color = l->m_color;
-        k.recordLinetype = l->m_linetypeId;
-        k.recordWeight = l->m_lineWeight;
-      }
-      else if (auto* s = dynamic_cast<OdDbTextStyleTableRecord*>(p))
-      {
-        k.fileName = s->m_fileName;
-        k.bigFont = s->m_bigFontFileName;
-        k.size = s->m_textSize;
-        k.xScale = s->m_xScale;
-        k.oblique = s->m_oblique;
-        k.prior = s->m_priorSize;
-        k.generation = s->m_generation;
-      }
-    }
+    transfer(true, k, p);
     return k;
   }
 
@@ -186,76 +208,8 @@ private:
     OdDbObject* p = k.object.get();
     if (pStub->object != p)
       return;
-    p->m_groups = k.groups;
+    transfer(false, k, p);
     ++p->m_bodyVersion;
-    p->m_ownerId = k.owner;
-    p->m_xdictId = k.xdict;
-    p->m_reactors = k.reactors;
-    pStub->erased = k.erased;
-    if (auto* e = dynamic_cast<OdDbEntity*>(p))
-    {
-      e->m_layerId = k.layer;
-      e->m_linetypeId = k.linetype;
-      e->m_plotStyleId = k.plotStyle;
-      e->m_color = k.color;
-      e->m_colorName = k.colorName;
-      e->m_linetypeScale = k.linetypeScale;
-      e->m_lineWeight = k.lineWeight;
-      e->m_transparency = k.transparency;
-      e->m_visibility = k.visibility;
-    }
-    if (auto* b = dynamic_cast<OdDbBlockTableRecord*>(p))
-    {
-      b->m_entities = k.ids;
-      b->m_references = k.ids2;
-    }
-    else if (auto* d = dynamic_cast<OdDbDictionary*>(p))
-    {
-      d->m_entries = k.entries;
-      d->m_byKey.clear();
-      d->reindexFrom(0);
-    }
-    else if (auto* t = dynamic_cast<OdDbSymbolTable*>(p))
-    {
-      t->m_records = k.ids;
-      t->m_index = k.index;
-    }
-    else if (auto* pl = dynamic_cast<OdDbPolylineBase*>(p))
-    {
-      pl->m_vertices = k.ids;
-      pl->m_seqEnd = k.id1;
-    }
-    else if (auto* r = dynamic_cast<OdDbBlockReference*>(p))
-    {
-      r->m_attributes = k.ids;
-      r->m_blockId = k.id1;
-      r->m_seqEnd = k.id2;
-    }
-    if (auto* rec = dynamic_cast<OdDbSymbolTableRecord*>(p))
-    {
-      rec->m_name = k.name;
-      rec->m_flags = k.flags;
-      if (auto* l = dynamic_cast<OdDbLayerTableRecord*>(p))
-      {
-        l->m_off = k.off;
-        l->m_frozen = k.frozen;
-        l->m_plottable = k.plottable;
-        l->m_locked = k.locked;
-        l->m_color = k.color;
-        l->m_linetypeId = k.recordLinetype;
-        l->m_lineWeight = k.recordWeight;
-      }
-      else if (auto* s = dynamic_cast<OdDbTextStyleTableRecord*>(p))
-      {
-        s->m_fileName = k.fileName;
-        s->m_bigFontFileName = k.bigFont;
-        s->m_textSize = k.size;
-        s->m_xScale = k.xScale;
-        s->m_oblique = k.oblique;
-        s->m_priorSize = k.prior;
-        s->m_generation = k.generation;
-      }
-    }
   }
 
   // A new object leaves the lists of its owner (whether or not the owner
