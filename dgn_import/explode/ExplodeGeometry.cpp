@@ -13,22 +13,6 @@ namespace
 {
 constexpr double kTwoPi = 6.28318530717958647692;
 
-// Sets a flag of the object for the time of one call and gives the value
-// back afterwards, also when the call throws.
-template <class T>
-class ValueScope
-{
-public:
-  ValueScope(T& slot, T value) : m_slot(slot), m_saved(slot) { m_slot = value; }
-  ~ValueScope() { m_slot = m_saved; }
-  ValueScope(const ValueScope&) = delete;
-  ValueScope& operator=(const ValueScope&) = delete;
-
-private:
-  T& m_slot;
-  T m_saved;
-};
-
 // The plane of a normal and its in-plane coordinates of a world point.
 OdGePoint2d inPlane(const OdGeMatrix3d& worldToPlane, const OdGePoint3d& p)
 {

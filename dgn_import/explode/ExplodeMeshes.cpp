@@ -14,20 +14,6 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-template <class T>
-class ValueScope
-{
-public:
-  ValueScope(T& slot, T value) : m_slot(slot), m_saved(slot) { m_slot = value; }
-  ~ValueScope() { m_slot = m_saved; }
-  ValueScope(const ValueScope&) = delete;
-  ValueScope& operator=(const ValueScope&) = delete;
-
-private:
-  T& m_slot;
-  T m_saved;
-};
-
 bool hasFaceArrays(const OdGiFaceData* f)
 {
   return f && (f->colors() || f->trueColors() || f->visibility());

@@ -102,4 +102,20 @@ bool splitShell(OdInt32 vertexCount, const OdGePoint3d* vertices, OdInt32 faceLi
 typedef std::function<void(OdInt32 face, const OdInt32* faceIndices, const OdInt32* edgeIndices)> ShellFaceSink;
 void generateShellFaces(const OdGePoint3d* vertices, const OdInt32* faceList, const std::vector<ShellLoop>& loops,
                         OdInt32 maxFaceSize, const ShellFaceSink& sink);
+// Sets a flag of the explode object for the time of one call and gives the
+// value back afterwards, also when the call throws.
+template <class T>
+class ValueScope
+{
+public:
+  ValueScope(T& slot, T value) : m_slot(slot), m_saved(slot) { m_slot = value; }
+  ~ValueScope() { m_slot = m_saved; }
+  ValueScope(const ValueScope&) = delete;
+  ValueScope& operator=(const ValueScope&) = delete;
+
+private:
+  T& m_slot;
+  T m_saved;
+};
+
 } // namespace TD_DGN_IMPORT
