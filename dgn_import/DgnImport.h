@@ -73,6 +73,9 @@
 //   tables/DgnTableImport.h       registered applications, text styles,
 //                                 levels as layers, the active settings
 //   linetypes/OdDgnImportLineStyle.h  DGN line styles as named dash arrays
+//   sharedcells/DgnSharedCells.h  shared cell definitions as blocks, their
+//                                 references as block references to them
+//                                 or to variants with overridden symbology
 #pragma once
 
 #include "colors/DgnColorIndexMap.h"
@@ -97,6 +100,7 @@
 #include "polylines/DgnComplexChainImport.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
+#include "sharedcells/DgnSharedCells.h"
 #include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
 #include "text/DgnTextFormat.h"
