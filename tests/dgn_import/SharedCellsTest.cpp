@@ -6,6 +6,7 @@
 #include "SharedCellsFixtures.h"
 
 #include "context/DgnImportContext.h"
+#include "OdDbSpatialFilter.h"
 #include "context/DgnImportScopes.h"
 #include "conversions/DgnCellTransforms.h"
 #include "curves/DgnCurveImporters.h"
@@ -437,4 +438,36 @@ TEST_F(SharedCells, ASkewedPlacementBecomesOrthogonalAndAMirroredOneStays)
     EXPECT_TRUE(placed.isEqualTo(expected));
     EXPECT_NEAR(placed.getCsXAxis().dotProduct(placed.getCsYAxis()), 0.0, 1e-12);
   }
+}
+
+TEST_F(SharedCells, OnlyAClippedReferenceGetsASpatialFilter)
+{
+  definition(L"Door");
+  importDefinitions();
+  OdSmartPtr<OdDgSharedCellReference> open = reference(L"Door", OdGePoint3d(0, 0, 0));
+  OdSmartPtr<OdDgSharedCellReference> clipped = reference(L"Door", OdGePoint3d(10, 0, 0));
+  OdGiClipBoundary boundary;
+  boundary.m_Points = {OdGePoint2d(9, -1), OdGePoint2d(12, -1), OdGePoint2d(12, 2), OdGePoint2d(9, 2)};
+  ASSERT_EQ(clipped->setClipBoundary(boundary), eOk);
+  runReference(open.get());
+  runReference(clipped.get());
+
+  OdDbBlockReferencePtr plain = OdDbBlockReference::cast(recordedFor(open.get()).openObject().get());
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_TRUE(plain->extensionDictionary().isNull());
+  EXPECT_TRUE(OdDbSpatialFilter::filterOf(plain.get()).isNull());
+
+  OdDbBlockReferencePtr inserted = OdDbBlockReference::cast(recordedFor(clipped.get()).openObject().get());
+  ASSERT_FALSE(inserted.isNull());
+  OdDbSpatialFilterPtr filter = OdDbSpatialFilter::cast(OdDbSpatialFilter::filterOf(inserted.get()).openObject().get());
+  ASSERT_FALSE(filter.isNull());
+  EXPECT_TRUE(filter->isEnabled());
+  OdGiClipBoundary stored;
+  ASSERT_TRUE(filter->getDefinition(stored));
+  EXPECT_TRUE(stored.m_xInverseBlockRefXForm.isEqualTo(inserted->blockTransform().inverse()));
+  OdGiClipBoundary expected;
+  ASSERT_TRUE(clipped->getClipBoundary(expected));
+  ASSERT_EQ(stored.m_Points.size(), expected.m_Points.size());
+  for (unsigned i = 0; i < stored.m_Points.size(); ++i)
+    EXPECT_TRUE(stored.m_Points[i].isEqualTo(expected.m_Points[i]));
 }
