@@ -96,11 +96,6 @@ bool SharedCellFillScope::isBeingFilled(const OdDgElementId& definition)
   return false;
 }
 
-std::size_t SharedCellFillScope::depth()
-{
-  return t_filling.size();
-}
-
 void warnSharedCellRefused(const OdString& text)
 {
   if (DgnImporter* importer = currentImporter())

@@ -23,7 +23,6 @@ public:
   bool entered() const { return m_entered; }
 
   static bool isBeingFilled(const OdDgElementId& definition);
-  static std::size_t depth();
 
 private:
   bool m_entered = false;
