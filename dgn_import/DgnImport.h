@@ -76,6 +76,10 @@
 //   cells/DgnCellImport.h         cells as blocks and clipped block
 //                                 references, nested cells as nested
 //                                 blocks; fills of area cells as hatches
+
+//   sharedcells/DgnSharedCells.h  shared cell definitions as blocks, their
+//                                 references as block references to them
+//                                 or to variants with overridden symbology
 #pragma once
 
 #include "cells/DgnCellImport.h"
@@ -101,6 +105,7 @@
 #include "polylines/DgnComplexChainImport.h"
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
+#include "sharedcells/DgnSharedCells.h"
 #include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
 #include "text/DgnTextFormat.h"

@@ -5,5 +5,4 @@
 
 namespace TD_DGN_IMPORT
 {
-void importSharedCellDefinitions(DgnImporter&, OdDgDatabase*, OdDbDatabase*, bool) {}
 } // namespace TD_DGN_IMPORT

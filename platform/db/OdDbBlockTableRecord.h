@@ -130,6 +130,10 @@ public:
   // OdError(eInvalidOwnerObject) for another owner, OdError(eAlreadyInDb)
   // for an entity the definition lists already.
   OdDbObjectId appendAddedEntity(OdDbEntity* pEntity);
+  // The description (group 4 of the block's begin record, made for a
+  // definition in a database that has none yet). Needs write access;
+  // OdError(eNoDatabase) for a definition in no database.
+  void setComments(const OdString& comments);
 };
 
 typedef OdSmartPtr<OdDbBlockTableRecord> OdDbBlockTableRecordPtr;
