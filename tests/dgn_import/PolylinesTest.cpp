@@ -11,6 +11,8 @@
 #include "geometry/DgArcElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
+#include "importer/DgnImportRegistry.h"
+#include "protocol/OdDgnImportPE.h"
 #include "polylines/DgnChainPolylines.h"
 #include "storage/DgElementIterator.h"
 
@@ -201,6 +203,82 @@ TEST_F(ChainPolylines, ChainsNestedInAChainGiveTheirMembers)
     OdGePoint3d p;
     pl->getPointAt(i, p);
     EXPECT_TRUE(p.isEqualTo(expected[i], OdGeTol(1e-9))) << i;
+  }
+}
+
+// A chain of one member is first what that member's own importer makes
+// of it: that stays when it closes, anything open goes and the chain is
+// rebuilt as a polyline, or refused when it has no plane.
+TEST_F(ChainPolylines, AChainOfOneMemberKeepsItsOwnConversionOnlyWhenItCloses)
+{
+  // The members' importers are found through their classes, as in a run.
+  const bool ownsProtocolClass = !OdDgnImportPE::desc();
+  if (ownsProtocolClass)
+    OdDgnImportPE::rxInit();
+  struct Detach
+  {
+    bool ownsProtocolClass;
+    ~Detach()
+    {
+      unregisterElementImportPEs();
+      if (ownsProtocolClass)
+        OdDgnImportPE::rxUninit();
+    }
+  } detach{ownsProtocolClass};
+  registerElementImportPEs(false);
+  struct OneMemberCase
+  {
+    const char* name;
+    std::function<GraphicsPtr()> member;
+    bool converted;
+    const char* dxfName;
+    bool closed;
+    std::vector<OdGePoint3d> vertices;
+    std::vector<double> bulges;
+  };
+  const OneMemberCase cases[] = {
+      {"a full circle stays the circle of its importer", [] { return arc2(1, 2, 3, 3, 0, 2 * kPi); }, true,
+       "CIRCLE", true, {}, {}},
+      {"a line string back at its start stays, closed",
+       [] { return string2({{0, 0}, {4, 0}, {4, 3}, {0, 0}}); }, true, "LWPOLYLINE", true,
+       {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}}, {0, 0, 0, 0}},
+      {"an open arc is rebuilt as one bulge", [] { return arc2(0, 0, 1, 1, 0, kPi / 2); }, true, "LWPOLYLINE",
+       false, {{1, 0, 0}, {0, 1, 0}}, {std::tan(kPi / 8), 0}},
+      {"a lone line has no plane and leaves nothing", [] { return line2(0, 0, 1, 1); }, false, nullptr, false, {},
+       {}},
+  };
+  for (const OneMemberCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    clear();
+    OdSmartPtr<OdDgComplexCurve> element = chain(false, {c.member()});
+    OdDbEntityPtr result;
+    ASSERT_EQ(convert(element, false, result), c.converted);
+    const auto made = entities();
+    if (!c.converted)
+    {
+      EXPECT_TRUE(made.empty());
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_FALSE(result.isNull());
+    EXPECT_EQ(result->objectId(), made[0]->objectId());
+    EXPECT_EQ(OdString(result->dxfName()), OdString(c.dxfName));
+    OdDbCurve* curve = OdDbCurve::cast(result.get());
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->isClosed(), c.closed);
+    if (c.vertices.empty())
+      continue;
+    OdDbPolylinePtr pl = OdDbPolyline::cast(result.get());
+    ASSERT_FALSE(pl.isNull());
+    ASSERT_EQ(pl->numVerts(), c.vertices.size());
+    for (unsigned i = 0; i < c.vertices.size(); ++i)
+    {
+      OdGePoint3d p;
+      pl->getPointAt(i, p);
+      EXPECT_TRUE(p.isEqualTo(c.vertices[i], OdGeTol(1e-9))) << i << ": " << p.x << "," << p.y;
+      EXPECT_NEAR(pl->getBulgeAt(i), c.bulges[i], 1e-12) << i;
+    }
   }
 }
 
