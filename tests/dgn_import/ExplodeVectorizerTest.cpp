@@ -419,9 +419,6 @@ TEST_F(ExplodeFixture, TextDrawnWithTheElementsTraits)
     ASSERT_EQ(text->setTextWidth(2.0), eOk);
     ASSERT_EQ(text->setFontEntryId(trueTypeFont()), eOk);
     ASSERT_EQ(text->setRange(kSomeRange, false), eOk);
-  ASSERT_EQ(text->setRange(kSomeRange, false), eOk);
-  ASSERT_EQ(text->setFontEntryId(trueTypeFont()), eOk);
-  ASSERT_EQ(text->setRange(kSomeRange, false), eOk);
     ASSERT_EQ(text->setLevelEntryId(level->getEntryId()), eOk);
     ASSERT_EQ(text->setColorIndex(3), eOk);
     ASSERT_EQ(text->setLineWeight(5), eOk);
@@ -443,6 +440,11 @@ TEST_F(ExplodeFixture, TextDrawnWithTheElementsTraits)
     EXPECT_EQ(entity->linetypeId(), c.expectedLinetype);
     EXPECT_EQ(int(entity->lineWeight()), convertLineWeight(5));
     EXPECT_EQ(entity->visibility() == OdDb::kVisible, c.visible);
+    // A text of unit width, no tracking, slant or lines keeps the plain
+    // codes behind its font.
+    const OdDbMText* mtext = dynamic_cast<const OdDbMText*>(entity);
+    ASSERT_NE(mtext, nullptr);
+    EXPECT_EQ(mtext->contents().toUtf8(), "\\fArial|b0|i0|c0|p0;\\W1.0000000000;\\T1.0000000000;\\o\\lDoor");
     currentImportContext()->levelMasks.clear();
   }
 }

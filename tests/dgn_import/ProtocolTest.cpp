@@ -296,6 +296,11 @@ TEST_F(Protocol, FailuresAreDroppedAndKeepWhatWasAppended)
   EXPECT_EQ(levelfixture::errorOf([&] { failing.canImportElement(line.get()); }), eNotThatKindOfClass);
   EXPECT_NO_THROW(failing.runImport(line.get(), owner.get()));
   EXPECT_EQ(failing.calls, 1);
+  // Both contained failures are counted under the element's class, for the
+  // run's one warning per class.
+  ASSERT_EQ(importer.elementErrors().size(), 1u);
+  EXPECT_EQ(importer.elementErrors().begin()->first, OdDgLine3d::desc()->name());
+  EXPECT_EQ(importer.elementErrors().begin()->second, 2u);
 
   // The importer that drops its elements adds nothing, and neither does the
   // generic conversion of an element that is no graphics element.
@@ -347,6 +352,15 @@ TEST_F(Protocol, ImportViewByIndexOrFirstOrFresh)
   EXPECT_EQ(importViewIndex(), 0xFF);
   importer.properties()->putAt(OdString("ImportViewIndex"), OdRxVariant::createObject(OdVariant(OdInt8(3))).get());
   EXPECT_EQ(importViewIndex(), 3);
+
+  // The property holds bytes only: a value of another kind is refused when
+  // it is stored, so the index read stays the last byte.
+  EXPECT_THROW(importer.properties()->putAt(OdString("ImportViewIndex"),
+                                            OdRxVariant::createObject(OdVariant(OdString("3"))).get()),
+               OdError);
+  EXPECT_EQ(importViewIndex(), 3);
+  importer.properties()->putAt(OdString("ImportViewIndex"), OdRxVariant::createObject(OdVariant(OdInt8(-1))).get());
+  EXPECT_EQ(importViewIndex(), 0xFF);
 }
 
 TEST_F(Protocol, GenericConversionLeavesSwitchesAndPatternBitAsTheyWere)
