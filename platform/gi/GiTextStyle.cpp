@@ -112,11 +112,15 @@ void OdGiTextStyle::set(const OdString& fontName, const OdString& bigFontName, d
   m_underlined = isUnderlined;
 }
 
-void OdGiTextStyle::setFont(const OdString& typeface, bool bold, bool italic, int, int)
+void OdGiTextStyle::setFont(const OdString& typeface, bool bold, bool italic, int charset, int pitchAndFamily)
 {
   m_typeface = typeface;
   m_bold = bold;
   m_italic = italic;
+  // Kept for those who name the font again (a multi-line text's font code),
+  // not used to pick a face.
+  m_charset = charset;
+  m_pitchAndFamily = pitchAndFamily;
   m_loaded = false;
 }
 
@@ -125,8 +129,8 @@ void OdGiTextStyle::font(OdString& typeface, bool& bold, bool& italic, int& char
   typeface = m_typeface;
   bold = m_bold;
   italic = m_italic;
-  charset = 0;
-  pitchAndFamily = 0;
+  charset = m_charset;
+  pitchAndFamily = m_pitchAndFamily;
 }
 
 void OdGiTextStyle::setFileName(const OdString& fontFileName)

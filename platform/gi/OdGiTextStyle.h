@@ -120,6 +120,8 @@ private:
   OdString m_bigFontFileName;
   bool m_bold = false;
   bool m_italic = false;
+  int m_charset = 0;
+  int m_pitchAndFamily = 0;
   double m_textSize = 0.0;
   double m_xScale = 1.0;
   double m_obliquingAngle = 0.0;

@@ -114,17 +114,19 @@ TEST(ExplodeText, FontCodes)
 TEST(ExplodeText, TrueTypeFontCode)
 {
   OdDgModuleScope module;
-  // The platform's styles keep neither character set nor pitch: both are
-  // written as 0.
+  // Character set and pitch and family travel with the typeface.
   struct Case
   {
     bool bold, italic;
+    int charset, pitch;
     const char* expected;
-  } cases[] = {{true, false, "\\fArial|b1|i0|c0|p0;"}, {false, true, "\\fArial|b0|i1|c0|p0;"}};
+  } cases[] = {{true, false, 0, 34, "\\fArial|b1|i0|c0|p34;"},
+               {false, true, 0, 0, "\\fArial|b0|i1|c0|p0;"},
+               {false, false, 161, 18, "\\fArial|b0|i0|c161|p18;"}};
   for (const Case& c : cases)
   {
     OdGiTextStyle style = plainStyle();
-    style.setFont(OdString("Arial"), c.bold, c.italic, 0, 34);
+    style.setFont(OdString("Arial"), c.bold, c.italic, c.charset, c.pitch);
     EXPECT_EQ(narrow(mtextFontCode(style, nullptr)), c.expected);
   }
   // Without a typeface the TrueType file names the font.
