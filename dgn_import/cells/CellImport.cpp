@@ -15,7 +15,6 @@
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellBoundaryClip.h"
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
 #include "cells/DgSmartSolid.h"
 #include "context/DgnImportContext.h"
 #include "conversions/DgnCellTransforms.h"
@@ -59,25 +58,6 @@ OdUInt32 bRepTypeOf(const OdDgCellHeader3d* cell)
 {
   OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(cell);
   return pe.isNull() ? 0u : OdUInt32(pe->getBRepEntityType(cell));
-}
-
-bool isDetailingSymbol(const OdDgCellHeader2d* cell)
-{
-  return OdDgDetailingSymbolCellHeader2d::cast(cell).get() != nullptr;
-}
-bool isDetailingSymbol(const OdDgCellHeader3d* cell)
-{
-  return OdDgDetailingSymbolCellHeader3d::cast(cell).get() != nullptr;
-}
-
-// Whether the cell goes into its block whole rather than member by member.
-bool importedAsWhole(const OdDgCellHeader2d* cell)
-{
-  return isDetailingSymbol(cell) || isClosedAreaCell(cell);
-}
-bool importedAsWhole(const OdDgCellHeader3d* cell)
-{
-  return isDetailingSymbol(cell) || isClosedAreaCell(cell) || bRepTypeOf(cell) != 0;
 }
 
 // A block record added to the block table, erased again unless the cell's
@@ -392,7 +372,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::convertElement(OdDgElement* element, O
     DgnImportFlagScope invisible(getImportInvisibleElements, setImportInvisibleElements,
                                  getImportInvisibleElements() || isAssocRegion(cell));
     DgnCellTransformScope transform(blockTransform);
-    if (importedAsWhole(cell))
+    if (isSpecialCell(cell))
     {
       if (isClosedAreaCell(cell))
         importCellFill(cell, block.get(), false);

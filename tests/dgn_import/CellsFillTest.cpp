@@ -5,6 +5,8 @@
 #include "CellsFixtures.h"
 
 #include "cells/DgnCellImport.h"
+#include "cells/DgAssocRegionElements.h"
+#include "context/DgnImportContext.h"
 #include "symbology/DgnElementSymbology.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgHatchPatterns.h"
@@ -73,14 +75,19 @@ protected:
     s->setHoleFlag(true);
     return s;
   }
-  void addLinearPattern(OdDgShape2d* s)
+  void addLinearPattern(OdDgGraphicsElement* s,
+                        OdDgHatchPatternEntry::Type type = OdDgHatchPatternEntry::kLinear)
   {
     OdDgHatchPatternEntry entry;
-    entry.type = OdDgHatchPatternEntry::kLinear;
-    entry.pattern = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+    entry.type = type;
+    entry.pattern = createHatchPattern(int(type));
     OdDgHatchPattern* p = static_cast<OdDgHatchPattern*>(entry.pattern.get());
-    p->setSpacing(0, 1.0);
-    p->setAngle(0, 0.0);
+    ASSERT_NE(nullptr, p);
+    if (type == OdDgHatchPatternEntry::kLinear)
+    {
+      p->setSpacing(0, 1.0);
+      p->setAngle(0, 0.0);
+    }
     ASSERT_TRUE(s->setHatchPattern(entry));
   }
   Content contentOf(const OdDbBlockTableRecord* block)
@@ -118,6 +125,7 @@ TEST_F(CellsFill, FillsBecomeHatchesOverTheOutlines)
       {"gradient", false, true, false, false, 0, {0, 1, 0, 0, 2, 0, 0}},
       {"solid fill and pattern", true, false, true, false, 0, {1, 0, 1, 2, 0, 0, 0}},
       {"fill on the hole only", false, false, false, true, 1, {0, 0, 0, 0, 0, regions ? 1 : 0, regions ? 0 : 1}},
+      {"solid fill and gradient", true, true, false, false, 0, {0, 1, 0, 0, 2, 0, 0}},
   };
   if (regions)
   {
@@ -142,7 +150,10 @@ TEST_F(CellsFill, FillsBecomeHatchesOverTheOutlines)
     {
       OdDgGradientFill g;
       g.setType(OdDgGradientFill::kCylindrical);
-      ASSERT_TRUE(filled->setGradientFill(g)) << c.name;
+      // One element holds one kind of fill: with both, the gradient sits
+      // on the cell.
+      OdDgGraphicsElement* carrier = c.solid ? static_cast<OdDgGraphicsElement*>(area.get()) : filled;
+      ASSERT_TRUE(carrier->setGradientFill(g)) << c.name;
     }
     if (c.pattern)
       addLinearPattern(filled);
@@ -157,7 +168,20 @@ TEST_F(CellsFill, FillsBecomeHatchesOverTheOutlines)
     EXPECT_FALSE(isImportingCellElements()) << c.name;
     EXPECT_FALSE(isExplodingCell()) << c.name;
 
-    if (c.solid)
+    if (c.solid && c.gradient)
+    {
+      // The gradient hatch takes the fill colour.
+      OdDbHatchPtr gradient;
+      for (const OdDbEntityPtr& e : entitiesOf(block.get()))
+        if (OdDbHatch* hatch = dynamic_cast<OdDbHatch*>(e.get()))
+          gradient = hatch;
+      ASSERT_FALSE(gradient.isNull()) << c.name;
+      OdDbLinePtr probe = OdDbLine::createObject();
+      setEntityColor(dgn.get(), probe.get(), 4);
+      EXPECT_EQ(probe->colorIndex(), gradient->colorIndex()) << c.name;
+      EXPECT_EQ(2, gradient->numLoops()) << c.name;
+    }
+    else if (c.solid)
     {
       // The SOLID hatch took the first outline's id (the older handle);
       // the outline moved to the hatch's.
@@ -182,6 +206,27 @@ TEST_F(CellsFill, FillsBecomeHatchesOverTheOutlines)
       EXPECT_NE(firstCurve->colorIndex(), solid->colorIndex()) << c.name;
     }
   }
+}
+
+TEST_F(CellsFill, AnUnfilledAreaCellIsExplodedWithoutItsPatterns)
+{
+  // Shape mode 0: no region; the generic explode draws the whole cell into
+  // its block, and no hatch comes of it.
+  DgnImportContext* context = currentImportContext();
+  context->importModes[k2dShapeImportMode] = 0;
+  context->importModesRead = true;
+  OdSmartPtr<OdDgCellHeader2d> area = cell(L"Unfilled");
+  area->add(outer().get());
+  area->add(hole().get());
+  ASSERT_TRUE(isClosedAreaCell(area.get()));
+  import(area.get());
+  OdDbBlockTableRecordPtr block = blockOf(entitiesOf(space.get()).back().get());
+  ASSERT_FALSE(block.isNull());
+  EXPECT_EQ(OdString(L"Unfilled"), block->getName());
+  const Content got = contentOf(block.get());
+  EXPECT_GT(got.visibleCurves + got.invisibleCurves + got.other, 0) << got;
+  EXPECT_EQ(0, got.solid + got.gradient + got.pattern + got.regions) << got;
+  EXPECT_FALSE(isExplodingCell());
 }
 
 TEST_F(CellsFill, CollectingTakesTheKindsAsked)
@@ -209,6 +254,97 @@ TEST_F(CellsFill, CollectingTakesTheKindsAsked)
     EXPECT_EQ(c.solid, fill.hasSolid) << c.name;
     EXPECT_EQ(c.patterns, fill.patterns.size()) << c.name;
     EXPECT_EQ(c.solid ? 2u : 0u, fill.fillColor) << c.name;
+  }
+}
+TEST_F(CellsFill, RegionsFillAfterTheirMembersAndEnclosingPatternsCount)
+{
+  struct Case
+  {
+    const char* name;
+    bool regionFill;    // a solid fill on the region itself
+    Content expected;   // what the region's block holds
+  };
+  // The members come first (the hidden one too, as hidden), then with a
+  // fill its boundaries and the SOLID hatch; never an outline fallback.
+  const std::vector<Case> cases = {
+      {"no fill", false, {0, 0, 0, 1, 1, 0, 0}},
+      {"solid fill", true, {1, 0, 0, 2, 2, 0, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgAssocRegion2d> region(OdDgAssocRegion2d::desc()->create());
+    ASSERT_FALSE(region.isNull()) << c.name;
+    model->addElement(region.get());
+    OdSmartPtr<OdDgShape2d> o = outer();
+    OdSmartPtr<OdDgShape2d> hidden = shape({{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}});
+    region->add(o.get());
+    region->add(hidden.get());
+    ASSERT_EQ(eOk, hidden->setInvisibleFlag(true, false)) << c.name;
+    if (c.regionFill)
+      ASSERT_TRUE(region->setFillColor(4, true)) << c.name;
+    const std::size_t before = entitiesOf(space.get()).size();
+    import(region.get());
+    const std::vector<OdDbEntityPtr> placed = entitiesOf(space.get());
+    ASSERT_EQ(before + 1, placed.size()) << c.name;
+    OdDbBlockTableRecordPtr block = blockOf(placed.back().get());
+    ASSERT_FALSE(block.isNull()) << c.name;
+    EXPECT_EQ(c.expected, contentOf(block.get())) << c.name;
+    EXPECT_FALSE(getImportInvisibleElements()) << c.name;
+  }
+
+  // A pattern only on the cell around an area cell: the area cell's block
+  // gets the pattern hatch over invisible outlines.
+  // (A line beside it: a cell of areas only would be an area cell itself.)
+  OdSmartPtr<OdDgCellHeader2d> around = cell(L"Around");
+  addLinearPattern(around.get());
+  around->add(line(OdGePoint2d(20, 0), OdGePoint2d(30, 0)).get());
+  OdSmartPtr<OdDgCellHeader2d> area = OdDgCellHeader2d::createObject();
+  around->add(area.get());
+  area->setName(L"Inside");
+  area->add(outer().get());
+  area->add(hole().get());
+  ASSERT_TRUE(isClosedAreaCell(area.get()));
+  import(around.get());
+  OdDbBlockTableRecordPtr aroundBlock = blockOf(entitiesOf(space.get()).back().get());
+  ASSERT_FALSE(aroundBlock.isNull());
+  OdDbBlockTableRecordPtr inside;
+  for (const OdDbEntityPtr& e : entitiesOf(aroundBlock.get()))
+    if (!blockOf(e.get()).isNull())
+      inside = blockOf(e.get());
+  ASSERT_FALSE(inside.isNull());
+  EXPECT_EQ(OdString(L"Inside"), inside->getName());
+  // Beside the outline fallback's entities: the two boundaries, hidden,
+  // as the loops of the one pattern hatch.
+  const Content got = contentOf(inside.get());
+  EXPECT_EQ(1, got.pattern) << got;
+  EXPECT_EQ(0, got.solid + got.gradient) << got;
+  EXPECT_GE(got.invisibleCurves, 2) << got;
+  for (const OdDbEntityPtr& e : entitiesOf(inside.get()))
+    if (const OdDbHatch* hatch = dynamic_cast<const OdDbHatch*>(e.get()))
+      EXPECT_EQ(2, hatch->numLoops());
+}
+
+TEST_F(CellsFill, ProxyPatternsAreNotCollected)
+{
+  struct Case
+  {
+    const char* name;
+    OdDgHatchPatternEntry::Type type;
+    unsigned patterns;
+  };
+  const std::vector<Case> cases = {
+      {"linear", OdDgHatchPatternEntry::kLinear, 1},
+      {"cross", OdDgHatchPatternEntry::kCross, 1},
+      {"proxy", OdDgHatchPatternEntry::kProxy, 0},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgShape2d> s = outer();
+    model->addElement(s.get());
+    addLinearPattern(s.get(), c.type);
+    DgnCellFill fill;
+    collectElementFill(s.get(), fill, false, false, true);
+    EXPECT_EQ(c.patterns, fill.patterns.size()) << c.name;
   }
 }
 } // namespace

@@ -14,6 +14,8 @@
 #include "dimensions/DgDimensionRecord.h"
 #include "linkages/DgDependencyKinds.h"
 #include "linkages/DgValueLinkages.h"
+#include "levels/DgLevelClasses.h"
+#include "tables/DgTables.h"
 #include "module/DgElementKinds.h"
 
 using namespace cellstest;
@@ -325,5 +327,96 @@ TEST_F(Cells, OnlyWholeImported3dCellsAreFiltered)
     EXPECT_EQ(c.expected, static_cast<OdDgnImportPE*>(protocol.get())->canImportElement(e.get())) << c.name;
     setImportInvisibleElements(false);
   }
+}
+TEST_F(Cells, AWholeImported3dCellTakesTheLevelOfItsFirstMember)
+{
+  // The cell sits on a displayed level; its first member's level decides.
+  OdDgLevelTablePtr table = dgn->getLevelTable(kDgOpenForWrite);
+  auto addLevel = [&](const char* name) {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), 0).get());
+    return OdDgLevelTableRecord::cast(table->add(level.get()).openObject().get());
+  };
+  OdDgLevelTableRecordPtr cellLevel = addLevel("CellLevel");
+  struct Case
+  {
+    const char* name;
+    bool displayed;
+    bool bit14;
+    int mask;  // -1: no level mask; else the mask's value for the member's level
+    bool cellLevelMasked;  // the mask hides the cell's own level
+    bool importInvisible;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"displayed", true, false, -1, false, false, true},
+      {"not displayed", false, false, -1, false, false, false},
+      {"bit 14", true, true, -1, false, false, false},
+      {"masked off", true, false, 0, false, false, false},
+      {"masked on, cell level off", true, false, 1, true, false, true},
+      {"not displayed, invisible imported", false, false, -1, false, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgLevelTableRecordPtr memberLevel = addLevel(c.name);
+    memberLevel->setIsDisplayed(c.displayed);
+    memberLevel->setFlagBit14(c.bit14);
+    OdSmartPtr<OdDgCellHeader3d> area = OdDgCellHeader3d::createObject();
+    model->addElement(area.get());
+    ASSERT_EQ(eOk, area->setLevelEntryId(cellLevel->getEntryId())) << c.name;
+    OdSmartPtr<OdDgShape3d> s = OdDgShape3d::createObject();
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 3, 0), OdGePoint3d(0, 0, 0)})
+      s->addVertex(p);
+    area->add(s.get());
+    ASSERT_EQ(eOk, s->setLevelEntryId(memberLevel->getEntryId())) << c.name;
+    ASSERT_TRUE(isClosedAreaCell(area.get())) << c.name;
+    if (c.mask >= 0)
+    {
+      DgnLevelVisibilityMap mask{{memberLevel->getEntryId(), c.mask == 1}};
+      if (c.cellLevelMasked)
+        mask[cellLevel->getEntryId()] = false;
+      currentImportContext()->levelMasks.push_back(mask);
+    }
+    setImportInvisibleElements(c.importInvisible);
+    OdRxObjectPtr protocol(area->queryX(OdDgnImportPE::desc()), kOdRxAttach);
+    EXPECT_EQ(c.expected, static_cast<OdDgnImportPE*>(protocol.get())->canImportElement(area.get())) << c.name;
+    setImportInvisibleElements(false);
+    currentImportContext()->levelMasks.clear();
+  }
+}
+
+TEST_F(Cells, AClipReplacesASpatialEntryOfAnotherClass)
+{
+  OdSmartPtr<OdDgCellHeader2d> clipped = cell(L"Reclipped");
+  OdSmartPtr<OdDgBoundaryClipLinkageImpl> clip = OdDgBoundaryClipLinkageImpl::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(3, 0), OdGePoint2d(3, 3)})
+    clip->addPoint(p);
+  OdDgLinkageBytes data;
+  clip->getData(data);
+  ASSERT_EQ(eOk, clipped->addRawLinkage(0x56DC, data.data(), data.size()));
+
+  OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+  space->appendOdDbEntity(reference.get());
+  OdDbDictionaryPtr extension =
+      OdDbDictionary::cast(reference->createExtensionDictionary().openObject(OdDb::kForWrite).get());
+  ASSERT_FALSE(extension.isNull());
+  OdDbDictionaryPtr filters = OdDbDictionary::createObject();
+  extension->setAt(L"ACAD_FILTER", filters);
+  OdDbDictionaryPtr stranger = OdDbDictionary::createObject();
+  filters->setAt(L"SPATIAL", stranger);
+
+  ASSERT_TRUE(clipBlockReference(clipped.get(), reference.get()));
+  OdDbSpatialFilterPtr filter = OdDbSpatialFilter::cast(filters->getAt(L"SPATIAL").openObject().get());
+  ASSERT_FALSE(filter.isNull());
+  EXPECT_TRUE(filter->isEnabled());
+  OdGiClipBoundary boundary;
+  ASSERT_TRUE(filter->getDefinition(boundary));
+  EXPECT_EQ(3u, boundary.m_Points.size());
+
+  // Without a clip linkage nothing is clipped.
+  OdSmartPtr<OdDgCellHeader2d> plain = cell(L"Unclipped");
+  OdDbBlockReferencePtr other = OdDbBlockReference::createObject();
+  space->appendOdDbEntity(other.get());
+  EXPECT_FALSE(clipBlockReference(plain.get(), other.get()));
+  EXPECT_TRUE(OdDbSpatialFilter::filterOf(other.get()).isNull());
 }
 } // namespace
