@@ -31,8 +31,10 @@ void importLineStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* 
 // main file's are imported without a prefix and with an empty path.
 void importLevels(DgnImporter& importer, OdDgLevelTable* levels, OdDbDatabase* db, bool prefixNames,
                   const OdString& filePath);
-// Shared cell definitions become blocks in two passes: the first makes
-// every block, the second fills the ones whose contents use others.
+// Shared cell definitions become blocks in two calls, each making all its
+// blocks before filling any: the first takes the "_..." definitions that
+// serve as dimension terminators and brings them to unit size, the second
+// (`secondPass`) takes all others.
 void importSharedCellDefinitions(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db, bool secondPass);
 // The active settings of the design file header.
 void importHeader(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);

@@ -13,6 +13,7 @@
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "cells/DgSharedCellElements.h"
+#include "cells/DgnCellImport.h"
 #include "context/DgnImportContext.h"
 #include "database/DgDatabase.h"
 #include "importer/DgnImportSteps.h"
@@ -217,16 +218,11 @@ void importSharedCellDefinitions(DgnImporter& importer, OdDgDatabase* dgnDb, OdD
         continue;
       OdDgSharedCellDefinitionPtr definition = openDefinition(id);
       {
+        // The children go in as a cell's members do, so that a chain of
+        // nested cells inside the definition meets the same depth limit.
         SharedCellFillScope filling(id);
-        for (OdDgElementIteratorPtr child = definition->createIterator(true); !child->done(); child->step())
-        {
-          OdDgElementPtr element = child->elementId().openObject();
-          if (element.isNull())
-            continue;
-          OdRxObjectPtr protocol(element->queryX(OdDgnImportPE::desc()), kOdRxAttach);
-          if (OdDgnImportPE* pe = static_cast<OdDgnImportPE*>(protocol.get()))
-            pe->runImport(element.get(), block.get());
-        }
+        OdDgElementIteratorPtr children = definition->createIterator(true);
+        importCellMembers(children.get(), block.get());
       }
       if (underscore.count(id))
         normaliseBlock(block.get());

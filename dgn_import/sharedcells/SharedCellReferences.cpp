@@ -14,6 +14,7 @@
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "cells/DgSharedCellElements.h"
+#include "cells/DgnCellImport.h"
 #include "context/DgnImportContext.h"
 #include "context/DgnImportScopes.h"
 #include "conversions/DgnCellTransforms.h"
@@ -126,15 +127,10 @@ OdDbObjectId createSharedCellBlock(const OdString& name, const OdDgElementId& de
     block->erase();
     throw;
   }
-  for (OdDgElementIteratorPtr child = definition->createIterator(true); !child->done(); child->step())
-  {
-    OdDgElementPtr element = child->elementId().openObject();
-    if (element.isNull())
-      throw OdError(eNotThatKindOfClass);
-    OdRxObjectPtr protocol(element->queryX(OdDgnImportPE::desc()), kOdRxAttach);
-    if (OdDgnImportPE* pe = static_cast<OdDgnImportPE*>(protocol.get()))
-      pe->runImport(element.get(), block.get());
-  }
+  // The children go in as a cell's members do, under the override state in
+  // force and within the same depth limit as nested cells.
+  OdDgElementIteratorPtr children = definition->createIterator(true);
+  importCellMembers(children.get(), block.get());
   return block->objectId();
 }
 

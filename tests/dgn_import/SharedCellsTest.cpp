@@ -5,6 +5,7 @@
 // conversions failing half way.
 #include "SharedCellsFixtures.h"
 
+#include "cells/DgnCellImport.h"
 #include "context/DgnImportContext.h"
 #include "OdDbSpatialFilter.h"
 #include "context/DgnImportScopes.h"
@@ -470,4 +471,59 @@ TEST_F(SharedCells, OnlyAClippedReferenceGetsASpatialFilter)
   ASSERT_EQ(stored.m_Points.size(), expected.m_Points.size());
   for (unsigned i = 0; i < stored.m_Points.size(); ++i)
     EXPECT_TRUE(stored.m_Points[i].isEqualTo(expected.m_Points[i]));
+}
+
+TEST_F(SharedCells, DefinitionChildrenGoInAsCellMembers)
+{
+  // The depth of cell member imports each child sees: one for a child of a
+  // definition block and one for a child of a variant block, none outside.
+  struct Depth : OdDgnImportPE
+  {
+    std::vector<unsigned> seen;
+    void convertElement(OdDgElement*, OdDbBlockTableRecord*) override { seen.push_back(cellNestingDepth()); }
+  } depth;
+  OdDgSharedCellDefinitionPtr door = definition(L"Door");
+  OdSmartPtr<OdDgArc3d> arc = OdDgArc3d::createObject();
+  door->add(arc.get());
+  OdDgArc3d::desc()->addX(OdDgnImportPE::desc(), &depth);
+  importDefinitions();
+  OdSmartPtr<OdDgSharedCellReference> coloured = reference(L"Door", OdGePoint3d(0, 0, 0));
+  coloured->setOverrideBit3(true);
+  runReference(coloured.get());
+  OdDgArc3d::desc()->delX(OdDgnImportPE::desc());
+  EXPECT_EQ(depth.seen, (std::vector<unsigned>{1u, 1u}));
+  EXPECT_EQ(cellNestingDepth(), 0u);
+  EXPECT_FALSE(recordedFor(coloured.get()).isNull());
+}
+
+TEST_F(SharedCells, ATerminatorWithoutSizeStaysAsItIs)
+{
+  const struct
+  {
+    const char* name;
+    bool withLine;
+  } cases[] = {{"_EMPTY", false}, {"_DOT", true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
+    dgn->addElement(def.get(), nextHandle++);
+    def->setName(OdString(c.name));
+    table->addDefinition(def.get());
+    if (c.withLine)
+    {
+      OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+      line->setStartPoint(OdGePoint3d(2, 3, 0));
+      line->setEndPoint(OdGePoint3d(2, 3, 5));
+      def->add(line.get());
+    }
+    importSharedCellDefinitions(importer, dgn.get(), drawing.get(), false, false);
+    OdDbBlockTableRecordPtr b = blockOf(def.get());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_DOUBLE_EQ(getBlockScale(b->objectId()), 1.0);
+    const std::vector<OdDbEntityPtr> inside = contents(b.get());
+    ASSERT_EQ(inside.size(), c.withLine ? 1u : 0u);
+    if (c.withLine)
+      EXPECT_TRUE(lineEnd(inside[0].get()).isEqualTo(OdGePoint3d(2, 3, 5)));
+  }
 }
