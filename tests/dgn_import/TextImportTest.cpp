@@ -449,3 +449,36 @@ TEST_F(TextImport, AnExactlySpacedNodeMovesByTheExtraHeightOfItsFirstLine)
   EXPECT_TRUE(all[0]->location().isEqualTo(OdGePoint3d(1.0, 1.5, 0.0), OdGeTol(1e-9)));
 }
 } // namespace
+
+namespace
+{
+TEST_F(TextImport, ANodeWithoutSpacingIsSpacedByItsFontWhateverItsSpacingKind)
+{
+  texttest::ImportScope import;
+  struct Case
+  {
+    OdUInt8 type;
+    double spacing;
+  } cases[] = {{0, 0.0}, {1, 0.0}, {3, 0.0}};
+  std::vector<double> factors;
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgTextNode2d> n = node({OdDgElementPtr(childText(L"a", 2.0, 2.0, shxFont).get()),
+                                         OdDgElementPtr(childText(L"b", 2.0, 2.0, shxFont).get())},
+                                        2.0, 2.0);
+    ASSERT_EQ(eOk, n->setLineSpacingType(c.type));
+    ASSERT_EQ(eOk, n->setLineSpacing(c.spacing));
+    const size_t before = mtexts().size();
+    textNode2dImporter()->convertElement(n.get(), modelSpace().get());
+    std::vector<OdDbMTextPtr> all = mtexts();
+    ASSERT_EQ(before + 1, all.size());
+    EXPECT_EQ(OdDbMText::kExactly, all.back()->lineSpacingStyle()) << int(c.type);
+    factors.push_back(all.back()->lineSpacingFactor());
+  }
+  // The font reaches below its baseline, so the lines are wider apart than
+  // the text height alone would place them.
+  EXPECT_GT(factors[0], 0.6 + 1e-6);
+  for (double f : factors)
+    EXPECT_DOUBLE_EQ(factors[0], f);
+}
+} // namespace
