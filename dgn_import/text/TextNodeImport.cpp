@@ -253,16 +253,6 @@ template class OdDgnComplexElementImportPE<OdDgTextNode3d>;
 template class OdDgnTextNodeImportPE<OdDgTextNode2d>;
 template class OdDgnTextNodeImportPE<OdDgTextNode3d>;
 
-void attachTextNodeImporters(bool wholeNode)
-{
-  if (!OdDgnImportPE::desc())
-    throw OdError(eNotInitializedYet);
-  OdDgnImportPE* importer2d = wholeNode ? textNode2dImporter() : textNode2dExplodeImporter();
-  OdDgnImportPE* importer3d = wholeNode ? textNode3dImporter() : textNode3dExplodeImporter();
-  OdDgTextNode2d::desc()->addX(OdDgnImportPE::desc(), importer2d);
-  OdDgTextNode3d::desc()->addX(OdDgnImportPE::desc(), importer3d);
-}
-
 TextNodeWholeImportScope::TextNodeWholeImportScope()
 {
   DgnImporter* importer = currentImporter();

@@ -15,6 +15,7 @@
 #include "OdVariant.h"
 #include "elements/DgTextRecord.h"
 #include "geometry/DgLinearElements.h"
+#include "importer/DgnImportRegistry.h"
 #include "registry/DgnCreatedObjects.h"
 #include "text/DgnImportedEntity.h"
 #include "text/DgnTextFormat.h"
@@ -270,7 +271,7 @@ TEST_F(TextImport, TheWholeNodeScopeRestoresTheImportersBeforeIt)
 {
   texttest::ImportScope import;
   // A run that keeps text nodes whole has nothing to switch.
-  attachTextNodeImporters(true);
+  attachTextNodeImportPEs(false);
   {
     TextNodeWholeImportScope scope;
     EXPECT_FALSE(scope.active());
@@ -281,7 +282,7 @@ TEST_F(TextImport, TheWholeNodeScopeRestoresTheImportersBeforeIt)
   // A run that explodes them: whole-node importers while the scope lasts,
   // the exploding ones again after it, also when the work throws.
   import.importer.properties()->putAt(OdString("ExplodeTextNodes"), OdRxVariant::createObject(OdVariant(true)).get());
-  attachTextNodeImporters(false);
+  attachTextNodeImportPEs(true);
   try
   {
     TextNodeWholeImportScope scope;
@@ -308,11 +309,13 @@ TEST_F(TextImport, TheImportedDgnStyleServesTextsThatAgreeWithIt)
 {
   texttest::ImportScope import;
   OdDgTextStyleTablePtr styles = dgn->getTextStyleTable(kDgOpenForWrite);
-  auto dgnStyle = [&](const wchar_t* name, OdUInt32 font) {
+  auto dgnStyle = [&](const wchar_t* name, OdUInt32 font, bool imported = true) {
     OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
     s->setName(name);
     s->setFontEntryId(font);
     const OdDgElementId id = styles->add(s.get());
+    if (!imported)
+      return OdDgTextStyleTableRecord::cast(id.openObject().get())->getEntryId();
     // The style tables are imported first: the style's drawing style.
     OdDbTextStyleTableRecordPtr made = OdDbTextStyleTableRecord::createObject();
     made->setName(OdString(L"Imported ") + name);
@@ -323,6 +326,7 @@ TEST_F(TextImport, TheImportedDgnStyleServesTextsThatAgreeWithIt)
     return OdDgTextStyleTableRecord::cast(id.openObject().get())->getEntryId();
   };
   const OdUInt32 tt = dgnStyle(L"tt", trueTypeFont), shx = dgnStyle(L"shx", shxFont);
+  const OdUInt32 lost = dgnStyle(L"lost", shxFont, false);
   struct Case
   {
     OdUInt32 style, font;
@@ -336,6 +340,8 @@ TEST_F(TextImport, TheImportedDgnStyleServesTextsThatAgreeWithIt)
       {shx, shxFont, true, L"Imported shx"},
       // Another font than the style's.
       {shx, trueTypeFont, false, L"Style-DejaVu Sans"},
+      // A style the drawing did not take has no record to refer to.
+      {lost, shxFont, false, L"Style-simplex"},
   };
   for (const Case& c : cases)
   {
