@@ -90,10 +90,6 @@ public:
   void convertElement(OdDgElement* element, OdDbBlockTableRecord* owner) override;
 };
 
-// Attaches to both text node classes the importers that make one
-// multi-line text per node (`wholeNode`) or import the texts one by one.
-void attachTextNodeImporters(bool wholeNode);
-
 // While it lasts text nodes become one multi-line text each, also in a run
 // whose "ExplodeTextNodes" imports them text by text (texts that must stay
 // whole); the importers attached before are attached again when it ends,

@@ -295,9 +295,12 @@ void applyTextStyle(const OdDgTextElement* element, OdDbText* text)
         italicMatches = italic == (style->getItalicFlag() && isZero(style->getSlant()));
       }
     }
-    if (fontMatches && boldMatches && italicMatches)
+    // A DGN style the drawing has no record of would leave the text
+    // referring to no style at all: the font's own style serves instead.
+    const OdDbObjectId imported = fontMatches && boldMatches && italicMatches ? findCreatedObject(styleId) : OdDbObjectId();
+    if (!imported.isNull())
     {
-      text->setTextStyle(findCreatedObject(styleId));
+      text->setTextStyle(imported);
       return;
     }
   }

@@ -216,7 +216,9 @@ template <class T> void OdDgnTextNodeImportPE<T>::convertElement(OdDgElement* el
   mtext->setWidth(!isZero(w) ? maxLength * w : maxLength * h);
 
   const OdUInt32 spacingType = node->getLineSpacingType();
-  const double ratio = spacingType == 0 && isZero(spacing) ? descentOverAscent(node, font) : 0.0;
+  // A node without a spacing of its own is spaced by its font, whatever
+  // kind of spacing it names.
+  const double ratio = isZero(spacing) ? descentOverAscent(node, font) : 0.0;
   const TextNodeLineSpacing lines = textNodeLineSpacing(spacingType, spacing, h, ratio);
   mtext->setLineSpacingStyle(lines.exactly ? OdDbMText::kExactly : OdDbMText::kAtLeast);
   mtext->setLineSpacingFactor(lines.factor);
@@ -250,16 +252,6 @@ template class OdDgnComplexElementImportPE<OdDgTextNode2d>;
 template class OdDgnComplexElementImportPE<OdDgTextNode3d>;
 template class OdDgnTextNodeImportPE<OdDgTextNode2d>;
 template class OdDgnTextNodeImportPE<OdDgTextNode3d>;
-
-void attachTextNodeImporters(bool wholeNode)
-{
-  if (!OdDgnImportPE::desc())
-    throw OdError(eNotInitializedYet);
-  OdDgnImportPE* importer2d = wholeNode ? textNode2dImporter() : textNode2dExplodeImporter();
-  OdDgnImportPE* importer3d = wholeNode ? textNode3dImporter() : textNode3dExplodeImporter();
-  OdDgTextNode2d::desc()->addX(OdDgnImportPE::desc(), importer2d);
-  OdDgTextNode3d::desc()->addX(OdDgnImportPE::desc(), importer3d);
-}
 
 TextNodeWholeImportScope::TextNodeWholeImportScope()
 {

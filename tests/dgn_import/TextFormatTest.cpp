@@ -171,3 +171,39 @@ TEST_F(TextFormat, TheStyleSeedsTheStateAndIsSharedByFontAndDirection)
   EXPECT_EQ(7.0, untouched.height);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TextFormat, ColourCodesFollowTheKindOfTheTextsColour)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdDgText2d&, TextFormatState&)> change;
+    const wchar_t* expected;
+    bool trueColour;
+  } cases[] = {
+      {"a palette colour after a true colour", [](OdDgText2d& t, TextFormatState& s) {
+         t.setColorIndex(3);
+         s.trueColour = true;
+         s.rgb = 0x00FF00;
+       },
+       L"\\c255;ab", true},
+      {"another palette colour", [](OdDgText2d& t, TextFormatState&) { t.setColorIndex(5); }, L"\\c16711935;ab", true},
+      {"an off-palette colour", [](OdDgText2d& t, TextFormatState&) { t.setColor(0x123457, false); }, L"\\c1193047;ab", true},
+      {"by level after a true colour", [](OdDgText2d& t, TextFormatState&) { t.setColorIndex(0xFFFFFFFF); }, L"\\C256;ab", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgText2d> t = text(L"ab", 2.0, 4.0, trueTypeFont);
+    TextFormatState s = stateAfter(t.get());
+    c.change(*t, s);
+    EXPECT_EQ(std::string(OdString(c.expected).toUtf8()), std::string(formatTextFragment(t.get(), s).toUtf8()));
+    EXPECT_EQ(c.trueColour, s.trueColour);
+    // Of index and value, the one that does not apply is kept as 0.
+    EXPECT_EQ(0, c.trueColour ? s.colourIndex : s.rgb);
+    EXPECT_EQ(OdString(L"ab"), formatTextFragment(t.get(), s));
+  }
+}
+} // namespace

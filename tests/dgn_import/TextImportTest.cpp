@@ -15,6 +15,7 @@
 #include "OdVariant.h"
 #include "elements/DgTextRecord.h"
 #include "geometry/DgLinearElements.h"
+#include "importer/DgnImportRegistry.h"
 #include "registry/DgnCreatedObjects.h"
 #include "text/DgnImportedEntity.h"
 #include "text/DgnTextFormat.h"
@@ -270,7 +271,7 @@ TEST_F(TextImport, TheWholeNodeScopeRestoresTheImportersBeforeIt)
 {
   texttest::ImportScope import;
   // A run that keeps text nodes whole has nothing to switch.
-  attachTextNodeImporters(true);
+  attachTextNodeImportPEs(false);
   {
     TextNodeWholeImportScope scope;
     EXPECT_FALSE(scope.active());
@@ -281,7 +282,7 @@ TEST_F(TextImport, TheWholeNodeScopeRestoresTheImportersBeforeIt)
   // A run that explodes them: whole-node importers while the scope lasts,
   // the exploding ones again after it, also when the work throws.
   import.importer.properties()->putAt(OdString("ExplodeTextNodes"), OdRxVariant::createObject(OdVariant(true)).get());
-  attachTextNodeImporters(false);
+  attachTextNodeImportPEs(true);
   try
   {
     TextNodeWholeImportScope scope;
@@ -308,11 +309,13 @@ TEST_F(TextImport, TheImportedDgnStyleServesTextsThatAgreeWithIt)
 {
   texttest::ImportScope import;
   OdDgTextStyleTablePtr styles = dgn->getTextStyleTable(kDgOpenForWrite);
-  auto dgnStyle = [&](const wchar_t* name, OdUInt32 font) {
+  auto dgnStyle = [&](const wchar_t* name, OdUInt32 font, bool imported = true) {
     OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
     s->setName(name);
     s->setFontEntryId(font);
     const OdDgElementId id = styles->add(s.get());
+    if (!imported)
+      return OdDgTextStyleTableRecord::cast(id.openObject().get())->getEntryId();
     // The style tables are imported first: the style's drawing style.
     OdDbTextStyleTableRecordPtr made = OdDbTextStyleTableRecord::createObject();
     made->setName(OdString(L"Imported ") + name);
@@ -323,6 +326,7 @@ TEST_F(TextImport, TheImportedDgnStyleServesTextsThatAgreeWithIt)
     return OdDgTextStyleTableRecord::cast(id.openObject().get())->getEntryId();
   };
   const OdUInt32 tt = dgnStyle(L"tt", trueTypeFont), shx = dgnStyle(L"shx", shxFont);
+  const OdUInt32 lost = dgnStyle(L"lost", shxFont, false);
   struct Case
   {
     OdUInt32 style, font;
@@ -336,6 +340,8 @@ TEST_F(TextImport, TheImportedDgnStyleServesTextsThatAgreeWithIt)
       {shx, shxFont, true, L"Imported shx"},
       // Another font than the style's.
       {shx, trueTypeFont, false, L"Style-DejaVu Sans"},
+      // A style the drawing did not take has no record to refer to.
+      {lost, shxFont, false, L"Style-simplex"},
   };
   for (const Case& c : cases)
   {
@@ -447,5 +453,38 @@ TEST_F(TextImport, AnExactlySpacedNodeMovesByTheExtraHeightOfItsFirstLine)
   EXPECT_TRUE(all[0]->contents().find(L"\\H2.000000x;b") >= 0);
   // Middle attachment: half the extra height of 1 x (2 - 1).
   EXPECT_TRUE(all[0]->location().isEqualTo(OdGePoint3d(1.0, 1.5, 0.0), OdGeTol(1e-9)));
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextImport, ANodeWithoutSpacingIsSpacedByItsFontWhateverItsSpacingKind)
+{
+  texttest::ImportScope import;
+  struct Case
+  {
+    OdUInt8 type;
+    double spacing;
+  } cases[] = {{0, 0.0}, {1, 0.0}, {3, 0.0}};
+  std::vector<double> factors;
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgTextNode2d> n = node({OdDgElementPtr(childText(L"a", 2.0, 2.0, shxFont).get()),
+                                         OdDgElementPtr(childText(L"b", 2.0, 2.0, shxFont).get())},
+                                        2.0, 2.0);
+    ASSERT_EQ(eOk, n->setLineSpacingType(c.type));
+    ASSERT_EQ(eOk, n->setLineSpacing(c.spacing));
+    const size_t before = mtexts().size();
+    textNode2dImporter()->convertElement(n.get(), modelSpace().get());
+    std::vector<OdDbMTextPtr> all = mtexts();
+    ASSERT_EQ(before + 1, all.size());
+    EXPECT_EQ(OdDbMText::kExactly, all.back()->lineSpacingStyle()) << int(c.type);
+    factors.push_back(all.back()->lineSpacingFactor());
+  }
+  // The font reaches below its baseline, so the lines are wider apart than
+  // the text height alone would place them.
+  EXPECT_GT(factors[0], 0.6 + 1e-6);
+  for (double f : factors)
+    EXPECT_DOUBLE_EQ(factors[0], f);
 }
 } // namespace

@@ -13,6 +13,8 @@
 #include "TextTestKit.h"
 #include "OdDbSymbolTable.h"
 #include "OdGiTextStyle.h"
+#include "OdVariant.h"
+#include "registry/DgnCreatedObjects.h"
 #include "rsc/RscFont.h"
 #include "textstyles/DgnTextStyles.h"
 
@@ -187,5 +189,59 @@ TEST_F(TextStyles, AResourceFontIsWrittenOnceIntoThePrivateFolderAndNeverOverAFi
     EXPECT_FALSE(exists(shxFontFolder().toUtf8() + "simplex.shx"));
   }
   ::rmdir(pattern);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextStyles, FileNamesWithoutAnImportAndTypefacesFromTheFileName)
+{
+  // Outside an import nobody makes the SHX file, so the record names none.
+  struct Case
+  {
+    const wchar_t* file;
+    const wchar_t* expected;
+  } shx[] = {{L"FONTA", L""}, {L"", L""}};
+  for (const Case& c : shx)
+  {
+    OdGiTextStyle gi = shxType(c.file);
+    gi.setFont(L"", false, false, 0, 0);
+    const OdDbObjectId id = findOrCreateTextStyle(db.get(), gi, false, false);
+    EXPECT_EQ(OdString(c.expected), record(id)->fileName()) << OdString(c.file).toUtf8();
+  }
+
+  // A font that is no SHX font and has no typeface is named by its file.
+  OdGiTextStyle tt;
+  tt.setFileName(L"somefont.ttf");
+  tt.setTextSize(1.0);
+  ASSERT_FALSE(tt.isShxFont());
+  const OdDbObjectId id = findOrCreateTextStyle(db.get(), tt, false, false);
+  OdString typeface;
+  bool bold = true, italic = true;
+  int charset = -1, pitch = -1;
+  record(id)->font(typeface, bold, italic, charset, pitch);
+  EXPECT_EQ(OdString(L"somefont.ttf"), typeface);
+  EXPECT_FALSE(bold);
+  EXPECT_FALSE(italic);
+}
+
+TEST_F(TextStyles, AReusedStyleIsKeptWhenUnusedOnesAreErased)
+{
+  texttest::ImportScope import;
+  import.importer.properties()->putAt(OdString("EraseUnusedResources"),
+                                      OdRxVariant::createObject(OdVariant(true)).get());
+  const OdDbObjectId made = findOrCreateTextStyle(db.get(), trueType(2.0, 1.0), true, false);
+  ASSERT_FALSE(made.isNull());
+  registerResource(made);
+  registerResource(db->getTextStyleStandardId());
+  ASSERT_EQ(2u, import.importer.unusedResources().size());
+
+  // Found again by its description, and by the fonts of the named record.
+  EXPECT_EQ(made, findOrCreateTextStyle(db.get(), trueType(2.0, 1.0), true, false));
+  OdGiTextStyle standard;
+  giStyleFromRecord(record(db->getTextStyleStandardId()).get(), standard);
+  loadRecordFonts(standard, db.get());
+  EXPECT_EQ(db->getTextStyleStandardId(), findTextStyle(db.get(), standard));
+  EXPECT_TRUE(import.importer.unusedResources().empty());
 }
 } // namespace
