@@ -226,23 +226,29 @@ void importTextAsMText(const OdDgTextElement* element, bool threeD, OdDbBlockTab
 
 void setTextJustification(OdDbText* text, OdUInt32 justification)
 {
+  // Codes without a single-line counterpart leave the text as it is.
   struct Modes
   {
+    bool set;
     OdDb::TextHorzMode h;
     OdDb::TextVertMode v;
   };
+  static constexpr Modes none = {false, OdDb::kTextLeft, OdDb::kTextBase};
   static const Modes table[25] = {
-      {OdDb::kTextLeft, OdDb::kTextTop},      {OdDb::kTextLeft, OdDb::kTextVertMid},  {OdDb::kTextLeft, OdDb::kTextBase},
-      {OdDb::kTextLeft, OdDb::kTextTop},      {OdDb::kTextLeft, OdDb::kTextVertMid},  {OdDb::kTextLeft, OdDb::kTextBase},
-      {OdDb::kTextCenter, OdDb::kTextTop},    {OdDb::kTextCenter, OdDb::kTextVertMid}, {OdDb::kTextCenter, OdDb::kTextBase},
-      {OdDb::kTextRight, OdDb::kTextTop},     {OdDb::kTextRight, OdDb::kTextVertMid}, {OdDb::kTextRight, OdDb::kTextBase},
-      {OdDb::kTextRight, OdDb::kTextTop},     {OdDb::kTextRight, OdDb::kTextVertMid}, {OdDb::kTextRight, OdDb::kTextBase},
-      {OdDb::TextHorzMode(-1), OdDb::kTextBase}, {OdDb::kTextLeft, OdDb::kTextBase}, {OdDb::TextHorzMode(-1), OdDb::kTextBase},
-      {OdDb::TextHorzMode(-1), OdDb::kTextBase}, {OdDb::TextHorzMode(-1), OdDb::kTextBase},
-      {OdDb::kTextCenter, OdDb::kTextBase},   {OdDb::TextHorzMode(-1), OdDb::kTextBase},
-      {OdDb::TextHorzMode(-1), OdDb::kTextBase}, {OdDb::TextHorzMode(-1), OdDb::kTextBase},
-      {OdDb::kTextRight, OdDb::kTextBase}};
-  if (!text || justification >= 25 || table[justification].h == OdDb::TextHorzMode(-1))
+      {true, OdDb::kTextLeft, OdDb::kTextTop},      {true, OdDb::kTextLeft, OdDb::kTextVertMid},
+      {true, OdDb::kTextLeft, OdDb::kTextBase},     {true, OdDb::kTextLeft, OdDb::kTextTop},
+      {true, OdDb::kTextLeft, OdDb::kTextVertMid},  {true, OdDb::kTextLeft, OdDb::kTextBase},
+      {true, OdDb::kTextCenter, OdDb::kTextTop},    {true, OdDb::kTextCenter, OdDb::kTextVertMid},
+      {true, OdDb::kTextCenter, OdDb::kTextBase},   {true, OdDb::kTextRight, OdDb::kTextTop},
+      {true, OdDb::kTextRight, OdDb::kTextVertMid}, {true, OdDb::kTextRight, OdDb::kTextBase},
+      {true, OdDb::kTextRight, OdDb::kTextTop},     {true, OdDb::kTextRight, OdDb::kTextVertMid},
+      {true, OdDb::kTextRight, OdDb::kTextBase},    none,
+      {true, OdDb::kTextLeft, OdDb::kTextBase},     none,
+      none,                                         none,
+      {true, OdDb::kTextCenter, OdDb::kTextBase},   none,
+      none,                                         none,
+      {true, OdDb::kTextRight, OdDb::kTextBase}};
+  if (!text || justification >= 25 || !table[justification].set)
     return;
   text->setHorizontalMode(table[justification].h);
   text->setVerticalMode(table[justification].v);

@@ -60,12 +60,12 @@ protected:
 
 TEST_F(TextImport, JustificationCodesSetBothModesOrNeither)
 {
-  using H = OdDb::TextHorzMode;
   using V = OdDb::TextVertMode;
-  const H none = H(-1);
+  // The horizontal mode as a number: -1 for codes that set no mode.
+  const int none = -1;
   const struct
   {
-    H h;
+    int h;
     V v;
   } table[27] = {{OdDb::kTextLeft, OdDb::kTextTop},    {OdDb::kTextLeft, OdDb::kTextVertMid},
                  {OdDb::kTextLeft, OdDb::kTextBase},   {OdDb::kTextLeft, OdDb::kTextTop},
@@ -88,7 +88,7 @@ TEST_F(TextImport, JustificationCodesSetBothModesOrNeither)
     t->setHorizontalMode(OdDb::kTextFit);
     t->setVerticalMode(OdDb::kTextBottom);
     setTextJustification(t.get(), j);
-    EXPECT_EQ(table[j].h == none ? OdDb::kTextFit : table[j].h, t->horizontalMode()) << j;
+    EXPECT_EQ(table[j].h == none ? int(OdDb::kTextFit) : table[j].h, int(t->horizontalMode())) << j;
     EXPECT_EQ(table[j].h == none ? OdDb::kTextBottom : table[j].v, t->verticalMode()) << j;
   }
 }
