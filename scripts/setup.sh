@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2
   libcairo2-dev libpolyclipping-dev
   clang libclang-rt-14-dev
-  qpdf poppler-utils librsvg2-bin libxml2-utils python3-ezdxf python3-olefile python3-pil util-linux imagemagick libtiff-tools python3-matplotlib python3-numpy
+  qpdf poppler-utils librsvg2-bin libxml2-utils python3-ezdxf python3-olefile python3-pil util-linux imagemagick libtiff-tools python3-matplotlib python3-numpy gdal-bin python3-gdal
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libzip-dev
 )
 
