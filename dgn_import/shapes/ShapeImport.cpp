@@ -10,6 +10,7 @@
 #include "explode/ExplodePrimitives.h"
 #include "fills/DgnHatchFills.h"
 #include "geometry/DgLinearElements.h"
+#include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 
@@ -17,17 +18,6 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-OdGePoint3d vertexOf(const OdDgShape2d& shape, OdUInt32 i)
-{
-  const OdGePoint2d p = shape.getVertexAt(i);
-  return OdGePoint3d(p.x, p.y, 0.0);
-}
-
-OdGePoint3d vertexOf(const OdDgShape3d& shape, OdUInt32 i)
-{
-  return shape.getVertexAt(i);
-}
-
 // The line style the shape is drawn with: its own, or its level's when it
 // takes the level's.
 OdUInt32 effectiveLineStyle(const OdDgGraphicsElement& element)
@@ -87,7 +77,7 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
   OdGePoint3dArray points;
   const OdUInt32 count = shape->getVerticesCount();
   for (OdUInt32 i = 0; i < count; ++i)
-    points.append(vertexOf(*shape, i));
+    points.append(getShapeVertex(shape, i));
   if (points.size() >= 2 && points[0].isEqualTo(points[points.size() - 1]))
     points.removeLast();
   if (points.size() <= 2)

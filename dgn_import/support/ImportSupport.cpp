@@ -20,6 +20,7 @@
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelTable.h"
 #include "levels/DgnLevelMasks.h"
+#include "linkages/DgIntRange.h"
 #include "registry/DgnCreatedObjects.h"
 #include "storage/DgElementIterator.h"
 #include "text/DgTextElements.h"
@@ -41,18 +42,7 @@ double unsignedAngle(const OdGeVector3d& a, const OdGeVector3d& b)
 }
 
 // The transposed rotation of a unit quaternion.
-OdGeMatrix3d transposedRotation(const OdGeQuaternion& q)
-{
-  const double w = q.w, x = q.x, y = q.y, z = q.z;
-  const double r[3][3] = {{w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (w * y + x * z)},
-                          {2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)},
-                          {2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z}};
-  OdGeMatrix3d m;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      m(i, j) = r[j][i];
-  return m;
-}
+OdGeMatrix3d transposedRotation(const OdGeQuaternion& q) { return odDgQuaternionMatrix(q).transpose(); }
 
 OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
 {

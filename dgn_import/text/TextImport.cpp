@@ -15,6 +15,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgTextRecord.h"
 #include "importer/DgnImporter.h"
+#include "linkages/DgIntRange.h"
 #include "registry/DgnCreatedObjects.h"
 #include "symbology/DgnElementSymbology.h"
 #include "text/DgTextElements.h"
@@ -50,18 +51,7 @@ double sizeOr0(double v)
 
 // The transpose of the rotation a text's quaternion stands for: it turns
 // the text's own axes into the model's.
-OdGeMatrix3d orientationOf(const OdGeQuaternion& q)
-{
-  const double w = q.w, x = q.x, y = q.y, z = q.z;
-  const double r[3][3] = {{w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)},
-                          {2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)},
-                          {2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z}};
-  OdGeMatrix3d m;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      m(i, j) = r[j][i];
-  return m;
-}
+OdGeMatrix3d orientationOf(const OdGeQuaternion& q) { return odDgQuaternionMatrix(q).transpose(); }
 
 OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
 {
