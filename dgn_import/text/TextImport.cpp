@@ -381,9 +381,13 @@ void convertTextToMText(const OdDgText3d* element, OdDbBlockTableRecord* owner)
     importTextAsMText(element, true, owner);
 }
 
-void OdDgText2dImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
+namespace
 {
-  const OdDgText2d* text = OdDgText2d::cast(element).get();
+// Both dimensions import alike; only the class of the element differs.
+template <class Text>
+void convertTextElement(OdDgElement* element, OdDbBlockTableRecord* owner, bool threeD)
+{
+  const Text* text = Text::cast(element).get();
   if (!text || !owner)
     throw OdError(eNotThatKindOfClass);
   if (getImportDgTextsAsDbMTexts())
@@ -392,21 +396,18 @@ void OdDgText2dImportPE::convertElement(OdDgElement* element, OdDbBlockTableReco
       convertTextToMText(text, owner);
     return;
   }
-  importText(text, false, owner);
+  importText(text, threeD, owner);
+}
+} // namespace
+
+void OdDgText2dImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
+{
+  convertTextElement<OdDgText2d>(element, owner, false);
 }
 
 void OdDgText3dImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
 {
-  const OdDgText3d* text = OdDgText3d::cast(element).get();
-  if (!text || !owner)
-    throw OdError(eNotThatKindOfClass);
-  if (getImportDgTextsAsDbMTexts())
-  {
-    if (!isZero(text->getTextHeight()))
-      convertTextToMText(text, owner);
-    return;
-  }
-  importText(text, true, owner);
+  convertTextElement<OdDgText3d>(element, owner, true);
 }
 
 OdDgnImportPE* text2dImporter()
