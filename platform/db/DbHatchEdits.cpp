@@ -948,12 +948,11 @@ void mapPattern(HatchBody& b, const PlaneMap& m, double z)
   b.angleDeg = (m.mirrored ? m.turn - b.angleDeg * kDegree : b.angleDeg * kDegree + m.turn) / kDegree;
   b.gradAngle = m.mirrored ? m.turn - b.gradAngle : b.gradAngle + m.turn;
 }
-} // namespace
 
-OdResult OdDbHatch::transformBy(const OdGeMatrix3d& xform)
+// A hatch body moved by a transform that keeps its plane a plane; a
+// non-uniform scale would bend its arcs into curves it cannot hold.
+OdResult transformBody(HatchBody& b, const OdGeMatrix3d& xform)
 {
-  assertWriteEnabled();
-  HatchBody b = bodyOf(this);
   PlaneMap m;
   if (!planeMap(b.normal, b.elevation, xform, m))
     return eInvalidInput;
@@ -963,8 +962,18 @@ OdResult OdDbHatch::transformBy(const OdGeMatrix3d& xform)
   mapPattern(b, m, z);
   b.normal = m.normal;
   b.elevation = m.elevation;
-  writeBody(this, b);
   return eOk;
+}
+} // namespace
+
+OdResult OdDbHatch::transformBy(const OdGeMatrix3d& xform)
+{
+  assertWriteEnabled();
+  HatchBody b = bodyOf(this);
+  const OdResult r = transformBody(b, xform);
+  if (r == eOk)
+    writeBody(this, b);
+  return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -1374,15 +1383,8 @@ OdResult OdDbMPolygon::transformBy(const OdGeMatrix3d& xform)
 {
   assertWriteEnabled();
   HatchBody b = mpolygonBody(this);
-  PlaneMap m;
-  if (!planeMap(b.normal, b.elevation, xform, m))
-    return eInvalidInput;
-  const double z = b.elevation;
-  if (!mapLoops(b.loops, z, m))
-    return eCannotScaleNonUniformly;
-  mapPattern(b, m, z);
-  b.normal = m.normal;
-  b.elevation = m.elevation;
-  writeBody(this, b);
-  return eOk;
+  const OdResult r = transformBody(b, xform);
+  if (r == eOk)
+    writeBody(this, b);
+  return r;
 }

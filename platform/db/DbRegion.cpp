@@ -465,7 +465,25 @@ int segmentsFor(double sweep, double radius, double size)
   return std::min(1024, std::max(4, int(std::ceil(std::fabs(sweep) / step))));
 }
 
-bool runOf(const OdDbEntity* pEnt, double size, Run& run, int depth = 0)
+bool runOf(const OdDbEntity* pEnt, double size, Run& run, int depth = 0);
+
+// The runs of the pieces a curve breaks into, joined end to start into one.
+bool joinParts(const OdRxObjectPtrArray& parts, double size, Run& run, int depth)
+{
+  for (unsigned i = 0; i < parts.length(); ++i)
+  {
+    Run part;
+    const OdDbEntity* e = OdDbEntity::cast(parts[i].get()).get();
+    if (!e || !runOf(e, size, part, depth + 1))
+      return false;
+    if (!run.pts.empty() && !part.pts.empty() && run.pts.back().isEqualTo(part.pts.front()))
+      run.pts.pop_back();
+    run.pts.insert(run.pts.end(), part.pts.begin(), part.pts.end());
+  }
+  return true;
+}
+
+bool runOf(const OdDbEntity* pEnt, double size, Run& run, int depth)
 {
   auto circle = [&](const OdGePoint3d& c, const OdGeVector3d& n, double r, double a0, double a1) {
     const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(n);
@@ -516,16 +534,8 @@ bool runOf(const OdDbEntity* pEnt, double size, Run& run, int depth = 0)
     OdRxObjectPtrArray parts;
     if (p->explode(parts) != eOk)
       return false;
-    for (unsigned i = 0; i < parts.length(); ++i)
-    {
-      Run part;
-      const OdDbEntity* e = OdDbEntity::cast(parts[i].get()).get();
-      if (!e || !runOf(e, size, part, depth + 1))
-        return false;
-      if (!run.pts.empty() && !part.pts.empty() && run.pts.back().isEqualTo(part.pts.front()))
-        run.pts.pop_back();
-      run.pts.insert(run.pts.end(), part.pts.begin(), part.pts.end());
-    }
+    if (!joinParts(parts, size, run, depth))
+      return false;
     run.closed = p->isClosed();
     return !run.pts.empty();
   }
@@ -557,16 +567,8 @@ bool runOf(const OdDbEntity* pEnt, double size, Run& run, int depth = 0)
     OdRxObjectPtrArray parts;
     if (pEnt->explode(parts) != eOk || parts.isEmpty())
       return false;
-    for (unsigned i = 0; i < parts.length(); ++i)
-    {
-      Run part;
-      const OdDbEntity* e = OdDbEntity::cast(parts[i].get()).get();
-      if (!e || !runOf(e, size, part, depth + 1))
-        return false;
-      if (!run.pts.empty() && !part.pts.empty() && run.pts.back().isEqualTo(part.pts.front()))
-        run.pts.pop_back();
-      run.pts.insert(run.pts.end(), part.pts.begin(), part.pts.end());
-    }
+    if (!joinParts(parts, size, run, depth))
+      return false;
     const OdDbCurve* c = static_cast<const OdDbCurve*>(pEnt);
     run.closed = c->isClosed();
     return true;
