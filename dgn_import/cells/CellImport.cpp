@@ -238,6 +238,13 @@ bool clipBlockReference(const OdDgElement* element, OdDbBlockReference* referenc
   boundary.m_ptPoint = OdGePoint3d();
   if (!pe->getClipBoundary(element, boundary))
     return false;
+  return setReferenceClip(boundary, reference);
+}
+
+bool setReferenceClip(OdGiClipBoundary& boundary, OdDbBlockReference* reference)
+{
+  if (!reference)
+    return false;
   boundary.m_xInverseBlockRefXForm = reference->blockTransform().inverse();
   OdDbSpatialFilterPtr filter;
   try

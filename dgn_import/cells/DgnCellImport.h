@@ -27,6 +27,7 @@ class OdDgCellHeader3d;
 class OdDgElement;
 class OdDgElementIterator;
 class OdDgHatchPattern;
+struct OdGiClipBoundary;
 
 namespace TD_DGN_IMPORT
 {
@@ -97,6 +98,10 @@ void transformBlockContent(OdDbBlockTableRecord* block, const OdGeMatrix3d& tran
 // block reference ("ACAD_FILTER" / "SPATIAL" in its extension dictionary).
 // False when nothing was clipped.
 bool clipBlockReference(const OdDgElement* element, OdDbBlockReference* reference);
+// `boundary` (in the element's world coordinates) as the spatial filter of
+// the block reference, taken into the reference's block coordinates. False
+// when the reference cannot hold a filter.
+bool setReferenceClip(OdGiClipBoundary& boundary, OdDbBlockReference* reference);
 
 OdDgnImportPE* cellHeader2dImporter();
 OdDgnImportPE* cellHeader3dImporter();

@@ -63,11 +63,8 @@ void clipReference(const OdDgSharedCellReference* element, OdDbBlockReference* r
   OdGiClipBoundary boundary;
   boundary.m_vNormal = OdGeVector3d();
   boundary.m_ptPoint = OdGePoint3d();
-  if (!element->getClipBoundary(boundary))
-    return;
-  boundary.m_xInverseBlockRefXForm = reference->blockTransform().inverse();
-  OdDbSpatialFilterPtr filter = OdDbSpatialFilter::createFilterOf(reference);
-  filter->setDefinition(boundary, true);
+  if (element->getClipBoundary(boundary))
+    setReferenceClip(boundary, reference);
 }
 } // namespace
 
