@@ -143,12 +143,13 @@ TEST(V7RealFiles, TheReaderMeetsEveryElementTheWalkFinds)
       master.push_back(static_cast<char>(bytes[1120 + i]));
     for (int i = 0; i < 2 && bytes[1122 + i]; ++i)
       sub.push_back(static_cast<char>(bytes[1122 + i]));
-    EXPECT_EQ(std::string(OdAnsiString(units.masterUnitName).c_str()), master);
-    EXPECT_EQ(std::string(OdAnsiString(units.subUnitName).c_str()), sub);
-    // Labels keep the blanks they are stored with ("' " in some files).
+    // Sub unit labels as stored; the master label without the blank some
+    // files store after it ("' ").
     std::string trimmed = master;
     while (!trimmed.empty() && trimmed.back() == ' ')
       trimmed.pop_back();
+    EXPECT_EQ(std::string(OdAnsiString(units.masterUnitName).c_str()), trimmed);
+    EXPECT_EQ(std::string(OdAnsiString(units.subUnitName).c_str()), sub);
     EXPECT_EQ(trimmed, f.masterLabel);
     ++labels[trimmed];
     if (std::string(f.file) == "tika/1344468370.dgn")
