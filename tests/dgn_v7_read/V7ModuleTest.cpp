@@ -208,6 +208,18 @@ TEST_F(V7ModuleReads, OnlyTheOutermostReadOfAThreadedDatabaseChoosesThreads)
     }
     EXPECT_TRUE(m.isIdle());
   }
+  // Without host services there is no thread count to ask: 0. The read
+  // then fails, as a database without services cannot be initialised, and
+  // keeps the flag it chose.
+  {
+    OdDgDatabasePtr bare(new OdRxObjectImpl<OdDgDatabase>(nullptr), kOdRxAttach);
+    bare->setMultithreadingMode(1);
+    m.setConversionThreads(7);
+    EXPECT_EQ(codeOf([&] { m.readFile(bare.get(), OdString(path.c_str())); }), eInvalidContext);
+    EXPECT_EQ(m.getConversionThreads(), 0);
+    EXPECT_TRUE(m.getMtConversion());
+    EXPECT_TRUE(m.isIdle());
+  }
   // The stream entry neither sets nor sets back the flag.
   m.setMtConversion(true);
   OdDgDatabasePtr db = database(1);
