@@ -98,7 +98,30 @@ TEST(V7Dispatch, TheFirstElementRuleDependsOnTheExtension)
     EXPECT_EQ(codeOf([&] { delete odIsffLibrary().readFile(OdString(name)); }), eInvalidInput) << name;
     std::remove(name);
   }
-  EXPECT_EQ(codeOf([] { delete odIsffLibrary().readFile(OdString("v7test_missing.dgn")); }), eInvalidInput);
+  // A file that cannot be opened is invalid input that names its cause.
+  try
+  {
+    delete odIsffLibrary().readFile(OdString("v7test_missing.dgn"));
+    ADD_FAILURE() << "read";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidInput);
+    EXPECT_NE(std::string(OdAnsiString(e.description()).c_str()).find("v7test_missing.dgn"), std::string::npos);
+  }
+  // A design header cut short is dropped, and the refusal says so.
+  try
+  {
+    readTree({0x08, 0x09, 0xFE, 0x02, 0, 0});
+    ADD_FAILURE() << "read";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidInput);
+    const std::string text = OdAnsiString(e.description()).c_str();
+    EXPECT_NE(text.find("design file header"), std::string::npos) << text;
+    EXPECT_NE(text.find("type 9"), std::string::npos) << text;
+  }
 }
 
 TEST(V7Dispatch, SettingsCountOnlyAsTheFirstCountedElement)

@@ -231,14 +231,21 @@ CIsffRecordsList* readWhole(MakeReader makeReader, bool firstMustBeHeader, bool 
     std::unique_ptr<CIsffInStream> in = makeReader();
     I_dgLibraryImpl::readRecords(*in, -1, list.get(), -1, nullptr, firstMustBeHeader);
     if (checkHeader && !list->getDesignHeader())
-      throw OdError(eInvalidInput, OdString(L"the file does not begin with a design file header"));
+    {
+      // A header the reader had to drop says why it is missing.
+      OdString cause(L"the file does not begin with a design file header");
+      if (!in->warnings().isEmpty())
+        cause += OdString(L" (") + in->warnings()[0] + OdString(L")");
+      throw OdError(eInvalidInput, cause);
+    }
     list->setReadReport(in->droppedElements(), in->warnings());
   }
   catch (const OdError& error)
   {
     if (error.code() == eInvalidInput)
       throw;
-    throw OdError(eInvalidInput, error);
+    // Every failure of a read is invalid input; its text says what failed.
+    throw OdError(eInvalidInput, OdString(L"V7 read failed: ") + error.description());
   }
   catch (const std::exception& error)
   {
