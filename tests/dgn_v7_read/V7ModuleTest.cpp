@@ -270,3 +270,47 @@ TEST_F(V7ModuleReads, ElementDataGoesIntoItsOwner)
   // The caller's bytes are left as they were.
   EXPECT_EQ(some.size(), v7test::V7FileBuilder(false).bytes().size());
 }
+
+namespace
+{
+// A module under the V7 module's name that reads no V7 files.
+class NotAReader : public OdRxModule
+{
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+};
+} // namespace
+
+TEST_F(V7ModuleReads, TheDatabaseRoadReportsDropsAndRefusesAForeignModule)
+{
+  // A cell too short for its own fields is dropped; the read goes on and
+  // the host hears of the drop.
+  v7test::V7FileBuilder file(false);
+  file.appendWords(plain(2, 10));
+  file.appendWords(plain(3, 4));
+  const std::string dropping = file.write(v7test::tempPath("dropping.dgn"));
+  OdDgDatabasePtr db = database(0);
+  host->clearWarnings();
+  db->readFile(OdString(dropping.c_str()));
+  EXPECT_EQ(db->getFileVersion(), 7u);
+  bool reported = false;
+  for (const OdString& w : host->warnings())
+    reported |= std::string(OdAnsiString(w).c_str()).find("V7 reader: element of type 2") != std::string::npos;
+  EXPECT_TRUE(reported);
+  std::remove(dropping.c_str());
+
+  // A module of the name that is no V7 reader is refused as such.
+  while (odrxDynamicLinker()->unloadModule(kOdDgn7IOModuleName))
+    ;
+  odrxDynamicLinker()->registerStaticModule(kOdDgn7IOModuleName, &OdRxStaticModule<NotAReader>::createModule);
+  OdDgDatabasePtr other = database(0);
+  EXPECT_EQ(codeOf([&] { other->readFile(OdString(path.c_str())); }), eNotThatKindOfClass);
+  while (odrxDynamicLinker()->unloadModule(kOdDgn7IOModuleName))
+    ;
+  odrxDynamicLinker()->registerStaticModule(
+    kOdDgn7IOModuleName, &OdRxStaticModule<OdDgn7IOModuleImpl, OdDgn7IOModuleImpl>::createModule);
+  OdDgDatabasePtr again = database(0);
+  again->readFile(OdString(path.c_str()));
+  EXPECT_EQ(again->getFileVersion(), 7u);
+}
