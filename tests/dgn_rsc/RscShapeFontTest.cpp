@@ -13,6 +13,7 @@
 #include "linestyles/DgLineStyleShapeFont.h"
 #include "linestyles/DgLineStyleTable.h"
 #include "module/DgModule.h"
+#include "OdError.h"
 #include "OdRxDynamicLinker.h"
 #include "OdShxFont.h"
 #include "RscLineStyleFixtures.h"
@@ -32,16 +33,31 @@ public:
   static int reads;
   void initApp() override {}
   void uninitApp() override {}
-  void readSymbolElements(OdDgElement* cell, const OdBinaryData& bytes) override
+  void readFile(OdDgDatabase*, const OdString&) override { notImplemented(); }
+  void readStream(OdDgDatabase*, OdStreamBuf*) override { notImplemented(); }
+  void notImplemented() override { throw OdError(eNotImplementedYet); }
+  bool getMtConversion() const override { return false; }
+  void setMtConversion(bool) override {}
+  OdInt32 getConversionThreads() const override { return 0; }
+  void setConversionThreads(OdInt32) override {}
+  void readElementData(const OdRxObjectPtr& owner, OdBinaryData& bytes) override
   {
     ++reads;
     OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
     line->setStartPoint(OdGePoint3d(0, 0, 0));
     line->setEndPoint(OdGePoint3d(double(bytes.size()), 0, 0));
-    static_cast<OdDgCellHeaderElement*>(cell)->add(line.get());
+    dynamic_cast<OdDgCellHeaderElement&>(*owner.get()).add(line.get());
   }
 };
 int V7Reader::reads = 0;
+
+// A module under the V7 module's name that is no V7 reader.
+class NoV7Reader : public OdRxModule
+{
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+};
 
 // A V8 line record without its leading word, as point symbols keep them.
 std::vector<std::uint8_t> lineRecord()
@@ -85,14 +101,18 @@ protected:
 
 TEST_F(RscShapeFont, WithoutTheV7ModuleThereIsNoFont)
 {
-  if (odrxDynamicLinker()->isStaticModule(kOdDgn7IOModuleName))
-    GTEST_SKIP() << "the V7 module was entered by an earlier test of this program";
+  // The library enters the V7 module at its start; a module of that name
+  // that reads no V7 data stands for a program without it.
+  odrxDynamicLinker()->unloadModule(kOdDgn7IOModuleName);
+  odrxDynamicLinker()->registerStaticModule(kOdDgn7IOModuleName, &OdRxStaticModule<NoV7Reader>::createModule);
   ShapeFontBuilder builder;
   EXPECT_TRUE(odDgLsCreateRscShapeFont(builder, services.get(), map.get()).isNull());
   EXPECT_FALSE(symbol(2, 70)->getShapeRecord());
   EXPECT_FALSE(symbol(1, 5)->getShapeRecord());
   map->loadFromHostServices(services.get(), {});
   EXPECT_TRUE(map->getShapeFont().isNull());
+  while (odrxDynamicLinker()->unloadModule(kOdDgn7IOModuleName))
+    ;
 }
 
 TEST_F(RscShapeFont, V7SymbolsComeFirstThenV8Symbols)
