@@ -166,6 +166,47 @@ OdDgViewGroupPtr activeViewGroup(OdDgDatabase* database)
     throw OdError_NotThatKindOfClass(e->isA(), OdDgViewGroup::desc());
   return group;
 }
+
+// One view of the group from stored view `v` of the design file header.
+void convertView(const OdDgElementId& id, int v, I_dgRecordsList* records, const I_dgViewInfo& v7,
+                 const I_dgViewsLayout* layout)
+{
+  const OdGeMatrix3d r = viewRotation(v7);
+  const OdUInt16 flags = v7.getFlags();
+  OdDgElementPtr e = id.openObject();
+  OdDgViewPtr view = OdDgView::cast(e.get());
+  if (view.isNull())
+    throw OdError_NotThatKindOfClass(e.isNull() ? nullptr : e->isA(), OdDgView::desc());
+
+  // The camera of each view is kept in the application header.
+  I_dgAppHeader* app = odIsffInterface<I_dgAppHeader>(findRecord(records, 66, 9));
+  IsffAppHeaderData cameras;
+  if (app)
+    app->getData(cameras);
+  const IsffAppHeaderEntry& camera = cameras.entries[v];
+  if (app && (camera.e0 & (1 << 22)) != 0)
+    convertCamera(*view, r, v7, camera);
+  else
+    convertOrthography(*view, r, v7);
+
+  // The display switches V7 has; the others stay as a new view has them.
+  for (int bit : {0, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14})
+    view->setViewFlag(bit, (flags & (1u << bit)) != 0);
+  view->setViewFlagB20Clear(false);
+  view->setViewFlagB19Clear(false);
+  view->setViewFlagB18Clear(false);
+  view->setViewFlag16(app && (camera.e0 & (1 << 16)) != 0);
+
+  if (layout)
+  {
+    const IsffViewRect* rect = layout->getViewRect(v);
+    view->setWindowRectangle({{rect->x0, rect->y0, rect->x1, rect->y1}});
+  }
+  // Bit 63 of the mask would be a level 64, which V7 has not.
+  const OdUInt64 mask = v7.getLevelMask();
+  for (OdUInt32 level = 1; level <= 63; ++level)
+    view->setLevelVisible(level, ((mask >> (level - 1)) & 1) != 0);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -209,18 +250,19 @@ void odDgV7SetUpModel(OdDgDatabase* database, OdDgDgnV7ToV8Converter& converter,
 
   IsffWorkingUnits units;
   settings->getWorkingUnits(units);
-  // Zeros would make units the model refuses: a file without units counts
-  // in the units of a new V7 file.
+  // Counts of zero (or below) would make units the model refuses: a file
+  // without them counts in the units of a new V7 file.
   if (units.masterUnitName.isEmpty())
     units.masterUnitName = L"mu";
   if (units.subUnitName.isEmpty())
     units.subUnitName = L"su";
-  if (units.uorsPerSubUnit == 0)
+  if (units.uorsPerSubUnit <= 0)
     units.uorsPerSubUnit = 1000;
-  if (units.subUnitsPerMaster == 0)
+  if (units.subUnitsPerMaster <= 0)
     units.subUnitsPerMaster = 10;
   const OdDgUnitDefinition master = odDgV7UnitDefinition(odDgV7MasterUnitKind(units));
   const double uorsPerStorage = double(units.subUnitsPerMaster) * double(units.uorsPerSubUnit);
+  converter.setUorsPerMaster(uorsPerStorage);
 
   OdDgStorageUnitDefinition storage;
   storage.base = 1;
@@ -239,7 +281,6 @@ void odDgV7SetUpModel(OdDgDatabase* database, OdDgDgnV7ToV8Converter& converter,
   // The elements arrive in units of resolution; the driver moves the model
   // to master units once they are all there.
   model->setWorkingUnitKind(0);
-  converter.setUorsPerMaster(uorsPerStorage);
 
   model->setGlobalOrigin(model->convertUORsToWorkingUnits(settings->getGlobalOrigin()));
 }
@@ -257,42 +298,17 @@ void odDgV7ConvertViews(OdDgDatabase* database, I_dgRecordsList* records)
   const std::vector<OdDgElementId> views = group->getViewIds();
   for (std::size_t v = 0; v < views.size() && v < 8; ++v)
   {
-    I_dgViewInfo* v7 = settings->getViewInfo(static_cast<OdUInt16>(v));
-    const OdGeMatrix3d r = viewRotation(*v7);
-    const OdUInt16 flags = v7->getFlags();
-    OdDgElementPtr e = views[v].openObject();
-    OdDgViewPtr view = OdDgView::cast(e.get());
-    if (view.isNull())
-      throw OdError_NotThatKindOfClass(e.isNull() ? nullptr : e->isA(), OdDgView::desc());
-
-    // The camera of each view is kept in the application header.
-    I_dgAppHeader* app = odIsffInterface<I_dgAppHeader>(findRecord(records, 66, 9));
-    IsffAppHeaderData cameras;
-    if (app)
-      app->getData(cameras);
-    const IsffAppHeaderEntry& camera = cameras.entries[v];
-    if (app && (camera.e0 & (1 << 22)) != 0)
-      convertCamera(*view, r, *v7, camera);
-    else
-      convertOrthography(*view, r, *v7);
-
-    // The display switches V7 has; the others stay as a new view has them.
-    for (int bit : {0, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14})
-      view->setViewFlag(bit, (flags & (1u << bit)) != 0);
-    view->setViewFlagB20Clear(false);
-    view->setViewFlagB19Clear(false);
-    view->setViewFlagB18Clear(false);
-    view->setViewFlag16(app && (camera.e0 & (1 << 16)) != 0);
-
-    if (layout)
+    // A view the database refuses is reported; the others still come.
+    try
     {
-      const IsffViewRect* rect = layout->getViewRect(static_cast<int>(v));
-      view->setWindowRectangle({{rect->x0, rect->y0, rect->x1, rect->y1}});
+      convertView(views[v], static_cast<int>(v), records, *settings->getViewInfo(static_cast<OdUInt16>(v)), layout);
     }
-    // Bit 63 of the mask would be a level 64, which V7 has not.
-    const OdUInt64 mask = v7->getLevelMask();
-    for (OdUInt32 level = 1; level <= 63; ++level)
-      view->setLevelVisible(level, ((mask >> (level - 1)) & 1) != 0);
+    catch (const OdError& e)
+    {
+      OdString text;
+      text.format(L"view %d was not converted: %ls", int(v), e.description().c_str());
+      OdDgDgnV7ToV8Converter::warning(database, text);
+    }
   }
 }
 
@@ -454,7 +470,7 @@ void odDgV7SetUpModelAndTables(OdDgn7IOModuleImpl* module, OdDgDatabase* databas
   I_dgRecordsList* records = openedFile.getRecords();
   if (!database || !designSettings(records))
     return;
-  odDgV7SetUpModel(database, converter, records);
+  runStep(database, L"the model and its units", [&] { odDgV7SetUpModel(database, converter, records); });
   runStep(database, L"the views", [&] { odDgV7ConvertViews(database, records); });
   runStep(database, L"the levels", [&] { odDgV7ConvertLevels(database, records); });
   runStep(database, L"the line style names", [&] { odDgV7ConvertLineStyleNames(&converter, records, database); });
