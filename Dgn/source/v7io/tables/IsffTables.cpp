@@ -95,8 +95,7 @@ CIsffInStream& readColorMap(CIsffInStream& in, CIsffColorMap* record)
     throw OdError(eInvalidInput);
   in.readDisplayHeader(record);
   in.readWord(record->m_screen);
-  OdBinaryData colors(768, 0);
-  in.readBytes(colors);
+  const OdBinaryData colors = in.readBytes(768);
   record->setColors(0, 256, colors.data());
   in.readWord(record->m_nameLength);
   const OdUInt16 n = record->m_nameLength;
