@@ -394,25 +394,4 @@ CRecHeader* odIsffReadSettings(IsffReadStep& step)
   return record.release();
 }
 
-CRecHeader* odIsffNewAppHeader()
-{
-  return new CIsffAppHeader();
-}
-
-CRecHeader* odIsffReadAppHeader(IsffReadStep& step)
-{
-  std::unique_ptr<CIsffAppHeader> record(new CIsffAppHeader(step.headerWord));
-  // The list names its application header while it is read, and forgets a
-  // header that could not be read.
-  step.list.setMicroStationTCB(record.get());
-  try
-  {
-    readAppHeader(step.in, record.get());
-  }
-  catch (...)
-  {
-    step.list.setMicroStationTCB(nullptr);
-    throw;
-  }
-  return record.release();
-}
+ISFF_DEFINE_RECORD_KIND(AppHeader, CIsffAppHeader, readAppHeader)
