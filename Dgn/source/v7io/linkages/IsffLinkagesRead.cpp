@@ -6,7 +6,7 @@
 #include "v7io/IsffInStream.h"
 #include "v7io/linkages/IsffLinkageContent.h"
 #include "v7io/linkages/IsffLinkages.h"
-#include "v7io/text/IsffText.h"
+#include "v7io/linkages/IsffTextAttrib.h"
 
 namespace
 {
@@ -151,6 +151,37 @@ CBaseAttrib* readAssociationLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l,
   return a.release();
 }
 
+CBaseAttrib* readTextOptionsLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
+{
+  std::unique_ptr<CTextAttrib> a(new CTextAttrib(f, l));
+  a->flags = c.word();
+  const double unit = CTextAttrib::kDistanceUnit / c.divisor();
+  if (a->flags & CTextAttrib::kDistance)
+  {
+    const double v = c.nativeInt32() * unit;
+    if (a->flags & CTextAttrib::kSecondDistance)
+      a->distance2 = v;
+    else
+      a->distance1 = v;
+  }
+  if (a->flags & CTextAttrib::kAngle)
+  {
+    double degrees = c.nativeInt32() / 360000.0;
+    if (degrees > 90.0)
+      degrees -= 360.0;
+    a->angle = degrees;
+  }
+  if ((a->flags & CTextAttrib::kThirdDistance) && !(a->flags & CTextAttrib::kNoThirdDistance))
+  {
+    // A linkage too short for the underline spacing does not have it.
+    if (l < 7)
+      a->flags = static_cast<OdUInt16>(a->flags & ~CTextAttrib::kThirdDistance);
+    else
+      a->distance3 = c.nativeInt32() * unit;
+  }
+  return a.release();
+}
+
 CBaseAttrib* readUnknownLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16 id)
 {
   std::unique_ptr<CUnknownAttrib> a(new CUnknownAttrib(f, l, id));
@@ -176,16 +207,8 @@ const LinkageKind kLinkageKinds[] = {
   {kIsffCustomStyleLinkage, &readCustomStyleLinkage},
   {kIsffPatternLinkage, &readPatternLinkage},
   {kIsffAssociationLinkage, &readAssociationLinkage},
+  {kIsffTextOptionsLinkage, &readTextOptionsLinkage},
 };
-
-// The text records' own reader takes the options from the stream; what it
-// took must lie within the linkage.
-CBaseAttrib* readTextOptions(CIsffInStream& in, OdUInt8 f, OdUInt8 l, OdUInt64 next)
-{
-  std::unique_ptr<CTextAttrib> a(new CTextAttrib(f, l, 1));
-  readTextOptionsLinkage(in, a.get());
-  return in.position() <= next ? a.release() : nullptr;
-}
 
 LinkageReader readerOf(OdUInt16 id)
 {
@@ -223,14 +246,9 @@ void readLinkages(CIsffInStream& in, CBaseAttribArray& list, OdUInt64 areaEnd)
       CBaseAttrib* linkage = nullptr;
       try
       {
-        if (id == kIsffTextOptionsLinkage)
-          linkage = readTextOptions(in, f, l, next);
-        else
-        {
-          const OdBinaryData bytes = in.readBytes(2 * static_cast<OdUInt64>(l) - 2);
-          IsffLinkageContent content(bytes, in);
-          linkage = readerOf(id)(content, f, l, id);
-        }
+        const OdBinaryData bytes = in.readBytes(2 * static_cast<OdUInt64>(l) - 2);
+        IsffLinkageContent content(bytes, in);
+        linkage = readerOf(id)(content, f, l, id);
       }
       catch (const OdError&)
       {
