@@ -1,5 +1,4 @@
-// Texts (element type 17) and text nodes (type 7) of V7 design files, and
-// the text options linkage (user linkage 0x80D4) both may carry.
+// Texts (element type 17) and text nodes (type 7) of V7 design files.
 //
 // Text, after the display header: word 18 font (low byte) and
 // justification (high byte); int32 length and height multipliers (divided
@@ -22,51 +21,16 @@
 #include "v7io/IsffInStream.h"
 #include "v7io/IsffRecord.h"
 #include "v7io/IsffRecordsList.h"
+#include "v7io/linkages/IsffTextAttrib.h"
 
 // A 3x3 rotation, row by row.
 typedef double IsffRotation[3][3];
 
-// The values of a text options linkage; all 0 when built.
-struct DG_TEXT_OPTIONS
-{
-  OdUInt16 flags = 0;
-  double distance1 = 0.0;
-  double distance2 = 0.0;
-  double distance3 = 0.0;
-  double angle = 0.0;         // degrees, -270 to 90
-};
-
-// The text options linkage. Its 32-bit values are native int32 (least
-// significant byte first), unlike those of the element data: after the
-// flags word, when bit 0 is set a distance (into distance2 when bit 1 is
-// set, else distance1), when bit 3 an angle, when bit 2 without bit 4 the
-// underline distance (distance3; not read, and bit 2 cleared, when the
-// linkage's length byte is below 7). Distances are value / divisor x 0.006.
-class CTextAttrib : public CBaseAttrib, public DG_TEXT_OPTIONS
-{
-public:
-  static constexpr OdUInt16 kId = 0x80D4;
-  CTextAttrib() = default;
-  CTextAttrib(OdUInt8 flags, OdUInt8 length, OdUInt8 user)
-    : CBaseAttrib(flags, length, kId, user)
-  {
-  }
-  // 3, plus 2 for each value present by the rules above.
-  OdUInt32 getLength() const override;
-  const DG_TEXT_OPTIONS& options() const { return *this; }
-  void setOptions(const DG_TEXT_OPTIONS& options) { static_cast<DG_TEXT_OPTIONS&>(*this) = options; }
-};
-
-// Reads the linkage's values after its header word and id word; the
-// linkage already holds its flags byte and length byte.
-CIsffInStream& readTextOptionsLinkage(CIsffInStream& in, CTextAttrib* linkage);
-
-// The text options of a record's linkage list: the first 0x80D4 linkage
-// that is a CTextAttrib, all zero without one.
-DG_TEXT_OPTIONS odIsffGetTextOptions(const CBaseAttribArray& linkages);
-// Copies the options into that linkage; without one a flags value of 0
-// changes nothing, any other appends a new one (user linkage, length 3).
-// The record's properties then say it carries linkages.
+// The text options of a record (linkage 0x80D4, v7io/linkages/IsffTextAttrib.h):
+// those of its first text options linkage, all zero without one; setting
+// them fills that linkage or, for flags other than 0, appends one, and the
+// record then says it carries linkages (properties bit 11).
+DG_TEXT_OPTIONS odIsffGetTextOptions(const CDispHeader& record);
 void odIsffSetTextOptions(CDispHeader& record, const DG_TEXT_OPTIONS& options);
 
 // An enter-data field as stored: three bytes in file order; the first two
@@ -163,7 +127,7 @@ public:
   void setRotation(double m00, double m01, double m02, double m10, double m11, double m12, double m20, double m21,
                    double m22) override;
   void setText(const OdString& text) override { m_text = text; }
-  DG_TEXT_OPTIONS getTextOptions() const override { return odIsffGetTextOptions(getAttributes()); }
+  DG_TEXT_OPTIONS getTextOptions() const override { return odIsffGetTextOptions(*this); }
   void setTextOptions(const DG_TEXT_OPTIONS& options) override { odIsffSetTextOptions(*this, options); }
   int getNumEnterDataFields() const override { return static_cast<int>(m_fields.size()); }
   bool setNumEnterDataFields(int count) override;
@@ -212,7 +176,7 @@ public:
   void setHeightMultiplier(OdInt32 value) override { m_heightMultiplier = value; }
   void setRotation(double m00, double m01, double m02, double m10, double m11, double m12, double m20, double m21,
                    double m22) override;
-  DG_TEXT_OPTIONS getTextOptions() const override { return odIsffGetTextOptions(getAttributes()); }
+  DG_TEXT_OPTIONS getTextOptions() const override { return odIsffGetTextOptions(*this); }
   void setTextOptions(const DG_TEXT_OPTIONS& options) override { odIsffSetTextOptions(*this, options); }
   void setMaxLength(OdUInt8 length) override { m_maxLength = length; }
 
