@@ -25,13 +25,11 @@ OdString readCString(CIsffInStream& in)
   return OdString(s.c_str());
 }
 
-void setRows(IsffRotation& m, const double (&v)[9])
+void setRows(OdGeMatrix3d& m, const double (&v)[9])
 {
   for (int i = 0; i < 9; ++i)
     m[i / 3][i % 3] = v[i];
 }
-
-void identity(IsffRotation& m) { setRows(m, {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}); }
 
 void requireDefault(OdUInt16 stored, OdUInt16 asked)
 {
@@ -182,7 +180,7 @@ CRecHeader* odIsffReadTagSet(IsffReadStep& step)
 // ---------------------------------------------------------------------------
 // Tags
 
-CIsffTag::CIsffTag() { identity(m_rotation); }
+CIsffTag::CIsffTag() = default;
 
 bool CIsffTag::getAssocId(OdUInt32& id) const
 {
@@ -311,11 +309,7 @@ CIsffInStream& readTag(CIsffInStream& in, CIsffTag* record)
       in.readNativeInt32(v);
       value = v / kQuaternionScale;
     }
-    OdGeMatrix3d m;
-    CIsffInStream::quaternionToMatrix(m, q[0], q[1], q[2], q[3]);
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c)
-        record->m_rotation[r][c] = m(r, c);
+    CIsffInStream::quaternionToMatrix(record->m_rotation, q[0], q[1], q[2], q[3]);
   }
   else
   {

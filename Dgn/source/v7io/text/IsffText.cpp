@@ -15,14 +15,7 @@ constexpr double kQuaternionScale = 2147483647.0;
 constexpr double kAngleUnits = 360000.0;
 const double kPi = std::acos(-1.0);
 
-void identity(IsffRotation& m)
-{
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      m[r][c] = r == c ? 1.0 : 0.0;
-}
-
-void setRows(IsffRotation& m, const double (&v)[9])
+void setRows(OdGeMatrix3d& m, const double (&v)[9])
 {
   for (int i = 0; i < 9; ++i)
     m[i / 3][i % 3] = v[i];
@@ -30,7 +23,7 @@ void setRows(IsffRotation& m, const double (&v)[9])
 
 // 2D: one int32 angle in 1/360000 degree; 3D: four int32 values over
 // 2147483647, the quaternion (w, x, y, z) in file order.
-void readRotation(CIsffInStream& in, IsffRotation& m)
+void readRotation(CIsffInStream& in, OdGeMatrix3d& m)
 {
   if (!in.is3d())
   {
@@ -44,12 +37,8 @@ void readRotation(CIsffInStream& in, IsffRotation& m)
   OdInt32 q[4] = {0, 0, 0, 0};
   for (OdInt32& v : q)
     in.readInt32(v);
-  OdGeMatrix3d matrix;
-  CIsffInStream::quaternionToMatrix(matrix, q[0] / kQuaternionScale, q[1] / kQuaternionScale,
-                                    q[2] / kQuaternionScale, q[3] / kQuaternionScale);
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      m[r][c] = matrix(r, c);
+  CIsffInStream::quaternionToMatrix(m, q[0] / kQuaternionScale, q[1] / kQuaternionScale, q[2] / kQuaternionScale,
+                                    q[3] / kQuaternionScale);
 }
 
 // The East Asian big fonts by file name, and the code page of each kind:
@@ -146,7 +135,7 @@ OdString odIsffDecodeText(const OdUInt8* b, OdUInt32 n, int codePage)
 // ---------------------------------------------------------------------------
 // Texts
 
-CIsffText::CIsffText() { identity(m_rotation); }
+CIsffText::CIsffText() = default;
 
 void CIsffText::setRotation(double m00, double m01, double m02, double m10, double m11, double m12, double m20,
                             double m21, double m22)
@@ -215,7 +204,7 @@ CIsffInStream& readText(CIsffInStream& in, CIsffText* record)
 // ---------------------------------------------------------------------------
 // Text nodes
 
-CIsffTextNode::CIsffTextNode() { identity(m_rotation); }
+CIsffTextNode::CIsffTextNode() = default;
 
 void CIsffTextNode::setRotation(double m00, double m01, double m02, double m10, double m11, double m12, double m20,
                                 double m21, double m22)

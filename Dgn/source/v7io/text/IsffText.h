@@ -16,15 +16,13 @@
 #pragma once
 
 #include "OdArray.h"
+#include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdString.h"
 #include "v7io/IsffInStream.h"
 #include "v7io/IsffRecord.h"
 #include "v7io/IsffRecordsList.h"
 #include "v7io/linkages/IsffTextAttrib.h"
-
-// A 3x3 rotation, row by row.
-typedef double IsffRotation[3][3];
 
 // The text options of a record (linkage 0x80D4, v7io/linkages/IsffTextAttrib.h):
 // those of its first text options linkage, all zero without one; setting
@@ -49,8 +47,8 @@ public:
   virtual double getHeightMultiplier() const = 0;
   virtual OdUInt8 getJustification() const = 0;
   virtual OdGePoint3d getOrigin() const = 0;
-  // Row by row.
-  virtual const IsffRotation& getRotation() const = 0;
+  // Rows and columns 0-2 of the matrix, no translation.
+  virtual const OdGeMatrix3d& getRotation() const = 0;
   virtual OdString getText() const = 0;
   virtual void setFont(OdUInt8 font) = 0;
   virtual void setHeightMultiplier(double value) = 0;
@@ -88,7 +86,7 @@ public:
   virtual OdInt32 getLineSpacing() const = 0;
   virtual OdInt32 getLengthMultiplier() const = 0;
   virtual OdInt32 getHeightMultiplier() const = 0;
-  virtual const IsffRotation& getRotation() const = 0;
+  virtual const OdGeMatrix3d& getRotation() const = 0;
   virtual void setOrigin(const OdGePoint3d& origin) = 0;
   virtual void setNodeNumber(OdInt16 number) = 0;
   virtual void setFont(OdUInt8 font) = 0;
@@ -117,7 +115,7 @@ public:
   double getHeightMultiplier() const override { return m_heightMultiplier; }
   OdUInt8 getJustification() const override { return m_justification; }
   OdGePoint3d getOrigin() const override { return m_origin; }
-  const IsffRotation& getRotation() const override { return m_rotation; }
+  const OdGeMatrix3d& getRotation() const override { return m_rotation; }
   OdString getText() const override { return m_text; }
   void setFont(OdUInt8 font) override { m_font = font; }
   void setHeightMultiplier(double value) override { m_heightMultiplier = value; }
@@ -143,7 +141,7 @@ private:
   OdUInt8 m_justification = 0;
   double m_lengthMultiplier = 0.0;
   double m_heightMultiplier = 0.0;
-  IsffRotation m_rotation;
+  OdGeMatrix3d m_rotation;
   OdGePoint3d m_origin;
   OdUInt8 m_storedFieldCount = 0;
   OdString m_text;
@@ -166,7 +164,7 @@ public:
   OdInt32 getLineSpacing() const override { return m_lineSpacing; }
   OdInt32 getLengthMultiplier() const override { return m_lengthMultiplier; }
   OdInt32 getHeightMultiplier() const override { return m_heightMultiplier; }
-  const IsffRotation& getRotation() const override { return m_rotation; }
+  const OdGeMatrix3d& getRotation() const override { return m_rotation; }
   void setOrigin(const OdGePoint3d& origin) override { m_origin = origin; }
   void setNodeNumber(OdInt16 number) override { m_nodeNumber = number; }
   void setFont(OdUInt8 font) override { m_font = font; }
@@ -193,7 +191,7 @@ private:
   OdInt32 m_lineSpacing = 0;
   OdInt32 m_lengthMultiplier = 1;
   OdInt32 m_heightMultiplier = 1;
-  IsffRotation m_rotation;
+  OdGeMatrix3d m_rotation;
   OdGePoint3d m_origin;
 };
 
