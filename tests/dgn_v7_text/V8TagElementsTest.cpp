@@ -6,6 +6,8 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "elements/DgTagElements.h"
+#include "elements/DgTextRecord.h"
+#include "text/DgTextElements.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -219,5 +221,39 @@ TEST_F(TagModel, SetAndHostAreNamedByTheirLinkages)
   tag->setAssociationId(OdDgElementId());
   EXPECT_TRUE(tag->getAssociationId().isNull());
   EXPECT_EQ(tag->linkages().count(0x56D0), 1u);
+}
+} // namespace
+
+namespace
+{
+class TextFields : public dbtest::FreshDatabase
+{
+};
+
+TEST_F(TextFields, EnterDataFieldsHeightAndPropertyByteReachTheText)
+{
+  OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
+  text->setText(L"NAME ______");
+  const struct
+  {
+    OdUInt8 start, length, justification;
+  } fields[] = {{5, 6, 1}, {0, 4, 2}};
+  for (const auto& f : fields)
+    EXPECT_EQ(text->addEnterDataField(f.start, f.length, f.justification), eOk);
+  ASSERT_EQ(text->getEnterDataFieldCount(), 2u);
+  for (OdUInt32 i = 0; i < 2; ++i)
+  {
+    OdDgTextEditField out;
+    ASSERT_EQ(text->getEnterDataField(i, &out), eOk);
+    EXPECT_EQ(out.value, fields[i].start | (fields[i].length << 8));
+    EXPECT_EQ(out.thirdByte, fields[i].justification);
+  }
+  text->setHeightMultiplier(1000.0);
+  EXPECT_EQ(text->setHeight(6.0), eOk);
+  EXPECT_DOUBLE_EQ(text->getFourthSizeValue(), 6.0);
+  EXPECT_DOUBLE_EQ(text->getHeightMultiplier(), 1000.0);
+  EXPECT_EQ(text->getTextPropertyByte(), 0);
+  text->setTextPropertyByte(1);
+  EXPECT_EQ(text->getTextPropertyByte(), 1);
 }
 } // namespace
