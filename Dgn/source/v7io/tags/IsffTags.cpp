@@ -184,6 +184,9 @@ CIsffTag::CIsffTag() = default;
 
 bool CIsffTag::getAssocId(OdUInt32& id) const
 {
+  // Id 0 is no association.
+  if (m_assocId == 0)
+    return false;
   id = m_assocId;
   return true;
 }

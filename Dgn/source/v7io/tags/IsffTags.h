@@ -200,7 +200,7 @@ public:
   CIsffTag();
   void* getTypedInterface() override { return static_cast<I_dgTag*>(this); }
 
-  // The tag keeps its association id in a field of its own.
+  // The tag keeps its association id in a field of its own; 0 is none.
   bool getAssocId(OdUInt32& id) const override;
   void setAssocId(OdUInt32 id) override { m_assocId = id; }
 
