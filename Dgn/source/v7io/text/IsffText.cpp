@@ -8,37 +8,14 @@
 #include "text/DgTextFonts.h"
 #include "v7io/IsffLibrary.h"
 #include "v7io/IsffRecordKinds.h"
+#include "v7io/linear/IsffLinear.h"
 
 namespace
 {
-constexpr double kQuaternionScale = 2147483647.0;
-constexpr double kAngleUnits = 360000.0;
-const double kPi = std::acos(-1.0);
-
 void setRows(OdGeMatrix3d& m, const double (&v)[9])
 {
   for (int i = 0; i < 9; ++i)
     m[i / 3][i % 3] = v[i];
-}
-
-// 2D: one int32 angle in 1/360000 degree; 3D: four int32 values over
-// 2147483647, the quaternion (w, x, y, z) in file order.
-void readRotation(CIsffInStream& in, OdGeMatrix3d& m)
-{
-  if (!in.is3d())
-  {
-    OdInt32 a = 0;
-    in.readInt32(a);
-    const double t = a / kAngleUnits * kPi / 180.0;
-    const double c = std::cos(t), s = std::sin(t);
-    setRows(m, {c, -s, 0.0, s, c, 0.0, 0.0, 0.0, 1.0});
-    return;
-  }
-  OdInt32 q[4] = {0, 0, 0, 0};
-  for (OdInt32& v : q)
-    in.readInt32(v);
-  CIsffInStream::quaternionToMatrix(m, q[0] / kQuaternionScale, q[1] / kQuaternionScale, q[2] / kQuaternionScale,
-                                    q[3] / kQuaternionScale);
 }
 
 // The East Asian big fonts by file name, and the code page of each kind:
