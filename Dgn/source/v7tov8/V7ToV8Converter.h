@@ -84,11 +84,12 @@ public:
   static void convertRecordList(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
                                 OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records,
                                 OdDgElement* owner);
-  // One record: the element made, attached to `owner`, or null when the
-  // record gave nothing or nothing is to be walked below it.
-  static OdDgGraphicsElementPtr convertRecord(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
-                                              OdDgDgnV7ToV8Converter* converter, CRecHeader* record,
-                                              OdDgElement* owner);
+  // One record: the element made, attached to `owner` (a cell library
+  // header gives its model), or null when the record gave nothing or
+  // nothing is to be walked below it.
+  static OdDgElementPtr convertRecord(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                      OdDgDgnV7ToV8Converter* converter, CRecHeader* record,
+                                      OdDgElement* owner);
   // The worker road over the whole tree below `model`.
   // OdError(eInvalidInput) for a null list or model.
   static void convertRecordListMt(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
