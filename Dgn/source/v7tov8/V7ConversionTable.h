@@ -32,3 +32,20 @@ OdDgElementPtr odDgV7ConvertByType(int type, OdDgV7ConversionCall& call);
 // change the database's tables or models, so the worker road converts them
 // on the calling thread before the others.
 bool odDgV7PlacesItself(int type);
+
+// Steps both roads share.
+// The association id of a record's association linkage, 0 for none.
+OdUInt32 odDgV7AssociationId(CRecHeader* record);
+// Maps the id to the element; an id already mapped leaves this element
+// unassociated with a warning (false). Other errors pass on.
+bool odDgV7RecordAssociation(OdDgDgnV7ToV8Converter* converter, OdUInt32 associationId, const OdDgElement* element);
+// A cell carrying an embedded object's linkage becomes an OLE frame of its
+// dimension, with its identity; any other element is handed back as is.
+OdDgElementPtr odDgV7ReplaceOleCell(OdDgElement* element);
+// A cell whose components are all in: recorded when it holds a B-rep body,
+// its grouped-hole answer forgotten.
+void odDgV7FinishCell(OdDgDgnV7ToV8Converter* converter, OdDgElement* element);
+// The type a record converts as (reference attachments stored as 5/9 and
+// 66/5 give 100), 0 for a record that gives nothing; `referenceOrder` tells
+// a reference order record (66/25).
+int odDgV7EffectiveType(CRecHeader* record, bool& referenceOrder);

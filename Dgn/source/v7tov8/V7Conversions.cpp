@@ -30,4 +30,10 @@ OdDgElementPtr odDgV7ConvertByType(int type, OdDgV7ConversionCall& call)
   return OdDgElementPtr();
 }
 
+bool odDgV7IsConvertibleType(int type)
+{
+  return (type >= 1 && type <= 19) || (type >= 21 && type <= 28) || (type >= 33 && type <= 39) || type == 66 ||
+         type == 87 || type == 88 || type == 90 || (type >= 100 && type <= 103) || type == 105;
+}
+
 bool odDgV7PlacesItself(int type) { return type == 1 || type == 9 || type == 34 || type == 100; }

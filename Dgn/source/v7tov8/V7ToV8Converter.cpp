@@ -9,6 +9,7 @@
 #include "dimensions/DgDimension.h"
 #include "tables/DgTables.h"
 #include "v7io/settings/IsffSettings.h"
+#include "v7tov8/V7ConversionTable.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ OdUInt16 terminatorStyle(OdUInt16 flags, int index)
 } // namespace
 
 OdDgDgnV7ToV8Converter::OdDgDgnV7ToV8Converter(I_dgRecordsList* rootList)
-  : m_rootList(rootList)
+  : m_rootList(rootList), m_conversion(&odDgV7ConvertByType)
 {
   if (!rootList)
     return;
@@ -40,6 +41,11 @@ OdDgDgnV7ToV8Converter::OdDgDgnV7ToV8Converter(I_dgRecordsList* rootList)
 }
 
 OdDgDgnV7ToV8Converter::~OdDgDgnV7ToV8Converter() = default;
+
+void OdDgDgnV7ToV8Converter::setConversionFunction(ConversionFunction function)
+{
+  m_conversion = function ? function : &odDgV7ConvertByType;
+}
 
 void OdDgDgnV7ToV8Converter::warning(const OdDgDatabase* database, const OdString& text)
 {
@@ -124,7 +130,8 @@ void OdDgDgnV7ToV8Converter::resolveDimensionTerminators()
   {
     OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(entry.dimension.get());
     if (!dimension)
-      throw OdError_NotThatKindOfClass();
+      throw OdError_NotThatKindOfClass(entry.dimension.isNull() ? nullptr : entry.dimension->isA(),
+                                       OdDgDimension::desc());
     OdDgDatabase* db = dimension->database();
     OdDgSharedCellDefinitionTablePtr table;
     if (db)
