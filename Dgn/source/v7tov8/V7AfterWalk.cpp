@@ -1,8 +1,7 @@
-// The steps that need every element of the file: shared cell names turned
-// into the definitions' handles, reference orders into the attachments'
-// handles, tags tied to the elements they describe, shared cells in B-rep
-// cells replaced by what they show, and the children a V8 solid or surface
-// cannot hold moved out to the solid's owner.
+// The steps that need every element of the file and resolve what the walk
+// recorded by name or number: shared cell names turned into the
+// definitions' handles, reference orders into the attachments' handles,
+// tags tied to the elements they describe.
 #include "v7tov8/V7ToV8Converter.h"
 
 #include "OdError.h"
@@ -13,7 +12,6 @@
 #include "elements/DgTagElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "tables/DgTables.h"
-#include "v7io/IsffComplexity.h"
 
 namespace
 {
@@ -88,33 +86,6 @@ bool canStay(const OdDgElement* element, int depth)
   }
 }
 
-// Children of a solid or surface that V8 keeps elsewhere go to the solid's
-// owner, after it; a solid without an owner keeps them.
-void moveForeignChildrenToOwner(OdDgElement* solid)
-{
-  if (solid->ownerId().isNull())
-    return;
-  OdDgElementPtr owner = openForWrite(solid->database(), solid->ownerId());
-  const Complexity_extension* complexity = owner.isNull() ? nullptr : odIsffComplexityOf(owner.get());
-  if (!complexity)
-    return;
-  std::vector<OdDgElementId> foreign;
-  for (const OdDgElementId& id : solid->childIds())
-  {
-    OdDgElementPtr child = id.openObject();
-    if (!child.isNull() && !odDgV7CanStayInSolid(child.get()))
-      foreign.push_back(id);
-  }
-  for (const OdDgElementId& id : foreign)
-  {
-    OdDgElementPtr child = openForWrite(solid->database(), id);
-    if (child.isNull())
-      continue;
-    solid->removeChildId(id);
-    child->setOwnerId(OdDgElementId());
-    complexity->addComponent(owner.get(), child);
-  }
-}
 } // namespace
 
 bool odDgV7CanStayInSolid(const OdDgElement* element) { return element && canStay(element, 0); }
@@ -198,9 +169,15 @@ void odDgV7ResolveReferenceOrders(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* c
 
 void odDgV7AttachTagAssociations(OdDgn7IOModuleImpl* module, OdDgDatabase* database)
 {
-  if (!module || !database)
+  if (module)
+    odDgV7AttachTagAssociations(module->tagElementList(), database);
+}
+
+void odDgV7AttachTagAssociations(const OdArray<OdUInt64>& tagElements, OdDgDatabase* database)
+{
+  if (!database)
     return;
-  for (const OdUInt64 handle : module->tagElementList())
+  for (const OdUInt64 handle : tagElements)
   {
     const OdDgElementId tagId = database->getElementId(handle);
     OdDgElementPtr opened = tagId.openObject();
@@ -223,82 +200,3 @@ void odDgV7AttachTagAssociations(OdDgn7IOModuleImpl* module, OdDgDatabase* datab
   }
 }
 
-void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter)
-{
-  if (!converter)
-    return;
-  for (const OdDgElementId& id : converter->bRepCells())
-  {
-    OdDgElementPtr opened = openForWrite(nullptr, id);
-    OdDgCellHeader3d* cell = OdDgCellHeader3d::cast(opened).get();
-    if (!cell)
-    {
-      if (opened.isNull())
-        continue;
-      throw OdError_NotThatKindOfClass(opened->isA(), OdDgCellHeader3d::desc());
-    }
-    // A B-rep cell's body is built from its own children: shared cells
-    // among them are replaced by what they show.
-    std::vector<OdDgElementPtr> pieces;
-    std::vector<OdDgElementId> expanded;
-    for (const OdDgElementId& childId : std::vector<OdDgElementId>(cell->childIds()))
-    {
-      OdDgElementPtr child = childId.openObject();
-      if (child.isNull() || !OdDgSharedCellReference::cast(child).get())
-        continue;
-      OdDgObjectArray exploded;
-      if (child->explode(exploded) != eOk || exploded.empty())
-        continue;
-      expanded.push_back(childId);
-      for (const OdRxObjectPtr& object : exploded)
-      {
-        OdDgElementPtr piece = OdDgElement::cast(object);
-        if (piece.isNull())
-          continue;
-        if (OdDgCellHeader3d* inner = OdDgCellHeader3d::cast(piece).get())
-          for (const OdDgElementPtr& member : inner->members())
-            pieces.push_back(member);
-        else
-          pieces.push_back(piece);
-      }
-    }
-    for (const OdDgElementPtr& piece : pieces)
-    {
-      // A piece of an exploded cell still names that cell as its owner.
-      if (!piece->ownerId().isNull() && !piece->elementId().database())
-        piece->setOwnerId(OdDgElementId());
-      try
-      {
-        cell->add(piece.get());
-      }
-      catch (const OdError&)
-      {
-        // A piece the cell refuses is left out, as a failed explode is.
-      }
-    }
-    // The explosion stands in for the reference: keeping both would show
-    // the shared cell twice.
-    for (const OdDgElementId& childId : expanded)
-    {
-      OdDgElementPtr reference = openForWrite(cell->database(), childId);
-      if (!reference.isNull())
-        reference->erase(true);
-    }
-  }
-  converter->clearBRepCells();
-}
-
-void odDgV7FinishSolidsAndSurfaces(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter)
-{
-  if (!converter)
-    return;
-  for (const OdDgElementId& id : converter->solidsAndSurfaces())
-  {
-    OdDgElementPtr element = openForWrite(nullptr, id);
-    if (element.isNull())
-      continue;
-    if (OdDgSolid::cast(element).get() || OdDgSurface::cast(element).get())
-      moveForeignChildrenToOwner(element.get());
-  }
-  converter->clearSolidsAndSurfaces();
-}

@@ -220,6 +220,7 @@ void odDgV7ResolveReferenceOrders(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Conve
 // Tags reach their host through the module's tag element list (handles in
 // `database`).
 void odDgV7AttachTagAssociations(OdDgn7IOModuleImpl* module, OdDgDatabase* database);
+void odDgV7AttachTagAssociations(const OdArray<OdUInt64>& tagElements, OdDgDatabase* database);
 void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
 void odDgV7FinishSolidsAndSurfaces(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
 // Whether an element may stay a child of a solid or surface: not solids,
