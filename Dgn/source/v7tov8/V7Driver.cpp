@@ -170,9 +170,9 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
   CIsffRecordsList* root = openedFile->getRecords();
   OdDgDgnV7ToV8Converter converter(root);
 
-  OdDgElementPtr opened = database->getActiveModelId().openObject();
-  OdDgModel* model = OdDgModel::cast(opened).get();
-  if (!model)
+  OdDgElementPtr opened = database->openForWrite(database->getActiveModelId());
+  OdDgModelPtr model = OdDgModel::cast(opened);
+  if (model.isNull())
     throw OdError_NotThatKindOfClass(opened.isNull() ? nullptr : opened->isA(), OdDgModel::desc());
   model->setFlagBit0(converter.settings() && converter.settings()->is3d());
 
@@ -182,9 +182,9 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
   if (root)
   {
     if (module->getMtConversion())
-      convertRecordListMt(module, database.get(), &converter, root, model);
+      convertRecordListMt(module, database.get(), &converter, root, model.get());
     else
-      convertRecordList(module, database.get(), &converter, root, model);
+      convertRecordList(module, database.get(), &converter, root, model.get());
   }
 
   odDgV7RecalculateAssociations(module, &converter, root, database.get());
@@ -193,10 +193,9 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
   odDgV7AttachTagAssociations(module, database.get());
   // Coordinates were converted in units of resolution; the model now works
   // in master units, which scales its content once.
-  OdDgModelPtr converted = activeModel(database.get());
-  if (converted.isNull())
-    converted = OdDgModelPtr(model);
-  converted->setWorkingUnitKind(3);
+  OdDgModelPtr writable = OdDgModel::cast(database->openForWrite(model->elementId()));
+  if (!writable.isNull())
+    writable->setWorkingUnitKind(3);
   odDgV7ConvertBRepCells(module, &converter);
   odDgV7FinishSolidsAndSurfaces(module, &converter);
   converter.resolveDimensionTerminators();
