@@ -16,6 +16,6 @@ template <class T> OdSmartPtr<T> odDgV7NewElement()
   const OdRxObjectPtr made = cls->create();
   OdSmartPtr<T> element = T::cast(made.get());
   if (element.isNull())
-    throw OdError_NotThatKindOfClass();
+    throw OdError_NotThatKindOfClass(made.isNull() ? nullptr : made->isA(), cls);
   return element;
 }
