@@ -1,16 +1,19 @@
 // The element classes under the element bases (element, graphic element,
 // application data, model) that have no members of their own: design file
-// header, ACS, tag elements and definitions, dictionaries, reference
-// attachments and orders, terrain, schema containers, display styles,
-// prototypes, variables, named groups and sheet models. Their fields stay
-// in their record. Surfaces and solids add only the setters of the two
-// bytes that describe their profiles; the reference order, which other
-// code fills entry by entry, is declared by hand below too.
+// header, ACS, dictionaries, reference attachments and orders, terrain,
+// schema containers, display styles, prototypes, variables, named groups
+// and sheet models. Their fields stay in their record. Surfaces and solids
+// add only the setters of the two bytes that describe their profiles; the
+// reference order, which other code fills entry by entry, is declared by
+// hand below too.
 #pragma once
 
 #include <vector>
 
 #include "elements/DgElement.h"
+// Tags and tag sets have fields of their own; those who name them with the
+// other kinds find them here still.
+#include "elements/DgTagElements.h"
 
 #define DG_KINDS_UNDER_OdDgElement ~, 1
 #define DG_KINDS_UNDER_OdDgGraphicsElement ~, 1
