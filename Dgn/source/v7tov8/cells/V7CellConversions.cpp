@@ -16,7 +16,7 @@
 #include "text/DgTextElements.h"
 #include "v7io/cells/IsffCells.h"
 #include "v7io/linear/IsffLinear.h"
-#include "v7io/references/IsffReferenceOrder.h"
+#include "v7io/references/IsffReferences.h"
 #include "v7io/settings/IsffSettings.h"
 #include "v7io/tables/IsffTables.h"
 #include "v7io/text/IsffText.h"
@@ -186,8 +186,8 @@ OdDgElementPtr odDgV7ConvertReferenceOrder(I_dgRecHeader* record)
 {
   I_dgReferenceOrder& order = interfaceOf<I_dgReferenceOrder>(record);
   OdSmartPtr<OdDgReferenceOrder> element = newElement<OdDgReferenceOrder>();
-  for (OdUInt32 i = 0; i < order.getFileNumberCount(); ++i)
-    if (element->addEntry(order.getFileNumberAt(static_cast<int>(i)), kUnresolvedAttachment) != eOk)
+  for (int i = 0; i < order.getFileNumberCount(); ++i)
+    if (element->addEntry(order.getFileNumberAt(i), kUnresolvedAttachment) != eOk)
       throw OdError(eInvalidInput, OdString(L"the reference order has more entries than an element holds"));
   return OdDgElementPtr(element);
 }
