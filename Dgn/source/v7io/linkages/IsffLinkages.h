@@ -17,6 +17,7 @@
 #include "v7io/IsffRecord.h"
 
 class CIsffInStream;
+class CTextAttrib;
 
 // The user linkage ids the reader and the conversion know by meaning.
 enum IsffLinkageId : OdUInt16
@@ -393,6 +394,7 @@ void writeCustomStyleLinkage(IsffLinkageWriter& out, const CCustStyleAttrib& lin
 // The pattern's values after its header and id word (a multiline's pattern
 // sub-linkages carry the same content).
 void writePatternLinkage(IsffLinkageWriter& out, const CPatternAttrib& linkage);
+void writeTextOptionsLinkage(IsffLinkageWriter& out, const CTextAttrib& linkage);
 // Every linkage of the list in order, each user linkage padded with zero
 // words to its rounded length.
 void writeLinkages(IsffLinkageWriter& out, const CBaseAttribArray& list);

@@ -4,11 +4,17 @@
 #include "OdError.h"
 #include "OdGeQuaternion.h"
 #include "v7io/linkages/IsffLinkages.h"
-#include "v7io/linkages/IsffTextAttrib.h"
+#include "v7io/text/IsffText.h"
 
 namespace
 {
 constexpr double kUnitScale = 2147483647.0;
+
+// Text options: flag bits and the unit of their spacings (0.006 of a
+// coordinate unit).
+constexpr OdUInt16 kTextDistance = 0x0001, kTextSecondDistance = 0x0002, kTextThirdDistance = 0x0004,
+                   kTextAngle = 0x0008, kTextNoThirdDistance = 0x0010;
+constexpr double kTextDistanceUnit = 0.006;
 
 // A double to the nearest 32-bit integer, saturated: a value out of range
 // must not wrap into one of the other sign.
@@ -232,17 +238,17 @@ void writePatternLinkage(IsffLinkageWriter& out, const CPatternAttrib& linkage)
 void writeTextOptionsLinkage(IsffLinkageWriter& out, const CTextAttrib& linkage)
 {
   const OdUInt16 flags = linkage.flags;
-  const double unit = out.scale() / CTextAttrib::kDistanceUnit;
+  const double unit = out.scale() / kTextDistanceUnit;
   out.writeWord(flags);
-  if (flags & CTextAttrib::kDistance)
+  if (flags & kTextDistance)
     out.writeNativeInt32(
-      toInt32(((flags & CTextAttrib::kSecondDistance) ? linkage.distance2 : linkage.distance1) * unit));
-  if (flags & CTextAttrib::kAngle)
+      toInt32(((flags & kTextSecondDistance) ? linkage.distance2 : linkage.distance1) * unit));
+  if (flags & kTextAngle)
   {
     const double degrees = linkage.angle < 0 ? linkage.angle + 360.0 : linkage.angle;
     out.writeNativeInt32(toInt32(degrees * 360000.0));
   }
-  if ((flags & CTextAttrib::kThirdDistance) && !(flags & CTextAttrib::kNoThirdDistance))
+  if ((flags & kTextThirdDistance) && !(flags & kTextNoThirdDistance))
     out.writeNativeInt32(toInt32(linkage.distance3 * unit));
 }
 
@@ -282,46 +288,3 @@ void writeLinkages(IsffLinkageWriter& out, const CBaseAttribArray& list)
   }
 }
 
-// ---------------------------------------------------------------------------
-// Text options.
-
-OdUInt32 CTextAttrib::getLength() const
-{
-  OdUInt32 words = 3;
-  if (flags & kDistance)
-    words += 2;
-  if (flags & kAngle)
-    words += 2;
-  if ((flags & kThirdDistance) && !(flags & kNoThirdDistance))
-    words += 2;
-  return words;
-}
-
-CTextAttrib* findTextOptions(const CBaseAttribArray& list)
-{
-  for (CBaseAttrib* linkage : list)
-    if (linkage && !linkage->isDatabaseLinkage() && linkage->getId() == kIsffTextOptionsLinkage)
-      if (CTextAttrib* text = dynamic_cast<CTextAttrib*>(linkage))
-        return text;
-  return nullptr;
-}
-
-DG_TEXT_OPTIONS getTextOptions(const CBaseAttribArray& list)
-{
-  const CTextAttrib* text = findTextOptions(list);
-  return text ? text->options() : DG_TEXT_OPTIONS();
-}
-
-void setTextOptions(CBaseAttribArray& list, const DG_TEXT_OPTIONS& options)
-{
-  if (CTextAttrib* text = findTextOptions(list))
-  {
-    text->setOptions(options);
-    return;
-  }
-  if (options.flags == 0)
-    return;
-  CTextAttrib* text = new CTextAttrib();
-  text->setOptions(options);
-  addLinkage(list, text);
-}
