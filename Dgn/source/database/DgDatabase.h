@@ -362,6 +362,13 @@ public:
 
   // The settings of the design file header element.
   OdDgHeaderSettings headerSettings() const;
+  // The extents of the design kept in the design file header: (0, 0, 0)
+  // without a header. The setters open the header for write
+  // (OdError(eNotInDatabase) without one).
+  OdGePoint3d getExtMin() const;
+  OdGePoint3d getExtMax() const;
+  void setExtMin(const OdGePoint3d& point);
+  void setExtMax(const OdGePoint3d& point);
   // Some of them (0 when there is no header element).
   OdUInt32 getActiveModelEntryId() const;
   OdUInt64 getActiveViewGroupHandle() const;

@@ -1058,6 +1058,11 @@ public:
   void setTableValue(OdUInt16 value);
   double getTimeStamp() const;
   void setTimeStamp(double time);
+  // The double a model made from a cell of a V7 cell library stores, which
+  // says when its contents were last stamped: the time stamp (0.0 when
+  // unknown).
+  double getStoredDouble() const { return getTimeStamp(); }
+  void setStoredDouble(double value) { setTimeStamp(value); }
 
   // Units. The setters refuse a zero, negative or unusable numerator,
   // denominator or UORs per storage unit, and an empty label, with
