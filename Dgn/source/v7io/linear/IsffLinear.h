@@ -227,4 +227,4 @@ CIsffInStream& readDoublePoint(CIsffInStream& in, OdGePoint3d& point);
 // Adds the deltas of the record's first vertex linkage (0x51A9) / 32767 to
 // the `count` points at `points`, when the linkage forms exactly that many
 // delta points; otherwise nothing changes.
-void odIsffApplyVertexDeltas(const CDispHeader& record, OdGePoint3d* points, int count);
+void odIsffApplyVertexDeltas(CDispHeader& record, OdGePoint3d* points, int count);

@@ -372,7 +372,11 @@ unsigned odDgV7MasterUnitKind(const IsffWorkingUnits& units)
 
 CRecHeader* odIsffNewSettings()
 {
-  return new CIsffSettings();
+  // A header made from nothing (a file that opens without one, a file to
+  // be written) counts in usable units rather than zeros.
+  CIsffSettings* record = new CIsffSettings();
+  record->setDefaults(record->headerWord());
+  return record;
 }
 
 CRecHeader* odIsffReadSettings(IsffReadStep& step)

@@ -122,6 +122,9 @@ public:
   void recalcTag(CRecHeader* record, bool threaded);
 
 private:
+  // A dimension, shared cell reference or multiline.
+  void recalcElement(CRecHeader* record, bool threaded);
+
   const OdArray<OdUInt32>* m_indexes = nullptr;
   OdDgDatabase* m_database = nullptr;
   OdDgDgnV7ToV8Converter* m_converter = nullptr;
