@@ -27,6 +27,16 @@ class V7LinearConvert : public dbtest::FreshDatabase
 {
 protected:
   OdDgElementPtr model() { return db->getActiveModelId().openObject(); }
+  // A new element of `cls` in `owner` (the model or a complex element).
+  static OdDgElementPtr addTo(const OdDgElementPtr& owner, OdRxClass* cls)
+  {
+    OdSmartPtr<OdDgModel> asModel = OdDgModel::cast(owner.get());
+    if (asModel.isNull())
+      return owner->addNewChild(cls);
+    OdDgElementPtr e = OdDgElement::cast(cls->create().get());
+    asModel->addElement(e.get());
+    return e;
+  }
 };
 
 std::unique_ptr<CIsffShape> shapeRecord(OdUInt16 type, std::initializer_list<OdGePoint3d> points)
@@ -236,7 +246,7 @@ TEST_F(V7LinearConvert, SurfacesAndSolids)
 // element's bytes and refuse what a byte cannot hold.
 TEST_F(V7LinearConvert, SurfaceSettersInTheDatabase)
 {
-  OdSmartPtr<OdDgSolid> solid = OdDgSolid::cast(model()->addNewChild(OdDgSolid::desc()).get());
+  OdSmartPtr<OdDgSolid> solid = OdDgSolid::cast(addTo(model(), OdDgSolid::desc()).get());
   ASSERT_FALSE(solid.isNull());
   EXPECT_EQ(solid->setType(1), eOk);
   EXPECT_EQ(solid->setBoundaryCount(4), eOk);
@@ -267,7 +277,7 @@ std::unique_ptr<CIsffShape> displayRecord(OdUInt16 symbology, OdUInt16 propertie
 TEST_F(V7LinearConvert, DisplayHeaderSymbologyGroupBitsAndRange)
 {
   std::unique_ptr<CIsffShape> record = displayRecord(0xFF1A, 0xA003, OdGePoint3d(10.9, -10.9, 5), OdGePoint3d(20.5, 0, 2));
-  OdSmartPtr<OdDgLineString3d> e = OdDgLineString3d::cast(model()->addNewChild(OdDgLineString3d::desc()).get());
+  OdSmartPtr<OdDgLineString3d> e = OdDgLineString3d::cast(addTo(model(), OdDgLineString3d::desc()).get());
   ASSERT_FALSE(e.isNull());
   EXPECT_FALSE(copyDisplayHeader(record.get(), e.get(), false));
   EXPECT_EQ(e->getColorIndex(), 255u);
@@ -314,7 +324,7 @@ TEST_F(V7LinearConvert, RuleClassesOutsideSolidsAreDemoted)
     OdUInt16 v7Class;
     OdUInt32 expected;
   };
-  auto in = [this](OdDgElementPtr parent, OdRxClass* cls) { return parent->addNewChild(cls); };
+  auto in = [](OdDgElementPtr parent, OdRxClass* cls) { return addTo(parent, cls); };
   const Case cases[] = {
     {"model, primary rule", [&] { return model(); }, 4, 0},
     {"model, construction rule", [&] { return model(); }, 6, 2},
@@ -329,14 +339,14 @@ TEST_F(V7LinearConvert, RuleClassesOutsideSolidsAreDemoted)
     std::unique_ptr<CIsffShape> record = displayRecord(0, c.v7Class, OdGePoint3d(), OdGePoint3d());
     OdDgElementPtr owner = c.owner();
     ASSERT_FALSE(owner.isNull()) << c.where;
-    OdDgElementPtr e = owner->addNewChild(OdDgLine3d::desc());
+    OdDgElementPtr e = addTo(owner, OdDgLine3d::desc());
     ASSERT_FALSE(e.isNull()) << c.where;
     EXPECT_FALSE(copyDisplayHeader(record.get(), e.get(), false)) << c.where;
     EXPECT_EQ(e->getElementClass(), c.expected) << c.where;
 
     // Deferred: the class stays and the answer says it is pending; the
     // walk after attaching settles it.
-    OdDgElementPtr later = owner->addNewChild(OdDgLine3d::desc());
+    OdDgElementPtr later = addTo(owner, OdDgLine3d::desc());
     const bool pending = copyDisplayHeader(record.get(), later.get(), true);
     EXPECT_EQ(pending, c.v7Class == 4 || c.v7Class == 6) << c.where;
     EXPECT_EQ(later->getElementClass(), c.v7Class) << c.where;

@@ -7,17 +7,10 @@
 #include <memory>
 
 #include "OdError.h"
-#include "v7io/IsffRecordKinds.h"
+#include "v7io/IsffRecordsList.h"
 #include "v7io/bspline/IsffBSpline.h"
 #include "v7io/linear/IsffLinear.h"
 #include "v7io/linear/IsffSolids.h"
-
-// The makers and readers of every kind's row.
-#define ISFF_RECORD_KIND(Type, Level, Tag)                                                        \
-  CRecHeader* odIsffNew##Tag();                                                                   \
-  CRecHeader* odIsffRead##Tag(IsffReadStep& step);
-#include "v7io/IsffRecordKinds.def"
-#undef ISFF_RECORD_KIND
 
 namespace
 {
@@ -284,43 +277,46 @@ TEST(V7LinearRecords, BSplineSurfaceValues)
   EXPECT_EQ(surface.getVRuleLines(), 9);
 }
 
-TEST(V7LinearRecords, MakersBuildRecordsForWriting)
+// Records for writing, made by a list through the kinds' makers.
+TEST(V7LinearRecords, ListsMakeRecordsForWriting)
 {
+  CIsffRecordsList list;
   struct Case
   {
-    CRecHeader* (*make)();
     OdUInt16 type;
     int vertices;
-  } cases[] = {
-    {&odIsffNewLine, 3, 2}, {&odIsffNewLineString, 4, 2}, {&odIsffNewShape, 6, 0}, {&odIsffNewCurve, 11, 0},
-  };
-  for (const Case& c : cases)
+  } shapes[] = {{3, 2}, {4, 2}, {6, 0}, {11, 0}};
+  for (const Case& c : shapes)
   {
-    std::unique_ptr<CRecHeader> record(c.make());
+    CRecHeader* record = list.Create(c.type, 1);
     EXPECT_EQ(record->getType(), c.type);
-    I_dgShape* shape = dynamic_cast<I_dgShape*>(record.get());
-    ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(shape->getNumPoints(), c.vertices);
+    I_dgShape* shape = dynamic_cast<I_dgShape*>(record);
+    ASSERT_NE(shape, nullptr) << c.type;
+    EXPECT_EQ(shape->getNumPoints(), c.vertices) << c.type;
   }
-  std::unique_ptr<CRecHeader> cone(odIsffNewCone());
-  EXPECT_EQ(cone->headerWord(), 0x9701);
-  std::unique_ptr<CRecHeader> curve(odIsffNewBSplineCurve());
-  EXPECT_EQ(curve->headerWord(), 0x9B01);
-  for (auto make : {&odIsffNewSurface, &odIsffNewSolid})
+  EXPECT_EQ(list.Create(23, 1)->headerWord(), 0x9701);
+  EXPECT_NE(dynamic_cast<CIsffCone3D*>(list.getAt(list.getCount() - 1)), nullptr);
+  EXPECT_EQ(list.Create(27, 1)->headerWord(), 0x9B01);
+  EXPECT_NE(dynamic_cast<CIsffBSplineCurve*>(list.getAt(list.getCount() - 1)), nullptr);
+  EXPECT_NE(dynamic_cast<CIsffBSplineSurface*>(list.Create(24, 3)), nullptr);
+  EXPECT_EQ(list.getAt(list.getCount() - 1)->headerWord(), 0x1803);
+  for (OdUInt16 type : {18, 19})
   {
-    std::unique_ptr<CRecHeader> surface(make());
-    CIsffSurface3D* s = dynamic_cast<CIsffSurface3D*>(surface.get());
+    CIsffSurface3D* s = dynamic_cast<CIsffSurface3D*>(list.Create(type, 1));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->headerWord(), make == &odIsffNewSurface ? 0x9201 : 0x9301);
+    EXPECT_EQ(s->headerWord(), type == 18 ? 0x9201 : 0x9301);
     EXPECT_TRUE(s->getProperties() & 0x0800);
     ASSERT_EQ(s->getAttributes().size(), 1u);
     EXPECT_TRUE(s->getAttributes()[0]->isDatabaseLinkage());
   }
-  for (auto make : {&odIsffNewComplexChain, &odIsffNewComplexShape})
+  for (OdUInt16 type : {12, 14})
   {
-    std::unique_ptr<CRecHeader> complex(make());
-    EXPECT_EQ(complex->getType(), make == &odIsffNewComplexChain ? 12 : 14);
+    CRecHeader* complex = list.Create(type, 1);
+    EXPECT_EQ(complex->getType(), type);
+    EXPECT_NE(dynamic_cast<CIsffComplexShape*>(complex), nullptr);
     EXPECT_NE(complex->getRecordsList(), nullptr);
   }
+  for (OdUInt16 type : {15, 16})
+    EXPECT_NE(dynamic_cast<CIsffArc*>(list.Create(type, 1)), nullptr);
 }
 } // namespace

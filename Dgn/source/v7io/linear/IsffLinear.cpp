@@ -35,19 +35,6 @@ OdUInt16 newHeaderWord(OdUInt16 initial, OdUInt16 type)
   return static_cast<OdUInt16>(0x8000 | ((type & 0x7F) << 8) | (initial & 0x00FF));
 }
 
-// Keeps the nesting count of the reader balanced whatever a component
-// parse throws.
-class NestedRead
-{
-public:
-  explicit NestedRead(CIsffInStream& in) : m_in(in) { m_in.enterNested(); }
-  ~NestedRead() { m_in.leaveNested(); }
-  NestedRead(const NestedRead&) = delete;
-  NestedRead& operator=(const NestedRead&) = delete;
-
-private:
-  CIsffInStream& m_in;
-};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -303,7 +290,6 @@ CIsffInStream& readComplexHeader(CIsffInStream& in, CIsffComplexShape* record)
   // found from its own header.
   in.readWord();
   const OdUInt16 components = in.readWord();
-  NestedRead nested(in);
   I_dgLibraryImpl::readRecords(in, -1, record, components, nullptr, false);
   return in;
 }
@@ -371,21 +357,19 @@ CRecHeader* odIsffReadPointString(IsffReadStep& step)
   return record.release();
 }
 
-// Complex chains and shapes carry one empty database linkage ahead of the
-// linkages of the file.
+// The dispatcher gives complex chains and shapes their empty database
+// linkage when the file gives them none.
 #define ISFF_COMPLEX_KIND(Tag, Type)                                                              \
   CRecHeader* odIsffNew##Tag()                                                                    \
   {                                                                                               \
     CIsffComplexShape* record = new CIsffComplexShape();                                          \
     record->setHeaderWord(newHeaderWord(record->headerWord(), Type));                             \
-    addEmptyDatabaseLinkage(record->attributes());                                                \
     return record;                                                                                \
   }                                                                                               \
   CRecHeader* odIsffRead##Tag(IsffReadStep& step)                                                 \
   {                                                                                               \
     std::unique_ptr<CIsffComplexShape> record(new CIsffComplexShape());                           \
     record->setHeaderWord(step.headerWord);                                                       \
-    addEmptyDatabaseLinkage(record->attributes());                                                \
     readComplexHeader(step.in, record.get());                                                     \
     return record.release();                                                                      \
   }

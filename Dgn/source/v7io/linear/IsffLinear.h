@@ -199,8 +199,8 @@ private:
 };
 
 // Complex chains (type 12) and shapes (type 14): their components are the
-// record list. The dispatcher puts one empty database linkage first in
-// the linkage list before the parse.
+// record list. The dispatcher puts one empty database linkage at the head
+// of the linkage list when the file gives the element none.
 class CIsffComplexShape : public CDispHeader, public I_dgComplexShape, public CIsffRecordsList
 {
 public:

@@ -5,14 +5,9 @@
 #include "v7io/IsffLibrary.h"
 #include "v7io/IsffRecordKinds.h"
 #include "v7io/linear/IsffLinear.h"
-#include "v7io/linkages/IsffLinkages.h"
 
 namespace
 {
-// Properties bit 11: the record carries linkages (the empty database
-// linkage at least).
-constexpr OdUInt16 kLinkagesBit = 0x0800;
-
 void copy3x3(OdGeMatrix3d& to, const OdGeMatrix3d& from)
 {
   to = OdGeMatrix3d();
@@ -21,17 +16,6 @@ void copy3x3(OdGeMatrix3d& to, const OdGeMatrix3d& from)
       to[r][c] = from[r][c];
 }
 
-class NestedRead
-{
-public:
-  explicit NestedRead(CIsffInStream& in) : m_in(in) { m_in.enterNested(); }
-  ~NestedRead() { m_in.leaveNested(); }
-  NestedRead(const NestedRead&) = delete;
-  NestedRead& operator=(const NestedRead&) = delete;
-
-private:
-  CIsffInStream& m_in;
-};
 } // namespace
 
 void CIsffCone3D::setRotation(const OdGeMatrix3d& rotation) { copy3x3(m_rotation, rotation); }
@@ -76,7 +60,6 @@ CIsffInStream& readSurface(CIsffInStream& in, CIsffSurface3D* record)
   const OdUInt16 kinds = in.readWord();
   record->setSurfaceType(static_cast<OdUInt8>(kinds & 0xFF));
   record->setBoundaryElementCount(static_cast<OdUInt8>(kinds >> 8));
-  NestedRead nested(in);
   I_dgLibraryImpl::readRecords(in, -1, record, components, nullptr, false);
   return in;
 }
@@ -99,14 +82,12 @@ CRecHeader* odIsffReadCone(IsffReadStep& step)
   return record.release();
 }
 
-// Surfaces and solids carry one empty database linkage ahead of the
-// linkages of the file, and say so in their properties.
+// A surface or solid to be written: level 1, deleted until placed; its
+// list gives it the empty database linkage.
 static CIsffSurface3D* newSurface(OdUInt16 type)
 {
   CIsffSurface3D* record = new CIsffSurface3D();
   record->setHeaderWord(static_cast<OdUInt16>(((type & 0x7F) << 8) | 0x8001));
-  record->setProperties(static_cast<OdUInt16>(record->getProperties() | kLinkagesBit));
-  addEmptyDatabaseLinkage(record->attributes());
   return record;
 }
 CRecHeader* odIsffNewSurface() { return newSurface(18); }
@@ -116,9 +97,6 @@ static CRecHeader* readSurfaceKind(IsffReadStep& step)
 {
   std::unique_ptr<CIsffSurface3D> record(new CIsffSurface3D());
   record->setHeaderWord(step.headerWord);
-  // The display header read replaces the whole word again.
-  record->setProperties(static_cast<OdUInt16>(record->getProperties() | kLinkagesBit));
-  addEmptyDatabaseLinkage(record->attributes());
   readSurface(step.in, record.get());
   return record.release();
 }
