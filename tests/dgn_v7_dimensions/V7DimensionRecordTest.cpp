@@ -17,8 +17,10 @@
 #include "dimensions/DgDimension.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdRxDynamicLinker.h"
 #include "v7io/IsffInStream.h"
 #include "v7io/IsffLibrary.h"
+#include "v7io/Dgn7IOModule.h"
 #include "v7io/IsffRadix50.h"
 #include "v7io/IsffRecordsList.h"
 #include "v7io/dimensions/IsffDimension.h"
@@ -871,4 +873,135 @@ TEST(V7DimensionFiles, EveryDimensionOfTheDrawingsIsConverted)
       EXPECT_GT(associations, 0) << "resolvable associations exist and none was made";
     }
   }
+}
+
+// --- the pass after the walk --------------------------------------------------------
+
+namespace
+{
+// A line string (association id 5) and a dimension (id 20) whose points 0
+// and 2 are glued to its vertices 0 and 1, with their V8 elements in a
+// database.
+struct RecalcScene
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  Tree t;
+  CIsffDimension* dimension = nullptr;
+  CIsffDimension* twin = nullptr;
+  OdDgElementId dimensionId;
+  OdDgElementId twinId;
+
+  explicit RecalcScene(OdDgDgnV7ToV8Converter& converter)
+  {
+    addLineString(t, 5, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    dimension = addDimension(t, 1, 3);
+    dimension->setAssocId(20);
+    glue(dimension, 0, 0, 0);
+    glue(dimension, 2, 1, 2);
+    // A second dimension carrying the same id: not the element id 20 maps
+    // to.
+    twin = addDimension(t, 1, 1);
+    twin->setAssocId(20);
+    glue(twin, 0, 1, 2);
+
+    OdSmartPtr<OdDgLineString3d> ls = OdDgLineString3d::createObject();
+    for (const OdGePoint3d& v : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)})
+      ls->addVertex(v);
+    converter.addAssociation(5, db->addElement(ls.get(), 0x700));
+    OdDgElementPtr d = odDgV7ConvertDimension(&converter, dimension);
+    dimensionId = db->addElement(d.get(), 0x701);
+    converter.addAssociation(20, dimensionId);
+    OdDgElementPtr d2 = odDgV7ConvertDimension(&converter, twin);
+    twinId = db->addElement(d2.get(), 0x702);
+  }
+
+  static void glue(CIsffDimension* d, OdUInt32 point, OdUInt16 vertex, OdUInt16 denominator)
+  {
+    IsffDimPoint p = linear(5, vertex, 1, denominator);
+    p.x = 99;
+    p.y = 99;
+    d->setPoint(point, p, 1);
+  }
+
+  OdSmartPtr<OdDgDimension> v8(const OdDgElementId& id) const
+  {
+    return OdSmartPtr<OdDgDimension>(dynamic_cast<OdDgDimension*>(id.openObject().get()));
+  }
+};
+} // namespace
+
+TEST(V7AssociationPass, CollectsTheRecordsWhosePointsAreGlued)
+{
+  OdDgModuleScope module;
+  OdDgDgnV7ToV8Converter converter;
+  RecalcScene s(converter);
+  OdDgDgnV7ToV8Converter lookup(&s.t.list);
+  OdArray<CRecHeader*> flat;
+  odDgV7FlattenRecords(&s.t.list, flat);
+  ASSERT_EQ(flat.size(), 4u);
+  OdArray<OdUInt32> list;
+  list.push_back(77);
+  odDgV7CollectAssociatedRecords(&lookup, flat, list);
+  ASSERT_EQ(list.size(), 1u) << "the twin carrying an id already taken stays unassociated";
+  EXPECT_EQ(flat[list[0]], static_cast<CRecHeader*>(s.dimension));
+}
+
+TEST(V7AssociationPass, SerialAndThreadedPassesGiveTheSamePoints)
+{
+  OdDgModuleScope module;
+  for (bool threaded : {false, true})
+  {
+    SCOPED_TRACE(threaded);
+    // The scene is converted with a converter of its own; the pass then
+    // runs with one over the scene's tree.
+    OdDgDgnV7ToV8Converter scratch;
+    RecalcScene s(scratch);
+    OdDgDgnV7ToV8Converter converter(&s.t.list);
+    converter.addAssociation(5, scratch.findAssociation(5));
+    converter.addAssociation(20, s.dimensionId);
+    odDgRegisterV7Module();
+    OdRxModulePtr loaded = odrxDynamicLinker()->loadModule(kOdDgn7IOModuleName);
+    OdDgn7IOModuleImpl* module7 = dynamic_cast<OdDgn7IOModuleImpl*>(loaded.get());
+    ASSERT_NE(module7, nullptr);
+    module7->setMtConversion(threaded);
+    module7->setConversionThreads(threaded ? 2 : 0);
+    odDgV7RecalculateAssociations(module7, &converter, &s.t.list, s.db.get());
+    EXPECT_EQ(module7->recalculationList().size(), 1u);
+
+    OdSmartPtr<OdDgDimension> d = s.v8(s.dimensionId);
+    ASSERT_FALSE(d.isNull());
+    EXPECT_TRUE(d->getPoint(0).getPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(d->getPoint(2).getPoint().isEqualTo(OdGePoint3d(10, 5, 0)));
+    // Point 1 was not glued: it keeps its place and has no association.
+    EXPECT_TRUE(d->getPoint(1).getPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
+    EXPECT_TRUE(d->getPoint(1).getDimAssociation().isNull());
+    const OdDgLinearAssociation* a =
+      dynamic_cast<const OdDgLinearAssociation*>(d->getPoint(2).getDimAssociation().get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getElementId(), 0x700u);
+    EXPECT_EQ(a->getVertexIndex(), 1);
+    // The twin keeps its stored point and no association.
+    OdSmartPtr<OdDgDimension> twin = s.v8(s.twinId);
+    ASSERT_FALSE(twin.isNull());
+    EXPECT_TRUE(twin->getPoint(0).getPoint().isEqualTo(OdGePoint3d(99, 99, 0)));
+    EXPECT_TRUE(twin->getPoint(0).getDimAssociation().isNull());
+  }
+}
+
+TEST(V7AssociationPass, TheNextIndexHandsEachRecordOut)
+{
+  OdArray<OdUInt32> indexes;
+  for (OdUInt32 i : {4u, 9u, 2u})
+    indexes.push_back(i);
+  OdArray<CRecHeader*> none;
+  OdDgDgnV7ToV8AssocRecalcContext context;
+  context.init(&indexes, nullptr, nullptr, &none);
+  context.setThreadCount(3);
+  EXPECT_EQ(context.threadCount(), 3u);
+  EXPECT_EQ(context.nextRecordIndex(), 4);
+  EXPECT_EQ(context.nextRecordIndex(), 9);
+  EXPECT_EQ(context.nextRecordIndex(), 2);
+  EXPECT_EQ(context.nextRecordIndex(), -1);
+  EXPECT_EQ(context.nextRecordIndex(), -1);
 }
