@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "../dgn_testkit/V7FixtureBuilder.h"
@@ -14,7 +17,10 @@
 #include "dimensions/DgDimension.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdRxDynamicLinker.h"
 #include "v7io/IsffInStream.h"
+#include "v7io/IsffLibrary.h"
+#include "v7io/Dgn7IOModule.h"
 #include "v7io/IsffRadix50.h"
 #include "v7io/IsffRecordsList.h"
 #include "v7io/dimensions/IsffDimension.h"
@@ -307,7 +313,9 @@ TEST(V7DimensionRecord, OptionBlocksBySizeAndType)
       EXPECT_EQ(o.b3, 2);
     }
     if (c.present & IsffDimOptionData::kBlock7)
+    {
       EXPECT_EQ(o.a7, 3);
+    }
   }
 }
 
@@ -635,9 +643,9 @@ TEST(V7Associations, ResolvedPointsOnLinearTargets)
   missing.x = 3;
   EXPECT_THROW(odDgV7ResolveAssociation(&converter, missing), OdError);
   EXPECT_THROW(odDgV7ResolveAssociation(&converter, linear(0, 0, 0, 1)), OdError) << "id 0 names nothing";
-  for (int mode : {0, 2, 3})
+  // Modes other than 1 keep the stored point, those outside 0-3 too.
+  for (int mode : {0, 2, 3, 5, 0x41})
     EXPECT_DOUBLE_EQ(odDgV7AssociatedPoint(&converter, missing, mode).x, 3.0) << mode;
-  EXPECT_TRUE(odDgV7AssociatedPoint(&converter, missing, 5).isEqualTo(OdGePoint3d(0, 0, 0)));
 }
 
 TEST(V7Associations, ArcKeyPointsAndIntersections)
@@ -748,4 +756,252 @@ TEST(V7Associations, ConvertedAssociationsNeedTheirTargets)
   IsffAssocPoint none;
   none.associationId = 8;
   EXPECT_TRUE(odDgV7ConvertAssociation(&converter, none, 1).isNull()) << "kind 0";
+}
+
+// --- the drawings of the test data -------------------------------------------------
+
+namespace
+{
+// Non-deleted type 33 elements of a V7 file by a walk of its headers (each
+// element, components included, has its own header).
+int dimensionHeaders(const std::string& path)
+{
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f)
+    return -1;
+  std::vector<std::uint8_t> b;
+  std::uint8_t buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    b.insert(b.end(), buf, buf + n);
+  std::fclose(f);
+  int count = 0;
+  for (std::size_t at = 0; at + 4 <= b.size();)
+  {
+    const std::uint16_t w0 = static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+    if (w0 == 0xFFFF)
+      break;
+    const std::uint16_t follow = static_cast<std::uint16_t>(b[at + 2] | (b[at + 3] << 8));
+    if (((w0 >> 8) & 0x7F) == 33 && !(w0 & 0x8000))
+      ++count;
+    at += 4 + 2u * follow;
+  }
+  return count;
+}
+} // namespace
+
+TEST(V7DimensionFiles, EveryDimensionOfTheDrawingsIsConverted)
+{
+  struct Case
+  {
+    const char* name;
+    int dimensions;
+  };
+  const Case cases[] = {{"1344468370.dgn", 212}, {"1344468729.dgn", 56}, {"1344469651.dgn", 58},
+                        {"1344469714.dgn", 272}, {"1344470002.dgn", 2}};
+  const std::string dir = std::string(VT_TESTDATA) + "/dgn/v7/tika/";
+  if (dimensionHeaders(dir + cases[0].name) < 0)
+    GTEST_SKIP() << "no V7 test data in " << dir;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + c.name;
+    EXPECT_EQ(dimensionHeaders(path), c.dimensions);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    int converted = 0, associations = 0, dangling = 0;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      const OdDgElementId id(&stub);
+      if (id.isErased())
+        return;
+      OdDgElementPtr e = id.openObject();
+      const OdDgDimension* d = dynamic_cast<const OdDgDimension*>(e.get());
+      if (!d)
+        return;
+      ++converted;
+      for (OdUInt32 i = 0; i < d->getPointsCount(); ++i)
+      {
+        const OdDgAssocPointRootPtr a = d->getPoint(i).getDimAssociation();
+        if (a.isNull())
+          continue;
+        ++associations;
+        if (db->getElementId(a->getElementId()).isNull())
+          ++dangling;
+      }
+    });
+    EXPECT_EQ(converted, c.dimensions);
+    EXPECT_EQ(dangling, 0) << "every association names an element of the drawing";
+
+    // The associations made are those of the V7 points whose targets are
+    // in the file.
+    CIsffRecordsList* tree = odIsffLibrary().readFile(OdString(path.c_str()));
+    ASSERT_NE(tree, nullptr);
+    OdDgDgnV7ToV8Converter lookup(tree);
+    OdArray<CRecHeader*> flat;
+    odDgV7FlattenRecords(tree, flat);
+    int resolvable = 0;
+    std::set<OdUInt32> seen;
+    for (CRecHeader* r : flat)
+    {
+      const I_dgDimension* d = odIsffInterface<I_dgDimension>(r);
+      OdUInt32 own = 0;
+      if (!d || !d->getPointCount())
+        continue;
+      I_dgDispElemHeader* disp = r->getElemHeader() ? r->getElemHeader()->getDispElemHeader() : nullptr;
+      if (!disp || !disp->getAssocId(own))
+        continue;
+      // A dimension whose own id an earlier record carries stays as stored.
+      if (own == 0 || odDgV7FindAssociatedRecord(&lookup, own) != r)
+        continue;
+      for (OdUInt32 i = 0; i < d->getPointCount(); ++i)
+      {
+        OdUInt32 flags = 0;
+        const IsffDimPoint* p = d->getPoint(i, flags);
+        if ((flags & 3u) != 1 || p->kind == 0 || p->kind > 8 || !odDgV7FindAssociatedRecord(&lookup, p->associationId))
+          continue;
+        if ((p->kind == 2 || p->kind == 8) && !odDgV7FindAssociatedRecord(&lookup, p->secondAssociationId))
+          continue;
+        ++resolvable;
+      }
+    }
+    odIsffLibrary().freeRecords(tree);
+    EXPECT_LE(associations, resolvable);
+    if (resolvable > 0)
+    {
+      EXPECT_GT(associations, 0) << "resolvable associations exist and none was made";
+    }
+  }
+}
+
+// --- the pass after the walk --------------------------------------------------------
+
+namespace
+{
+// A line string (association id 5) and a dimension (id 20) whose points 0
+// and 2 are glued to its vertices 0 and 1, with their V8 elements in a
+// database.
+struct RecalcScene
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  Tree t;
+  CIsffDimension* dimension = nullptr;
+  CIsffDimension* twin = nullptr;
+  OdDgElementId dimensionId;
+  OdDgElementId twinId;
+
+  explicit RecalcScene(OdDgDgnV7ToV8Converter& converter)
+  {
+    addLineString(t, 5, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    dimension = addDimension(t, 1, 3);
+    dimension->setAssocId(20);
+    glue(dimension, 0, 0, 0);
+    glue(dimension, 2, 1, 2);
+    // A second dimension carrying the same id: not the element id 20 maps
+    // to.
+    twin = addDimension(t, 1, 1);
+    twin->setAssocId(20);
+    glue(twin, 0, 1, 2);
+
+    OdSmartPtr<OdDgLineString3d> ls = OdDgLineString3d::createObject();
+    for (const OdGePoint3d& v : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)})
+      ls->addVertex(v);
+    converter.addAssociation(5, db->addElement(ls.get(), 0x700));
+    OdDgElementPtr d = odDgV7ConvertDimension(&converter, dimension);
+    dimensionId = db->addElement(d.get(), 0x701);
+    converter.addAssociation(20, dimensionId);
+    OdDgElementPtr d2 = odDgV7ConvertDimension(&converter, twin);
+    twinId = db->addElement(d2.get(), 0x702);
+  }
+
+  static void glue(CIsffDimension* d, OdUInt32 point, OdUInt16 vertex, OdUInt16 denominator)
+  {
+    IsffDimPoint p = linear(5, vertex, 1, denominator);
+    p.x = 99;
+    p.y = 99;
+    d->setPoint(point, p, 1);
+  }
+
+  OdSmartPtr<OdDgDimension> v8(const OdDgElementId& id) const
+  {
+    return OdSmartPtr<OdDgDimension>(dynamic_cast<OdDgDimension*>(id.openObject().get()));
+  }
+};
+} // namespace
+
+TEST(V7AssociationPass, CollectsTheRecordsWhosePointsAreGlued)
+{
+  OdDgModuleScope module;
+  OdDgDgnV7ToV8Converter converter;
+  RecalcScene s(converter);
+  OdDgDgnV7ToV8Converter lookup(&s.t.list);
+  OdArray<CRecHeader*> flat;
+  odDgV7FlattenRecords(&s.t.list, flat);
+  ASSERT_EQ(flat.size(), 4u);
+  OdArray<OdUInt32> list;
+  list.push_back(77);
+  odDgV7CollectAssociatedRecords(&lookup, flat, list);
+  ASSERT_EQ(list.size(), 1u) << "the twin carrying an id already taken stays unassociated";
+  EXPECT_EQ(flat[list[0]], static_cast<CRecHeader*>(s.dimension));
+}
+
+TEST(V7AssociationPass, SerialAndThreadedPassesGiveTheSamePoints)
+{
+  OdDgModuleScope module;
+  for (bool threaded : {false, true})
+  {
+    SCOPED_TRACE(threaded);
+    // The scene is converted with a converter of its own; the pass then
+    // runs with one over the scene's tree.
+    OdDgDgnV7ToV8Converter scratch;
+    RecalcScene s(scratch);
+    OdDgDgnV7ToV8Converter converter(&s.t.list);
+    converter.addAssociation(5, scratch.findAssociation(5));
+    converter.addAssociation(20, s.dimensionId);
+    odDgRegisterV7Module();
+    OdRxModulePtr loaded = odrxDynamicLinker()->loadModule(kOdDgn7IOModuleName);
+    OdDgn7IOModuleImpl* module7 = dynamic_cast<OdDgn7IOModuleImpl*>(loaded.get());
+    ASSERT_NE(module7, nullptr);
+    module7->setMtConversion(threaded);
+    module7->setConversionThreads(threaded ? 2 : 0);
+    odDgV7RecalculateAssociations(module7, &converter, &s.t.list, s.db.get());
+    EXPECT_EQ(module7->recalculationList().size(), 1u);
+
+    OdSmartPtr<OdDgDimension> d = s.v8(s.dimensionId);
+    ASSERT_FALSE(d.isNull());
+    EXPECT_TRUE(d->getPoint(0).getPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(d->getPoint(2).getPoint().isEqualTo(OdGePoint3d(10, 5, 0)));
+    // Point 1 was not glued: it keeps its place and has no association.
+    EXPECT_TRUE(d->getPoint(1).getPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
+    EXPECT_TRUE(d->getPoint(1).getDimAssociation().isNull());
+    const OdDgLinearAssociation* a =
+      dynamic_cast<const OdDgLinearAssociation*>(d->getPoint(2).getDimAssociation().get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getElementId(), 0x700u);
+    EXPECT_EQ(a->getVertexIndex(), 1);
+    // The twin keeps its stored point and no association.
+    OdSmartPtr<OdDgDimension> twin = s.v8(s.twinId);
+    ASSERT_FALSE(twin.isNull());
+    EXPECT_TRUE(twin->getPoint(0).getPoint().isEqualTo(OdGePoint3d(99, 99, 0)));
+    EXPECT_TRUE(twin->getPoint(0).getDimAssociation().isNull());
+  }
+}
+
+TEST(V7AssociationPass, TheNextIndexHandsEachRecordOut)
+{
+  OdArray<OdUInt32> indexes;
+  for (OdUInt32 i : {4u, 9u, 2u})
+    indexes.push_back(i);
+  OdArray<CRecHeader*> none;
+  OdDgDgnV7ToV8AssocRecalcContext context;
+  context.init(&indexes, nullptr, nullptr, &none);
+  context.setThreadCount(3);
+  EXPECT_EQ(context.threadCount(), 3u);
+  EXPECT_EQ(context.nextRecordIndex(), 4);
+  EXPECT_EQ(context.nextRecordIndex(), 9);
+  EXPECT_EQ(context.nextRecordIndex(), 2);
+  EXPECT_EQ(context.nextRecordIndex(), -1);
+  EXPECT_EQ(context.nextRecordIndex(), -1);
 }

@@ -414,12 +414,11 @@ OdGePoint3d odDgV7AssociatedPoint(OdDgDgnV7ToV8Converter* converter, const IsffA
   {
   case 1:
     return p.kind != IsffAssocPoint::kNone ? odDgV7ResolveAssociation(converter, p) : pointOf(p);
-  case 0:
-  case 2:
-  case 3:
-    return pointOf(p);
   default:
-    return kZero;
+    // Modes 0, 2 and 3 keep the stored point, and so does a mode word
+    // outside them (a shared cell's or multiline's word with other bits
+    // set): a point of the file is better than the origin.
+    return pointOf(p);
   }
 }
 
