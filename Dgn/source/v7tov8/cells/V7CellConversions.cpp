@@ -58,7 +58,7 @@ I& interfaceOf(I_dgRecHeader* record)
   return *typed;
 }
 
-OdGeMatrix3d matrixOf(const IsffRotation& r)
+OdGeMatrix3d matrixOf(const OdGeMatrix3d& r)
 {
   OdGeMatrix3d m;
   for (int row = 0; row < 3; ++row)
@@ -192,49 +192,6 @@ OdDgElementPtr odDgV7ConvertReferenceOrder(I_dgRecHeader* record)
   return OdDgElementPtr(element);
 }
 
-void odDgV7ConvertLineStyleNames(OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records, OdDgDatabase* database)
-{
-  if (!converter || !records || !database)
-    throw OdError(eInvalidInput);
-  converter->clearLineStyles();
-  OdSmartPtr<OdDgLineStyleTable> table = database->getLineStyleTable(kDgOpenForWrite);
-  if (table.isNull())
-    throw OdError(eNotInDatabase);
-  for (OdUInt32 r = 0; r < records->getCount(); ++r)
-  {
-    CRecHeader* record = records->getAt(r);
-    if (!record || record->getType() != 66 || record->getLevel() != 23)
-      continue;
-    I_dgCustLineStyles* styles = odIsffInterface<I_dgCustLineStyles>(record);
-    if (!styles)
-      continue;
-    for (OdUInt32 j = 0; j < styles->getEntryCount(); ++j)
-    {
-      const IsffLineStyleEntry entry = *styles->getEntry(j);
-      if (entry.name.isEmpty())
-        continue;
-      const int number = static_cast<int>(static_cast<OdUInt32>(entry.number) & kLineStyleNumberMask);
-      const OdDgElementId existing = table->getAt(entry.name);
-      if (existing.isNull())
-      {
-        OdSmartPtr<OdDgLineStyleTableRecord> style = newElement<OdDgLineStyleTableRecord>();
-        style->setName(entry.name);
-        const OdResult added = table->add(style.get());
-        if (added != eOk)
-          throw OdError(added);
-        converter->addLineStyle(number, static_cast<int>(style->getEntryId()));
-      }
-      else
-      {
-        const OdDgElementPtr found = existing.openObject();
-        if (found.isNull())
-          throw OdError(eWasErased);
-        const OdSmartPtr<OdDgLineStyleTableRecord> style(found);
-        converter->addLineStyle(number, static_cast<int>(style->getEntryId()));
-      }
-    }
-  }
-}
 
 void odDgV7SetHatchPattern(OdDgElement* element, const OdDgHatchPatternEntry& pattern)
 {
