@@ -1,9 +1,11 @@
 // The linkages of the real V7 drawings, when the test data is there.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -47,6 +49,44 @@ I_dgDispElemHeader* displayOf(CRecHeader* r)
   return e ? e->getDispElemHeader() : nullptr;
 }
 
+// The V7 drawings of the test data.
+std::vector<std::string> v7Files()
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/dgn/v7/tika", "/dgn/v7/mspython"})
+  {
+    const std::string dir = std::string(VT_TESTDATA) + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+        if (std::string(e->d_name).size() > 4 && std::string(e->d_name).find(".dgn") != std::string::npos)
+          files.push_back(dir + "/" + e->d_name);
+      closedir(d);
+    }
+  }
+  return files;
+}
+
+// The linkages of an area as its headers lay them out, by the rules of the
+// split: user linkages by their length byte (0 ends the area), database
+// linkages four words each.
+int headersIn(const OdBinaryData& area)
+{
+  int count = 0;
+  std::size_t u = 0;
+  while (u + 4 <= area.size())
+  {
+    const OdUInt8 l = area[static_cast<unsigned>(u)];
+    const OdUInt8 f = area[static_cast<unsigned>(u + 1)];
+    const std::size_t next = (f & 0x10) ? u + 2 * l + 2 : u + 8;
+    if (((f & 0x10) && l == 0) || next > area.size())
+      break;
+    ++count;
+    u = next;
+  }
+  return count;
+}
+
 struct Tree
 {
   CIsffRecordsList* list;
@@ -54,6 +94,36 @@ struct Tree
   ~Tree() { odIsffLibrary().freeRecords(list); }
 };
 } // namespace
+
+// No linkage of any drawing is lost to the split: every header of every
+// area became an object (beside the empty database linkage complex
+// headers, surfaces and solids are given when they have none).
+TEST(V7LinkageFiles, EveryLinkageOfEveryDrawingIsKept)
+{
+  const std::vector<std::string> files = v7Files();
+  if (files.empty())
+    GTEST_SKIP() << "no test data";
+  int areas = 0;
+  for (const std::string& path : files)
+  {
+    Tree tree(path);
+    ASSERT_NE(nullptr, tree.list) << path;
+    walk(tree.list, [&](CRecHeader* r) {
+      CDispHeader* d = dynamic_cast<CDispHeader*>(r);
+      if (!d || d->rawLinkageBytes().isEmpty())
+        return;
+      ++areas;
+      int kept = static_cast<int>(d->getAttributes().size());
+      const OdUInt16 type = r->getType();
+      if ((type == 12 || type == 14 || type == 18 || type == 19) && kept > 0 &&
+          d->getAttributes()[0]->isDatabaseLinkage() && headersIn(d->rawLinkageBytes()) < kept)
+        --kept;
+      EXPECT_EQ(headersIn(d->rawLinkageBytes()), kept) << path << " type " << type;
+    });
+  }
+  // Eighteen of the drawings carry linkages, thousands of them.
+  EXPECT_GT(areas, 5000);
+}
 
 TEST(V7LinkageFiles, AssociationLinkagesOf1344469714)
 {
