@@ -43,6 +43,10 @@ struct MultiLineFixture
   Words linkages;
   // More profiles than the element holds, to build one that lies.
   int extraProfiles = 0;
+  // The linkage area's index and properties as the element states them
+  // (-1: from whether it has linkages).
+  int attrIndex = -1;
+  int properties = -1;
 
   void add(v7test::V7FileBuilder& file) const
   {
@@ -87,9 +91,11 @@ struct MultiLineFixture
     }
     put(subWords);
     // Words 14-17, then w from word 18: the area starts after all of it.
-    const std::uint16_t attrIndex = static_cast<std::uint16_t>(linkages.empty() ? 0 : 2 + w.size());
+    const std::uint16_t index =
+      static_cast<std::uint16_t>(attrIndex >= 0 ? attrIndex : linkages.empty() ? 0 : 2 + w.size());
+    const std::uint16_t props = static_cast<std::uint16_t>(properties >= 0 ? properties : linkages.empty() ? 0 : 0x0800);
     auto e = file.element(36, 3);
-    e.range(0, 0, 0, 1000, 1000, 0).display(0, attrIndex, linkages.empty() ? 0 : 0x0800, 0x0102);
+    e.range(0, 0, 0, 1000, 1000, 0).display(0, index, props, 0x0102);
     e.words(w).words(linkages).done();
   }
 };
@@ -342,4 +348,39 @@ TEST(V7MultiLine, InterfaceSettersAndTheirBounds)
   EXPECT_EQ(style, ml.getLineStyle(4));
   EXPECT_EQ(nullptr, ml.getLineStyle(19));
   EXPECT_THROW(ml.getOrCreateLineStyle(19), OdError);
+}
+
+TEST(V7MultiLine, TheLinkageAreaIsReadOnlyWhereTheHeaderPlacesIt)
+{
+  struct Case
+  {
+    const char* name;
+    int attrIndex;
+    int properties;
+    std::size_t linkages;
+  };
+  const Case cases[] = {
+    {"index and bit 11", -1, -1, 1},
+    {"bit 11 without an index", 0, 0x0800, 0},
+    {"an index without bit 11", -1, 0, 0},
+    {"an index at the element's end", 200, 0x0800, 0},
+  };
+  v7test::V7FileBuilder file(false);
+  for (const Case& c : cases)
+  {
+    MultiLineFixture f;
+    f.points = {{0, 0, 0, 0, 0}};
+    f.linkages = userLinkage(0x1234, {1, 2});
+    f.attrIndex = c.attrIndex;
+    f.properties = c.properties;
+    f.add(file);
+  }
+  ReadFile read(file, "ml_area.dgn");
+  for (OdUInt32 i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+  {
+    CIsffMultiLine* ml = read.multiline(i);
+    ASSERT_NE(nullptr, ml) << cases[i].name;
+    EXPECT_EQ(cases[i].linkages, ml->getAttributes().size()) << cases[i].name;
+    EXPECT_EQ(cases[i].linkages == 0, ml->rawLinkageBytes().isEmpty()) << cases[i].name;
+  }
 }
