@@ -83,7 +83,7 @@ TEST_F(V7ConvertLinkages, DatabaseLinkageBecomesTableLinkAndType)
 TEST_F(V7ConvertLinkages, CustomLineStyleMapsItsNumberAndModifiers)
 {
   {
-    // The top four bits of the number are flags, not part of it.
+    // The top four bits of the number are flags, not digits of it.
     CCustStyleAttrib* style = new CCustStyleAttrib();
     style->setStyleNumber(0xF0000005u);
     OdSmartPtr<OdDgLineString2d> line = make<OdDgLineString2d>();

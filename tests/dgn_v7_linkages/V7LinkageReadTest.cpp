@@ -208,7 +208,7 @@ TEST(V7LinkageSplit, PatternValuesFollowTheirModifierBits)
     EXPECT_EQ(area, written(s.list));
   }
   {
-    // 2D: the four raw values in the 2x2 part, [2][2] = 0.
+    // 2D: the four raw values in the 2x2 block, [2][2] = 0.
     const Words area = userLinkage(
       0x7D28, join({{0x0800, 0}, nativeWords(1073741824), nativeWords(0), nativeWords(0), nativeWords(-1073741824)}));
     Split s(area);

@@ -26,7 +26,7 @@ struct MlBreak
   std::int32_t offset, length;
 };
 
-// A 2D multiline element: its fixed part, profiles, points, breaks, then
+// A 2D multiline element: its fixed fields, profiles, points, breaks, then
 // the words of its sub-linkages and, when given, an attribute area.
 struct MultiLineFixture
 {

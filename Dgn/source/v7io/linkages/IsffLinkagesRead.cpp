@@ -109,7 +109,7 @@ void readPatternContent(IsffLinkageContent& c, CPatternAttrib& a)
       CIsffInStream::quaternionToMatrix(r, q[0], q[1], q[2], q[3]);
     else
     {
-      // Only the 2x2 part is set; entry [2][2] = 0 tells the conversion so.
+      // Only the 2x2 block is set; entry [2][2] = 0 tells the conversion so.
       r[0][0] = q[0];
       r[0][1] = q[1];
       r[1][0] = q[2];

@@ -170,7 +170,7 @@ private:
 };
 
 // Reads a multiline element (the reader at word 2) into `record`: display
-// header and linkages, the fixed part, profiles, points with their breaks
+// header and linkages, the fixed fields, profiles, points with their breaks
 // and, when the element holds more than those, its sub-linkages. Counts
 // and sub-linkage lengths are bounded by the element.
 CIsffInStream& readMultiLine(CIsffInStream& in, CIsffMultiLine* record);

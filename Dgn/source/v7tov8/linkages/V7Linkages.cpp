@@ -125,7 +125,7 @@ void setRotation(OdDgHatchPatternValues& values, const OdGeMatrix3d& r)
     values.setRotation(v);
     return;
   }
-  // A 2D pattern keeps its four raw values in the 2x2 part.
+  // A 2D pattern keeps its four raw values in the 2x2 block.
   OdGeMatrix2d m;
   m.entry[0][0] = r[0][0];
   m.entry[0][1] = r[0][1];

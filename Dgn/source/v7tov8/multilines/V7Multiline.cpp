@@ -44,7 +44,7 @@ void setPatternRotation(OdDgHatchPatternValues& values, const OdGeMatrix3d& r)
 {
   if (r[2][2] == 0.0)
   {
-    // A 2D multiline keeps the four raw values in the 2x2 part.
+    // A 2D multiline keeps the four raw values in the 2x2 block.
     OdGeMatrix2d m;
     m.entry[0][0] = r[0][0];
     m.entry[0][1] = r[0][1];
