@@ -18,6 +18,9 @@ struct MlPoint
   std::uint16_t flags;
   std::uint8_t breaks;
   std::uint8_t firstBreak;
+  // The third native value (for an associated point: the denominator and
+  // the kind byte).
+  std::int32_t z = 0;
 };
 
 struct MlBreak
@@ -78,7 +81,7 @@ struct MultiLineFixture
     {
       put(nativeWords(pt.x));
       put(nativeWords(pt.y));
-      put(nativeWords(0));
+      put(nativeWords(pt.z));
       w.push_back(pt.flags);
       w.push_back(static_cast<std::uint16_t>(pt.breaks | (pt.firstBreak << 8)));
     }
@@ -383,4 +386,55 @@ TEST(V7MultiLine, TheLinkageAreaIsReadOnlyWhereTheHeaderPlacesIt)
     EXPECT_EQ(cases[i].linkages, ml->getAttributes().size()) << cases[i].name;
     EXPECT_EQ(cases[i].linkages == 0, ml->rawLinkageBytes().isEmpty()) << cases[i].name;
   }
+}
+
+TEST(V7MultiLine, WrittenBackAsRead)
+{
+  v7test::V7FileBuilder file(false);
+  MultiLineFixture f;
+  f.flags = 0x0002;
+  f.fillColor = 9;
+  f.caps[2] = 0x00810000; // the third cap has a custom style
+  f.assocId = 5;
+  f.profiles = {{-250, 0x00810000}, {250, 0x0300}};
+  // The last point follows vertex 2 of element 77 at 3/4 (a linear
+  // association).
+  f.points = {{0, 0, 0, 1, 0}, {100, 50, 0, 2, 1}, {200, 0, 0, 0, 3}, {77, (3 << 16) | 2, 1, 0, 3, 4 | 0x01000000}};
+  f.breaks = {{1, 0x8000, 10, 20}, {2, 0, 30, 40}, {3, 0x4000, 50, 60}};
+  f.subLinkages = 4;
+  f.subWords = join({{static_cast<std::uint16_t>(8 | (0x01 << 8)), 0x0100, 0x0001, 0}, v7test::dfloatWords(2.5),
+                     {static_cast<std::uint16_t>(4 | (0x04 << 8)), 0x0008}, v7test::offsetInt32Words(9),
+                     {static_cast<std::uint16_t>(4 | (0x02 << 8)), 0x0001}, v7test::offsetInt32Words(12),
+                     {static_cast<std::uint16_t>(8 | (0x03 << 8)), 0x0001}, v7test::offsetInt32Words(0x00010000),
+                     v7test::dfloatWords(3.0)});
+  f.linkages = userLinkage(0x1234, {1, 2});
+  f.add(file);
+  const std::vector<std::uint16_t>& all = file.allWords();
+  ReadFile read(file, "ml_write.dgn");
+  CIsffMultiLine* ml = read.multiline();
+  ASSERT_NE(nullptr, ml);
+  ASSERT_EQ(0x0800, ml->getProperties() & 0x0800);
+  OdUInt32 kind = 0;
+  const IsffMultiLinePoint& associated = ml->getPoint(3, kind);
+  EXPECT_EQ(1u, kind);
+  EXPECT_EQ(77u, associated.point.associationId);
+  EXPECT_EQ(2, associated.point.linearVertex);
+  EXPECT_EQ(4, associated.point.linearDenominator);
+  IsffLinkageWriter out(false, 1.0);
+  writeMultiLine(out, *ml);
+  // The element's words from 18 up to its linkage area.
+  const std::size_t start = v7test::V7FileBuilder::kHeaderWords + 2 + 18;
+  const Words written = [&] {
+    Words w;
+    for (std::size_t i = 0; i + 1 < out.bytes().size(); i += 2)
+      w.push_back(static_cast<std::uint16_t>(out.bytes()[i] | (out.bytes()[i + 1] << 8)));
+    return w;
+  }();
+  const std::size_t areaWords = f.linkages.size();
+  const std::size_t bodyWords = all.size() - start - areaWords;
+  ASSERT_EQ(bodyWords, written.size());
+  for (std::size_t i = 0; i < bodyWords; ++i)
+    EXPECT_EQ(all[start + i], written[i]) << "word " << 18 + i;
+  // Written without element linkages.
+  EXPECT_EQ(0, ml->getProperties() & 0x0800);
 }

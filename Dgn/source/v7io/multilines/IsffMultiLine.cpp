@@ -1,6 +1,7 @@
 #include "v7io/multilines/IsffMultiLine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "OdError.h"
@@ -374,3 +375,265 @@ CIsffInStream& readMultiLine(CIsffInStream& in, CIsffMultiLine* record)
 }
 
 ISFF_DEFINE_RECORD_KIND(MultiLine, CIsffMultiLine, readMultiLine)
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+namespace
+{
+constexpr double kUnit = 2147483647.0;
+constexpr double kPi = 3.14159265358979323846;
+
+OdInt32 rounded(double v)
+{
+  if (!(v == v))
+    return 0;
+  const double r = std::floor(v + 0.5);
+  if (r >= 2147483647.0)
+    return 2147483647;
+  if (r <= -2147483648.0)
+    return static_cast<OdInt32>(-2147483647 - 1);
+  return static_cast<OdInt32>(r);
+}
+
+void putNative(OdUInt8* at, OdInt32 v)
+{
+  const OdUInt32 u = static_cast<OdUInt32>(v);
+  for (int i = 0; i < 4; ++i)
+    at[i] = static_cast<OdUInt8>(u >> (8 * i));
+}
+
+// The 12 stored bytes of a point block: the inverse of resolving it.
+void formAssocPoint(const IsffAssocPoint& p, OdUInt16 flags, double scale, OdUInt8 (&b)[12])
+{
+  std::fill(b, b + 12, OdUInt8(0));
+  const OdUInt32 kind = flags & 3u;
+  if (kind != 1 || p.kind == IsffAssocPoint::kNone)
+  {
+    // A plain point: three native values, the last one's high byte where
+    // associated points keep their kind.
+    putNative(b, rounded(p.x * scale));
+    putNative(b + 4, rounded(p.y * scale));
+    putNative(b + 8, rounded(p.z * scale));
+    return;
+  }
+  putNative(b, static_cast<OdInt32>(p.associationId));
+  b[11] = static_cast<OdUInt8>(p.kind);
+  auto word = [&b](int at, OdUInt16 v) {
+    b[at] = static_cast<OdUInt8>(v & 0xFF);
+    b[at + 1] = static_cast<OdUInt8>(v >> 8);
+  };
+  switch (p.kind)
+  {
+  case IsffAssocPoint::kLinear:
+    word(4, p.linearVertex);
+    word(6, p.linearNumerator);
+    word(8, p.linearDenominator);
+    break;
+  case IsffAssocPoint::kIntersection:
+  case IsffAssocPoint::kIntersection2:
+    putNative(b + 4, static_cast<OdInt32>(p.secondAssociationId));
+    if (p.kind == IsffAssocPoint::kIntersection2)
+      b[8] = p.intersectionIndex;
+    b[9] = p.firstVertex;
+    b[10] = p.secondVertex;
+    break;
+  case IsffAssocPoint::kArc:
+    b[8] = static_cast<OdUInt8>(p.arcKeyPoint);
+    if (p.arcKeyPoint == 0)
+      putNative(b + 4, rounded(p.arcAngle * 180.0 / kPi * 360000.0));
+    break;
+  case IsffAssocPoint::kMultiline:
+    putNative(b + 4, rounded(p.multilineOffset * kUnit));
+    b[8] = static_cast<OdUInt8>(p.multilinePacked & 0xFF);
+    b[9] = static_cast<OdUInt8>(((p.multilinePacked >> 8) & 0x0F) | ((p.multilinePacked >> 8) & 0x10));
+    break;
+  case IsffAssocPoint::kBSpline:
+    putNative(b + 4, rounded(p.bsplineParameter * kUnit));
+    break;
+  case IsffAssocPoint::kProjection:
+    putNative(b + 4, rounded(p.projectionFraction * kUnit));
+    b[8] = static_cast<OdUInt8>(p.projectionVertex & 0x7F);
+    break;
+  default:
+    break;
+  }
+  b[11] = static_cast<OdUInt8>(p.kind);
+}
+
+bool announcesStyle(OdUInt32 symbology)
+{
+  return (symbology & 0x00010000u) && (symbology & 0x00800000u);
+}
+
+// A sub-linkage: header, mask word, the content `fill` writes, zero words
+// to a multiple of four words; its length byte counts them all.
+template <class Fill> void subLinkage(IsffLinkageWriter& out, OdUInt8 flags, OdUInt16 mask, Fill fill)
+{
+  const std::size_t start = out.size();
+  out.writeByte(0);
+  out.writeByte(flags);
+  out.writeWord(mask);
+  fill();
+  const std::size_t words = ((out.size() - start) / 2 + 3) / 4 * 4;
+  out.padTo(start, words);
+  // The length byte, now that the words are known.
+  out.setByteAt(start, static_cast<OdUInt8>(words));
+}
+
+void writeStyleValues(IsffLinkageWriter& out, const CCustStyleAttrib& style)
+{
+  const OdUInt32 file = isffFileFlagsFromStyle(style.getStyleFlags()) & 0x00790000u;
+  out.writeOffsetInt32(static_cast<OdInt32>(file));
+  if (file & 0x00010000u)
+    out.writeDFloat(style.getScale());
+  if (file & 0x00080000u)
+    out.writeDFloat(style.getStartWidth());
+  if (file & 0x00100000u)
+    out.writeDFloat(style.getEndWidth());
+  if (file & 0x00600000u)
+    out.writeDFloat(style.getShiftDistance());
+}
+} // namespace
+
+void writeMultiLine(IsffLinkageWriter& out, CIsffMultiLine& record)
+{
+  const OdUInt32 p = record.getNumProfiles();
+  const OdUInt32 n = record.getNumPoints();
+  OdUInt32 breaks = 0;
+  for (OdUInt32 i = 0; i < n; ++i)
+    breaks += record.getNumBreaks(i);
+  if (p > 255 || n > 255 || breaks > 255 || record.getNumPatterns() > 255)
+    throw OdError(eInvalidInput);
+
+  out.writeDFloat(record.getReal1());
+  out.writeDFloat(record.getReal2());
+  for (int i = 0; i < 3; ++i)
+    out.writeByte(record.threeBytes()[i]);
+  out.writeByte(static_cast<OdUInt8>(p));
+  out.writeByte(static_cast<OdUInt8>(n));
+  const std::size_t subCountAt = out.size();
+  out.writeByte(0); // the sub-linkages, counted below
+  out.writeByte(static_cast<OdUInt8>(breaks));
+  out.writeByte(record.getStoredFillColor());
+  out.writeWord(record.getFlags());
+  for (int i = 0; i < 5; ++i)
+    out.writeWord(static_cast<OdUInt16>(record.fiveWords()[i]));
+  OdUInt32 cap[3] = {0, 0, 0};
+  record.getCap1Symbology(cap[0]);
+  record.getCap2Symbology(cap[1]);
+  record.getCap3Symbology(cap[2]);
+  for (OdUInt32 c : cap)
+    out.writeNativeInt32(static_cast<OdInt32>(c));
+  for (int i = 0; i < 8; ++i)
+    out.writeWord(static_cast<OdUInt16>(record.eightWords()[i]));
+  out.writeInt32(record.getInt32Value());
+  OdUInt32 assocId = 0;
+  record.getAssocId(assocId);
+  out.writeNativeInt32(static_cast<OdInt32>(assocId));
+
+  std::vector<OdUInt32> profileSymbology(p);
+  for (OdUInt32 j = 0; j < p; ++j)
+  {
+    double offset = 0.0;
+    record.getProfile(j, profileSymbology[j], offset);
+    out.writeNativeInt32(rounded(offset * out.scale()));
+    out.writeNativeInt32(static_cast<OdInt32>(profileSymbology[j]));
+  }
+  OdUInt32 first = 0;
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    OdUInt32 kind = 0;
+    const IsffMultiLinePoint& point = record.getPoint(i, kind);
+    OdUInt8 stored[12];
+    formAssocPoint(point.point, point.flags, out.scale(), stored);
+    for (OdUInt8 b : stored)
+      out.writeByte(b);
+    out.writeWord(static_cast<OdUInt16>(point.flags & 3u));
+    out.writeByte(static_cast<OdUInt8>(point.breaks.size()));
+    out.writeByte(static_cast<OdUInt8>(first));
+    first += point.breaks.size();
+  }
+  for (OdUInt32 i = 0; i < n; ++i)
+    for (OdUInt32 k = 0; k < record.getNumBreaks(i); ++k)
+    {
+      const IsffMultiLineBreak& b = record.getBreak(i, k);
+      out.writeWord(static_cast<OdUInt16>(b.value1));
+      out.writeWord(static_cast<OdUInt16>(b.value2));
+      out.writeNativeInt32(rounded(b.value3));
+      out.writeNativeInt32(rounded(b.value4));
+    }
+
+  OdUInt32 subs = 0;
+  for (OdUInt32 k = 0; k < record.getNumPatterns(); ++k)
+  {
+    const CPatternAttrib& pattern = record.patternAt(k);
+    subLinkage(out, static_cast<OdUInt8>((pattern.getFlags() & 0xF0) | 1), pattern.getId(),
+               [&] { writePatternLinkage(out, pattern); });
+    ++subs;
+  }
+  auto styleOf = [&record](OdUInt32 slot) { return static_cast<CCustStyleAttrib*>(record.getLineStyle(slot)); };
+  OdUInt16 capMask = 0, capValues = 0;
+  for (OdUInt32 c = 0; c < 3; ++c)
+    if (announcesStyle(cap[c]))
+    {
+      capMask = static_cast<OdUInt16>(capMask | (1u << (c + 1)));
+      const CCustStyleAttrib* s = styleOf(CIsffMultiLine::kFirstCapSlot + c);
+      if (s && s->getStyleFlags())
+        capValues = static_cast<OdUInt16>(capValues | (1u << (c + 1)));
+    }
+  if (capMask)
+  {
+    subLinkage(out, 4, capMask, [&] {
+      for (OdUInt32 c = 0; c < 3; ++c)
+        if (capMask & (1u << (c + 1)))
+        {
+          const CCustStyleAttrib* s = styleOf(CIsffMultiLine::kFirstCapSlot + c);
+          out.writeOffsetInt32(static_cast<OdInt32>(s ? s->getStyleNumber() : 0));
+        }
+    });
+    ++subs;
+    if (capValues)
+    {
+      subLinkage(out, 5, capValues, [&] {
+        for (OdUInt32 c = 0; c < 3; ++c)
+          if (capValues & (1u << (c + 1)))
+            writeStyleValues(out, *styleOf(CIsffMultiLine::kFirstCapSlot + c));
+      });
+      ++subs;
+    }
+  }
+  OdUInt16 lineMask = 0, lineValues = 0;
+  for (OdUInt32 j = 0; j < p && j < 16; ++j)
+    if (announcesStyle(profileSymbology[j]))
+    {
+      lineMask = static_cast<OdUInt16>(lineMask | (1u << j));
+      const CCustStyleAttrib* s = styleOf(j);
+      if (s && s->getStyleFlags())
+        lineValues = static_cast<OdUInt16>(lineValues | (1u << j));
+    }
+  if (lineMask)
+  {
+    subLinkage(out, 2, lineMask, [&] {
+      for (OdUInt32 j = 0; j < 16; ++j)
+        if (lineMask & (1u << j))
+        {
+          const CCustStyleAttrib* s = styleOf(j);
+          out.writeOffsetInt32(static_cast<OdInt32>(s ? s->getStyleNumber() : 0));
+        }
+    });
+    ++subs;
+    if (lineValues)
+    {
+      subLinkage(out, 3, lineValues, [&] {
+        for (OdUInt32 j = 0; j < 16; ++j)
+          if (lineValues & (1u << j))
+            writeStyleValues(out, *styleOf(j));
+      });
+      ++subs;
+    }
+  }
+  out.setByteAt(subCountAt, static_cast<OdUInt8>(subs));
+  // Without element linkages: the record itself says so.
+  record.setProperties(static_cast<OdUInt16>(record.getProperties() & ~0x0800u));
+}

@@ -174,3 +174,13 @@ private:
 // and, when the element holds more than those, its sub-linkages. Counts
 // and sub-linkage lengths are bounded by the element.
 CIsffInStream& readMultiLine(CIsffInStream& in, CIsffMultiLine* record);
+
+// Writes the multiline's own words after its display header, which the
+// record writer puts in front: the fixed fields (the break total and each
+// point's first-break index counted afresh), the profiles, the points with
+// their association points formed back, the breaks in point order, then
+// one sub-linkage per pattern and the line style sub-linkages of the caps
+// and lines whose symbology announces a custom style. Offsets are
+// multiplied by the writer's scale. The multiline is written without
+// element linkages: its properties lose bit 11.
+void writeMultiLine(IsffLinkageWriter& out, CIsffMultiLine& record);
