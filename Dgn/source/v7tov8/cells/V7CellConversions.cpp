@@ -10,7 +10,6 @@
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMultilineElements.h"
-#include "linestyles/DgTableRecordClasses.h"
 #include "models/DgModelOperations.h"
 #include "tables/DgTables.h"
 #include "text/DgTextElements.h"
@@ -18,7 +17,6 @@
 #include "v7io/linear/IsffLinear.h"
 #include "v7io/references/IsffReferences.h"
 #include "v7io/settings/IsffSettings.h"
-#include "v7io/tables/IsffTables.h"
 #include "v7io/text/IsffText.h"
 #include "v7tov8/V7ToV8Converter.h"
 #include "v7tov8/cells/V7Geometry.h"
@@ -27,8 +25,6 @@ namespace
 {
 // Text node sizes: a V7 multiplier of 1000 is a size of 6 units.
 constexpr double kMultiplierUnit = 0.006;
-// Only the low 28 bits of a V7 custom line style number name the style.
-constexpr OdUInt32 kLineStyleNumberMask = 0x0FFFFFFF;
 // The placeholder of a reference order entry until its attachment exists.
 constexpr OdUInt64 kUnresolvedAttachment = 0xFFFFFFFF;
 
@@ -190,50 +186,6 @@ OdDgElementPtr odDgV7ConvertReferenceOrder(I_dgRecHeader* record)
     if (element->addEntry(order.getFileNumberAt(i), kUnresolvedAttachment) != eOk)
       throw OdError(eInvalidInput, OdString(L"the reference order has more entries than an element holds"));
   return OdDgElementPtr(element);
-}
-
-void odDgV7ConvertLineStyleNames(OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records, OdDgDatabase* database)
-{
-  if (!converter || !records || !database)
-    throw OdError(eInvalidInput);
-  converter->clearLineStyles();
-  OdSmartPtr<OdDgLineStyleTable> table = database->getLineStyleTable(kDgOpenForWrite);
-  if (table.isNull())
-    throw OdError(eNotInDatabase);
-  for (OdUInt32 r = 0; r < records->getCount(); ++r)
-  {
-    CRecHeader* record = records->getAt(r);
-    if (!record || record->getType() != 66 || record->getLevel() != 23)
-      continue;
-    I_dgCustLineStyles* styles = odIsffInterface<I_dgCustLineStyles>(record);
-    if (!styles)
-      continue;
-    for (OdUInt32 j = 0; j < styles->getEntryCount(); ++j)
-    {
-      const IsffLineStyleEntry entry = *styles->getEntry(j);
-      if (entry.name.isEmpty())
-        continue;
-      const int number = static_cast<int>(static_cast<OdUInt32>(entry.number) & kLineStyleNumberMask);
-      const OdDgElementId existing = table->getAt(entry.name);
-      if (existing.isNull())
-      {
-        OdSmartPtr<OdDgLineStyleTableRecord> style = newElement<OdDgLineStyleTableRecord>();
-        style->setName(entry.name);
-        const OdResult added = table->add(style.get());
-        if (added != eOk)
-          throw OdError(added);
-        converter->addLineStyle(number, static_cast<int>(style->getEntryId()));
-      }
-      else
-      {
-        const OdDgElementPtr found = existing.openObject();
-        if (found.isNull())
-          throw OdError(eWasErased);
-        const OdSmartPtr<OdDgLineStyleTableRecord> style(found);
-        converter->addLineStyle(number, static_cast<int>(style->getEntryId()));
-      }
-    }
-  }
 }
 
 void odDgV7SetHatchPattern(OdDgElement* element, const OdDgHatchPatternEntry& pattern)
