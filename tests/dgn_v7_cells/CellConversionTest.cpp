@@ -1,11 +1,13 @@
 // The conversions of lines, ellipses, cells, store components, reference
-// orders, line style names, cell library headers, design extents, text
+// orders, cell library headers, design extents, text
 // nodes and shared cells into a database, from records built in memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "OdError.h"
@@ -74,6 +76,16 @@ public:
   OdGeMatrix3d rotation;
 };
 
+// The rotation type a text node hands out, and how one entry of it is set.
+typedef std::remove_cv_t<std::remove_reference_t<decltype(std::declval<const I_dgTextNode&>().getRotation())>>
+    NodeRotation;
+void put(OdGeMatrix3d& m, int row, int col, double v) { m(row, col) = v; }
+template <class Rows>
+void put(Rows& m, int row, int col, double v)
+{
+  m[row][col] = v;
+}
+
 class FakeTextNode : public CRecHeader, public I_dgTextNode
 {
 public:
@@ -81,7 +93,7 @@ public:
   {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c)
-        rotation[r][c] = r == c ? 1.0 : 0.0;
+        put(rotation, r, c, r == c ? 1.0 : 0.0);
   }
   void* getTypedInterface() override { return static_cast<I_dgTextNode*>(this); }
   OdGePoint3d getOrigin() const override { return origin; }
@@ -93,7 +105,7 @@ public:
   OdInt32 getLineSpacing() const override { return spacing; }
   OdInt32 getLengthMultiplier() const override { return length; }
   OdInt32 getHeightMultiplier() const override { return height; }
-  const IsffRotation& getRotation() const override { return rotation; }
+  const NodeRotation& getRotation() const override { return rotation; }
   void setOrigin(const OdGePoint3d& o) override { origin = o; }
   void setNodeNumber(OdInt16 n) override { number = n; }
   void setFont(OdUInt8 f) override { font = f; }
@@ -106,7 +118,7 @@ public:
   {
     const double v[9] = {m00, m01, m02, m10, m11, m12, m20, m21, m22};
     for (int i = 0; i < 9; ++i)
-      rotation[i / 3][i % 3] = v[i];
+      put(rotation, i / 3, i % 3, v[i]);
   }
   DG_TEXT_OPTIONS getTextOptions() const override { return DG_TEXT_OPTIONS(); }
   void setTextOptions(const DG_TEXT_OPTIONS&) override {}
@@ -116,7 +128,7 @@ public:
   OdInt16 number = 0;
   OdUInt8 maxLength = 0, font = 0, justification = 0;
   OdInt32 spacing = 0, length = 0, height = 0;
-  IsffRotation rotation;
+  NodeRotation rotation;
 };
 
 class V7CellConversion : public ::testing::Test

@@ -54,7 +54,10 @@ I& interfaceOf(I_dgRecHeader* record)
   return *typed;
 }
 
-OdGeMatrix3d matrixOf(const IsffRotation& r)
+// A record's 3x3 rotation, whether it comes as a matrix or as rows.
+OdGeMatrix3d matrixOf(const OdGeMatrix3d& m) { return odDgV7Matrix3d(m); }
+template <class Rows>
+OdGeMatrix3d matrixOf(const Rows& r)
 {
   OdGeMatrix3d m;
   for (int row = 0; row < 3; ++row)
