@@ -158,3 +158,46 @@ TEST(V7CellRecords, TypedInterfacesAndComponentLists)
   EXPECT_EQ(nullptr, inst.getRecordsList());
   EXPECT_EQ(nullptr, store.getRecordsList());
 }
+
+// Records made for a writer start from the values a new element of their
+// kind carries.
+TEST(V7CellRecords, NewRecordsOfTheListCarryTheirKindsDefaults)
+{
+  CIsffRecordsList list;
+  CIsffCellHeader* header = dynamic_cast<CIsffCellHeader*>(list.Create(1, 5));
+  ASSERT_NE(nullptr, header);
+  EXPECT_EQ(0x0105, header->headerWord());
+  EXPECT_EQ(0u, header->m_name.value);
+  EXPECT_EQ(OdString(), header->getDescription());
+
+  CIsffCellInst* cell = dynamic_cast<CIsffCellInst*>(list.Create(2, 0));
+  ASSERT_NE(nullptr, cell);
+  EXPECT_EQ(0x8201, cell->headerWord() & 0xFF3F);
+  EXPECT_EQ(1, cell->m_classWord);
+  EXPECT_EQ(1u, cell->getLevels());
+  EXPECT_EQ(0xC200, cell->getProperties() & 0xC200);
+  EXPECT_EQ(OdGeMatrix3d(), cell->getTransformation());
+  EXPECT_TRUE(cell->isDeleted());
+
+  CIsffSharedCellDef* def = dynamic_cast<CIsffSharedCellDef*>(list.Create(34, 0));
+  ASSERT_NE(nullptr, def);
+  EXPECT_EQ(0xA201, def->headerWord() & 0xFF3F);
+  EXPECT_EQ(0x0200, def->getProperties());
+  EXPECT_EQ(1, def->m_classWord);
+  EXPECT_EQ(1u, def->getLevels());
+  EXPECT_EQ(6u, def->m_nameSize);
+
+  CIsffSharedCellInst* inst = dynamic_cast<CIsffSharedCellInst*>(list.Create(35, 0));
+  ASSERT_NE(nullptr, inst);
+  EXPECT_EQ(0xA301, inst->headerWord() & 0xFF3F);
+  EXPECT_EQ(0, inst->m_flags);
+  EXPECT_EQ(1, inst->getScaleWord());
+  EXPECT_EQ(1u, inst->getLevels());
+
+  CIsffDgnStoreComponent* store = dynamic_cast<CIsffDgnStoreComponent*>(list.Create(38, 0));
+  ASSERT_NE(nullptr, store);
+  EXPECT_EQ(0x2601, store->headerWord());
+  EXPECT_EQ(0u, store->getSizeWord());
+  EXPECT_TRUE(store->getData().isEmpty());
+  EXPECT_EQ(5u, list.getCount());
+}

@@ -10,7 +10,6 @@
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMultilineElements.h"
-#include "linestyles/DgTableRecordClasses.h"
 #include "models/DgModelOperations.h"
 #include "tables/DgTables.h"
 #include "text/DgTextElements.h"
@@ -18,7 +17,6 @@
 #include "v7io/linear/IsffLinear.h"
 #include "v7io/references/IsffReferences.h"
 #include "v7io/settings/IsffSettings.h"
-#include "v7io/tables/IsffTables.h"
 #include "v7io/text/IsffText.h"
 #include "v7tov8/V7ToV8Converter.h"
 #include "v7tov8/cells/V7Geometry.h"
@@ -27,8 +25,6 @@ namespace
 {
 // Text node sizes: a V7 multiplier of 1000 is a size of 6 units.
 constexpr double kMultiplierUnit = 0.006;
-// Only the low 28 bits of a V7 custom line style number name the style.
-constexpr OdUInt32 kLineStyleNumberMask = 0x0FFFFFFF;
 // The placeholder of a reference order entry until its attachment exists.
 constexpr OdUInt64 kUnresolvedAttachment = 0xFFFFFFFF;
 
@@ -58,7 +54,10 @@ I& interfaceOf(I_dgRecHeader* record)
   return *typed;
 }
 
-OdGeMatrix3d matrixOf(const OdGeMatrix3d& r)
+// A record's 3x3 rotation, whether it comes as a matrix or as rows.
+OdGeMatrix3d matrixOf(const OdGeMatrix3d& m) { return odDgV7Matrix3d(m); }
+template <class Rows>
+OdGeMatrix3d matrixOf(const Rows& r)
 {
   OdGeMatrix3d m;
   for (int row = 0; row < 3; ++row)
@@ -191,7 +190,6 @@ OdDgElementPtr odDgV7ConvertReferenceOrder(I_dgRecHeader* record)
       throw OdError(eInvalidInput, OdString(L"the reference order has more entries than an element holds"));
   return OdDgElementPtr(element);
 }
-
 
 void odDgV7SetHatchPattern(OdDgElement* element, const OdDgHatchPatternEntry& pattern)
 {
