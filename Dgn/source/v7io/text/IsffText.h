@@ -39,6 +39,10 @@ struct IsffEnterDataField
   OdUInt16 value() const { return static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8)); }
 };
 
+// The rotation of texts, text nodes and tags: rows and columns 0-2 of the
+// matrix, no translation, as every record interface hands rotations out.
+typedef OdGeMatrix3d IsffRotation;
+
 class I_dgText
 {
 public:
