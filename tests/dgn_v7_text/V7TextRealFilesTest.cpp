@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "V7TextKit.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "module/DgModule.h"
+#include "tables/DgTables.h"
+#include "text/DgTextElements.h"
 #include "v7io/IsffLibrary.h"
 #include "v7io/text/IsffText.h"
 
@@ -120,5 +125,53 @@ TEST(V7TextRealFiles, TextsEqualTheOutsideReadersAndTheMeasuredCounts)
   }
   // The strings with bytes 0x80-0xFF, e.g. SCALE: 1\x81"=1'-0".
   EXPECT_EQ(highBytes, 14u);
+}
+
+// Every text element of a database at any depth: the models' elements
+// with their components, then the shared cell definitions'.
+void collectTexts(const OdDgElementId& id, std::vector<std::string>& out)
+{
+  if (id.isNull() || id.isErased())
+    return;
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return;
+  if (const OdDgTextElement* t = dynamic_cast<const OdDgTextElement*>(e.get()))
+    out.push_back(codePoints(t->getText()));
+  for (const OdDgElementId& child : e->childIds())
+    collectTexts(child, out);
+}
+
+TEST(V7TextRealFiles, ConvertedTextsEqualTheOutsideReaders)
+{
+  FILE* probe = std::fopen((kData + kFiles[0].file).c_str(), "rb");
+  if (!probe)
+    GTEST_SKIP() << "no V7 test data under " << kData;
+  std::fclose(probe);
+  std::vector<std::string> check;
+  if (!gdalTexts(kData + kFiles[0].file, check))
+    GTEST_SKIP() << "the GDAL python bindings are not there";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  // Drawings with bytes 0x80-0xFF and one with a text node (the reader's
+  // test above covers every drawing).
+  for (const char* file : {"tika/1344469651.dgn", "tika/1344469714.dgn", "tika/maintenanceareaoffices.dgn"})
+  {
+    SCOPED_TRACE(file);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString((kData + file).c_str()));
+    std::vector<std::string> ours;
+    for (const OdDgElementId& id : db->getModelTable()->members())
+      if (OdDgModelPtr model = OdDgModel::cast(id.openObject()))
+        for (const OdDgElementId& e : model->graphicElementIds())
+          collectTexts(e, ours);
+    for (const OdDgElementId& id : db->getSharedCellDefinitionTable()->members())
+      collectTexts(id, ours);
+    std::vector<std::string> theirs;
+    ASSERT_TRUE(gdalTexts(kData + file, theirs));
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(ours, theirs);
+  }
 }
 } // namespace
