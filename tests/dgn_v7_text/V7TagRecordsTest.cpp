@@ -29,7 +29,7 @@ void putDFloat(std::vector<std::uint8_t>& out, double v)
   out.insert(out.end(), b.begin(), b.end());
 }
 
-struct TagSpec
+struct TagFields
 {
   std::int32_t assocId = 77;
   std::uint8_t flags = 0x0F; // bit 2: hidden
@@ -47,8 +47,8 @@ struct TagSpec
   std::vector<std::uint8_t> value = {42, 0, 0, 0};
 };
 
-// A tag element (type 37) of `spec`; the rest of its layout is zero.
-void addTag(V7FileBuilder& file, const TagSpec& s)
+// A tag element (type 37) of `fields`; the rest of its layout is zero.
+void addTag(V7FileBuilder& file, const TagFields& s)
 {
   std::vector<std::uint8_t> b;
   put(b, s.assocId);
@@ -99,7 +99,7 @@ CIsffTag* onlyTag(CIsffRecordsList& list)
 TEST(V7TagRecords, EveryFieldOfATwoDimensionalTag)
 {
   V7FileBuilder file(false);
-  addTag(file, TagSpec());
+  addTag(file, TagFields());
   auto list = readTree(file);
   CIsffTag* tag = onlyTag(*list);
   ASSERT_NE(tag, nullptr);
@@ -168,12 +168,12 @@ TEST(V7TagRecords, ValuesByType)
   {
     SCOPED_TRACE(c.what);
     V7FileBuilder file(false);
-    TagSpec spec;
-    spec.type = c.type;
-    spec.l1 = c.l1;
-    spec.l2 = c.l2;
-    spec.value = c.value;
-    addTag(file, spec);
+    TagFields fields;
+    fields.type = c.type;
+    fields.l1 = c.l1;
+    fields.l2 = c.l2;
+    fields.value = c.value;
+    addTag(file, fields);
     auto list = readTree(file);
     CIsffTag* tag = onlyTag(*list);
     ASSERT_NE(tag, nullptr);
@@ -202,7 +202,7 @@ TEST(V7TagRecords, SettersSetTheType)
   EXPECT_EQ(id, 9u);
 }
 
-struct DefSpec
+struct DefinitionFields
 {
   std::string name;
   std::uint16_t id;
@@ -210,7 +210,7 @@ struct DefSpec
   std::vector<std::uint8_t> value;
 };
 
-void addTagSet(V7FileBuilder& file, const std::string& name, const std::vector<DefSpec>& defs, int count = -1)
+void addTagSet(V7FileBuilder& file, const std::string& name, const std::vector<DefinitionFields>& defs, int count = -1)
 {
   std::vector<std::uint8_t> b;
   for (std::uint16_t w : {1, 3969, 0, 0})
@@ -219,7 +219,7 @@ void addTagSet(V7FileBuilder& file, const std::string& name, const std::vector<D
   put<std::uint16_t>(b, 3);
   putCString(b, name);
   putCString(b, "");
-  for (const DefSpec& d : defs)
+  for (const DefinitionFields& d : defs)
   {
     putCString(b, d.name);
     put(b, d.id);

@@ -42,7 +42,7 @@ inline std::vector<std::uint16_t> textOptionsLinkage(std::uint8_t length, std::u
   return w;
 }
 
-struct TextSpec
+struct TextFields
 {
   std::uint8_t font = 3;
   std::uint8_t justification = 7;
@@ -52,39 +52,39 @@ struct TextSpec
   std::vector<std::int32_t> quaternion;   // 3D, four values
   std::vector<std::int32_t> origin = {100, 200};
   std::vector<std::uint8_t> text = {'A', 'B'};
-  std::vector<std::uint8_t> fields;       // 3 bytes each
+  std::vector<std::uint8_t> enterData;    // 3 bytes a field
   std::vector<std::uint16_t> linkages;    // words of the linkage area
   int storedLength = -1;                  // the character count byte, when it lies
 };
 
-// A text element (type 17) of `spec`, appended to `file`.
-inline void addText(V7FileBuilder& file, const TextSpec& spec, std::uint16_t type = 17, bool complex = false)
+// A text element (type 17) of `fields`, appended to `file`.
+inline void addText(V7FileBuilder& file, const TextFields& fields, std::uint16_t type = 17, bool complex = false)
 {
   auto e = file.element(type, 1, complex ? 0x80 : 0);
   e.range(0, 0, 0, 10, 10, 0);
-  const bool threeD = !spec.quaternion.empty();
-  const std::size_t own = 18 + 1 + 4 + (threeD ? 8 : 2) + spec.origin.size() * 2 +
-                          (2 + spec.text.size() + spec.fields.size() + 1) / 2;
-  const bool linked = !spec.linkages.empty();
+  const bool threeD = !fields.quaternion.empty();
+  const std::size_t own = 18 + 1 + 4 + (threeD ? 8 : 2) + fields.origin.size() * 2 +
+                          (2 + fields.text.size() + fields.enterData.size() + 1) / 2;
+  const bool linked = !fields.linkages.empty();
   e.display(0, linked ? static_cast<std::uint16_t>(own - 16) : 0, linked ? 0x0800 : 0, 0);
-  e.word(static_cast<std::uint16_t>(spec.font | (spec.justification << 8)));
-  e.int32(spec.lengthMult).int32(spec.heightMult);
+  e.word(static_cast<std::uint16_t>(fields.font | (fields.justification << 8)));
+  e.int32(fields.lengthMult).int32(fields.heightMult);
   if (threeD)
-    for (std::int32_t q : spec.quaternion)
+    for (std::int32_t q : fields.quaternion)
       e.int32(q);
   else
-    e.int32(spec.angle);
-  for (std::int32_t c : spec.origin)
+    e.int32(fields.angle);
+  for (std::int32_t c : fields.origin)
     e.int32(c);
   std::vector<std::uint8_t> bytes = {
-    static_cast<std::uint8_t>(spec.storedLength >= 0 ? spec.storedLength : int(spec.text.size())),
-    static_cast<std::uint8_t>(spec.fields.size() / 3)};
-  bytes.insert(bytes.end(), spec.text.begin(), spec.text.end());
-  bytes.insert(bytes.end(), spec.fields.begin(), spec.fields.end());
+    static_cast<std::uint8_t>(fields.storedLength >= 0 ? fields.storedLength : int(fields.text.size())),
+    static_cast<std::uint8_t>(fields.enterData.size() / 3)};
+  bytes.insert(bytes.end(), fields.text.begin(), fields.text.end());
+  bytes.insert(bytes.end(), fields.enterData.begin(), fields.enterData.end());
   e.bytes(bytes);
   if (e.size() != own)
     ADD_FAILURE() << "text layout " << e.size() << " words, expected " << own;
-  e.words(spec.linkages);
+  e.words(fields.linkages);
   e.done();
 }
 

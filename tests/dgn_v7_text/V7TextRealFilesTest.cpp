@@ -69,7 +69,8 @@ struct FileTexts
   std::size_t texts;
   std::size_t distinct;
 };
-// The measured t17 counts (all depths, deleted ones left out).
+// The texts measured in each drawing (all depths, deleted ones left out),
+// and how many distinct strings they hold.
 const FileTexts kFiles[] = {
   {"tika/0416t.dgn", 1707, 354},       {"tika/0464t.dgn", 10098, 475},      {"tika/1216t.dgn", 6170, 280},
   {"tika/2008t.dgn", 693, 214},        {"tika/2408t.dgn", 400, 168},        {"tika/2848t.dgn", 1060, 161},

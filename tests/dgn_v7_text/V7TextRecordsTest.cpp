@@ -58,12 +58,12 @@ TEST(V7TextDecoding, MultibyteTextFollowsTheBigFontPage)
 TEST(V7TextRecords, TwoDimensionalTextReadsEveryField)
 {
   V7FileBuilder file(false);
-  TextSpec spec;
-  spec.angle = 90 * 360000;
-  spec.text = {'A', 'B', 0, 'C'};
-  spec.fields = {1, 2, 3, 4, 5, 6};
-  addText(file, spec);
-  addText(file, TextSpec()); // the next element still reads
+  TextFields fields;
+  fields.angle = 90 * 360000;
+  fields.text = {'A', 'B', 0, 'C'};
+  fields.enterData = {1, 2, 3, 4, 5, 6};
+  addText(file, fields);
+  addText(file, TextFields()); // the next element still reads
   auto list = readTree(file);
   std::vector<CRecHeader*> texts;
   collect(list.get(), 17, texts);
@@ -90,12 +90,12 @@ TEST(V7TextRecords, TwoDimensionalTextReadsEveryField)
 TEST(V7TextRecords, ThreeDimensionalTextTakesItsQuaternion)
 {
   V7FileBuilder file(true);
-  TextSpec spec;
+  TextFields fields;
   // A quarter turn about z: (cos 45, 0, 0, sin 45).
   const std::int32_t h = static_cast<std::int32_t>(std::lround(std::sqrt(0.5) * 2147483647.0));
-  spec.quaternion = {h, 0, 0, h};
-  spec.origin = {1, 2, 3};
-  addText(file, spec);
+  fields.quaternion = {h, 0, 0, h};
+  fields.origin = {1, 2, 3};
+  addText(file, fields);
   auto list = readTree(file);
   I_dgText* t = onlyText(*list);
   ASSERT_NE(t, nullptr);
@@ -125,9 +125,9 @@ TEST(V7TextRecords, TextOptionsComeFromTheirLinkage)
   for (const auto& c : cases)
   {
     V7FileBuilder file(false);
-    TextSpec spec;
-    spec.linkages = c.linkage;
-    addText(file, spec);
+    TextFields fields;
+    fields.linkages = c.linkage;
+    addText(file, fields);
     auto list = readTree(file);
     I_dgText* t = onlyText(*list);
     ASSERT_NE(t, nullptr);
@@ -173,10 +173,10 @@ TEST(V7TextRecords, OptionsAndFieldsCanBeSetOnARecord)
 TEST(V7TextRecords, ACountPastTheElementDropsOnlyThatText)
 {
   V7FileBuilder file(false);
-  TextSpec liar;
+  TextFields liar;
   liar.storedLength = 200; // the element holds two characters
   addText(file, liar);
-  addText(file, TextSpec());
+  addText(file, TextFields());
   OdUInt32 dropped = 0;
   auto list = readTree(file, &dropped);
   std::vector<CRecHeader*> texts;
@@ -200,11 +200,11 @@ TEST(V7TextRecords, TextNodeCollectsExactlyItsComponents)
 {
   V7FileBuilder file(false);
   addNode(file, 2, -3);
-  TextSpec longer;
+  TextFields longer;
   longer.text = {'A', 'B', 'C', 'D', 'E'};
-  addText(file, TextSpec(), 17, true);
+  addText(file, TextFields(), 17, true);
   addText(file, longer, 17, true);
-  addText(file, TextSpec()); // after the node
+  addText(file, TextFields()); // after the node
   auto list = readTree(file);
   ASSERT_EQ(list->getCount(), 3u); // header, node, text
   CRecHeader* node = list->getAt(1);

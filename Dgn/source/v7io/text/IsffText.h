@@ -203,8 +203,9 @@ private:
 CIsffInStream& readText(CIsffInStream& in, CIsffText* record);
 CIsffInStream& readTextNode(CIsffInStream& in, CIsffTextNode* record);
 
-// The code page of a V7 font number's text: the font's name (its file part,
-// ".shx" added when it has no extension) classified as one of the five East
+// The code page of a V7 font number's text: the font's name (what follows
+// its last slash or backslash, ".shx" added when it has no extension)
+// classified as one of the five East
 // Asian big-font kinds; CP_UNDEFINED for a number without a name or a font
 // of no such kind.
 int odIsffFontCodePage(OdUInt8 font);
