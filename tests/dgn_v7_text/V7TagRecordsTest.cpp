@@ -48,7 +48,8 @@ struct TagFields
 };
 
 // A tag element (type 37) of `fields`; the rest of its layout is zero.
-void addTag(V7FileBuilder& file, const TagFields& s)
+// `linkages` are the words of its linkage area.
+void addTag(V7FileBuilder& file, const TagFields& s, const std::vector<std::uint16_t>& linkages = {})
 {
   std::vector<std::uint8_t> b;
   put(b, s.assocId);
@@ -83,8 +84,16 @@ void addTag(V7FileBuilder& file, const TagFields& s)
   b.push_back(0);
   put(b, s.l2);
   b.insert(b.end(), s.value.begin(), s.value.end());
+  if (b.size() % 2)
+    b.push_back(0);
   auto e = file.element(37, 1);
-  e.range(0, 0, 0, 1, 1, 0).display(0, 0, 0, 0).bytes(b);
+  const std::uint16_t own = static_cast<std::uint16_t>(18 + b.size() / 2);
+  e.range(0, 0, 0, 1, 1, 0);
+  if (linkages.empty())
+    e.display(0, 0, 0, 0);
+  else
+    e.display(0, static_cast<std::uint16_t>(own - 16), 0x0800, 0);
+  e.bytes(b).words(linkages);
   e.done();
 }
 
@@ -131,6 +140,22 @@ TEST(V7TagRecords, EveryFieldOfATwoDimensionalTag)
   EXPECT_DOUBLE_EQ(point.x, 1000.0);
   EXPECT_DOUBLE_EQ(point.y, 2000.0);
   EXPECT_EQ(offset, OdGePoint3d(10, 20, 30));
+}
+
+TEST(V7TagRecords, AVertexLinkageMovesTheAttachmentPoint)
+{
+  // One delta triplet (x, y, z) in units of 1/32767.
+  const std::vector<std::uint16_t> vertex = {0x1006, 0x51A9, 3, 0, 32767, static_cast<std::uint16_t>(-32767), 0};
+  V7FileBuilder file(false);
+  addTag(file, TagFields(), vertex);
+  auto list = readTree(file);
+  CIsffTag* tag = onlyTag(*list);
+  ASSERT_NE(tag, nullptr);
+  IsffAssocPoint point;
+  OdGePoint3d offset;
+  tag->getTagAssociation(point, offset);
+  EXPECT_DOUBLE_EQ(point.x, 1001.0);
+  EXPECT_DOUBLE_EQ(point.y, 1999.0);
 }
 
 TEST(V7TagRecords, ValuesByType)
