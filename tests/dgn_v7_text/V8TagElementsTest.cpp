@@ -2,12 +2,14 @@
 // definitions in their own fields, tags their values and text settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "elements/DgTagElements.h"
 #include "elements/DgTextRecord.h"
 #include "text/DgTextElements.h"
+#include "text/DgTextTransform.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -255,5 +257,31 @@ TEST_F(TextFields, EnterDataFieldsHeightAndPropertyByteReachTheText)
   EXPECT_EQ(text->getTextPropertyByte(), 0);
   text->setTextPropertyByte(1);
   EXPECT_EQ(text->getTextPropertyByte(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST(TextQuaternions, VectorsTurnAsATextsOwnAxes)
+{
+  const double h = std::sqrt(0.5);
+  const struct
+  {
+    OdGeQuaternion q;
+    OdGeVector3d v, expected;
+  } cases[] = {
+    {OdGeQuaternion(1, 0, 0, 0), OdGeVector3d(1, 2, 3), OdGeVector3d(1, 2, 3)},
+    // A quarter turn about z: x goes to the first row (0, -1, 0), y to (1, 0, 0).
+    {OdGeQuaternion(h, 0, 0, h), OdGeVector3d(1, 0, 0), OdGeVector3d(0, -1, 0)},
+    {OdGeQuaternion(h, 0, 0, h), OdGeVector3d(0, 1, 0), OdGeVector3d(1, 0, 0)},
+    {OdGeQuaternion(h, 0, 0, h), OdGeVector3d(0, 0, 2), OdGeVector3d(0, 0, 2)},
+  };
+  for (const auto& c : cases)
+  {
+    const OdGeVector3d r = odDgRotateByQuaternion(c.q, c.v);
+    EXPECT_NEAR(r.x, c.expected.x, 1e-12);
+    EXPECT_NEAR(r.y, c.expected.y, 1e-12);
+    EXPECT_NEAR(r.z, c.expected.z, 1e-12);
+  }
 }
 } // namespace

@@ -136,6 +136,13 @@ void toTwoD(const Record& source, Record& out, double& heightShiftOut, OdGeVecto
 }
 } // namespace
 
+OdGeVector3d odDgRotateByQuaternion(const OdGeQuaternion& q, const OdGeVector3d& v)
+{
+  OdGeVector3d x, y, z;
+  rows(q, x, y, z);
+  return x * v.x + y * v.y + z * v.z;
+}
+
 OdDgTextRecord odDgTextTo3d(const OdDgTextRecord& text)
 {
   OdDgTextRecord out = text.convertedCopy(true);

@@ -8,9 +8,17 @@
 #include <vector>
 
 #include "OdGeMatrix3d.h"
+#include "OdGeQuaternion.h"
+#include "OdGeVector3d.h"
 
 class OdDgTextNodeRecord;
 class OdDgTextRecord;
+
+// A vector turned by a unit quaternion (w, x, y, z) as a 3D text's own
+// axes are: the vector times the transpose of the quaternion's rotation
+// matrix, so (1, 0, 0) gives the first row of that matrix (the text's x
+// direction).
+OdGeVector3d odDgRotateByQuaternion(const OdGeQuaternion& q, const OdGeVector3d& v);
 
 // The 3D form of a 2D text or node: every field kept, the origin at z 0.
 OdDgTextRecord odDgTextTo3d(const OdDgTextRecord& text);

@@ -39,6 +39,10 @@ struct IsffEnterDataField
   OdUInt16 value() const { return static_cast<OdUInt16>(bytes[0] | (bytes[1] << 8)); }
 };
 
+// The rotation of texts, text nodes and tags: rows and columns 0-2 of the
+// matrix, no translation, as every record interface hands rotations out.
+typedef OdGeMatrix3d IsffRotation;
+
 class I_dgText
 {
 public:
@@ -199,8 +203,9 @@ private:
 CIsffInStream& readText(CIsffInStream& in, CIsffText* record);
 CIsffInStream& readTextNode(CIsffInStream& in, CIsffTextNode* record);
 
-// The code page of a V7 font number's text: the font's name (its file part,
-// ".shx" added when it has no extension) classified as one of the five East
+// The code page of a V7 font number's text: the font's name (what follows
+// its last slash or backslash, ".shx" added when it has no extension)
+// classified as one of the five East
 // Asian big-font kinds; CP_UNDEFINED for a number without a name or a font
 // of no such kind.
 int odIsffFontCodePage(OdUInt8 font);
