@@ -144,7 +144,7 @@ OdDgElementPtr odDgV7ConvertPointString2d(I_dgRecHeader* record)
     // the error.
     if (i >= points.orientations().size())
       throw OdError_InvalidIndex();
-    check(element->addVertexWithOrientation(points.vertices()[i], points.orientations()[i]));
+    check(element->addVertex(points.vertices()[i], points.orientations()[i]));
   }
   return OdDgElementPtr(element.get());
 }
@@ -159,7 +159,7 @@ OdDgElementPtr odDgV7ConvertPointString3d(I_dgRecHeader* record)
   {
     if (i >= points.orientations().size())
       throw OdError_InvalidIndex();
-    check(element->addVertexWithOrientation(points.vertices()[i], points.orientations()[i]));
+    check(element->addVertex(points.vertices()[i], points.orientations()[i]));
   }
   return OdDgElementPtr(element.get());
 }
