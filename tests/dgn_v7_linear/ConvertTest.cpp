@@ -355,3 +355,20 @@ TEST_F(V7LinearConvert, RuleClassesOutsideSolidsAreDemoted)
   }
 }
 } // namespace
+
+namespace
+{
+// Outside the DGN module the element classes are not registered.
+TEST(V7LinearConvertWithoutModule, ClassesNotRegisteredYet)
+{
+  ASSERT_EQ(OdDgCone::desc(), nullptr);
+  CIsffCone3D cone;
+  CIsffArc arc(16);
+  std::unique_ptr<CIsffShape> shape = shapeRecord(4, {OdGePoint3d()});
+  CIsffSurface3D solid;
+  EXPECT_EQ(codeOf([&] { odDgV7ConvertCone(&cone); }), eNotInitializedYet);
+  EXPECT_EQ(codeOf([&] { odDgV7ConvertArc2d(&arc); }), eNotInitializedYet);
+  EXPECT_EQ(codeOf([&] { odDgV7ConvertLineString3d(shape.get()); }), eNotInitializedYet);
+  EXPECT_EQ(codeOf([&] { odDgV7ConvertSurfaceOrSolid(&solid, true); }), eNotInitializedYet);
+}
+} // namespace

@@ -73,6 +73,24 @@ TEST(V7SolidsRead, SurfacesAndSolidsCountTheirComponents)
   EXPECT_EQ(recordAt<CIsffShape>(*r.list, 1)->getPoint(0), OdGePoint3d(5, 5, 5));
 }
 
+// More components announced than the file holds: the design's end ends
+// them, and nothing is dropped.
+TEST(V7SolidsRead, SurfaceComponentsEndWithTheDesign)
+{
+  v7test::V7FileBuilder file(true, false);
+  add(file, 18, Words{0, 5, 0x0100});
+  add(file, 6, Words{1} + point3(1, 1, 1));
+  add(file, 6, Words{1} + point3(2, 2, 2));
+  const ReadResult r = readElements(file, true);
+  EXPECT_EQ(r.dropped, 0u);
+  ASSERT_EQ(r.list->getCount(), 1u);
+  CIsffSurface3D* surface = recordAt<CIsffSurface3D>(*r.list, 0);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->getBoundaryElementCount(), 1);
+  EXPECT_EQ(surface->getSurfaceType(), 0);
+  EXPECT_EQ(surface->getCount(), 2u);
+}
+
 // A B-spline component counts with its pole and weight elements.
 TEST(V7SolidsRead, SurfaceWithBSplineComponent)
 {

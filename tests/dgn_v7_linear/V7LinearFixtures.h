@@ -56,7 +56,7 @@ inline Words vertexLinkage(const std::vector<std::int16_t>& deltas)
 
 // A displayable element: range, display header (graphic group 0), its own
 // words from word 18 and the linkage words after them.
-struct ElementSpec
+struct ElementLayout
 {
   std::uint16_t type = 0;
   Words own;
@@ -67,7 +67,7 @@ struct ElementSpec
   std::uint16_t flags = 0;
 };
 
-inline void add(v7test::V7FileBuilder& file, const ElementSpec& s)
+inline void add(v7test::V7FileBuilder& file, const ElementLayout& s)
 {
   v7test::V7FileBuilder::Element e = file.element(s.type, s.level, s.flags);
   e.range(0, 0, 0, 0, 0, 0);
@@ -80,7 +80,7 @@ inline void add(v7test::V7FileBuilder& file, const ElementSpec& s)
 inline void add(v7test::V7FileBuilder& file, std::uint16_t type, const Words& own, const Words& linkages = {},
                 std::uint16_t flags = 0)
 {
-  ElementSpec s;
+  ElementLayout s;
   s.type = type;
   s.own = own;
   s.linkages = linkages;

@@ -88,8 +88,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Records.
 
-// Line strings, shapes and curves (types 4, 6, 11; conics, 13, share the
-// class when built for writing).
+// Line strings, shapes and curves (types 4, 6, 11).
 class CIsffShape : public CDispHeader, public I_dgShape
 {
 public:

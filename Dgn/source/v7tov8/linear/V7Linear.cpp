@@ -38,8 +38,7 @@ template <class Element> OdDgElementPtr multiVertex2d(const I_dgShape& shape)
   OdSmartPtr<Element> element = odDgV7NewElement<Element>();
   for (int i = 0; i < shape.getNumPoints(); ++i)
   {
-    const OdGePoint3d& p = shape.getPoint(static_cast<OdUInt32>(i));
-    check(element->addVertex(OdGePoint2d(p.x, p.y)));
+    check(element->addVertex(odDgV7Point2d(shape.getPoint(static_cast<OdUInt32>(i)))));
   }
   return OdDgElementPtr(element.get());
 }
@@ -111,8 +110,7 @@ OdDgElementPtr odDgV7ConvertArc2d(I_dgRecHeader* record)
 {
   const I_dgArc& arc = kindOf<I_dgArc>(record);
   OdSmartPtr<OdDgArc2d> element = odDgV7NewElement<OdDgArc2d>();
-  const OdGePoint3d origin = arc.getOrigin();
-  element->setOrigin(OdGePoint2d(origin.x, origin.y));
+  element->setOrigin(odDgV7Point2d(arc.getOrigin()));
   element->setPrimaryAxis(arc.getPrimaryAxis());
   element->setSecondaryAxis(arc.getSecondaryAxis());
   element->setRotationAngle(odDgV7RotationAngle2d(arc.getRotation()));
@@ -144,7 +142,7 @@ OdDgElementPtr odDgV7ConvertPointString2d(I_dgRecHeader* record)
     // the error.
     if (i >= points.orientations().size())
       throw OdError_InvalidIndex();
-    check(element->addVertexWithOrientation(points.vertices()[i], points.orientations()[i]));
+    check(element->addVertex(points.vertices()[i], points.orientations()[i]));
   }
   return OdDgElementPtr(element.get());
 }
@@ -159,7 +157,7 @@ OdDgElementPtr odDgV7ConvertPointString3d(I_dgRecHeader* record)
   {
     if (i >= points.orientations().size())
       throw OdError_InvalidIndex();
-    check(element->addVertexWithOrientation(points.vertices()[i], points.orientations()[i]));
+    check(element->addVertex(points.vertices()[i], points.orientations()[i]));
   }
   return OdDgElementPtr(element.get());
 }
