@@ -820,6 +820,13 @@ public:
   // for an element that keeps no components, or for a class that is no
   // element class.
   OdDgElementPtr addNewChild(OdRxClass* cls);
+  // Appends an existing element as a component, for the kinds that have no
+  // add of their own (surfaces, solids, raster headers): a resident element
+  // of this database becomes ours, a new one joins the database under us.
+  // OdError(eNullObjectPointer) for no element, eNotApplicable for a kind
+  // that keeps no components or for the element itself, eNoDatabase outside
+  // a database, eWrongDatabase for another database's element.
+  void addComplexComponent(OdDgElement* element);
 
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
