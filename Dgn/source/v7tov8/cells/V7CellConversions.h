@@ -1,6 +1,6 @@
 // The conversions of V7 lines, ellipses, cells, store components, reference
-// orders, line style names, cell library headers, design extents, text
-// nodes and shared cells into V8 elements and database settings.
+// orders, cell library headers, design extents, text nodes and shared cells
+// into V8 elements and database settings.
 //
 // Each record conversion creates one new element through its class's
 // descriptor (OdError(eNotInitializedYet) when the class is not registered)
@@ -33,11 +33,6 @@ OdDgElementPtr odDgV7ConvertStoreComponent(I_dgRecHeader* record);
 // Reference orders (type 66 level 25): one entry per file number, each with
 // the placeholder 0xFFFFFFFF until the attachments are resolved.
 OdDgElementPtr odDgV7ConvertReferenceOrder(I_dgRecHeader* record);
-// Custom line style names (every type 66 level 23 record of `records`): a
-// line style record per new name in the database's line style table, and
-// the converter's map from V7 style numbers (low 28 bits) to entry ids.
-// OdError(eInvalidInput) for a null converter, list or database.
-void odDgV7ConvertLineStyleNames(OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records, OdDgDatabase* database);
 // A pattern converted from a linkage: a multiline takes one more (one per
 // profile line), any other graphic element that takes patterns replaces
 // those it has by it; other elements stay as they are.
