@@ -367,6 +367,8 @@ public:
   bool is3d() const { return m_threeD; }
   double scale() const { return m_scale; }
   void writeByte(OdUInt8 v) { m_bytes.push_back(v); }
+  // Puts a byte written before (a count or length known only later).
+  void setByteAt(std::size_t at, OdUInt8 v) { m_bytes.at(at) = v; }
   void writeWord(OdUInt16 v);
   void writeInt32(OdInt32 v);
   void writeOffsetInt32(OdInt32 v);

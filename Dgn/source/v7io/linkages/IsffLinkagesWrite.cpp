@@ -111,7 +111,9 @@ void writeLinkageHeader(IsffLinkageWriter& out, const CBaseAttrib& linkage)
 
 void writeFillLinkage(IsffLinkageWriter& out, const CFillAttrib& linkage)
 {
-  out.writeInt32(0x00010802);
+  // The value every drawing holds here, in the order the drawings hold
+  // it: the word 0x0802, then 0x0001.
+  out.writeNativeInt32(0x00010802);
   out.writeWord(linkage.getFillColor());
 }
 
@@ -281,6 +283,7 @@ void writeLinkages(IsffLinkageWriter& out, const CBaseAttribArray& list)
     out.padTo(start, roundedLength(*linkage));
   }
 }
+
 
 // ---------------------------------------------------------------------------
 // Text options.

@@ -133,6 +133,9 @@ public:
   // colour clears the flag and stores 0.
   OdInt32 getFillColorValue() const { return isFilled() ? static_cast<OdInt32>(m_fillColor) : -1; }
   void setFillColorValue(OdInt32 color);
+  // The colour byte as the file holds it, whatever the flag says.
+  OdUInt8 getStoredFillColor() const { return m_fillColor; }
+  void setStoredFillColor(OdUInt8 color) { m_fillColor = color; }
 
   // The fields kept as read.
   OdUInt8* threeBytes() { return m_bytes3; }
@@ -167,7 +170,17 @@ private:
 };
 
 // Reads a multiline element (the reader at word 2) into `record`: display
-// header and linkages, the fixed part, profiles, points with their breaks
+// header and linkages, the fixed fields, profiles, points with their breaks
 // and, when the element holds more than those, its sub-linkages. Counts
 // and sub-linkage lengths are bounded by the element.
 CIsffInStream& readMultiLine(CIsffInStream& in, CIsffMultiLine* record);
+
+// Writes the multiline's own words after its display header, which the
+// record writer puts in front: the fixed fields (the break total and each
+// point's first-break index counted afresh), the profiles, the points with
+// their association points formed back, the breaks in point order, then
+// one sub-linkage per pattern and the line style sub-linkages of the caps
+// and lines whose symbology announces a custom style. Offsets are
+// multiplied by the writer's scale. The multiline is written without
+// element linkages: its properties lose bit 11.
+void writeMultiLine(IsffLinkageWriter& out, CIsffMultiLine& record);
