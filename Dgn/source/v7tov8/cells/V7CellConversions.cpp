@@ -54,14 +54,10 @@ I& interfaceOf(I_dgRecHeader* record)
   return *typed;
 }
 
-<<<<<<< HEAD
 // A record's 3x3 rotation, whether it comes as a matrix or as rows.
 OdGeMatrix3d matrixOf(const OdGeMatrix3d& m) { return odDgV7Matrix3d(m); }
 template <class Rows>
 OdGeMatrix3d matrixOf(const Rows& r)
-=======
-OdGeMatrix3d matrixOf(const OdGeMatrix3d& r)
->>>>>>> s15-linkages
 {
   OdGeMatrix3d m;
   for (int row = 0; row < 3; ++row)
@@ -195,10 +191,6 @@ OdDgElementPtr odDgV7ConvertReferenceOrder(I_dgRecHeader* record)
   return OdDgElementPtr(element);
 }
 
-<<<<<<< HEAD
-=======
-
->>>>>>> s15-linkages
 void odDgV7SetHatchPattern(OdDgElement* element, const OdDgHatchPatternEntry& pattern)
 {
   if (!element)
