@@ -23,7 +23,6 @@ constexpr int kTypeCellLibraryHeader = 1;
 constexpr int kTypeCell = 2;
 constexpr int kTypeReferenceStored = 5;
 constexpr int kTypeDesignHeader = 9;
-constexpr int kTypeDimension = 33;
 constexpr int kTypeMultiline = 36;
 constexpr int kTypeTag = 37;
 constexpr int kTypeApplication = 66;
@@ -271,9 +270,15 @@ OdDgElementPtr OdDgDgnV7ToV8Converter::convertRecord(OdDgn7IOModuleImpl* module,
   call.owner = owner;
   call.is3d = !model.isNull() && model->getFlagBit0();
   OdDgElementPtr element = converter->conversionFunction()(type, call);
+  return odDgV7FinishElement(module, converter, record, type, referenceOrder, element, owner, call);
+}
+
+OdDgElementPtr odDgV7FinishElement(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter, CRecHeader* record,
+                                   int type, bool referenceOrder, OdDgElementPtr element, OdDgElement* owner,
+                                   const OdDgV7ConversionCall& call)
+{
   if (element.isNull())
     return element;
-
   // Attached at once, so that what follows (the class rule, the level
   // lookup) sees its owner and database; a failure after this point takes
   // the element out again.
