@@ -241,7 +241,7 @@ protected:
     return out.str();
   }
 
-  // A tree with a piece of everything the walks decide.
+  // A tree with something of everything the walks decide.
   void buildTree(CIsffRecordsList& root)
   {
     root.appendRecord(new Rec(3, 0, 1));                 // level 0 -> 64

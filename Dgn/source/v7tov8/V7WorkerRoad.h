@@ -1,4 +1,4 @@
-// The worker road's pieces: the queued work item of one record, the item
+// The worker road's parts: the queued work item of one record, the item
 // that names the owner of a record's components (an element, or a queued
 // work item not yet made) and the shared state of one walk.
 #pragma once
