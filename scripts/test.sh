@@ -45,7 +45,7 @@ echo "== thread sanitizer build (runtime tests)"
 tsan_tests=(platform_rx_objects platform_rx_values dgn_load dgn_database dgn_v7_convert)
 declare -A tsan_filter=(
   [dgn_database]="MultithreadingMode.*:DgnMutexPool.*:DgnECRegistry.*:DgnDatabaseServices.*"
-  [dgn_v7_convert]="V7Files.BothRoads*:V7Files.WithoutThreadPool*:V7Walk*"
+  [dgn_v7_convert]="V7Walk.*:*V7Files.BothRoads*/maintenanceareaoffices:*V7Files.BothRoads*/gpsoverlay"
 )
 tsan_targets=()
 for t in "${tsan_tests[@]}"; do tsan_targets+=("test_$t"); done

@@ -17,6 +17,7 @@
 
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "record/DgRecordView.h"
 #include "OdMemoryStream.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
@@ -81,7 +82,7 @@ struct Walk
 {
   std::ostringstream dump;
   std::map<int, int> types;    // not below complex chains, shapes, solids
-  std::set<OdUInt32> levels;   // the same elements' levels
+  std::set<OdUInt32> levels;   // the same elements' levels, headers of cells and nodes left out
   int attachments = 0;
 
   void element(const OdDgElementId& id, bool counted, int depth)
@@ -92,14 +93,23 @@ struct Walk
     if (e.isNull())
       return;
     const int type = e->getElementType();
-    dump << std::string(depth, ' ') << OdAnsiString(e->isA()->name()).c_str() << ' ';
-    for (OdUInt8 b : e->recordBytes())
-      dump << int(b) << ',';
+    dump << std::string(depth, ' ') << OdAnsiString(e->isA()->name()).c_str() << " h" << id.getHandle() << ' ';
+    // The record as it stands, but for the copy of the handle in its head
+    // (the id's handle is compared; the copy follows only some changes)
+    // and the time of the last change.
+    const OdDgByteArray& bytes = e->recordBytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if (i < OdDgRecord::kElementIdAt || i >= OdDgRecord::kLastModifiedAt + 8)
+        dump << int(bytes[i]) << ',';
     dump << '\n';
     if (counted && OdDgGraphicsElement::cast(e).get())
     {
       ++types[type];
-      levels.insert(e->getLevelEntryId());
+      // The outside reader lists the components of cells, text nodes and
+      // shared cell definitions, not their headers, and reads no
+      // dimensions.
+      if (type != 2 && type != 7 && type != 34 && type != 33)
+        levels.insert(e->getLevelEntryId());
     }
     if (OdDgReferenceAttachmentHeader::cast(e).get())
       ++attachments;
@@ -111,7 +121,7 @@ struct Walk
   explicit Walk(OdDgDatabase* db)
   {
     OdDgModelTablePtr models = db->getModelTable();
-    for (const OdDgElementId& id : models->childIds())
+    for (const OdDgElementId& id : models->members())
     {
       OdDgModelPtr model = OdDgModel::cast(id.openObject());
       if (model.isNull())
@@ -122,7 +132,7 @@ struct Walk
       for (const OdDgElementId& e : model->controlElementIds())
         element(e, true, 1);
     }
-    for (const OdDgElementId& id : db->getSharedCellDefinitionTable()->childIds())
+    for (const OdDgElementId& id : db->getSharedCellDefinitionTable()->members())
       element(id, true, 0);
   }
   int count(std::initializer_list<int> ts) const
@@ -137,7 +147,7 @@ struct Walk
   }
 };
 
-class V7Files : public ::testing::Test
+class V7Files : public ::testing::TestWithParam<int>
 {
 protected:
   void SetUp() override
@@ -175,6 +185,7 @@ protected:
     }
     return db;
   }
+  const V7File& file() const { return kFiles[GetParam()]; }
   OdDgModuleScope module;
   OdSmartPtr<Services> services = OdSmartPtr<Services>(new OdRxObjectImpl<Services>(), kOdRxAttach);
 };
@@ -184,13 +195,13 @@ protected:
   if (db.isNull())                                                                                             \
   {                                                                                                            \
     if (HasFailure())                                                                                          \
-      continue;                                                                                                \
+      return;                                                                                                  \
     GTEST_SKIP() << "this library reads no V7 files";                                                          \
   }
 
-TEST_F(V7Files, EveryFileReadsAsVersion7WithItsUnitsElementsAndAttachments)
+TEST_P(V7Files, ReadsAsVersion7WithItsUnitsAndElements)
 {
-  for (const V7File& f : kFiles)
+  const V7File& f = file();
   {
     READ_OR_SKIP(db, f);
     EXPECT_EQ(db->getFileVersion(), 7u) << f.name;
@@ -210,7 +221,17 @@ TEST_F(V7Files, EveryFileReadsAsVersion7WithItsUnitsElementsAndAttachments)
     EXPECT_EQ(walk.count({12, 14}), f.complexes) << f.name;
     EXPECT_EQ(walk.count({15, 16}), f.arcs) << f.name;
     EXPECT_EQ(walk.count({17}), f.texts) << f.name;
-    EXPECT_EQ(walk.attachments, f.attachments) << f.name;
+  }
+}
+
+// The reference attachments a file holds stay, though their files are not
+// there to be read.
+TEST_P(V7Files, AttachmentsWithMissingTargetsAreKept)
+{
+  const V7File& f = file();
+  {
+    READ_OR_SKIP(db, f);
+    EXPECT_EQ(Walk(db.get()).attachments, f.attachments) << f.name;
   }
 }
 
@@ -235,13 +256,13 @@ std::set<OdUInt32> ogrLevels(const std::string& path, bool& ran)
   return levels;
 }
 
-TEST_F(V7Files, LevelsAreThoseAnOutsideReaderSees)
+TEST_P(V7Files, LevelsAreThoseAnOutsideReaderSees)
 {
   bool ran = false;
   ogrLevels(pathOf(kFiles[0]), ran);
   if (!ran)
     GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
-  for (const V7File& f : kFiles)
+  const V7File& f = file();
   {
     READ_OR_SKIP(db, f);
     const std::set<OdUInt32> expected = ogrLevels(pathOf(f), ran);
@@ -254,9 +275,9 @@ TEST_F(V7Files, LevelsAreThoseAnOutsideReaderSees)
   }
 }
 
-TEST_F(V7Files, BothRoadsAndTheStreamGiveTheSameDatabase)
+TEST_P(V7Files, BothRoadsAndTheStreamGiveTheSameDatabase)
 {
-  for (const V7File& f : kFiles)
+  const V7File& f = file();
   {
     READ_OR_SKIP(sequential, f);
     const std::string expected = Walk(sequential.get()).dump.str();
@@ -271,7 +292,7 @@ TEST_F(V7Files, BothRoadsAndTheStreamGiveTheSameDatabase)
 }
 
 // Without a thread pool the worker road converts on the calling thread.
-TEST_F(V7Files, WithoutThreadPoolTheWorkerRoadGivesTheSameDatabase)
+TEST_P(V7Files, WithoutThreadPoolTheWorkerRoadGivesTheSameDatabase)
 {
   OdRxDynamicLinker* linker = odrxDynamicLinker();
   while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
@@ -283,11 +304,17 @@ TEST_F(V7Files, WithoutThreadPoolTheWorkerRoadGivesTheSameDatabase)
   linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, [](const OdString&) -> OdRxModule* { return nullptr; });
   // A module that cannot be made: loading it fails, as on a system without.
   EXPECT_THROW(linker->loadModule(OD_THREAD_POOL_SERVICE_NAME, true), OdError);
-  for (const V7File& f : {kFiles[0], kFiles[11], kFiles[15]})
+  const V7File& f = file();
   {
     READ_OR_SKIP(sequential, f);
     READ_OR_SKIP(workers, f, 1, 4);
     EXPECT_TRUE(Walk(workers.get()).dump.str() == Walk(sequential.get()).dump.str()) << f.name;
   }
 }
+INSTANTIATE_TEST_SUITE_P(V7, V7Files, ::testing::Range(0, static_cast<int>(sizeof kFiles / sizeof kFiles[0])),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name = kFiles[info.param].name;
+                           name = name.substr(name.find('/') + 1);
+                           return name;
+                         });
 } // namespace

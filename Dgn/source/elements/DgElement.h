@@ -314,6 +314,21 @@ public:
   // (the same field holds the subtype of other records).
   OdResult setLevelEntryId(OdUInt32 level);
 
+  // While a model moves or scales all of its content by one transform
+  // without rotation (a change of units, a move against its origin), each
+  // element's stored range follows that transform instead of being
+  // measured again from the drawn geometry: the box maps exactly, and
+  // measuring strokes every curve at extents precision. The scope is the
+  // calling thread's; scopes do not nest.
+  class RangeFollowsTransformScope
+  {
+  public:
+    explicit RangeFollowsTransformScope(const OdGeMatrix3d& xform);
+    ~RangeFollowsTransformScope();
+    RangeFollowsTransformScope(const RangeFollowsTransformScope&) = delete;
+    RangeFollowsTransformScope& operator=(const RangeFollowsTransformScope&) = delete;
+  };
+
   // The model that finally owns the element: the model stored with it, else
   // the first model up its owner chain. Owner chains that loop or run
   // deeper than any file nests end with the null id.

@@ -5,6 +5,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElementUndo.h"
 #include "elements/DgGraphicsElementPE.h"
+#include "OdDoubleToInt.h"
 #include "OdError.h"
 #include "OdGeVector3d.h"
 #include "OdGiBaseVectorizer.h"
@@ -518,6 +519,50 @@ OdResult OdDgElement::subMoveGripPointsDataAt(const OdDgGripDataArray& grips, co
   return eNotImplementedYet;
 }
 
+namespace
+{
+// The transform of the running whole-model move, when there is one.
+thread_local const OdGeMatrix3d* t_rangeFollows = nullptr;
+
+// The stored range of `element` mapped by `xform` when that is the
+// whole-model transform of the running scope and keeps the axes (a
+// positive uniform scale and a shift): false otherwise, or for a range
+// never computed or one the integers cannot hold.
+bool mapStoredRange(OdDgElement& element, const OdGeMatrix3d& xform)
+{
+  if (!t_rangeFollows || !(*t_rangeFollows == xform))
+    return false;
+  const double s = xform(0, 0);
+  if (!(s > 0.0) || xform(1, 1) != s || xform(2, 2) != s || xform(0, 1) != 0.0 || xform(0, 2) != 0.0 ||
+      xform(1, 0) != 0.0 || xform(1, 2) != 0.0 || xform(2, 0) != 0.0 || xform(2, 1) != 0.0)
+    return false;
+  const CDGDispHeader* disp = element.getDisplayHeaderIfBlock();
+  if (!disp)
+    return false;
+  OdInt64 raw[6];
+  disp->getRawRange(raw);
+  if (!odDgIsRangeValid(raw, disp->is3d()))
+    return false;
+  OdInt64 made[6];
+  for (int i = 0; i < 3; ++i)
+  {
+    const double shift = xform(i, 3);
+    const double low = std::floor(static_cast<double>(raw[i]) * s + shift);
+    const double high = std::ceil(static_cast<double>(raw[i] + raw[3 + i]) * s + shift);
+    if (!odDoubleToInt(low, made[i]) || !odDoubleToInt(high - low, made[3 + i]))
+      return false;
+  }
+  return element.setRange(made, true) == eOk;
+}
+} // namespace
+
+OdDgElement::RangeFollowsTransformScope::RangeFollowsTransformScope(const OdGeMatrix3d& xform)
+{
+  t_rangeFollows = &xform;
+}
+
+OdDgElement::RangeFollowsTransformScope::~RangeFollowsTransformScope() { t_rangeFollows = nullptr; }
+
 OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
 {
   assertWriteEnabled();
@@ -532,7 +577,8 @@ OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
     transformGeometryCacheCell(xform);
     afterTransformRecord(xform);
     afterTransformScale(xform, planar ? &normal : nullptr);
-    refreshStoredRange();
+    if (!mapStoredRange(*this, xform))
+      refreshStoredRange();
   }
   odDgNotifyTagsOfTransform(*this, xform);
   return r;

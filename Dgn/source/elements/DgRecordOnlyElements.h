@@ -3,7 +3,7 @@
 // header, ACS, dictionaries, reference attachments and orders, terrain,
 // schema containers, display styles, prototypes, variables, named groups
 // and sheet models. Their fields stay in their record. Surfaces and solids
-// add only the setters of the two bytes that describe their profiles. The
+// add only the setters of the two bytes that describe their profiles; the
 // reference order, which other code fills entry by entry, is declared by
 // hand below.
 #pragma once

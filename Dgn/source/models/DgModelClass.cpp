@@ -521,6 +521,8 @@ OdResult OdDgModel::applyUnitScale(bool withElements, double factor)
   if (withElements)
   {
     const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(factor);
+    // Every element takes the same scaling: its range follows it.
+    RangeFollowsTransformScope ranges(scaling);
     for (const std::vector<OdDgElementId>* list : {&m_graphic, &m_control})
       for (const OdDgElementId& id : *list)
       {

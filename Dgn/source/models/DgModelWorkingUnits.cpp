@@ -59,6 +59,8 @@ std::vector<OdDgViewPtr> viewsShowing(const OdDgModel& model)
 void OdDgModel::moveContent(const OdGeVector3d& delta)
 {
   const OdGeMatrix3d shift = OdGeMatrix3d::translation(delta);
+  // Every element takes the same shift: its range follows it.
+  RangeFollowsTransformScope ranges(shift);
   // A raster attachment that has a frame is placed by the frame, which
   // moves with the graphic elements.
   std::unordered_set<const OdDgElementStub*> framed;

@@ -10,6 +10,7 @@
 class CRecHeader;
 class OdDgDatabase;
 class OdDgDgnV7ToV8Converter;
+class OdDgn7IOModuleImpl;
 
 // What a row may read, and what it hands back besides the element.
 struct OdDgV7ConversionCall
@@ -49,3 +50,15 @@ void odDgV7FinishCell(OdDgDgnV7ToV8Converter* converter, OdDgElement* element);
 // 66/5 give 100), 0 for a record that gives nothing; `referenceOrder` tells
 // a reference order record (66/25).
 int odDgV7EffectiveType(CRecHeader* record, bool& referenceOrder);
+// The report of a record that could not be converted: its place in its
+// list, its type and the cause.
+OdString odDgV7DroppedText(OdUInt32 position, int type, const OdString& cause);
+// What follows the making of an element on both roads, in this order:
+// attached to `owner` (unless its kind placed it), recorded (tags, solids,
+// reference orders and attachments, association id), its level, display
+// header and linkages, a multiline's cell names, an OLE cell's frame. The
+// element whose components are to be walked, or null. A failure takes an
+// attached element out again and passes on.
+OdDgElementPtr odDgV7FinishElement(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter, CRecHeader* record,
+                                   int type, bool referenceOrder, OdDgElementPtr element, OdDgElement* owner,
+                                   const OdDgV7ConversionCall& call);

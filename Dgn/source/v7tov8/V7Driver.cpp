@@ -23,7 +23,6 @@ constexpr int kTypeCellLibraryHeader = 1;
 constexpr int kTypeCell = 2;
 constexpr int kTypeReferenceStored = 5;
 constexpr int kTypeDesignHeader = 9;
-constexpr int kTypeDimension = 33;
 constexpr int kTypeMultiline = 36;
 constexpr int kTypeTag = 37;
 constexpr int kTypeApplication = 66;
@@ -224,8 +223,7 @@ void OdDgDgnV7ToV8Converter::convertRecordList(OdDgn7IOModuleImpl* module, OdDgD
     {
       // One record that cannot be converted costs that record (and its
       // components), not the file.
-      warning(database, OdString().format(L"element %u of type %d dropped: %ls", i, int(record->getType()),
-                                          describe(e).c_str()));
+      warning(database, odDgV7DroppedText(i, record->getType(), describe(e)));
       continue;
     }
     if (element.isNull())
@@ -272,9 +270,15 @@ OdDgElementPtr OdDgDgnV7ToV8Converter::convertRecord(OdDgn7IOModuleImpl* module,
   call.owner = owner;
   call.is3d = !model.isNull() && model->getFlagBit0();
   OdDgElementPtr element = converter->conversionFunction()(type, call);
+  return odDgV7FinishElement(module, converter, record, type, referenceOrder, element, owner, call);
+}
+
+OdDgElementPtr odDgV7FinishElement(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter, CRecHeader* record,
+                                   int type, bool referenceOrder, OdDgElementPtr element, OdDgElement* owner,
+                                   const OdDgV7ConversionCall& call)
+{
   if (element.isNull())
     return element;
-
   // Attached at once, so that what follows (the class rule, the level
   // lookup) sees its owner and database; a failure after this point takes
   // the element out again.
@@ -334,3 +338,8 @@ OdDgElementPtr OdDgDgnV7ToV8Converter::convertRecord(OdDgn7IOModuleImpl* module,
 }
 
 int odDgV7EffectiveType(CRecHeader* record, bool& referenceOrder) { return effectiveTypeOf(record, referenceOrder); }
+
+OdString odDgV7DroppedText(OdUInt32 position, int type, const OdString& cause)
+{
+  return OdString().format(L"element %u of type %d dropped: %ls", position, type, cause.c_str());
+}

@@ -64,7 +64,7 @@ void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* convert
     }
     // A B-rep cell's body is built from its own children: shared cells
     // among them are replaced by what they show.
-    std::vector<OdDgElementPtr> pieces;
+    std::vector<OdDgElementPtr> parts;
     std::vector<OdDgElementId> expanded;
     for (const OdDgElementId& childId : std::vector<OdDgElementId>(cell->childIds()))
     {
@@ -77,28 +77,28 @@ void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* convert
       expanded.push_back(childId);
       for (const OdRxObjectPtr& object : exploded)
       {
-        OdDgElementPtr piece = OdDgElement::cast(object);
-        if (piece.isNull())
+        OdDgElementPtr part = OdDgElement::cast(object);
+        if (part.isNull())
           continue;
-        if (OdDgCellHeader3d* inner = OdDgCellHeader3d::cast(piece).get())
+        if (OdDgCellHeader3d* inner = OdDgCellHeader3d::cast(part).get())
           for (const OdDgElementPtr& member : inner->members())
-            pieces.push_back(member);
+            parts.push_back(member);
         else
-          pieces.push_back(piece);
+          parts.push_back(part);
       }
     }
-    for (const OdDgElementPtr& piece : pieces)
+    for (const OdDgElementPtr& part : parts)
     {
-      // A piece of an exploded cell still names that cell as its owner.
-      if (!piece->ownerId().isNull() && !piece->elementId().database())
-        piece->setOwnerId(OdDgElementId());
+      // An element of an exploded cell still names that cell as its owner.
+      if (!part->ownerId().isNull() && !part->elementId().database())
+        part->setOwnerId(OdDgElementId());
       try
       {
-        cell->add(piece.get());
+        cell->add(part.get());
       }
       catch (const OdError&)
       {
-        // A piece the cell refuses is left out, as a failed explode is.
+        // An element the cell refuses is left out, as a failed explode is.
       }
     }
     // The explosion stands in for the reference: keeping both would show

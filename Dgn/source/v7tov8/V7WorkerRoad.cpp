@@ -12,20 +12,14 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 #include "cells/DgCellHeaderElements.h"
-#include "elements/DgRecordOnlyElements.h"
-#include "elements/DgTagElements.h"
 #include "v7io/IsffComplexity.h"
 #include "v7tov8/V7ConversionTable.h"
 #include "v7tov8/V7ToV8Converter.h"
 #include "v7tov8/V7WorkerRoad.h"
-#include "v7tov8/linear/V7DisplayHeader.h"
-#include "v7tov8/linkages/V7Linkages.h"
 
 namespace
 {
 constexpr int kTypeCellLibraryHeader = 1;
-constexpr int kTypeDesignHeader = 9;
-constexpr int kTypeMultiline = 36;
 constexpr int kTypeRasterReference = 90;
 constexpr int kTypeReferenceAttachment = 100;
 
@@ -42,8 +36,9 @@ OdString describe(const OdError& error)
 } // namespace
 
 void OdDgDgnV7ToV8Resolver::init(CRecHeader* record, const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
-                                 int type, bool referenceOrder, bool is3d)
+                                 int type, bool referenceOrder, bool is3d, OdUInt32 position)
 {
+  m_position = position;
   m_record = record;
   m_owner = ownerItem;
   m_type = type;
@@ -55,31 +50,19 @@ void OdDgDgnV7ToV8Resolver::convert(OdDgDatabase* database, OdDgDgnV7ToV8Convert
 {
   if (!m_record || m_onCallingThread)
     return;
+  // Only the element is made here, off the database; everything that
+  // reads or writes the database follows in the attach pass, in file
+  // order, exactly as on the sequential road.
   try
   {
-    OdDgV7ConversionCall call;
-    call.record = m_record;
-    call.database = database;
-    call.converter = converter;
-    call.is3d = m_is3d;
-    m_element = converter->conversionFunction()(m_type, call);
-    if (m_element.isNull())
-      return;
-    m_associationId = odDgV7AssociationId(m_record);
-    m_hasAssociation = m_associationId != 0;
-    odDgV7SetLevelFromRecord(m_record, m_element.get());
-    m_rulePending = copyDisplayHeader(m_record, m_element.get(), true);
-    for (const OdString& name : convertLinkages(*converter, m_record, m_element.get(), true))
-      m_names.emplace_back(name, 0);
-    if (m_type == kTypeMultiline && call.recordNames)
-      for (std::size_t n = 0; n < call.cellNames.size(); ++n)
-        m_names.emplace_back(call.cellNames[n], static_cast<int>(n));
-    m_element = odDgV7ReplaceOleCell(m_element.get());
+    m_call.record = m_record;
+    m_call.database = database;
+    m_call.converter = converter;
+    m_call.is3d = m_is3d;
+    m_element = converter->conversionFunction()(m_type, m_call);
   }
   catch (const OdError& e)
   {
-    // The element goes whole: a part-converted one would differ from what
-    // the sequential road gives.
     dropElement(describe(e));
   }
   catch (const std::exception& e)
@@ -95,9 +78,6 @@ void OdDgDgnV7ToV8Resolver::convert(OdDgDatabase* database, OdDgDgnV7ToV8Convert
 void OdDgDgnV7ToV8Resolver::dropElement(const OdString& cause)
 {
   m_element.release();
-  m_names.clear();
-  m_hasAssociation = false;
-  m_rulePending = false;
   m_failure = cause.isEmpty() ? OdString(L"error") : cause;
 }
 
@@ -113,97 +93,49 @@ OdDgElementPtr OdDgDgnV7ToV8Resolver::ownerElement(OdDgDatabase* database,
   return resolvers[static_cast<std::size_t>(m_owner.resolverIndex())].element();
 }
 
-void OdDgDgnV7ToV8Resolver::attachToOwner(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
+bool OdDgDgnV7ToV8Resolver::attachToOwner(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                          OdDgDgnV7ToV8Converter* converter,
                                           const std::vector<OdDgDgnV7ToV8Resolver>& resolvers)
 {
-  if (m_onCallingThread)
+  if (!m_record)
+    return false;
+  if (!m_failure.isEmpty())
   {
-    // The kinds that place themselves are converted here, in file order as
-    // on the sequential road: a reference attachment needs its owner,
-    // which may itself have been queued, and handles are handed out in
-    // the same order on both roads.
-    convertOnCallingThread(database, converter, resolvers);
-    return;
+    OdDgDgnV7ToV8Converter::warning(database, odDgV7DroppedText(m_position, m_type, m_failure));
+    return false;
   }
-  if (m_element.isNull())
-    return;
+  if (!m_onCallingThread && m_element.isNull())
+    return false;
   OdDgElementPtr owner = ownerElement(database, resolvers);
-  const Complexity_extension* complexity = owner.isNull() ? nullptr : odIsffComplexityOf(owner.get());
-  if (owner.isNull() || !isDatabaseResident(owner.get()) || !complexity)
+  // An owner that gave nothing, or takes no components, gets none: the
+  // element goes with it, as on the sequential road.
+  if (owner.isNull() || !isDatabaseResident(owner.get()) || !odIsffComplexityOf(owner.get()))
   {
-    // Its owner gave nothing or takes no components: as on the
-    // sequential road, the element goes with it.
     m_element.release();
-    return;
-  }
-  complexity->addComponent(owner.get(), m_element);
-}
-
-void OdDgDgnV7ToV8Resolver::convertOnCallingThread(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
-                                                    const std::vector<OdDgDgnV7ToV8Resolver>& resolvers)
-{
-  OdDgElementPtr owner;
-  if (m_type == kTypeReferenceAttachment)
-  {
-    owner = ownerElement(database, resolvers);
-    if (owner.isNull() || !isDatabaseResident(owner.get()) || !odIsffComplexityOf(owner.get()))
-      return;
+    return false;
   }
   try
   {
-    OdDgV7ConversionCall call;
-    call.record = m_record;
-    call.database = database;
-    call.converter = converter;
-    call.owner = owner.get();
-    call.is3d = m_is3d;
-    m_element = converter->conversionFunction()(m_type, call);
-    if (m_element.isNull() || m_type == kTypeDesignHeader)
+    // The kinds that place themselves (the design header, shared cell
+    // definitions, reference attachments) change the database: made here.
+    if (m_onCallingThread)
     {
-      m_element.release();
-      return;
+      m_call.record = m_record;
+      m_call.database = database;
+      m_call.converter = converter;
+      m_call.owner = owner.get();
+      m_call.is3d = m_is3d;
+      m_element = converter->conversionFunction()(m_type, m_call);
     }
-    if (call.fileNumber != 0)
-      converter->addReferenceAttachment(call.fileNumber, m_element->elementId(), owner->elementId());
-    m_associationId = odDgV7AssociationId(m_record);
-    m_hasAssociation = m_associationId != 0;
-    odDgV7SetLevelFromRecord(m_record, m_element.get());
-    if (m_type != kTypeReferenceAttachment)
-    {
-      copyDisplayHeader(m_record, m_element.get(), false);
-      convertLinkages(*converter, m_record, m_element.get(), false);
-    }
+    m_element = odDgV7FinishElement(module, converter, m_record, m_type, m_referenceOrder, m_element, owner.get(),
+                                    m_call);
   }
   catch (const OdError& e)
   {
-    if (isDatabaseResident(m_element.get()))
-      m_element->erase(true);
-    dropElement(describe(e));
-  }
-}
-
-bool OdDgDgnV7ToV8Resolver::registerElement(OdDgDgnV7ToV8Converter* converter, OdArray<OdUInt64>& tagList)
-{
-  if (m_element.isNull() || !isDatabaseResident(m_element.get()))
+    m_element.release();
+    OdDgDgnV7ToV8Converter::warning(database, odDgV7DroppedText(m_position, m_type, describe(e)));
     return false;
-  const OdDgElementId id = m_element->elementId();
-  if (m_referenceOrder)
-    converter->addReferenceOrder(id);
-  else if (OdDgTagElement::cast(m_element).get())
-  {
-    tagList.push_back(id.getHandle());
-    converter->addTag(id, m_record);
   }
-  else if (OdDgSolid::cast(m_element).get() || OdDgSurface::cast(m_element).get())
-    converter->addSolidOrSurface(id);
-  if (m_hasAssociation)
-    odDgV7RecordAssociation(converter, m_associationId, m_element.get());
-  // Rule classes mean something only under a surface or solid, which the
-  // element knows once attached.
-  if (m_rulePending)
-    odDgV7DemoteRuleClass(m_element.get());
-  for (const auto& name : m_names)
-    converter->addSharedCellReference(name.first, id, name.second);
   return dynamic_cast<OdDgCellHeaderElement*>(m_element.get()) != nullptr;
 }
 
@@ -307,16 +239,12 @@ bool OdDgDgnV7ToV8MtConversionContext::runOnThreadPool()
   return true;
 }
 
-void OdDgDgnV7ToV8MtConversionContext::attachAndRegister(OdArray<OdUInt64>& tagList)
+void OdDgDgnV7ToV8MtConversionContext::attachAndRegister(OdDgn7IOModuleImpl* module)
 {
   for (std::size_t i = 0; i < m_resolvers.size(); ++i)
   {
     OdDgDgnV7ToV8Resolver& resolver = m_resolvers[i];
-    resolver.attachToOwner(m_database, m_converter, m_resolvers);
-    if (!resolver.failure().isEmpty())
-      OdDgDgnV7ToV8Converter::warning(m_database, OdString().format(L"element of type %d dropped: %ls",
-                                                                    resolver.type(), resolver.failure().c_str()));
-    if (resolver.registerElement(m_converter, tagList))
+    if (resolver.attachToOwner(module, m_database, m_converter, m_resolvers))
       m_cells.push_back(resolver.element()->elementId());
   }
 }
@@ -335,7 +263,8 @@ namespace
 {
 OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
                                                     OdDgDgnV7ToV8MtConversionContext& context, CRecHeader* record,
-                                                    const OdDgV7ToV8ConversionElementOrResolver& ownerItem)
+                                                    const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
+                                                    OdUInt32 position)
 {
   (void)module;
   OdDgV7ToV8ConversionElementOrResolver item;
@@ -344,7 +273,7 @@ OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
   if (type == 0)
     return item;
   OdDgDgnV7ToV8Resolver resolver;
-  resolver.init(record, ownerItem, type, referenceOrder, context.is3d());
+  resolver.init(record, ownerItem, type, referenceOrder, context.is3d(), position);
   if (type != kTypeCellLibraryHeader)
   {
     // The other kinds that place themselves wait for the attach pass.
@@ -370,8 +299,7 @@ OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
   }
   catch (const OdError& e)
   {
-    OdDgDgnV7ToV8Converter::warning(database, OdString().format(L"element of type %d dropped: %ls", type,
-                                                                describe(e).c_str()));
+    OdDgDgnV7ToV8Converter::warning(database, odDgV7DroppedText(position, type, describe(e)));
     return item;
   }
   OdDgModel* model = OdDgModel::cast(element).get();
@@ -393,7 +321,7 @@ void collectRecordList(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8MtConversionCont
     CRecHeader* record = records->getAt(i);
     if (!record)
       continue;
-    const OdDgV7ToV8ConversionElementOrResolver item = prepareRecord(module, context, record, ownerItem);
+    const OdDgV7ToV8ConversionElementOrResolver item = prepareRecord(module, context, record, ownerItem, i);
     if (!item.hasElementId() && item.resolverIndex() < 0)
       continue;
     if (item.resolverIndex() >= 0)
@@ -424,7 +352,7 @@ void OdDgDgnV7ToV8Converter::convertRecordListMt(OdDgn7IOModuleImpl* module, OdD
   collectRecordList(module, context, records, root);
   if (!context.runOnThreadPool())
     context.runOnThisThread();
-  context.attachAndRegister(module->tagElementList());
+  context.attachAndRegister(module);
   context.finishCells();
   context.clear();
 }

@@ -1,4 +1,4 @@
-// The worker road's pieces: the queued work item of one record, the item
+// The worker road's parts: the queued work item of one record, the item
 // that names the owner of a record's components (an element, or a queued
 // work item not yet made) and the shared state of one walk.
 #pragma once
@@ -12,9 +12,12 @@
 #include "database/DgElementId.h"
 #include "elements/DgElement.h"
 
+#include "v7tov8/V7ConversionTable.h"
+
 class CRecHeader;
 class OdDgDatabase;
 class OdDgDgnV7ToV8Converter;
+class OdDgn7IOModuleImpl;
 
 class OdDgV7ToV8ConversionElementOrResolver
 {
@@ -31,52 +34,50 @@ private:
   int m_index = -1;
 };
 
-// One record's work: made on a worker (or, for the kinds that need their
-// owner or change tables, on the calling thread), attached and recorded in
-// file order.
+// One record's work: its element made on a worker (the kinds that need
+// their owner or change the database's tables wait for the calling
+// thread), then attached, finished and recorded in file order.
 class OdDgDgnV7ToV8Resolver
 {
 public:
   virtual ~OdDgDgnV7ToV8Resolver() = default;
   // `type` is the type the record converts as; `is3d` the flag of the
-  // model active when the walk met the record.
+  // model active when the walk met the record; `position` the record's
+  // place in its list, for the report of a record that could not be
+  // converted.
   void init(CRecHeader* record, const OdDgV7ToV8ConversionElementOrResolver& ownerItem, int type,
-            bool referenceOrder, bool is3d);
+            bool referenceOrder, bool is3d, OdUInt32 position);
   // Makes the element off the database; a failure drops it and keeps its
   // cause for the attach pass to report.
   void convert(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter);
   // Adds the element to its owner (the owner's element, or the element of
-  // the resolver that names it); an element whose owner gave nothing is
-  // dropped with it.
-  void attachToOwner(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
+  // the resolver that names it) and finishes it as the sequential road
+  // does; an element whose owner gave nothing goes with it. True for a
+  // cell, to be finished once its components are in.
+  bool attachToOwner(OdDgn7IOModuleImpl* module, OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
                      const std::vector<OdDgDgnV7ToV8Resolver>& resolvers);
-  // Records the attached element with the converter; true for a cell.
-  bool registerElement(OdDgDgnV7ToV8Converter* converter, OdArray<OdUInt64>& tagList);
 
   // Work the calling thread does in the attach pass instead of a worker.
   void setOnCallingThread() { m_onCallingThread = true; }
   OdDgElementPtr element() const { return m_element; }
   OdDgV7ToV8ConversionElementOrResolver owner() const { return m_owner; }
   int type() const { return m_type; }
+  OdUInt32 position() const { return m_position; }
   const OdString& failure() const { return m_failure; }
 
 private:
   OdDgElementPtr ownerElement(OdDgDatabase* database, const std::vector<OdDgDgnV7ToV8Resolver>& resolvers) const;
-  void convertOnCallingThread(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
-                              const std::vector<OdDgDgnV7ToV8Resolver>& resolvers);
   void dropElement(const OdString& cause);
 
   CRecHeader* m_record = nullptr;
   OdDgElementPtr m_element;
   OdDgV7ToV8ConversionElementOrResolver m_owner;
-  OdUInt32 m_associationId = 0;
-  bool m_hasAssociation = false;
-  bool m_rulePending = false;
-  std::vector<std::pair<OdString, int>> m_names;
+  OdDgV7ConversionCall m_call;
   int m_type = 0;
   bool m_referenceOrder = false;
   bool m_is3d = false;
   bool m_onCallingThread = false;
+  OdUInt32 m_position = 0;
   OdString m_failure;
 };
 
@@ -96,7 +97,8 @@ public:
   // The next resolver no worker took yet (one atomic step), null at the end.
   OdDgDgnV7ToV8Resolver* nextResolver();
   void clear();
-  void attachAndRegister(OdArray<OdUInt64>& tagList);
+  // The attach pass, in file order; tags go to the module's list.
+  void attachAndRegister(OdDgn7IOModuleImpl* module);
   void finishCells();
   int threadCount() const { return m_threadCount; }
   void setThreadCount(int count) { m_threadCount = count; }

@@ -1,0 +1,411 @@
+// The walks over a record tree: file order, components below their owners,
+// the conversion's bookkeeping of each element (levels, associations, tags,
+// reference orders, OLE frames, rule classes), what is dropped and reported,
+// and the same database from the calling thread and from workers. The
+// trees are built here; the elements come from a conversion of the test's
+// own, so that the walks are seen apart from the kinds.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "OdAnsiString.h"
+#include "OdError.h"
+#include "record/DgRecordView.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxThreadPoolService.h"
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgV7Module.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionRecord.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "elements/DgTagElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
+#include "text/DgTextElements.h"
+#include "v7io/Dgn7IOModule.h"
+#include "v7io/IsffRecordsList.h"
+#include "v7tov8/V7ConversionTable.h"
+#include "v7tov8/V7ToV8Converter.h"
+
+namespace
+{
+OdUInt16 wordOf(int type, int level) { return static_cast<OdUInt16>(((type & 0x7F) << 8) | (level & 0x3F)); }
+
+// A displayable record of any type, with components once it is given some.
+class Rec : public CDispHeader, public CIsffRecordsList
+{
+public:
+  Rec(int type, int level, int x = 0, OdUInt32 association = 0, OdUInt16 elementClass = 0)
+    : CDispHeader(wordOf(type, level)), m_association(association)
+  {
+    setRange(OdGePoint3d(x, 0, 0), OdGePoint3d(x + 1, 1, 0));
+    setProperties(elementClass);
+  }
+  I_dgRecordsList* getRecordsList() override { return m_complex ? static_cast<CIsffRecordsList*>(this) : nullptr; }
+  bool getAssocId(OdUInt32& id) const override
+  {
+    if (m_association == 0)
+      return false;
+    id = m_association;
+    return true;
+  }
+  Rec* add(Rec* child)
+  {
+    appendRecord(child);
+    m_complex = true;
+    return child;
+  }
+
+private:
+  OdUInt32 m_association;
+  bool m_complex = false;
+};
+
+// A record with a range and no display header (reference orders and the
+// design header are such records).
+class PlainRec : public CElHeader
+{
+public:
+  PlainRec(int type, int level)
+    : CElHeader(wordOf(type, level))
+  {
+  }
+};
+
+// The test's conversion: one V8 element per type, placed by the record's
+// range; type 22 fails, as a record whose bytes say too little would.
+OdDgElementPtr testConversion(int type, OdDgV7ConversionCall& call)
+{
+  OdGePoint3d low, high;
+  if (I_dgElemHeader* e = call.record->getElemHeader())
+    e->getRange(low, high);
+  switch (type)
+  {
+  case 3:
+    if (call.is3d)
+    {
+      OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+      line->setStartPoint(low);
+      line->setEndPoint(high);
+      return OdDgElementPtr(line.get());
+    }
+    else
+    {
+      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      line->setStartPoint(OdGePoint2d(low.x, low.y));
+      line->setEndPoint(OdGePoint2d(high.x, high.y));
+      return OdDgElementPtr(line.get());
+    }
+  case 2:
+  {
+    OdDgElementPtr cell = call.is3d ? OdDgElementPtr(OdDgCellHeader3d::createObject().get())
+                                    : OdDgElementPtr(OdDgCellHeader2d::createObject().get());
+    // Level 10 stands for a cell that embeds an OLE object.
+    if (call.record->getLevel() == 10)
+    {
+      const OdUInt8 data[4] = {1, 2, 3, 4};
+      cell->addRawLinkage(0xB01E, data, sizeof data);
+    }
+    return cell;
+  }
+  case 12:
+    return OdDgElementPtr(OdDgComplexString::createObject().get());
+  case 17:
+    return call.is3d ? OdDgElementPtr(OdDgText3d::createObject().get()) : OdDgElementPtr(OdDgText2d::createObject().get());
+  case 19:
+    return OdDgElementPtr(OdDgSolid::createObject().get());
+  case 22:
+    throw OdError(eInvalidInput);
+  case 33:
+  {
+    OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+    EDimension record = dim->dimensionRecord();
+    dim->setDimensionRecord(record);
+    return OdDgElementPtr(dim.get());
+  }
+  case 37:
+    return OdDgElementPtr(OdDgTagElement::createObject().get());
+  case 66:
+  {
+    OdSmartPtr<OdDgReferenceOrder> order = OdDgReferenceOrder::createObject();
+    order->addEntry(1, 1);
+    return OdDgElementPtr(order.get());
+  }
+  case 100:
+  {
+    // Places itself, as the reference attachment conversion does.
+    OdDgElementPtr attachment = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create());
+    OdDgModel* model = OdDgModel::cast(call.owner).get();
+    if (!model)
+      return OdDgElementPtr();
+    model->addElement(attachment.get());
+    call.fileNumber = static_cast<OdUInt8>(1 + low.x);
+    return attachment;
+  }
+  default:
+    return OdDgElementPtr();
+  }
+}
+
+class Warnings : public OdDgHostAppServices
+{
+public:
+  std::vector<std::string> texts;
+  void warning(const OdString& message) override { texts.push_back(OdAnsiString(message).c_str()); }
+};
+
+class V7Walk : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    module = dynamic_cast<OdDgn7IOModuleImpl*>(odDgLoadV7Module());
+    ASSERT_NE(module, nullptr);
+  }
+  OdDgDatabasePtr newDatabase()
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    return db;
+  }
+
+  // Converts the tree into a new database on the road asked for (threads
+  // < 0: sequential), with a fresh converter and tag list.
+  struct Result
+  {
+    OdDgDatabasePtr db;
+    OdDgModelPtr model;
+    std::vector<OdUInt32> associations;
+    OdUInt32 referenceOrders = 0, referenceAttachments = 0, tags = 0, moduleTags = 0, solids = 0;
+    std::vector<std::string> warnings;
+  };
+  Result convert(CIsffRecordsList& root, int threads)
+  {
+    Result r;
+    services->texts.clear();
+    r.db = newDatabase();
+    r.model = OdDgModel::cast(r.db->openForWrite(r.db->getActiveModelId()));
+    r.model->setFlagBit0(false);
+    OdDgDgnV7ToV8Converter converter(&root);
+    converter.setConversionFunction(&testConversion);
+    module->tagElementList().clear();
+    if (threads < 0)
+      OdDgDgnV7ToV8Converter::convertRecordList(module, r.db.get(), &converter, &root, r.model.get());
+    else
+    {
+      module->setConversionThreads(threads);
+      OdDgDgnV7ToV8Converter::convertRecordListMt(module, r.db.get(), &converter, &root, r.model.get());
+    }
+    for (OdUInt32 id = 1; id < 20; ++id)
+      if (!converter.findAssociation(id).isNull())
+        r.associations.push_back(id);
+    r.referenceOrders = converter.getReferenceOrderCount();
+    r.referenceAttachments = converter.getReferenceAttachmentCount();
+    r.tags = converter.getTagCount();
+    r.moduleTags = static_cast<OdUInt32>(module->tagElementList().size());
+    r.solids = static_cast<OdUInt32>(converter.solidsAndSurfaces().size());
+    r.warnings = services->texts;
+    module->tagElementList().clear();
+    return r;
+  }
+
+  static void dump(std::ostringstream& out, const OdDgElementId& id, int depth)
+  {
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || id.isErased())
+      return;
+    out << std::string(depth, ' ') << OdAnsiString(e->isA()->name()).c_str() << " h" << id.getHandle();
+    if (OdDgGraphicsElement::cast(e).get())
+      out << " level " << e->getLevelEntryId() << " class " << e->getElementClass();
+    // The record as it stands, but for the copy of the handle in its head
+    // (the id's handle is compared; the copy follows only some changes)
+    // and the time of the last change.
+    const OdDgByteArray& bytes = e->recordBytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if (i < OdDgRecord::kElementIdAt || i >= OdDgRecord::kLastModifiedAt + 8)
+        out << ' ' << int(bytes[i]);
+    out << '\n';
+    for (const OdDgElementId& child : e->childIds())
+      dump(out, child, depth + 1);
+  }
+  static std::string dump(const Result& r)
+  {
+    std::ostringstream out;
+    for (const OdDgElementId& id : r.model->graphicElementIds())
+      dump(out, id, 0);
+    for (const OdDgElementId& id : r.model->controlElementIds())
+      dump(out, id, 0);
+    return out.str();
+  }
+
+  // A tree with something of everything the walks decide.
+  void buildTree(CIsffRecordsList& root)
+  {
+    root.appendRecord(new Rec(3, 0, 1));                 // level 0 -> 64
+    Rec* cell = new Rec(2, 5, 2, 7);
+    root.appendRecord(cell);
+    cell->add(new Rec(3, 5, 3, 0, 4));                   // rule class outside a solid
+    cell->add(new Rec(17, 6, 4));
+    cell->add(new Rec(2, 6, 5))->add(new Rec(3, 7, 6));
+    Rec* chain = new Rec(12, 8, 7);
+    root.appendRecord(chain);
+    chain->add(new Rec(3, 8, 8));
+    chain->add(new Rec(3, 8, 9));
+    Rec* solid = new Rec(19, 9, 10);
+    root.appendRecord(solid);
+    solid->add(new Rec(3, 9, 11, 0, 4));                 // keeps its rule class
+    Rec* failing = new Rec(22, 9, 12);
+    root.appendRecord(failing);
+    failing->add(new Rec(3, 9, 13));                     // goes with its owner
+    Rec* line = new Rec(3, 10, 14, 9);
+    root.appendRecord(line);
+    line->add(new Rec(3, 10, 15));                       // a line takes no components
+    root.appendRecord(new Rec(3, 11, 16, 7));            // association id used twice
+    root.appendRecord(new Rec(33, 12, 17, 9));           // a dimension too
+    root.appendRecord(new Rec(37, 13, 18));
+    root.appendRecord(new Rec(2, 10, 19));               // an OLE cell
+    root.appendRecord(new Rec(5, 9, 2));                 // a reference attachment
+    root.appendRecord(new Rec(5, 1, 3));                 // a colour table gives nothing
+    root.appendRecord(new Rec(66, 5, 4));                // another attachment
+    root.appendRecord(new PlainRec(66, 25));             // a reference order
+    root.appendRecord(new PlainRec(66, 24));             // a tag set gives nothing
+    root.appendRecord(new Rec(20, 1, 20));               // not a convertible type
+    root.appendRecord(new Rec(3, 14, 21));
+  }
+
+  OdDgModuleScope scope;
+  OdSmartPtr<Warnings> services = OdSmartPtr<Warnings>(new OdRxObjectImpl<Warnings>(), kOdRxAttach);
+  OdDgn7IOModuleImpl* module = nullptr;
+};
+
+TEST_F(V7Walk, EveryRecordReachesItsOwnerInFileOrder)
+{
+  CIsffRecordsList root;
+  buildTree(root);
+  const Result r = convert(root, -1);
+  std::vector<std::string> top;
+  for (const OdDgElementId& id : r.model->graphicElementIds())
+    top.push_back(OdAnsiString(id.openObject()->isA()->name()).c_str());
+  const std::vector<std::string> expected = {"OdDgLine2d", "OdDgCellHeader2d", "OdDgComplexString", "OdDgSolid",
+                                             "OdDgLine2d", "OdDgLine2d", "OdDgDimSizeArrow", "OdDgTagElement",
+                                             "OdDgOle2Frame2d", "OdDgLine2d"};
+  EXPECT_EQ(top, expected);
+  // Components below their owners, to any depth.
+  OdDgElementPtr cell = r.model->graphicElementIds()[1].openObject();
+  ASSERT_EQ(cell->childIds().size(), 3u);
+  EXPECT_EQ(cell->childIds()[2].openObject()->childIds().size(), 1u);
+  EXPECT_EQ(r.model->graphicElementIds()[2].openObject()->childIds().size(), 2u);
+  EXPECT_EQ(r.model->graphicElementIds()[4].openObject()->childIds().size(), 0u);
+  // Two attachments and the order among the control elements.
+  EXPECT_EQ(r.referenceAttachments, 2u);
+  EXPECT_EQ(r.referenceOrders, 1u);
+  EXPECT_EQ(r.tags, 1u);
+  EXPECT_EQ(r.moduleTags, 1u);
+  EXPECT_EQ(r.solids, 1u);
+}
+
+TEST_F(V7Walk, LevelsRuleClassesAndAssociationsFollowTheRecords)
+{
+  CIsffRecordsList root;
+  buildTree(root);
+  for (int threads : {-1, 2})
+  {
+    const Result r = convert(root, threads);
+    const std::vector<OdDgElementId>& top = r.model->graphicElementIds();
+    EXPECT_EQ(top[0].openObject()->getLevelEntryId(), 64u) << threads;
+    EXPECT_EQ(top[1].openObject()->getLevelEntryId(), 5u) << threads;
+    // The rule line of the cell became a primary line; the solid's stays.
+    EXPECT_EQ(top[1].openObject()->childIds()[0].openObject()->getElementClass(), 0u) << threads;
+    EXPECT_EQ(top[3].openObject()->childIds()[0].openObject()->getElementClass(), 4u) << threads;
+    // Ids 7 and 9 went to the first element that carried them; the second
+    // carriers, a dimension among them, stay, unassociated and reported.
+    EXPECT_EQ(r.associations, (std::vector<OdUInt32>{7, 9})) << threads;
+    EXPECT_FALSE(top[6].isErased()) << threads;
+    int twice = 0, dropped = 0;
+    for (const std::string& w : r.warnings)
+    {
+      EXPECT_EQ(w.rfind("V7-V8 converter: ", 0), 0u) << w;
+      twice += w.find("used twice") != std::string::npos;
+      dropped += w.find("dropped") != std::string::npos;
+    }
+    EXPECT_EQ(twice, 2) << threads;
+    EXPECT_EQ(dropped, 1) << threads;
+  }
+}
+
+TEST_F(V7Walk, AnOleCellBecomesAFrameWithTheCellsPlace)
+{
+  CIsffRecordsList root;
+  root.appendRecord(new Rec(3, 1, 0));
+  Rec* ole = new Rec(2, 10, 1);
+  root.appendRecord(ole);
+  ole->add(new Rec(3, 1, 2));
+  for (int threads : {-1, 1})
+  {
+    const Result r = convert(root, threads);
+    ASSERT_EQ(r.model->graphicElementIds().size(), 2u) << threads;
+    OdDgElementPtr frame = r.model->graphicElementIds()[1].openObject();
+    EXPECT_TRUE(frame->isKindOf(OdDgOle2Frame2d::desc())) << threads;
+    EXPECT_EQ(frame->elementId(), r.model->graphicElementIds()[1]) << threads;
+    EXPECT_TRUE(frame->hasLinkage(0xB01E)) << threads;
+    EXPECT_EQ(frame->childIds().size(), 1u) << threads;
+    EXPECT_EQ(frame->ownerId(), r.model->elementId()) << threads;
+  }
+}
+
+TEST_F(V7Walk, BothRoadsGiveTheSameDatabaseOnAnyNumberOfWorkers)
+{
+  CIsffRecordsList root;
+  buildTree(root);
+  const Result sequential = convert(root, -1);
+  const std::string expected = dump(sequential);
+  for (int threads : {0, 1, 2, 8})
+  {
+    const Result r = convert(root, threads);
+    EXPECT_EQ(dump(r), expected) << threads << " workers";
+    EXPECT_EQ(r.associations, sequential.associations) << threads;
+    EXPECT_EQ(r.warnings, sequential.warnings) << threads;
+    EXPECT_EQ(r.moduleTags, sequential.moduleTags) << threads;
+  }
+}
+
+TEST_F(V7Walk, WithoutThreadPoolTheWorkersWorkOnTheCallingThread)
+{
+  CIsffRecordsList root;
+  buildTree(root);
+  const std::string expected = dump(convert(root, -1));
+  OdRxDynamicLinker* linker = odrxDynamicLinker();
+  while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
+    linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+  struct Restore
+  {
+    ~Restore() { odrxDynamicLinker()->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule); }
+  } restore;
+  linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, [](const OdString&) -> OdRxModule* { return nullptr; });
+  EXPECT_EQ(dump(convert(root, 4)), expected);
+}
+
+TEST_F(V7Walk, AnOwnerThatTakesNoComponentsGetsNone)
+{
+  CIsffRecordsList root;
+  Rec* line = new Rec(3, 1, 0);
+  root.appendRecord(line);
+  line->add(new Rec(3, 1, 1));
+  OdDgDatabasePtr db = newDatabase();
+  OdDgDgnV7ToV8Converter converter(&root);
+  converter.setConversionFunction(&testConversion);
+  OdSmartPtr<OdDgLine2d> owner = OdDgLine2d::createObject();
+  OdDgDgnV7ToV8Converter::convertRecordList(module, db.get(), &converter, &root, owner.get());
+  EXPECT_TRUE(owner->childIds().empty());
+  EXPECT_EQ(dbtest::codeOf([&] { OdDgDgnV7ToV8Converter::convertRecordList(module, db.get(), &converter, nullptr,
+                                                                            owner.get()); }),
+            eInvalidInput);
+  OdDgModelPtr model = OdDgModel::cast(db->openForWrite(db->getActiveModelId()));
+  EXPECT_EQ(dbtest::codeOf([&] { OdDgDgnV7ToV8Converter::convertRecordListMt(module, db.get(), &converter, nullptr,
+                                                                              model.get()); }),
+            eInvalidInput);
+}
+} // namespace
