@@ -109,6 +109,15 @@ CIsffSettings::CIsffSettings(OdUInt16 headerWord)
     m_tail[b.first] = b.second;
 }
 
+I_dgViewInfo* CIsffSettings::getViewInfo(OdUInt16 index)
+{
+  // A caller's index past the nine stored views is refused rather than
+  // followed into other memory.
+  if (index >= m_views.size())
+    throw OdError_InvalidIndex();
+  return &m_views[index];
+}
+
 void CIsffSettings::set3d(bool on)
 {
   const OdUInt16 w = headerWord();

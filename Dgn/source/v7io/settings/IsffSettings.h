@@ -119,7 +119,7 @@ public:
   virtual void setWorkingUnits(const IsffWorkingUnits& units) = 0;
   // The level a design file header carries: always 8.
   virtual int getHeaderLevel() const = 0;
-  // Views 0 to 8; the index is not tested.
+  // Views 0 to 8; OdError_InvalidIndex for any other.
   virtual I_dgViewInfo* getViewInfo(OdUInt16 index) = 0;
   virtual void setGlobalOrigin(double x, double y, double z) = 0;
   virtual void getSettingsData(IsffSettingsData& data) const = 0;
@@ -148,7 +148,7 @@ public:
   void getWorkingUnits(IsffWorkingUnits& units) const override;
   void setWorkingUnits(const IsffWorkingUnits& units) override;
   int getHeaderLevel() const override { return 8; }
-  I_dgViewInfo* getViewInfo(OdUInt16 index) override { return &m_views[index]; }
+  I_dgViewInfo* getViewInfo(OdUInt16 index) override;
   void setGlobalOrigin(double x, double y, double z) override;
   void getSettingsData(IsffSettingsData& data) const override;
   void setSettingsData(const IsffSettingsData& data) override;
@@ -161,7 +161,7 @@ public:
   OdInt32 headerIntegerL0() const { return m_l0; }
   OdUInt8 headerByte1() const { return m_byte1; }
   OdUInt8 headerByte2() const { return m_byte2; }
-  double viewConversionFactor(OdUInt16 index) const { return m_views[index].getConversionFactor(); }
+  double viewConversionFactor(OdUInt16 index) const { return m_views.at(index).getConversionFactor(); }
 
   // The defaults of a header made from nothing, as a file gets them that
   // opens with a type 5 element on level 8 in place of a design file

@@ -40,6 +40,20 @@ template <class T> T& entryForWrite(OdArray<T>& a, OdUInt32 index)
 
 // ---------------------------------------------------------------------------
 
+const IsffViewRect* CIsffViewsLayout::getViewRect(int index) const
+{
+  if (index < 0 || index >= static_cast<int>(m_rects.size()))
+    throw OdError_InvalidIndex();
+  return &m_rects[index];
+}
+
+void CIsffViewsLayout::setViewRect(int index, const IsffViewRect& rect)
+{
+  if (index < 0 || index >= static_cast<int>(m_rects.size()))
+    throw OdError_InvalidIndex();
+  m_rects[index] = rect;
+}
+
 CIsffInStream& readViewsLayout(CIsffInStream& in, CIsffViewsLayout* record)
 {
   if (!record)

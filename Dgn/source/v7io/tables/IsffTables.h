@@ -29,7 +29,7 @@ class I_dgViewsLayout
 public:
   // The four layout values.
   virtual const OdUInt16* getLayoutValues() const = 0;
-  // Views 0 to 7; the index is not tested.
+  // Views 0 to 7; OdError_InvalidIndex for any other.
   virtual const IsffViewRect* getViewRect(int index) const = 0;
   virtual void setLayoutValues(OdUInt16 a, OdUInt16 b, OdUInt16 c, OdUInt16 d) = 0;
   virtual void setViewRect(int index, const IsffViewRect& rect) = 0;
@@ -47,9 +47,9 @@ public:
   }
   void* getTypedInterface() override { return static_cast<I_dgViewsLayout*>(this); }
   const OdUInt16* getLayoutValues() const override { return m_values.data(); }
-  const IsffViewRect* getViewRect(int index) const override { return &m_rects[index]; }
+  const IsffViewRect* getViewRect(int index) const override;
   void setLayoutValues(OdUInt16 a, OdUInt16 b, OdUInt16 c, OdUInt16 d) override { m_values = {{a, b, c, d}}; }
-  void setViewRect(int index, const IsffViewRect& rect) override { m_rects[index] = rect; }
+  void setViewRect(int index, const IsffViewRect& rect) override;
   const CDispHeader& displayHeader() const { return m_display; }
 
   friend CIsffInStream& readViewsLayout(CIsffInStream& in, CIsffViewsLayout* record);
