@@ -13,6 +13,7 @@
 #include "linestyles/DgLineStyleShapeFont.h"
 #include "linestyles/DgLineStyleTable.h"
 #include "module/DgModule.h"
+#include "OdError.h"
 #include "OdRxDynamicLinker.h"
 #include "OdShxFont.h"
 #include "RscLineStyleFixtures.h"
@@ -32,13 +33,20 @@ public:
   static int reads;
   void initApp() override {}
   void uninitApp() override {}
-  void readSymbolElements(OdDgElement* cell, const OdBinaryData& bytes) override
+  void readFile(OdDgDatabase*, const OdString&) override { notImplemented(); }
+  void readStream(OdDgDatabase*, OdStreamBuf*) override { notImplemented(); }
+  void notImplemented() override { throw OdError(eNotImplementedYet); }
+  bool getMtConversion() const override { return false; }
+  void setMtConversion(bool) override {}
+  OdInt32 getConversionThreads() const override { return 0; }
+  void setConversionThreads(OdInt32) override {}
+  void readElementData(const OdRxObjectPtr& owner, OdBinaryData& bytes) override
   {
     ++reads;
     OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
     line->setStartPoint(OdGePoint3d(0, 0, 0));
     line->setEndPoint(OdGePoint3d(double(bytes.size()), 0, 0));
-    static_cast<OdDgCellHeaderElement*>(cell)->add(line.get());
+    dynamic_cast<OdDgCellHeaderElement&>(*owner.get()).add(line.get());
   }
 };
 int V7Reader::reads = 0;

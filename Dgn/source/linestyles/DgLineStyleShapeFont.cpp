@@ -21,8 +21,6 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 
-const OdChar* const kOdDgn7IOModuleName = L"DA_Voz7AR";
-
 namespace
 {
 constexpr OdUInt32 kStreamRoom = 2048;
@@ -184,11 +182,7 @@ OdFontPtr odDgLsCreateFileShapeFont(ShapeFontBuilder& builder, OdDgDatabase* db)
 OdFontPtr odDgLsCreateRscShapeFont(ShapeFontBuilder& builder, const OdDgHostAppServices* host,
                                    const OdDgLineStyleDefRscMap* map)
 {
-  // Loaded once, then kept for the process like any module the kit loads.
-  OdRxModulePtr loaded = odrxDynamicLinker()->getModule(kOdDgn7IOModuleName);
-  if (loaded.isNull())
-    loaded = odrxDynamicLinker()->loadModule(kOdDgn7IOModuleName, true);
-  OdDgn7IOModule* v7 = dynamic_cast<OdDgn7IOModule*>(loaded.get());
+  OdDgn7IOModule* v7 = odDgLoadV7Module();
   if (!v7 || !host || !map)
     return OdFontPtr();
   builder.restart();
@@ -218,7 +212,10 @@ OdFontPtr odDgLsCreateRscShapeFont(ShapeFontBuilder& builder, const OdDgHostAppS
       OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
       model->addElement(cell.get());
       if (kind.v7)
-        v7->readSymbolElements(cell.get(), symbol->getSymbolBytes());
+      {
+        OdBinaryData bytes = symbol->getSymbolBytes();
+        v7->readElementData(OdRxObjectPtr(cell.get()), bytes);
+      }
       else
       {
         OdBinaryData bytes = symbol->getSymbolBytes();

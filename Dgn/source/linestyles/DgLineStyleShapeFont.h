@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "database/DgV7Module.h"
 #include "elements/DgElement.h"
 #include "linestyles/DgLineStyleRecord.h"
 #include "OdFont.h"
@@ -75,18 +76,6 @@ private:
 // that name a symbol cell the database knows; their shape records are kept
 // with the table.
 OdFontPtr odDgLsCreateFileShapeFont(ShapeFontBuilder& builder, OdDgDatabase* db);
-
-// The module that reads V7 element records; the RSC map's V7 point symbols
-// need it.
-class OdDgn7IOModule : public OdRxModule
-{
-public:
-  // Reads the V7 element records of a point symbol into `cell`.
-  virtual void readSymbolElements(OdDgElement* cell, const OdBinaryData& bytes) = 0;
-};
-
-// The name the V7 module is loaded under.
-extern const OdChar* const kOdDgn7IOModuleName;
 
 // The shape font of the RSC map's point symbols (V7 ones, then V8 ones),
 // their cells built in a temporary database of `host`; null when the V7
