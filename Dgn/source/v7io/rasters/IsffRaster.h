@@ -208,6 +208,7 @@ public:
   // attribute area of 144 zero bytes, as a new attachment is written.
   explicit CIsffRasterReference(OdUInt16 headerWord = 0x5A01);
   void* getTypedInterface() override { return static_cast<I_dgRasterReference*>(this); }
+  void writeAttributes(CIsffOutStream& out) override;
 
   bool isComponent() const { return isComplexFlag(); }
   CIsffRecordsList& components() { return m_components; }
@@ -306,3 +307,8 @@ private:
 CIsffInStream& readRasterHeader(CIsffInStream& in, CIsffRasterHeader* record);
 CIsffInStream& readRasterData(CIsffInStream& in, CIsffRasterData* record);
 CIsffInStream& readRasterReference(CIsffInStream& in, CIsffRasterReference* record);
+
+// The writers: each record in the layout its reader reads.
+void writeRasterHeader(CIsffOutStream& out, CRecHeader* record);
+void writeRasterData(CIsffOutStream& out, CRecHeader* record);
+void writeRasterReference(CIsffOutStream& out, CRecHeader* record);
