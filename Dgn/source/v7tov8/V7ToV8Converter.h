@@ -1,24 +1,215 @@
-// The V7-to-V8 conversion of one read: turns the record tree of a V7 file
-// into the elements, models and tables of a database.
+// The state of one conversion of a V7 design file into a DGN database, and
+// the walks that turn the file's record tree into V8 elements: on the
+// calling thread, or with the element creation shared out over worker
+// threads. The element conversions of the kinds record here what can only
+// be settled once every element exists (association ids, shared cell
+// names, tags, reference attachments and orders, B-rep cells, solids,
+// dimension terminators); the steps after the walk read it back.
 #pragma once
 
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "OdString.h"
 #include "database/DgDatabase.h"
+#include "database/DgElementId.h"
 #include "elements/DgElement.h"
 #include "v7io/Dgn7IOModule.h"
+#include "v7io/IsffRecord.h"
 #include "v7io/IsffRecordsList.h"
+
+class I_dgSettings;
+struct IsffWorkingUnits;
+
+typedef OdSmartPtr<OdDgGraphicsElement> OdDgGraphicsElementPtr;
+
+// A shared cell name an element uses (a pattern cell, a multiline symbol);
+// `index` is the name's place among the names one element reported.
+struct OdDgV7SharedCellReference
+{
+  OdString name;
+  OdDgElementId elementId;
+  OdInt32 index = 0;
+};
+
+// A dimension whose cell terminators are known by name only: the names in
+// the order its cell terminators use them. The pointer keeps the dimension
+// alive until the terminators are set (it may not be in the database yet
+// when a worker records it).
+struct OdDgV7DimensionTerminators
+{
+  OdDgElementPtr dimension;
+  std::vector<OdString> cellNames;
+};
+
+// A reference attachment that carries a V7 file number (never 0 here) and
+// the element it was added to.
+struct OdDgV7ReferenceAttachmentEntry
+{
+  OdInt32 fileNumber = 0;
+  OdDgElementId attachmentId;
+  OdDgElementId ownerId;
+};
+
+// The V8 tag definition set made for one V7 tag set, with its V7 tag
+// numbers mapped to the definitions' entry ids within the set.
+struct OdDgV7TagSetEntry
+{
+  OdDgElementId setId;
+  std::map<OdInt32, OdUInt16> definitions;
+};
 
 class OdDgDgnV7ToV8Converter
 {
 public:
-  // A converter without a record tree (for element data read apart from a
-  // file).
-  OdDgDgnV7ToV8Converter();
+  // Keeps the root list and, when it opens with a design file header, that
+  // header's settings; a null list (the element data of a line style) has
+  // neither.
+  explicit OdDgDgnV7ToV8Converter(I_dgRecordsList* rootList = nullptr);
   ~OdDgDgnV7ToV8Converter();
+  OdDgDgnV7ToV8Converter(const OdDgDgnV7ToV8Converter&) = delete;
+  OdDgDgnV7ToV8Converter& operator=(const OdDgDgnV7ToV8Converter&) = delete;
 
-  // Converts the opened file's tree into `database`.
+  // The whole conversion of an opened file into `database`, whose default
+  // contents exist: model and tables, the walk (sequential or on workers by
+  // the module's flag), then the steps that need every element. A record
+  // that cannot be converted is dropped with a warning; the rest goes on.
   static void convert(OdDgn7IOModuleImpl* module, OdDgn7ReadContext* openedFile, const OdDgDatabasePtr& database);
-  // Converts every record of `records` into components of `owner`.
-  // OdError(eInvalidInput) for a null list.
-  static void convertRecordList(OdDgn7IOModuleImpl* module, OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
-                                CIsffRecordsList* records, OdDgElement* owner);
+
+  // Converts every record of `records` into components of `owner`, in
+  // order, children below their converted owners. An owner that cannot
+  // take components (no complexity tag) gets none. OdError(eInvalidInput)
+  // for a null list.
+  static void convertRecordList(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records,
+                                OdDgElement* owner);
+  // One record: the element made, attached to `owner`, or null when the
+  // record gave nothing or nothing is to be walked below it.
+  static OdDgGraphicsElementPtr convertRecord(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                              OdDgDgnV7ToV8Converter* converter, CRecHeader* record,
+                                              OdDgElement* owner);
+  // The worker road over the whole tree below `model`.
+  // OdError(eInvalidInput) for a null list or model.
+  static void convertRecordListMt(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                  OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records,
+                                  OdDgModel* model);
+
+  // Problems the conversion mends by itself, through the database's host
+  // services, each text beginning "V7-V8 converter: ".
+  static void warning(const OdDgDatabase* database, const OdString& text);
+
+  I_dgRecordsList* rootList() const { return m_rootList; }
+  I_dgSettings* settings() const { return m_settings; }
+
+  // Units. getWorkingUnits needs the design file header (OdError
+  // eNotInitializedYet without one); getFileUorsPerMaster is the raw
+  // product of the header's counts (0 when one is 0); the UORs per master
+  // are what the model set-up applied (1 until it runs).
+  void getWorkingUnits(IsffWorkingUnits& units) const;
+  double getFileUorsPerMaster() const;
+  void setUorsPerMaster(double uors) { m_uorsPerMaster = uors; }
+  double getUorsPerMaster() const { return m_uorsPerMaster; }
+
+  // Association ids: OdError(eDuplicateKey) for an id already mapped (the
+  // map keeps the first element); id 0 is no association and never maps.
+  void addAssociation(OdUInt32 associationId, const OdDgElementId& elementId);
+  OdDgElementId findAssociation(OdUInt32 associationId) const;
+
+  // Lists without duplicates, in order of first insertion.
+  void addBRepCell(const OdDgElementId& id);
+  std::vector<OdDgElementId>& bRepCells() { return m_bRepCells; }
+  void clearBRepCells() { m_bRepCells.clear(); }
+  void addSolidOrSurface(const OdDgElementId& id);
+  std::vector<OdDgElementId>& solidsAndSurfaces() { return m_solidsAndSurfaces; }
+  void clearSolidsAndSurfaces() { m_solidsAndSurfaces.clear(); }
+
+  // Indexed getters throw OdError_InvalidIndex at or past the count.
+  void addSharedCellReference(const OdString& name, const OdDgElementId& elementId, int index);
+  OdDgV7SharedCellReference getSharedCellReference(OdUInt32 i) const;
+  OdUInt32 getSharedCellReferenceCount() const { return static_cast<OdUInt32>(m_sharedCellReferences.size()); }
+  void clearSharedCellReferences() { m_sharedCellReferences.clear(); }
+
+  // The one list workers append to: under the lock.
+  void addDimensionTerminators(const OdDgElementPtr& dimension, const std::vector<OdString>& names);
+  OdUInt32 getDimensionTerminatorsCount() const;
+  // Sets each recorded dimension's cell terminators to the shared cell
+  // definitions of their names, then empties the list.
+  // OdError_InvalidIndex for more cell terminators than names,
+  // OdError_NotThatKindOfClass for an entry that is no dimension (the list
+  // then keeps its entries).
+  void resolveDimensionTerminators();
+
+  // V7 custom line style numbers -> V8 line style entry ids; the first
+  // pair of a number wins, 0 when none.
+  void addLineStyle(int v7Number, int v8EntryId);
+  int findLineStyle(int v7Number) const;
+  void clearLineStyles() { m_lineStyles.clear(); }
+
+  // Tag elements with the V7 record each came from (found by identity).
+  void addTag(const OdDgElementId& tagId, const I_dgRecHeader* record);
+  OdDgElementId findTag(const I_dgRecHeader* record) const;
+  OdUInt32 getTagCount() const { return static_cast<OdUInt32>(m_tags.size()); }
+  void clearTags() { m_tags.clear(); }
+
+  void addReferenceAttachment(int fileNumber, const OdDgElementId& attachmentId, const OdDgElementId& ownerId);
+  OdDgV7ReferenceAttachmentEntry getReferenceAttachment(OdUInt32 i) const;
+  OdUInt32 getReferenceAttachmentCount() const { return static_cast<OdUInt32>(m_referenceAttachments.size()); }
+  void clearReferenceAttachments() { m_referenceAttachments.clear(); }
+
+  void addReferenceOrder(const OdDgElementId& id);
+  OdDgElementId getReferenceOrder(OdUInt32 i) const;
+  OdUInt32 getReferenceOrderCount() const { return static_cast<OdUInt32>(m_referenceOrders.size()); }
+
+  // V7 tag sets by key. setTagSet replaces the definitions of an existing
+  // key (no merge); getTagSet leaves `entry` untouched for an unknown key.
+  void setTagSet(OdInt64 key, const OdDgV7TagSetEntry& entry);
+  bool getTagSet(OdInt64 key, OdDgV7TagSetEntry& entry) const;
+  // Every entry of the same set id takes the given definitions.
+  void updateTagSets(const OdDgV7TagSetEntry& entry);
+  // The definitions of the first entry (in key order) of that set id.
+  bool findTagSet(const OdDgElementId& setId, std::map<OdInt32, OdUInt16>& definitions) const;
+  void clearTagSets() { m_tagSets.clear(); }
+
+private:
+  I_dgRecordsList* m_rootList = nullptr;
+  I_dgSettings* m_settings = nullptr;
+  std::map<OdUInt32, OdDgElementId> m_associations;
+  std::vector<OdDgElementId> m_bRepCells;
+  std::vector<OdDgElementId> m_solidsAndSurfaces;
+  std::vector<OdDgV7SharedCellReference> m_sharedCellReferences;
+  std::vector<OdDgV7DimensionTerminators> m_dimensionTerminators;
+  std::vector<std::pair<int, int>> m_lineStyles;
+  mutable std::recursive_mutex m_lock;
+  std::vector<std::pair<OdDgElementId, const I_dgRecHeader*>> m_tags;
+  std::vector<OdDgV7ReferenceAttachmentEntry> m_referenceAttachments;
+  std::vector<OdDgElementId> m_referenceOrders;
+  std::map<OdInt64, OdDgV7TagSetEntry> m_tagSets;
+  double m_uorsPerMaster = 1.0;
 };
+
+// True for the V7 element types the conversion knows: 1-19, 21-28, 33-39,
+// 66, 87, 88, 90, 100-103 and 105.
+bool odDgV7IsConvertibleType(int type);
+// The element's level entry id from the record's level (64 for level 0);
+// nothing for an element that is not a graphics element.
+void odDgV7SetLevelFromRecord(const CRecHeader* record, OdDgElement* element);
+// Moves a converted element into an element of another class: database,
+// header fields, root model and identity (the id then names `target`).
+void odDgV7TransferElementHeader(OdDgElement* target, OdDgElement* source);
+// Empty OLE frames; OdError(eNotInitializedYet) while their class is not
+// registered.
+OdDgElementPtr odDgV7CreateOle2Frame2d();
+OdDgElementPtr odDgV7CreateOle2Frame3d();
+
+// The steps after the walk, on the calling thread.
+void odDgV7ResolveSharedCellReferences(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
+                                       OdDgDatabase* database);
+void odDgV7ResolveReferenceOrders(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
+                                  OdDgDatabase* database);
+void odDgV7AttachTagAssociations(OdDgn7IOModuleImpl* module);
+void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
+void odDgV7FinishSolidsAndSurfaces(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
+// Whether an element may stay a child of a solid or surface: not solids,
+// surfaces, cones, texts, text nodes, nor cells holding one of those.
+bool odDgV7CanStayInSolid(const OdDgElement* element);

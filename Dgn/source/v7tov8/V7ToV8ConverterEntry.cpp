@@ -4,7 +4,10 @@
 
 #include "OdError.h"
 
-OdDgDgnV7ToV8Converter::OdDgDgnV7ToV8Converter() = default;
+OdDgDgnV7ToV8Converter::OdDgDgnV7ToV8Converter(I_dgRecordsList* rootList)
+  : m_rootList(rootList)
+{
+}
 OdDgDgnV7ToV8Converter::~OdDgDgnV7ToV8Converter() = default;
 
 void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadContext* openedFile,
@@ -15,7 +18,7 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
 }
 
 void OdDgDgnV7ToV8Converter::convertRecordList(OdDgn7IOModuleImpl* module, OdDgDatabase*, OdDgDgnV7ToV8Converter*,
-                                               CIsffRecordsList* records, OdDgElement*)
+                                               I_dgRecordsList* records, OdDgElement*)
 {
   if (!module || !records)
     throw OdError(eInvalidInput);
