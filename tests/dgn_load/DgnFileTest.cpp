@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -414,13 +415,18 @@ TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)
   {
     const char* what;
     std::vector<OdUInt8> bytes;
-    OdResult code;
+    OdResult code;       // eOk: the file loads as a V7 file
     const char* text;
   };
+  // A design file header followed by zero words: elements of type 0, read
+  // as raw records, up to the end.
   std::vector<OdUInt8> v7(2048, 0);
   v7[0] = 0x08; v7[1] = 0x09; v7[2] = 0xFE; v7[3] = 0x02;
   std::vector<Case> cases = {
-    {"V7 header", v7, eNotImplementedYet, "DGN V7 is not supported yet"},
+    {"V7 header", v7, eOk, ""},
+    // The header announces 766 words and holds none: the file has no
+    // design file header, which a V7 read refuses with its cause.
+    {"V7 header cut short", {0x08, 0x09, 0xFE, 0x02}, eInvalidInput, "design file header"},
     {"empty file", {}, eUnknownFileType, "not a DGN file"},
     {"ten bytes", std::vector<OdUInt8>(10, 0xD0), eUnknownFileType, "not a DGN file"},
     {"text", std::vector<OdUInt8>(600, 'a'), eUnknownFileType, "not a DGN file"},
@@ -429,22 +435,39 @@ TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)
   for (const Case& c : cases)
   {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
-    OdDgDatabasePtr db = services->createDatabase();
-    try
+    for (bool asStream : {false, true})
     {
-      db->readFile(OdString(path));
-      ADD_FAILURE() << c.what << " loaded";
-    }
-    catch (const OdError& e)
-    {
-      EXPECT_EQ(e.code(), c.code) << c.what;
-      EXPECT_NE(std::string(OdAnsiString(e.description()).c_str()).find(c.text), std::string::npos) << c.what;
+      SCOPED_TRACE(std::string(c.what) + (asStream ? " (stream)" : " (path)"));
+      OdDgDatabasePtr db = services->createDatabase();
+      try
+      {
+        if (asStream)
+        {
+          OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+          if (!c.bytes.empty())
+            stream->putBytes(c.bytes.data(), c.bytes.size());
+          stream->rewind();
+          db->readFile(stream.get());
+        }
+        else
+          db->readFile(OdString(path));
+        EXPECT_EQ(c.code, eOk) << "loaded";
+        EXPECT_EQ(db->getFileVersion(), 7u);
+      }
+      catch (const OdError& e)
+      {
+        EXPECT_EQ(e.code(), c.code);
+        const std::string text = std::string(OdAnsiString(e.description()).c_str());
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+      }
+      EXPECT_FALSE(db->isLoading());
     }
   }
   std::remove(path.c_str());
   OdDgDatabasePtr db = services->createDatabase();
   EXPECT_THROW(db->readFile(OdString(tempPath("does-not-exist.dgn"))), OdError_FileNotFound);
-  // The real V7 files of the test data (2D and 3D) are refused the same way.
+  // The real V7 files of the test data (2D and 3D) are read, by path and
+  // as streams, into V7 databases.
   std::vector<std::string> v7paths;
   const std::string v7root = std::string(VT_TESTDATA) + "/dgn/v7";
   if (DIR* top = opendir(v7root.c_str()))
@@ -463,17 +486,22 @@ TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)
   const int v7files = static_cast<int>(v7paths.size());
   for (const std::string& p : v7paths)
   {
-    try
-    {
-      db->readFile(OdString(p));
-      ADD_FAILURE() << p;
-    }
-    catch (const OdError& err)
-    {
-      EXPECT_EQ(err.code(), eNotImplementedYet) << p;
-      EXPECT_EQ(std::string(OdAnsiString(err.description()).c_str()), "DGN V7 is not supported yet");
-    }
-    EXPECT_FALSE(db->isLoading());
+    SCOPED_TRACE(p);
+    OdDgDatabasePtr fromPath = services->createDatabase();
+    ASSERT_NO_THROW(fromPath->readFile(OdString(p)));
+    EXPECT_EQ(fromPath->getFileVersion(), 7u);
+    EXPECT_EQ(std::string(OdAnsiString(fromPath->getFilename()).c_str()), p);
+    EXPECT_GE(fromPath->numModels(), 1u);
+    EXPECT_FALSE(fromPath->isLoading());
+    std::ifstream in(p, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+    stream->putBytes(bytes.data(), bytes.size());
+    stream->rewind();
+    OdDgDatabasePtr fromStream = services->createDatabase();
+    ASSERT_NO_THROW(fromStream->readFile(stream.get()));
+    EXPECT_EQ(fromStream->getFileVersion(), 7u);
+    EXPECT_EQ(fromStream->numModels(), fromPath->numModels());
   }
   EXPECT_TRUE(v7files == 0 || v7files == 19) << v7files;
 }

@@ -51,6 +51,14 @@ public:
 };
 int V7Reader::reads = 0;
 
+// A module under the V7 module's name that is no V7 reader.
+class NoV7Reader : public OdRxModule
+{
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+};
+
 // A V8 line record without its leading word, as point symbols keep them.
 std::vector<std::uint8_t> lineRecord()
 {
@@ -93,14 +101,18 @@ protected:
 
 TEST_F(RscShapeFont, WithoutTheV7ModuleThereIsNoFont)
 {
-  if (odrxDynamicLinker()->isStaticModule(kOdDgn7IOModuleName))
-    GTEST_SKIP() << "the V7 module was entered by an earlier test of this program";
+  // The library enters the V7 module at its start; a module of that name
+  // that reads no V7 data stands for a program without it.
+  odrxDynamicLinker()->unloadModule(kOdDgn7IOModuleName);
+  odrxDynamicLinker()->registerStaticModule(kOdDgn7IOModuleName, &OdRxStaticModule<NoV7Reader>::createModule);
   ShapeFontBuilder builder;
   EXPECT_TRUE(odDgLsCreateRscShapeFont(builder, services.get(), map.get()).isNull());
   EXPECT_FALSE(symbol(2, 70)->getShapeRecord());
   EXPECT_FALSE(symbol(1, 5)->getShapeRecord());
   map->loadFromHostServices(services.get(), {});
   EXPECT_TRUE(map->getShapeFont().isNull());
+  while (odrxDynamicLinker()->unloadModule(kOdDgn7IOModuleName))
+    ;
 }
 
 TEST_F(RscShapeFont, V7SymbolsComeFirstThenV8Symbols)

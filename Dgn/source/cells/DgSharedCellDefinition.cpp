@@ -127,6 +127,12 @@ OdResult OdDgSharedCellDefinition::setOrigin(const OdGePoint3d& origin)
     notifyReferences();
   return r;
 }
+OdResult OdDgSharedCellDefinition::set3dFormat(bool on)
+{
+  assertWriteEnabled();
+  set3dFlag(on);
+  return eOk;
+}
 OdGeMatrix3d OdDgSharedCellDefinition::getTransformation() const { return definitionRecord().transformation; }
 OdResult OdDgSharedCellDefinition::setTransformation(const OdGeMatrix3d& m)
 {

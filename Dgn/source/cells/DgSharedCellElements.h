@@ -64,6 +64,11 @@ public:
   OdResult setDescription(const OdString& text);
   OdGePoint3d getOrigin() const;
   OdResult setOrigin(const OdGePoint3d& origin);
+  // Whether the definition's contents were drawn in a 3D model: the 3D bit
+  // of its display block (properties bit 11). The setter checks write
+  // access; the record keeps its layout either way.
+  bool get3dFormat() const { return getPropertyBit11(); }
+  OdResult set3dFormat(bool on);
   // The 3 by 3 part; setting drops any translation.
   OdGeMatrix3d getTransformation() const;
   OdResult setTransformation(const OdGeMatrix3d& m);
@@ -235,6 +240,11 @@ public:
   // Stores the value unchanged; works on an element open for read too, as
   // the map is derived data.
   OdResult setClassMap(OdUInt16 map);
+  // The 16-bit word an instance of a V7 file keeps where this record keeps
+  // its class map (1 for the classes of a new reference): stored there, and
+  // like the class map without the write gate.
+  OdUInt16 getScaleWord() const { return getStoredClassMap(); }
+  OdResult setScaleWord(OdUInt16 word) { return setClassMap(word); }
   OdUInt32 getInstanceWord() const;
   OdUInt16 getOverrideFlags() const;
 

@@ -1,4 +1,5 @@
 #include "database/DgDatabase.h"
+#include "database/DgV7Module.h"
 
 #include "database/DgDatabaseHooks.h"
 #include "database/DgTableCast.h"
@@ -934,6 +935,11 @@ namespace
 // The road of files that are no compound file: DGN V7 (ISFF) files start
 // with a type-9 header element (bytes 08 09 or C8 09 with the 0x800 words
 // marker in byte 2 and 3).
+bool isV7Start(const unsigned char* b, std::size_t n)
+{
+  return n >= 4 && (b[0] == 0x08 || b[0] == 0xC8) && b[1] == 0x09 && b[2] == 0xFE && b[3] == 0x02;
+}
+
 bool looksLikeV7(const OdString& fileName)
 {
   std::FILE* f = std::fopen(OdAnsiString(fileName).c_str(), "rb");
@@ -942,7 +948,7 @@ bool looksLikeV7(const OdString& fileName)
   unsigned char b[4] = {0, 0, 0, 0};
   const std::size_t n = std::fread(b, 1, 4, f);
   std::fclose(f);
-  return n == 4 && (b[0] == 0x08 || b[0] == 0xC8) && b[1] == 0x09 && b[2] == 0xFE && b[3] == 0x02;
+  return isV7Start(b, n);
 }
 
 } // namespace
@@ -1126,20 +1132,56 @@ bool OdDgDatabase::scaleElementsMT(OdInt32 mode)
   return true;
 }
 
-void OdDgDatabase::readFile(const OdString& fileName, bool partial)
+void OdDgDatabase::readV7File(const OdString& fileName, OdStreamBuf* stream)
 {
   clearContents();
+  // The module starts the database as a new one (initialize), which a
+  // database with a file name is not; the name comes back after the read.
+  m_fileName = OdString();
+  m_fileVersion = 8;
+  OdRxModulePtr loaded = odrxDynamicLinker()->getModule(kOdDgn7IOModuleName);
+  if (loaded.isNull())
+    loaded = odrxDynamicLinker()->loadModule(kOdDgn7IOModuleName, true);
+  if (loaded.isNull())
+    throw OdError_FileNotFound(OdString(kOdDgn7IOModuleName));
+  OdDgn7IOModule* v7 = dynamic_cast<OdDgn7IOModule*>(loaded.get());
+  if (!v7)
+    throw OdError(eNotThatKindOfClass, OdString("The module DA_Voz7AR reads no V7 files"));
+  if (stream)
+    v7->readStream(this, stream);
+  else
+    v7->readFile(this, fileName);
+  m_fileName = fileName;
+  m_fileVersion = 7;
+  noteOwnStubs();
+  initElementsAfterLoad(false, false);
+  if (OdDgRxEventPtr events = odDgRxEvent())
+  {
+    if (!stream)
+      events->fire([&](OdDgRxEventReactor* r) { r->fileRead(this, fileName); });
+    events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
+  }
+  if (OdSmartPtr<OdDgDatabaseRecoveryPE> recovery = OdDgDatabaseRecoveryPE::attached())
+    recovery->afterRead(this);
+}
+
+void OdDgDatabase::readFile(const OdString& fileName, bool partial)
+{
+  // A V7 design file is read whole by its own module, never in part.
+  if (looksLikeV7(fileName))
+  {
+    readV7File(fileName, nullptr);
+    return;
+  }
+  clearContents();
+  m_fileVersion = 8;
   m_fileName = fileName;
   LoadScope scope(this, partial);
   m_threadedLoad = loadThreadPool(this, m_mtMode == 1);
   const bool defer = partial || multiThreadedLoad();
   OdDgFilePtr file = OdDgFile::open(fileName, false, defer, partial);
   if (file.isNull())
-  {
-    if (looksLikeV7(fileName))
-      throw OdError(eNotImplementedYet, OdString("DGN V7 is not supported yet"));
     throw OdError(eUnknownFileType, OdString("The file is not a DGN file: ") + fileName);
-  }
   OdDgn8FileControllerPtr controller = OdDgn8FileController::create(this);
   controller->loadFile(file.get(), partial);
   assignPendingHandles();
@@ -1171,7 +1213,21 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
 {
   if (!stream)
     throw OdError(eNullObjectPointer);
+  {
+    unsigned char start[4] = {0, 0, 0, 0};
+    const OdUInt64 n = std::min<OdUInt64>(stream->length(), 4);
+    stream->rewind();
+    if (n)
+      stream->getBytes(start, n);
+    stream->rewind();
+    if (isV7Start(start, static_cast<std::size_t>(n)))
+    {
+      readV7File(OdString(), stream);
+      return;
+    }
+  }
   clearContents();
+  m_fileVersion = 8;
   m_fileName = OdString();
   LoadScope scope(this, false);
   m_threadedLoad = loadThreadPool(this, m_mtMode == 1);
@@ -1184,13 +1240,7 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
     stream->getBytes(bytes.data(), length);
   OdDgFilePtr file = OdDgFile::openBytes(bytes, multiThreadedLoad(), false);
   if (file.isNull())
-  {
-    const bool v7 = bytes.size() >= 4 && (bytes[0] == 0x08 || bytes[0] == 0xC8) && bytes[1] == 0x09 &&
-                    bytes[2] == 0xFE && bytes[3] == 0x02;
-    if (v7)
-      throw OdError(eNotImplementedYet, OdString("DGN V7 is not supported yet"));
     throw OdError(eUnknownFileType, OdString("The stream is not a DGN file"));
-  }
   OdDgn8FileControllerPtr controller = OdDgn8FileController::create(this);
   controller->loadFile(file.get(), false);
   assignPendingHandles();

@@ -266,8 +266,8 @@ public:
   void writeFile(OdStreamBuf* stream, bool withThumbnail = false);
   OdString getFilename() const { return m_fileName; }
   void setFilename(const OdString& fileName) { m_fileName = fileName; }
-  // 8 for a V8 file (and a new database).
-  OdUInt32 getFileVersion() const { return 8; }
+  // 8 for a V8 file (and a new database), 7 for a V7 design file.
+  OdUInt32 getFileVersion() const { return m_fileVersion; }
 
   // While a read runs; cleared on every way out of it.
   bool isLoading() const { return m_loading; }
@@ -362,6 +362,13 @@ public:
 
   // The settings of the design file header element.
   OdDgHeaderSettings headerSettings() const;
+  // The extents of the design kept in the design file header: (0, 0, 0)
+  // without a header. The setters open the header for write
+  // (OdError(eNotInDatabase) without one).
+  OdGePoint3d getExtMin() const;
+  OdGePoint3d getExtMax() const;
+  void setExtMin(const OdGePoint3d& point);
+  void setExtMax(const OdGePoint3d& point);
   // Some of them (0 when there is no header element).
   OdUInt32 getActiveModelEntryId() const;
   OdUInt64 getActiveViewGroupHandle() const;
@@ -767,6 +774,9 @@ public:
   // steps that need the whole file (the EC registry files the instances it
   // held back), before anyone is told the read is over.
   void initElementsAfterLoad(bool threaded, bool partial);
+  // The road of V7 design files: the V7 module reads the file (a path, or
+  // the stream when one is given) into this emptied database.
+  void readV7File(const OdString& fileName, OdStreamBuf* stream);
   // The unit-scale passes for units mode `mode` (a unit kind, 0 to 4):
   // every model switches to the mode (OdDgModel::switchUnitsMode) and the
   // elements of a model whose factor is not 1 are scaled with it. Reads
@@ -1164,6 +1174,7 @@ private:
   OdDgHostAppServices* m_services = nullptr;
   OdString m_fileName;
   int m_mtMode = 0;
+  OdUInt32 m_fileVersion = 8;
   bool m_threadedLoad = false;
   std::vector<OdSmartPtr<OdDgDatabase>> m_referencedDatabases;
   OdRxObjectPtr m_referencedFileRegistry;

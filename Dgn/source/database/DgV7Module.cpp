@@ -1,6 +1,10 @@
 #include "database/DgV7Module.h"
 
+#include "OdError.h"
+#include "OdRxClass.h"
 #include "OdRxDynamicLinker.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgn7IOModule, OdRxModule)
 
 const OdChar* const kOdDgn7IOModuleName = L"DA_Voz7AR";
 

@@ -16,6 +16,8 @@ class OdDgDatabase;
 class OdDgn7IOModule : public OdRxModule
 {
 public:
+  RX_DECLARE_MEMBERS(OdDgn7IOModule);
+
   // Reads the V7 file at `path` into `database`, which the caller has just
   // emptied. OdError(eInvalidInput) with its cause when the file is refused.
   virtual void readFile(OdDgDatabase* database, const OdString& path) = 0;

@@ -631,3 +631,34 @@ std::size_t OdDgDimOptionArea::remove(OdUInt8 type)
                  m_blocks.end());
   return before - m_blocks.size();
 }
+
+// ---------------------------------------------------------------------------
+// Terminator styles and symbols, view rotation of a 2D dimension.
+
+OdUInt32 OdDgDimOptionTerminators::getTerminatorStyle(int index) const
+{
+  checkIndex(index, 4);
+  const OdUInt32 v = (m_flags >> (3 * index)) & 7u;
+  return v >= 4 ? 0 : v;
+}
+
+void OdDgDimOptionTerminators::setTerminatorStyle(int index, OdUInt32 style)
+{
+  checkIndex(index, 4);
+  const OdUInt32 shift = 3u * static_cast<OdUInt32>(index);
+  setFlags(static_cast<OdUInt16>((m_flags & ~(7u << shift)) | ((style & 7u) << shift)));
+}
+
+void OdDgDimOptionTerminators::setTerminatorSymbol(int index, OdUInt32 font, OdUInt32 character)
+{
+  setCellHandle(index, (static_cast<OdUInt64>(font & 0xFFFFu) << 16) | (character & 0xFFFFu));
+}
+
+void OdDgDimOptionView::setRotation2d(const OdGeMatrix3d& m)
+{
+  m_rotation[0] = m[0][0];
+  m_rotation[1] = m[0][1];
+  m_rotation[2] = m[1][0];
+  m_rotation[3] = m[1][1];
+  onModified(true);
+}

@@ -101,6 +101,16 @@ public:
   // Words 0-3; OdError(eInvalidIndex) outside.
   OdInt32 getWord(int index) const;
   void setWord(int index, OdInt32 value);
+  // The six values and the three small values (words 0-2) one by one.
+  void setValue1(double value) { setValue(0, value); }
+  void setValue2(double value) { setValue(1, value); }
+  void setValue3(double value) { setValue(2, value); }
+  void setValue4(double value) { setValue(3, value); }
+  void setValue5(double value) { setValue(4, value); }
+  void setValue6(double value) { setValue(5, value); }
+  void setByte1(OdUInt8 value) { setWord(0, value); }
+  void setByte2(OdUInt8 value) { setWord(1, value); }
+  void setByte3(OdUInt8 value) { setWord(2, value); }
 
 protected:
   void writeFields(OdDgFiler* filer) const override;
@@ -129,6 +139,16 @@ public:
   void setCellHandle(int index, OdUInt64 handle);
   double getScale() const { return m_scale; }
   void setScale(double scale);
+  // The styles of terminators 0-3, 3-bit fields of the flags (bits 0-2,
+  // 3-5, 6-8, 9-11): 0 default, 1 symbol, 2 cell, 3 scaled cell; a stored 4
+  // or more reads 0, a style above 7 keeps its low three bits.
+  // OdError(eInvalidIndex) outside the four.
+  OdUInt32 getTerminatorStyle(int index) const;
+  void setTerminatorStyle(int index, OdUInt32 style);
+  // A symbol terminator keeps its font in bits 16-31 and its character in
+  // bits 0-15 of the terminator's cell slot.
+  void setTerminatorSymbol(int index, OdUInt32 font, OdUInt32 character);
+  void setTerminatorCellId(int index, OdUInt64 handle) { setCellHandle(index, handle); }
 
 protected:
   void writeFields(OdDgFiler* filer) const override;
@@ -153,6 +173,12 @@ public:
   // Characters 1-6; OdError(eInvalidIndex) outside.
   OdInt32 getChar(int number) const;
   void setChar(int number, OdInt32 code);
+  void setChar1(OdInt32 code) { setChar(1, code); }
+  void setChar2(OdInt32 code) { setChar(2, code); }
+  void setChar3(OdInt32 code) { setChar(3, code); }
+  void setChar4(OdInt32 code) { setChar(4, code); }
+  void setChar5(OdInt32 code) { setChar(5, code); }
+  void setChar6(OdInt32 code) { setChar(6, code); }
 
 protected:
   void writeFields(OdDgFiler* filer) const override;
@@ -178,6 +204,9 @@ public:
   void setUseWeight(bool on) { setFlag(2u, on); }
   bool getUseColor() const { return (m_flags & 4u) != 0; }
   void setUseColor(bool on) { setFlag(4u, on); }
+  void setStyleFlag(bool on) { setUseStyle(on); }
+  void setWeightFlag(bool on) { setUseWeight(on); }
+  void setColorFlag(bool on) { setUseColor(on); }
   OdUInt32 getStyle() const { return m_style; }
   void setStyle(OdUInt32 style);
   OdUInt32 getWeight() const { return m_weight; }
@@ -208,6 +237,10 @@ public:
   // The four values in stored order, as (w, x, y, z).
   OdGeQuaternion getRotationQuaternion() const;
   void setRotationQuaternion(const OdGeQuaternion& q);
+  // A 3D dimension's view as its four values (w, x, y, z); a 2D one's as
+  // the upper 2 x 2 block of the matrix, row by row.
+  void setRotation3d(double w, double x, double y, double z) { setRotationQuaternion(OdGeQuaternion(w, x, y, z)); }
+  void setRotation2d(const OdGeMatrix3d& m);
 
 protected:
   void writeFields(OdDgFiler* filer) const override;

@@ -12,10 +12,12 @@
 #include "dimensions/DgDimTextAttributes.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "dimensions/DgDimensionTemplate.h"
+#include "dimensions/DgDimensionValues.h"
 #include "elements/DgElement.h"
 #include "database/DgRecordHooks.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
+#include "OdGeQuaternion.h"
 
 // The base of the dimension kinds (element type 33). A stored dimension
 // keeps its template word at byte 164 of its own fields (after the head and
@@ -105,6 +107,65 @@ public:
   // (the fixed part then stands alone and options read empty).
   OdResult recordReadStatus() const { return m_recordStatus; }
 
+  // Settings of a dimension being built, one value at a time (write check
+  // first). Each goes through the whole record, so a new dimension that
+  // holds no stored fields yet gets them with its first setting; a record
+  // that cannot be written throws OdError(eInvalidInput).
+  //
+  // The 32-bit flags word (bit 31 is a working bit and is not stored).
+  OdUInt32 getDimFlags() const { return dimensionRecord().getDimFlags(); }
+  void setFlagBit0(bool on) { setDimFlagField(0, 1, on ? 1u : 0u); }
+  void setFlagBit1(bool on) { setDimFlagField(1, 1, on ? 1u : 0u); }
+  void setFlagBit2(bool on) { setDimFlagField(2, 1, on ? 1u : 0u); }
+  void setFlagBit3(bool on) { setDimFlagField(3, 1, on ? 1u : 0u); }
+  void setFlagBit4(bool on) { setDimFlagField(4, 1, on ? 1u : 0u); }
+  void setFlagBit6(bool on) { setDimFlagField(6, 1, on ? 1u : 0u); }
+  void setFlagBit7(bool on) { setDimFlagField(7, 1, on ? 1u : 0u); }
+  void setFlagBit8(bool on) { setDimFlagField(8, 1, on ? 1u : 0u); }
+  void setFlagBit9(bool on) { setDimFlagField(9, 1, on ? 1u : 0u); }
+  void setFlagBit10(bool on) { setDimFlagField(10, 1, on ? 1u : 0u); }
+  void setFlagBit18(bool on) { setDimFlagField(18, 1, on ? 1u : 0u); }
+  void setFlagBit20(bool on) { setDimFlagField(20, 1, on ? 1u : 0u); }
+  void setFlagBit23(bool on) { setDimFlagField(23, 1, on ? 1u : 0u); }
+  void setFlagBit24(bool on) { setDimFlagField(24, 1, on ? 1u : 0u); }
+  void setFlagBit27(bool on) { setDimFlagField(27, 1, on ? 1u : 0u); }
+  // Two-bit fields; a wider value keeps its low two bits.
+  void setFlagBits12to13(OdUInt32 value) { setDimFlagField(12, 2, value); }
+  void setFlagBits14to15(OdUInt32 value) { setDimFlagField(14, 2, value); }
+  void setFlagBits21to22(OdUInt32 value) { setDimFlagField(21, 2, value); }
+  // The alternate (witness line) symbology: the record's own triple.
+  void setAltColor(OdUInt32 color);
+  void setAltLineStyle(OdUInt32 style);
+  void setAltLineWeight(OdUInt32 weight);
+  // The mode byte (the byte after the kind code): 0 to 7; a larger value
+  // gives eInvalidInput and changes nothing.
+  OdUInt8 getModeByte() const { return dimensionRecord().fixedPart().auxByte; }
+  OdResult setModeByte(OdUInt32 mode);
+  // The rotation of a 2D dimension (its upper 2 x 2 block is stored) and of
+  // a 3D one (w, x, y, z).
+  void setRotation2d(const OdGeMatrix3d& rotation);
+  void setRotation3d(const OdGeQuaternion& rotation);
+  // A positive, finite scale; another value gives eInvalidInput and the
+  // scale stays.
+  double getScaleFactor() const { return dimensionRecord().getScaleFactor(); }
+  OdResult setScaleFactor(double scale);
+  // The text format (accuracy codes in the low and high byte of the stored
+  // accuracy word; codes above 255 keep their low byte) and the geometry
+  // distances.
+  void getDimTextFormat(OdDgDimTextFormatData& format) const;
+  void setDimTextFormat(const OdDgDimTextFormatData& format);
+  void getDimGeometry(OdDgDimGeometrySettings& geometry) const;
+  void setDimGeometry(const OdDgDimGeometrySettings& geometry);
+  // Points: their location, offsets, flag word and texts live in the
+  // record; their associations in one indexed association-point dependency
+  // linkage of the dimension. getPoint and setPoint throw
+  // OdError(eInvalidIndex) outside the points; appendPoint throws
+  // OdError(eInvalidInput) at 255 points.
+  OdUInt32 getPointsCount() const { return static_cast<OdUInt32>(m_record->points().size()); }
+  OdDgDimPoint getPoint(OdUInt32 index) const;
+  void setPoint(OdUInt32 index, const OdDgDimPoint& point);
+  void appendPoint(const OdDgDimPoint& point);
+
   // While the dimension is exploded, the collector that its drawing hands
   // its texts to (null otherwise).
   bool isBeingExploded() const { return m_record->isExploding(); }
@@ -186,6 +247,14 @@ protected:
   // The record to be kept for a record just read: of the class its kind
   // code names.
   void keepRecord(const EDimension& record);
+  // One setting applied to a copy of the whole record, which then becomes
+  // the dimension's (see the settings above).
+  template <class Change>
+  void changeRecord(Change change);
+  void setDimFlagField(int shift, int width, OdUInt32 value);
+  // The associations of the points, by point index, and their store.
+  std::map<OdUInt32, OdDgAssocPointRootPtr> pointAssociations() const;
+  void writePointAssociations(const std::map<OdUInt32, OdDgAssocPointRootPtr>& associations);
 
 private:
   // Options tell their dimension of changes through this; it lives as long

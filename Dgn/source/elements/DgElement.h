@@ -820,6 +820,13 @@ public:
   // for an element that keeps no components, or for a class that is no
   // element class.
   OdDgElementPtr addNewChild(OdRxClass* cls);
+  // Appends an existing element as a component, for the kinds that have no
+  // add of their own (surfaces, solids, raster headers): a resident element
+  // of this database becomes ours, a new one joins the database under us.
+  // OdError(eNullObjectPointer) for no element, eNotApplicable for a kind
+  // that keeps no components or for the element itself, eNoDatabase outside
+  // a database, eWrongDatabase for another database's element.
+  void addComplexComponent(OdDgElement* element);
 
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
@@ -1058,6 +1065,11 @@ public:
   void setTableValue(OdUInt16 value);
   double getTimeStamp() const;
   void setTimeStamp(double time);
+  // The double a model made from a cell of a V7 cell library stores, which
+  // says when its contents were last stamped: the time stamp (0.0 when
+  // unknown).
+  double getStoredDouble() const { return getTimeStamp(); }
+  void setStoredDouble(double value) { setTimeStamp(value); }
 
   // Units. The setters refuse a zero, negative or unusable numerator,
   // denominator or UORs per storage unit, and an empty label, with

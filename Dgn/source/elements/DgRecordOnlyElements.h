@@ -1,12 +1,19 @@
 // The element classes under the element bases (element, graphic element,
 // application data, model) that have no members of their own: design file
-// header, ACS, tag elements and definitions, dictionaries, reference
-// attachments and orders, surfaces and solids, terrain, schema containers,
-// display styles, prototypes, variables, named groups and sheet models.
-// Their fields stay in their record.
+// header, ACS, dictionaries, reference attachments and orders, terrain,
+// schema containers, display styles, prototypes, variables, named groups
+// and sheet models. Their fields stay in their record. Surfaces and solids
+// add only the setters of the two bytes that describe their profiles. The
+// reference order, which other code fills entry by entry, is declared by
+// hand below.
 #pragma once
 
+#include <vector>
+
 #include "elements/DgElement.h"
+// Tags and tag sets have fields of their own; those who name them with the
+// other kinds find them here still.
+#include "elements/DgTagElements.h"
 
 #define DG_KINDS_UNDER_OdDgElement ~, 1
 #define DG_KINDS_UNDER_OdDgGraphicsElement ~, 1
@@ -19,3 +26,66 @@
 #undef DG_KINDS_UNDER_OdDgApplicationData
 #undef DG_KINDS_UNDER_OdDgGraphicsElement
 #undef DG_KINDS_UNDER_OdDgElement
+
+// Surfaces (type 18) and solids (type 19): complex elements whose
+// components are profiles and the rules that join them. After the
+// component count their record keeps the number of elements per profile
+// less one and the kind byte (OdDgSurfaceSolidAccessor reads both). The
+// setters check write access and answer eInvalidInput, nothing changed,
+// for a value the byte cannot hold.
+class OdDgSurface : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgSurface);
+
+public:
+  OdDgSurface();
+  // The kind byte: 8 a surface of revolution, 0 one of projection.
+  OdResult setType(OdUInt16 type);
+  // Elements per profile, 1 to 256 (stored less one).
+  OdResult setBoundaryCount(OdUInt32 count);
+};
+
+class OdDgSolid : public OdDgGraphicsElement
+{
+  RX_DECLARE_MEMBERS(OdDgSolid);
+
+public:
+  OdDgSolid();
+  // The kind byte: 1 a solid of revolution, 0 one of projection.
+  OdResult setType(OdUInt16 type);
+  OdResult setBoundaryCount(OdUInt32 count);
+};
+
+// The reference order (element type 66, level 33): the order in which a
+// model draws its reference attachments, as their 64-bit handles after a
+// 32-bit word and a 32-bit count. A zero entry separates the attachments
+// drawn below the model's own elements from those drawn above them.
+//
+// Each entry also carries the file number of the attachment it stands for,
+// kept in memory only: an order converted from a file whose attachments
+// are named by number gets its handles once the attachments exist, and the
+// number is how they are matched. Entries read from a record have number 0.
+class OdDgReferenceOrder : public OdDgElement
+{
+  RX_DECLARE_MEMBERS(OdDgReferenceOrder);
+
+public:
+  OdDgReferenceOrder();
+  // Write check, then appends the entry. eInvalidInput (nothing changed)
+  // when the record would grow past what an element can hold.
+  OdResult addEntry(OdUInt8 fileNumber, OdUInt64 value);
+  // The entries the record holds (none when its fields are cut short or
+  // its count promises more than it holds).
+  OdUInt32 getCount() const;
+  // OdError(eInvalidIndex) for an index at or past the count.
+  OdUInt64 getAt(OdUInt32 index) const;
+  OdUInt8 getFileNumberAt(OdUInt32 index) const;
+  // Write check, then replaces the value of the entry; its file number
+  // stays. OdError(eInvalidIndex) for an index at or past the count.
+  void setAt(OdUInt32 index, OdUInt64 value);
+
+private:
+  std::vector<OdUInt64> values() const;
+  OdResult store(const std::vector<OdUInt64>& values);
+  std::vector<OdUInt8> m_fileNumbers;
+};

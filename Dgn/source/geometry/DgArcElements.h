@@ -294,6 +294,8 @@ public:
   void setRotation(const OdGeQuaternion& rotation);
   bool isCapped() const;
   void setCapped(bool capped);
+  // A solid cone is a capped one: true clears bit 15 of the cone flags.
+  void setSolid(bool solid) { setCapped(solid); }
   // Bits 0 to 2 of the cone flags, stored and returned only.
   OdUInt16 getConeType() const;
   void setConeType(OdUInt16 type);

@@ -326,6 +326,11 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
     beginChange();                                                                                             \
     return impl().setNurbsData(order, rational, closed, to3(poles), knots, weights);                           \
   }                                                                                                            \
+  OdResult Class::setNurbsData(int order, bool rational, bool closed, const PointArray& poles,                 \
+                               const OdGeKnotVector& knots, const OdGeDoubleArray& weights)                    \
+  {                                                                                                            \
+    return setControlPoints(order, rational, closed, poles, knots, weights);                                   \
+  }                                                                                                            \
   int Class::numFitPoints() const { return impl().numFitPoints(); }                                            \
   OdResult Class::getFitPointAt(int index, Point& point) const                                                 \
   {                                                                                                            \

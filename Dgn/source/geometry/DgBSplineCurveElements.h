@@ -120,6 +120,9 @@ public:                                                                         
                             OdGeKnotVector& knots, OdGeDoubleArray& weights) const;                          \
   OdResult setControlPoints(int order, bool rational, bool closed, const PointArray& poles,                  \
                             const OdGeKnotVector& knots, const OdGeDoubleArray& weights);                    \
+  /* The same definition, named for the converters that hand over a whole NURBS curve. */                \
+  OdResult setNurbsData(int order, bool rational, bool closed, const PointArray& poles,                      \
+                        const OdGeKnotVector& knots, const OdGeDoubleArray& weights);                        \
   int numFitPoints() const;                                                                                  \
   OdResult getFitPointAt(int index, Point& point) const;                                                     \
   OdResult setFitPointAt(int index, const Point& point);                                                     \

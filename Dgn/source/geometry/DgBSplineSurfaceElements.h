@@ -167,6 +167,10 @@ public:
   bool getUPropertyBit6() const;
   void setUPropertyBit5(bool on);
   void setUPropertyBit6(bool on);
+  // The display switches those two bits are: the surface itself (bit 5)
+  // and its control polygon (bit 6).
+  void setSurfaceDisplayFlag(bool on) { setUPropertyBit5(on); }
+  void setPolygonDisplayFlag(bool on) { setUPropertyBit6(on); }
   OdResult getNumberOfRuleLinesU(OdUInt32& n) const;
   OdResult getNumberOfRuleLinesV(OdUInt32& n) const;
   OdResult setNumberOfRuleLinesU(OdUInt32 n);
@@ -192,6 +196,14 @@ public:
                                  OdInt32 numPolesU, OdInt32 numPolesV, const OdGePoint3dArray& poles,
                                  const OdGeDoubleArray& weights, const OdGeKnotVector& uKnots,
                                  const OdGeKnotVector& vKnots);
+  // The same, named for the converters that hand over a whole definition.
+  OdResult setSurfaceData(OdUInt8 orderU, OdUInt8 orderV, bool rational, bool closedInU, bool closedInV,
+                          OdInt32 numPolesU, OdInt32 numPolesV, const OdGePoint3dArray& poles,
+                          const OdGeDoubleArray& weights, const OdGeKnotVector& uKnots, const OdGeKnotVector& vKnots)
+  {
+    return setBSplineSurfaceData(orderU, orderV, rational, closedInU, closedInV, numPolesU, numPolesV, poles, weights,
+                                 uKnots, vKnots);
+  }
   OdResult getControlPoints(OdInt32& numU, OdInt32& numV, OdGePoint3dArray& poles) const;
   OdResult setControlPoints(OdInt32 numU, OdInt32 numV, const OdGePoint3dArray& poles);
   OdResult getControlPointAt(OdInt32 i, OdInt32 j, OdGePoint3d& point) const;

@@ -380,3 +380,21 @@ std::vector<OdDgElementPtr> odDgCollectAssociatedElements(const OdDgAssocPointRo
     out.push_back(other);
   return out;
 }
+
+// ---------------------------------------------------------------------------
+// Setters under the names association builders use.
+
+void OdDgLinearAssociation::setVertexNumber(OdUInt16 vertex) { setVertexIndex(vertex); }
+void OdDgLinearAssociation::setNVertices(OdUInt16 count) { setVertexCount(count); }
+
+void OdDgMultilineAssociation::setVertexNumber(OdUInt16 vertex) { setVertexIndex(vertex); }
+void OdDgMultilineAssociation::setLineNumber(OdUInt16 line) { setLineIndex(static_cast<OdUInt8>(line & 0xFFu)); }
+void OdDgMultilineAssociation::setFlagBit8(bool on) { setFirstFlag(on); }
+void OdDgMultilineAssociation::setFlagBit9(bool on) { setSecondFlag(on); }
+
+void OdDgProjectionAssociation::setVertexNumber(OdUInt16 vertex) { setVertexIndex(vertex); }
+
+void OdDgIntersect2Association::setSegment1(OdUInt16 segment) { setFirstSegment(static_cast<OdUInt8>(segment)); }
+void OdDgIntersect2Association::setSegment2(OdUInt16 segment) { setSecondSegment(static_cast<OdUInt8>(segment)); }
+void OdDgIntersect2Association::setNVertices1(OdUInt8 count) { setFirstVertexCount(count); }
+void OdDgIntersect2Association::setNVertices2(OdUInt8 count) { setSecondVertexCount(count); }

@@ -78,6 +78,9 @@ class OdDgLinearAssociation : public OdDgAssocPointRoot
   DG_ASSOC_FIELD(OdUInt16, VertexCount, m_count, 0)
 
 public:
+  // The vertex the segment starts at and the vertex count of the element.
+  void setVertexNumber(OdUInt16 vertex);
+  void setNVertices(OdUInt16 count);
   OdUInt16 getDivisor() const { return m_divisor; }
   // A divisor of 0 is ignored.
   void setDivisor(OdUInt16 d)
@@ -114,6 +117,11 @@ class OdDgMultilineAssociation : public OdDgAssocPointRoot
   DG_ASSOC_FIELD(OdUInt16, ExtraValue, m_extra, 0)
 
 public:
+  void setVertexNumber(OdUInt16 vertex);
+  // The line word's low byte, and its bits 8 and 9.
+  void setLineNumber(OdUInt16 line);
+  void setFlagBit8(bool on);
+  void setFlagBit9(bool on);
   // The line word: the line index in bits 0-7, the flags in bits 8 and 9.
   OdUInt8 getLineIndex() const { return static_cast<OdUInt8>(m_line); }
   void setLineIndex(OdUInt8 i) { m_line = static_cast<OdUInt16>((m_line & 0x300) | i); }
@@ -138,6 +146,9 @@ class OdDgProjectionAssociation : public OdDgAssocPointRoot
   DG_ASSOC_FIELD(OdUInt16, VertexIndex, m_vertex, 0)
   DG_ASSOC_FIELD(OdUInt16, SecondIndex, m_second, 0)
   DG_ASSOC_FIELD(double, Fraction, m_fraction, 0.0)
+
+public:
+  void setVertexNumber(OdUInt16 vertex);
 };
 
 class OdDgOriginAssociation : public OdDgAssocPointRoot
@@ -157,6 +168,13 @@ class OdDgIntersect2Association : public OdDgAssocPointRoot
   DG_ASSOC_FIELD(OdUInt8, SecondSegment, m_secondSegment, 0)
   DG_ASSOC_FIELD(OdUInt64, SecondElementId, m_second, 0)
   DG_ASSOC_FIELD(OdUInt64, SecondRefAttachId, m_secondRef, 0)
+
+public:
+  // Segments are given as 16-bit values and keep their low byte.
+  void setSegment1(OdUInt16 segment);
+  void setSegment2(OdUInt16 segment);
+  void setNVertices1(OdUInt8 count);
+  void setNVertices2(OdUInt8 count);
 };
 
 class OdDgMeshVertexAssociation : public OdDgAssocPointRoot

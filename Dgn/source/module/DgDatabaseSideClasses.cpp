@@ -1,6 +1,7 @@
 #include "module/DgDatabaseSideClasses.h"
 
 #include "registry/DgRegistryClasses.h"
+#include "database/DgV7Module.h"
 #include "rsc/DgLineStyleResources.h"
 #include "models/DgPenTable.h"
 #include "OdRxObjectImpl.h"

@@ -78,6 +78,7 @@
 #include "linkages/DgDependencyKinds.h"
 #include "references/DgReferencedFiles.h"
 #include "module/DgPlotStyleServices.h"
+#include "v7io/Dgn7IOModule.h"
 
 namespace
 {
@@ -133,6 +134,30 @@ void releaseResourceMaps()
   OdDgRscFontMap::releaseInstance();
   odDgReleaseRscLineStyleMap();
 }
+// 1 when the loaded V7 module holds a start of this library (it loaded the
+// library's module because nobody else had), else 0.
+int v7HoldsLibrary()
+{
+  const OdRxModulePtr loaded = odrxDynamicLinker()->getModule(kOdDgn7IOModuleName);
+  const OdDgn7IOModuleImpl* v7 = dynamic_cast<const OdDgn7IOModuleImpl*>(loaded.get());
+  return v7 && v7->holdsLibraryModule() ? 1 : 0;
+}
+
+// Gives back every load of the V7 module, which stops it.
+void unloadV7Module()
+{
+  OdRxDynamicLinker* linker = odrxDynamicLinker();
+  try
+  {
+    while (linker->numLoads(kOdDgn7IOModuleName) > 0)
+      if (!linker->unloadModule(kOdDgn7IOModuleName))
+        break;
+  }
+  catch (const OdError&)
+  {
+    // A module that refuses to stop stays loaded; the library still stops.
+  }
+}
 } // namespace
 
 void odDgInitialize()
@@ -146,6 +171,9 @@ void odDgInitialize()
   g_table = OdDgElementTypeTable::startInstance();
   // Plot-style contexts load their tables through it.
   odDgRegisterPlotStyleServicesModule();
+  // Files that are no compound file are read by the V7 module, loaded by
+  // name when the first one comes.
+  odDgRegisterV7Module();
   try
   {
     odDgRegisterPropertyClasses(g_undo);
@@ -293,9 +321,21 @@ void odDgInitialize()
 
 void odDgUninitialize()
 {
-  std::lock_guard<std::mutex> lock(g_moduleMutex);
+  std::unique_lock<std::mutex> lock(g_moduleMutex);
   if (g_startCount == 0)
     return;
+  // The V7 module goes before the classes it tagged: on the last stop (the
+  // start the module itself may hold of the library not counted), it is
+  // unloaded first, outside the lock, as giving back its hold stops the
+  // library once more through this function.
+  if (g_startCount == 1 + v7HoldsLibrary())
+  {
+    lock.unlock();
+    unloadV7Module();
+    lock.lock();
+    if (g_startCount == 0)
+      return;
+  }
   if (--g_startCount == 0)
   {
     releaseResourceMaps();

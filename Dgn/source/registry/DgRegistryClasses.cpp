@@ -7,7 +7,9 @@
 #define DG_REG_ABSTRACT(Name, Parent) RX_NO_CONS_DEFINE_MEMBERS(Name, Parent)
 #define DG_REG_CLASS(Name, Parent) RX_CONS_DEFINE_MEMBERS(Name, Parent, Name)
 #define DG_REG_OWN(Name, Parent)
+#define DG_REG_OWN_ABSTRACT(Name, Parent)
 #include "registry/DgRegistryClasses.def"
+#undef DG_REG_OWN_ABSTRACT
 #undef DG_REG_OWN
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT

@@ -19,7 +19,9 @@
   };
 #define DG_REG_CLASS(Name, Parent) DG_REG_ABSTRACT(Name, Parent)
 #define DG_REG_OWN(Name, Parent) class Name;
+#define DG_REG_OWN_ABSTRACT(Name, Parent) class Name;
 #include "registry/DgRegistryClasses.def"
+#undef DG_REG_OWN_ABSTRACT
 #undef DG_REG_OWN
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT

@@ -84,6 +84,10 @@ public:
   // into the current header; the end of the design stays the end.
   const CRecHeader& readHeader();
 
+  // The word at an absolute position of the input (the cursor stays);
+  // OdError(eEndOfFile) outside it.
+  OdUInt16 wordAt(OdUInt64 position) const;
+
   // Plain values.
   OdUInt8 readByte();
   OdUInt16 readWord();

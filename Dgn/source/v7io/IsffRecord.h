@@ -322,6 +322,11 @@ public:
   }
 };
 
+// Puts one empty database linkage at the head of a display record's list
+// unless the record has a database linkage already; other records stay as
+// they are.
+void odIsffEnsureDatabaseLinkage(CRecHeader* record);
+
 // Reads an unknown record's bytes: every byte from the body position to
 // the element's end.
 CIsffInStream& readUnknown(CIsffInStream& in, CIsffUnknown* record);

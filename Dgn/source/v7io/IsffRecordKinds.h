@@ -3,16 +3,21 @@
 // its family, the two functions the row names:
 //
 //   CRecHeader* odIsffNew<Tag>()                     a new record as its class builds it
-//   CRecHeader* odIsffRead<Tag>(IsffReadStep& step)  one element read into a new record
+//   CRecHeader* odIsffRead<Tag>(IsffReadStep& step)  one element read into a record
 //
-// ISFF_DEFINE_RECORD_KIND(Tag, Class, Parse) writes both for a kind that
-// needs nothing but its parse: the record gets the element's first header
-// word, then `CIsffInStream& Parse(CIsffInStream&, Class*)` reads its words.
-// A kind that places its record in the list itself (a list member, a record
-// merged into one read before) writes its reader by hand: it answers the
-// record the dispatcher appends, or null when it appended or merged it
-// itself. An OdError it throws drops the element; the reader takes back
-// whatever of the element it put in the list before throwing.
+// ISFF_DEFINE_RECORD_KIND(Tag, Class, Parse) writes both: the reader makes
+// a new record with the element's first header word (or takes step.into,
+// the record an element of the kind merges into), then
+// `CIsffInStream& Parse(CIsffInStream&, Class*)` reads the element's words.
+// A kind whose class depends on more than the row (2D and 3D twins, a
+// record built from another's bytes) writes its reader by hand. An OdError
+// thrown by a reader drops the element; the dispatcher deletes the new
+// record.
+//
+// Where records go is the dispatcher's: it appends the record, makes the
+// list members (colour table, first level symbology, design header
+// application record, tag sets), merges level name elements into the
+// list's first one and keeps the rules of the design settings element.
 #pragma once
 
 #include <memory>
@@ -29,6 +34,9 @@ struct IsffReadStep
   CIsffInStream& in;
   CIsffRecordsList& list;
   OdUInt16 headerWord;
+  // A record of the kind read before that this element adds to; null for
+  // a new record.
+  CRecHeader* into = nullptr;
 };
 
 typedef CRecHeader* (*IsffRecordMaker)();
@@ -41,6 +49,11 @@ typedef CRecHeader* (*IsffRecordReader)(IsffReadStep& step);
   CRecHeader* odIsffNew##Tag() { return new Class(); }                                            \
   CRecHeader* odIsffRead##Tag(IsffReadStep& step)                                                 \
   {                                                                                               \
+    if (step.into)                                                                                \
+    {                                                                                             \
+      Parse(step.in, static_cast<Class*>(step.into));                                             \
+      return step.into;                                                                           \
+    }                                                                                             \
     std::unique_ptr<Class> record(new Class());                                                   \
     record->setHeaderWord(step.headerWord);                                                       \
     Parse(step.in, record.get());                                                                 \

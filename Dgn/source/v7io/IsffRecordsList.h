@@ -78,6 +78,8 @@ public:
   // Members the dispatcher sets on the root list (records of the array).
   void setColorMap(CRecHeader* record) { m_colorMap = record; }
   void setLevelSymbology(CRecHeader* record) { m_levelSymbology = record; }
+  // The level symbology member as it is (getLevelSymbology makes one).
+  CRecHeader* levelSymbologyMember() const { return m_levelSymbology; }
   void setMicroStationTCB(CRecHeader* record) { m_tcb = record; }
   const OdArray<CRecHeader*>& tagSets() const { return m_tagSets; }
   void addTagSet(CRecHeader* record) { m_tagSets.push_back(record); }

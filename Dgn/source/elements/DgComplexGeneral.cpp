@@ -1,0 +1,38 @@
+#include "elements/DgElement.h"
+
+#include "database/DgDatabase.h"
+#include "OdError.h"
+
+void OdDgElement::addComplexComponent(OdDgElement* element)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  if (!keepsComponents() || element == this)
+    throw OdError(eNotApplicable);
+  OdDgDatabase* db = elementId().database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  OdDgDatabase* other = element->elementId().database();
+  if (other && other != db)
+    throw OdError(eWrongDatabase);
+  assertWriteEnabled();
+  if (other)
+  {
+    // Already resident: it becomes one of ours, listed once.
+    if (!hasChild(element->elementId()))
+      appendChildId(element->elementId());
+    element->setOwnerId(elementId());
+  }
+  else
+  {
+    const OdDgElementId id = db->addElement(element, 0, elementId());
+    if (id.isNull())
+      throw OdError(eInvalidInput);
+    appendChildId(id);
+  }
+  // The component belongs to its owner's model.
+  const OdDgElementId model = getRootModelId();
+  if (!model.isNull())
+    element->storeModelId(model);
+  setModified(true);
+}

@@ -1,0 +1,1 @@
+#include "v7io/bspline/IsffBSpline.h"

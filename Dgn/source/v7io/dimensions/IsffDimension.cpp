@@ -1,0 +1,1 @@
+#include "v7io/dimensions/IsffDimension.h"

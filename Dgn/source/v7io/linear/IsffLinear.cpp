@@ -1,0 +1,2 @@
+#include "v7io/linear/IsffLinear.h"
+#include "v7io/linear/IsffSolids.h"

@@ -1,0 +1,1 @@
+#include "v7tov8/associations/V7Associations.h"

@@ -1,0 +1,1 @@
+#include "v7tov8/bspline/V7BSpline.h"
