@@ -45,13 +45,6 @@ void putWordAt(OdUInt8* at, OdUInt16 v)
   at[1] = OdUInt8(v >> 8);
 }
 
-// The reader's w(i): bytes i+2, i+3 the more significant word.
-void putMiddleEndian(OdUInt8* at, OdInt32 v)
-{
-  const OdUInt32 u = static_cast<OdUInt32>(v);
-  putWordAt(at, OdUInt16(u >> 16));
-  putWordAt(at + 2, OdUInt16(u));
-}
 } // namespace
 
 CIsffOutStream::CIsffOutStream(OdUInt64 capacity)
@@ -106,8 +99,12 @@ CIsffOutStream& CIsffOutStream::writeWord(OdUInt16 value)
 
 CIsffOutStream& CIsffOutStream::writeInt32(OdInt32 value)
 {
+  // The more significant word first, each word least significant byte
+  // first.
+  const OdUInt32 u = static_cast<OdUInt32>(value);
   OdUInt8 b[4];
-  putMiddleEndian(b, value);
+  putWordAt(b, OdUInt16(u >> 16));
+  putWordAt(b + 2, OdUInt16(u));
   put(b, 4);
   return *this;
 }
@@ -347,7 +344,8 @@ CIsffOutStream& CIsffOutStream::writeAssocPoint(const IsffStoredAssocPoint& poin
 IsffStoredAssocPoint CIsffOutStream::encodeAssocPoint(const IsffAssocPoint& r, bool associative, double scale)
 {
   IsffStoredAssocPoint s;
-  // Bytes 4-11 of the stored form are bytes 0-7 of `s.bytes`.
+  // Bytes 4-11 of the stored form are bytes 0-7 of `s.bytes`; its 32-bit
+  // values are native, least significant byte first.
   OdUInt8* b = s.bytes;
   if (!associative)
   {
@@ -367,25 +365,25 @@ IsffStoredAssocPoint CIsffOutStream::encodeAssocPoint(const IsffAssocPoint& r, b
     break;
   case IsffAssocPoint::kIntersection:
   case IsffAssocPoint::kIntersection2:
-    putMiddleEndian(b, static_cast<OdInt32>(r.secondAssociationId));
+    putNative(b, static_cast<OdInt32>(r.secondAssociationId));
     b[4] = r.intersectionIndex;
     b[5] = r.firstVertex;
     b[6] = r.secondVertex;
     break;
   case IsffAssocPoint::kArc:
     b[4] = OdUInt8(r.arcKeyPoint);
-    putMiddleEndian(b, r.arcKeyPoint ? 0 : cutToInt32(r.arcAngle * 180.0 / M_PI * 360000.0));
+    putNative(b, r.arcKeyPoint ? 0 : cutToInt32(r.arcAngle * 180.0 / M_PI * 360000.0));
     break;
   case IsffAssocPoint::kMultiline:
     putWordAt(b + 4, OdUInt16(r.multilinePacked & 0x1FFF));
-    putMiddleEndian(b, cutToInt32(r.multilineOffset * kQuaternionUnit));
+    putNative(b, cutToInt32(r.multilineOffset * kQuaternionUnit));
     break;
   case IsffAssocPoint::kBSpline:
-    putMiddleEndian(b, cutToInt32(r.bsplineParameter * kQuaternionUnit));
+    putNative(b, cutToInt32(r.bsplineParameter * kQuaternionUnit));
     break;
   case IsffAssocPoint::kProjection:
     b[4] = OdUInt8(r.projectionVertex & 0x7F);
-    putMiddleEndian(b, cutToInt32(r.projectionFraction * kQuaternionUnit));
+    putNative(b, cutToInt32(r.projectionFraction * kQuaternionUnit));
     break;
   default:
     break;
