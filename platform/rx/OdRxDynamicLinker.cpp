@@ -20,13 +20,23 @@ RX_DEFINE_BUILTIN_MEMBERS(OdRxDynamicLinker, OdRxObject, nullptr)
 namespace
 {
 // Modules whose initApp or uninitApp runs on this thread, innermost last
-// (a module may load another from its initApp).
-thread_local std::vector<OdRxModule*> t_loadingModules;
+// (a module may load another from its initApp). Plain storage that needs
+// no destructor: a module stopped from a static object's destructor at
+// exit runs after the thread's own objects are gone. Loads nested deeper
+// than the stack holds are still counted, only not named.
+constexpr int kLoadingDepth = 64;
+thread_local OdRxModule* t_loadingModules[kLoadingDepth];
+thread_local int t_loadingCount = 0;
 
 struct LoadingScope
 {
-  explicit LoadingScope(OdRxModule* pModule) { t_loadingModules.push_back(pModule); }
-  ~LoadingScope() { t_loadingModules.pop_back(); }
+  explicit LoadingScope(OdRxModule* pModule)
+  {
+    if (t_loadingCount < kLoadingDepth)
+      t_loadingModules[t_loadingCount] = pModule;
+    ++t_loadingCount;
+  }
+  ~LoadingScope() { --t_loadingCount; }
   LoadingScope(const LoadingScope&) = delete;
   LoadingScope& operator=(const LoadingScope&) = delete;
 };
@@ -189,7 +199,9 @@ public:
 
 OdRxModule* odrxLoadingModule()
 {
-  return t_loadingModules.empty() ? nullptr : t_loadingModules.back();
+  if (t_loadingCount <= 0)
+    return nullptr;
+  return t_loadingCount <= kLoadingDepth ? t_loadingModules[t_loadingCount - 1] : nullptr;
 }
 
 OdRxDynamicLinker* odrxDynamicLinker()

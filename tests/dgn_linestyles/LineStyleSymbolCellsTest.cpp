@@ -3,6 +3,8 @@
 // records the symbol keeps, and the reading of those records into a cell.
 #include <gtest/gtest.h>
 
+#include "../dgn_testkit/V7FixtureBuilder.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -154,8 +156,24 @@ TEST_F(LineStyleSymbolCells, SymbolCellsAreBuiltOncePerIdAndForm)
   EXPECT_EQ(first.getHandle(), 0u);
   EXPECT_EQ(symbol.getSymbolCellHandle(), 0u);                       // the handle stays
 
-  // V7 bytes need the V7 reader; no bytes, nothing to build.
-  EXPECT_TRUE(symbol.getSymbolCellId(db.get(), 6, true).isNull());
+  // V7 symbols are read by the V7 module, into cells of their own form:
+  // the same id names another cell, kept like the V8 one.
+  OdSmartPtr<OdDgPointSymbolResource> v7symbol = newSymbol();
+  {
+    v7test::V7FileBuilder element(false, false);
+    element.element(3, 1).range(0, 0, 0, 100, 0, 0).display(0, 0, 0, 0).int32(0).int32(0).int32(100).int32(0).done();
+    const std::vector<std::uint8_t> v7bytes = element.bytes(false);
+    OdBinaryData data;
+    for (std::uint8_t b : v7bytes)
+      data.push_back(b);
+    v7symbol->setSymbolData(data);
+  }
+  const OdDgElementId v7cell = v7symbol->getSymbolCellId(db.get(), 4, true);
+  ASSERT_FALSE(v7cell.isNull());
+  EXPECT_NE(v7cell, first);
+  EXPECT_EQ(v7symbol->getSymbolCellId(db.get(), 4, true), v7cell);
+  EXPECT_EQ(v7cell.getHandle(), 0u);
+  // No bytes, nothing to build.
   OdSmartPtr<OdDgPointSymbolResource> empty = newSymbol();
   EXPECT_TRUE(empty->getSymbolCellId(db.get(), 7, false).isNull());
   EXPECT_TRUE(symbol.getSymbolCellId(nullptr, 4, false).isNull());

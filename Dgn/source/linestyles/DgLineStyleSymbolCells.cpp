@@ -3,6 +3,8 @@
 // keeps, and cached with the database's line-style definition table.
 #include "linestyles/DgLineStyleSymbolCells.h"
 
+#include "database/DgV7Module.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -131,13 +133,31 @@ OdDgElementId OdDgPointSymbolResource::getSymbolCellId(OdDgDatabase* db, OdUInt3
   const OdDgElementId cached = table->findSymbolCell(v7, key);
   if (!cached.isNull())
     return cached;
-  // The V7 element reader is not part of this library: V7 symbols without
-  // a cell of their own draw nothing.
-  if (v7 || m_bytes.isEmpty())
+  if (m_bytes.isEmpty())
     return OdDgElementId();
   OdDgElementPtr cell = OdDgCellHeader3d::createObject();
   OdBinaryData records = m_bytes;
-  odDgAddElementsFromRecords(cell.get(), records);
+  if (v7)
+  {
+    // V7 symbols hold V7 element records, which the V7 module reads and
+    // converts into the cell; without the module they draw nothing.
+    OdDgn7IOModule* module = odDgLoadV7Module();
+    if (!module)
+      return OdDgElementId();
+    cell->setDatabase(db);
+    try
+    {
+      module->readElementData(OdRxObjectPtr(cell.get()), records);
+    }
+    catch (const OdError&)
+    {
+      // Records the module cannot read make no symbol: the dash is drawn
+      // without one, as for a symbol that has no cell.
+      return OdDgElementId();
+    }
+  }
+  else
+    odDgAddElementsFromRecords(cell.get(), records);
   return table->keepSymbolCell(v7, key, cell);
 }
 

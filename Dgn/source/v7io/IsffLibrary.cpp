@@ -101,10 +101,15 @@ void I_dgLibraryImpl::readRecords(CIsffInStream& in, OdInt64 end, CIsffRecordsLi
     const OdUInt16 type = header.getType();
     if (type == kEndOfDesign)
       return;
-    if (firstElement && firstMustBeHeader && type != kDesignSettings)
+    // A deleted element is no first element of a design: it is passed
+    // over, and the element after it is the one that must be the header.
+    if (firstElement && firstMustBeHeader && type != kDesignSettings && !header.isDeleted())
       return;
     const OdUInt16 word = header.headerWord();
-    if (rasterDataRead && type != kRasterData)
+    // Raster data ends the component read that met it; at the top of a
+    // file there is no caller to take the element, and the rest of the
+    // file would be lost.
+    if (rasterDataRead && type != kRasterData && in.nesting() > 1)
     {
       // The element belongs to the caller: it is read again from its
       // start, and counted there, not here as well.
@@ -173,15 +178,11 @@ void I_dgLibraryImpl::readRecords(CIsffInStream& in, OdInt64 end, CIsffRecordsLi
       }
       else if (type == 66 && level == 9 && kind.read)
       {
-        // The member names the record while it is read, as the parse may
-        // look the list's application record up.
+        // The design header application record is the list's member; one
+        // that cannot be read is not.
         isTcb = true;
-        std::unique_ptr<CRecHeader> made(kind.make());
-        made->setHeaderWord(word);
-        list->setMicroStationTCB(made.get());
-        step.into = made.get();
-        kind.read(step);
-        fresh = std::move(made);
+        fresh.reset(kind.read(step));
+        list->setMicroStationTCB(fresh.get());
       }
       else
         fresh.reset(kind.read ? kind.read(step) : readAsUnknown(in, word));

@@ -9,7 +9,8 @@ namespace
 {
 // How the factory words a new record: `word` replaces the class's initial
 // header word, except that with `keep` bits 6, 7 and 15 of the initial word
-// stay; `addLevel` adds the level's low 6 bits to `word`.
+// stay; `addLevel` adds the level's low 6 bits to `word`; with `ownWord`
+// the record keeps the word its class builds it with.
 struct FactoryRow
 {
   int type;
@@ -17,6 +18,7 @@ struct FactoryRow
   OdUInt16 word;
   bool keep;
   bool addLevel;
+  bool ownWord = false;
 };
 
 // Unlisted types and levels are unknown records.
@@ -42,6 +44,7 @@ const FactoryRow kFactory[] = {
   {23, ISFF_ANY_LEVEL, 0x9701, true, false},
   {24, ISFF_ANY_LEVEL, 0x1800, false, true},
   {27, ISFF_ANY_LEVEL, 0x9B01, true, false},
+  {33, ISFF_ANY_LEVEL, 0, false, false, true},
   {34, ISFF_ANY_LEVEL, 0xA201, true, false},
   {35, ISFF_ANY_LEVEL, 0xA301, true, false},
   {36, ISFF_ANY_LEVEL, 0xA401, true, false},
@@ -153,7 +156,8 @@ CRecHeader* CIsffRecordsList::Create(OdUInt16 type, OdUInt16 level)
     OdUInt16 word = row->addLevel ? static_cast<OdUInt16>(row->word + level) : row->word;
     if (row->keep)
       word = static_cast<OdUInt16>((record->headerWord() & 0x80C0) | word);
-    record->setHeaderWord(word);
+    if (!row->ownWord)
+      record->setHeaderWord(word);
     if (factoryAddsDatabaseLinkage(type))
     {
       if (CDispHeader* display = dynamic_cast<CDispHeader*>(record.get()))
