@@ -372,7 +372,11 @@ unsigned odDgV7MasterUnitKind(const IsffWorkingUnits& units)
 
 CRecHeader* odIsffNewSettings()
 {
-  return new CIsffSettings();
+  // A header made from nothing (a file that opens without one, a file to
+  // be written) counts in usable units rather than zeros.
+  CIsffSettings* record = new CIsffSettings();
+  record->setDefaults(record->headerWord());
+  return record;
 }
 
 CRecHeader* odIsffReadSettings(IsffReadStep& step)
@@ -390,25 +394,4 @@ CRecHeader* odIsffReadSettings(IsffReadStep& step)
   return record.release();
 }
 
-CRecHeader* odIsffNewAppHeader()
-{
-  return new CIsffAppHeader();
-}
-
-CRecHeader* odIsffReadAppHeader(IsffReadStep& step)
-{
-  std::unique_ptr<CIsffAppHeader> record(new CIsffAppHeader(step.headerWord));
-  // The list names its application header while it is read, and forgets a
-  // header that could not be read.
-  step.list.setMicroStationTCB(record.get());
-  try
-  {
-    readAppHeader(step.in, record.get());
-  }
-  catch (...)
-  {
-    step.list.setMicroStationTCB(nullptr);
-    throw;
-  }
-  return record.release();
-}
+ISFF_DEFINE_RECORD_KIND(AppHeader, CIsffAppHeader, readAppHeader)

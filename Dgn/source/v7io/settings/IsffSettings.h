@@ -163,9 +163,10 @@ public:
   OdUInt8 headerByte2() const { return m_byte2; }
   double viewConversionFactor(OdUInt16 index) const { return m_views[index].getConversionFactor(); }
 
-  // The defaults a file gets that opens with a type 5 element on level 8 in
-  // place of a design file header: the header word of that element as type
-  // 9, counts 1, identity-like settings values, origin zero.
+  // The defaults of a header made from nothing, as a file gets them that
+  // opens with a type 5 element on level 8 in place of a design file
+  // header: the header word (its level and bit 7) as type 9, unit counts
+  // 1, the settings values of a new file, origin zero.
   void setDefaults(OdUInt16 headerWord);
 
   friend CIsffInStream& readSettings(CIsffInStream& in, CIsffSettings* record);

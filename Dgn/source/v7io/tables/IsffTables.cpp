@@ -95,8 +95,7 @@ CIsffInStream& readColorMap(CIsffInStream& in, CIsffColorMap* record)
     throw OdError(eInvalidInput);
   in.readDisplayHeader(record);
   in.readWord(record->m_screen);
-  OdBinaryData colors(768, 0);
-  in.readBytes(colors);
+  const OdBinaryData colors = in.readBytes(768);
   record->setColors(0, 256, colors.data());
   in.readWord(record->m_nameLength);
   const OdUInt16 n = record->m_nameLength;
@@ -322,22 +321,10 @@ CIsffInStream& readLineStyleNames(CIsffInStream& in, CIsffCustLineStyleDef* reco
 ISFF_DEFINE_RECORD_KIND(ViewsLayout, CIsffViewsLayout, readViewsLayout)
 ISFF_DEFINE_RECORD_KIND(LineStyleNames, CIsffCustLineStyleDef, readLineStyleNames)
 
-CRecHeader* odIsffNewColorMap()
-{
-  return new CIsffColorMap();
-}
-
-CRecHeader* odIsffReadColorMap(IsffReadStep& step)
-{
-  std::unique_ptr<CIsffColorMap> record(new CIsffColorMap(step.headerWord));
-  readColorMap(step.in, record.get());
-  // Only the table of the screen the file is drawn on (word 0) is the
-  // file's colour table; another screen's is left out.
-  if (record->getScreenWord() != 0)
-    return nullptr;
-  step.list.setColorMap(record.get());
-  return record.release();
-}
+// The dispatcher keeps the list's colour table (of screen 0 only) and its
+// first level symbology record.
+ISFF_DEFINE_RECORD_KIND(ColorMap, CIsffColorMap, readColorMap)
+ISFF_DEFINE_RECORD_KIND(LevelSymbology, CIsffLevelSymbology, readLevelSymbology)
 
 CRecHeader* odIsffNewNamedLevels()
 {
@@ -354,20 +341,5 @@ CRecHeader* odIsffReadNamedLevels(IsffReadStep& step)
   }
   std::unique_ptr<CIsffNamedLevel> record(new CIsffNamedLevel(step.headerWord));
   readNamedLevels(step.in, record.get());
-  return record.release();
-}
-
-CRecHeader* odIsffNewLevelSymbology()
-{
-  return new CIsffLevelSymbology();
-}
-
-CRecHeader* odIsffReadLevelSymbology(IsffReadStep& step)
-{
-  std::unique_ptr<CIsffLevelSymbology> record(new CIsffLevelSymbology(step.headerWord));
-  readLevelSymbology(step.in, record.get());
-  // The first one of the file is the file's.
-  if (!step.list.findRecord(10, 0, false))
-    step.list.setLevelSymbology(record.get());
   return record.release();
 }
