@@ -468,6 +468,11 @@ class OdDgPointString2d : public OdDgMultiVertex2d
 public:
   OdDgPointString2d();
   OdResult addVertexWithOrientation(const OdGePoint2d& point, const OdGeMatrix2d& orientation);
+  using OdDgMultiVertex2d::addVertex;
+  OdResult addVertex(const OdGePoint2d& point, const OdGeMatrix2d& orientation)
+  {
+    return addVertexWithOrientation(point, orientation);
+  }
   OdGeMatrix2d getOrientationAt(OdUInt32 index) const;
   void setOrientationAt(OdUInt32 index, const OdGeMatrix2d& orientation);
   // Continuous exactly when bit 15 of the display block's properties is clear.
@@ -483,6 +488,11 @@ class OdDgPointString3d : public OdDgMultiVertex3d
 public:
   OdDgPointString3d();
   OdResult addVertexWithOrientation(const OdGePoint3d& point, const OdGeQuaternion& orientation);
+  using OdDgMultiVertex3d::addVertex;
+  OdResult addVertex(const OdGePoint3d& point, const OdGeQuaternion& orientation)
+  {
+    return addVertexWithOrientation(point, orientation);
+  }
   OdGeQuaternion getOrientationAt(OdUInt32 index) const;
   void setOrientationAt(OdUInt32 index, const OdGeQuaternion& orientation);
   bool isContinuous() const;

@@ -199,8 +199,8 @@ private:
 };
 
 // Complex chains (type 12) and shapes (type 14): their components are the
-// record list. The dispatcher puts one empty database linkage first in
-// the linkage list before the parse.
+// record list. The dispatcher puts one empty database linkage at the head
+// of the linkage list when the file gives the element none.
 class CIsffComplexShape : public CDispHeader, public I_dgComplexShape, public CIsffRecordsList
 {
 public:
@@ -227,4 +227,4 @@ CIsffInStream& readDoublePoint(CIsffInStream& in, OdGePoint3d& point);
 // Adds the deltas of the record's first vertex linkage (0x51A9) / 32767 to
 // the `count` points at `points`, when the linkage forms exactly that many
 // delta points; otherwise nothing changes.
-void odIsffApplyVertexDeltas(const CDispHeader& record, OdGePoint3d* points, int count);
+void odIsffApplyVertexDeltas(CDispHeader& record, OdGePoint3d* points, int count);

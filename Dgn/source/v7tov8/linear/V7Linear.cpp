@@ -1,2 +1,201 @@
 #include "v7tov8/linear/V7Linear.h"
-#include "v7tov8/linear/V7DisplayHeader.h"
+
+#include "OdError.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "v7io/IsffRecord.h"
+#include "v7io/linear/IsffLinear.h"
+#include "v7io/linear/IsffSolids.h"
+#include "v7tov8/cells/V7Geometry.h"
+#include "v7tov8/linear/V7NewElement.h"
+
+namespace
+{
+// The record's interface of kind I; OdError(eInvalidInput) for a null
+// record or one of another kind.
+template <class I> I& kindOf(I_dgRecHeader* record)
+{
+  if (!record)
+    throw OdError(eInvalidInput);
+  I* kind = dynamic_cast<I*>(record);
+  if (!kind)
+    throw OdError(eInvalidInput);
+  return *kind;
+}
+
+// A vertex the element refuses (too many of them) ends the conversion of
+// the record with the element's answer.
+void check(OdResult result)
+{
+  if (result != eOk)
+    throw OdError(result);
+}
+
+template <class Element> OdDgElementPtr multiVertex2d(const I_dgShape& shape)
+{
+  OdSmartPtr<Element> element = odDgV7NewElement<Element>();
+  for (int i = 0; i < shape.getNumPoints(); ++i)
+  {
+    const OdGePoint3d& p = shape.getPoint(static_cast<OdUInt32>(i));
+    check(element->addVertex(OdGePoint2d(p.x, p.y)));
+  }
+  return OdDgElementPtr(element.get());
+}
+
+template <class Element> OdDgElementPtr multiVertex3d(const I_dgShape& shape)
+{
+  OdSmartPtr<Element> element = odDgV7NewElement<Element>();
+  for (int i = 0; i < shape.getNumPoints(); ++i)
+    check(element->addVertex(shape.getPoint(static_cast<OdUInt32>(i))));
+  return OdDgElementPtr(element.get());
+}
+} // namespace
+
+OdDgElementPtr odDgV7ConvertLineString2d(I_dgRecHeader* record)
+{
+  if (!record)
+    throw OdError(eInvalidInput);
+  switch (record->getType())
+  {
+  case 4:
+    return multiVertex2d<OdDgLineString2d>(kindOf<I_dgShape>(record));
+  case 6:
+    return multiVertex2d<OdDgShape2d>(kindOf<I_dgShape>(record));
+  case 11:
+    return multiVertex2d<OdDgCurve2d>(kindOf<I_dgShape>(record));
+  case 13:
+    return multiVertex2d<OdDgConic2d>(kindOf<I_dgShape>(record));
+  default:
+    return OdDgElementPtr();
+  }
+}
+
+OdDgElementPtr odDgV7ConvertLineString3d(I_dgRecHeader* record)
+{
+  if (!record)
+    throw OdError(eInvalidInput);
+  switch (record->getType())
+  {
+  case 4:
+    return multiVertex3d<OdDgLineString3d>(kindOf<I_dgShape>(record));
+  case 6:
+    return multiVertex3d<OdDgShape3d>(kindOf<I_dgShape>(record));
+  case 11:
+    return multiVertex3d<OdDgCurve3d>(kindOf<I_dgShape>(record));
+  case 13:
+    return multiVertex3d<OdDgConic3d>(kindOf<I_dgShape>(record));
+  default:
+    return OdDgElementPtr();
+  }
+}
+
+OdDgElementPtr odDgV7ConvertComplexHeader(I_dgRecHeader* record)
+{
+  if (!record)
+    throw OdError(eInvalidInput);
+  // The components arrive through the walk of the record's list.
+  switch (record->getType())
+  {
+  case 12:
+    return OdDgElementPtr(odDgV7NewElement<OdDgComplexString>().get());
+  case 14:
+    return OdDgElementPtr(odDgV7NewElement<OdDgComplexShape>().get());
+  default:
+    return OdDgElementPtr();
+  }
+}
+
+OdDgElementPtr odDgV7ConvertArc2d(I_dgRecHeader* record)
+{
+  const I_dgArc& arc = kindOf<I_dgArc>(record);
+  OdSmartPtr<OdDgArc2d> element = odDgV7NewElement<OdDgArc2d>();
+  const OdGePoint3d origin = arc.getOrigin();
+  element->setOrigin(OdGePoint2d(origin.x, origin.y));
+  element->setPrimaryAxis(arc.getPrimaryAxis());
+  element->setSecondaryAxis(arc.getSecondaryAxis());
+  element->setRotationAngle(odDgV7RotationAngle2d(arc.getRotation()));
+  element->setStartAngle(arc.getStartAngle());
+  element->setSweepAngle(arc.getSweepAngle());
+  return OdDgElementPtr(element.get());
+}
+
+OdDgElementPtr odDgV7ConvertArc3d(I_dgRecHeader* record)
+{
+  const I_dgArc& arc = kindOf<I_dgArc>(record);
+  OdSmartPtr<OdDgArc3d> element = odDgV7NewElement<OdDgArc3d>();
+  element->setOrigin(arc.getOrigin());
+  element->setPrimaryAxis(arc.getPrimaryAxis());
+  element->setSecondaryAxis(arc.getSecondaryAxis());
+  element->setRotation(odDgV7RotationQuaternion(arc.getRotation()));
+  element->setStartAngle(arc.getStartAngle());
+  element->setSweepAngle(arc.getSweepAngle());
+  return OdDgElementPtr(element.get());
+}
+
+OdDgElementPtr odDgV7ConvertPointString2d(I_dgRecHeader* record)
+{
+  const CIsffPointString2d& points = kindOf<CIsffPointString2d>(record);
+  OdSmartPtr<OdDgPointString2d> element = odDgV7NewElement<OdDgPointString2d>();
+  for (unsigned i = 0; i < points.vertices().size(); ++i)
+  {
+    // A vertex without its orientation: the element made so far goes with
+    // the error.
+    if (i >= points.orientations().size())
+      throw OdError_InvalidIndex();
+    check(element->addVertex(points.vertices()[i], points.orientations()[i]));
+  }
+  return OdDgElementPtr(element.get());
+}
+
+OdDgElementPtr odDgV7ConvertPointString3d(I_dgRecHeader* record)
+{
+  const CIsffPointString3d& points = kindOf<CIsffPointString3d>(record);
+  if (points.orientations().isEmpty() && !points.vertices().isEmpty())
+    throw OdError_InvalidIndex();
+  OdSmartPtr<OdDgPointString3d> element = odDgV7NewElement<OdDgPointString3d>();
+  for (unsigned i = 0; i < points.vertices().size(); ++i)
+  {
+    if (i >= points.orientations().size())
+      throw OdError_InvalidIndex();
+    check(element->addVertex(points.vertices()[i], points.orientations()[i]));
+  }
+  return OdDgElementPtr(element.get());
+}
+
+OdDgElementPtr odDgV7ConvertCone(I_dgRecHeader* record)
+{
+  const I_dgCone3D& cone = kindOf<I_dgCone3D>(record);
+  OdSmartPtr<OdDgCone> element = odDgV7NewElement<OdDgCone>();
+  element->setCenter1(cone.getFirstCenter());
+  element->setCenter2(cone.getSecondCenter());
+  element->setRadius1(cone.getFirstRadius());
+  element->setRadius2(cone.getSecondRadius());
+  element->setRotation(odDgV7RotationQuaternion(cone.getRotation()));
+  element->setConeType(static_cast<OdUInt16>(cone.getConeType()));
+  // The V7 bit 15 marks a cone without caps, as the V8 one does.
+  element->setSolid(cone.getFlagBit15() == 0);
+  return OdDgElementPtr(element.get());
+}
+
+OdDgElementPtr odDgV7ConvertSurfaceOrSolid(I_dgRecHeader* record, bool solid)
+{
+  const I_dgSurface3D& surface = kindOf<I_dgSurface3D>(record);
+  const OdUInt8 type = surface.getSurfaceType();
+  // The V7 field holds the elements per profile less one, as the V8 record
+  // does; the V8 setter takes the count itself.
+  const OdUInt32 perProfile = static_cast<OdUInt32>(surface.getBoundaryElementCount()) + 1;
+  if (solid)
+  {
+    OdSmartPtr<OdDgSolid> element = odDgV7NewElement<OdDgSolid>();
+    // A V7 solid of revolution is type 8; the V8 one is type 1.
+    check(element->setType(type == 8 ? 1 : type));
+    check(element->setBoundaryCount(perProfile));
+    return OdDgElementPtr(element.get());
+  }
+  OdSmartPtr<OdDgSurface> element = odDgV7NewElement<OdDgSurface>();
+  check(element->setType(type));
+  check(element->setBoundaryCount(perProfile));
+  return OdDgElementPtr(element.get());
+}
