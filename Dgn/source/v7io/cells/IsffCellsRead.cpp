@@ -7,6 +7,7 @@
 #include "v7io/IsffLibrary.h"
 #include "v7io/IsffRecordKinds.h"
 #include "v7io/cells/IsffCells.h"
+#include "v7io/linkages/IsffLinkages.h"
 
 namespace
 {
@@ -91,8 +92,16 @@ OdString readNameBytes(CIsffInStream& in, OdUInt32 size)
 // three signed 16-bit values over 32767.
 void applyVertexOffset(CIsffSharedCellInst* record)
 {
-  (void)record;
-  (void)kVertexOffsetUnit;
+  CVertexAttrib* vertex = dynamic_cast<CVertexAttrib*>(findLinkage(record->getAttributes(), kIsffVertexLinkage));
+  if (!vertex)
+    return;
+  vertex->makePoints(1);
+  if (vertex->points().size() != 1)
+    return;
+  const IsffDeltaPoint& d = vertex->points()[0];
+  record->m_origin.x += d.x / kVertexOffsetUnit;
+  record->m_origin.y += d.y / kVertexOffsetUnit;
+  record->m_origin.z += d.z / kVertexOffsetUnit;
 }
 } // namespace
 
