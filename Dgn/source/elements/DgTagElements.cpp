@@ -830,11 +830,7 @@ void OdDgTagElement::setOrigin(const OdGePoint3d& origin)
 
 void OdDgTagElement::setOffset(const OdGeVector3d& offset)
 {
-  change([&](Fields& f) {
-    f.offset = offset;
-    if (!offset.isZeroLength())
-      f.tagFlags |= 2;
-  });
+  change([&](Fields& f) { f.offset = offset; });
 }
 
 void OdDgTagElement::setRotation2d(double angle)

@@ -218,7 +218,7 @@ public:
   OdGePoint3d getOrigin() const;
   void setOrigin(const OdGePoint3d& origin);
   OdGeVector3d getOffset() const;
-  // Also marks the offset used (tag flag bit 1) when it is not zero.
+  // Used while tag flag bit 1 is set.
   void setOffset(const OdGeVector3d& offset);
   double getRotation2d() const;
   void setRotation2d(double angle);

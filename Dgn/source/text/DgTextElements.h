@@ -63,6 +63,17 @@ public:
   OdUInt32 getEnterDataFieldCount() const;
   // eInvalidInput for an index at or past the count or without `out`.
   OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
+  // Appends a field: its first character, its length (the stored 16-bit
+  // value, first character low) and its justification. eInvalidInput when
+  // the 16-bit count is full.
+  OdResult addEnterDataField(OdUInt8 start, OdUInt8 length, OdUInt8 justification);
+  // The height the text was made with, stored as given (the fourth size
+  // value); the drawn size stays the height multiplier's.
+  OdResult setHeight(double height);
+  // A one-byte mark of where the text came from, kept with the element in
+  // memory (1 for texts converted from V7 files, 0 otherwise).
+  OdUInt8 getTextPropertyByte() const { return m_propertyByte; }
+  OdResult setTextPropertyByte(OdUInt8 value);
   // Both sizes above 1e-10, a text, and a character other than a blank.
   bool hasVisibleText() const;
   // The generic view test, then not in a view that hides texts (its view
@@ -185,6 +196,7 @@ protected:
 private:
   mutable std::shared_ptr<OdDgTextRecord> m_text;
   mutable bool m_textRead = false;
+  OdUInt8 m_propertyByte = 0;
 };
 
 class OdDgText2d : public OdDgTextElement

@@ -5,6 +5,9 @@
 #include "elements/DgRecordFields.h"
 #include "OdError.h"
 #include "text/DgTextTableClasses.h"
+#include "rsc/DgRscFontMap.h"
+
+#include <mutex>
 
 bool odDgReadFontRecord(const OdDgElement& element, CDGFontPtr& out)
 {
@@ -47,4 +50,11 @@ CDGFontTable odDgLoadFontTable(OdDgDatabase* db)
       table.addStored(font);
   }
   return table;
+}
+
+OdString odDgGetV7FontName(OdUInt8 number)
+{
+  static std::mutex lookup;
+  std::lock_guard<std::mutex> hold(lookup);
+  return OdDgRscFontMap::getFontName(number);
 }

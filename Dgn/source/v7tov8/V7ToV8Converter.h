@@ -171,6 +171,17 @@ public:
   bool findTagSet(const OdDgElementId& setId, std::map<OdInt32, OdUInt16>& definitions) const;
   void clearTagSets() { m_tagSets.clear(); }
 
+  // The tag sets of the root list `records` (type 66, level 24) become tag
+  // definition sets of the database's table, registered under their V7
+  // keys; runs before any tag is converted. A set of a name the table has
+  // is extended. OdError(eInvalidInput) for a null list or database
+  // (v7tov8/tags/V7Tags.cpp).
+  void convertTagSets(I_dgRecordsList* records, OdDgDatabase* database);
+  // A tag element for a type-37 record, unattached; null when its set or
+  // definition is unknown or its value type differs from the definition's.
+  // OdError(eInvalidInput) for a null record or one that is no tag.
+  OdDgElementPtr convertTag(CRecHeader* record, bool is3d);
+
 private:
   I_dgRecordsList* m_rootList = nullptr;
   I_dgSettings* m_settings = nullptr;

@@ -158,7 +158,7 @@ public:
   virtual OdUInt8 getFont() const = 0;
   virtual OdUInt8 getJustification() const = 0;
   virtual void getTagAssociation(IsffAssocPoint& point, OdGePoint3d& offset) const = 0;
-  virtual const IsffRotation& getTagRotation() const = 0;
+  virtual const OdGeMatrix3d& getTagRotation() const = 0;
   virtual OdUInt16 getTagDefinitionId() const = 0;
   virtual OdUInt32 getTagSetId() const = 0;
   virtual OdUInt16 getValueType() const = 0;
@@ -200,7 +200,7 @@ public:
   CIsffTag();
   void* getTypedInterface() override { return static_cast<I_dgTag*>(this); }
 
-  // The tag keeps its association id in a field of its own.
+  // The tag keeps its association id in a field of its own; 0 is none.
   bool getAssocId(OdUInt32& id) const override;
   void setAssocId(OdUInt32 id) override { m_assocId = id; }
 
@@ -210,7 +210,7 @@ public:
   OdUInt8 getFont() const override { return m_font; }
   OdUInt8 getJustification() const override { return m_justification; }
   void getTagAssociation(IsffAssocPoint& point, OdGePoint3d& offset) const override;
-  const IsffRotation& getTagRotation() const override { return m_rotation; }
+  const OdGeMatrix3d& getTagRotation() const override { return m_rotation; }
   OdUInt16 getTagDefinitionId() const override { return m_definitionId; }
   OdUInt32 getTagSetId() const override { return m_setId; }
   OdUInt16 getValueType() const override { return m_type; }
@@ -260,7 +260,7 @@ private:
   DG_TEXT_OPTIONS m_options;
   double m_width = 0.0;
   double m_height = 0.0;
-  IsffRotation m_rotation;
+  OdGeMatrix3d m_rotation;
   OdUInt8 m_font = 0;
   OdUInt8 m_justification = 0;
   OdUInt8 m_byte151 = 0;

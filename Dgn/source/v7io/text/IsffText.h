@@ -1,5 +1,4 @@
-// Texts (element type 17) and text nodes (type 7) of V7 design files, and
-// the text options linkage (user linkage 0x80D4) both may carry.
+// Texts (element type 17) and text nodes (type 7) of V7 design files.
 //
 // Text, after the display header: word 18 font (low byte) and
 // justification (high byte); int32 length and height multipliers (divided
@@ -17,56 +16,19 @@
 #pragma once
 
 #include "OdArray.h"
+#include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdString.h"
 #include "v7io/IsffInStream.h"
 #include "v7io/IsffRecord.h"
 #include "v7io/IsffRecordsList.h"
+#include "v7io/linkages/IsffTextAttrib.h"
 
-// A 3x3 rotation, row by row.
-typedef double IsffRotation[3][3];
-
-// The values of a text options linkage; all 0 when built.
-struct DG_TEXT_OPTIONS
-{
-  OdUInt16 flags = 0;
-  double distance1 = 0.0;
-  double distance2 = 0.0;
-  double distance3 = 0.0;
-  double angle = 0.0;         // degrees, -270 to 90
-};
-
-// The text options linkage. Its 32-bit values are native int32 (least
-// significant byte first), unlike those of the element data: after the
-// flags word, when bit 0 is set a distance (into distance2 when bit 1 is
-// set, else distance1), when bit 3 an angle, when bit 2 without bit 4 the
-// underline distance (distance3; not read, and bit 2 cleared, when the
-// linkage's length byte is below 7). Distances are value / divisor x 0.006.
-class CTextAttrib : public CBaseAttrib, public DG_TEXT_OPTIONS
-{
-public:
-  static constexpr OdUInt16 kId = 0x80D4;
-  CTextAttrib() = default;
-  CTextAttrib(OdUInt8 flags, OdUInt8 length, OdUInt8 user)
-    : CBaseAttrib(flags, length, kId, user)
-  {
-  }
-  // 3, plus 2 for each value present by the rules above.
-  OdUInt32 getLength() const override;
-  const DG_TEXT_OPTIONS& options() const { return *this; }
-  void setOptions(const DG_TEXT_OPTIONS& options) { static_cast<DG_TEXT_OPTIONS&>(*this) = options; }
-};
-
-// Reads the linkage's values after its header word and id word; the
-// linkage already holds its flags byte and length byte.
-CIsffInStream& readTextOptionsLinkage(CIsffInStream& in, CTextAttrib* linkage);
-
-// The text options of a record's linkage list: the first 0x80D4 linkage
-// that is a CTextAttrib, all zero without one.
-DG_TEXT_OPTIONS odIsffGetTextOptions(const CBaseAttribArray& linkages);
-// Copies the options into that linkage; without one a flags value of 0
-// changes nothing, any other appends a new one (user linkage, length 3).
-// The record's properties then say it carries linkages.
+// The text options of a record (linkage 0x80D4, v7io/linkages/IsffTextAttrib.h):
+// those of its first text options linkage, all zero without one; setting
+// them fills that linkage or, for flags other than 0, appends one, and the
+// record then says it carries linkages (properties bit 11).
+DG_TEXT_OPTIONS odIsffGetTextOptions(const CDispHeader& record);
 void odIsffSetTextOptions(CDispHeader& record, const DG_TEXT_OPTIONS& options);
 
 // An enter-data field as stored: three bytes in file order; the first two
@@ -85,8 +47,8 @@ public:
   virtual double getHeightMultiplier() const = 0;
   virtual OdUInt8 getJustification() const = 0;
   virtual OdGePoint3d getOrigin() const = 0;
-  // Row by row.
-  virtual const IsffRotation& getRotation() const = 0;
+  // Rows and columns 0-2 of the matrix, no translation.
+  virtual const OdGeMatrix3d& getRotation() const = 0;
   virtual OdString getText() const = 0;
   virtual void setFont(OdUInt8 font) = 0;
   virtual void setHeightMultiplier(double value) = 0;
@@ -124,7 +86,7 @@ public:
   virtual OdInt32 getLineSpacing() const = 0;
   virtual OdInt32 getLengthMultiplier() const = 0;
   virtual OdInt32 getHeightMultiplier() const = 0;
-  virtual const IsffRotation& getRotation() const = 0;
+  virtual const OdGeMatrix3d& getRotation() const = 0;
   virtual void setOrigin(const OdGePoint3d& origin) = 0;
   virtual void setNodeNumber(OdInt16 number) = 0;
   virtual void setFont(OdUInt8 font) = 0;
@@ -153,7 +115,7 @@ public:
   double getHeightMultiplier() const override { return m_heightMultiplier; }
   OdUInt8 getJustification() const override { return m_justification; }
   OdGePoint3d getOrigin() const override { return m_origin; }
-  const IsffRotation& getRotation() const override { return m_rotation; }
+  const OdGeMatrix3d& getRotation() const override { return m_rotation; }
   OdString getText() const override { return m_text; }
   void setFont(OdUInt8 font) override { m_font = font; }
   void setHeightMultiplier(double value) override { m_heightMultiplier = value; }
@@ -163,7 +125,7 @@ public:
   void setRotation(double m00, double m01, double m02, double m10, double m11, double m12, double m20, double m21,
                    double m22) override;
   void setText(const OdString& text) override { m_text = text; }
-  DG_TEXT_OPTIONS getTextOptions() const override { return odIsffGetTextOptions(getAttributes()); }
+  DG_TEXT_OPTIONS getTextOptions() const override { return odIsffGetTextOptions(*this); }
   void setTextOptions(const DG_TEXT_OPTIONS& options) override { odIsffSetTextOptions(*this, options); }
   int getNumEnterDataFields() const override { return static_cast<int>(m_fields.size()); }
   bool setNumEnterDataFields(int count) override;
@@ -179,7 +141,7 @@ private:
   OdUInt8 m_justification = 0;
   double m_lengthMultiplier = 0.0;
   double m_heightMultiplier = 0.0;
-  IsffRotation m_rotation;
+  OdGeMatrix3d m_rotation;
   OdGePoint3d m_origin;
   OdUInt8 m_storedFieldCount = 0;
   OdString m_text;
@@ -202,7 +164,7 @@ public:
   OdInt32 getLineSpacing() const override { return m_lineSpacing; }
   OdInt32 getLengthMultiplier() const override { return m_lengthMultiplier; }
   OdInt32 getHeightMultiplier() const override { return m_heightMultiplier; }
-  const IsffRotation& getRotation() const override { return m_rotation; }
+  const OdGeMatrix3d& getRotation() const override { return m_rotation; }
   void setOrigin(const OdGePoint3d& origin) override { m_origin = origin; }
   void setNodeNumber(OdInt16 number) override { m_nodeNumber = number; }
   void setFont(OdUInt8 font) override { m_font = font; }
@@ -212,7 +174,7 @@ public:
   void setHeightMultiplier(OdInt32 value) override { m_heightMultiplier = value; }
   void setRotation(double m00, double m01, double m02, double m10, double m11, double m12, double m20, double m21,
                    double m22) override;
-  DG_TEXT_OPTIONS getTextOptions() const override { return odIsffGetTextOptions(getAttributes()); }
+  DG_TEXT_OPTIONS getTextOptions() const override { return odIsffGetTextOptions(*this); }
   void setTextOptions(const DG_TEXT_OPTIONS& options) override { odIsffSetTextOptions(*this, options); }
   void setMaxLength(OdUInt8 length) override { m_maxLength = length; }
 
@@ -229,7 +191,7 @@ private:
   OdInt32 m_lineSpacing = 0;
   OdInt32 m_lengthMultiplier = 1;
   OdInt32 m_heightMultiplier = 1;
-  IsffRotation m_rotation;
+  OdGeMatrix3d m_rotation;
   OdGePoint3d m_origin;
 };
 

@@ -1,0 +1,27 @@
+// The text setters the V7 conversion fills a new text with, beside those of
+// DgTextElementRecords.cpp.
+#include "elements/DgTextRecord.h"
+#include "text/DgTextElements.h"
+
+OdResult OdDgTextElement::addEnterDataField(OdUInt8 start, OdUInt8 length, OdUInt8 justification)
+{
+  OdDgTextEditField field;
+  field.value = static_cast<OdUInt16>(start | (length << 8));
+  field.thirdByte = justification;
+  return changeText([&field](OdDgTextRecord& r) { return r.addEnterDataField(field); });
+}
+
+OdResult OdDgTextElement::setHeight(double height)
+{
+  return changeText([height](OdDgTextRecord& r) {
+    r.setFourthSizeValue(height);
+    return eOk;
+  });
+}
+
+OdResult OdDgTextElement::setTextPropertyByte(OdUInt8 value)
+{
+  assertWriteEnabled();
+  m_propertyByte = value;
+  return eOk;
+}
