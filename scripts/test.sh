@@ -42,9 +42,10 @@ echo "== thread sanitizer build (runtime tests)"
 # elements restored on demand from several threads) and the DGN database's
 # multi-threaded suites. Building nothing else keeps this stage short; the
 # rest of the database's tests run on one thread and take minutes here.
-tsan_tests=(platform_rx_objects platform_rx_values dgn_load dgn_database)
+tsan_tests=(platform_rx_objects platform_rx_values dgn_load dgn_database dgn_v7_convert)
 declare -A tsan_filter=(
   [dgn_database]="MultithreadingMode.*:DgnMutexPool.*:DgnECRegistry.*:DgnDatabaseServices.*"
+  [dgn_v7_convert]="V7Files.BothRoads*:V7Files.WithoutThreadPool*:V7Walk*"
 )
 tsan_targets=()
 for t in "${tsan_tests[@]}"; do tsan_targets+=("test_$t"); done

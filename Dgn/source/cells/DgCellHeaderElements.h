@@ -112,6 +112,13 @@ public:
   // whose members bound areas: the first member is the outer boundary,
   // the others holes. The answer is kept until a member is added.
   bool isGroupedHole() const;
+  // Forgets the grouped-hole answer (and the closed-area answers that go
+  // with it): the next request decides again, as after a member is added.
+  void forgetGroupedHole() const
+  {
+    m_groupedHoleKnown = false;
+    m_closedAreaKnown = 0;
+  }
   // Whether the cell bounds an area: it has members and every one does
   // (shapes, complex shapes, ellipses, closed B-spline curves, such cells).
   bool boundsArea() const;

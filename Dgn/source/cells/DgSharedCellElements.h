@@ -245,6 +245,10 @@ public:
   // like the class map without the write gate.
   OdUInt16 getScaleWord() const { return getStoredClassMap(); }
   OdResult setScaleWord(OdUInt16 word) { return setClassMap(word); }
+  // The line-style modifiers the reference draws its definition with, in
+  // its line-style modification linkage: the first one takes them (a new
+  // one when it has none), the others stay. Write check.
+  void setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers);
   OdUInt32 getInstanceWord() const;
   OdUInt16 getOverrideFlags() const;
 

@@ -1492,6 +1492,11 @@ public:
   // changed) for other kinds.
   bool isPatternSupported() const;
   bool setHatchPattern(const OdDgHatchPatternEntry& pattern);
+  // Adds a linkage object's whole stored form (its own header word, id
+  // and data) under `primaryId`; with `notify` the record learns that its
+  // linkages changed. Write check; eInvalidInput for no object or one
+  // without a header.
+  OdResult addLinkage(OdUInt16 primaryId, const OdDgAttributeLinkage* linkage, bool notify);
 
   // Bit 0x0080 of the properties word and the properties hook, offered to
   // the visibility and properties overrules first (DgGraphicsElementPE.h).

@@ -32,6 +32,10 @@ public:
   double length = 0.0;
   double thirdValue = 0.0;
   bool isLineBroken(OdUInt32 line) const { return line < 32 && ((linesMask >> line) & 1u) != 0; }
+  void setLinesMask(OdUInt32 mask) { linesMask = mask; }
+  void setFlags(OdUInt32 f) { flags = f; }
+  void setOffset(double v) { offset = v; }
+  void setLength(double v) { length = v; }
 };
 
 class OdDgMultilinePoint
@@ -48,6 +52,10 @@ public:
   // The point of another element the vertex follows; null for none. It
   // lives in the element's dependency linkages, not in the vertex record.
   OdDgAssocPointRootPtr association;
+
+  void setPoint(const OdGePoint3d& p) { point = p; }
+  void removeAllBreaks() { breaks.clear(); }
+  void addBreak(const OdDgMultilineBreak& b) { breaks.push_back(b); }
 };
 
 // The multiline's own fields as stored after the display block.

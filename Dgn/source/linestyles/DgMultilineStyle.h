@@ -24,6 +24,27 @@ struct OdDgMultilineSymbology
   double lineStyleWidth = 0.0;
   OdUInt8 scalePresent = 0;
   OdUInt8 widthPresent = 0;
+
+  void setLineStyleEntryId(OdUInt32 style) { lineStyle = style; }
+  void setLineWeight(OdUInt32 w) { weight = w; }
+  void setColorIndex(OdUInt32 color) { colorIndex = color; }
+  void setLevelEntryId(OdUInt32 level) { levelEntryId = level; }
+  void setUseStyleFlag(bool on) { setFlagBit(16, on); }
+  void setUseWeightFlag(bool on) { setFlagBit(17, on); }
+  void setUseColorFlag(bool on) { setFlagBit(18, on); }
+  void setFlagBit19(bool on) { setFlagBit(19, on); }
+  void setFlagBit20(bool on) { setFlagBit(20, on); }
+  void setFlagBit21(bool on) { setFlagBit(21, on); }
+  void setFlagBit22(bool on) { setFlagBit(22, on); }
+  void setFlagBit23(bool on) { setFlagBit(23, on); }
+  void setFlagBit31(bool on) { setFlagBit(31, on); }
+  // The line style's scale and its second modifier (the width), each with
+  // the switch that says it applies.
+  void setLineStyleScale(double scale) { lineStyleScale = scale; }
+  void setUseLineStyleScale(bool on) { scalePresent = on ? 1 : 0; }
+  void setLineStyleModifier2(double width) { lineStyleWidth = width; }
+  void setUseLineStyleModifier2(bool on) { widthPresent = on ? 1 : 0; }
+  void setFlagBit(int bit, bool on) { flags = on ? (flags | (1u << bit)) : (flags & ~(1u << bit)); }
 };
 
 // The 20-byte stored form of a symbology (flags, style, weight, colour,
@@ -36,6 +57,9 @@ struct OdDgMultilineProfile
 {
   double distance = 0.0;
   OdDgMultilineSymbology symbology;
+
+  void setSymbology(const OdDgMultilineSymbology& s) { symbology = s; }
+  void setDistance(double d) { distance = d; }
 };
 
 class CDGMultiLineStyle

@@ -30,6 +30,14 @@ public:
   void setValue8(OdUInt8 v) { m_value8 = v; }
   // The six bytes after the header word.
   void getValueBytes(OdDgLinkageBytes& out) const;
+  // The three values by their meaning: the table (entity number), the row
+  // link (24 bits; OdError(eInvalidInput) above 0xFFFFFF) and the type.
+  OdUInt16 getTableId() const { return m_value16; }
+  void setTableId(OdUInt16 table) { m_value16 = table; }
+  OdUInt32 getMSLink() const { return m_value24; }
+  void setMSLink(OdUInt32 link) { setValue24(link); }
+  OdUInt8 getType() const { return m_value8; }
+  void setType(OdUInt8 type) { m_value8 = type; }
 
   // Library-wide: whether the last two bytes hold the 8-bit value first.
   static void setSwapLastBytes(bool on);

@@ -21,6 +21,7 @@
 
 class I_dgSettings;
 struct IsffWorkingUnits;
+struct OdDgV7ConversionCall;
 
 typedef OdSmartPtr<OdDgGraphicsElement> OdDgGraphicsElementPtr;
 
@@ -84,11 +85,12 @@ public:
   static void convertRecordList(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
                                 OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records,
                                 OdDgElement* owner);
-  // One record: the element made, attached to `owner`, or null when the
-  // record gave nothing or nothing is to be walked below it.
-  static OdDgGraphicsElementPtr convertRecord(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
-                                              OdDgDgnV7ToV8Converter* converter, CRecHeader* record,
-                                              OdDgElement* owner);
+  // One record: the element made, attached to `owner` (a cell library
+  // header gives its model), or null when the record gave nothing or
+  // nothing is to be walked below it.
+  static OdDgElementPtr convertRecord(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                      OdDgDgnV7ToV8Converter* converter, CRecHeader* record,
+                                      OdDgElement* owner);
   // The worker road over the whole tree below `model`.
   // OdError(eInvalidInput) for a null list or model.
   static void convertRecordListMt(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
@@ -98,6 +100,13 @@ public:
   // Problems the conversion mends by itself, through the database's host
   // services, each text beginning "V7-V8 converter: ".
   static void warning(const OdDgDatabase* database, const OdString& text);
+
+  // The conversion of one record by its type: the rows of
+  // v7tov8/V7Conversions.def, unless the converter is given another (a
+  // caller that converts only some kinds, or converts them its own way).
+  typedef OdDgElementPtr (*ConversionFunction)(int type, OdDgV7ConversionCall& call);
+  void setConversionFunction(ConversionFunction function);
+  ConversionFunction conversionFunction() const { return m_conversion; }
 
   I_dgRecordsList* rootList() const { return m_rootList; }
   I_dgSettings* settings() const { return m_settings; }
@@ -197,6 +206,7 @@ private:
   std::vector<OdDgElementId> m_referenceOrders;
   std::map<OdInt64, OdDgV7TagSetEntry> m_tagSets;
   double m_uorsPerMaster = 1.0;
+  ConversionFunction m_conversion;
 };
 
 // True for the V7 element types the conversion knows: 1-19, 21-28, 33-39,
@@ -218,7 +228,10 @@ void odDgV7ResolveSharedCellReferences(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8
                                        OdDgDatabase* database);
 void odDgV7ResolveReferenceOrders(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
                                   OdDgDatabase* database);
-void odDgV7AttachTagAssociations(OdDgn7IOModuleImpl* module);
+// Tags reach their host through the module's tag element list (handles in
+// `database`).
+void odDgV7AttachTagAssociations(OdDgn7IOModuleImpl* module, OdDgDatabase* database);
+void odDgV7AttachTagAssociations(const OdArray<OdUInt64>& tagElements, OdDgDatabase* database);
 void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
 void odDgV7FinishSolidsAndSurfaces(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
 // Whether an element may stay a child of a solid or surface: not solids,

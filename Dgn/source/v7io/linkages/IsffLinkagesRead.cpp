@@ -4,50 +4,16 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "v7io/IsffInStream.h"
+#include "v7io/linkages/IsffLinkageContent.h"
 #include "v7io/linkages/IsffLinkages.h"
 #include "v7io/linkages/IsffTextAttrib.h"
 
 namespace
 {
-// The words of one user linkage after its id word, read within its own
-// announced length: a content longer than its linkage says is malformed and
-// throws OdError(eEndOfFile) here instead of reading its neighbour's words.
-class LinkageContent
-{
-public:
-  LinkageContent(const OdBinaryData& bytes, const CIsffInStream& in)
-    : m_reader(bytes.getPtr(), bytes.size()), m_3d(in.is3d()),
-      m_divisor(in.divisor())
-  {
-  }
-  OdUInt8 byte() { return m_reader.readU8(); }
-  OdUInt16 word() { return m_reader.readU16(); }
-  OdInt16 int16() { return m_reader.readI16(); }
-  OdInt32 int32() { return m_reader.readI32WordSwapped(); }
-  OdInt32 offsetInt32() { return static_cast<OdInt32>(m_reader.readU32WordSwapped() ^ 0x80000000u); }
-  OdInt32 nativeInt32() { return m_reader.readI32(); }
-  double dfloat()
-  {
-    OdUInt8 b[8];
-    m_reader.readBytes(b, 8);
-    return CIsffInStream::decodeDFloat(b);
-  }
-  void skip(std::size_t n) { m_reader.skip(n); }
-  void requireCount(OdUInt64 count, std::size_t size) const { m_reader.requireCount(count, size); }
-  std::size_t remaining() const { return m_reader.remaining(); }
-  bool is3d() const { return m_3d; }
-  double divisor() const { return m_divisor; }
-
-private:
-  OdByteReader m_reader;
-  bool m_3d;
-  double m_divisor;
-};
-
 // 2^31 - 1: the scale of the quaternion values of rotations.
 constexpr double kUnitScale = 2147483647.0;
 
-CBaseAttrib* readFillLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
+CBaseAttrib* readFillLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
 {
   std::unique_ptr<CFillAttrib> a(new CFillAttrib());
   a->setFlags(f);
@@ -57,7 +23,7 @@ CBaseAttrib* readFillLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
   return a.release();
 }
 
-CBaseAttrib* readVertexLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
+CBaseAttrib* readVertexLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
 {
   std::unique_ptr<CVertexAttrib> a(new CVertexAttrib(f, l));
   const OdInt16 count = c.int16();
@@ -73,7 +39,7 @@ CBaseAttrib* readVertexLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16
   return a.release();
 }
 
-CBaseAttrib* readCustomStyleLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
+CBaseAttrib* readCustomStyleLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
 {
   std::unique_ptr<CCustStyleAttrib> a(new CCustStyleAttrib(f, l));
   a->setStyleNumber(static_cast<OdUInt32>(c.offsetInt32()));
@@ -108,7 +74,9 @@ CBaseAttrib* readCustomStyleLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdU
   return a.release();
 }
 
-CBaseAttrib* readPatternContent(LinkageContent& c, CPatternAttrib& a)
+} // namespace
+
+void readPatternContent(IsffLinkageContent& c, CPatternAttrib& a)
 {
   const OdUInt16 m = c.word();
   const OdUInt16 n = c.word();
@@ -162,17 +130,19 @@ CBaseAttrib* readPatternContent(LinkageContent& c, CPatternAttrib& a)
     a.setThirdDouble(c.dfloat());
   if (n & CPatternAttrib::kThirdShort)
     a.setThirdShort(c.word());
-  return &a;
 }
 
-CBaseAttrib* readPatternLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16 id)
+namespace
+{
+
+CBaseAttrib* readPatternLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16 id)
 {
   std::unique_ptr<CPatternAttrib> a(new CPatternAttrib(f, l, id));
   readPatternContent(c, *a);
   return a.release();
 }
 
-CBaseAttrib* readAssociationLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
+CBaseAttrib* readAssociationLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
 {
   std::unique_ptr<CAssocAttrib> a(new CAssocAttrib());
   a->setFlags(f);
@@ -181,7 +151,7 @@ CBaseAttrib* readAssociationLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdU
   return a.release();
 }
 
-CBaseAttrib* readTextOptionsLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
+CBaseAttrib* readTextOptionsLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16)
 {
   std::unique_ptr<CTextAttrib> a(new CTextAttrib(f, l));
   a->flags = c.word();
@@ -203,6 +173,7 @@ CBaseAttrib* readTextOptionsLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdU
   }
   if ((a->flags & CTextAttrib::kThirdDistance) && !(a->flags & CTextAttrib::kNoThirdDistance))
   {
+    // A linkage too short for the underline spacing does not have it.
     if (l < 7)
       a->flags = static_cast<OdUInt16>(a->flags & ~CTextAttrib::kThirdDistance);
     else
@@ -211,7 +182,7 @@ CBaseAttrib* readTextOptionsLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdU
   return a.release();
 }
 
-CBaseAttrib* readUnknownLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16 id)
+CBaseAttrib* readUnknownLinkage(IsffLinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt16 id)
 {
   std::unique_ptr<CUnknownAttrib> a(new CUnknownAttrib(f, l, id));
   const std::size_t n = c.remaining();
@@ -221,7 +192,7 @@ CBaseAttrib* readUnknownLinkage(LinkageContent& c, OdUInt8 f, OdUInt8 l, OdUInt1
   return a.release();
 }
 
-typedef CBaseAttrib* (*LinkageReader)(LinkageContent&, OdUInt8 flags, OdUInt8 length, OdUInt16 id);
+typedef CBaseAttrib* (*LinkageReader)(IsffLinkageContent&, OdUInt8 flags, OdUInt8 length, OdUInt16 id);
 
 struct LinkageKind
 {
@@ -269,18 +240,18 @@ void readLinkages(CIsffInStream& in, CBaseAttribArray& list, OdUInt64 areaEnd)
       // of an area (or garbage): nothing after it can be trusted.
       if (l == 0)
         break;
-      const OdBinaryData bytes = in.readBytes(2 * static_cast<OdUInt64>(l) - 2);
-      LinkageContent content(bytes, in);
+      // Content that does not fit its own length is dropped (its words
+      // stay in the record's raw linkage bytes) and the split goes on
+      // after it.
       CBaseAttrib* linkage = nullptr;
       try
       {
+        const OdBinaryData bytes = in.readBytes(2 * static_cast<OdUInt64>(l) - 2);
+        IsffLinkageContent content(bytes, in);
         linkage = readerOf(id)(content, f, l, id);
       }
       catch (const OdError&)
       {
-        // Content that does not fit its own length: the linkage is dropped
-        // (its words stay in the record's raw linkage bytes) and the split
-        // goes on after it.
         linkage = nullptr;
       }
       if (linkage)

@@ -282,6 +282,7 @@ void writeLinkages(IsffLinkageWriter& out, const CBaseAttribArray& list)
   }
 }
 
+
 // ---------------------------------------------------------------------------
 // Text options.
 

@@ -133,6 +133,9 @@ public:
   // colour clears the flag and stores 0.
   OdInt32 getFillColorValue() const { return isFilled() ? static_cast<OdInt32>(m_fillColor) : -1; }
   void setFillColorValue(OdInt32 color);
+  // The colour byte as the file holds it, whatever the flag says.
+  OdUInt8 getStoredFillColor() const { return m_fillColor; }
+  void setStoredFillColor(OdUInt8 color) { m_fillColor = color; }
 
   // The fields kept as read.
   OdUInt8* threeBytes() { return m_bytes3; }

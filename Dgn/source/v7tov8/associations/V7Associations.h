@@ -43,10 +43,11 @@ struct OdDgV7Extents
 // the kind is not registered.
 OdDgAssocPointRootPtr odDgV7ConvertAssociation(OdDgDgnV7ToV8Converter* converter, const IsffAssocPoint& point,
                                                int associative);
-// The point's current coordinates by the two-bit association kind of its
-// element: kind 1 with an association recomputes it from the target, kinds
-// 0, 2 and 3 (and kind 1 without an association) give the stored point,
-// other values the zero point.
+// The point's current coordinates by the mode of its element (the two-bit
+// association kind of a dimension point, the mode word of a shared cell or
+// multiline): mode 1 with an association recomputes it from the target,
+// every other mode (and mode 1 without an association) gives the stored
+// point.
 OdGePoint3d odDgV7AssociatedPoint(OdDgDgnV7ToV8Converter* converter, const IsffAssocPoint& point, int kind);
 // The point recomputed from its target; OdError(eInvalidInput) when no
 // record carries the target's association id.
@@ -122,6 +123,9 @@ public:
   void recalcTag(CRecHeader* record, bool threaded);
 
 private:
+  // A dimension, shared cell reference or multiline.
+  void recalcElement(CRecHeader* record, bool threaded);
+
   const OdArray<OdUInt32>* m_indexes = nullptr;
   OdDgDatabase* m_database = nullptr;
   OdDgDgnV7ToV8Converter* m_converter = nullptr;

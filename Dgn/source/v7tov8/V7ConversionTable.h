@@ -1,0 +1,51 @@
+// The conversion of one record by its element type (the rows of
+// v7tov8/V7Conversions.def), shared by the sequential and the worker road.
+#pragma once
+
+#include <vector>
+
+#include "OdString.h"
+#include "elements/DgElement.h"
+
+class CRecHeader;
+class OdDgDatabase;
+class OdDgDgnV7ToV8Converter;
+
+// What a row may read, and what it hands back besides the element.
+struct OdDgV7ConversionCall
+{
+  CRecHeader* record = nullptr;
+  OdDgDatabase* database = nullptr;
+  OdDgDgnV7ToV8Converter* converter = nullptr;
+  OdDgElement* owner = nullptr;
+  bool is3d = false;
+  OdUInt8 fileNumber = 0;
+  std::vector<OdString> cellNames;
+  bool recordNames = false;
+};
+
+// The element the row of `type` makes (null: no row, or nothing to make).
+OdDgElementPtr odDgV7ConvertByType(int type, OdDgV7ConversionCall& call);
+
+// Kinds that place their element themselves (cell library headers, design
+// file headers, shared cell definitions, reference attachments): they
+// change the database's tables or models, so the worker road converts them
+// on the calling thread before the others.
+bool odDgV7PlacesItself(int type);
+
+// Steps both roads share.
+// The association id of a record's association linkage, 0 for none.
+OdUInt32 odDgV7AssociationId(CRecHeader* record);
+// Maps the id to the element; an id already mapped leaves this element
+// unassociated with a warning (false). Other errors pass on.
+bool odDgV7RecordAssociation(OdDgDgnV7ToV8Converter* converter, OdUInt32 associationId, const OdDgElement* element);
+// A cell carrying an embedded object's linkage becomes an OLE frame of its
+// dimension, with its identity; any other element is handed back as is.
+OdDgElementPtr odDgV7ReplaceOleCell(OdDgElement* element);
+// A cell whose components are all in: recorded when it holds a B-rep body,
+// its grouped-hole answer forgotten.
+void odDgV7FinishCell(OdDgDgnV7ToV8Converter* converter, OdDgElement* element);
+// The type a record converts as (reference attachments stored as 5/9 and
+// 66/5 give 100), 0 for a record that gives nothing; `referenceOrder` tells
+// a reference order record (66/25).
+int odDgV7EffectiveType(CRecHeader* record, bool& referenceOrder);

@@ -1,0 +1,336 @@
+// The conversion's entry and its sequential walk: the model and tables
+// first, then every record in file order with its components below the
+// element made from it, then the steps that need every element.
+#include "v7tov8/V7ToV8Converter.h"
+
+#include "OdError.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgSmartSolid.h"
+#include "elements/DgElementUndo.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "elements/DgTagElements.h"
+#include "v7io/IsffComplexity.h"
+#include "v7tov8/V7ConversionTable.h"
+#include "v7tov8/associations/V7Associations.h"
+#include "v7tov8/linear/V7DisplayHeader.h"
+#include "v7tov8/linkages/V7Linkages.h"
+#include "v7io/settings/IsffSettings.h"
+#include "v7tov8/tables/V7Tables.h"
+
+namespace
+{
+constexpr int kTypeCellLibraryHeader = 1;
+constexpr int kTypeCell = 2;
+constexpr int kTypeReferenceStored = 5;
+constexpr int kTypeDesignHeader = 9;
+constexpr int kTypeDimension = 33;
+constexpr int kTypeMultiline = 36;
+constexpr int kTypeTag = 37;
+constexpr int kTypeApplication = 66;
+constexpr int kTypeRasterReference = 90;
+constexpr int kTypeReferenceAttachment = 100;
+constexpr OdUInt16 kLevelReferenceAsType5 = 9;
+constexpr OdUInt16 kLevelReferenceAsType66 = 5;
+constexpr OdUInt16 kLevelReferenceOrder = 25;
+constexpr OdUInt16 kOleLinkage = 0xB01E;
+constexpr OdUInt16 kNoLevel = 64;
+
+OdDgModelPtr activeModel(OdDgDatabase* database)
+{
+  if (!database)
+    return OdDgModelPtr();
+  return OdDgModel::cast(database->getActiveModelId().openObject());
+}
+
+bool isDatabaseResident(const OdDgElement* element)
+{
+  return element && element->elementId().database() && element->elementId().getHandle() != 0;
+}
+
+// The type a record is converted as, 0 for a record that gives nothing:
+// reference attachments stored as type 5 level 9 or type 66 level 5 are
+// type 100; of the other application records only reference orders are
+// converted.
+int effectiveTypeOf(CRecHeader* record, bool& referenceOrder)
+{
+  referenceOrder = false;
+  if (!record || !record->isKnownType())
+    return 0;
+  const int type = record->getType();
+  if (!odDgV7IsConvertibleType(type))
+    return 0;
+  if (type == kTypeReferenceStored)
+    return record->getLevel() == kLevelReferenceAsType5 ? kTypeReferenceAttachment : 0;
+  if (type == kTypeApplication)
+  {
+    if (record->getLevel() == kLevelReferenceAsType66)
+      return kTypeReferenceAttachment;
+    if (record->getLevel() != kLevelReferenceOrder)
+      return 0;
+    referenceOrder = true;
+  }
+  return type;
+}
+
+OdString describe(const OdError& error)
+{
+  const OdString text = error.description();
+  return text.isEmpty() ? OdString(L"error") : text;
+}
+} // namespace
+
+void odDgV7SetLevelFromRecord(const CRecHeader* record, OdDgElement* element)
+{
+  OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(element).get();
+  if (!record || !graphics)
+    return;
+  const OdUInt16 level = record->getLevel();
+  graphics->setLevelEntryId(level == 0 ? kNoLevel : level);
+}
+
+OdUInt32 odDgV7AssociationId(CRecHeader* record)
+{
+  OdUInt32 id = 0;
+  I_dgElemHeader* element = record ? record->getElemHeader() : nullptr;
+  I_dgDispElemHeader* display = element ? element->getDispElemHeader() : nullptr;
+  if (!display || !display->getAssocId(id))
+    return 0;
+  return id;
+}
+
+bool odDgV7RecordAssociation(OdDgDgnV7ToV8Converter* converter, OdUInt32 associationId,
+                             const OdDgElement* element)
+{
+  if (associationId == 0 || !element)
+    return true;
+  try
+  {
+    converter->addAssociation(associationId, element->elementId());
+    return true;
+  }
+  catch (const OdError& e)
+  {
+    if (e.code() != eDuplicateKey)
+      throw;
+  }
+  // The first element keeps the id; this one (a dimension too) stays as it
+  // is, unassociated.
+  OdDgDgnV7ToV8Converter::warning(element->database(),
+                                  OdString().format(L"association id %u is used twice; the element of type %d "
+                                                    L"keeps no association",
+                                                    associationId, element->getElementType()));
+  return false;
+}
+
+OdDgElementPtr odDgV7CreateOle2Frame2d()
+{
+  OdRxClass* cls = OdDgOle2Frame2d::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  return OdDgElement::cast(cls->create());
+}
+
+OdDgElementPtr odDgV7CreateOle2Frame3d()
+{
+  OdRxClass* cls = OdDgOle2Frame3d::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  return OdDgElement::cast(cls->create());
+}
+
+void odDgV7TransferElementHeader(OdDgElement* target, OdDgElement* source)
+{
+  if (!target || !source)
+    throw OdError(eInvalidInput);
+  if (!target->database() && source->database() && !isDatabaseResident(target))
+    target->setDatabase(source->database());
+  // Record, linkages, components and owner; then the model it belongs to.
+  target->copyRecordFrom(*source);
+  target->storeModelId(source->getRootModelId());
+  // The id, where the source has one, names the target from now on: its
+  // owner's list and every reference to it reach the frame.
+  if (!source->elementId().isNull())
+    odDgHandOver(*source, *target, nullptr);
+}
+
+OdDgElementPtr odDgV7ReplaceOleCell(OdDgElement* element)
+{
+  if (!element || element->getElementType() != kTypeCell || !element->hasLinkage(kOleLinkage))
+    return OdDgElementPtr(element);
+  OdDgElementPtr frame = element->getElementSubType() != 0 ? odDgV7CreateOle2Frame3d() : odDgV7CreateOle2Frame2d();
+  odDgV7TransferElementHeader(frame.get(), element);
+  return frame;
+}
+
+void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadContext* openedFile,
+                                     const OdDgDatabasePtr& database)
+{
+  if (!module || !openedFile || database.isNull())
+    throw OdError(eInvalidInput);
+  CIsffRecordsList* root = openedFile->getRecords();
+  OdDgDgnV7ToV8Converter converter(root);
+
+  OdDgElementPtr opened = database->openForWrite(database->getActiveModelId());
+  OdDgModelPtr model = OdDgModel::cast(opened);
+  if (model.isNull())
+    throw OdError_NotThatKindOfClass(opened.isNull() ? nullptr : opened->isA(), OdDgModel::desc());
+  model->setFlagBit0(converter.settings() && converter.settings()->is3d());
+
+  converter.clearSharedCellReferences();
+  odDgV7SetUpModelAndTables(module, database.get(), converter, *openedFile);
+
+  if (root)
+  {
+    if (module->getMtConversion())
+      convertRecordListMt(module, database.get(), &converter, root, model.get());
+    else
+      convertRecordList(module, database.get(), &converter, root, model.get());
+  }
+
+  odDgV7RecalculateAssociations(module, &converter, root, database.get());
+  odDgV7ResolveSharedCellReferences(module, &converter, database.get());
+  odDgV7ResolveReferenceOrders(module, &converter, database.get());
+  odDgV7AttachTagAssociations(module, database.get());
+  // Coordinates were converted in units of resolution; the model now works
+  // in master units, which scales its content once.
+  OdDgModelPtr writable = OdDgModel::cast(database->openForWrite(model->elementId()));
+  if (!writable.isNull())
+    writable->setWorkingUnitKind(3);
+  odDgV7ConvertBRepCells(module, &converter);
+  odDgV7FinishSolidsAndSurfaces(module, &converter);
+  converter.resolveDimensionTerminators();
+}
+
+void OdDgDgnV7ToV8Converter::convertRecordList(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                               OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records,
+                                               OdDgElement* owner)
+{
+  if (!records || !converter)
+    throw OdError(eInvalidInput);
+  if (!owner || !odIsffComplexityOf(owner))
+    return;
+  const OdUInt32 count = records->getCount();
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    CRecHeader* record = records->getAt(i);
+    if (!record)
+      continue;
+    OdDgElementPtr element;
+    try
+    {
+      element = convertRecord(module, database, converter, record, owner);
+    }
+    catch (const OdError& e)
+    {
+      // One record that cannot be converted costs that record (and its
+      // components), not the file.
+      warning(database, OdString().format(L"element %u of type %d dropped: %ls", i, int(record->getType()),
+                                          describe(e).c_str()));
+      continue;
+    }
+    if (element.isNull())
+      continue;
+    if (I_dgRecordsList* children = record->getRecordsList())
+      convertRecordList(module, database, converter, children, element.get());
+    odDgV7FinishCell(converter, element.get());
+  }
+}
+
+void odDgV7FinishCell(OdDgDgnV7ToV8Converter* converter, OdDgElement* element)
+{
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(element);
+  if (!cell)
+    return;
+  if (OdDgCellHeader3d::cast(element).get())
+  {
+    OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(element);
+    if (!pe.isNull() && pe->getBRepEntityType(element) != OdDgBRepEntityPE::eNotBRepEntity)
+      converter->addBRepCell(element->elementId());
+  }
+  // Decided again now that the cell has its components.
+  cell->forgetGroupedHole();
+}
+
+OdDgElementPtr OdDgDgnV7ToV8Converter::convertRecord(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                                     OdDgDgnV7ToV8Converter* converter, CRecHeader* record,
+                                                     OdDgElement* owner)
+{
+  if (!record)
+    return OdDgElementPtr();
+  if (!converter)
+    throw OdError(eInvalidInput);
+  OdDgModelPtr model = activeModel(database);
+  bool referenceOrder = false;
+  const int type = odDgV7EffectiveType(record, referenceOrder);
+  if (type == 0)
+    return OdDgElementPtr();
+
+  OdDgV7ConversionCall call;
+  call.record = record;
+  call.database = database;
+  call.converter = converter;
+  call.owner = owner;
+  call.is3d = !model.isNull() && model->getFlagBit0();
+  OdDgElementPtr element = converter->conversionFunction()(type, call);
+  if (element.isNull())
+    return element;
+
+  // Attached at once, so that what follows (the class rule, the level
+  // lookup) sees its owner and database; a failure after this point takes
+  // the element out again.
+  const bool placed = odDgV7PlacesItself(type);
+  if (!placed)
+  {
+    const Complexity_extension* complexity = odIsffComplexityOf(owner);
+    if (!complexity)
+      throw OdError_NotThatKindOfClass(owner ? owner->isA() : nullptr, Complexity_extension::desc());
+    complexity->addComponent(owner, element);
+    if (referenceOrder)
+      converter->addReferenceOrder(element->elementId());
+  }
+  try
+  {
+    if (isDatabaseResident(element.get()) && OdDgTagElement::cast(element).get())
+      module->tagElementList().push_back(element->elementId().getHandle());
+    if (type == kTypeTag)
+      converter->addTag(element->elementId(), record);
+    else if (OdDgSolid::cast(element).get() || OdDgSurface::cast(element).get())
+      converter->addSolidOrSurface(element->elementId());
+
+    if (type == kTypeReferenceAttachment && call.fileNumber != 0)
+      converter->addReferenceAttachment(call.fileNumber, element->elementId(), owner ? owner->elementId()
+                                                                                      : OdDgElementId());
+    odDgV7RecordAssociation(converter, odDgV7AssociationId(record), element.get());
+
+    // A cell library header gives its model: its components go there.
+    if (type == kTypeCellLibraryHeader)
+      return OdDgModel::cast(element).get() ? element : OdDgElementPtr();
+    if (type == kTypeDesignHeader)
+      return OdDgElementPtr();
+
+    odDgV7SetLevelFromRecord(record, element.get());
+    // A reference attachment's records below it are not elements of the
+    // host file.
+    if (type == kTypeReferenceAttachment)
+      return OdDgElementPtr();
+
+    copyDisplayHeader(record, element.get(), false);
+    convertLinkages(*converter, record, element.get(), false);
+    if (type == kTypeMultiline && call.recordNames)
+      for (std::size_t n = 0; n < call.cellNames.size(); ++n)
+        converter->addSharedCellReference(call.cellNames[n], element->elementId(), static_cast<int>(n));
+    element = odDgV7ReplaceOleCell(element.get());
+    // A raster attachment takes nothing below it.
+    if (type == kTypeRasterReference)
+      return OdDgElementPtr();
+    return element;
+  }
+  catch (const OdError&)
+  {
+    if (!placed && isDatabaseResident(element.get()))
+      element->erase(true);
+    throw;
+  }
+}
+
+int odDgV7EffectiveType(CRecHeader* record, bool& referenceOrder) { return effectiveTypeOf(record, referenceOrder); }

@@ -1,0 +1,430 @@
+// The worker road of the conversion. Four phases: on the calling thread a
+// walk in file order converts what changes the database's models and
+// tables and queues one resolver per other record; worker threads create
+// the queued elements, touching nothing of the database; the calling
+// thread attaches and records them in file order; last the cells are
+// finished. The queue keeps parents before their components, so that each
+// owner is attached before its children, and the database comes out as on
+// the sequential road.
+#include <atomic>
+
+#include "OdError.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxThreadPoolService.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "elements/DgTagElements.h"
+#include "v7io/IsffComplexity.h"
+#include "v7tov8/V7ConversionTable.h"
+#include "v7tov8/V7ToV8Converter.h"
+#include "v7tov8/V7WorkerRoad.h"
+#include "v7tov8/linear/V7DisplayHeader.h"
+#include "v7tov8/linkages/V7Linkages.h"
+
+namespace
+{
+constexpr int kTypeCellLibraryHeader = 1;
+constexpr int kTypeDesignHeader = 9;
+constexpr int kTypeMultiline = 36;
+constexpr int kTypeRasterReference = 90;
+constexpr int kTypeReferenceAttachment = 100;
+
+bool isDatabaseResident(const OdDgElement* element)
+{
+  return element && element->elementId().database() && element->elementId().getHandle() != 0;
+}
+
+OdString describe(const OdError& error)
+{
+  const OdString text = error.description();
+  return text.isEmpty() ? OdString(L"error") : text;
+}
+} // namespace
+
+void OdDgDgnV7ToV8Resolver::init(CRecHeader* record, const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
+                                 int type, bool referenceOrder, bool is3d)
+{
+  m_record = record;
+  m_owner = ownerItem;
+  m_type = type;
+  m_referenceOrder = referenceOrder;
+  m_is3d = is3d;
+}
+
+void OdDgDgnV7ToV8Resolver::convert(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter)
+{
+  if (!m_record || m_onCallingThread)
+    return;
+  try
+  {
+    OdDgV7ConversionCall call;
+    call.record = m_record;
+    call.database = database;
+    call.converter = converter;
+    call.is3d = m_is3d;
+    m_element = converter->conversionFunction()(m_type, call);
+    if (m_element.isNull())
+      return;
+    m_associationId = odDgV7AssociationId(m_record);
+    m_hasAssociation = m_associationId != 0;
+    odDgV7SetLevelFromRecord(m_record, m_element.get());
+    m_rulePending = copyDisplayHeader(m_record, m_element.get(), true);
+    for (const OdString& name : convertLinkages(*converter, m_record, m_element.get(), true))
+      m_names.emplace_back(name, 0);
+    if (m_type == kTypeMultiline && call.recordNames)
+      for (std::size_t n = 0; n < call.cellNames.size(); ++n)
+        m_names.emplace_back(call.cellNames[n], static_cast<int>(n));
+    m_element = odDgV7ReplaceOleCell(m_element.get());
+  }
+  catch (const OdError& e)
+  {
+    // The element goes whole: a part-converted one would differ from what
+    // the sequential road gives.
+    dropElement(describe(e));
+  }
+  catch (const std::exception& e)
+  {
+    dropElement(OdString(e.what()));
+  }
+  catch (...)
+  {
+    dropElement(OdString(L"unexpected failure"));
+  }
+}
+
+void OdDgDgnV7ToV8Resolver::dropElement(const OdString& cause)
+{
+  m_element.release();
+  m_names.clear();
+  m_hasAssociation = false;
+  m_rulePending = false;
+  m_failure = cause.isEmpty() ? OdString(L"error") : cause;
+}
+
+OdDgElementPtr OdDgDgnV7ToV8Resolver::ownerElement(OdDgDatabase* database,
+                                                   const std::vector<OdDgDgnV7ToV8Resolver>& resolvers) const
+{
+  if (m_owner.hasElementId())
+    return database ? database->openForWrite(m_owner.elementId()) : m_owner.elementId().openObject();
+  if (m_owner.resolverIndex() < 0)
+    return OdDgElementPtr();
+  if (static_cast<std::size_t>(m_owner.resolverIndex()) >= resolvers.size())
+    throw OdError_InvalidIndex();
+  return resolvers[static_cast<std::size_t>(m_owner.resolverIndex())].element();
+}
+
+void OdDgDgnV7ToV8Resolver::attachToOwner(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
+                                          const std::vector<OdDgDgnV7ToV8Resolver>& resolvers)
+{
+  if (m_onCallingThread)
+  {
+    // The kinds that place themselves are converted here, in file order as
+    // on the sequential road: a reference attachment needs its owner,
+    // which may itself have been queued, and handles are handed out in
+    // the same order on both roads.
+    convertOnCallingThread(database, converter, resolvers);
+    return;
+  }
+  if (m_element.isNull())
+    return;
+  OdDgElementPtr owner = ownerElement(database, resolvers);
+  const Complexity_extension* complexity = owner.isNull() ? nullptr : odIsffComplexityOf(owner.get());
+  if (owner.isNull() || !isDatabaseResident(owner.get()) || !complexity)
+  {
+    // Its owner gave nothing or takes no components: as on the
+    // sequential road, the element goes with it.
+    m_element.release();
+    return;
+  }
+  complexity->addComponent(owner.get(), m_element);
+}
+
+void OdDgDgnV7ToV8Resolver::convertOnCallingThread(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
+                                                    const std::vector<OdDgDgnV7ToV8Resolver>& resolvers)
+{
+  OdDgElementPtr owner;
+  if (m_type == kTypeReferenceAttachment)
+  {
+    owner = ownerElement(database, resolvers);
+    if (owner.isNull() || !isDatabaseResident(owner.get()) || !odIsffComplexityOf(owner.get()))
+      return;
+  }
+  try
+  {
+    OdDgV7ConversionCall call;
+    call.record = m_record;
+    call.database = database;
+    call.converter = converter;
+    call.owner = owner.get();
+    call.is3d = m_is3d;
+    m_element = converter->conversionFunction()(m_type, call);
+    if (m_element.isNull() || m_type == kTypeDesignHeader)
+    {
+      m_element.release();
+      return;
+    }
+    if (call.fileNumber != 0)
+      converter->addReferenceAttachment(call.fileNumber, m_element->elementId(), owner->elementId());
+    m_associationId = odDgV7AssociationId(m_record);
+    m_hasAssociation = m_associationId != 0;
+    odDgV7SetLevelFromRecord(m_record, m_element.get());
+    if (m_type != kTypeReferenceAttachment)
+    {
+      copyDisplayHeader(m_record, m_element.get(), false);
+      convertLinkages(*converter, m_record, m_element.get(), false);
+    }
+  }
+  catch (const OdError& e)
+  {
+    if (isDatabaseResident(m_element.get()))
+      m_element->erase(true);
+    dropElement(describe(e));
+  }
+}
+
+bool OdDgDgnV7ToV8Resolver::registerElement(OdDgDgnV7ToV8Converter* converter, OdArray<OdUInt64>& tagList)
+{
+  if (m_element.isNull() || !isDatabaseResident(m_element.get()))
+    return false;
+  const OdDgElementId id = m_element->elementId();
+  if (m_referenceOrder)
+    converter->addReferenceOrder(id);
+  else if (OdDgTagElement::cast(m_element).get())
+  {
+    tagList.push_back(id.getHandle());
+    converter->addTag(id, m_record);
+  }
+  else if (OdDgSolid::cast(m_element).get() || OdDgSurface::cast(m_element).get())
+    converter->addSolidOrSurface(id);
+  if (m_hasAssociation)
+    odDgV7RecordAssociation(converter, m_associationId, m_element.get());
+  // Rule classes mean something only under a surface or solid, which the
+  // element knows once attached.
+  if (m_rulePending)
+    odDgV7DemoteRuleClass(m_element.get());
+  for (const auto& name : m_names)
+    converter->addSharedCellReference(name.first, id, name.second);
+  return dynamic_cast<OdDgCellHeaderElement*>(m_element.get()) != nullptr;
+}
+
+OdDgDgnV7ToV8MtConversionContext::OdDgDgnV7ToV8MtConversionContext(OdDgDatabase* database,
+                                                                   OdDgDgnV7ToV8Converter* converter)
+  : m_database(database), m_converter(converter)
+{
+}
+
+OdDgDgnV7ToV8MtConversionContext::~OdDgDgnV7ToV8MtConversionContext() { clear(); }
+
+int OdDgDgnV7ToV8MtConversionContext::addResolver(const OdDgDgnV7ToV8Resolver& resolver)
+{
+  m_resolvers.push_back(resolver);
+  return static_cast<int>(m_resolvers.size()) - 1;
+}
+
+OdDgDgnV7ToV8Resolver* OdDgDgnV7ToV8MtConversionContext::resolverAt(int index)
+{
+  if (index < 0 || static_cast<std::size_t>(index) >= m_resolvers.size())
+    return nullptr;
+  return &m_resolvers[static_cast<std::size_t>(index)];
+}
+
+OdDgDgnV7ToV8Resolver* OdDgDgnV7ToV8MtConversionContext::nextResolver()
+{
+  const std::size_t index = m_next.fetch_add(1);
+  return index < m_resolvers.size() ? &m_resolvers[index] : nullptr;
+}
+
+void OdDgDgnV7ToV8MtConversionContext::clear()
+{
+  m_next.store(0);
+  m_resolvers.clear();
+  m_cells.clear();
+}
+
+void OdDgDgnV7ToV8MtConversionContext::runOnThisThread()
+{
+  while (OdDgDgnV7ToV8Resolver* resolver = nextResolver())
+    resolver->convert(m_database, m_converter);
+}
+
+namespace
+{
+class OdDgConvertV7ToV8Thread : public OdApcAtom
+{
+public:
+  explicit OdDgConvertV7ToV8Thread(OdDgDgnV7ToV8MtConversionContext* context)
+    : m_context(context)
+  {
+  }
+  void execute(OdApcParameter) override { m_context->runOnThisThread(); }
+  void addRef() override { m_refs.fetch_add(1); }
+  void release() override
+  {
+    if (m_refs.fetch_sub(1) == 1)
+      delete this;
+  }
+  long numRefs() const override { return m_refs.load(); }
+
+private:
+  OdDgDgnV7ToV8MtConversionContext* m_context;
+  std::atomic<long> m_refs{1};
+};
+} // namespace
+
+bool OdDgDgnV7ToV8MtConversionContext::runOnThreadPool()
+{
+  OdRxModulePtr module;
+  try
+  {
+    module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  if (module.isNull())
+    return false;
+  OdRxThreadPoolService* service = dynamic_cast<OdRxThreadPoolService*>(module.get());
+  if (!service)
+    throw OdError_NotThatKindOfClass(module->isA(), OdRxThreadPoolService::desc());
+  const int threads = m_threadCount > 0 ? m_threadCount : service->numCPUs();
+  OdApcQueuePtr queue = service->newQueue(1, threads, 1);
+  if (queue.isNull())
+    return false;
+  OdDgConvertV7ToV8Thread* worker = new OdDgConvertV7ToV8Thread(this);
+  for (int i = 0; i < threads; ++i)
+    queue->post(worker, 1);
+  try
+  {
+    queue->wait();
+  }
+  catch (...)
+  {
+    worker->release();
+    throw;
+  }
+  worker->release();
+  return true;
+}
+
+void OdDgDgnV7ToV8MtConversionContext::attachAndRegister(OdArray<OdUInt64>& tagList)
+{
+  for (std::size_t i = 0; i < m_resolvers.size(); ++i)
+  {
+    OdDgDgnV7ToV8Resolver& resolver = m_resolvers[i];
+    resolver.attachToOwner(m_database, m_converter, m_resolvers);
+    if (!resolver.failure().isEmpty())
+      OdDgDgnV7ToV8Converter::warning(m_database, OdString().format(L"element of type %d dropped: %ls",
+                                                                    resolver.type(), resolver.failure().c_str()));
+    if (resolver.registerElement(m_converter, tagList))
+      m_cells.push_back(resolver.element()->elementId());
+  }
+}
+
+void OdDgDgnV7ToV8MtConversionContext::finishCells()
+{
+  for (const OdDgElementId& id : m_cells)
+  {
+    OdDgElementPtr cell = m_database ? m_database->openForWrite(id) : id.openObject();
+    if (!cell.isNull())
+      odDgV7FinishCell(m_converter, cell.get());
+  }
+}
+
+namespace
+{
+OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
+                                                    OdDgDgnV7ToV8MtConversionContext& context, CRecHeader* record,
+                                                    const OdDgV7ToV8ConversionElementOrResolver& ownerItem)
+{
+  (void)module;
+  OdDgV7ToV8ConversionElementOrResolver item;
+  bool referenceOrder = false;
+  const int type = odDgV7EffectiveType(record, referenceOrder);
+  if (type == 0)
+    return item;
+  OdDgDgnV7ToV8Resolver resolver;
+  resolver.init(record, ownerItem, type, referenceOrder, context.is3d());
+  if (type != kTypeCellLibraryHeader)
+  {
+    // The other kinds that place themselves wait for the attach pass.
+    if (odDgV7PlacesItself(type))
+      resolver.setOnCallingThread();
+    item.setResolverIndex(context.addResolver(resolver));
+    return item;
+  }
+  // A cell library header makes the model its cells go into, and the
+  // records after it are converted with that model's 3D flag: made here,
+  // before any element exists.
+  OdDgDatabase* database = context.database();
+  OdDgDgnV7ToV8Converter* converter = context.converter();
+  OdDgV7ConversionCall call;
+  call.record = record;
+  call.database = database;
+  call.converter = converter;
+  call.is3d = context.is3d();
+  OdDgElementPtr element;
+  try
+  {
+    element = converter->conversionFunction()(type, call);
+  }
+  catch (const OdError& e)
+  {
+    OdDgDgnV7ToV8Converter::warning(database, OdString().format(L"element of type %d dropped: %ls", type,
+                                                                describe(e).c_str()));
+    return item;
+  }
+  OdDgModel* model = OdDgModel::cast(element).get();
+  if (!model)
+    return item;
+  context.setIs3d(model->getFlagBit0());
+  item.setElementId(model->elementId());
+  return item;
+}
+
+void collectRecordList(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8MtConversionContext& context,
+                       I_dgRecordsList* records, const OdDgV7ToV8ConversionElementOrResolver& ownerItem)
+{
+  if (!records)
+    throw OdError(eInvalidInput);
+  const OdUInt32 count = records->getCount();
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    CRecHeader* record = records->getAt(i);
+    if (!record)
+      continue;
+    const OdDgV7ToV8ConversionElementOrResolver item = prepareRecord(module, context, record, ownerItem);
+    if (!item.hasElementId() && item.resolverIndex() < 0)
+      continue;
+    if (item.resolverIndex() >= 0)
+    {
+      const OdDgDgnV7ToV8Resolver* resolver = context.resolverAt(item.resolverIndex());
+      // Nothing below a reference attachment or a raster attachment is an
+      // element of this file's models (the sequential road stops there too).
+      if (resolver->type() == kTypeReferenceAttachment || resolver->type() == kTypeRasterReference)
+        continue;
+    }
+    if (I_dgRecordsList* children = record->getRecordsList())
+      collectRecordList(module, context, children, item);
+  }
+}
+} // namespace
+
+void OdDgDgnV7ToV8Converter::convertRecordListMt(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                                 OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records,
+                                                 OdDgModel* model)
+{
+  if (!records || !model || !converter || !module)
+    throw OdError(eInvalidInput);
+  OdDgDgnV7ToV8MtConversionContext context(database, converter);
+  context.setIs3d(model->getFlagBit0());
+  context.setThreadCount(module->getConversionThreads());
+  OdDgV7ToV8ConversionElementOrResolver root;
+  root.setElementId(model->elementId());
+  collectRecordList(module, context, records, root);
+  if (!context.runOnThreadPool())
+    context.runOnThisThread();
+  context.attachAndRegister(module->tagElementList());
+  context.finishCells();
+  context.clear();
+}

@@ -1,0 +1,119 @@
+// The worker road's pieces: the queued work item of one record, the item
+// that names the owner of a record's components (an element, or a queued
+// work item not yet made) and the shared state of one walk.
+#pragma once
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "OdArray.h"
+#include "OdString.h"
+#include "database/DgElementId.h"
+#include "elements/DgElement.h"
+
+class CRecHeader;
+class OdDgDatabase;
+class OdDgDgnV7ToV8Converter;
+
+class OdDgV7ToV8ConversionElementOrResolver
+{
+public:
+  virtual ~OdDgV7ToV8ConversionElementOrResolver() = default;
+  void setElementId(const OdDgElementId& id) { m_id = id; }
+  const OdDgElementId& elementId() const { return m_id; }
+  bool hasElementId() const { return !m_id.isNull(); }
+  void setResolverIndex(int index) { m_index = index; }
+  int resolverIndex() const { return m_index; }
+
+private:
+  OdDgElementId m_id;
+  int m_index = -1;
+};
+
+// One record's work: made on a worker (or, for the kinds that need their
+// owner or change tables, on the calling thread), attached and recorded in
+// file order.
+class OdDgDgnV7ToV8Resolver
+{
+public:
+  virtual ~OdDgDgnV7ToV8Resolver() = default;
+  // `type` is the type the record converts as; `is3d` the flag of the
+  // model active when the walk met the record.
+  void init(CRecHeader* record, const OdDgV7ToV8ConversionElementOrResolver& ownerItem, int type,
+            bool referenceOrder, bool is3d);
+  // Makes the element off the database; a failure drops it and keeps its
+  // cause for the attach pass to report.
+  void convert(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter);
+  // Adds the element to its owner (the owner's element, or the element of
+  // the resolver that names it); an element whose owner gave nothing is
+  // dropped with it.
+  void attachToOwner(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
+                     const std::vector<OdDgDgnV7ToV8Resolver>& resolvers);
+  // Records the attached element with the converter; true for a cell.
+  bool registerElement(OdDgDgnV7ToV8Converter* converter, OdArray<OdUInt64>& tagList);
+
+  // Work the calling thread does in the attach pass instead of a worker.
+  void setOnCallingThread() { m_onCallingThread = true; }
+  OdDgElementPtr element() const { return m_element; }
+  OdDgV7ToV8ConversionElementOrResolver owner() const { return m_owner; }
+  int type() const { return m_type; }
+  const OdString& failure() const { return m_failure; }
+
+private:
+  OdDgElementPtr ownerElement(OdDgDatabase* database, const std::vector<OdDgDgnV7ToV8Resolver>& resolvers) const;
+  void convertOnCallingThread(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
+                              const std::vector<OdDgDgnV7ToV8Resolver>& resolvers);
+  void dropElement(const OdString& cause);
+
+  CRecHeader* m_record = nullptr;
+  OdDgElementPtr m_element;
+  OdDgV7ToV8ConversionElementOrResolver m_owner;
+  OdUInt32 m_associationId = 0;
+  bool m_hasAssociation = false;
+  bool m_rulePending = false;
+  std::vector<std::pair<OdString, int>> m_names;
+  int m_type = 0;
+  bool m_referenceOrder = false;
+  bool m_is3d = false;
+  bool m_onCallingThread = false;
+  OdString m_failure;
+};
+
+class OdDgDgnV7ToV8MtConversionContext
+{
+public:
+  OdDgDgnV7ToV8MtConversionContext(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter);
+  virtual ~OdDgDgnV7ToV8MtConversionContext();
+  OdDgDgnV7ToV8MtConversionContext(const OdDgDgnV7ToV8MtConversionContext&) = delete;
+  OdDgDgnV7ToV8MtConversionContext& operator=(const OdDgDgnV7ToV8MtConversionContext&) = delete;
+
+  int resolverCount() const { return static_cast<int>(m_resolvers.size()); }
+  // Appends a copy; answers its index.
+  int addResolver(const OdDgDgnV7ToV8Resolver& resolver);
+  // Null outside the list.
+  OdDgDgnV7ToV8Resolver* resolverAt(int index);
+  // The next resolver no worker took yet (one atomic step), null at the end.
+  OdDgDgnV7ToV8Resolver* nextResolver();
+  void clear();
+  void attachAndRegister(OdArray<OdUInt64>& tagList);
+  void finishCells();
+  int threadCount() const { return m_threadCount; }
+  void setThreadCount(int count) { m_threadCount = count; }
+  // False when there is no thread pool.
+  bool runOnThreadPool();
+  void runOnThisThread();
+  OdDgDgnV7ToV8Converter* converter() const { return m_converter; }
+  OdDgDatabase* database() const { return m_database; }
+  bool is3d() const { return m_is3d; }
+  void setIs3d(bool on) { m_is3d = on; }
+
+private:
+  OdDgDatabase* m_database;
+  OdDgDgnV7ToV8Converter* m_converter;
+  std::vector<OdDgDgnV7ToV8Resolver> m_resolvers;
+  std::vector<OdDgElementId> m_cells;
+  std::atomic<std::size_t> m_next{0};
+  int m_threadCount = 0;
+  bool m_is3d = false;
+};

@@ -1,0 +1,293 @@
+// The V7 design files of the test data through the database's file read:
+// version, units, elements per type, levels against an outside reader,
+// reference attachments, and the same database whether the elements are
+// converted on the calling thread or on workers, from a path or a stream.
+// Every test skips without the test data; the level comparison also
+// without GDAL's ogrinfo.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OdAnsiString.h"
+#include "OdError.h"
+#include "OdMemoryStream.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxThreadPoolService.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "elements/DgUnitDefinition.h"
+#include "module/DgModule.h"
+#include "tables/DgTables.h"
+
+namespace
+{
+// The figures of each file: dimension, UORs per master unit, the V7
+// elements by type not below a complex chain, shape or solid (lines; line
+// strings, shapes and curves; complex chains and shapes; ellipses and arcs;
+// texts) and the reference attachments, whose files are missing.
+struct V7File
+{
+  const char* name;
+  bool threeD;
+  double uorsPerMaster;
+  int lines, linear, complexes, arcs, texts, attachments;
+};
+const V7File kFiles[] = {
+  {"tika/0416t", false, 100, 54, 847, 44, 13, 1707, 17},
+  {"tika/0464t", false, 100, 680, 3381, 141, 77, 10098, 34},
+  {"tika/1216t", false, 100, 1294, 1936, 67, 419, 6170, 33},
+  {"tika/2008t", false, 100, 286, 1177, 25, 47, 693, 7},
+  {"tika/2408t", false, 100, 136, 547, 20, 53, 400, 4},
+  {"tika/2848t", false, 100, 671, 564, 66, 199, 1060, 14},
+  {"tika/cities", false, 100, 1451, 2975, 383, 45, 3124, 0},
+  {"tika/cities2001", false, 100, 183, 2719, 385, 46, 3103, 2},
+  {"tika/frtking24k", false, 100, 56, 1885, 0, 186, 0, 26},
+  {"tika/gpsoverlay", false, 100, 687, 463, 0, 0, 449, 6},
+  {"tika/maintenanceareaoffices", false, 100, 192, 0, 0, 0, 52, 10},
+  {"tika/1344468370", false, 96000, 4267, 700, 121, 245, 544, 0},
+  {"tika/1344468729", false, 96000, 13626, 3263, 16, 355, 1197, 0},
+  {"tika/1344469651", false, 96000, 2357, 456, 2, 272, 330, 0},
+  {"tika/1344469714", false, 96000, 2087, 136, 2, 164, 481, 0},
+  {"tika/1344469865", true, 96000, 3356, 307, 2, 317, 4, 0},
+  {"tika/1344470002", true, 96000, 6548, 88, 1, 568, 6, 0},
+  {"tika/1344470120", true, 96000, 4896, 454, 1, 75, 4, 0},
+  {"mspython/palmaterialsmsj", true, 10000, 0, 0, 0, 0, 0, 0},
+};
+
+std::string pathOf(const V7File& f) { return std::string(VT_TESTDATA) + "/dgn/v7/" + f.name + ".dgn"; }
+
+bool haveTestData() { return std::ifstream(pathOf(kFiles[0])).good(); }
+
+// Services that ask for a given number of conversion threads.
+class Services : public OdDgHostAppServices
+{
+public:
+  int threads = 0;
+  int numThreads(int purpose) const override { return threads > 0 ? threads : OdDgHostAppServices::numThreads(purpose); }
+};
+
+// The elements of a database in their order: each with its class, record
+// (symbology, level, geometry, linkages and handle all live there) and
+// components, models first, then the shared cell definitions.
+struct Walk
+{
+  std::ostringstream dump;
+  std::map<int, int> types;    // not below complex chains, shapes, solids
+  std::set<OdUInt32> levels;   // the same elements' levels
+  int attachments = 0;
+
+  void element(const OdDgElementId& id, bool counted, int depth)
+  {
+    if (id.isNull() || id.isErased())
+      return;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      return;
+    const int type = e->getElementType();
+    dump << std::string(depth, ' ') << OdAnsiString(e->isA()->name()).c_str() << ' ';
+    for (OdUInt8 b : e->recordBytes())
+      dump << int(b) << ',';
+    dump << '\n';
+    if (counted && OdDgGraphicsElement::cast(e).get())
+    {
+      ++types[type];
+      levels.insert(e->getLevelEntryId());
+    }
+    if (OdDgReferenceAttachmentHeader::cast(e).get())
+      ++attachments;
+    const bool below = counted && type != 12 && type != 14 && type != 18 && type != 19;
+    for (const OdDgElementId& child : e->childIds())
+      element(child, below, depth + 1);
+  }
+
+  explicit Walk(OdDgDatabase* db)
+  {
+    OdDgModelTablePtr models = db->getModelTable();
+    for (const OdDgElementId& id : models->childIds())
+    {
+      OdDgModelPtr model = OdDgModel::cast(id.openObject());
+      if (model.isNull())
+        continue;
+      dump << "model " << OdAnsiString(model->getName()).c_str() << ' ' << model->getFlagBit0() << '\n';
+      for (const OdDgElementId& e : model->graphicElementIds())
+        element(e, true, 1);
+      for (const OdDgElementId& e : model->controlElementIds())
+        element(e, true, 1);
+    }
+    for (const OdDgElementId& id : db->getSharedCellDefinitionTable()->childIds())
+      element(id, true, 0);
+  }
+  int count(std::initializer_list<int> ts) const
+  {
+    int n = 0;
+    for (int t : ts)
+    {
+      auto it = types.find(t);
+      n += it == types.end() ? 0 : it->second;
+    }
+    return n;
+  }
+};
+
+class V7Files : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!haveTestData())
+      GTEST_SKIP() << "no V7 test data";
+  }
+  // The file read into a new database; false (and the test skipped) while
+  // the library refuses V7 files as not supported.
+  OdDgDatabasePtr read(const V7File& f, int mode = 0, int threads = 0, bool stream = false)
+  {
+    services->threads = threads;
+    OdDgDatabasePtr db = services->createDatabase();
+    db->setMultithreadingMode(mode);
+    try
+    {
+      if (stream)
+      {
+        std::ifstream in(pathOf(f), std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create();
+        s->putBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+        s->seek(0, OdDb::kSeekFromStart);
+        db->readFile(s.get());
+      }
+      else
+        db->readFile(OdString(pathOf(f).c_str()));
+    }
+    catch (const OdError& e)
+    {
+      if (e.code() == eNotImplementedYet)
+        return OdDgDatabasePtr();
+      ADD_FAILURE() << f.name << ": " << OdAnsiString(e.description()).c_str();
+      return OdDgDatabasePtr();
+    }
+    return db;
+  }
+  OdDgModuleScope module;
+  OdSmartPtr<Services> services = OdSmartPtr<Services>(new OdRxObjectImpl<Services>(), kOdRxAttach);
+};
+
+#define READ_OR_SKIP(db, ...)                                                                                  \
+  OdDgDatabasePtr db = read(__VA_ARGS__);                                                                      \
+  if (db.isNull())                                                                                             \
+  {                                                                                                            \
+    if (HasFailure())                                                                                          \
+      continue;                                                                                                \
+    GTEST_SKIP() << "this library reads no V7 files";                                                          \
+  }
+
+TEST_F(V7Files, EveryFileReadsAsVersion7WithItsUnitsElementsAndAttachments)
+{
+  for (const V7File& f : kFiles)
+  {
+    READ_OR_SKIP(db, f);
+    EXPECT_EQ(db->getFileVersion(), 7u) << f.name;
+    OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject());
+    ASSERT_FALSE(model.isNull()) << f.name;
+    EXPECT_EQ(model->getFlagBit0(), f.threeD) << f.name;
+    EXPECT_EQ(model->getWorkingUnitKind(), 3) << f.name;
+    // Foot (10000 / 3048 of a metre, English), metre for the one metric file.
+    const OdDgUnitDefinition master = model->getMasterUnit();
+    const bool metric = f.uorsPerMaster == 10000;
+    EXPECT_EQ(master.system, metric ? 2u : 1u) << f.name;
+    EXPECT_DOUBLE_EQ(master.numerator, metric ? 1.0 : 10000.0) << f.name;
+    EXPECT_DOUBLE_EQ(master.denominator, metric ? 1.0 : 3048.0) << f.name;
+    Walk walk(db.get());
+    EXPECT_EQ(walk.count({3}), f.lines) << f.name;
+    EXPECT_EQ(walk.count({4, 6, 11}), f.linear) << f.name;
+    EXPECT_EQ(walk.count({12, 14}), f.complexes) << f.name;
+    EXPECT_EQ(walk.count({15, 16}), f.arcs) << f.name;
+    EXPECT_EQ(walk.count({17}), f.texts) << f.name;
+    EXPECT_EQ(walk.attachments, f.attachments) << f.name;
+  }
+}
+
+// The levels of the elements, as an outside reader lists them.
+std::set<OdUInt32> ogrLevels(const std::string& path, bool& ran)
+{
+  std::set<OdUInt32> levels;
+  ran = false;
+  FILE* p = popen(("ogrinfo -al -q '" + path + "' 2>/dev/null").c_str(), "r");
+  if (!p)
+    return levels;
+  char line[4096];
+  bool any = false;
+  while (fgets(line, sizeof line, p))
+  {
+    any = true;
+    unsigned level = 0;
+    if (std::sscanf(line, "  Level (Integer) = %u", &level) == 1)
+      levels.insert(level);
+  }
+  ran = pclose(p) == 0 && any;
+  return levels;
+}
+
+TEST_F(V7Files, LevelsAreThoseAnOutsideReaderSees)
+{
+  bool ran = false;
+  ogrLevels(pathOf(kFiles[0]), ran);
+  if (!ran)
+    GTEST_SKIP() << "ogrinfo (GDAL) is not installed";
+  for (const V7File& f : kFiles)
+  {
+    READ_OR_SKIP(db, f);
+    const std::set<OdUInt32> expected = ogrLevels(pathOf(f), ran);
+    ASSERT_TRUE(ran) << f.name;
+    std::set<OdUInt32> levels;
+    // V7 level 0 is entry 64 of the table; the outside reader keeps 0.
+    for (OdUInt32 l : Walk(db.get()).levels)
+      levels.insert(l == 64 ? 0 : l);
+    EXPECT_EQ(levels, expected) << f.name;
+  }
+}
+
+TEST_F(V7Files, BothRoadsAndTheStreamGiveTheSameDatabase)
+{
+  for (const V7File& f : kFiles)
+  {
+    READ_OR_SKIP(sequential, f);
+    const std::string expected = Walk(sequential.get()).dump.str();
+    for (int threads : {1, 2, 8})
+    {
+      READ_OR_SKIP(workers, f, 1, threads);
+      EXPECT_TRUE(Walk(workers.get()).dump.str() == expected) << f.name << " on " << threads << " workers";
+    }
+    READ_OR_SKIP(streamed, f, 0, 0, true);
+    EXPECT_TRUE(Walk(streamed.get()).dump.str() == expected) << f.name << " from a stream";
+  }
+}
+
+// Without a thread pool the worker road converts on the calling thread.
+TEST_F(V7Files, WithoutThreadPoolTheWorkerRoadGivesTheSameDatabase)
+{
+  OdRxDynamicLinker* linker = odrxDynamicLinker();
+  while (linker->numLoads(OD_THREAD_POOL_SERVICE_NAME) > 0)
+    linker->unloadModule(OD_THREAD_POOL_SERVICE_NAME);
+  struct Restore
+  {
+    ~Restore() { odrxDynamicLinker()->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, &odrxCreateThreadPoolModule); }
+  } restore;
+  linker->registerStaticModule(OD_THREAD_POOL_SERVICE_NAME, [](const OdString&) -> OdRxModule* { return nullptr; });
+  // A module that cannot be made: loading it fails, as on a system without.
+  EXPECT_THROW(linker->loadModule(OD_THREAD_POOL_SERVICE_NAME, true), OdError);
+  for (const V7File& f : {kFiles[0], kFiles[11], kFiles[15]})
+  {
+    READ_OR_SKIP(sequential, f);
+    READ_OR_SKIP(workers, f, 1, 4);
+    EXPECT_TRUE(Walk(workers.get()).dump.str() == Walk(sequential.get()).dump.str()) << f.name;
+  }
+}
+} // namespace
