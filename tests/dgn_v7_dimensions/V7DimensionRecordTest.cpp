@@ -887,12 +887,13 @@ struct RecalcScene
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
   Tree t;
+  OdDgDgnV7ToV8Converter converter{&t.list};
   CIsffDimension* dimension = nullptr;
   CIsffDimension* twin = nullptr;
   OdDgElementId dimensionId;
   OdDgElementId twinId;
 
-  explicit RecalcScene(OdDgDgnV7ToV8Converter& converter)
+  RecalcScene()
   {
     addLineString(t, 5, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
     dimension = addDimension(t, 1, 3);
@@ -934,9 +935,8 @@ struct RecalcScene
 TEST(V7AssociationPass, CollectsTheRecordsWhosePointsAreGlued)
 {
   OdDgModuleScope module;
-  OdDgDgnV7ToV8Converter converter;
-  RecalcScene s(converter);
-  OdDgDgnV7ToV8Converter lookup(&s.t.list);
+  RecalcScene s;
+  OdDgDgnV7ToV8Converter& lookup = s.converter;
   OdArray<CRecHeader*> flat;
   odDgV7FlattenRecords(&s.t.list, flat);
   ASSERT_EQ(flat.size(), 4u);
@@ -953,13 +953,8 @@ TEST(V7AssociationPass, SerialAndThreadedPassesGiveTheSamePoints)
   for (bool threaded : {false, true})
   {
     SCOPED_TRACE(threaded);
-    // The scene is converted with a converter of its own; the pass then
-    // runs with one over the scene's tree.
-    OdDgDgnV7ToV8Converter scratch;
-    RecalcScene s(scratch);
-    OdDgDgnV7ToV8Converter converter(&s.t.list);
-    converter.addAssociation(5, scratch.findAssociation(5));
-    converter.addAssociation(20, s.dimensionId);
+    RecalcScene s;
+    OdDgDgnV7ToV8Converter& converter = s.converter;
     odDgRegisterV7Module();
     OdRxModulePtr loaded = odrxDynamicLinker()->loadModule(kOdDgn7IOModuleName);
     OdDgn7IOModuleImpl* module7 = dynamic_cast<OdDgn7IOModuleImpl*>(loaded.get());
