@@ -49,3 +49,6 @@ void odDgV7FinishCell(OdDgDgnV7ToV8Converter* converter, OdDgElement* element);
 // 66/5 give 100), 0 for a record that gives nothing; `referenceOrder` tells
 // a reference order record (66/25).
 int odDgV7EffectiveType(CRecHeader* record, bool& referenceOrder);
+// The report of a record that could not be converted: its place in its
+// list, its type and the cause.
+OdString odDgV7DroppedText(OdUInt32 position, int type, const OdString& cause);

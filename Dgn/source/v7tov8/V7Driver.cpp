@@ -224,8 +224,7 @@ void OdDgDgnV7ToV8Converter::convertRecordList(OdDgn7IOModuleImpl* module, OdDgD
     {
       // One record that cannot be converted costs that record (and its
       // components), not the file.
-      warning(database, OdString().format(L"element %u of type %d dropped: %ls", i, int(record->getType()),
-                                          describe(e).c_str()));
+      warning(database, odDgV7DroppedText(i, record->getType(), describe(e)));
       continue;
     }
     if (element.isNull())
@@ -334,3 +333,8 @@ OdDgElementPtr OdDgDgnV7ToV8Converter::convertRecord(OdDgn7IOModuleImpl* module,
 }
 
 int odDgV7EffectiveType(CRecHeader* record, bool& referenceOrder) { return effectiveTypeOf(record, referenceOrder); }
+
+OdString odDgV7DroppedText(OdUInt32 position, int type, const OdString& cause)
+{
+  return OdString().format(L"element %u of type %d dropped: %ls", position, type, cause.c_str());
+}

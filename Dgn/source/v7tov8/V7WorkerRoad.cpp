@@ -42,8 +42,9 @@ OdString describe(const OdError& error)
 } // namespace
 
 void OdDgDgnV7ToV8Resolver::init(CRecHeader* record, const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
-                                 int type, bool referenceOrder, bool is3d)
+                                 int type, bool referenceOrder, bool is3d, OdUInt32 position)
 {
+  m_position = position;
   m_record = record;
   m_owner = ownerItem;
   m_type = type;
@@ -314,8 +315,8 @@ void OdDgDgnV7ToV8MtConversionContext::attachAndRegister(OdArray<OdUInt64>& tagL
     OdDgDgnV7ToV8Resolver& resolver = m_resolvers[i];
     resolver.attachToOwner(m_database, m_converter, m_resolvers);
     if (!resolver.failure().isEmpty())
-      OdDgDgnV7ToV8Converter::warning(m_database, OdString().format(L"element of type %d dropped: %ls",
-                                                                    resolver.type(), resolver.failure().c_str()));
+      OdDgDgnV7ToV8Converter::warning(m_database, odDgV7DroppedText(resolver.position(), resolver.type(),
+                                                                    resolver.failure()));
     if (resolver.registerElement(m_converter, tagList))
       m_cells.push_back(resolver.element()->elementId());
   }
@@ -335,7 +336,8 @@ namespace
 {
 OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
                                                     OdDgDgnV7ToV8MtConversionContext& context, CRecHeader* record,
-                                                    const OdDgV7ToV8ConversionElementOrResolver& ownerItem)
+                                                    const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
+                                                    OdUInt32 position)
 {
   (void)module;
   OdDgV7ToV8ConversionElementOrResolver item;
@@ -344,7 +346,7 @@ OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
   if (type == 0)
     return item;
   OdDgDgnV7ToV8Resolver resolver;
-  resolver.init(record, ownerItem, type, referenceOrder, context.is3d());
+  resolver.init(record, ownerItem, type, referenceOrder, context.is3d(), position);
   if (type != kTypeCellLibraryHeader)
   {
     // The other kinds that place themselves wait for the attach pass.
@@ -370,8 +372,7 @@ OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
   }
   catch (const OdError& e)
   {
-    OdDgDgnV7ToV8Converter::warning(database, OdString().format(L"element of type %d dropped: %ls", type,
-                                                                describe(e).c_str()));
+    OdDgDgnV7ToV8Converter::warning(database, odDgV7DroppedText(position, type, describe(e)));
     return item;
   }
   OdDgModel* model = OdDgModel::cast(element).get();
@@ -393,7 +394,7 @@ void collectRecordList(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8MtConversionCont
     CRecHeader* record = records->getAt(i);
     if (!record)
       continue;
-    const OdDgV7ToV8ConversionElementOrResolver item = prepareRecord(module, context, record, ownerItem);
+    const OdDgV7ToV8ConversionElementOrResolver item = prepareRecord(module, context, record, ownerItem, i);
     if (!item.hasElementId() && item.resolverIndex() < 0)
       continue;
     if (item.resolverIndex() >= 0)

@@ -40,8 +40,10 @@ public:
   virtual ~OdDgDgnV7ToV8Resolver() = default;
   // `type` is the type the record converts as; `is3d` the flag of the
   // model active when the walk met the record.
+  // `position` is the record's place in its list, for the report of a
+  // record that could not be converted.
   void init(CRecHeader* record, const OdDgV7ToV8ConversionElementOrResolver& ownerItem, int type,
-            bool referenceOrder, bool is3d);
+            bool referenceOrder, bool is3d, OdUInt32 position);
   // Makes the element off the database; a failure drops it and keeps its
   // cause for the attach pass to report.
   void convert(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter);
@@ -58,6 +60,7 @@ public:
   OdDgElementPtr element() const { return m_element; }
   OdDgV7ToV8ConversionElementOrResolver owner() const { return m_owner; }
   int type() const { return m_type; }
+  OdUInt32 position() const { return m_position; }
   const OdString& failure() const { return m_failure; }
 
 private:
@@ -77,6 +80,7 @@ private:
   bool m_referenceOrder = false;
   bool m_is3d = false;
   bool m_onCallingThread = false;
+  OdUInt32 m_position = 0;
   OdString m_failure;
 };
 
