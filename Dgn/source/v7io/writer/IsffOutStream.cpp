@@ -17,6 +17,11 @@ OdInt32 cutToInt32(double v)
 {
   if (!(v == v))
     return 0;
+  // A value a rounding error away from a whole number is that number: a
+  // coordinate read, turned and divided again lands just beside it.
+  const double whole = std::nearbyint(v);
+  if (std::fabs(v - whole) < 1e-6)
+    v = whole;
   if (v >= 2147483647.0)
     return std::numeric_limits<OdInt32>::max();
   if (v <= -2147483648.0)
