@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "OdError.h"
@@ -60,7 +61,7 @@ void fill(CIsffRecordsList& list, bool threeD)
   settings->setGlobalOrigin(-1000.0, 2000.0, 0.0);
 
   CIsffLine* line = add(list, new CIsffLine());
-  line->setUndeleted(true);
+  line->setHeaderWord(0x0301);
   line->vertices()[0] = OdGePoint3d(-10, 20, threeD ? 5 : 0);
   line->vertices()[1] = OdGePoint3d(30, -40, 0);
   line->setSymbology(0x2A13);
@@ -83,7 +84,7 @@ void fill(CIsffRecordsList& list, bool threeD)
   for (int i = 0; i < 2; ++i)
   {
     CIsffLine* part = new CIsffLine();
-    part->setUndeleted(true);
+    part->setHeaderWord(0x0301);
     part->vertices()[0] = OdGePoint3d(i, 0, 0);
     part->vertices()[1] = OdGePoint3d(i + 1, 0, 0);
     chain->appendRecord(part);
@@ -169,8 +170,21 @@ TEST(V7RoundTrip, RecordsOfTheWrittenKindsReadBackWithTheirValues)
     EXPECT_EQ(symbology->getSymbology(5), 0x1234);
     EXPECT_TRUE(symbology->getFlag17());
 
-    // Written again, the design gives the same bytes.
-    EXPECT_EQ(odIsffWriteDesign(back.get()), bytes);
+    // Written again, the design gives the same bytes; in 3D the arc's
+    // stored quaternion, not quite of unit length, may move by one unit.
+    const std::vector<OdUInt8> again = odIsffWriteDesign(back.get());
+    ASSERT_EQ(again.size(), bytes.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      differing += again[i] != bytes[i];
+    EXPECT_LE(differing, threeD ? 4u : 0u);
+    OdUInt32 droppedAgain = 0;
+    std::unique_ptr<CIsffRecordsList> third = readBack(again, droppedAgain);
+    CIsffArc* arcAgain = nth<CIsffArc>(*third);
+    ASSERT_NE(arcAgain, nullptr);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(arcAgain->getRotation()(i, j), arc->getRotation()(i, j), 1e-8);
   }
 }
 
@@ -178,6 +192,7 @@ TEST(V7RoundTrip, ALineAloneMakesTheSmallestDesign)
 {
   CIsffRecordsList list;
   CIsffLine* line = add(list, new CIsffLine());
+  line->setHeaderWord(0x0301);
   line->vertices()[0] = OdGePoint3d(1, 2, 0);
   line->vertices()[1] = OdGePoint3d(3, 4, 0);
   const std::vector<OdUInt8> b = odIsffWriteDesign(&list);

@@ -54,7 +54,7 @@ I& interfaceOf(I_dgRecHeader* record)
   return *typed;
 }
 
-OdGeMatrix3d matrixOf(const IsffRotation& r)
+OdGeMatrix3d matrixOf(const OdGeMatrix3d& r)
 {
   OdGeMatrix3d m;
   for (int row = 0; row < 3; ++row)
