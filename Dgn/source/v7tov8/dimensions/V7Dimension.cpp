@@ -355,7 +355,7 @@ OdDgElementPtr odDgV7ConvertDimension(OdDgDgnV7ToV8Converter* converter, CRecHea
   if (!r)
     throw OdError(eInvalidInput);
 
-  // 1. The class of the kind.
+  // The V8 class whose kind code is the record's.
   const OdUInt32 kind = r->getDimByte47();
   OdRxClass* cls = odDgV7DimensionClass(kind);
   if (!cls)
@@ -375,13 +375,13 @@ OdDgElementPtr odDgV7ConvertDimension(OdDgDgnV7ToV8Converter* converter, CRecHea
   IsffDimOptionData options;
   r->getOptionData(options);
 
-  // 2-5. Alignment, template, points and scale.
+  // Alignment, template, points and scale.
   dim->setFlagBits12to13(bits(D, 18, 2));
   const bool textPlacement = odDgV7SetDimensionTemplate(dim.get(), r);
   odDgV7ConvertDimensionPoints(converter, dim.get(), r, textPlacement);
   dim->setScaleFactor(r->getDimReal36());
 
-  // 6. Text format with the units.
+  // Text format with the units.
   OdDgDimTextFormatData format;
   dim->getDimTextFormat(format);
   const OdUInt32 b68 = r->getDimByte68(), b69 = r->getDimByte69();
@@ -403,7 +403,8 @@ OdDgElementPtr odDgV7ConvertDimension(OdDgDgnV7ToV8Converter* converter, CRecHea
     convertUnits(converter, dim.get(), r, D, options, format);
   dim->setDimTextFormat(format);
 
-  // 7-11. Mode byte, flags word and alternate symbology.
+  // Mode byte, flags word and alternate symbology; the arrow head field is
+  // written from the flags first and then by its own rule.
   dim->setModeByte(0);
   dim->setFlagBits14to15(bits(D, 20, 2));
   dim->setFlagBits21to22(bits(D, 24, 2));
@@ -421,17 +422,18 @@ OdDgElementPtr odDgV7ConvertDimension(OdDgDgnV7ToV8Converter* converter, CRecHea
   dim->setFlagBit7(bit(D, 15));
   dim->setFlagBit8(bit(D, 16));
 
-  // 12. Options.
+  // Options, in the order the V8 dimension keeps them.
   convertOptions(converter, dim.get(), r, D, options);
 
-  // 13. Rotation.
+  // Rotation: a 3D record's as a quaternion, a 2D record's as its matrix
+  // made regular.
   const OdGeMatrix3d& rotation = *r->getDimRotation();
   if (r->is3dRecord())
     dim->setRotation3d(OdGeQuaternion().set(rotation.transpose()));
   else
     dim->setRotation2d(odDgV7RepairRotation2d(rotation));
 
-  // 14. Geometry distances from the value block.
+  // Geometry distances from the value block.
   OdDgDimGeometrySettings geometry;
   dim->getDimGeometry(geometry);
   const double* values = r->getValueBlock();
@@ -439,7 +441,7 @@ OdDgElementPtr odDgV7ConvertDimension(OdDgDgnV7ToV8Converter* converter, CRecHea
     geometry.setDistance(i, values[i]);
   dim->setDimGeometry(geometry);
 
-  // 15. Text attributes.
+  // Text attributes.
   OdDgDimTextAttributes attributes;
   dim->getDimTextAttributes(attributes);
   attributes.setWidth(X.t1);
@@ -451,7 +453,7 @@ OdDgElementPtr odDgV7ConvertDimension(OdDgDgnV7ToV8Converter* converter, CRecHea
   attributes.setUseWeight(((x >> 10) & 1u) != 0);
   dim->setDimTextAttributes(attributes);
 
-  // 16-17. Box and capsule, the remaining flags.
+  // Box and capsule (code 3 leaves both), the remaining flags.
   switch (x & 3u)
   {
   case 0: dim->setFlagBit1(false); dim->setFlagBit2(false); break;
