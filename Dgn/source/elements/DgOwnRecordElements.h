@@ -146,12 +146,74 @@ private:
   std::size_t fieldsEnd() const;
 };
 
-// The interface shared by the raster headers and raster components: their
-// second base, reached by a language cast of the element.
+// The interface shared by the raster headers (type 87) and raster
+// components (type 88): their second base, reached by a language cast of
+// the element. Both keep their values in their record's own fields, which
+// begin alike: the raster flags word (bits 0-1 the justification, 2
+// horizontal data, 3-7 the format, 8 colour data, 9 transparent, 10
+// positive), a reserved word, the background and the foreground colour
+// (DGN colour index plus 1, 0 for 255). A header goes on with its size in
+// pixels, a reserved word, the resolution, the scale (the size of one pixel
+// in model units), the origin and its vertices; a component with its x
+// offset, y offset (its line), pixel count and data bytes.
+//
+// Setters check write access (eNotOpenForWrite) and give a record made here
+// the fields it lacks; the header and component operations answer
+// eNotThatKindOfClass on the other kind. Getters of a record too short to
+// hold a value answer 0.
 class OdDgRaster
 {
 public:
   virtual ~OdDgRaster() = default;
+
+  bool getRightJustified() const;
+  void setRightJustified(bool on);
+  bool getLowerJustified() const;
+  void setLowerJustified(bool on);
+  bool getHorizontalData() const;
+  void setHorizontalData(bool on);
+  bool getColorFlag() const;
+  void setColorFlag(bool on);
+  bool getTransparent() const;
+  void setTransparent(bool on);
+  bool getPositive() const;
+  void setPositive(bool on);
+  // The 5-bit format: 1 bitonal, 2 byte data, 9 bitonal run lengths.
+  OdUInt32 getFormat() const;
+  void setFormat(OdUInt32 format);
+  OdUInt8 getForegroundColor() const;
+  void setForegroundColor(OdUInt8 color);
+  OdUInt8 getBackgroundColor() const;
+  void setBackgroundColor(OdUInt8 color);
+
+  // Raster headers.
+  OdUInt16 getXExtent() const;
+  void setXExtent(OdUInt16 pixels);
+  OdUInt16 getYExtent() const;
+  void setYExtent(OdUInt16 pixels);
+  double getScale() const;
+  void setScale(double scale);
+  OdGePoint3d getOrigin() const;
+  void setOrigin(const OdGePoint3d& origin);
+
+  // Raster components.
+  OdUInt16 getXOffset() const;
+  void setXOffset(OdUInt16 offset);
+  OdUInt16 getYOffset() const;
+  void setYOffset(OdUInt16 offset);
+  OdUInt16 getPixelCount() const;
+  void setPixelCount(OdUInt16 count);
+  OdUInt32 getDataSize() const;
+  // Copies at most `size` bytes of the data; the number copied.
+  OdUInt32 copyData(OdUInt8* buffer, OdUInt32 size) const;
+  void setData(const OdUInt8* bytes, OdUInt32 size);
+
+private:
+  const OdDgElement& rasterElement() const;
+  OdDgElement& rasterElement();
+  bool isHeader() const;
+  OdUInt16 flags() const;
+  void setFlagBits(OdUInt16 mask, OdUInt16 bits);
 };
 
 // A raster frame (element type 94). The frame stores nothing of its

@@ -4,6 +4,7 @@
 
 #include "OdError.h"
 #include "v7io/IsffRecordKinds.h"
+#include "v7io/writer/IsffRecordWriter.h"
 
 namespace
 {
@@ -281,24 +282,17 @@ void I_dgLibraryImpl::freeRecords(I_dgRecordsList* list)
   delete list;
 }
 
-void I_dgLibraryImpl::writeFile(const OdString&, I_dgRecordsList* list)
+void I_dgLibraryImpl::writeFile(const OdString& fileName, I_dgRecordsList* list)
 {
-  if (!list)
-    throw OdError(eInvalidInput);
-  // The record writer is not part of this reader.
-  throw OdError(eNotImplementedYet, OdString(L"writing V7 files"));
+  odIsffWriteFile(fileName, list);
 }
 
 OdUInt32 I_dgLibraryImpl::recordLength(CRecHeader* record)
 {
-  if (!record)
-    throw OdError(eInvalidInput);
-  throw OdError(eNotImplementedYet, OdString(L"measuring written V7 records"));
+  return odIsffRecordLength(record);
 }
 
 OdUInt32 I_dgLibraryImpl::recordsLength(I_dgRecordsList* list)
 {
-  if (!list)
-    throw OdError(eInvalidInput);
-  throw OdError(eNotImplementedYet, OdString(L"measuring written V7 records"));
+  return odIsffRecordsLength(list);
 }

@@ -209,6 +209,9 @@ public:
   // position: its bytes into the raw linkage bytes, its linkages into the
   // linkage list.
   virtual void readAttributes(CIsffInStream& in, OdUInt32 length);
+  // Writes the record's linkage list where its element's attribute area
+  // begins (the writer calls it when properties bit 11 is set).
+  virtual void writeAttributes(CIsffOutStream& out);
   const CBaseAttribArray& getAttributes() const override { return m_attribs; }
 
   // The list the record owns: the linkage reader appends to it.

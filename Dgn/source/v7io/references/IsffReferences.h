@@ -112,6 +112,7 @@ public:
   OdInt32 attachmentValue() const { return m_attachmentValue; }
 
   friend CIsffInStream& readReference(CIsffInStream& in, CIsffReference* record);
+  friend void writeReference(CIsffOutStream& out, CRecHeader* record);
 
 private:
   OdUInt16 m_fileNameLength = 0;

@@ -253,6 +253,8 @@ public:
   // The four names as their stored Radix-50 values.
   OdUInt32 nameValue(int index) const { return m_names[index]; }
   const OdBinaryData& tail() const { return m_tail; }
+  // The D-float of entry `index` that nothing reads, kept for the writer.
+  double unusedEntryReal(int index) const { return m_unusedEntryReals[index]; }
 
   friend CIsffInStream& readAppHeader(CIsffInStream& in, CIsffAppHeader* record);
 

@@ -143,6 +143,7 @@ public:
 
 private:
   friend CIsffInStream& readTagSet(CIsffInStream& in, CIsffTagSet* record);
+  friend void writeTagSet(CIsffOutStream& out, CRecHeader* record);
   OdString m_name;
   OdString m_secondName;
   OdArray<TagDefinition> m_definitions;
@@ -247,6 +248,7 @@ public:
 
 private:
   friend CIsffInStream& readTag(CIsffInStream& in, CIsffTag* record);
+  friend void writeTag(CIsffOutStream& out, CRecHeader* record);
   void requireType(OdUInt16 type) const;
   OdUInt32 m_assocId = 0;
   OdUInt16 m_word40 = 3;

@@ -1,0 +1,245 @@
+// The record fields of raster headers and raster components, read and
+// written in place in the element's own data.
+#include <cstring>
+
+#include "OdError.h"
+#include "elements/DgElement.h"
+#include "elements/DgOwnRecordElements.h"
+#include "record/DgElementRecord.h"
+#include "tables/DgTableRecord.h"
+
+namespace
+{
+// Offsets into the own data (after the element header and display block).
+constexpr std::size_t kFlagsAt = 0;
+constexpr std::size_t kBackgroundAt = 4;
+constexpr std::size_t kForegroundAt = 5;
+// Headers.
+constexpr std::size_t kXExtentAt = 6;
+constexpr std::size_t kYExtentAt = 8;
+constexpr std::size_t kScaleAt = 20;
+constexpr std::size_t kOriginAt = 28;
+// The fixed fields of a header end with its vertex count and word.
+constexpr std::size_t kHeaderFields = 60;
+// Components.
+constexpr std::size_t kXOffsetAt = 6;
+constexpr std::size_t kYOffsetAt = 8;
+constexpr std::size_t kPixelCountAt = 10;
+constexpr std::size_t kComponentDataAt = 12;
+
+constexpr OdUInt16 kJustification = 0x0003;
+constexpr OdUInt16 kHorizontal = 0x0004;
+constexpr OdUInt16 kFormat = 0x00F8;
+constexpr OdUInt16 kColor = 0x0100;
+constexpr OdUInt16 kTransparent = 0x0200;
+constexpr OdUInt16 kPositive = 0x0400;
+
+template <class T>
+T valueAt(const OdDgByteArray& data, std::size_t at)
+{
+  T v{};
+  if (at + sizeof(T) <= data.size())
+    std::memcpy(&v, data.data() + at, sizeof(T));
+  return v;
+}
+
+template <class T>
+void putAt(OdDgByteArray& data, std::size_t at, T v)
+{
+  if (data.size() < at + sizeof(T))
+    data.resize(at + sizeof(T), 0);
+  std::memcpy(data.data() + at, &v, sizeof(T));
+}
+
+// The element's record with `data` as its own fields; the record flags
+// (new, modified, open mode) stay as they were.
+void storeOwnData(OdDgElement& element, const OdDgByteArray& data)
+{
+  const OdDgByteArray record = odDgRecordWithOwnData(element, data);
+  const OdUInt16 flags = element.recordFlags();
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), element.getElementSubType());
+  element.readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  element.setRecordFlags(0xFFFF, false);
+  element.setRecordFlags(flags, true);
+  element.setModified(true);
+}
+
+// The own data, grown to the fixed fields of the element's kind.
+OdDgByteArray fieldsOf(const OdDgElement& element, bool header)
+{
+  OdDgByteArray data = odDgElementOwnData(element);
+  const std::size_t fixed = header ? kHeaderFields : kComponentDataAt;
+  if (data.size() < fixed)
+    data.resize(fixed, 0);
+  return data;
+}
+} // namespace
+
+const OdDgElement& OdDgRaster::rasterElement() const
+{
+  const OdDgElement* element = dynamic_cast<const OdDgElement*>(this);
+  if (!element)
+    throw OdError(eNotThatKindOfClass);
+  return *element;
+}
+
+OdDgElement& OdDgRaster::rasterElement()
+{
+  return const_cast<OdDgElement&>(static_cast<const OdDgRaster*>(this)->rasterElement());
+}
+
+bool OdDgRaster::isHeader() const
+{
+  return rasterElement().getElementType() == 87;
+}
+
+OdUInt16 OdDgRaster::flags() const
+{
+  return valueAt<OdUInt16>(odDgElementOwnData(rasterElement()), kFlagsAt);
+}
+
+void OdDgRaster::setFlagBits(OdUInt16 mask, OdUInt16 bits)
+{
+  OdDgElement& element = rasterElement();
+  element.assertWriteEnabled();
+  OdDgByteArray data = fieldsOf(element, isHeader());
+  const OdUInt16 f = valueAt<OdUInt16>(data, kFlagsAt);
+  putAt<OdUInt16>(data, kFlagsAt, static_cast<OdUInt16>((f & ~mask) | (bits & mask)));
+  storeOwnData(element, data);
+}
+
+bool OdDgRaster::getRightJustified() const { return (flags() & 0x0001) != 0; }
+void OdDgRaster::setRightJustified(bool on) { setFlagBits(0x0001, on ? 0x0001 : 0); }
+bool OdDgRaster::getLowerJustified() const { return (flags() & 0x0002) != 0; }
+void OdDgRaster::setLowerJustified(bool on) { setFlagBits(0x0002, on ? 0x0002 : 0); }
+bool OdDgRaster::getHorizontalData() const { return (flags() & kHorizontal) != 0; }
+void OdDgRaster::setHorizontalData(bool on) { setFlagBits(kHorizontal, on ? kHorizontal : 0); }
+bool OdDgRaster::getColorFlag() const { return (flags() & kColor) != 0; }
+void OdDgRaster::setColorFlag(bool on) { setFlagBits(kColor, on ? kColor : 0); }
+bool OdDgRaster::getTransparent() const { return (flags() & kTransparent) != 0; }
+void OdDgRaster::setTransparent(bool on) { setFlagBits(kTransparent, on ? kTransparent : 0); }
+bool OdDgRaster::getPositive() const { return (flags() & kPositive) != 0; }
+void OdDgRaster::setPositive(bool on) { setFlagBits(kPositive, on ? kPositive : 0); }
+OdUInt32 OdDgRaster::getFormat() const { return (flags() & kFormat) >> 3; }
+void OdDgRaster::setFormat(OdUInt32 format) { setFlagBits(kFormat, static_cast<OdUInt16>((format & 0x1F) << 3)); }
+
+OdUInt8 OdDgRaster::getForegroundColor() const
+{
+  return valueAt<OdUInt8>(odDgElementOwnData(rasterElement()), kForegroundAt);
+}
+
+void OdDgRaster::setForegroundColor(OdUInt8 color)
+{
+  OdDgElement& element = rasterElement();
+  element.assertWriteEnabled();
+  OdDgByteArray data = fieldsOf(element, isHeader());
+  putAt<OdUInt8>(data, kForegroundAt, color);
+  storeOwnData(element, data);
+}
+
+OdUInt8 OdDgRaster::getBackgroundColor() const
+{
+  return valueAt<OdUInt8>(odDgElementOwnData(rasterElement()), kBackgroundAt);
+}
+
+void OdDgRaster::setBackgroundColor(OdUInt8 color)
+{
+  OdDgElement& element = rasterElement();
+  element.assertWriteEnabled();
+  OdDgByteArray data = fieldsOf(element, isHeader());
+  putAt<OdUInt8>(data, kBackgroundAt, color);
+  storeOwnData(element, data);
+}
+
+namespace
+{
+// A field of one kind only: the element checked, then read or changed.
+template <class T>
+T kindValue(const OdDgElement& element, int type, std::size_t at)
+{
+  if (element.getElementType() != type)
+    throw OdError(eNotThatKindOfClass);
+  return valueAt<T>(odDgElementOwnData(element), at);
+}
+
+template <class T>
+void setKindValue(OdDgElement& element, int type, std::size_t at, T value)
+{
+  if (element.getElementType() != type)
+    throw OdError(eNotThatKindOfClass);
+  element.assertWriteEnabled();
+  OdDgByteArray data = fieldsOf(element, type == 87);
+  putAt<T>(data, at, value);
+  storeOwnData(element, data);
+}
+} // namespace
+
+OdUInt16 OdDgRaster::getXExtent() const { return kindValue<OdUInt16>(rasterElement(), 87, kXExtentAt); }
+void OdDgRaster::setXExtent(OdUInt16 pixels) { setKindValue<OdUInt16>(rasterElement(), 87, kXExtentAt, pixels); }
+OdUInt16 OdDgRaster::getYExtent() const { return kindValue<OdUInt16>(rasterElement(), 87, kYExtentAt); }
+void OdDgRaster::setYExtent(OdUInt16 pixels) { setKindValue<OdUInt16>(rasterElement(), 87, kYExtentAt, pixels); }
+double OdDgRaster::getScale() const { return kindValue<double>(rasterElement(), 87, kScaleAt); }
+void OdDgRaster::setScale(double scale) { setKindValue<double>(rasterElement(), 87, kScaleAt, scale); }
+
+OdGePoint3d OdDgRaster::getOrigin() const
+{
+  const OdDgElement& element = rasterElement();
+  return OdGePoint3d(kindValue<double>(element, 87, kOriginAt), kindValue<double>(element, 87, kOriginAt + 8),
+                     kindValue<double>(element, 87, kOriginAt + 16));
+}
+
+void OdDgRaster::setOrigin(const OdGePoint3d& origin)
+{
+  OdDgElement& element = rasterElement();
+  if (element.getElementType() != 87)
+    throw OdError(eNotThatKindOfClass);
+  element.assertWriteEnabled();
+  OdDgByteArray data = fieldsOf(element, true);
+  putAt<double>(data, kOriginAt, origin.x);
+  putAt<double>(data, kOriginAt + 8, origin.y);
+  putAt<double>(data, kOriginAt + 16, origin.z);
+  storeOwnData(element, data);
+}
+
+OdUInt16 OdDgRaster::getXOffset() const { return kindValue<OdUInt16>(rasterElement(), 88, kXOffsetAt); }
+void OdDgRaster::setXOffset(OdUInt16 offset) { setKindValue<OdUInt16>(rasterElement(), 88, kXOffsetAt, offset); }
+OdUInt16 OdDgRaster::getYOffset() const { return kindValue<OdUInt16>(rasterElement(), 88, kYOffsetAt); }
+void OdDgRaster::setYOffset(OdUInt16 offset) { setKindValue<OdUInt16>(rasterElement(), 88, kYOffsetAt, offset); }
+OdUInt16 OdDgRaster::getPixelCount() const { return kindValue<OdUInt16>(rasterElement(), 88, kPixelCountAt); }
+void OdDgRaster::setPixelCount(OdUInt16 count) { setKindValue<OdUInt16>(rasterElement(), 88, kPixelCountAt, count); }
+
+OdUInt32 OdDgRaster::getDataSize() const
+{
+  const OdDgElement& element = rasterElement();
+  if (element.getElementType() != 88)
+    throw OdError(eNotThatKindOfClass);
+  const OdDgByteArray data = odDgElementOwnData(element);
+  return data.size() > kComponentDataAt ? static_cast<OdUInt32>(data.size() - kComponentDataAt) : 0;
+}
+
+OdUInt32 OdDgRaster::copyData(OdUInt8* buffer, OdUInt32 size) const
+{
+  const OdDgElement& element = rasterElement();
+  if (element.getElementType() != 88)
+    throw OdError(eNotThatKindOfClass);
+  const OdDgByteArray data = odDgElementOwnData(element);
+  if (data.size() <= kComponentDataAt || !buffer)
+    return 0;
+  const OdUInt32 n = std::min<OdUInt32>(size, static_cast<OdUInt32>(data.size() - kComponentDataAt));
+  std::memcpy(buffer, data.data() + kComponentDataAt, n);
+  return n;
+}
+
+void OdDgRaster::setData(const OdUInt8* bytes, OdUInt32 size)
+{
+  OdDgElement& element = rasterElement();
+  if (element.getElementType() != 88)
+    throw OdError(eNotThatKindOfClass);
+  element.assertWriteEnabled();
+  OdDgByteArray data = fieldsOf(element, false);
+  data.resize(kComponentDataAt);
+  if (bytes && size)
+    data.insert(data.end(), bytes, bytes + size);
+  storeOwnData(element, data);
+}

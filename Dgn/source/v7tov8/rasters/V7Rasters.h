@@ -1,0 +1,22 @@
+// The conversion of the raster elements a V7 file stores itself: raster
+// headers (type 87) become V8 raster headers of the model's dimension,
+// raster data (type 88) V8 raster components.
+#pragma once
+
+#include "elements/DgElement.h"
+#include "v7io/IsffRecord.h"
+
+class I_dgRasterHeader;
+class OdDgRaster;
+
+// OdError(eInvalidInput) for a null record or one of another kind;
+// OdError(eNotInitializedYet) while the V8 class is not registered.
+OdDgElementPtr odDgV7ConvertRasterHeader2d(CRecHeader* record);
+OdDgElementPtr odDgV7ConvertRasterHeader3d(CRecHeader* record);
+OdDgElementPtr odDgV7ConvertRasterData(CRecHeader* record);
+
+// The header's flags and colours on the V8 raster: justification,
+// horizontal data, transparency and format as stored, colour data and
+// positive always set (the two flags a V7 raster leaves implicit), the two
+// colour bytes.
+void odDgV7ApplyRasterFlags(const I_dgRasterHeader* header, OdDgRaster& raster);
