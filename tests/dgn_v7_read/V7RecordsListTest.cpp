@@ -97,17 +97,17 @@ TEST(V7RecordsList, IndexAccessAndMembers)
   EXPECT_EQ(codeOf([&] { list.recordAt(1); }), eInvalidIndex);
   EXPECT_EQ(list.recordAt(0)->getType(), 3u);
   EXPECT_EQ(list.getDesignHeader(), nullptr);
-  EXPECT_EQ(list.getMicroStationTCB(), nullptr);
+  EXPECT_EQ(list.getAppHeader(), nullptr);
   EXPECT_TRUE(list.isRecordsList());
   EXPECT_EQ(codeOf([&] { list.appendRecord(nullptr); }), eInvalidInput);
   // A detached record leaves the members that named it.
   CRecHeader* tag = new CIsffUnknown(0x4218);
   list.appendRecord(tag);
   list.addTagSet(tag);
-  list.setMicroStationTCB(tag);
+  list.setAppHeader(tag);
   EXPECT_TRUE(list.detachRecord(tag));
   EXPECT_TRUE(list.tagSets().empty());
-  EXPECT_EQ(list.getMicroStationTCB(), nullptr);
+  EXPECT_EQ(list.getAppHeader(), nullptr);
   EXPECT_FALSE(list.detachRecord(tag));
   delete tag;
   // Shared cell definitions come only from cells and their kin.

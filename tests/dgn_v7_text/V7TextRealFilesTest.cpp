@@ -23,10 +23,11 @@ namespace
 {
 const std::string kData = std::string(VT_TESTDATA) + "/dgn/v7/";
 
+// By the source folder: the file name the compiler saw may be relative to
+// the build folder, which is not where the tests run.
 std::string scriptPath()
 {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/') + 1) + "gdal_texts.py";
+  return std::string(VT_SOURCE_DIR) + "/tests/dgn_v7_text/gdal_texts.py";
 }
 
 // The outside reader's texts as code point lines; false when it cannot run.

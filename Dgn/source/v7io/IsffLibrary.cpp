@@ -182,7 +182,7 @@ void I_dgLibraryImpl::readRecords(CIsffInStream& in, OdInt64 end, CIsffRecordsLi
         // that cannot be read is not.
         isTcb = true;
         fresh.reset(kind.read(step));
-        list->setMicroStationTCB(fresh.get());
+        list->setAppHeader(fresh.get());
       }
       else
         fresh.reset(kind.read ? kind.read(step) : readAsUnknown(in, word));
@@ -196,7 +196,7 @@ void I_dgLibraryImpl::readRecords(CIsffInStream& in, OdInt64 end, CIsffRecordsLi
         delete merged;
       }
       if (isTcb)
-        list->setMicroStationTCB(nullptr);
+        list->setAppHeader(nullptr);
       in.noteDropped(dropWarning(in, type, error));
       if (in.nextPosition() >= in.length())
         return;

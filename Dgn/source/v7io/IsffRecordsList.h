@@ -26,7 +26,7 @@ public:
   // has none, and the same one on every later call.
   virtual CRecHeader* getLevelSymbology() = 0;
   // The design header application record (type 66, level 9), or null.
-  virtual CRecHeader* getMicroStationTCB() = 0;
+  virtual CRecHeader* getAppHeader() = 0;
   // A new record of that type and level, appended (records for writing).
   virtual CRecHeader* Create(OdUInt16 type, OdUInt16 level) = 0;
   // A shared cell definition made from a cell library header, a cell or a
@@ -52,7 +52,7 @@ public:
   CRecHeader* getColorMap() override { return m_colorMap; }
   CRecHeader* getDesignHeader() override;
   CRecHeader* getLevelSymbology() override;
-  CRecHeader* getMicroStationTCB() override { return m_tcb; }
+  CRecHeader* getAppHeader() override { return m_tcb; }
   CRecHeader* Create(OdUInt16 type, OdUInt16 level) override;
   I_dgSharedCellDef* makeSharedCellDefinition(CRecHeader* source) override;
   CRecHeader* getAt(OdUInt32 index) override;
@@ -80,7 +80,7 @@ public:
   void setLevelSymbology(CRecHeader* record) { m_levelSymbology = record; }
   // The level symbology member as it is (getLevelSymbology makes one).
   CRecHeader* levelSymbologyMember() const { return m_levelSymbology; }
-  void setMicroStationTCB(CRecHeader* record) { m_tcb = record; }
+  void setAppHeader(CRecHeader* record) { m_tcb = record; }
   const OdArray<CRecHeader*>& tagSets() const { return m_tagSets; }
   void addTagSet(CRecHeader* record) { m_tagSets.push_back(record); }
 

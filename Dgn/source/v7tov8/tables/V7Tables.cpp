@@ -60,17 +60,6 @@ OdDgModelPtr activeModel(OdDgDatabase* database)
   return model;
 }
 
-// The tag sets are converted by the tag family's member of the converter;
-// the set-up calls it where the converter has it, and a converter built
-// without that family has no tag sets to take.
-template <class Converter>
-auto convertTagSets(Converter& converter, I_dgRecordsList* records, OdDgDatabase* database, int)
-  -> decltype(converter.convertTagSets(records, database), void())
-{
-  converter.convertTagSets(records, database);
-}
-template <class Converter> void convertTagSets(Converter&, I_dgRecordsList*, OdDgDatabase*, long) {}
-
 // Runs one step of the set-up; a step that fails is reported and the
 // conversion goes on from the database as the step left it.
 void runStep(OdDgDatabase* database, const wchar_t* what, const std::function<void()>& step)
@@ -484,7 +473,7 @@ void odDgV7SetUpModelAndTables(OdDgn7IOModuleImpl* module, OdDgDatabase* databas
   runStep(database, L"the model and its units", [&] { odDgV7SetUpModel(database, converter, records); });
   runStep(database, L"the views", [&] { odDgV7ConvertViews(database, records); });
   runStep(database, L"the levels", [&] { odDgV7ConvertLevels(database, records); });
-  runStep(database, L"the tag sets", [&] { convertTagSets(converter, records, database, 0); });
+  runStep(database, L"the tag sets", [&] { converter.convertTagSets(records, database); });
   runStep(database, L"the line style names", [&] { odDgV7ConvertLineStyleNames(&converter, records, database); });
   runStep(database, L"the colours", [&] { odDgV7ConvertColorTable(database, records); });
 }
