@@ -446,6 +446,7 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
   out.clear();
   m_cachedElevation = elevation();
   m_cachedNormal = normal();
+  m_cachedConstantWidth = getConstantWidth();
   const OdDbDxfGroups::Section s = m_groups.section(kLwpoly);
   if (!s.found())
     return out;
@@ -582,7 +583,7 @@ void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& e
   const std::vector<Vertex>& v = vertices();
   if (index >= v.size())
     throw OdError_InvalidIndex();
-  const double c = getConstantWidth();
+  const double c = m_cachedConstantWidth;
   startWidth = v[index].startWidth >= 0.0 ? v[index].startWidth : c;
   endWidth = v[index].endWidth >= 0.0 ? v[index].endWidth : c;
 }

@@ -189,6 +189,10 @@ private:
   mutable std::vector<Vertex> m_vertexCache;
   mutable double m_cachedElevation = 0.0;
   mutable OdGeVector3d m_cachedNormal;
+  // The width of vertices without their own, read with the vertices: each
+  // vertex asking the groups for it made a walk over a long polyline's
+  // widths quadratic.
+  mutable double m_cachedConstantWidth = 0.0;
   mutable OdUInt32 m_cacheVersion = ~OdUInt32(0);
   // Where a vertex appended at the end goes and where the count group
   // sits, valid for one body version: building a polyline vertex by vertex
