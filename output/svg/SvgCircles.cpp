@@ -2,6 +2,7 @@
 // lineweight, and points as short strokes (or as circles of the point class).
 #include <algorithm>
 #include <iostream>
+#include <string>
 
 #include "CommonRoutines.h"
 #include "DRAWSVG.h"
@@ -100,12 +101,27 @@ int DRAWSVG::OutputPoints(const std::vector<DrawPoint>& points)
     return 0;
   WriterScope out(writer);
   const double w = minLineWidth;
+  // A point that prints where the one before it printed adds nothing to
+  // the picture: tiny text and dense strokes far below the canvas
+  // resolution give thousands of them at one spot.
+  std::string lastX, lastY;
+  const auto samePlace = [&](const DrawPoint& p) {
+    const std::string x = p2x(p.x - OriginX());
+    const std::string y = p2y(OriginY() - p.y);
+    if (x == lastX && y == lastY)
+      return true;
+    lastX = x;
+    lastY = y;
+    return false;
+  };
   if (writePoints != 0)
   {
     for (const DrawPoint& p : points)
     {
-      out << "<circle id=\"" << NextElementId() << "\" class=\"brwPoints\" cx=\"" << p2x(p.x - OriginX());
-      out << "\" cy=\"" << p2y(OriginY() - p.y) << "\" />" << '\n';
+      if (samePlace(p))
+        continue;
+      out << "<circle id=\"" << NextElementId() << "\" class=\"brwPoints\" cx=\"" << lastX;
+      out << "\" cy=\"" << lastY << "\" />" << '\n';
     }
     return 0;
   }
@@ -114,6 +130,8 @@ int DRAWSVG::OutputPoints(const std::vector<DrawPoint>& points)
   DrawPoint previous;
   for (const DrawPoint& p : points)
   {
+    if (samePlace(p))
+      continue;
     if (n >= kPointsPerPath)
     {
       out << "\" />" << '\n';

@@ -259,6 +259,18 @@ TEST_F(SvgWriterTest, PointsBecomeShortStrokes)
   device->OutputPoints(two);
   EXPECT_EQ(2u, CountOf(Text(), "<circle id=\"lm_"));
   EXPECT_NE(std::string::npos, Text().find("class=\"brwPoints\" cx=\"10.5\" cy=\"90\" />"));
+
+  // Points that print at the spot of the point before them are written
+  // once: tiny text far below the canvas resolution gives thousands.
+  std::vector<DrawPoint> stacked{{10, 10}, {10.001, 10.002}, {10, 10}, {20, 10}, {10, 10}};
+  for (int mode : {0, 1})
+  {
+    Capture(0, 0, 100, 100);
+    device->SetPointOutput(mode);
+    device->OutputPoints(stacked);
+    const std::string text = Text();
+    EXPECT_EQ(3u, CountOf(text, mode ? "<circle id=\"lm_" : "h0.010000")) << mode;
+  }
 }
 
 TEST_F(SvgWriterTest, TextPositionsTransformsAndContent)
