@@ -202,5 +202,19 @@ TEST(DbEntities, PolylineBuiltAtItsEndEqualsOneBuiltByInserts)
       EXPECT_EQ(first, OdGePoint2d(-1, -1));
       EXPECT_EQ(last, OdGePoint2d(-2, -2));
       EXPECT_EQ(appended->dxfGroups().getInt(90, -1, "AcDbPolyline"), n + 2);
+      // Vertices without widths of their own take the constant width, also
+      // after it changed.
+      for (const double constant : {1.5, 3.0})
+      {
+        appended->setConstantWidth(constant);
+        for (int i = 0; i < n; ++i)
+        {
+          double start = 0.0, end = 0.0;
+          appended->getWidthsAt(unsigned(i + 1), start, end);
+          const double expected = i % 4 == 0 ? 0.5 : constant;
+          EXPECT_EQ(start, expected) << i;
+          EXPECT_EQ(end, expected) << i;
+        }
+      }
     }
 }
