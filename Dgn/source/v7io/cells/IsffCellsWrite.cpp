@@ -10,15 +10,6 @@
 
 namespace
 {
-template <class Record>
-Record* recordOf(CRecHeader* record)
-{
-  Record* typed = dynamic_cast<Record*>(record);
-  if (!typed)
-    throw OdError(eInvalidInput);
-  return typed;
-}
-
 void writeLevelMask(CIsffOutStream& out, OdUInt64 mask)
 {
   for (int i = 0; i < 4; ++i)
@@ -56,7 +47,7 @@ void writeComponentsAndCount(CIsffOutStream& out, CIsffRecordsList* components, 
 
 void writeCellLibraryHeader(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffCellHeader* cell = recordOf<CIsffCellHeader>(record);
+  CIsffCellHeader* cell = odIsffWritten<CIsffCellHeader>(record);
   out.beginElement(cell);
   out.writeRange(cell);
   out.writeWord(cell->m_word14).writeWord(cell->m_word15);
@@ -72,7 +63,7 @@ void writeCellLibraryHeader(CIsffOutStream& out, CRecHeader* record)
 
 void writeCell(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffCellInst* cell = recordOf<CIsffCellInst>(record);
+  CIsffCellInst* cell = odIsffWritten<CIsffCellInst>(record);
   out.beginElement(cell);
   out.writeDisplayHeader(cell);
   const OdUInt64 placeholder = out.tell();
@@ -89,7 +80,7 @@ void writeCell(CIsffOutStream& out, CRecHeader* record)
 
 void writeSharedCellDefinition(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffSharedCellDef* definition = recordOf<CIsffSharedCellDef>(record);
+  CIsffSharedCellDef* definition = odIsffWritten<CIsffSharedCellDef>(record);
   out.beginElement(definition);
   out.writeDisplayHeader(definition);
   const OdUInt64 placeholder = out.tell();
@@ -110,7 +101,7 @@ void writeSharedCellDefinition(CIsffOutStream& out, CRecHeader* record)
 
 void writeSharedCellInstance(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffSharedCellInst* instance = recordOf<CIsffSharedCellInst>(record);
+  CIsffSharedCellInst* instance = odIsffWritten<CIsffSharedCellInst>(record);
   out.beginElement(instance);
   out.writeDisplayHeader(instance);
   out.writeWord(instance->m_flags);

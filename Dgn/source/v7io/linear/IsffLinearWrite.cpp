@@ -12,15 +12,6 @@
 
 namespace
 {
-template <class Record>
-Record* recordOf(CRecHeader* record)
-{
-  Record* typed = dynamic_cast<Record*>(record);
-  if (!typed)
-    throw OdError(eInvalidInput);
-  return typed;
-}
-
 // The points as the element stores them: the reader added the fractions of
 // the vertex linkage, which the linkage keeps and the integers must not.
 IsffPoint3dArray storedPoints(CDispHeader& record, const IsffPoint3dArray& points)
@@ -75,7 +66,7 @@ void writeComplex(CIsffOutStream& out, Record* record, const std::function<void(
 
 void writeLine(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffLine* line = recordOf<CIsffLine>(record);
+  CIsffLine* line = odIsffWritten<CIsffLine>(record);
   if (line->vertices().size() < 2)
     throw OdError(eInvalidIndex);
   out.beginElement(line);
@@ -87,7 +78,7 @@ void writeLine(CIsffOutStream& out, CRecHeader* record)
 
 void writeLineString(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffShape* shape = recordOf<CIsffShape>(record);
+  CIsffShape* shape = odIsffWritten<CIsffShape>(record);
   const IsffPoint3dArray points = storedPoints(*shape, shape->vertices());
   if (points.size() > 0x7FFF)
     throw OdError(eInvalidInput, OdString(L"a V7 line string holds more vertices than its count can say"));
@@ -101,7 +92,7 @@ void writeLineString(CIsffOutStream& out, CRecHeader* record)
 
 void writeArc(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffArc* arc = recordOf<CIsffArc>(record);
+  CIsffArc* arc = odIsffWritten<CIsffArc>(record);
   out.beginElement(arc);
   out.writeDisplayHeader(arc);
   if (arc->getType() == 16)
@@ -117,7 +108,7 @@ void writeArc(CIsffOutStream& out, CRecHeader* record)
 
 void writeComplexHeader(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffComplexShape* complex = recordOf<CIsffComplexShape>(record);
+  CIsffComplexShape* complex = odIsffWritten<CIsffComplexShape>(record);
   out.beginElement(complex);
   out.writeDisplayHeader(complex);
   writeComplex(out, complex, [] {});
@@ -125,7 +116,7 @@ void writeComplexHeader(CIsffOutStream& out, CRecHeader* record)
 
 void writeSurface(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffSurface3D* surface = recordOf<CIsffSurface3D>(record);
+  CIsffSurface3D* surface = odIsffWritten<CIsffSurface3D>(record);
   out.beginElement(surface);
   out.writeDisplayHeader(surface);
   writeComplex(out, surface, [&] {
@@ -135,7 +126,7 @@ void writeSurface(CIsffOutStream& out, CRecHeader* record)
 
 void writeCone(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffCone3D* cone = recordOf<CIsffCone3D>(record);
+  CIsffCone3D* cone = odIsffWritten<CIsffCone3D>(record);
   out.beginElement(cone);
   out.writeDisplayHeader(cone);
   out.writeWord(cone->coneWord());

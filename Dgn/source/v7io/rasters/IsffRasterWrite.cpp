@@ -5,15 +5,6 @@
 
 namespace
 {
-template <class Record>
-Record* recordOf(CRecHeader* record)
-{
-  Record* typed = dynamic_cast<Record*>(record);
-  if (!typed)
-    throw OdError(eInvalidInput);
-  return typed;
-}
-
 // The raster reference text rule: the characters, a zero byte, then
 // filler to limit + 2 bytes for a text of at most `limit` characters.
 void writeReferenceText(CIsffOutStream& out, const OdString& text, OdUInt32 limit)
@@ -33,7 +24,7 @@ void CIsffRasterReference::writeAttributes(CIsffOutStream& out)
 
 void writeRasterHeader(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffRasterHeader* header = recordOf<CIsffRasterHeader>(record);
+  CIsffRasterHeader* header = odIsffWritten<CIsffRasterHeader>(record);
   out.beginElement(header);
   out.writeDisplayHeader(header);
   const OdUInt64 p = out.tell();
@@ -58,7 +49,7 @@ void writeRasterHeader(CIsffOutStream& out, CRecHeader* record)
 
 void writeRasterData(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffRasterData* data = recordOf<CIsffRasterData>(record);
+  CIsffRasterData* data = odIsffWritten<CIsffRasterData>(record);
   out.beginElement(data);
   out.writeDisplayHeader(data);
   out.writeWord(data->getRasterFlags()).writeByte(data->getByteA()).writeByte(data->getByteB());
@@ -68,7 +59,7 @@ void writeRasterData(CIsffOutStream& out, CRecHeader* record)
 
 void writeRasterReference(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffRasterReference* reference = recordOf<CIsffRasterReference>(record);
+  CIsffRasterReference* reference = odIsffWritten<CIsffRasterReference>(record);
   if (reference->isComponent())
   {
     // Written as a component wherever it stands, so that it reads back as

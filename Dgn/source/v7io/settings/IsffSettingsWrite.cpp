@@ -9,15 +9,6 @@
 
 namespace
 {
-template <class Record>
-Record* recordOf(CRecHeader* record)
-{
-  Record* typed = dynamic_cast<Record*>(record);
-  if (!typed)
-    throw OdError(eInvalidInput);
-  return typed;
-}
-
 void writeCoordinates(CIsffOutStream& out, const OdGePoint3d& p)
 {
   out.writePoint3d(p);
@@ -57,7 +48,7 @@ void writeView(CIsffOutStream& out, CIsffSettings& settings, OdUInt16 index)
 
 void writeSettings(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffSettings* settings = recordOf<CIsffSettings>(record);
+  CIsffSettings* settings = odIsffWritten<CIsffSettings>(record);
   // The header decides the dimension of every later element. Its records
   // keep coordinates in units of resolution, as the reader left them, so
   // they are written without scaling.
@@ -104,7 +95,7 @@ void writeSettings(CIsffOutStream& out, CRecHeader* record)
 
 void writeAppHeader(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffAppHeader* header = recordOf<CIsffAppHeader>(record);
+  CIsffAppHeader* header = odIsffWritten<CIsffAppHeader>(record);
   out.beginElement(header);
   out.writeDisplayHeader(header);
   IsffAppHeaderData d;

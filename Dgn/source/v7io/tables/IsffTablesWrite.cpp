@@ -8,15 +8,6 @@
 
 namespace
 {
-template <class Record>
-Record* recordOf(CRecHeader* record)
-{
-  Record* typed = dynamic_cast<Record*>(record);
-  if (!typed)
-    throw OdError(eInvalidInput);
-  return typed;
-}
-
 void zeros(CIsffOutStream& out, OdUInt32 bytes)
 {
   for (OdUInt32 i = 0; i < bytes; ++i)
@@ -38,7 +29,7 @@ constexpr OdUInt32 kEntriesPerRecord = 8;
 
 void writeViewsLayout(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffViewsLayout* layout = recordOf<CIsffViewsLayout>(record);
+  CIsffViewsLayout* layout = odIsffWritten<CIsffViewsLayout>(record);
   beginWithDisplay(out, layout, layout->displayHeader());
   out.writeWord(1024);
   zeros(out, 30);
@@ -65,7 +56,7 @@ void writeViewsLayout(CIsffOutStream& out, CRecHeader* record)
 
 void writeColorMap(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffColorMap* map = recordOf<CIsffColorMap>(record);
+  CIsffColorMap* map = odIsffWritten<CIsffColorMap>(record);
   out.beginElement(map);
   out.writeDisplayHeader(map);
   out.writeWord(map->getScreenWord());
@@ -77,7 +68,7 @@ void writeColorMap(CIsffOutStream& out, CRecHeader* record)
 
 void writeLevelNames(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffNamedLevel* names = recordOf<CIsffNamedLevel>(record);
+  CIsffNamedLevel* names = odIsffWritten<CIsffNamedLevel>(record);
   const CDispHeader& display = names->displayHeader();
   const OdUInt32 levels = names->getLevelEntryCount();
   for (OdUInt32 first = 0; first < levels; first += kEntriesPerRecord)
@@ -111,7 +102,7 @@ void writeLevelNames(CIsffOutStream& out, CRecHeader* record)
 
 void writeLevelSymbology(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffLevelSymbology* symbology = recordOf<CIsffLevelSymbology>(record);
+  CIsffLevelSymbology* symbology = odIsffWritten<CIsffLevelSymbology>(record);
   out.beginElement(symbology);
   zeros(out, 20);
   out.writeOffsetInt32(static_cast<OdInt32>(symbology->getFlags()));
@@ -121,7 +112,7 @@ void writeLevelSymbology(CIsffOutStream& out, CRecHeader* record)
 
 void writeLineStyleNames(CIsffOutStream& out, CRecHeader* record)
 {
-  CIsffCustLineStyleDef* styles = recordOf<CIsffCustLineStyleDef>(record);
+  CIsffCustLineStyleDef* styles = odIsffWritten<CIsffCustLineStyleDef>(record);
   const CDispHeader& display = styles->displayHeader();
   beginWithDisplay(out, styles, display);
   const OdUInt64 countAt = out.tell();

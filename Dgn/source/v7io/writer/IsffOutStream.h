@@ -14,6 +14,7 @@
 
 #include "OdArray.h"
 #include "OdBinaryData.h"
+#include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
@@ -146,6 +147,17 @@ public:
 protected:
   void put(const OdUInt8* data, OdUInt64 count) override;
 };
+
+// The record a writer was handed, as its kind's class; OdError(eInvalidInput)
+// for a record of another kind.
+template <class Record>
+Record* odIsffWritten(CRecHeader* record)
+{
+  Record* typed = dynamic_cast<Record*>(record);
+  if (!typed)
+    throw OdError(eInvalidInput);
+  return typed;
+}
 
 // One record with the writer of its kind. OdError(eInvalidInput) for a null
 // record and for kinds that cannot be written; eNotImplementedYet for DGN
