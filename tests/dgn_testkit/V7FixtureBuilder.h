@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace v7test
 {
 // A value split into the words of the file: int32 as two words, the more
@@ -231,8 +233,10 @@ private:
 };
 
 // A temporary file path of the test program (in the current directory).
+// The process id keeps the files of test programs that run side by side in
+// one folder (ctest runs the tests of a program in parallel) apart.
 inline std::string tempPath(const std::string& name)
 {
-  return "v7test_" + name;
+  return "v7test_" + std::to_string(static_cast<long>(getpid())) + "_" + name;
 }
 } // namespace v7test

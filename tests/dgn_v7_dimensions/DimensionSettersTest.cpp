@@ -123,7 +123,8 @@ TEST(V7DimensionSetters, RotationsAreStoredInTheFormOfTheDimension)
   flat->setRotation2d(m);
   // The stored rotation of a 2D dimension is the upper 2 x 2 block, row by
   // row.
-  const double* stored = flat->dimensionRecord().fixedPart().storedRotation;
+  const auto fixed = flat->dimensionRecord().fixedPart();
+  const double* stored = fixed.storedRotation;
   EXPECT_DOUBLE_EQ(stored[0], 0.0);
   EXPECT_DOUBLE_EQ(stored[1], 1.0);
   EXPECT_DOUBLE_EQ(stored[2], -1.0);

@@ -971,8 +971,10 @@ TEST(V7AssociationPass, SerialAndThreadedPassesGiveTheSamePoints)
     // Point 1 was not glued: it keeps its place and has no association.
     EXPECT_TRUE(d->getPoint(1).getPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
     EXPECT_TRUE(d->getPoint(1).getDimAssociation().isNull());
-    const OdDgLinearAssociation* a =
-      dynamic_cast<const OdDgLinearAssociation*>(d->getPoint(2).getDimAssociation().get());
+    // The point holds its association while it is looked at.
+    const OdDgDimPoint glued = d->getPoint(2);
+    const auto association = glued.getDimAssociation();
+    const OdDgLinearAssociation* a = dynamic_cast<const OdDgLinearAssociation*>(association.get());
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->getElementId(), 0x700u);
     EXPECT_EQ(a->getVertexIndex(), 1);

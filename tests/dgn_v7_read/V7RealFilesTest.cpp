@@ -98,11 +98,20 @@ void treeKinds(I_dgRecordsList* list, std::map<int, int>& kinds)
 // attachments, level name elements merge into one record per list, and
 // B-spline headers take their pole, knot and weight elements in.
 const std::set<int> kFolded = {5, 9, 6606, 21, 25, 26, 28};
+
+bool dataPresent()
+{
+  DIR* d = opendir(kRoot.c_str());
+  if (!d)
+    return false;
+  closedir(d);
+  return true;
+}
 } // namespace
 
 TEST(V7RealFiles, TheReaderMeetsEveryElementTheWalkFinds)
 {
-  if (!opendir(kRoot.c_str()))
+  if (!dataPresent())
     GTEST_SKIP() << "no V7 test data in " << kRoot;
   std::map<std::string, int> labels;
   for (const Figures& f : kFiles)
@@ -162,7 +171,7 @@ TEST(V7RealFiles, TheReaderMeetsEveryElementTheWalkFinds)
 
 TEST(V7RealFiles, ThreeDFilesAreToldByTheirHeader)
 {
-  if (!opendir(kRoot.c_str()))
+  if (!dataPresent())
     GTEST_SKIP() << "no V7 test data in " << kRoot;
   const std::set<std::string> threeD = {"tika/1344469865.dgn", "tika/1344470002.dgn", "tika/1344470120.dgn",
                                         "mspython/palmaterialsmsj.dgn"};
