@@ -11,6 +11,8 @@
 #include "OdRxDynamicLinker.h"
 #include "OdAssert.h"
 #include "OdCharMapper.h"
+#include "OdFontTable.h"
+#include "OdShxFont.h"
 #include "PlotStyleSheets.h"
 #include "RasterInput.h"
 #include "TRANS_BASE2.h"
@@ -18,6 +20,7 @@
 #include <FreeImage.h>
 
 #include <iostream>
+#include <mutex>
 
 bool allLayersOn = false;
 bool networkMode = false;
@@ -40,6 +43,14 @@ void converterAssertion(const char* expression, const char* fileName, int lineNu
 // are not part of this build (the DGN modules come with the DGN import).
 void registerModuleTable()
 {
+  // SHX fonts are read by the font table next to TrueType ones: without
+  // their reader every SHX font a drawing names (and every resource font a
+  // DGN import writes out as one) would draw in the stand-in font.
+  static std::once_flag shxFonts;
+  std::call_once(shxFonts, [] {
+    odShxInitFontClasses();
+    odgiFontTable().addLoader(odShxFontLoader);
+  });
   registerImportModules();
   odgsRegisterBitmapModule();
   odrxDynamicLinker()->registerStaticModule(OdString(L"PlotSettingsValidator"), odDbCreatePlotSettingsValidatorModule);

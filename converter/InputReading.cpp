@@ -270,6 +270,14 @@ int CDrawingConverter::readDgnInput(const OdString& path)
     std::cout << "DgnPath: " << odStringToUtf8(path) << std::endl;
     dgnServices.disableProgressMeterOutput(true);
     applyImportProperties(properties, dgnImportProperties(services, path, &dgnServices, rscFiles, m_fontPath));
+    // Resource fonts the import writes out as SHX files go into its private
+    // folder, and the drawing's text styles name them by file: the drawing's
+    // font search must look there already while the import measures the
+    // texts it places by their alignment, or they are placed and drawn with a
+    // stand-in.
+    const OdString shxFolder = TD_DGN_IMPORT::makeShxFontFolder(m_fontPath);
+    if (!shxFolder.isEmpty())
+      hostServices().addFontPath(shxFolder);
     const int result = importer->import();
     traceInt("*** DGN Import Result", result);
     const ImportVerdict verdict = judgeDgnImport(result);
@@ -280,12 +288,6 @@ int CDrawingConverter::readDgnInput(const OdString& path)
     }
     if (verdict.nonFatal)
       logMessageInt("Non-Fatal Import problem", result);
-    // Resource fonts the import wrote out as SHX files lie in its private
-    // folder, and the drawing's text styles name them by file: the drawing's
-    // font search must look there too, or those texts draw in a stand-in.
-    const OdString shxFolder = TD_DGN_IMPORT::shxFontFolder();
-    if (!shxFolder.isEmpty())
-      hostServices().addFontPath(shxFolder);
     return AcceptDgnImport(OdDbDatabase::cast(properties->getAt(OdString("Database")).get()));
   }
   catch (const OdError& e)

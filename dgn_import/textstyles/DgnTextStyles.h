@@ -73,4 +73,9 @@ void ensureShxFontFile(const OdString& fontName, OdDgDatabase* dgnDb, OdDgHostAp
 // empty while none was made. It lives until the process ends, so that the
 // drawing's own font search can be pointed at it.
 OdString shxFontFolder();
+// Makes the private SHX folder (inside `folder`, or inside the temporary
+// folder when `folder` is empty or cannot take it) unless it exists, and
+// answers it as shxFontFolder does. A host that makes it before an import
+// can point its font search there while the import measures its texts.
+OdString makeShxFontFolder(const OdString& folder);
 } // namespace TD_DGN_IMPORT

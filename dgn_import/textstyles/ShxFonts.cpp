@@ -212,6 +212,11 @@ void ensureShxFontFile(const OdString& fontName, OdDgDatabase* dgnDb, OdDgHostAp
   searchFolder(services, dir);
 }
 
+OdString makeShxFontFolder(const OdString& folder)
+{
+  return OdString(privateFolder(folder).c_str());
+}
+
 OdString shxFontFolder()
 {
   ShxFolder& s = shxFolder();

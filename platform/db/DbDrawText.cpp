@@ -5,6 +5,8 @@
 
 #include "DbDrawKit.h"
 #include "OdDbDatabase.h"
+#include "OdDbFontServices.h"
+#include "OdRxDictionary.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiMText.h"
 
@@ -323,7 +325,10 @@ void registerText()
 namespace
 {
 // Fonts for measuring outside a drawing: those the text's database finds,
-// through a drawing context of its own.
+// through a drawing context of its own. A database with host services
+// finds its fonts where they look (their font folders), as its drawing
+// will: measured with a stand-in font, an aligned text would be placed by
+// the stand-in's widths.
 struct Measuring
 {
   OdGiContextForDbDatabasePtr context;
@@ -337,9 +342,13 @@ Measuring measuring(OdDbDatabase* pDb, const OdDbObjectId& styleId)
   {
     m.context = OdGiContextForDbDatabase::createObject();
     m.context->setDatabase(pDb);
-    const OdGiTextStyle* pStyle = m.context->textStyle(styleId.stub());
-    pStyle->loadStyleRec(m.context.get());
-    m.style = *pStyle;
+    m.style = *m.context->textStyle(styleId.stub());
+    const OdDbFontServicesPtr fonts =
+        OdDbFontServices::cast(odrxSysRegistry()->getAt(OdString(L"OdDbFontServices")).get());
+    if (pDb->appServices() && !fonts.isNull())
+      fonts->loadStyleRec(m.style, pDb);
+    else
+      m.style.loadStyleRec(m.context.get());
   }
   else
   {

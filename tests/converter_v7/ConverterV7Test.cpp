@@ -1,17 +1,21 @@
 // The whole program on V7 design files of the test data: each converts to
 // SVG without a crash, and every SVG it writes is well formed XML with
-// drawn content.
+// drawn content; texts in the built-in fast font take that font, on the
+// files of the test data and on files built here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "../dgn_testkit/V7FixtureBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +112,136 @@ TEST(ConverterV7, V7FilesConvertToWellFormedSvg)
           << entry.path() << " draws nothing";
     }
     EXPECT_GT(svgs, 0) << name << " gave no SVG\n" << r.output;
+  }
+  fs::remove_all(out);
+}
+
+// The fonts of the run's stand-in warnings ("warning: font "X" not found").
+std::set<std::string> standInFonts(const std::string& output)
+{
+  std::set<std::string> fonts;
+  const std::string key = "warning: font \"", tail = "\" not found";
+  for (std::size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1))
+  {
+    const std::size_t start = at + key.size();
+    const std::size_t end = output.find('"', start);
+    if (end != std::string::npos && output.compare(end, tail.size(), tail) == 0)
+      fonts.insert(output.substr(start, end - start));
+  }
+  return fonts;
+}
+
+// A 2D file of texts in font 0 (no resource file names it: the fast font
+// draws it) placed by their centre, their right end and their left end,
+// a text node of two of them, and a line to give the view its extent.
+std::string textFile(const std::string& path)
+{
+  v7test::V7FileBuilder file(false);
+  file.setUnits(10, 100, "ft", "in");
+  // View 0 of the header (at byte 46: flags, level mask, origin, delta,
+  // the rotation's 2 x 2 block) shows every level over the drawing.
+  const std::size_t view = 46;
+  for (int i = 0; i < 8; ++i)
+    file.setByte(view + 2 + i, 0xFF);
+  const std::int32_t origin[] = {-1000, -1000, 0}, delta[] = {22000, 9000, 0};
+  for (int i = 0; i < 3; ++i)
+  {
+    file.setInt32AtByte(view + 10 + 4 * i, origin[i]);
+    file.setInt32AtByte(view + 22 + 4 * i, delta[i]);
+  }
+  const double rotation[] = {1, 0, 0, 1};
+  for (int i = 0; i < 4; ++i)
+    file.setDFloatAtByte(view + 34 + 8 * i, rotation[i]);
+  file.element(3, 1).range(0, 0, 0, 20000, 7000, 0).display(0, 0, 0, 0).int32(0).int32(0).int32(20000).int32(7000).done();
+  // Words 18 on: font and justification, multipliers, rotation, origin,
+  // character and field counts, the characters.
+  auto addText = [&file](std::uint8_t justification, std::int32_t y, bool component) {
+    const std::string text = "CENTRE 12";
+    auto e = file.element(17, 1, component ? 0x80 : 0);
+    e.range(0, 0, 0, 20000, 7000, 0).display(0, 0, 0, 0);
+    e.word(static_cast<std::uint16_t>(0 | (justification << 8)));
+    e.int32(20000).int32(20000).int32(0).int32(10000).int32(y);
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(text.size()), 0};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    e.bytes(bytes);
+    e.done();
+  };
+  addText(7, 1000, false);
+  addText(13, 2000, false);
+  addText(1, 3000, false);
+  // Words 18 on: component words (not kept), component count, node number,
+  // maximum length, font and justification, line spacing, multipliers,
+  // rotation, origin.
+  file.element(7, 1)
+      .range(0, 0, 0, 20000, 7000, 0)
+      .display(0, 0, 0, 0)
+      .word(0)
+      .word(2)
+      .word(1)
+      .word(0x00FF)
+      .word(static_cast<std::uint16_t>(0 | (7 << 8)))
+      .int32(300)
+      .int32(20000)
+      .int32(20000)
+      .int32(0)
+      .int32(10000)
+      .int32(5000)
+      .done();
+  addText(2, 5000, true);
+  addText(2, 4700, true);
+  return file.write(path);
+}
+
+// The run's own drawing standard names "txt", which is no font of the
+// DGN file: only that may be missing.
+void expectNoStandIn(const std::string& name, const std::string& output)
+{
+  std::set<std::string> fonts = standInFonts(output);
+  fonts.erase("txt");
+  EXPECT_TRUE(fonts.empty()) << name << " draws texts in a stand-in font:\n" << output;
+}
+
+TEST(ConverterV7, TextsInTheFastFontTakeIt)
+{
+  const fs::path out = fs::temp_directory_path() / ("vt_v7_fast_" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const std::string file = textFile((out / "texts.dgn").string());
+  const RunResult r = run({kProgram, file, (out / "texts.svg").string(), "-F=SVG"}, (out / "log").string());
+  ASSERT_TRUE(r.exited) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  expectNoStandIn("texts.dgn", r.output);
+  std::ifstream in(out / "texts.svg");
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(svg.find("CENTRE 12"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("char_fast_font"), std::string::npos) << svg;
+  // A raster output draws the glyphs themselves.
+  const RunResult png = run({kProgram, file, (out / "texts.png").string(), "-F=PNG"}, (out / "log2").string());
+  ASSERT_TRUE(png.exited) << png.output;
+  EXPECT_EQ(png.status, 0) << png.output;
+  expectNoStandIn("texts.dgn as PNG", png.output);
+  fs::remove_all(out);
+}
+
+TEST(ConverterV7, TextsOfTheTestDataTakeTheirFont)
+{
+  const fs::path root = fs::path(VT_TESTDATA) / "dgn" / "v7" / "tika";
+  std::vector<std::string> files;
+  for (const char* name : {"maintenanceareaoffices", "gpsoverlay", "cities", "1344468729", "1344469865"})
+    if (fs::is_regular_file(root / (std::string(name) + ".dgn")))
+      files.push_back(name);
+  if (files.empty())
+    GTEST_SKIP() << "no V7 test data";
+  const fs::path out = fs::temp_directory_path() / ("vt_v7_fonts_" + std::to_string(::getpid()));
+  for (const std::string& name : files)
+  {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const RunResult r = run({kProgram, (root / (name + ".dgn")).string(), (out / (name + ".svg")).string(), "-F=SVG"},
+                            (out / "log").string());
+    ASSERT_TRUE(r.exited) << name << "\n" << r.output;
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.output;
+    expectNoStandIn(name, r.output);
   }
   fs::remove_all(out);
 }
