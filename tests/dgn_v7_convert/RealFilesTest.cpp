@@ -6,6 +6,7 @@
 // without GDAL's ogrinfo.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "OdAnsiString.h"
@@ -25,6 +27,8 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgUnitDefinition.h"
+#include "geometry/DgLinearElements.h"
+#include "v7io/IsffInStream.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
 
@@ -319,4 +323,112 @@ INSTANTIATE_TEST_SUITE_P(V7, V7Files, ::testing::Range(0, static_cast<int>(sizeo
                            name = name.substr(name.find('/') + 1);
                            return name;
                          });
+// The metric 3D file holds seven solids of projection, each a square at
+// z 0 and at z 1 joined by four rule lines. Every one converts into a V8
+// solid that keeps its boundaries (class primary) and rules (class primary
+// rule: inside a solid the class is not demoted), on the level and in the
+// colour the outside reader gives, with the rules starting where the
+// outside reader's parts start (master units less the global origin).
+TEST(V7Solids, SolidsKeepTheirBoundariesAndRulesAsTheOutsideReaderSeesThem)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v7/mspython/palmaterialsmsj.dgn";
+  std::ifstream in(path, std::ios::binary);
+  if (!in.good())
+    GTEST_SKIP() << "no V7 test data";
+  const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(raw.size(), 1264u);
+  FILE* p = popen(("/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) + "/tests/dgn_v7_convert/gdal_solids.py' '" +
+                   path + "' 2>/dev/null").c_str(),
+                  "r");
+  ASSERT_NE(p, nullptr);
+  std::string text;
+  char buffer[4096];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, p))
+    text.append(buffer, n);
+  const int status = pclose(p);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+    GTEST_SKIP() << "the GDAL bindings for python3 are not installed";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  struct Solid
+  {
+    unsigned level = 0, colour = 0;
+    std::vector<OdGePoint3d> starts;
+  };
+  std::vector<Solid> outsider;
+  {
+    std::istringstream lines(text);
+    std::string word;
+    while (lines >> word)
+    {
+      ASSERT_EQ(word, "solid");
+      Solid s;
+      std::size_t parts = 0;
+      lines >> s.level >> s.colour >> parts;
+      for (std::size_t i = 0; i < parts; ++i)
+      {
+        double x = 0, y = 0, z = 0;
+        lines >> x >> y >> z;
+        s.starts.push_back(OdGePoint3d(x, y, z));
+      }
+      outsider.push_back(s);
+    }
+  }
+  ASSERT_EQ(outsider.size(), 7u);
+
+  const OdUInt8* bytes = reinterpret_cast<const OdUInt8*>(raw.data());
+  const double uorPerMaster = 10000.0;
+  const OdGePoint3d origin(CIsffInStream::decodeDFloat(bytes + 1240), CIsffInStream::decodeDFloat(bytes + 1248),
+                           CIsffInStream::decodeDFloat(bytes + 1256));
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgHostAppServices> services(new OdRxObjectImpl<OdDgHostAppServices>(), kOdRxAttach);
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.c_str()));
+  OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject());
+  ASSERT_FALSE(model.isNull());
+  std::vector<OdDgElementPtr> solids;
+  for (const OdDgElementId& id : model->graphicElementIds())
+  {
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull() && OdDgSolid::cast(e).get())
+      solids.push_back(e);
+  }
+  ASSERT_EQ(solids.size(), outsider.size());
+  for (std::size_t i = 0; i < solids.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const OdDgGraphicsElement* solid = OdDgGraphicsElement::cast(solids[i]).get();
+    ASSERT_NE(solid, nullptr);
+    // V7 level 0 is entry 64 of the table; the outside reader keeps 0.
+    EXPECT_EQ(solid->getLevelEntryId() == 64 ? 0u : solid->getLevelEntryId(), outsider[i].level);
+    EXPECT_EQ(solid->getColorIndex(), outsider[i].colour);
+    std::vector<int> types;
+    std::vector<OdGePoint3d> ruleStarts;
+    for (const OdDgElementId& childId : solids[i]->childIds())
+    {
+      OdDgElementPtr child = childId.openObject();
+      ASSERT_FALSE(child.isNull());
+      types.push_back(child->getElementType());
+      const OdDgGraphicsElement* g = OdDgGraphicsElement::cast(child).get();
+      ASSERT_NE(g, nullptr);
+      EXPECT_EQ(g->getLevelEntryId(), solid->getLevelEntryId());
+      if (const OdDgLine3d* rule = OdDgLine3d::cast(child).get())
+      {
+        EXPECT_EQ(g->getElementClass(), 4u);
+        const OdGePoint3d q = rule->getStartPoint();
+        ruleStarts.push_back(OdGePoint3d((q.x - origin.x) / uorPerMaster, (q.y - origin.y) / uorPerMaster,
+                                         (q.z - origin.z) / uorPerMaster));
+      }
+      else
+        EXPECT_EQ(g->getElementClass(), 0u);
+    }
+    EXPECT_EQ(types, (std::vector<int>{6, 6, 3, 3, 3, 3}));
+    ASSERT_EQ(ruleStarts.size(), outsider[i].starts.size());
+    for (std::size_t k = 0; k < ruleStarts.size(); ++k)
+      for (int axis = 0; axis < 3; ++axis)
+      {
+        const double want = outsider[i].starts[k][axis];
+        EXPECT_NEAR(ruleStarts[k][axis], want, 1e-9 * std::max(1.0, std::fabs(want))) << k << ' ' << axis;
+      }
+  }
+}
 } // namespace
