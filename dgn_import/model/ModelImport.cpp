@@ -27,6 +27,7 @@
 #include "support/DgnImportSupport.h"
 #include "tables/DgTables.h"
 #include "viewflags/OdDgnImportViewFlags.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace TD_DGN_IMPORT
 {

@@ -38,6 +38,7 @@
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
 #include "levels/DgLevelClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 using dbtest::codeOf;
 

@@ -12,6 +12,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgSharedCellElements.h"
 #include "levels/DgLevelClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 using dbtest::codeOf;
 

@@ -20,6 +20,7 @@
 #include "OdMemoryStream.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 TEST(DgnModelIndex, EveryFilesIndexListsItsModelsAndIsWrittenBackAsRead)
 {

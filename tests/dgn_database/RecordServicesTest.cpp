@@ -10,6 +10,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "levels/DgLevelClasses.h"
 #include "text/DgTextTableClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 TEST(DgnBuiltInLineStyles, CodesOneFourAndSixHaveTheirStrokes)
 {

@@ -34,6 +34,7 @@
 #include "module/OdDgnImport.h"
 #include "protocol/OdDgnImportPE.h"
 #include "text/DgnTextImport.h"
+#include "references/DgReferenceAttachment.h"
 
 using namespace TD_DGN_IMPORT;
 

@@ -36,6 +36,7 @@
 #include "tables/DgTables.h"
 #include "module/DgModule.h"
 #include "references/DgRasterComponentElements.h"
+#include "references/DgReferenceAttachment.h"
 
 using namespace TD_DGN_IMPORT;
 

@@ -19,6 +19,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "models/DgViewClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -17,6 +17,7 @@
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "text/DgTextTableClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -17,6 +17,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -17,6 +17,7 @@
 #include "OdRxDictionary.h"
 #include "OdRxProperty.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

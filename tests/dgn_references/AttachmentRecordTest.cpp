@@ -10,6 +10,7 @@
 #include "references/DgReferenceRecord.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgUnitDefinition.h"
 #include "levels/DgLevelClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 using namespace dgel;
 

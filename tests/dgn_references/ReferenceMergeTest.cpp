@@ -23,6 +23,7 @@
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

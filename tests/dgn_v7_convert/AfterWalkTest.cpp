@@ -19,6 +19,7 @@
 #include "tables/DgTables.h"
 #include "text/DgTextElements.h"
 #include "v7tov8/V7ToV8Converter.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

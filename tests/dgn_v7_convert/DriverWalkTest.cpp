@@ -29,6 +29,7 @@
 #include "v7io/IsffRecordsList.h"
 #include "v7tov8/V7ConversionTable.h"
 #include "v7tov8/V7ToV8Converter.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

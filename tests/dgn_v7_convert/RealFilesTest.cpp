@@ -28,9 +28,11 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgUnitDefinition.h"
 #include "geometry/DgLinearElements.h"
+#include "levels/DgLevelClasses.h"
 #include "v7io/IsffInStream.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {
@@ -229,15 +231,34 @@ TEST_P(V7Files, ReadsAsVersion7WithItsUnitsAndElements)
 }
 
 // The reference attachments a file holds stay, though their files are not
-// there to be read. Disabled until V7 attachments convert into V8
-// reference attachments: the records are read (tests/dgn_v7_settings), the
-// conversion of type 100 is not there yet.
-TEST_P(V7Files, DISABLED_AttachmentsWithMissingTargetsAreKept)
+// there to be read: each with a level mask per view and the 63 levels of
+// its V7 symbology in the level table the file keeps for it.
+TEST_P(V7Files, AttachmentsWithMissingTargetsAreKept)
 {
   const V7File& f = file();
   {
     READ_OR_SKIP(db, f);
     EXPECT_EQ(Walk(db.get()).attachments, f.attachments) << f.name;
+    OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject());
+    ASSERT_FALSE(model.isNull()) << f.name;
+    int seen = 0;
+    for (const OdDgElementId& id : model->controlElementIds())
+    {
+      OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::cast(id.openObject().get());
+      if (a.isNull())
+        continue;
+      ++seen;
+      EXPECT_EQ(a->getFileName().find(L'\\'), -1) << f.name;
+      std::set<OdUInt16> views;
+      for (const OdDgElementId& child : a->childIds())
+        if (OdDgLevelMaskPtr mask = OdDgLevelMask::cast(child.openObject().get()))
+          views.insert(mask->getViewIndex());
+      EXPECT_EQ(views, (std::set<OdUInt16>{0, 1, 2, 3, 4, 5, 6, 7})) << f.name;
+      OdSmartPtr<OdDgLevelTable> levels = a->getLevelTable(kDgForRead);
+      ASSERT_FALSE(levels.isNull()) << f.name;
+      EXPECT_EQ(levels->getLevelCount(), 63u) << f.name;
+    }
+    EXPECT_EQ(seen, f.attachments) << f.name;
   }
 }
 

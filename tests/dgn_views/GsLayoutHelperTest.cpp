@@ -31,6 +31,7 @@
 #include "lights/DgLightElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

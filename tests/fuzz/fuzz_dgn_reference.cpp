@@ -17,6 +17,7 @@
 #include "references/DgReferenceRecord.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

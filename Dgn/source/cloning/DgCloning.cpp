@@ -28,6 +28,7 @@
 #include "environment/DgEnvironmentMapTable.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

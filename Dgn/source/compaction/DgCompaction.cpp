@@ -27,6 +27,7 @@
 #include "text/DgTableElement.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "extensions/DgItemTypeBinXmlCodec.h"
+#include "references/DgReferenceAttachment.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
 {

@@ -20,6 +20,7 @@
 #include "OdRxObjectImpl.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "displaystyles/DgDisplayStyleTable.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The element classes under the element bases (element, graphic element,
 // application data, model) that have no members of their own: design file
-// header, ACS, dictionaries, reference attachments and orders, terrain,
+// header, ACS, dictionaries, reference orders, terrain,
 // schema containers, display styles, prototypes, variables, named groups
 // and sheet models. Their fields stay in their record. Surfaces and solids
 // add only the setters of the two bytes that describe their profiles; the

@@ -9,6 +9,7 @@
 #include "OdRxDictionary.h"
 #include "OdRxProperty.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgRxHierarchyLevelAttribute, OdRxHierarchyLevelAttribute, OdDgRxHierarchyLevelAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgRxDisplayAsAttribute, OdRxDisplayAsAttribute, OdDgRxDisplayAsAttribute)

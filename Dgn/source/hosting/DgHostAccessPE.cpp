@@ -12,6 +12,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgSharedCellElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgElementHooks.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

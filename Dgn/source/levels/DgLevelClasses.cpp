@@ -27,6 +27,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "models/DgViewClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

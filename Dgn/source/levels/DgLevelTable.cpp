@@ -15,6 +15,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "OdByteWriter.h"
 #include "record/DgRecordBytes.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

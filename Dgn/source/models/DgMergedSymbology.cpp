@@ -25,6 +25,7 @@
 #include "text/DgTableElement.h"
 #include "text/DgTextExtendedProperties.h"
 #include "text/DgTextStyleOverrideFlags.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include "dimensions/DgDimStyleRecord.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "text/DgTextTableClasses.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

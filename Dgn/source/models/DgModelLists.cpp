@@ -9,6 +9,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

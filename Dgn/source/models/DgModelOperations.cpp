@@ -20,6 +20,7 @@
 #include "cells/DgDetailingSymbol.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

@@ -29,5 +29,6 @@
 #include "extensions/DgExtendedGraphicsElement.h"
 #include "text/DgTableElement.h"
 #include "references/DgRasterComponentElements.h"
+#include "references/DgReferenceAttachment.h"
 #include "tables/DgTables.h"
 #include "displaystyles/DgDisplayStyleTable.h"

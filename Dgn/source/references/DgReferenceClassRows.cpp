@@ -1,6 +1,8 @@
 // The run-time members of the element classes of this family (raster
-// attachments and their components): its rows of DgElementClasses.def.
+// attachments and their components, reference attachments): its rows of
+// DgElementClasses.def.
 #include "references/DgRasterComponentElements.h"
+#include "references/DgReferenceAttachment.h"
 
 // The raster attachment components (their base and kinds) are registered
 // with no custom flags.

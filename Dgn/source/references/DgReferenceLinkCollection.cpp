@@ -10,6 +10,7 @@
 #include "OdError.h"
 #include "OdGsDevice.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

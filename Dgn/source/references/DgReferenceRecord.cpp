@@ -11,6 +11,7 @@
 #include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 using namespace OdDgRecordFields;
 

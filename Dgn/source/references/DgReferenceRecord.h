@@ -74,7 +74,10 @@ enum OdDgReferenceNameKey : OdUInt32
   kDgRefModelName = 21,
   kDgRefHostModelName = 36,
   kDgRefNamedGroupName = 46,
-  kDgRefLogicalName = 4
+  kDgRefLogicalName = 4,
+  // A text of the attachment's own that nothing interprets; a V7
+  // attachment's description goes here.
+  kDgRefDescription = 2
 };
 
 // Read access to one attachment. Fields of a record that cannot be read

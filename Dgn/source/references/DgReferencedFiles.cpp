@@ -18,6 +18,7 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceAttachment.h"
 
 namespace
 {

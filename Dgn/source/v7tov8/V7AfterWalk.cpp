@@ -151,7 +151,9 @@ void odDgV7ResolveReferenceOrders(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* c
       // drawn above it.
       if (value == 0)
         continue;
-      const int fileNumber = static_cast<int>(value & 0xFF);
+      // The entry keeps the file number it was converted with beside the
+      // placeholder value.
+      const int fileNumber = order->getFileNumberAt(j);
       OdUInt64 handle = 0;
       for (OdUInt32 a = 0; a < attachments; ++a)
       {
