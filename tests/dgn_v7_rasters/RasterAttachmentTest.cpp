@@ -12,6 +12,7 @@
 #include "../dgn_testkit/V7FixtureBuilder.h"
 #include "RasterReferenceFixture.h"
 #include "geometry/DgColorTableElement.h"
+#include "OdRxObjectImpl.h"
 #include "references/DgRasterComponentElements.h"
 #include "v7io/rasters/IsffRaster.h"
 #include "v7tov8/associations/V7Associations.h"
@@ -22,6 +23,13 @@ using dbtest::codeOf;
 namespace
 {
 const double kPi = 3.14159265358979323846;
+
+// Services that give the conversion two worker threads.
+class Threads : public OdDgHostAppServices
+{
+public:
+  int numThreads(int) const override { return 2; }
+};
 
 class V7RasterAttachment : public dbtest::FreshDatabase
 {
@@ -354,7 +362,7 @@ TEST_F(V7RasterAttachment, TheDatabaseItBelongsWithIsChecked)
   EXPECT_TRUE(stranger->elementId().isNull());
 }
 
-TEST_F(V7RasterAttachment, AV7FileWithARasterReferenceGivesAnAttachment)
+TEST_F(V7RasterAttachment, AV7FileWithARasterReferenceGivesAnAttachmentOnBothRoads)
 {
   v7test::V7FileBuilder file(false);
   std::vector<std::uint16_t> kind1 = v7test::offsetInt32Words(static_cast<std::int32_t>(0x80000001));
@@ -363,27 +371,36 @@ TEST_F(V7RasterAttachment, AV7FileWithARasterReferenceGivesAnAttachment)
   kind1.push_back(0);
   v7test::addRasterReference(file, "image.tif", 0x400E, 12, v7test::kOne, {{1, kind1}}, false, 0x02);
   const std::string path = file.write(v7test::tempPath("raster_reference.dgn"));
-  db = services->createDatabase();
-  db->readFile(OdString(path.c_str()));
+
+  // Sequential, then on worker threads. The services outlive the
+  // databases they serve.
+  OdSmartPtr<Threads> threads(new OdRxObjectImpl<Threads>(), kOdRxAttach);
+  for (int mode : {0, 1})
+  {
+    db = threads->createDatabase();
+    db->setMultithreadingMode(mode);
+    db->readFile(OdString(path.c_str()));
+
+    std::vector<OdSmartPtr<OdDgRasterAttachmentHeader>> found = attachmentsOf(db.get());
+    ASSERT_EQ(found.size(), 1u) << mode;
+    const OdDgRasterAttachmentHeader& a = *found[0];
+    EXPECT_EQ(a.getFileName(), OdString(L"image.tif")) << mode;
+    EXPECT_EQ(a.getName4(), OdString(L"short")) << mode;
+    EXPECT_EQ(a.getName2(), OdString(L"a longer text")) << mode;
+    EXPECT_EQ(componentChildren(a), 2) << mode;
+    EXPECT_EQ(views(a), "01000000") << mode;
+    EXPECT_TRUE(a.isInverted()) << mode;
+    EXPECT_TRUE(a.isTransparent()) << mode;
+    EXPECT_TRUE(a.getRenderSwitch22()) << mode;
+    EXPECT_DOUBLE_EQ(a.getRenderValue1(), 1.0) << mode;
+    EXPECT_EQ(a.getDisplayOrder(), 99u) << mode;
+    EXPECT_EQ(a.getBackgroundColor(), OdDgColorTable::lookupRGB(db.get(), 5)) << mode;
+    EXPECT_EQ(a.getForegroundColor(), OdDgColorTable::lookupRGB(db.get(), 12)) << mode;
+  }
   std::remove(path.c_str());
 
-  std::vector<OdSmartPtr<OdDgRasterAttachmentHeader>> found = attachmentsOf(db.get());
-  ASSERT_EQ(found.size(), 1u);
-  const OdDgRasterAttachmentHeader& a = *found[0];
-  EXPECT_EQ(a.getFileName(), OdString(L"image.tif"));
-  EXPECT_EQ(a.getName4(), OdString(L"short"));
-  EXPECT_EQ(a.getName2(), OdString(L"a longer text"));
-  EXPECT_EQ(componentChildren(a), 2);
-  EXPECT_EQ(views(a), "01000000");
-  EXPECT_TRUE(a.isInverted());
-  EXPECT_TRUE(a.isTransparent());
-  EXPECT_TRUE(a.getRenderSwitch22());
-  EXPECT_DOUBLE_EQ(a.getRenderValue1(), 1.0);
-  EXPECT_EQ(a.getDisplayOrder(), 99u);
-  EXPECT_EQ(a.getBackgroundColor(), OdDgColorTable::lookupRGB(db.get(), 5));
-  EXPECT_EQ(a.getForegroundColor(), OdDgColorTable::lookupRGB(db.get(), 12));
-
   // Saved as a V8 file, the attachment comes back with its settings.
+  const OdDgRasterAttachmentHeader& a = *attachmentsOf(db.get())[0];
   const std::string saved = v7test::tempPath("raster_reference_v8.dgn");
   db->writeFile(OdString(saved.c_str()));
   OdDgDatabasePtr again = services->createDatabase();
@@ -396,7 +413,11 @@ TEST_F(V7RasterAttachment, AV7FileWithARasterReferenceGivesAnAttachment)
   EXPECT_EQ(views(*back[0]), "01000000");
   EXPECT_TRUE(back[0]->isInverted());
   EXPECT_EQ(back[0]->getDisplayOrder(), 99u);
+  EXPECT_EQ(back[0]->getExtent(), a.getExtent());
   EXPECT_EQ(back[0]->getForegroundColor(), a.getForegroundColor());
+  EXPECT_EQ(back[0]->getBackgroundColor(), a.getBackgroundColor());
+  // Gone before the services it was made by.
+  db = OdDgDatabasePtr();
 }
 
 TEST(V7RasterKeyPoint, ARasterHeaderGivesItsOrigin)
