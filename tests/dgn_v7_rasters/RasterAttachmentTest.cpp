@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,39 @@ TEST_F(V7RasterAttachment, TheDatabaseItBelongsWithIsChecked)
   stranger->setDatabaseDefaults(other.get());
   EXPECT_EQ(codeOf([&] { model->addElement(stranger.get()); }), eWrongDatabase);
   EXPECT_TRUE(stranger->elementId().isNull());
+}
+
+TEST_F(V7RasterAttachment, EverySetterNeedsWriteAccess)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
+  a->setViewOn(3, true);
+  a->setOpenMode(kDgForRead);
+  using Setter = std::function<void(OdDgRasterAttachmentHeader&)>;
+  const Setter setters[] = {
+    [&](OdDgRasterAttachmentHeader& r) { r.setDatabaseDefaults(db.get()); },
+    [](OdDgRasterAttachmentHeader& r) { r.setFileName(L"x.tif"); },
+    [](OdDgRasterAttachmentHeader& r) { r.setName4(L"x"); },
+    [](OdDgRasterAttachmentHeader& r) { r.setName2(L"x"); },
+    [](OdDgRasterAttachmentHeader& r) { r.setOrientation(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis); },
+    [](OdDgRasterAttachmentHeader& r) { r.setExtent(OdGePoint2d(1, 1)); },
+    [](OdDgRasterAttachmentHeader& r) { r.setTransparent(true); },
+    [](OdDgRasterAttachmentHeader& r) { r.setInverted(true); },
+    [](OdDgRasterAttachmentHeader& r) { r.setRenderSwitch22(false); },
+    [](OdDgRasterAttachmentHeader& r) { r.setViewOn(3, false); },
+    [](OdDgRasterAttachmentHeader& r) { r.setBackgroundColor(1); },
+    [](OdDgRasterAttachmentHeader& r) { r.setForegroundColor(1); },
+    [](OdDgRasterAttachmentHeader& r) { r.setRenderValue1(2.0); },
+    [](OdDgRasterAttachmentHeader& r) { r.setRenderValue2(2.0); },
+    [](OdDgRasterAttachmentHeader& r) { r.setDisplayOrder(5); },
+    [](OdDgRasterAttachmentHeader& r) { r.setDisplayPlane(3); },
+  };
+  for (std::size_t i = 0; i < sizeof(setters) / sizeof(setters[0]); ++i)
+    EXPECT_EQ(codeOf([&] { setters[i](*a); }), eNotOpenForWrite) << i;
+  // Nothing changed.
+  EXPECT_TRUE(a->getFileName().isEmpty());
+  EXPECT_TRUE(a->isViewOn(3));
+  EXPECT_EQ(a->getDisplayPlane(), 1u);
+  EXPECT_EQ(a->database(), nullptr);
 }
 
 TEST_F(V7RasterAttachment, AV7FileWithARasterReferenceGivesAnAttachmentOnBothRoads)

@@ -191,8 +191,8 @@ public:
 // joins a database (the model it is added to, or any access once it is
 // resident, brings them in as its children), so that it can be given all
 // its settings first. One read from a file keeps the components it has:
-// where one is missing its getters answer the defaults and its setters
-// change nothing. Every setter checks write access first.
+// where one is missing its getters answer zero, false or the back plane
+// and its setters change nothing. Every setter checks write access first.
 class OdDgRasterAttachmentHeader : public OdDgElement
 {
   RX_DECLARE_MEMBERS(OdDgRasterAttachmentHeader);
@@ -216,8 +216,9 @@ public:
   // Placement: the corner of the first pixel and the world vectors of one
   // pixel along a scan line (u) and from one scan line to the next (v). A
   // stored zero vector is answered rebuilt a quarter turn from the other
-  // (along X or Y when both are zero). The setter also keeps the angles of
-  // the new vectors and whether they leave the plain axes.
+  // (along X or Y when both are zero); without a placement component the
+  // record's own origin with the plain axes. The setter also keeps the
+  // angles of the new vectors and whether they leave the plain axes.
   void getOrientation(OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v) const;
   void setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v);
   // The angle of u about the image normal from the X axis (or from the
