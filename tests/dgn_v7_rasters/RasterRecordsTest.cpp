@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../dgn_testkit/V7FixtureBuilder.h"
+#include "RasterReferenceFixture.h"
 #include "OdError.h"
 #include "v7io/IsffInStream.h"
 #include "v7io/IsffLibrary.h"
@@ -18,6 +19,9 @@
 #include "v7io/writer/IsffRecordWriter.h"
 
 using v7test::V7FileBuilder;
+using v7test::addRasterReference;
+using v7test::kOne;
+using v7test::textBytes;
 
 namespace
 {
@@ -41,16 +45,6 @@ std::vector<Record*> recordsOf(CIsffRecordsList& list)
     if (Record* r = dynamic_cast<Record*>(list.getAt(i)))
       out.push_back(r);
   return out;
-}
-
-std::vector<std::uint8_t> textBytes(const std::string& text, std::size_t limit)
-{
-  // The text, its zero, then filler to limit + 2 bytes when it fits.
-  std::vector<std::uint8_t> b(text.begin(), text.end());
-  b.push_back(0);
-  if (text.size() <= limit)
-    b.resize(limit + 2, 0);
-  return b;
 }
 
 // A raster data element: flags word, bytes A/B, words A/B, data count,
@@ -217,64 +211,6 @@ TEST(V7RasterHeader, ComponentsEndAtTheirLengthOrAtTheFirstElementOfAnotherType)
 
 namespace
 {
-// A raster reference header with `files` as its file name and the given
-// components (each: kind, value words).
-struct RefComponent
-{
-  std::uint8_t kind;
-  std::vector<std::uint16_t> words;
-};
-
-void addRasterReference(V7FileBuilder& file, const std::string& name, std::uint16_t flags, std::uint8_t colorIndex,
-                        const std::vector<std::uint8_t>& valueA, const std::vector<RefComponent>& components,
-                        bool foreignComponent = false)
-{
-  V7FileBuilder::Element e = file.element(90, 3);
-  e.range(0, 0, 0, 100, 100, 0).display(0, 0, 0, 0);
-  const std::size_t lengthAt = e.size();
-  e.int32(0);
-  std::vector<std::uint8_t> b = {1, 1};
-  for (std::uint8_t c : textBytes(name, 64))
-    b.push_back(c);
-  b.push_back(4);          // byte C
-  b.push_back(colorIndex); // colour index
-  e.bytes(b);
-  if (b.size() % 2)
-    ADD_FAILURE() << "the fixture's file name must give whole words";
-  e.int32(99);
-  for (double v : {1000.0, 2000.0, 0.0, 500.0, 250.0})
-    e.dfloat(v);
-  std::vector<std::uint8_t> texts = textBytes("short", 22);
-  for (std::uint8_t c : textBytes("a longer text", 40))
-    texts.push_back(c);
-  e.bytes(texts);
-  e.word(flags);
-  e.dfloat(0.0);
-  e.bytes(valueA);
-  e.bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x3F}); // value B: 1.0
-  const std::size_t own = e.size() - (lengthAt + 2);
-  std::size_t start = e.done();
-  std::size_t total = own + 1;
-  for (const RefComponent& c : components)
-  {
-    V7FileBuilder::Element k = file.element(90, 3, 0x80);
-    k.range(0, 0, 0, 100, 100, 0).display(0, 0, 0, 0).word(static_cast<std::uint16_t>(c.kind | (1 << 8))).words(c.words);
-    total += k.size();
-    k.done();
-  }
-  if (foreignComponent)
-  {
-    V7FileBuilder::Element k = file.element(3, 3, 0x80);
-    k.range(0, 0, 0, 1, 1, 0).display(0, 0, 0, 0).int32(1).int32(2).int32(3).int32(4);
-    total += k.size();
-    k.done();
-  }
-  const std::vector<std::uint16_t> w = v7test::int32Words(static_cast<std::int32_t>(total));
-  file.allWords()[start + lengthAt] = w[0];
-  file.allWords()[start + lengthAt + 1] = w[1];
-}
-
-const std::vector<std::uint8_t> kOne = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
 } // namespace
 
 TEST(V7RasterReference, FieldsTextsAndComponentsAreRead)

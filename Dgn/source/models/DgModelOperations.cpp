@@ -112,7 +112,7 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
     for (const OdDgElementId& id : model.controlElementIds())
       if (!openAs<OdDgVariablesList>(id, false).isNull())
         return OdDgElementId();
-  if (OdDgDatabase* own = element->database())
+  if (OdDgDatabase* own = element->elementId().database())
   {
     if (own != db)
       throw OdError(eWrongDatabase);
@@ -121,6 +121,10 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
   }
   else if (db)
   {
+    // An element made outside the database may only have been told it
+    // belongs with this one; it joins all the same.
+    if (element->database() && element->database() != db)
+      throw OdError(eWrongDatabase);
     // The owner is given as the element joins, so that those who hear of
     // the new element already see where it lives.
     db->addElement(element, 0, self);

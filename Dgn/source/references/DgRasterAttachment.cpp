@@ -57,33 +57,6 @@ int findFrameLink(const OdDgElement& attachment, OdDgElementId& frame)
 }
 } // namespace
 
-OdDgElementPtr OdDgRasterAttachmentHeader::renderComponent() const
-{
-  for (const OdDgElementId& id : childIds())
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (!child.isNull() && child->isKindOf(OdDgRasterAttachmentComponentRender::desc()))
-      return child;
-  }
-  return OdDgElementPtr();
-}
-
-OdUInt32 OdDgRasterAttachmentHeader::getDisplayPlane() const
-{
-  OdDgElementPtr render = renderComponent();
-  return render.isNull() ? 1u : static_cast<const OdDgRasterAttachmentComponentRender*>(render.get())->getDisplayPlane();
-}
-
-void OdDgRasterAttachmentHeader::setDisplayPlane(OdUInt32 plane)
-{
-  assertWriteEnabled();
-  OdDgElementPtr render = renderComponent();
-  if (!render.isNull())
-    static_cast<OdDgRasterAttachmentComponentRender*>(render.get())->setDisplayPlane(plane);
-}
-
 OdInt32 OdDgRasterAttachmentHeader::getRasterPriority() const
 {
   const OdInt32 priority = displayHeader().getPriority();

@@ -186,16 +186,82 @@ public:
 // A raster attachment (element type 90): a control element whose
 // components (its children) hold the placement and the rendering, linked
 // to at most one raster frame that the model draws in its place.
+//
+// An attachment made in memory keeps its components beside it until it
+// joins a database (the model it is added to, or any access once it is
+// resident, brings them in as its children), so that it can be given all
+// its settings first. One read from a file keeps the components it has:
+// where one is missing its getters answer zero, false or the back plane
+// and its setters change nothing. Every setter checks write access first.
 class OdDgRasterAttachmentHeader : public OdDgElement
 {
   RX_DECLARE_MEMBERS(OdDgRasterAttachmentHeader);
 
 public:
-  OdDgRasterAttachmentHeader() { initNewRecord(90, 0, false); }
+  OdDgRasterAttachmentHeader();
+
+  // The database the attachment belongs with while it is outside one:
+  // OdError(eNoDatabase) for none, eWrongDatabase when it lives in another.
+  void setDatabaseDefaults(OdDgDatabase* database);
+
+  // Texts of string linkages: the image file (key 3) and two further
+  // texts (keys 4 and 2) that travel with it.
+  OdString getFileName() const;
+  void setFileName(const OdString& name);
+  OdString getName4() const;
+  void setName4(const OdString& text);
+  OdString getName2() const;
+  void setName2(const OdString& text);
+
+  // Placement: the corner of the first pixel and the world vectors of one
+  // pixel along a scan line (u) and from one scan line to the next (v). A
+  // stored zero vector is answered rebuilt a quarter turn from the other
+  // (along X or Y when both are zero); without a placement component the
+  // record's own origin with the plain axes. The setter also keeps the
+  // angles of the new vectors and whether they leave the plain axes.
+  void getOrientation(OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v) const;
+  void setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v);
+  // The angle of u about the image normal from the X axis (or from the
+  // normal's own reference axis when the image does not lie in the XY
+  // plane), and how far v leans away from the right angle to u.
+  double getRotationAngle() const;
+  double getSkewAngle() const;
+  // Whether the pixel vectors leave the plain pair u along +X, v along +Y.
+  bool isTransformed() const;
+  // The size of the whole image along u and v. The setter scales the pixel
+  // vectors so that they keep the pixel count they had (a vector that spans
+  // no whole pixel of the old extent is kept as it is).
+  OdGePoint2d getExtent() const;
+  void setExtent(const OdGePoint2d& extent);
+
+  // Rendering switches.
+  bool isTransparent() const;
+  void setTransparent(bool on);
+  bool isInverted() const;
+  void setInverted(bool on);
+  bool getRenderSwitch22() const;
+  void setRenderSwitch22(bool on);
+  // Views 1 to 8; any other number answers false and changes nothing.
+  bool isViewOn(OdUInt32 view) const;
+  void setViewOn(OdUInt32 view, bool on);
+  // Colours as RGB (red lowest) of the two pixel values of a two-colour
+  // image.
+  OdUInt32 getBackgroundColor() const;
+  void setBackgroundColor(OdUInt32 rgb);
+  OdUInt32 getForegroundColor() const;
+  void setForegroundColor(OdUInt32 rgb);
+  // Two values kept for the image's rendering, and the key by which the
+  // attachments of one display plane are ordered.
+  double getRenderValue1() const;
+  void setRenderValue1(double value);
+  double getRenderValue2() const;
+  void setRenderValue2(double value);
+  OdUInt32 getDisplayOrder() const;
+  void setDisplayOrder(OdUInt32 key);
 
   // 1 back, 2 design, 3 front: where the image goes against the model's
-  // vector content. Kept by the rendering component; 1 without one, and
-  // setting it without one does nothing.
+  // vector content. Kept by the rendering component; 1 without one. The
+  // setter keeps 2 and 3 and takes any other value as 1.
   OdUInt32 getDisplayPlane() const;
   void setDisplayPlane(OdUInt32 plane);
   // The order of rasters that share a plane: the display priority of the
@@ -209,8 +275,27 @@ public:
   // option 1).
   void setRasterFrameId(const OdDgElementId& frameId);
 
+  // Joining a model brings the components kept beside the attachment in.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+
 private:
-  OdDgElementPtr renderComponent() const;
+  // The component of class `cls`: a child once the attachment is resident,
+  // else the one kept beside it. With `create` a missing one is made (for
+  // an attachment made in memory); null otherwise. `forWrite` opens a
+  // resident one for write.
+  OdDgElementPtr component(OdRxClass* cls, bool create, bool forWrite) const;
+  OdSmartPtr<OdDgRasterAttachmentComponentRender> render(bool create) const;
+  OdSmartPtr<OdDgRasterAttachmentComponentGeo> geo(bool create, bool forWrite) const;
+  // The components kept beside a resident attachment join its database.
+  void joinKeptComponents() const;
+  bool isResident() const;
+  // The record's own fields: the image's scan resolution, origin and
+  // extent as the record keeps them beside its components.
+  OdDgByteArray ownFields() const;
+  void storeOwnFields(const OdDgByteArray& fields);
+
+  mutable OdDgElementPtr m_keptGeo;
+  mutable OdDgElementPtr m_keptRender;
 };
 
 // The member-less raster attachment components.

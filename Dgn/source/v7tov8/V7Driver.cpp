@@ -318,7 +318,10 @@ OdDgElementPtr odDgV7FinishElement(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Conv
     if (type == kTypeReferenceAttachment)
       return OdDgElementPtr();
 
-    copyDisplayHeader(record, element.get(), false);
+    // A raster attachment is a control element: the V7 display header has
+    // no place on it.
+    if (type != kTypeRasterReference)
+      copyDisplayHeader(record, element.get(), false);
     convertLinkages(*converter, record, element.get(), false);
     if (type == kTypeMultiline && call.recordNames)
       for (std::size_t n = 0; n < call.cellNames.size(); ++n)

@@ -276,8 +276,10 @@ OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
   resolver.init(record, ownerItem, type, referenceOrder, context.is3d(), position);
   if (type != kTypeCellLibraryHeader)
   {
-    // The other kinds that place themselves wait for the attach pass.
-    if (odDgV7PlacesItself(type))
+    // The other kinds that place themselves wait for the attach pass, and
+    // so does a raster attachment, which takes its colours from the
+    // database's colour table.
+    if (odDgV7PlacesItself(type) || type == kTypeRasterReference)
       resolver.setOnCallingThread();
     item.setResolverIndex(context.addResolver(resolver));
     return item;

@@ -18,6 +18,7 @@
 #include "v7io/dimensions/IsffDimension.h"
 #include "v7io/linear/IsffLinear.h"
 #include "v7io/multilines/IsffMultiLine.h"
+#include "v7io/rasters/IsffRaster.h"
 #include "v7io/tags/IsffTags.h"
 #include "v7io/text/IsffText.h"
 #include "v7tov8/V7ToV8Converter.h"
@@ -204,9 +205,11 @@ OdGePoint3d odDgV7ElementKeyPoint(OdDgDgnV7ToV8Converter* converter, I_dgRecHead
         return kZero;
       }
     return kZero;
+  case 87:
+    if (const I_dgRasterHeader* r = odIsffInterface<I_dgRasterHeader>(record))
+      return r->getOrigin();
+    return kZero;
   default:
-    // Raster headers (87) join with their records; until then, like every
-    // other type, they give the zero point.
     return kZero;
   }
 }

@@ -1,0 +1,516 @@
+// The settings of a raster attachment: its texts, its placement (kept by
+// the geometry component and, for origin and extent, by the record's own
+// fields too) and its rendering switches and colours (kept by the
+// rendering component).
+#include <algorithm>
+#include <cmath>
+
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "OdError.h"
+#include "OdByteReader.h"
+#include "record/DgRecordBytes.h"
+#include "record/DgRecordView.h"
+#include "references/DgRasterComponentElements.h"
+#include "tables/DgTableRecord.h"
+
+namespace
+{
+constexpr OdUInt32 kFileNameKey = 3;
+constexpr OdUInt32 kName4Key = 4;
+constexpr OdUInt32 kName2Key = 2;
+constexpr double kZeroLength = 1e-10;
+const double kPi = 3.14159265358979323846;
+
+using OdDgRecordFields::putDouble;
+using OdDgRecordFields::putU16;
+using OdDgRecordFields::putU32;
+
+// The record's own fields after the element header. A record of layout 0
+// (older files) carries two more words at the end; every other layout
+// ends after the second rendering value.
+struct FixedFields
+{
+  OdInt16 layout = 3;
+  OdInt16 reservedWord = 0;
+  OdUInt32 reserved[4] = {};
+  OdInt32 scanX = 96;
+  OdInt32 scanY = 96;
+  OdGePoint3d origin;
+  double extentX = 100.0;
+  double extentY = 100.0;
+  double renderValue1 = 1.0;
+  double renderValue2 = 1.0;
+  OdUInt32 legacyDisplayFlags = 0;
+  OdUInt32 legacyReserved = 0;
+
+  void read(OdByteReader& in)
+  {
+    layout = in.readI16();
+    reservedWord = in.readI16();
+    for (OdUInt32& r : reserved)
+      r = in.readU32();
+    scanX = in.readI32();
+    scanY = in.readI32();
+    origin.x = in.readDouble();
+    origin.y = in.readDouble();
+    origin.z = in.readDouble();
+    extentX = in.readDouble();
+    extentY = in.readDouble();
+    renderValue1 = in.readDouble();
+    renderValue2 = in.readDouble();
+    if (layout == 0)
+    {
+      legacyDisplayFlags = in.readU32();
+      legacyReserved = in.readU32();
+    }
+  }
+  void write(OdDgByteArray& out) const
+  {
+    putU16(out, OdUInt16(layout));
+    putU16(out, OdUInt16(reservedWord));
+    for (OdUInt32 r : reserved)
+      putU32(out, r);
+    putU32(out, OdUInt32(scanX));
+    putU32(out, OdUInt32(scanY));
+    for (double d : {origin.x, origin.y, origin.z, extentX, extentY, renderValue1, renderValue2})
+      putDouble(out, d);
+    if (layout == 0)
+    {
+      putU32(out, legacyDisplayFlags);
+      putU32(out, legacyReserved);
+    }
+  }
+};
+
+// Whether u runs along +X and v along +Y, exactly.
+bool isPlainPair(const OdGeVector3d& u, const OdGeVector3d& v)
+{
+  return u.x > 0.0 && u.y == 0.0 && u.z == 0.0 && v.x == 0.0 && v.y > 0.0 && v.z == 0.0;
+}
+
+// The normal of the image plane and whether it is the Z axis; a degenerate
+// pair counts as lying in the XY plane.
+OdGeVector3d imageNormal(const OdGeVector3d& u, const OdGeVector3d& v, bool& alongZ)
+{
+  const OdGeVector3d nu = u.normal(), nv = v.normal();
+  OdGeVector3d n = nu.crossProduct(nv);
+  if (n.length() <= kZeroLength)
+    n = OdGeVector3d::kZAxis;
+  n.normalize();
+  alongZ = n.isEqualTo(OdGeVector3d::kZAxis);
+  return alongZ ? OdGeVector3d::kZAxis : n;
+}
+
+double rotationOf(const OdGeVector3d& u, const OdGeVector3d& v)
+{
+  bool alongZ = false;
+  const OdGeVector3d n = imageNormal(u, v, alongZ);
+  const OdGeVector3d reference = alongZ ? OdGeVector3d::kXAxis : n.perpVector();
+  const OdGeVector3d nu = u.normal();
+  return nu.length() <= kZeroLength ? 0.0 : reference.angleTo(nu, n);
+}
+
+double skewOf(const OdGeVector3d& u, const OdGeVector3d& v)
+{
+  bool alongZ = false;
+  const OdGeVector3d n = imageNormal(u, v, alongZ);
+  const OdGeVector3d nu = u.normal(), nv = v.normal();
+  if (nu.length() <= kZeroLength || nv.length() <= kZeroLength)
+    return 0.0;
+  return nu.angleTo(nv, n) - kPi / 2.0;
+}
+
+// The pixels a vector spans of an extent: 100 for a zero vector (no image
+// tells how many), else the whole pixels of the old extent.
+double pixelCount(double oldExtent, const OdGeVector3d& vector)
+{
+  const double length = vector.length();
+  return length <= kZeroLength ? 100.0 : std::trunc(oldExtent / length);
+}
+} // namespace
+
+OdDgRasterAttachmentHeader::OdDgRasterAttachmentHeader()
+{
+  initNewRecord(90, 0, false);
+  // A complex record: its components follow it in a file, counted before
+  // its own fields.
+  m_disp.flags = static_cast<OdUInt16>(m_disp.flags | OdDgRecord::kComplexFlag);
+  m_header.flags = m_disp.flags;
+  OdDgByteArray fields;
+  FixedFields().write(fields);
+  storeOwnFields(fields);
+}
+
+bool OdDgRasterAttachmentHeader::isResident() const
+{
+  return elementId().database() && elementId().getHandle() != 0;
+}
+
+OdDgByteArray OdDgRasterAttachmentHeader::ownFields() const
+{
+  OdDgByteArray data = odDgElementOwnData(*this);
+  // A complex record keeps its child count before its fields.
+  if (isComplex())
+    data.erase(data.begin(), data.begin() + std::min<std::ptrdiff_t>(4, std::ptrdiff_t(data.size())));
+  return data;
+}
+
+void OdDgRasterAttachmentHeader::storeOwnFields(const OdDgByteArray& fields)
+{
+  OdDgByteArray data = fields;
+  if (isComplex())
+  {
+    OdDgByteArray count = odDgElementOwnData(*this);
+    count.resize(4, 0);
+    data.insert(data.begin(), count.begin(), count.end());
+  }
+  const OdDgByteArray record = odDgRecordWithOwnData(*this, data);
+  const OdUInt16 flags = m_recordFlags;
+  const std::vector<OdDgElementId> children = childIds();
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), getElementSubType());
+  rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  m_recordFlags = flags;
+  if (childIds().empty())
+    for (const OdDgElementId& child : children)
+      appendChildId(child);
+}
+
+namespace
+{
+// Reads the fixed fields (the defaults for a record too short to hold
+// them), changes them and hands back the new own fields with whatever
+// followed them.
+template <class F> OdDgByteArray changedFixedFields(const OdDgByteArray& data, F change)
+{
+  FixedFields fields;
+  std::size_t consumed = data.size();
+  try
+  {
+    OdByteReader in(data.data(), data.size());
+    fields.read(in);
+    consumed = in.position();
+  }
+  catch (const OdError&)
+  {
+    fields = FixedFields();
+  }
+  change(fields);
+  OdDgByteArray out;
+  fields.write(out);
+  if (consumed < data.size())
+    out.insert(out.end(), data.begin() + std::ptrdiff_t(consumed), data.end());
+  return out;
+}
+} // namespace
+
+void OdDgRasterAttachmentHeader::setDatabaseDefaults(OdDgDatabase* database)
+{
+  assertWriteEnabled();
+  if (!database)
+    throw OdError(eNoDatabase);
+  if (OdDgDatabase* own = elementId().database())
+  {
+    if (own != database)
+      throw OdError(eWrongDatabase);
+    return;
+  }
+  setDatabase(database);
+}
+
+// ---------------------------------------------------------------------------
+// Components
+
+void OdDgRasterAttachmentHeader::joinKeptComponents() const
+{
+  OdDgDatabase* db = elementId().database();
+  if (!db || (m_keptGeo.isNull() && m_keptRender.isNull()))
+    return;
+  OdDgRasterAttachmentHeader* self = const_cast<OdDgRasterAttachmentHeader*>(this);
+  const OdDgElementId model = getRootModelId();
+  for (OdDgElementPtr* kept : {&m_keptGeo, &m_keptRender})
+  {
+    if (kept->isNull())
+      continue;
+    const OdDgElementId id = db->addElement(kept->get(), 0, elementId());
+    if (!id.isNull())
+    {
+      self->appendChildId(id);
+      if (!model.isNull())
+        (*kept)->storeModelId(model);
+    }
+    *kept = OdDgElementPtr();
+  }
+  self->setModified(true);
+}
+
+OdDgElementPtr OdDgRasterAttachmentHeader::component(OdRxClass* cls, bool create, bool forWrite) const
+{
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  if (isResident())
+  {
+    joinKeptComponents();
+    OdDgDatabase* db = elementId().database();
+    for (const OdDgElementId& id : childIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr child = id.openObject();
+      if (child.isNull() || !child->isKindOf(cls))
+        continue;
+      return forWrite ? db->openForWrite(id) : child;
+    }
+    // A record read from a file keeps the components it came with.
+    if (!create || m_fromFile)
+      return OdDgElementPtr();
+    OdDgElementPtr made = OdDgElement::cast(cls->create().get());
+    if (made.isNull())
+      throw OdError(eNotInitializedYet);
+    const OdDgElementId id = db->addElement(made.get(), 0, elementId());
+    if (id.isNull())
+      return OdDgElementPtr();
+    OdDgRasterAttachmentHeader* self = const_cast<OdDgRasterAttachmentHeader*>(this);
+    self->appendChildId(id);
+    made->storeModelId(getRootModelId());
+    self->setModified(true);
+    return made;
+  }
+  OdDgElementPtr& kept = cls == OdDgRasterAttachmentComponentGeo::desc() ? m_keptGeo : m_keptRender;
+  if (kept.isNull() && create && !m_fromFile)
+  {
+    kept = OdDgElement::cast(cls->create().get());
+    if (kept.isNull())
+      throw OdError(eNotInitializedYet);
+  }
+  return kept;
+}
+
+OdSmartPtr<OdDgRasterAttachmentComponentRender> OdDgRasterAttachmentHeader::render(bool create) const
+{
+  OdDgElementPtr e = component(OdDgRasterAttachmentComponentRender::desc(), create, false);
+  return OdSmartPtr<OdDgRasterAttachmentComponentRender>(
+    static_cast<OdDgRasterAttachmentComponentRender*>(e.get()));
+}
+
+OdSmartPtr<OdDgRasterAttachmentComponentGeo> OdDgRasterAttachmentHeader::geo(bool create, bool forWrite) const
+{
+  OdDgElementPtr e = component(OdDgRasterAttachmentComponentGeo::desc(), create, forWrite);
+  return OdSmartPtr<OdDgRasterAttachmentComponentGeo>(static_cast<OdDgRasterAttachmentComponentGeo*>(e.get()));
+}
+
+void OdDgRasterAttachmentHeader::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  joinKeptComponents();
+  OdDgElement::setLevelFromModel(attach, children, modelId);
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+OdString OdDgRasterAttachmentHeader::getFileName() const { return getStringLinkageText(kFileNameKey); }
+OdString OdDgRasterAttachmentHeader::getName4() const { return getStringLinkageText(kName4Key); }
+OdString OdDgRasterAttachmentHeader::getName2() const { return getStringLinkageText(kName2Key); }
+
+void OdDgRasterAttachmentHeader::setFileName(const OdString& name)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kFileNameKey, name);
+}
+
+void OdDgRasterAttachmentHeader::setName4(const OdString& text)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kName4Key, text);
+}
+
+void OdDgRasterAttachmentHeader::setName2(const OdString& text)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kName2Key, text);
+}
+
+// ---------------------------------------------------------------------------
+// Placement
+
+void OdDgRasterAttachmentHeader::getOrientation(OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v) const
+{
+  OdSmartPtr<OdDgRasterAttachmentComponentGeo> g = geo(false, false);
+  if (g.isNull())
+  {
+    // Without placement the record's own origin and the plain axes.
+    FixedFields f;
+    const OdDgByteArray data = ownFields();
+    try
+    {
+      OdByteReader in(data.data(), data.size());
+      f.read(in);
+    }
+    catch (const OdError&)
+    {
+      f = FixedFields();
+    }
+    origin = f.origin;
+    u = OdGeVector3d::kXAxis;
+    v = OdGeVector3d::kYAxis;
+    return;
+  }
+  origin = g->getOrigin();
+  u = g->getUVector();
+  v = g->getVVector();
+  // No image is loaded here, so a pixel counts one unit along each axis.
+  if (u.length() <= kZeroLength)
+  {
+    if (v.length() > kZeroLength)
+      u = OdGeVector3d(v).rotateBy(-kPi / 2.0, OdGeVector3d::kZAxis);
+    else
+      u = OdGeVector3d::kXAxis;
+  }
+  if (v.length() <= kZeroLength)
+    v = OdGeVector3d(u).rotateBy(kPi / 2.0, OdGeVector3d::kZAxis);
+}
+
+void OdDgRasterAttachmentHeader::setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u,
+                                                const OdGeVector3d& v)
+{
+  assertWriteEnabled();
+  storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) { f.origin = origin; }));
+  OdSmartPtr<OdDgRasterAttachmentComponentGeo> g = geo(true, true);
+  if (!g.isNull())
+  {
+    g->setOrigin(origin);
+    g->setUVector(u);
+    g->setVVector(v);
+    g->setFirstValue(rotationOf(u, v));
+    g->setSecondValue(skewOf(u, v));
+  }
+  if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))
+    r->setFlagBit13Clear(!isPlainPair(u, v));
+}
+
+double OdDgRasterAttachmentHeader::getRotationAngle() const
+{
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  getOrientation(origin, u, v);
+  return rotationOf(u, v);
+}
+
+double OdDgRasterAttachmentHeader::getSkewAngle() const
+{
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  getOrientation(origin, u, v);
+  return skewOf(u, v);
+}
+
+bool OdDgRasterAttachmentHeader::isTransformed() const
+{
+  OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(false);
+  return !r.isNull() && r->getFlagBit13Clear();
+}
+
+OdGePoint2d OdDgRasterAttachmentHeader::getExtent() const
+{
+  OdSmartPtr<OdDgRasterAttachmentComponentGeo> g = geo(false, false);
+  return g.isNull() ? OdGePoint2d(0.0, 0.0) : g->getExtent();
+}
+
+void OdDgRasterAttachmentHeader::setExtent(const OdGePoint2d& extent)
+{
+  assertWriteEnabled();
+  OdSmartPtr<OdDgRasterAttachmentComponentGeo> g = geo(true, true);
+  if (g.isNull())
+    return;
+  const OdGePoint2d old = g->getExtent();
+  storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) {
+    f.extentX = extent.x;
+    f.extentY = extent.y;
+  }));
+  g->setExtent(extent);
+  // The vectors follow only where a model gives the extent its units: the
+  // attachment's own, or the active model of the database it belongs with.
+  OdDgElementId model = getRootModelId();
+  if (model.isNull() && !isResident() && database())
+    model = database()->getActiveModelId();
+  if (model.isNull())
+    return;
+  OdGeVector3d u = g->getUVector(), v = g->getVVector();
+  const double w = pixelCount(old.x, u), h = pixelCount(old.y, v);
+  // A vector that spans no whole pixel of the old extent cannot say how
+  // many pixels the new one holds: it stays.
+  if (w > 0.0)
+    g->setUVector((u.length() <= kZeroLength ? OdGeVector3d::kXAxis : u.normal()) * (extent.x / w));
+  if (h > 0.0)
+    g->setVVector((v.length() <= kZeroLength ? OdGeVector3d::kYAxis : v.normal()) * (extent.y / h));
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+#define VT_RASTER_RENDER_SWITCH(Get, Set, GetBit, SetBit)                                          \
+  bool OdDgRasterAttachmentHeader::Get() const                                                    \
+  {                                                                                               \
+    OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(false);                            \
+    return !r.isNull() && r->GetBit();                                                            \
+  }                                                                                               \
+  void OdDgRasterAttachmentHeader::Set(bool on)                                                   \
+  {                                                                                               \
+    assertWriteEnabled();                                                                         \
+    if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))                         \
+      r->SetBit(on);                                                                              \
+  }
+VT_RASTER_RENDER_SWITCH(isTransparent, setTransparent, getFlagBit18, setFlagBit18)
+VT_RASTER_RENDER_SWITCH(isInverted, setInverted, getFlagBit23, setFlagBit23)
+VT_RASTER_RENDER_SWITCH(getRenderSwitch22, setRenderSwitch22, getFlagBit22, setFlagBit22)
+#undef VT_RASTER_RENDER_SWITCH
+
+#define VT_RASTER_RENDER_VALUE(Type, Get, Set, GetField, SetField)                                 \
+  Type OdDgRasterAttachmentHeader::Get() const                                                    \
+  {                                                                                               \
+    OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(false);                            \
+    return r.isNull() ? Type(0) : r->GetField();                                                  \
+  }                                                                                               \
+  void OdDgRasterAttachmentHeader::Set(Type value)                                                \
+  {                                                                                               \
+    assertWriteEnabled();                                                                         \
+    if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))                         \
+      r->SetField(value);                                                                         \
+  }
+VT_RASTER_RENDER_VALUE(OdUInt32, getBackgroundColor, setBackgroundColor, getColor2, setColor2)
+VT_RASTER_RENDER_VALUE(OdUInt32, getForegroundColor, setForegroundColor, getColor3, setColor3)
+VT_RASTER_RENDER_VALUE(double, getRenderValue1, setRenderValue1, getFirstDouble, setFirstDouble)
+VT_RASTER_RENDER_VALUE(double, getRenderValue2, setRenderValue2, getSecondDouble, setSecondDouble)
+VT_RASTER_RENDER_VALUE(OdUInt32, getDisplayOrder, setDisplayOrder, getWordValue, setWordValue)
+#undef VT_RASTER_RENDER_VALUE
+
+bool OdDgRasterAttachmentHeader::isViewOn(OdUInt32 view) const
+{
+  if (view < 1 || view > 8)
+    return false;
+  OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(false);
+  return !r.isNull() && r->getViewFlag(view - 1);
+}
+
+void OdDgRasterAttachmentHeader::setViewOn(OdUInt32 view, bool on)
+{
+  assertWriteEnabled();
+  if (view < 1 || view > 8)
+    return;
+  if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))
+    r->setViewFlag(view - 1, on);
+}
+
+OdUInt32 OdDgRasterAttachmentHeader::getDisplayPlane() const
+{
+  OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(false);
+  return r.isNull() ? 1u : r->getDisplayPlane();
+}
+
+void OdDgRasterAttachmentHeader::setDisplayPlane(OdUInt32 plane)
+{
+  assertWriteEnabled();
+  if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))
+    r->setDisplayPlane(plane == 2 || plane == 3 ? plane : 1u);
+}
