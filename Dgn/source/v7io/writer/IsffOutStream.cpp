@@ -346,6 +346,11 @@ CIsffOutStream& CIsffOutStream::writeAssocPoint(const IsffStoredAssocPoint& poin
   return *this;
 }
 
+CIsffOutStream& CIsffOutStream::writeUnitValue(double value)
+{
+  return writeNativeInt32(scaled(value));
+}
+
 IsffStoredAssocPoint CIsffOutStream::encodeAssocPoint(const IsffAssocPoint& r, bool associative, double scale)
 {
   IsffStoredAssocPoint s;
