@@ -128,7 +128,7 @@ TEST(V7NewKinds, BSplineSurfacesReadBackWithTheirPolesKnotsWeightsAndBoundaries)
   }
 }
 
-TEST(V7NewKinds, BSplineSurfacesWhoseCountsCannotBeWrittenAreRefused)
+TEST(V7NewKinds, CountsThatCannotBeWrittenAreRefused)
 {
   std::unique_ptr<CIsffRecordsList> list = design(false);
   CIsffBSplineSurface* s = dynamic_cast<CIsffBSplineSurface*>(list->Create(24, 1));
@@ -150,6 +150,21 @@ TEST(V7NewKinds, BSplineSurfacesWhoseCountsCannotBeWrittenAreRefused)
   {
     EXPECT_EQ(e.code(), eInvalidIndex);
   }
+  // A dimension counts its points in one byte.
+  CIsffDimension* d = dynamic_cast<CIsffDimension*>(list->Create(33, 0));
+  ASSERT_NE(d, nullptr);
+  d->setPointCount(256);
+  CIsffOutStream third;
+  try
+  {
+    writeRecord(third, d);
+    ADD_FAILURE() << "256 dimension points written";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidInput);
+  }
+  EXPECT_TRUE(third.bytes().empty());
 }
 
 namespace
