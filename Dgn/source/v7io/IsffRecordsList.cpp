@@ -1,8 +1,7 @@
 #include "v7io/IsffRecordsList.h"
 
-#include <memory>
-
 #include <algorithm>
+#include <memory>
 
 #include "OdError.h"
 #include "v7io/IsffInStream.h"
