@@ -1,9 +1,15 @@
 #include "v7io/IsffRecordsList.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "OdError.h"
+#include "v7io/IsffInStream.h"
+#include "v7io/IsffLibrary.h"
 #include "v7io/IsffRecordKinds.h"
+#include "v7io/cells/IsffCells.h"
+#include "v7io/settings/IsffSettings.h"
+#include "v7io/writer/IsffOutStream.h"
 
 namespace
 {
@@ -174,6 +180,52 @@ CRecHeader* CIsffRecordsList::Create(OdUInt16 type, OdUInt16 level)
   return made;
 }
 
+namespace
+{
+// What a shared cell definition says of its components: the levels they
+// lie on, their classes and the range they cover.
+struct ComponentSummary
+{
+  OdUInt64 levels = 0;
+  OdUInt16 classes = 0;
+  OdGePoint3d low{1e15, 1e15, 1e15};
+  OdGePoint3d high{-1e15, -1e15, -1e15};
+
+  void add(CRecHeader* record, int depth)
+  {
+    if (!record)
+      return;
+    // Level 0 wraps round to bit 63.
+    levels |= OdUInt64(1) << ((record->getLevel() + 63u) % 64u);
+    if (I_dgElemHeader* elem = record->getElemHeader())
+    {
+      OdGePoint3d l, h;
+      elem->getRange(l, h);
+      low.set(std::min(low.x, l.x), std::min(low.y, l.y), std::min(low.z, l.z));
+      high.set(std::max(high.x, h.x), std::max(high.y, h.y), std::max(high.z, h.z));
+      if (I_dgDispElemHeader* display = elem->getDispElemHeader())
+        classes = static_cast<OdUInt16>(classes | (1u << (display->getProperties() & 0xF)));
+    }
+    if (depth >= CIsffInStream::kMaxNesting)
+      throw OdError(eInvalidInput, OdString(L"complex elements nested too deep"));
+    if (I_dgRecordsList* components = record->getRecordsList())
+      for (OdUInt32 i = 0; i < components->getCount(); ++i)
+        add(components->getAt(i), depth + 1);
+  }
+};
+
+OdString sourceName(CRecHeader* source)
+{
+  if (I_dgCellHeader* header = odIsffInterface<I_dgCellHeader>(source))
+    return header->getName();
+  if (I_dgCellInst* cell = odIsffInterface<I_dgCellInst>(source))
+    return cell->getName();
+  if (I_dgSharedCellDef* definition = odIsffInterface<I_dgSharedCellDef>(source))
+    return definition->getName();
+  return OdString();
+}
+} // namespace
+
 I_dgSharedCellDef* CIsffRecordsList::makeSharedCellDefinition(CRecHeader* source)
 {
   if (!source)
@@ -181,9 +233,52 @@ I_dgSharedCellDef* CIsffRecordsList::makeSharedCellDefinition(CRecHeader* source
   const OdUInt16 type = source->getType();
   if (type != 1 && type != 2 && type != 34)
     return nullptr;
-  // The components are copied by writing them and reading them back,
-  // which needs the record writer.
-  throw OdError(eNotImplementedYet, OdString(L"shared cell definitions from cells need the V7 record writer"));
+
+  // A live definition of type 34 on level 1: it is meant to be written.
+  std::unique_ptr<CIsffSharedCellDef> definition(new CIsffSharedCellDef(0x2201));
+  OdString name = sourceName(source);
+  name.trimRight(L' ');
+  definition->setName(name);
+  definition->m_radixName.encode(name.left(6));
+
+  ComponentSummary summary;
+  summary.add(source, 0);
+  definition->setLevels(summary.levels);
+  definition->m_classWord = summary.classes;
+  definition->setCellRange(summary.low, summary.high);
+  definition->setRange(summary.low, summary.high);
+
+  // The components are copied by writing them (as components, one level
+  // down) and reading them back. Coordinates stay in units of resolution
+  // both ways: the writer multiplies by 1 as the reader divides by 1, so
+  // the copies lie where the source's components lie.
+  bool threeD = false;
+  if (CIsffSettings* settings = dynamic_cast<CIsffSettings*>(getDesignHeader()))
+    threeD = settings->is3d();
+  I_dgRecordsList* components = source->getRecordsList();
+  CIsffOutStream out(65535);
+  out.set3d(threeD);
+  out.setScale(1.0);
+  out.setNesting(1);
+  if (components)
+    writeRecordsList(out, components);
+  // The end of the design ends the read; no padding is needed in memory.
+  out.finishElement();
+  out.writeWord(0xFFFF);
+
+  CIsffInStream in(out.bytes().data(), out.bytes().size());
+  in.set3d(threeD);
+  in.setDivisor(1.0);
+  // Read to the end of the design: a count of the source's components
+  // would stop inside a nested one, whose components are counted too.
+  I_dgLibraryImpl::readRecords(in, -1, definition.get(), -1, nullptr, false);
+  if (in.droppedElements() != 0)
+    throw OdError(eInvalidInput, OdString(L"a component of the cell did not read back: ") +
+                                   (in.warnings().isEmpty() ? OdString() : in.warnings().last()));
+
+  CIsffSharedCellDef* made = definition.release();
+  appendRecord(made);
+  return made;
 }
 
 CRecHeader* CIsffRecordsList::getAt(OdUInt32 index)

@@ -35,6 +35,7 @@
 #include "v7io/IsffRecord.h"
 
 class CIsffInStream;
+class CIsffOutStream;
 
 // A point of a dimension: its resolved association point (coordinates and
 // association values; the same value as every association point).
@@ -214,6 +215,8 @@ public:
 
   // Reads the element after its header words (the dispatcher's parse).
   friend CIsffInStream& readDimension(CIsffInStream& in, CIsffDimension* record);
+  // Writes it back in the same layout (the record writer's row).
+  friend void writeDimension(CIsffOutStream& out, CRecHeader* record);
 
 private:
   struct PointData

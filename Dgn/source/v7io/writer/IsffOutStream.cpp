@@ -264,8 +264,11 @@ CIsffOutStream& CIsffOutStream::writeRotation(const OdGeMatrix3d& rotation)
   {
     double p, q, r, s;
     matrixToQuaternion(rotation, p, q, r, s);
+    // Rounded, not cut: the values a file holds come back from the matrix
+    // the reader made of them only within a fraction of a unit, on either
+    // side, and cutting would take the ones just below down by one.
     for (double v : {p, q, r, s})
-      writeInt32(cutToInt32(v * kQuaternionUnit));
+      writeInt32(roundToInt(v * kQuaternionUnit));
     return *this;
   }
   const double degrees = std::atan2(rotation(1, 0), rotation(1, 1)) * 180.0 / M_PI;
@@ -344,6 +347,11 @@ CIsffOutStream& CIsffOutStream::writeAssocPoint(const IsffStoredAssocPoint& poin
   writeNativeInt32(point.first);
   put(point.bytes, 8);
   return *this;
+}
+
+CIsffOutStream& CIsffOutStream::writeUnitValue(double value)
+{
+  return writeNativeInt32(scaled(value));
 }
 
 IsffStoredAssocPoint CIsffOutStream::encodeAssocPoint(const IsffAssocPoint& r, bool associative, double scale)

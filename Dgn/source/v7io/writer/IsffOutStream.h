@@ -86,6 +86,9 @@ public:
   CIsffOutStream& writeWordArray(const OdArray<OdUInt16>& words);
   CIsffOutStream& writeInt32Array(const OdArray<OdInt32>& values);
   CIsffOutStream& writeAssocPoint(const IsffStoredAssocPoint& point);
+  // A unit value: the value times the scale, cut toward zero, as a native
+  // int32 (the form of dimension distances).
+  CIsffOutStream& writeUnitValue(double value);
 
   // The stored form of a resolved association point: the inverse of the
   // reader's resolveAssocPoint.
