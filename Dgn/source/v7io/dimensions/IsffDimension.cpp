@@ -495,10 +495,6 @@ CIsffInStream& readDimension(CIsffInStream& in, CIsffDimension* r)
       deltas = regrouped;
     }
   }
-  auto deltaAt = [&deltas](OdUInt32 k) {
-    const IsffDeltaPoint& d = deltas[k];
-    return OdGePoint3d(d.x, d.y, d.z);
-  };
 
   for (OdUInt32 i = 0; i < n; ++i)
   {
@@ -512,28 +508,15 @@ CIsffInStream& readDimension(CIsffInStream& in, CIsffDimension* r)
     if (vertices)
     {
       const OdUInt32 count = deltas.size();
-      OdGePoint3d delta;
-      bool add = false;
       if (i > 0 && (p.flagsWord & 3u) == 2)
       {
         // Relative points measure from the first point's delta.
         if (i >= count)
           throw OdError(eInvalidIndex);
-        const OdGePoint3d a = deltaAt(i), b = deltaAt(0);
-        delta.set(a.x - b.x, a.y - b.y, a.z - b.z);
-        add = true;
+        addVertexDelta(p.point, deltas[i], &deltas[0]);
       }
       else if (i < count)
-      {
-        delta = deltaAt(i);
-        add = true;
-      }
-      if (add)
-      {
-        p.point.x += delta.x / 32767.0;
-        p.point.y += delta.y / 32767.0;
-        p.point.z += delta.z / 32767.0;
-      }
+        addVertexDelta(p.point, deltas[i]);
     }
   }
 

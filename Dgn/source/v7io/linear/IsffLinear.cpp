@@ -162,25 +162,6 @@ CIsffInStream& readDoublePoint(CIsffInStream& in, OdGePoint3d& point)
   return in;
 }
 
-void odIsffApplyVertexDeltas(CDispHeader& record, OdGePoint3d* points, int count)
-{
-  if (!points || count <= 0)
-    return;
-  CVertexAttrib* deltas = dynamic_cast<CVertexAttrib*>(findLinkage(record.getAttributes(), kIsffVertexLinkage));
-  if (!deltas)
-    return;
-  deltas->makePoints(count);
-  if (deltas->getNumPoints() != count || deltas->points().size() < static_cast<unsigned>(count))
-    return;
-  for (int i = 0; i < count; ++i)
-  {
-    const IsffDeltaPoint& d = deltas->points()[static_cast<unsigned>(i)];
-    points[i].x += d.x / 32767.0;
-    points[i].y += d.y / 32767.0;
-    points[i].z += d.z / 32767.0;
-  }
-}
-
 CIsffInStream& readLine(CIsffInStream& in, CIsffLine* record)
 {
   in.readDisplayHeader(record);
@@ -188,7 +169,7 @@ CIsffInStream& readLine(CIsffInStream& in, CIsffLine* record)
   v.resize(2);
   v[0] = in.readPoint();
   v[1] = in.readPoint();
-  odIsffApplyVertexDeltas(*record, v.asArrayPtr(), 2);
+  addVertexDeltas(record->getAttributes(), v.asArrayPtr(), 2);
   return in;
 }
 
@@ -204,7 +185,7 @@ CIsffInStream& readLineString(CIsffInStream& in, CIsffShape* record)
   v.resize(static_cast<unsigned>(n));
   for (int i = 0; i < n; ++i)
     v[static_cast<unsigned>(i)] = in.readPoint();
-  odIsffApplyVertexDeltas(*record, v.asArrayPtr(), n);
+  addVertexDeltas(record->getAttributes(), v.asArrayPtr(), n);
   return in;
 }
 
@@ -278,7 +259,7 @@ CIsffInStream& readEllipse(CIsffInStream& in, CIsffArc* record)
   record->setPrimaryAxis(primary / in.divisor());
   record->setSecondaryAxis(secondary / in.divisor());
   record->setRotation(rotation);
-  odIsffApplyVertexDeltas(*record, &origin, 1);
+  addVertexDeltas(record->getAttributes(), &origin, 1);
   record->setOrigin(origin);
   return in;
 }

@@ -129,6 +129,60 @@ private:
   OdUInt16 m_kept = 0;
 };
 
+// One step of a vertex delta is 1/32767 of a unit.
+constexpr double kIsffVertexDeltaUnit = 32767.0;
+
+// The move a delta stands for, in units. A relative point's delta counts
+// from `base`, the first point's, which is taken off.
+struct IsffVertexShift
+{
+  double x, y, z;
+};
+IsffVertexShift isffVertexShift(const IsffDeltaPoint& d, const IsffDeltaPoint* base = nullptr);
+
+// The reader adds a point's delta to the integers it read; the writer takes
+// it back off, since the linkage keeps it and the integers must not.
+template <class Point> void addVertexDelta(Point& p, const IsffDeltaPoint& d, const IsffDeltaPoint* base = nullptr)
+{
+  const IsffVertexShift s = isffVertexShift(d, base);
+  p.x += s.x;
+  p.y += s.y;
+  p.z += s.z;
+}
+template <class Point> void takeVertexDelta(Point& p, const IsffDeltaPoint& d, const IsffDeltaPoint* base = nullptr)
+{
+  const IsffVertexShift s = isffVertexShift(d, base);
+  p.x -= s.x;
+  p.y -= s.y;
+  p.z -= s.z;
+}
+
+// The list's first vertex linkage with its delta points formed for `count`
+// vertices; null when there is none or it forms another number of points
+// (its deltas then belong to no vertex in particular).
+CVertexAttrib* fittingVertexDeltas(const CBaseAttribArray& list, int count);
+
+// The same pair over the `count` points at `points`, one delta each, when
+// the list's vertex linkage fits them; otherwise nothing changes (false).
+template <class Point> bool addVertexDeltas(const CBaseAttribArray& list, Point* points, int count)
+{
+  const CVertexAttrib* deltas = points ? fittingVertexDeltas(list, count) : nullptr;
+  if (!deltas)
+    return false;
+  for (int i = 0; i < count; ++i)
+    addVertexDelta(points[i], deltas->points()[static_cast<unsigned>(i)]);
+  return true;
+}
+template <class Point> bool takeVertexDeltas(const CBaseAttribArray& list, Point* points, int count)
+{
+  const CVertexAttrib* deltas = points ? fittingVertexDeltas(list, count) : nullptr;
+  if (!deltas)
+    return false;
+  for (int i = 0; i < count; ++i)
+    takeVertexDelta(points[i], deltas->points()[static_cast<unsigned>(i)]);
+  return true;
+}
+
 class I_dgCustStyleAttrib
 {
 public:

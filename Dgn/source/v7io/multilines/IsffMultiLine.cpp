@@ -295,21 +295,8 @@ CIsffInStream& readMultiLine(CIsffInStream& in, CIsffMultiLine* record)
       // A kind-2 point moves with the first point's correction taken off;
       // a correction that is missing moves nothing (the deltas did not fit
       // the points).
-      const IsffDeltaPoint* d = i < deltas ? &vertex->points()[i] : nullptr;
-      if (d)
-      {
-        double dx = d->x, dy = d->y, dz = d->z;
-        if (i > 0 && kind == 2)
-        {
-          const IsffDeltaPoint& d0 = vertex->points()[0];
-          dx -= d0.x;
-          dy -= d0.y;
-          dz -= d0.z;
-        }
-        point.point.x += dx / 32767.0;
-        point.point.y += dy / 32767.0;
-        point.point.z += dz / 32767.0;
-      }
+      if (i < deltas)
+        addVertexDelta(point.point, vertex->points()[i], i > 0 && kind == 2 ? &vertex->points()[0] : nullptr);
     }
   }
 

@@ -12,7 +12,6 @@ namespace
 {
 constexpr double kSizeUnit = 0.006;
 constexpr double kQuaternionScale = 2147483647.0;
-constexpr double kDeltaScale = 32767.0;
 const double kPi = std::acos(-1.0);
 
 // A zero-terminated string of the element, one character per byte (so
@@ -347,19 +346,7 @@ CIsffInStream& readTag(CIsffInStream& in, CIsffTag* record)
     in.skip(1);
 
   // A vertex linkage moves the attachment point by its one delta.
-  for (CBaseAttrib* l : record->getAttributes())
-    if (CVertexAttrib* vertex = dynamic_cast<CVertexAttrib*>(l))
-    {
-      vertex->makePoints(1);
-      if (vertex->getNumPoints() == 1)
-      {
-        const IsffDeltaPoint& d = vertex->points()[0];
-        record->m_point.x += d.x / kDeltaScale;
-        record->m_point.y += d.y / kDeltaScale;
-        record->m_point.z += d.z / kDeltaScale;
-      }
-      break;
-    }
+  addVertexDeltas(record->getAttributes(), &record->m_point, 1);
   return in;
 }
 

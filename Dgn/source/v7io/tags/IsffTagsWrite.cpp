@@ -81,18 +81,7 @@ void writeTag(CIsffOutStream& out, CRecHeader* record)
   // The attachment point as the reader resolved it, less the fraction of
   // its vertex linkage, which the linkage keeps.
   IsffAssocPoint point = tag->m_point;
-  for (CBaseAttrib* l : tag->getAttributes())
-    if (CVertexAttrib* vertex = dynamic_cast<CVertexAttrib*>(l))
-    {
-      vertex->makePoints(1);
-      if (vertex->getNumPoints() == 1)
-      {
-        point.x -= vertex->points()[0].x / 32767.0;
-        point.y -= vertex->points()[0].y / 32767.0;
-        point.z -= vertex->points()[0].z / 32767.0;
-      }
-      break;
-    }
+  takeVertexDeltas(tag->getAttributes(), &point, 1);
   out.writeAssocPoint(CIsffOutStream::encodeAssocPoint(point, true, out.scale()));
   const double s = out.scale();
   for (double o : {tag->m_offset.x, tag->m_offset.y, tag->m_offset.z})
