@@ -15,6 +15,7 @@
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 #include "v7io/IsffRecord.h"
+#include "v7io/writer/IsffOutStream.h"
 
 class CIsffInStream;
 
@@ -413,32 +414,40 @@ void readLinkages(CIsffInStream& in, CBaseAttribArray& list, OdUInt64 areaEnd);
 
 // ---------------------------------------------------------------------------
 // Writing: the words of a linkage area, as a record writer puts them after
-// an element.
+// an element. The values are encoded by the element writer's own stream, so
+// a linkage's word, int32 or D-float is the same bytes as an element's.
 class IsffLinkageWriter
 {
 public:
-  explicit IsffLinkageWriter(bool threeD, double scale = 1.0) : m_threeD(threeD), m_scale(scale) {}
-  bool is3d() const { return m_threeD; }
-  double scale() const { return m_scale; }
-  void writeByte(OdUInt8 v) { m_bytes.push_back(v); }
+  explicit IsffLinkageWriter(bool threeD, double scale = 1.0)
+  {
+    m_out.set3d(threeD);
+    m_out.setScale(scale);
+  }
+  bool is3d() const { return m_out.is3d(); }
+  double scale() const { return m_out.scale(); }
+  void writeByte(OdUInt8 v) { m_out.writeByte(v); }
   // Puts a byte written before (a count or length known only later).
-  void setByteAt(std::size_t at, OdUInt8 v) { m_bytes.at(at) = v; }
-  void writeWord(OdUInt16 v);
-  void writeInt32(OdInt32 v);
-  void writeOffsetInt32(OdInt32 v);
-  void writeNativeInt32(OdInt32 v);
-  void writeDFloat(double v);
-  void writeBytes(const OdBinaryData& bytes);
+  // OdError(eInvalidIndex) past what was written.
+  void setByteAt(std::size_t at, OdUInt8 v);
+  void writeWord(OdUInt16 v) { m_out.writeWord(v); }
+  void writeInt32(OdInt32 v) { m_out.writeInt32(v); }
+  void writeOffsetInt32(OdInt32 v) { m_out.writeOffsetInt32(v); }
+  void writeNativeInt32(OdInt32 v) { m_out.writeNativeInt32(v); }
+  void writeDFloat(double v) { m_out.writeDFloat(v); }
+  void writeBytes(const OdBinaryData& bytes) { m_out.writeByteArray(bytes); }
   // Zero words up to `words` words counted from the byte position `start`.
   void padTo(std::size_t start, std::size_t words);
-  std::size_t size() const { return m_bytes.size(); }
-  const std::vector<OdUInt8>& bytes() const { return m_bytes; }
+  std::size_t size() const { return m_out.bytes().size(); }
+  const std::vector<OdUInt8>& bytes() const { return m_out.bytes(); }
 
 private:
-  bool m_threeD;
-  double m_scale;
-  std::vector<OdUInt8> m_bytes;
+  CIsffOutStream m_out;
 };
+
+// A double to the nearest 32-bit integer, halves up, saturated: a value out
+// of range must not wrap into one of the other sign; not a number is 0.
+OdInt32 isffNearestInt32(double v);
 
 void writeLinkageHeader(IsffLinkageWriter& out, const CBaseAttrib& linkage);
 void writeFillLinkage(IsffLinkageWriter& out, const CFillAttrib& linkage);
