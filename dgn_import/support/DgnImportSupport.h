@@ -11,6 +11,7 @@
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
+#include "OdGeQuaternion.h"
 #include "OdGeVector3d.h"
 #include "OdRxObjectImpl.h"
 #include "OdStreamBuf.h"
@@ -31,6 +32,10 @@ class OdGeNurbCurve3d;
 namespace TD_DGN_IMPORT
 {
 struct TextFormatState;
+
+// The transpose of the rotation a unit quaternion stands for: it turns an
+// element's own axes (a text's, a node's) into the model's.
+OdGeMatrix3d quaternionAxes(const OdGeQuaternion& q);
 
 // The curve's interpolated geometry; OdError(eDegenerateGeometry) when the
 // element has none.

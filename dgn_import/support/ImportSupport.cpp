@@ -41,9 +41,6 @@ double unsignedAngle(const OdGeVector3d& a, const OdGeVector3d& b)
   return std::atan2(a.crossProduct(b).length(), a.dotProduct(b));
 }
 
-// The transposed rotation of a unit quaternion.
-OdGeMatrix3d transposedRotation(const OdGeQuaternion& q) { return odDgQuaternionMatrix(q).transpose(); }
-
 OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
 {
   if (v.length() <= kZero)
@@ -61,6 +58,8 @@ void checkVertexIndex(const Shape* shape, OdUInt32 index)
     throw OdError(eInvalidIndex);
 }
 } // namespace
+
+OdGeMatrix3d quaternionAxes(const OdGeQuaternion& q) { return odDgQuaternionMatrix(q).transpose(); }
 
 void getCurveGeometry(const OdDgCurve2d* curve, OdGeNurbCurve3d& geometry)
 {
@@ -137,13 +136,13 @@ OdGePoint3d getTextNodeOrigin(const OdDgTextNode3d* node) { return node->getOrig
 OdGeVector3d getTextNodeNormal(const OdDgTextNode2d*) { return OdGeVector3d::kZAxis; }
 OdGeVector3d getTextNodeNormal(const OdDgTextNode3d* node)
 {
-  return unitOr(transposedRotation(node->getRotation()) * OdGeVector3d::kZAxis, OdGeVector3d::kZAxis);
+  return unitOr(quaternionAxes(node->getRotation()) * OdGeVector3d::kZAxis, OdGeVector3d::kZAxis);
 }
 
 double getTextNodeRotation(const OdDgTextNode2d* node) { return node->getRotationAngle(); }
 double getTextNodeRotation(const OdDgTextNode3d* node)
 {
-  const OdGeMatrix3d rt = transposedRotation(node->getRotation());
+  const OdGeMatrix3d rt = quaternionAxes(node->getRotation());
   const OdGeVector3d n = unitOr(rt * OdGeVector3d::kZAxis, OdGeVector3d::kZAxis);
   const OdGeVector3d d = unitOr(rt * OdGeVector3d::kXAxis, OdGeVector3d::kXAxis);
   const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(n);

@@ -17,6 +17,7 @@
 #include "importer/DgnImporter.h"
 #include "linkages/DgIntRange.h"
 #include "registry/DgnCreatedObjects.h"
+#include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
@@ -48,10 +49,6 @@ double sizeOr0(double v)
 {
   return std::isfinite(v) ? v : 0.0;
 }
-
-// The transpose of the rotation a text's quaternion stands for: it turns
-// the text's own axes into the model's.
-OdGeMatrix3d orientationOf(const OdGeQuaternion& q) { return odDgQuaternionMatrix(q).transpose(); }
 
 OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
 {
@@ -132,7 +129,7 @@ void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecor
   OdGeMatrix3d orientation;
   if (threeD)
   {
-    orientation = orientationOf(static_cast<const OdDgText3d*>(element)->getRotation());
+    orientation = quaternionAxes(static_cast<const OdDgText3d*>(element)->getRotation());
     text->transformBy(orientation);
   }
   setTextJustification(text.get(), element->getJustification());
@@ -185,7 +182,7 @@ void importTextAsMText(const OdDgTextElement* element, bool threeD, OdDbBlockTab
   OdGeVector3d normal = OdGeVector3d::kZAxis;
   double rotation = 0.0;
   if (threeD)
-    planeOf(orientationOf(static_cast<const OdDgText3d*>(element)->getRotation()), normal, rotation);
+    planeOf(quaternionAxes(static_cast<const OdDgText3d*>(element)->getRotation()), normal, rotation);
   else
     rotation = static_cast<const OdDgText2d*>(element)->getRotationAngle();
 

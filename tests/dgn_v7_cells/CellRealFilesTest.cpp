@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "../dgn_testkit/V7TestFiles.h"
 #include "OdAnsiString.h"
 #include "module/DgModule.h"
 #include "v7io/IsffLibrary.h"
@@ -14,13 +15,6 @@
 
 namespace
 {
-std::string v7Path(const std::string& name)
-{
-  return std::string(VT_TESTDATA) + "/dgn/v7/tika/" + name + ".dgn";
-}
-
-bool present(const std::string& path) { return std::ifstream(path).good(); }
-
 // Non-deleted records of a type at every depth of a record tree.
 unsigned countRecords(I_dgRecordsList* list, OdUInt16 type)
 {
@@ -81,8 +75,8 @@ TEST_F(V7CellFiles, TheReaderFindsEveryTextNodeAndSharedCell)
   int files = 0;
   for (const Case& c : cases)
   {
-    const std::string path = v7Path(c.file);
-    if (!present(path))
+    const std::string path = v7files::pathOf("tika/" + std::string(c.file) + ".dgn");
+    if (!v7files::present(path))
       continue;
     SCOPED_TRACE(c.file);
     ++files;
@@ -110,8 +104,8 @@ TEST_F(V7CellFiles, EveryInstanceNamesADefinitionOfItsFile)
   int files = 0;
   for (const Case& c : cases)
   {
-    const std::string path = v7Path(c.file);
-    if (!present(path))
+    const std::string path = v7files::pathOf("tika/" + std::string(c.file) + ".dgn");
+    if (!v7files::present(path))
       continue;
     SCOPED_TRACE(c.file);
     ++files;

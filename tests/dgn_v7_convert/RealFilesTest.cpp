@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "../dgn_testkit/V7TestFiles.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "record/DgRecordView.h"
@@ -69,7 +70,7 @@ const V7File kFiles[] = {
   {"mspython/palmaterialsmsj", true, 10000, 0, 0, 0, 0, 0, 0},
 };
 
-std::string pathOf(const V7File& f) { return std::string(VT_TESTDATA) + "/dgn/v7/" + f.name + ".dgn"; }
+std::string pathOf(const V7File& f) { return v7files::pathOf(std::string(f.name) + ".dgn"); }
 
 bool haveTestData() { return std::ifstream(pathOf(kFiles[0])).good(); }
 

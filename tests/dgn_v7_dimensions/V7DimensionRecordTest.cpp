@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_testkit/V7TestFiles.h"
 #include "../dgn_testkit/V7FixtureBuilder.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -799,7 +800,7 @@ TEST(V7DimensionFiles, EveryDimensionOfTheDrawingsIsConverted)
   };
   const Case cases[] = {{"1344468370.dgn", 212}, {"1344468729.dgn", 56}, {"1344469651.dgn", 58},
                         {"1344469714.dgn", 272}, {"1344470002.dgn", 2}};
-  const std::string dir = std::string(VT_TESTDATA) + "/dgn/v7/tika/";
+  const std::string dir = v7files::pathOf("tika/");
   if (dimensionHeaders(dir + cases[0].name) < 0)
     GTEST_SKIP() << "no V7 test data in " << dir;
   OdDgModuleScope module;

@@ -3,10 +3,10 @@
 // outside a complex chain, shape or solid becomes the V8 element of its
 // type, as many as their headers, with the record's geometry.
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/V7TestFiles.h"
 #include "V7LinearFixtures.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,27 +24,6 @@ using namespace v7lin;
 
 namespace
 {
-std::vector<std::string> drawings()
-{
-  std::vector<std::string> files;
-  for (const char* sub : {"/dgn/v7/tika", "/dgn/v7/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-      {
-        const std::string name = e->d_name;
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".dgn")
-          files.push_back(dir + "/" + name);
-      }
-      closedir(d);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // Non-deleted elements of each type outside complex chains, shapes,
 // surfaces and solids, by their headers alone.
 std::map<int, int> headerCounts(const std::vector<std::uint8_t>& b)
@@ -189,7 +168,7 @@ protected:
 
 TEST_F(V7LinearRealConversions, ElementsPerTypeAsTheirHeadersAndGeometryAsTheirRecords)
 {
-  const std::vector<std::string> files = drawings();
+  const std::vector<std::string> files = v7files::all();
   if (files.empty())
     GTEST_SKIP() << "no V7 drawings under " << VT_TESTDATA;
   for (const std::string& path : files)

@@ -1,12 +1,12 @@
 // The V7 drawings of the test data read into record trees: no element of
 // these kinds dropped, their records as many as a walk of the element
 // headers finds, and their points those of an outside reader.
+#include "../dgn_testkit/V7TestFiles.h"
 #include "V7LinearFixtures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,33 +20,6 @@ using namespace v7lin;
 
 namespace
 {
-std::vector<std::string> v7Files()
-{
-  std::vector<std::string> files;
-  for (const char* sub : {"/dgn/v7/tika", "/dgn/v7/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-      {
-        const std::string name = e->d_name;
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".dgn")
-          files.push_back(dir + "/" + name);
-      }
-      closedir(d);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::vector<std::uint8_t> fileBytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::uint16_t wordAt(const std::vector<std::uint8_t>& b, std::size_t at)
 {
   return at + 1 < b.size() ? static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)) : 0;
@@ -151,7 +124,7 @@ class V7LinearRealFiles : public ::testing::Test
 protected:
   void SetUp() override
   {
-    files = v7Files();
+    files = v7files::all();
     if (files.empty())
       GTEST_SKIP() << "no V7 drawings under " << VT_TESTDATA;
   }
@@ -162,7 +135,7 @@ TEST_F(V7LinearRealFiles, RecordsOfEveryDepthMatchTheHeaderWalk)
 {
   for (const std::string& path : files)
   {
-    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    const std::vector<std::uint8_t> bytes = v7files::bytesOf(path);
     CIsffInStream in(bytes.data(), bytes.size());
     CIsffRecordsList list;
     I_dgLibraryImpl::readRecords(in, -1, &list, -1, nullptr, true);
@@ -206,7 +179,7 @@ TEST_F(V7LinearRealFiles, FirstPointsEqualTheOutsideReaders)
     while (lines >> fp.type >> fp.count >> fp.x >> fp.y >> fp.z)
       outsider.push_back(fp);
 
-    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    const std::vector<std::uint8_t> bytes = v7files::bytesOf(path);
     ASSERT_GT(bytes.size(), 1264u);
     const std::int32_t subPerMaster = static_cast<std::int32_t>((std::uint32_t(wordAt(bytes, 1112)) << 16) | wordAt(bytes, 1114));
     const std::int32_t uorPerSub = static_cast<std::int32_t>((std::uint32_t(wordAt(bytes, 1116)) << 16) | wordAt(bytes, 1118));

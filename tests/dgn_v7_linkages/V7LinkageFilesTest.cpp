@@ -1,12 +1,11 @@
 // The linkages of the real V7 drawings, when the test data is there.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "../dgn_testkit/V7TestFiles.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
@@ -19,17 +18,6 @@
 
 namespace
 {
-std::string v7File(const std::string& name)
-{
-  return std::string(VT_TESTDATA) + "/dgn/v7/tika/" + name;
-}
-
-bool exists(const std::string& path)
-{
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 // Every record of a tree, components included.
 void walk(I_dgRecordsList* list, const std::function<void(CRecHeader*)>& visit)
 {
@@ -47,24 +35,6 @@ I_dgDispElemHeader* displayOf(CRecHeader* r)
 {
   I_dgElemHeader* e = r->getElemHeader();
   return e ? e->getDispElemHeader() : nullptr;
-}
-
-// The V7 drawings of the test data.
-std::vector<std::string> v7Files()
-{
-  std::vector<std::string> files;
-  for (const char* sub : {"/dgn/v7/tika", "/dgn/v7/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-        if (std::string(e->d_name).size() > 4 && std::string(e->d_name).find(".dgn") != std::string::npos)
-          files.push_back(dir + "/" + e->d_name);
-      closedir(d);
-    }
-  }
-  return files;
 }
 
 // The linkages of an area as its headers lay them out, by the rules of the
@@ -100,7 +70,7 @@ struct Tree
 // headers, surfaces and solids are given when they have none).
 TEST(V7LinkageFiles, EveryLinkageOfEveryDrawingIsKept)
 {
-  const std::vector<std::string> files = v7Files();
+  const std::vector<std::string> files = v7files::all();
   if (files.empty())
     GTEST_SKIP() << "no test data";
   int areas = 0;
@@ -127,8 +97,8 @@ TEST(V7LinkageFiles, EveryLinkageOfEveryDrawingIsKept)
 
 TEST(V7LinkageFiles, AssociationLinkagesOf1344469714)
 {
-  const std::string path = v7File("1344469714.dgn");
-  if (!exists(path))
+  const std::string path = v7files::pathOf(std::string("tika/") + "1344469714.dgn");
+  if (!v7files::present(path))
     GTEST_SKIP() << "no test data";
   Tree tree(path);
   int associated = 0;
@@ -143,8 +113,8 @@ TEST(V7LinkageFiles, AssociationLinkagesOf1344469714)
 
 TEST(V7LinkageFiles, ComplexShapesOfCitiesAreFilled)
 {
-  const std::string path = v7File("cities.dgn");
-  if (!exists(path))
+  const std::string path = v7files::pathOf(std::string("tika/") + "cities.dgn");
+  if (!v7files::present(path))
     GTEST_SKIP() << "no test data";
   Tree tree(path);
   int shapes = 0, filled90 = 0;
@@ -162,8 +132,8 @@ TEST(V7LinkageFiles, ComplexShapesOfCitiesAreFilled)
 
 TEST(V7LinkageFiles, CitiesFillsReachTheirElements)
 {
-  const std::string path = v7File("cities.dgn");
-  if (!exists(path))
+  const std::string path = v7files::pathOf(std::string("tika/") + "cities.dgn");
+  if (!v7files::present(path))
     GTEST_SKIP() << "no test data";
   OdDgModuleScope module;
   Tree tree(path);
@@ -190,8 +160,8 @@ TEST(V7LinkageFiles, LinkageAreasAreWrittenBackAsRead)
   int files = 0, records = 0;
   for (const char* name : {"0416t.dgn", "cities.dgn", "1344469714.dgn", "1344468729.dgn", "1344470002.dgn"})
   {
-    const std::string path = v7File(name);
-    if (!exists(path))
+    const std::string path = v7files::pathOf(std::string("tika/") + name);
+    if (!v7files::present(path))
       continue;
     ++files;
     Tree tree(path);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "../dgn_testkit/V7TestFiles.h"
 #include "V7ReadKit.h"
 #include "v7io/settings/IsffSettings.h"
 
@@ -17,7 +18,7 @@ using namespace v7read;
 
 namespace
 {
-const std::string kRoot = std::string(VT_TESTDATA) + "/dgn/v7";
+const std::string kRoot = v7files::root();
 
 struct Figures
 {
@@ -40,12 +41,6 @@ const Figures kFiles[] = {
   {"tika/1344470002.dgn", 8088, 46, "'"},        {"tika/1344470120.dgn", 5694, 45, "'"},
   {"mspython/palmaterialsmsj.dgn", 83, 16, "mu"},
 };
-
-std::vector<std::uint8_t> fileBytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The kinds a walk and a tree are compared by: the type, and for
 // application elements (66) the level as well.
@@ -118,7 +113,7 @@ TEST(V7RealFiles, TheReaderMeetsEveryElementTheWalkFinds)
   {
     SCOPED_TRACE(f.file);
     const std::string path = kRoot + "/" + f.file;
-    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    const std::vector<std::uint8_t> bytes = v7files::bytesOf(path);
     ASSERT_FALSE(bytes.empty());
     const Walk w = walk(bytes);
     EXPECT_EQ(w.elements, f.elements);
@@ -177,7 +172,7 @@ TEST(V7RealFiles, ThreeDFilesAreToldByTheirHeader)
                                         "mspython/palmaterialsmsj.dgn"};
   for (const Figures& f : kFiles)
   {
-    const std::vector<std::uint8_t> bytes = fileBytes(kRoot + "/" + f.file);
+    const std::vector<std::uint8_t> bytes = v7files::bytesOf(kRoot + "/" + f.file);
     auto in = readerOf(bytes);
     CIsffRecordsList list;
     I_dgLibraryImpl::readRecords(*in, -1, &list, 1, nullptr, true);

@@ -1,5 +1,6 @@
 // The design settings and tables of the V7 drawings of the test data: what
 // the header and table records read, and what a database gets from them.
+#include "../dgn_testkit/V7TestFiles.h"
 #include "V7SettingsKit.h"
 
 #include <dirent.h>
@@ -21,33 +22,6 @@ using namespace v7settings;
 
 namespace
 {
-// The V7 drawings of the test data by base name; empty without them.
-std::map<std::string, std::string> v7Files()
-{
-  std::map<std::string, std::string> files;
-  for (const char* sub : {"/dgn/v7/tika", "/dgn/v7/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-      {
-        const std::string name = e->d_name;
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".dgn")
-          files[name.substr(0, name.size() - 4)] = dir + "/" + name;
-      }
-      closedir(d);
-    }
-  }
-  return files;
-}
-
-std::vector<OdUInt8> fileBytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<OdUInt8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The sub unit label as the header stores it: two bytes up to a zero.
 OdString storedSubLabel(const std::vector<OdUInt8>& b)
 {
@@ -122,7 +96,7 @@ class V7RealFiles : public ::testing::Test
 protected:
   void SetUp() override
   {
-    files = v7Files();
+    files = v7files::byName();
     if (files.empty())
       GTEST_SKIP() << "no V7 drawings under " << VT_TESTDATA;
   }
@@ -134,7 +108,7 @@ TEST_F(V7RealFiles, UnitLabelsCountsAndOrigins)
 {
   for (const auto& f : files)
   {
-    ReadList read(fileBytes(f.second));
+    ReadList read(v7files::bytesOf(f.second));
     ASSERT_NE(read.settings(), nullptr) << f.first;
     IsffWorkingUnits u;
     read.settings()->getWorkingUnits(u);
@@ -160,7 +134,7 @@ TEST_F(V7RealFiles, EveryReferenceAttachmentIsRead)
 {
   for (const auto& f : files)
   {
-    const std::vector<OdUInt8> bytes = fileBytes(f.second);
+    const std::vector<OdUInt8> bytes = v7files::bytesOf(f.second);
     ReadList read(bytes);
     ASSERT_NE(read.list, nullptr) << f.first;
     std::size_t attachments = 0;
@@ -205,7 +179,7 @@ TEST_F(V7RealFiles, ModelUnitsLevelsColoursAndViewMasks)
 
     // The palette: entry i is the file's entry i + 1, entry 255 its entry 0.
     I_dgColorMap* map = odDgV7ColorMapRecord(s.context.getRecords());
-    const std::vector<OdUInt8> table51 = lastElement(fileBytes(f.second), 5, 1);
+    const std::vector<OdUInt8> table51 = lastElement(v7files::bytesOf(f.second), 5, 1);
     EXPECT_EQ(map != nullptr, !table51.empty()) << f.first;
     if (map)
     {

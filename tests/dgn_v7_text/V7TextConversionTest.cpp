@@ -27,6 +27,31 @@ struct TextCase
   std::function<void(const OdDgText2d&)> check;
 };
 
+// A set-up that gives the record a text options linkage of these values.
+std::function<void(CIsffText&)> withOptions(OdUInt16 flags, double distance1, double distance2, double distance3,
+                                            double angle)
+{
+  DG_TEXT_OPTIONS o;
+  o.flags = flags;
+  o.distance1 = distance1;
+  o.distance2 = distance2;
+  o.distance3 = distance3;
+  o.angle = angle;
+  return [o](CIsffText& r) { r.setTextOptions(o); };
+}
+
+// A check of the character spacing the options give.
+std::function<void(const OdDgText2d&)> spacing(OdDgTextProperties::SpacingType expected, double value)
+{
+  return [expected, value](const OdDgText2d& t) {
+    double v = 0;
+    OdDgTextProperties::SpacingType type = OdDgTextProperties::kSpacingNone;
+    t.getCharacterSpacing(v, type);
+    EXPECT_EQ(type, expected);
+    EXPECT_DOUBLE_EQ(v, value);
+  };
+}
+
 OdSmartPtr<OdDgText2d> convert2d(CIsffText& record)
 {
   OdDgElementPtr e = odDgV7ConvertText2d(&record);
@@ -52,41 +77,10 @@ TEST_F(V7TextConversion, SizesFontsOptionsAndRotation)
        EXPECT_DOUBLE_EQ(t.getLengthMultiplier(), 500.0);
        EXPECT_DOUBLE_EQ(t.getFourthSizeValue(), 6.0);
      }},
-    {"fixed spacing",
-     [](CIsffText& r) {
-       DG_TEXT_OPTIONS o;
-       o.flags = 0x0003;
-       o.distance2 = 0.5;
-       r.setTextOptions(o);
-     },
-     [](const OdDgText2d& t) {
-       double v = 0;
-       OdDgTextProperties::SpacingType type = OdDgTextProperties::kSpacingNone;
-       t.getCharacterSpacing(v, type);
-       EXPECT_EQ(type, OdDgTextProperties::kSpacingFixedWidth);
-       EXPECT_DOUBLE_EQ(v, 0.5);
-     }},
-    {"inter-character spacing",
-     [](CIsffText& r) {
-       DG_TEXT_OPTIONS o;
-       o.flags = 0x0001;
-       o.distance1 = 0.25;
-       r.setTextOptions(o);
-     },
-     [](const OdDgText2d& t) {
-       double v = 0;
-       OdDgTextProperties::SpacingType type = OdDgTextProperties::kSpacingNone;
-       t.getCharacterSpacing(v, type);
-       EXPECT_EQ(type, OdDgTextProperties::kSpacingAbsolute);
-       EXPECT_DOUBLE_EQ(v, 0.25);
-     }},
-    {"underline",
-     [](CIsffText& r) {
-       DG_TEXT_OPTIONS o;
-       o.flags = 0x0004;
-       o.distance3 = 0.1;
-       r.setTextOptions(o);
-     },
+    {"fixed spacing", withOptions(0x0003, 0.0, 0.5, 0.0, 0.0), spacing(OdDgTextProperties::kSpacingFixedWidth, 0.5)},
+    {"inter-character spacing", withOptions(0x0001, 0.25, 0.0, 0.0, 0.0),
+     spacing(OdDgTextProperties::kSpacingAbsolute, 0.25)},
+    {"underline", withOptions(0x0004, 0.0, 0.0, 0.1, 0.0),
      [](const OdDgText2d& t) {
        EXPECT_TRUE(t.getUnderlineFlag());
        EXPECT_DOUBLE_EQ(t.getUnderlineOffset(), 0.1);
@@ -97,23 +91,12 @@ TEST_F(V7TextConversion, SizesFontsOptionsAndRotation)
        EXPECT_FALSE(t.getSlantFlag());
        EXPECT_FALSE(t.getVerticalFlag());
      }},
-    {"slant",
-     [](CIsffText& r) {
-       DG_TEXT_OPTIONS o;
-       o.flags = 0x0008;
-       o.angle = 15.0;
-       r.setTextOptions(o);
-     },
+    {"slant", withOptions(0x0008, 0.0, 0.0, 0.0, 15.0),
      [](const OdDgText2d& t) {
        EXPECT_NEAR(t.getSlantAngle(), 0.2618, 1e-4);
        EXPECT_TRUE(t.getSlantFlag());
      }},
-    {"vertical",
-     [](CIsffText& r) {
-       DG_TEXT_OPTIONS o;
-       o.flags = 0x0014;
-       r.setTextOptions(o);
-     },
+    {"vertical", withOptions(0x0014, 0.0, 0.0, 0.0, 0.0),
      [](const OdDgText2d& t) {
        EXPECT_TRUE(t.getVerticalFlag());
        EXPECT_TRUE(t.getUnderlineFlag());

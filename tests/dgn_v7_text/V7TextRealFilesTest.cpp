@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_testkit/V7TestFiles.h"
 #include "V7TextKit.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -21,7 +22,7 @@
 
 namespace
 {
-const std::string kData = std::string(VT_TESTDATA) + "/dgn/v7/";
+const std::string kData = v7files::pathOf("");
 
 // By the source folder: the file name the compiler saw may be relative to
 // the build folder, which is not where the tests run.

@@ -6,6 +6,7 @@
 #include "rsc/DgRscFontMap.h"
 #include "elements/DgTextRecord.h"
 #include "rsc/RscFont.h"
+#include "text/DgTextTransform.h"
 
 namespace
 {
@@ -117,10 +118,9 @@ void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, 
   {
     // The text's axes are the rows of the quaternion's rotation matrix.
     const OdGeQuaternion& q = text.getRotation();
-    const double w = q.w, x = q.x, y = q.y, z = q.z;
-    u.set(w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (w * y + x * z));
-    v.set(2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x));
-    normal.set(2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z);
+    u = odDgRotateByQuaternion(q, OdGeVector3d::kXAxis);
+    v = odDgRotateByQuaternion(q, OdGeVector3d::kYAxis);
+    normal = odDgRotateByQuaternion(q, OdGeVector3d::kZAxis);
     for (OdGeVector3d* a : {&u, &v, &normal})
       if (a->length() > 1e-10)
         a->normalize();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/DgTextDraw.h"
+#include "text/DgTextTransform.h"
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"
 #include "OdGiGeometry.h"
@@ -212,10 +213,10 @@ void directions(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y
 {
   if (node.is3d())
   {
+    // The node's own x axis, and its y axis turned down.
     const OdGeQuaternion q = node.getRotation();
-    const double w = q.w, a = q.x, b = q.y, c = q.z;
-    x.set(w * w + a * a - b * b - c * c, 2 * (a * b - w * c), 2 * (w * b + a * c));
-    y.set(-2 * (a * b + w * c), -(w * w - a * a + b * b - c * c), -2 * (b * c - w * a));
+    x = odDgRotateByQuaternion(q, OdGeVector3d::kXAxis);
+    y = -odDgRotateByQuaternion(q, OdGeVector3d::kYAxis);
   }
   else
   {

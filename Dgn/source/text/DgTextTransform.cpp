@@ -4,6 +4,8 @@
 
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"
+#include "linkages/DgIntRange.h"
+#include "OdGeMatrix3d.h"
 #include "OdGeQuaternion.h"
 
 namespace
@@ -23,10 +25,10 @@ OdGeQuaternion quaternionOfAngle(double a)
 // The rows of the rotation matrix of q: the axes of a 3D text.
 void rows(const OdGeQuaternion& q, OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z)
 {
-  const double w = q.w, a = q.x, b = q.y, c = q.z;
-  x.set(w * w + a * a - b * b - c * c, 2 * (a * b - w * c), 2 * (w * b + a * c));
-  y.set(2 * (a * b + w * c), w * w - a * a + b * b - c * c, 2 * (b * c - w * a));
-  z.set(2 * (a * c - w * b), 2 * (b * c + w * a), w * w - a * a - b * b + c * c);
+  const OdGeMatrix3d m = odDgQuaternionMatrix(q);
+  x.set(m(0, 0), m(0, 1), m(0, 2));
+  y.set(m(1, 0), m(1, 1), m(1, 2));
+  z.set(m(2, 0), m(2, 1), m(2, 2));
 }
 
 // The quaternion whose rotation matrix has the rows x, y, z.

@@ -158,12 +158,35 @@ void OdDgn7IOModuleImpl::convertOpened(OdDgDatabase* database, OdDgn7ReadContext
   OdDgDgnV7ToV8Converter::convert(this, &context, held);
 }
 
+void OdDgn7IOModuleImpl::readOpened(OdDgDatabase* database, const std::function<void(OdDgn7ReadContext&)>& open)
+{
+  saveReadState();
+  // The context is gone (its records freed) before a handler runs; the
+  // outer read gets its lists back whatever failed.
+  try
+  {
+    OdDgn7ReadContext context;
+    open(context);
+    convertOpened(database, context);
+  }
+  catch (const OdError& error)
+  {
+    restoreReadState();
+    throw OdError(error);
+  }
+  catch (...)
+  {
+    restoreReadState();
+    throw;
+  }
+  restoreReadState();
+}
+
 void OdDgn7IOModuleImpl::readFile(OdDgDatabase* database, const OdString& path)
 {
   if (!database)
     throw OdError(eInvalidInput);
   const bool idle = isIdle();
-  saveReadState();
   const bool mtBefore = m_mtConversion;
   // Only the outermost read of a database in multi-threaded loading mode
   // converts on worker threads.
@@ -175,48 +198,18 @@ void OdDgn7IOModuleImpl::readFile(OdDgDatabase* database, const OdString& path)
   }
   else
     m_mtConversion = false;
-  try
-  {
-    OdDgn7ReadContext context;
-    context.openFile(path);
-    convertOpened(database, context);
-  }
-  catch (const OdError& error)
-  {
-    restoreReadState();
-    throw OdError(error);
-  }
-  catch (...)
-  {
-    restoreReadState();
-    throw;
-  }
+  // A failed read keeps the flag chosen for it until the next read by path.
+  readOpened(database, [&path](OdDgn7ReadContext& context) { context.openFile(path); });
   m_mtConversion = mtBefore;
-  restoreReadState();
 }
 
 void OdDgn7IOModuleImpl::readStream(OdDgDatabase* database, OdStreamBuf* stream)
 {
   if (!database || !stream)
     throw OdError(eInvalidInput);
-  saveReadState();
-  try
-  {
-    OdDgn7ReadContext context;
-    context.openStream(stream);
-    convertOpened(database, context);
-  }
-  catch (const OdError& error)
-  {
-    restoreReadState();
-    throw OdError(error);
-  }
-  catch (...)
-  {
-    restoreReadState();
-    throw;
-  }
-  restoreReadState();
+  // A stream read neither chooses nor sets back the worker flag and
+  // count: they stay as they are.
+  readOpened(database, [stream](OdDgn7ReadContext& context) { context.openStream(stream); });
 }
 
 void OdDgn7IOModuleImpl::readElementData(const OdRxObjectPtr& owner, OdBinaryData& bytes)

@@ -6,6 +6,7 @@
 // keeps the outer read's lists and always converts on the calling thread.
 #pragma once
 
+#include <functional>
 #include <utility>
 
 #include "OdArray.h"
@@ -78,6 +79,9 @@ public:
   bool holdsLibraryModule() const { return !m_libraryModule.isNull(); }
 
 private:
+  // A read by path or stream: `open` opens the context, which is then
+  // converted, with the running read's lists kept aside meanwhile.
+  void readOpened(OdDgDatabase* database, const std::function<void(OdDgn7ReadContext&)>& open);
   // The read context's part of a read (steps shared by path and stream).
   void convertOpened(OdDgDatabase* database, OdDgn7ReadContext& context);
 

@@ -22,6 +22,15 @@ void appendUnique(std::vector<OdDgElementId>& list, const OdDgElementId& id)
     list.push_back(id);
 }
 
+// The entry `i` of a list the passes read back; OdError_InvalidIndex past
+// its end.
+template <class Entry> const Entry& entryAt(const std::vector<Entry>& list, OdUInt32 i)
+{
+  if (i >= list.size())
+    throw OdError_InvalidIndex();
+  return list[i];
+}
+
 // The style of terminator `index` (0-3) in a terminators option's flags: a
 // 3-bit field of which the values 4 to 7 mean no terminator.
 OdUInt16 terminatorStyle(OdUInt16 flags, int index)
@@ -102,9 +111,7 @@ void OdDgDgnV7ToV8Converter::addSharedCellReference(const OdString& name, const 
 
 OdDgV7SharedCellReference OdDgDgnV7ToV8Converter::getSharedCellReference(OdUInt32 i) const
 {
-  if (i >= m_sharedCellReferences.size())
-    throw OdError_InvalidIndex();
-  return m_sharedCellReferences[i];
+  return entryAt(m_sharedCellReferences, i);
 }
 
 void OdDgDgnV7ToV8Converter::addDimensionTerminators(const OdDgElementPtr& dimension,
@@ -204,18 +211,14 @@ void OdDgDgnV7ToV8Converter::addReferenceAttachment(int fileNumber, const OdDgEl
 
 OdDgV7ReferenceAttachmentEntry OdDgDgnV7ToV8Converter::getReferenceAttachment(OdUInt32 i) const
 {
-  if (i >= m_referenceAttachments.size())
-    throw OdError_InvalidIndex();
-  return m_referenceAttachments[i];
+  return entryAt(m_referenceAttachments, i);
 }
 
 void OdDgDgnV7ToV8Converter::addReferenceOrder(const OdDgElementId& id) { m_referenceOrders.push_back(id); }
 
 OdDgElementId OdDgDgnV7ToV8Converter::getReferenceOrder(OdUInt32 i) const
 {
-  if (i >= m_referenceOrders.size())
-    throw OdError_InvalidIndex();
-  return m_referenceOrders[i];
+  return entryAt(m_referenceOrders, i);
 }
 
 void OdDgDgnV7ToV8Converter::setTagSet(OdInt64 key, const OdDgV7TagSetEntry& entry) { m_tagSets[key] = entry; }

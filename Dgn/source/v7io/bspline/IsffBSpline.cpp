@@ -68,7 +68,7 @@ void readPoles(CIsffInStream& in, CDispHeader& component, IsffPoleArray& poles, 
   poles.resize(count);
   for (OdUInt32 i = 0; i < count; ++i)
     poles[i] = in.readPoint();
-  odIsffApplyVertexDeltas(component, poles.asArrayPtr(), static_cast<int>(count));
+  addVertexDeltas(component.getAttributes(), poles.asArrayPtr(), static_cast<int>(count));
 }
 } // namespace
 

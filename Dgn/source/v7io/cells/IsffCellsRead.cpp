@@ -16,8 +16,6 @@ constexpr double kIntMatrixUnit = 214748.36475;
 // A 2D D-float matrix keeps four of the nine values the field has room for.
 constexpr OdUInt64 k2dDoubleMatrixSkip = 40;
 constexpr OdUInt32 kNameBytes = 6;
-// The vertex linkage whose single point moves a shared cell's origin.
-constexpr double kVertexOffsetUnit = 32767.0;
 
 // The 64-bit level mask: four words, the first the least significant.
 OdUInt64 readLevelMask(CIsffInStream& in)
@@ -87,21 +85,6 @@ OdString readNameBytes(CIsffInStream& in, OdUInt32 size)
       name += static_cast<OdChar>(b);
   }
   return name;
-}
-// A vertex linkage (0x51A9) of one point moves the origin by that point's
-// three signed 16-bit values over 32767.
-void applyVertexOffset(CIsffSharedCellInst* record)
-{
-  CVertexAttrib* vertex = dynamic_cast<CVertexAttrib*>(findLinkage(record->getAttributes(), kIsffVertexLinkage));
-  if (!vertex)
-    return;
-  vertex->makePoints(1);
-  if (vertex->points().size() != 1)
-    return;
-  const IsffDeltaPoint& d = vertex->points()[0];
-  record->m_origin.x += d.x / kVertexOffsetUnit;
-  record->m_origin.y += d.y / kVertexOffsetUnit;
-  record->m_origin.z += d.z / kVertexOffsetUnit;
 }
 } // namespace
 
@@ -215,7 +198,8 @@ CIsffInStream& readSharedCellInstance(CIsffInStream& in, CIsffSharedCellInst* re
   CIsffInStream::resolveAssocPoint(stored, record->m_origin, record->isOriginAssociated() != 0, in.divisor());
   record->m_name = readNameBytes(in, record->m_nameSize);
   readCString(in, record->m_description);
-  applyVertexOffset(record);
+  // A vertex linkage of one point moves the origin by its delta.
+  addVertexDeltas(record->getAttributes(), &record->m_origin, 1);
   return in;
 }
 

@@ -116,17 +116,7 @@ void writeSharedCellInstance(CIsffOutStream& out, CRecHeader* record)
   {
     // The reader moved the origin by the vertex linkage's fractions, which
     // the linkage keeps.
-    if (CVertexAttrib* vertex =
-          dynamic_cast<CVertexAttrib*>(findLinkage(instance->getAttributes(), kIsffVertexLinkage)))
-    {
-      vertex->makePoints(1);
-      if (vertex->points().size() == 1)
-      {
-        origin.x -= vertex->points()[0].x / 32767.0;
-        origin.y -= vertex->points()[0].y / 32767.0;
-        origin.z -= vertex->points()[0].z / 32767.0;
-      }
-    }
+    takeVertexDeltas(instance->getAttributes(), &origin, 1);
   }
   out.writeAssocPoint(CIsffOutStream::encodeAssocPoint(origin, associated, out.scale()));
   out.writeNativeInt32(static_cast<OdInt32>(instance->m_assocId));

@@ -283,43 +283,15 @@ void CIsffDimension::getOptionData(IsffDimOptionData& d) const
   }
   d.present = m_present;
   const OdUInt16 p = m_present;
-  if (p & IsffDimOptionData::kTolerance)
-  {
-    d.u = m_u;
-    d.x0 = m_x0;
-    d.x1 = m_x1;
-    d.x2 = m_x2;
-  }
+  eachPlainBlock(*this, d, [](const auto& mine, auto& theirs) { theirs = mine; });
   if (p & IsffDimOptionData::kTerminators)
     d.terminators = m_terminators;
-  if (p & IsffDimOptionData::kBlock3)
-  {
-    d.a3 = m_a3;
-    d.b3 = m_b3;
-  }
-  if (p & IsffDimOptionData::kBlock4)
-  {
-    d.a4 = m_a4;
-    d.b4 = m_b4;
-  }
   if (p & IsffDimOptionData::kBlock5)
     d.n5 = m_n5Text;
   if (p & IsffDimOptionData::kBlock6)
     d.n6 = m_n6Text;
-  if (p & IsffDimOptionData::kBlock7)
-  {
-    d.a7 = m_a7;
-    d.b7 = m_b7;
-  }
-  if (p & IsffDimOptionData::kPrefixSuffix)
-    d.c = m_c;
   if (p & IsffDimOptionData::kWorkingUnits)
     d.units = m_units;
-  if (p & IsffDimOptionData::kTerminatorSymbology)
-  {
-    d.k11 = m_k11;
-    d.l11 = m_l11;
-  }
   if (p & IsffDimOptionData::kView)
   {
     d.viewTransform.setToIdentity();
@@ -337,13 +309,7 @@ void CIsffDimension::setOptionData(const IsffDimOptionData& d)
   // The members of blocks 9 and 12 are the file's own and are not taken.
   m_present = d.present;
   const OdUInt16 p = d.present;
-  if (p & IsffDimOptionData::kTolerance)
-  {
-    m_u = d.u;
-    m_x0 = d.x0;
-    m_x1 = d.x1;
-    m_x2 = d.x2;
-  }
+  eachPlainBlock(*this, d, [](auto& mine, const auto& theirs) { mine = theirs; });
   if (p & IsffDimOptionData::kTerminators)
   {
     m_terminators = d.terminators;
@@ -357,16 +323,6 @@ void CIsffDimension::setOptionData(const IsffDimOptionData& d)
           namedChars(decodeRadix50(value), t.chars);
       }
   }
-  if (p & IsffDimOptionData::kBlock3)
-  {
-    m_a3 = d.a3;
-    m_b3 = d.b3;
-  }
-  if (p & IsffDimOptionData::kBlock4)
-  {
-    m_a4 = d.a4;
-    m_b4 = d.b4;
-  }
   if (p & IsffDimOptionData::kBlock5)
   {
     m_n5 = encodedName(d.n5, m_n5);
@@ -376,18 +332,6 @@ void CIsffDimension::setOptionData(const IsffDimOptionData& d)
   {
     m_n6 = encodedName(d.n6, m_n6);
     m_n6Text = decodeRadix50(m_n6);
-  }
-  if (p & IsffDimOptionData::kBlock7)
-  {
-    m_a7 = d.a7;
-    m_b7 = d.b7;
-  }
-  if (p & IsffDimOptionData::kPrefixSuffix)
-    m_c = d.c;
-  if (p & IsffDimOptionData::kTerminatorSymbology)
-  {
-    m_k11 = d.k11;
-    m_l11 = d.l11;
   }
 }
 
@@ -495,10 +439,6 @@ CIsffInStream& readDimension(CIsffInStream& in, CIsffDimension* r)
       deltas = regrouped;
     }
   }
-  auto deltaAt = [&deltas](OdUInt32 k) {
-    const IsffDeltaPoint& d = deltas[k];
-    return OdGePoint3d(d.x, d.y, d.z);
-  };
 
   for (OdUInt32 i = 0; i < n; ++i)
   {
@@ -512,28 +452,15 @@ CIsffInStream& readDimension(CIsffInStream& in, CIsffDimension* r)
     if (vertices)
     {
       const OdUInt32 count = deltas.size();
-      OdGePoint3d delta;
-      bool add = false;
       if (i > 0 && (p.flagsWord & 3u) == 2)
       {
         // Relative points measure from the first point's delta.
         if (i >= count)
           throw OdError(eInvalidIndex);
-        const OdGePoint3d a = deltaAt(i), b = deltaAt(0);
-        delta.set(a.x - b.x, a.y - b.y, a.z - b.z);
-        add = true;
+        addVertexDelta(p.point, deltas[i], &deltas[0]);
       }
       else if (i < count)
-      {
-        delta = deltaAt(i);
-        add = true;
-      }
-      if (add)
-      {
-        p.point.x += delta.x / 32767.0;
-        p.point.y += delta.y / 32767.0;
-        p.point.z += delta.z / 32767.0;
-      }
+        addVertexDelta(p.point, deltas[i]);
     }
   }
 

@@ -218,6 +218,43 @@ public:
   // Writes it back in the same layout (the record writer's row).
   friend void writeDimension(CIsffOutStream& out, CRecHeader* record);
 
+  // The option blocks copied as they are whichever way (tolerance, blocks 3,
+  // 4 and 7, prefix and suffix, terminator symbology): `copy` gets each
+  // member of a present block with its field of the data.
+  template <class Self, class Data, class Copy> static void eachPlainBlock(Self& self, Data& d, Copy copy)
+  {
+    const OdUInt16 p = d.present;
+    if (p & IsffDimOptionData::kTolerance)
+    {
+      copy(self.m_u, d.u);
+      copy(self.m_x0, d.x0);
+      copy(self.m_x1, d.x1);
+      copy(self.m_x2, d.x2);
+    }
+    if (p & IsffDimOptionData::kBlock3)
+    {
+      copy(self.m_a3, d.a3);
+      copy(self.m_b3, d.b3);
+    }
+    if (p & IsffDimOptionData::kBlock4)
+    {
+      copy(self.m_a4, d.a4);
+      copy(self.m_b4, d.b4);
+    }
+    if (p & IsffDimOptionData::kBlock7)
+    {
+      copy(self.m_a7, d.a7);
+      copy(self.m_b7, d.b7);
+    }
+    if (p & IsffDimOptionData::kPrefixSuffix)
+      copy(self.m_c, d.c);
+    if (p & IsffDimOptionData::kTerminatorSymbology)
+    {
+      copy(self.m_k11, d.k11);
+      copy(self.m_l11, d.l11);
+    }
+  }
+
 private:
   struct PointData
   {

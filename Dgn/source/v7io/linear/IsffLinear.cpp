@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "OdError.h"
 #include "v7io/IsffLibrary.h"
@@ -162,25 +163,6 @@ CIsffInStream& readDoublePoint(CIsffInStream& in, OdGePoint3d& point)
   return in;
 }
 
-void odIsffApplyVertexDeltas(CDispHeader& record, OdGePoint3d* points, int count)
-{
-  if (!points || count <= 0)
-    return;
-  CVertexAttrib* deltas = dynamic_cast<CVertexAttrib*>(findLinkage(record.getAttributes(), kIsffVertexLinkage));
-  if (!deltas)
-    return;
-  deltas->makePoints(count);
-  if (deltas->getNumPoints() != count || deltas->points().size() < static_cast<unsigned>(count))
-    return;
-  for (int i = 0; i < count; ++i)
-  {
-    const IsffDeltaPoint& d = deltas->points()[static_cast<unsigned>(i)];
-    points[i].x += d.x / 32767.0;
-    points[i].y += d.y / 32767.0;
-    points[i].z += d.z / 32767.0;
-  }
-}
-
 CIsffInStream& readLine(CIsffInStream& in, CIsffLine* record)
 {
   in.readDisplayHeader(record);
@@ -188,7 +170,7 @@ CIsffInStream& readLine(CIsffInStream& in, CIsffLine* record)
   v.resize(2);
   v[0] = in.readPoint();
   v[1] = in.readPoint();
-  odIsffApplyVertexDeltas(*record, v.asArrayPtr(), 2);
+  addVertexDeltas(record->getAttributes(), v.asArrayPtr(), 2);
   return in;
 }
 
@@ -204,11 +186,33 @@ CIsffInStream& readLineString(CIsffInStream& in, CIsffShape* record)
   v.resize(static_cast<unsigned>(n));
   for (int i = 0; i < n; ++i)
     v[static_cast<unsigned>(i)] = in.readPoint();
-  odIsffApplyVertexDeltas(*record, v.asArrayPtr(), n);
+  addVertexDeltas(record->getAttributes(), v.asArrayPtr(), n);
   return in;
 }
 
-CIsffInStream& readPointString2d(CIsffInStream& in, CIsffPointString2d* record)
+namespace
+{
+// The two point strings differ only in how a vertex and an orientation are
+// kept: 2D one matrix of the four stored values, 3D one quaternion of them in
+// reverse order.
+OdGePoint2d readVertex(CIsffInStream& in, const CIsffPointString2d*) { return in.readPoint2d(); }
+OdGePoint3d readVertex(CIsffInStream& in, const CIsffPointString3d*) { return in.readPoint3d(); }
+
+OdGeMatrix2d orientationOf(const OdInt32 (&q)[4], const CIsffPointString2d*)
+{
+  OdGeMatrix2d m;
+  m[0][0] = q[0];
+  m[0][1] = q[1];
+  m[1][0] = q[2];
+  m[1][1] = q[3];
+  return m;
+}
+OdGeQuaternion orientationOf(const OdInt32 (&q)[4], const CIsffPointString3d*)
+{
+  return OdGeQuaternion(q[3], q[2], q[1], q[0]);
+}
+
+template <class Record> CIsffInStream& readPointString(CIsffInStream& in, Record* record)
 {
   in.readDisplayHeader(record);
   record->vertices().clear();
@@ -220,44 +224,23 @@ CIsffInStream& readPointString2d(CIsffInStream& in, CIsffPointString2d* record)
   in.requireCount(static_cast<OdUInt64>(n), vertexBytes(in) + 16);
   record->vertices().resize(static_cast<unsigned>(n));
   for (unsigned i = 0; i < static_cast<unsigned>(n); ++i)
-    record->vertices()[i] = in.readPoint2d();
-  record->orientations().resize(static_cast<unsigned>(n), OdGeMatrix2d());
+    record->vertices()[i] = readVertex(in, record);
+  typedef typename std::decay<decltype(record->orientations()[0])>::type Orientation;
+  record->orientations().resize(static_cast<unsigned>(n), Orientation());
   for (unsigned i = 0; i < static_cast<unsigned>(n); ++i)
   {
     OdInt32 q[4] = {0, 0, 0, 0};
     for (OdInt32& value : q)
       in.readInt32(value);
-    OdGeMatrix2d& m = record->orientations()[i];
-    m[0][0] = q[0];
-    m[0][1] = q[1];
-    m[1][0] = q[2];
-    m[1][1] = q[3];
+    record->orientations()[i] = orientationOf(q, record);
   }
   return in;
 }
+} // namespace
 
-CIsffInStream& readPointString3d(CIsffInStream& in, CIsffPointString3d* record)
-{
-  in.readDisplayHeader(record);
-  record->vertices().clear();
-  record->orientations().clear();
-  const int n = readCount(in);
-  if (n <= 0)
-    return in;
-  in.requireCount(static_cast<OdUInt64>(n), vertexBytes(in) + 16);
-  record->vertices().resize(static_cast<unsigned>(n));
-  for (unsigned i = 0; i < static_cast<unsigned>(n); ++i)
-    record->vertices()[i] = in.readPoint3d();
-  record->orientations().resize(static_cast<unsigned>(n), OdGeQuaternion(1.0, 0.0, 0.0, 0.0));
-  for (unsigned i = 0; i < static_cast<unsigned>(n); ++i)
-  {
-    OdInt32 q[4] = {0, 0, 0, 0};
-    for (OdInt32& value : q)
-      in.readInt32(value);
-    record->orientations()[i] = OdGeQuaternion(q[3], q[2], q[1], q[0]);
-  }
-  return in;
-}
+CIsffInStream& readPointString2d(CIsffInStream& in, CIsffPointString2d* record) { return readPointString(in, record); }
+
+CIsffInStream& readPointString3d(CIsffInStream& in, CIsffPointString3d* record) { return readPointString(in, record); }
 
 CIsffInStream& readEllipse(CIsffInStream& in, CIsffArc* record)
 {
@@ -278,7 +261,7 @@ CIsffInStream& readEllipse(CIsffInStream& in, CIsffArc* record)
   record->setPrimaryAxis(primary / in.divisor());
   record->setSecondaryAxis(secondary / in.divisor());
   record->setRotation(rotation);
-  odIsffApplyVertexDeltas(*record, &origin, 1);
+  addVertexDeltas(record->getAttributes(), &origin, 1);
   record->setOrigin(origin);
   return in;
 }

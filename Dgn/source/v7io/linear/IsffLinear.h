@@ -223,7 +223,3 @@ CIsffInStream& readComplexHeader(CIsffInStream& in, CIsffComplexShape* record);
 // in 2D).
 CIsffInStream& readRotation(CIsffInStream& in, OdGeMatrix3d& rotation);
 CIsffInStream& readDoublePoint(CIsffInStream& in, OdGePoint3d& point);
-// Adds the deltas of the record's first vertex linkage (0x51A9) / 32767 to
-// the `count` points at `points`, when the linkage forms exactly that many
-// delta points; otherwise nothing changes.
-void odIsffApplyVertexDeltas(CDispHeader& record, OdGePoint3d* points, int count);

@@ -17,21 +17,7 @@ namespace
 IsffPoint3dArray storedPoints(CDispHeader& record, const IsffPoint3dArray& points)
 {
   IsffPoint3dArray stored = points;
-  CVertexAttrib* deltas = dynamic_cast<CVertexAttrib*>(findLinkage(record.getAttributes(), kIsffVertexLinkage));
-  const int count = static_cast<int>(stored.size());
-  if (!deltas || count == 0)
-    return stored;
-  deltas->makePoints(count);
-  if (deltas->getNumPoints() != count || deltas->points().size() < static_cast<unsigned>(count))
-    return stored;
-  for (int i = 0; i < count; ++i)
-  {
-    const IsffDeltaPoint& d = deltas->points()[static_cast<unsigned>(i)];
-    OdGePoint3d& p = stored[static_cast<unsigned>(i)];
-    p.x -= d.x / 32767.0;
-    p.y -= d.y / 32767.0;
-    p.z -= d.z / 32767.0;
-  }
+  takeVertexDeltas(record.getAttributes(), stored.asArrayPtr(), static_cast<int>(stored.size()));
   return stored;
 }
 

@@ -159,6 +159,27 @@ void CVertexAttrib::makePoints(int n)
   m_numPoints = static_cast<OdUInt16>(m_points.size());
 }
 
+IsffVertexShift isffVertexShift(const IsffDeltaPoint& d, const IsffDeltaPoint* base)
+{
+  // Taken apart as doubles: the difference of two 16-bit deltas may not fit
+  // 16 bits.
+  const double bx = base ? base->x : 0.0, by = base ? base->y : 0.0, bz = base ? base->z : 0.0;
+  return {(d.x - bx) / kIsffVertexDeltaUnit, (d.y - by) / kIsffVertexDeltaUnit, (d.z - bz) / kIsffVertexDeltaUnit};
+}
+
+CVertexAttrib* fittingVertexDeltas(const CBaseAttribArray& list, int count)
+{
+  if (count <= 0)
+    return nullptr;
+  CVertexAttrib* deltas = dynamic_cast<CVertexAttrib*>(findLinkage(list, kIsffVertexLinkage));
+  if (!deltas)
+    return nullptr;
+  deltas->makePoints(count);
+  if (deltas->getNumPoints() != count || deltas->points().size() < static_cast<unsigned>(count))
+    return nullptr;
+  return deltas;
+}
+
 // ---------------------------------------------------------------------------
 // The list.
 

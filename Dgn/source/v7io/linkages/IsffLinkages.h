@@ -15,6 +15,7 @@
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 #include "v7io/IsffRecord.h"
+#include "v7io/writer/IsffOutStream.h"
 
 class CIsffInStream;
 
@@ -128,6 +129,60 @@ private:
   OdUInt16 m_numPoints = 0;
   OdUInt16 m_kept = 0;
 };
+
+// One step of a vertex delta is 1/32767 of a unit.
+constexpr double kIsffVertexDeltaUnit = 32767.0;
+
+// The move a delta stands for, in units. A relative point's delta counts
+// from `base`, the first point's, which is taken off.
+struct IsffVertexShift
+{
+  double x, y, z;
+};
+IsffVertexShift isffVertexShift(const IsffDeltaPoint& d, const IsffDeltaPoint* base = nullptr);
+
+// The reader adds a point's delta to the integers it read; the writer takes
+// it back off, since the linkage keeps it and the integers must not.
+template <class Point> void addVertexDelta(Point& p, const IsffDeltaPoint& d, const IsffDeltaPoint* base = nullptr)
+{
+  const IsffVertexShift s = isffVertexShift(d, base);
+  p.x += s.x;
+  p.y += s.y;
+  p.z += s.z;
+}
+template <class Point> void takeVertexDelta(Point& p, const IsffDeltaPoint& d, const IsffDeltaPoint* base = nullptr)
+{
+  const IsffVertexShift s = isffVertexShift(d, base);
+  p.x -= s.x;
+  p.y -= s.y;
+  p.z -= s.z;
+}
+
+// The list's first vertex linkage with its delta points formed for `count`
+// vertices; null when there is none or it forms another number of points
+// (its deltas then belong to no vertex in particular).
+CVertexAttrib* fittingVertexDeltas(const CBaseAttribArray& list, int count);
+
+// The same pair over the `count` points at `points`, one delta each, when
+// the list's vertex linkage fits them; otherwise nothing changes (false).
+template <class Point> bool addVertexDeltas(const CBaseAttribArray& list, Point* points, int count)
+{
+  const CVertexAttrib* deltas = points ? fittingVertexDeltas(list, count) : nullptr;
+  if (!deltas)
+    return false;
+  for (int i = 0; i < count; ++i)
+    addVertexDelta(points[i], deltas->points()[static_cast<unsigned>(i)]);
+  return true;
+}
+template <class Point> bool takeVertexDeltas(const CBaseAttribArray& list, Point* points, int count)
+{
+  const CVertexAttrib* deltas = points ? fittingVertexDeltas(list, count) : nullptr;
+  if (!deltas)
+    return false;
+  for (int i = 0; i < count; ++i)
+    takeVertexDelta(points[i], deltas->points()[static_cast<unsigned>(i)]);
+  return true;
+}
 
 class I_dgCustStyleAttrib
 {
@@ -359,32 +414,40 @@ void readLinkages(CIsffInStream& in, CBaseAttribArray& list, OdUInt64 areaEnd);
 
 // ---------------------------------------------------------------------------
 // Writing: the words of a linkage area, as a record writer puts them after
-// an element.
+// an element. The values are encoded by the element writer's own stream, so
+// a linkage's word, int32 or D-float is the same bytes as an element's.
 class IsffLinkageWriter
 {
 public:
-  explicit IsffLinkageWriter(bool threeD, double scale = 1.0) : m_threeD(threeD), m_scale(scale) {}
-  bool is3d() const { return m_threeD; }
-  double scale() const { return m_scale; }
-  void writeByte(OdUInt8 v) { m_bytes.push_back(v); }
+  explicit IsffLinkageWriter(bool threeD, double scale = 1.0)
+  {
+    m_out.set3d(threeD);
+    m_out.setScale(scale);
+  }
+  bool is3d() const { return m_out.is3d(); }
+  double scale() const { return m_out.scale(); }
+  void writeByte(OdUInt8 v) { m_out.writeByte(v); }
   // Puts a byte written before (a count or length known only later).
-  void setByteAt(std::size_t at, OdUInt8 v) { m_bytes.at(at) = v; }
-  void writeWord(OdUInt16 v);
-  void writeInt32(OdInt32 v);
-  void writeOffsetInt32(OdInt32 v);
-  void writeNativeInt32(OdInt32 v);
-  void writeDFloat(double v);
-  void writeBytes(const OdBinaryData& bytes);
+  // OdError(eInvalidIndex) past what was written.
+  void setByteAt(std::size_t at, OdUInt8 v);
+  void writeWord(OdUInt16 v) { m_out.writeWord(v); }
+  void writeInt32(OdInt32 v) { m_out.writeInt32(v); }
+  void writeOffsetInt32(OdInt32 v) { m_out.writeOffsetInt32(v); }
+  void writeNativeInt32(OdInt32 v) { m_out.writeNativeInt32(v); }
+  void writeDFloat(double v) { m_out.writeDFloat(v); }
+  void writeBytes(const OdBinaryData& bytes) { m_out.writeByteArray(bytes); }
   // Zero words up to `words` words counted from the byte position `start`.
   void padTo(std::size_t start, std::size_t words);
-  std::size_t size() const { return m_bytes.size(); }
-  const std::vector<OdUInt8>& bytes() const { return m_bytes; }
+  std::size_t size() const { return m_out.bytes().size(); }
+  const std::vector<OdUInt8>& bytes() const { return m_out.bytes(); }
 
 private:
-  bool m_threeD;
-  double m_scale;
-  std::vector<OdUInt8> m_bytes;
+  CIsffOutStream m_out;
 };
+
+// A double to the nearest 32-bit integer, halves up, saturated: a value out
+// of range must not wrap into one of the other sign; not a number is 0.
+OdInt32 isffNearestInt32(double v);
 
 void writeLinkageHeader(IsffLinkageWriter& out, const CBaseAttrib& linkage);
 void writeFillLinkage(IsffLinkageWriter& out, const CFillAttrib& linkage);

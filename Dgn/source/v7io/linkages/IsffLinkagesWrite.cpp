@@ -10,9 +10,13 @@ namespace
 {
 constexpr double kUnitScale = 2147483647.0;
 
-// A double to the nearest 32-bit integer, saturated: a value out of range
-// must not wrap into one of the other sign.
-OdInt32 toInt32(double v)
+std::size_t roundedLength(const CBaseAttrib& linkage)
+{
+  return (static_cast<std::size_t>(linkage.getLength()) + 3) / 4 * 4;
+}
+} // namespace
+
+OdInt32 isffNearestInt32(double v)
 {
   if (!(v == v))
     return 0;
@@ -24,80 +28,20 @@ OdInt32 toInt32(double v)
   return static_cast<OdInt32>(r);
 }
 
-std::size_t roundedLength(const CBaseAttrib& linkage)
+void IsffLinkageWriter::setByteAt(std::size_t at, OdUInt8 v)
 {
-  return (static_cast<std::size_t>(linkage.getLength()) + 3) / 4 * 4;
-}
-} // namespace
-
-void IsffLinkageWriter::writeWord(OdUInt16 v)
-{
-  m_bytes.push_back(static_cast<OdUInt8>(v & 0xFF));
-  m_bytes.push_back(static_cast<OdUInt8>(v >> 8));
-}
-
-void IsffLinkageWriter::writeInt32(OdInt32 v)
-{
-  const OdUInt32 u = static_cast<OdUInt32>(v);
-  writeWord(static_cast<OdUInt16>(u >> 16));
-  writeWord(static_cast<OdUInt16>(u & 0xFFFF));
-}
-
-void IsffLinkageWriter::writeOffsetInt32(OdInt32 v)
-{
-  writeInt32(static_cast<OdInt32>(static_cast<OdUInt32>(v) ^ 0x80000000u));
-}
-
-void IsffLinkageWriter::writeNativeInt32(OdInt32 v)
-{
-  const OdUInt32 u = static_cast<OdUInt32>(v);
-  for (int i = 0; i < 4; ++i)
-    m_bytes.push_back(static_cast<OdUInt8>(u >> (8 * i)));
-}
-
-void IsffLinkageWriter::writeDFloat(double v)
-{
-  OdUInt8 b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  if (std::fabs(v) > 1e-7 && v == v)
-  {
-    int e = 0;
-    const double m = std::frexp(std::fabs(v), &e);
-    int exponent = e + 128;
-    OdUInt64 fraction = static_cast<OdUInt64>(std::ldexp(m, 56));
-    if (exponent > 255 || std::isinf(v))
-    {
-      // Beyond the format: the largest value it holds, of the same sign.
-      exponent = 255;
-      fraction = (OdUInt64(1) << 56) - 1;
-    }
-    if (exponent >= 1)
-    {
-      auto byteOf = [fraction](int i) { return static_cast<OdUInt8>(fraction >> (8 * i)); };
-      b[0] = static_cast<OdUInt8>((byteOf(6) & 0x7F) | ((exponent & 1) << 7));
-      b[1] = static_cast<OdUInt8>((exponent >> 1) | (v < 0 ? 0x80 : 0));
-      b[2] = byteOf(4);
-      b[3] = byteOf(5);
-      b[4] = byteOf(2);
-      b[5] = byteOf(3);
-      b[6] = byteOf(0);
-      b[7] = byteOf(1);
-    }
-    // Below the format's smallest exponent the value is written as 0.0.
-  }
-  for (OdUInt8 x : b)
-    m_bytes.push_back(x);
-}
-
-void IsffLinkageWriter::writeBytes(const OdBinaryData& bytes)
-{
-  for (OdUInt8 b : bytes)
-    m_bytes.push_back(b);
+  if (at >= size())
+    throw OdError(eInvalidIndex);
+  const OdUInt64 end = m_out.tell();
+  m_out.seek(at);
+  m_out.writeByte(v);
+  m_out.seek(end);
 }
 
 void IsffLinkageWriter::padTo(std::size_t start, std::size_t words)
 {
-  while (m_bytes.size() < start + 2 * words)
-    m_bytes.push_back(0);
+  while (size() < start + 2 * words)
+    m_out.writeByte(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -161,7 +105,7 @@ void writeCustomStyleLinkage(IsffLinkageWriter& out, const CCustStyleAttrib& lin
     else if (row.valueKind == 2)
     {
       if (present)
-        out.writeInt32(toInt32(linkage.getIntegerValue(integer) * out.scale()));
+        out.writeInt32(isffNearestInt32(linkage.getIntegerValue(integer) * out.scale()));
       ++integer;
     }
   }
@@ -186,7 +130,7 @@ void writePatternLinkage(IsffLinkageWriter& out, const CPatternAttrib& linkage)
   if (m & CPatternAttrib::kCell)
     out.writeInt32(static_cast<OdInt32>(linkage.getCellNameValue()));
   if (m & CPatternAttrib::kTolerance)
-    out.writeNativeInt32(toInt32(linkage.getTolerance() * out.scale()));
+    out.writeNativeInt32(isffNearestInt32(linkage.getTolerance() * out.scale()));
   if (m & CPatternAttrib::kSymbology)
     out.writeWord(linkage.getPatternSymbology());
   if (m & CPatternAttrib::kRotation)
@@ -214,14 +158,14 @@ void writePatternLinkage(IsffLinkageWriter& out, const CPatternAttrib& linkage)
       q[3] = r[1][1];
     }
     for (double v : q)
-      out.writeNativeInt32(toInt32(v * kUnitScale));
+      out.writeNativeInt32(isffNearestInt32(v * kUnitScale));
   }
   if (m & CPatternAttrib::kOffset)
   {
     const OdGePoint3d p = linkage.getOffset();
-    out.writeNativeInt32(toInt32(p.x * out.scale()));
-    out.writeNativeInt32(toInt32(p.y * out.scale()));
-    out.writeNativeInt32(toInt32(p.z * out.scale()));
+    out.writeNativeInt32(isffNearestInt32(p.x * out.scale()));
+    out.writeNativeInt32(isffNearestInt32(p.y * out.scale()));
+    out.writeNativeInt32(isffNearestInt32(p.z * out.scale()));
   }
   if (m & CPatternAttrib::kHoleStyle)
     out.writeWord(linkage.getHoleStyle());
@@ -238,14 +182,14 @@ void writeTextOptionsLinkage(IsffLinkageWriter& out, const CTextAttrib& linkage)
   out.writeWord(flags);
   if (flags & CTextAttrib::kDistance)
     out.writeNativeInt32(
-      toInt32(((flags & CTextAttrib::kSecondDistance) ? linkage.distance2 : linkage.distance1) * unit));
+      isffNearestInt32(((flags & CTextAttrib::kSecondDistance) ? linkage.distance2 : linkage.distance1) * unit));
   if (flags & CTextAttrib::kAngle)
   {
     const double degrees = linkage.angle < 0 ? linkage.angle + 360.0 : linkage.angle;
-    out.writeNativeInt32(toInt32(degrees * 360000.0));
+    out.writeNativeInt32(isffNearestInt32(degrees * 360000.0));
   }
   if ((flags & CTextAttrib::kThirdDistance) && !(flags & CTextAttrib::kNoThirdDistance))
-    out.writeNativeInt32(toInt32(linkage.distance3 * unit));
+    out.writeNativeInt32(isffNearestInt32(linkage.distance3 * unit));
 }
 
 void writeLinkages(IsffLinkageWriter& out, const CBaseAttribArray& list)

@@ -295,21 +295,8 @@ CIsffInStream& readMultiLine(CIsffInStream& in, CIsffMultiLine* record)
       // A kind-2 point moves with the first point's correction taken off;
       // a correction that is missing moves nothing (the deltas did not fit
       // the points).
-      const IsffDeltaPoint* d = i < deltas ? &vertex->points()[i] : nullptr;
-      if (d)
-      {
-        double dx = d->x, dy = d->y, dz = d->z;
-        if (i > 0 && kind == 2)
-        {
-          const IsffDeltaPoint& d0 = vertex->points()[0];
-          dx -= d0.x;
-          dy -= d0.y;
-          dz -= d0.z;
-        }
-        point.point.x += dx / 32767.0;
-        point.point.y += dy / 32767.0;
-        point.point.z += dz / 32767.0;
-      }
+      if (i < deltas)
+        addVertexDelta(point.point, vertex->points()[i], i > 0 && kind == 2 ? &vertex->points()[0] : nullptr);
     }
   }
 
@@ -384,18 +371,6 @@ namespace
 constexpr double kUnit = 2147483647.0;
 constexpr double kPi = 3.14159265358979323846;
 
-OdInt32 rounded(double v)
-{
-  if (!(v == v))
-    return 0;
-  const double r = std::floor(v + 0.5);
-  if (r >= 2147483647.0)
-    return 2147483647;
-  if (r <= -2147483648.0)
-    return static_cast<OdInt32>(-2147483647 - 1);
-  return static_cast<OdInt32>(r);
-}
-
 void putNative(OdUInt8* at, OdInt32 v)
 {
   const OdUInt32 u = static_cast<OdUInt32>(v);
@@ -412,9 +387,9 @@ void formAssocPoint(const IsffAssocPoint& p, OdUInt16 flags, double scale, OdUIn
   {
     // A plain point: three native values, the last one's high byte where
     // associated points keep their kind.
-    putNative(b, rounded(p.x * scale));
-    putNative(b + 4, rounded(p.y * scale));
-    putNative(b + 8, rounded(p.z * scale));
+    putNative(b, isffNearestInt32(p.x * scale));
+    putNative(b + 4, isffNearestInt32(p.y * scale));
+    putNative(b + 8, isffNearestInt32(p.z * scale));
     return;
   }
   putNative(b, static_cast<OdInt32>(p.associationId));
@@ -441,18 +416,18 @@ void formAssocPoint(const IsffAssocPoint& p, OdUInt16 flags, double scale, OdUIn
   case IsffAssocPoint::kArc:
     b[8] = static_cast<OdUInt8>(p.arcKeyPoint);
     if (p.arcKeyPoint == 0)
-      putNative(b + 4, rounded(p.arcAngle * 180.0 / kPi * 360000.0));
+      putNative(b + 4, isffNearestInt32(p.arcAngle * 180.0 / kPi * 360000.0));
     break;
   case IsffAssocPoint::kMultiline:
-    putNative(b + 4, rounded(p.multilineOffset * kUnit));
+    putNative(b + 4, isffNearestInt32(p.multilineOffset * kUnit));
     b[8] = static_cast<OdUInt8>(p.multilinePacked & 0xFF);
     b[9] = static_cast<OdUInt8>(((p.multilinePacked >> 8) & 0x0F) | ((p.multilinePacked >> 8) & 0x10));
     break;
   case IsffAssocPoint::kBSpline:
-    putNative(b + 4, rounded(p.bsplineParameter * kUnit));
+    putNative(b + 4, isffNearestInt32(p.bsplineParameter * kUnit));
     break;
   case IsffAssocPoint::kProjection:
-    putNative(b + 4, rounded(p.projectionFraction * kUnit));
+    putNative(b + 4, isffNearestInt32(p.projectionFraction * kUnit));
     b[8] = static_cast<OdUInt8>(p.projectionVertex & 0x7F);
     break;
   default:
@@ -537,7 +512,7 @@ void writeMultiLine(IsffLinkageWriter& out, CIsffMultiLine& record)
   {
     double offset = 0.0;
     record.getProfile(j, profileSymbology[j], offset);
-    out.writeNativeInt32(rounded(offset * out.scale()));
+    out.writeNativeInt32(isffNearestInt32(offset * out.scale()));
     out.writeNativeInt32(static_cast<OdInt32>(profileSymbology[j]));
   }
   OdUInt32 first = 0;
@@ -560,8 +535,8 @@ void writeMultiLine(IsffLinkageWriter& out, CIsffMultiLine& record)
       const IsffMultiLineBreak& b = record.getBreak(i, k);
       out.writeWord(static_cast<OdUInt16>(b.value1));
       out.writeWord(static_cast<OdUInt16>(b.value2));
-      out.writeNativeInt32(rounded(b.value3));
-      out.writeNativeInt32(rounded(b.value4));
+      out.writeNativeInt32(isffNearestInt32(b.value3));
+      out.writeNativeInt32(isffNearestInt32(b.value4));
     }
 
   OdUInt32 subs = 0;

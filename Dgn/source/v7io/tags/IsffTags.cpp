@@ -12,7 +12,6 @@ namespace
 {
 constexpr double kSizeUnit = 0.006;
 constexpr double kQuaternionScale = 2147483647.0;
-constexpr double kDeltaScale = 32767.0;
 const double kPi = std::acos(-1.0);
 
 // A zero-terminated string of the element, one character per byte (so
@@ -31,62 +30,63 @@ void setRows(OdGeMatrix3d& m, const double (&v)[9])
     m[i / 3][i % 3] = v[i];
 }
 
-void requireDefault(OdUInt16 stored, OdUInt16 asked)
-{
-  if (stored != asked)
-    throw OdError(eIllegalEntityType);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Tag definitions
+// Tag values
 
-OdString TagDefinition::getDefaultString() const
+void IsffTagValue::require(OdUInt16 type) const
 {
-  requireDefault(m_type, kIsffTagString);
+  if (m_type != type)
+    throw OdError(eIllegalEntityType);
+}
+
+OdString IsffTagValue::getString() const
+{
+  require(kIsffTagString);
   return m_string;
 }
-OdUInt16 TagDefinition::getDefaultShort() const
+OdUInt16 IsffTagValue::getShort() const
 {
-  requireDefault(m_type, kIsffTagShort);
+  require(kIsffTagShort);
   return m_short;
 }
-OdInt32 TagDefinition::getDefaultInt() const
+OdInt32 IsffTagValue::getInt() const
 {
-  requireDefault(m_type, kIsffTagInt);
+  require(kIsffTagInt);
   return m_int;
 }
-double TagDefinition::getDefaultDouble() const
+double IsffTagValue::getDouble() const
 {
-  requireDefault(m_type, kIsffTagDouble);
+  require(kIsffTagDouble);
   return m_double;
 }
-const OdBinaryData& TagDefinition::getDefaultBinary() const
+const OdBinaryData& IsffTagValue::getBinary() const
 {
-  requireDefault(m_type, kIsffTagBinary);
+  require(kIsffTagBinary);
   return m_binary;
 }
-void TagDefinition::setDefaultString(const OdString& value)
+void IsffTagValue::setString(const OdString& value)
 {
   m_type = kIsffTagString;
   m_string = value;
 }
-void TagDefinition::setDefaultShort(OdUInt16 value)
+void IsffTagValue::setShort(OdUInt16 value)
 {
   m_type = kIsffTagShort;
   m_short = value;
 }
-void TagDefinition::setDefaultInt(OdInt32 value)
+void IsffTagValue::setInt(OdInt32 value)
 {
   m_type = kIsffTagInt;
   m_int = value;
 }
-void TagDefinition::setDefaultDouble(double value)
+void IsffTagValue::setDouble(double value)
 {
   m_type = kIsffTagDouble;
   m_double = value;
 }
-void TagDefinition::setDefaultBinary(const OdBinaryData& value)
+void IsffTagValue::setBinary(const OdBinaryData& value)
 {
   m_type = kIsffTagBinary;
   m_binary = value;
@@ -209,58 +209,6 @@ void CIsffTag::setTagRotation(double m00, double m01, double m02, double m10, do
   setRows(m_rotation, {m00, m01, m02, m10, m11, m12, m20, m21, m22});
 }
 
-void CIsffTag::requireType(OdUInt16 type) const { requireDefault(m_type, type); }
-
-OdString CIsffTag::getStringValue() const
-{
-  requireType(kIsffTagString);
-  return m_string;
-}
-OdUInt16 CIsffTag::getShortValue() const
-{
-  requireType(kIsffTagShort);
-  return m_short;
-}
-OdInt32 CIsffTag::getIntValue() const
-{
-  requireType(kIsffTagInt);
-  return m_int;
-}
-double CIsffTag::getDoubleValue() const
-{
-  requireType(kIsffTagDouble);
-  return m_double;
-}
-const OdBinaryData& CIsffTag::getBinaryValue() const
-{
-  requireType(kIsffTagBinary);
-  return m_binary;
-}
-void CIsffTag::setStringValue(const OdString& value)
-{
-  m_type = kIsffTagString;
-  m_string = value;
-}
-void CIsffTag::setShortValue(OdUInt16 value)
-{
-  m_type = kIsffTagShort;
-  m_short = value;
-}
-void CIsffTag::setIntValue(OdInt32 value)
-{
-  m_type = kIsffTagInt;
-  m_int = value;
-}
-void CIsffTag::setDoubleValue(double value)
-{
-  m_type = kIsffTagDouble;
-  m_double = value;
-}
-void CIsffTag::setBinaryValue(const OdBinaryData& value)
-{
-  m_type = kIsffTagBinary;
-  m_binary = value;
-}
 void CIsffTag::setTagDisplayed(bool displayed)
 {
   m_flags = static_cast<OdUInt8>(displayed ? (m_flags & ~0x04) : (m_flags | 0x04));
@@ -291,7 +239,7 @@ CIsffInStream& readTag(CIsffInStream& in, CIsffTag* record)
   in.readNativeInt32(v);
   record->m_setId = static_cast<OdUInt32>(v);
   record->m_definitionId = in.readWord();
-  record->m_type = in.readWord();
+  record->m_value.setType(in.readWord());
   in.skip(6);
   record->m_options = DG_TEXT_OPTIONS();
   record->m_options.flags = in.readWord();
@@ -331,35 +279,29 @@ CIsffInStream& readTag(CIsffInStream& in, CIsffTag* record)
   record->m_byte151 = in.readByte();
   const OdUInt16 l2 = in.readWord();
 
-  switch (record->m_type)
+  switch (record->m_value.type())
   {
-  case kIsffTagString: record->m_string = readCString(in); break;
-  case kIsffTagShort: record->m_short = in.readWord(); break;
+  case kIsffTagString: record->m_value.setString(readCString(in)); break;
+  case kIsffTagShort: record->m_value.setShort(in.readWord()); break;
   case kIsffTagInt:
     in.readNativeInt32(v);
-    record->m_int = v;
+    record->m_value.setInt(v);
     break;
-  case kIsffTagDouble: in.readDFloat(record->m_double); break;
-  case kIsffTagBinary: record->m_binary = in.readBytes(l1 != 0 ? l1 : l2); break;
+  case kIsffTagDouble:
+  {
+    double real = 0.0;
+    in.readDFloat(real);
+    record->m_value.setDouble(real);
+    break;
+  }
+  case kIsffTagBinary: record->m_value.setBinary(in.readBytes(l1 != 0 ? l1 : l2)); break;
   default: break;
   }
   if (in.position() % 2)
     in.skip(1);
 
   // A vertex linkage moves the attachment point by its one delta.
-  for (CBaseAttrib* l : record->getAttributes())
-    if (CVertexAttrib* vertex = dynamic_cast<CVertexAttrib*>(l))
-    {
-      vertex->makePoints(1);
-      if (vertex->getNumPoints() == 1)
-      {
-        const IsffDeltaPoint& d = vertex->points()[0];
-        record->m_point.x += d.x / kDeltaScale;
-        record->m_point.y += d.y / kDeltaScale;
-        record->m_point.z += d.z / kDeltaScale;
-      }
-      break;
-    }
+  addVertexDeltas(record->getAttributes(), &record->m_point, 1);
   return in;
 }
 

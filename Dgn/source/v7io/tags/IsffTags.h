@@ -42,6 +42,36 @@ enum IsffTagType : OdUInt16
   kIsffTagBinary = 5
 };
 
+// A value of one of the tag types: a tag's own value and a definition's
+// default keep theirs alike. A getter of another type than the stored one
+// throws OdError(eIllegalEntityType); each setter sets the type.
+class IsffTagValue
+{
+public:
+  OdUInt16 type() const { return m_type; }
+  // The type as read, before any value is set.
+  void setType(OdUInt16 type) { m_type = type; }
+  OdString getString() const;
+  OdUInt16 getShort() const;
+  OdInt32 getInt() const;
+  double getDouble() const;
+  const OdBinaryData& getBinary() const;
+  void setString(const OdString& value);
+  void setShort(OdUInt16 value);
+  void setInt(OdInt32 value);
+  void setDouble(double value);
+  void setBinary(const OdBinaryData& value);
+
+private:
+  void require(OdUInt16 type) const;
+  OdUInt16 m_type = 0;
+  OdBinaryData m_binary;
+  OdString m_string;
+  OdUInt16 m_short = 0;
+  OdInt32 m_int = 0;
+  double m_double = 0.0;
+};
+
 // A definition of a tag set. Default getters of another type than the
 // definition's throw OdError(eIllegalEntityType); each setter sets the type.
 class I_dgTagDefinition
@@ -73,40 +103,35 @@ class TagDefinition : public I_dgTagDefinition
 {
 public:
   TagDefinition() = default;
-  OdUInt16 getType() const override { return m_type; }
+  OdUInt16 getType() const override { return m_default.type(); }
   OdUInt16 getTagId() const override { return m_tagId; }
   OdString getName() const override { return m_name; }
   OdString getPrompt() const override { return m_prompt; }
-  OdString getDefaultString() const override;
-  OdUInt16 getDefaultShort() const override;
-  OdInt32 getDefaultInt() const override;
-  double getDefaultDouble() const override;
-  const OdBinaryData& getDefaultBinary() const override;
+  OdString getDefaultString() const override { return m_default.getString(); }
+  OdUInt16 getDefaultShort() const override { return m_default.getShort(); }
+  OdInt32 getDefaultInt() const override { return m_default.getInt(); }
+  double getDefaultDouble() const override { return m_default.getDouble(); }
+  const OdBinaryData& getDefaultBinary() const override { return m_default.getBinary(); }
   void setTagId(OdUInt16 id) override { m_tagId = id; }
   void setName(const OdString& name) override { m_name = name; }
   void setPrompt(const OdString& prompt) override { m_prompt = prompt; }
-  void setDefaultString(const OdString& value) override;
-  void setDefaultShort(OdUInt16 value) override;
-  void setDefaultInt(OdInt32 value) override;
-  void setDefaultDouble(double value) override;
-  void setDefaultBinary(const OdBinaryData& value) override;
+  void setDefaultString(const OdString& value) override { m_default.setString(value); }
+  void setDefaultShort(OdUInt16 value) override { m_default.setShort(value); }
+  void setDefaultInt(OdInt32 value) override { m_default.setInt(value); }
+  void setDefaultDouble(double value) override { m_default.setDouble(value); }
+  void setDefaultBinary(const OdBinaryData& value) override { m_default.setBinary(value); }
 
   // The five option bytes as read (not interpreted).
   const OdUInt8* optionBytes() const { return m_options; }
   OdUInt8* optionBytes() { return m_options; }
   // The type as read, before any default was set.
-  void setStoredType(OdUInt16 type) { m_type = type; }
+  void setStoredType(OdUInt16 type) { m_default.setType(type); }
 
 private:
   OdString m_name;
   OdUInt16 m_tagId = 0;
   OdString m_prompt;
-  OdUInt16 m_type = 0;
-  OdBinaryData m_binary;
-  OdString m_string;
-  OdUInt16 m_short = 0;
-  OdInt32 m_int = 0;
-  double m_double = 0.0;
+  IsffTagValue m_default;
   OdUInt8 m_options[5] = {0, 0, 0, 0, 0};
 };
 
@@ -214,12 +239,12 @@ public:
   const OdGeMatrix3d& getTagRotation() const override { return m_rotation; }
   OdUInt16 getTagDefinitionId() const override { return m_definitionId; }
   OdUInt32 getTagSetId() const override { return m_setId; }
-  OdUInt16 getValueType() const override { return m_type; }
-  OdString getStringValue() const override;
-  OdUInt16 getShortValue() const override;
-  OdInt32 getIntValue() const override;
-  double getDoubleValue() const override;
-  const OdBinaryData& getBinaryValue() const override;
+  OdUInt16 getValueType() const override { return m_value.type(); }
+  OdString getStringValue() const override { return m_value.getString(); }
+  OdUInt16 getShortValue() const override { return m_value.getShort(); }
+  OdInt32 getIntValue() const override { return m_value.getInt(); }
+  double getDoubleValue() const override { return m_value.getDouble(); }
+  const OdBinaryData& getBinaryValue() const override { return m_value.getBinary(); }
   bool isTagDisplayed() const override { return (m_flags & 0x04) == 0; }
   void setTagAssocId(OdUInt32 id) override { m_assocId = id; }
   void setTagAssociation(const IsffAssocPoint& point, const OdGePoint3d& offset) override;
@@ -231,11 +256,11 @@ public:
                       double m22) override;
   void setTagSetId(OdUInt32 id) override { m_setId = id; }
   void setTagDefinitionId(OdUInt16 id) override { m_definitionId = id; }
-  void setStringValue(const OdString& value) override;
-  void setShortValue(OdUInt16 value) override;
-  void setIntValue(OdInt32 value) override;
-  void setDoubleValue(double value) override;
-  void setBinaryValue(const OdBinaryData& value) override;
+  void setStringValue(const OdString& value) override { m_value.setString(value); }
+  void setShortValue(OdUInt16 value) override { m_value.setShort(value); }
+  void setIntValue(OdInt32 value) override { m_value.setInt(value); }
+  void setDoubleValue(double value) override { m_value.setDouble(value); }
+  void setBinaryValue(const OdBinaryData& value) override { m_value.setBinary(value); }
   void setTagDisplayed(bool displayed) override;
   void getTextOptions(DG_TEXT_OPTIONS& options) const override { options = m_options; }
   void setTextOptions(const DG_TEXT_OPTIONS& options) override { m_options = options; }
@@ -249,7 +274,6 @@ public:
 private:
   friend CIsffInStream& readTag(CIsffInStream& in, CIsffTag* record);
   friend void writeTag(CIsffOutStream& out, CRecHeader* record);
-  void requireType(OdUInt16 type) const;
   OdUInt32 m_assocId = 0;
   OdUInt16 m_word40 = 3;
   OdUInt8 m_flags = 0x0B;
@@ -258,7 +282,7 @@ private:
   OdGePoint3d m_offset;
   OdUInt32 m_setId = 0;
   OdUInt16 m_definitionId = 0;
-  OdUInt16 m_type = 0;
+  IsffTagValue m_value;
   DG_TEXT_OPTIONS m_options;
   double m_width = 0.0;
   double m_height = 0.0;
@@ -266,11 +290,6 @@ private:
   OdUInt8 m_font = 0;
   OdUInt8 m_justification = 0;
   OdUInt8 m_byte151 = 0;
-  OdBinaryData m_binary;
-  OdString m_string;
-  OdUInt16 m_short = 0;
-  OdInt32 m_int = 0;
-  double m_double = 0.0;
 };
 
 // The parses of the dispatcher; both begin with the display header.

@@ -81,24 +81,13 @@ void writeTag(CIsffOutStream& out, CRecHeader* record)
   // The attachment point as the reader resolved it, less the fraction of
   // its vertex linkage, which the linkage keeps.
   IsffAssocPoint point = tag->m_point;
-  for (CBaseAttrib* l : tag->getAttributes())
-    if (CVertexAttrib* vertex = dynamic_cast<CVertexAttrib*>(l))
-    {
-      vertex->makePoints(1);
-      if (vertex->getNumPoints() == 1)
-      {
-        point.x -= vertex->points()[0].x / 32767.0;
-        point.y -= vertex->points()[0].y / 32767.0;
-        point.z -= vertex->points()[0].z / 32767.0;
-      }
-      break;
-    }
+  takeVertexDeltas(tag->getAttributes(), &point, 1);
   out.writeAssocPoint(CIsffOutStream::encodeAssocPoint(point, true, out.scale()));
   const double s = out.scale();
   for (double o : {tag->m_offset.x, tag->m_offset.y, tag->m_offset.z})
     out.writeNativeInt32(nearest(o * s));
   out.writeNativeInt32(static_cast<OdInt32>(tag->m_setId));
-  out.writeWord(tag->m_definitionId).writeWord(tag->m_type);
+  out.writeWord(tag->m_definitionId).writeWord(tag->m_value.type());
   zeros(out, 6);
   out.writeWord(tag->m_options.flags);
   out.writeDFloat(tag->m_options.angle * M_PI / 180.0).writeDFloat(tag->m_options.distance1);
@@ -123,18 +112,18 @@ void writeTag(CIsffOutStream& out, CRecHeader* record)
   zeros(out, 4);
   // The value's lengths: the binary value's size, in the byte when it
   // fits and in the word always.
-  const OdUInt32 binary = tag->m_type == kIsffTagBinary ? tag->m_binary.size() : 0;
+  const OdUInt32 binary = tag->m_value.type() == kIsffTagBinary ? tag->m_value.getBinary().size() : 0;
   if (binary > 0xFFFF)
     throw OdError(eInvalidInput, OdString(L"a V7 tag value holds more bytes than its length can say"));
   out.writeByte(static_cast<OdUInt8>(binary < 256 ? binary : 0)).writeByte(tag->m_byte151);
   out.writeWord(static_cast<OdUInt16>(binary));
-  switch (tag->m_type)
+  switch (tag->m_value.type())
   {
-  case kIsffTagString: writeCString(out, tag->m_string); break;
-  case kIsffTagShort: out.writeWord(tag->m_short); break;
-  case kIsffTagInt: out.writeNativeInt32(tag->m_int); break;
-  case kIsffTagDouble: out.writeDFloat(tag->m_double); break;
-  case kIsffTagBinary: out.writeByteArray(tag->m_binary); break;
+  case kIsffTagString: writeCString(out, tag->m_value.getString()); break;
+  case kIsffTagShort: out.writeWord(tag->m_value.getShort()); break;
+  case kIsffTagInt: out.writeNativeInt32(tag->m_value.getInt()); break;
+  case kIsffTagDouble: out.writeDFloat(tag->m_value.getDouble()); break;
+  case kIsffTagBinary: out.writeByteArray(tag->m_value.getBinary()); break;
   default: break;
   }
   if (out.tell() % 2)

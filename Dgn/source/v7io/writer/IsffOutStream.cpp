@@ -130,12 +130,14 @@ CIsffOutStream& CIsffOutStream::writeNativeInt32(OdInt32 value)
 void CIsffOutStream::encodeDFloat(double v, OdUInt8 b[8])
 {
   std::memset(b, 0, 8);
-  if (!(std::fabs(v) > 1e-7) || !std::isfinite(v))
+  // What is not a number fails the test too and is written as 0.0.
+  if (!(std::fabs(v) > 1e-7))
     return;
   int e = 0;
   const double m = std::frexp(v, &e);
-  int E = e + 128;
-  // Beyond the D-float exponent range: the largest or no magnitude at all.
+  int E = std::isinf(v) ? 256 : e + 128;
+  // Beyond the D-float exponent range (an infinity too): the largest
+  // magnitude of the same sign, or none at all.
   if (E <= 0)
     return;
   OdUInt64 M = 0;

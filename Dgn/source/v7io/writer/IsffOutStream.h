@@ -95,7 +95,8 @@ public:
   static IsffStoredAssocPoint encodeAssocPoint(const IsffAssocPoint& point, bool associative, double scale);
   // The quaternion (p, q, r, s) that the reader turns back into `m`.
   static void matrixToQuaternion(const OdGeMatrix3d& m, double& p, double& q, double& r, double& s);
-  // The eight bytes of a D-float in file order; |v| <= 1e-7 gives 0.0.
+  // The eight bytes of a D-float in file order; |v| <= 1e-7 and what is not a
+  // number give 0.0, magnitudes beyond the format (infinities too) its largest.
   static void encodeDFloat(double value, OdUInt8 bytes[8]);
 
   // Element framing.

@@ -15,20 +15,12 @@ namespace
 {
 constexpr double kKnotTolerance = 1e-9;
 
+// The record as its kind; the conversions need a database too.
 template <class I> const I& kindOf(I_dgRecHeader* record, OdDgDatabase* database)
 {
-  if (!record || !database)
+  if (!database)
     throw OdError(eInvalidInput);
-  const I* kind = dynamic_cast<const I*>(record);
-  if (!kind)
-    throw OdError(eInvalidInput);
-  return *kind;
-}
-
-void check(OdResult result)
-{
-  if (result != eOk)
-    throw OdError(result);
+  return odDgV7RecordKind<const I>(record);
 }
 
 // Knots, poles and weights of a V7 curve as the V8 setter takes them: the
@@ -75,7 +67,7 @@ OdDgElementPtr odDgV7ConvertBSplineCurve2d(I_dgRecHeader* record, OdDgDatabase* 
     poles[i] = OdGePoint2d(d.poles[i].x, d.poles[i].y);
   element->setCurveDisplayFlag(curve.isCurveDisplayed());
   element->setPolygonDisplayFlag(curve.isPolygonDisplayed());
-  check(element->setNurbsData(d.order, d.rational, d.closed, poles, d.knots, d.weights));
+  odDgV7Check(element->setNurbsData(d.order, d.rational, d.closed, poles, d.knots, d.weights));
   return OdDgElementPtr(element.get());
 }
 
@@ -87,7 +79,7 @@ OdDgElementPtr odDgV7ConvertBSplineCurve3d(I_dgRecHeader* record, OdDgDatabase* 
   const CurveDefinition d = curveDefinition(curve);
   element->setCurveDisplayFlag(curve.isCurveDisplayed());
   element->setPolygonDisplayFlag(curve.isPolygonDisplayed());
-  check(element->setNurbsData(d.order, d.rational, d.closed, d.poles, d.knots, d.weights));
+  odDgV7Check(element->setNurbsData(d.order, d.rational, d.closed, d.poles, d.knots, d.weights));
   return OdDgElementPtr(element.get());
 }
 
@@ -120,7 +112,7 @@ OdDgElementPtr odDgV7ConvertBSplineSurface(I_dgRecHeader* record, OdDgDatabase* 
   for (OdUInt16 i = 0; i < kv; ++i)
     vKnots.append(surface.getVKnot(i));
 
-  check(element->setSurfaceData(static_cast<OdUInt8>(flags & 31), static_cast<OdUInt8>((flags >> 5) & 31), rational,
+  odDgV7Check(element->setSurfaceData(static_cast<OdUInt8>(flags & 31), static_cast<OdUInt8>((flags >> 5) & 31), rational,
                                 (flags & 0x2000) != 0, (flags & 0x4000) != 0, nu, nv, poles, weights, uKnots,
                                 vKnots));
 
@@ -134,12 +126,12 @@ OdDgElementPtr odDgV7ConvertBSplineSurface(I_dgRecHeader* record, OdDgDatabase* 
       surface.getBoundaryPoint(static_cast<OdUInt32>(b), static_cast<OdUInt32>(i), u, v);
       points.push_back(OdGePoint2d(u, v));
     }
-    check(element->addBoundary(points));
+    odDgV7Check(element->addBoundary(points));
   }
 
   element->setSurfaceDisplayFlag((flags & 0x0400) != 0);
   element->setPolygonDisplayFlag((flags & 0x0800) != 0);
-  check(element->setNumberOfRuleLinesU(surface.getURuleLines()));
-  check(element->setNumberOfRuleLinesV(surface.getVRuleLines()));
+  odDgV7Check(element->setNumberOfRuleLinesU(surface.getURuleLines()));
+  odDgV7Check(element->setNumberOfRuleLinesV(surface.getVRuleLines()));
   return OdDgElementPtr(element.get());
 }

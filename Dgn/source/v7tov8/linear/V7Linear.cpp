@@ -13,32 +13,12 @@
 
 namespace
 {
-// The record's interface of kind I; OdError(eInvalidInput) for a null
-// record or one of another kind.
-template <class I> I& kindOf(I_dgRecHeader* record)
-{
-  if (!record)
-    throw OdError(eInvalidInput);
-  I* kind = dynamic_cast<I*>(record);
-  if (!kind)
-    throw OdError(eInvalidInput);
-  return *kind;
-}
-
-// A vertex the element refuses (too many of them) ends the conversion of
-// the record with the element's answer.
-void check(OdResult result)
-{
-  if (result != eOk)
-    throw OdError(result);
-}
-
 template <class Element> OdDgElementPtr multiVertex2d(const I_dgShape& shape)
 {
   OdSmartPtr<Element> element = odDgV7NewElement<Element>();
   for (int i = 0; i < shape.getNumPoints(); ++i)
   {
-    check(element->addVertex(odDgV7Point2d(shape.getPoint(static_cast<OdUInt32>(i)))));
+    odDgV7Check(element->addVertex(odDgV7Point2d(shape.getPoint(static_cast<OdUInt32>(i)))));
   }
   return OdDgElementPtr(element.get());
 }
@@ -47,7 +27,7 @@ template <class Element> OdDgElementPtr multiVertex3d(const I_dgShape& shape)
 {
   OdSmartPtr<Element> element = odDgV7NewElement<Element>();
   for (int i = 0; i < shape.getNumPoints(); ++i)
-    check(element->addVertex(shape.getPoint(static_cast<OdUInt32>(i))));
+    odDgV7Check(element->addVertex(shape.getPoint(static_cast<OdUInt32>(i))));
   return OdDgElementPtr(element.get());
 }
 } // namespace
@@ -59,13 +39,13 @@ OdDgElementPtr odDgV7ConvertLineString2d(I_dgRecHeader* record)
   switch (record->getType())
   {
   case 4:
-    return multiVertex2d<OdDgLineString2d>(kindOf<I_dgShape>(record));
+    return multiVertex2d<OdDgLineString2d>(odDgV7RecordKind<I_dgShape>(record));
   case 6:
-    return multiVertex2d<OdDgShape2d>(kindOf<I_dgShape>(record));
+    return multiVertex2d<OdDgShape2d>(odDgV7RecordKind<I_dgShape>(record));
   case 11:
-    return multiVertex2d<OdDgCurve2d>(kindOf<I_dgShape>(record));
+    return multiVertex2d<OdDgCurve2d>(odDgV7RecordKind<I_dgShape>(record));
   case 13:
-    return multiVertex2d<OdDgConic2d>(kindOf<I_dgShape>(record));
+    return multiVertex2d<OdDgConic2d>(odDgV7RecordKind<I_dgShape>(record));
   default:
     return OdDgElementPtr();
   }
@@ -78,13 +58,13 @@ OdDgElementPtr odDgV7ConvertLineString3d(I_dgRecHeader* record)
   switch (record->getType())
   {
   case 4:
-    return multiVertex3d<OdDgLineString3d>(kindOf<I_dgShape>(record));
+    return multiVertex3d<OdDgLineString3d>(odDgV7RecordKind<I_dgShape>(record));
   case 6:
-    return multiVertex3d<OdDgShape3d>(kindOf<I_dgShape>(record));
+    return multiVertex3d<OdDgShape3d>(odDgV7RecordKind<I_dgShape>(record));
   case 11:
-    return multiVertex3d<OdDgCurve3d>(kindOf<I_dgShape>(record));
+    return multiVertex3d<OdDgCurve3d>(odDgV7RecordKind<I_dgShape>(record));
   case 13:
-    return multiVertex3d<OdDgConic3d>(kindOf<I_dgShape>(record));
+    return multiVertex3d<OdDgConic3d>(odDgV7RecordKind<I_dgShape>(record));
   default:
     return OdDgElementPtr();
   }
@@ -108,7 +88,7 @@ OdDgElementPtr odDgV7ConvertComplexHeader(I_dgRecHeader* record)
 
 OdDgElementPtr odDgV7ConvertArc2d(I_dgRecHeader* record)
 {
-  const I_dgArc& arc = kindOf<I_dgArc>(record);
+  const I_dgArc& arc = odDgV7RecordKind<I_dgArc>(record);
   OdSmartPtr<OdDgArc2d> element = odDgV7NewElement<OdDgArc2d>();
   element->setOrigin(odDgV7Point2d(arc.getOrigin()));
   element->setPrimaryAxis(arc.getPrimaryAxis());
@@ -121,7 +101,7 @@ OdDgElementPtr odDgV7ConvertArc2d(I_dgRecHeader* record)
 
 OdDgElementPtr odDgV7ConvertArc3d(I_dgRecHeader* record)
 {
-  const I_dgArc& arc = kindOf<I_dgArc>(record);
+  const I_dgArc& arc = odDgV7RecordKind<I_dgArc>(record);
   OdSmartPtr<OdDgArc3d> element = odDgV7NewElement<OdDgArc3d>();
   element->setOrigin(arc.getOrigin());
   element->setPrimaryAxis(arc.getPrimaryAxis());
@@ -134,7 +114,7 @@ OdDgElementPtr odDgV7ConvertArc3d(I_dgRecHeader* record)
 
 OdDgElementPtr odDgV7ConvertPointString2d(I_dgRecHeader* record)
 {
-  const CIsffPointString2d& points = kindOf<CIsffPointString2d>(record);
+  const CIsffPointString2d& points = odDgV7RecordKind<CIsffPointString2d>(record);
   OdSmartPtr<OdDgPointString2d> element = odDgV7NewElement<OdDgPointString2d>();
   for (unsigned i = 0; i < points.vertices().size(); ++i)
   {
@@ -142,14 +122,14 @@ OdDgElementPtr odDgV7ConvertPointString2d(I_dgRecHeader* record)
     // the error.
     if (i >= points.orientations().size())
       throw OdError_InvalidIndex();
-    check(element->addVertex(points.vertices()[i], points.orientations()[i]));
+    odDgV7Check(element->addVertex(points.vertices()[i], points.orientations()[i]));
   }
   return OdDgElementPtr(element.get());
 }
 
 OdDgElementPtr odDgV7ConvertPointString3d(I_dgRecHeader* record)
 {
-  const CIsffPointString3d& points = kindOf<CIsffPointString3d>(record);
+  const CIsffPointString3d& points = odDgV7RecordKind<CIsffPointString3d>(record);
   if (points.orientations().isEmpty() && !points.vertices().isEmpty())
     throw OdError_InvalidIndex();
   OdSmartPtr<OdDgPointString3d> element = odDgV7NewElement<OdDgPointString3d>();
@@ -157,14 +137,14 @@ OdDgElementPtr odDgV7ConvertPointString3d(I_dgRecHeader* record)
   {
     if (i >= points.orientations().size())
       throw OdError_InvalidIndex();
-    check(element->addVertex(points.vertices()[i], points.orientations()[i]));
+    odDgV7Check(element->addVertex(points.vertices()[i], points.orientations()[i]));
   }
   return OdDgElementPtr(element.get());
 }
 
 OdDgElementPtr odDgV7ConvertCone(I_dgRecHeader* record)
 {
-  const I_dgCone3D& cone = kindOf<I_dgCone3D>(record);
+  const I_dgCone3D& cone = odDgV7RecordKind<I_dgCone3D>(record);
   OdSmartPtr<OdDgCone> element = odDgV7NewElement<OdDgCone>();
   element->setCenter1(cone.getFirstCenter());
   element->setCenter2(cone.getSecondCenter());
@@ -179,7 +159,7 @@ OdDgElementPtr odDgV7ConvertCone(I_dgRecHeader* record)
 
 OdDgElementPtr odDgV7ConvertSurfaceOrSolid(I_dgRecHeader* record, bool solid)
 {
-  const I_dgSurface3D& surface = kindOf<I_dgSurface3D>(record);
+  const I_dgSurface3D& surface = odDgV7RecordKind<I_dgSurface3D>(record);
   const OdUInt8 type = surface.getSurfaceType();
   // The V7 field holds the elements per profile less one, as the V8 record
   // does; the V8 setter takes the count itself.
@@ -188,12 +168,12 @@ OdDgElementPtr odDgV7ConvertSurfaceOrSolid(I_dgRecHeader* record, bool solid)
   {
     OdSmartPtr<OdDgSolid> element = odDgV7NewElement<OdDgSolid>();
     // A V7 solid of revolution is type 8; the V8 one is type 1.
-    check(element->setType(type == 8 ? 1 : type));
-    check(element->setBoundaryCount(perProfile));
+    odDgV7Check(element->setType(type == 8 ? 1 : type));
+    odDgV7Check(element->setBoundaryCount(perProfile));
     return OdDgElementPtr(element.get());
   }
   OdSmartPtr<OdDgSurface> element = odDgV7NewElement<OdDgSurface>();
-  check(element->setType(type));
-  check(element->setBoundaryCount(perProfile));
+  odDgV7Check(element->setType(type));
+  odDgV7Check(element->setBoundaryCount(perProfile));
   return OdDgElementPtr(element.get());
 }

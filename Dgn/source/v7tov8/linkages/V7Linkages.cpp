@@ -115,7 +115,18 @@ bool isBlankName(const OdString& name)
   return true;
 }
 
-void setRotation(OdDgHatchPatternValues& values, const OdGeMatrix3d& r)
+
+void setMultilineIndices(OdDgHatchPatternValues& values, const CPatternAttrib& pattern)
+{
+  const OdUInt16 indices = pattern.getMultilineIndices();
+  values.setMultilineLowIndex(indices & 0xFF);
+  values.setMultilineHighIndex(indices >> 8);
+  values.setHasMultilineIndices(true);
+}
+
+} // namespace
+
+void odDgV7SetPatternRotation(OdDgHatchPatternValues& values, const OdGeMatrix3d& r)
 {
   if (r[2][2] != 0.0)
   {
@@ -134,15 +145,7 @@ void setRotation(OdDgHatchPatternValues& values, const OdGeMatrix3d& r)
   setRotationMatrix2d(values, m);
 }
 
-void setMultilineIndices(OdDgHatchPatternValues& values, const CPatternAttrib& pattern)
-{
-  const OdUInt16 indices = pattern.getMultilineIndices();
-  values.setMultilineLowIndex(indices & 0xFF);
-  values.setMultilineHighIndex(indices >> 8);
-  values.setHasMultilineIndices(true);
-}
-
-void setSymbology(OdDgHatchPatternValues& values, const CPatternAttrib& pattern)
+void odDgV7SetPatternSymbology(OdDgHatchPatternValues& values, const I_dgPatternAttrib& pattern)
 {
   const OdUInt16 m = pattern.getModifiers();
   const OdUInt16 s = pattern.getPatternSymbology();
@@ -153,7 +156,23 @@ void setSymbology(OdDgHatchPatternValues& values, const CPatternAttrib& pattern)
   if (m & CPatternAttrib::kColor)
     values.setColor(s >> 8);
 }
-} // namespace
+
+void odDgV7SetSymbolSpacings(OdDgHatchPatternValues& values, const I_dgPatternAttrib& pattern)
+{
+  const OdUInt16 m = pattern.getModifiers();
+  if (m & CPatternAttrib::kSpacing1)
+  {
+    values.setSpacing(pattern.getSpacing1());
+    values.setAngle(pattern.getAngle1());
+  }
+  if (m & CPatternAttrib::kSpacing2)
+  {
+    values.setSpacing2(pattern.getSpacing2());
+    values.setAngle2(pattern.getAngle2());
+  }
+  if (m & CPatternAttrib::kScale)
+    values.setSymbolScale(pattern.getScale());
+}
 
 OdSmartPtr<OdDgHatchPattern> odDgV7HatchPattern(const CPatternAttrib& pattern)
 {
@@ -174,31 +193,20 @@ OdSmartPtr<OdDgHatchPattern> odDgV7HatchPattern(const CPatternAttrib& pattern)
   switch (type)
   {
   case OdDgHatchPattern::kSymbolPattern:
-    if (m & CPatternAttrib::kSpacing1)
-    {
-      values->setSpacing(pattern.getSpacing1());
-      values->setAngle(pattern.getAngle1());
-    }
-    if (m & CPatternAttrib::kSpacing2)
-    {
-      values->setSpacing2(pattern.getSpacing2());
-      values->setAngle2(pattern.getAngle2());
-    }
-    if (m & CPatternAttrib::kScale)
-      values->setSymbolScale(pattern.getScale());
-    setSymbology(*values, pattern);
+    odDgV7SetSymbolSpacings(*values, pattern);
+    odDgV7SetPatternSymbology(*values, pattern);
     break;
   case OdDgHatchPattern::kCrossPattern:
     values->setSpacing(pattern.getSpacing1());
     values->setAngle(pattern.getAngle1());
     values->setSpacing2(pattern.getSpacing2());
     values->setAngle2(pattern.getAngle2());
-    setSymbology(*values, pattern);
+    odDgV7SetPatternSymbology(*values, pattern);
     break;
   case OdDgHatchPattern::kLinearPattern:
     values->setSpacing(pattern.getSpacing1());
     values->setAngle(pattern.getAngle1());
-    setSymbology(*values, pattern);
+    odDgV7SetPatternSymbology(*values, pattern);
     break;
   default:
     // Proxy: in the order of its own calls.
@@ -215,7 +223,7 @@ OdSmartPtr<OdDgHatchPattern> odDgV7HatchPattern(const CPatternAttrib& pattern)
     if (m & CPatternAttrib::kOffset)
       values->setOffset(pattern.getOffset());
     if (m & CPatternAttrib::kRotation)
-      setRotation(*values, pattern.getRotation());
+      odDgV7SetPatternRotation(*values, pattern.getRotation());
     if (m & CPatternAttrib::kHoleStyle)
       values->setDwgStyleValue(pattern.getHoleStyle());
     if (m & CPatternAttrib::kMultilineIndices)
@@ -233,7 +241,7 @@ OdSmartPtr<OdDgHatchPattern> odDgV7HatchPattern(const CPatternAttrib& pattern)
   if (m & CPatternAttrib::kTolerance)
     values->setLengthValue(pattern.getTolerance());
   if (m & CPatternAttrib::kRotation)
-    setRotation(*values, pattern.getRotation());
+    odDgV7SetPatternRotation(*values, pattern.getRotation());
   if (m & CPatternAttrib::kMultilineIndices)
     setMultilineIndices(*values, pattern);
   if (m & CPatternAttrib::kOffset)

@@ -7,12 +7,15 @@
 
 #include <vector>
 
+#include "OdGeMatrix3d.h"
 #include "OdString.h"
 #include "elements/DgElement.h"
 #include "v7io/IsffRecord.h"
 
 class OdDgDgnV7ToV8Converter;
 class CPatternAttrib;
+class I_dgPatternAttrib;
+class OdDgHatchPatternValues;
 class OdDgHatchPattern;
 
 // Carries the linkages of `record` over to `element`. The names of pattern
@@ -30,3 +33,11 @@ std::vector<OdString> convertLinkages(OdDgDgnV7ToV8Converter& converter, I_dgRec
 // (symbol, cross, linear or proxy by its modifier bits), with every value
 // its bits announce.
 OdSmartPtr<OdDgHatchPattern> odDgV7HatchPattern(const CPatternAttrib& pattern);
+
+// The values of a pattern a V8 pattern takes as they are, shared with the
+// patterns of multilines: the symbology its modifiers announce; its
+// rotation (a 3D one as the quaternion of the full matrix, a 2D one as its
+// four raw values); a symbol pattern's spacings, angles and scale.
+void odDgV7SetPatternSymbology(OdDgHatchPatternValues& values, const I_dgPatternAttrib& pattern);
+void odDgV7SetPatternRotation(OdDgHatchPatternValues& values, const OdGeMatrix3d& r);
+void odDgV7SetSymbolSpacings(OdDgHatchPatternValues& values, const I_dgPatternAttrib& pattern);

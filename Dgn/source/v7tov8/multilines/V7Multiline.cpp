@@ -9,6 +9,7 @@
 #include "v7io/multilines/IsffMultiLine.h"
 #include "v7tov8/V7ToV8Converter.h"
 #include "v7tov8/cells/V7Geometry.h"
+#include "v7tov8/linkages/V7Linkages.h"
 
 namespace
 {
@@ -28,36 +29,6 @@ bool isBlankName(const OdString& name)
   return true;
 }
 
-void setPatternSymbology(OdDgHatchPatternValues& values, const I_dgPatternAttrib& pattern)
-{
-  const OdUInt16 m = pattern.getModifiers();
-  const OdUInt16 s = pattern.getPatternSymbology();
-  if (m & CPatternAttrib::kStyle)
-    values.setLineStyle(s & 0x7);
-  if (m & CPatternAttrib::kWeight)
-    values.setLineWeight((s >> 3) & 0x1F);
-  if (m & CPatternAttrib::kColor)
-    values.setColor(s >> 8);
-}
-
-void setPatternRotation(OdDgHatchPatternValues& values, const OdGeMatrix3d& r)
-{
-  if (r[2][2] == 0.0)
-  {
-    // A 2D multiline keeps the four raw values in the 2x2 block.
-    OdGeMatrix2d m;
-    m.entry[0][0] = r[0][0];
-    m.entry[0][1] = r[0][1];
-    m.entry[1][0] = r[1][0];
-    m.entry[1][1] = r[1][1];
-    setRotationMatrix2d(values, m);
-    return;
-  }
-  const OdGeQuaternion q = odDgV7RotationQuaternion(r);
-  const double v[4] = {q.w, q.x, q.y, q.z};
-  values.setRotation(v);
-}
-
 // The V8 pattern of one multiline pattern linkage; null when its bits make
 // none (neither a symbol nor a first spacing).
 OdSmartPtr<OdDgHatchPattern> multilinePattern(const I_dgPatternAttrib& pattern, std::vector<OdString>& cellNames,
@@ -72,18 +43,7 @@ OdSmartPtr<OdDgHatchPattern> multilinePattern(const I_dgPatternAttrib& pattern, 
     values = odDgPatternValues(v8.get());
     if (!values)
       throw OdError(eNotInitializedYet);
-    if (m & CPatternAttrib::kSpacing1)
-    {
-      values->setSpacing(pattern.getSpacing1());
-      values->setAngle(pattern.getAngle1());
-    }
-    if (m & CPatternAttrib::kSpacing2)
-    {
-      values->setSpacing2(pattern.getSpacing2());
-      values->setAngle2(pattern.getAngle2());
-    }
-    if (m & CPatternAttrib::kScale)
-      values->setSymbolScale(pattern.getScale());
+    odDgV7SetSymbolSpacings(*values, pattern);
     const OdString name = pattern.getCellName();
     if (!isBlankName(name))
     {
@@ -105,7 +65,7 @@ OdSmartPtr<OdDgHatchPattern> multilinePattern(const I_dgPatternAttrib& pattern, 
       values->setSpacing2(pattern.getSpacing2());
       values->setAngle2(pattern.getAngle2());
     }
-    setPatternSymbology(*values, pattern);
+    odDgV7SetPatternSymbology(*values, pattern);
   }
   else
     return v8;
@@ -113,7 +73,7 @@ OdSmartPtr<OdDgHatchPattern> multilinePattern(const I_dgPatternAttrib& pattern, 
   if (m & CPatternAttrib::kTolerance)
     values->setLengthValue(pattern.getTolerance());
   if (m & CPatternAttrib::kRotation)
-    setPatternRotation(*values, pattern.getRotation());
+    odDgV7SetPatternRotation(*values, pattern.getRotation());
   // The profile lines the pattern spans: the two bytes of its index word.
   const OdUInt16 indices = pattern.getMultilineIndices();
   values->setMultilineLowIndex(indices & 0xFF);

@@ -1,0 +1,67 @@
+// The V7 drawings of the test data (VT_TESTDATA/dgn/v7, two folders: tika
+// and mspython): where they are, which there are and their bytes, for the
+// real-file tests of every V7 area. Without the folder every list is empty
+// and nothing is present, so that those tests skip.
+#pragma once
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace v7files
+{
+inline std::string root() { return std::string(VT_TESTDATA) + "/dgn/v7"; }
+
+// A drawing by its path below the root ("tika/0416t.dgn").
+inline std::string pathOf(const std::string& relative) { return root() + "/" + relative; }
+
+// Every drawing (a name ending in ".dgn") of the two folders by its full
+// path, sorted.
+inline std::vector<std::string> all()
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/tika", "/mspython"})
+  {
+    const std::string dir = root() + sub;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+      while (dirent* e = readdir(d))
+      {
+        const std::string name = e->d_name;
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".dgn")
+          files.push_back(dir + "/" + name);
+      }
+      closedir(d);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The same by base name ("0416t").
+inline std::map<std::string, std::string> byName()
+{
+  std::map<std::string, std::string> files;
+  for (const std::string& path : all())
+  {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    files[name.substr(0, name.size() - 4)] = path;
+  }
+  return files;
+}
+
+inline bool present(const std::string& path) { return std::ifstream(path).good(); }
+
+// The bytes of a file; none when it cannot be read.
+inline std::vector<std::uint8_t> bytesOf(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+} // namespace v7files
