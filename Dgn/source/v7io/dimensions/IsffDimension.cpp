@@ -350,6 +350,31 @@ struct OptionReader
 };
 } // namespace
 
+OdArray<IsffDeltaPoint> isffDimensionDeltas(CVertexAttrib& vertices, OdUInt32 n, bool threeD)
+{
+  vertices.makePoints(static_cast<int>(n));
+  OdArray<IsffDeltaPoint> deltas = vertices.points();
+  const OdUInt32 formed = deltas.size();
+  if (threeD || vertices.getTripletFlag() || formed <= n || (formed * 2) / 3 != n)
+    return deltas;
+  OdArray<OdInt16> flat;
+  for (const IsffDeltaPoint& d : deltas)
+  {
+    flat.push_back(d.x);
+    flat.push_back(d.y);
+  }
+  OdArray<IsffDeltaPoint> regrouped;
+  for (OdUInt32 k = 0; k < flat.size(); k += 3)
+  {
+    IsffDeltaPoint d;
+    d.x = flat[k];
+    d.y = k + 1 < flat.size() ? flat[k + 1] : 0;
+    d.z = k + 2 < flat.size() ? flat[k + 2] : 0;
+    regrouped.push_back(d);
+  }
+  return regrouped;
+}
+
 CIsffInStream& readDimension(CIsffInStream& in, CIsffDimension* r)
 {
   if (!r)
@@ -413,31 +438,7 @@ CIsffInStream& readDimension(CIsffInStream& in, CIsffDimension* r)
   OdArray<IsffDeltaPoint> deltas;
   if (vertices)
   {
-    vertices->makePoints(static_cast<int>(n));
-    deltas = vertices->points();
-    // A 2D file's dimension may keep triplets that were taken as pairs:
-    // two thirds of the pairs formed then match the points. The x and y
-    // values in order are grouped again by three (a missing value is 0).
-    const OdUInt32 formed = deltas.size();
-    if (!r->m_3d && !vertices->getTripletFlag() && formed > n && (formed * 2) / 3 == n)
-    {
-      OdArray<OdInt16> flat;
-      for (const IsffDeltaPoint& d : deltas)
-      {
-        flat.push_back(d.x);
-        flat.push_back(d.y);
-      }
-      OdArray<IsffDeltaPoint> regrouped;
-      for (OdUInt32 k = 0; k < flat.size(); k += 3)
-      {
-        IsffDeltaPoint d;
-        d.x = flat[k];
-        d.y = k + 1 < flat.size() ? flat[k + 1] : 0;
-        d.z = k + 2 < flat.size() ? flat[k + 2] : 0;
-        regrouped.push_back(d);
-      }
-      deltas = regrouped;
-    }
+    deltas = isffDimensionDeltas(*vertices, n, r->m_3d);
   }
 
   for (OdUInt32 i = 0; i < n; ++i)

@@ -34,6 +34,9 @@
 #include "OdString.h"
 #include "v7io/IsffRecord.h"
 
+class CVertexAttrib;
+struct IsffDeltaPoint;
+
 class CIsffInStream;
 class CIsffOutStream;
 
@@ -309,3 +312,11 @@ private:
 };
 
 CIsffInStream& readDimension(CIsffInStream& in, CIsffDimension* record);
+
+// The deltas of a dimension's `n` points from its vertex linkage, one for
+// each point formed. A 2D file's dimension may keep triplets that were
+// taken as pairs: two thirds of the pairs formed then match the points, and
+// the x and y values in order are grouped again by three (a missing value
+// is 0). Reader and writer take the same deltas, so a point read and
+// written keeps its integers.
+OdArray<IsffDeltaPoint> isffDimensionDeltas(CVertexAttrib& vertices, OdUInt32 n, bool threeD);

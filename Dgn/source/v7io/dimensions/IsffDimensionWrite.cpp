@@ -27,47 +27,26 @@ OdInt32 fraction(double value, double unit)
   return static_cast<OdInt32>(v);
 }
 
-// The deltas the reader added to the points from the record's vertex
+// The shifts the reader added to the points from the record's vertex
 // linkage, in units: taken off again before the points are stored, since
 // the linkage is written with the record and read a second time.
-OdArray<OdGePoint3d> pointDeltas(CIsffDimension& record, OdUInt32 n, bool threeD)
+OdArray<IsffVertexShift> pointDeltas(CIsffDimension& record, OdUInt32 n, bool threeD)
 {
-  OdArray<OdGePoint3d> out;
+  OdArray<IsffVertexShift> out;
   CVertexAttrib* vertices = dynamic_cast<CVertexAttrib*>(findLinkage(record.getAttributes(), kIsffVertexLinkage));
   if (!vertices)
     return out;
-  vertices->makePoints(static_cast<int>(n));
-  OdArray<IsffDeltaPoint> deltas = vertices->points();
-  const OdUInt32 formed = deltas.size();
-  // The regrouping of pairs into triplets the reader applies to 2D files.
-  if (!threeD && !vertices->getTripletFlag() && formed > n && (formed * 2) / 3 == n)
-  {
-    OdArray<OdInt16> flat;
-    for (const IsffDeltaPoint& d : deltas)
-    {
-      flat.push_back(d.x);
-      flat.push_back(d.y);
-    }
-    deltas.clear();
-    for (OdUInt32 k = 0; k < flat.size(); k += 3)
-    {
-      IsffDeltaPoint d;
-      d.x = flat[k];
-      d.y = k + 1 < flat.size() ? flat[k + 1] : 0;
-      d.z = k + 2 < flat.size() ? flat[k + 2] : 0;
-      deltas.push_back(d);
-    }
-  }
+  const OdArray<IsffDeltaPoint> deltas = isffDimensionDeltas(*vertices, n, threeD);
   for (OdUInt32 i = 0; i < n; ++i)
   {
     OdUInt32 flags = 0;
     record.getPoint(i, flags);
-    OdGePoint3d delta(0, 0, 0);
     if (i > 0 && (flags & 3u) == 2 && i < deltas.size())
-      delta.set(deltas[i].x - deltas[0].x, deltas[i].y - deltas[0].y, deltas[i].z - deltas[0].z);
+      out.push_back(isffVertexShift(deltas[i], &deltas[0]));
     else if (i < deltas.size())
-      delta.set(deltas[i].x, deltas[i].y, deltas[i].z);
-    out.push_back(OdGePoint3d(delta.x / 32767.0, delta.y / 32767.0, delta.z / 32767.0));
+      out.push_back(isffVertexShift(deltas[i]));
+    else
+      out.push_back(IsffVertexShift{0.0, 0.0, 0.0});
   }
   return out;
 }
@@ -138,7 +117,7 @@ void writeDimension(CIsffOutStream& out, CRecHeader* record)
   for (OdUInt16 bit : kOrder)
     blocks = static_cast<OdUInt16>(blocks + ((p & bit) ? 1 : 0));
 
-  const OdArray<OdGePoint3d> deltas = pointDeltas(*r, n, out.is3d());
+  const OdArray<IsffVertexShift> deltas = pointDeltas(*r, n, out.is3d());
 
   out.beginElement(r);
   out.writeDisplayHeader(r);
