@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../dgn_testkit/V7FixtureBuilder.h"
+#include "../dgn_testkit/V7TestFiles.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "V7RecordDump.h"
@@ -23,27 +23,6 @@
 
 namespace
 {
-std::vector<std::string> v7Files()
-{
-  std::vector<std::string> files;
-  for (const char* sub : {"/dgn/v7/tika", "/dgn/v7/mspython"})
-  {
-    const std::string dir = std::string(VT_TESTDATA) + sub;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-      while (dirent* e = readdir(d))
-      {
-        const std::string name = e->d_name;
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".dgn")
-          files.push_back(dir + "/" + name);
-      }
-      closedir(d);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // The first line where two dumps differ, with its number.
 std::string firstDifference(const std::string& a, const std::string& b)
 {
@@ -68,7 +47,7 @@ struct Freed
 
 TEST(V7RealFilesWrite, EveryFileReadWrittenAndReadAgainGivesTheSameRecords)
 {
-  const std::vector<std::string> files = v7Files();
+  const std::vector<std::string> files = v7files::all();
   if (files.empty())
     GTEST_SKIP() << "no V7 test data under " << VT_TESTDATA;
   EXPECT_EQ(files.size(), 19u);
