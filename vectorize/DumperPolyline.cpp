@@ -136,6 +136,19 @@ void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
   if (device == nullptr)
     return;
 
+  // A dash of a line type is two points, often millions of them: the
+  // reduction keeps both ends of such a piece anyway, so the point or line
+  // goes to the device without a list made for it.
+  if (count == 2 && s.widthIsOwn == 0)
+  {
+    const DrawPoint a(points[0].x, points[0].y), b(points[1].x, points[1].y);
+    if (std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol)
+      device->AddPoint(a.x, a.y);
+    else
+      device->DrawLine(a, b, s.lineTypeName, s.lineTypeScale, s.lineTypeContinuous, 0, s.lineWidth);
+    return;
+  }
+
   // Point reduction: what the device gets is the path without the points
   // that change nothing in it.
   std::vector<DrawPoint> list = reducePolylinePoints(points, count, kTol);

@@ -197,7 +197,12 @@ void ExSimpleView::endViewVectorization()
 
 double ExSimpleView::deviation(OdGiDeviationType, const OdGePoint3d&) const
 {
-  return 1e-6;
+  // Chords are cut in device units: the layout gives the device ten units
+  // an output unit (a pixel of the SVG page), and the output writes
+  // hundredths of its unit. Chords within half such a step of the curve
+  // print as the curve does; finer ones only made thousands of points a
+  // curve that the point reduction then dropped again.
+  return kCurveDeviation;
 }
 
 void ExSimpleView::loadViewport()

@@ -61,6 +61,8 @@ public:
   // The walk: decides per drawable, then draws it through the base.
   void draw(const OdGiDrawable* pDrawable) override;
   bool regenAbort() const override { return false; }
+  // The chord tolerance of curves, in device units (see deviation()).
+  static constexpr double kCurveDeviation = 0.05;
   double deviation(OdGiDeviationType type, const OdGePoint3d& point) const override;
   void loadViewport() override;
   void onTraitsModified() override;

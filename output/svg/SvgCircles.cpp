@@ -106,8 +106,10 @@ int DRAWSVG::OutputPoints(const std::vector<DrawPoint>& points)
   // resolution give thousands of them at one spot.
   std::string lastX, lastY;
   const auto samePlace = [&](const DrawPoint& p) {
-    const std::string x = p2x(p.x - OriginX());
-    const std::string y = p2y(OriginY() - p.y);
+    // The device's own texts, compared in place: most points of a dense
+    // run are dropped here, and copies of both texts cost more than that.
+    const std::string& x = p2x(p.x - OriginX());
+    const std::string& y = p2y(OriginY() - p.y);
     if (x == lastX && y == lastY)
       return true;
     lastX = x;

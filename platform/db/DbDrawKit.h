@@ -65,6 +65,12 @@ void bulgeSegment(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, doub
 // The deviation to use for curves the drawing code samples itself.
 double sampleDeviation(const OdGiCommonDraw* pWd, const OdGePoint3d& at, double size);
 
+// A region's loops as OdDbRegion::loopPoints gives them for the deviation
+// that deviationForSize names for the size of its extents (their diagonal,
+// 0 when it has none): its modeler data is read once for both.
+std::vector<OdGePoint3dArray> odDbRegionDrawnLoops(const OdDbRegion& region,
+                                                   const std::function<double(double size)>& deviationForSize);
+
 // Draws a nested object through the vectorizer (so that views see it).
 void drawNested(OdGiWorldDraw* pWd, const OdDbObject* pObj);
 

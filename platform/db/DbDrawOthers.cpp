@@ -79,9 +79,8 @@ bool drawFace(const OdDbObject* o, OdGiWorldDraw* pWd)
 bool drawRegion(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const auto* r = static_cast<const OdDbRegion*>(o);
-  OdGeExtents3d box;
-  const double size = r->getGeomExtents(box) == eOk ? (box.maxPoint() - box.minPoint()).length() : 0.0;
-  const std::vector<OdGePoint3dArray> loops = r->loopPoints(sampleDeviation(pWd, OdGePoint3d(), size));
+  const std::vector<OdGePoint3dArray> loops =
+      odDbRegionDrawnLoops(*r, [pWd](double size) { return sampleDeviation(pWd, OdGePoint3d(), size); });
   for (const OdGePoint3dArray& l : loops)
   {
     std::vector<OdGePoint3d> pts(l.asArrayPtr(), l.asArrayPtr() + l.length());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DbDrawKit.h"
 #include "DbEntityHelpers.h"
 #include "OdDbDatabase.h"
 #include "OdError.h"
@@ -837,3 +838,34 @@ OdResult OdDbRegion::transformBy(const OdGeMatrix3d& xform)
   writeData(this, faceRecords(moved, loops));
   return eOk;
 }
+
+namespace dbdraw
+{
+std::vector<OdGePoint3dArray> odDbRegionDrawnLoops(const OdDbRegion& region,
+                                                   const std::function<double(double size)>& deviationForSize)
+{
+  std::vector<OdGePoint3dArray> out;
+  Records r;
+  if (!readData(region.dxfGroups(), r))
+    return out;
+  // The size from the loops' own points, as getGeomExtents measures it.
+  double size = 0.0;
+  {
+    std::vector<OdGePoint3dArray> plain;
+    Walker w(r);
+    if (w.loops(0.0, plain, nullptr))
+    {
+      OdGeExtents3d e;
+      for (const OdGePoint3dArray& l : plain)
+        for (unsigned i = 0; i < l.length(); ++i)
+          e.addPoint(l[i]);
+      if (e.isValidExtents())
+        size = (e.maxPoint() - e.minPoint()).length();
+    }
+  }
+  Walker w(r);
+  if (!w.loops(deviationForSize(size), out, nullptr))
+    out.clear();
+  return out;
+}
+} // namespace dbdraw

@@ -1548,6 +1548,27 @@ public:
   }
   void polylineOut(OdInt32 n, const OdGePoint3d* pts) override { add(pts, n); }
   void polygonOut(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*) override { add(pts, n); }
+  void nurbsProc(const OdGeNurbCurve3d& curve) override
+  {
+    // A curve (positive weights) lies in the hull of its control points:
+    // when the box already holds them all, its fine chords cannot grow the
+    // box, and cutting them (thousands of points a curve) is skipped.
+    if (box.isValidExtents() && curve.numControlPoints() > 0)
+    {
+      bool inside = true;
+      for (int i = 0; inside && i < curve.numControlPoints(); ++i)
+      {
+        // Strictly: a tolerance would let the curve pass the box unseen.
+        const OdGePoint3d p = curve.controlPointAt(i), mn = box.minPoint(), mx = box.maxPoint();
+        inside = isFin(p) && p.x >= mn.x && p.y >= mn.y && p.z >= mn.z && p.x <= mx.x && p.y <= mx.y && p.z <= mx.z;
+      }
+      for (int i = 0; inside && curve.isRational() && i < curve.numWeights(); ++i)
+        inside = curve.weightAt(i) > 0;
+      if (inside)
+        return;
+    }
+    OdGiGeometrySimplifier::nurbsProc(curve);
+  }
   void circleProc(const OdGePoint3d& c, double r, const OdGeVector3d& normal, const OdGeVector3d*) override
   {
     // Exact: along axis i a circle reaches r * sqrt(1 - n_i^2).

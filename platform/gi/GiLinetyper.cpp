@@ -1,5 +1,6 @@
 // The line typer: dashes along polylines.
 #include <cmath>
+#include <vector>
 
 #include "OdGiLinetype.h"
 
@@ -24,9 +25,15 @@ bool OdGiLinetyper::apply(const OdGiLinetype& lt, double scale, OdInt32 n, const
 {
   if (n < 2 || !pts)
     return false;
+  // Segment lengths once: dashes far shorter than a segment would measure
+  // it again for every dash.
+  std::vector<double> segLens(size_t(n), 0.0);
   double total = 0.0;
   for (OdInt32 i = 1; i < n; ++i)
-    total += pts[i].distanceTo(pts[i - 1]);
+  {
+    segLens[size_t(i)] = pts[i].distanceTo(pts[i - 1]);
+    total += segLens[size_t(i)];
+  }
   double pattern = lt.patternLength() * std::fabs(scale);
   if (lt.isContinuous() || !std::isfinite(total) || !std::isfinite(pattern) || pattern <= 0.0 || total <= 0.0 ||
       total / pattern * double(lt.dashes.size()) > double(kMaxDashes))
@@ -46,9 +53,8 @@ bool OdGiLinetyper::apply(const OdGiLinetype& lt, double scale, OdInt32 n, const
   double travelled = 0.0;
   size_t di = 0;
   auto pointAt = [&](OdInt32 s, double along) {
-    const OdGeVector3d v = pts[s] - pts[s - 1];
-    const double len = v.length();
-    return len > 0 ? pts[s - 1] + v * (along / len) : pts[s - 1];
+    const double len = segLens[size_t(s)];
+    return len > 0 ? pts[s - 1] + (pts[s] - pts[s - 1]) * (along / len) : pts[s - 1];
   };
   auto dirAt = [&](OdInt32 s) {
     OdGeVector3d v = pts[s] - pts[s - 1];
@@ -67,7 +73,7 @@ bool OdGiLinetyper::apply(const OdGiLinetype& lt, double scale, OdInt32 n, const
     double remaining = len;
     while (remaining > 0.0 && seg < n)
     {
-      const double segLen = pts[seg].distanceTo(pts[seg - 1]);
+      const double segLen = segLens[size_t(seg)];
       const double left = segLen - segPos;
       if (remaining < left)
       {

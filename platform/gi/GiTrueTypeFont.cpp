@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -403,6 +404,25 @@ OdString odgiFindSystemFont(const OdString& name, bool bold, bool italic, OdStri
       result = it->second;
     return result;
   }
+  // A drawing asks for the same few typefaces once a text: fontconfig's
+  // match (substitution rules over every installed font) is kept per
+  // name and style for the process, as its configuration is.
+  struct Match
+  {
+    OdString result, closestFile, closestFamily;
+  };
+  static std::map<std::tuple<OdString, bool, bool>, Match> matches;
+  const auto key = std::make_tuple(name, bold, italic);
+  auto known = matches.find(key);
+  if (known != matches.end())
+  {
+    if (pClosestFile && !known->second.closestFile.isEmpty())
+      *pClosestFile = known->second.closestFile;
+    if (pClosestFamily && !known->second.closestFamily.isEmpty())
+      *pClosestFamily = known->second.closestFamily;
+    return known->second.result;
+  }
+  Match found;
   FcPattern* pat = FcPatternCreate();
   const std::string family = narrow(name);
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -423,6 +443,8 @@ OdString odgiFindSystemFont(const OdString& name, bool bold, bool italic, OdStri
       const OdString family(reinterpret_cast<const char*>(fam)), path(reinterpret_cast<const char*>(file));
       if (family.iCompare(name) == 0)
         result = path;
+      found.closestFile = path;
+      found.closestFamily = family;
       if (pClosestFile)
         *pClosestFile = path;
       if (pClosestFamily)
@@ -431,5 +453,7 @@ OdString odgiFindSystemFont(const OdString& name, bool bold, bool italic, OdStri
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
+  found.result = result;
+  matches.emplace(key, found);
   return result;
 }

@@ -4,6 +4,7 @@
 // drawn, written to DXF, read back, and judged by ezdxf.
 #include <cmath>
 
+#include "DbDrawKit.h"
 #include "DbDrawTestKit.h"
 #include "OdDbDictionary.h"
 #include "OdDbSpatialFilter.h"
@@ -1007,4 +1008,48 @@ doc.saveas(path)
     scene.draw(r.get());
     EXPECT_TRUE(scene.rec.of("polyline").empty()) << c.what;
   }
+}
+
+// Drawing a region asks for the deviation of its size once and gives the
+// loops that loopPoints gives for it; a region without data gives none.
+TEST(DbImportMembers, DrawnRegionLoopsFollowTheDeviationOfTheirSize)
+{
+  OdRxObjectPtrArray curves, out;
+  OdDbCirclePtr outer = OdDbCircle::createObject();
+  outer->setCenter(OdGePoint3d(3, 2, 0));
+  outer->setRadius(5);
+  curves.append(OdRxObjectPtr(outer.get()));
+  ASSERT_EQ(OdDbRegion::createFromCurves(curves, out), eOk);
+  ASSERT_EQ(out.length(), 1u);
+  OdDbRegionPtr disc = OdDbRegion::cast(out[0].get());
+  ASSERT_FALSE(disc.isNull());
+  OdGeExtents3d box;
+  ASSERT_EQ(disc->getGeomExtents(box), eOk);
+  const double size = (box.maxPoint() - box.minPoint()).length();
+  for (const double fraction : {1e-2, 1e-4})
+  {
+    std::vector<double> asked;
+    const std::vector<OdGePoint3dArray> drawn = dbdraw::odDbRegionDrawnLoops(*disc, [&](double s) {
+      asked.push_back(s);
+      return s * fraction;
+    });
+    ASSERT_EQ(asked.size(), 1u) << fraction;
+    EXPECT_DOUBLE_EQ(asked[0], size) << fraction;
+    const std::vector<OdGePoint3dArray> expected = disc->loopPoints(size * fraction);
+    ASSERT_EQ(drawn.size(), expected.size()) << fraction;
+    ASSERT_FALSE(drawn.empty()) << fraction;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+    {
+      ASSERT_EQ(drawn[i].length(), expected[i].length()) << fraction;
+      for (unsigned k = 0; k < drawn[i].length(); ++k)
+        EXPECT_TRUE(drawn[i][k].isEqualTo(expected[i][k], OdGeTol(0.0))) << fraction;
+    }
+  }
+  OdDbRegionPtr empty = OdDbRegion::createObject();
+  int calls = 0;
+  EXPECT_TRUE(dbdraw::odDbRegionDrawnLoops(*empty, [&](double) {
+                ++calls;
+                return 0.1;
+              }).empty());
+  EXPECT_EQ(calls, 0);
 }

@@ -645,6 +645,53 @@ TEST(GiVectorizer, ExtentsOfDrawables)
   EXPECT_TRUE(ext.maxPoint().isEqualTo(OdGePoint3d(12, 2, 0), OdGeTol(1e-6)));
 }
 
+TEST(GiVectorizer, ExtentsOfCurvesInsideAndBeyondWhatIsDrawn)
+{
+  // A quadratic arch from (x0, 0) over a control point at height h to
+  // (x0 + 10, 0): its top lies at h / 2, below the control point.
+  const auto arch = [](double x0, double h) {
+    OdGeKnotVector knots;
+    for (double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0})
+      knots.append(k);
+    OdGePoint3dArray ctrl;
+    ctrl.append(OdGePoint3d(x0, 0, 0));
+    ctrl.append(OdGePoint3d(x0 + 5, h, 0));
+    ctrl.append(OdGePoint3d(x0 + 10, 0, 0));
+    return OdGeNurbCurve3d(2, knots, ctrl);
+  };
+  const OdGePoint3d frame[2] = {OdGePoint3d(-1, -1, 0), OdGePoint3d(20, 8, 0)};
+  struct Case
+  {
+    const char* what;
+    bool frameFirst;
+    double x0, h;
+    OdGePoint3d min, max;
+  } cases[] = {
+      {"inside the frame drawn before", true, 2, 6, frame[0], frame[1]},
+      {"above the frame drawn before", true, 2, 30, frame[0], OdGePoint3d(20, 15, 0)},
+      {"drawn before the frame", false, 2, 30, frame[0], OdGePoint3d(20, 15, 0)},
+      {"beside the frame", true, 15, 4, frame[0], OdGePoint3d(25, 8, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    const OdGeNurbCurve3d curve = arch(c.x0, c.h);
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      if (c.frameFirst)
+        wd->geometry().polyline(2, frame);
+      wd->geometry().nurbs(curve);
+      if (!c.frameFirst)
+        wd->geometry().polyline(2, frame);
+    });
+    OdGiExtCalc calc;
+    calc.draw(d.get());
+    OdGeExtents3d ext;
+    ASSERT_TRUE(calc.getExtents(ext)) << c.what;
+    // The top of a cut curve is that of its nearest chord point.
+    EXPECT_TRUE(ext.minPoint().isEqualTo(c.min, OdGeTol(1e-3))) << c.what;
+    EXPECT_TRUE(ext.maxPoint().isEqualTo(c.max, OdGeTol(1e-3))) << c.what;
+  }
+}
+
 TEST(GiVectorizer, LightweightPolylinesKeepTheirBulges)
 {
   struct Pl : OdGiPolyline
