@@ -1,5 +1,7 @@
 // Any bytes as a V7 design file: read into a record tree by the reader,
-// then, when the first byte is odd, the rest read into a database through
+// the tree written back to a design and that design read again (whatever
+// the reader keeps, the writer must write or refuse), then, when the first
+// byte is odd, the rest read into a database through
 // the database's stream road (reader, module and conversion). Broken input
 // must end in a clean refusal or an OdError, never a crash, a hang or an
 // allocation out of proportion to the input.
@@ -16,6 +18,7 @@
 #include "v7io/IsffInStream.h"
 #include "v7io/IsffLibrary.h"
 #include "v7io/IsffRecordsList.h"
+#include "v7io/writer/IsffRecordWriter.h"
 
 namespace
 {
@@ -63,6 +66,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     I_dgLibraryImpl::readRecords(in, -1, &list, -1, nullptr, false);
     visit(&list, 0);
     list.findByAssocId(1);
+    try
+    {
+      const std::vector<OdUInt8> design = odIsffWriteDesign(&list);
+      CIsffInStream again(design.data(), design.size());
+      CIsffRecordsList reread;
+      I_dgLibraryImpl::readRecords(again, -1, &reread, -1, nullptr, false);
+      visit(&reread, 0);
+    }
+    catch (const OdError&)
+    {
+    }
+    // Cells made into shared cell definitions go through the writer and
+    // the reader once more, for their components.
+    const OdUInt32 count = list.getCount();
+    for (OdUInt32 i = 0; i < count; ++i)
+    {
+      CRecHeader* record = list.getAt(i);
+      if (!record || record->getType() != 2)
+        continue;
+      try
+      {
+        list.makeSharedCellDefinition(record);
+      }
+      catch (const OdError&)
+      {
+      }
+    }
   }
   if (size < 1 || !(data[0] & 1))
     return 0;
