@@ -592,7 +592,18 @@ std::size_t OdDgElement::removeLinkages(OdUInt16 id)
 
 bool OdDgElement::hasChild(const OdDgElementId& id) const
 {
-  return std::find(m_children.begin(), m_children.end(), id) != m_children.end();
+  // The walk of the child list starts on the first id whatever it is and
+  // then steps over erased (and null) ids, so only the first child counts
+  // while erased.
+  for (std::size_t i = 0; i < m_children.size(); ++i)
+  {
+    const OdDgElementId& child = m_children[i];
+    if (i > 0 && (child.isNull() || child.isErased()))
+      continue;
+    if (child == id)
+      return true;
+  }
+  return false;
 }
 
 namespace
