@@ -67,7 +67,7 @@ std::string expectedLinkageClass(OdUInt16 id, const OdDgLinkageBytes& b)
     {0xB01E, "OdDgOleLinkage"},          {0x56D5, "OdDgDoubleArrayLinkage"},
     {0x56D3, "OdDgBitMaskLinkage"},      {0x5810, "OdDgTextIndentationLinkage"},
     {0x56DC, "OdDgBoundaryClipLinkage"}, {0x56F3, "OdDgTextAnnotationLinkage"},
-    {0x56D8, "OdDgAssocRegionLinkage"}};
+    {0x56D8, "OdDgAssocRegionLinkage"},  {0x56EA, "OdDgSharedCellFlagsLinkage"}};
   if (OdDgDBLinkage::kindOfId(id) >= 0)
     return "OdDgDBLinkage";
   // Bit masks of mask type 6 are the white-space codes of a text.

@@ -10,7 +10,6 @@
 #include "database/DgDatabase.h"
 #include "database/DgLockFlags.h"
 #include "module/DgModule.h"
-#include "storage/DgSharedCellFlagsLinkage.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
@@ -132,44 +131,6 @@ TEST_F(DgnLocksAndCells, SharedCellDefinitionsAreFoundByNameAndKeepTheirScale)
   EXPECT_EQ(table->setScale(-1.0), eInvalidInput);
   EXPECT_EQ(table->setScale(0.0), eInvalidInput);
   EXPECT_DOUBLE_EQ(table->scale(), 3.0);
-}
-
-TEST(DgnSharedCellFlagsLinkage, FlagBitTwoOverAWordThatPassesThrough)
-{
-  const struct
-  {
-    OdUInt32 word;
-    bool flag, empty;
-  } cases[] = {{4, true, false}, {0, false, true}, {1, false, false}, {0xFFFFFFFB, false, false}};
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.word);
-    std::vector<OdUInt8> raw(8, 0);
-    putU32(raw, 0, 0x56EA1003u);
-    putU32(raw, 4, c.word);
-    OdDgSharedCellFlagsLinkagePtr l = OdDgSharedCellFlagsLinkage::createFromBytes(raw.data(), raw.size());
-    EXPECT_EQ(l->getFlag(), c.flag);
-    EXPECT_EQ(l->isEmpty(), c.empty);
-    EXPECT_EQ(l->rawBytes(), raw);
-  }
-  std::vector<OdUInt8> raw(8, 0);
-  putU32(raw, 0, 0x56EA1003u);
-  putU32(raw, 4, 1);
-  OdDgSharedCellFlagsLinkagePtr l = OdDgSharedCellFlagsLinkage::createFromBytes(raw.data(), raw.size());
-  l->setFlag(true);
-  EXPECT_EQ(l->flagWord(), 5u);
-  l->setFlag(false);
-  EXPECT_EQ(l->flagWord(), 1u);
-  std::vector<OdUInt8> data;
-  l->getData(data);
-  EXPECT_EQ(data.size(), 4u);
-  EXPECT_EQ(l->getHeader(true) & 0x0FFFu, 3u);       // 8 bytes
-  EXPECT_EQ(l->getHeader(true) >> 16, 0x56EAu);
-  l->copyHeaderFlags(0xA000u);
-  EXPECT_EQ(l->getHeader(false) & 0xA000u, 0xA000u);
-  EXPECT_EQ(l->getPrimaryId(), 0x56EA);
-  // Too short: refused.
-  EXPECT_THROW(OdDgSharedCellFlagsLinkage::createFromBytes(raw.data(), 6), OdError);
 }
 
 TEST_F(DgnLocksAndCells, LookupMapsOfReferencesNamesAndHandlePaths)

@@ -128,7 +128,27 @@ TEST_F(Tree, ComponentPositions)
   EXPECT_TRUE(r.removeChildAt(1, true));
   EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, d, e}));
   EXPECT_FALSE(r.removeChildAt(9, true));
-  EXPECT_TRUE(r.hasChild(a));
+  // Membership walks the list as its iterator does: the first child is
+  // compared even when erased, erased ones after it are passed over.
+  EXPECT_FALSE(r.hasChild(a));
+}
+
+TEST_F(Tree, HasChildComparesTheFirstChildEvenErasedAndSkipsLaterErasedOnes)
+{
+  const OdDgElementId root = cell(), first = line(), second = line(), live = line(), stranger = line();
+  adopt(root, {first, second, live});
+  first.stub()->setFlag(OdDgStubFlags::kErased);
+  second.stub()->setFlag(OdDgStubFlags::kErased);
+  const struct
+  {
+    OdDgElementId id;
+    bool child;
+  } cases[] = {{first, true}, {second, false}, {live, true}, {stranger, false}, {OdDgElementId(), false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.id.getHandle());
+    EXPECT_EQ(el(root).hasChild(c.id), c.child);
+  }
 }
 
 TEST_F(Tree, SettersPassOnToGraphicComponentsOnceAndReportTheirOwnResult)

@@ -40,3 +40,40 @@ TEST(DgIdIteration, SeekFindsTheFirstOccurrenceAndTheEndAnswersNothing)
   EXPECT_FALSE(empty->seek(a));
   EXPECT_TRUE(empty->elementId().isNull());
 }
+
+TEST(DgIdIteration, ACloneStartsWhereItsSourceStandsAndMovesOnItsOwn)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  std::vector<OdDgElementId> ids;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    if (ids.size() < 3)
+      ids.push_back(OdDgElementId(&stub));
+  });
+  ASSERT_EQ(ids.size(), 3u);
+  const OdDgElementId a = ids[0], b = ids[1], c = ids[2];
+  b.stub()->setFlag(OdDgStubFlags::kErased);
+  OdDgElementIteratorPtr it = odDgCreateElementIterator(&ids, true, false);
+  // At each position, the erased one included, the clone stands there too.
+  for (const OdDgElementId& at : {a, b, c})
+  {
+    SCOPED_TRACE(at.getHandle());
+    ASSERT_TRUE(it->seek(at));
+    OdRxObjectPtr copy = it->clone();
+    OdDgElementIterator* clone = dynamic_cast<OdDgElementIterator*>(copy.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, it.get());
+    EXPECT_EQ(clone->elementId(), at);
+    clone->step(true, true);
+    EXPECT_EQ(clone->elementId(), at == c ? OdDgElementId() : c);
+    EXPECT_EQ(it->elementId(), at);
+  }
+  // A clone of an iterator that is done is done as well.
+  it->step(true, false);
+  ASSERT_TRUE(it->done());
+  OdRxObjectPtr copy = it->clone();
+  EXPECT_TRUE(dynamic_cast<OdDgElementIterator*>(copy.get())->done());
+  b.stub()->clearFlag(OdDgStubFlags::kErased);
+}

@@ -104,9 +104,8 @@ TEST_F(DgRegistries, BothRegistriesHoldTheirWholeTablesWhileTheModuleRuns)
   ASSERT_NE(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
   EXPECT_EQ(OdDgXAttributeHandlerRegistry::getInstance()->size(), 52u);
   EXPECT_EQ(odDgXAttributeHandlerTableSize(), 52u);
-  // The shared cell flags linkage (0x56EA) has no linkage class yet.
-  EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance()->size(), 38u);
-  EXPECT_EQ(odDgLinkageCreatorTableSize(), 38u);
+  EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance()->size(), 39u);
+  EXPECT_EQ(odDgLinkageCreatorTableSize(), 39u);
 }
 
 TEST_F(DgRegistries, EveryRegisteredHandlerMakesItsClassWhichAnswersThatHandlerId)
@@ -268,7 +267,7 @@ TEST_F(DgRegistries, AfterTheStopBothRegistriesAreGoneAndAStartFillsThemAgain)
   EXPECT_EQ(OdDgThicknessLinkage::desc(), nullptr);
   odDgInitialize();
   ASSERT_NE(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
-  EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance()->size(), 38u);
+  EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance()->size(), 39u);
   EXPECT_EQ(OdDgXAttributeHandlerRegistry::getInstance()->size(), 52u);
 }
 

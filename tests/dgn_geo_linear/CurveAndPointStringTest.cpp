@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "OdGeMatrix3d.h"
+#include "OdGeKnotVector.h"
+#include "OdGeLineSeg2d.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
@@ -72,6 +74,84 @@ TEST_F(DgCurveElements, AnswersAlongTheInterpolatedCurve)
   std::unique_ptr<OdGeCurve2d> owned2(out2);
   EXPECT_EQ(out2->type(), OdGe::kNurbCurve2d);
   EXPECT_TRUE(out2->evalPoint(0.0).isEqualTo(OdGePoint2d(2, 0)));
+}
+
+TEST_F(DgCurveElements, GeCurvesOfSinglePointsAreLinesOfNoLengthAndTooFewVerticesGiveNone)
+{
+  std::vector<OdGePoint3d> same = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 2, 0),
+                                   OdGePoint3d(2, 2, 0), OdGePoint3d(3, 0, 0), OdGePoint3d(4, 0, 0)};
+  const struct
+  {
+    const char* name;
+    std::vector<OdGePoint3d> vertices;
+    OdResult result;
+  } cases[] = {{"five", wave(5), eOk}, {"collapsed", same, eOk}, {"four", wave(4), eDegenerateGeometry}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto e3 = withVertices<OdDgCurve3d>(c.vertices);
+    OdGeCurve3d* out = nullptr;
+    ASSERT_EQ(e3->getOdGeCurve(out), c.result);
+    std::unique_ptr<OdGeCurve3d> owned(out);
+    std::vector<OdGePoint2d> flat;
+    for (const OdGePoint3d& p : c.vertices)
+      flat.emplace_back(p.x, p.y);
+    auto e2 = withVertices<OdDgCurve2d>(flat);
+    OdGeCurve2d* out2 = nullptr;
+    ASSERT_EQ(e2->getOdGeCurve(out2), c.result);
+    std::unique_ptr<OdGeCurve2d> owned2(out2);
+    if (c.result != eOk)
+    {
+      EXPECT_EQ(out, nullptr);
+      EXPECT_EQ(out2, nullptr);
+      continue;
+    }
+    ASSERT_EQ(out->type(), OdGe::kLineSeg3d);
+    const OdGeLineSeg3d* seg = static_cast<const OdGeLineSeg3d*>(out);
+    EXPECT_TRUE(seg->startPoint().isEqualTo(c.vertices[2]));
+    EXPECT_TRUE(seg->endPoint().isEqualTo(c.vertices[2]));
+    ASSERT_EQ(out2->type(), OdGe::kLineSeg2d);
+    const OdGeLineSeg2d* seg2 = static_cast<const OdGeLineSeg2d*>(out2);
+    EXPECT_TRUE(seg2->startPoint().isEqualTo(flat[2]));
+    EXPECT_TRUE(seg2->endPoint().isEqualTo(flat[2]));
+  }
+}
+
+TEST_F(DgCurveElements, TheTwoDimensionalCurveIsTheFlatCopyOfTheWholeDefinition)
+{
+  const std::vector<OdGePoint2d> v = {{0, 0}, {1, 1}, {2, 0}, {3, 1.5}, {4, 0}, {5, 2}, {6, 0}, {7, 1}};
+  auto c2 = withVertices<OdDgCurve2d>(v);
+  OdGeNurbCurve3d cached;
+  ASSERT_TRUE(c2->getCurveGeometry(cached));
+  OdGeCurve2d* out = nullptr;
+  ASSERT_EQ(c2->getOdGeCurve(out), eOk);
+  std::unique_ptr<OdGeCurve2d> owned(out);
+  ASSERT_EQ(out->type(), OdGe::kNurbCurve2d);
+  const OdGeNurbCurve2d& flat = static_cast<const OdGeNurbCurve2d&>(*out);
+  int degree = 0, degree2 = 0;
+  bool rational = false, periodic = false, rational2 = false, periodic2 = false;
+  OdGeKnotVector knots, knots2;
+  OdGePoint3dArray ctrl;
+  OdGePoint2dArray ctrl2;
+  OdGeDoubleArray weights, weights2;
+  cached.getDefinitionData(degree, rational, periodic, knots, ctrl, weights);
+  flat.getDefinitionData(degree2, rational2, periodic2, knots2, ctrl2, weights2);
+  EXPECT_EQ(degree2, degree);
+  EXPECT_EQ(rational2, rational);
+  EXPECT_EQ(periodic2, periodic);
+  ASSERT_EQ(knots2.length(), knots.length());
+  for (int i = 0; i < knots.length(); ++i)
+    EXPECT_EQ(knots2[i], knots[i]);
+  ASSERT_EQ(ctrl2.size(), ctrl.size());
+  for (std::size_t i = 0; i < ctrl.size(); ++i)
+    EXPECT_TRUE(ctrl2[i].isEqualTo(OdGePoint2d(ctrl[i].x, ctrl[i].y)));
+  EXPECT_EQ(weights2.size(), weights.size());
+  for (double t : {0.0, 0.25, 0.5, 1.0})
+  {
+    const double p = cached.interval().lowerBound() + t * cached.interval().length();
+    const OdGePoint3d a = cached.evalPoint(p);
+    EXPECT_TRUE(flat.evalPoint(p).isEqualTo(OdGePoint2d(a.x, a.y)));
+  }
 }
 
 TEST_F(DgCurveElements, SinglePointAndTooFewVertices)

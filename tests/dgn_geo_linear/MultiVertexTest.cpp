@@ -308,3 +308,30 @@ TEST_F(DgMultiVertex, SymbologySetBeforeTheFirstVertexKeepsTheElementEditable)
     check(*l);
   }
 }
+
+TEST_F(DgMultiVertex, NewTwoDimensionalKindsCarryPropertyBitNineAndThreeDimensionalOnesDoNot)
+{
+  const struct
+  {
+    const char* name;
+    OdRxClass* (*desc)();
+    bool bit9;
+  } cases[] = {
+      {"line string 2d", &OdDgLineString2d::desc, true}, {"shape 2d", &OdDgShape2d::desc, true},
+      {"curve 2d", &OdDgCurve2d::desc, true},             {"conic 2d", &OdDgConic2d::desc, true},
+      {"line string 3d", &OdDgLineString3d::desc, false}, {"shape 3d", &OdDgShape3d::desc, false},
+      {"curve 3d", &OdDgCurve3d::desc, false},            {"conic 3d", &OdDgConic3d::desc, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr e = OdDgElement::cast(c.desc()->create().get());
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(e->displayHeader().getPropertyBit(9), c.bit9);
+    EXPECT_EQ(e->displayHeader().getPropertyBit(11), !c.bit9);
+    // The bit reaches the record as it is written.
+    OdDgByteArray r = bytesOf(*e);
+    ASSERT_GE(r.size(), 46u);
+    EXPECT_EQ((static_cast<unsigned>(r[44] | (r[45] << 8)) & 0x0200u) != 0, c.bit9);
+  }
+}

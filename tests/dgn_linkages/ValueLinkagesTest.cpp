@@ -347,12 +347,91 @@ TEST_F(DgValueLinkages, OleLinkagesReadAsFarAsTheyReachAndCarryTheRest)
   }
 }
 
+TEST_F(DgValueLinkages, SharedCellFlagsReadBitTwoOverAWordThatPassesThrough)
+{
+  const struct
+  {
+    OdUInt32 word;
+    bool flag, empty;
+  } cases[] = {{4, true, false}, {0, false, true}, {1, false, false}, {0xFFFFFFFB, false, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.word);
+    Bytes data;
+    put32(data, c.word);
+    const Bytes raw = linkage(0x56EA, data);
+    ASSERT_EQ(raw.size(), 8u);
+    ASSERT_EQ(get32(raw, 0), 0x56EA1003u);
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
+    OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> f = OdDgSharedCellFlagsLinkageImpl::cast(l.get());
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(OdAnsiString(l->isA()->name()), OdAnsiString("OdDgSharedCellFlagsLinkage"));
+    EXPECT_EQ(f->getFlag(), c.flag);
+    EXPECT_EQ(f->isEmpty(), c.empty);
+    EXPECT_EQ(l->toRawData(), raw);
+  }
+
+  // Setting and clearing bit 2 keeps the other bits.
+  Bytes one;
+  put32(one, 1);
+  const Bytes raw = linkage(0x56EA, one);
+  OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> l = OdDgSharedCellFlagsLinkageImpl::createObject();
+  EXPECT_TRUE(l->isEmpty());
+  l->setData(raw.data(), raw.size());
+  l->setFlag(true);
+  EXPECT_EQ(l->getFlagWord(), 5u);
+  l->setFlag(false);
+  EXPECT_EQ(l->getFlagWord(), 1u);
+  Bytes data;
+  l->getData(data);
+  EXPECT_EQ(data, one);
+  EXPECT_EQ(l->getHeader(true).getSizeInBytes(), 8u);
+  EXPECT_EQ(l->getHeader(true).getPrimaryId(), 0x56EA);
+  EXPECT_EQ(l->getPrimaryId(), 0x56EA);
+  l->copyHeaderFlags(OdDgAttributeLinkageHeader(0xA000));
+  EXPECT_EQ(l->getHeader(false).word() & 0xA000, 0xA000);
+  EXPECT_EQ(get32(l->toRawData(), 0), 0x56EAB003u);
+
+  // Too short for the flag word: setData refuses after taking the header
+  // word, and the factory keeps such a linkage with its bytes.
+  const Bytes shortRaw = {0x02, 0x30, 0xEA, 0x56, 4, 0};
+  OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> s = OdDgSharedCellFlagsLinkageImpl::createObject();
+  try
+  {
+    s->setData(shortRaw.data(), shortRaw.size());
+    ADD_FAILURE() << "six bytes read as a flag word";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eEndOfFile);
+  }
+  EXPECT_TRUE(s->getHeader(false).getFlag13());
+  EXPECT_TRUE(s->isEmpty());
+  OdDgAttributeLinkagePtr kept = odDgCreateLinkage(shortRaw.data(), shortRaw.size());
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_TRUE(OdDgSharedCellFlagsLinkageImpl::cast(kept.get()).isNull());
+  EXPECT_EQ(kept->toRawData(), shortRaw);
+}
+
+TEST(DgValueLinkagesWithoutModule, SharedCellFlagsNeedTheModule)
+{
+  try
+  {
+    OdDgSharedCellFlagsLinkageImpl::createObject();
+    ADD_FAILURE() << "flags linkage made without the module";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotInitializedYet);
+  }
+}
+
 TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
 {
   if (dgntest::v8TestFiles().empty())
     GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int thickness = 0, infinite = 0, paths = 0, annotations = 0, indentations = 0, clips = 0, ole = 0;
+  int thickness = 0, infinite = 0, paths = 0, annotations = 0, indentations = 0, clips = 0, ole = 0, cellFlags = 0;
   for (const std::string& path : dgntest::v8TestFiles())
   {
     SCOPED_TRACE(path);
@@ -363,7 +442,7 @@ TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
       if (e.isNull())
         return;
       for (OdUInt16 id : {OdUInt16(0x56D4), OdUInt16(0x56E9), OdUInt16(0x56F1), OdUInt16(0x56F3), OdUInt16(0x5810),
-                          OdUInt16(0x56DC), OdUInt16(0xB01E)})
+                          OdUInt16(0x56DC), OdUInt16(0xB01E), OdUInt16(0x56EA)})
         for (const OdDgLinkageBytes* raw : e->linkages().linkages(id))
         {
           OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw->data(), raw->size());
@@ -399,6 +478,11 @@ TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
             EXPECT_FALSE(OdDgBoundaryClipLinkageImpl::cast(l.get()).isNull());
             ++clips;
           }
+          else if (id == 0x56EA)
+          {
+            EXPECT_FALSE(OdDgSharedCellFlagsLinkageImpl::cast(l.get()).isNull());
+            ++cellFlags;
+          }
           else
           {
             EXPECT_FALSE(OdDgOleLinkageImpl::cast(l.get()).isNull());
@@ -407,7 +491,8 @@ TEST_F(DgValueLinkages, CorpusValueLinkagesBuildTheirClassAndComeBack)
         }
     });
   }
-  std::printf("  thickness %d, infinite line %d, reference paths %d, text annotation %d, indentation %d, clips %d, OLE %d\n",
-              thickness, infinite, paths, annotations, indentations, clips, ole);
+  std::printf("  thickness %d, infinite line %d, reference paths %d, text annotation %d, indentation %d, clips %d, OLE %d, "
+              "shared cell flags %d\n",
+              thickness, infinite, paths, annotations, indentations, clips, ole, cellFlags);
   EXPECT_GT(paths, 0);
 }

@@ -107,6 +107,25 @@ TEST_F(ModelLists, AWalkSeesTheListAsItStandsAndHoldsTheModel)
   EXPECT_THROW(odDgCreateModelIterator(nullptr, true), OdError);
 }
 
+TEST_F(ModelLists, AClonedWalkStandsWhereItsSourceStandsAndWalksOnAlone)
+{
+  model->graphicElementIds().clear();
+  const OdDgElementId a = addLine(), b = addLine(), c = addLine();
+  OdDgElementIteratorPtr it = model->createGraphicElementsIterator();
+  it->step();
+  ASSERT_EQ(b, it->elementId());
+  OdRxObjectPtr copy = it->clone();
+  OdDgElementIterator* clone = dynamic_cast<OdDgElementIterator*>(copy.get());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(b, clone->elementId());
+  clone->step();
+  EXPECT_EQ(c, clone->elementId());
+  EXPECT_EQ(b, it->elementId());
+  it->step(false);
+  EXPECT_EQ(a, it->elementId());
+  EXPECT_EQ(c, clone->elementId());
+}
+
 TEST(ModelListOperations, FindIdRangeAndDisplayArrays)
 {
   std::vector<OdDgElementId> list;

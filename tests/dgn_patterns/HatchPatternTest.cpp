@@ -213,6 +213,24 @@ TEST_F(HatchPatterns, LinkageChangesThroughOtherPathsAreSeen)
   EXPECT_EQ(shape->getHatchPatternCount(), 0u);
 }
 
+TEST_F(HatchPatterns, SettingTheDwgNameStringRenamesTheKeptPatternAtOnce)
+{
+  shape->addHatchPattern(pattern(OdDgHatchPatternEntry::kDWG, 2.0, 0, "A"));
+  ASSERT_EQ(shape->getHatchPatternAt(0)->name, OdString("A"));
+  const struct
+  {
+    OdUInt32 key;
+    const char* text;
+    const char* name;
+  } cases[] = {{38, "B", "B"}, {5, "Z", "B"}, {38, "NET", "NET"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    shape->setStringLinkageText(c.key, OdString(c.text));
+    EXPECT_EQ(shape->getHatchPatternAt(0)->name, OdString(c.name));
+  }
+}
+
 TEST_F(HatchPatterns, WithoutACodecWritingIsRefusedAndLinkagesStay)
 {
   shape->addHatchPattern(pattern(OdDgHatchPatternEntry::kLinear, 1.0));

@@ -11,7 +11,7 @@
 #include "database/DgHostAppServices.h"
 #include "storage/DgIdMapping.h"
 #include "module/DgModule.h"
-#include "storage/DgSharedCellFlagsLinkage.h"
+#include "linkages/DgValueLinkages.h"
 #include "cells/DgSharedCellRecord.h"
 #include "tables/DgTables.h"
 #include "storage/DgUndoFiler.h"
@@ -79,7 +79,7 @@ OdGePoint3d readPoint(const OdDgByteArray& b, std::size_t at)
 std::vector<OdUInt8> flagData(const OdDgElement& e)
 {
   std::vector<OdUInt8> out;
-  for (const OdDgLinkageBytes* raw : e.linkages().linkages(OdDgSharedCellFlagsLinkage::kPrimaryId))
+  for (const OdDgLinkageBytes* raw : e.linkages().linkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId))
     out.insert(out.end(), raw->begin() + 4, raw->end());
   return out;
 }
@@ -95,7 +95,7 @@ TEST_F(SharedCellSave, AChangedReferenceIsWrittenWithItsDefinitionsClassMapRange
   ASSERT_EQ(ref->setOrigin(OdGePoint3d(100, 0, 0)), eOk);
   // The stored fields say otherwise until the reference is written.
   ASSERT_EQ(ref->getStoredClassMap(), 1u);
-  ASSERT_FALSE(ref->hasLinkage(OdDgSharedCellFlagsLinkage::kPrimaryId));
+  ASSERT_FALSE(ref->hasLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId));
 
   OdDgByteArray bytes;
   ref->writeRecord(bytes);
@@ -113,7 +113,7 @@ TEST_F(SharedCellSave, AChangedReferenceIsWrittenWithItsDefinitionsClassMapRange
   ASSERT_EQ(def->setAnnotative(false), eOk);
   ref->setModified(true);
   ref->writeRecord(bytes);
-  EXPECT_FALSE(ref->hasLinkage(OdDgSharedCellFlagsLinkage::kPrimaryId));
+  EXPECT_FALSE(ref->hasLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId));
 }
 
 TEST_F(SharedCellSave, UneditedOrUnresolvedReferencesKeepTheirStoredFields)

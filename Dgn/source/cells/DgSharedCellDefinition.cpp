@@ -9,10 +9,9 @@
 #include "models/DgDisplayArray.h"
 #include "elements/DgOwnFields.h"
 #include "elements/DgPoolLock.h"
-#include "storage/DgSharedCellFlagsLinkage.h"
 #include "cells/DgSharedCellRecord.h"
 #include "cells/DgSharedCellWalk.h"
-#include "OdByteWriter.h"
+#include "linkages/DgValueLinkages.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdRxObjectImpl.h"
@@ -26,20 +25,20 @@ namespace
 constexpr OdUInt32 kNameKey = 1;
 constexpr OdUInt32 kDescriptionKey = 2;
 
-// The first flag word of the shared cell flags linkages, and whether
-// there is one.
-bool readFlagWord(const OdDgElement& e, OdUInt32& word)
+// The first shared cell flags linkage the element holds as that class;
+// one too short for its flag word is kept as it is and not asked.
+OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> firstFlags(const OdDgElement& e)
 {
-  for (const OdDgLinkageBytes* raw : e.linkages().linkages(OdDgSharedCellFlagsLinkage::kPrimaryId))
+  const OdUInt16 id = OdDgSharedCellFlagsLinkageImpl::kPrimaryId;
+  const std::size_t count = e.linkages().linkages(id).size();
+  for (std::size_t n = 0; n < count; ++n)
   {
-    if (raw->size() < 8)
-      continue;
-    word = 0;
-    for (int i = 0; i < 4; ++i)
-      word |= static_cast<OdUInt32>((*raw)[4 + i]) << (8 * i);
-    return true;
+    OdDgAttributeLinkagePtr l = odDgLinkageAt(e, id, n);
+    OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> flags = OdDgSharedCellFlagsLinkageImpl::cast(l.get());
+    if (!flags.isNull())
+      return flags;
   }
-  return false;
+  return OdSmartPtr<OdDgSharedCellFlagsLinkageImpl>();
 }
 
 // The display range around the extents, widened to whole units; nothing
@@ -146,24 +145,26 @@ OdUInt8 OdDgSharedCellDefinition::getFlagByte1() const { return definitionRecord
 
 bool OdDgSharedCellDefinition::isAnnotative() const
 {
-  OdUInt32 word = 0;
-  return readFlagWord(*this, word) && (word & 4u) != 0;
+  const OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> flags = firstFlags(*this);
+  return !flags.isNull() && flags->getFlag();
 }
 
 OdResult OdDgSharedCellDefinition::setAnnotative(bool on)
 {
   assertWriteEnabled();
-  OdUInt32 word = 0;
-  const bool had = readFlagWord(*this, word);
-  if (had == on && ((word & 4u) != 0) == on)
+  OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> flags = firstFlags(*this);
+  // Unchanged, unless clearing leaves a word of 0 behind, which needs no
+  // linkage.
+  if (flags.isNull() ? !on : (flags->getFlag() == on && !flags->isEmpty()))
     return eOk;
-  const OdUInt32 next = on ? (word | 4u) : (word & ~4u);
-  removeLinkages(OdDgSharedCellFlagsLinkage::kPrimaryId);
-  if (next == 0)
+  if (flags.isNull())
+    flags = OdDgSharedCellFlagsLinkageImpl::createObject();
+  flags->setFlag(on);
+  const OdUInt16 id = OdDgSharedCellFlagsLinkageImpl::kPrimaryId;
+  removeLinkages(id);
+  if (flags->isEmpty())
     return eOk;
-  OdUInt8 data[4];
-  OdByteWriter(data, sizeof data).u32At(0, next);
-  return addRawLinkage(OdDgSharedCellFlagsLinkage::kPrimaryId, data, sizeof data);
+  return odDgAppendLinkage(*this, *flags);
 }
 
 void OdDgSharedCellDefinition::add(OdDgElement* element)

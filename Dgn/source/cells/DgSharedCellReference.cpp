@@ -8,10 +8,10 @@
 #include "cells/DgCellRecord.h"
 #include "database/DgDatabase.h"
 #include "linkages/DgDependencyKinds.h"
+#include "linkages/DgValueLinkages.h"
 #include "extensions/DgExtensionClasses.h"
 #include "registry/DgExtensionRegistries.h"
 #include "elements/DgOwnFields.h"
-#include "storage/DgSharedCellFlagsLinkage.h"
 #include "cells/DgSharedCellRecord.h"
 #include "cells/DgSharedCellWalk.h"
 #include "tables/DgTables.h"
@@ -590,7 +590,7 @@ void patchDouble(OdDgByteArray& record, std::size_t at, double v)
 std::vector<OdDgLinkageBytes> flagLinkages(const OdDgElement& e)
 {
   std::vector<OdDgLinkageBytes> out;
-  for (const OdDgLinkageBytes* raw : e.linkages().linkages(OdDgSharedCellFlagsLinkage::kPrimaryId))
+  for (const OdDgLinkageBytes* raw : e.linkages().linkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId))
     if (raw->size() >= 4)
       out.push_back(OdDgLinkageBytes(raw->begin() + 4, raw->end()));
   return out;
@@ -631,9 +631,9 @@ void OdDgSharedCellReference::writeRecord(OdDgByteArray& record) const
       OdDgSharedCellReference* self = const_cast<OdDgSharedCellReference*>(this);
       const OdDgOpenMode mode = openMode();
       self->setOpenMode(kDgForWrite);
-      self->removeLinkages(OdDgSharedCellFlagsLinkage::kPrimaryId);
+      self->removeLinkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId);
       for (const OdDgLinkageBytes& d : wanted)
-        self->addRawLinkage(OdDgSharedCellFlagsLinkage::kPrimaryId, d.data(), d.size());
+        self->addRawLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId, d.data(), d.size());
       self->setOpenMode(mode);
     }
   }

@@ -287,6 +287,10 @@ void OdDgElement::initNewRecord(int type, int column, bool graphic)
     m_disp.levelEntryId = 64;
     m_threeD = byDimension && column == 1;
     m_disp.setPropertyBit(11, m_threeD);
+    // New 2D line strings, shapes, curves and conics carry bit 9 of the
+    // properties word, as those the drawing programs write do.
+    if (!m_threeD && (type == 4 || type == 6 || type == 11 || type == 13))
+      m_disp.setPropertyBit(9, true);
   }
   else
   {
@@ -592,7 +596,18 @@ std::size_t OdDgElement::removeLinkages(OdUInt16 id)
 
 bool OdDgElement::hasChild(const OdDgElementId& id) const
 {
-  return std::find(m_children.begin(), m_children.end(), id) != m_children.end();
+  // The walk of the child list starts on the first id whatever it is and
+  // then steps over erased (and null) ids, so only the first child counts
+  // while erased.
+  for (std::size_t i = 0; i < m_children.size(); ++i)
+  {
+    const OdDgElementId& child = m_children[i];
+    if (i > 0 && (child.isNull() || child.isErased()))
+      continue;
+    if (child == id)
+      return true;
+  }
+  return false;
 }
 
 namespace

@@ -42,6 +42,9 @@ struct OdDgElementHooks
   // Reads the values texts and text nodes keep in linkages of their own
   // (elements/DgTextLinkageValues.h). Empty: none are found.
   void (*readTextLinkageValues)(const OdDgElement& element, OdDgTextLinkageValues& values) = nullptr;
+  // Stores those values back into the element's linkages (open for write).
+  // Empty: the linkages stay as they are.
+  void (*writeTextLinkageValues)(OdDgElement& element, const OdDgTextLinkageValues& values) = nullptr;
   // The unit normal of the plane a 3D element lies in, by its kind; false
   // when it has none (geometry/DgKindPlaneNormal.h). Empty: none has one.
   bool (*transformPlaneNormal)(const OdDgElement& element, OdGeVector3d& normal) = nullptr;

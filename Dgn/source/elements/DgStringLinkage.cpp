@@ -13,6 +13,8 @@ namespace
 {
 constexpr OdUInt16 kStringLinkage = 0x56D2;
 constexpr std::size_t kTextAt = 12;
+// The key of the string linkages that name DWG hatch patterns.
+constexpr OdUInt32 kDwgPatternNamesKey = 38;
 
 OdUInt32 keyOf(const OdDgLinkageBytes& b)
 {
@@ -146,14 +148,20 @@ void OdDgElement::setStringLinkageText(OdUInt32 key, const OdString& text)
   {
     if (present && m_linkages.removeAt(kStringLinkage, index))
       m_linkagesChanged = true;
-    return;
   }
-  const OdDgLinkageBytes b = odDgMakeRawStringLinkage(key, text);
-  if (present)
-    m_linkages.replace(kStringLinkage, index, b);
   else
-    m_linkages.insert(kStringLinkage, b);
-  // The record bytes are rebuilt from the store when written; without this
-  // the new text would never reach the file.
-  m_linkagesChanged = true;
+  {
+    const OdDgLinkageBytes b = odDgMakeRawStringLinkage(key, text);
+    if (present)
+      m_linkages.replace(kStringLinkage, index, b);
+    else
+      m_linkages.insert(kStringLinkage, b);
+    // The record bytes are rebuilt from the store when written; without
+    // this the new text would never reach the file.
+    m_linkagesChanged = true;
+  }
+  // Key 38 holds the names of the DWG hatch patterns: the kept patterns
+  // take their names from it again, whatever changed.
+  if (key == kDwgPatternNamesKey)
+    reloadHatchPatterns(1);
 }

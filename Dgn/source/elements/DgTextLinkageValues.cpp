@@ -9,3 +9,9 @@ OdDgTextLinkageValues odDgReadTextLinkageValues(const OdDgElement& element)
     read(element, values);
   return values;
 }
+
+void odDgWriteTextLinkageValues(OdDgElement& element, const OdDgTextLinkageValues& values)
+{
+  if (auto write = odDgElementHooks().writeTextLinkageValues)
+    write(element, values);
+}

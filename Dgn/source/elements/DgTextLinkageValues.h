@@ -24,3 +24,11 @@ struct OdDgTextLinkageValues
 };
 
 OdDgTextLinkageValues odDgReadTextLinkageValues(const OdDgElement& element);
+// Writes the values back. The annotation scale linkage is there exactly
+// while `hasAnnotationScale`; the indentation linkage while
+// `hasIndentation` and an indent beyond 1e-10 or a tab stop; the first
+// white-space linkage holds `whiteSpace` and goes when it is empty, other
+// linkages under its id stay. A linkage reused keeps what it holds beyond
+// these values; an element whose linkages already say so is not changed.
+// `hasWhiteSpace` is not asked.
+void odDgWriteTextLinkageValues(OdDgElement& element, const OdDgTextLinkageValues& values);

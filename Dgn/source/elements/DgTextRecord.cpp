@@ -112,7 +112,22 @@ OdResult OdDgTextRecord::write(OdDgElement& element) const
   if (!element.patchRecord(kFieldsAt, bytes.data(), bytes.size()))
     return eInvalidInput;
   element.setModified(true);
+  odDgWriteTextLinkageValues(element, linkageValues());
   return odDgStoreTextProperties(element, m_attributes, m_block);
+}
+
+OdDgTextLinkageValues OdDgTextRecord::linkageValues() const
+{
+  OdDgTextLinkageValues v;
+  v.hasAnnotationScale = m_annotation;
+  v.annotationScale = m_annotationScale;
+  v.hasIndentation = m_indentChanged;
+  v.firstIndent = m_firstIndent;
+  v.secondIndent = m_secondIndent;
+  v.tabStops = m_tabs;
+  v.hasWhiteSpace = !m_whiteSpace.empty();
+  v.whiteSpace = m_whiteSpace;
+  return v;
 }
 
 OdResult OdDgTextRecord::setJustification(OdUInt16 justification)
@@ -245,6 +260,7 @@ void OdDgTextRecord::readLinkages(const OdDgElement& element)
     m_firstIndent = values.firstIndent;
     m_secondIndent = values.secondIndent;
     m_tabs = values.tabStops;
+    m_indentChanged = true;
   }
   if (values.hasWhiteSpace)
     m_whiteSpace = values.whiteSpace;
@@ -252,6 +268,7 @@ void OdDgTextRecord::readLinkages(const OdDgElement& element)
 
 OdResult OdDgTextRecord::writeLinkages(OdDgElement& element)
 {
+  odDgWriteTextLinkageValues(element, linkageValues());
   odDgPackTextProperties(m_block, m_attributes);
   return odDgStoreTextProperties(element, m_attributes, m_block);
 }

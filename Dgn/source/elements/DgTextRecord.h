@@ -16,6 +16,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgRecordFields.h"
+#include "elements/DgTextLinkageValues.h"
 #include "elements/DgTextPropertyBlock.h"
 #include "elements/DgTextStoredText.h"
 #include "OdGePoint3d.h"
@@ -131,6 +132,8 @@ public:
   void setSecondIndent(double value);
   const std::vector<double>& getTabStops() const { return m_tabs; }
   void setTabStops(const std::vector<double>& tabs);
+  // Set by the indentation setters and by a text read with an indentation
+  // linkage: the indentation is then stored when the text is written.
   bool getIndentationChanged() const { return m_indentChanged; }
   void setIndentationChanged(bool on) { m_indentChanged = on; }
 
@@ -152,7 +155,8 @@ public:
   void unpackTextProperties() { odDgUnpackTextProperties(m_attributes, m_block); }
   void packTextProperties() { odDgPackTextProperties(m_block, m_attributes); }
   // The linkage hooks: load and unpack after reading, pack and store into
-  // the element (open for write) before writing. Storing changes the
+  // the element (open for write) before writing, with the annotation
+  // scale, indentation and white-space linkages. Storing changes the
   // element only when the stored linkage differs.
   void readLinkages(const OdDgElement& element);
   OdResult writeLinkages(OdDgElement& element);
@@ -169,6 +173,9 @@ public:
   std::vector<OdUInt8> toBytes() const;
 
 private:
+  // What the record keeps in linkages of their own, as they are written.
+  OdDgTextLinkageValues linkageValues() const;
+
   bool m_threeD = false;
   OdUInt32 m_fontId = 0;
   OdUInt16 m_justification = 0;

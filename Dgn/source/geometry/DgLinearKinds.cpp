@@ -15,6 +15,8 @@
 #include "elements/DgPoolLock.h"
 #include "OdError.h"
 #include "OdGeKnotVector.h"
+#include "OdGeLineSeg2d.h"
+#include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
@@ -1036,21 +1038,61 @@ DG_CURVE_ANSWERS(OdDgCurve3d, OdGePoint3d, OdGeVector3d, to3d, pt3, vec3, getVer
 OdResult OdDgCurve3d::getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol&) const
 {
   CurveShape s = curveShape(getVertices3d());
-  if (!s.curve)
-    return eDegenerateGeometry;
-  curve = s.curve.release();
-  return eOk;
+  if (s.curve)
+  {
+    curve = s.curve.release();
+    return eOk;
+  }
+  // A curve whose inner points all coincide is that one point: a line of
+  // no length there.
+  if (s.single)
+  {
+    curve = new OdGeLineSeg3d(s.point, s.point);
+    return eOk;
+  }
+  return eDegenerateGeometry;
 }
 
 OdResult OdDgCurve2d::getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol&) const
 {
   CurveShape s = curveShape(flat(getVertices3d()));
   if (!s.curve)
-    return eDegenerateGeometry;
-  OdGePoint2dArray ctrl;
-  for (int i = 0; i < s.curve->numControlPoints(); ++i)
-    ctrl.push_back(pt2(s.curve->controlPointAt(i)));
-  curve = new OdGeNurbCurve2d(s.curve->degree(), s.curve->knots(), ctrl);
+  {
+    if (!s.single)
+      return eDegenerateGeometry;
+    curve = new OdGeLineSeg2d(pt2(s.point), pt2(s.point));
+    return eOk;
+  }
+  std::unique_ptr<OdGeNurbCurve2d> flatCurve(new OdGeNurbCurve2d());
+  OdGePoint3dArray fit;
+  OdGeTol fitTol(1e-10);
+  bool tangents = false;
+  OdGeVector3d t0, t1;
+  if (s.curve->hasFitData() && s.curve->getFitData(fit, fitTol, tangents, t0, t1))
+  {
+    OdGePoint2dArray fit2;
+    for (const OdGePoint3d& p : fit)
+      fit2.push_back(pt2(p));
+    const OdGeVector2d start = tangents ? vec2(t0) : OdGeVector2d();
+    const OdGeVector2d end = tangents ? vec2(t1) : OdGeVector2d();
+    flatCurve->setFitData(fit2, start, end, fitTol);
+  }
+  else
+  {
+    // The whole definition goes across, weights and periodicity with the
+    // control points, so that a rational or closed curve stays what it is.
+    int degree = 0;
+    bool rational = false, periodic = false;
+    OdGeKnotVector knots(1e-9);
+    OdGePoint3dArray ctrl;
+    OdGeDoubleArray weights;
+    s.curve->getDefinitionData(degree, rational, periodic, knots, ctrl, weights);
+    OdGePoint2dArray ctrl2;
+    for (const OdGePoint3d& p : ctrl)
+      ctrl2.push_back(pt2(p));
+    flatCurve->set(degree, knots, ctrl2, weights, periodic);
+  }
+  curve = flatCurve.release();
   return eOk;
 }
 

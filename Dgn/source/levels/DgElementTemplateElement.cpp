@@ -32,6 +32,14 @@ public:
   OdDgElementId elementId() const override { return m_inner->elementId(); }
   void step(bool forward, bool skipErased) override { m_inner->step(forward, skipErased); }
   bool seek(const OdDgElementId& id) override { return m_inner->seek(id); }
+  OdRxObjectPtr clone() const override
+  {
+    // The clone walks a copy of its own, as this one does.
+    OdSmartPtr<OwnListIterator> it(new OdRxObjectImpl<OwnListIterator>(), kOdRxAttach);
+    it->m_ids = m_ids;
+    it->m_inner = odDgCloneElementIterator(*m_inner, &it->m_ids);
+    return OdRxObjectPtr(it.get());
+  }
 
 private:
   std::vector<OdDgElementId> m_ids;

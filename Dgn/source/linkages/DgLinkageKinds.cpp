@@ -185,6 +185,7 @@ const Row kRows[] = {
   {0x56E9, &createImpl<OdDgInfiniteLineLinkageImpl, OdDgInfiniteLineLinkage>},
   {0x56F1, &odDgCreateReferenceAttachPath},
   {0x56F3, &odDgCreateTextAnnotation},
+  {0x56EA, &createImpl<OdDgSharedCellFlagsLinkageImpl, OdDgSharedCellFlagsLinkage>},
   {0x56DC, &createImpl<OdDgBoundaryClipLinkageImpl, OdDgBoundaryClipLinkage>},
   {0xB01E, &createImpl<OdDgOleLinkageImpl, OdDgOleLinkage>},
   {0x5810, &createImpl<OdDgTextIndentationLinkageImpl, OdDgTextIndentationLinkage>},

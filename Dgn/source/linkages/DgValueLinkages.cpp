@@ -134,6 +134,38 @@ OdDgAttributeLinkagePtr odDgCreateTextAnnotation(OdUInt16, const OdUInt8* bytes,
   return l->readRawData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
 }
 
+OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> OdDgSharedCellFlagsLinkageImpl::createObject()
+{
+  return makeImpl<OdDgSharedCellFlagsLinkageImpl, OdDgSharedCellFlagsLinkage>();
+}
+
+OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> OdDgSharedCellFlagsLinkageImpl::cast(const OdRxObject* o)
+{
+  return OdSmartPtr<OdDgSharedCellFlagsLinkageImpl>(
+      dynamic_cast<OdDgSharedCellFlagsLinkageImpl*>(const_cast<OdRxObject*>(o)));
+}
+
+void OdDgSharedCellFlagsLinkageImpl::setData(const OdUInt8* bytes, std::size_t count)
+{
+  OdByteReader r(bytes, bytes ? count : 0);
+  m_header.setHeaderWord(r.readU32());
+  // Read before anything else changes, so that a short linkage leaves the
+  // flag word as it was.
+  r.readU32();
+  if (!readRawData(bytes, count))
+    throw OdError(eEndOfFile);
+}
+
+void OdDgSharedCellFlagsLinkageImpl::readTyped(OdByteReader& r)
+{
+  m_word = r.readU32();
+}
+
+void OdDgSharedCellFlagsLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
+{
+  putU32(out, m_word);
+}
+
 OdSmartPtr<OdDgTextIndentationLinkageImpl> OdDgTextIndentationLinkageImpl::createObject()
 {
   return makeImpl<OdDgTextIndentationLinkageImpl, OdDgTextIndentationLinkage>();

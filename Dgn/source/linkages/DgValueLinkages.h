@@ -2,8 +2,9 @@
 // infinite-line mode of a line (id 0x56E9), the path of element ids that
 // leads to a reference attachment (id 0x56F1), the annotation scale of a
 // text (id 0x56F3), the indents and tab stops of a text (id 0x5810) and
-// the clipping boundary of a cell (id 0x56DC) and the settings of an OLE
-// frame (id 0xB01E).
+// the clipping boundary of a cell (id 0x56DC), the settings of an OLE
+// frame (id 0xB01E) and the flag word of a shared cell definition (id
+// 0x56EA).
 #pragma once
 
 #include "linkages/DgLinkageKinds.h"
@@ -104,6 +105,37 @@ private:
 
 // The creator of id 0x56F3: a damaged linkage gives null (a proxy).
 OdDgAttributeLinkagePtr odDgCreateTextAnnotation(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+
+// A 32-bit flag word of a shared cell definition. Bit 2 is the
+// definition's annotative flag; the other bits are not this system's and
+// pass through unchanged.
+class OdDgSharedCellFlagsLinkageImpl : public OdDgTypedLinkage<OdDgSharedCellFlagsLinkage>
+{
+public:
+  static constexpr OdUInt16 kPrimaryId = 0x56EA;
+  static OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> createObject();
+  static OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> cast(const OdRxObject* o);
+
+  // Whatever header the bytes were read with, the linkage is this id's.
+  OdUInt16 getPrimaryId() const override { return kPrimaryId; }
+  // One whole linkage: the header word from the first 4 bytes, the flag
+  // word from the next 4. Fewer than 8 bytes throw OdError(eEndOfFile),
+  // the header word taken when there were 4.
+  void setData(const OdUInt8* bytes, std::size_t count);
+  bool getFlag() const { return (m_word & kFlagBit) != 0; }
+  void setFlag(bool on) { m_word = on ? (m_word | kFlagBit) : (m_word & ~kFlagBit); }
+  // True while no bit at all is set: such a word needs no linkage.
+  bool isEmpty() const { return m_word == 0; }
+  OdUInt32 getFlagWord() const { return m_word; }
+
+protected:
+  void readTyped(OdByteReader& r) override;
+  void writeTyped(OdDgLinkageBytes& out) const override;
+
+private:
+  static constexpr OdUInt32 kFlagBit = 4u;
+  OdUInt32 m_word = 0;
+};
 
 class OdDgTextIndentationLinkageImpl : public OdDgTypedLinkage<OdDgTextIndentationLinkage>
 {

@@ -54,6 +54,14 @@ public:
         return true;
     return false;
   }
+  OdRxObjectPtr clone() const override
+  {
+    OdSmartPtr<ModelListIterator> it(new OdRxObjectImpl<ModelListIterator>(), kOdRxAttach);
+    it->model = model;
+    it->graphic = graphic;
+    it->pos = pos;
+    return OdRxObjectPtr(it.get());
+  }
   void skip(bool forward)
   {
     while (!done())

@@ -151,6 +151,7 @@ const CreatorRow kCreators[] = {
   {0x56DC, &createClass<OdDgBoundaryClipLinkage>},
   {0x56F3, &createClass<OdDgTextAnnotationLinkage>},
   {0x56D8, &createClass<OdDgAssocRegionLinkage>},
+  {0x56EA, &createClass<OdDgSharedCellFlagsLinkage>},
 };
 
 struct HandlerRow

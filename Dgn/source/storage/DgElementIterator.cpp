@@ -43,6 +43,7 @@ public:
         return true;
     return false;
   }
+  OdRxObjectPtr clone() const override { return OdRxObjectPtr(odDgCloneElementIterator(*this, ids).get()); }
   void skip(bool forward)
   {
     while (!done())
@@ -64,5 +65,19 @@ OdDgElementIteratorPtr odDgCreateElementIterator(const std::vector<OdDgElementId
   OdSmartPtr<ArrayIterator> it(new OdRxObjectImpl<ArrayIterator>(), kOdRxAttach);
   it->ids = ids;
   it->start(atBeginning, skipErased);
+  return OdDgElementIteratorPtr(it.get());
+}
+
+OdDgElementIteratorPtr odDgCloneElementIterator(const OdDgElementIterator& source,
+                                                const std::vector<OdDgElementId>* ids)
+{
+  const ArrayIterator* from = dynamic_cast<const ArrayIterator*>(&source);
+  if (!from)
+    throw OdError(eNotThatKindOfClass);
+  if (!ids)
+    throw OdError(eNullObjectPointer);
+  OdSmartPtr<ArrayIterator> it(new OdRxObjectImpl<ArrayIterator>(), kOdRxAttach);
+  it->ids = ids;
+  it->pos = from->pos;
   return OdDgElementIteratorPtr(it.get());
 }

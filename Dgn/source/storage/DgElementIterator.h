@@ -27,9 +27,18 @@ public:
   // done.
   virtual bool seek(const OdDgElementId& id) = 0;
   bool seek(const OdDgElement* element);
+  // A new iterator over the same list at the same position (an erased id
+  // there stays under it); the two move apart from then on.
+  virtual OdRxObjectPtr clone() const = 0;
 };
 typedef OdSmartPtr<OdDgElementIterator> OdDgElementIteratorPtr;
 
 // An iterator over an array of ids, started as `start` does.
 OdDgElementIteratorPtr odDgCreateElementIterator(const std::vector<OdDgElementId>* ids, bool atBeginning = true,
                                                  bool skipErased = true);
+// An iterator over `ids` at the position of `source`, one that
+// odDgCreateElementIterator made over a list of the same length (an
+// iterator that keeps a copy of its list hands the copy here).
+// OdError(eNotThatKindOfClass) for an iterator of another kind.
+OdDgElementIteratorPtr odDgCloneElementIterator(const OdDgElementIterator& source,
+                                                const std::vector<OdDgElementId>* ids);
