@@ -11,6 +11,7 @@
 
 #include "../dgn_testkit/V7FixtureBuilder.h"
 #include "OdError.h"
+#include "WriterKit.h"
 #include "V7RecordDump.h"
 #include "v7io/IsffInStream.h"
 #include "v7io/IsffLibrary.h"
@@ -21,24 +22,8 @@
 
 namespace
 {
-// A design of the given dimension: its settings record first.
-std::unique_ptr<CIsffRecordsList> design(bool threeD)
-{
-  std::unique_ptr<CIsffRecordsList> list(new CIsffRecordsList());
-  CIsffSettings* settings = new CIsffSettings(threeD ? 0x09C8 : 0x0908);
-  settings->setDefaults(settings->headerWord());
-  list->appendRecord(settings);
-  return list;
-}
-
-std::unique_ptr<CIsffRecordsList> readBack(const std::vector<OdUInt8>& bytes, OdUInt32& dropped)
-{
-  CIsffInStream in(bytes.data(), bytes.size());
-  std::unique_ptr<CIsffRecordsList> list(new CIsffRecordsList());
-  I_dgLibraryImpl::readRecords(in, -1, list.get(), -1, nullptr, true);
-  dropped = in.droppedElements();
-  return list;
-}
+using v7writer::design;
+using v7writer::readBack;
 
 // The record of that type in a list, or null.
 CRecHeader* ofType(CIsffRecordsList& list, OdUInt16 type)
@@ -61,7 +46,9 @@ std::unique_ptr<CIsffRecordsList> roundTrip(CIsffRecordsList& list, OdUInt16 typ
   CRecHeader* after = ofType(*back, type);
   EXPECT_NE(after, nullptr) << what;
   if (before && after)
+  {
     EXPECT_EQ(v7dump::record(after, true, threeD), v7dump::record(before, true, threeD)) << what;
+  }
   EXPECT_EQ(back->getCount(), list.getCount()) << what;
   return back;
 }
@@ -121,7 +108,9 @@ TEST(V7NewKinds, BSplineSurfacesReadBackWithTheirPolesKnotsWeightsAndBoundaries)
     EXPECT_EQ(t->getFlags(), s->getFlags()) << c.what;
     ASSERT_EQ(t->poleRows().size(), c.vPoles) << c.what;
     if (c.vPoles)
+    {
       EXPECT_EQ(t->getPole(c.uPoles - 1, c.vPoles - 1), s->getPole(c.uPoles - 1, c.vPoles - 1)) << c.what;
+    }
     ASSERT_EQ(t->getNumBoundaries(), static_cast<int>(c.boundaries.size())) << c.what;
     for (OdUInt32 b = 0; b < c.boundaries.size(); ++b)
       EXPECT_EQ(t->getBoundaryPointCount(b), c.boundaries[b]) << c.what;

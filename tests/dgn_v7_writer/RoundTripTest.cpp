@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OdError.h"
+#include "WriterKit.h"
 #include "v7io/IsffInStream.h"
 #include "v7io/IsffLibrary.h"
 #include "v7io/IsffRecordsList.h"
@@ -20,21 +21,15 @@
 
 namespace
 {
+using v7writer::design;
+using v7writer::readBack;
+
 template <class Record>
 Record* add(CIsffRecordsList& list, Record* record)
 {
   record->setUndeleted(true);
   list.appendRecord(record);
   return record;
-}
-
-std::unique_ptr<CIsffRecordsList> readBack(const std::vector<OdUInt8>& bytes, OdUInt32& dropped)
-{
-  CIsffInStream in(bytes.data(), bytes.size());
-  std::unique_ptr<CIsffRecordsList> list(new CIsffRecordsList());
-  I_dgLibraryImpl::readRecords(in, -1, list.get(), -1, nullptr, true);
-  dropped = in.droppedElements();
-  return list;
 }
 
 template <class Record>

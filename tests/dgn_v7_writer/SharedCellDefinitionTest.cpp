@@ -7,6 +7,7 @@
 #include <string>
 
 #include "OdError.h"
+#include "WriterKit.h"
 #include "V7RecordDump.h"
 #include "v7io/IsffRecordsList.h"
 #include "v7io/cells/IsffCells.h"
@@ -15,14 +16,8 @@
 
 namespace
 {
-std::unique_ptr<CIsffRecordsList> design(bool threeD)
-{
-  std::unique_ptr<CIsffRecordsList> list(new CIsffRecordsList());
-  CIsffSettings* settings = new CIsffSettings(threeD ? 0x09C8 : 0x0908);
-  settings->setDefaults(settings->headerWord());
-  list->appendRecord(settings);
-  return list;
-}
+using v7writer::design;
+using v7writer::readBack;
 
 template <class Record> Record* ranged(Record* r, const OdGePoint3d& low, const OdGePoint3d& high, OdUInt16 props)
 {
