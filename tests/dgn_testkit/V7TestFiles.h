@@ -5,6 +5,9 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdint>
@@ -63,5 +66,23 @@ inline std::vector<std::uint8_t> bytesOf(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+// An outside reader's script (a path below the source tree, such as
+// "tests/dgn_v7_text/gdal_texts.py") run by python3 on a drawing: its exit
+// status, and what it printed in `text`; -1 when it could not be run. The
+// scripts exit with 3 when the GDAL bindings are missing.
+inline int runOutsideScript(const std::string& script, const std::string& drawing, std::string& text)
+{
+  text.clear();
+  const std::string command =
+    "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) + "/" + script + "' '" + drawing + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return -1;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    text.append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 } // namespace v7files

@@ -359,18 +359,11 @@ TEST(V7Solids, SolidsKeepTheirBoundariesAndRulesAsTheOutsideReaderSeesThem)
     GTEST_SKIP() << "no V7 test data";
   const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(raw.size(), 1264u);
-  FILE* p = popen(("/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) + "/tests/dgn_v7_convert/gdal_solids.py' '" +
-                   path + "' 2>/dev/null").c_str(),
-                  "r");
-  ASSERT_NE(p, nullptr);
   std::string text;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, p))
-    text.append(buffer, n);
-  const int status = pclose(p);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+  const int status = v7files::runOutsideScript("tests/dgn_v7_convert/gdal_solids.py", path, text);
+  if (status == 3)
     GTEST_SKIP() << "the GDAL bindings for python3 are not installed";
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(status, 0);
   struct Solid
   {
     unsigned level = 0, colour = 0;

@@ -161,18 +161,11 @@ TEST_F(V7LinearRealFiles, FirstPointsEqualTheOutsideReaders)
   int compared = 0;
   for (const std::string& path : files)
   {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) +
-                            "/tests/dgn_v7_linear/gdal_first_points.py' '" + path + "' 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string text;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, p))
-      text.append(buffer, n);
-    const int status = pclose(p);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+    const int status = v7files::runOutsideScript("tests/dgn_v7_linear/gdal_first_points.py", path, text);
+    if (status == 3)
       GTEST_SKIP() << "the GDAL bindings for python3 are not installed";
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path;
+    ASSERT_EQ(status, 0) << path;
     std::vector<FirstPoint> outsider;
     std::istringstream lines(text);
     FirstPoint fp;

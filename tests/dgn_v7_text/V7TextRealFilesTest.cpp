@@ -24,26 +24,11 @@ namespace
 {
 const std::string kData = v7files::pathOf("");
 
-// By the source folder: the file name the compiler saw may be relative to
-// the build folder, which is not where the tests run.
-std::string scriptPath()
-{
-  return std::string(VT_SOURCE_DIR) + "/tests/dgn_v7_text/gdal_texts.py";
-}
-
 // The outside reader's texts as code point lines; false when it cannot run.
 bool gdalTexts(const std::string& file, std::vector<std::string>& out)
 {
-  const std::string command = "/usr/bin/python3 " + scriptPath() + " '" + file + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return false;
   std::string all;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-    all.append(buffer, n);
-  const int status = pclose(pipe);
-  if (status != 0)
+  if (v7files::runOutsideScript("tests/dgn_v7_text/gdal_texts.py", file, all) != 0)
     return false;
   std::istringstream lines(all);
   for (std::string line; std::getline(lines, line);)
