@@ -35,8 +35,8 @@ bool OdGiLinetyper::apply(const OdGiLinetype& lt, double scale, OdInt32 n, const
     total += segLens[size_t(i)];
   }
   double pattern = lt.patternLength() * std::fabs(scale);
-  if (lt.isContinuous() || !std::isfinite(total) || !std::isfinite(pattern) || pattern <= 0.0 || total <= 0.0 ||
-      total / pattern * double(lt.dashes.size()) > double(kMaxDashes))
+  if (lt.isContinuous() || !std::isfinite(total) || !std::isfinite(pattern) || pattern < kMinRepeat ||
+      total <= 0.0 || total / pattern * double(lt.dashes.size()) > double(kMaxDashes))
   {
     dash(n, pts);
     return false;

@@ -49,12 +49,17 @@ public:
 
 // Cuts polylines into the dashes of a line type. The pattern runs on across
 // the vertices of one polyline and starts anew with the next. A pattern
-// that would give more than kMaxDashes pieces for one polyline is drawn
-// solid: at that density no output could show the gaps anyway.
+// that would give more than kMaxDashes pieces for one polyline, or whose
+// repeat is shorter than kMinRepeat output units, is drawn solid: at that
+// density no output could show the gaps anyway, and a segment never takes
+// more than its length over kMinRepeat repeats.
 class OdGiLinetyper
 {
 public:
   static constexpr OdUInt32 kMaxDashes = 200000;
+  // The distance curves are flattened to in output units: a repeat shorter
+  // than that is far below what any output resolves.
+  static constexpr double kMinRepeat = 0.05;
 
   // A drawn piece of the line.
   typedef std::function<void(OdInt32 numPoints, const OdGePoint3d* points)> DashFn;

@@ -371,6 +371,41 @@ TEST(GiConveyorNodes, LinetyperPlacesShapesAndStaysBoundedForDensePatterns)
   EXPECT_TRUE(c.rec.prims.empty());
 }
 
+TEST(GiConveyorNodes, LinetyperDrawsPatternsBelowTheOutputResolutionAsPlainLines)
+{
+  // A repeat shorter than the distance curves are flattened to shows no
+  // gap in any output: one plain line, however many segments or however
+  // short the line, so no pattern scale can make millions of dashes.
+  const double edge = OdGiLinetyper::kMinRepeat;
+  const struct
+  {
+    double dash, gap, scale;
+    size_t fewest, most; // pieces along the 10 units of line
+  } cases[] = {
+      {1.0, 1.0, 1.0, 5, 5},              // a plain dash pattern
+      {0.5, 0.5, 0.01, 1, 1},             // a repeat of 0.01: solid
+      {edge / 4, edge / 4, 1.0, 1, 1},    // half the limit: solid
+      {edge, edge, 1.0, 100, 101},        // twice the limit: dashed
+      {0.25, 0.25, edge, 1, 1},           // scaled below the limit: solid
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(testing::Message() << k.dash << " " << k.gap << " " << k.scale);
+    Chain<OdGiLinetyperImpl> c;
+    c.node->setLinetype(dashed(k.dash, k.gap), k.scale);
+    const OdGePoint3d pts[3] = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}};
+    c.g().polylineProc(3, pts);
+    EXPECT_GE(c.rec.prims.size(), k.fewest);
+    EXPECT_LE(c.rec.prims.size(), k.most);
+    if (k.most == 1)
+    {
+      // Drawn solid: the whole polyline, corner included.
+      ASSERT_EQ(c.rec.prims[0].points.size(), 3u);
+      expectNear(c.rec.prims[0].points[1], OdGePoint3d(5, 0, 0));
+    }
+  }
+}
+
 TEST(GiConveyorNodes, LinetyperTakesAnotherApplier)
 {
   // An applier that keeps every line whole but counts the calls.
