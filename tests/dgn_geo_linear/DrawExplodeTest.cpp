@@ -3,6 +3,7 @@
 // closed outline; point strings and curves.
 #include "GeoLinearFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -452,4 +453,83 @@ TEST_F(DgLinearDrawing, TransformsCarryAMadeFillShellAlongUnlessTheyFlattenTheOu
   EXPECT_NEAR(shellArea(moved, movedFaces, normal), 2.0, 1e-9);
   for (std::size_t i = 0; i < points.size(); ++i)
     EXPECT_LT(moved[i].distanceTo(OdGePoint3d(points[i]).transformBy(turn)), 1e-12);
+}
+
+TEST_F(DgLinearDrawing, SimpleOutlinesAreTheirOwnEvenOddFill)
+{
+  // A ring that neither crosses nor touches itself is filled as it is; any
+  // doubt (touching, folding back, a repeated neighbour) leaves it to the
+  // full cleanup, which must still split a crossing outline.
+  const struct
+  {
+    const char* name;
+    std::vector<OdGePoint2d> ring;
+    bool simple;
+  } cases[] = {
+      {"square", pts2({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), true},
+      {"clockwise L", pts2({{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}}), true},
+      {"comb", pts2({{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}),
+       true},
+      {"triangle", pts2({{0, 0}, {1, 0}, {0, 1}}), true},
+      {"bow tie", pts2({{0, 0}, {1, 1}, {1, 0}, {0, 1}}), false},
+      {"touching at a corner", pts2({{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}), false},
+      {"vertex on an edge", pts2({{0, 0}, {4, 0}, {4, 2}, {2, 0}, {0, 2}}), false},
+      {"spike folding back", pts2({{0, 0}, {2, 0}, {2, 2}, {2, 3}, {2, 2}, {0, 2}}), false},
+      {"repeated point", pts2({{0, 0}, {1, 0}, {1, 0}, {1, 1}}), false},
+      {"all on one line", pts2({{0, 0}, {1, 0}, {2, 0}}), false},
+      {"two points", pts2({{0, 0}, {1, 0}}), false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdGePoint3d> ring;
+    for (const OdGePoint2d& p : c.ring)
+      ring.emplace_back(p.x, p.y, 0);
+    EXPECT_EQ(odDgOutlineIsSimple(ring), c.simple);
+    if (!c.simple)
+      continue;
+    // The fill of a simple ring: one outer loop of its own points, turned
+    // counter-clockwise, covering the ring's area.
+    std::vector<OdGePoint3d> closed = ring, points;
+    closed.push_back(ring.front());
+    std::vector<OdInt32> faces;
+    ASSERT_TRUE(odDgEvenOddFillShell(closed, false, points, faces));
+    ASSERT_EQ(faces.size(), ring.size() + 1);
+    EXPECT_EQ(faces[0], static_cast<OdInt32>(ring.size()));
+    double twice = 0, given = 0;
+    for (std::size_t k = 0; k < ring.size(); ++k)
+    {
+      const OdGePoint3d& a = points[faces[1 + k]];
+      const OdGePoint3d& b = points[faces[1 + (k + 1) % ring.size()]];
+      twice += a.x * b.y - b.x * a.y;
+      given += ring[k].x * ring[(k + 1) % ring.size()].y - ring[(k + 1) % ring.size()].x * ring[k].y;
+      EXPECT_NE(std::find(ring.begin(), ring.end(), a), ring.end());
+    }
+    EXPECT_GT(twice, 0.0);
+    EXPECT_NEAR(twice, std::fabs(given), 1e-12);
+  }
+  // A crossing ring still goes through the cleanup: the bow tie's two
+  // triangles.
+  const std::vector<OdGePoint3d> tie = {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}};
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faces;
+  ASSERT_TRUE(odDgEvenOddFillShell(tie, false, points, faces));
+  ASSERT_EQ(faces.size(), 8u);
+  EXPECT_EQ(faces[0], 3);
+  EXPECT_EQ(faces[4], 3);
+  // Repeated points of a simple ring (a chain's members meet at shared
+  // points) are dropped before the test, not taken as folds.
+  const std::vector<OdGePoint3d> chained = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+  ASSERT_TRUE(odDgEvenOddFillShell(chained, false, points, faces));
+  EXPECT_EQ(faces, (std::vector<OdInt32>{4, 0, 1, 2, 3}));
+  // A sweep over many edges stays exact: a long zigzag ring is simple, the
+  // same with one tooth pushed through its neighbour is not.
+  std::vector<OdGePoint3d> zig;
+  for (int i = 0; i <= 2000; ++i)
+    zig.emplace_back(i, (i % 2) ? 1.0 : 0.0, 0);
+  zig.emplace_back(2000, -5, 0);
+  zig.emplace_back(0, -5, 0);
+  EXPECT_TRUE(odDgOutlineIsSimple(zig));
+  zig[1001].x = 1003.5;
+  EXPECT_FALSE(odDgOutlineIsSimple(zig));
 }

@@ -293,6 +293,10 @@ struct OdDgShapeFillCache
 // or no area.
 bool odDgEvenOddFillShell(const std::vector<OdGePoint3d>& outline, bool threeD, std::vector<OdGePoint3d>& points,
                           std::vector<OdInt32>& faces);
+// Whether the closed ring of points (first not repeated at the end) has
+// no crossing, no touching and no edge folding back, in x and y; a ring
+// too costly to decide, or with a repeated neighbour, answers false.
+bool odDgOutlineIsSimple(const std::vector<OdGePoint3d>& ring);
 
 class OdDgShape2d : public OdDgMultiVertex2d
 {

@@ -1169,6 +1169,100 @@ OdResult OdDgCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
 // ---------------------------------------------------------------------------
 // Fill shells of self-crossing outlines
 
+namespace
+{
+// The sign of the turn a -> b -> c, 0 within the tolerance: a near-touch
+// counts as a touch, so an outline is called simple only when it surely is.
+int turn(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, double tol)
+{
+  const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  return cross > tol ? 1 : cross < -tol ? -1 : 0;
+}
+} // namespace
+
+bool odDgOutlineIsSimple(const std::vector<OdGePoint3d>& ring)
+{
+  const std::size_t n = ring.size();
+  if (n < 3)
+    return false;
+  double xmin = ring[0].x, xmax = xmin, ymin = ring[0].y, ymax = ymin;
+  for (const OdGePoint3d& p : ring)
+  {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+      return false;
+    xmin = std::min(xmin, p.x);
+    xmax = std::max(xmax, p.x);
+    ymin = std::min(ymin, p.y);
+    ymax = std::max(ymax, p.y);
+  }
+  const double span = std::max(xmax - xmin, ymax - ymin);
+  if (!(span > 0.0) || !std::isfinite(span))
+    return false;
+  // Far above the rounding of a cross product over the box, far below any
+  // turn a drawing means.
+  const double tol = span * span * 1e-12;
+  struct Edge
+  {
+    std::size_t i;
+    double xmin, xmax, ymin, ymax;
+  };
+  std::vector<Edge> edges(n);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdGePoint3d& a = ring[i];
+    const OdGePoint3d& b = ring[(i + 1) % n];
+    if (a.x == b.x && a.y == b.y)
+      return false;
+    edges[i] = {i, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+  }
+  // Adjacent edges meet at their joint only: one folding back onto the
+  // other is a crossing.
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdGePoint3d& a = ring[(i + n - 1) % n];
+    const OdGePoint3d& b = ring[i];
+    const OdGePoint3d& c = ring[(i + 1) % n];
+    if (turn(a, b, c, tol) == 0 && (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y) <= 0.0)
+      return false;
+  }
+  // A sweep along x: only edges whose x ranges overlap are compared, and
+  // the comparisons are bounded (past the bound the answer is "not known
+  // simple", which leaves the outline to the full cleanup).
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.xmin < r.xmin; });
+  std::vector<const Edge*> active;
+  std::size_t tests = 0;
+  const std::size_t maxTests = 64 * n + 100000;
+  for (const Edge& e : edges)
+  {
+    std::size_t kept = 0;
+    for (const Edge* o : active)
+      if (o->xmax >= e.xmin)
+        active[kept++] = o;
+    active.resize(kept);
+    for (const Edge* o : active)
+    {
+      if (o->ymax < e.ymin || e.ymax < o->ymin)
+        continue;
+      const std::size_t d = o->i > e.i ? o->i - e.i : e.i - o->i;
+      if (d == 1 || d == n - 1)
+        continue;
+      if (++tests > maxTests)
+        return false;
+      const OdGePoint3d& a = ring[e.i];
+      const OdGePoint3d& b = ring[(e.i + 1) % n];
+      const OdGePoint3d& c = ring[o->i];
+      const OdGePoint3d& q = ring[(o->i + 1) % n];
+      const int t1 = turn(a, b, c, tol), t2 = turn(a, b, q, tol);
+      const int t3 = turn(c, q, a, tol), t4 = turn(c, q, b, tol);
+      const bool apart = (t1 != 0 && t1 == t2) || (t3 != 0 && t3 == t4);
+      if (!apart)
+        return false;
+    }
+    active.push_back(&e);
+  }
+  return true;
+}
+
 bool odDgEvenOddFillShell(const std::vector<OdGePoint3d>& outline, bool threeD, std::vector<OdGePoint3d>& points,
                           std::vector<OdInt32>& faces)
 {
@@ -1180,6 +1274,35 @@ bool odDgEvenOddFillShell(const std::vector<OdGePoint3d>& outline, bool threeD, 
       v.push_back(threeD ? p : OdGePoint3d(p.x, p.y, 0.0));
   if (v.size() < 3)
     return false;
+  // An outline that crosses and touches nowhere is its own even-odd region:
+  // the cleanup would hand it back as it is, so it is taken as it is
+  // (without its repeated points, turned the way the cleanup turns outer
+  // loops).
+  if (!threeD)
+  {
+    std::vector<OdGePoint3d> ring;
+    ring.reserve(v.size());
+    for (const OdGePoint3d& p : v)
+      if (ring.empty() || p.x != ring.back().x || p.y != ring.back().y)
+        ring.push_back(p);
+    while (ring.size() > 1 && ring.back().x == ring.front().x && ring.back().y == ring.front().y)
+      ring.pop_back();
+    if (odDgOutlineIsSimple(ring))
+    {
+      double area = 0.0;
+      for (std::size_t i = 0, n = ring.size(); i < n; ++i)
+        area += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
+      if (area < 0.0)
+        std::reverse(ring.begin(), ring.end());
+      faces.push_back(static_cast<OdInt32>(ring.size()));
+      for (std::size_t i = 0; i < ring.size(); ++i)
+      {
+        points.push_back(ring[i]);
+        faces.push_back(static_cast<OdInt32>(i));
+      }
+      return true;
+    }
+  }
   // A 3D outline is laid into its plane, cut there and stood back up.
   OdGeMatrix3d toPlane, fromPlane;
   if (threeD)
