@@ -137,7 +137,7 @@ void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
     return;
 
   // A dash of a line type is two points, often millions of them: the
-  // reduction keeps both ends of such a piece anyway, so the point or line
+  // reduction keeps both ends of such a dash anyway, so the point or line
   // goes to the device without a list made for it.
   if (count == 2 && s.widthIsOwn == 0)
   {

@@ -33,7 +33,8 @@ public:
   // it was resolved to, so that it is searched again.
   OdString getFileName() const;
   void setFileName(const OdString& name);
-  // The full file specification, tried when the stored name is not found.
+  // The whole file name with its folders, tried when the stored name is not
+  // found.
   OdString getFullFileName() const;
   void setFullFileName(const OdString& name);
   // The model of the referenced file; empty for its default model.

@@ -7,7 +7,7 @@
 // back when the element ends (the next element begins or the design ends),
 // as are the counts complex records keep of their components. The bytes
 // are kept in memory, so seeking back is cheap; a file is written from
-// them in one piece by the library's file writer.
+// them at once by the library's file writer.
 #pragma once
 
 #include <vector>

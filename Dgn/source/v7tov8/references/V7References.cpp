@@ -25,8 +25,7 @@ constexpr double kClipMarkerAtMost = -2147483648.0;
 void convertNames(const I_dgReference& v7, OdDgReferenceAttachmentHeader& attachment)
 {
   // The stored name is the base name; the whole name with its folders is
-  // kept as the full file specification, tried when the base name is not
-  // found. Only the backslash of the file's own system separates folders.
+  // kept as the full file name, tried when the base name is not found. Only the backslash of the file's own system separates folders.
   OdString name = v7.getFileName();
   const int slash = name.reverseFind(L'\\');
   if (slash >= 0)
