@@ -400,6 +400,22 @@ TEST_F(DgLinearDrawing, CrossingShapesKeepTheirEvenOddFillShellUntilTheirVertice
     ++regions;
   EXPECT_EQ(regions, 5u);
 
+  // A hole pinched off the outline at a corner stays a hole: two regions,
+  // neither passing a vertex twice, the hole turning the other way.
+  auto pinched = withVertices<OdDgShape2d>(pts2({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {1, 2}, {2, 1}, {0, 0}}));
+  ASSERT_TRUE(pinched->getFillContours(points, faces));
+  EXPECT_NEAR(shellArea(points, faces, OdGeVector3d::kZAxis), 16.0 - 1.5, 1e-9);
+  std::vector<OdInt32> sizes;
+  for (std::size_t at = 0; at < faces.size(); at += 1 + std::abs(faces[at]))
+  {
+    sizes.push_back(faces[at]);
+    for (OdInt32 j = 0; j < std::abs(faces[at]); ++j)
+      for (OdInt32 k = j + 1; k < std::abs(faces[at]); ++k)
+        EXPECT_FALSE(points[faces[at + 1 + j]].isEqualTo(points[faces[at + 1 + k]], OdGeTol(1e-12)));
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<OdInt32>{-3, 4}));
+
   // In 3D the shell lies in the outline's plane, however tilted.
   const OdGeMatrix3d tilt = OdGeMatrix3d::rotation(0.5, OdGeVector3d(1, 2, 0).normal(), OdGePoint3d(3, 1, 4));
   std::vector<OdGePoint3d> v3 = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(0, 2, 0),

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "linkages/DgGeometryUtils.h"
 #include "geometry/DgMultiVertexRecord.h"
@@ -1178,6 +1179,51 @@ int turn(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, doubl
   const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
   return cross > tol ? 1 : cross < -tol ? -1 : 0;
 }
+
+// A region the clipper leaves touching itself at a vertex, split there into
+// loops that each pass every vertex once: a pinched-off loop keeps its turning
+// sense, so a pinched hole stays a hole. One pass with a vertex index: the
+// clipper's own strict mode compares every vertex with every other.
+void splitAtTouches(const ClipperLib::Path& region, ClipperLib::Paths& out)
+{
+  struct Hash
+  {
+    std::size_t operator()(const ClipperLib::IntPoint& p) const
+    {
+      return std::hash<ClipperLib::cInt>()(p.X) * 1000003u ^ std::hash<ClipperLib::cInt>()(p.Y);
+    }
+  };
+  struct Same
+  {
+    bool operator()(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) const
+    {
+      return a.X == b.X && a.Y == b.Y;
+    }
+  };
+  std::unordered_map<ClipperLib::IntPoint, std::size_t, Hash, Same> at;
+  at.reserve(region.size());
+  ClipperLib::Path open;
+  open.reserve(region.size());
+  for (const ClipperLib::IntPoint& p : region)
+  {
+    const auto seen = at.find(p);
+    if (seen == at.end())
+    {
+      at.emplace(p, open.size());
+      open.push_back(p);
+      continue;
+    }
+    // Back at a vertex already passed: the stretch since then closes a loop.
+    const std::size_t from = seen->second;
+    if (open.size() - from >= 3)
+      out.emplace_back(open.begin() + std::ptrdiff_t(from), open.end());
+    for (std::size_t k = from + 1; k < open.size(); ++k)
+      at.erase(open[k]);
+    open.resize(from + 1);
+  }
+  if (open.size() >= 3)
+    out.push_back(std::move(open));
+}
 } // namespace
 
 bool odDgOutlineIsSimple(const std::vector<OdGePoint3d>& ring)
@@ -1343,7 +1389,16 @@ bool odDgEvenOddFillShell(const std::vector<OdGePoint3d>& outline, bool threeD, 
   ClipperLib::Paths regions;
   try
   {
-    ClipperLib::SimplifyPolygon(path, regions, ClipperLib::pftEvenOdd);
+    // Not the clipper's strict mode, which is quadratic in the outline (a
+    // 36,000-point border took most of a drawing's time): regions touching
+    // themselves are split here.
+    ClipperLib::Clipper clipper;
+    clipper.StrictlySimple(false);
+    clipper.AddPath(path, ClipperLib::ptSubject, true);
+    ClipperLib::Paths touching;
+    clipper.Execute(ClipperLib::ctUnion, touching, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    for (const ClipperLib::Path& r : touching)
+      splitAtTouches(r, regions);
   }
   catch (...)
   {
