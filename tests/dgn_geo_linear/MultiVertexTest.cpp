@@ -137,6 +137,29 @@ TEST_F(DgMultiVertex, TheVertexLimitRefusesTheOneTooMany)
   EXPECT_EQ(e->getVerticesCount(), 5456u);
 }
 
+TEST_F(DgMultiVertex, VerticesAddedAllAtOnceAppendOrRefuseWhole)
+{
+  auto e = withVertices<OdDgLineString2d>(pts2({{0, 0}, {1, 0}}));
+  EXPECT_EQ(e->addVertices({}), eOk);
+  EXPECT_EQ(e->addVertices({OdGePoint2d(1, 1), OdGePoint2d(2, 1)}), eOk);
+  ASSERT_EQ(e->getVerticesCount(), 4u);
+  EXPECT_EQ(e->getVertexAt(2), OdGePoint2d(1, 1));
+  EXPECT_EQ(e->getVertexAt(3), OdGePoint2d(2, 1));
+  // One past the limit refuses them all; exactly up to it takes them.
+  std::vector<OdGePoint2d> fill(5456 - 4, OdGePoint2d(5, 5));
+  fill.push_back(OdGePoint2d(6, 6));
+  EXPECT_EQ(e->addVertices(fill), eTooManyVertices);
+  EXPECT_EQ(e->getVerticesCount(), 4u);
+  fill.pop_back();
+  EXPECT_EQ(e->addVertices(fill), eOk);
+  EXPECT_EQ(e->getVerticesCount(), 5456u);
+  // A point string keeps one orientation per vertex.
+  OdSmartPtr<OdDgPointString3d> ps = make<OdDgPointString3d>();
+  EXPECT_EQ(ps->addVertices({OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)}), eOk);
+  EXPECT_EQ(ps->getVerticesCount(), 2u);
+  EXPECT_EQ(ps->vertexRecord().orientations.size(), 2u);
+}
+
 TEST_F(DgMultiVertex, CurveAnswersFollowTheArcLength)
 {
   auto e = withVertices<OdDgLineString2d>(pts2({{0, 0}, {3, 0}, {3, 4}}));

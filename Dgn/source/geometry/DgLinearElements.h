@@ -145,6 +145,9 @@ public:
   virtual OdGePoint2d getVertexAt(OdUInt32 index) const;
   virtual void setVertexAt(OdUInt32 index, const OdGePoint2d& point);
   virtual OdResult addVertex(const OdGePoint2d& point);
+  // Appends all at once (one record rewrite): eTooManyVertices, nothing
+  // added, when they would pass 5456 vertices.
+  OdResult addVertices(const std::vector<OdGePoint2d>& points);
   // Past the end appends.
   virtual OdResult insertVertexAt(OdUInt32 index, const OdGePoint2d& point);
   virtual OdResult removeAllVertices();
@@ -207,6 +210,9 @@ public:
   virtual OdGePoint3d getVertexAt(OdUInt32 index) const;
   virtual void setVertexAt(OdUInt32 index, const OdGePoint3d& point);
   virtual OdResult addVertex(const OdGePoint3d& point);
+  // Appends all at once (one record rewrite): eTooManyVertices, nothing
+  // added, when they would pass 5456 vertices.
+  OdResult addVertices(const std::vector<OdGePoint3d>& points);
   virtual OdResult insertVertexAt(OdUInt32 index, const OdGePoint3d& point);
   virtual OdResult removeAllVertices();
   virtual void removeVertexAt(OdUInt32 index);

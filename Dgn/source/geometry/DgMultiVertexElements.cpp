@@ -264,6 +264,22 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
       return eOk;                                                                                 \
     });                                                                                           \
   }                                                                                               \
+  OdResult Cls::addVertices(const std::vector<Pt>& points)                                        \
+  {                                                                                               \
+    if (points.size() > OdDgMultiVertexRecord::kMaxVertices - std::min<std::size_t>(              \
+                            getVerticesCount(), OdDgMultiVertexRecord::kMaxVertices))             \
+      return eTooManyVertices;                                                                    \
+    if (points.empty())                                                                           \
+      return eOk;                                                                                 \
+    return changeVertices([&](OdDgMultiVertexRecord& r) {                                         \
+      r.vertices.reserve(r.vertices.size() + points.size());                                      \
+      for (const Pt& point : points)                                                              \
+        r.vertices.push_back(to3(point));                                                         \
+      if (r.hasOrientations())                                                                    \
+        r.orientations.resize(r.vertices.size(), r.identityOrientation());                        \
+      return eOk;                                                                                 \
+    });                                                                                           \
+  }                                                                                               \
   OdResult Cls::insertVertexAt(OdUInt32 index, const Pt& point)                                   \
   {                                                                                               \
     if (getVerticesCount() >= OdDgMultiVertexRecord::kMaxVertices)                                \

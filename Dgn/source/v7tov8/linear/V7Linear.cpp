@@ -1,5 +1,8 @@
 #include "v7tov8/linear/V7Linear.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "OdError.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgComplexElements.h"
@@ -16,18 +19,23 @@ namespace
 template <class Element> OdDgElementPtr multiVertex2d(const I_dgShape& shape)
 {
   OdSmartPtr<Element> element = odDgV7NewElement<Element>();
+  // All at once: one vertex at a time rewrites the record each time.
+  std::vector<OdGePoint2d> points;
+  points.reserve(static_cast<std::size_t>(std::max(0, shape.getNumPoints())));
   for (int i = 0; i < shape.getNumPoints(); ++i)
-  {
-    odDgV7Check(element->addVertex(odDgV7Point2d(shape.getPoint(static_cast<OdUInt32>(i)))));
-  }
+    points.push_back(odDgV7Point2d(shape.getPoint(static_cast<OdUInt32>(i))));
+  odDgV7Check(element->addVertices(points));
   return OdDgElementPtr(element.get());
 }
 
 template <class Element> OdDgElementPtr multiVertex3d(const I_dgShape& shape)
 {
   OdSmartPtr<Element> element = odDgV7NewElement<Element>();
+  std::vector<OdGePoint3d> points;
+  points.reserve(static_cast<std::size_t>(std::max(0, shape.getNumPoints())));
   for (int i = 0; i < shape.getNumPoints(); ++i)
-    odDgV7Check(element->addVertex(shape.getPoint(static_cast<OdUInt32>(i))));
+    points.push_back(shape.getPoint(static_cast<OdUInt32>(i)));
+  odDgV7Check(element->addVertices(points));
   return OdDgElementPtr(element.get());
 }
 } // namespace
