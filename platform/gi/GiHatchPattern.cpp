@@ -1,4 +1,5 @@
 // Hatch pattern lines cut to their loops.
+#include <algorithm>
 #include <cmath>
 
 #include "OdDoubleToInt.h"
@@ -53,6 +54,30 @@ bool odgiHatchPatternSegments(const std::vector<std::vector<OdGePoint2d>>& loops
       continue;
     families.push_back({pl.basePoint, d, pl.offset, spacing, k0, k1, &pl.dashes});
   }
+  // The loops' sides, as the region kept them (three points or more, all
+  // finite): each pattern line is cut by the sides it crosses, even-odd.
+  std::vector<std::pair<OdGePoint2d, OdGePoint2d>> sides;
+  for (const auto& c : loops)
+  {
+    if (c.size() < 3)
+      continue;
+    bool ok = true;
+    for (const auto& p : c)
+      ok = ok && std::isfinite(p.x) && std::isfinite(p.y);
+    if (!ok)
+      continue;
+    for (size_t i = 0; i < c.size(); ++i)
+      sides.emplace_back(c[i], c[(i + 1) % c.size()]);
+  }
+  const OdGePoint2d centre = box.center();
+  struct Side
+  {
+    double lo, hi;   // across the lines, from the box centre
+    size_t at;       // into `sides`
+    double ua, ub;
+  };
+  std::vector<Side> across, active;
+  std::vector<std::pair<double, OdGePoint2d>> hits;
   const size_t start = segments.size();
   for (const auto& f : families)
   {
@@ -61,29 +86,63 @@ bool odgiHatchPatternSegments(const std::vector<std::vector<OdGePoint2d>>& loops
       pattern += std::fabs(len);
     if (!f.dashes->empty() && !(pattern > 0 && std::isfinite(pattern)))
       continue;
+    // Lines are swept in rising distance across them (the normal turned to
+    // where the line numbers rise): the sides are taken in as the sweep
+    // reaches them and dropped once it has passed them, so each line meets
+    // only the sides it may cross.
+    OdGeVector2d n(-f.d.y, f.d.x);
+    double step = f.spacing;
+    if (step < 0)
+    {
+      n = -n;
+      step = -step;
+    }
+    across.clear();
+    for (size_t i = 0; i < sides.size(); ++i)
+    {
+      const double ua = (sides[i].first - centre).dotProduct(n);
+      const double ub = (sides[i].second - centre).dotProduct(n);
+      if (ua != ub && std::isfinite(ua) && std::isfinite(ub))
+        across.push_back({std::min(ua, ub), std::max(ua, ub), i, ua, ub});
+    }
+    std::sort(across.begin(), across.end(), [](const Side& a, const Side& b) { return a.lo < b.lo; });
+    active.clear();
+    size_t next = 0;
+    const double h0 = (f.base - centre).dotProduct(n);
     for (long k = f.k0; k <= f.k1; ++k)
     {
       const OdGePoint2d origin = f.base + f.offset * double(k);
-      double smin = 1e300, smax = -1e300;
-      for (const auto& c : corners)
+      const double h = h0 + double(k) * step;
+      while (next < across.size() && across[next].lo <= h)
+        active.push_back(across[next++]);
+      size_t kept = 0;
+      for (const Side& e : active)
+        if (e.hi > h)
+          active[kept++] = e;
+      active.resize(kept);
+      // A side counts where one end lies beyond the line and the other not:
+      // a line through a vertex is crossed once, along a side not at all.
+      hits.clear();
+      for (const Side& e : active)
       {
-        const double s = (c.x - origin.x) * f.d.x + (c.y - origin.y) * f.d.y;
-        smin = std::min(smin, s);
-        smax = std::max(smax, s);
+        const OdGePoint2d& a = sides[e.at].first;
+        const OdGePoint2d& b = sides[e.at].second;
+        const OdGePoint2d p = a + (b - a) * ((h - e.ua) / (e.ub - e.ua));
+        hits.emplace_back((p - centre).dotProduct(f.d), p);
       }
-      const OdGePoint3d line[2] = {OdGePoint3d(origin.x + f.d.x * (smin - 1), origin.y + f.d.y * (smin - 1), 0),
-                                   OdGePoint3d(origin.x + f.d.x * (smax + 1), origin.y + f.d.y * (smax + 1), 0)};
-      std::vector<OdGiClipRegion::Piece> pieces;
-      region.clipPolyline(line, 2, pieces);
-      for (const auto& piece : pieces)
+      std::sort(hits.begin(), hits.end(),
+                [](const std::pair<double, OdGePoint2d>& x, const std::pair<double, OdGePoint2d>& y) {
+                  return x.first < y.first;
+                });
+      for (size_t i = 0; i + 1 < hits.size(); i += 2)
       {
-        // Points are taken from the clipped piece, not from the family's
-        // line origin: that origin may lie so far off that its doubles no
-        // longer hold the region's detail.
-        const OdGePoint3d& a = piece.front();
-        const OdGePoint3d& b = piece.back();
-        OdGePoint2d p0(a.x, a.y), p1(b.x, b.y);
-        double length = (b.x - a.x) * f.d.x + (b.y - a.y) * f.d.y;
+        if (!(hits[i + 1].first > hits[i].first))
+          continue;
+        // Points are taken from the sides, not from the family's line
+        // origin: that origin may lie so far off that its doubles no longer
+        // hold the region's detail.
+        OdGePoint2d p0 = hits[i].second, p1 = hits[i + 1].second;
+        double length = (p1.x - p0.x) * f.d.x + (p1.y - p0.y) * f.d.y;
         if (length < 0)
         {
           std::swap(p0, p1);

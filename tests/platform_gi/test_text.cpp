@@ -369,6 +369,55 @@ TEST(GiHatch, PatternLinesStayInsideTheLoopsAndOutOfTheHole)
   EXPECT_TRUE(segs.empty());
 }
 
+// Lines stepping either way across a concave outline with a hole: the same
+// lines, each piece inside (even-odd) from side to side, and the pieces of
+// one line cover what lies inside of it.
+TEST(GiHatch, LinesSteppingEitherWayCutAConcaveOutlineTheSame)
+{
+  const std::vector<std::vector<OdGePoint2d>> loops = {
+    {OdGePoint2d(0, 0), OdGePoint2d(12, 0), OdGePoint2d(12, 9), OdGePoint2d(6, 3), OdGePoint2d(0, 9)},
+    {OdGePoint2d(1, 1), OdGePoint2d(3, 1), OdGePoint2d(3, 2), OdGePoint2d(1, 2)}};
+  auto inside = [&](const OdGePoint2d& p) {
+    bool in = false;
+    for (const auto& c : loops)
+      for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++)
+        if ((c[i].y > p.y) != (c[j].y > p.y) &&
+            p.x < (c[j].x - c[i].x) * (p.y - c[i].y) / (c[j].y - c[i].y) + c[i].x)
+          in = !in;
+    return in;
+  };
+  for (double angle : {0.0, 0.3, 1.2, 3.14159265358979323846 / 2})
+  {
+    OdGiHatchPatternLine up, down;
+    up.angle = down.angle = angle;
+    up.basePoint = down.basePoint = OdGePoint2d(0.05, 0.05);
+    const OdGeVector2d n(-std::sin(angle), std::cos(angle));
+    up.offset = n * 0.37;
+    down.offset = -n * 0.37;
+    std::vector<OdGiHatchSegment> a, b;
+    ASSERT_TRUE(odgiHatchPatternSegments(loops, {up}, a));
+    ASSERT_TRUE(odgiHatchPatternSegments(loops, {down}, b));
+    ASSERT_FALSE(a.empty()) << angle;
+    auto total = [](const std::vector<OdGiHatchSegment>& v) {
+      double t = 0;
+      for (const auto& s : v)
+        t += (s.second - s.first).length();
+      return t;
+    };
+    EXPECT_EQ(a.size(), b.size()) << angle;
+    EXPECT_NEAR(total(a), total(b), 1e-9) << angle;
+    for (const auto& s : a)
+    {
+      for (double f : {0.01, 0.5, 0.99})
+        EXPECT_TRUE(inside(s.first + (s.second - s.first) * f)) << angle;
+      // Each end is on the outline: just past it lies outside or a hole.
+      const OdGeVector2d d = (s.second - s.first).normal() * 1e-6;
+      EXPECT_FALSE(inside(s.first - d)) << angle;
+      EXPECT_FALSE(inside(s.second + d)) << angle;
+    }
+  }
+}
+
 // A family whose lines over the loops are numbered past what a line index
 // holds (its base point 1e19 spacings away) draws none of them; doubles
 // cannot place its lines anyway. The families beside it still draw.
