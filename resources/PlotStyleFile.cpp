@@ -359,8 +359,13 @@ void styleKey(const Line& l, OdPsPlotStyle& style, OdPsPlotStyleSettings& s)
   else if (k == "  adaptive_linetype")
     s.adaptiveLinetype = l.value == "TRUE";
   else if (k == "  lineweight")
-    // Read whole, so that what the writer wrote comes back unchanged.
-    s.lineweight = parseReal(l.value);
+  {
+    // A position in the custom lineweights: only its whole part counts
+    // ("0.25" is position 0, none), and a value that is no number leaves the
+    // style's lineweight as it was.
+    if (parseInt(l.value, v))
+      s.lineweight = double(v);
+  }
   else if (k == "  fill_style")
     setLow16(s.fillStyle, l.value);
   else if (k == "  end_style")
