@@ -156,22 +156,22 @@ TEST(PlotStyleFile, NamedTableRoundTrip)
 TEST(PlotStyleFile, ColourNumbers)
 {
   OdPsPlotStyleSettings s;
-  EXPECT_EQ(odPsColorToFileValue(s.color), -1006632961);
+  EXPECT_EQ(colorToFileValue(s.color), -1006632961);
   OdCmEntityColor red;
   red.setColorIndex(1);
-  EXPECT_EQ(odPsColorToFileValue(red), -1006698496);
+  EXPECT_EQ(colorToFileValue(red), -1006698496);
   red.setRGB(1, 2, 3);
-  EXPECT_EQ(odPsColorToFileValue(red), OdInt32(0xC3010203u));
+  EXPECT_EQ(colorToFileValue(red), OdInt32(0xC3010203u));
 
   s.colorPolicy = 4;
-  odPsColorFromFileValue(-1006632961, s);
+  colorFromFileValue(-1006632961, s);
   EXPECT_EQ(s.color.color(), 0xC2FFFFFFu);
   EXPECT_EQ(s.colorPolicy, 0);
-  odPsColorFromFileValue(OdInt32(0xC3010203u), s);
+  colorFromFileValue(OdInt32(0xC3010203u), s);
   EXPECT_TRUE(s.color.isByColor()) << "no palette entry matches exactly";
   EXPECT_EQ(s.colorPolicy, 4);
   s.colorPolicy = 2;
-  odPsColorFromFileValue(-1006698496, s);
+  colorFromFileValue(-1006698496, s);
   EXPECT_TRUE(s.color.isByACI());
   EXPECT_EQ(s.colorPolicy, 2);
 }
