@@ -366,6 +366,15 @@ int CDrawingConverter::ConvertToVector(int code)
   if (m_handleLayersAll)
     device.SetAllHandleLayers();
   device.SetExportBlockAttributes(m_allAttributes);
+  // The output settings the parameters carry, which the device's writers read:
+  // the random id prefix, one file per layer, the text shown as empty and the
+  // smallest text drawn.
+  if (m_postfix)
+    device.SetUniqueIds();
+  device.SetLayerFiles(m_breakByLayer);
+  if (!m_blankAttributes.isEmpty())
+    device.SetHiddenText(m_blankAttributes);
+  device.SetMinTextHeight(m_minFontSize);
 
   if ((code == 1016 || code == 1017) && m_csv)
     WriteLayerListFile(db, m_csvFileName.isEmpty() ? output : m_csvFileName);

@@ -91,5 +91,5 @@ void odPsWritePlotStyleTable(OdStreamBuf* pStream, const OdPsPlotStyleTable& tab
 
 // The 32-bit colour number a style's colour is written as, and the colour
 // (with the colour-policy bit 4) a number read back gives.
-OdInt32 odPsColorToFileValue(const OdCmEntityColor& color);
-void odPsColorFromFileValue(OdInt32 value, OdPsPlotStyleSettings& settings);
+OdInt32 colorToFileValue(const OdCmEntityColor& color);
+void colorFromFileValue(OdInt32 value, OdPsPlotStyleSettings& settings);

@@ -22,6 +22,7 @@
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 
+class OdByteReader;
 class OdStreamBuf;
 
 // Kind flags of an SHX file, from its header text, kept in OdFont's flag word.
@@ -217,6 +218,13 @@ public:
   const std::vector<OdShxEscapeRange>& escapeRanges() const { return m_ranges; }
 
 private:
+  // The count, the entry count and the escape ranges that follow the header
+  // text. False (the reason kept) when the ranges cannot be there.
+  bool readHeader(OdByteReader& in);
+  // The index entries, each made relative to the data start, and the data
+  // area the definitions lie in. False when an entry points outside it.
+  bool readIndex(OdByteReader& in, const OdBinaryData& bytes);
+
   OdUInt16 m_count = 0;
   OdInt16 m_entryCount = 0;
   OdUInt32 m_indexStart = 0;

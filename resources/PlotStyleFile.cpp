@@ -175,7 +175,7 @@ void styleBlock(std::string& out, unsigned int i, const OdPsPlotStyle* pStyle)
     localized = pStyle->localizedName();
     description = pStyle->description();
   }
-  const OdInt32 color = odPsColorToFileValue(s.color);
+  const OdInt32 color = colorToFileValue(s.color);
   out += " " + std::to_string(i) + "{\n";
   out += "  name=\"" + toNarrow(name) + "\n";
   out += "  localized_name=\"" + toNarrow(localized) + "\n";
@@ -337,12 +337,12 @@ void styleKey(const Line& l, OdPsPlotStyle& style, OdPsPlotStyleSettings& s)
   else if (k == "  color")
   {
     if (parseInt(l.value, v))
-      odPsColorFromFileValue(v, s);
+      colorFromFileValue(v, s);
   }
   else if (k == "  mode_color")
   {
     if (parseInt(l.value, v) && v != -1)
-      odPsColorFromFileValue(v, s);
+      colorFromFileValue(v, s);
   }
   else if (k == "  color_policy")
     setLow16(s.colorPolicy, l.value);
@@ -359,8 +359,13 @@ void styleKey(const Line& l, OdPsPlotStyle& style, OdPsPlotStyleSettings& s)
   else if (k == "  adaptive_linetype")
     s.adaptiveLinetype = l.value == "TRUE";
   else if (k == "  lineweight")
-    // Read whole, so that what the writer wrote comes back unchanged.
-    s.lineweight = parseReal(l.value);
+  {
+    // A position in the custom lineweights: only its whole part counts
+    // ("0.25" is position 0, none), and a value that is no number leaves the
+    // style's lineweight as it was.
+    if (parseInt(l.value, v))
+      s.lineweight = double(v);
+  }
   else if (k == "  fill_style")
     setLow16(s.fillStyle, l.value);
   else if (k == "  end_style")
@@ -494,7 +499,7 @@ void parseText(const std::string& text, OdPsPlotStyleTable& table)
 }
 } // namespace
 
-OdInt32 odPsColorToFileValue(const OdCmEntityColor& color)
+OdInt32 colorToFileValue(const OdCmEntityColor& color)
 {
   OdUInt32 rgb;
   if (color.colorMethod() == OdCmEntityColor::kByACI)
@@ -504,7 +509,7 @@ OdInt32 odPsColorToFileValue(const OdCmEntityColor& color)
   return OdInt32((OdUInt32(OdCmEntityColor::kByACI) << 24) | rgb);
 }
 
-void odPsColorFromFileValue(OdInt32 value, OdPsPlotStyleSettings& s)
+void colorFromFileValue(OdInt32 value, OdPsPlotStyleSettings& s)
 {
   const OdUInt32 v = OdUInt32(value);
   const OdUInt8 r = OdUInt8(v >> 16), g = OdUInt8(v >> 8), b = OdUInt8(v);

@@ -335,42 +335,14 @@ int OdShxBigFont::load(OdStreamBuf* pStream)
   try
   {
     in.seek(indexStart);
-    m_count = in.readU16();
-    m_entryCount = in.readI16();
-    const OdInt16 rangeCount = in.readI16();
-    if (rangeCount < 0)
+    if (!readHeader(in) || !readIndex(in, bytes))
     {
-      m_loadError = reasonText("the big font has a negative number of escape ranges");
+      m_index.clear();
+      m_ranges.clear();
       return kLoadFailed;
     }
-    in.requireCount(OdUInt64(rangeCount), 4);
-    m_ranges.resize(std::size_t(rangeCount));
-    for (OdShxEscapeRange& r : m_ranges)
-    {
-      r.first = in.readU16();
-      r.last = in.readU16();
-    }
-    const OdUInt32 entries = m_entryCount > 0 ? OdUInt32(m_entryCount) : 0u;
-    in.requireCount(entries, 8);
-    m_indexStart = OdUInt32(in.position());
-    m_dataStart = m_indexStart + 8 * entries;
-    const std::size_t dataSize = in.size() - m_dataStart;
-    for (OdUInt32 i = 0; i < entries; ++i)
-    {
-      const OdUInt16 code = in.readU16();
-      in.readU16();
-      const OdUInt32 offset = in.readU32();
-      // Unused slots of the index are all zero.
-      if (code == 0 && offset == 0)
-        continue;
-      if (offset < m_dataStart || offset - m_dataStart >= dataSize)
-      {
-        m_index.clear();
-        m_loadError = reasonText("a big font definition lies outside the data area");
-        return kLoadFailed;
-      }
-      insertEntry(code, offset - m_dataStart);
-    }
+    // The information record opens the data area: its name, then the
+    // height, the depth, the modes and (in the extended layout) the width.
     in.seek(m_dataStart);
     in.readCString();
     OdUInt8 b[5];
@@ -380,6 +352,7 @@ int OdShxBigFont::load(OdStreamBuf* pStream)
     m_below = b[1];
     m_modes = b[2];
     m_widthByte = b[1] == 0 ? b[3] : m_heightByte;
+    const std::size_t dataSize = bytes.size() - m_dataStart;
     m_data = OdBinaryData();
     m_data.resize(OdBinaryData::size_type(dataSize));
     if (dataSize)
@@ -393,6 +366,51 @@ int OdShxBigFont::load(OdStreamBuf* pStream)
     return kLoadFailed;
   }
   return kOk;
+}
+
+bool OdShxBigFont::readHeader(OdByteReader& in)
+{
+  m_count = in.readU16();
+  m_entryCount = in.readI16();
+  const OdInt16 rangeCount = in.readI16();
+  if (rangeCount < 0)
+  {
+    m_loadError = reasonText("the big font has a negative number of escape ranges");
+    return false;
+  }
+  in.requireCount(OdUInt64(rangeCount), 4);
+  m_ranges.resize(std::size_t(rangeCount));
+  for (OdShxEscapeRange& r : m_ranges)
+  {
+    r.first = in.readU16();
+    r.last = in.readU16();
+  }
+  return true;
+}
+
+bool OdShxBigFont::readIndex(OdByteReader& in, const OdBinaryData& bytes)
+{
+  const OdUInt32 entries = m_entryCount > 0 ? OdUInt32(m_entryCount) : 0u;
+  in.requireCount(entries, 8);
+  m_indexStart = OdUInt32(in.position());
+  m_dataStart = m_indexStart + 8 * entries;
+  const std::size_t dataSize = bytes.size() - m_dataStart;
+  for (OdUInt32 i = 0; i < entries; ++i)
+  {
+    const OdUInt16 code = in.readU16();
+    in.readU16();
+    const OdUInt32 offset = in.readU32();
+    // Unused slots of the index are all zero.
+    if (code == 0 && offset == 0)
+      continue;
+    if (offset < m_dataStart || offset - m_dataStart >= dataSize)
+    {
+      m_loadError = reasonText("a big font definition lies outside the data area");
+      return false;
+    }
+    insertEntry(code, offset - m_dataStart);
+  }
+  return true;
 }
 
 bool OdShxBigFont::isEscapeByte(OdUInt16 value) const

@@ -299,12 +299,11 @@ int TRANS_BASE2::DrawArc(const DrawPoint& centre, double radius, double startAng
       currentArcs->pop_back(); // an arc half made is no arc
       throw;
     }
-  } catch (const std::exception& e) {
-    // The arc is lost: the caller hears of it, and the log says why.
-    logMessageString("Problem in DrawArc", e.what());
-    return -1;
-  } catch (const OdError& e) {
-    logMessageString("Problem in DrawArc", odStringToUtf8(e.description()));
+  } catch (...) {
+    // The arc is lost; like every primitive's failure it is reported each time
+    // on the message stream and never reaches the bridge as an error (the
+    // result tells a caller that asks).
+    std::cout << "Problem in DrawArc" << std::endl;
     return -1;
   }
   return 0;

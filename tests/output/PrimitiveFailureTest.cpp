@@ -94,10 +94,12 @@ TEST(OutputPrimitiveFailure, AnArcThatCannotBeStoredIsReportedAsAFailure)
     allocationsBeforeFailure = n;
     const int result = d->DrawArc(DrawPoint(5, 5), 3, 0, 90, Continuous(), 1, true, 0, 0);
     allocationsBeforeFailure = -1;
-    testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStdout();
     if (arcs.size() == 1) {
       ++dropped;
       EXPECT_LT(result, 0) << "the arc was lost at allocation " << n;
+      // Reported every time on the message stream, as the other primitives do.
+      EXPECT_NE(std::string::npos, printed.find("Problem in DrawArc\n")) << printed;
     } else {
       EXPECT_EQ(0, result) << n;
       EXPECT_EQ(2u, arcs.size());

@@ -146,7 +146,8 @@ TEST(PlotStyleFile, NamedTableRoundTrip)
   EXPECT_EQ(back.color.colorIndex(), 1);
   EXPECT_TRUE(back.color.isByACI());
   EXPECT_EQ(back.colorPolicy & 4, 4);
-  EXPECT_DOUBLE_EQ(back.lineweight, 2.5);
+  // The lineweight is a position: a value written as 2.5 reads back as its whole part.
+  EXPECT_DOUBLE_EQ(back.lineweight, 2.0);
   // Control characters cannot break a line of the file.
   EXPECT_EQ(r->plotStyle(2)->name(), OdString(L"Grün line2=7"));
   EXPECT_EQ(r->plotStyle(2)->description(), OdString(L"tab here"));
@@ -155,22 +156,22 @@ TEST(PlotStyleFile, NamedTableRoundTrip)
 TEST(PlotStyleFile, ColourNumbers)
 {
   OdPsPlotStyleSettings s;
-  EXPECT_EQ(odPsColorToFileValue(s.color), -1006632961);
+  EXPECT_EQ(colorToFileValue(s.color), -1006632961);
   OdCmEntityColor red;
   red.setColorIndex(1);
-  EXPECT_EQ(odPsColorToFileValue(red), -1006698496);
+  EXPECT_EQ(colorToFileValue(red), -1006698496);
   red.setRGB(1, 2, 3);
-  EXPECT_EQ(odPsColorToFileValue(red), OdInt32(0xC3010203u));
+  EXPECT_EQ(colorToFileValue(red), OdInt32(0xC3010203u));
 
   s.colorPolicy = 4;
-  odPsColorFromFileValue(-1006632961, s);
+  colorFromFileValue(-1006632961, s);
   EXPECT_EQ(s.color.color(), 0xC2FFFFFFu);
   EXPECT_EQ(s.colorPolicy, 0);
-  odPsColorFromFileValue(OdInt32(0xC3010203u), s);
+  colorFromFileValue(OdInt32(0xC3010203u), s);
   EXPECT_TRUE(s.color.isByColor()) << "no palette entry matches exactly";
   EXPECT_EQ(s.colorPolicy, 4);
   s.colorPolicy = 2;
-  odPsColorFromFileValue(-1006698496, s);
+  colorFromFileValue(-1006698496, s);
   EXPECT_TRUE(s.color.isByACI());
   EXPECT_EQ(s.colorPolicy, 2);
 }
@@ -209,6 +210,20 @@ TEST(PlotStyleFile, TextRules)
   EXPECT_EQ(s.screen, 1);
   EXPECT_EQ(s.linetype, 31);
   EXPECT_DOUBLE_EQ(s.linePatternSize, 0.0);
+
+  // The lineweight is a whole position: digits up to the first other character.
+  const struct
+  {
+    const char* line;
+    double lineweight;
+  } weights[] = {{"  lineweight=0.25\n", 0.0}, {"  lineweight=5\n", 5.0},  {"  lineweight=-1\n", -1.0},
+                 {"  lineweight=12.9\n", 12.0}, {"  lineweight= 3\n", 3.0}, {"  lineweight=x\n", -1.0}};
+  for (const auto& w : weights)
+  {
+    OdPsPlotStyleTablePtr wt = readText("plot_style{\n" + styleText("s", w.line) + "}\n");
+    ASSERT_EQ(wt->plotStyleCount(), 1u) << w.line;
+    EXPECT_DOUBLE_EQ(settingsOf(wt->plotStyle(0)).lineweight, w.lineweight) << w.line;
+  }
 
   // An empty line right after "plot_style{" is passed over, not read as
   // the opening line of a style.

@@ -1,0 +1,91 @@
+// The output settings of the parameters reach the device and change what it
+// writes: the random id prefix, one file per layer, the text shown as empty
+// and the smallest text drawn.
+#include <regex>
+
+#include "RoadRig.h"
+
+namespace
+{
+using roadtest::Road;
+
+TEST_F(Road, TheOutputSettingsOfTheParametersReachTheSvg)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  auto modelSpace = [](CDrawingConverter& c) { c.SetModelSpaceMode(); };
+
+  // Without the settings: plain ids, one file, the text as it is.
+  ASSERT_EQ(convert(plan, path("plain.svg"), 1016, modelSpace).convert, 0);
+  const std::string plain = roadtest::readText(path("plain.svg"));
+  EXPECT_NE(plain.find("--brwbPostFix: 0;"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(plain, std::regex("id=\"lm_[0-9]+\""))) << plain.substr(0, 2000);
+  EXPECT_NE(plain.find(">Hello road</text>"), std::string::npos);
+
+  const struct
+  {
+    const char* name;
+    std::function<void(CDrawingConverter&)> set;
+  } cases[] = {
+    {"postfix", [](CDrawingConverter& c) { c.SetPostfix(); }},
+    {"blank", [](CDrawingConverter& c) { c.SetBlankAttributes(OdString(L"HELLO ROAD")); }},
+    {"small", [](CDrawingConverter& c) { c.SetMinFontSize(1e6); }},
+    {"tiny", [](CDrawingConverter& c) { c.SetMinFontSize(1e-3); }},
+    {"layers", [](CDrawingConverter& c) { c.SetBreakByLayer(true); }},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    const std::string out = path(std::string(k.name) + ".svg");
+    const Outcome o = convert(plan, out, 1016, [&](CDrawingConverter& c) {
+      c.SetModelSpaceMode();
+      k.set(c);
+    });
+    ASSERT_EQ(o.convert, 0) << o.log;
+    const std::string svg = roadtest::readText(out);
+    const std::string name = k.name;
+    if (name == "postfix")
+    {
+      // Three random characters after "lm_", declared in the style block.
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(svg, m, std::regex("--brwPostFix: \"([A-Za-z0-9]{3})\";"))) << svg.substr(0, 2000);
+      EXPECT_NE(svg.find("id=\"lm_" + m[1].str() + "_"), std::string::npos);
+      EXPECT_NE(svg.find("lumvero_multiPages_" + m[1].str()), std::string::npos);
+    }
+    else if (name == "blank")
+    {
+      // The text equal to the blank text (in any letter case) is written empty.
+      EXPECT_EQ(svg.find("Hello road"), std::string::npos);
+      EXPECT_TRUE(std::regex_search(svg, std::regex("<text id=\"lm_[0-9]+\" [^>]*></text>"))) << svg;
+    }
+    else if (name == "small")
+    {
+      // A smallest size above every text: the text is not drawn at all.
+      EXPECT_EQ(svg.find("Hello road"), std::string::npos);
+      EXPECT_EQ(svg.find("<text id=\"lm_"), std::string::npos);
+      EXPECT_NE(svg.find("lmjs:layerName=\"A\""), std::string::npos) << "the rest is drawn";
+    }
+    else if (name == "tiny")
+    {
+      // A smallest size below the text keeps it.
+      EXPECT_NE(svg.find(">Hello road</text>"), std::string::npos);
+    }
+    else
+    {
+      // One file per layer beside the output name, each a document of its own.
+      EXPECT_FALSE(fs::exists(out)) << "no file of the whole view";
+      const std::string a = roadtest::readText(path("layers__A.svg"));
+      const std::string c = roadtest::readText(path("layers__C.svg"));
+      EXPECT_NE(a.find("lmjs:layerName=\"A\""), std::string::npos) << a.substr(0, 400);
+      EXPECT_EQ(a.find("Hello road"), std::string::npos);
+      EXPECT_NE(c.find("Hello road"), std::string::npos) << c.substr(0, 400);
+      for (const std::string* file : {&a, &c})
+      {
+        ASSERT_GE(file->size(), 11u);
+        EXPECT_EQ(file->substr(file->size() - 10), "</g></svg>");
+      }
+    }
+  }
+}
+} // namespace
