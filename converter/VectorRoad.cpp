@@ -441,6 +441,7 @@ int CDrawingConverter::ConvertToVector(int code)
   traceMessage("Create Context Object");
   giContext = OdGiContextForDbDatabase::createObject();
   gsDevice = ExGsSimpleDevice::createDevice(1);
+  viewDrawState().dwfInput = inputIsDwf;
   traceMessage("Set Database");
   giContext->setDatabase(db);
   // Fonts and shapes are looked for in the drawing's folder and the font

@@ -221,6 +221,8 @@ public:
       return kHatch;
     if (exact<OdDbRasterImage>(o))
       return kRasterImage;
+    if (exact<OdDbWipeout>(o))
+      return kWipeout;
     if (exact<OdDbLayout>(o))
       return kLayout;
     if (exact<OdDbLeader>(o))
@@ -561,6 +563,30 @@ public:
   }
   OdString textStyleFileName() const override { return styleFile(false); }
   OdString textStyleBigFontFileName() const override { return styleFile(true); }
+  OdString textStyleName() const override
+  {
+    const OdDbTextStyleTableRecordPtr style = textStyle();
+    return style.isNull() ? OdString() : style->getName();
+  }
+  OdString textStyleTypeface() const override
+  {
+    const OdDbTextStyleTableRecordPtr style = textStyle();
+    return style.isNull() ? OdString() : style->typeface();
+  }
+
+  // Multileaders.
+  std::vector<OdGiDrawablePtr> explodedPieces() const override
+  {
+    std::vector<OdGiDrawablePtr> out;
+    const OdDbMLeader* leader = OdDbMLeader::cast(m_object).get();
+    OdRxObjectPtrArray pieces;
+    if (leader == nullptr || leader->explode(pieces) != eOk)
+      return out;
+    for (unsigned i = 0; i < pieces.length(); ++i)
+      if (OdGiDrawable* piece = dynamic_cast<OdGiDrawable*>(pieces[i].get()))
+        out.push_back(OdGiDrawablePtr(piece));
+    return out;
+  }
 
   // Viewports.
   std::vector<OdGePoint2d> viewportClipBoundary() const override
@@ -678,7 +704,7 @@ private:
       m_view->clearDrawOverrides(m_drawable);
   }
 
-  OdString styleFile(bool bigFont) const
+  OdDbTextStyleTableRecordPtr textStyle() const
   {
     OdDbObjectId id;
     if (const OdDbMText* m = OdDbMText::cast(m_object).get())
@@ -686,18 +712,23 @@ private:
     else if (const OdDbText* t = OdDbText::cast(m_object).get())
       id = t->textStyle();
     if (id.isNull())
-      return OdString();
+      return OdDbTextStyleTableRecordPtr();
     try
     {
-      OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(id.openObject().get());
-      if (style.isNull())
-        return OdString();
-      return bigFont ? style->bigFontFileName() : style->fileName();
+      return OdDbTextStyleTableRecord::cast(id.openObject().get());
     }
     catch (...)
     {
-      return OdString();
+      return OdDbTextStyleTableRecordPtr();
     }
+  }
+
+  OdString styleFile(bool bigFont) const
+  {
+    const OdDbTextStyleTableRecordPtr style = textStyle();
+    if (style.isNull())
+      return OdString();
+    return bigFont ? style->bigFontFileName() : style->fileName();
   }
 
   const OdDbObject* m_object;

@@ -12,6 +12,7 @@
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
+#include "OdGiDrawable.h"
 #include "OdString.h"
 
 class OdDbStub;
@@ -48,7 +49,8 @@ public:
     kMLeader,
     kMPolygon,
     kProxy,
-    kOle2Frame
+    kOle2Frame,
+    kWipeout
   };
 
   struct Hyperlink
@@ -151,6 +153,9 @@ public:
   virtual OdGePoint3d textPosition() const { return OdGePoint3d(); }
   virtual OdString textStyleFileName() const { return OdString(); }
   virtual OdString textStyleBigFontFileName() const { return OdString(); }
+  // The style's name and its TrueType typeface (empty when it has none).
+  virtual OdString textStyleName() const { return OdString(); }
+  virtual OdString textStyleTypeface() const { return OdString(); }
   // The text draws with this content and position instead of its own until
   // the override is cleared. An empty content is a value like any other (a
   // field that came out empty draws nothing), so clearing is its own call.
@@ -180,6 +185,10 @@ public:
     (void)attachment;
     (void)ownStyle;
   }
+
+  // Multileaders: the pieces the entity explodes into (leader lines and
+  // contents), made for drawing only and never added to the drawing.
+  virtual std::vector<OdGiDrawablePtr> explodedPieces() const { return {}; }
 
   // Viewports: the points of the non-rectangular clip boundary (a
   // lightweight polyline), empty when the viewport clips to its rectangle.

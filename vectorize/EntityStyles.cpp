@@ -232,12 +232,18 @@ bool ExSimpleView::styleStep(const EntityFacts& f, bool& restoreLineType)
     // colour reaches the device through the vectorizer's traits.
     OdGiPlotStylePen pen;
     const bool penned = penFor(giContext(), f, color, pen);
+    const EntityFacts::Kind kind = f.kind();
     if (!s.ownWidthSet)
     {
-      s.lineWidth = penned && pen.lineWeightMm >= 0.0 ? pen.lineWeightMm : entityLineWeight(f);
+      // Texts keep the width their own rule gave them (the default weight
+      // is 0.15 mm for them, not none).
+      const int textWeight =
+        kind == EntityFacts::kText || kind == EntityFacts::kMText ? textLineWeight(f) : -1;
+      s.lineWidth = penned && pen.lineWeightMm >= 0.0 ? pen.lineWeightMm
+                    : textWeight >= 0                  ? textWeight / 100.0
+                                                       : entityLineWeight(f);
       s.widthIsOwn = 0;
     }
-    const EntityFacts::Kind kind = f.kind();
     if (kind == EntityFacts::kCircle || kind == EntityFacts::kArc)
       e.setDrawDefaultLineWeight(true);
 

@@ -135,6 +135,7 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
 
   const std::string handle = f.handle();
   s.hatchHandle = handle;
+  s.hatchHandleQueue.clear();
   const int savedContour = s.contourType;
   const bool savedFill = s.fillOn;
   struct Restore
@@ -144,7 +145,10 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     bool fill;
     ~Restore()
     {
+      // Nothing after the hatch carries its handle, also when it drew no
+      // loop or its drawing failed half way.
       s.hatchHandle.clear();
+      s.hatchHandleQueue.clear();
       s.hatchPending = false;
       s.contourType = contour;
       s.fillOn = fill;
@@ -153,15 +157,24 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     }
   } restore{s, savedContour, savedFill};
 
-  if (device)
-    device->SetEntityHandle(handle);
-  bool first = true;
+  std::vector<std::vector<OdGePoint2d>> polygons;
   for (const EntityFacts::HatchLoop* loop : order)
   {
     std::vector<OdGePoint2d> flat;
     flattenBulgedLoop(loop->vertices, true, flat);
-    if (flat.size() < 3)
-      continue;
+    if (flat.size() >= 3)
+      polygons.push_back(std::move(flat));
+  }
+  // One queue entry per loop polygon (a polygon made for drawing has the
+  // handle "0"); each polygon takes one off as it is drawn, and the last
+  // one ends the hatch on the device.
+  for (size_t i = 0; i < polygons.size(); ++i)
+    s.hatchHandleQueue.push_back("0");
+  if (device && !polygons.empty())
+    device->BeginHatch();
+  bool first = true;
+  for (const std::vector<OdGePoint2d>& flat : polygons)
+  {
     auto polygon = makeTemp<TempPolyline>();
     polygon->closed = true;
     polygon->colorIndex = color;
@@ -173,6 +186,7 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     s.contourType = order.size() > 1 ? (first ? 1 : 2) : 0;
     s.fillOn = true;
     s.hatchPending = true;
+    recordIdentity(handle);
     drawBase(polygon.get());
     first = false;
   }

@@ -215,7 +215,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     stroke(pTextStyle, OdGeVector3d(v.x, v.y * 0.8, v.z));
     return;
   }
-  if (device != nullptr && !Q.empty() && device->IsStrokeFont(OdString(Q)))
+  if (device != nullptr && !Q.empty() && device->IsRightToLeftFont(OdString(Q)))
   {
     stroke(pTextStyle, v);
     return;

@@ -53,6 +53,9 @@ struct ViewDrawState
   std::string entityDxfName;
   std::string entityHandle;
   std::string hatchHandle;
+  // One entry per loop polygon a solid hatch draws: each loop takes one off
+  // and carries the hatch's handle; the last one ends the hatch.
+  std::vector<std::string> hatchHandleQueue;
   OdString currentLayerName;
 
   // Text.
@@ -64,6 +67,9 @@ struct ViewDrawState
   std::string defaultFontName = "Arial";
   std::string defaultItalicFontName = "Arial Italic";
   bool dgnInput = false;
+  // The drawing was imported from a DWF file: every drawn entity counts
+  // towards the entity extents, in any space.
+  bool dwfInput = false;
 
   // Viewports and extents.
   int currentSpace = -1;

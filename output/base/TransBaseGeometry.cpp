@@ -525,7 +525,7 @@ int TRANS_BASE2::EndGroup(const OdString& blockName)
     if (currentLayer == nullptr)
       return 0;
     if (!currentLayer->name.isEmpty()) {
-      SetLayerName(currentLayer->name);
+      SetCurrentLayer(currentLayer->name);
       lastLayerName = currentLayer->name;
       if (currentPath != nullptr) {
         currentColor = currentPath->color;

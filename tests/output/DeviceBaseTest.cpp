@@ -81,19 +81,19 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   TestDevice d;
   for (const auto& [handle, text] : {std::pair<std::uint64_t, const char*>{0, "0"}, {0xA, "A"}, {0x10, "10"},
                                      {0xFFFFFFFFFFFFFFFFull, "FFFFFFFFFFFFFFFF"}, {0x1234ABCD, "1234ABCD"}}) {
-    d.SetEntityHandle(handle);
+    d.SetRecordHandleFromObject(handle);
     EXPECT_EQ(text, d.GetEntityHandle());
   }
-  d.SetEntityHandle(std::uint64_t{0x2F});
+  d.SetRecordHandleFromObject(std::uint64_t{0x2F});
   EXPECT_EQ("2F", d.GetEntityHandle());
   d.SetAttributeTag(OdString(L"ROOM"), true);
   d.ClearAttributeTag();
   EXPECT_TRUE(d.GetAttributeTag().isEmpty());
   EXPECT_TRUE(d.GetTagHidden());
-  d.LowerSkippedHatches();
-  EXPECT_EQ(0, d.skippedHatches);
-  d.RaiseSkippedHatches();
-  EXPECT_EQ(1, d.skippedHatches);
+  d.EndHatch();
+  EXPECT_EQ(0, d.hatchNesting);
+  d.BeginHatch();
+  EXPECT_EQ(1, d.hatchNesting);
 
   EXPECT_FALSE(d.IsHandleLayer(OdString(L"walls")));
   d.SetHandleLayers(OdString(L"walls;Doors"));

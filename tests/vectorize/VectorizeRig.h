@@ -47,6 +47,8 @@ public:
   bool off = false;
   int color = 7;
   int weight = -3;
+  int layerWeight = -3;
+  std::vector<OdGiDrawablePtr> pieces;
   OdString lineType = OdString(L"CONTINUOUS");
   OdString block;
   double r = 0.0, major = 0.0, minor = 0.0, startP = 0.0, endP = 0.0;
@@ -83,6 +85,8 @@ public:
   bool layerOff() const override { return off; }
   int colorIndex() const override { return color; }
   int lineWeight() const override { return weight; }
+  int layerLineWeight() const override { return layerWeight; }
+  std::vector<OdGiDrawablePtr> explodedPieces() const override { return pieces; }
   OdString lineTypeName() const override { return lineType; }
   std::vector<Hyperlink> hyperlinks() const override { return links; }
   OdString blockName() const override { return block; }
@@ -257,7 +261,7 @@ public:
     if (external == nullptr)
     {
       out->DefineView(OdString(L"ModelSpace"), 1);
-      out->SetLayerName(OdString(L"0"));
+      out->SetCurrentLayer(OdString(L"0"));
       out->SetColor(7);
     }
     gs = ExGsSimpleDevice::createDevice(1);
