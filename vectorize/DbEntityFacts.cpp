@@ -492,6 +492,14 @@ public:
     const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get();
     return p ? p->defaultEndWidth() : 0.0;
   }
+  bool closed() const override
+  {
+    if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())
+      return p->isClosed();
+    if (const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get())
+      return p->isClosed();
+    return false;
+  }
   double elevation() const override
   {
     if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())

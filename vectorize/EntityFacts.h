@@ -143,6 +143,8 @@ public:
   virtual double defaultStartWidth() const { return 0.0; }
   virtual double defaultEndWidth() const { return 0.0; }
   virtual double elevation() const { return 0.0; }
+  // The polyline is closed (its last vertex joins the first).
+  virtual bool closed() const { return false; }
 
   // Hatches.
   virtual bool solidFill() const { return false; }

@@ -88,6 +88,9 @@ struct ViewDrawState
   int blockOnLayerZero = 0;
   int blockColorIndex = 256;
   bool blockVisible = true;
+  // Blocks the run leaves out (the ignore-blocks option), compared ignoring
+  // case; set for each conversion by the driver.
+  std::vector<std::string> excludedBlockNames;
   OdString blockLineType;
 
   // Complex line-type names (their patterns hold shapes or text) and the

@@ -520,14 +520,22 @@ bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
     return false;
   const OdString name = f.blockName();
   const std::wstring wname = name.c_str();
+  for (const std::string& excluded : s.excludedBlockNames)
+    if (utf8ToOdString(excluded).iCompare(name) == 0)
+      return false;
   extentsStep(f);
   if (wname.rfind(L"*D", 0) == 0)
     return false; // anonymous dimension blocks
+  if (isDebugMode() && traceMode)
+    traceMessage("Check Block Layer");
   const OdString layer = f.layerName();
   s.currentLayerName = layer;
   s.colorForced = true;
   if (device)
+  {
     device->SetCurrentLayer(layer);
+    device->SetCurrentLayerObject(std::strtoull(f.handle().c_str(), nullptr, 16));
+  }
   s.blockOnLayerZero = layer == OdString(L"0") ? 1 : 0;
   s.blockLineWeight = f.lineWeight() == -1 ? f.layerLineWeight() : f.lineWeight();
   s.blockLineType = f.blockLineTypeName();
@@ -535,10 +543,7 @@ bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
 
   // Room labels: floor, part and number of the label block's attributes.
   s.roomLabelText = OdString();
-  bool roomLayer = false;
-  if (device)
-    for (const std::string& room : device->roomLayers)
-      roomLayer = roomLayer || utf8ToOdString(room).iCompare(layer) == 0;
+  const bool roomLayer = device != nullptr && device->IsRoomLayer(layer);
   if (name.iCompare(OdString(L"KORV_Mark_RoomLabel")) == 0 && roomLayer)
   {
     OdString floor, second, number;

@@ -140,6 +140,8 @@ public:
   void SetOutputSize(double width, double height);
   bool GetOutputSize(std::int64_t& width, std::int64_t& height) const;
 
+  // The layer is one of the room layers (ignoring case).
+  bool IsRoomLayer(const OdString& name) const;
   bool IsLayerVisible(const OdString& name);
   bool IsLayerPlottable() const { return lastLayerPlottable; }
   bool IsTextLayer(const OdString& name) const;
@@ -149,8 +151,8 @@ public:
   bool IsHandleLayer(const OdString& name) const;
   bool IsDotLineType(const OdString& name) const;
   bool FindFontMapping(const OdString& name, OdString& target, double& first, double& second) const;
-  void SetHatchArea(const std::string& handle, double area);
-  bool GetHatchArea(const std::string& handle, double& area) const;
+  void SetEntityArea(const std::string& handle, double area);
+  bool GetEntityArea(const std::string& handle, double& area) const;
 
   // Files the run created and may delete (see the destructor): the device or the
   // bridge marks what it wrote; a writer asks for deletion of a file it used.

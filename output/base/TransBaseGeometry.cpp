@@ -438,7 +438,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
     if (!hyperlinkUrl.isEmpty())
       poly.SetHyperlink(recordNames, DrawName(odStringToUtf8(hyperlinkUrl)));
     double area = 0.0;
-    if (GetHatchArea(poly.handle, area))
+    if (GetEntityArea(poly.handle, area))
       poly.area = area;
 
     if (equalsIgnoreCase(poly.ClassName(), "AcDbViewport")) {

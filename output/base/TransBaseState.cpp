@@ -453,7 +453,7 @@ bool TRANS_BASE2::FindFontMapping(const OdString& name, OdString& target, double
   return search(incoming);
 }
 
-void TRANS_BASE2::SetHatchArea(const std::string& handle, double area)
+void TRANS_BASE2::SetEntityArea(const std::string& handle, double area)
 {
   if (!exportAreas)
     return;
@@ -461,7 +461,7 @@ void TRANS_BASE2::SetHatchArea(const std::string& handle, double area)
   areaValue = area;
 }
 
-bool TRANS_BASE2::GetHatchArea(const std::string& handle, double& area) const
+bool TRANS_BASE2::GetEntityArea(const std::string& handle, double& area) const
 {
   if (equalsIgnoreCase(handle, areaHandle) && areaValue > 0.0) {
     area = areaValue;

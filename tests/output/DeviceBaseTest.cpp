@@ -107,12 +107,12 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   EXPECT_TRUE(d.IsDotLineType(OdString(L"DOT")));
   EXPECT_FALSE(d.IsDotLineType(OdString(L"dot")));
 
-  d.SetHatchArea("1A", 12.5);
+  d.SetEntityArea("1A", 12.5);
   double area = 0;
-  EXPECT_FALSE(d.GetHatchArea("1A", area)); // only with exportAreas
+  EXPECT_FALSE(d.GetEntityArea("1A", area)); // only with exportAreas
   d.SetExportAreas(true);
-  d.SetHatchArea("1A", 12.5);
-  EXPECT_TRUE(d.GetHatchArea("1a", area));
+  d.SetEntityArea("1A", 12.5);
+  EXPECT_TRUE(d.GetEntityArea("1a", area));
   EXPECT_DOUBLE_EQ(12.5, area);
 }
 

@@ -244,7 +244,7 @@ TEST(OutputGeometry, PolylinePointsClosingFillsAndViewportOutlines)
   EXPECT_DOUBLE_EQ(10, d->viewportBoxes[0].maxX);
 
   d->SetExportAreas(true);
-  d->SetHatchArea("ab", 42.0);
+  d->SetEntityArea("ab", 42.0);
   d->SetRecordHandle(std::string("AB"));
   d->SetRecordClassName("AcDbHatch");
   d->SetHyperlink(OdString(L"https://example.org/a"), OdString(L"A"), 1);

@@ -28,7 +28,7 @@ void Outline(TestDevice& d, double x, double y, const char* handle, double area 
   d.SetCurrentLayer(OdString(L"rooms"));
   d.SetRecordHandle(std::string(handle));
   d.SetExportAreas(true);
-  d.SetHatchArea(handle, area);
+  d.SetEntityArea(handle, area);
   d.DrawPolyline(Square(x, y, 10), false, 0, Continuous(), true, 1, 0, 0);
 }
 

@@ -48,6 +48,7 @@ public:
   int color = 7;
   int weight = -3;
   int layerWeight = -3;
+  bool isClosed = false;
   std::vector<OdGiDrawablePtr> pieces;
   OdString lineType = OdString(L"CONTINUOUS");
   OdString block;
@@ -134,6 +135,7 @@ public:
   std::vector<Vertex> vertices() const override { return verts; }
   double constantWidth() const override { return width; }
   double elevation() const override { return elev; }
+  bool closed() const override { return isClosed; }
   bool solidFill() const override { return solid; }
   std::vector<HatchLoop> hatchLoops() const override { return loops; }
   void setDrawWithoutWidths(bool on) const override { withoutWidths = on; }

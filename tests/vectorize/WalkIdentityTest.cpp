@@ -367,3 +367,49 @@ TEST(WalkIdentity, EntitiesThatWidenTheExtentsAreLoggedInDebug)
   EXPECT_NE(loud.find("Entity Extents Min: [20.0 20.0 0.0]"), std::string::npos) << loud;
   EXPECT_NE(loud.find("Entity Extents Max: [30.0 40.0 0.0]"), std::string::npos) << loud;
 }
+
+TEST(WalkIdentity, PolylinesHandTheirAreaToTheDevice)
+{
+  auto vertex = [](double x, double y, double bulge) {
+    EntityFacts::Vertex v;
+    v.point = OdGePoint2d(x, y);
+    v.bulge = bulge;
+    return v;
+  };
+  struct Case
+  {
+    const char* name;
+    EntityFacts::Kind kind;
+    bool closed;
+    bool areas;
+    double bulge;
+    double area;
+  };
+  const double halfDisc = 3.14159265358979323846 * 25.0 / 2.0;
+  const Case cases[] = {
+    {"square", EntityFacts::kPolyline, false, true, 0.0, 100.0},
+    {"square with a half circle outwards", EntityFacts::kPolyline, true, true, 1.0, 100.0 + halfDisc},
+    {"square with a half circle inwards", EntityFacts::kPolyline, true, true, -1.0, 100.0 - halfDisc},
+    {"closed 2D polyline", EntityFacts::k2dPolyline, true, true, 0.0, 100.0},
+    {"open 2D polyline", EntityFacts::k2dPolyline, false, true, 0.0, 0.0},
+    {"areas not asked for", EntityFacts::kPolyline, true, false, 0.0, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    rig.out->SetExportAreas(c.areas);
+    auto e = Entity(c.kind, c.kind == EntityFacts::kPolyline ? "LWPOLYLINE" : "POLYLINE",
+                    [](OdGiWorldDraw* wd, const FakeEntity&) {
+                      const OdGePoint3d p[5] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
+                                                OdGePoint3d(0, 10, 0), OdGePoint3d(0, 0, 0)};
+                      wd->rawGeometry().polyline(5, p);
+                    });
+    e->entityHandle = "3B";
+    e->isClosed = c.closed;
+    e->verts = {vertex(0, 0, c.bulge), vertex(10, 0, 0), vertex(10, 10, 0), vertex(0, 10, 0)};
+    rig.Draw({e.get()});
+    const auto polys = Polylines(*rig.out);
+    ASSERT_EQ(1u, polys.size()) << c.name;
+    EXPECT_NEAR(c.area, polys[0].area, 1e-9) << c.name;
+  }
+}
