@@ -442,6 +442,7 @@ int CDrawingConverter::ConvertToVector(int code)
   giContext = OdGiContextForDbDatabase::createObject();
   gsDevice = ExGsSimpleDevice::createDevice(1);
   viewDrawState().dwfInput = inputIsDwf;
+  viewDrawState().imageBrightness = imageBrightness;
   viewDrawState().excludedBlockNames = ignoredBlockNames;
   traceMessage("Set Database");
   giContext->setDatabase(db);

@@ -70,6 +70,8 @@ struct ViewDrawState
   // The drawing was imported from a DWF file: every drawn entity counts
   // towards the entity extents, in any space.
   bool dwfInput = false;
+  // Added to a raster image's own brightness (the brightness option).
+  double imageBrightness = 0.0;
 
   // Viewports and extents.
   int currentSpace = -1;
