@@ -278,6 +278,18 @@ public:
   }
 
   int colorIndex() const override { return m_entity ? int(m_entity->colorIndex()) : 256; }
+  bool trueColor(unsigned& rgb) const override
+  {
+    if (!m_entity)
+      return false;
+    OdCmEntityColor color = m_entity->entityColor();
+    if (color.isByLayer() && !m_layer.isNull())
+      color = m_layer->color();
+    if (!color.isByColor())
+      return false;
+    rgb = unsigned(color.red()) | (unsigned(color.green()) << 8) | (unsigned(color.blue()) << 16);
+    return true;
+  }
   int lineWeight() const override { return m_entity ? int(m_entity->lineWeight()) : -1; }
   OdString lineTypeName() const override
   {

@@ -95,6 +95,13 @@ public:
 
   // Style.
   virtual int colorIndex() const { return 256; }
+  // The entity's colour when it is a true colour, its layer's when it is by
+  // layer (red in the lowest byte); false for a colour of the table.
+  virtual bool trueColor(unsigned& rgb) const
+  {
+    (void)rgb;
+    return false;
+  }
   virtual int lineWeight() const { return -1; } // hundredths of a millimetre; -1 by layer, -2 by block, -3 default
   virtual OdString lineTypeName() const { return OdString(L"BYLAYER"); }
   virtual double lineTypeScale() const { return 1.0; }

@@ -10,6 +10,7 @@
 #include "MessageLog.h"
 #include "TRANS_BASE2.h"
 #include "TempDrawables.h"
+#include "TextConversion.h"
 #include "ViewDrawState.h"
 
 namespace
@@ -113,14 +114,32 @@ void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool cl
 bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
+  const bool debug = isDebugMode();
+  if (debug)
+  {
+    std::cout << "   Hatch" << std::endl;
+    std::cout << "--------------------------" << std::endl;
+    std::cout << odStringToUtf8(f.layerName()) << std::endl;
+    std::cout << "Layer LineWidth: " << f.layerLineWeight() << std::endl;
+    std::cout << (f.solidFill() ? "Solid" : "Not Solid") << std::endl;
+    std::cout << "Handle: " << f.handle() << std::endl;
+  }
   if (!f.solidFill())
+  {
+    if (debug)
+      std::cout << "   *** Skipping Hatch ***" << std::endl;
     return false; // patterns are drawn by the vectorizer as lines
+  }
+  if (debug)
+    std::cout << "   *** Processing Hatch ***" << std::endl;
   TRANS_BASE2* device = currentOutputDevice;
   const std::vector<EntityFacts::HatchLoop> loops = f.hatchLoops();
   const OdGeMatrix3d toWorld = entityPlaneToWorld(f.normal(), f.elevation());
   int color = f.colorIndex();
   if (color == 256)
     color = f.layerColorIndex();
+  unsigned rgb = 0;
+  const bool byColor = f.trueColor(rgb);
 
   // The loops of one hatch are one area: the first outer loop leads, all
   // others follow as its further loops, so that the device's even-odd fill
@@ -178,6 +197,8 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     auto polygon = makeTemp<TempPolyline>();
     polygon->closed = true;
     polygon->colorIndex = color;
+    polygon->hasTrueColor = byColor;
+    polygon->trueColor = rgb;
     for (const OdGePoint2d& p : flat)
     {
       OdGePoint3d q(p.x, p.y, 0.0);
@@ -190,5 +211,7 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     drawBase(polygon.get());
     first = false;
   }
+  if (debug)
+    logMessage("Done with Hatch");
   return true;
 }

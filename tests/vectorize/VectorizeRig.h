@@ -49,6 +49,8 @@ public:
   int weight = -3;
   int layerWeight = -3;
   bool isClosed = false;
+  bool hasRgb = false;
+  unsigned rgb = 0;
   std::vector<OdGiDrawablePtr> pieces;
   OdString lineType = OdString(L"CONTINUOUS");
   OdString block;
@@ -85,6 +87,11 @@ public:
   OdString layerName() const override { return layer; }
   bool layerOff() const override { return off; }
   int colorIndex() const override { return color; }
+  bool trueColor(unsigned& out) const override
+  {
+    out = rgb;
+    return hasRgb;
+  }
   int lineWeight() const override { return weight; }
   int layerLineWeight() const override { return layerWeight; }
   std::vector<OdGiDrawablePtr> explodedPieces() const override { return pieces; }

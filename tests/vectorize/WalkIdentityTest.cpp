@@ -413,3 +413,37 @@ TEST(WalkIdentity, PolylinesHandTheirAreaToTheDevice)
     EXPECT_NEAR(c.area, polys[0].area, 1e-9) << c.name;
   }
 }
+
+TEST(WalkIdentity, SolidHatchesOfATrueColourAreFilledWithIt)
+{
+  for (bool byColor : {false, true})
+  {
+    Rig rig;
+    auto hatch = Entity(EntityFacts::kHatch, "HATCH");
+    hatch->entityHandle = "H5";
+    hatch->solid = true;
+    hatch->color = 3;
+    hatch->hasRgb = byColor;
+    hatch->rgb = 0x2040C0; // red C0 (the lowest byte), green 40, blue 20
+    EntityFacts::HatchLoop loop;
+    loop.outer = true;
+    for (auto xy : {std::pair<double, double>(0, 0), {40, 0}, {40, 40}})
+    {
+      EntityFacts::Vertex v;
+      v.point = OdGePoint2d(xy.first, xy.second);
+      loop.vertices.push_back(v);
+    }
+    hatch->loops = {loop};
+    rig.Draw({hatch.get()});
+    const DrawPath* filled = nullptr;
+    for (const DrawPath* p : Paths(*rig.out))
+      if (!p->fills.empty())
+        filled = p;
+    ASSERT_NE(nullptr, filled) << byColor;
+    const DrawColor c = PathColor(*rig.out, *filled);
+    if (byColor)
+      EXPECT_TRUE(c.Equals(0xC0, 0x40, 0x20)) << c.red << "," << c.green << "," << c.blue;
+    else
+      EXPECT_EQ(3, filled->color);
+  }
+}
