@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawRecords.h"
 #include "EntityFacts.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiConveyorGeometryDumper.h"
@@ -138,6 +139,10 @@ constexpr const wchar_t* kProbeLayerName = L"brwExtraLayerDoNotConvert";
 
 // Point text of log lines: "[x y z]" with one decimal, tiny values as 0.
 OdString traceText(const OdGePoint3d& point);
+
+// Appends (x, y) to a polygon's points unless it repeats the last point
+// exactly: 1 when appended, 0 when not.
+int AppendPointIfNew(std::vector<DrawPoint>& points, double x, double y);
 
 // The view made by the last createView (null once it is gone).
 ExSimpleView*& currentViewPointer();

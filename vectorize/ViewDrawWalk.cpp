@@ -219,12 +219,8 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     // The clip outline, without repeated consecutive points.
     std::vector<DrawPoint> outline;
     for (const OdGePoint2d& p : f.viewportClipBoundary())
-    {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y))
-        continue;
-      if (outline.empty() || outline.back().x != p.x || outline.back().y != p.y)
-        outline.emplace_back(p.x, p.y);
-    }
+      if (std::isfinite(p.x) && std::isfinite(p.y))
+        AppendPointIfNew(outline, p.x, p.y);
     if (!outline.empty())
       viewportClipOutlines.push_back(std::move(outline));
     OdGeExtents3d box;
@@ -383,6 +379,14 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   catch (...)
   {
   }
+}
+
+int AppendPointIfNew(std::vector<DrawPoint>& points, double x, double y)
+{
+  if (!points.empty() && points.back().x == x && points.back().y == y)
+    return 0;
+  points.emplace_back(x, y);
+  return 1;
 }
 
 void ExSimpleView::recordIdentity(const std::string& ownHandle)

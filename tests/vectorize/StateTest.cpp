@@ -126,3 +126,20 @@ TEST(DrawState, ExtentsProbeProjectsABoxIntoDeviceCoordinates)
   EXPECT_FALSE(viewDrawState().probeArmed);
   EXPECT_TRUE(Lines(*rig.out).empty()) << "the probe is never drawn";
 }
+
+TEST(State, PolygonPointsAreAppendedUnlessTheyRepeatTheLast)
+{
+  std::vector<DrawPoint> points;
+  struct Step
+  {
+    double x, y;
+    int appended;
+    size_t size;
+  };
+  const Step steps[] = {{0, 0, 1, 1}, {0, 0, 0, 1}, {10, 0, 1, 2}, {0, 0, 1, 3}, {0, 0, 0, 3}, {0, 1e-12, 1, 4}};
+  for (const Step& s : steps)
+  {
+    EXPECT_EQ(s.appended, AppendPointIfNew(points, s.x, s.y)) << s.x << "," << s.y;
+    EXPECT_EQ(s.size, points.size());
+  }
+}
