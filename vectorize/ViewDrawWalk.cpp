@@ -368,9 +368,10 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   if (styled && !styleStep(f, restoreLineType))
     return;
 
-  // Extents of what is drawn (tables had theirs taken above).
+  // Extents of what is drawn (tables had theirs taken above); a raster
+  // image whose extents fail is told in the log, the others in the trace.
   if (kind != EntityFacts::kTable)
-    extentsStep(f);
+    extentsStep(f, kind == EntityFacts::kRasterImage);
 
   try
   {
