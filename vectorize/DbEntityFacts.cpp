@@ -14,6 +14,8 @@
 #include "OdDbSymbolTableRecord.h"
 #include "OdGePoint2dArray.h"
 #include "OdGiBaseVectorizer.h"
+#include "OdGeKnotVector.h"
+#include "OdGeNurbCurve2d.h"
 #include "OdRxClass.h"
 
 namespace
@@ -113,6 +115,54 @@ double bulgeOf(double sweep)
   return std::tan(sweep / 4.0);
 }
 
+// The points of a spline edge along the whole curve, at most 0.01 from it
+// and never more than a bounded number; false when its knots, degree and
+// control points do not make a curve.
+bool sampleSplineEdge(const OdDbHatch::Edge& e, OdGePoint2dArray& points)
+{
+  const int n = int(e.controlPoints.size());
+  const int degree = e.degree;
+  if (degree < 1 || degree > 25 || n < degree + 1 || int(e.knots.size()) != n + degree + 1)
+    return false;
+  for (double k : e.knots)
+    if (!std::isfinite(k))
+      return false;
+  for (const OdGePoint2d& p : e.controlPoints)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+      return false;
+  const double from = e.knots[size_t(degree)], to = e.knots[size_t(n)];
+  if (!(to > from))
+    return false;
+  OdGeDoubleArray knots, weights;
+  for (double k : e.knots)
+    knots.append(k);
+  OdGePoint2dArray control;
+  for (const OdGePoint2d& p : e.controlPoints)
+    control.append(p);
+  const bool weighted = e.rational && e.weights.size() == e.controlPoints.size();
+  if (weighted)
+    for (double w : e.weights)
+    {
+      if (!(w > 0.0) || !std::isfinite(w))
+        return false;
+      weights.append(w);
+    }
+  try
+  {
+    OdGeNurbCurve2d curve;
+    curve.set(degree, OdGeKnotVector(knots), control, weights, false);
+    OdGeDoubleArray params;
+    curve.getSamplePoints(from, to, 0.01, points, params);
+  }
+  catch (...)
+  {
+    return false;
+  }
+  // A curve of a size that would need more points than a drawing can use
+  // is drawn by its control polygon instead.
+  return points.length() >= 2 && points.length() <= 100000;
+}
+
 void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
 {
   for (const OdDbHatch::Edge& e : loop.edges)
@@ -149,7 +199,7 @@ void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
       edgeSweep(e, a0, sweep);
       if (!std::isfinite(sweep))
         break;
-      const int steps = 32;
+      const int steps = 48;
       for (int i = 0; i < steps; ++i)
       {
         const double a = a0 + sweep * i / steps;
@@ -161,7 +211,19 @@ void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
     }
     case OdDbHatch::kSpline:
     {
-      // The control polygon (or the fit points) stands in for the curve.
+      // The curve itself, sampled to 0.01 of the drawing's units; only a
+      // spline whose knots do not fit its control points falls back on its
+      // fit points or its control polygon.
+      OdGePoint2dArray sampled;
+      if (sampleSplineEdge(e, sampled))
+      {
+        for (unsigned i = 0; i + 1 < sampled.length(); ++i)
+        {
+          v.point = sampled[i];
+          out.vertices.push_back(v);
+        }
+        break;
+      }
       const std::vector<OdGePoint2d>& points = e.fitPoints.empty() ? e.controlPoints : e.fitPoints;
       for (size_t i = 0; i + 1 < points.size(); ++i)
       {

@@ -451,3 +451,40 @@ TEST(WalkIdentity, SolidHatchesOfATrueColourAreFilledWithIt)
       EXPECT_EQ(3, filled->color);
   }
 }
+
+TEST(WalkIdentity, SplineEdgesOfHatchesFollowTheCurve)
+{
+  const std::string file = ezdxfDrawing("spline_hatch.dxf", R"(
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+hatch = msp.add_hatch(color=1)
+edges = hatch.paths.add_edge_path()
+edges.add_spline(control_points=[(0, 0), (10, 20), (20, 0)], degree=2, knot_values=[0, 0, 0, 1, 1, 1])
+edges.add_line((20, 0), (0, 0))
+doc.saveas(path)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  DbScene scene(file);
+  ASSERT_FALSE(scene.db.isNull());
+  OdDbHatchPtr hatch;
+  OdDbBlockTableRecordPtr model = scene.modelSpace();
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done() && hatch.isNull(); it->step())
+    hatch = OdDbHatch::cast(it->entity().get());
+  ASSERT_FALSE(hatch.isNull());
+  const std::vector<EntityFacts::HatchLoop> loops = dbEntityFacts(hatch.get(), nullptr)->hatchLoops();
+  ASSERT_EQ(1u, loops.size());
+  // The quadratic arch through (0, 0), (10, 10) and (20, 0): its control
+  // point (10, 20) lies off the curve, and no point of the loop may reach it.
+  double top = -1.0;
+  for (const EntityFacts::Vertex& v : loops[0].vertices)
+  {
+    const double t = v.point.x / 20.0;
+    if (v.point.y > 1e-9)
+      EXPECT_NEAR(v.point.y, 40.0 * t * (1.0 - t), 0.02) << v.point.x;
+    top = std::max(top, v.point.y);
+  }
+  EXPECT_LE(top, 10.0 + 1e-9);
+  EXPECT_GE(top, 9.9);
+  EXPECT_GT(loops[0].vertices.size(), 8u);
+}
