@@ -657,16 +657,16 @@ public:
   }
 
   // Multileaders.
-  std::vector<OdGiDrawablePtr> explodedPieces() const override
+  std::vector<OdGiDrawablePtr> explodedEntities() const override
   {
     std::vector<OdGiDrawablePtr> out;
     const OdDbMLeader* leader = OdDbMLeader::cast(m_object).get();
-    OdRxObjectPtrArray pieces;
-    if (leader == nullptr || leader->explode(pieces) != eOk)
+    OdRxObjectPtrArray fragments;
+    if (leader == nullptr || leader->explode(fragments) != eOk)
       return out;
-    for (unsigned i = 0; i < pieces.length(); ++i)
-      if (OdGiDrawable* piece = dynamic_cast<OdGiDrawable*>(pieces[i].get()))
-        out.push_back(OdGiDrawablePtr(piece));
+    for (unsigned i = 0; i < fragments.length(); ++i)
+      if (OdGiDrawable* fragment = dynamic_cast<OdGiDrawable*>(fragments[i].get()))
+        out.push_back(OdGiDrawablePtr(fragment));
     return out;
   }
 

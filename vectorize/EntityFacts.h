@@ -195,9 +195,9 @@ public:
     (void)ownStyle;
   }
 
-  // Multileaders: the pieces the entity explodes into (leader lines and
+  // Multileaders: the fragments the entity explodes into (leader lines and
   // contents), made for drawing only and never added to the drawing.
-  virtual std::vector<OdGiDrawablePtr> explodedPieces() const { return {}; }
+  virtual std::vector<OdGiDrawablePtr> explodedEntities() const { return {}; }
 
   // Viewports: the points of the non-rectangular clip boundary (a
   // lightweight polyline), empty when the viewport clips to its rectangle.

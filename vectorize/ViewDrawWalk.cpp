@@ -125,7 +125,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   s.entityDxfName = dxf;
   if (device)
     device->SetRecordClassName(f.className());
-  // Only objects of the drawing are walked; a piece made for drawing alone
+  // Only objects of the drawing are walked; a fragment made for drawing alone
   // has no identity to record.
   if (f.handle().empty())
     return;
@@ -286,11 +286,11 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
 
   if (kind == EntityFacts::kMLeader)
   {
-    // The leader is drawn as its pieces, each by the base drawing: the
+    // The leader is drawn as its fragments, each by the base drawing: the
     // walk is not entered for them, and the leader itself is not drawn.
-    for (const OdGiDrawablePtr& piece : f.explodedPieces())
-      if (!piece.isNull())
-        drawBase(piece.get());
+    for (const OdGiDrawablePtr& fragment : f.explodedEntities())
+      if (!fragment.isNull())
+        drawBase(fragment.get());
     return;
   }
 

@@ -51,7 +51,7 @@ public:
   bool isClosed = false;
   bool hasRgb = false;
   unsigned rgb = 0;
-  std::vector<OdGiDrawablePtr> pieces;
+  std::vector<OdGiDrawablePtr> fragments;
   OdString lineType = OdString(L"CONTINUOUS");
   OdString block;
   double r = 0.0, major = 0.0, minor = 0.0, startP = 0.0, endP = 0.0;
@@ -94,7 +94,7 @@ public:
   }
   int lineWeight() const override { return weight; }
   int layerLineWeight() const override { return layerWeight; }
-  std::vector<OdGiDrawablePtr> explodedPieces() const override { return pieces; }
+  std::vector<OdGiDrawablePtr> explodedEntities() const override { return fragments; }
   OdString lineTypeName() const override { return lineType; }
   std::vector<Hyperlink> hyperlinks() const override { return links; }
   OdString blockName() const override { return block; }

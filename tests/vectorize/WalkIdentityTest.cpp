@@ -1,6 +1,6 @@
 // The walk's identity and switches per drawable: which drawables are walked
 // at all, the record handles a hatch hands on, the current layer's entity,
-// multileaders drawn as their pieces, the wipeout flag, the line width of
+// multileaders drawn as their fragments, the wipeout flag, the line width of
 // texts and the extents kept while model space, a viewport or a DWF drawing
 // is drawn.
 #include <string>
@@ -60,11 +60,11 @@ TEST(WalkIdentity, DrawablesOfNoDrawingAreReportedInDebugOnly)
   }
 }
 
-TEST(WalkIdentity, ThePiecesOfAHatchCarryItsHandleUntilItsQueueRunsEmpty)
+TEST(WalkIdentity, TheLoopsOfAHatchCarryItsHandleUntilItsQueueRunsEmpty)
 {
   Rig rig;
   int nestingAtStart = -1;
-  // The first line stands for a hatch that left two pieces to come.
+  // The first line stands for a hatch that left two loops to come.
   auto hatchEnd = Line(0, 0, 10, 0);
   hatchEnd->entityHandle = "L0";
   hatchEnd->body = [&](OdGiWorldDraw* wd, const FakeEntity&) {
@@ -88,7 +88,7 @@ TEST(WalkIdentity, ThePiecesOfAHatchCarryItsHandleUntilItsQueueRunsEmpty)
   EXPECT_EQ("L0;H9;H9;L3;", handles(Lines(*rig.out)));
   EXPECT_TRUE(viewDrawState().hatchHandle.empty());
   EXPECT_TRUE(viewDrawState().hatchHandleQueue.empty());
-  EXPECT_EQ(0, rig.out->hatchNesting) << "the last piece ended the hatch";
+  EXPECT_EQ(0, rig.out->hatchNesting) << "the last loop ended the hatch";
 }
 
 TEST(WalkIdentity, ASolidHatchsLoopsTakeItsQueueAndLeaveTheNestingAsItWas)
@@ -120,7 +120,7 @@ TEST(WalkIdentity, ASolidHatchsLoopsTakeItsQueueAndLeaveTheNestingAsItWas)
     EXPECT_EQ("H1", fills[1].handle);
     EXPECT_EQ("L1;", handles(Lines(*rig.out))) << "what follows the hatch carries its own handle";
     EXPECT_TRUE(viewDrawState().hatchHandleQueue.empty());
-    EXPECT_EQ(outer, rig.out->hatchNesting) << "the hatch's pieces raise and lower the nesting once";
+    EXPECT_EQ(outer, rig.out->hatchNesting) << "the hatch's loops raise and lower the nesting once";
   }
 }
 
@@ -148,23 +148,23 @@ TEST(WalkIdentity, TheEntityThatChangesTheLayerIsKept)
   EXPECT_EQ(0x21u, rig.out->GetCurrentLayerObject());
 }
 
-TEST(WalkIdentity, AMultileaderIsDrawnAsItsPiecesOnly)
+TEST(WalkIdentity, AMultileaderIsDrawnAsItsExplodedEntitiesOnly)
 {
   Rig rig;
-  auto piece = Line(0, 0, 10, 10);
-  piece->entityHandle = "P1";
-  piece->layer = OdString(L"Elsewhere");
+  auto fragment = Line(0, 0, 10, 10);
+  fragment->entityHandle = "P1";
+  fragment->layer = OdString(L"Elsewhere");
   auto leader = Entity(EntityFacts::kMLeader, "MULTILEADER", [](OdGiWorldDraw* wd, const FakeEntity&) {
     const OdGePoint3d p[2] = {OdGePoint3d(50, 50, 0), OdGePoint3d(60, 60, 0)};
     wd->rawGeometry().polyline(2, p);
   });
   leader->entityHandle = "M1";
   leader->layer = OdString(L"Notes");
-  leader->pieces = {OdGiDrawablePtr(piece.get())};
+  leader->fragments = {OdGiDrawablePtr(fragment.get())};
   rig.Draw({leader.get()});
   EXPECT_EQ(0, leader->draws) << "the leader itself is not drawn";
-  EXPECT_EQ(1, piece->draws);
-  // The piece was drawn by the base drawing, not walked: it is recorded as
+  EXPECT_EQ(1, fragment->draws);
+  // The fragment was drawn by the base drawing, not walked: it is recorded as
   // the leader, on the leader's layer.
   const auto lines = Lines(*rig.out);
   ASSERT_EQ(1u, lines.size());
@@ -206,10 +206,10 @@ doc.saveas(path)
   EXPECT_EQ(EntityFacts::kWipeout, dbEntityFacts(wipeout.get(), nullptr)->kind());
   const std::unique_ptr<EntityFacts> facts = dbEntityFacts(leader.get(), nullptr);
   ASSERT_EQ(EntityFacts::kMLeader, facts->kind());
-  const std::vector<OdGiDrawablePtr> pieces = facts->explodedPieces();
-  ASSERT_FALSE(pieces.empty());
+  const std::vector<OdGiDrawablePtr> fragments = facts->explodedEntities();
+  ASSERT_FALSE(fragments.empty());
   size_t lines = 0, texts = 0;
-  for (const OdGiDrawablePtr& p : pieces)
+  for (const OdGiDrawablePtr& p : fragments)
   {
     lines += OdDbLine::cast(p.get()).isNull() ? 0 : 1;
     texts += OdDbMText::cast(p.get()).isNull() ? 0 : 1;
