@@ -123,11 +123,11 @@ const DeviceKind kSceneOnly = {"scene", nullptr};
 class SceneSum
 {
 public:
-  void SetLayerName(const OdString& name) { sum += name.getLength(); }
+  void SetCurrentLayer(const OdString& name) { sum += name.getLength(); }
   void SetLayerHandle(std::uint64_t handle) { sum += double(handle); }
   void SetColor(int color) { sum += color; }
   void SetRGBColor(int r, int g, int b) { sum += r + g + b; }
-  void SetEntityHandle(std::uint64_t handle) { sum += double(handle); }
+  void SetRecordHandleFromObject(std::uint64_t handle) { sum += double(handle); }
   void DrawLine(const DrawPoint& start, const DrawPoint& end, const OdString& lineType, double, bool, int,
                 double lineweight)
   {
@@ -221,7 +221,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
     if (freshLayerNames)
     {
       std::snprintf(text, sizeof text, "LAYER_%02ld", layer);
-      device.SetLayerName(OdString(text));
+      device.SetCurrentLayer(OdString(text));
     }
     else
     {
@@ -231,7 +231,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
         std::snprintf(text, sizeof text, "LAYER_%02ld", layer);
         name = OdString(text);
       }
-      device.SetLayerName(name);
+      device.SetCurrentLayer(name);
     }
     device.SetLayerHandle(0x10 + std::uint64_t(layer));
   };
@@ -249,7 +249,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
       selectLayer(block % 16);
       device.SetColor(int(1 + (block % 16) * 3 + (block / 16) % 4));
     }
-    device.SetEntityHandle(handle++);
+    device.SetRecordHandleFromObject(handle++);
     if (trueColors)
       nextTrueColor();
     const double x = random.Uniform(0.0, side);
@@ -260,7 +260,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
                     kContinuous, 1.0, true, 0, kLineweights[i % 4]);
     if (i % 10 == 9 && t < texts)
     {
-      device.SetEntityHandle(handle++);
+      device.SetRecordHandleFromObject(handle++);
       if (trueColors)
         nextTrueColor();
       TextDescription d;

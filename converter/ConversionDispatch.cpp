@@ -49,7 +49,7 @@ int CDrawingConverter::StartConversion()
 
   // A DWG copy that was asked for and failed fails the run, after the
   // output that does not depend on it.
-  const int preprocessed = PreprocessDrawing(drawingDb.get(), preprocessSettingsOf(*this, &hostServices()));
+  const int preprocessed = PreprocessFile(drawingDb.get(), preprocessSettingsOf(*this, &hostServices()));
   const int result = dispatch(m_outputFormat);
   return result == 0 ? preprocessed : result;
 }

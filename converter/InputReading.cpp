@@ -98,6 +98,45 @@ int CDrawingConverter::ReadDwgFile(const OdString& path, OdDbDatabasePtr& db)
   catch (...)
   {
   }
+  // A last read under a plain name in the working directory, without code
+  // page conversion. The drawing is copied there, never moved: the input
+  // stays where it is whatever happens, and a file that already bears the
+  // name is left alone.
+  const std::string narrowPath = odStringToUtf8(path);
+  traceString("Renaming DWG file", narrowPath);
+  std::string retryName = "temp.dwg";
+  for (int n = 1; ::access(retryName.c_str(), F_OK) == 0 && n < 1000; ++n)
+    retryName = "temp-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".dwg";
+  bool copied = false;
+  if (::access(retryName.c_str(), F_OK) != 0)
+  {
+    std::ifstream from(narrowPath, std::ios::binary);
+    std::ofstream to(retryName, std::ios::binary | std::ios::trunc);
+    if (from && to)
+    {
+      to << from.rdbuf();
+      copied = bool(to);
+    }
+    if (!copied)
+      ::unlink(retryName.c_str());
+  }
+  if (copied)
+  {
+    try
+    {
+      db = services.readFile(utf8ToOdString(retryName), false, false);
+    }
+    catch (...)
+    {
+      db.release();
+    }
+    ::unlink(retryName.c_str());
+    if (!db.isNull())
+    {
+      traceMessage("AutoCAD file succesfully recovered and open");
+      return 0;
+    }
+  }
   db.release();
   logMessageString("Error reading DWG file", odStringToUtf8(path));
   return kReadFailed;

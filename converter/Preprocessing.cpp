@@ -110,7 +110,7 @@ PreprocessSettings preprocessSettingsOf(const CDrawingConverter& converter, OdDb
   return s;
 }
 
-int PreprocessDrawing(OdDbDatabase* pDb, const PreprocessSettings& settings)
+int PreprocessFile(OdDbDatabase* pDb, const PreprocessSettings& settings)
 {
   traceMessage("**** Preprocess File");
   if (pDb == nullptr)

@@ -28,4 +28,4 @@ PreprocessSettings preprocessSettingsOf(const CDrawingConverter& converter, OdDb
 
 // 0; the result of the DWG copy (negative, with its message) when that
 // failed. The edits are made in any case.
-int PreprocessDrawing(OdDbDatabase* pDb, const PreprocessSettings& settings);
+int PreprocessFile(OdDbDatabase* pDb, const PreprocessSettings& settings);

@@ -104,7 +104,7 @@ double polylineArea(const std::vector<OdGePoint2d>& points, const std::vector<do
 
 // The entities of a block definition, or of a space (walk null), and of
 // the definitions their references place, through the shared block walk.
-void writeEntityRecords(std::ostream& out, OdDbObjectIterator* it, double scale, DbBlockWalk* walk)
+void WriteEntityRecords(std::ostream& out, OdDbObjectIterator* it, double scale, DbBlockWalk* walk)
 {
   for (; !it->done(); it->step())
   {
@@ -133,7 +133,7 @@ void writeEntityRecords(std::ostream& out, OdDbObjectIterator* it, double scale,
           continue;
         const OdGeScale3d s = ref->scaleFactors();
         OdDbObjectIteratorPtr entities = block->newIterator();
-        writeEntityRecords(out, entities.get(), s.sx * scale * s.sy, &inner);
+        WriteEntityRecords(out, entities.get(), s.sx * scale * s.sy, &inner);
       }
       catch (const OdError&)
       {
@@ -205,7 +205,7 @@ void CDrawingConverter::WriteLayerListFile(OdDbDatabase* pDb, const OdString& na
     if (!model.isNull())
     {
       OdDbObjectIteratorPtr it = model->newIterator();
-      writeEntityRecords(out, it.get(), 1.0, nullptr);
+      WriteEntityRecords(out, it.get(), 1.0, nullptr);
     }
   }
   catch (const OdError& e)
@@ -450,6 +450,9 @@ int CDrawingConverter::ConvertToVector(int code)
   traceMessage("Create Context Object");
   giContext = OdGiContextForDbDatabase::createObject();
   gsDevice = ExGsSimpleDevice::createDevice(1);
+  viewDrawState().dwfInput = inputIsDwf;
+  viewDrawState().imageBrightness = imageBrightness;
+  viewDrawState().excludedBlockNames = ignoredBlockNames;
   traceMessage("Set Database");
   giContext->setDatabase(db);
   // Fonts and shapes are looked for in the drawing's folder and the font

@@ -14,6 +14,8 @@
 #include "OdDbSymbolTableRecord.h"
 #include "OdGePoint2dArray.h"
 #include "OdGiBaseVectorizer.h"
+#include "OdGeKnotVector.h"
+#include "OdGeNurbCurve2d.h"
 #include "OdRxClass.h"
 
 namespace
@@ -113,6 +115,54 @@ double bulgeOf(double sweep)
   return std::tan(sweep / 4.0);
 }
 
+// The points of a spline edge along the whole curve, at most 0.01 from it
+// and never more than a bounded number; false when its knots, degree and
+// control points do not make a curve.
+bool sampleSplineEdge(const OdDbHatch::Edge& e, OdGePoint2dArray& points)
+{
+  const int n = int(e.controlPoints.size());
+  const int degree = e.degree;
+  if (degree < 1 || degree > 25 || n < degree + 1 || int(e.knots.size()) != n + degree + 1)
+    return false;
+  for (double k : e.knots)
+    if (!std::isfinite(k))
+      return false;
+  for (const OdGePoint2d& p : e.controlPoints)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+      return false;
+  const double from = e.knots[size_t(degree)], to = e.knots[size_t(n)];
+  if (!(to > from))
+    return false;
+  OdGeDoubleArray knots, weights;
+  for (double k : e.knots)
+    knots.append(k);
+  OdGePoint2dArray control;
+  for (const OdGePoint2d& p : e.controlPoints)
+    control.append(p);
+  const bool weighted = e.rational && e.weights.size() == e.controlPoints.size();
+  if (weighted)
+    for (double w : e.weights)
+    {
+      if (!(w > 0.0) || !std::isfinite(w))
+        return false;
+      weights.append(w);
+    }
+  try
+  {
+    OdGeNurbCurve2d curve;
+    curve.set(degree, OdGeKnotVector(knots), control, weights, false);
+    OdGeDoubleArray params;
+    curve.getSamplePoints(from, to, 0.01, points, params);
+  }
+  catch (...)
+  {
+    return false;
+  }
+  // A curve of a size that would need more points than a drawing can use
+  // is drawn by its control polygon instead.
+  return points.length() >= 2 && points.length() <= 100000;
+}
+
 void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
 {
   for (const OdDbHatch::Edge& e : loop.edges)
@@ -149,7 +199,7 @@ void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
       edgeSweep(e, a0, sweep);
       if (!std::isfinite(sweep))
         break;
-      const int steps = 32;
+      const int steps = 48;
       for (int i = 0; i < steps; ++i)
       {
         const double a = a0 + sweep * i / steps;
@@ -161,7 +211,19 @@ void appendEdgeLoop(const OdDbHatch::Loop& loop, EntityFacts::HatchLoop& out)
     }
     case OdDbHatch::kSpline:
     {
-      // The control polygon (or the fit points) stands in for the curve.
+      // The curve itself, sampled to 0.01 of the drawing's units; only a
+      // spline whose knots do not fit its control points falls back on its
+      // fit points or its control polygon.
+      OdGePoint2dArray sampled;
+      if (sampleSplineEdge(e, sampled))
+      {
+        for (unsigned i = 0; i + 1 < sampled.length(); ++i)
+        {
+          v.point = sampled[i];
+          out.vertices.push_back(v);
+        }
+        break;
+      }
       const std::vector<OdGePoint2d>& points = e.fitPoints.empty() ? e.controlPoints : e.fitPoints;
       for (size_t i = 0; i + 1 < points.size(); ++i)
       {
@@ -221,6 +283,8 @@ public:
       return kHatch;
     if (exact<OdDbRasterImage>(o))
       return kRasterImage;
+    if (exact<OdDbWipeout>(o))
+      return kWipeout;
     if (exact<OdDbLayout>(o))
       return kLayout;
     if (exact<OdDbLeader>(o))
@@ -276,6 +340,18 @@ public:
   }
 
   int colorIndex() const override { return m_entity ? int(m_entity->colorIndex()) : 256; }
+  bool trueColor(unsigned& rgb) const override
+  {
+    if (!m_entity)
+      return false;
+    OdCmEntityColor color = m_entity->entityColor();
+    if (color.isByLayer() && !m_layer.isNull())
+      color = m_layer->color();
+    if (!color.isByColor())
+      return false;
+    rgb = unsigned(color.red()) | (unsigned(color.green()) << 8) | (unsigned(color.blue()) << 16);
+    return true;
+  }
   int lineWeight() const override { return m_entity ? int(m_entity->lineWeight()) : -1; }
   OdString lineTypeName() const override
   {
@@ -490,6 +566,14 @@ public:
     const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get();
     return p ? p->defaultEndWidth() : 0.0;
   }
+  bool closed() const override
+  {
+    if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())
+      return p->isClosed();
+    if (const OdDb2dPolyline* p = OdDb2dPolyline::cast(m_object).get())
+      return p->isClosed();
+    return false;
+  }
   double elevation() const override
   {
     if (const OdDbPolyline* p = OdDbPolyline::cast(m_object).get())
@@ -561,6 +645,30 @@ public:
   }
   OdString textStyleFileName() const override { return styleFile(false); }
   OdString textStyleBigFontFileName() const override { return styleFile(true); }
+  OdString textStyleName() const override
+  {
+    const OdDbTextStyleTableRecordPtr style = textStyle();
+    return style.isNull() ? OdString() : style->getName();
+  }
+  OdString textStyleTypeface() const override
+  {
+    const OdDbTextStyleTableRecordPtr style = textStyle();
+    return style.isNull() ? OdString() : style->typeface();
+  }
+
+  // Multileaders.
+  std::vector<OdGiDrawablePtr> explodedEntities() const override
+  {
+    std::vector<OdGiDrawablePtr> out;
+    const OdDbMLeader* leader = OdDbMLeader::cast(m_object).get();
+    OdRxObjectPtrArray fragments;
+    if (leader == nullptr || leader->explode(fragments) != eOk)
+      return out;
+    for (unsigned i = 0; i < fragments.length(); ++i)
+      if (OdGiDrawable* fragment = dynamic_cast<OdGiDrawable*>(fragments[i].get()))
+        out.push_back(OdGiDrawablePtr(fragment));
+    return out;
+  }
 
   // Viewports.
   std::vector<OdGePoint2d> viewportClipBoundary() const override
@@ -678,7 +786,7 @@ private:
       m_view->clearDrawOverrides(m_drawable);
   }
 
-  OdString styleFile(bool bigFont) const
+  OdDbTextStyleTableRecordPtr textStyle() const
   {
     OdDbObjectId id;
     if (const OdDbMText* m = OdDbMText::cast(m_object).get())
@@ -686,18 +794,23 @@ private:
     else if (const OdDbText* t = OdDbText::cast(m_object).get())
       id = t->textStyle();
     if (id.isNull())
-      return OdString();
+      return OdDbTextStyleTableRecordPtr();
     try
     {
-      OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(id.openObject().get());
-      if (style.isNull())
-        return OdString();
-      return bigFont ? style->bigFontFileName() : style->fileName();
+      return OdDbTextStyleTableRecord::cast(id.openObject().get());
     }
     catch (...)
     {
-      return OdString();
+      return OdDbTextStyleTableRecordPtr();
     }
+  }
+
+  OdString styleFile(bool bigFont) const
+  {
+    const OdDbTextStyleTableRecordPtr style = textStyle();
+    if (style.isNull())
+      return OdString();
+    return bigFont ? style->bigFontFileName() : style->fileName();
   }
 
   const OdDbObject* m_object;

@@ -12,6 +12,7 @@
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
+#include "OdGiDrawable.h"
 #include "OdString.h"
 
 class OdDbStub;
@@ -48,7 +49,8 @@ public:
     kMLeader,
     kMPolygon,
     kProxy,
-    kOle2Frame
+    kOle2Frame,
+    kWipeout
   };
 
   struct Hyperlink
@@ -93,6 +95,13 @@ public:
 
   // Style.
   virtual int colorIndex() const { return 256; }
+  // The entity's colour when it is a true colour, its layer's when it is by
+  // layer (red in the lowest byte); false for a colour of the table.
+  virtual bool trueColor(unsigned& rgb) const
+  {
+    (void)rgb;
+    return false;
+  }
   virtual int lineWeight() const { return -1; } // hundredths of a millimetre; -1 by layer, -2 by block, -3 default
   virtual OdString lineTypeName() const { return OdString(L"BYLAYER"); }
   virtual double lineTypeScale() const { return 1.0; }
@@ -141,6 +150,8 @@ public:
   virtual double defaultStartWidth() const { return 0.0; }
   virtual double defaultEndWidth() const { return 0.0; }
   virtual double elevation() const { return 0.0; }
+  // The polyline is closed (its last vertex joins the first).
+  virtual bool closed() const { return false; }
 
   // Hatches.
   virtual bool solidFill() const { return false; }
@@ -151,6 +162,9 @@ public:
   virtual OdGePoint3d textPosition() const { return OdGePoint3d(); }
   virtual OdString textStyleFileName() const { return OdString(); }
   virtual OdString textStyleBigFontFileName() const { return OdString(); }
+  // The style's name and its TrueType typeface (empty when it has none).
+  virtual OdString textStyleName() const { return OdString(); }
+  virtual OdString textStyleTypeface() const { return OdString(); }
   // The text draws with this content and position instead of its own until
   // the override is cleared. An empty content is a value like any other (a
   // field that came out empty draws nothing), so clearing is its own call.
@@ -180,6 +194,10 @@ public:
     (void)attachment;
     (void)ownStyle;
   }
+
+  // Multileaders: the fragments the entity explodes into (leader lines and
+  // contents), made for drawing only and never added to the drawing.
+  virtual std::vector<OdGiDrawablePtr> explodedEntities() const { return {}; }
 
   // Viewports: the points of the non-rectangular clip boundary (a
   // lightweight polyline), empty when the viewport clips to its rectangle.

@@ -20,6 +20,42 @@ int resolvedColorIndex(const EntityFacts& f)
   return index == 256 ? f.layerColorIndex() : index;
 }
 
+// The area a polyline's vertices enclose, its closing segment included;
+// bulged segments add (or take away) their circular segment. False for
+// fewer than two vertices or numbers that are not finite.
+bool polylineArea(const std::vector<EntityFacts::Vertex>& vertices, double& area)
+{
+  if (vertices.size() < 2)
+    return false;
+  double twice = 0.0, segments = 0.0;
+  for (size_t i = 0; i < vertices.size(); ++i)
+  {
+    const EntityFacts::Vertex& a = vertices[i];
+    const EntityFacts::Vertex& b = vertices[(i + 1) % vertices.size()];
+    twice += a.point.x * b.point.y - b.point.x * a.point.y;
+    if (a.bulge != 0.0)
+    {
+      const double chord = std::hypot(b.point.x - a.point.x, b.point.y - a.point.y);
+      const double angle = 4.0 * std::atan(a.bulge);
+      const double half = std::sin(angle / 2.0);
+      if (chord > 0.0 && half != 0.0)
+      {
+        const double r = chord / (2.0 * half);
+        segments += r * r / 2.0 * (angle - std::sin(angle));
+      }
+    }
+  }
+  area = std::fabs(twice / 2.0 + segments);
+  return std::isfinite(area);
+}
+
+void recordArea(const EntityFacts& f)
+{
+  double area = 0.0;
+  if (currentOutputDevice != nullptr && polylineArea(f.vertices(), area))
+    currentOutputDevice->SetEntityArea(f.handle(), area);
+}
+
 // The pen of the plot style table for an entity of that colour number.
 bool penFor(const OdGiContext* context, const EntityFacts& f, int color, OdGiPlotStylePen& pen)
 {
@@ -104,6 +140,8 @@ void ExSimpleView::style2dPolyline(const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
   const EntityFacts& e = f;
+  if (f.closed())
+    recordArea(f);
   if (f.defaultStartWidth() > 0.0 || f.defaultEndWidth() > 0.0)
   {
     s.lineWidth = f.defaultStartWidth();
@@ -129,6 +167,7 @@ bool ExSimpleView::stylePolyline(const OdGiDrawable*, const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
   const EntityFacts& e = f;
+  recordArea(f);
   double w = f.constantWidth();
   if (!(w > 0.0) || !std::isfinite(w))
   {
@@ -232,12 +271,18 @@ bool ExSimpleView::styleStep(const EntityFacts& f, bool& restoreLineType)
     // colour reaches the device through the vectorizer's traits.
     OdGiPlotStylePen pen;
     const bool penned = penFor(giContext(), f, color, pen);
+    const EntityFacts::Kind kind = f.kind();
     if (!s.ownWidthSet)
     {
-      s.lineWidth = penned && pen.lineWeightMm >= 0.0 ? pen.lineWeightMm : entityLineWeight(f);
+      // Texts keep the width their own rule gave them (the default weight
+      // is 0.15 mm for them, not none).
+      const int textWeight =
+        kind == EntityFacts::kText || kind == EntityFacts::kMText ? textLineWeight(f) : -1;
+      s.lineWidth = penned && pen.lineWeightMm >= 0.0 ? pen.lineWeightMm
+                    : textWeight >= 0                  ? textWeight / 100.0
+                                                       : entityLineWeight(f);
       s.widthIsOwn = 0;
     }
-    const EntityFacts::Kind kind = f.kind();
     if (kind == EntityFacts::kCircle || kind == EntityFacts::kArc)
       e.setDrawDefaultLineWeight(true);
 

@@ -271,12 +271,12 @@ void ExSimpleView::drawExtentsProbe(const OdGeExtents3d& box)
   // Should anything of the probe reach the device, it lands on the layer
   // that is never written; the layer of the drawing comes back after it.
   TRANS_BASE2* out = currentOutputDevice;
-  const OdString layerBefore = out ? out->GetLayerName() : OdString();
+  const OdString layerBefore = out ? out->GetCurrentLayer() : OdString();
   if (out)
-    out->SetLayerName(OdString(kProbeLayerName));
+    out->SetCurrentLayer(OdString(kProbeLayerName));
   drawBase(probe.get());
   if (out)
-    out->SetLayerName(layerBefore);
+    out->SetCurrentLayer(layerBefore);
   // A probe the sink never saw (clipped away) must not swallow the next line.
   s.probeArmed = false;
 }

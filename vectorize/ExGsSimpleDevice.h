@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawRecords.h"
 #include "EntityFacts.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiConveyorGeometryDumper.h"
@@ -73,6 +74,9 @@ public:
 
   bool CalculateEntityExtents(const EntityFacts& entity, OdGeExtents3d& out);
   double entityLineWeight(const EntityFacts& entity) const;
+  // A text's line weight in hundredths of a millimetre: by layer and by
+  // block resolved, the default 15; negative when it stays unresolved.
+  int textLineWeight(const EntityFacts& text) const;
   void drawExtentsProbe(const OdGeExtents3d& box);
 
   // Block nesting kept by the walk.
@@ -105,6 +109,14 @@ public:
 
 private:
   void walk(const OdGiDrawable* pDrawable, const EntityFacts& facts);
+  // The record handle and parent handle of what is drawn next: the hatch's
+  // while a hatch's loops are drawn (each takes one entry of the hatch
+  // queue off; the last one ends the hatch on the device), else its own.
+  void recordIdentity(const std::string& ownHandle);
+  // Merges the entity's extents into the viewport's, while model space, a
+  // viewport or a DWF drawing is drawn; errors are logged (raster images)
+  // or traced.
+  void extentsStep(const EntityFacts& facts, bool logged = false);
   // Block references and attributes: false ends the drawable's call.
   bool blockReference(const EntityFacts& facts, bool& groupOpened);
   void closeBlock();
@@ -127,6 +139,10 @@ constexpr const wchar_t* kProbeLayerName = L"brwExtraLayerDoNotConvert";
 
 // Point text of log lines: "[x y z]" with one decimal, tiny values as 0.
 OdString traceText(const OdGePoint3d& point);
+
+// Appends (x, y) to a polygon's points unless it repeats the last point
+// exactly: 1 when appended, 0 when not.
+int AppendPointIfNew(std::vector<DrawPoint>& points, double x, double y);
 
 // The view made by the last createView (null once it is gone).
 ExSimpleView*& currentViewPointer();

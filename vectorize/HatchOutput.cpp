@@ -10,6 +10,7 @@
 #include "MessageLog.h"
 #include "TRANS_BASE2.h"
 #include "TempDrawables.h"
+#include "TextConversion.h"
 #include "ViewDrawState.h"
 
 namespace
@@ -113,14 +114,32 @@ void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool cl
 bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
+  const bool debug = isDebugMode();
+  if (debug)
+  {
+    std::cout << "   Hatch" << std::endl;
+    std::cout << "--------------------------" << std::endl;
+    std::cout << odStringToUtf8(f.layerName()) << std::endl;
+    std::cout << "Layer LineWidth: " << f.layerLineWeight() << std::endl;
+    std::cout << (f.solidFill() ? "Solid" : "Not Solid") << std::endl;
+    std::cout << "Handle: " << f.handle() << std::endl;
+  }
   if (!f.solidFill())
+  {
+    if (debug)
+      std::cout << "   *** Skipping Hatch ***" << std::endl;
     return false; // patterns are drawn by the vectorizer as lines
+  }
+  if (debug)
+    std::cout << "   *** Processing Hatch ***" << std::endl;
   TRANS_BASE2* device = currentOutputDevice;
   const std::vector<EntityFacts::HatchLoop> loops = f.hatchLoops();
   const OdGeMatrix3d toWorld = entityPlaneToWorld(f.normal(), f.elevation());
   int color = f.colorIndex();
   if (color == 256)
     color = f.layerColorIndex();
+  unsigned rgb = 0;
+  const bool byColor = f.trueColor(rgb);
 
   // The loops of one hatch are one area: the first outer loop leads, all
   // others follow as its further loops, so that the device's even-odd fill
@@ -135,6 +154,7 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
 
   const std::string handle = f.handle();
   s.hatchHandle = handle;
+  s.hatchHandleQueue.clear();
   const int savedContour = s.contourType;
   const bool savedFill = s.fillOn;
   struct Restore
@@ -144,7 +164,10 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     bool fill;
     ~Restore()
     {
+      // Nothing after the hatch carries its handle, also when it drew no
+      // loop or its drawing failed half way.
       s.hatchHandle.clear();
+      s.hatchHandleQueue.clear();
       s.hatchPending = false;
       s.contourType = contour;
       s.fillOn = fill;
@@ -153,18 +176,29 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     }
   } restore{s, savedContour, savedFill};
 
-  if (device)
-    device->SetEntityHandle(handle);
-  bool first = true;
+  std::vector<std::vector<OdGePoint2d>> polygons;
   for (const EntityFacts::HatchLoop* loop : order)
   {
     std::vector<OdGePoint2d> flat;
     flattenBulgedLoop(loop->vertices, true, flat);
-    if (flat.size() < 3)
-      continue;
+    if (flat.size() >= 3)
+      polygons.push_back(std::move(flat));
+  }
+  // One queue entry per loop polygon (a polygon made for drawing has the
+  // handle "0"); each polygon takes one off as it is drawn, and the last
+  // one ends the hatch on the device.
+  for (size_t i = 0; i < polygons.size(); ++i)
+    s.hatchHandleQueue.push_back("0");
+  if (device && !polygons.empty())
+    device->BeginHatch();
+  bool first = true;
+  for (const std::vector<OdGePoint2d>& flat : polygons)
+  {
     auto polygon = makeTemp<TempPolyline>();
     polygon->closed = true;
     polygon->colorIndex = color;
+    polygon->hasTrueColor = byColor;
+    polygon->trueColor = rgb;
     for (const OdGePoint2d& p : flat)
     {
       OdGePoint3d q(p.x, p.y, 0.0);
@@ -173,8 +207,11 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     s.contourType = order.size() > 1 ? (first ? 1 : 2) : 0;
     s.fillOn = true;
     s.hatchPending = true;
+    recordIdentity(handle);
     drawBase(polygon.get());
     first = false;
   }
+  if (debug)
+    logMessage("Done with Hatch");
   return true;
 }

@@ -68,20 +68,47 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
 {
   ViewDrawState& s = viewDrawState();
   TRANS_BASE2* device = currentOutputDevice;
+  const bool debug = isDebugMode();
+  if (debug)
+    logMessage("Processing OLE Frame");
   OdGePoint3d c[4];
   if (!f.oleFrame(c))
+  {
+    if (debug)
+      logMessage("Done with OLE Frame");
     return false;
+  }
   const double width = std::fabs(c[1].x - c[2].x), height = std::fabs(c[1].y - c[2].y);
   if (width == 0.0 || height == 0.0 || !std::isfinite(width) || !std::isfinite(height))
   {
     logMessage("OLE Bitmap has Height and/or Width of zero");
     return true;
   }
-  if (f.oleLinked())
+  if (debug)
+  {
+    unsigned hw = 0, hh = 0;
+    f.oleHimetricSize(hw, hh);
+    logMessage("------------ OdDbOle2Frame ------------");
+    logMessage("himetric size");
+    logMessageInt("   Width", int(OdUInt16(hw)));
+    logMessageInt("   Height", int(OdUInt16(hh)));
+    logMessage("   position:");
+    logMessageOdString("      upLeft", traceText(c[0]));
+    logMessageOdString("      upRight", traceText(c[1]));
+    logMessageOdString("      lowRight", traceText(c[3]));
+    logMessageOdString("      lowLeft", traceText(c[2]));
+  }
+  // What cannot be taken apart is left to the frame's own drawing.
+  auto toTail = [debug] {
+    if (debug)
+      logMessage("Done with OLE Frame");
     return false;
+  };
+  if (f.oleLinked())
+    return toTail();
   const std::vector<unsigned char> data = f.oleDocument();
   if (data.empty() || device == nullptr)
-    return false;
+    return toTail();
   size_t offset = 0, size = 0;
   if (!findOleBitmap(data, offset, size))
     return true;
@@ -101,10 +128,7 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
       logMessage("Error Processing OLE Object");
   }
   else
-  {
-    logMessage("Error Processing OLE Object");
-    return true;
-  }
+    logMessage("Error Processing OLE Object"); // the conversion below then finds nothing to load
   bool saved = false;
   installRasterMessageHandler();
   if (FIBITMAP* bitmap = loadRasterImage(bmp, 0))
@@ -117,8 +141,10 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
   if (!saved)
   {
     logMessageText("Error loading or converter raster file", bmp.c_str());
-    return true;
+    return toTail();
   }
+  if (debug)
+    logMessage("PNG File Created from OLE Object");
   uint64_t pw = 0, ph = 0;
   if (!getRasterImageSize(png, pw, ph))
   {
@@ -139,5 +165,5 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
   // An image the frame did not carry (clipped away) does not wait for the
   // next five points of another drawable.
   s.pendingImageFile.clear();
-  return false;
+  return toTail();
 }

@@ -3,6 +3,7 @@
 #include "CommonRoutines.h"
 #include "OutputFiles.h"
 #include "RasterBitmap.h"
+#include "RasterImages.h"
 
 #include <FreeImage.h>
 
@@ -205,7 +206,7 @@ int createRasterFile(const RasterImagePixels& image, const OdString& fileName, u
 }
 
 bool findRasterSource(const OdString& sourceName, std::string& pngPath, bool& temporary,
-                      const std::string& drawingPath, const std::string& outputPath, bool repository)
+                      const std::string& drawingPath, const std::string& outputPath, bool repository, int brightness)
 {
   temporary = false;
   const std::string name = odStringToUtf8(sourceName);
@@ -214,7 +215,8 @@ bool findRasterSource(const OdString& sourceName, std::string& pngPath, bool& te
     logMessageString("Raster Image File Not Found", name);
     return false;
   }
-  if (getLowerExtension(found) == ".png") {
+  const bool adjusted = brightness != 50;
+  if (getLowerExtension(found) == ".png" && !adjusted) {
     pngPath = found;
     return true;
   }
@@ -222,8 +224,17 @@ bool findRasterSource(const OdString& sourceName, std::string& pngPath, bool& te
   const bool hasExtension = splitPath(outputPath, folder, base, extension);
   const std::string stem = hasExtension ? folder + base : outputPath;
   const std::string target = stem + "__" + std::to_string(++sinkImageFileCounter) + ".png";
-  if (!ConvertRasterToPng(found, target))
+  if (getLowerExtension(found) != ".png" && !ConvertRasterToPng(found, target))
     return false;
+  // The image is shown as bright as the drawing and the run ask: a copy
+  // made lighter or darker, never the drawing's own file.
+  if (adjusted) {
+    const std::string& from = getLowerExtension(found) == ".png" ? found : target;
+    if (adjustRasterBrightness(from, target, brightness) != 0) {
+      if (from == found)
+        return false;
+    }
+  }
   temporary = true;
   pngPath = target;
   return true;

@@ -55,7 +55,9 @@ int16_t savePngBitmap(const OdString& fileName, FIBITMAP* bitmap, int format, in
 // The PNG for an image's source name: the file found inside the drawing's
 // folder or the reference folders (see findReferencedImage), converted in
 // this process into the output folder as <output base>__<n>.png when it is
-// no PNG (temporary then true).
+// no PNG (temporary then true). A brightness other than 50 (the image's
+// own, -100..100) makes that copy lighter or darker, for PNG sources too.
 bool findRasterSource(const OdString& sourceName, std::string& pngPath, bool& temporary,
-                      const std::string& drawingPath, const std::string& outputPath, bool repository);
+                      const std::string& drawingPath, const std::string& outputPath, bool repository,
+                      int brightness = 50);
 extern int sinkImageFileCounter;

@@ -76,7 +76,7 @@ void snapQuarterAngle(double& angle)
 // rectangle of its pixels.
 void placeSourceImage(TRANS_BASE2& device, const OdString& sourceName, const OdGePoint3d& origin,
                       const OdGeVector3d& u, const OdGeVector3d& v, double w, double h, double angleU,
-                      double angleV, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts)
+                      double angleV, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts, int brightness)
 {
   std::vector<DrawPoint> clip;
   if (uvBoundary != nullptr)
@@ -105,7 +105,7 @@ void placeSourceImage(TRANS_BASE2& device, const OdString& sourceName, const OdG
   std::string png;
   bool temporary = false;
   if (!findRasterSource(sourceName, png, temporary, odStringToUtf8(device.GetInputFileName()),
-                        odStringToUtf8(device.GetOutputFileName()), false))
+                        odStringToUtf8(device.GetOutputFileName()), false, brightness))
     return;
   device.AddImage(png, std::uint64_t(w), std::uint64_t(h), clip, temporary ? 1 : 0, x0, origin.y, x0 + ex,
                   origin.y + ey, angleU);
@@ -120,7 +120,7 @@ bool finite(const OdGeVector3d& v)
 void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u,
                                                  const OdGeVector3d& v, const OdGiRasterImage* pImage,
                                                  const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts,
-                                                 bool transparency, double, double, double)
+                                                 bool transparency, double brightness, double, double)
 {
   viewDrawState().closedPath = false;
   TRANS_BASE2* device = currentOutputDevice;
@@ -139,7 +139,13 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
   const OdString sourceName = source != nullptr ? source->sourceFileName() : pImage->sourceFileName();
   if (!sourceName.isEmpty())
   {
-    placeSourceImage(*device, sourceName, origin, u, v, w, h, angleU, angleV, uvBoundary, numBoundPts);
+    // The image's brightness with the run's brightness added, whole
+    // numbers within -100..100.
+    double level = std::trunc(brightness + viewDrawState().imageBrightness);
+    if (!std::isfinite(level))
+      level = 50.0;
+    level = std::max(-100.0, std::min(100.0, level));
+    placeSourceImage(*device, sourceName, origin, u, v, w, h, angleU, angleV, uvBoundary, numBoundPts, int(level));
     return;
   }
 

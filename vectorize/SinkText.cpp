@@ -102,6 +102,24 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     return;
   if (s.forceStroke || s.dgnInput)
   {
+    if (debug)
+    {
+      for (OdInt32 i = 0; length < 0 ? msg[i] != 0 : i < length; ++i)
+        std::cout << unsigned(msg[i]) << ' ';
+      const char* const rule = "-----------------------------------------";
+      auto yes = [](bool on) { return on ? "true" : "false"; };
+      std::cout << '\n'
+                << rule << '\n'
+                << "FontFilePath:  " << odStringToUtf8(pTextStyle->resolvedFontPath()) << '\n'
+                << "BigFontFilePath:  " << odStringToUtf8(pTextStyle->resolvedBigFontPath()) << '\n'
+                << "BigFontFileName:  " << odStringToUtf8(pTextStyle->bigFontFileName()) << '\n'
+                << "isShxFont?: " << yes(pTextStyle->isShxFont()) << '\n'
+                << "isTtfFont?: " << yes(pTextStyle->isTtfFont()) << '\n'
+                << "isShape?: " << yes(pTextStyle->isShape()) << '\n'
+                << "isShapeLoaded?: " << yes(pTextStyle->isShapeLoaded()) << '\n'
+                << "Loaded Font Name:  " << odStringToUtf8(pTextStyle->fileName()) << '\n'
+                << rule << std::endl;
+    }
     stroke(pTextStyle, v);
     return;
   }
@@ -141,6 +159,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   }
   else if (F.size() <= 4)
     S = pTextStyle->resolvedFontPath().c_str();
+  traceOdString("SHX Font: ", OdString(S));
+  traceOdString("TTF Font: ", OdString(F));
   // The style's kind is what it names, not what could be loaded for it: an
   // SHX file that is missing here is replaced by a TrueType fall-back, yet
   // the text is still an SHX text for the font map and the special cases.
@@ -167,7 +187,9 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
               << "     Font File Name:    " << odStringToUtf8(OdString(Q)) << "  BigFont File Name: "
               << odStringToUtf8(OdString(B)) << '\n'
               << "     Use Big Font:      " << (useBigFont ? "True" : "False") << '\n'
-              << "     Force Stroke Font: " << (s.forceStroke ? "True" : "False") << std::endl;
+              << "     Force Stroke Font: " << (s.forceStroke ? "True" : "False") << '\n'
+              << "     ForceSHXFont:      " << s.forcedFontFile << '\n'
+              << "     ForceBigFont:      " << s.forcedBigFontFile << std::endl;
   }
 
   if (useBigFont)
@@ -184,7 +206,15 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
                 pTextStyle->isUpsideDown(), pTextStyle->isVertical(), pTextStyle->isOverlined(),
                 pTextStyle->isUnderlined());
     withBig.setCodePage(OdCodePageId(39));
-    std::cout << "UTF8 String: " << odStringToUtf8(OdString(text)) << std::endl;
+    const std::string utf8 = odStringToUtf8(OdString(text));
+    std::cout << "UTF8 String: " << utf8 << std::endl;
+    std::cout << "Character values" << std::endl;
+    for (unsigned char c : utf8)
+      std::cout << unsigned(c) << ' ';
+    std::cout << std::endl;
+    for (wchar_t c : text)
+      std::cout << unsigned(c) << ' ';
+    std::cout << std::endl;
     OdGiGeometrySimplifier::textProc(position, u, v, text.c_str(), OdInt32(text.size()), raw, &withBig, pExtrusion);
     return;
   }
@@ -215,7 +245,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     stroke(pTextStyle, OdGeVector3d(v.x, v.y * 0.8, v.z));
     return;
   }
-  if (device != nullptr && !Q.empty() && device->IsStrokeFont(OdString(Q)))
+  if (device != nullptr && !Q.empty() && device->IsRightToLeftFont(OdString(Q)))
   {
     stroke(pTextStyle, v);
     return;
@@ -234,6 +264,9 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     if (mapped)
       Q = target.c_str();
   }
+  if (debug && !Q.empty())
+    std::cout << "Mapped Font   -  typeface : " << odStringToUtf8(OdString(P))
+              << "    fontFileName : " << odStringToUtf8(OdString(Q)) << std::endl;
   if (!(W > 0.0) || !std::isfinite(W))
     W = 1.0;
   if (!(H > 0.0) || !std::isfinite(H))

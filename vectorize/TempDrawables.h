@@ -15,11 +15,17 @@ public:
   std::vector<OdGePoint3d> points;
   bool closed = false;
   int colorIndex = -1;
+  // A true colour (red in the lowest byte) instead of the index.
+  bool hasTrueColor = false;
+  unsigned trueColor = 0;
   OdDbStub* layer = nullptr;
 
   OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override
   {
-    if (traits && colorIndex >= 0)
+    if (traits && hasTrueColor)
+      traits->setTrueColor(
+        OdCmEntityColor(OdUInt8(trueColor & 0xFF), OdUInt8((trueColor >> 8) & 0xFF), OdUInt8((trueColor >> 16) & 0xFF)));
+    else if (traits && colorIndex >= 0)
       traits->setColor(OdUInt16(colorIndex));
     if (traits && layer)
       traits->setLayer(layer);

@@ -58,6 +58,7 @@ void ViewDrawState::resetForView()
   entityDxfName.clear();
   entityHandle.clear();
   hatchHandle.clear();
+  hatchHandleQueue.clear();
   currentLayerName = OdString();
   forceStroke = false;
   forcedFontFile.clear();

@@ -53,6 +53,9 @@ struct ViewDrawState
   std::string entityDxfName;
   std::string entityHandle;
   std::string hatchHandle;
+  // One entry per loop polygon a solid hatch draws: each loop takes one off
+  // and carries the hatch's handle; the last one ends the hatch.
+  std::vector<std::string> hatchHandleQueue;
   OdString currentLayerName;
 
   // Text.
@@ -64,6 +67,11 @@ struct ViewDrawState
   std::string defaultFontName = "Arial";
   std::string defaultItalicFontName = "Arial Italic";
   bool dgnInput = false;
+  // The drawing was imported from a DWF file: every drawn entity counts
+  // towards the entity extents, in any space.
+  bool dwfInput = false;
+  // Added to a raster image's own brightness (the brightness option).
+  double imageBrightness = 0.0;
 
   // Viewports and extents.
   int currentSpace = -1;
@@ -82,6 +90,9 @@ struct ViewDrawState
   int blockOnLayerZero = 0;
   int blockColorIndex = 256;
   bool blockVisible = true;
+  // Blocks the run leaves out (the ignore-blocks option), compared ignoring
+  // case; set for each conversion by the driver.
+  std::vector<std::string> excludedBlockNames;
   OdString blockLineType;
 
   // Complex line-type names (their patterns hold shapes or text) and the

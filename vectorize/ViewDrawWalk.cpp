@@ -2,6 +2,7 @@
 // class, extents, the base drawing, and the undoing of everything the
 // drawable set, on every way out.
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
@@ -16,6 +17,7 @@
 #include "ViewDrawState.h"
 #include "BlockAttributeList.h"
 #include "TextFields.h"
+#include "OdRxClass.h"
 #include <algorithm>
 #include <cwctype>
 
@@ -92,7 +94,12 @@ void ExSimpleView::draw(const OdGiDrawable* pDrawable)
   if (facts == nullptr)
   {
     if (isDebugMode())
-      std::cout << "Invalid Drawable Object:  " << static_cast<const void*>(pDrawable) << std::endl;
+    {
+      const OdRxClass* cls = pDrawable->isA();
+      std::cout << "Invalid Drawable Object:  " << static_cast<const void*>(pDrawable) << "   "
+                << int(pDrawable->drawableType()) << "   " << (cls ? cls->dxfName().toUtf8() : std::string())
+                << std::endl;
+    }
     return;
   }
   try
@@ -117,7 +124,11 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   s.circleRadius = 0.0;
   s.entityDxfName = dxf;
   if (device)
-    device->SetEntityClass(f.className());
+    device->SetRecordClassName(f.className());
+  // Only objects of the drawing are walked; a fragment made for drawing alone
+  // has no identity to record.
+  if (f.handle().empty())
+    return;
   const EntityFacts::Kind kind = f.kind();
   s.contourType = 0;
   if (kind == EntityFacts::kSun)
@@ -139,7 +150,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     linkUrl = clean;
     linkDescription = link.description;
   }
-  s.wipeoutFlag = s.wipeoutPending;
+  s.wipeoutFlag = kind == EntityFacts::kWipeout || s.wipeoutPending;
   s.wipeoutPending = false;
   // Inside a block, an entity on layer "0" takes the insert's layer, which
   // was visible or the block would not be walked: its own layer "0" being
@@ -160,16 +171,11 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
       return;
   }
   const std::string parent = blockHandleStack.empty() ? std::string() : blockHandleStack.back();
-  s.entityHandle = s.hatchHandle.empty() ? f.handle() : s.hatchHandle;
-  if (device)
-  {
-    device->SetEntityHandle(s.entityHandle);
-    device->SetBlockHandle(parent);
-  }
+  recordIdentity(f.handle());
   s.colorForced = false;
 
   // What this call sets for its own drawing is undone on every way out.
-  const bool fillBefore = s.fillOn;
+  bool fillBefore = s.fillOn;
   bool groupOpened = false;
   bool restoreFill = true;
   bool restoreLineType = false;
@@ -191,14 +197,18 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     }
     if (kind == EntityFacts::kTable)
       s.drawingTable = false;
+    if (patternHatch)
+    {
+      if (device)
+        device->EndHatch();
+      s.hatchHandle.clear();
+    }
     if (groupOpened)
       closeBlock();
     // A frame to swallow belongs to this block: an unrelated five-point
     // polyline later on must not vanish.
     if (kind == EntityFacts::kBlockReference)
       s.skipNextFrame = false;
-    if (patternHatch && device)
-      device->LowerSkippedHatches();
     if (restoreFill)
       s.fillOn = fillBefore;
   });
@@ -209,12 +219,8 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     // The clip outline, without repeated consecutive points.
     std::vector<DrawPoint> outline;
     for (const OdGePoint2d& p : f.viewportClipBoundary())
-    {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y))
-        continue;
-      if (outline.empty() || outline.back().x != p.x || outline.back().y != p.y)
-        outline.emplace_back(p.x, p.y);
-    }
+      if (std::isfinite(p.x) && std::isfinite(p.y))
+        AppendPointIfNew(outline, p.x, p.y);
     if (!outline.empty())
       viewportClipOutlines.push_back(std::move(outline));
     OdGeExtents3d box;
@@ -223,7 +229,10 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     return;
   }
   if (kind == EntityFacts::kTable)
+  {
     s.drawingTable = true;
+    extentsStep(f);
+  }
 
   // Layer: entities of a block on a layer other than "0" are reported on the
   // block's layer.
@@ -231,11 +240,18 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   if (kind != EntityFacts::kBlockReference && !blockLayerStack.empty() && blockLayerStack.back() != OdString(L"0"))
     layer = blockLayerStack.back();
   entityLayer = layer;
-  if (device && kind != EntityFacts::kBlockReference && s.currentLayerName.iCompare(layer) != 0)
+  if (device && kind != EntityFacts::kBlockReference)
   {
-    s.currentLayerName = layer;
-    s.colorForced = true;
-    device->SetLayerName(layer);
+    s.currentLayerName = device->GetCurrentLayer();
+    if (s.currentLayerName.iCompare(layer) != 0)
+    {
+      s.currentLayerName = layer;
+      s.colorForced = true;
+      device->SetCurrentLayer(layer);
+      device->SetCurrentLayerObject(std::strtoull(f.handle().c_str(), nullptr, 16));
+    }
+    else
+      s.colorForced = false;
   }
 
   // A top-level block reference opens a group (when the device groups
@@ -263,9 +279,20 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   else if (device)
     device->ClearAttributeTag();
 
+  fillBefore = s.fillOn;
   s.fillOn = false;
   s.forcedFontFile.clear();
   s.forcedBigFontFile.clear();
+
+  if (kind == EntityFacts::kMLeader)
+  {
+    // The leader is drawn as its fragments, each by the base drawing: the
+    // walk is not entered for them, and the leader itself is not drawn.
+    for (const OdGiDrawablePtr& fragment : f.explodedEntities())
+      if (!fragment.isNull())
+        drawBase(fragment.get());
+    return;
+  }
 
   bool styled = false;
   switch (kind)
@@ -316,7 +343,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     // it as a hatch while they arrive, with the debug switch on or off.
     if (device)
     {
-      device->RaiseSkippedHatches();
+      device->BeginHatch();
       patternHatch = true;
     }
     break;
@@ -341,13 +368,10 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   if (styled && !styleStep(f, restoreLineType))
     return;
 
-  // Extents of what is drawn.
-  if (modelSpaceActive || s.drawingViewport)
-  {
-    OdGeExtents3d box;
-    if (CalculateEntityExtents(f, box))
-      AddEntityExtents(box);
-  }
+  // Extents of what is drawn (tables had theirs taken above); a raster
+  // image whose extents fail is told in the log, the others in the trace.
+  if (kind != EntityFacts::kTable)
+    extentsStep(f, kind == EntityFacts::kRasterImage);
 
   try
   {
@@ -355,6 +379,71 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   }
   catch (...)
   {
+  }
+}
+
+int AppendPointIfNew(std::vector<DrawPoint>& points, double x, double y)
+{
+  if (!points.empty() && points.back().x == x && points.back().y == y)
+    return 0;
+  points.emplace_back(x, y);
+  return 1;
+}
+
+void ExSimpleView::recordIdentity(const std::string& ownHandle)
+{
+  ViewDrawState& s = viewDrawState();
+  TRANS_BASE2* device = currentOutputDevice;
+  bool queueEmptied = false;
+  if (!s.hatchHandleQueue.empty())
+  {
+    s.hatchHandleQueue.pop_back();
+    queueEmptied = s.hatchHandleQueue.empty();
+  }
+  const std::string parent = blockHandleStack.empty() ? std::string() : blockHandleStack.back();
+  s.entityHandle = s.hatchHandle.empty() ? ownHandle : s.hatchHandle;
+  if (device)
+  {
+    device->SetRecordHandle(s.entityHandle);
+    device->SetRecordParentHandle(parent);
+  }
+  if (queueEmptied)
+  {
+    s.hatchHandle.clear();
+    if (device)
+      device->EndHatch();
+  }
+}
+
+void ExSimpleView::extentsStep(const EntityFacts& f, bool logged)
+{
+  ViewDrawState& s = viewDrawState();
+  if (!(modelSpaceActive || s.drawingViewport || s.dwfInput))
+    return;
+  try
+  {
+    OdGeExtents3d box;
+    if (!CalculateEntityExtents(f, box))
+      return;
+    const int space = s.currentSpace;
+    if (isDebugMode() && space >= 0 && size_t(space) < s.entityExtentsSet.size() && s.entityExtentsSet[size_t(space)] &&
+        size_t(space) < s.entityExtents.size())
+    {
+      // What widens the extents of a viewport, for finding a stray entity.
+      if (!s.entityExtents[size_t(space)].contains(box))
+      {
+        logMessageOdString("Entity Extents Min", traceText(box.minPoint()));
+        logMessageOdString("Entity Extents Max", traceText(box.maxPoint()));
+      }
+    }
+    AddEntityExtents(box);
+  }
+  catch (...)
+  {
+    if (logged)
+      logMessage("Error getting extents");
+    else
+      traceMessage("Error getting extents");
   }
 }
 
@@ -381,6 +470,18 @@ bool ExSimpleView::CalculateEntityExtents(const EntityFacts& entity, OdGeExtents
     std::cout << "Error in CalculateEntityExtents" << std::endl;
     return false;
   }
+}
+
+int ExSimpleView::textLineWeight(const EntityFacts& text) const
+{
+  const int w = text.lineWeight();
+  if (w == -1)
+    return text.layerLineWeight();
+  if (w == -2)
+    return viewDrawState().blockLineWeight;
+  if (w == -3)
+    return 15; // the default line weight of texts, 0.15 mm
+  return w;
 }
 
 double ExSimpleView::entityLineWeight(const EntityFacts& entity) const
@@ -424,19 +525,22 @@ bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
     return false;
   const OdString name = f.blockName();
   const std::wstring wname = name.c_str();
-  if (modelSpaceActive || s.drawingViewport)
-  {
-    OdGeExtents3d box;
-    if (CalculateEntityExtents(f, box))
-      AddEntityExtents(box);
-  }
+  for (const std::string& excluded : s.excludedBlockNames)
+    if (utf8ToOdString(excluded).iCompare(name) == 0)
+      return false;
+  extentsStep(f);
   if (wname.rfind(L"*D", 0) == 0)
     return false; // anonymous dimension blocks
+  if (isDebugMode() && traceMode)
+    traceMessage("Check Block Layer");
   const OdString layer = f.layerName();
   s.currentLayerName = layer;
   s.colorForced = true;
   if (device)
-    device->SetLayerName(layer);
+  {
+    device->SetCurrentLayer(layer);
+    device->SetCurrentLayerObject(std::strtoull(f.handle().c_str(), nullptr, 16));
+  }
   s.blockOnLayerZero = layer == OdString(L"0") ? 1 : 0;
   s.blockLineWeight = f.lineWeight() == -1 ? f.layerLineWeight() : f.lineWeight();
   s.blockLineType = f.blockLineTypeName();
@@ -444,10 +548,7 @@ bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
 
   // Room labels: floor, part and number of the label block's attributes.
   s.roomLabelText = OdString();
-  bool roomLayer = false;
-  if (device)
-    for (const std::string& room : device->roomLayers)
-      roomLayer = roomLayer || utf8ToOdString(room).iCompare(layer) == 0;
+  const bool roomLayer = device != nullptr && device->IsRoomLayer(layer);
   if (name.iCompare(OdString(L"KORV_Mark_RoomLabel")) == 0 && roomLayer)
   {
     OdString floor, second, number;
@@ -486,7 +587,7 @@ bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
   blockHandleStack.push_back(f.handle());
   if (groupBlocks && device && wname.find(L"AnonymusCell") == std::wstring::npos)
   {
-    device->SetEntityHandle(f.handle());
+    device->SetRecordHandle(f.handle());
     device->BeginGroup(name);
   }
   blockLayer = layer;
@@ -542,7 +643,7 @@ bool ExSimpleView::attribute(const EntityFacts& f, const std::string& parent)
   {
     s.currentLayerName = blockLayer;
     if (device)
-      device->SetLayerName(blockLayer);
+      device->SetCurrentLayer(blockLayer);
   }
   if (!a.text.isEmpty())
     blockAttributeList.Add(parent, a.tag, a.text);
@@ -587,15 +688,36 @@ void ExSimpleView::prepareText(const EntityFacts& f)
     }
   };
 
+  const bool debug = isDebugMode();
+  if (debug && !multiLine)
+    logMessageOdString("Text String", OdString(text));
+
   // Imported DGN texts set their lines too close: drawn at 0.85 instead.
   if (multiLine && s.dgnInput && f.lineSpacingFactor() < 0.75)
     e.setDrawLineSpacing(0.85);
+
+  const int weight = textLineWeight(f);
+  if (weight >= 0)
+  {
+    s.lineWidth = weight / 100.0;
+    s.widthIsOwn = 0;
+  }
+  const char* const kind = multiLine ? "MText" : "Text";
+  auto styleLines = [&] {
+    std::cout << "*** Text String: " << odStringToUtf8(OdString(text)) << std::endl;
+    std::cout << "*** " << kind << " TextStyle: " << odStringToUtf8(f.textStyleName()) << std::endl;
+    std::cout << "*** " << kind << " TypeFace: " << odStringToUtf8(f.textStyleTypeface()) << std::endl;
+    std::cout << "*** " << kind << " FileName: " << odStringToUtf8(OdString(file)) << std::endl;
+    std::cout << "*** " << kind << " BigFileName: " << odStringToUtf8(OdString(big)) << std::endl;
+  };
 
   // Texts that need their big font, and texts in right-to-left fonts, are
   // stroked by the sink with the style's SHX files.
   bool needBig = false;
   if (multiLine)
   {
+    if (debug)
+      styleLines();
     if (!big.empty())
     {
       needBig = file.empty();
@@ -608,15 +730,23 @@ void ExSimpleView::prepareText(const EntityFacts& f)
   {
     withShx(file);
     withShx(big);
-    needBig = !big.empty() && std::any_of(text.begin(), text.end(), [](wchar_t c) { return unsigned(c) > 255; });
+    needBig = std::any_of(text.begin(), text.end(), [](wchar_t c) { return unsigned(c) > 255; });
+    if (debug)
+    {
+      styleLines();
+      std::cout << "*** Use BigFont: " << (needBig ? "true" : "false") << std::endl;
+    }
+    needBig = needBig && !big.empty();
   }
-  const bool rightToLeft = device != nullptr && !file.empty() && device->IsStrokeFont(OdString(file));
+  const bool rightToLeft = device != nullptr && !file.empty() && device->IsRightToLeftFont(OdString(file));
   if (needBig || rightToLeft)
   {
     s.forceStroke = true;
     s.forcedFontFile = odStringToUtf8(OdString(file));
     s.forcedBigFontFile = odStringToUtf8(OdString(big));
   }
+  if (debug && multiLine)
+    std::cout << "*** MText String: " << odStringToUtf8(OdString(text)) << std::endl;
 
   // Texts to multi-line texts: the attachment follows the text's modes.
   if (!multiLine && t2mMode)
@@ -641,6 +771,8 @@ void ExSimpleView::prepareText(const EntityFacts& f)
     return;
   }
   const std::string marker = "%% USE PERCENT %%";
+  if (!multiLine && content.size() < 7)
+    return; // too short for a field or a placement
   if (!multiLine && content.size() >= 7 && content.compare(0, marker.size(), marker) == 0)
   {
     OdGePoint3d at = f.textPosition();

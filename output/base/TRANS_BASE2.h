@@ -89,10 +89,11 @@ public:
   // Position of the dot that starts the extension of the file name, or -1.
   static int ExtensionDot(const OdString& name);
 
-  void SetEntityHandle(const std::string& handle);
-  void SetEntityHandle(std::uint64_t handle);
-  void SetBlockHandle(const std::string& handle);
-  void SetEntityClass(const std::string& className);
+  void SetRecordHandle(const std::string& handle);
+  // The handle of the object the next records stand for, as its number.
+  void SetRecordHandleFromObject(std::uint64_t handle);
+  void SetRecordParentHandle(const std::string& handle);
+  void SetRecordClassName(const std::string& className);
   std::string GetEntityHandle() const { return entityHandle; }
   std::string GetBlockHandle() const { return blockHandle; }
   std::string GetEntityClass() const { return entityClass; }
@@ -100,11 +101,17 @@ public:
   void ClearAttributeTag();
   OdString GetAttributeTag() const { return attributeTag; }
   bool GetTagHidden() const { return tagHidden; }
-  void SetLayerName(const OdString& name);
-  OdString GetLayerName() const { return layerName; }
+  // The layer of the records that follow; returns 0.
+  int SetCurrentLayer(const OdString& name);
+  OdString GetCurrentLayer() const { return layerName; }
+  // The handle of the entity that made the current layer current; returns 0.
+  int SetCurrentLayerObject(std::uint64_t handle);
+  std::uint64_t GetCurrentLayerObject() const { return currentLayerObject; }
   void SetLayerHandle(std::uint64_t handle);
-  void RaiseSkippedHatches();
-  void LowerSkippedHatches();
+  // The hatch nesting counter: raised per pattern hatch the vectorizer
+  // draws as lines, lowered when it is done (never below 0).
+  void BeginHatch();
+  void EndHatch();
   std::int16_t GetSavedColor() const { return savedColor; }
 
   int AddViewport(int number, double scale, double x1, double y1, double x2, double y2);
@@ -133,6 +140,8 @@ public:
   void SetOutputSize(double width, double height);
   bool GetOutputSize(std::int64_t& width, std::int64_t& height) const;
 
+  // The layer is one of the room layers (ignoring case).
+  bool IsRoomLayer(const OdString& name) const;
   bool IsLayerVisible(const OdString& name);
   bool IsLayerPlottable() const { return lastLayerPlottable; }
   bool IsTextLayer(const OdString& name) const;
@@ -142,8 +151,8 @@ public:
   bool IsHandleLayer(const OdString& name) const;
   bool IsDotLineType(const OdString& name) const;
   bool FindFontMapping(const OdString& name, OdString& target, double& first, double& second) const;
-  void SetHatchArea(const std::string& handle, double area);
-  bool GetHatchArea(const std::string& handle, double& area) const;
+  void SetEntityArea(const std::string& handle, double area);
+  bool GetEntityArea(const std::string& handle, double& area) const;
 
   // Files the run created and may delete (see the destructor): the device or the
   // bridge marks what it wrote; a writer asks for deletion of a file it used.
@@ -365,7 +374,7 @@ public:
   OdString GetLabelTag() const { return labelTag; }
   static bool PaperSizeFromCode(int code, int formatCode, int orientation, double& width, double& height);
   bool GetPaperSize(double& width, double& height) const;
-  bool IsStrokeFont(const OdString& fontFile) const;
+  bool IsRightToLeftFont(const OdString& fontFile) const;
   void SetThumbnailFraction(double fraction) { thumbnailFraction = fraction; }
   void SetDashScale(double scale) { dashScale = scale; }
   double GetDashScale() const { return dashScale; }
@@ -504,7 +513,7 @@ public:
   int selectedColor = 7;
   int currentColor = 7;
   int precision = 2;
-  int skippedHatches = 0;
+  int hatchNesting = 0;
   bool tagHidden = false;
   bool layerFiles = false;
   bool convertImages = false;
@@ -516,6 +525,7 @@ public:
   std::ofstream csvStream;
   bool csvFailed = false;
   OdString layerName;
+  std::uint64_t currentLayerObject = 0;
   std::uint64_t layerHandle = 0;
   std::int16_t savedColor = 0;
   OdString lastLayerName;

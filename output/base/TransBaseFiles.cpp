@@ -191,7 +191,7 @@ bool TRANS_BASE2::GetPaperSize(double& width, double& height) const
   return PaperSizeFromCode(paperSizeCode, GetFormatCode(), orientation, width, height);
 }
 
-bool TRANS_BASE2::IsStrokeFont(const OdString& fontFile) const
+bool TRANS_BASE2::IsRightToLeftFont(const OdString& fontFile) const
 {
   OdString name = fontFile;
   name.trim();

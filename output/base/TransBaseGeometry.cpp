@@ -437,7 +437,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
     if (!hyperlinkUrl.isEmpty())
       poly.SetHyperlink(recordNames, DrawName(odStringToUtf8(hyperlinkUrl)));
     double area = 0.0;
-    if (GetHatchArea(poly.handle, area))
+    if (GetEntityArea(poly.handle, area))
       poly.area = area;
 
     if (equalsIgnoreCase(poly.ClassName(), "AcDbViewport")) {
@@ -524,7 +524,7 @@ int TRANS_BASE2::EndGroup(const OdString& blockName)
     if (currentLayer == nullptr)
       return 0;
     if (!currentLayer->name.isEmpty()) {
-      SetLayerName(currentLayer->name);
+      SetCurrentLayer(currentLayer->name);
       lastLayerName = currentLayer->name;
       if (currentPath != nullptr) {
         currentColor = currentPath->color;

@@ -1,11 +1,13 @@
 // Rooms: closed outlines on room layers linked to the text or room label that
 // lies inside them, written to the ".rl" link file beside the output.
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "CommonRoutines.h"
 #include "OutputText.h"
 #include "TRANS_BASE2.h"
+#include "TextConversion.h"
 
 namespace {
 
@@ -227,4 +229,17 @@ void TRANS_BASE2::RoomIdAndName(const std::string& text, std::string& id, std::s
       break;
     }
   }
+}
+
+bool TRANS_BASE2::IsRoomLayer(const OdString& name) const
+{
+  const std::string text = odStringToUtf8(name);
+  for (const std::string& room : roomLayers) {
+    if (room.size() == text.size() &&
+        std::equal(room.begin(), room.end(), text.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return true;
+  }
+  return false;
 }

@@ -56,7 +56,7 @@ TRANS_BASE2::TRANS_BASE2()
   layerName.empty();
   SetPaletteMode(0);
   backgroundColor = 255;
-  skippedHatches = 0;
+  hatchNesting = 0;
   widthFactorMode = true;
   lastLayerName.empty();
   pathColor = -1;
@@ -193,22 +193,22 @@ int TRANS_BASE2::ExtensionDot(const OdString& name)
   return (dot > slash && dot > backslash) ? dot : -1;
 }
 
-void TRANS_BASE2::SetEntityHandle(const std::string& handle)
+void TRANS_BASE2::SetRecordHandle(const std::string& handle)
 {
   entityHandle = handle;
 }
 
-void TRANS_BASE2::SetEntityHandle(std::uint64_t handle)
+void TRANS_BASE2::SetRecordHandleFromObject(std::uint64_t handle)
 {
   AssignHexHandle(entityHandle, handle);
 }
 
-void TRANS_BASE2::SetBlockHandle(const std::string& handle)
+void TRANS_BASE2::SetRecordParentHandle(const std::string& handle)
 {
   blockHandle = handle;
 }
 
-void TRANS_BASE2::SetEntityClass(const std::string& className)
+void TRANS_BASE2::SetRecordClassName(const std::string& className)
 {
   entityClass = className;
 }
@@ -224,7 +224,7 @@ void TRANS_BASE2::ClearAttributeTag()
   attributeTag.empty();
 }
 
-void TRANS_BASE2::SetLayerName(const OdString& name)
+int TRANS_BASE2::SetCurrentLayer(const OdString& name)
 {
   // Callers name the layer of every entity, often in a text of their own each
   // time: the same name keeps the text the device has, so that the bucket of
@@ -233,8 +233,15 @@ void TRANS_BASE2::SetLayerName(const OdString& name)
   if (length == layerName.getLength() &&
       (name.c_str() == layerName.c_str() ||
        std::char_traits<OdChar>::compare(name.c_str(), layerName.c_str(), static_cast<size_t>(length)) == 0))
-    return;
+    return 0;
   layerName = name;
+  return 0;
+}
+
+int TRANS_BASE2::SetCurrentLayerObject(std::uint64_t handle)
+{
+  currentLayerObject = handle;
+  return 0;
 }
 
 void TRANS_BASE2::SetLayerHandle(std::uint64_t handle)
@@ -242,15 +249,15 @@ void TRANS_BASE2::SetLayerHandle(std::uint64_t handle)
   layerHandle = handle;
 }
 
-void TRANS_BASE2::RaiseSkippedHatches()
+void TRANS_BASE2::BeginHatch()
 {
-  ++skippedHatches;
+  ++hatchNesting;
 }
 
-void TRANS_BASE2::LowerSkippedHatches()
+void TRANS_BASE2::EndHatch()
 {
-  if (skippedHatches > 0)
-    --skippedHatches;
+  if (hatchNesting > 0)
+    --hatchNesting;
 }
 
 int TRANS_BASE2::AddViewport(int number, double scale, double x1, double y1, double x2, double y2)
@@ -446,7 +453,7 @@ bool TRANS_BASE2::FindFontMapping(const OdString& name, OdString& target, double
   return search(incoming);
 }
 
-void TRANS_BASE2::SetHatchArea(const std::string& handle, double area)
+void TRANS_BASE2::SetEntityArea(const std::string& handle, double area)
 {
   if (!exportAreas)
     return;
@@ -454,7 +461,7 @@ void TRANS_BASE2::SetHatchArea(const std::string& handle, double area)
   areaValue = area;
 }
 
-bool TRANS_BASE2::GetHatchArea(const std::string& handle, double& area) const
+bool TRANS_BASE2::GetEntityArea(const std::string& handle, double& area) const
 {
   if (equalsIgnoreCase(handle, areaHandle) && areaValue > 0.0) {
     area = areaValue;

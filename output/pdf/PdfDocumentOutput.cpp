@@ -120,7 +120,7 @@ int DRAWPDF::ResetFile()
   {
     traceMessage("In ResetFile PDF");
     minSegment = 1.0 / std::pow(10.0, precision);
-    SetLayerName(OdString("0"));
+    SetCurrentLayer(OdString("0"));
     SetColor(7);
     SetBackgroundColor(255);
     selectedColor = -1;

@@ -30,11 +30,11 @@ TEST(Preprocessing, ListedHatchPatternsBecomeSolid)
   OdDbObjectId listed = addHatch(db, "ansi31")->objectId();
   OdDbObjectId other = addHatch(db, "ANSI37")->objectId();
   PreprocessSettings s;
-  EXPECT_EQ(PreprocessDrawing(db, s), 0);   // an empty list changes nothing
+  EXPECT_EQ(PreprocessFile(db, s), 0);   // an empty list changes nothing
   EXPECT_FALSE(OdDbHatch::cast(listed.openObject().get())->isSolidFill());
 
   s.solidHatchNames = {OdString("ANSI31")};
-  EXPECT_EQ(PreprocessDrawing(db, s), 0);
+  EXPECT_EQ(PreprocessFile(db, s), 0);
   OdDbHatchPtr a = OdDbHatch::cast(listed.openObject().get());
   EXPECT_TRUE(a->isSolidFill());
   EXPECT_EQ(a->patternName(), OdString("SOLID"));
@@ -85,7 +85,7 @@ TEST(Preprocessing, BlockAttributesTakeTheirValuesByBlockAndHandle)
   store.AddAttribute("Door", "", "width", "90");
   PreprocessSettings s;
   s.blockAttributes = &store;
-  PreprocessDrawing(d.db, s);
+  PreprocessFile(d.db, s);
   EXPECT_EQ(d.widthOf(d.first), OdString("90"));
   EXPECT_EQ(d.widthOf(d.second), OdString("90"));
 
@@ -96,7 +96,7 @@ TEST(Preprocessing, BlockAttributesTakeTheirValuesByBlockAndHandle)
     c = char(std::tolower(static_cast<unsigned char>(c)));
   byHandle.AddAttribute("door", handle, "WIDTH", "120");
   s.blockAttributes = &byHandle;
-  PreprocessDrawing(d.db, s);
+  PreprocessFile(d.db, s);
   EXPECT_EQ(d.widthOf(d.first), OdString("90"));
   EXPECT_EQ(d.widthOf(d.second), OdString("120"));
 
@@ -105,7 +105,7 @@ TEST(Preprocessing, BlockAttributesTakeTheirValuesByBlockAndHandle)
   both.AddAttribute("DOOR", "", "width", "lower");
   both.AddAttribute("DOOR", "", "WIDTH", "upper");
   s.blockAttributes = &both;
-  PreprocessDrawing(d.db, s);
+  PreprocessFile(d.db, s);
   EXPECT_EQ(d.widthOf(d.first), OdString("lower"));
 }
 
@@ -146,7 +146,7 @@ TEST(Preprocessing, ReferencesArePointedAtTheDrawingsTheServicesFind)
   FolderServices services(dir.file(""));
   PreprocessSettings s;
   s.services = &services;
-  EXPECT_EQ(PreprocessDrawing(db, s), 0);
+  EXPECT_EQ(PreprocessFile(db, s), 0);
   EXPECT_EQ(OdDbBlockTableRecord::cast(found.openObject().get())->pathName(), utf8ToOdString(dir.file("site.dwg")));
   EXPECT_EQ(OdDbBlockTableRecord::cast(missing.openObject().get())->pathName(), OdString("gone.dwg"));
 }
@@ -157,10 +157,10 @@ TEST(Preprocessing, TheDwgCopyIsWrittenOnlyOnRequestAndAFailureIsReported)
   OdDbDatabasePtr db = newDrawing();
   PreprocessSettings s;
   s.outputName = dir.file("plan.svg");
-  EXPECT_EQ(PreprocessDrawing(db, s), 0);
+  EXPECT_EQ(PreprocessFile(db, s), 0);
   EXPECT_TRUE(dir.names().empty());
   s.saveDwg = true;
-  const int result = PreprocessDrawing(db, s);
+  const int result = PreprocessFile(db, s);
   if (OdDbHostAppServices::dwgWriter() == nullptr)
   {
     EXPECT_LT(result, 0);

@@ -255,4 +255,48 @@ TEST_F(Writers, SourcesOnlyFromAllowedFoldersAndConvertedBesideTheOutput)
   }
 }
 
+TEST_F(Writers, SourcesOfAnotherBrightnessAreCopiedLighterOrDarker)
+{
+  ScratchFolder drawingDir;
+  TestBitmap b = makeBitmap(4, 4, 0x404040);
+  ASSERT_TRUE(saveBitmap(b.get(), FIF_PNG, drawingDir.file("grey.png")));
+  ASSERT_TRUE(saveBitmap(b.get(), FIF_TIFF, drawingDir.file("grey.tif")));
+  setReferenceImageFolders({});
+  const std::string drawing = drawingDir.file("plan.dwg");
+  const std::string output = folder.file("plan.svg");
+  auto redOf = [](const std::string& path) {
+    FIBITMAP* image = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+    RGBQUAD pixel{};
+    if (image)
+      FreeImage_GetPixelColor(image, 1, 1, &pixel);
+    FreeImage_Unload(image);
+    return int(pixel.rgbRed);
+  };
+  struct Case
+  {
+    const char* source;
+    int brightness;
+    bool copied;
+    int redCompared; // -1 darker, 0 same, 1 lighter than the source's 0x40
+  };
+  const Case cases[] = {
+    {"grey.png", 50, false, 0},
+    {"grey.png", 80, true, 1},
+    {"grey.png", 20, true, -1},
+    {"grey.tif", 80, true, 1},
+  };
+  sinkImageFileCounter = 0;
+  for (const Case& c : cases) {
+    std::string png;
+    bool temporary = false;
+    ASSERT_TRUE(findRasterSource(OdString(c.source), png, temporary, drawing, output, false, c.brightness))
+      << c.source << " " << c.brightness;
+    EXPECT_EQ(c.copied, temporary) << c.source << " " << c.brightness;
+    EXPECT_EQ(c.copied, png != drawingDir.file(c.source)) << png;
+    const int red = redOf(png);
+    EXPECT_EQ(c.redCompared, (red > 0x40) - (red < 0x40)) << c.source << " " << c.brightness << ": " << red;
+  }
+  EXPECT_EQ(0x40, redOf(drawingDir.file("grey.png"))) << "the drawing's own file stays as it was";
+}
+
 } // namespace

@@ -107,3 +107,43 @@ TEST_F(Road, TheInputIsNeverWrittenRenamedOrMoved)
   EXPECT_FALSE(fs::exists(path("broken.svg")));
 }
 } // namespace
+
+namespace
+{
+// The last read of an unreadable drawing happens under a plain name in the
+// working directory: a copy, removed again, that leaves a file already of
+// that name as it was.
+TEST_F(Road, TheLastReadOfADrawingUsesACopyThatLeavesNothingBehind)
+{
+  const std::string broken = path("broken.dwg");
+  std::ofstream(broken) << "AC1015 nothing else";
+  const std::string work = path("work");
+  fs::create_directories(work);
+  std::ofstream(work + "/temp.dwg") << "keep";
+  char before[4096];
+  ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(::chdir(work.c_str()), 0);
+  const bool trace = traceMode;
+  traceMode = true;
+  OdDbDatabasePtr db;
+  std::ostringstream sink;
+  std::streambuf* saved = std::cout.rdbuf(sink.rdbuf());
+  int read = 0;
+  {
+    CDrawingConverter c;
+    read = c.ReadDwgFile(utf8ToOdString(broken), db);
+  }
+  std::cout.rdbuf(saved);
+  traceMode = trace;
+  ASSERT_EQ(::chdir(before), 0);
+  EXPECT_EQ(read, -1012) << sink.str();
+  EXPECT_TRUE(db.isNull());
+  EXPECT_NE(sink.str().find("Renaming DWG file"), std::string::npos) << sink.str();
+  EXPECT_EQ(roadtest::readText(work + "/temp.dwg"), "keep");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(work))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"temp.dwg"});
+  EXPECT_EQ(roadtest::readText(broken), "AC1015 nothing else") << "the input stays where and as it was";
+}
+} // namespace

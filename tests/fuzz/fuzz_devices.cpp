@@ -352,7 +352,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
       break;
     }
     case 3:
-      d.SetLayerName(in.Name(kLayers, 8));
+      d.SetCurrentLayer(in.Name(kLayers, 8));
       break;
     case 4:
       d.SetColor(in.Int(-2, 260));
@@ -475,14 +475,14 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
       break;
     case 22:
       if (in.Bool())
-        d.SetEntityHandle(std::uint64_t(in.Byte()) << in.Int(0, 56));
+        d.SetRecordHandleFromObject(std::uint64_t(in.Byte()) << in.Int(0, 56));
       else
-        d.SetEntityHandle(in.Text().toUtf8());
+        d.SetRecordHandle(in.Text().toUtf8());
       break;
     case 23:
     {
       static const char* const kClasses[] = {"AcDbLine", "AcDbViewport", "AcDbHatch", "AcDbText", "AcDbMText"};
-      d.SetEntityClass(in.Bool() ? std::string(kClasses[in.Int(0, 4)]) : in.Text().toUtf8());
+      d.SetRecordClassName(in.Bool() ? std::string(kClasses[in.Int(0, 4)]) : in.Text().toUtf8());
       break;
     }
     case 24:
@@ -553,9 +553,9 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
     }
     default:
       if (in.Bool())
-        d.RaiseSkippedHatches();
+        d.BeginHatch();
       else
-        d.LowerSkippedHatches();
+        d.EndHatch();
       break;
     }
   }

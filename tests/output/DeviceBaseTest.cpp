@@ -81,19 +81,19 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   TestDevice d;
   for (const auto& [handle, text] : {std::pair<std::uint64_t, const char*>{0, "0"}, {0xA, "A"}, {0x10, "10"},
                                      {0xFFFFFFFFFFFFFFFFull, "FFFFFFFFFFFFFFFF"}, {0x1234ABCD, "1234ABCD"}}) {
-    d.SetEntityHandle(handle);
+    d.SetRecordHandleFromObject(handle);
     EXPECT_EQ(text, d.GetEntityHandle());
   }
-  d.SetEntityHandle(std::uint64_t{0x2F});
+  d.SetRecordHandleFromObject(std::uint64_t{0x2F});
   EXPECT_EQ("2F", d.GetEntityHandle());
   d.SetAttributeTag(OdString(L"ROOM"), true);
   d.ClearAttributeTag();
   EXPECT_TRUE(d.GetAttributeTag().isEmpty());
   EXPECT_TRUE(d.GetTagHidden());
-  d.LowerSkippedHatches();
-  EXPECT_EQ(0, d.skippedHatches);
-  d.RaiseSkippedHatches();
-  EXPECT_EQ(1, d.skippedHatches);
+  d.EndHatch();
+  EXPECT_EQ(0, d.hatchNesting);
+  d.BeginHatch();
+  EXPECT_EQ(1, d.hatchNesting);
 
   EXPECT_FALSE(d.IsHandleLayer(OdString(L"walls")));
   d.SetHandleLayers(OdString(L"walls;Doors"));
@@ -107,12 +107,12 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   EXPECT_TRUE(d.IsDotLineType(OdString(L"DOT")));
   EXPECT_FALSE(d.IsDotLineType(OdString(L"dot")));
 
-  d.SetHatchArea("1A", 12.5);
+  d.SetEntityArea("1A", 12.5);
   double area = 0;
-  EXPECT_FALSE(d.GetHatchArea("1A", area)); // only with exportAreas
+  EXPECT_FALSE(d.GetEntityArea("1A", area)); // only with exportAreas
   d.SetExportAreas(true);
-  d.SetHatchArea("1A", 12.5);
-  EXPECT_TRUE(d.GetHatchArea("1a", area));
+  d.SetEntityArea("1A", 12.5);
+  EXPECT_TRUE(d.GetEntityArea("1a", area));
   EXPECT_DOUBLE_EQ(12.5, area);
 }
 

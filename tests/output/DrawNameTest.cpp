@@ -70,13 +70,13 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
 {
   auto d = MakeDevice();
   const OdString& lt = Continuous();
-  d->SetEntityHandle(std::string("2F"));
-  d->SetBlockHandle("1A");
-  d->SetEntityClass("AcDbPolyline");
+  d->SetRecordHandle(std::string("2F"));
+  d->SetRecordParentHandle("1A");
+  d->SetRecordClassName("AcDbPolyline");
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), lt, 1, true, 0, 0);
   d->DrawLine(DrawPoint(10, 0), DrawPoint(10, 10), lt, 1, true, 0, 0);
-  d->SetEntityHandle(std::string("30"));
-  d->SetBlockHandle("");
+  d->SetRecordHandle(std::string("30"));
+  d->SetRecordParentHandle("");
   d->DrawLine(DrawPoint(0, 5), DrawPoint(10, 5), lt, 1, true, 0, 0);
   TextDescription t;
   t.text = OdString(L"A");
@@ -117,9 +117,9 @@ TEST(DrawNameStore, DeviceRecordsKeepTheirTextsInTheDeviceStore)
                                  std::string(DrawHandle::kInlineLength + 1, 'B'), std::string(200, 'C'), "2F"};
   const char* blocks[] = {"1A", "1A", "", "7C"};
   for (int i = 0; i < 4; ++i) {
-    d->SetEntityHandle(handles[i]);
-    d->SetBlockHandle(blocks[i]);
-    d->SetEntityClass("AcDbLine");
+    d->SetRecordHandle(handles[i]);
+    d->SetRecordParentHandle(blocks[i]);
+    d->SetRecordClassName("AcDbLine");
     for (int k = 0; k < 3; ++k)
       d->DrawLine(DrawPoint(0, i * 10 + k), DrawPoint(10, i * 10 + k), lt, 1, true, 0, 0);
   }
@@ -146,9 +146,9 @@ TEST(DrawNameStore, DeviceRecordsKeepTheirTextsInTheDeviceStore)
   EXPECT_EQ(0u, d->recordNames.TagCount());
   EXPECT_EQ(0u, d->recordNames.TextCount());
   d->DefineView(OdString(L"ModelSpace"), 1);
-  d->SetEntityHandle(handles[1]);
-  d->SetBlockHandle(blocks[1]);
-  d->SetEntityClass("AcDbLine");
+  d->SetRecordHandle(handles[1]);
+  d->SetRecordParentHandle(blocks[1]);
+  d->SetRecordClassName("AcDbLine");
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), lt, 1, true, 0, 0);
   EXPECT_EQ(1u, d->recordNames.TagCount());
   EXPECT_EQ(1u, d->recordNames.TextCount());

@@ -143,10 +143,10 @@ TEST(OutputFiles, StrokeFontsAndPages)
   ResetDriverState();
   TestDevice d;
   d.strokeFonts = {OdString(L"txt.shx"), OdString(L"simplex")};
-  EXPECT_TRUE(d.IsStrokeFont(OdString(L"  C:\\fonts\\TXT.SHX ")));
-  EXPECT_TRUE(d.IsStrokeFont(OdString(L"/usr/share/simplex")));
-  EXPECT_FALSE(d.IsStrokeFont(OdString(L"txt")));
-  EXPECT_FALSE(d.IsStrokeFont(OdString(L"  ")));
+  EXPECT_TRUE(d.IsRightToLeftFont(OdString(L"  C:\\fonts\\TXT.SHX ")));
+  EXPECT_TRUE(d.IsRightToLeftFont(OdString(L"/usr/share/simplex")));
+  EXPECT_FALSE(d.IsRightToLeftFont(OdString(L"txt")));
+  EXPECT_FALSE(d.IsRightToLeftFont(OdString(L"  ")));
 
   EXPECT_EQ(1, d.AddPage(OdString(L"Layout1"), OdString(L"out/plan_Layout1.svg")));
   EXPECT_EQ(2, d.AddPage(OdString(L"B\u00FCro"), OdString(L"C:\\out\\a.svg")));

@@ -63,9 +63,9 @@ TEST(OutputGeometry, RingKeepsExactlyTheLastFiveLinesAfterWrapping)
 TEST(OutputGeometry, ShapeHeadCarriesDrawableAndLineAttributes)
 {
   auto d = MakeDevice();
-  d->SetEntityHandle(std::string("2F"));
-  d->SetBlockHandle("1A");
-  d->SetEntityClass("AcDbLine");
+  d->SetRecordHandle(std::string("2F"));
+  d->SetRecordParentHandle("1A");
+  d->SetRecordClassName("AcDbLine");
   d->AddViewport(1, 1.0, 0, 0, 1, 1);
   d->SelectViewport(1);
   strokeTextActive = true;
@@ -238,15 +238,15 @@ TEST(OutputGeometry, PolylinePointsClosingFillsAndViewportOutlines)
   EXPECT_EQ(1, FirstPath(*d).fills[0].hatchLoop);
   EXPECT_EQ(2, FirstPath(*d).fills[1].hatchLoop);
 
-  d->SetEntityClass("AcDbViewport");
+  d->SetRecordClassName("AcDbViewport");
   d->DrawPolyline(square, false, 0, Continuous(), true, 1, 0, 0);
   ASSERT_EQ(1u, d->viewportBoxes.size());
   EXPECT_DOUBLE_EQ(10, d->viewportBoxes[0].maxX);
 
   d->SetExportAreas(true);
-  d->SetHatchArea("ab", 42.0);
-  d->SetEntityHandle(std::string("AB"));
-  d->SetEntityClass("AcDbHatch");
+  d->SetEntityArea("ab", 42.0);
+  d->SetRecordHandle(std::string("AB"));
+  d->SetRecordClassName("AcDbHatch");
   d->SetHyperlink(OdString(L"https://example.org/a"), OdString(L"A"), 1);
   d->DrawPolyline(square, false, 0, Continuous(), true, 1, 0, 0);
   EXPECT_DOUBLE_EQ(42.0, FirstPath(*d).polylines.back().area);
@@ -290,7 +290,7 @@ TEST(OutputGeometry, LargeBucketsKeepEveryRecordInOrder)
   const int kLines = 40000;
   for (int i = 0; i < kLines; ++i)
   {
-    d->SetEntityHandle(std::to_string(i));
+    d->SetRecordHandle(std::to_string(i));
     d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 5), lt, 1, true, 0, double(i % 3));
   }
   TextDescription t;

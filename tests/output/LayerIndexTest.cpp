@@ -136,7 +136,7 @@ TEST(OutputLayerIndex, ManyLayersInMixedOrderMatchASearchFromTheFront)
   auto draw = [&](ModelList& model, int nameCount) {
     const OdString& name = names[static_cast<size_t>(random.Below(nameCount))];
     const int color = 1 + random.Below(4);
-    d->SetLayerName(name);
+    d->SetCurrentLayer(name);
     d->SetColor(color);
     x += 1.0;
     d->DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
@@ -177,7 +177,7 @@ TEST(OutputLayerIndex, FollowsLayersAddedAndRemovedOutsideTheDevice)
   auto d = MakeDevice();
   ModelList model;
   auto draw = [&](const std::string& name, double x) {
-    d->SetLayerName(OdString(name.c_str()));
+    d->SetCurrentLayer(OdString(name.c_str()));
     d->SetColor(3);
     d->DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
     ModelDraw(model, OdString(name.c_str()), 3, x);
@@ -404,7 +404,7 @@ TEST(OutputLayerIndex, LayerNodesComeFromTheDevicesPoolAndServeTheNextView)
   auto drawView = [&](int layers) {
     d->DefineView(OdString(L"Model"), 1);
     for (int i = 0; i < layers; ++i) {
-      d->SetLayerName(OdString(("L" + std::to_string(i * 7919 % layers)).c_str()));
+      d->SetCurrentLayer(OdString(("L" + std::to_string(i * 7919 % layers)).c_str()));
       d->SetColor(1 + i % 5);
       d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 5), Continuous(), 1, true, 0, 0);
     }
@@ -426,7 +426,7 @@ TEST(OutputLayerIndex, LayerNodesComeFromTheDevicesPoolAndServeTheNextView)
   drawView(20000);
   EXPECT_EQ(chunks, pool->ChunkCount()); // the cleared view's nodes, taken again
   d->BeginGroup(OdString(L"BLOCK"));
-  d->SetLayerName(OdString(L"InBlock"));
+  d->SetCurrentLayer(OdString(L"InBlock"));
   d->DrawLine(DrawPoint(0, 0), DrawPoint(0, 5), Continuous(), 1, true, 0, 0);
   d->EndGroup(OdString(L"BLOCK"));
   ASSERT_EQ(1u, d->currentView->groups.size());
@@ -505,7 +505,7 @@ std::unique_ptr<TestDevice> DeviceWithQueueingView(ModelList& model)
   auto d = MakeDevice();
   for (size_t i = 0; i < TRANS_BASE2::kQueueFromLayers; ++i) {
     const OdString name(("Q" + std::to_string(i)).c_str());
-    d->SetLayerName(name);
+    d->SetCurrentLayer(name);
     d->SetColor(2);
     d->DrawLine(DrawPoint(double(i), 0), DrawPoint(double(i), 5), Continuous(), 1, true, 0, 0);
     ModelDraw(model, name, 2, double(i));
@@ -516,7 +516,7 @@ std::unique_ptr<TestDevice> DeviceWithQueueingView(ModelList& model)
 
 void DrawAt(TestDevice& d, const OdString& layer, int color, double x)
 {
-  d.SetLayerName(layer);
+  d.SetCurrentLayer(layer);
   d.SetColor(color);
   d.DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
 }
@@ -547,7 +547,7 @@ TEST(OutputLayerIndex, QueuedLinesEndInTheBucketsASearchFromTheFrontGives)
       DrawAt(*d, OdString(L"NODE_Room"), color, ++x);
       ModelDraw(view, name, color, x);
       // An unset colour is colour 7 in the bucket.
-      d->SetLayerName(name);
+      d->SetCurrentLayer(name);
       d->SetColor(-1);
       x += 1.0;
       d->DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
@@ -689,10 +689,10 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
   EXPECT_EQ(1u, d->currentPath->points.size());
   // The state drawn with after the line is the one set, not the line's.
   DrawAt(*d, OdString(L"Waiting2"), 6, 1.0);
-  d->SetLayerName(OdString(L"Next"));
+  d->SetCurrentLayer(OdString(L"Next"));
   d->SetColor(9);
   d->PlaceQueuedLines();
-  EXPECT_TRUE(d->GetLayerName() == OdString(L"Next"));
+  EXPECT_TRUE(d->GetCurrentLayer() == OdString(L"Next"));
   EXPECT_EQ(9, d->selectedColor);
   EXPECT_EQ(9, d->currentColor);
 }

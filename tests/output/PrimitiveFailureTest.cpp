@@ -89,7 +89,7 @@ TEST(OutputPrimitiveFailure, AnArcThatCannotBeStoredIsReportedAsAFailure)
     // The arc's room comes from the device's record pool, which has it already;
     // a handle too long for the record is kept in a name of its own, which
     // is the allocation the second arc needs.
-    d->SetEntityHandle(std::string(40, 'F'));
+    d->SetRecordHandle(std::string(40, 'F'));
     testing::internal::CaptureStdout();
     allocationsBeforeFailure = n;
     const int result = d->DrawArc(DrawPoint(5, 5), 3, 0, 90, Continuous(), 1, true, 0, 0);
@@ -126,7 +126,7 @@ TEST(OutputPrimitiveFailure, ATextThatCannotBeStoredLeavesNoPartOfItself)
     ASSERT_EQ(1u, path.fonts.size());
     const std::vector<DrawText>& texts = path.fonts.front().texts;
     ASSERT_EQ(1u, texts.size());
-    d->SetEntityHandle(handle);
+    d->SetRecordHandle(handle);
     t.text = OdString(L"Second");
     allocationsBeforeFailure = n;
     d->AddText(t);

@@ -13,7 +13,7 @@ const std::vector<DrawPoint> Square(double x, double y, double size)
 
 void MarkedText(TestDevice& d, const wchar_t* text, double x, double y, const char* layer = "RoomText")
 {
-  d.SetLayerName(OdString(layer));
+  d.SetCurrentLayer(OdString(layer));
   TextDescription t;
   t.text = OdString(text);
   t.height = 1;
@@ -25,10 +25,10 @@ void MarkedText(TestDevice& d, const wchar_t* text, double x, double y, const ch
 
 void Outline(TestDevice& d, double x, double y, const char* handle, double area = 0)
 {
-  d.SetLayerName(OdString(L"rooms"));
-  d.SetEntityHandle(std::string(handle));
+  d.SetCurrentLayer(OdString(L"rooms"));
+  d.SetRecordHandle(std::string(handle));
   d.SetExportAreas(true);
-  d.SetHatchArea(handle, area);
+  d.SetEntityArea(handle, area);
   d.DrawPolyline(Square(x, y, 10), false, 0, Continuous(), true, 1, 0, 0);
 }
 
@@ -123,7 +123,7 @@ TEST(OutputRooms, LabelsGroupsAndEmptySections)
   d->AddRoomLabel(label);
   // A block attribute with the label tag inside the second outline, in a group on layer 0.
   d->BeginGroup(OdString(L"Tag"));
-  d->SetLayerName(OdString(L"0"));
+  d->SetCurrentLayer(OdString(L"0"));
   d->SetAttributeTag(OdString(L"roomno"), false);
   TextDescription t;
   t.text = OdString(L"B\u00FCro 1");

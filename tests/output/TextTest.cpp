@@ -156,7 +156,7 @@ TEST(OutputText, RecordCarriesDescriptionAndExtentsEstimate)
 {
   auto d = MakeDevice();
   d->SetAttributeTag(OdString(L"ROOM"), true);
-  d->SetEntityHandle(std::string("3C"));
+  d->SetRecordHandle(std::string("3C"));
   TextDescription t = Text(L"0123456789", 2.0);
   t.marker = true;
   t.decoration = 1;
@@ -175,7 +175,7 @@ TEST(OutputText, RecordCarriesDescriptionAndExtentsEstimate)
   EXPECT_NEAR(0.6 * 0.67 * 2 * 9, dots->viewExtents.maxX, 1e-9);
 
   auto node = MakeDevice();
-  node->SetLayerName(OdString(L"NODE_X1"));
+  node->SetCurrentLayer(OdString(L"NODE_X1"));
   node->SetAttributes();
   node->AddText(Text(L"ignored"));
   EXPECT_TRUE(node->views.front().layers.empty());

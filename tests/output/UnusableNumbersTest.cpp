@@ -101,7 +101,7 @@ TEST(OutputUnusableNumbers, PrimitivesWithABadNumberAreDropped)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto d = MakeDevice();
-    d->SetLayerName(OdString(L"0"));
+    d->SetCurrentLayer(OdString(L"0"));
     c.draw(*d);
     EXPECT_EQ(0u, RecordCount(*d));
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -114,7 +114,7 @@ TEST(OutputUnusableNumbers, GoodRecordsBesideBadOnesAreFittedFinitely)
 {
   auto d = MakeDevice();
   d->SetOutputSize(100, 100);
-  d->SetLayerName(OdString(L"0"));
+  d->SetCurrentLayer(OdString(L"0"));
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 10), Continuous(), 1, true, 0, 0);
   d->DrawEllipse(Continuous(), true, 0, DrawPoint(kHuge, 0), 1e300, 1e300, 0, 6.28, 0, 1, 0);
   d->DrawLine(DrawPoint(-kHuge, -kHuge), DrawPoint(kHuge, kHuge), Continuous(), 1, true, 0, 0);
@@ -152,7 +152,7 @@ TEST(OutputUnusableNumbers, CanvasSizeAndWeightsAreHeldInRange)
   }
 
   auto d = MakeDevice();
-  d->SetLayerName(OdString(L"0"));
+  d->SetCurrentLayer(OdString(L"0"));
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), Continuous(), kNaN, true, 1, kInf);
   d->DrawLine(DrawPoint(0, 1), DrawPoint(10, 1), Continuous(), 1e300, true, 1, 1e15);
   d->DrawLine(DrawPoint(0, 2), DrawPoint(10, 2), Continuous(), 2.0, true, 1, -1e15);

@@ -44,20 +44,20 @@ TEST_F(PdfDeviceTest, TwoViewsBecomeTwoCheckedPages)
   ConvertView(*device, "Model", 800, 600, [&] {
     device->SetViewFrame(0, 0, 100, 75);
     // Drawing of 100 x 75 units on a canvas of 800 x 600 points: 8 points a unit.
-    device->SetLayerName(OdString("Walls"));
+    device->SetCurrentLayer(OdString("Walls"));
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(100, 0), kContinuous, 1, true, 0, 50);
     device->DrawLine(DrawPoint(100, 75), DrawPoint(0, 75), kContinuous, 1, true, 0, 50);
     device->DrawLine(DrawPoint(5, 60), DrawPoint(45, 60), kContinuous, 1, true, 0, 50);
     device->DrawArc(DrawPoint(70, 60), 8, 0, 180, kContinuous, 1, true, 0, 50);
-    device->SetLayerName(OdString("Hatch"));
+    device->SetCurrentLayer(OdString("Hatch"));
     device->SetColor(4);
     Square(*device, 10, 10, 40, 40, true, 1);
     Square(*device, 20, 20, 30, 30, true, 2); // same direction as the outer loop
-    device->SetLayerName(OdString("Hidden"));
+    device->SetCurrentLayer(OdString("Hidden"));
     device->SetColor(3);
     Square(*device, 60, 10, 90, 40, true, 0);
-    device->SetLayerName(OdString("Text"));
+    device->SetCurrentLayer(OdString("Text"));
     device->SetColor(0);
     TextDescription text;
     text.text = OdString(L"B\u00fcro \u03a9");
@@ -68,7 +68,7 @@ TEST_F(PdfDeviceTest, TwoViewsBecomeTwoCheckedPages)
   });
   ConvertView(*device, "Layout1", 400, 300, [&] {
     device->SetViewFrame(0, 0, 40, 30);
-    device->SetLayerName(OdString("Walls"));
+    device->SetCurrentLayer(OdString("Walls"));
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(40, 30), kContinuous, 1, true, 0, 50);
     device->DrawCircle(false, kContinuous, true, 0, DrawPoint(20, 15), 5, 1, 0);
@@ -407,7 +407,7 @@ TEST_F(PdfDeviceTest, UnusableNumbersLeaveAValidPage)
   device->SetOutputFileName(OdString(folder + "/bad.pdf"));
   ASSERT_EQ(device->BeginOutput(), 0);
   ConvertView(*device, "Model", 800, 600, [&] {
-    device->SetLayerName(OdString("Walls"));
+    device->SetCurrentLayer(OdString("Walls"));
     device->SetColor(1);
     Square(*device, 0, 0, 100, 75, false, 0);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(nan, 10), kContinuous, 1, true, 0, 50);

@@ -75,7 +75,7 @@ void OneLineView(SimpleSvgTest& t, DRAWSIMPLESVG& d, const wchar_t* name, int ki
   d.ResetViewState();
   d.DefineView(OdString(name), kind);
   if (!empty) {
-    d.SetLayerName(OdString("Walls"));
+    d.SetCurrentLayer(OdString("Walls"));
     d.SetColor(1);
     d.DrawLine(DrawPoint(0, 0), DrawPoint(10, 5), OdString("CONTINUOUS"), 1.0, true, 0, 0.0);
   }
@@ -233,7 +233,7 @@ TEST_F(SimpleSvgTest, FailedWriteLeavesNoPartialFile)
   SetOutput("full.dwg");
   device->ResetViewState();
   device->DefineView(OdString(L"Model"), 1);
-  device->SetLayerName(OdString("Walls"));
+  device->SetCurrentLayer(OdString("Walls"));
   device->SetColor(1);
   for (int i = 0; i < 4000; ++i)
     device->DrawLine(DrawPoint(i % 90, i / 90), DrawPoint(5 + i % 90, 9 + i / 90), OdString("CONTINUOUS"), 1.0,

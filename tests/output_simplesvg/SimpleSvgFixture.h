@@ -149,7 +149,7 @@ protected:
 
   void Layer(const char* name, int color)
   {
-    device->SetLayerName(OdString(name));
+    device->SetCurrentLayer(OdString(name));
     device->SetColor(color);
   }
 

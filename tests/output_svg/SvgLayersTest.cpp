@@ -84,7 +84,7 @@ TEST_F(SvgDeviceTest, TinyBlocksAreLeftOut)
 {
   BeginView("ModelSpace", 1);
   Frame();
-  device->SetEntityHandle(std::string("40"));
+  device->SetRecordHandle(std::string("40"));
   device->BeginGroup(OdString("Speck"));
   Layer("Walls", 1);
   Line(50, 50, 50.0005, 50.0005);
@@ -221,7 +221,7 @@ TEST_F(SvgDeviceTest, BlockLayerGroupsMatchWholeNames)
   int handle = 0x40;
   for (const auto& b : blocks)
   {
-    device->SetEntityHandle(std::to_string(handle++));
+    device->SetRecordHandle(std::to_string(handle++));
     device->BeginGroup(OdString(b.block));
     Layer(b.layer, 1);
     Line(10, b.y, 30, b.y + 10);

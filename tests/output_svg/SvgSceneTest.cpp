@@ -145,12 +145,12 @@ TEST_F(SvgDeviceTest, SpecialBlockCarriesHandleAttributesAndNode)
 
   BeginView("ModelSpace", 1);
   Frame();
-  device->SetEntityHandle(std::string("31"));
+  device->SetRecordHandle(std::string("31"));
   device->BeginGroup(OdString("Window"));
   Layer("Walls", 2);
   Line(70, 70, 80, 70);
   device->EndGroup(OdString("Window"));
-  device->SetEntityHandle(std::string("2F"));
+  device->SetRecordHandle(std::string("2F"));
   device->BeginGroup(OdString("Door"));
   Layer("Doors", 3);
   Line(30, 30, 40, 30);

@@ -282,7 +282,7 @@ protected:
 
   void Layer(const std::string& name, int color)
   {
-    device->SetLayerName(utf8ToOdString(name));
+    device->SetCurrentLayer(utf8ToOdString(name));
     device->SetColor(color);
   }
 

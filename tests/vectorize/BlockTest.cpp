@@ -129,3 +129,30 @@ TEST(Blocks, ViewportBlocksSwallowTheirFrame)
   again.Draw({empty.get(), frame.get()});
   EXPECT_EQ(1u, Polylines(*again.out).size());
 }
+
+TEST(Blocks, ExcludedBlocksAreLeftOutAndReferencesSetTheLayerWithTheirHandle)
+{
+  Rig rig;
+  viewDrawState().excludedBlockNames = {"Title", "door"};
+  auto inside = Line(1, 1, 2, 2);
+  auto excluded = Block("E1", L"DOOR", {inside.get()});
+  auto keptChild = Line(3, 3, 4, 4);
+  auto kept = Block("5C", L"WINDOW", {keptChild.get()});
+  kept->layer = OdString(L"Openings");
+  rig.Draw({excluded.get(), kept.get()});
+  viewDrawState().excludedBlockNames.clear();
+  EXPECT_EQ(0, excluded->draws) << "a block the run leaves out is not drawn, whatever its case";
+  EXPECT_EQ(0, inside->draws);
+  EXPECT_EQ(1, keptChild->draws);
+  EXPECT_EQ(0x5Cu, rig.out->GetCurrentLayerObject());
+}
+
+TEST(Blocks, RoomLayersAreKnownIgnoringCase)
+{
+  RecordingDevice device;
+  device.SetRoomLayers(OdString(L"Rooms;A-AREA"));
+  EXPECT_TRUE(device.IsRoomLayer(OdString(L"rooms")));
+  EXPECT_TRUE(device.IsRoomLayer(OdString(L"a-area")));
+  EXPECT_FALSE(device.IsRoomLayer(OdString(L"Room")));
+  EXPECT_FALSE(device.IsRoomLayer(OdString()));
+}

@@ -103,7 +103,7 @@ TEST_F(BridgePdfTest, SceneBecomesACheckedDocument)
   device->ResetViewState();
   device->DefineView(OdString("Model"), 3);
   device->SetOutputSize(100, 100);
-  device->SetLayerName(OdString(L"0"));
+  device->SetCurrentLayer(OdString(L"0"));
   device->SetColor(7);
   {
     Rig rig(1007, device.get());

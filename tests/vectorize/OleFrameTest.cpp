@@ -95,3 +95,49 @@ TEST(OleFrames, FrameCarriesItsImage)
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     EXPECT_NE(".bmp", entry.path().extension().string()) << "the bitmap is removed";
 }
+
+TEST(OleFrames, WhatCannotBeConvertedIsLeftToTheFramesOwnDrawing)
+{
+  const std::string folder = std::string(VT_BINARY_DIR) + "/test_vectorize_tmp/ole_tail";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  // A "bitmap" of the right size that no image reader takes.
+  std::vector<unsigned char> broken = {'B', 'M'};
+  Put32(broken, 64);
+  broken.resize(64, 0xEE);
+  struct Case
+  {
+    const char* name;
+    std::vector<unsigned char> document;
+    bool linked;
+    int draws;
+  };
+  const Case cases[] = {
+    {"bitmap that does not load", Document(0, broken), false, 1},
+    {"linked object", Document(0, Bitmap()), true, 1},
+    {"empty document", {}, false, 1},
+    {"no compound file signature", Document(5, Bitmap()), false, 0},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    rig.out->SetOutputFileName(utf8ToOdString(folder + "/plan.svg"));
+    struct Frame : FakeEntity
+    {
+      bool link = false;
+      bool oleLinked() const override { return link; }
+    };
+    OdSmartPtr<Frame> frame(new OdRxObjectImpl<Frame>(), kOdRxAttach);
+    frame->entityKind = EntityFacts::kOle2Frame;
+    frame->dxf = "OLE2FRAME";
+    frame->link = c.linked;
+    frame->oleCorners = {OdGePoint3d(10, 40, 0), OdGePoint3d(50, 40, 0), OdGePoint3d(10, 20, 0),
+                         OdGePoint3d(50, 20, 0)};
+    frame->oleData = c.document;
+    rig.Draw({frame.get()});
+    EXPECT_EQ(c.draws, frame->draws) << c.name;
+    const auto images =
+      Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
+    EXPECT_TRUE(images.empty()) << c.name;
+  }
+}

@@ -112,10 +112,10 @@ TEST(DrawState, ExtentsProbeProjectsABoxIntoDeviceCoordinates)
 {
   Rig rig;
   rig.view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 200, 200);
-  rig.out->SetLayerName(OdString(L"Walls"));
+  rig.out->SetCurrentLayer(OdString(L"Walls"));
   rig.device().projectExtents(OdGeExtents3d(OdGePoint3d(-50, -20, 0), OdGePoint3d(50, 20, 0)));
   // Drawn on the layer no device writes, then the drawing's layer is back.
-  EXPECT_TRUE(rig.out->GetLayerName() == OdString(L"Walls"));
+  EXPECT_TRUE(rig.out->GetCurrentLayer() == OdString(L"Walls"));
   OdGeExtents3d box;
   ASSERT_TRUE(rig.device().getProjectedExtents(box));
   // 200 units of the view on 100 device units: half size, centred at 50.
@@ -125,4 +125,21 @@ TEST(DrawState, ExtentsProbeProjectsABoxIntoDeviceCoordinates)
   EXPECT_NEAR(60, box.maxPoint().y, 1e-9);
   EXPECT_FALSE(viewDrawState().probeArmed);
   EXPECT_TRUE(Lines(*rig.out).empty()) << "the probe is never drawn";
+}
+
+TEST(State, PolygonPointsAreAppendedUnlessTheyRepeatTheLast)
+{
+  std::vector<DrawPoint> points;
+  struct Step
+  {
+    double x, y;
+    int appended;
+    size_t size;
+  };
+  const Step steps[] = {{0, 0, 1, 1}, {0, 0, 0, 1}, {10, 0, 1, 2}, {0, 0, 1, 3}, {0, 0, 0, 3}, {0, 1e-12, 1, 4}};
+  for (const Step& s : steps)
+  {
+    EXPECT_EQ(s.appended, AppendPointIfNew(points, s.x, s.y)) << s.x << "," << s.y;
+    EXPECT_EQ(s.size, points.size());
+  }
 }

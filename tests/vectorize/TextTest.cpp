@@ -223,3 +223,23 @@ TEST(SinkText, AttributeTextsCarryWhetherTheirTagIsTheLabelTag)
     textLayerTag.clear();
   }
 }
+
+TEST(SinkText, DebugLinesTellTheFontsOfStrokedAndWrittenTexts)
+{
+  Rig rig;
+  const OdGeVector3d X(2, 0, 0), Y(0, 2, 0);
+  debugMode = true;
+  testing::internal::CaptureStdout();
+  viewDrawState().forceStroke = true;
+  Text(rig, L"AB", X, Y);
+  viewDrawState().forceStroke = false;
+  viewDrawState().forcedFontFile = "romans.shx";
+  Text(rig, L"Plan", X, Y);
+  viewDrawState().forcedFontFile.clear();
+  const std::string out = testing::internal::GetCapturedStdout();
+  debugMode = false;
+  for (const char* line : {"65 66 \n", "isShxFont?: false\n", "isTtfFont?: true\n", "isShape?: false\n",
+                           "     ForceSHXFont:      romans.shx\n", "     ForceBigFont:      \n",
+                           "Mapped Font   -  typeface : "})
+    EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+}

@@ -47,6 +47,11 @@ public:
   bool off = false;
   int color = 7;
   int weight = -3;
+  int layerWeight = -3;
+  bool isClosed = false;
+  bool hasRgb = false;
+  unsigned rgb = 0;
+  std::vector<OdGiDrawablePtr> fragments;
   OdString lineType = OdString(L"CONTINUOUS");
   OdString block;
   double r = 0.0, major = 0.0, minor = 0.0, startP = 0.0, endP = 0.0;
@@ -82,7 +87,14 @@ public:
   OdString layerName() const override { return layer; }
   bool layerOff() const override { return off; }
   int colorIndex() const override { return color; }
+  bool trueColor(unsigned& out) const override
+  {
+    out = rgb;
+    return hasRgb;
+  }
   int lineWeight() const override { return weight; }
+  int layerLineWeight() const override { return layerWeight; }
+  std::vector<OdGiDrawablePtr> explodedEntities() const override { return fragments; }
   OdString lineTypeName() const override { return lineType; }
   std::vector<Hyperlink> hyperlinks() const override { return links; }
   OdString blockName() const override { return block; }
@@ -130,6 +142,7 @@ public:
   std::vector<Vertex> vertices() const override { return verts; }
   double constantWidth() const override { return width; }
   double elevation() const override { return elev; }
+  bool closed() const override { return isClosed; }
   bool solidFill() const override { return solid; }
   std::vector<HatchLoop> hatchLoops() const override { return loops; }
   void setDrawWithoutWidths(bool on) const override { withoutWidths = on; }
@@ -257,7 +270,7 @@ public:
     if (external == nullptr)
     {
       out->DefineView(OdString(L"ModelSpace"), 1);
-      out->SetLayerName(OdString(L"0"));
+      out->SetCurrentLayer(OdString(L"0"));
       out->SetColor(7);
     }
     gs = ExGsSimpleDevice::createDevice(1);

@@ -368,12 +368,12 @@ TEST(Walk, PatternHatchesAreCountedWhileTheyDrawWhateverTheDebugSwitch)
     debugMode = debug;
     int during = -1;
     auto pattern = Entity(EntityFacts::kHatch, "HATCH", [&](OdGiWorldDraw*, const FakeEntity&) {
-      during = currentOutputDevice->skippedHatches;
+      during = currentOutputDevice->hatchNesting;
     });
     pattern->solid = false;
     rig.Draw({pattern.get()});
     debugMode = false;
     EXPECT_EQ(1, during) << debug;
-    EXPECT_EQ(0, rig.out->skippedHatches) << debug;
+    EXPECT_EQ(0, rig.out->hatchNesting) << debug;
   }
 }
