@@ -14,6 +14,8 @@
 #include "DgnServices.h"
 #include "LevelNames.h"
 #include "OdRxObjectImpl.h"
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include "DrawingCompare.h"
 #include "DrawingConverter.h"
@@ -104,17 +106,26 @@ int CDrawingConverter::ReadDwgFile(const OdString& path, OdDbDatabasePtr& db)
   // name is left alone.
   const std::string narrowPath = odStringToUtf8(path);
   traceString("Renaming DWG file", narrowPath);
+  // The name is taken by creating the file exclusively: two runs in one
+  // working directory never share a copy, and a file that is there already
+  // is never opened.
   std::string retryName = "temp.dwg";
-  for (int n = 1; ::access(retryName.c_str(), F_OK) == 0 && n < 1000; ++n)
-    retryName = "temp-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".dwg";
-  bool copied = false;
-  if (::access(retryName.c_str(), F_OK) != 0)
+  int fd = ::open(retryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  for (int n = 1; fd < 0 && errno == EEXIST && n < 1000; ++n)
   {
+    retryName = "temp-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".dwg";
+    fd = ::open(retryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
+  bool copied = false;
+  if (fd >= 0)
+  {
+    ::close(fd);
     std::ifstream from(narrowPath, std::ios::binary);
     std::ofstream to(retryName, std::ios::binary | std::ios::trunc);
     if (from && to)
     {
       to << from.rdbuf();
+      to.close();
       copied = bool(to);
     }
     if (!copied)
