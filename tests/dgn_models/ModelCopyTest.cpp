@@ -154,7 +154,7 @@ TEST_F(ModelCopy, ANamedGroupOfTheSourceSelectsWhatIsCopied)
     mapping->setOriginDatabase(db.get());
     OdDgModelContentCopies copies;
     ASSERT_TRUE(odDgModelCopyContentFrom(*target, target.get(), source.get(), OdString(c.group),
-                                         OdGeMatrix3d::kIdentity, 1, 1.0, true, *mapping, copies));
+                                         OdGeMatrix3d::kIdentity, 1, 1.0, true, true, *mapping, copies));
     // Every element the source lists: two lines and the group with its
     // component (the group a control element).
     const std::size_t made = target->graphicElementIds().size() + target->controlElementIds().size();

@@ -19,6 +19,9 @@
 #include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
+#include "references/DgReferenceAttachment.h"
+#include "models/DgReferenceMerge.h"
+#include "levels/DgLevelClasses.h"
 #include "OdError.h"
 
 namespace fs = std::filesystem;
@@ -491,4 +494,70 @@ TEST_F(ReferencedFiles, ACellFilledFromAModelHoldsWhatItsAttachmentsShowAsNested
   // The expansion is back on once the fill is over.
   OdDgDatabasePtr site = odDgReferenceGetReferencedDatabase(*a[0]);
   EXPECT_TRUE(odDgModelContentsExpanded(site.get()));
+}
+
+TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownThroughANewAttachment)
+{
+  writeReferenced(dir / "leaf.dgn", 1);
+  {
+    OdDgDatabasePtr site = newDatabase();
+    OdDgModelPtr m = site->models().front();
+    addLine(m.get(), 10);
+    OdDgReferenceFields f;
+    f.flags2 = 1u << 1;
+    f.nestLevel = 2;
+    OdDgElementPtr a = odDgNewReferenceAttachment(f);
+    a->setStringLinkageText(kDgRefFileName, OdString("leaf.dgn"));
+    m->addElement(a.get());
+    site->writeFile(str(dir / "site.dgn"));
+  }
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  OdDgModelPtr model = host->models().front();
+  OdDgElementPtr outer = attachments(host.get()).front();
+  OdDgReferenceAttachmentHeader* header = OdDgReferenceAttachmentHeader::cast(outer.get()).get();
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(eOk, header->setClipPointsCount(4));
+  const OdGePoint2d corners[] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+  for (OdUInt32 i = 0; i < 4; ++i)
+    header->setClipPoint(i, corners[i]);
+  const std::size_t graphicBefore = model->graphicElementIds().size();
+  {
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    ASSERT_TRUE(odDgReferenceComputeClipBoundary(*outer, clip, loops, OdGeMatrix3d::kIdentity));
+  }
+
+  ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));
+  // Nothing of the content lands in the host model itself.
+  EXPECT_EQ(graphicBefore, model->graphicElementIds().size());
+  EXPECT_TRUE(odDgModelTableGetAt(host.get(), OdString("host|Default1")).isNull());
+  OdDgModelPtr made = OdDgModel::cast(odDgModelTableGetAt(host.get(), OdString("host|Default")).openObject().get());
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(10, lineLength(made));
+  // The nested attachment came along into the new model.
+  std::size_t nested = 0;
+  for (const OdDgElementId& id : made->controlElementIds())
+    nested += (!id.isErased() && id.openObject()->getElementType() == 100) ? 1 : 0;
+  EXPECT_EQ(1u, nested);
+  // A new attachment of the host model shows it, with the old clip.
+  OdDgElementPtr shown;
+  for (const OdDgElementPtr& a : attachments(host.get()))
+    if (a->ownerId() == model->elementId() && a->elementId() != outer->elementId())
+      shown = a;
+  ASSERT_FALSE(shown.isNull());
+  OdDgReferenceAttachment ref(*shown);
+  EXPECT_TRUE(ref.getFileName().isEmpty());
+  EXPECT_EQ(OdString("host|Default"), ref.getModelName());
+  EXPECT_EQ(4u, ref.getClipPointCount());
+  OdDgModelPtr resolved = odDgReferenceGetReferencedModel(*shown);
+  ASSERT_FALSE(resolved.isNull());
+  EXPECT_EQ(made->elementId(), resolved->elementId());
+  // Its level table holds the host's levels.
+  OdDgLevelTablePtr levels = OdDgLevelTable::cast(host->getReferenceLevelTable(shown->elementId()).get());
+  ASSERT_FALSE(levels.isNull());
+  EXPECT_FALSE(levels->getAt(OdString("Default")).isNull());
+
+  // Merged again, the name is taken: the next model is numbered.
+  ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));
+  EXPECT_FALSE(odDgModelTableGetAt(host.get(), OdString("host|Default1")).isNull());
 }

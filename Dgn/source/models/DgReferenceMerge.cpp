@@ -17,7 +17,17 @@
 #include "models/DgModelOperations.h"
 #include "references/DgReferencedFiles.h"
 #include "models/DgViewClasses.h"
+#include "OdByteReader.h"
+#include "linkages/DgLinkageKinds.h"
+#include "registry/DgExtensionRegistries.h"
+#include "extensions/DgExtensionClasses.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "models/DgViewTables.h"
+#include "references/DgReferenceAttachment.h"
 #include "OdError.h"
+#include "linkages/DgValueLinkages.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {
@@ -260,6 +270,114 @@ void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElemen
 }
 
 // ---------------------------------------------------------------------------
+// The clip an attachment shows its model through
+
+bool odDgReferenceClipRotation(const OdDgElement& attachment, OdGeMatrix3d& rotation)
+{
+  for (const OdDgLinkageBytes* bytes : attachment.linkages().linkages(0x56D5))
+  {
+    OdSmartPtr<OdDgDoubleArrayLinkage> l = OdRxObjectImpl<OdDgDoubleArrayLinkage, OdDgDoubleArrayLinkage>::createObject();
+    if (!l->readRawData(bytes->data(), bytes->size()) || l->getArrayKind() != 4 || l->getCount() != 9)
+      continue;
+    OdGeMatrix3d m;
+    for (OdUInt32 i = 0; i < 9; ++i)
+    {
+      // A double whose exponent bits are all zeros or all ones reads as 0.
+      const double v = l->getValue(i);
+      m(i / 3, i % 3) = std::isfinite(v) && (v == 0.0 || std::fabs(v) >= 2.2250738585072014e-308) ? v : 0.0;
+    }
+    rotation = m;
+    return true;
+  }
+  return false;
+}
+
+bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBoundary& clip,
+                                      OdGiComplexClipBoundary& loops, const OdGeMatrix3d& placement)
+{
+  const OdDgReferenceAttachment ref(attachment);
+  OdGeMatrix3d rotation;
+  if (odDgReferenceClipRotation(attachment, rotation))
+  {
+    // A stored rotation that folds the plane gives no clip at all.
+    const OdGeVector3d x = OdGeVector3d(1, 0, 0).transformBy(rotation);
+    const OdGeVector3d y = OdGeVector3d(0, 1, 0).transformBy(rotation);
+    const OdGeVector3d z = OdGeVector3d(0, 0, 1).transformBy(rotation);
+    if (x.isZeroLength() || y.isZeroLength() || z.isZeroLength() || x.isParallelTo(y) || y.isParallelTo(z) ||
+        x.isParallelTo(z))
+      return false;
+  }
+  else
+  {
+    rotation = ref.getTransformation();
+    for (int i = 0; i < 3; ++i)
+      rotation(i, 3) = 0.0;
+  }
+  const OdGePoint3d origin = ref.getMasterOrigin();
+  const OdGeMatrix3d frame = OdGeMatrix3d::translation(origin.asVector()) * rotation;
+
+  // The clip points: the run before the first separator (x above 1e200)
+  // bounds, every later run masks. Runs of two points or fewer are dropped.
+  struct Run
+  {
+    std::vector<OdGePoint2d> points;
+    bool mask = false;
+  };
+  std::vector<Run> runs;
+  Run run;
+  auto close = [&]() {
+    if (run.points.size() > 2)
+    {
+      if (run.points.front().distanceTo(run.points.back()) > 1e-10)
+        run.points.push_back(run.points.front());
+      runs.push_back(run);
+    }
+    run.points.clear();
+  };
+  for (std::size_t i = 0; i < ref.getClipPointCount(); ++i)
+  {
+    const OdGePoint2d p = ref.getClipPoint(i);
+    if (p.x > 1e200)
+    {
+      close();
+      run.mask = true;
+      continue;
+    }
+    run.points.push_back(p);
+  }
+  close();
+
+  loops.m_loopCounts.clear();
+  loops.m_loopPoints.clear();
+  std::size_t total = 0;
+  for (const Run& r : runs)
+  {
+    // A loop of three points whose first two coincide is no area.
+    if (r.points.size() == 3 && r.points[0].isEqualTo(r.points[1]))
+      continue;
+    for (const OdGePoint2d& p : r.points)
+      loops.m_loopPoints.push_back(p);
+    const OdInt32 n = static_cast<OdInt32>(r.points.size());
+    loops.m_loopCounts.push_back(r.mask ? -n : n);
+    total += r.points.size();
+  }
+  clip.m_vNormal = OdGeVector3d(0, 0, -1).transformBy(rotation);
+  clip.m_ptPoint = origin;
+  clip.m_xToClipSpace = OdGeMatrix3d::kIdentity;
+  clip.m_dFrontClipZ = ref.getFrontClipDepth();
+  clip.m_dBackClipZ = ref.getBackClipDepth();
+  clip.m_bClippingFront = ref.getFlag2Bit(11);
+  clip.m_bClippingBack = false;
+  clip.m_bDrawBoundary = ref.getFlag2Bit(10);
+  // Clip-plane coordinates to those the referenced geometry is drawn in.
+  OdGeMatrix3d unplace = placement;
+  if (!unplace.isSingular())
+    unplace.invert();
+  clip.m_xInverseBlockRefXForm = unplace * frame;
+  return total > 3;
+}
+
+// ---------------------------------------------------------------------------
 // The model's operations
 
 bool OdDgModel::copyModelContent(const OdDgModel* sourceModel, const OdGeMatrix3d& placement, int cloneMode)
@@ -301,6 +419,279 @@ void applyLevelMask(OdDgLevelTableRecord& copy, OdUInt32 v)
 }
 } // namespace
 
+namespace
+{
+// A cell of the host model named `name`, with the database's defaults.
+OdSmartPtr<OdDgCellHeaderElement> newHostCell(OdDgModel& host, const OdString& name, bool onDefaultLevel)
+{
+  OdSmartPtr<OdDgCellHeaderElement> cell;
+  if (host.getFlagBit0())
+    cell = OdDgCellHeader3d::createObject();
+  else
+    cell = OdDgCellHeader2d::createObject();
+  cell->setDatabaseDefaults(host.database(), false);
+  if (onDefaultLevel)
+    cell->setLevelEntryId(64);
+  cell->setName(name);
+  host.addElement(cell.get());
+  return cell;
+}
+
+// Keeps the referenced file's clone switch off while a merge maps the
+// colours itself, and gives it back however the copy ends.
+class CloneColorSwitch
+{
+public:
+  CloneColorSwitch(OdDgDatabase* referenced, bool off)
+    : m_services(off && referenced ? referenced->appServices() : nullptr)
+  {
+    if (!m_services)
+      return;
+    m_was = m_services->getRemapColorIndexOnClone();
+    m_services->setRemapColorIndexOnClone(false);
+  }
+  ~CloneColorSwitch()
+  {
+    if (m_services)
+      m_services->setRemapColorIndexOnClone(m_was);
+  }
+  CloneColorSwitch(const CloneColorSwitch&) = delete;
+  CloneColorSwitch& operator=(const CloneColorSwitch&) = delete;
+
+private:
+  OdDgHostAppServices* m_services;
+  bool m_was = true;
+};
+
+// The separator between loops of a boundary clip linkage.
+const OdGePoint2d kDisconnectPoint(1.7976931348623157e308, 1.7976931348623157e308);
+} // namespace
+
+OdSmartPtr<OdDgAttributeLinkage> odDgReferenceMergeClipLinkage(const OdGiClipBoundary& clip,
+                                                                const OdGiComplexClipBoundary& loops,
+                                                                const OdGeMatrix3d& cellFrame, double unitsPerWorking)
+{
+  if (!OdDgBoundaryClipLinkage::desc())
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgBoundaryClipLinkageImpl> linkage = OdDgBoundaryClipLinkageImpl::createObject();
+  OdGeMatrix3d toCell = cellFrame;
+  if (!toCell.isSingular())
+    toCell.invert();
+  toCell = toCell * clip.m_xInverseBlockRefXForm;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < loops.m_loopCounts.size(); ++i)
+  {
+    const std::size_t n = static_cast<std::size_t>(std::abs(loops.m_loopCounts[i]));
+    if (n > 2)
+      for (std::size_t k = 0; k < n && at + k < loops.m_loopPoints.size(); ++k)
+      {
+        const OdGePoint2d& p = loops.m_loopPoints[at + k];
+        const OdGePoint3d q = OdGePoint3d(p.x, p.y, 0.0).transformBy(toCell);
+        linkage->addPoint(OdGePoint2d(q.x * unitsPerWorking, q.y * unitsPerWorking));
+      }
+    at += n;
+    if (i + 1 < loops.m_loopCounts.size())
+      linkage->addPoint(kDisconnectPoint);
+  }
+  if (linkage->getPointsCount() <= 3)
+    return OdSmartPtr<OdDgAttributeLinkage>();
+  return OdSmartPtr<OdDgAttributeLinkage>(linkage.get());
+}
+
+namespace
+{
+// The level of the mask `v` gives a level of the new attachment: 0 (the
+// mask leaves it open) is hidden or shown as the attachment decides.
+void setMaskedLevel(OdDgLevelMask& mask, const OdDgElementId& newLevel, OdUInt32 v, bool hideUnlistedLevels)
+{
+  if (v == 0)
+    v = hideUnlistedLevels ? 2 : 1;
+  OdDgElementPtr e = newLevel.openObject();
+  OdDgLevelTableRecord* level = OdDgLevelTableRecord::cast(e.get()).get();
+  if (!level)
+    throw OdError(eNotThatKindOfClass);
+  mask.setLevelIsVisible(level->getEntryId(), v == 1);
+}
+
+// A view's mask of the old attachment, copied for the new one with the
+// levels translated.
+void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
+                           const std::map<OdDgElementId, OdDgElementId>& levelIdMap, bool hideUnlistedLevels)
+{
+  const OdUInt64 oldHandle = oldAttachment.elementId().getHandle();
+  OdDgElementPtr kept;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(view.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
+    if (mask && mask->getLevelTableHandle() == oldHandle)
+    {
+      kept = child;
+      break;
+    }
+  }
+  if (kept.isNull())
+    return;
+  const OdDgLevelMask& old = static_cast<const OdDgLevelMask&>(*kept);
+  OdDgElementPtr copy = odDgCopyOfElement(*kept);
+  OdDgLevelMask* mask = OdDgLevelMask::cast(copy.get()).get();
+  if (!mask)
+    throw OdError(eNotThatKindOfClass);
+  mask->setReferenceAttachId(newAttachment.elementId());
+  for (const auto& pair : levelIdMap)
+    setMaskedLevel(*mask, pair.second, old.getLevelIsVisible(pair.first, hideUnlistedLevels), hideUnlistedLevels);
+  view.add(mask);
+}
+} // namespace
+
+void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
+                                         const OdDgElementId& hostModelId, OdDgDatabase* db,
+                                         const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                         bool hideUnlistedLevels)
+{
+  if (hostModelId.isNull() || !db)
+    return;
+  for (const OdDgElementId& groupId : odDgViewGroupIds(db))
+  {
+    OdDgElementPtr groupElement = groupId.openObject();
+    if (groupElement.isNull())
+      continue;
+    if (!OdDgViewGroup::cast(groupElement.get()).get())
+      throw OdError(eNotThatKindOfClass);
+    for (const OdDgElementId& viewId : std::vector<OdDgElementId>(groupElement->childIds()))
+    {
+      if (viewId.isNull() || viewId.isErased())
+        continue;
+      OdDgElementPtr viewElement = viewId.openObject();
+      OdDgView* view = OdDgView::cast(viewElement.get()).get();
+      if (!view)
+        throw OdError(eNotThatKindOfClass);
+      if (view->getModelId() == hostModelId)
+        transferViewLevelMask(*view, oldAttachment, newAttachment, levelIdMap, hideUnlistedLevels);
+    }
+  }
+}
+
+void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
+                                               const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                               bool hideUnlistedLevels)
+{
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(newAttachment.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
+    if (!mask)
+      continue;
+    OdDgElementPtr oldMaskElement = odDgReferenceFindChildLevelMask(oldAttachment, mask->getViewIndex());
+    const OdDgLevelMask* old = OdDgLevelMask::cast(oldMaskElement.get()).get();
+    if (!old)
+      continue;
+    child->assertWriteEnabled();
+    for (const auto& pair : levelIdMap)
+      setMaskedLevel(*mask, pair.second, old->getLevelIsVisible(pair.first, hideUnlistedLevels), hideUnlistedLevels);
+  }
+}
+
+bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const OdDgModel& refModel, int cloneMode)
+{
+  OdDgDatabase* db = host.database();
+  OdDgDatabase* refDb = refModel.database();
+  if (!db || !refDb || refDb == db)
+    return false;
+  // A model of the host file holds the referenced content.
+  OdDgElementPtr modelCopy = odDgCopyOfElement(refModel);
+  OdDgModelPtr newModel = OdDgModel::cast(modelCopy.get());
+  if (newModel.isNull())
+    throw OdError(eNotThatKindOfClass);
+  newModel->graphicElementIds().clear();
+  newModel->controlElementIds().clear();
+  const OdString name = odDgReferenceMergedModelName(db, refModel.getName());
+  newModel->setName(name);
+  newModel->setLineStyleScale(odDgModelDrawingScale(refModel));
+  odDgModelTableAdd(db, newModel.get(), true);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(refDb);
+  OdDgModelContentCopies copies;
+  if (!odDgModelCopyContentFrom(*newModel, newModel.get(), &refModel, OdString(), OdGeMatrix3d::kIdentity, cloneMode,
+                                odDgModelDrawingScale(*newModel), false, false, *mapping, copies))
+    return false;
+
+  // An attachment of that model takes the old one's place in the view.
+  OdDgElementPtr newAttachment = odDgCopyOfElement(attachment);
+  OdDgReferenceAttachmentHeader* header = OdDgReferenceAttachmentHeader::cast(newAttachment.get()).get();
+  if (!header)
+    throw OdError(eNotThatKindOfClass);
+  header->setFileName(OdString());
+  header->setFullFileName(OdString());
+  header->setStringLinkageText(kDgRefModelName, name);
+  header->setLogicalName(name);
+  host.addElement(header);
+
+  // Its level table: the host's levels, each with the symbology the old
+  // attachment showed the level of the same name with.
+  OdDgElementPtr none;
+  OdDgLevelTablePtr newLevels = OdDgLevelTable::cast(db->getOrCreateReferenceLevelTable(header->elementId(), none).get());
+  OdDgLevelTablePtr oldLevels = OdDgLevelTable::cast(db->getReferenceLevelTable(attachment.elementId()).get());
+  if (oldLevels.isNull())
+    oldLevels = refDb->getLevelTable();
+  std::map<OdDgElementId, OdDgElementId> levelIdMap;
+  OdDgLevelTablePtr hostLevels = db->getLevelTable();
+  if (!newLevels.isNull() && !hostLevels.isNull())
+  {
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(newLevels->childIds()))
+      if (!id.isNull() && !id.isErased())
+        id.openObject()->erase(true);
+    for (const OdDgElementId& hostId : std::vector<OdDgElementId>(hostLevels->childIds()))
+    {
+      if (hostId.isNull() || hostId.isErased())
+        continue;
+      OdDgElementPtr hostElement = hostId.openObject();
+      OdDgLevelTableRecord* hostLevel = OdDgLevelTableRecord::cast(hostElement.get()).get();
+      if (!hostLevel)
+        continue;
+      OdDgElementPtr copyElement = odDgCopyOfElement(*hostLevel);
+      OdDgLevelTableRecordPtr copy = OdDgLevelTableRecord::cast(copyElement.get());
+      if (copy.isNull())
+        throw OdError(eNotThatKindOfClass);
+      OdString levelName = hostLevel->getName();
+      const auto source = copies.levelCopies.find(hostId);
+      if (source != copies.levelCopies.end() && !source->second.isNull())
+        if (OdDgLevelTableRecordPtr s = OdDgLevelTableRecord::cast(source->second.openObject().get()))
+          levelName = s->getName();
+      OdDgLevelTableRecordPtr old;
+      if (!oldLevels.isNull())
+        old = OdDgLevelTableRecord::cast(oldLevels->getAt(levelName).openObject().get());
+      if (!old.isNull())
+        odDgCopyLevelSymbology(*copy, *old, OdDgMergeColorMap(), false);
+      OdDgElementId placed;
+      const OdDgElementId existing = newLevels->getAt(copy->getEntryId(), true);
+      if (copy->getEntryId() == 64 && !existing.isNull())
+      {
+        // The default level keeps the table's own record.
+        OdDgElementPtr target = existing.openObject();
+        if (!target.isNull())
+        {
+          target->erase(false);
+          odDgCopyLevelSymbology(*OdDgLevelTableRecord::cast(target.get()), *copy, OdDgMergeColorMap(), false);
+          placed = existing;
+        }
+      }
+      if (placed.isNull())
+        placed = newLevels->add(copy.get());
+      if (!old.isNull() && !placed.isNull())
+        levelIdMap[old->elementId()] = placed;
+    }
+  }
+  const bool hideUnlistedLevels = !odDgReferenceLevelDisplayFollowsHost(&attachment);
+  odDgReferenceTransferViewLevelMasks(attachment, *header, host.elementId(), db, levelIdMap, hideUnlistedLevels);
+  odDgReferenceTransferAttachmentLevelMasks(attachment, *header, levelIdMap, hideUnlistedLevels);
+  return true;
+}
+
 bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElementId& viewId, int cloneMode,
                                          bool mapColors, bool useClipBoundary, bool keepAsCell)
 {
@@ -318,23 +709,19 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
       explodeInto(*attachment, this, nullptr);
       return true;
     }
-    OdSmartPtr<OdDgCellHeaderElement> cell;
-    if (getFlagBit0())
-      cell = OdDgCellHeader3d::createObject();
-    else
-      cell = OdDgCellHeader2d::createObject();
-    cell->setDatabaseDefaults(db, false);
-    cell->setName(odDgReferenceBaseName(ref.getFileName()));
-    addElement(cell.get());
+    OdSmartPtr<OdDgCellHeaderElement> cell = newHostCell(*this, odDgReferenceBaseName(ref.getFileName()), false);
     explodeInto(*attachment, this, cell.get());
     return true;
   }
   OdDgDatabase* refDb = refModel->database();
   const bool selfReference = refDb == db && refModel->elementId() == elementId();
 
-  // Colours: only when the attachment takes the host's palette.
+  // Colours: only when the host asks for the mapping and the attachment
+  // takes the host's palette.
   OdDgMergeColorMap colorMap;
   bool remapNeeded = mapColors && ref.getColorTableUsage() <= 1;
+  if (remapNeeded && db->appServices() && !db->appServices()->getMapReferenceColors())
+    remapNeeded = false;
   if (remapNeeded)
     remapNeeded = odDgBuildMergeColorMap(odDgReferenceAdjustedPalette(ref, refDb), odDgCurrentPalette(db), colorMap);
 
@@ -346,36 +733,58 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
   mapping->setOriginDatabase(refDb);
   OdDgModelContentCopies copies;
 
-  // No attachment here offers a clip boundary computation.
-  if (useClipBoundary)
-    throw OdError(eNotThatKindOfClass);
-
   bool result = false;
   bool asCell = false;
-  if (odDgModelHasNoAttachments(*refModel))
   {
-    // One cell holds the content, placed where the attachment shows it.
-    asCell = true;
-    OdSmartPtr<OdDgCellHeaderElement> cell;
-    if (getFlagBit0())
-      cell = OdDgCellHeader3d::createObject();
+    // The copies' colours go through the merge's own map, not the clone's.
+    CloneColorSwitch colorSwitch(refDb, remapNeeded);
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    bool clipComputed = false;
+    bool plainCopy = false;
+    if (useClipBoundary)
+    {
+      clipComputed = odDgReferenceComputeClipBoundary(*attachment, clip, loops, placement);
+      plainCopy = !keepAsCell && !clipComputed;
+    }
+    if (!plainCopy && odDgModelHasNoAttachments(*refModel))
+    {
+      // One cell holds the content, placed where the attachment shows it;
+      // a computed clip becomes the cell's boundary clip.
+      asCell = true;
+      OdSmartPtr<OdDgCellHeaderElement> cell = newHostCell(*this, refModel->getName(), true);
+      result = odDgModelCopyContentFrom(*this, cell.get(), refModel.get(), groupName, OdGeMatrix3d::kIdentity,
+                                        cloneMode, scale, true, true, *mapping, copies);
+      if (result)
+      {
+        cell->transformBy(placement);
+        if (clipComputed)
+        {
+          OdSmartPtr<OdDgAttributeLinkage> linkage =
+              odDgReferenceMergeClipLinkage(clip, loops, OdGeMatrix3d::kIdentity, convertWorkingUnitsToUORs(1.0));
+          if (!linkage.isNull())
+          {
+            // The element takes a linkage whose header says its size.
+            const OdDgLinkageBytes whole = odDgLinkageStoredForm(*linkage);
+            const OdDgAttributeLinkagePtr stored = odDgCreateLinkage(whole.data(), whole.size());
+            cell->addLinkage(linkage->getPrimaryId(), stored.get(), true);
+          }
+        }
+      }
+    }
     else
-      cell = OdDgCellHeader2d::createObject();
-    cell->setDatabaseDefaults(db, false);
-    cell->setLevelEntryId(64);
-    cell->setName(refModel->getName());
-    addElement(cell.get());
-    result = odDgModelCopyContentFrom(*this, cell.get(), refModel.get(), groupName, OdGeMatrix3d::kIdentity,
-                                      cloneMode, scale, true, *mapping, copies);
-    if (result)
-      cell->transformBy(placement);
+    {
+      // A clipped model with attachments of its own becomes a model of the
+      // host file shown through a new attachment, so that its nested
+      // attachments and the clip keep working.
+      if (!plainCopy && clipComputed && odDgMergeReferenceAsModel(*this, *attachment, *refModel, cloneMode))
+        return true;
+      result = odDgModelCopyContentFrom(*this, this, refModel.get(), groupName, placement, cloneMode, scale, true,
+                                        true, *mapping, copies);
+    }
   }
-  else
-    result = odDgModelCopyContentFrom(*this, this, refModel.get(), groupName, placement, cloneMode, scale, true,
-                                      *mapping, copies);
   if (!result)
     return false;
-
   // Levels: the copied levels take the symbology the attachment shows them
   // with, and the view's mask decides which stay displayed.
   // The level table the host keeps for the attachment, else the
@@ -451,6 +860,15 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
       o.priorityDelta = level->getPriority() - hostLevel->getPriority();
       overrideTable[hostId] = o;
     }
+
+  // Text styles copied along show their colour as the host maps it.
+  for (const OdDgElementId& id : copies.styleCopies)
+  {
+    OdDgElementPtr e = id.openObject();
+    OdDgTextStyleTableRecord* style = OdDgTextStyleTableRecord::cast(e.get()).get();
+    if (style && style->getColorFlag())
+      style->setColorIndex(odDgRemapMergedColor(style->getColorIndex(), colorMap, db));
+  }
 
   const OdUInt32 transparency = ref.getColorAdjustment().transparency;
   for (const OdDgElementId& id : copies.modelCopies)
