@@ -17,6 +17,8 @@
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceRecord.h"
+#include "elements/DgUnitDefinition.h"
 
 namespace
 {
@@ -165,5 +167,68 @@ TEST_F(ModelCopy, ANamedGroupOfTheSourceSelectsWhatIsCopied)
       ASSERT_FALSE(copy.isNull());
       EXPECT_EQ(OdGePoint3d(0, 9, 0), copy->getStartPoint());
     }
+  }
+}
+
+TEST_F(ModelCopy, CopiedAttachmentsKeepTheirSizeAndTheirClipElement)
+{
+  // The source stores ten times fewer UORs per storage unit: an attachment
+  // scaled in metres shows its model ten times larger there.
+  OdDgStorageUnitDefinition storage = source->getStorageUnit();
+  storage.uorPerStorage = target->getStorageUnit().uorPerStorage / 10.0;
+  source->setStorageUnit(storage);
+  struct Case
+  {
+    const char* name;
+    OdUInt32 flags2;
+    double scale, expected;
+  } cases[] = {
+      {"scaled in metres", 1u << 13, 2.0, 0.2},
+      {"no scale counts as one", 1u << 13, 0.0, 0.1},
+      {"scaled in storage units", 1u << 23, 2.0, 0.2},
+      {"scaled in design units, which both models share", 0, 2.0, 2.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    source->controlElementIds().clear();
+    target->graphicElementIds().clear();
+    target->controlElementIds().clear();
+    OdDgReferenceFields f;
+    f.flags2 = c.flags2;
+    f.scale = c.scale;
+    OdDgElementPtr attachment = odDgNewReferenceAttachment(f);
+    source->addElement(attachment.get());
+    // Its clip element, named by its first dependency linkage.
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+    dependency->append(line.getHandle());
+    OdDgLinkageBytes data;
+    dependency->getData(data);
+    ASSERT_EQ(eOk, attachment->addRawLinkage(0x56D0, data.data(), data.size()));
+
+    ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity));
+    OdDgElementPtr copy;
+    OdDgElementId lineCopy;
+    for (const std::vector<OdDgElementId>* list : {&target->graphicElementIds(), &target->controlElementIds()})
+      for (const OdDgElementId& id : *list)
+      {
+        OdDgElementPtr e = id.openObject();
+        if (e->getElementType() == 100)
+          copy = e;
+        else if (e->getElementType() == 3)
+          lineCopy = id;
+      }
+    ASSERT_FALSE(copy.isNull());
+    ASSERT_FALSE(lineCopy.isNull());
+    EXPECT_NEAR(c.expected, OdDgReferenceAttachment(*copy).getScale(), 1e-12);
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> named;
+    for (const auto& l : copy->getLinkageObjects())
+      if (named.isNull() && l->getPrimaryId() == 0x56D0)
+        named = OdDgDepLinkageElementIdImpl::cast(l.get());
+    ASSERT_FALSE(named.isNull());
+    ASSERT_EQ(1u, named->getCount());
+    EXPECT_EQ(lineCopy.getHandle(), named->getAt(0));
+    // The source keeps its own.
+    EXPECT_NEAR(c.scale, OdDgReferenceAttachment(*attachment).getScale(), 1e-12);
   }
 }
