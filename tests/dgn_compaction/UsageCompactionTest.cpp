@@ -539,3 +539,16 @@ TEST(UsageCompactionFiles, ReportedRecordsAreNamedByNothingAndTheDrawingReadsBac
   EXPECT_GT(withMarkedKinds, 0u);
   EXPECT_GT(removed, 0u);
 }
+
+TEST_F(UsageCompaction, ATableWhoseBodyIsNotReadKeepsEveryTextStyle)
+{
+  const OdDgElementId style = addTextStyle(31);
+  EXPECT_TRUE(reported(report(kDgRemoveUnusedTextStyles)).count(style));
+  // A table as a file gives it: its body kept unread, no rows known.
+  OdDgTableElementPtr table = OdDgTableElement::createObject();
+  const OdDgElementId id = addGraphic(table.get());
+  EXPECT_TRUE(reported(report(kDgRemoveUnusedTextStyles)).empty());
+  // Once it is gone, the style is found again.
+  db->eraseElement(id);
+  EXPECT_TRUE(reported(report(kDgRemoveUnusedTextStyles)).count(style));
+}

@@ -21,6 +21,8 @@
 #include "references/DgReferencedFiles.h"
 #include "references/DgReferenceAttachment.h"
 #include "models/DgReferenceMerge.h"
+#include "models/DgViewClasses.h"
+#include "levels/DgLevelMaskGroupElement.h"
 #include "levels/DgLevelClasses.h"
 #include "OdError.h"
 
@@ -560,4 +562,70 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   // Merged again, the name is taken: the next model is numbered.
   ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));
   EXPECT_FALSE(odDgModelTableGetAt(host.get(), OdString("host|Default1")).isNull());
+}
+
+TEST_F(ReferencedFiles, ANestedAttachmentCopyTakesOverTheMasksTheHostsViewsKeptForIt)
+{
+  writeReferenced(dir / "leaf.dgn", 1);
+  {
+    OdDgDatabasePtr site = newDatabase();
+    OdDgModelPtr m = site->models().front();
+    addLine(m.get(), 10);
+    OdDgReferenceFields f;
+    f.flags2 = 1u << 1;
+    f.nestLevel = 2;
+    OdDgElementPtr a = odDgNewReferenceAttachment(f);
+    a->setStringLinkageText(kDgRefFileName, OdString("leaf.dgn"));
+    m->addElement(a.get());
+    site->writeFile(str(dir / "site.dgn"));
+  }
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  OdDgModelPtr model = host->models().front();
+  OdDgElementPtr outer = attachments(host.get()).front();
+  OdDgModelPtr site = odDgReferenceGetReferencedModel(*outer);
+  ASSERT_FALSE(site.isNull());
+  OdUInt64 sourceHandle = 0;
+  for (const OdDgElementId& id : site->controlElementIds())
+    if (id.openObject()->getElementType() == 100)
+      sourceHandle = id.getHandle();
+  ASSERT_NE(0u, sourceHandle);
+
+  // View 1 of the host model keeps, in the outer attachment's group, a mask
+  // for the nested attachment and a group of the nested one's own masks.
+  OdDgViewGroupPtr views = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(views.isNull());
+  OdDgViewPtr view = OdDgView::cast(views->getAt(1).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  OdDgReferenceAttachmentLevelMaskGroupPtr group = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  view->add(group.get());
+  group->setReferenceAttachHandle(outer->elementId().getHandle());
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  group->add(mask.get());
+  mask->setLevelTableHandle(sourceHandle);
+  OdDgReferenceAttachmentLevelMaskGroupPtr inner = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  host->addElement(inner.get(), 0, group->elementId());
+  group->appendChildId(inner->elementId());
+  inner->setReferenceAttachHandle(sourceHandle);
+  OdDgLevelMaskPtr innerMask = OdDgLevelMask::createObject();
+  inner->add(innerMask.get());
+
+  const std::size_t childrenBefore = view->childIds().size();
+  ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, false, false));
+  OdDgElementId copy;
+  for (const OdDgElementId& id : model->controlElementIds())
+    if (!id.isErased() && id != outer->elementId() && id.openObject()->getElementType() == 100)
+      copy = id;
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(childrenBefore + 2, view->childIds().size());
+  OdDgLevelMaskPtr taken = OdDgLevelMask::cast(view->childIds()[childrenBefore].openObject().get());
+  ASSERT_FALSE(taken.isNull());
+  EXPECT_EQ(copy, taken->getReferenceAttachId());
+  OdDgReferenceAttachmentLevelMaskGroupPtr nested =
+      OdDgReferenceAttachmentLevelMaskGroup::cast(view->childIds()[childrenBefore + 1].openObject().get());
+  ASSERT_FALSE(nested.isNull());
+  EXPECT_EQ(copy.getHandle(), nested->getReferenceAttachHandle());
+  ASSERT_EQ(1u, nested->childIds().size());
+  EXPECT_NE(innerMask->elementId(), nested->childIds()[0]);
+  // The outer group keeps its own mask.
+  EXPECT_EQ(sourceHandle, mask->getLevelTableHandle());
 }

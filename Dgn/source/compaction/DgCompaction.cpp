@@ -683,6 +683,10 @@ bool markTextStyleUse(const OdDgElement& e, std::map<OdUInt32, bool>& used, bool
   }
   else if (const OdDgTableElement* table = dynamic_cast<const OdDgTableElement*>(&e))
   {
+    // A table read from a file keeps its body unread: what it names is not
+    // known, and the caller keeps every style.
+    if (table->getRowCount() == 0 && table->getColumnCount() == 0)
+      return false;
     const OdDgTableElementImpl& data = table->record();
     mark(static_cast<OdUInt32>(data.textStyleId));
     for (OdInt32 further : {data.titleRowTextStyle, data.headerRowTextStyle, data.footerRowTextStyle,

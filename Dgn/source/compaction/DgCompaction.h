@@ -65,7 +65,7 @@ void markEntryIdUsed(OdUInt32 entryId, bool lineCodes, std::map<OdUInt32, bool>&
 // level, a reference attachment's level, a graphic element's own), text
 // styles (texts, nodes, tags, dimensions and their text items, tables and
 // their cells, terrain contour labels, dimension styles; false for a text
-// whose fields cannot be read), dimension styles (by entry id) or
+// whose fields cannot be read and for a table whose body is not read), dimension styles (by entry id) or
 // multiline styles (by handle), element templates (false for a template id
 // too short to read). Marks insert what they name but the text style marks.
 void markLevelUse(const OdDgElement& e, std::map<OdUInt32, bool>& used);

@@ -18,6 +18,7 @@
 #include "references/DgReferencedFiles.h"
 #include "models/DgViewClasses.h"
 #include "OdByteReader.h"
+#include "levels/DgLevelMaskGroupElement.h"
 #include "linkages/DgLinkageKinds.h"
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgExtensionClasses.h"
@@ -267,6 +268,121 @@ void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElemen
   if (resolves)
     odDgReferenceSetNestingDepth(*copy, static_cast<OdUInt16>(ref.getNestingDepth() - 1));
   odDgReferenceSetColorAdjustment(*copy, OdDgReferenceAttachment(outer).getColorAdjustment());
+}
+
+namespace
+{
+// Whether a view child stands for the masks of the attachment of `handle`:
+// a level mask group of that attachment.
+bool isGroupOf(const OdDgElement& child, OdUInt64 handle)
+{
+  const OdDgReferenceAttachmentLevelMaskGroup* group = dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&child);
+  return group && handle != 0 && group->getReferenceAttachHandle() == handle;
+}
+
+// A copy of a group with copies of its masks, added to the view for the
+// attachment of `handle`.
+void addGroupCopy(OdDgView& view, const OdDgElement& group, OdUInt64 handle)
+{
+  OdDgElementPtr copy = odDgCopyOfElement(group);
+  OdDgReferenceAttachmentLevelMaskGroup* made = dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(copy.get());
+  if (!made)
+    throw OdError(eNotThatKindOfClass);
+  while (!made->childIds().empty())
+    made->removeChildId(made->childIds().front());
+  view.add(made);
+  made->setReferenceAttachHandle(handle);
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(group.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get())
+    {
+      OdDgElementPtr maskCopy = odDgCopyOfElement(*mask);
+      made->add(OdDgLevelMask::cast(maskCopy.get()).get());
+    }
+  }
+}
+} // namespace
+
+void odDgReferenceTransferNestedViewLevelMask(OdDgView& view, const OdDgElementId& copyId,
+                                              const OdDgElementId& sourceId, const OdDgElement& outer)
+{
+  const OdUInt64 outerHandle = outer.elementId().getHandle();
+  const OdUInt64 sourceHandle = sourceId.getHandle();
+  if (copyId.isNull() || sourceId.isNull())
+    return;
+  OdDgElementPtr outerGroup;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(view.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (!child.isNull() && isGroupOf(*child, outerHandle))
+    {
+      outerGroup = child;
+      break;
+    }
+  }
+  if (outerGroup.isNull())
+    return;
+  OdDgElementPtr keptMask, keptGroup;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(outerGroup->childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    const OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
+    if (keptMask.isNull() && mask && mask->getLevelTableHandle() == sourceHandle)
+      keptMask = child;
+    else if (keptGroup.isNull() && isGroupOf(*child, sourceHandle))
+      keptGroup = child;
+    if (!keptMask.isNull() && !keptGroup.isNull())
+      break;
+  }
+  if (!keptMask.isNull())
+  {
+    OdDgElementPtr copy = odDgCopyOfElement(*keptMask);
+    OdDgLevelMask* mask = OdDgLevelMask::cast(copy.get()).get();
+    if (!mask)
+      throw OdError(eNotThatKindOfClass);
+    mask->setReferenceAttachId(copyId);
+    view.add(mask);
+  }
+  if (!keptGroup.isNull())
+    addGroupCopy(view, *keptGroup, copyId.getHandle());
+}
+
+void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElementId& sourceId, const OdDgElement& outer,
+                                   bool selfReference)
+{
+  odDgAdaptNestedAttachmentCopy(copyId, outer, selfReference);
+  if (copyId.isNull() || copyId.isErased() || sourceId.isNull())
+    return;
+  // The views that show the outer attachment's model carry its nested masks
+  // for the source: the copy takes them over.
+  const OdDgElementId rootModel = outer.getRootModelId();
+  OdDgDatabase* db = outer.database();
+  if (rootModel.isNull() || !db)
+    return;
+  for (const OdDgElementId& groupId : odDgViewGroupIds(db))
+  {
+    OdDgElementPtr group = groupId.openObject();
+    if (group.isNull())
+      continue;
+    for (const OdDgElementId& viewId : std::vector<OdDgElementId>(group->childIds()))
+    {
+      if (viewId.isNull() || viewId.isErased())
+        continue;
+      OdDgElementPtr viewElement = viewId.openObject();
+      OdDgView* view = OdDgView::cast(viewElement.get()).get();
+      if (view && view->getModelId() == rootModel)
+        odDgReferenceTransferNestedViewLevelMask(*view, copyId, sourceId, outer);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -876,6 +992,6 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
   for (const OdDgElementId& id : copies.otherCopies)
     odDgAdaptMergedElement(id, colorMap, overrideTable, kOpaque, remapNeeded);
   for (const auto& pair : copies.referenceCopies)
-    odDgAdaptNestedAttachmentCopy(pair.first, *attachment, selfReference);
+    odDgAdaptNestedAttachmentCopy(pair.first, pair.second, *attachment, selfReference);
   return true;
 }

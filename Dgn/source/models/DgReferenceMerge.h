@@ -128,3 +128,14 @@ void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment,
 // attachment showed them with, and the views' and attachment's masks carry
 // over. False, nothing changed, for a model of the host file.
 bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const OdDgModel& refModel, int cloneMode);
+
+// The same, then the views that show the outer attachment's model hand the
+// copy the masks they keep for its source inside the outer attachment's
+// level mask group: a copy of the source's mask (now the copy's) and a
+// copy of a nested group of the source (naming the copy), with copies of
+// its masks, join each such view.
+void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElementId& sourceId, const OdDgElement& outer,
+                                   bool selfReference);
+class OdDgView;
+void odDgReferenceTransferNestedViewLevelMask(OdDgView& view, const OdDgElementId& copyId,
+                                              const OdDgElementId& sourceId, const OdDgElement& outer);
