@@ -25,6 +25,7 @@
 #include "levels/DgLevelMaskGroupElement.h"
 #include "levels/DgLevelClasses.h"
 #include "OdError.h"
+#include "tables/DgTables.h"
 
 namespace fs = std::filesystem;
 using R = OdDgReferenceResolution;
@@ -69,6 +70,14 @@ protected:
     m->setHeaderData(record.toStreamAsIs());
     odDgModelTableAdd(db, m.get(), false);
     return m;
+  }
+
+  static void addLevel(OdDgDatabase* db, const char* name, OdUInt32 entry)
+  {
+    OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
+    OdDgElementPtr level = odDgCreateLevelRecord(OdString(name), entry);
+    db->addElement(level.get(), 0, table->elementId());
+    odDgAppendTableRecord(table.get(), level.get());
   }
 
   static void addLine(OdDgModel* m, double length)
@@ -511,9 +520,12 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
     OdDgElementPtr a = odDgNewReferenceAttachment(f);
     a->setStringLinkageText(kDgRefFileName, OdString("leaf.dgn"));
     m->addElement(a.get());
+    addLevel(site.get(), "Road", 99);
     site->writeFile(str(dir / "site.dgn"));
   }
   OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  // The host has the level too, under another entry id.
+  addLevel(host.get(), "Road", 70);
   OdDgModelPtr model = host->models().front();
   OdDgElementPtr outer = attachments(host.get()).front();
   OdDgReferenceAttachmentHeader* header = OdDgReferenceAttachmentHeader::cast(outer.get()).get();
@@ -522,6 +534,16 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   const OdGePoint2d corners[] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
   for (OdUInt32 i = 0; i < 4; ++i)
     header->setClipPoint(i, corners[i]);
+  // View 1 keeps a mask for the attachment that hides its level Road.
+  OdDgViewGroupPtr views = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(views.isNull());
+  OdDgViewPtr view = OdDgView::cast(views->getAt(1).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  OdDgLevelMaskPtr hidden = OdDgLevelMask::createObject();
+  view->add(hidden.get());
+  hidden->setLevelTableHandle(outer->elementId().getHandle());
+  hidden->setLevelIsVisible(99, false);
+  const std::size_t viewChildren = view->childIds().size();
   const std::size_t graphicBefore = model->graphicElementIds().size();
   {
     OdGiClipBoundary clip;
@@ -558,6 +580,14 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   OdDgLevelTablePtr levels = OdDgLevelTable::cast(host->getReferenceLevelTable(shown->elementId()).get());
   ASSERT_FALSE(levels.isNull());
   EXPECT_FALSE(levels->getAt(OdString("Default")).isNull());
+  // The view keeps a mask for the new attachment that hides Road under the
+  // host's entry id, as the old one hid it under the referenced file's.
+  ASSERT_EQ(viewChildren + 1, view->childIds().size());
+  OdDgLevelMaskPtr carried = OdDgLevelMask::cast(view->childIds().back().openObject().get());
+  ASSERT_FALSE(carried.isNull());
+  EXPECT_EQ(shown->elementId(), carried->getReferenceAttachId());
+  EXPECT_FALSE(carried->getLevelIsVisibleByEntryId(70));
+  EXPECT_TRUE(carried->getLevelIsVisibleByEntryId(64));
 
   // Merged again, the name is taken: the next model is numbered.
   ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));
