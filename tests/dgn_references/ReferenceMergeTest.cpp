@@ -23,6 +23,7 @@
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "linkages/DgValueLinkages.h"
+#include "linkages/DgDependencyKinds.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
 
@@ -636,4 +637,66 @@ TEST_F(ReferenceMerge, CopiedNestedAttachmentsAreDroppedOrGoOneLevelLessDeep)
   const std::map<OdDgElementId, OdDgElementId> copies{{copy->elementId(), source->elementId()}};
   EXPECT_EQ(copy->elementId().getHandle(), odDgReferenceFindCopyHandle(source->elementId().getHandle(), copies));
   EXPECT_EQ(0x1234u, odDgReferenceFindCopyHandle(0x1234, copies));
+}
+
+TEST_F(ReferenceMerge, AClipElementBoundsTheClipAndClipPointsAfterASeparatorMaskIt)
+{
+  // A square shape of the host file, named by the attachment's first
+  // dependency linkage.
+  OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::cast(OdDgShape3d::desc()->create().get());
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
+                               OdGePoint3d(0, 10, 0), OdGePoint3d(0, 0, 0)})
+    ASSERT_EQ(eOk, shape->addVertex(p));
+  host->addElement(shape.get());
+  auto attachmentNaming = [&](const std::vector<OdGePoint2d>& clipPoints) {
+    OdDgReferenceFields f;
+    f.clipPoints = clipPoints;
+    OdDgElementPtr e = newAttachment(f);
+    host->addElement(e.get());
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+    dependency->append(shape->elementId().getHandle());
+    OdDgLinkageBytes data;
+    dependency->getData(data);
+    EXPECT_EQ(eOk, e->addRawLinkage(0x56D0, data.data(), data.size()));
+    return e;
+  };
+  const double sep = 1e300;
+  struct Case
+  {
+    const char* name;
+    std::vector<OdGePoint2d> points;
+    std::size_t loops;
+  } cases[] = {
+      {"the element alone", {}, 1},
+      {"clip points of a boundary give way to the element", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 1},
+      {"clip points after a separator mask the element", {{sep, sep}, {2, 2}, {4, 2}, {4, 4}}, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr e = attachmentNaming(c.points);
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    ASSERT_TRUE(odDgReferenceComputeClipBoundary(*e, clip, loops, OdGeMatrix3d::kIdentity));
+    ASSERT_EQ(c.loops, loops.m_loopCounts.size());
+    EXPECT_GT(loops.m_loopCounts[0], 3);
+    // Every point of the first loop lies on the square's outline.
+    OdInt32 at = 0;
+    for (OdInt32 k = 0; k < loops.m_loopCounts[0]; ++k, ++at)
+    {
+      const OdGePoint2d& q = loops.m_loopPoints[at];
+      const OdGePoint3d p = OdGePoint3d(q.x, q.y, 0).transformBy(clip.m_xInverseBlockRefXForm);
+      const bool onEdge = std::fabs(p.x) < 1e-9 || std::fabs(p.x - 10) < 1e-9 || std::fabs(p.y) < 1e-9 ||
+                          std::fabs(p.y - 10) < 1e-9;
+      EXPECT_TRUE(onEdge) << p.x << ", " << p.y;
+      EXPECT_NEAR(0.0, p.z, 1e-9);
+    }
+    if (c.loops == 2)
+    {
+      // The mask, closed, lands where its clip points say.
+      EXPECT_EQ(-4, loops.m_loopCounts[1]);
+      const OdGePoint2d& q = loops.m_loopPoints[at + 1];
+      EXPECT_TRUE(OdGePoint3d(q.x, q.y, 0).transformBy(clip.m_xInverseBlockRefXForm).isEqualTo(OdGePoint3d(4, 2, 0)));
+    }
+  }
 }

@@ -18,6 +18,8 @@
 #include "references/DgReferencedFiles.h"
 #include "models/DgViewClasses.h"
 #include "OdByteReader.h"
+#include "cells/DgPolygonLoops.h"
+#include "linkages/DgDependencyKinds.h"
 #include "levels/DgLevelMaskGroupElement.h"
 #include "linkages/DgLinkageKinds.h"
 #include "registry/DgExtensionRegistries.h"
@@ -430,16 +432,88 @@ bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBou
       rotation(i, 3) = 0.0;
   }
   const OdGePoint3d origin = ref.getMasterOrigin();
-  const OdGeMatrix3d frame = OdGeMatrix3d::translation(origin.asVector()) * rotation;
+  OdGeMatrix3d frame = OdGeMatrix3d::translation(origin.asVector()) * rotation;
 
-  // The clip points: the run before the first separator (x above 1e200)
-  // bounds, every later run masks. Runs of two points or fewer are dropped.
   struct Run
   {
     std::vector<OdGePoint2d> points;
     bool mask = false;
   };
   std::vector<Run> runs;
+
+  // A clip element named by the first dependency linkage bounds the clip
+  // in the plane of its own loops; its loops come first.
+  bool clipElement = false;
+  OdGeVector3d elementNormal;
+  OdGePoint3d elementOrigin;
+  if (OdDgDatabase* db = attachment.database())
+    for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : attachment.getLinkageObjects())
+    {
+      if (linkage.isNull() || linkage->getPrimaryId() != kDependencyLinkage)
+        continue;
+      OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::cast(linkage.get());
+      if (dependency.isNull() || dependency->getCount() == 0)
+        break;
+      const OdDgElementId id = db->getElementId(dependency->getAt(0));
+      OdDgElementPtr element = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+      const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(element.get());
+      if (!graphic)
+        break;
+      // A thousandth of what the attachment covers; an attachment that
+      // cannot be measured strokes at the fine default.
+      double tolerance = 1e-6;
+      try
+      {
+        OdGeExtents3d box;
+        if (attachment.getGeomExtents(box) == eOk && box.isValidExtents())
+          tolerance = box.minPoint().distanceTo(box.maxPoint()) / 1000.0;
+      }
+      catch (const OdError&)
+      {
+        tolerance = 1e-6;
+      }
+      try
+      {
+        OdDgPolygonLoops loopSet;
+        loopSet.setFromElement(*graphic, tolerance);
+        loopSet.transformToPlane();
+        for (const OdDgPolygonLoop& loop : loopSet.getLoops())
+        {
+          Run r;
+          for (const OdGePoint3d& p : loop.points)
+            r.points.push_back(OdGePoint2d(p.x, p.y));
+          runs.push_back(r);
+        }
+        elementNormal = loopSet.normal();
+        elementOrigin = loopSet.origin();
+        OdGeMatrix3d plane;
+        plane.setCoordSystem(elementOrigin, elementNormal.crossProduct(loopSet.xAxis()), loopSet.xAxis(), -elementNormal);
+        clipElement = !runs.empty();
+        if (clipElement)
+          frame = plane;
+      }
+      catch (const OdError&)
+      {
+        // An element that bounds no area leaves the clip points alone.
+        runs.clear();
+        clipElement = false;
+      }
+      break;
+    }
+
+  // The clip points: the run before the first separator (x above 1e200)
+  // bounds, every later run masks. Runs of two points or fewer are dropped.
+  // With a clip element they count only when they begin with a separator:
+  // then every run masks the element's boundary, taken into its plane.
+  const bool pointsCount =
+      ref.getClipPointCount() != 0 && (!clipElement || ref.getClipPoint(0).x > 1e200);
+  OdGeMatrix3d intoPlane;
+  if (clipElement)
+  {
+    OdGeMatrix3d toPlane = frame;
+    toPlane.invert();
+    intoPlane = toPlane * OdGeMatrix3d::translation(origin.asVector()) * rotation;
+  }
   Run run;
   auto close = [&]() {
     if (run.points.size() > 2)
@@ -450,7 +524,7 @@ bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBou
     }
     run.points.clear();
   };
-  for (std::size_t i = 0; i < ref.getClipPointCount(); ++i)
+  for (std::size_t i = 0; pointsCount && i < ref.getClipPointCount(); ++i)
   {
     const OdGePoint2d p = ref.getClipPoint(i);
     if (p.x > 1e200)
@@ -459,9 +533,16 @@ bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBou
       run.mask = true;
       continue;
     }
-    run.points.push_back(p);
+    if (clipElement)
+    {
+      const OdGePoint3d q = OdGePoint3d(p.x, p.y, 0.0).transformBy(intoPlane);
+      run.points.push_back(OdGePoint2d(q.x, q.y));
+    }
+    else
+      run.points.push_back(p);
   }
-  close();
+  if (pointsCount)
+    close();
 
   loops.m_loopCounts.clear();
   loops.m_loopPoints.clear();
@@ -477,8 +558,8 @@ bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBou
     loops.m_loopCounts.push_back(r.mask ? -n : n);
     total += r.points.size();
   }
-  clip.m_vNormal = OdGeVector3d(0, 0, -1).transformBy(rotation);
-  clip.m_ptPoint = origin;
+  clip.m_vNormal = clipElement ? elementNormal : OdGeVector3d(0, 0, -1).transformBy(rotation);
+  clip.m_ptPoint = clipElement ? elementOrigin : origin;
   clip.m_xToClipSpace = OdGeMatrix3d::kIdentity;
   clip.m_dFrontClipZ = ref.getFrontClipDepth();
   clip.m_dBackClipZ = ref.getBackClipDepth();

@@ -93,9 +93,13 @@ bool odDgReferenceClipRotation(const OdDgElement& attachment, OdGeMatrix3d& rota
 // dropped, the others closed. The clip plane is the master origin with the
 // stored clip rotation (else the attachment's transformation); the
 // boundary's inverse block transform takes clip-plane points to the
-// coordinates under `placement`. False when the loops hold three points or
-// fewer, or the stored rotation is singular. A clip element named by a
-// dependency linkage is not turned into loops here.
+// coordinates under `placement`. A graphic element of the attachment's
+// database named by its first dependency linkage bounds the clip instead,
+// in the plane of its own loops (stroked at a thousandth of the
+// attachment's extents); clip points then count only when they begin with
+// a separator, as masks taken into that plane; an element that bounds no
+// area leaves the clip points alone. False when the loops hold three
+// points or fewer, or the stored rotation is singular.
 bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBoundary& clip,
                                       OdGiComplexClipBoundary& loops, const OdGeMatrix3d& placement);
 
