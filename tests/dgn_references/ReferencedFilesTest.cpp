@@ -543,6 +543,20 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   view->add(hidden.get());
   hidden->setLevelTableHandle(outer->elementId().getHandle());
   hidden->setLevelIsVisible(99, false);
+  // And in a group of the attachment, a mask for its nested attachment.
+  OdDgModelPtr siteModel = odDgReferenceGetReferencedModel(*outer);
+  ASSERT_FALSE(siteModel.isNull());
+  OdUInt64 leafHandle = 0;
+  for (const OdDgElementId& id : siteModel->controlElementIds())
+    if (id.openObject()->getElementType() == 100)
+      leafHandle = id.getHandle();
+  ASSERT_NE(0u, leafHandle);
+  OdDgReferenceAttachmentLevelMaskGroupPtr nestedMasks = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  view->add(nestedMasks.get());
+  nestedMasks->setReferenceAttachHandle(outer->elementId().getHandle());
+  OdDgLevelMaskPtr leafMask = OdDgLevelMask::createObject();
+  nestedMasks->add(leafMask.get());
+  leafMask->setLevelTableHandle(leafHandle);
   const std::size_t viewChildren = view->childIds().size();
   const std::size_t graphicBefore = model->graphicElementIds().size();
   {
@@ -582,7 +596,23 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   EXPECT_FALSE(levels->getAt(OdString("Default")).isNull());
   // The view keeps a mask for the new attachment that hides Road under the
   // host's entry id, as the old one hid it under the referenced file's.
-  ASSERT_EQ(viewChildren + 1, view->childIds().size());
+  ASSERT_EQ(viewChildren + 2, view->childIds().size());
+  // The group comes along for the new attachment; its mask names the copy
+  // of the nested attachment in the new model.
+  OdDgReferenceAttachmentLevelMaskGroupPtr carriedGroup =
+      OdDgReferenceAttachmentLevelMaskGroup::cast(view->childIds()[viewChildren].openObject().get());
+  ASSERT_FALSE(carriedGroup.isNull());
+  EXPECT_EQ(shown->elementId().getHandle(), carriedGroup->getReferenceAttachHandle());
+  ASSERT_EQ(1u, carriedGroup->childIds().size());
+  OdDgLevelMaskPtr carriedLeaf = OdDgLevelMask::cast(carriedGroup->childIds()[0].openObject().get());
+  ASSERT_FALSE(carriedLeaf.isNull());
+  OdUInt64 leafCopy = 0;
+  for (const OdDgElementId& id : made->controlElementIds())
+    if (!id.isErased() && id.openObject()->getElementType() == 100)
+      leafCopy = id.getHandle();
+  EXPECT_NE(0u, leafCopy);
+  EXPECT_EQ(leafCopy, carriedLeaf->getLevelTableHandle());
+  EXPECT_EQ(leafHandle, leafMask->getLevelTableHandle());
   OdDgLevelMaskPtr carried = OdDgLevelMask::cast(view->childIds().back().openObject().get());
   ASSERT_FALSE(carried.isNull());
   EXPECT_EQ(shown->elementId(), carried->getReferenceAttachId());

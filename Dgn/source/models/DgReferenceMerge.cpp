@@ -284,7 +284,7 @@ bool isGroupOf(const OdDgElement& child, OdUInt64 handle)
 
 // A copy of a group with copies of its masks, added to the view for the
 // attachment of `handle`.
-void addGroupCopy(OdDgView& view, const OdDgElement& group, OdUInt64 handle)
+OdDgElementPtr addGroupCopy(OdDgView& view, const OdDgElement& group, OdUInt64 handle)
 {
   OdDgElementPtr copy = odDgCopyOfElement(group);
   OdDgReferenceAttachmentLevelMaskGroup* made = dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(copy.get());
@@ -305,6 +305,7 @@ void addGroupCopy(OdDgView& view, const OdDgElement& group, OdUInt64 handle)
       made->add(OdDgLevelMask::cast(maskCopy.get()).get());
     }
   }
+  return copy;
 }
 } // namespace
 
@@ -713,20 +714,40 @@ void setMaskedLevel(OdDgLevelMask& mask, const OdDgElementId& newLevel, OdUInt32
 // A view's mask of the old attachment, copied for the new one with the
 // levels translated.
 void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
-                           const std::map<OdDgElementId, OdDgElementId>& levelIdMap, bool hideUnlistedLevels)
+                           const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                           const std::map<OdDgElementId, OdDgElementId>& referenceCopies, bool hideUnlistedLevels)
 {
   const OdUInt64 oldHandle = oldAttachment.elementId().getHandle();
-  OdDgElementPtr kept;
+  OdDgElementPtr kept, keptGroup;
   for (const OdDgElementId& id : std::vector<OdDgElementId>(view.childIds()))
   {
     if (id.isNull() || id.isErased())
       continue;
     OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
     OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
-    if (mask && mask->getLevelTableHandle() == oldHandle)
-    {
+    if (kept.isNull() && mask && mask->getLevelTableHandle() == oldHandle)
       kept = child;
+    else if (keptGroup.isNull() && isGroupOf(*child, oldHandle))
+      keptGroup = child;
+    if (!kept.isNull() && !keptGroup.isNull())
       break;
+  }
+  // The nested masks of the old attachment now belong to the new one; each
+  // names the copy of its nested attachment.
+  if (!keptGroup.isNull())
+  {
+    OdDgElementPtr made = addGroupCopy(view, *keptGroup, newAttachment.elementId().getHandle());
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(made->childIds()))
+    {
+      OdDgElementPtr child = id.openObject();
+      if (OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get())
+        mask->setLevelTableHandle(odDgReferenceFindCopyHandle(mask->getLevelTableHandle(), referenceCopies));
+      else if (OdDgReferenceAttachmentLevelMaskGroup* group =
+                   dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(child.get()))
+        group->setReferenceAttachHandle(
+            odDgReferenceFindCopyHandle(group->getReferenceAttachHandle(), referenceCopies));
     }
   }
   if (kept.isNull())
@@ -746,6 +767,7 @@ void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, con
 void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
                                          const OdDgElementId& hostModelId, OdDgDatabase* db,
                                          const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                         const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
                                          bool hideUnlistedLevels)
 {
   if (hostModelId.isNull() || !db)
@@ -766,7 +788,7 @@ void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const
       if (!view)
         throw OdError(eNotThatKindOfClass);
       if (view->getModelId() == hostModelId)
-        transferViewLevelMask(*view, oldAttachment, newAttachment, levelIdMap, hideUnlistedLevels);
+        transferViewLevelMask(*view, oldAttachment, newAttachment, levelIdMap, referenceCopies, hideUnlistedLevels);
     }
   }
 }
@@ -884,7 +906,8 @@ bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const O
     }
   }
   const bool hideUnlistedLevels = !odDgReferenceLevelDisplayFollowsHost(&attachment);
-  odDgReferenceTransferViewLevelMasks(attachment, *header, host.elementId(), db, levelIdMap, hideUnlistedLevels);
+  odDgReferenceTransferViewLevelMasks(attachment, *header, host.elementId(), db, levelIdMap, copies.referenceCopies,
+                                      hideUnlistedLevels);
   odDgReferenceTransferAttachmentLevelMasks(attachment, *header, levelIdMap, hideUnlistedLevels);
   return true;
 }

@@ -115,11 +115,15 @@ OdSmartPtr<OdDgAttributeLinkage> odDgReferenceMergeClipLinkage(const OdGiClipBou
 
 // The masks views of the host model keep for the old attachment, copied
 // for the new one (levels through `levelIdMap`, a level the old mask
-// leaves open hidden with `hideUnlistedLevels`, else shown); then the new
-// attachment's own masks take the old one's of the same view index.
+// leaves open hidden with `hideUnlistedLevels`, else shown), and the
+// view's level mask group of the old attachment copied for the new one,
+// its masks and groups naming the copies `referenceCopies` made of their
+// nested attachments; then the new attachment's own masks take the old
+// one's of the same view index.
 void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
                                          const OdDgElementId& hostModelId, OdDgDatabase* db,
                                          const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                         const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
                                          bool hideUnlistedLevels);
 void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
                                                const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
