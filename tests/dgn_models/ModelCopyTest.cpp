@@ -18,6 +18,9 @@
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceRecord.h"
+#include "cells/DgCellHeaderElements.h"
+#include "extensions/DgExtensionClasses.h"
+#include <cmath>
 #include "elements/DgUnitDefinition.h"
 
 namespace
@@ -231,4 +234,38 @@ TEST_F(ModelCopy, CopiedAttachmentsKeepTheirSizeAndTheirClipElement)
     // The source keeps its own.
     EXPECT_NEAR(c.scale, OdDgReferenceAttachment(*attachment).getScale(), 1e-12);
   }
+}
+
+TEST_F(ModelCopy, ASolidCellTakesTheSizeRatioIntoItsBody)
+{
+  // The source works in master units: its unit is a fraction of the
+  // target's design unit, and so is the size of what it holds.
+  ASSERT_EQ(eOk, source->setWorkingUnitKind(3));
+  const double ratio = source->convertUORsToWorkingUnits(1.0) / target->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(ratio - 1.0), 1e-6);
+  OdSmartPtr<OdDgCellHeader3d> solid = OdDgCellHeader3d::cast(OdDgCellHeader3d::desc()->create().get());
+  source->addElement(solid.get());
+  // A B-rep linkage: kind 4, body mode 2 (a solid), its scale.
+  std::vector<OdUInt8> body = {4, 0, 2, 0};
+  const double scale = 3.0;
+  const OdUInt8* p = reinterpret_cast<const OdUInt8*>(&scale);
+  body.insert(body.end(), p, p + 8);
+  ASSERT_EQ(eOk, solid->addRawLinkage(OdDgBrepLinkage::kPrimaryId, body.data(), body.size()));
+
+  ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity));
+  OdSmartPtr<OdDgCellHeader3d> copy;
+  for (const OdDgElementId& id : target->graphicElementIds())
+    if (copy.isNull())
+      copy = OdDgCellHeader3d::cast(id.openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  const OdDgBrepLinkage* b = dynamic_cast<const OdDgBrepLinkage*>(odDgLinkageAt(*copy, OdDgBrepLinkage::kPrimaryId, 0).get());
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(scale * ratio, b->getValue(), 1e-12);
+  // It keeps the target's unit as its own from now on.
+  EXPECT_NEAR(target->convertUORsToWorkingUnits(1.0), copy->getUnitsFactor(), 1e-12);
+  // The source's body keeps its size.
+  const OdDgBrepLinkage* mine =
+      dynamic_cast<const OdDgBrepLinkage*>(odDgLinkageAt(*solid, OdDgBrepLinkage::kPrimaryId, 0).get());
+  ASSERT_NE(mine, nullptr);
+  EXPECT_DOUBLE_EQ(scale, mine->getValue());
 }
