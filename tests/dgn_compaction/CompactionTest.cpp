@@ -229,13 +229,15 @@ TEST_F(DgnCompaction, UnusedLevelsGoButTheDefaultLevelStays)
   db->compressDatabase(flags, &result);
   EXPECT_EQ(result.numElements(), 0u);
 
-  // A multiline names levels in fields not read yet: the step gives up.
+  // A multiline is marked by the levels its lines and caps name: one
+  // whose fields name none of the table's keeps none of them.
   db->eraseElement(line->elementId());
   OdDgElementPtr multiline = graphic(36, false, 1, 0);
   model->graphicElementIds().push_back(multiline->elementId());
   result.clear();
   db->compressDatabase(flags, &result);
-  EXPECT_EQ(result.numElements(), 0u);
+  EXPECT_EQ(result.numElements(), 1u);
+  EXPECT_TRUE(result.hasElement(levels[0]));
   db->eraseElement(multiline->elementId());
   db->compressDatabase(flags);                    // erases at once
   EXPECT_TRUE(levels[0].isErased());

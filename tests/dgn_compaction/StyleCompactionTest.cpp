@@ -1,8 +1,9 @@
 // Compaction of text, dimension and multiline styles: unused styles are
-// found, used ones and their parents stay, and a drawing with elements
-// whose style fields cannot be read loses no style at all.
+// found, used ones and their parents stay, and dimensions and multilines
+// keep the styles they name.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
@@ -124,37 +125,38 @@ TEST_F(StyleCompaction, UnusedTextStylesAreFoundAndParentsOfUsedOnesStay)
   EXPECT_FALSE(parent.isErased());
 }
 
-TEST_F(StyleCompaction, StylesStayWhenSomethingMayNameThemUnseen)
+TEST_F(StyleCompaction, DimensionsAndMultilinesKeepOnlyTheStylesTheyName)
 {
   const OdDgElementId text = addTextStyle(1, 0);
   EXPECT_TRUE(report(kDgRemoveUnusedTextStyles).hasElement(text));
-  // A dimension style names its text style in fields not read here: the
-  // text style step keeps everything from then on.
+  // A dimension style whose block names no text style keeps none.
   const OdDgElementId dim = addStyle(5, 7, "Dim");
-  EXPECT_FALSE(report(kDgRemoveUnusedTextStyles).hasElement(text));
+  EXPECT_TRUE(report(kDgRemoveUnusedTextStyles).hasElement(text));
   const OdDgElementId ml = addStyle(6, 0, "Lines");
   // Nothing names the dimension and multiline styles yet: both are found.
   OdDgCompressDatabaseResult before = report(kDgRemoveUnusedDimensionStyles | kDgRemoveUnusedMultilineStyles);
   EXPECT_EQ(before.getElementFlags(dim), kDgRemoveUnusedDimensionStyles);
   EXPECT_EQ(before.getElementFlags(ml), kDgRemoveUnusedMultilineStyles);
 
-  // A dimension names a dimension style in fields not read here, a
-  // multiline its multiline style: the steps keep everything.
+  // A dimension without its fixed fields links to no style, a multiline
+  // whose style handle is 0 follows none: the styles still go.
   auto dimensionRecord = record(33, 0x1000, 200, 0);
   dimensionRecord[137] = 1;  // the tool: linear size
   const OdDgElementId dimension = addGraphic(dimensionRecord);
   ASSERT_TRUE(dimension.openObject()->isKindOf(OdDgDimension::desc()));
-  EXPECT_FALSE(report(kDgRemoveUnusedDimensionStyles).hasElement(dim));
+  EXPECT_TRUE(report(kDgRemoveUnusedDimensionStyles).hasElement(dim));
   EXPECT_TRUE(report(kDgRemoveUnusedMultilineStyles).hasElement(ml));
   const OdDgElementId multiline = addGraphic(record(36, 0x1000, 200, 0));
   ASSERT_TRUE(multiline.openObject()->isKindOf(OdDgMultiline::desc()));
   OdUInt32 flags = kDgRemoveUnusedTextStyles | kDgRemoveUnusedDimensionStyles | kDgRemoveUnusedMultilineStyles;
   OdDgCompressDatabaseResult after;
   db->compressDatabase(flags, &after);
-  EXPECT_EQ(after.numElements(), 0u);
+  EXPECT_EQ(after.getElementFlags(text), kDgRemoveUnusedTextStyles);
+  EXPECT_EQ(after.getElementFlags(dim), kDgRemoveUnusedDimensionStyles);
+  EXPECT_EQ(after.getElementFlags(ml), kDgRemoveUnusedMultilineStyles);
   db->compressDatabase(flags);
   for (const OdDgElementId& id : {text, dim, ml})
-    EXPECT_FALSE(id.isErased());
+    EXPECT_TRUE(id.isErased());
 }
 
 TEST_F(StyleCompaction, UnnamedOrKeylessStylesAreNeverTaken)
@@ -211,4 +213,31 @@ TEST_F(StyleCompaction, RealFilesKeepEveryTextStyleTheirTextsName)
     });
   }
   SUCCEED() << checked << " reported styles checked against the texts";
+}
+
+TEST_F(StyleCompaction, ParentsPassTheirMarkOnOnceInTableOrder)
+{
+  // C (used by a text) has parent P, P has parent G. The parent pass runs
+  // once in table order: with C before P both P and G stay; with P before
+  // C, P stays but G goes.
+  struct Case
+  {
+    const char* order;
+    bool grandparentStays;
+  } cases[] = {{"CPG", true}, {"PCG", false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.order);
+    db = services->createDatabase();
+    db->initialize();
+    std::map<char, OdDgElementId> ids;
+    const std::map<char, std::pair<OdUInt32, OdUInt32>> styles{{'C', {21, 22}}, {'P', {22, 23}}, {'G', {23, 0}}};
+    for (const char* k = c.order; *k; ++k)
+      ids[*k] = addTextStyle(styles.at(*k).first, styles.at(*k).second);
+    addText(21);
+    const OdDgCompressDatabaseResult result = report(kDgRemoveUnusedTextStyles);
+    EXPECT_FALSE(result.hasElement(ids['C']));
+    EXPECT_FALSE(result.hasElement(ids['P']));
+    EXPECT_EQ(result.hasElement(ids['G']), !c.grandparentStays);
+  }
 }

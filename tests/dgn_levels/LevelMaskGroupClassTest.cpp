@@ -16,6 +16,7 @@
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelMaskGroupElement.h"
+#include "storage/DgElementIterator.h"
 
 namespace
 {
@@ -137,4 +138,39 @@ TEST_F(LevelMaskGroupClass, MasksJoinTheGroupWithWriteAccessOnly)
   EXPECT_EQ(codeOf([&] { group->add(other.get()); }), eNotOpenForWrite);
   EXPECT_EQ(group->getReferenceAttachHandle(), 0u);
   EXPECT_EQ(group->childIds().size(), 1u);
+}
+
+TEST_F(LevelMaskGroupClass, TheIteratorWalksTheGroupsMasks)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgReferenceAttachmentLevelMaskGroupPtr group = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  db->addElement(group.get(), 0);
+  std::vector<OdDgElementId> masks;
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+    group->add(mask.get());
+    masks.push_back(mask->elementId());
+  }
+  db->eraseElement(masks[2]);
+  struct Case
+  {
+    const char* name;
+    bool atBeginning, skipErased;
+    std::vector<OdDgElementId> expected;
+  } cases[] = {
+      {"forward, live masks", true, true, {masks[0], masks[1]}},
+      {"forward, erased too", true, false, {masks[0], masks[1], masks[2]}},
+      {"backward, live masks", false, true, {masks[1], masks[0]}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdDgElementId> walked;
+    for (auto it = group->createIterator(c.atBeginning, c.skipErased); !it->done(); it->step(c.atBeginning, c.skipErased))
+      walked.push_back(it->elementId());
+    EXPECT_EQ(c.expected, walked);
+  }
 }

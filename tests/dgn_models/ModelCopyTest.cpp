@@ -17,6 +17,11 @@
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "references/DgReferenceRecord.h"
+#include "cells/DgCellHeaderElements.h"
+#include "extensions/DgExtensionClasses.h"
+#include <cmath>
+#include "elements/DgUnitDefinition.h"
 
 namespace
 {
@@ -154,7 +159,7 @@ TEST_F(ModelCopy, ANamedGroupOfTheSourceSelectsWhatIsCopied)
     mapping->setOriginDatabase(db.get());
     OdDgModelContentCopies copies;
     ASSERT_TRUE(odDgModelCopyContentFrom(*target, target.get(), source.get(), OdString(c.group),
-                                         OdGeMatrix3d::kIdentity, 1, 1.0, true, *mapping, copies));
+                                         OdGeMatrix3d::kIdentity, 1, 1.0, true, true, *mapping, copies));
     // Every element the source lists: two lines and the group with its
     // component (the group a control element).
     const std::size_t made = target->graphicElementIds().size() + target->controlElementIds().size();
@@ -166,4 +171,101 @@ TEST_F(ModelCopy, ANamedGroupOfTheSourceSelectsWhatIsCopied)
       EXPECT_EQ(OdGePoint3d(0, 9, 0), copy->getStartPoint());
     }
   }
+}
+
+TEST_F(ModelCopy, CopiedAttachmentsKeepTheirSizeAndTheirClipElement)
+{
+  // The source stores ten times fewer UORs per storage unit: an attachment
+  // scaled in metres shows its model ten times larger there.
+  OdDgStorageUnitDefinition storage = source->getStorageUnit();
+  storage.uorPerStorage = target->getStorageUnit().uorPerStorage / 10.0;
+  source->setStorageUnit(storage);
+  struct Case
+  {
+    const char* name;
+    OdUInt32 flags2;
+    double scale, expected;
+  } cases[] = {
+      {"scaled in metres", 1u << 13, 2.0, 0.2},
+      {"no scale counts as one", 1u << 13, 0.0, 0.1},
+      {"scaled in storage units", 1u << 23, 2.0, 0.2},
+      {"scaled in design units, which both models share", 0, 2.0, 2.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    source->controlElementIds().clear();
+    target->graphicElementIds().clear();
+    target->controlElementIds().clear();
+    OdDgReferenceFields f;
+    f.flags2 = c.flags2;
+    f.scale = c.scale;
+    OdDgElementPtr attachment = odDgNewReferenceAttachment(f);
+    source->addElement(attachment.get());
+    // Its clip element, named by its first dependency linkage.
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+    dependency->append(line.getHandle());
+    OdDgLinkageBytes data;
+    dependency->getData(data);
+    ASSERT_EQ(eOk, attachment->addRawLinkage(0x56D0, data.data(), data.size()));
+
+    ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity));
+    OdDgElementPtr copy;
+    OdDgElementId lineCopy;
+    for (const std::vector<OdDgElementId>* list : {&target->graphicElementIds(), &target->controlElementIds()})
+      for (const OdDgElementId& id : *list)
+      {
+        OdDgElementPtr e = id.openObject();
+        if (e->getElementType() == 100)
+          copy = e;
+        else if (e->getElementType() == 3)
+          lineCopy = id;
+      }
+    ASSERT_FALSE(copy.isNull());
+    ASSERT_FALSE(lineCopy.isNull());
+    EXPECT_NEAR(c.expected, OdDgReferenceAttachment(*copy).getScale(), 1e-12);
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> named;
+    for (const auto& l : copy->getLinkageObjects())
+      if (named.isNull() && l->getPrimaryId() == 0x56D0)
+        named = OdDgDepLinkageElementIdImpl::cast(l.get());
+    ASSERT_FALSE(named.isNull());
+    ASSERT_EQ(1u, named->getCount());
+    EXPECT_EQ(lineCopy.getHandle(), named->getAt(0));
+    // The source keeps its own.
+    EXPECT_NEAR(c.scale, OdDgReferenceAttachment(*attachment).getScale(), 1e-12);
+  }
+}
+
+TEST_F(ModelCopy, ASolidCellTakesTheSizeRatioIntoItsBody)
+{
+  // The source works in master units: its unit is a fraction of the
+  // target's design unit, and so is the size of what it holds.
+  ASSERT_EQ(eOk, source->setWorkingUnitKind(3));
+  const double ratio = source->convertUORsToWorkingUnits(1.0) / target->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(ratio - 1.0), 1e-6);
+  OdSmartPtr<OdDgCellHeader3d> solid = OdDgCellHeader3d::cast(OdDgCellHeader3d::desc()->create().get());
+  source->addElement(solid.get());
+  // A B-rep linkage: kind 4, body mode 2 (a solid), its scale.
+  std::vector<OdUInt8> body = {4, 0, 2, 0};
+  const double scale = 3.0;
+  const OdUInt8* p = reinterpret_cast<const OdUInt8*>(&scale);
+  body.insert(body.end(), p, p + 8);
+  ASSERT_EQ(eOk, solid->addRawLinkage(OdDgBrepLinkage::kPrimaryId, body.data(), body.size()));
+
+  ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity));
+  OdSmartPtr<OdDgCellHeader3d> copy;
+  for (const OdDgElementId& id : target->graphicElementIds())
+    if (copy.isNull())
+      copy = OdDgCellHeader3d::cast(id.openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  const OdDgBrepLinkage* b = dynamic_cast<const OdDgBrepLinkage*>(odDgLinkageAt(*copy, OdDgBrepLinkage::kPrimaryId, 0).get());
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(scale * ratio, b->getValue(), 1e-12);
+  // It keeps the target's unit as its own from now on.
+  EXPECT_NEAR(target->convertUORsToWorkingUnits(1.0), copy->getUnitsFactor(), 1e-12);
+  // The source's body keeps its size.
+  const OdDgBrepLinkage* mine =
+      dynamic_cast<const OdDgBrepLinkage*>(odDgLinkageAt(*solid, OdDgBrepLinkage::kPrimaryId, 0).get());
+  ASSERT_NE(mine, nullptr);
+  EXPECT_DOUBLE_EQ(scale, mine->getValue());
 }

@@ -22,6 +22,8 @@
 #include "references/DgReferenceRecord.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"
+#include "linkages/DgValueLinkages.h"
+#include "linkages/DgDependencyKinds.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
 
@@ -398,8 +400,135 @@ TEST_F(ReferenceMerge, AModelOfTheHostFileIsCopiedWhereTheAttachmentShowsIt)
   // The source stays as it was.
   EXPECT_TRUE(line->getEndPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
 
-  // A clip boundary cannot be computed for it here.
-  EXPECT_THROW(host->mergeReferenceAttachment(e.get(), OdDgElementId(), 1, false, true, false), OdError);
+  // Asked for a clip it has none of: the plain copy, straight into the
+  // host model.
+  const std::size_t cells = host->graphicElementIds().size();
+  ASSERT_TRUE(host->mergeReferenceAttachment(e.get(), OdDgElementId(), 1, false, true, false));
+  ASSERT_EQ(cells + 1, host->graphicElementIds().size());
+  OdSmartPtr<OdDgLine3d> plain = OdDgLine3d::cast(host->graphicElementIds().back().openObject().get());
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_TRUE(plain->getStartPoint().isEqualTo(OdGePoint3d(100, 50, 0)));
+  EXPECT_TRUE(plain->getEndPoint().isEqualTo(OdGePoint3d(110, 50, 0)));
+
+  // With clip points the cell keeps them as its boundary clip, in its own
+  // coordinates (the cell is placed where the attachment shows the model).
+  OdDgReferenceAttachmentHeader* header = OdDgReferenceAttachmentHeader::cast(e.get()).get();
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(eOk, header->setClipPointsCount(4));
+  const OdGePoint2d corners[] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+  for (OdUInt32 i = 0; i < 4; ++i)
+    header->setClipPoint(i, corners[i]);
+  ASSERT_TRUE(host->mergeReferenceAttachment(e.get(), OdDgElementId(), 1, false, true, false));
+  OdDgElementPtr clippedCell = host->graphicElementIds().back().openObject();
+  ASSERT_NE(dynamic_cast<OdDgCellHeaderElement*>(clippedCell.get()), nullptr);
+  OdSmartPtr<OdDgBoundaryClipLinkageImpl> boundary;
+  for (const auto& l : clippedCell->getLinkageObjects())
+    if (boundary.isNull())
+      boundary = OdDgBoundaryClipLinkageImpl::cast(l.get());
+  ASSERT_FALSE(boundary.isNull());
+  const double w = host->convertWorkingUnitsToUORs(1.0);
+  ASSERT_EQ(5u, boundary->getPointsCount());  // closed
+  const OdGePoint2d expected[] = {{0, 0}, {4 * w, 0}, {4 * w, 3 * w}, {0, 3 * w}, {0, 0}};
+  for (OdUInt32 i = 0; i < 5; ++i)
+    EXPECT_TRUE(boundary->getPointAt(i).isEqualTo(expected[i]))
+        << i << ": " << boundary->getPointAt(i).x << ", " << boundary->getPointAt(i).y << " w " << w;
+}
+
+TEST(ReferenceClip, ClipPointsGiveABoundaryLoopAndMaskLoops)
+{
+  OdDgModuleScope module;
+  const double sep = 1e300;
+  struct Case
+  {
+    const char* name;
+    std::vector<OdGePoint2d> points;
+    bool computed;
+    std::vector<OdInt32> counts;
+  } cases[] = {
+      {"one square", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true, {5}},
+      {"already closed", {{0, 0}, {4, 0}, {4, 4}, {0, 0}}, true, {4}},
+      {"square and a masked triangle",
+       {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {sep, sep}, {1, 1}, {2, 1}, {2, 2}},
+       true,
+       {5, -4}},
+      {"masks only", {{sep, sep}, {0, 0}, {4, 0}, {4, 4}}, true, {-4}},
+      {"a run of two points is dropped", {{0, 0}, {4, 0}, {sep, sep}, {1, 1}, {2, 1}, {2, 2}}, true, {-4}},
+      {"too few points", {{0, 0}, {4, 0}}, false, {}},
+      {"no points", {}, false, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgReferenceFields f;
+    f.masterOrigin = OdGePoint3d(10, 20, 0);
+    f.clipPoints = c.points;
+    OdDgElementPtr e = newAttachment(f);
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    EXPECT_EQ(c.computed, odDgReferenceComputeClipBoundary(*e, clip, loops, OdGeMatrix3d::kIdentity));
+    EXPECT_EQ(c.counts, std::vector<OdInt32>(loops.m_loopCounts.begin(), loops.m_loopCounts.end()));
+    // A clip point (x, y) lies at the master origin plus (x, y).
+    EXPECT_TRUE(OdGePoint3d(1, 2, 0).transformBy(clip.m_xInverseBlockRefXForm).isEqualTo(OdGePoint3d(11, 22, 0)));
+    EXPECT_TRUE(clip.m_vNormal.isEqualTo(OdGeVector3d(0, 0, -1)));
+  }
+
+  // A stored clip rotation turns the clip plane; the placement is undone.
+  OdDgReferenceFields f;
+  f.masterOrigin = OdGePoint3d(10, 20, 0);
+  f.clipPoints = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  OdDgElementPtr turned = newAttachment(f);
+  addDoubles(*turned, 4, {0, -1, 0, 1, 0, 0, 0, 0, 1});
+  OdGiClipBoundary clip;
+  OdGiComplexClipBoundary loops;
+  const OdGeMatrix3d placement = OdGeMatrix3d::translation(OdGeVector3d(5, 5, 0));
+  ASSERT_TRUE(odDgReferenceComputeClipBoundary(*turned, clip, loops, placement));
+  EXPECT_TRUE(OdGePoint3d(1, 0, 0).transformBy(clip.m_xInverseBlockRefXForm).isEqualTo(OdGePoint3d(5, 16, 0)));
+  // A rotation that folds the plane gives no clip.
+  OdDgElementPtr folded = newAttachment(f);
+  addDoubles(*folded, 4, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_FALSE(odDgReferenceComputeClipBoundary(*folded, clip, loops, OdGeMatrix3d::kIdentity));
+}
+
+TEST(ReferenceClip, TheCellLinkageHoldsLoopsOfMoreThanTwoPointsApartByTheSeparator)
+{
+  OdDgModuleScope module;
+  struct Case
+  {
+    const char* name;
+    std::vector<OdInt32> counts;
+    OdUInt32 points;  // 0: no linkage
+  } cases[] = {
+      {"one loop of four", {4}, 4},
+      {"two loops of four", {4, -4}, 9},
+      {"one loop of three", {3}, 0},
+      {"a short loop still separates", {4, 2, 4}, 10},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdGiClipBoundary clip;
+    clip.m_xInverseBlockRefXForm = OdGeMatrix3d::translation(OdGeVector3d(1, 1, 0));
+    OdGiComplexClipBoundary loops;
+    for (OdInt32 n : c.counts)
+    {
+      loops.m_loopCounts.push_back(n);
+      for (OdInt32 k = 0; k < std::abs(n); ++k)
+        loops.m_loopPoints.push_back(OdGePoint2d(k, 0));
+    }
+    OdSmartPtr<OdDgAttributeLinkage> l = odDgReferenceMergeClipLinkage(clip, loops, OdGeMatrix3d::kIdentity, 10.0);
+    if (c.points == 0)
+    {
+      EXPECT_TRUE(l.isNull());
+      continue;
+    }
+    OdSmartPtr<OdDgBoundaryClipLinkageImpl> b = OdDgBoundaryClipLinkageImpl::cast(l.get());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_EQ(c.points, b->getPointsCount());
+    // Through the boundary's transform, in the cell's units.
+    EXPECT_TRUE(b->getPointAt(1).isEqualTo(OdGePoint2d(20, 10)));
+    if (c.counts.size() > 1)
+      EXPECT_EQ(b->getPointAt(4).x, 1.7976931348623157e308);
+  }
 }
 
 TEST_F(ReferenceMerge, TheViewsOwnMaskDecidesBeforeTheAttachmentsMaskForItsIndex)
@@ -508,4 +637,66 @@ TEST_F(ReferenceMerge, CopiedNestedAttachmentsAreDroppedOrGoOneLevelLessDeep)
   const std::map<OdDgElementId, OdDgElementId> copies{{copy->elementId(), source->elementId()}};
   EXPECT_EQ(copy->elementId().getHandle(), odDgReferenceFindCopyHandle(source->elementId().getHandle(), copies));
   EXPECT_EQ(0x1234u, odDgReferenceFindCopyHandle(0x1234, copies));
+}
+
+TEST_F(ReferenceMerge, AClipElementBoundsTheClipAndClipPointsAfterASeparatorMaskIt)
+{
+  // A square shape of the host file, named by the attachment's first
+  // dependency linkage.
+  OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::cast(OdDgShape3d::desc()->create().get());
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
+                               OdGePoint3d(0, 10, 0), OdGePoint3d(0, 0, 0)})
+    ASSERT_EQ(eOk, shape->addVertex(p));
+  host->addElement(shape.get());
+  auto attachmentNaming = [&](const std::vector<OdGePoint2d>& clipPoints) {
+    OdDgReferenceFields f;
+    f.clipPoints = clipPoints;
+    OdDgElementPtr e = newAttachment(f);
+    host->addElement(e.get());
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+    dependency->append(shape->elementId().getHandle());
+    OdDgLinkageBytes data;
+    dependency->getData(data);
+    EXPECT_EQ(eOk, e->addRawLinkage(0x56D0, data.data(), data.size()));
+    return e;
+  };
+  const double sep = 1e300;
+  struct Case
+  {
+    const char* name;
+    std::vector<OdGePoint2d> points;
+    std::size_t loops;
+  } cases[] = {
+      {"the element alone", {}, 1},
+      {"clip points of a boundary give way to the element", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 1},
+      {"clip points after a separator mask the element", {{sep, sep}, {2, 2}, {4, 2}, {4, 4}}, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr e = attachmentNaming(c.points);
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    ASSERT_TRUE(odDgReferenceComputeClipBoundary(*e, clip, loops, OdGeMatrix3d::kIdentity));
+    ASSERT_EQ(c.loops, loops.m_loopCounts.size());
+    EXPECT_GT(loops.m_loopCounts[0], 3);
+    // Every point of the first loop lies on the square's outline.
+    OdInt32 at = 0;
+    for (OdInt32 k = 0; k < loops.m_loopCounts[0]; ++k, ++at)
+    {
+      const OdGePoint2d& q = loops.m_loopPoints[at];
+      const OdGePoint3d p = OdGePoint3d(q.x, q.y, 0).transformBy(clip.m_xInverseBlockRefXForm);
+      const bool onEdge = std::fabs(p.x) < 1e-9 || std::fabs(p.x - 10) < 1e-9 || std::fabs(p.y) < 1e-9 ||
+                          std::fabs(p.y - 10) < 1e-9;
+      EXPECT_TRUE(onEdge) << p.x << ", " << p.y;
+      EXPECT_NEAR(0.0, p.z, 1e-9);
+    }
+    if (c.loops == 2)
+    {
+      // The mask, closed, lands where its clip points say.
+      EXPECT_EQ(-4, loops.m_loopCounts[1]);
+      const OdGePoint2d& q = loops.m_loopPoints[at + 1];
+      EXPECT_TRUE(OdGePoint3d(q.x, q.y, 0).transformBy(clip.m_xInverseBlockRefXForm).isEqualTo(OdGePoint3d(4, 2, 0)));
+    }
+  }
 }

@@ -19,7 +19,13 @@
 #include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
+#include "references/DgReferenceAttachment.h"
+#include "models/DgReferenceMerge.h"
+#include "models/DgViewClasses.h"
+#include "levels/DgLevelMaskGroupElement.h"
+#include "levels/DgLevelClasses.h"
 #include "OdError.h"
+#include "tables/DgTables.h"
 
 namespace fs = std::filesystem;
 using R = OdDgReferenceResolution;
@@ -64,6 +70,14 @@ protected:
     m->setHeaderData(record.toStreamAsIs());
     odDgModelTableAdd(db, m.get(), false);
     return m;
+  }
+
+  static void addLevel(OdDgDatabase* db, const char* name, OdUInt32 entry)
+  {
+    OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
+    OdDgElementPtr level = odDgCreateLevelRecord(OdString(name), entry);
+    db->addElement(level.get(), 0, table->elementId());
+    odDgAppendTableRecord(table.get(), level.get());
   }
 
   static void addLine(OdDgModel* m, double length)
@@ -491,4 +505,187 @@ TEST_F(ReferencedFiles, ACellFilledFromAModelHoldsWhatItsAttachmentsShowAsNested
   // The expansion is back on once the fill is over.
   OdDgDatabasePtr site = odDgReferenceGetReferencedDatabase(*a[0]);
   EXPECT_TRUE(odDgModelContentsExpanded(site.get()));
+}
+
+TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownThroughANewAttachment)
+{
+  writeReferenced(dir / "leaf.dgn", 1);
+  {
+    OdDgDatabasePtr site = newDatabase();
+    OdDgModelPtr m = site->models().front();
+    addLine(m.get(), 10);
+    OdDgReferenceFields f;
+    f.flags2 = 1u << 1;
+    f.nestLevel = 2;
+    OdDgElementPtr a = odDgNewReferenceAttachment(f);
+    a->setStringLinkageText(kDgRefFileName, OdString("leaf.dgn"));
+    m->addElement(a.get());
+    addLevel(site.get(), "Road", 99);
+    site->writeFile(str(dir / "site.dgn"));
+  }
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  // The host has the level too, under another entry id.
+  addLevel(host.get(), "Road", 70);
+  OdDgModelPtr model = host->models().front();
+  OdDgElementPtr outer = attachments(host.get()).front();
+  OdDgReferenceAttachmentHeader* header = OdDgReferenceAttachmentHeader::cast(outer.get()).get();
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(eOk, header->setClipPointsCount(4));
+  const OdGePoint2d corners[] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+  for (OdUInt32 i = 0; i < 4; ++i)
+    header->setClipPoint(i, corners[i]);
+  // View 1 keeps a mask for the attachment that hides its level Road.
+  OdDgViewGroupPtr views = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(views.isNull());
+  OdDgViewPtr view = OdDgView::cast(views->getAt(1).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  OdDgLevelMaskPtr hidden = OdDgLevelMask::createObject();
+  view->add(hidden.get());
+  hidden->setLevelTableHandle(outer->elementId().getHandle());
+  hidden->setLevelIsVisible(99, false);
+  // And in a group of the attachment, a mask for its nested attachment.
+  OdDgModelPtr siteModel = odDgReferenceGetReferencedModel(*outer);
+  ASSERT_FALSE(siteModel.isNull());
+  OdUInt64 leafHandle = 0;
+  for (const OdDgElementId& id : siteModel->controlElementIds())
+    if (id.openObject()->getElementType() == 100)
+      leafHandle = id.getHandle();
+  ASSERT_NE(0u, leafHandle);
+  OdDgReferenceAttachmentLevelMaskGroupPtr nestedMasks = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  view->add(nestedMasks.get());
+  nestedMasks->setReferenceAttachHandle(outer->elementId().getHandle());
+  OdDgLevelMaskPtr leafMask = OdDgLevelMask::createObject();
+  nestedMasks->add(leafMask.get());
+  leafMask->setLevelTableHandle(leafHandle);
+  const std::size_t viewChildren = view->childIds().size();
+  const std::size_t graphicBefore = model->graphicElementIds().size();
+  {
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    ASSERT_TRUE(odDgReferenceComputeClipBoundary(*outer, clip, loops, OdGeMatrix3d::kIdentity));
+  }
+
+  ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));
+  // Nothing of the content lands in the host model itself.
+  EXPECT_EQ(graphicBefore, model->graphicElementIds().size());
+  EXPECT_TRUE(odDgModelTableGetAt(host.get(), OdString("host|Default1")).isNull());
+  OdDgModelPtr made = OdDgModel::cast(odDgModelTableGetAt(host.get(), OdString("host|Default")).openObject().get());
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(10, lineLength(made));
+  // The nested attachment came along into the new model.
+  std::size_t nested = 0;
+  for (const OdDgElementId& id : made->controlElementIds())
+    nested += (!id.isErased() && id.openObject()->getElementType() == 100) ? 1 : 0;
+  EXPECT_EQ(1u, nested);
+  // A new attachment of the host model shows it, with the old clip.
+  OdDgElementPtr shown;
+  for (const OdDgElementPtr& a : attachments(host.get()))
+    if (a->ownerId() == model->elementId() && a->elementId() != outer->elementId())
+      shown = a;
+  ASSERT_FALSE(shown.isNull());
+  OdDgReferenceAttachment ref(*shown);
+  EXPECT_TRUE(ref.getFileName().isEmpty());
+  EXPECT_EQ(OdString("host|Default"), ref.getModelName());
+  EXPECT_EQ(4u, ref.getClipPointCount());
+  OdDgModelPtr resolved = odDgReferenceGetReferencedModel(*shown);
+  ASSERT_FALSE(resolved.isNull());
+  EXPECT_EQ(made->elementId(), resolved->elementId());
+  // Its level table holds the host's levels.
+  OdDgLevelTablePtr levels = OdDgLevelTable::cast(host->getReferenceLevelTable(shown->elementId()).get());
+  ASSERT_FALSE(levels.isNull());
+  EXPECT_FALSE(levels->getAt(OdString("Default")).isNull());
+  // The view keeps a mask for the new attachment that hides Road under the
+  // host's entry id, as the old one hid it under the referenced file's.
+  ASSERT_EQ(viewChildren + 2, view->childIds().size());
+  // The group comes along for the new attachment; its mask names the copy
+  // of the nested attachment in the new model.
+  OdDgReferenceAttachmentLevelMaskGroupPtr carriedGroup =
+      OdDgReferenceAttachmentLevelMaskGroup::cast(view->childIds()[viewChildren].openObject().get());
+  ASSERT_FALSE(carriedGroup.isNull());
+  EXPECT_EQ(shown->elementId().getHandle(), carriedGroup->getReferenceAttachHandle());
+  ASSERT_EQ(1u, carriedGroup->childIds().size());
+  OdDgLevelMaskPtr carriedLeaf = OdDgLevelMask::cast(carriedGroup->childIds()[0].openObject().get());
+  ASSERT_FALSE(carriedLeaf.isNull());
+  OdUInt64 leafCopy = 0;
+  for (const OdDgElementId& id : made->controlElementIds())
+    if (!id.isErased() && id.openObject()->getElementType() == 100)
+      leafCopy = id.getHandle();
+  EXPECT_NE(0u, leafCopy);
+  EXPECT_EQ(leafCopy, carriedLeaf->getLevelTableHandle());
+  EXPECT_EQ(leafHandle, leafMask->getLevelTableHandle());
+  OdDgLevelMaskPtr carried = OdDgLevelMask::cast(view->childIds().back().openObject().get());
+  ASSERT_FALSE(carried.isNull());
+  EXPECT_EQ(shown->elementId(), carried->getReferenceAttachId());
+  EXPECT_FALSE(carried->getLevelIsVisibleByEntryId(70));
+  EXPECT_TRUE(carried->getLevelIsVisibleByEntryId(64));
+
+  // Merged again, the name is taken: the next model is numbered.
+  ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));
+  EXPECT_FALSE(odDgModelTableGetAt(host.get(), OdString("host|Default1")).isNull());
+}
+
+TEST_F(ReferencedFiles, ANestedAttachmentCopyTakesOverTheMasksTheHostsViewsKeptForIt)
+{
+  writeReferenced(dir / "leaf.dgn", 1);
+  {
+    OdDgDatabasePtr site = newDatabase();
+    OdDgModelPtr m = site->models().front();
+    addLine(m.get(), 10);
+    OdDgReferenceFields f;
+    f.flags2 = 1u << 1;
+    f.nestLevel = 2;
+    OdDgElementPtr a = odDgNewReferenceAttachment(f);
+    a->setStringLinkageText(kDgRefFileName, OdString("leaf.dgn"));
+    m->addElement(a.get());
+    site->writeFile(str(dir / "site.dgn"));
+  }
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  OdDgModelPtr model = host->models().front();
+  OdDgElementPtr outer = attachments(host.get()).front();
+  OdDgModelPtr site = odDgReferenceGetReferencedModel(*outer);
+  ASSERT_FALSE(site.isNull());
+  OdUInt64 sourceHandle = 0;
+  for (const OdDgElementId& id : site->controlElementIds())
+    if (id.openObject()->getElementType() == 100)
+      sourceHandle = id.getHandle();
+  ASSERT_NE(0u, sourceHandle);
+
+  // View 1 of the host model keeps, in the outer attachment's group, a mask
+  // for the nested attachment and a group of the nested one's own masks.
+  OdDgViewGroupPtr views = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(views.isNull());
+  OdDgViewPtr view = OdDgView::cast(views->getAt(1).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  OdDgReferenceAttachmentLevelMaskGroupPtr group = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  view->add(group.get());
+  group->setReferenceAttachHandle(outer->elementId().getHandle());
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  group->add(mask.get());
+  mask->setLevelTableHandle(sourceHandle);
+  OdDgReferenceAttachmentLevelMaskGroupPtr inner = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  host->addElement(inner.get(), 0, group->elementId());
+  group->appendChildId(inner->elementId());
+  inner->setReferenceAttachHandle(sourceHandle);
+  OdDgLevelMaskPtr innerMask = OdDgLevelMask::createObject();
+  inner->add(innerMask.get());
+
+  const std::size_t childrenBefore = view->childIds().size();
+  ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, false, false));
+  OdDgElementId copy;
+  for (const OdDgElementId& id : model->controlElementIds())
+    if (!id.isErased() && id != outer->elementId() && id.openObject()->getElementType() == 100)
+      copy = id;
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(childrenBefore + 2, view->childIds().size());
+  OdDgLevelMaskPtr taken = OdDgLevelMask::cast(view->childIds()[childrenBefore].openObject().get());
+  ASSERT_FALSE(taken.isNull());
+  EXPECT_EQ(copy, taken->getReferenceAttachId());
+  OdDgReferenceAttachmentLevelMaskGroupPtr nested =
+      OdDgReferenceAttachmentLevelMaskGroup::cast(view->childIds()[childrenBefore + 1].openObject().get());
+  ASSERT_FALSE(nested.isNull());
+  EXPECT_EQ(copy.getHandle(), nested->getReferenceAttachHandle());
+  ASSERT_EQ(1u, nested->childIds().size());
+  EXPECT_NE(innerMask->elementId(), nested->childIds()[0]);
+  // The outer group keeps its own mask.
+  EXPECT_EQ(sourceHandle, mask->getLevelTableHandle());
 }

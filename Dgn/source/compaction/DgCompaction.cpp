@@ -28,6 +28,12 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "extensions/DgItemTypeBinXmlCodec.h"
 #include "references/DgReferenceAttachment.h"
+#include "dimensions/DgDimensionTextItem.h"
+#include "elements/DgTagElements.h"
+#include "extensions/DgExtensionClasses.h"
+#include "extensions/DgXAttributesTerrainSettings.h"
+#include "text/DgTableElementGrid.h"
+#include "text/DgTextExtendedProperties.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
 {
@@ -230,33 +236,6 @@ struct OdDgCompactor
     }
   }
 
-  // Levels: graphic elements name theirs in the header word. Multilines,
-  // terrains, dimension styles and reference attachments name levels in
-  // fields the element classes do not read yet: meeting one makes the step
-  // give up rather than take out a level that is in use.
-  bool markLevels(const OdDgElementId& root, std::map<OdUInt32, bool>& used)
-  {
-    std::vector<OdDgElementId> pending(1, root);
-    while (!pending.empty())
-    {
-      const OdDgElementId id = pending.back();
-      pending.pop_back();
-      OdDgElementPtr e = id.openObject();
-      if (e.isNull())
-        continue;
-      if (e->isKindOf(OdDgMultiline::desc()) || e->isKindOf(OdDgTerrain::desc()) ||
-          e->isKindOf(OdDgDimStyleTableRecord::desc()) || e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
-        return false;
-      if (e->header().isGraphic())
-        used[e->header().levelOrSubtype] = true;
-      if (e->isComplex())
-        for (const OdDgElementId& c : e->childIds())
-          if (!c.isErased())
-            pending.push_back(c);
-    }
-    return true;
-  }
-
   template <class F>
   void forModelElements(bool controlToo, F&& visit)
   {
@@ -275,73 +254,6 @@ struct OdDgCompactor
       for (const OdDgElementId& id : control)
         if (!id.isErased())
           visit(id);
-    }
-  }
-
-  // Elements name the template they were made from in an X-attribute
-  // (handler 0x583B0004). Its one layout seen in files: five bytes 00 00
-  // 01 01 15, then the template's handle in 32 bits. Anything else makes
-  // the step give up rather than take out a template that is in use.
-  static bool templateHandleOf(const OdDgByteArray& data, OdUInt64& handle)
-  {
-    static const OdUInt8 kLead[5] = {0x00, 0x00, 0x01, 0x01, 0x15};
-    if (data.size() != 9 || !std::equal(kLead, kLead + 5, data.begin()))
-      return false;
-    handle = OdByteReader(data.data() + 5, 4).readU32();
-    return true;
-  }
-
-  bool markTemplates(const OdDgElementId& root, std::map<OdDgElementId, bool>& used)
-  {
-    std::vector<OdDgElementId> pending(1, root);
-    while (!pending.empty())
-    {
-      const OdDgElementId id = pending.back();
-      pending.pop_back();
-      OdDgElementPtr e = id.openObject();
-      if (e.isNull())
-        continue;
-      for (const OdDgXAttributeEntry& x : e->getXAttributes(0x583B0004))
-      {
-        OdUInt64 handle = 0;
-        if (!templateHandleOf(x.data, handle))
-          return false;
-        const OdDgElementId named = db->getElementId(handle);
-        auto it = used.find(named);
-        if (it != used.end())
-          it->second = true;
-      }
-      if (e->isComplex())
-        for (const OdDgElementId& c : e->childIds())
-          if (!c.isErased())
-            pending.push_back(c);
-    }
-    return true;
-  }
-
-  // Templates of the table and those nested in them: each with the one
-  // that contains it (null for the table's own).
-  void templateTree(std::map<OdDgElementId, OdDgElementId>& parents)
-  {
-    std::vector<std::pair<OdDgElementId, OdDgElementId>> pending;
-    const std::vector<OdDgElementId> top = db->getElementTemplateTable()->members();
-    for (auto it = top.rbegin(); it != top.rend(); ++it)
-      pending.emplace_back(*it, OdDgElementId());
-    while (!pending.empty())
-    {
-      const auto entry = pending.back();
-      pending.pop_back();
-      if (entry.first.isNull() || entry.first.isErased())
-        continue;
-      OdDgElementPtr t = entry.first.openObject();
-      if (t.isNull() || !t->isKindOf(OdDgElementTemplate::desc()))
-        continue;
-      // A damaged file may nest a template in itself: met once.
-      if (!parents.emplace(entry.first, entry.second).second)
-        continue;
-      const std::vector<OdDgElementId>& children = t->childIds();
-      for (auto it = children.rbegin(); it != children.rend(); ++it)
-        pending.emplace_back(*it, entry.first);
     }
   }
 
@@ -371,76 +283,6 @@ struct OdDgCompactor
     if (style == -1)
       return false;
     entryId = static_cast<OdUInt32>(style);
-    return true;
-  }
-
-  // Text styles: texts and text nodes name theirs in their property block.
-  // Dimensions, tags, tables, terrains and dimension styles name text
-  // styles in fields the element classes do not read yet, and a text
-  // whose fields cannot be read names one nobody can tell: meeting any of
-  // them makes the step give up rather than take out a style in use.
-  // Answers false then; `done` turns true once every candidate is used.
-  bool markTextStyles(const OdDgElementId& root, std::map<OdUInt32, bool>& used, std::size_t& unmarked)
-  {
-    std::vector<OdDgElementId> pending(1, root);
-    while (!pending.empty() && unmarked)
-    {
-      const OdDgElementId id = pending.back();
-      pending.pop_back();
-      OdDgElementPtr e = id.openObject();
-      if (e.isNull())
-        continue;
-      if (e->isKindOf(OdDgDimension::desc()) || e->isKindOf(OdDgTagElement::desc()) ||
-          e->isKindOf(OdDgTableElement::desc()) || e->isKindOf(OdDgTerrain::desc()) ||
-          e->isKindOf(OdDgDimStyleTableRecord::desc()))
-        return false;
-      OdUInt32 entry = 0;
-      bool readable = true;
-      if (textStyleOf(*e, entry, readable))
-        markEntryIdUsed(entry, used, unmarked);
-      if (!readable)
-        return false;
-      if (e->isComplex())
-        for (const OdDgElementId& c : e->childIds())
-          if (!c.isErased())
-            pending.push_back(c);
-    }
-    return true;
-  }
-
-  // Marks a candidate; ids that stand for no style (0 and the two
-  // reserved values) and ids that are no candidate are passed over.
-  static void markEntryIdUsed(OdUInt32 entry, std::map<OdUInt32, bool>& used, std::size_t& unmarked)
-  {
-    if (entry == 0 || entry == 0x7FFFFFFEu || entry == 0x7FFFFFFFu)
-      return;
-    auto it = used.find(entry);
-    if (it == used.end() || it->second)
-      return;
-    it->second = true;
-    --unmarked;
-  }
-
-  // Dimension or multiline styles: the elements that name them are
-  // dimensions and multilines, whose style fields the element classes do
-  // not read yet, so any one of them makes the step give up.
-  static bool markStyles(const OdDgElementId& root, bool dimensions)
-  {
-    std::vector<OdDgElementId> pending(1, root);
-    while (!pending.empty())
-    {
-      const OdDgElementId id = pending.back();
-      pending.pop_back();
-      OdDgElementPtr e = id.openObject();
-      if (e.isNull())
-        continue;
-      if (e->isKindOf(dimensions ? OdDgDimension::desc() : OdDgMultiline::desc()))
-        return false;
-      if (e->isComplex())
-        for (const OdDgElementId& c : e->childIds())
-          if (!c.isErased())
-            pending.push_back(c);
-    }
     return true;
   }
 
@@ -540,105 +382,19 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
   if (flags & kDgRemoveUnusedSharedCellDefinitions)
     removeUnusedSharedCellDefinitions(c);
   if (flags & kDgRemoveUnusedDimensionStyles)
-    removeUnusedStyles(c, true);
+    removeUnusedStyles(true, result);
   if (flags & kDgRemoveUnusedMultilineStyles)
-    removeUnusedStyles(c, false);
+    removeUnusedStyles(false, result);
   if (flags & kDgRemoveUnusedTextStyles)
-    removeUnusedTextStyles(c);
+    removeUnusedTextStyles(result);
   if (flags & kDgRemoveReferenceLevelTables)
     removeReferenceLevelTables(c);
   if (flags & kDgRemoveUnusedLevels)
-  {
-    OdDgElementPtr levels = m_tables[kDgLevelTable];
-    std::map<OdUInt32, bool> used;
-    if (levels.get())
-      for (const OdDgElementId& id : levels->childIds())
-        if (!id.isErased())
-          used.emplace(odDgTableRecordEntryId(id.openObject().get()), false);
-    bool sure = true;
-    auto visit = [&](const OdDgElementId& id) {
-      if (sure)
-        sure = c.markLevels(id, used);
-    };
-    c.forModelElements(true, visit);
-    c.forSharedCellDefinitions(visit);
-    for (OdDgBuiltinTable t : {kDgDimStyleTable, kDgLineStyleDefTable})
-      if (OdDgElement* table = m_tables[t].get())
-        for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
-          if (!id.isErased())
-            visit(id);
-    if (sure && levels.get())
-    {
-      const std::vector<OdDgElementId> records = levels->childIds();
-      for (const OdDgElementId& id : records)
-      {
-        if (id.isErased())
-          continue;
-        const OdUInt32 entry = odDgTableRecordEntryId(id.openObject().get());
-        // The default level stays, used or not.
-        if (entry != 64 && !used[entry])
-          c.take(id, kDgRemoveUnusedLevels);
-      }
-    }
-  }
+    removeUnusedLevels(result);
   if (flags & kDgRemoveUnusedLineStyles)
     removeUnusedLineStyles(result);
   if (flags & kDgRemoveUnusedElementTemplates)
-  {
-    std::map<OdDgElementId, OdDgElementId> parents;
-    c.templateTree(parents);
-    std::map<OdDgElementId, bool> used;
-    for (const auto& p : parents)
-      used.emplace(p.first, false);
-    bool sure = !used.empty();
-    auto visit = [&](const OdDgElementId& id) {
-      if (sure)
-        sure = c.markTemplates(id, used);
-    };
-    c.forModelElements(true, visit);
-    c.forSharedCellDefinitions(visit);
-    if (OdDgElement* table = m_tables[kDgLineStyleDefTable].get())
-      for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
-        if (!id.isErased())
-          visit(id);
-    for (const OdDgElementId& id : std::vector<OdDgElementId>(m_collections[kDgOtherNonModelElements]))
-      if (!id.isErased())
-        visit(id);
-    if (sure)
-    {
-      // A used template keeps the templates nested in it and those it is
-      // nested in.
-      std::map<OdDgElementId, std::vector<OdDgElementId>> children;
-      for (const auto& p : parents)
-        if (!p.second.isNull())
-          children[p.second].push_back(p.first);
-      std::vector<OdDgElementId> marked;
-      for (const auto& u : used)
-        if (u.second)
-          marked.push_back(u.first);
-      for (const OdDgElementId& id : marked)
-      {
-        std::vector<OdDgElementId> down(1, id);
-        while (!down.empty())
-        {
-          const OdDgElementId d = down.back();
-          down.pop_back();
-          for (const OdDgElementId& k : children[d])
-            if (!used[k])
-            {
-              used[k] = true;
-              down.push_back(k);
-            }
-        }
-        std::size_t steps = 0;
-        for (OdDgElementId up = parents[id]; !up.isNull() && steps++ < parents.size(); up = parents[up])
-          used[up] = true;
-      }
-      for (const auto& u : used)
-        if (!u.second)
-          c.take(u.first, kDgRemoveUnusedElementTemplates);
-    }
-  }
+    removeUnusedElementTemplates(result);
   if (flags & kDgRemoveUnusedItemTypeLibraries)
     removeUnusedItemTypeLibraries(c);
   if (flags & kDgRemoveUnresolvedReferences)
@@ -757,11 +513,299 @@ void OdDgDatabase::removeReferenceLevelTables(OdDgCompactor& c)
   }
 }
 
-void OdDgDatabase::removeUnusedTextStyles(OdDgCompactor& c)
+
+// ---------------------------------------------------------------------------
+// The steps for unused levels, text styles, dimension and multiline styles
+// and element templates: candidates in a usage map, a walk that marks what
+// the elements name, then the unmarked records are taken out.
+
+void markEntryIdUsed(OdUInt32 entryId, bool lineCodes, std::map<OdUInt32, bool>& used, bool& stop)
 {
+  if (stop || entryId == 0 || entryId == 0x7FFFFFFEu || entryId == 0x7FFFFFFFu)
+    return;
+  // Line codes 1 to 6 are drawn without a table entry.
+  if (lineCodes && entryId >= 1 && entryId <= 6)
+    return;
+  auto it = used.find(entryId);
+  if (it == used.end() || it->second)
+    return;
+  it->second = true;
+  stop = std::all_of(used.begin(), used.end(), [](const std::pair<const OdUInt32, bool>& u) { return u.second; });
+}
+
+namespace
+{
+constexpr OdUInt32 kNoEntry = 0xFFFFFFFFu;
+
+// The element and, depth first, its live components; each opened once, on
+// a stack of our own (files nest deeper than the call stack allows). The
+// walk ends when `stop` turns true.
+template <class Visit>
+void walkElement(const OdDgElementId& root, Visit&& visit, const bool* stop = nullptr)
+{
+  std::vector<OdDgElementId> pending(1, root);
+  while (!pending.empty() && !(stop && *stop))
+  {
+    const OdDgElementId id = pending.back();
+    pending.pop_back();
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    visit(*e);
+    if (!e->isComplex())
+      continue;
+    const std::vector<OdDgElementId>& children = e->childIds();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if (!it->isNull() && !it->isErased())
+        pending.push_back(*it);
+  }
+}
+
+// The terrain display options as the element keeps them: graphics settings
+// X-attributes numbered 1 to 14 (1 triangles, 2 and 3 the minor and major
+// contours, 4 to 8 the vertex kinds, 9 to 14 the source features). Options
+// whose settings do not decode are absent.
+template <class Visit>
+void forTerrainOptions(const OdDgElement& terrain, Visit&& visit)
+{
+  for (const OdDgXAttributePtr& object : terrain.getXAttributeObjects(OdDgTerrainGraphicsSettingsXAttribute::kHandlerId))
+  {
+    const OdDgTerrainGraphicsSettingsXAttribute* option =
+        dynamic_cast<const OdDgTerrainGraphicsSettingsXAttribute*>(object.get());
+    if (!option)
+      throw OdError(eNotThatKindOfClass);
+    if (option->getXAttrId() < 1 || option->getXAttrId() > 14 || !option->getSettings())
+      continue;
+    visit(option->getXAttrId(), *option->getSettings());
+  }
+}
+
+// A dimension style record's level lies at byte 44 of its block; a style
+// whose level is 0 names none.
+OdUInt32 dimStyleLevelEntryId(const OdDgDimStyleTableRecord& style)
+{
+  const OdDgByteArray block = style.getStyleData();
+  return OdByteReader(block.data() + 44, 4).readU32();
+}
+
+// The entry id of the dimension style a dimension links to (it stores the
+// style's handle): 0 when it names none or what it names is no style.
+OdUInt32 dimStyleEntryIdOf(const OdDgDimension& dimension)
+{
+  if (!dimension.holdsFixedPart() || !dimension.database())
+    return 0;
+  const OdUInt64 handle = dimension.kindRecord().fixedPart().dimStyleHandle;
+  if (handle == 0)
+    return 0;
+  OdDgElementPtr style = dimension.database()->getElementId(handle).openObject();
+  const OdDgDimStyleTableRecord* record = dynamic_cast<const OdDgDimStyleTableRecord*>(style.get());
+  return record ? record->getEntryId() : 0;
+}
+
+// The text style of a text's property block, kNoEntry when it has none.
+OdUInt32 blockTextStyle(const OdDgTextPropertyBlock& block)
+{
+  return block.textStyle && block.textStyleId != -1 ? static_cast<OdUInt32>(block.textStyleId) : kNoEntry;
+}
+} // namespace
+
+void markLevelUse(const OdDgElement& e, std::map<OdUInt32, bool>& used)
+{
+  auto mark = [&](OdUInt32 level) {
+    if (level != kNoEntry)
+      used[level] = true;
+  };
+  if (const OdDgMultiline* multiline = dynamic_cast<const OdDgMultiline*>(&e))
+  {
+    const OdDgMultilineData data = multiline->data();
+    mark(data.originCap.levelEntryId);
+    mark(data.middleCap.levelEntryId);
+    mark(data.endCap.levelEntryId);
+    for (const OdDgMultilineProfile& profile : data.profiles)
+      mark(profile.symbology.levelEntryId);
+  }
+  else if (e.isKindOf(OdDgTerrain::desc()))
+    forTerrainOptions(e, [&](OdUInt32, const OdDgTerrainGraphicsSettings& s) { mark(s.getLevelEntryId()); });
+  else if (const OdDgDimStyleTableRecord* style = dynamic_cast<const OdDgDimStyleTableRecord*>(&e))
+  {
+    const OdUInt32 level = dimStyleLevelEntryId(*style);
+    if (level != 0)
+      mark(level);
+  }
+  else if (e.isKindOf(OdDgReferenceAttachmentHeader::desc()))
+  {
+    if (e.getLevelEntryId() != 0)
+      used[e.getLevelEntryId()] = true;
+  }
+  if (e.header().isGraphic())
+    used[e.header().levelOrSubtype] = true;
+}
+
+bool markTextStyleUse(const OdDgElement& e, std::map<OdUInt32, bool>& used, bool& stop)
+{
+  if (stop)
+    return true;
+  auto mark = [&](OdUInt32 entry) {
+    if (entry != kNoEntry)
+      markEntryIdUsed(entry, false, used, stop);
+  };
+  if (e.getElementType() == 17 || e.getElementType() == 7)
+  {
+    // A text or node whose fields cannot be read names a style nobody can
+    // tell: the caller keeps every style then.
+    OdUInt32 entry = 0;
+    bool readable = true;
+    if (OdDgCompactor::textStyleOf(e, entry, readable))
+      mark(entry);
+    else if (!readable)
+      return false;
+  }
+  else if (const OdDgTagElement* tag = dynamic_cast<const OdDgTagElement*>(&e))
+  {
+    OdDgTagElement::Fields fields;
+    if (tag->readFields(fields))
+      mark(fields.textStyleEntryId);
+  }
+  else if (const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(&e))
+  {
+    if (dimension->holdsFixedPart())
+      mark(dimension->kindRecord().fixedPart().textStyleEntryId);
+    for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : e.getLinkageObjects())
+    {
+      if (stop)
+        break;
+      if (linkage.isNull() || linkage->getPrimaryId() != 0x56DE)
+        continue;
+      OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(linkage.get());
+      if (!item.isNull())
+        mark(blockTextStyle(item->textProperties()));
+    }
+  }
+  else if (const OdDgTableElement* table = dynamic_cast<const OdDgTableElement*>(&e))
+  {
+    // A table read from a file keeps its body unread: what it names is not
+    // known, and the caller keeps every style.
+    if (table->getRowCount() == 0 && table->getColumnCount() == 0)
+      return false;
+    const OdDgTableElementImpl& data = table->record();
+    mark(static_cast<OdUInt32>(data.textStyleId));
+    for (OdInt32 further : {data.titleRowTextStyle, data.headerRowTextStyle, data.footerRowTextStyle,
+                            data.headerColumnTextStyle, data.footerColumnTextStyle})
+      if (further != -1)
+        mark(static_cast<OdUInt32>(further));
+    // A cell's text is a node the table holds itself: its block and those
+    // of its texts.
+    for (OdUInt32 r = 0; r < table->getRowCount() && !stop; ++r)
+      for (OdUInt32 c = 0; c < table->getColumnCount() && !stop; ++c)
+      {
+        OdDgTableCellElementImplPtr cell = table->getCell(r, c);
+        if (cell.isNull() || !cell->hasText())
+          continue;
+        OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+        if (node.isNull())
+          continue;
+        mark(blockTextStyle(node->getTextProperties()));
+        for (const OdDgElementPtr& child : node->getChildren())
+          if (const OdDgTextExtendedProperties* text = dynamic_cast<const OdDgTextExtendedProperties*>(child.get()))
+            mark(blockTextStyle(text->getTextProperties()));
+      }
+  }
+  else if (e.isKindOf(OdDgTerrain::desc()))
+  {
+    // Of the display options only the contours carry a text style (their
+    // labels'); the major contour is asked before the minor one.
+    std::map<OdUInt32, OdUInt32> labels;
+    forTerrainOptions(e, [&](OdUInt32 number, const OdDgTerrainGraphicsSettings& s) {
+      if (number != 2 && number != 3)
+        return;
+      const OdDgTerrainContourFeatureSettings* contour = dynamic_cast<const OdDgTerrainContourFeatureSettings*>(&s);
+      if (!contour)
+        throw OdError(eNotThatKindOfClass);
+      labels[number] = static_cast<OdUInt32>(contour->getLabelTextStyleEntryId());
+    });
+    for (OdUInt32 number : {3u, 2u})
+      if (labels.count(number))
+        mark(labels[number]);
+  }
+  else if (const OdDgDimStyleTableRecord* style = dynamic_cast<const OdDgDimStyleTableRecord*>(&e))
+    mark(style->getTextStyleEntryId());
+  return true;
+}
+
+void markStyleUse(const OdDgElement& e, std::map<OdUInt64, bool>& used, bool dimensions)
+{
+  if (dimensions)
+  {
+    if (const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(&e))
+    {
+      const OdUInt32 entry = dimStyleEntryIdOf(*dimension);
+      if (entry != 0)
+        used[entry] = true;
+    }
+  }
+  else if (const OdDgMultiline* multiline = dynamic_cast<const OdDgMultiline*>(&e))
+  {
+    const OdUInt64 handle = multiline->getMultilineStyleId();
+    if (handle != 0)
+      used[handle] = true;
+  }
+}
+
+bool markTemplateUse(const OdDgElement& e, std::map<OdDgElementId, bool>& used)
+{
+  OdDgDatabase* db = e.database();
+  for (const OdDgXAttributePtr& object : e.getXAttributeObjects(0x583B0004))
+  {
+    const OdDgTemplateIdXAttribute* x = dynamic_cast<const OdDgTemplateIdXAttribute*>(object.get());
+    if (!x)
+      throw OdError(eNotThatKindOfClass);
+    // An X-attribute too short for its id names a template nobody can
+    // tell: the caller keeps every template then.
+    if (x->getData().size() < 9)
+      return false;
+    used[db ? db->getElementId(x->getTemplateId()) : OdDgElementId()] = true;
+  }
+  return true;
+}
+
+void OdDgDatabase::removeUnusedLevels(OdDgCompressDatabaseResult* result)
+{
+  OdDgCompactor c{this, result};
+  OdDgElementPtr levels = m_tables[kDgLevelTable];
+  std::map<OdUInt32, bool> used;
+  c.forTableRecords(levels.get(), [&](const OdDgElementId& id) {
+    OdDgElementPtr level = id.openObject();
+    if (level.isNull())
+      return;
+    if (!level->isKindOf(OdDgLevelTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    used.emplace(odDgTableRecordEntryId(level.get()), false);
+  });
+  auto visit = [&](const OdDgElementId& id) { walkElement(id, [&](const OdDgElement& e) { markLevelUse(e, used); }); };
+  c.forModelElements(true, visit);
+  c.forSharedCellDefinitions(visit);
+  c.forTableRecords(m_tables[kDgDimStyleTable].get(), visit);
+  c.forTableRecords(m_tables[kDgLineStyleDefTable].get(), visit);
+  c.forTableRecords(levels.get(), [&](const OdDgElementId& id) {
+    OdDgElementPtr level = id.openObject();
+    if (level.isNull())
+      return;
+    const OdUInt32 entry = odDgTableRecordEntryId(level.get());
+    const auto it = used.find(entry);
+    // The default level stays, used or not.
+    if (entry != 64 && it != used.end() && !it->second)
+      c.take(id, kDgRemoveUnusedLevels);
+  });
+}
+
+void OdDgDatabase::removeUnusedTextStyles(OdDgCompressDatabaseResult* result)
+{
+  OdDgCompactor c{this, result};
   OdDgElement* table = m_tables[kDgTextStyleTable].get();
   std::map<OdUInt32, bool> used;
   std::vector<std::pair<OdDgElementId, CDGTextStyle>> styles;
+  // Set until there is a candidate: nothing to look for.
+  bool stop = true;
   c.forTableRecords(table, [&](const OdDgElementId& id) {
     OdDgElementPtr e = id.openObject();
     CDGTextStyle style;
@@ -769,59 +813,176 @@ void OdDgDatabase::removeUnusedTextStyles(OdDgCompactor& c)
       return;
     used.emplace(style.getEntryId(), false);
     styles.emplace_back(id, style);
+    stop = false;
   });
-  std::size_t unmarked = used.size();
-  if (!unmarked)
+  if (stop)
     return;
   bool sure = true;
   auto visit = [&](const OdDgElementId& id) {
-    if (sure && unmarked)
-      sure = c.markTextStyles(id, used, unmarked);
+    if (sure && !stop)
+      walkElement(id, [&](const OdDgElement& e) { sure = sure && markTextStyleUse(e, used, stop); }, &stop);
   };
   c.forModelElements(true, visit);
   c.forSharedCellDefinitions(visit);
   c.forTableRecords(m_tables[kDgDimStyleTable].get(), visit);
   c.forTableRecords(m_tables[kDgLineStyleDefTable].get(), visit);
-  if (!sure || !unmarked)
+  if (!sure || stop)
     return;
-  // A used style keeps its parent; one pass in table order.
+  // A used style keeps its parent: one pass in table order, so a style
+  // marked only by one after it does not pass the mark on.
   for (const auto& entry : styles)
   {
     const OdUInt32 parent = entry.second.data().parentEntryId;
-    if (parent != 0 && used[entry.second.getEntryId()])
+    const auto it = used.find(entry.second.getEntryId());
+    if (parent != 0 && it != used.end() && it->second)
       used[parent] = true;
   }
   for (const auto& entry : styles)
-    if (!used[entry.second.getEntryId()])
+    if (!entry.first.isErased() && !used[entry.second.getEntryId()])
       c.take(entry.first, kDgRemoveUnusedTextStyles);
 }
 
-void OdDgDatabase::removeUnusedStyles(OdDgCompactor& c, bool dimensions)
+void OdDgDatabase::removeUnusedStyles(bool dimensions, OdDgCompressDatabaseResult* result)
 {
+  OdDgCompactor c{this, result};
   OdDgElement* table = m_tables[dimensions ? kDgDimStyleTable : kDgMultilineStyleTable].get();
-  std::vector<OdDgElementId> candidates;
-  c.forTableRecords(table, [&](const OdDgElementId& id) { candidates.push_back(id); });
-  if (candidates.empty())
-    return;
-  bool sure = true;
+  std::map<OdUInt64, bool> used;
+  c.forTableRecords(table, [&](const OdDgElementId& id) {
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull())
+      used.emplace(dimensions ? OdUInt64(odDgTableRecordEntryId(e.get())) : id.getHandle(), false);
+  });
   auto visit = [&](const OdDgElementId& id) {
-    if (sure)
-      sure = c.markStyles(id, dimensions);
+    walkElement(id, [&](const OdDgElement& e) { markStyleUse(e, used, dimensions); });
   };
   c.forModelElements(false, visit);
   c.forSharedCellDefinitions(visit);
   c.forTableRecords(m_tables[kDgLineStyleDefTable].get(), visit);
-  if (!sure)
-    return;
-  for (const OdDgElementId& id : candidates)
-  {
+  c.forTableRecords(table, [&](const OdDgElementId& id) {
     OdDgElementPtr e = id.openObject();
     if (e.isNull())
-      continue;
+      return;
     // Unnamed styles and those without a key are kept whatever uses them.
     const OdUInt64 key = dimensions ? OdUInt64(odDgTableRecordEntryId(e.get())) : id.getHandle();
     if (odDgTableRecordName(e.get()).isEmpty() || key == 0)
+      return;
+    const auto it = used.find(key);
+    if (it != used.end() && !it->second)
+      c.take(id, dimensions ? kDgRemoveUnusedDimensionStyles : kDgRemoveUnusedMultilineStyles);
+  });
+}
+
+void OdDgDatabase::removeUnusedElementTemplates(OdDgCompressDatabaseResult* result)
+{
+  OdDgCompactor c{this, result};
+  // The template tree: each template with the one that contains it (null
+  // for the table's own) and those it contains. A node is stored after its
+  // descent, so a template met twice keeps the node stored last.
+  struct Node
+  {
+    OdDgElementId parent;
+    std::set<OdDgElementId> children;
+  };
+  std::map<OdDgElementId, Node> tree;
+  for (const OdDgElementId& top : getElementTemplateTable()->members())
+  {
+    if (top.isNull() || top.isErased())
       continue;
-    c.take(id, dimensions ? kDgRemoveUnusedDimensionStyles : kDgRemoveUnusedMultilineStyles);
+    // Post-order on a stack of our own; `path` guards against a damaged
+    // file that nests a template in itself.
+    struct Frame
+    {
+      OdDgElementId id;
+      Node node;
+      std::vector<OdDgElementId> pendingChildren;
+    };
+    std::vector<Frame> stack;
+    std::set<OdDgElementId> path;
+    auto enter = [&](const OdDgElementId& id, const OdDgElementId& parent) {
+      OdDgElementPtr t = id.openObject();
+      if (t.isNull())
+        return;
+      if (!t->isKindOf(OdDgElementTemplate::desc()))
+        throw OdError(eNotThatKindOfClass);
+      Frame f;
+      f.id = id;
+      f.node.parent = parent;
+      const std::vector<OdDgElementId>& children = t->childIds();
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (!it->isNull() && !it->isErased())
+          f.pendingChildren.push_back(*it);
+      path.insert(id);
+      stack.push_back(std::move(f));
+    };
+    enter(top, OdDgElementId());
+    while (!stack.empty())
+    {
+      Frame& f = stack.back();
+      if (f.pendingChildren.empty())
+      {
+        tree[f.id] = f.node;
+        path.erase(f.id);
+        stack.pop_back();
+        continue;
+      }
+      const OdDgElementId child = f.pendingChildren.back();
+      f.pendingChildren.pop_back();
+      if (path.count(child))
+        continue;
+      f.node.children.insert(child);
+      const OdDgElementId parent = f.id;
+      enter(child, parent);
+    }
   }
+  std::map<OdDgElementId, bool> used;
+  for (const auto& node : tree)
+    used.emplace(node.first, false);
+  if (used.empty())
+    return;
+  bool sure = true;
+  auto visit = [&](const OdDgElementId& id) {
+    if (sure)
+      walkElement(id, [&](const OdDgElement& e) { sure = sure && markTemplateUse(e, used); });
+  };
+  c.forModelElements(true, visit);
+  c.forSharedCellDefinitions(visit);
+  c.forTableRecords(m_tables[kDgLineStyleDefTable].get(), visit);
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(m_collections[kDgOtherNonModelElements]))
+    if (!id.isErased())
+      visit(id);
+  if (!sure)
+    return;
+  // A used template keeps every template nested in it and those it is
+  // nested in; the visited set ends a damaged cyclic tree.
+  std::vector<OdDgElementId> marked;
+  for (const auto& u : used)
+    if (u.second)
+      marked.push_back(u.first);
+  for (const OdDgElementId& id : marked)
+  {
+    std::vector<OdDgElementId> down(1, id);
+    std::set<OdDgElementId> seen(down.begin(), down.end());
+    while (!down.empty())
+    {
+      const OdDgElementId d = down.back();
+      down.pop_back();
+      const auto node = tree.find(d);
+      if (node == tree.end())
+        continue;
+      for (auto k = node->second.children.rbegin(); k != node->second.children.rend(); ++k)
+        if (seen.insert(*k).second)
+        {
+          used[*k] = true;
+          down.push_back(*k);
+        }
+    }
+    std::set<OdDgElementId> climbed;
+    for (auto node = tree.find(id); node != tree.end() && !node->second.parent.isNull() &&
+                                    climbed.insert(node->second.parent).second;
+         node = tree.find(node->second.parent))
+      used[node->second.parent] = true;
+  }
+  for (const auto& u : used)
+    if (!u.second && !u.first.isNull() && !u.first.isErased())
+      c.take(u.first, kDgRemoveUnusedElementTemplates);
 }

@@ -52,3 +52,23 @@ public:
 private:
   std::map<OdDgElementId, OdUInt16> m_elements;
 };
+
+class OdDgElement;
+
+// The usage marks the compaction steps share. An entry id marks its
+// candidate when it is one (0, 0x7FFFFFFE and 0x7FFFFFFF name none, nor do
+// 1 to 6 with `lineCodes`); `stop` turns true once every candidate is
+// marked, and nothing is marked while it is set.
+void markEntryIdUsed(OdUInt32 entryId, bool lineCodes, std::map<OdUInt32, bool>& used, bool& stop);
+// What one element (not its components) names: levels (a multiline's caps
+// and profile lines, a terrain's display options, a dimension style's
+// level, a reference attachment's level, a graphic element's own), text
+// styles (texts, nodes, tags, dimensions and their text items, tables and
+// their cells, terrain contour labels, dimension styles; false for a text
+// whose fields cannot be read and for a table whose body is not read), dimension styles (by entry id) or
+// multiline styles (by handle), element templates (false for a template id
+// too short to read). Marks insert what they name but the text style marks.
+void markLevelUse(const OdDgElement& e, std::map<OdUInt32, bool>& used);
+bool markTextStyleUse(const OdDgElement& e, std::map<OdUInt32, bool>& used, bool& stop);
+void markStyleUse(const OdDgElement& e, std::map<OdUInt64, bool>& used, bool dimensions);
+bool markTemplateUse(const OdDgElement& e, std::map<OdDgElementId, bool>& used);

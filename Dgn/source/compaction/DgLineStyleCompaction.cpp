@@ -24,33 +24,17 @@
 
 namespace
 {
-// Line codes 1 to 6 are drawn without a table entry; 0 and the two
-// "by level" and "by cell" codes name no style either.
-bool namesNoStyle(OdUInt32 id)
-{
-  return id == 0 || id == 0x7FFFFFFEu || id == 0x7FFFFFFFu || (id >= 1 && id <= 6);
-}
-
 struct LineStyleUsage
 {
   std::map<OdUInt32, bool> used;
-  std::size_t marked = 0;
   // Every style is used: nothing more to look for.
   bool stop = false;
   // An element keeps line styles in fields this library does not read:
   // no style may be taken out.
   bool unsure = false;
 
-  void mark(OdUInt32 id)
-  {
-    if (stop || namesNoStyle(id))
-      return;
-    auto it = used.find(id);
-    if (it == used.end() || it->second)
-      return;
-    it->second = true;
-    stop = ++marked == used.size();
-  }
+  // Line codes 1 to 6, 0 and the by-level and by-cell codes name no style.
+  void mark(OdUInt32 id) { markEntryIdUsed(id, true, used, stop); }
 
   void markSymbology(const OdDgMultilineSymbology& s) { mark(s.lineStyle); }
 

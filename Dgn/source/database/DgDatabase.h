@@ -681,14 +681,14 @@ public:
   // nothing; without one they erase it at once. Empty cells (0x1), empty
   // texts and text nodes without texts (0x2), texts of blanks only (0x4; a
   // text record that cannot be read is neither), the level tables of
-  // reference attachments (0x100). The steps for unused things give up,
-  // taking nothing, when an element may name a candidate in a field not
-  // read yet: shared cell definitions (0x8; shared cell instances,
-  // dimensions, terrains, multilines, dependency linkages, dimension
-  // styles and symbol line styles make it give up), text styles (0x20;
-  // dimensions, tags, tables, terrains, dimension styles), dimension
-  // styles (0x80; dimensions), multiline styles (0x200; multilines), line
-  // styles (0x10, below), levels (0x40), element templates (0x400) and
+  // reference attachments (0x100). Levels (0x40), text styles (0x20),
+  // dimension styles (0x80), multiline styles (0x200) and element
+  // templates (0x400) go when no element, component or style record names
+  // them (see the steps below). Other steps give up, taking nothing, when
+  // an element may name a candidate in a field not read yet: shared cell
+  // definitions (0x8; shared cell instances, dimensions, terrains,
+  // multilines, dependency linkages, dimension styles and symbol line
+  // styles make it give up), line styles (0x10, below) and
   // item type libraries (0x800; an instance naming no library of the
   // database). Unresolved references (0x1000): attachments whose file
   // cannot be resolved (each loaded when it can be), their level tables and
@@ -705,8 +705,16 @@ public:
   void removeUnusedLineStyles(OdDgCompressDatabaseResult* result);
   // The compaction steps over one run's reporter (compaction/DgCompaction.cpp).
   void removeUnusedSharedCellDefinitions(struct OdDgCompactor& c);
-  void removeUnusedStyles(struct OdDgCompactor& c, bool dimensions);
-  void removeUnusedTextStyles(struct OdDgCompactor& c);
+  // Levels (0x40; the level of entry id 64 always stays), text styles
+  // (0x20; a used style keeps its parent), dimension styles (true, 0x80) or
+  // multiline styles (false, 0x200; unnamed and keyless styles stay) and
+  // element templates (0x400; a used template keeps those nested in it and
+  // those it is nested in) that nothing names: reported into `result`, or
+  // erased at once without one.
+  void removeUnusedLevels(OdDgCompressDatabaseResult* result);
+  void removeUnusedTextStyles(OdDgCompressDatabaseResult* result);
+  void removeUnusedStyles(bool dimensions, OdDgCompressDatabaseResult* result);
+  void removeUnusedElementTemplates(OdDgCompressDatabaseResult* result);
   void removeReferenceLevelTables(struct OdDgCompactor& c);
   void removeUnusedItemTypeLibraries(struct OdDgCompactor& c);
   void removeUnusedLineStyleDefinitions(const std::set<OdDgElementId>& removedStyles,

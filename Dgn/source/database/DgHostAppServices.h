@@ -327,6 +327,15 @@ public:
   // its level masks when the attachment leaves that to the host (flag
   // setting 7, off unless set; the import sets it from its
   // "ShowNewXRefLevels" property).
+  // Whether a reference merge maps the referenced file's colours onto the
+  // host palette when asked to (on unless set).
+  virtual bool getMapReferenceColors() const { return m_mapReferenceColors; }
+  void setMapReferenceColors(bool on) { m_mapReferenceColors = on; }
+  // Whether the clone step translates colour indices through the clone's
+  // colour map (flag setting 2); a reference merge that maps colours itself
+  // switches it off while it copies.
+  bool getRemapColorIndexOnClone() const { return getFlagSetting2(); }
+  void setRemapColorIndexOnClone(bool on) { setFlagSetting2(on); }
   virtual bool getLevelDisplayDefault() const { return m_flags[6]; }
   void setLevelDisplayDefault(bool on) { m_flags[6] = on; }
   bool getNewLevelDisplayDefault() const { return getLevelDisplayDefault(); }
@@ -408,6 +417,7 @@ private:
   bool m_coneRegenEveryDraw = false;
   double m_defaultTextSize = 2500.0;
   bool m_levelDisplayOption = false;
+  bool m_mapReferenceColors = true;
   OdUInt32 m_thumbnailWidth = 180;
   OdUInt32 m_thumbnailHeight = 88;
   mutable std::mutex m_mutex;

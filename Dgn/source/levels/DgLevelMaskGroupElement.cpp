@@ -8,6 +8,7 @@
 #include "linkages/DgLinkageKinds.h"
 #include "linkages/DgValueLinkages.h"
 #include "OdError.h"
+#include "storage/DgElementIterator.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelMaskGroupElement.h"
 #include "linestyles/DgTableRecordClasses.h"
@@ -105,6 +106,14 @@ void OdDgReferenceAttachmentLevelMaskGroup::add(OdDgLevelMask* mask)
   db->recordChange(elementId());
   appendChildId(mask->elementId());
   mask->setOwnerId(elementId());
+}
+
+OdSmartPtr<OdDgElementIterator> OdDgReferenceAttachmentLevelMaskGroup::createIterator(bool atBeginning,
+                                                                                       bool skipErased) const
+{
+  // The group's children are its masks: it walks them whatever the element
+  // core counts as a complex kind.
+  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
 }
 
 void OdDgReferenceAttachmentLevelMaskGroup::prepareForSave()

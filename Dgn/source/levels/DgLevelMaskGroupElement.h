@@ -30,6 +30,8 @@ public:
   // Checks write access, then appends a mask of this database (or of none,
   // which joins it) as a child. eNullObjectPointer for no mask.
   void add(OdDgLevelMask* mask);
+  // The group's masks (its children), from the first or from the last.
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   // Writes the attach path when the handle no longer matches it, and gives

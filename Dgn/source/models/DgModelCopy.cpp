@@ -20,6 +20,9 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "text/DgTextTableClasses.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceRecord.h"
+#include "linkages/DgDependencyKinds.h"
+#include "symbology/DgDrawUtilities.h"
 
 namespace
 {
@@ -70,6 +73,59 @@ OdDgElementPtr convertDimension(const OdDgElementPtr& copy, bool to3d)
   odDgHandOver(*copy, *converted, nullptr);
   return converted;
 }
+// A line style whose definition is kept in master units (units type 1,
+// flag bit 0) is drawn at the size of the model's units: its definition
+// takes the unit ratio so that the copies draw as the originals did.
+void rescaleLineStyle(const OdDgElement& copy, double unitRatio)
+{
+  const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(&copy);
+  if (!style || !style->getFlagBit0() || style->getUnitsType() != 1)
+    return;
+  const OdDgElementId definitionId = style->getDefinitionId();
+  if (definitionId.isNull() || definitionId.isErased())
+    return;
+  OdDgElementPtr definition = definitionId.openObject();
+  if (OdDgLineStyleDefTableRecord* record = dynamic_cast<OdDgLineStyleDefTableRecord*>(definition.get()))
+    record->scaleWithReferencedDefinitions(unitRatio);
+}
+
+// A copied attachment keeps showing its model at the same size: its scale
+// takes the ratio of the two models' factors from the kind of units it is
+// given in to their working units. Within one database the element its
+// first dependency names (its clip element) is the copy of that element
+// when one was made.
+void adaptAttachmentCopy(OdDgElement& copy, const OdDgModel& source, const OdDgModel& destination,
+                         bool sameDatabase, OdDgIdMapping& mapping)
+{
+  const OdDgReferenceAttachment ref(copy);
+  const int kind = ref.getScaleUnitKind();
+  const double from = source.getUnitConversionFactor(kind, source.getWorkingUnitKind());
+  const double to = destination.getUnitConversionFactor(kind, destination.getWorkingUnitKind());
+  if (std::fabs(from - to) > 1e-10 && std::fabs(to) > 1e-300)
+  {
+    const double scale = std::fabs(ref.getScale()) <= 1e-10 ? 1.0 : ref.getScale();
+    odDgReferenceSetScale(copy, scale * from / to);
+  }
+  OdDgDatabase* db = copy.database();
+  if (!sameDatabase || !db)
+    return;
+  for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : copy.getLinkageObjects())
+  {
+    if (linkage.isNull() || linkage->getPrimaryId() != 0x56D0)
+      continue;
+    // Only the first dependency linkage is looked at.
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::cast(linkage.get());
+    if (dependency.isNull() || dependency->getCount() == 0)
+      return;
+    OdDgIdPair pair(db->getElementId(dependency->getAt(0)));
+    if (pair.key.isNull() || !mapping.lookup(pair) || !pair.cloned || pair.value.isNull())
+      return;
+    dependency->setAt(0, pair.value.getHandle());
+    copy.assertWriteEnabled();
+    copy.replaceRawLinkage(0x56D0, 0, dependency->toRawData());
+    return;
+  }
+}
 } // namespace
 
 double odDgModelDrawingScale(const OdDgModel& model)
@@ -97,7 +153,8 @@ OdDgModelCopyRatios odDgModelCopyRatios(const OdDgModel& destination, const OdDg
 
 bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, const OdDgModel* source,
                               const OdString& groupName, const OdGeMatrix3d& placement, int cloneMode,
-                              double scale, bool adaptAll, OdDgIdMapping& mapping, OdDgModelContentCopies& copies)
+                              double scale, bool rescaleLineStyles, bool adaptAll, OdDgIdMapping& mapping,
+                              OdDgModelContentCopies& copies)
 {
   OdDgDatabase* sourceDb = source ? source->database() : nullptr;
   OdDgDatabase* db = model.database();
@@ -156,12 +213,21 @@ bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, c
     else if (OdDgGraphicsElement::cast(copy.get()).get())
       copies.otherCopies.insert(pair.value);
 
+    if (rescaleLineStyles)
+      rescaleLineStyle(*copy, r.unitRatio);
     if (inModel || adaptAll)
     {
       // A shared cell reference is one element of the model: its scale
       // takes the ratio once, like every other element's.
       if (inModel && std::fabs(r.scaleRatio - 1.0) > 1e-10)
         odDgScaleLineStyleScale(copy.get(), r.scaleRatio);
+      // Solids keep their size through the change of units.
+      if (inModel)
+        applyBRepCellScale(copy.get(), r.sizeRatio, uorInWorkingUnits(destinationModel ? *destinationModel : model));
+      else
+        applyBRepCellScale(copy.get(), r.sizeRatio / r.unitRatio, 1.0);
+      if (OdDgReferenceAttachmentHeader::cast(copy.get()).get())
+        adaptAttachmentCopy(*copy, *source, destinationModel ? *destinationModel : model, sourceDb == db, mapping);
       if (r.threeToTwo)
         copy = convertDimension(copy, false);
       else if (r.twoToThree)
@@ -204,5 +270,5 @@ bool odDgModelCopyModelContent(OdDgModel& model, const OdDgModel* source, const 
   mapping->setOriginDatabase(source->database());
   OdDgModelContentCopies copies;
   return odDgModelCopyContentFrom(model, &model, source, OdString(), placement, cloneMode,
-                                  odDgModelDrawingScale(*source), true, *mapping, copies);
+                                  odDgModelDrawingScale(*source), true, true, *mapping, copies);
 }

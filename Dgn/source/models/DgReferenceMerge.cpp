@@ -17,7 +17,20 @@
 #include "models/DgModelOperations.h"
 #include "references/DgReferencedFiles.h"
 #include "models/DgViewClasses.h"
+#include "OdByteReader.h"
+#include "cells/DgPolygonLoops.h"
+#include "linkages/DgDependencyKinds.h"
+#include "levels/DgLevelMaskGroupElement.h"
+#include "linkages/DgLinkageKinds.h"
+#include "registry/DgExtensionRegistries.h"
+#include "extensions/DgExtensionClasses.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "models/DgViewTables.h"
+#include "references/DgReferenceAttachment.h"
 #include "OdError.h"
+#include "linkages/DgValueLinkages.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
 
 namespace
 {
@@ -259,6 +272,309 @@ void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElemen
   odDgReferenceSetColorAdjustment(*copy, OdDgReferenceAttachment(outer).getColorAdjustment());
 }
 
+namespace
+{
+// Whether a view child stands for the masks of the attachment of `handle`:
+// a level mask group of that attachment.
+bool isGroupOf(const OdDgElement& child, OdUInt64 handle)
+{
+  const OdDgReferenceAttachmentLevelMaskGroup* group = dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&child);
+  return group && handle != 0 && group->getReferenceAttachHandle() == handle;
+}
+
+// A copy of a group with copies of its masks, added to the view for the
+// attachment of `handle`.
+OdDgElementPtr addGroupCopy(OdDgView& view, const OdDgElement& group, OdUInt64 handle)
+{
+  OdDgElementPtr copy = odDgCopyOfElement(group);
+  OdDgReferenceAttachmentLevelMaskGroup* made = dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(copy.get());
+  if (!made)
+    throw OdError(eNotThatKindOfClass);
+  while (!made->childIds().empty())
+    made->removeChildId(made->childIds().front());
+  view.add(made);
+  made->setReferenceAttachHandle(handle);
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(group.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get())
+    {
+      OdDgElementPtr maskCopy = odDgCopyOfElement(*mask);
+      made->add(OdDgLevelMask::cast(maskCopy.get()).get());
+    }
+  }
+  return copy;
+}
+} // namespace
+
+void odDgReferenceTransferNestedViewLevelMask(OdDgView& view, const OdDgElementId& copyId,
+                                              const OdDgElementId& sourceId, const OdDgElement& outer)
+{
+  const OdUInt64 outerHandle = outer.elementId().getHandle();
+  const OdUInt64 sourceHandle = sourceId.getHandle();
+  if (copyId.isNull() || sourceId.isNull())
+    return;
+  OdDgElementPtr outerGroup;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(view.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (!child.isNull() && isGroupOf(*child, outerHandle))
+    {
+      outerGroup = child;
+      break;
+    }
+  }
+  if (outerGroup.isNull())
+    return;
+  OdDgElementPtr keptMask, keptGroup;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(outerGroup->childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    const OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
+    if (keptMask.isNull() && mask && mask->getLevelTableHandle() == sourceHandle)
+      keptMask = child;
+    else if (keptGroup.isNull() && isGroupOf(*child, sourceHandle))
+      keptGroup = child;
+    if (!keptMask.isNull() && !keptGroup.isNull())
+      break;
+  }
+  if (!keptMask.isNull())
+  {
+    OdDgElementPtr copy = odDgCopyOfElement(*keptMask);
+    OdDgLevelMask* mask = OdDgLevelMask::cast(copy.get()).get();
+    if (!mask)
+      throw OdError(eNotThatKindOfClass);
+    mask->setReferenceAttachId(copyId);
+    view.add(mask);
+  }
+  if (!keptGroup.isNull())
+    addGroupCopy(view, *keptGroup, copyId.getHandle());
+}
+
+void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElementId& sourceId, const OdDgElement& outer,
+                                   bool selfReference)
+{
+  odDgAdaptNestedAttachmentCopy(copyId, outer, selfReference);
+  if (copyId.isNull() || copyId.isErased() || sourceId.isNull())
+    return;
+  // The views that show the outer attachment's model carry its nested masks
+  // for the source: the copy takes them over.
+  const OdDgElementId rootModel = outer.getRootModelId();
+  OdDgDatabase* db = outer.database();
+  if (rootModel.isNull() || !db)
+    return;
+  for (const OdDgElementId& groupId : odDgViewGroupIds(db))
+  {
+    OdDgElementPtr group = groupId.openObject();
+    if (group.isNull())
+      continue;
+    for (const OdDgElementId& viewId : std::vector<OdDgElementId>(group->childIds()))
+    {
+      if (viewId.isNull() || viewId.isErased())
+        continue;
+      OdDgElementPtr viewElement = viewId.openObject();
+      OdDgView* view = OdDgView::cast(viewElement.get()).get();
+      if (view && view->getModelId() == rootModel)
+        odDgReferenceTransferNestedViewLevelMask(*view, copyId, sourceId, outer);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The clip an attachment shows its model through
+
+bool odDgReferenceClipRotation(const OdDgElement& attachment, OdGeMatrix3d& rotation)
+{
+  for (const OdDgLinkageBytes* bytes : attachment.linkages().linkages(0x56D5))
+  {
+    OdSmartPtr<OdDgDoubleArrayLinkage> l = OdRxObjectImpl<OdDgDoubleArrayLinkage, OdDgDoubleArrayLinkage>::createObject();
+    if (!l->readRawData(bytes->data(), bytes->size()) || l->getArrayKind() != 4 || l->getCount() != 9)
+      continue;
+    OdGeMatrix3d m;
+    for (OdUInt32 i = 0; i < 9; ++i)
+    {
+      // A double whose exponent bits are all zeros or all ones reads as 0.
+      const double v = l->getValue(i);
+      m(i / 3, i % 3) = std::isfinite(v) && (v == 0.0 || std::fabs(v) >= 2.2250738585072014e-308) ? v : 0.0;
+    }
+    rotation = m;
+    return true;
+  }
+  return false;
+}
+
+bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBoundary& clip,
+                                      OdGiComplexClipBoundary& loops, const OdGeMatrix3d& placement)
+{
+  const OdDgReferenceAttachment ref(attachment);
+  OdGeMatrix3d rotation;
+  if (odDgReferenceClipRotation(attachment, rotation))
+  {
+    // A stored rotation that folds the plane gives no clip at all.
+    const OdGeVector3d x = OdGeVector3d(1, 0, 0).transformBy(rotation);
+    const OdGeVector3d y = OdGeVector3d(0, 1, 0).transformBy(rotation);
+    const OdGeVector3d z = OdGeVector3d(0, 0, 1).transformBy(rotation);
+    if (x.isZeroLength() || y.isZeroLength() || z.isZeroLength() || x.isParallelTo(y) || y.isParallelTo(z) ||
+        x.isParallelTo(z))
+      return false;
+  }
+  else
+  {
+    rotation = ref.getTransformation();
+    for (int i = 0; i < 3; ++i)
+      rotation(i, 3) = 0.0;
+  }
+  const OdGePoint3d origin = ref.getMasterOrigin();
+  OdGeMatrix3d frame = OdGeMatrix3d::translation(origin.asVector()) * rotation;
+
+  struct Run
+  {
+    std::vector<OdGePoint2d> points;
+    bool mask = false;
+  };
+  std::vector<Run> runs;
+
+  // A clip element named by the first dependency linkage bounds the clip
+  // in the plane of its own loops; its loops come first.
+  bool clipElement = false;
+  OdGeVector3d elementNormal;
+  OdGePoint3d elementOrigin;
+  if (OdDgDatabase* db = attachment.database())
+    for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : attachment.getLinkageObjects())
+    {
+      if (linkage.isNull() || linkage->getPrimaryId() != kDependencyLinkage)
+        continue;
+      OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::cast(linkage.get());
+      if (dependency.isNull() || dependency->getCount() == 0)
+        break;
+      const OdDgElementId id = db->getElementId(dependency->getAt(0));
+      OdDgElementPtr element = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+      const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(element.get());
+      if (!graphic)
+        break;
+      // A thousandth of what the attachment covers; an attachment that
+      // cannot be measured strokes at the fine default.
+      double tolerance = 1e-6;
+      try
+      {
+        OdGeExtents3d box;
+        if (attachment.getGeomExtents(box) == eOk && box.isValidExtents())
+          tolerance = box.minPoint().distanceTo(box.maxPoint()) / 1000.0;
+      }
+      catch (const OdError&)
+      {
+        tolerance = 1e-6;
+      }
+      try
+      {
+        OdDgPolygonLoops loopSet;
+        loopSet.setFromElement(*graphic, tolerance);
+        loopSet.transformToPlane();
+        for (const OdDgPolygonLoop& loop : loopSet.getLoops())
+        {
+          Run r;
+          for (const OdGePoint3d& p : loop.points)
+            r.points.push_back(OdGePoint2d(p.x, p.y));
+          runs.push_back(r);
+        }
+        elementNormal = loopSet.normal();
+        elementOrigin = loopSet.origin();
+        OdGeMatrix3d plane;
+        plane.setCoordSystem(elementOrigin, elementNormal.crossProduct(loopSet.xAxis()), loopSet.xAxis(), -elementNormal);
+        clipElement = !runs.empty();
+        if (clipElement)
+          frame = plane;
+      }
+      catch (const OdError&)
+      {
+        // An element that bounds no area leaves the clip points alone.
+        runs.clear();
+        clipElement = false;
+      }
+      break;
+    }
+
+  // The clip points: the run before the first separator (x above 1e200)
+  // bounds, every later run masks. Runs of two points or fewer are dropped.
+  // With a clip element they count only when they begin with a separator:
+  // then every run masks the element's boundary, taken into its plane.
+  const bool pointsCount =
+      ref.getClipPointCount() != 0 && (!clipElement || ref.getClipPoint(0).x > 1e200);
+  OdGeMatrix3d intoPlane;
+  if (clipElement)
+  {
+    OdGeMatrix3d toPlane = frame;
+    toPlane.invert();
+    intoPlane = toPlane * OdGeMatrix3d::translation(origin.asVector()) * rotation;
+  }
+  Run run;
+  auto close = [&]() {
+    if (run.points.size() > 2)
+    {
+      if (run.points.front().distanceTo(run.points.back()) > 1e-10)
+        run.points.push_back(run.points.front());
+      runs.push_back(run);
+    }
+    run.points.clear();
+  };
+  for (std::size_t i = 0; pointsCount && i < ref.getClipPointCount(); ++i)
+  {
+    const OdGePoint2d p = ref.getClipPoint(i);
+    if (p.x > 1e200)
+    {
+      close();
+      run.mask = true;
+      continue;
+    }
+    if (clipElement)
+    {
+      const OdGePoint3d q = OdGePoint3d(p.x, p.y, 0.0).transformBy(intoPlane);
+      run.points.push_back(OdGePoint2d(q.x, q.y));
+    }
+    else
+      run.points.push_back(p);
+  }
+  if (pointsCount)
+    close();
+
+  loops.m_loopCounts.clear();
+  loops.m_loopPoints.clear();
+  std::size_t total = 0;
+  for (const Run& r : runs)
+  {
+    // A loop of three points whose first two coincide is no area.
+    if (r.points.size() == 3 && r.points[0].isEqualTo(r.points[1]))
+      continue;
+    for (const OdGePoint2d& p : r.points)
+      loops.m_loopPoints.push_back(p);
+    const OdInt32 n = static_cast<OdInt32>(r.points.size());
+    loops.m_loopCounts.push_back(r.mask ? -n : n);
+    total += r.points.size();
+  }
+  clip.m_vNormal = clipElement ? elementNormal : OdGeVector3d(0, 0, -1).transformBy(rotation);
+  clip.m_ptPoint = clipElement ? elementOrigin : origin;
+  clip.m_xToClipSpace = OdGeMatrix3d::kIdentity;
+  clip.m_dFrontClipZ = ref.getFrontClipDepth();
+  clip.m_dBackClipZ = ref.getBackClipDepth();
+  clip.m_bClippingFront = ref.getFlag2Bit(11);
+  clip.m_bClippingBack = false;
+  clip.m_bDrawBoundary = ref.getFlag2Bit(10);
+  // Clip-plane coordinates to those the referenced geometry is drawn in.
+  OdGeMatrix3d unplace = placement;
+  if (!unplace.isSingular())
+    unplace.invert();
+  clip.m_xInverseBlockRefXForm = unplace * frame;
+  return total > 3;
+}
+
 // ---------------------------------------------------------------------------
 // The model's operations
 
@@ -301,6 +617,301 @@ void applyLevelMask(OdDgLevelTableRecord& copy, OdUInt32 v)
 }
 } // namespace
 
+namespace
+{
+// A cell of the host model named `name`, with the database's defaults.
+OdSmartPtr<OdDgCellHeaderElement> newHostCell(OdDgModel& host, const OdString& name, bool onDefaultLevel)
+{
+  OdSmartPtr<OdDgCellHeaderElement> cell;
+  if (host.getFlagBit0())
+    cell = OdDgCellHeader3d::createObject();
+  else
+    cell = OdDgCellHeader2d::createObject();
+  cell->setDatabaseDefaults(host.database(), false);
+  if (onDefaultLevel)
+    cell->setLevelEntryId(64);
+  cell->setName(name);
+  host.addElement(cell.get());
+  return cell;
+}
+
+// Keeps the referenced file's clone switch off while a merge maps the
+// colours itself, and gives it back however the copy ends.
+class CloneColorSwitch
+{
+public:
+  CloneColorSwitch(OdDgDatabase* referenced, bool off)
+    : m_services(off && referenced ? referenced->appServices() : nullptr)
+  {
+    if (!m_services)
+      return;
+    m_was = m_services->getRemapColorIndexOnClone();
+    m_services->setRemapColorIndexOnClone(false);
+  }
+  ~CloneColorSwitch()
+  {
+    if (m_services)
+      m_services->setRemapColorIndexOnClone(m_was);
+  }
+  CloneColorSwitch(const CloneColorSwitch&) = delete;
+  CloneColorSwitch& operator=(const CloneColorSwitch&) = delete;
+
+private:
+  OdDgHostAppServices* m_services;
+  bool m_was = true;
+};
+
+// The separator between loops of a boundary clip linkage.
+const OdGePoint2d kDisconnectPoint(1.7976931348623157e308, 1.7976931348623157e308);
+} // namespace
+
+OdSmartPtr<OdDgAttributeLinkage> odDgReferenceMergeClipLinkage(const OdGiClipBoundary& clip,
+                                                                const OdGiComplexClipBoundary& loops,
+                                                                const OdGeMatrix3d& cellFrame, double unitsPerWorking)
+{
+  if (!OdDgBoundaryClipLinkage::desc())
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgBoundaryClipLinkageImpl> linkage = OdDgBoundaryClipLinkageImpl::createObject();
+  OdGeMatrix3d toCell = cellFrame;
+  if (!toCell.isSingular())
+    toCell.invert();
+  toCell = toCell * clip.m_xInverseBlockRefXForm;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < loops.m_loopCounts.size(); ++i)
+  {
+    const std::size_t n = static_cast<std::size_t>(std::abs(loops.m_loopCounts[i]));
+    if (n > 2)
+      for (std::size_t k = 0; k < n && at + k < loops.m_loopPoints.size(); ++k)
+      {
+        const OdGePoint2d& p = loops.m_loopPoints[at + k];
+        const OdGePoint3d q = OdGePoint3d(p.x, p.y, 0.0).transformBy(toCell);
+        linkage->addPoint(OdGePoint2d(q.x * unitsPerWorking, q.y * unitsPerWorking));
+      }
+    at += n;
+    if (i + 1 < loops.m_loopCounts.size())
+      linkage->addPoint(kDisconnectPoint);
+  }
+  if (linkage->getPointsCount() <= 3)
+    return OdSmartPtr<OdDgAttributeLinkage>();
+  return OdSmartPtr<OdDgAttributeLinkage>(linkage.get());
+}
+
+namespace
+{
+// The level of the mask `v` gives a level of the new attachment: 0 (the
+// mask leaves it open) is hidden or shown as the attachment decides.
+void setMaskedLevel(OdDgLevelMask& mask, const OdDgElementId& newLevel, OdUInt32 v, bool hideUnlistedLevels)
+{
+  if (v == 0)
+    v = hideUnlistedLevels ? 2 : 1;
+  OdDgElementPtr e = newLevel.openObject();
+  OdDgLevelTableRecord* level = OdDgLevelTableRecord::cast(e.get()).get();
+  if (!level)
+    throw OdError(eNotThatKindOfClass);
+  mask.setLevelIsVisible(level->getEntryId(), v == 1);
+}
+
+// A view's mask of the old attachment, copied for the new one with the
+// levels translated.
+void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
+                           const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                           const std::map<OdDgElementId, OdDgElementId>& referenceCopies, bool hideUnlistedLevels)
+{
+  const OdUInt64 oldHandle = oldAttachment.elementId().getHandle();
+  OdDgElementPtr kept, keptGroup;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(view.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
+    if (kept.isNull() && mask && mask->getLevelTableHandle() == oldHandle)
+      kept = child;
+    else if (keptGroup.isNull() && isGroupOf(*child, oldHandle))
+      keptGroup = child;
+    if (!kept.isNull() && !keptGroup.isNull())
+      break;
+  }
+  // The nested masks of the old attachment now belong to the new one; each
+  // names the copy of its nested attachment.
+  if (!keptGroup.isNull())
+  {
+    OdDgElementPtr made = addGroupCopy(view, *keptGroup, newAttachment.elementId().getHandle());
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(made->childIds()))
+    {
+      OdDgElementPtr child = id.openObject();
+      if (OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get())
+        mask->setLevelTableHandle(odDgReferenceFindCopyHandle(mask->getLevelTableHandle(), referenceCopies));
+      else if (OdDgReferenceAttachmentLevelMaskGroup* group =
+                   dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(child.get()))
+        group->setReferenceAttachHandle(
+            odDgReferenceFindCopyHandle(group->getReferenceAttachHandle(), referenceCopies));
+    }
+  }
+  if (kept.isNull())
+    return;
+  const OdDgLevelMask& old = static_cast<const OdDgLevelMask&>(*kept);
+  OdDgElementPtr copy = odDgCopyOfElement(*kept);
+  OdDgLevelMask* mask = OdDgLevelMask::cast(copy.get()).get();
+  if (!mask)
+    throw OdError(eNotThatKindOfClass);
+  mask->setReferenceAttachId(newAttachment.elementId());
+  for (const auto& pair : levelIdMap)
+    setMaskedLevel(*mask, pair.second, old.getLevelIsVisible(pair.first, hideUnlistedLevels), hideUnlistedLevels);
+  view.add(mask);
+}
+} // namespace
+
+void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
+                                         const OdDgElementId& hostModelId, OdDgDatabase* db,
+                                         const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                         const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
+                                         bool hideUnlistedLevels)
+{
+  if (hostModelId.isNull() || !db)
+    return;
+  for (const OdDgElementId& groupId : odDgViewGroupIds(db))
+  {
+    OdDgElementPtr groupElement = groupId.openObject();
+    if (groupElement.isNull())
+      continue;
+    if (!OdDgViewGroup::cast(groupElement.get()).get())
+      throw OdError(eNotThatKindOfClass);
+    for (const OdDgElementId& viewId : std::vector<OdDgElementId>(groupElement->childIds()))
+    {
+      if (viewId.isNull() || viewId.isErased())
+        continue;
+      OdDgElementPtr viewElement = viewId.openObject();
+      OdDgView* view = OdDgView::cast(viewElement.get()).get();
+      if (!view)
+        throw OdError(eNotThatKindOfClass);
+      if (view->getModelId() == hostModelId)
+        transferViewLevelMask(*view, oldAttachment, newAttachment, levelIdMap, referenceCopies, hideUnlistedLevels);
+    }
+  }
+}
+
+void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
+                                               const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                               bool hideUnlistedLevels)
+{
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(newAttachment.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
+    if (!mask)
+      continue;
+    OdDgElementPtr oldMaskElement = odDgReferenceFindChildLevelMask(oldAttachment, mask->getViewIndex());
+    const OdDgLevelMask* old = OdDgLevelMask::cast(oldMaskElement.get()).get();
+    if (!old)
+      continue;
+    child->assertWriteEnabled();
+    for (const auto& pair : levelIdMap)
+      setMaskedLevel(*mask, pair.second, old->getLevelIsVisible(pair.first, hideUnlistedLevels), hideUnlistedLevels);
+  }
+}
+
+bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const OdDgModel& refModel, int cloneMode)
+{
+  OdDgDatabase* db = host.database();
+  OdDgDatabase* refDb = refModel.database();
+  if (!db || !refDb || refDb == db)
+    return false;
+  // A model of the host file holds the referenced content.
+  OdDgElementPtr modelCopy = odDgCopyOfElement(refModel);
+  OdDgModelPtr newModel = OdDgModel::cast(modelCopy.get());
+  if (newModel.isNull())
+    throw OdError(eNotThatKindOfClass);
+  newModel->graphicElementIds().clear();
+  newModel->controlElementIds().clear();
+  const OdString name = odDgReferenceMergedModelName(db, refModel.getName());
+  newModel->setName(name);
+  newModel->setLineStyleScale(odDgModelDrawingScale(refModel));
+  odDgModelTableAdd(db, newModel.get(), true);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(refDb);
+  OdDgModelContentCopies copies;
+  if (!odDgModelCopyContentFrom(*newModel, newModel.get(), &refModel, OdString(), OdGeMatrix3d::kIdentity, cloneMode,
+                                odDgModelDrawingScale(*newModel), false, false, *mapping, copies))
+    return false;
+
+  // An attachment of that model takes the old one's place in the view.
+  OdDgElementPtr newAttachment = odDgCopyOfElement(attachment);
+  OdDgReferenceAttachmentHeader* header = OdDgReferenceAttachmentHeader::cast(newAttachment.get()).get();
+  if (!header)
+    throw OdError(eNotThatKindOfClass);
+  header->setFileName(OdString());
+  header->setFullFileName(OdString());
+  header->setStringLinkageText(kDgRefModelName, name);
+  header->setLogicalName(name);
+  host.addElement(header);
+
+  // Its level table: the host's levels, each with the symbology the old
+  // attachment showed the level of the same name with.
+  OdDgElementPtr none;
+  OdDgLevelTablePtr newLevels = OdDgLevelTable::cast(db->getOrCreateReferenceLevelTable(header->elementId(), none).get());
+  OdDgLevelTablePtr oldLevels = OdDgLevelTable::cast(db->getReferenceLevelTable(attachment.elementId()).get());
+  if (oldLevels.isNull())
+    oldLevels = refDb->getLevelTable();
+  std::map<OdDgElementId, OdDgElementId> levelIdMap;
+  OdDgLevelTablePtr hostLevels = db->getLevelTable();
+  if (!newLevels.isNull() && !hostLevels.isNull())
+  {
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(newLevels->childIds()))
+      if (!id.isNull() && !id.isErased())
+        id.openObject()->erase(true);
+    for (const OdDgElementId& hostId : std::vector<OdDgElementId>(hostLevels->childIds()))
+    {
+      if (hostId.isNull() || hostId.isErased())
+        continue;
+      OdDgElementPtr hostElement = hostId.openObject();
+      OdDgLevelTableRecord* hostLevel = OdDgLevelTableRecord::cast(hostElement.get()).get();
+      if (!hostLevel)
+        continue;
+      OdDgElementPtr copyElement = odDgCopyOfElement(*hostLevel);
+      OdDgLevelTableRecordPtr copy = OdDgLevelTableRecord::cast(copyElement.get());
+      if (copy.isNull())
+        throw OdError(eNotThatKindOfClass);
+      OdString levelName = hostLevel->getName();
+      const auto source = copies.levelCopies.find(hostId);
+      if (source != copies.levelCopies.end() && !source->second.isNull())
+        if (OdDgLevelTableRecordPtr s = OdDgLevelTableRecord::cast(source->second.openObject().get()))
+          levelName = s->getName();
+      OdDgLevelTableRecordPtr old;
+      if (!oldLevels.isNull())
+        old = OdDgLevelTableRecord::cast(oldLevels->getAt(levelName).openObject().get());
+      if (!old.isNull())
+        odDgCopyLevelSymbology(*copy, *old, OdDgMergeColorMap(), false);
+      OdDgElementId placed;
+      const OdDgElementId existing = newLevels->getAt(copy->getEntryId(), true);
+      if (copy->getEntryId() == 64 && !existing.isNull())
+      {
+        // The default level keeps the table's own record.
+        OdDgElementPtr target = existing.openObject();
+        if (!target.isNull())
+        {
+          target->erase(false);
+          odDgCopyLevelSymbology(*OdDgLevelTableRecord::cast(target.get()), *copy, OdDgMergeColorMap(), false);
+          placed = existing;
+        }
+      }
+      if (placed.isNull())
+        placed = newLevels->add(copy.get());
+      if (!old.isNull() && !placed.isNull())
+        levelIdMap[old->elementId()] = placed;
+    }
+  }
+  const bool hideUnlistedLevels = !odDgReferenceLevelDisplayFollowsHost(&attachment);
+  odDgReferenceTransferViewLevelMasks(attachment, *header, host.elementId(), db, levelIdMap, copies.referenceCopies,
+                                      hideUnlistedLevels);
+  odDgReferenceTransferAttachmentLevelMasks(attachment, *header, levelIdMap, hideUnlistedLevels);
+  return true;
+}
+
 bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElementId& viewId, int cloneMode,
                                          bool mapColors, bool useClipBoundary, bool keepAsCell)
 {
@@ -318,23 +929,19 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
       explodeInto(*attachment, this, nullptr);
       return true;
     }
-    OdSmartPtr<OdDgCellHeaderElement> cell;
-    if (getFlagBit0())
-      cell = OdDgCellHeader3d::createObject();
-    else
-      cell = OdDgCellHeader2d::createObject();
-    cell->setDatabaseDefaults(db, false);
-    cell->setName(odDgReferenceBaseName(ref.getFileName()));
-    addElement(cell.get());
+    OdSmartPtr<OdDgCellHeaderElement> cell = newHostCell(*this, odDgReferenceBaseName(ref.getFileName()), false);
     explodeInto(*attachment, this, cell.get());
     return true;
   }
   OdDgDatabase* refDb = refModel->database();
   const bool selfReference = refDb == db && refModel->elementId() == elementId();
 
-  // Colours: only when the attachment takes the host's palette.
+  // Colours: only when the host asks for the mapping and the attachment
+  // takes the host's palette.
   OdDgMergeColorMap colorMap;
   bool remapNeeded = mapColors && ref.getColorTableUsage() <= 1;
+  if (remapNeeded && db->appServices() && !db->appServices()->getMapReferenceColors())
+    remapNeeded = false;
   if (remapNeeded)
     remapNeeded = odDgBuildMergeColorMap(odDgReferenceAdjustedPalette(ref, refDb), odDgCurrentPalette(db), colorMap);
 
@@ -346,36 +953,58 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
   mapping->setOriginDatabase(refDb);
   OdDgModelContentCopies copies;
 
-  // No attachment here offers a clip boundary computation.
-  if (useClipBoundary)
-    throw OdError(eNotThatKindOfClass);
-
   bool result = false;
   bool asCell = false;
-  if (odDgModelHasNoAttachments(*refModel))
   {
-    // One cell holds the content, placed where the attachment shows it.
-    asCell = true;
-    OdSmartPtr<OdDgCellHeaderElement> cell;
-    if (getFlagBit0())
-      cell = OdDgCellHeader3d::createObject();
+    // The copies' colours go through the merge's own map, not the clone's.
+    CloneColorSwitch colorSwitch(refDb, remapNeeded);
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    bool clipComputed = false;
+    bool plainCopy = false;
+    if (useClipBoundary)
+    {
+      clipComputed = odDgReferenceComputeClipBoundary(*attachment, clip, loops, placement);
+      plainCopy = !keepAsCell && !clipComputed;
+    }
+    if (!plainCopy && odDgModelHasNoAttachments(*refModel))
+    {
+      // One cell holds the content, placed where the attachment shows it;
+      // a computed clip becomes the cell's boundary clip.
+      asCell = true;
+      OdSmartPtr<OdDgCellHeaderElement> cell = newHostCell(*this, refModel->getName(), true);
+      result = odDgModelCopyContentFrom(*this, cell.get(), refModel.get(), groupName, OdGeMatrix3d::kIdentity,
+                                        cloneMode, scale, true, true, *mapping, copies);
+      if (result)
+      {
+        cell->transformBy(placement);
+        if (clipComputed)
+        {
+          OdSmartPtr<OdDgAttributeLinkage> linkage =
+              odDgReferenceMergeClipLinkage(clip, loops, OdGeMatrix3d::kIdentity, convertWorkingUnitsToUORs(1.0));
+          if (!linkage.isNull())
+          {
+            // The element takes a linkage whose header says its size.
+            const OdDgLinkageBytes whole = odDgLinkageStoredForm(*linkage);
+            const OdDgAttributeLinkagePtr stored = odDgCreateLinkage(whole.data(), whole.size());
+            cell->addLinkage(linkage->getPrimaryId(), stored.get(), true);
+          }
+        }
+      }
+    }
     else
-      cell = OdDgCellHeader2d::createObject();
-    cell->setDatabaseDefaults(db, false);
-    cell->setLevelEntryId(64);
-    cell->setName(refModel->getName());
-    addElement(cell.get());
-    result = odDgModelCopyContentFrom(*this, cell.get(), refModel.get(), groupName, OdGeMatrix3d::kIdentity,
-                                      cloneMode, scale, true, *mapping, copies);
-    if (result)
-      cell->transformBy(placement);
+    {
+      // A clipped model with attachments of its own becomes a model of the
+      // host file shown through a new attachment, so that its nested
+      // attachments and the clip keep working.
+      if (!plainCopy && clipComputed && odDgMergeReferenceAsModel(*this, *attachment, *refModel, cloneMode))
+        return true;
+      result = odDgModelCopyContentFrom(*this, this, refModel.get(), groupName, placement, cloneMode, scale, true,
+                                        true, *mapping, copies);
+    }
   }
-  else
-    result = odDgModelCopyContentFrom(*this, this, refModel.get(), groupName, placement, cloneMode, scale, true,
-                                      *mapping, copies);
   if (!result)
     return false;
-
   // Levels: the copied levels take the symbology the attachment shows them
   // with, and the view's mask decides which stay displayed.
   // The level table the host keeps for the attachment, else the
@@ -452,12 +1081,21 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
       overrideTable[hostId] = o;
     }
 
+  // Text styles copied along show their colour as the host maps it.
+  for (const OdDgElementId& id : copies.styleCopies)
+  {
+    OdDgElementPtr e = id.openObject();
+    OdDgTextStyleTableRecord* style = OdDgTextStyleTableRecord::cast(e.get()).get();
+    if (style && style->getColorFlag())
+      style->setColorIndex(odDgRemapMergedColor(style->getColorIndex(), colorMap, db));
+  }
+
   const OdUInt32 transparency = ref.getColorAdjustment().transparency;
   for (const OdDgElementId& id : copies.modelCopies)
     odDgAdaptMergedElement(id, colorMap, overrideTable, transparency, remapNeeded);
   for (const OdDgElementId& id : copies.otherCopies)
     odDgAdaptMergedElement(id, colorMap, overrideTable, kOpaque, remapNeeded);
   for (const auto& pair : copies.referenceCopies)
-    odDgAdaptNestedAttachmentCopy(pair.first, *attachment, selfReference);
+    odDgAdaptNestedAttachmentCopy(pair.first, pair.second, *attachment, selfReference);
   return true;
 }

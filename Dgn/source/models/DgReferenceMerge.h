@@ -11,6 +11,7 @@
 #include "models/DgMergedSymbology.h"
 #include "references/DgReferenceRecord.h"
 #include "OdGeMatrix3d.h"
+#include "OdGiGeometry.h"
 
 // The colour map from the referenced palette (already adjusted by the
 // attachment) onto the host palette: an entry the host has at the same
@@ -80,3 +81,69 @@ OdString odDgReferenceMergedModelName(OdDgDatabase* host, const OdString& modelN
 // self-reference; else its depth goes down by one where its model
 // resolves, and it takes the outer attachment's colour adjustment.
 void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElement& outer, bool selfReference);
+
+// The clip rotation an attachment keeps in its double-array linkage
+// (0x56D5, array id 4, nine doubles row by row); false, `rotation`
+// untouched, when it keeps none of that form.
+bool odDgReferenceClipRotation(const OdDgElement& attachment, OdGeMatrix3d& rotation);
+
+// The clip the attachment shows its model through, from its clip points:
+// the run before the first separator (x above 1e200) bounds, every later
+// run masks (negative counts in `loops`); runs of two points or fewer are
+// dropped, the others closed. The clip plane is the master origin with the
+// stored clip rotation (else the attachment's transformation); the
+// boundary's inverse block transform takes clip-plane points to the
+// coordinates under `placement`. A graphic element of the attachment's
+// database named by its first dependency linkage bounds the clip instead,
+// in the plane of its own loops (stroked at a thousandth of the
+// attachment's extents); clip points then count only when they begin with
+// a separator, as masks taken into that plane; an element that bounds no
+// area leaves the clip points alone. False when the loops hold three
+// points or fewer, or the stored rotation is singular.
+bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBoundary& clip,
+                                      OdGiComplexClipBoundary& loops, const OdGeMatrix3d& placement);
+
+// The boundary clip linkage of a cell that shows the clip: every loop of
+// more than two points taken through the boundary's inverse block
+// transform, then the inverse of `cellFrame` (what places the cell beyond
+// the placement the clip was computed under), times `unitsPerWorking`;
+// loops apart by the disconnect point (the largest finite double twice). Null when that gives three points or
+// fewer; OdError(eNotInitializedYet) when the linkage class is missing.
+OdSmartPtr<OdDgAttributeLinkage> odDgReferenceMergeClipLinkage(const OdGiClipBoundary& clip,
+                                                                const OdGiComplexClipBoundary& loops,
+                                                                const OdGeMatrix3d& cellFrame, double unitsPerWorking);
+
+// The masks views of the host model keep for the old attachment, copied
+// for the new one (levels through `levelIdMap`, a level the old mask
+// leaves open hidden with `hideUnlistedLevels`, else shown), and the
+// view's level mask group of the old attachment copied for the new one,
+// its masks and groups naming the copies `referenceCopies` made of their
+// nested attachments; then the new attachment's own masks take the old
+// one's of the same view index.
+void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
+                                         const OdDgElementId& hostModelId, OdDgDatabase* db,
+                                         const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                         const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
+                                         bool hideUnlistedLevels);
+void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
+                                               const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                               bool hideUnlistedLevels);
+
+// The separate-model merge: the referenced model (of another file) copied
+// into a new model of the host file named by odDgReferenceMergedModelName,
+// shown through a copy of the attachment that names it (no file name); the
+// copy's level table holds the host's levels with the symbology the old
+// attachment showed them with, and the views' and attachment's masks carry
+// over. False, nothing changed, for a model of the host file.
+bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const OdDgModel& refModel, int cloneMode);
+
+// The same, then the views that show the outer attachment's model hand the
+// copy the masks they keep for its source inside the outer attachment's
+// level mask group: a copy of the source's mask (now the copy's) and a
+// copy of a nested group of the source (naming the copy), with copies of
+// its masks, join each such view.
+void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElementId& sourceId, const OdDgElement& outer,
+                                   bool selfReference);
+class OdDgView;
+void odDgReferenceTransferNestedViewLevelMask(OdDgView& view, const OdDgElementId& copyId,
+                                              const OdDgElementId& sourceId, const OdDgElement& outer);
