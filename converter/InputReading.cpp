@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "AppAuditInfo.h"
 #include "CommonRoutines.h"
 #include "DatabaseOperations.h"
 #include "DeviceDatabaseAdapter.h"
@@ -87,9 +88,12 @@ int CDrawingConverter::ReadDwgFile(const OdString& path, OdDbDatabasePtr& db)
   try
   {
     traceOdString("Recovering DWG file", path);
-    OdDbAuditInfo audit;
+    // The sink repairs while reading and keeps every audit report out of
+    // the conversion's output.
+    CAppAuditInfo audit;
+    audit.setHostServices(&services);
     audit.setFixErrors(true);
-    db = services.recoverFile(path, &audit);
+    db = services.recoverFile(path, &audit, OdString());
     traceMessage("AutoCAD file succesfully recovered and open");
     return 0;
   }

@@ -266,7 +266,9 @@ int CDrawingConverter::switchLayers(const std::vector<OdString>& names, bool on)
   for (const OdString& name : names)
   {
     bool matched = false;
-    for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !layers.isNull() && !it->done(); it->step())
+    // A drawing without a readable layer table has no layer to switch.
+    OdDbSymbolTableIteratorPtr it = layers.isNull() ? OdDbSymbolTableIteratorPtr() : layers->newIterator();
+    for (; !it.isNull() && !it->done(); it->step())
     {
       OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(it->getRecordId().openObject(OdDb::kForWrite).get());
       if (!layer.isNull() && layer->getName().iCompare(name) == 0)
@@ -290,7 +292,8 @@ int CDrawingConverter::switchAllLayers(bool on)
   if (!drawingDb.isNull())
   {
     OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(drawingDb->getLayerTableId().openObject().get());
-    for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !layers.isNull() && !it->done(); it->step())
+    OdDbSymbolTableIteratorPtr it = layers.isNull() ? OdDbSymbolTableIteratorPtr() : layers->newIterator();
+    for (; !it.isNull() && !it->done(); it->step())
     {
       OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(it->getRecordId().openObject(OdDb::kForWrite).get());
       if (!layer.isNull())

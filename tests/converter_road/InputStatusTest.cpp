@@ -4,6 +4,11 @@
 #include <unistd.h>
 
 #include "RoadRig.h"
+#include "dwg/DwgDrawing.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -145,5 +150,53 @@ TEST_F(Road, TheLastReadOfADrawingUsesACopyThatLeavesNothingBehind)
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"temp.dwg"});
   EXPECT_EQ(roadtest::readText(broken), "AC1015 nothing else") << "the input stays where and as it was";
+}
+} // namespace
+
+namespace
+{
+using roadtest::Road;
+namespace fs = std::filesystem;
+
+// A damaged drawing is read again in recover mode: the audit repairs what it
+// can, and none of what it finds reaches the run's output.
+TEST_F(Road, ADamagedDrawingIsRecoveredWithoutAuditMessages)
+{
+  const fs::path source = fs::path(VT_TESTDATA) / "dwg" / "libredwg" / "example_2000.dwg";
+  if (!fs::exists(source))
+    GTEST_SKIP() << "no test data at " << source;
+  std::ifstream in(source, std::ios::binary);
+  std::vector<OdUInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const DwgFile file = DwgFile::open(bytes.data(), bytes.size());
+  const DwgDrawing clean = DwgDrawing::read(file);
+  ASSERT_TRUE(clean.problems().empty());
+  // Objects of this version are file bytes: overwrite a few of them.
+  std::size_t n = 0;
+  for (const auto& entry : clean.objectMap())
+    if (++n % 5 == 0 && entry.second + 10 < bytes.size())
+      std::fill(bytes.begin() + entry.second + 3, bytes.begin() + entry.second + 10, 0xA5);
+  const DwgDrawing damaged = DwgDrawing::read(DwgFile::open(bytes.data(), bytes.size()));
+  ASSERT_FALSE(damaged.problems().empty());
+  const std::string input = path("damaged.dwg");
+  std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+  const bool tracing = traceMode;
+  traceMode = true;
+  const Outcome o = convert(input, path("damaged.svg"), 1016);
+  traceMode = tracing;
+  EXPECT_EQ(o.read, 0) << o.log;
+  // The failed first read names its reason; from the recover pass on,
+  // nothing the audit found is printed.
+  const std::size_t recovering = o.log.find("Recovering DWG file: " + input);
+  ASSERT_NE(recovering, std::string::npos) << o.log;
+  const std::string afterRecovering = o.log.substr(recovering);
+  EXPECT_NE(afterRecovering.find("AutoCAD file succesfully recovered and open"), std::string::npos) << o.log;
+  for (const std::string& problem : damaged.problems())
+    EXPECT_EQ(afterRecovering.find(problem), std::string::npos) << problem;
+  EXPECT_EQ(afterRecovering.find("skipped"), std::string::npos) << o.log;
+  // The input is read, never changed.
+  std::ifstream again(input, std::ios::binary);
+  const std::vector<OdUInt8> after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, bytes);
 }
 } // namespace
