@@ -518,3 +518,81 @@ TEST_F(DgSmartSolid, StoreComponentsOfCellsWithoutABodyAreLeftAsTheyAre)
   odDgRenumberBRepStore(*solid);
   EXPECT_FALSE(c->isModified());
 }
+
+TEST_F(DgSmartSolid, ACellKeepsItsJoinedBodyUntilItOrAChunkChanges)
+{
+  const std::vector<OdUInt8> body = block(2 * kOdDgBRepChunkSize + 5);
+  odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+  // Nothing says the cell has a body: its size answers 0 without joining;
+  // asking for the kind joins the chunks and answers "asked for".
+  EXPECT_EQ(cell->getBRepDataSize(), 0u);
+  EXPECT_EQ(cell->getBRepDataPointer(), nullptr);
+  EXPECT_EQ(cell->getBRepKind(), OdDgCellHeaderElement::kBRepKindAsked);
+  EXPECT_EQ(cell->getBRepDataSize(), body.size());
+  std::shared_ptr<const std::vector<OdUInt8>> first, again;
+  ASSERT_EQ(cell->getBRepData(first), eOk);
+  EXPECT_EQ(*first, body);
+  // Asked again: the kept bytes, not a new join.
+  ASSERT_EQ(cell->getBRepData(again), eOk);
+  EXPECT_EQ(again.get(), first.get());
+  std::vector<OdUInt8> viaRecord;
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, viaRecord));
+  ASSERT_EQ(cell->getBRepData(again), eOk);
+  EXPECT_EQ(again.get(), first.get());
+  // A changed chunk is joined again (and, no longer matching its checksum,
+  // gives no body).
+  OdSmartPtr<OdDgDgnStoreComponent> last = children(*cell)[2];
+  std::vector<OdUInt8> d = last->getData();
+  d[1] ^= 0x5A;
+  ASSERT_EQ(last->setData(d.data(), static_cast<OdUInt32>(d.size())), eOk);
+  ASSERT_EQ(cell->getBRepData(again), eOk);
+  EXPECT_NE(again.get(), first.get());
+  EXPECT_TRUE(again->empty());
+  // A new body replaces the chunks: joined afresh.
+  const std::vector<OdUInt8> other = block(300, 3);
+  odDgWriteDgnStoreChunks(cell.get(), other, kOdDgBRepTag1, kOdDgBRepTag2);
+  ASSERT_EQ(cell->getBRepData(again), eOk);
+  EXPECT_EQ(*again, other);
+}
+
+TEST_F(DgSmartSolid, ACellsBodyKindComesFromItsLinkages)
+{
+  auto ole = addToModel<OdDgCellHeader3d>();
+  const OdUInt8 raw[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(ole->addRawLinkage(0xB01E, raw, sizeof raw), eOk);
+  EXPECT_EQ(ole->getBRepKind(), 1);
+  auto solid = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*solid);
+  EXPECT_EQ(solid->getBRepKind(), 2);
+  // A kind set by hand forgets the data; the next load looks at the
+  // linkages again, so only a cell without either keeps it.
+  solid->setBRepKind(7);
+  EXPECT_EQ(solid->getBRepKind(), 2);
+  auto plain = addToModel<OdDgCellHeader3d>();
+  plain->setBRepKind(7);
+  EXPECT_EQ(plain->getBRepKind(), 7);
+  EXPECT_EQ(plain->getBRepDataSize(), 0u);
+}
+
+TEST_F(DgSmartSolid, ACellsBodyBytesCanBeSetDirectly)
+{
+  addBRepLinkage(*cell);
+  EXPECT_EQ(cell->setBRepData(nullptr, 4), eInvalidInput);
+  EXPECT_EQ(cell->getBRepDataSize(), 0u);
+  const OdUInt8 bytes[3] = {9, 8, 7};
+  ASSERT_EQ(cell->setBRepData(bytes, 3), eOk);
+  EXPECT_EQ(cell->getBRepDataSize(), 3u);
+  std::shared_ptr<const std::vector<OdUInt8>> shared;
+  ASSERT_EQ(cell->getBRepData(shared), eOk);
+  // The pointer is the cell's own copy: a share handed out earlier keeps
+  // what it held.
+  OdUInt8* own = cell->getBRepDataPointer();
+  ASSERT_NE(own, nullptr);
+  own[0] = 1;
+  EXPECT_EQ((*shared)[0], 9);
+  std::shared_ptr<const std::vector<OdUInt8>> now;
+  ASSERT_EQ(cell->getBRepData(now), eOk);
+  EXPECT_EQ(*now, (std::vector<OdUInt8>{1, 8, 7}));
+  ASSERT_EQ(cell->setBRepData(nullptr, 0), eOk);
+  EXPECT_EQ(cell->getBRepDataPointer(), nullptr);
+}
