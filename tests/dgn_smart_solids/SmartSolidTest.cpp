@@ -1,5 +1,6 @@
 // Smart solids and surfaces: classification, the three places a body's
 // bytes are found, storage in DgnStore chunks, scale, export and explode.
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -15,6 +16,10 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "models/DgModelRecord.h"
+#include "storage/DgIdMapping.h"
+#include "cells/DgSharedCellCloning.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 
 namespace
 {
@@ -595,4 +600,79 @@ TEST_F(DgSmartSolid, ACellsBodyBytesCanBeSetDirectly)
   EXPECT_EQ(*now, (std::vector<OdUInt8>{1, 8, 7}));
   ASSERT_EQ(cell->setBRepData(nullptr, 0), eOk);
   EXPECT_EQ(cell->getBRepDataPointer(), nullptr);
+}
+
+namespace
+{
+// A 3D model of `db` working in master units (code 12): one UOR is a
+// fraction of a working unit there.
+OdDgModelPtr modelInMasterUnits(OdDgDatabase& db, OdUInt32 entry)
+{
+  OdDgModelPtr m = OdDgModel::createObject();
+  m->setEntryId(entry);
+  CDGModel record;
+  record.setName(OdString("Master") + OdString(std::to_string(entry).c_str()));
+  record.set3d(true);
+  m->setHeaderData(record.toStreamAsIs());
+  db.addElement(m.get(), 0);
+  db.getModelTable()->add(m->elementId());
+  m->setMasterUnitCode(12);
+  EXPECT_EQ(m->setWorkingUnitKind(3), eOk);
+  return m;
+}
+} // namespace
+
+TEST_F(DgSmartSolid, ACopiedSolidKeepsItsSizeInAModelOfOtherUnits)
+{
+  OdDgModelPtr master = modelInMasterUnits(*db, 9);
+  const double f = master->convertWorkingUnitsToUORs(1.0) / model->convertWorkingUnitsToUORs(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  ASSERT_EQ(cell->setName(OdString("Smart Solid")), eOk);
+  auto copy = addToModel<OdDgCellHeader3d>(master.get());
+  ASSERT_EQ(copy->setName(OdString("Smart Solid")), eOk);
+  ASSERT_TRUE(copy->isBRepEntity());
+  const OdGeMatrix3d before = copy->getTransformation();
+  // A mapping that does not name the copy as a clone leaves it alone.
+  OdDgIdMappingPtr unrelated = OdDgIdMapping::createObject();
+  unrelated->assign(OdDgIdPair(cell->elementId(), copy->elementId(), false));
+  copy->translateReferences(*unrelated);
+  EXPECT_TRUE(copy->getTransformation().isEqualTo(before));
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  mapping->assign(OdDgIdPair(cell->elementId(), copy->elementId(), true));
+  copy->translateReferences(*mapping);
+  EXPECT_TRUE(copy->getTransformation().isEqualTo(before * OdGeMatrix3d::scaling(f)));
+  EXPECT_NEAR(copy->getUnitsFactor(), cell->getUnitsFactor() / f, 1e-12);
+  // A plain cell is no smart solid: nothing changes.
+  auto plain = addToModel<OdDgCellHeader3d>(master.get());
+  auto plainSource = addToModel<OdDgCellHeader3d>();
+  OdDgIdMappingPtr plainMap = OdDgIdMapping::createObject();
+  plainMap->assign(OdDgIdPair(plainSource->elementId(), plain->elementId(), true));
+  plain->translateReferences(*plainMap);
+  EXPECT_TRUE(plain->getTransformation().isEqualTo(OdGeMatrix3d::kIdentity));
+}
+
+TEST_F(DgSmartSolid, ACopiedDefinitionTakesTheLineStyleScalesOfItsNewUnits)
+{
+  // The definition lands in a database whose default model works in
+  // master units; its source database works in UORs.
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgModel* targetModel = target->modelAt(0);
+  ASSERT_NE(targetModel, nullptr);
+  targetModel->setMasterUnitCode(12);
+  ASSERT_EQ(targetModel->setWorkingUnitKind(3), eOk);
+  const double f = targetModel->convertUORsToWorkingUnits(1.0) / model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  OdDgSharedCellDefinitionPtr def = dgntest::addSharedCellDefinition(*target, OdString("PIPE"));
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  def->add(line.get());
+  line->setLineStyleScale(2.0);
+  odDgAdaptSharedCellDefinition(def.get(), target.get(), cell.get());
+  EXPECT_NEAR(line->getLineStyleScale(), 2.0 * f, 1e-12);
+  // Anything else is left as it is.
+  OdSmartPtr<OdDgLine3d> loose = OdDgLine3d::createObject();
+  targetModel->addElement(loose.get());
+  loose->setLineStyleScale(3.0);
+  odDgAdaptSharedCellDefinition(loose.get(), target.get(), cell.get());
+  EXPECT_EQ(loose->getLineStyleScale(), 3.0);
 }

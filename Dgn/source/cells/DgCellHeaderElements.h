@@ -11,6 +11,7 @@
 
 class OdDgCellRecord;
 class OdDgModel;
+class OdDgIdMapping;
 struct OdDgCellEmbeddedBRep;
 struct OdGiClipBoundary;
 class OdGiExtendedClipBoundary;
@@ -308,6 +309,13 @@ public:
   const std::vector<FaceMaterial>& getFaceMaterialList() const { return m_faceMaterials; }
   void setFaceMaterialList(const std::vector<FaceMaterial>& list) { m_faceMaterials = list; }
   void copyRecordFrom(const OdDgElement& other) override;
+  // After a copy through `mapping`: a smart solid or surface keeps its
+  // body's size when it lands in a model (or a shared cell definition) of
+  // other working units than its source's model. The body is stored in
+  // the source model's units: the copy's transformation takes the ratio,
+  // and the copy's units factor follows. Nothing for other cells, a copy
+  // the mapping does not name, or models of equal units.
+  void translateReferences(const OdDgIdMapping& mapping);
 
 private:
   std::vector<FaceMaterial> m_faceMaterials;
