@@ -153,3 +153,42 @@ TEST_F(TextLinkageSave, WhiteSpaceRefillsTheFirstWhiteSpaceLinkageAndKeepsABitMa
     EXPECT_EQ(reread(*t)->textRecord().getWhiteSpaceCodes(), c.codes);
   }
 }
+
+TEST_F(TextLinkageSave, TextNodesSaveTheirAnnotationScaleIndentationAndWhiteSpaceToo)
+{
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgElementPtr e =
+        threeD ? OdDgElementPtr(dgtext::elementOf<OdDgTextNode3d>(7, dgtext::nodeFields(1, true)).get())
+               : OdDgElementPtr(dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1)).get());
+    OdDgTextNodeElement& n = dynamic_cast<OdDgTextNodeElement&>(*e.get());
+    EXPECT_FALSE(n.getAnnotationFlag());
+    EXPECT_EQ(count(*e, 0x56F3), 0u);
+    ASSERT_EQ(eOk, n.setAnnotationScale(2.0));
+    ASSERT_EQ(eOk, n.setFirstIndent(0.5));
+    ASSERT_EQ(eOk, n.setTabStops({1.0, 3.0}));
+    ASSERT_EQ(eOk, n.setWhiteSpaceCodes({0, 1, 2}));
+    EXPECT_EQ(count(*e, 0x56F3), 1u);
+    EXPECT_EQ(count(*e, 0x5810), 1u);
+    EXPECT_EQ(count(*e, 0x56D3), 1u);
+
+    OdDgElementPtr back = threeD ? OdDgElementPtr(reread(static_cast<OdDgTextNode3d&>(*e.get())).get())
+                                 : OdDgElementPtr(reread(static_cast<OdDgTextNode2d&>(*e.get())).get());
+    OdDgTextNodeElement& b = dynamic_cast<OdDgTextNodeElement&>(*back.get());
+    EXPECT_TRUE(b.getAnnotationFlag());
+    EXPECT_EQ(b.getAnnotationScale(), 2.0);
+    EXPECT_EQ(b.getFirstIndent(), 0.5);
+    EXPECT_EQ(b.getTabStops(), (std::vector<double>{1.0, 3.0}));
+    EXPECT_EQ(b.getWhiteSpaceCodes(), (std::vector<OdUInt32>{0, 1, 2}));
+
+    // No indent and no tab stop: the indentation linkage goes; no codes:
+    // the white-space linkage goes.
+    ASSERT_EQ(eOk, b.setFirstIndent(0.0));
+    ASSERT_EQ(eOk, b.setTabStops({}));
+    ASSERT_EQ(eOk, b.setWhiteSpaceCodes({}));
+    EXPECT_EQ(count(*back, 0x5810), 0u);
+    EXPECT_EQ(count(*back, 0x56D3), 0u);
+    EXPECT_EQ(count(*back, 0x56F3), 1u);
+  }
+}
