@@ -172,8 +172,18 @@ public:
   OdResult getFirstDeriv(double param, OdGeVector2d& deriv) const override;
   OdResult getSecondDeriv(double param, OdGeVector2d& deriv) const override;
   OdResult reverseCurve() override;
-  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
-  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  // A polyline through the clean vertices that the caller owns;
+  // eNotSupportedInDwgApi when the list holds a break.
+  OdResult getGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  OdResult setFromGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance);
+  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override
+  {
+    return getGeCurve(curve, tol);
+  }
+  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override
+  {
+    return setFromGeCurve(curve, tol);
+  }
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
   // The vertices as 3D points (z = 0), the clean ones without breaks and
@@ -228,9 +238,17 @@ public:
   OdResult getFirstDeriv(double param, OdGeVector3d& deriv) const override;
   OdResult getSecondDeriv(double param, OdGeVector3d& deriv) const override;
   OdResult reverseCurve() override;
-  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
-  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
-                            const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  OdResult getGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  OdResult setFromGeCurve(const OdGeCurve3d& curve, const OdGeTol& tol = OdGeGlobals::tolerance);
+  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override
+  {
+    return getGeCurve(curve, tol);
+  }
+  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* = nullptr,
+                            const OdGeTol& tol = OdGeGlobals::tolerance) override
+  {
+    return setFromGeCurve(curve, tol);
+  }
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
   std::vector<OdGePoint3d> getVertices3d() const;
