@@ -69,24 +69,7 @@ OdResult OdDgTextNodeRecord::write(OdDgElement& element) const
   if (!element.patchRecord(kFieldsAt, bytes.data(), bytes.size()))
     return eInvalidInput;
   element.setModified(true);
-  odDgWriteTextLinkageValues(element, linkageValues());
   return odDgStoreTextProperties(element, m_attributes, m_block);
-}
-
-OdDgTextLinkageValues OdDgTextNodeRecord::linkageValues() const
-{
-  OdDgTextLinkageValues v;
-  v.hasAnnotationScale = m_annotation;
-  v.annotationScale = m_annotationScale;
-  // A node keeps its indentation linkage whenever it has an indent or a
-  // tab stop; the writer drops it otherwise.
-  v.hasIndentation = true;
-  v.firstIndent = m_firstIndent;
-  v.secondIndent = m_secondIndent;
-  v.tabStops = m_tabs;
-  v.hasWhiteSpace = !m_whiteSpace.empty();
-  v.whiteSpace = m_whiteSpace;
-  return v;
 }
 
 OdResult OdDgTextNodeRecord::setNodeNumber(OdUInt32 number)
@@ -170,7 +153,6 @@ void OdDgTextNodeRecord::readLinkages(const OdDgElement& element)
 
 OdResult OdDgTextNodeRecord::writeLinkages(OdDgElement& element)
 {
-  odDgWriteTextLinkageValues(element, linkageValues());
   odDgPackTextProperties(m_block, m_attributes);
   return odDgStoreTextProperties(element, m_attributes, m_block);
 }

@@ -22,8 +22,6 @@
 
 class OdDgFiler;
 
-struct OdDgTextLinkageValues;
-
 class OdDgTextNodeRecord
 {
 public:
@@ -151,10 +149,6 @@ public:
 
   // The fields in their stored form.
   std::vector<OdUInt8> toBytes() const;
-  // What the node keeps in linkages of its own: the annotation scale while
-  // its flag is set, the indentation while an indent or a tab stop is
-  // there, the white-space codes.
-  OdDgTextLinkageValues linkageValues() const;
 
 private:
   bool m_threeD = false;
