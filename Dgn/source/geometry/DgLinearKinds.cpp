@@ -308,7 +308,7 @@ bool interiorTangents(const std::vector<OdGePoint3d>& P, std::vector<OdGeVector3
   return true;
 }
 
-// The cubic through the fit points with the given tangents, one piece per
+// The cubic through the fit points with the given tangents, one segment per
 // pair of points joined with matching tangents, parameterised by chord
 // length.
 OdGeNurbCurve3d hermiteCurve(const std::vector<OdGePoint3d>& fit, const std::vector<OdGeVector3d>& tan)
