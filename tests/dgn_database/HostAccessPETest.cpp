@@ -13,6 +13,9 @@
 #include "cells/DgSharedCellElements.h"
 #include "levels/DgLevelClasses.h"
 #include "references/DgReferenceAttachment.h"
+#include "cells/DgCellHeaderElements.h"
+#include "displaystyles/DgDisplayStyleRecord.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 
 using dbtest::codeOf;
 
@@ -139,4 +142,101 @@ TEST_F(DgnHostAccessPE, TheDefaultLevelOfANewDatabaseIsShownAndPlotted)
   EXPECT_TRUE(fields.getFlag(CDGLevel::kPlotted));
   EXPECT_FALSE(fields.getFlag(CDGLevel::kFrozen));
   EXPECT_FALSE(odDgLayerPE()->isLayerOff(level.get()));
+}
+
+TEST_F(DgnHostAccessPE, BlockReferencesAnswerTheirBlockAndPlacement)
+{
+  OdDbBaseBlockRefPE* ref = odDgBlockRefPE();
+  OdDgModel* model = db->modelAt(0);
+  // A shared cell reference: its definition, placed at its origin.
+  OdDgSharedCellDefinitionPtr def = dgntest::addSharedCellDefinition(*db, OdString("BOLT"));
+  OdDgSharedCellReferencePtr scr = dgntest::addSharedCellReference(*db, *model, OdString("BOLT"));
+  const OdGeMatrix3d turn = OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(2.0);
+  ASSERT_EQ(scr->setTransformation(turn), eOk);
+  ASSERT_EQ(scr->setOrigin(OdGePoint3d(10, 20, 30)), eOk);
+  EXPECT_TRUE(ref->isBlockReference(scr.get()));
+  EXPECT_EQ(ref->getBlockId(scr.get()), def->elementId());
+  const OdGeMatrix3d placed = ref->getBlockTransform(scr.get());
+  EXPECT_TRUE(placed.isEqualTo(OdGeMatrix3d::translation(OdGeVector3d(10, 20, 30)) * scr->getTransformation()));
+  EXPECT_TRUE((placed * OdGePoint3d(1, 0, 0))
+                  .isEqualTo(OdGePoint3d(10, 20, 30) + turn * OdGeVector3d(1, 0, 0)));
+  // A reference to a name no definition has: no block.
+  OdDgSharedCellReferencePtr orphan = dgntest::addSharedCellReference(*db, *model, OdString("NONE"));
+  EXPECT_TRUE(ref->getBlockId(orphan.get()).isNull());
+
+  // A dimension is a block reference only through a proxy cell.
+  OdSmartPtr<OdDgDimension> dimension = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+  // A new dimension gets its stored fields when it is first prepared.
+  dimension->prepareForSave();
+  model->addElement(dimension.get());
+  OdDgDimension* dim = dimension.get();
+  EXPECT_FALSE(ref->isBlockReference(dim));
+  EXPECT_TRUE(ref->getBlockId(dim).isNull());
+  EXPECT_EQ(ref->getBlockTransform(dim), OdGeMatrix3d::kIdentity);
+  OdDgElementPtr proxy = create(OdDgCellHeader3d::desc());
+  model->addElement(proxy.get());
+  OdGeMatrix3d placement;
+  placement.setCoordSystem(OdGePoint3d(5, 6, 7), OdGeVector3d(0, 1, 0), OdGeVector3d(-1, 0, 0), OdGeVector3d(0, 0, 1));
+  ASSERT_TRUE(OdDgDimension::setProxyCell(dim, proxy->elementId(), placement));
+  EXPECT_TRUE(ref->isBlockReference(dim));
+  EXPECT_EQ(ref->getBlockId(dim), proxy->elementId());
+  const double m = model->convertUORsToWorkingUnits(1.0);
+  OdGeMatrix3d rotation = placement;
+  rotation.setTranslation(OdGeVector3d());
+  const OdGeMatrix3d expected =
+      OdGeMatrix3d::scaling(m) * OdGeMatrix3d::translation(OdGeVector3d(5, 6, 7)) * rotation;
+  EXPECT_TRUE(ref->getBlockTransform(dim).isEqualTo(expected));
+
+  // Blocks by name: a definition, a named group, a model.
+  OdDbBaseBlockPE* block = odDgBlockPE();
+  EXPECT_EQ(block->getBlockName(def.get()), OdString("BOLT"));
+  OdDgElementPtr group = create(OdDgNamedGroupHeader::desc());
+  group->setStringLinkageText(43, OdString("Doors"));
+  EXPECT_EQ(block->getBlockName(group.get()), OdString("Doors"));
+}
+
+TEST_F(DgnHostAccessPE, TheModuleAttachesEachExtensionToTheClassesThatAnswerIt)
+{
+  const struct
+  {
+    OdRxClass* cls;
+    OdRxClass* extension;
+    OdRxObject* instance;
+  } rows[] = {
+      {OdDgModel::desc(), OdDbBaseLayoutPE::desc(), odDgLayoutPE()},
+      {OdDgModel::desc(), OdDbBaseBlockPE::desc(), odDgBlockPE()},
+      {OdDgSharedCellDefinition::desc(), OdDbBaseBlockPE::desc(), odDgBlockPE()},
+      {OdDgNamedGroupHeader::desc(), OdDbBaseBlockPE::desc(), odDgBlockPE()},
+      {OdDgLine3d::desc(), OdDbBaseBlockRefPE::desc(), odDgBlockRefPE()},
+      {OdDgSharedCellReference::desc(), OdDbBaseBlockRefPE::desc(), odDgBlockRefPE()},
+      {OdDgReferenceAttachmentHeader::desc(), OdDbBaseBlockRefPE::desc(), odDgBlockRefPE()},
+      {OdDgLevelTableRecord::desc(), OdDbBaseLayerPE::desc(), odDgLayerPE()},
+      {OdDgMaterialTableRecord::desc(), OdDbBaseMaterialPE::desc(), odDgMaterialPE()},
+      {OdDgWhiteMaterial::desc(), OdDbBaseMaterialPE::desc(), odDgMaterialPE()},
+      {OdDgDisplayStyleTableRecord::desc(), OdDbBaseVisualStylePE::desc(), odDgVisualStylePE()},
+  };
+  for (const auto& r : rows)
+  {
+    ASSERT_NE(r.cls, nullptr);
+    ASSERT_NE(r.extension, nullptr);
+    SCOPED_TRACE(r.cls->name());
+    EXPECT_EQ(r.cls->getX(r.extension).get(), r.instance);
+  }
+  // A level answers no block reference questions.
+  EXPECT_TRUE(OdDgLevelTableRecord::desc()->getX(OdDbBaseBlockRefPE::desc()).isNull());
+}
+
+TEST_F(DgnHostAccessPE, VisualStylesAreDisplayStyles)
+{
+  OdDbBaseVisualStylePE* pe = odDgVisualStylePE();
+  OdSmartPtr<OdDgDisplayStyleTableRecord> style = create(OdDgDisplayStyleTableRecord::desc());
+  style->setName(OdString("Wireframe"));
+  style->setHideInPickerFlag(false);
+  EXPECT_EQ(pe->getVisualStyleName(style.get()), OdString("Wireframe"));
+  EXPECT_FALSE(pe->getVisualStyleSwitch(style.get()));
+  style->setHideInPickerFlag(true);
+  EXPECT_TRUE(pe->getVisualStyleSwitch(style.get()));
+  OdDgElementPtr line = create(OdDgLine3d::desc());
+  EXPECT_TRUE(pe->getVisualStyleName(line.get()).isEmpty());
+  EXPECT_TRUE(pe->getVisualStyleSwitch(line.get()));
 }

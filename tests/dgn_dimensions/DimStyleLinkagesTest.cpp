@@ -188,7 +188,7 @@ TEST_F(DimStyleLinkages, InfoLinkageIsFoundLazilyAndWrittenBackBeforeTheBody)
   // Not kept until handed back.
   EXPECT_TRUE(s.getInfoLinkage(false).isNull());
   info->setValue0(7);
-  info->setFlagB(18, true);
+  info->setFlagB18(true);
   s.setInfoLinkage(info.get());
   // What was handed out is a copy.
   info->setValue0(9);
@@ -203,7 +203,7 @@ TEST_F(DimStyleLinkages, InfoLinkageIsFoundLazilyAndWrittenBackBeforeTheBody)
   OdSmartPtr<OdDgDimensionInfoLinkageImpl> read = r.getInfoLinkage(false);
   ASSERT_FALSE(read.isNull());
   EXPECT_EQ(read->getValue0(), 7);
-  EXPECT_TRUE(read->getFlagB(18));
+  EXPECT_TRUE(read->getFlagB18());
 
   // A changed linkage replaces the stored one in its place.
   read->setValue1(-3);

@@ -446,7 +446,7 @@ TEST_F(DimensionKindRecord, ARecordCopyHasCachesOfItsOwn)
   // setInfoLinkage takes values; null drops the linkage.
   OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = r.getInfoLinkage(false);
   ASSERT_FALSE(info.isNull());
-  info->setFlagA(9, false);
+  info->setFlagA9(false);
   EXPECT_TRUE(r.getInfoFlag(5, 9));
   copy.setInfoLinkage(nullptr);
   EXPECT_FALSE(copy.hasInfoLinkage());

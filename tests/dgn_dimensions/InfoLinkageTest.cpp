@@ -1,5 +1,7 @@
 // The dimension info linkage: presence rules, the coded fields of its flag
 // words, emptiness and merging.
+#include <type_traits>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,26 +56,26 @@ TEST_F(DgInfoLinkage, NewAndReadForms)
 TEST_F(DgInfoLinkage, FlagsKeepTheirWordsPresenceInStep)
 {
   OdSmartPtr<OdDgDimensionInfoLinkageImpl> l = fresh();
-  l->setFlagA(9, true);
+  l->setFlagA9(true);
   EXPECT_EQ(l->getPresenceFlags(), 0x20u);
   EXPECT_EQ(l->getFlagsA(), 0x200);
-  l->setFlagA(9, false);
+  l->setFlagA9(false);
   EXPECT_EQ(l->getPresenceFlags(), 0u);
   EXPECT_EQ(l->getFlagsA(), 0);
 
   l->setFieldB5(2);
-  l->setFlagB(18, true);
-  l->setFlagB(18, false);
+  l->setFlagB18(true);
+  l->setFlagB18(false);
   EXPECT_EQ(l->getFlagsB(), 0x40u);
   l->setFieldB5(0);
-  EXPECT_FALSE(l->hasValue(10));
+  EXPECT_FALSE(l->hasValue10());
 
   l = fresh();
   l->setFlagsB(0x80001);
-  l->setHasValue(10, true);
+  l->setHasValue10(true);
   l->setFlagNotB19(true);
   EXPECT_EQ(l->getFlagsB(), 1u);
-  EXPECT_TRUE(l->hasValue(10));
+  EXPECT_TRUE(l->hasValue10());
   EXPECT_TRUE(fresh()->getFlagNotB19());
 
   l = fresh();
@@ -89,7 +91,7 @@ TEST_F(DgInfoLinkage, FlagsKeepTheirWordsPresenceInStep)
   l = fresh();
   l->setFieldB0(1);
   EXPECT_EQ(l->getFlagsB(), 0u);
-  EXPECT_FALSE(l->hasValue(10));
+  EXPECT_FALSE(l->hasValue10());
   EXPECT_EQ(l->getFieldB0(), 1);
   l->setFieldB0(0);
   EXPECT_EQ(l->getFlagsB(), 1u);
@@ -99,10 +101,10 @@ TEST_F(DgInfoLinkage, FlagsKeepTheirWordsPresenceInStep)
 
   l = fresh();
   l->setFlagsB(0x100008);
-  l->setHasValue(10, true);
-  l->setHasValue(10, false);
+  l->setHasValue10(true);
+  l->setHasValue10(false);
   EXPECT_EQ(l->getFlagsB(), 8u);
-  EXPECT_TRUE(l->hasValue(10));
+  EXPECT_TRUE(l->hasValue10());
 }
 
 TEST_F(DgInfoLinkage, CodedFieldsRoundTrip)
@@ -139,12 +141,19 @@ TEST_F(DgInfoLinkage, CodedFieldsRoundTrip)
     }
 }
 
+template <class T, class = void> struct HasDoubleValue5 : std::false_type
+{
+};
+template <class T> struct HasDoubleValue5<T, decltype(void(std::declval<T>().getValue5()))> : std::true_type
+{
+};
+
 TEST_F(DgInfoLinkage, ValuesEmptinessAndMerging)
 {
   OdSmartPtr<OdDgDimensionInfoLinkageImpl> l = fresh();
   EXPECT_TRUE(l->isEmpty());
-  l->setDouble(8, 2.0);
-  l->setHasValue(8, false);
+  l->setValue8(2.0);
+  l->setHasValue8(false);
   EXPECT_FALSE(l->isEmpty());
 
   l = fresh();
@@ -153,22 +162,24 @@ TEST_F(DgInfoLinkage, ValuesEmptinessAndMerging)
   EXPECT_EQ(l->getFlagsA(), 1);
   l->setValue4(0.0);
   EXPECT_EQ(l->getPresenceFlags(), 0u);
-  l->setDouble(2, 7.0);
-  EXPECT_FALSE(l->hasValue(2));
+  l->setValue2(7.0);
+  EXPECT_FALSE(l->hasValue2());
   l->setValue11(5);
-  l->setHasValue(11, true);
-  l->setHasValue(11, false);
+  l->setHasValue11(true);
+  l->setHasValue11(false);
   EXPECT_EQ(l->getValue11(), 0u);
 
   OdSmartPtr<OdDgDimensionInfoLinkageImpl> other = fresh();
-  other->setDouble(16, 4.0);
+  other->setValue16(4.0);
   OdSmartPtr<OdDgDimensionInfoLinkageImpl> target = fresh();
-  target->setFlagC(5, true);
+  target->setFlagC5(true);
   target->copyFrom(other.get());
-  EXPECT_EQ(target->getDouble(16), 4.0);
-  EXPECT_TRUE(target->hasValue(16));
+  EXPECT_EQ(target->getValue16(), 4.0);
+  EXPECT_TRUE(target->hasValue16());
   EXPECT_EQ(target->getFlagsC(), 0x20u);
-  EXPECT_THROW(target->getDouble(5), OdError);
+  // Value 5 is flags A, read as a word and never as a double.
+  static_assert(!HasDoubleValue5<OdDgDimensionInfoLinkageImpl>::value, "value 5 is no double");
+  EXPECT_EQ(target->getFlagsA(), 0u);
 }
 
 namespace
@@ -369,4 +380,43 @@ TEST_F(DgInfoLinkage, TextItemEditedBlockIsWrittenAndCopiedThroughItsFields)
   const Bytes attributes = back->getTextAttributes();
   EXPECT_EQ(copy->readTextAttributes(attributes.data(), attributes.size() - 1), eEndOfFile);
   EXPECT_EQ(copy->getBlockField(38), 1252u);
+}
+
+TEST_F(DgInfoLinkage, EachValueHasItsOwnPresenceAccessors)
+{
+  using L = OdDgDimensionInfoLinkageImpl;
+  const struct
+  {
+    int bit;
+    bool (L::*has)() const;
+    void (L::*set)(bool);
+  } rows[] = {{0, &L::hasValue0, &L::setHasValue0},    {1, &L::hasValue1, &L::setHasValue1},
+              {2, &L::hasValue2, &L::setHasValue2},    {3, &L::hasValue3, &L::setHasValue3},
+              {4, &L::hasValue4, &L::setHasValue4},    {5, &L::hasValue5, &L::setHasValue5},
+              {6, &L::hasValue6, &L::setHasValue6},    {7, &L::hasValue7, &L::setHasValue7},
+              {8, &L::hasValue8, &L::setHasValue8},    {9, &L::hasValue9, &L::setHasValue9},
+              {10, &L::hasValue10, &L::setHasValue10}, {11, &L::hasValue11, &L::setHasValue11},
+              {12, &L::hasValue12, &L::setHasValue12}, {13, &L::hasValue13, &L::setHasValue13},
+              {14, &L::hasValue14, &L::setHasValue14}, {15, &L::hasValue15, &L::setHasValue15},
+              {16, &L::hasValue16, &L::setHasValue16}, {18, &L::hasValue18, &L::setHasValue18},
+              {19, &L::hasValue19, &L::setHasValue19}};
+  for (const auto& r : rows)
+  {
+    SCOPED_TRACE(r.bit);
+    OdSmartPtr<L> l = fresh();
+    EXPECT_FALSE(((*l).*(r.has))());
+    ((*l).*(r.set))(true);
+    EXPECT_TRUE(((*l).*(r.has))());
+    EXPECT_EQ(l->getPresenceFlags(), 1u << r.bit);
+    ((*l).*(r.set))(false);
+    EXPECT_FALSE(((*l).*(r.has))());
+    EXPECT_EQ(l->getPresenceFlags(), 0u);
+  }
+  // The smart pointer form of copyFrom copies as the plain one does.
+  OdSmartPtr<L> from = fresh();
+  from->setValue13(2.5);
+  OdSmartPtr<L> to = fresh();
+  to->copyFrom(from);
+  EXPECT_TRUE(to->hasValue13());
+  EXPECT_EQ(to->getValue13(), 2.5);
 }

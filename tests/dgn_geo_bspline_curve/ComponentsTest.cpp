@@ -275,7 +275,25 @@ TEST_F(DgBSplineComponents, PoleCountsNoRecordHoldsAreRefusedWithoutAllocating)
       EXPECT_EQ(1.0, poles.getPole(0).x);
 
       OdDgBSplinePolesRecord fields = poles.polesRecord();
-      EXPECT_THROW(fields.setNumPoles(count), OdError);
+      EXPECT_THROW(fields.setPoleCount(count), OdError);
       EXPECT_EQ(2u, fields.getNumPoles());
     }
+}
+
+// The record's pole count: new poles at the origin, surplus ones dropped,
+// 0 empties; a pole index past the end throws and changes nothing.
+TEST_F(DgBSplineComponents, TheRecordsPoleCountAndPoleSetter)
+{
+  OdDgBSplinePolesRecord fields(true);
+  fields.setPoles({OdGePoint3d(1, 2, 3)});
+  fields.setPoleCount(3);
+  ASSERT_EQ(fields.getNumPoles(), 3u);
+  EXPECT_EQ(fields.getPole(0), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(fields.getPole(1), OdGePoint3d(0, 0, 0));
+  EXPECT_EQ(fields.getPole(2), OdGePoint3d(0, 0, 0));
+  fields.setPoleCount(2);
+  EXPECT_THROW(fields.setPole(2, OdGePoint3d(5, 5, 5)), OdError);
+  EXPECT_EQ(fields.getNumPoles(), 2u);
+  fields.setPoleCount(0);
+  EXPECT_EQ(fields.getNumPoles(), 0u);
 }

@@ -2,6 +2,7 @@
 // single-point and too-short cases, NURBS curves out and in) and point
 // string orientations through transforms.
 #include "GeoLinearFixtures.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 
 #include <cmath>
 #include <memory>
@@ -64,13 +65,13 @@ TEST_F(DgCurveElements, AnswersAlongTheInterpolatedCurve)
   EXPECT_FALSE(c->isClosed());
   // A NURBS curve out, owned by the caller.
   OdGeCurve3d* out = nullptr;
-  ASSERT_EQ(c->getOdGeCurve(out), eOk);
+  ASSERT_EQ(c->getGeCurve(out), eOk);
   std::unique_ptr<OdGeCurve3d> owned(out);
   EXPECT_EQ(out->type(), OdGe::kNurbCurve3d);
   EXPECT_TRUE(static_cast<OdGeNurbCurve3d*>(out)->evalPoint(1.0).isEqualTo(v[5]));
   auto c2 = withVertices<OdDgCurve2d>(std::vector<OdGePoint2d>{{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 1}});
   OdGeCurve2d* out2 = nullptr;
-  ASSERT_EQ(c2->getOdGeCurve(out2), eOk);
+  ASSERT_EQ(c2->getGeCurve(out2), eOk);
   std::unique_ptr<OdGeCurve2d> owned2(out2);
   EXPECT_EQ(out2->type(), OdGe::kNurbCurve2d);
   EXPECT_TRUE(out2->evalPoint(0.0).isEqualTo(OdGePoint2d(2, 0)));
@@ -91,14 +92,14 @@ TEST_F(DgCurveElements, GeCurvesOfSinglePointsAreLinesOfNoLengthAndTooFewVertice
     SCOPED_TRACE(c.name);
     auto e3 = withVertices<OdDgCurve3d>(c.vertices);
     OdGeCurve3d* out = nullptr;
-    ASSERT_EQ(e3->getOdGeCurve(out), c.result);
+    ASSERT_EQ(e3->getGeCurve(out), c.result);
     std::unique_ptr<OdGeCurve3d> owned(out);
     std::vector<OdGePoint2d> flat;
     for (const OdGePoint3d& p : c.vertices)
       flat.emplace_back(p.x, p.y);
     auto e2 = withVertices<OdDgCurve2d>(flat);
     OdGeCurve2d* out2 = nullptr;
-    ASSERT_EQ(e2->getOdGeCurve(out2), c.result);
+    ASSERT_EQ(e2->getGeCurve(out2), c.result);
     std::unique_ptr<OdGeCurve2d> owned2(out2);
     if (c.result != eOk)
     {
@@ -124,7 +125,7 @@ TEST_F(DgCurveElements, TheTwoDimensionalCurveIsTheFlatCopyOfTheWholeDefinition)
   OdGeNurbCurve3d cached;
   ASSERT_TRUE(c2->getCurveGeometry(cached));
   OdGeCurve2d* out = nullptr;
-  ASSERT_EQ(c2->getOdGeCurve(out), eOk);
+  ASSERT_EQ(c2->getGeCurve(out), eOk);
   std::unique_ptr<OdGeCurve2d> owned(out);
   ASSERT_EQ(out->type(), OdGe::kNurbCurve2d);
   const OdGeNurbCurve2d& flat = static_cast<const OdGeNurbCurve2d&>(*out);
@@ -196,16 +197,132 @@ TEST_F(DgCurveElements, NurbsCurvesInOnlyWhenReproduced)
   // A curve without fit data, or another kind, is refused with the
   // vertices as they were.
   const OdDgByteArray before = bytesOf(*c);
-  EXPECT_EQ(c->setFromOdGeCurve(OdGeLineSeg3d()), eWrongObjectType);
+  EXPECT_EQ(c->setFromGeCurve(OdGeLineSeg3d()), eWrongObjectType);
   const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
   OdGePoint3dArray poles;
   for (int i = 0; i < 4; ++i)
     poles.push_back(OdGePoint3d(i, i % 3 ? 1 : 0, 0));
   OdGeNurbCurve3d bare(3, OdGeKnotVector(8, knots), poles);
-  EXPECT_EQ(c->setFromOdGeCurve(bare), eWrongObjectType);
+  EXPECT_EQ(c->setFromGeCurve(bare), eWrongObjectType);
   // A fitted curve whose slopes differ from the element's interpolation.
-  EXPECT_EQ(c->setFromOdGeCurve(withFit), eWrongObjectType);
+  EXPECT_EQ(c->setFromGeCurve(withFit), eWrongObjectType);
   EXPECT_EQ(bytesOf(*c), before);
+}
+
+TEST_F(DgCurveElements, TheInterpolatedCurveIsKeptUntilTheVerticesChange)
+{
+  auto c = withVertices<OdDgCurve3d>(wave(8));
+  const OdGeNurbCurve3d* first = c->getCurve();
+  ASSERT_NE(first, nullptr);
+  // Asked again, drawn and measured: the same kept curve, not a new one.
+  dgntest::RecordingDraw draw;
+  c->worldDraw(&draw);
+  double d = 0;
+  ASSERT_EQ(c->getDistAtParam(0.5, d), eOk);
+  EXPECT_EQ(c->getCurve(), first);
+  EXPECT_EQ(first->knots().startParam(), 0.0);
+  EXPECT_EQ(first->knots().endParam(), 1.0);
+  // Moving one interpolated vertex rebuilds it through the new point.
+  c->setVertexAt(3, OdGePoint3d(3, 5, 0));
+  const OdGeNurbCurve3d* moved = c->getCurve();
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(moved->closestPointTo(OdGePoint3d(3, 5, 0)).distanceTo(OdGePoint3d(3, 5, 0)), 0.0, 1e-9);
+  // Down to four vertices there is no curve any more, not the old one.
+  while (c->getVerticesCount() > 4)
+    c->removeLastVertex();
+  EXPECT_EQ(c->getCurve(), nullptr);
+  OdGeNurbCurve3d copy;
+  EXPECT_FALSE(c->getCurveGeometry(copy));
+  OdGePoint3dArray pts;
+  EXPECT_FALSE(c->getStrokePoints(pts, false, 0.0));
+  EXPECT_TRUE(pts.isEmpty());
+  EXPECT_TRUE(c->getInteriorPoints().isEmpty());
+}
+
+TEST_F(DgCurveElements, CurveRecordCases)
+{
+  // Six points on the x axis: both tangents (1, 0, 0), the curve the
+  // straight segment from (2, 0) to (3, 0).
+  auto line = withVertices<OdDgCurve2d>(std::vector<OdGePoint2d>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+  const OdGeNurbCurve3d* seg = line->getCurve();
+  ASSERT_NE(seg, nullptr);
+  for (double t : {0.0, 0.25, 0.5, 1.0})
+    EXPECT_TRUE(seg->evalPoint(t).isEqualTo(OdGePoint3d(2 + t, 0, 0))) << t;
+  OdGeVector2d slope;
+  ASSERT_EQ(line->getFirstDeriv(0.0, slope), eOk);
+  EXPECT_TRUE(slope.isEqualTo(OdGeVector2d(1, 0)));
+  const OdGePoint2dArray inner = line->getInteriorPoints();
+  ASSERT_EQ(inner.size(), 2u);
+  EXPECT_EQ(inner[0], OdGePoint2d(2, 0));
+  EXPECT_EQ(inner[1], OdGePoint2d(3, 0));
+  // Equal chord slopes on both sides of a point weigh nothing: its tangent
+  // is the mean of the two slopes after it, here the direction (0.6, 0.8)
+  // of the straight run from vertex 2 on.
+  auto bend = withVertices<OdDgCurve3d>(std::vector<OdGePoint3d>{
+      {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2.6, 0.8, 0}, {3.2, 1.6, 0}, {3.8, 2.4, 0}});
+  OdGeVector3d t;
+  ASSERT_EQ(bend->getFirstDeriv(0.0, t), eOk);
+  EXPECT_TRUE(t.isEqualTo(OdGeVector3d(0.6, 0.8, 0))) << t.x << " " << t.y;
+  // Five vertices: no curve, the third vertex twice to draw; the points
+  // are added to what the array holds.
+  auto five = withVertices<OdDgCurve3d>(wave(5));
+  EXPECT_EQ(five->getCurve(), nullptr);
+  OdGePoint3dArray pts;
+  pts.push_back(OdGePoint3d(9, 9, 9));
+  ASSERT_TRUE(five->getStrokePoints(pts, false, 0.0));
+  ASSERT_EQ(pts.size(), 3u);
+  EXPECT_EQ(pts[1], wave(5)[2]);
+  EXPECT_EQ(pts[2], wave(5)[2]);
+  // Seven vertices whose three interpolated points coincide: the single
+  // point, drawn as vertex 4 twice.
+  const std::vector<OdGePoint3d> same = {{0, 0, 0}, {1, 0, 0}, {2, 2, 0}, {2, 2, 0}, {2, 2, 0}, {3, 0, 0}, {4, 0, 0}};
+  auto single = withVertices<OdDgCurve3d>(same);
+  EXPECT_EQ(single->getCurve(), nullptr);
+  EXPECT_TRUE(single->isSinglePoint());
+  pts.clear();
+  ASSERT_TRUE(single->getStrokePoints(pts, true, 0.1));
+  ASSERT_EQ(pts.size(), 2u);
+  EXPECT_EQ(pts[0], same[4]);
+  EXPECT_EQ(pts[1], same[4]);
+  dgntest::RecordingDraw draw;
+  single->worldDraw(&draw);
+  EXPECT_EQ(draw.count("polyline"), 1u);
+  EXPECT_EQ(draw.count("nurbs"), 0u);
+}
+
+TEST_F(DgCurveElements, StrokePointsSampleTheKeptCurve)
+{
+  auto c3 = withVertices<OdDgCurve3d>(wave(12));
+  // A 3D tolerance of 0 samples within a millionth of the knot range.
+  OdGePoint3dArray zero, micro, coarse;
+  ASSERT_TRUE(c3->getStrokePoints(zero, false, 0.0));
+  ASSERT_TRUE(c3->getStrokePoints(micro, false, 1e-6));
+  ASSERT_TRUE(c3->getStrokePoints(coarse, false, 0.05));
+  ASSERT_EQ(zero.size(), micro.size());
+  for (std::size_t i = 0; i < zero.size(); ++i)
+    EXPECT_EQ(zero[i], micro[i]);
+  EXPECT_GT(micro.size(), coarse.size());
+  EXPECT_TRUE(coarse.first().isEqualTo(wave(12)[2]));
+  EXPECT_TRUE(coarse.last().isEqualTo(wave(12)[9]));
+  const OdGeNurbCurve3d* curve = c3->getCurve();
+  for (const OdGePoint3d& p : coarse)
+    EXPECT_LT(curve->closestPointTo(p).distanceTo(p), 1e-9);
+}
+
+TEST_F(DgCurveElements, ThePlaneToleranceGrowsWithTheCurve)
+{
+  // Out of the plane by a millionth of the curve's size: planar.
+  std::vector<OdGePoint3d> v;
+  for (int i = 0; i < 8; ++i)
+    v.emplace_back(10.0 * i, 10.0 * std::sin(i * 0.7), (i % 2) * 1e-5);
+  auto nearFlat = withVertices<OdDgCurve3d>(v);
+  OdGePlane plane;
+  EXPECT_EQ(nearFlat->getPlane(plane), eOk);
+  // A twisted one is not.
+  for (int i = 0; i < 8; ++i)
+    v[i].z = (i % 3) * 20.0;
+  auto twisted = withVertices<OdDgCurve3d>(v);
+  EXPECT_EQ(twisted->getPlane(plane), eNotApplicable);
 }
 
 TEST_F(DgCurveElements, PointStringOrientationsFollowTransforms)

@@ -295,7 +295,7 @@ TEST_F(DgLinearDrawing, CurvesInterpolateTheirInnerVertices)
   OdGePoint3d end;
   EXPECT_EQ(c->getEndPoint(end), eOk);
   EXPECT_EQ(end, v[5]);
-  std::unique_ptr<OdGeNurbCurve3d> curve(c->getInterpolatedCurve());
+  const OdGeNurbCurve3d* curve = c->getCurve();
   ASSERT_TRUE(curve);
   // The curve passes through every inner vertex.
   for (int i = 2; i <= 5; ++i)

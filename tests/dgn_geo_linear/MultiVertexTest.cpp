@@ -129,7 +129,7 @@ TEST_F(DgMultiVertex, TheVertexLimitRefusesTheOneTooMany)
   OdGePoint3dArray arr;
   for (const OdGePoint3d& p : many)
     arr.push_back(p);
-  ASSERT_EQ(e->setFromOdGeCurve(OdGePolyline3d(arr)), eOk);
+  ASSERT_EQ(e->setFromGeCurve(OdGePolyline3d(arr)), eOk);
   ASSERT_EQ(e->getVerticesCount(), 5455u);
   EXPECT_EQ(e->addVertex(OdGePoint3d(1, 1, 1)), eOk);
   EXPECT_EQ(e->addVertex(OdGePoint3d(2, 2, 2)), eTooManyVertices);
@@ -226,7 +226,7 @@ TEST_F(DgMultiVertex, BreaksAreSkippedButKept)
   e->getGeomExtents(ext);
   EXPECT_EQ(ext.maxPoint(), OdGePoint3d(3, 4, 0));
   OdGeCurve2d* curve = nullptr;
-  EXPECT_EQ(e->getOdGeCurve(curve), eNotSupportedInDwgApi);
+  EXPECT_EQ(e->getGeCurve(curve), eNotSupportedInDwgApi);
   double d = 0;
   EXPECT_EQ(e->getEndParam(d), eOk);
   EXPECT_EQ(d, 7.0);
@@ -268,18 +268,18 @@ TEST_F(DgMultiVertex, SetFromKitCurves)
   arr.push_back(OdGePoint3d(0, 0, 0));
   arr.push_back(OdGePoint3d(1, 0, 0));
   arr.push_back(OdGePoint3d(1, 1, 0));
-  ASSERT_EQ(e->setFromOdGeCurve(OdGePolyline3d(arr)), eOk);
+  ASSERT_EQ(e->setFromGeCurve(OdGePolyline3d(arr)), eOk);
   EXPECT_EQ(e->getVerticesCount(), 3u);
   EXPECT_EQ(e->getVertexAt(2), OdGePoint3d(1, 1, 0));
   // A circle is sampled; every sample lies on it.
-  ASSERT_EQ(e->setFromOdGeCurve(OdGeCircArc3d(OdGePoint3d(), OdGeVector3d::kZAxis, 2.0), nullptr, OdGeTol(1e-3)), eOk);
+  ASSERT_EQ(e->setFromGeCurve(OdGeCircArc3d(OdGePoint3d(), OdGeVector3d::kZAxis, 2.0), OdGeTol(1e-3)), eOk);
   EXPECT_GT(e->getVerticesCount(), 8u);
   EXPECT_LE(e->getVerticesCount(), OdUInt32(OdDgMultiVertexRecord::kMaxVertices));
   for (OdUInt32 i = 0; i < e->getVerticesCount(); ++i)
     EXPECT_NEAR(e->getVertexAt(i).asVector().length(), 2.0, 1e-9);
   // At the default tolerance a circle needs more samples than an element
   // holds: the element still spans the whole circle, end to end.
-  ASSERT_EQ(e->setFromOdGeCurve(OdGeCircArc3d(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 2.0, 0.0, 3.0)), eOk);
+  ASSERT_EQ(e->setFromGeCurve(OdGeCircArc3d(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 2.0, 0.0, 3.0)), eOk);
   EXPECT_EQ(e->getVerticesCount(), OdUInt32(OdDgMultiVertexRecord::kMaxVertices));
   const OdGePoint3d last = e->getVertexAt(e->getVerticesCount() - 1);
   EXPECT_NEAR(last.x, 2.0 * std::cos(3.0), 1e-9);

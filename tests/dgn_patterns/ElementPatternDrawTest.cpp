@@ -18,6 +18,8 @@
 #include "cells/DgSharedCellElements.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
+#include "OdRxOverrule.h"
+#include "elements/DgOverrules.h"
 
 namespace
 {
@@ -686,5 +688,82 @@ TEST_F(DgElementPatternDraw, CellsAreAreasByTheLenientClosedAreaTest)
     EXPECT_EQ(odDgIsClosedAreaElement(*cell, false, true), c.expect) << c.name;
     // Without the cell switch no cell is an area.
     EXPECT_FALSE(odDgIsClosedAreaElement(*cell, false, false)) << c.name;
+  }
+}
+
+namespace
+{
+// Invisible elements have no extents (as drawing-based extents would
+// give); a cell's box is its members' boxes.
+class InvisibleHaveNoExtents : public OdDgGeometryOverrule
+{
+public:
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  OdResult getGeomExtents(const OdDgElement* element, OdGeExtents3d& extents) override
+  {
+    const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(element);
+    extents = OdGeExtents3d();
+    if (g && g->getInvisibleFlag())
+      return eOk;
+    if (dynamic_cast<const OdDgCellHeaderElement*>(element))
+    {
+      for (const OdDgElementId& id : element->childIds())
+      {
+        OdDgElementPtr m = id.openObject();
+        OdGeExtents3d e;
+        if (getGeomExtents(m.get(), e) == eOk && e.isValidExtents())
+        {
+          extents.addPoint(e.minPoint());
+          extents.addPoint(e.maxPoint());
+        }
+      }
+      return eOk;
+    }
+    return OdDgGeometryOverrule::getGeomExtents(element, extents);
+  }
+  void addRef() override {}
+  void release() override {}
+};
+} // namespace
+
+TEST_F(DgElementPatternDraw, AnInvisibleCellTakesItsOriginFromItsTreeMadeVisibleForTheMeasurement)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(cell->elementId());
+  std::vector<OdSmartPtr<OdDgLine3d>> members;
+  for (const auto& ends : {std::make_pair(OdGePoint3d(5, 5.5, 1), OdGePoint3d(7, 5.5, 1)),
+                           std::make_pair(OdGePoint3d(7, 5.5, 1), OdGePoint3d(7, 7.5, 2))})
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(ends.first);
+    line->setEndPoint(ends.second);
+    cell->add(line.get());
+    members.push_back(line);
+  }
+  InvisibleHaveNoExtents overrule;
+  OdRxOverrule::addOverrule(OdDgElement::desc(), &overrule, true);
+  OdRxOverrule::setIsOverruling(true);
+  const OdGePoint3d visible = odDgPatternOriginPoint(*cell);
+  ASSERT_EQ(cell->setInvisibleFlag(true, true), eOk);
+  cell->setModified(false);
+  for (const auto& m : members)
+    m->setModified(false);
+  OdGeExtents3d ext;
+  cell->getGeomExtents(ext);
+  const bool invalidWhileInvisible = !ext.isValidExtents();
+  // Measured with the tree visible, then left invisible and unchanged.
+  const OdGePoint3d origin = odDgPatternOriginPoint(*cell);
+  OdRxOverrule::setIsOverruling(false);
+  OdRxOverrule::removeOverrule(OdDgElement::desc(), &overrule);
+  EXPECT_TRUE(near(visible, OdGePoint3d(5, 5.5, 1)));
+  ASSERT_TRUE(invalidWhileInvisible);
+  EXPECT_TRUE(near(origin, OdGePoint3d(5, 5.5, 1)));
+  EXPECT_TRUE(cell->getInvisibleFlag());
+  EXPECT_FALSE(cell->isModified());
+  for (const auto& m : members)
+  {
+    EXPECT_TRUE(m->getInvisibleFlag());
+    EXPECT_FALSE(m->isModified());
   }
 }

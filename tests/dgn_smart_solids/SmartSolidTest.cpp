@@ -1,5 +1,6 @@
 // Smart solids and surfaces: classification, the three places a body's
 // bytes are found, storage in DgnStore chunks, scale, export and explode.
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -15,6 +16,10 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "models/DgModelRecord.h"
+#include "storage/DgIdMapping.h"
+#include "cells/DgSharedCellCloning.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 
 namespace
 {
@@ -517,4 +522,157 @@ TEST_F(DgSmartSolid, StoreComponentsOfCellsWithoutABodyAreLeftAsTheyAre)
   c->setModified(false);
   odDgRenumberBRepStore(*solid);
   EXPECT_FALSE(c->isModified());
+}
+
+TEST_F(DgSmartSolid, ACellKeepsItsJoinedBodyUntilItOrAChunkChanges)
+{
+  const std::vector<OdUInt8> body = block(2 * kOdDgBRepChunkSize + 5);
+  odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+  // Nothing says the cell has a body: its size answers 0 without joining;
+  // asking for the kind joins the chunks and answers "asked for".
+  EXPECT_EQ(cell->getBRepDataSize(), 0u);
+  EXPECT_EQ(cell->getBRepDataPointer(), nullptr);
+  EXPECT_EQ(cell->getBRepKind(), OdDgCellHeaderElement::kBRepKindAsked);
+  EXPECT_EQ(cell->getBRepDataSize(), body.size());
+  std::shared_ptr<const std::vector<OdUInt8>> first, again;
+  ASSERT_EQ(cell->getBRepData(first), eOk);
+  EXPECT_EQ(*first, body);
+  // Asked again: the kept bytes, not a new join.
+  ASSERT_EQ(cell->getBRepData(again), eOk);
+  EXPECT_EQ(again.get(), first.get());
+  std::vector<OdUInt8> viaRecord;
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, viaRecord));
+  ASSERT_EQ(cell->getBRepData(again), eOk);
+  EXPECT_EQ(again.get(), first.get());
+  // A changed chunk is joined again (and, no longer matching its checksum,
+  // gives no body).
+  OdSmartPtr<OdDgDgnStoreComponent> last = children(*cell)[2];
+  std::vector<OdUInt8> d = last->getData();
+  d[1] ^= 0x5A;
+  ASSERT_EQ(last->setData(d.data(), static_cast<OdUInt32>(d.size())), eOk);
+  ASSERT_EQ(cell->getBRepData(again), eOk);
+  EXPECT_NE(again.get(), first.get());
+  EXPECT_TRUE(again->empty());
+  // A new body replaces the chunks: joined afresh.
+  const std::vector<OdUInt8> other = block(300, 3);
+  odDgWriteDgnStoreChunks(cell.get(), other, kOdDgBRepTag1, kOdDgBRepTag2);
+  ASSERT_EQ(cell->getBRepData(again), eOk);
+  EXPECT_EQ(*again, other);
+}
+
+TEST_F(DgSmartSolid, ACellsBodyKindComesFromItsLinkages)
+{
+  auto ole = addToModel<OdDgCellHeader3d>();
+  const OdUInt8 raw[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(ole->addRawLinkage(0xB01E, raw, sizeof raw), eOk);
+  EXPECT_EQ(ole->getBRepKind(), 1);
+  auto solid = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*solid);
+  EXPECT_EQ(solid->getBRepKind(), 2);
+  // A kind set by hand forgets the data; the next load looks at the
+  // linkages again, so only a cell without either keeps it.
+  solid->setBRepKind(7);
+  EXPECT_EQ(solid->getBRepKind(), 2);
+  auto plain = addToModel<OdDgCellHeader3d>();
+  plain->setBRepKind(7);
+  EXPECT_EQ(plain->getBRepKind(), 7);
+  EXPECT_EQ(plain->getBRepDataSize(), 0u);
+}
+
+TEST_F(DgSmartSolid, ACellsBodyBytesCanBeSetDirectly)
+{
+  addBRepLinkage(*cell);
+  EXPECT_EQ(cell->setBRepData(nullptr, 4), eInvalidInput);
+  EXPECT_EQ(cell->getBRepDataSize(), 0u);
+  const OdUInt8 bytes[3] = {9, 8, 7};
+  ASSERT_EQ(cell->setBRepData(bytes, 3), eOk);
+  EXPECT_EQ(cell->getBRepDataSize(), 3u);
+  std::shared_ptr<const std::vector<OdUInt8>> shared;
+  ASSERT_EQ(cell->getBRepData(shared), eOk);
+  // The pointer is the cell's own copy: a share handed out earlier keeps
+  // what it held.
+  OdUInt8* own = cell->getBRepDataPointer();
+  ASSERT_NE(own, nullptr);
+  own[0] = 1;
+  EXPECT_EQ((*shared)[0], 9);
+  std::shared_ptr<const std::vector<OdUInt8>> now;
+  ASSERT_EQ(cell->getBRepData(now), eOk);
+  EXPECT_EQ(*now, (std::vector<OdUInt8>{1, 8, 7}));
+  ASSERT_EQ(cell->setBRepData(nullptr, 0), eOk);
+  EXPECT_EQ(cell->getBRepDataPointer(), nullptr);
+}
+
+namespace
+{
+// A 3D model of `db` working in master units (code 12): one UOR is a
+// fraction of a working unit there.
+OdDgModelPtr modelInMasterUnits(OdDgDatabase& db, OdUInt32 entry)
+{
+  OdDgModelPtr m = OdDgModel::createObject();
+  m->setEntryId(entry);
+  CDGModel record;
+  record.setName(OdString("Master") + OdString(std::to_string(entry).c_str()));
+  record.set3d(true);
+  m->setHeaderData(record.toStreamAsIs());
+  db.addElement(m.get(), 0);
+  db.getModelTable()->add(m->elementId());
+  m->setMasterUnitCode(12);
+  EXPECT_EQ(m->setWorkingUnitKind(3), eOk);
+  return m;
+}
+} // namespace
+
+TEST_F(DgSmartSolid, ACopiedSolidKeepsItsSizeInAModelOfOtherUnits)
+{
+  OdDgModelPtr master = modelInMasterUnits(*db, 9);
+  const double f = master->convertWorkingUnitsToUORs(1.0) / model->convertWorkingUnitsToUORs(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  ASSERT_EQ(cell->setName(OdString("Smart Solid")), eOk);
+  auto copy = addToModel<OdDgCellHeader3d>(master.get());
+  ASSERT_EQ(copy->setName(OdString("Smart Solid")), eOk);
+  ASSERT_TRUE(copy->isBRepEntity());
+  const OdGeMatrix3d before = copy->getTransformation();
+  // A mapping that does not name the copy as a clone leaves it alone.
+  OdDgIdMappingPtr unrelated = OdDgIdMapping::createObject();
+  unrelated->assign(OdDgIdPair(cell->elementId(), copy->elementId(), false));
+  copy->translateReferences(*unrelated);
+  EXPECT_TRUE(copy->getTransformation().isEqualTo(before));
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  mapping->assign(OdDgIdPair(cell->elementId(), copy->elementId(), true));
+  copy->translateReferences(*mapping);
+  EXPECT_TRUE(copy->getTransformation().isEqualTo(before * OdGeMatrix3d::scaling(f)));
+  EXPECT_NEAR(copy->getUnitsFactor(), cell->getUnitsFactor() / f, 1e-12);
+  // A plain cell is no smart solid: nothing changes.
+  auto plain = addToModel<OdDgCellHeader3d>(master.get());
+  auto plainSource = addToModel<OdDgCellHeader3d>();
+  OdDgIdMappingPtr plainMap = OdDgIdMapping::createObject();
+  plainMap->assign(OdDgIdPair(plainSource->elementId(), plain->elementId(), true));
+  plain->translateReferences(*plainMap);
+  EXPECT_TRUE(plain->getTransformation().isEqualTo(OdGeMatrix3d::kIdentity));
+}
+
+TEST_F(DgSmartSolid, ACopiedDefinitionTakesTheLineStyleScalesOfItsNewUnits)
+{
+  // The definition lands in a database whose default model works in
+  // master units; its source database works in UORs.
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgModel* targetModel = target->modelAt(0);
+  ASSERT_NE(targetModel, nullptr);
+  targetModel->setMasterUnitCode(12);
+  ASSERT_EQ(targetModel->setWorkingUnitKind(3), eOk);
+  const double f = targetModel->convertUORsToWorkingUnits(1.0) / model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  OdDgSharedCellDefinitionPtr def = dgntest::addSharedCellDefinition(*target, OdString("PIPE"));
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  def->add(line.get());
+  line->setLineStyleScale(2.0);
+  odDgAdaptSharedCellDefinition(def.get(), target.get(), cell.get());
+  EXPECT_NEAR(line->getLineStyleScale(), 2.0 * f, 1e-12);
+  // Anything else is left as it is.
+  OdSmartPtr<OdDgLine3d> loose = OdDgLine3d::createObject();
+  targetModel->addElement(loose.get());
+  loose->setLineStyleScale(3.0);
+  odDgAdaptSharedCellDefinition(loose.get(), target.get(), cell.get());
+  EXPECT_EQ(loose->getLineStyleScale(), 3.0);
 }

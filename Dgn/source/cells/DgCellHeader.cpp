@@ -20,6 +20,8 @@
 #include "cells/DgDetailingSymbol.h"
 #include "lights/DgLightElements.h"
 #include "cells/DgSharedCellElements.h"
+#include "cells/DgCellKinds.h"
+#include "storage/DgIdMapping.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;
@@ -124,6 +126,75 @@ void OdDgCellHeader3d::copyRecordFrom(const OdDgElement& other)
   OdDgCellHeaderElement::copyRecordFrom(other);
   if (const OdDgCellHeader3d* cell = dynamic_cast<const OdDgCellHeader3d*>(&other))
     m_faceMaterials = cell->m_faceMaterials;
+}
+
+namespace
+{
+// The top owner up the chain: a model or a shared cell definition ends it
+// (models are themselves owned by their table, which holds no units), else
+// the last owner (an element without owner is its own top). A chain that
+// loops or runs deeper than any drawing ends where it stands.
+OdDgElementPtr topOwnerOf(const OdDgElementId& id)
+{
+  OdDgElementPtr at = id.openObject();
+  for (int depth = 0; !at.isNull() && depth < 64; ++depth)
+  {
+    if (at->isKindOf(OdDgModel::desc()) || at->isKindOf(OdDgSharedCellDefinition::desc()))
+      break;
+    const OdDgElementId owner = at->ownerId();
+    if (owner.isNull() || owner == at->elementId())
+      break;
+    OdDgElementPtr up = owner.openObject();
+    if (up.isNull())
+      break;
+    at = up;
+  }
+  return at;
+}
+} // namespace
+
+void OdDgCellHeader3d::translateReferences(const OdDgIdMapping& mapping)
+{
+  if (elementId().isNull() || !odDgIsBRepEntityRecord(*this))
+    return;
+  // The source is the key whose copy this cell is.
+  OdDgElementId sourceId;
+  for (OdDgIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
+  {
+    OdDgIdPair pair;
+    it->getPair(pair);
+    if (pair.cloned && pair.value == elementId())
+    {
+      sourceId = pair.key;
+      break;
+    }
+  }
+  if (sourceId.isNull())
+    return;
+  OdDgElementPtr source = sourceId.openObject();
+  if (source.isNull())
+    return;
+  const OdDgElementPtr a = topOwnerOf(elementId());
+  const OdDgElementPtr b = topOwnerOf(sourceId);
+  const OdDgModel* to = dynamic_cast<const OdDgModel*>(a.get());
+  const OdDgModel* from = dynamic_cast<const OdDgModel*>(b.get());
+  double f = 1.0;
+  if (to && from)
+  {
+    const double fromUors = from->convertWorkingUnitsToUORs(1.0);
+    if (fromUors != 0.0)
+      f = to->convertWorkingUnitsToUORs(1.0) / fromUors;
+    if (std::isfinite(f) && f != 0.0)
+      setUnitsFactor(source->getUnitsFactor() / f);
+  }
+  else if (from && dynamic_cast<const OdDgSharedCellDefinition*>(a.get()))
+  {
+    const double fromUors = from->convertWorkingUnitsToUORs(1.0);
+    if (fromUors != 0.0)
+      f = 1.0 / fromUors;
+  }
+  if (std::isfinite(f) && std::fabs(f - 1.0) > 1e-10)
+    setTransformation(getTransformation() * OdGeMatrix3d::scaling(f), false);
 }
 
 void OdDgCellHeaderElement::adoptClassDimension()

@@ -11,6 +11,7 @@
 
 class OdDgCellRecord;
 class OdDgModel;
+class OdDgIdMapping;
 struct OdDgCellEmbeddedBRep;
 struct OdGiClipBoundary;
 class OdGiExtendedClipBoundary;
@@ -156,6 +157,31 @@ public:
   // B-rep linkage.
   bool isBRepEntity() const;
 
+  // The B-rep data of the cell: the bytes of its DgnStore children joined
+  // in the order of their form words (or the data of a stored-body tag
+  // definition set among them), assembled on first use and kept while
+  // the cell's record and child list stay as they were, so that drawing
+  // and export do not join the chunks again at every request.
+  // The kind: 0 none known, 1 an OLE linkage (0xB01E), 2 an embedded B-rep
+  // linkage (0x522E), 0x7FFFFFFF data asked for while neither is known.
+  static constexpr OdInt32 kBRepKindAsked = 0x7FFFFFFF;
+  // Asks for the data: a kind of 0 becomes kBRepKindAsked first.
+  OdInt32 getBRepKind() const;
+  // Sets the kind and forgets the data: the next request assembles again.
+  void setBRepKind(OdInt32 kind);
+  // The same forcing as getBRepKind; `bytes` then shares the kept data.
+  OdResult getBRepData(std::shared_ptr<const std::vector<OdUInt8>>& bytes) const;
+  // Without forcing: a cell of kind 0 has no data and walks no child.
+  OdUInt32 getBRepDataSize() const;
+  // The first byte of the cell's own copy of the data; null when empty.
+  OdUInt8* getBRepDataPointer();
+  // eInvalidInput (data unchanged) for no bytes with a non-zero length.
+  OdResult setBRepData(const OdUInt8* bytes, OdUInt32 length);
+  // Assembles the data when it is not yet; eOk. A first tag definition
+  // of a set that holds no stored body throws OdError_NotThatKindOfClass,
+  // the data keeping what it held.
+  OdResult loadBRepData() const;
+
   // The annotation scale X-attribute; 1.0 and false without one.
   bool hasAnnotationScale() const;
   double getAnnotationScale() const;
@@ -221,8 +247,36 @@ private:
   // The class map and range of a changed cell, patched into `record`.
   void refreshDerivedFields(OdDgByteArray& record) const;
 
+  // The B-rep data and the record and child list it belongs to.
+  struct BRepState
+  {
+    OdDgByteArray record;
+    // Each child as the data was joined: id, erased state, record size
+    // and a hash of its record bytes.
+    struct Child
+    {
+      OdDgElementId id;
+      bool erased = false;
+      std::size_t size = 0;
+      std::size_t hash = 0;
+      bool operator==(const Child& o) const
+      {
+        return id == o.id && erased == o.erased && size == o.size && hash == o.hash;
+      }
+    };
+    std::vector<Child> children;
+    bool keyed = false;
+    OdInt32 kind = 0;
+    bool loaded = false;
+    std::shared_ptr<std::vector<OdUInt8>> data = std::make_shared<std::vector<OdUInt8>>();
+  };
+  // Starts afresh (kind from the linkages, nothing loaded) when the record,
+  // the child list or a child's bytes changed since the state was made.
+  BRepState& brepState() const;
+
   mutable std::shared_ptr<OdDgCellRecord> m_cell;
   mutable bool m_cellRead = false;
+  mutable BRepState m_brep;
   mutable std::vector<OdDgElementPtr> m_pending;
   mutable bool m_groupedHole = false;
   mutable bool m_groupedHoleKnown = false;
@@ -255,6 +309,13 @@ public:
   const std::vector<FaceMaterial>& getFaceMaterialList() const { return m_faceMaterials; }
   void setFaceMaterialList(const std::vector<FaceMaterial>& list) { m_faceMaterials = list; }
   void copyRecordFrom(const OdDgElement& other) override;
+  // After a copy through `mapping`: a smart solid or surface keeps its
+  // body's size when it lands in a model (or a shared cell definition) of
+  // other working units than its source's model. The body is stored in
+  // the source model's units: the copy's transformation takes the ratio,
+  // and the copy's units factor follows. Nothing for other cells, a copy
+  // the mapping does not name, or models of equal units.
+  void translateReferences(const OdDgIdMapping& mapping);
 
 private:
   std::vector<FaceMaterial> m_faceMaterials;

@@ -103,6 +103,8 @@ void OdDgCellHeaderElement::refreshDerivedFields(OdDgByteArray& record) const
   // A changed solid's store components are numbered and summed again
   // before they follow the header out.
   odDgRenumberBRepStore(*this);
+  // Renumbered components may join in another order.
+  m_brep.keyed = false;
   const bool threeD = is3d();
   const std::size_t at = OdDgCellRecord::kFieldsAt;
   const std::size_t need = threeD ? OdDgCellRecord::k3dSize : OdDgCellRecord::k2dSize;

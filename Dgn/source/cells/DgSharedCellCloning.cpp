@@ -1,5 +1,6 @@
 #include "cells/DgSharedCellCloning.h"
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "cells/DgSharedCellElements.h"
+#include "cells/DgCellFill.h"
 
 void odDgCollectSharedCellDefinitions(const OdDgElement& element,
                                       const std::function<void(const OdDgElementId&)>& report)
@@ -91,4 +93,49 @@ bool odDgTranslateSharedCellReference(OdDgElement& clone, const OdDgIdMapping& m
   ref->m_definitionId = pair.value;
   copy->addReference(ref->elementId());
   return true;
+}
+
+namespace
+{
+// The model whose working units stand for the database: the default model,
+// else the active one, else the first of the model table.
+OdDgModelPtr unitsModelOf(OdDgDatabase* db)
+{
+  if (!db)
+    return OdDgModelPtr();
+  for (const OdDgElementId& id : {db->getDefaultModelId(), db->getActiveModelId()})
+    if (!id.isNull() && !id.isErased())
+      if (OdDgModelPtr model = OdDgModel::cast(id.openObject().get()))
+        return model;
+  for (OdUInt32 i = 0; i < db->numModels(); ++i)
+    if (OdDgModel* model = db->modelAt(i))
+      if (!model->elementId().isErased())
+        return OdDgModelPtr(model);
+  return OdDgModelPtr();
+}
+} // namespace
+
+void odDgAdaptSharedCellDefinition(OdDgElement* element, OdDgDatabase* target, const OdDgElement* source)
+{
+  auto* definition = dynamic_cast<OdDgSharedCellDefinition*>(element);
+  if (!definition || !source)
+    return;
+  const OdDgModelPtr to = unitsModelOf(target);
+  const OdDgModelPtr from = unitsModelOf(source->database());
+  if (to.isNull() || from.isNull())
+    return;
+  const double sourcePerUor = from->convertUORsToWorkingUnits(1.0);
+  if (!(sourcePerUor != 0.0))
+    return;
+  const double f = to->convertUORsToWorkingUnits(1.0) / sourcePerUor;
+  if (!std::isfinite(f) || std::fabs(f - 1.0) <= 1e-10)
+    return;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(definition->childIds()))
+  {
+    if (id.isNull() || id.isErased() || !id.database())
+      continue;
+    OdDgElementPtr member = id.database()->openForWrite(id);
+    if (!member.isNull() && member->isKindOf(OdDgGraphicsElement::desc()))
+      odDgScaleLineStyleScales(*member, f);
+  }
 }

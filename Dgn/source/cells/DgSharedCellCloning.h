@@ -9,6 +9,7 @@
 #include "elements/DgElement.h"
 
 class OdDgIdMapping;
+class OdDgDatabase;
 
 // Reports, for the element and every component below it, the definition
 // each shared cell reference among them uses (in the element's database).
@@ -20,3 +21,10 @@ void odDgCollectSharedCellDefinitions(const OdDgElement& element,
 // by id from then on; the copy lists the reference. True when the
 // reference changed.
 bool odDgTranslateSharedCellReference(OdDgElement& clone, const OdDgIdMapping& mapping);
+
+// After a definition was copied from `source`'s database into `target`:
+// the members' line style scales follow the change of working units from
+// the source database's model to the target's (the default model, else the
+// active one, else the first). Nothing for an element that is no shared
+// cell definition, or without a model on either side.
+void odDgAdaptSharedCellDefinition(OdDgElement* element, OdDgDatabase* target, const OdDgElement* source);

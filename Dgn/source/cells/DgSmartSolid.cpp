@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "geometry/DgBSplineSurfaceRecordBytes.h"
 #include "database/DgDatabase.h"
@@ -22,6 +23,9 @@
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "cells/DgCellRecord.h"
+#include "elements/DgPoolLock.h"
+#include "elements/DgTagElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgBRepEntityPE, OdRxObject)
 
@@ -397,6 +401,23 @@ OdResult odDgGetChildBRepStream(const OdDgElement* element, OdStreamBuf* stream)
 
 bool odDgGetRecordBRepBytes(const OdDgElement& element, std::vector<OdUInt8>& bytes)
 {
+  // A cell keeps its joined data; only a change of the cell joins again.
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&element))
+  {
+    std::shared_ptr<const std::vector<OdUInt8>> kept;
+    try
+    {
+      cell->getBRepData(kept);
+    }
+    catch (const OdError&)
+    {
+      return false;
+    }
+    if (kept->empty())
+      return false;
+    bytes = *kept;
+    return true;
+  }
   std::vector<OdDgElementPtr> held;
   std::vector<const OdDgDgnStoreComponent*> parts;
   for (const OdDgElementId& id : element.childIds())
@@ -628,4 +649,154 @@ OdResult odDgExplodeBRepCell(const OdDgElement* cell, OdDgObjectArray& pieces)
     return eNotApplicable;
   OdStaticRxObject<OdGiDrawBrepDgnElementForExplodeGeometry> collector;
   return odDgExplodeWithCollector(collector, *cell, pieces);
+}
+
+// ---------------------------------------------------------------------------
+// The B-rep data a cell keeps
+
+OdDgCellHeaderElement::BRepState& OdDgCellHeaderElement::brepState() const
+{
+  // Hashing the children's bytes costs one read of them, far less than
+  // opening their fields, joining and checking them again.
+  std::vector<BRepState::Child> now;
+  now.reserve(childIds().size());
+  for (const OdDgElementId& id : childIds())
+  {
+    BRepState::Child c;
+    c.id = id;
+    c.erased = id.isNull() || id.isErased();
+    if (!c.erased)
+    {
+      OdDgElementPtr child = id.openObject();
+      if (!child.isNull())
+      {
+        const OdDgByteArray& bytes = child->recordBytes();
+        c.size = bytes.size();
+        c.hash = std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      }
+    }
+    now.push_back(c);
+  }
+  if (!m_brep.keyed || m_brep.record != recordBytes() || !(m_brep.children == now))
+  {
+    OdDgCellEmbeddedBRep found;
+    m_brep.kind = static_cast<OdInt32>(OdDgCellEmbeddedBRep::read(*this, found));
+    m_brep.loaded = false;
+    m_brep.data = std::make_shared<std::vector<OdUInt8>>();
+    m_brep.record = recordBytes();
+    m_brep.children = std::move(now);
+    m_brep.keyed = true;
+  }
+  return m_brep;
+}
+
+OdResult OdDgCellHeaderElement::loadBRepData() const
+{
+  OdDgElementPoolLock lock(elementId(), database());
+  BRepState& st = brepState();
+  if (st.loaded || st.kind == 0)
+    return eOk;
+  OdDgCellEmbeddedBRep found;
+  if (const OdUInt32 k = OdDgCellEmbeddedBRep::read(*this, found))
+    st.kind = static_cast<OdInt32>(k);
+  // The components in the order of their form words, equal words in child
+  // order; the objects are held while their bytes are copied.
+  std::vector<OdSmartPtr<OdDgDgnStoreComponent>> parts;
+  std::size_t total = 0;
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    if (OdDgDgnStoreComponent* c = dynamic_cast<OdDgDgnStoreComponent*>(child.get()))
+    {
+      total += c->getDataSize();
+      const OdUInt32 word = c->getFormWord();
+      auto at = std::upper_bound(parts.begin(), parts.end(), word,
+                                 [](OdUInt32 w, const OdSmartPtr<OdDgDgnStoreComponent>& p) {
+                                   return w < p->getFormWord();
+                                 });
+      parts.insert(at, OdSmartPtr<OdDgDgnStoreComponent>(c));
+      continue;
+    }
+    const OdDgTagDefinitionSet* set = dynamic_cast<const OdDgTagDefinitionSet*>(child.get());
+    if (!set)
+      continue;
+    std::vector<OdUInt8> stored;
+    if (storeRecordData(*set, stored))
+    {
+      st.data = std::make_shared<std::vector<OdUInt8>>(std::move(stored));
+      st.loaded = true;
+      return eOk;
+    }
+    // A set of plain definitions holds no body.
+    if (set->getCount() > 0)
+      throw OdError_NotThatKindOfClass(set->isA(), OdDgDgnStoreHeader::desc());
+  }
+  // The chunks join only when they fit together (numbered without a gap,
+  // the length and checksum the first one states): a missing or damaged
+  // chunk gives no body rather than bytes no modeler could read.
+  auto data = std::make_shared<std::vector<OdUInt8>>();
+  data->reserve(total);
+  std::vector<const OdDgDgnStoreComponent*> ordered;
+  for (const OdSmartPtr<OdDgDgnStoreComponent>& c : parts)
+    ordered.push_back(c.get());
+  if (!ordered.empty() && odDgAssembleDgnStoreStream(ordered, *data) != eOk)
+    data->clear();
+  st.data = data;
+  st.loaded = true;
+  return eOk;
+}
+
+OdInt32 OdDgCellHeaderElement::getBRepKind() const
+{
+  {
+    OdDgElementPoolLock lock(elementId(), database());
+    BRepState& st = brepState();
+    if (!st.loaded && st.kind == 0)
+      st.kind = kBRepKindAsked;
+  }
+  loadBRepData();
+  return m_brep.kind;
+}
+
+void OdDgCellHeaderElement::setBRepKind(OdInt32 kind)
+{
+  BRepState& st = brepState();
+  st.kind = kind;
+  st.loaded = false;
+}
+
+OdResult OdDgCellHeaderElement::getBRepData(std::shared_ptr<const std::vector<OdUInt8>>& bytes) const
+{
+  getBRepKind();
+  bytes = m_brep.data;
+  return eOk;
+}
+
+OdUInt32 OdDgCellHeaderElement::getBRepDataSize() const
+{
+  loadBRepData();
+  return static_cast<OdUInt32>(m_brep.data->size());
+}
+
+OdUInt8* OdDgCellHeaderElement::getBRepDataPointer()
+{
+  loadBRepData();
+  if (m_brep.data.use_count() > 1)
+    m_brep.data = std::make_shared<std::vector<OdUInt8>>(*m_brep.data);
+  return m_brep.data->empty() ? nullptr : m_brep.data->data();
+}
+
+OdResult OdDgCellHeaderElement::setBRepData(const OdUInt8* bytes, OdUInt32 length)
+{
+  loadBRepData();
+  if (!bytes && length != 0)
+    return eInvalidInput;
+  m_brep.data = std::make_shared<std::vector<OdUInt8>>(bytes, bytes + length);
+  m_brep.loaded = true;
+  return eOk;
 }

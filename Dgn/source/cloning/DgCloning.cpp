@@ -1132,7 +1132,7 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
   std::vector<OdDgElementPtr> unplaced;
   std::vector<OdDgElementId> unplacedIds;
   placeClones(mapping, &unplaced, &unplacedIds);
-  auto translate = [&](OdDgElement& clone) {
+  auto translate = [&](OdDgElement& clone, const OdDgElementId& sourceId) {
     odDgTranslateSymbologyReferences(clone, *mapping);
     clone.translateDependencyReferences(*mapping);
     if (clone.isKindOf(OdDgLevelTableRecord::desc()))
@@ -1140,6 +1140,13 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     clone.translateXAttributeReferences(*mapping);
     odDgTranslateTemplateReferences(clone, *mapping);
     odDgTranslateSharedCellReference(clone, *mapping);
+    // Smart solids keep their size across models of other units; copied
+    // definitions take the line style scales of the units they land in.
+    if (OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(&clone))
+      cell->translateReferences(*mapping);
+    if (!sourceId.isNull() && sourceId.database() != this)
+      if (OdDgElementPtr source = sourceId.openObject())
+        odDgAdaptSharedCellDefinition(&clone, this, source.get());
   };
   for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
   {
@@ -1157,7 +1164,7 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     if (clone.isNull())
       continue;
     clone->setRecordFlags(OdDgRecordFlags::kCloneMark, true);
-    translate(*clone);
+    translate(*clone, pair.key);
   }
   // Unplaced clones go after their own references were translated.
   while (!unplaced.empty())
@@ -1166,7 +1173,7 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     unplaced.pop_back();
     if (clone->elementId().isErased())
       continue;
-    translate(*clone);
+    translate(*clone, OdDgElementId());
     eraseElement(clone->elementId(), true);
   }
   if (m_nonModel.size() != nonModelBefore)

@@ -398,7 +398,7 @@ bool rootStreamBytes(const OdString& fileName, const wchar_t* name, OdDgByteArra
   OdDgOle2StreamPtr stream = root->openStream(OdString(name));
   if (stream.isNull())
     return false;
-  bytes.resize(stream->size());
+  bytes.resize(stream->getSize());
   if (!bytes.empty())
     stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
   return true;
@@ -445,7 +445,7 @@ bool odDgWriteThumbnailToFile(const OdString& fileName, const OdDgByteArray& bit
   OdDgOle2StreamPtr stream = root->openStream(OdString(kSummaryInformationStream));
   if (!stream.isNull())
   {
-    OdDgByteArray bytes(stream->size());
+    OdDgByteArray bytes(stream->getSize());
     if (!bytes.empty())
       stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
     si.read(bytes);                    // a damaged stream is replaced by the defaults

@@ -66,7 +66,7 @@ bool OdDgDimensionInfoLinkageImpl::isDoubleValue(int n)
   }
 }
 
-void OdDgDimensionInfoLinkageImpl::setHasValue(int n, bool on)
+void OdDgDimensionInfoLinkageImpl::setPresent(int n, bool on)
 {
   if (!validValue(n))
     throw OdError(eInvalidIndex);
@@ -113,14 +113,7 @@ void OdDgDimensionInfoLinkageImpl::setValue1(OdInt16 v)
   m_presence |= 2u;
 }
 
-double OdDgDimensionInfoLinkageImpl::getDouble(int n) const
-{
-  if (!isDoubleValue(n))
-    throw OdError(eInvalidIndex);
-  return m_double[n];
-}
-
-void OdDgDimensionInfoLinkageImpl::setDouble(int n, double v)
+void OdDgDimensionInfoLinkageImpl::setDoubleValue(int n, double v)
 {
   if (!isDoubleValue(n))
     throw OdError(eInvalidIndex);
@@ -166,7 +159,7 @@ void OdDgDimensionInfoLinkageImpl::setFlag(int word, int bit, bool on)
 
 bool OdDgDimensionInfoLinkageImpl::getFlagNotB19() const
 {
-  return !hasValue(10) || !((m_int[10] >> 19) & 1u);
+  return !present(10) || !((m_int[10] >> 19) & 1u);
 }
 
 void OdDgDimensionInfoLinkageImpl::setFlagNotB19(bool on)
@@ -209,7 +202,7 @@ void OdDgDimensionInfoLinkageImpl::setFieldA2(int v)
 
 int OdDgDimensionInfoLinkageImpl::getFieldA7() const
 {
-  return hasValue(5) ? static_cast<int>((m_int[5] >> 7) & 3u) : 0;
+  return present(5) ? static_cast<int>((m_int[5] >> 7) & 3u) : 0;
 }
 
 void OdDgDimensionInfoLinkageImpl::setFieldA7(int v)
@@ -219,7 +212,7 @@ void OdDgDimensionInfoLinkageImpl::setFieldA7(int v)
 
 int OdDgDimensionInfoLinkageImpl::getFieldB0() const
 {
-  if (!hasValue(10))
+  if (!present(10))
     return 1;
   const OdUInt32 s = m_int[10] & 7u;
   if (s == 0 || s >= 6)
@@ -238,12 +231,12 @@ void OdDgDimensionInfoLinkageImpl::setFieldB0(int v)
     code = static_cast<OdUInt32>(v);
   setField(10, 7u, code, false);
   if (code == 0 && m_int[10] == 0)
-    setHasValue(10, false);
+    setPresent(10, false);
 }
 
 int OdDgDimensionInfoLinkageImpl::getFieldB3() const
 {
-  if (!hasValue(10))
+  if (!present(10))
     return 2;
   const OdUInt32 s = m_int[10] & 0x18u;
   return s == 0x08 ? 1 : (s == 0x10 ? 2 : 0);
@@ -256,7 +249,7 @@ void OdDgDimensionInfoLinkageImpl::setFieldB3(int v)
 
 int OdDgDimensionInfoLinkageImpl::getFieldB5() const
 {
-  if (!hasValue(10))
+  if (!present(10))
     return 0;
   const OdUInt32 s = m_int[10] & 0x60u;
   return s == 0x20 ? 1 : (s == 0x40 ? 2 : 0);
@@ -269,7 +262,7 @@ void OdDgDimensionInfoLinkageImpl::setFieldB5(int v)
 
 int OdDgDimensionInfoLinkageImpl::fieldB4Bits(int shift) const
 {
-  if (!hasValue(10))
+  if (!present(10))
     return 1;
   const OdUInt32 p = (m_int[10] >> shift) & 0xFu;
   return (p == 0 || p > 8) ? 1 : static_cast<int>(p) - 1;
@@ -294,7 +287,7 @@ void OdDgDimensionInfoLinkageImpl::setFieldB4Bits(int shift, int v)
 
 int OdDgDimensionInfoLinkageImpl::getFieldB16() const
 {
-  return hasValue(10) ? static_cast<int>((m_int[10] >> 16) & 3u) : 0;
+  return present(10) ? static_cast<int>((m_int[10] >> 16) & 3u) : 0;
 }
 
 void OdDgDimensionInfoLinkageImpl::setFieldB16(int v)
@@ -318,7 +311,7 @@ void OdDgDimensionInfoLinkageImpl::setFieldB20(int v)
 
 int OdDgDimensionInfoLinkageImpl::getFieldB23() const
 {
-  if (!hasValue(10))
+  if (!present(10))
     return 0;
   const OdUInt32 p = (m_int[10] >> 23) & 7u;
   return p == 0 ? 0 : static_cast<int>(p) + 3;
@@ -346,11 +339,11 @@ void OdDgDimensionInfoLinkageImpl::copyFrom(const OdDgDimensionInfoLinkageImpl* 
     return;
   for (int n : kOrder)
   {
-    if (!other->hasValue(n))
+    if (!other->present(n))
       continue;
     m_presence |= 1u << n;
     if (isDoubleValue(n))
-      setDouble(n, other->m_double[n]);
+      setDoubleValue(n, other->m_double[n]);
     else if (n == 0)
       setValue0(other->getValue0());
     else if (n == 1)
@@ -358,7 +351,7 @@ void OdDgDimensionInfoLinkageImpl::copyFrom(const OdDgDimensionInfoLinkageImpl* 
     else
       m_int[n] = other->m_int[n];
   }
-  if (!other->hasValue(5))
+  if (!other->present(5))
   {
     m_int[5] &= ~1u;
     presenceFollowsWord(5);
@@ -375,9 +368,9 @@ void OdDgDimensionInfoLinkageImpl::readTyped(OdByteReader& r)
   {
     if (!((f >> n) & 1u))
       continue;
-    setHasValue(n, true);
+    setPresent(n, true);
     if (isDoubleValue(n))
-      setDouble(n, readSaneDouble(r));
+      setDoubleValue(n, readSaneDouble(r));
     else if (n == 0)
       setValue0(r.readI16());
     else if (n == 1)
@@ -396,10 +389,10 @@ void OdDgDimensionInfoLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
   OdUInt32 count = 0;
   for (int n : kOrder)
   {
-    const bool present = hasValue(n);
+    const bool isPresent = present(n);
     if (n == 7 || n == 8 || n == 9)
       count += m_double[n] != 0.0 ? 8 : 0;
-    else if (!present || n == 11 || n == 12)
+    else if (!isPresent || n == 11 || n == 12)
       continue;
     else if (n == 0 || n == 1 || n == 5 || n == 15)
       count += 2;
@@ -414,7 +407,7 @@ void OdDgDimensionInfoLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
   putU32(out, m_presence);
   for (int n : kOrder)
   {
-    if (!hasValue(n))
+    if (!present(n))
       continue;
     if (isDoubleValue(n))
       putDouble(out, m_double[n]);

@@ -16,11 +16,48 @@ public:
   static OdSmartPtr<OdDgDimensionInfoLinkageImpl> cast(const OdRxObject* o);
 
   OdUInt32 getPresenceFlags() const { return m_presence; }
-  bool hasValue(int n) const { return n >= 0 && n < 20 && ((m_presence >> n) & 1u); }
-  // False for 10 resets field B20 first and keeps bit 10 while flags B is
-  // not 0; false for 19 clears field C0 and keeps bit 19 while flags C has
-  // other bits; false for 11 and 12 zeroes the value.
-  void setHasValue(int n, bool on);
+  // Presence bits by value. False for 10 resets field B20 first and keeps
+  // bit 10 while flags B is not 0; false for 19 clears field C0 and keeps
+  // bit 19 while flags C has other bits; false for 11 and 12 zeroes the
+  // value.
+  bool hasValue0() const { return present(0); }
+  void setHasValue0(bool on) { setPresent(0, on); }
+  bool hasValue1() const { return present(1); }
+  void setHasValue1(bool on) { setPresent(1, on); }
+  bool hasValue2() const { return present(2); }
+  void setHasValue2(bool on) { setPresent(2, on); }
+  bool hasValue3() const { return present(3); }
+  void setHasValue3(bool on) { setPresent(3, on); }
+  bool hasValue4() const { return present(4); }
+  void setHasValue4(bool on) { setPresent(4, on); }
+  bool hasValue5() const { return present(5); }
+  void setHasValue5(bool on) { setPresent(5, on); }
+  bool hasValue6() const { return present(6); }
+  void setHasValue6(bool on) { setPresent(6, on); }
+  bool hasValue7() const { return present(7); }
+  void setHasValue7(bool on) { setPresent(7, on); }
+  bool hasValue8() const { return present(8); }
+  void setHasValue8(bool on) { setPresent(8, on); }
+  bool hasValue9() const { return present(9); }
+  void setHasValue9(bool on) { setPresent(9, on); }
+  bool hasValue10() const { return present(10); }
+  void setHasValue10(bool on) { setPresent(10, on); }
+  bool hasValue11() const { return present(11); }
+  void setHasValue11(bool on) { setPresent(11, on); }
+  bool hasValue12() const { return present(12); }
+  void setHasValue12(bool on) { setPresent(12, on); }
+  bool hasValue13() const { return present(13); }
+  void setHasValue13(bool on) { setPresent(13, on); }
+  bool hasValue14() const { return present(14); }
+  void setHasValue14(bool on) { setPresent(14, on); }
+  bool hasValue15() const { return present(15); }
+  void setHasValue15(bool on) { setPresent(15, on); }
+  bool hasValue16() const { return present(16); }
+  void setHasValue16(bool on) { setPresent(16, on); }
+  bool hasValue18() const { return present(18); }
+  void setHasValue18(bool on) { setPresent(18, on); }
+  bool hasValue19() const { return present(19); }
+  void setHasValue19(bool on) { setPresent(19, on); }
 
   // Values 0 and 1 (16-bit signed); the setters set their bits.
   OdInt16 getValue0() const { return static_cast<OdInt16>(m_int[0]); }
@@ -28,9 +65,28 @@ public:
   OdInt16 getValue1() const { return static_cast<OdInt16>(m_int[1]); }
   void setValue1(OdInt16 v);
   // Doubles 2-4, 6-9, 13, 14, 16, 18. Setters of 2 and 3 leave the bit;
-  // setValue(4) follows its own rule (see setValue4).
-  double getDouble(int n) const;
-  void setDouble(int n, double v);
+  // setValue4 follows its own rule.
+  double getValue2() const { return m_double[2]; }
+  void setValue2(double v) { setDoubleValue(2, v); }
+  double getValue3() const { return m_double[3]; }
+  void setValue3(double v) { setDoubleValue(3, v); }
+  double getValue6() const { return m_double[6]; }
+  void setValue6(double v) { setDoubleValue(6, v); }
+  double getValue7() const { return m_double[7]; }
+  void setValue7(double v) { setDoubleValue(7, v); }
+  double getValue8() const { return m_double[8]; }
+  void setValue8(double v) { setDoubleValue(8, v); }
+  double getValue9() const { return m_double[9]; }
+  void setValue9(double v) { setDoubleValue(9, v); }
+  double getValue13() const { return m_double[13]; }
+  void setValue13(double v) { setDoubleValue(13, v); }
+  double getValue14() const { return m_double[14]; }
+  void setValue14(double v) { setDoubleValue(14, v); }
+  double getValue16() const { return m_double[16]; }
+  void setValue16(double v) { setDoubleValue(16, v); }
+  double getValue18() const { return m_double[18]; }
+  void setValue18(double v) { setDoubleValue(18, v); }
+  double getValue4() const { return m_double[4]; }
   // Within 1e-10 of 0: clears bit 4 and flags A bit 0 (and bit 5 when
   // flags A becomes 0); else sets bits 4 and 5 and flags A bit 0.
   void setValue4(double v);
@@ -51,12 +107,42 @@ public:
 
   // Single flags: A bits 1, 9-14; B bits 15, 18, 22; C bits 3-9, 11. A
   // getter answers false while its word is absent.
-  bool getFlagA(int bit) const { return flag(5, bit); }
-  void setFlagA(int bit, bool on) { setFlag(5, bit, on); }
-  bool getFlagB(int bit) const { return flag(10, bit); }
-  void setFlagB(int bit, bool on) { setFlag(10, bit, on); }
-  bool getFlagC(int bit) const { return flag(19, bit); }
-  void setFlagC(int bit, bool on) { setFlag(19, bit, on); }
+  bool getFlagA1() const { return flag(5, 1); }
+  void setFlagA1(bool on) { setFlag(5, 1, on); }
+  bool getFlagA9() const { return flag(5, 9); }
+  void setFlagA9(bool on) { setFlag(5, 9, on); }
+  bool getFlagA10() const { return flag(5, 10); }
+  void setFlagA10(bool on) { setFlag(5, 10, on); }
+  bool getFlagA11() const { return flag(5, 11); }
+  void setFlagA11(bool on) { setFlag(5, 11, on); }
+  bool getFlagA12() const { return flag(5, 12); }
+  void setFlagA12(bool on) { setFlag(5, 12, on); }
+  bool getFlagA13() const { return flag(5, 13); }
+  void setFlagA13(bool on) { setFlag(5, 13, on); }
+  bool getFlagA14() const { return flag(5, 14); }
+  void setFlagA14(bool on) { setFlag(5, 14, on); }
+  bool getFlagB15() const { return flag(10, 15); }
+  void setFlagB15(bool on) { setFlag(10, 15, on); }
+  bool getFlagB18() const { return flag(10, 18); }
+  void setFlagB18(bool on) { setFlag(10, 18, on); }
+  bool getFlagB22() const { return flag(10, 22); }
+  void setFlagB22(bool on) { setFlag(10, 22, on); }
+  bool getFlagC3() const { return flag(19, 3); }
+  void setFlagC3(bool on) { setFlag(19, 3, on); }
+  bool getFlagC4() const { return flag(19, 4); }
+  void setFlagC4(bool on) { setFlag(19, 4, on); }
+  bool getFlagC5() const { return flag(19, 5); }
+  void setFlagC5(bool on) { setFlag(19, 5, on); }
+  bool getFlagC6() const { return flag(19, 6); }
+  void setFlagC6(bool on) { setFlag(19, 6, on); }
+  bool getFlagC7() const { return flag(19, 7); }
+  void setFlagC7(bool on) { setFlag(19, 7, on); }
+  bool getFlagC8() const { return flag(19, 8); }
+  void setFlagC8(bool on) { setFlag(19, 8, on); }
+  bool getFlagC9() const { return flag(19, 9); }
+  void setFlagC9(bool on) { setFlag(19, 9, on); }
+  bool getFlagC11() const { return flag(19, 11); }
+  void setFlagC11(bool on) { setFlag(19, 11, on); }
   bool getFlagNotB19() const;
   void setFlagNotB19(bool on);
 
@@ -88,14 +174,18 @@ public:
   // Takes every value the other has present (flags words whole); without
   // the other's flags A, this one's flags A bit 0 goes.
   void copyFrom(const OdDgDimensionInfoLinkageImpl* other);
+  void copyFrom(const OdSmartPtr<OdDgDimensionInfoLinkageImpl>& other) { copyFrom(other.get()); }
 
 protected:
   void readTyped(OdByteReader& r) override;
   void writeTyped(OdDgLinkageBytes& out) const override;
 
 private:
+  bool present(int n) const { return n >= 0 && n < 20 && ((m_presence >> n) & 1u); }
+  void setPresent(int n, bool on);
+  void setDoubleValue(int n, double v);
   static bool isDoubleValue(int n);
-  bool flag(int word, int bit) const { return hasValue(word) && ((m_int[word] >> bit) & 1u); }
+  bool flag(int word, int bit) const { return present(word) && ((m_int[word] >> bit) & 1u); }
   void setFlag(int word, int bit, bool on);
   // Sets the word's presence bit, replaces the field's bits by `code`, and
   // clears the presence bit again when no code went in and the word is 0.

@@ -22,21 +22,40 @@ constexpr int kWordA = 5;
 constexpr int kWordB = 10;
 constexpr int kWordC = 19;
 
-bool isInfoFlag(int word, int bit)
+using Info = OdDgDimensionInfoLinkageImpl;
+struct InfoFlag
 {
-  switch (word)
-  {
-  case kWordA: return bit == 1 || (bit >= 9 && bit <= 14);
-  case kWordB: return bit == 15 || bit == 18;
-  case kWordC: return (bit >= 3 && bit <= 5) || bit == 7 || bit == 8;
-  default: return false;
-  }
+  int word;
+  int bit;
+  bool (Info::*get)() const;
+  void (Info::*set)(bool);
+};
+const InfoFlag* infoFlag(int word, int bit)
+{
+  static const InfoFlag kFlags[] = {
+    {kWordA, 1, &Info::getFlagA1, &Info::setFlagA1},
+    {kWordA, 9, &Info::getFlagA9, &Info::setFlagA9},
+    {kWordA, 10, &Info::getFlagA10, &Info::setFlagA10},
+    {kWordA, 11, &Info::getFlagA11, &Info::setFlagA11},
+    {kWordA, 12, &Info::getFlagA12, &Info::setFlagA12},
+    {kWordA, 13, &Info::getFlagA13, &Info::setFlagA13},
+    {kWordA, 14, &Info::getFlagA14, &Info::setFlagA14},
+    {kWordB, 15, &Info::getFlagB15, &Info::setFlagB15},
+    {kWordB, 18, &Info::getFlagB18, &Info::setFlagB18},
+    {kWordC, 3, &Info::getFlagC3, &Info::setFlagC3},
+    {kWordC, 4, &Info::getFlagC4, &Info::setFlagC4},
+    {kWordC, 5, &Info::getFlagC5, &Info::setFlagC5},
+    {kWordC, 7, &Info::getFlagC7, &Info::setFlagC7},
+    {kWordC, 8, &Info::getFlagC8, &Info::setFlagC8},
+  };
+  for (const InfoFlag& f : kFlags)
+    if (f.word == word && f.bit == bit)
+      return &f;
+  return nullptr;
 }
 
-// The doubles of the info linkage behind the record's values 1, 5 and 6.
-constexpr int kInfoValue1 = 6;
-constexpr int kInfoValue5 = 18;
-constexpr int kInfoValue6 = 14;
+// The record's info values 1, 5 and 6 are the info linkage's doubles 6,
+// 18 and 14.
 
 OdSmartPtr<OdDgDimensionTextItemLinkageImpl> copyOfItem(const OdDgDimensionTextItemLinkageImpl& item)
 {
@@ -303,37 +322,28 @@ void EDimension::takeSymbolCellScale(const OdDgDimOption* prefix, const OdDgDimO
 
 bool EDimension::getInfoFlag(int word, int bit) const
 {
-  if (!isInfoFlag(word, bit) || m_infoLinkage.isNull())
+  const InfoFlag* f = infoFlag(word, bit);
+  if (!f || m_infoLinkage.isNull())
     return false;
-  switch (word)
-  {
-  case kWordA: return m_infoLinkage->getFlagA(bit);
-  case kWordB: return m_infoLinkage->getFlagB(bit);
-  default: return m_infoLinkage->getFlagC(bit);
-  }
+  return ((*m_infoLinkage).*(f->get))();
 }
 
 void EDimension::setInfoFlag(int word, int bit, bool on)
 {
-  if (!isInfoFlag(word, bit))
+  const InfoFlag* f = infoFlag(word, bit);
+  if (!f)
     return;
   m_proxyCellValid = false;
   // A flag cleared on a dimension without the linkage is what the absent
   // linkage means already.
   if (m_infoLinkage.isNull() && !on)
     return;
-  OdDgDimensionInfoLinkageImpl& l = infoForChange();
-  switch (word)
-  {
-  case kWordA: l.setFlagA(bit, on); break;
-  case kWordB: l.setFlagB(bit, on); break;
-  default: l.setFlagC(bit, on); break;
-  }
+  (infoForChange().*(f->set))(on);
 }
 
 double EDimension::getInfoValue1() const
 {
-  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue(kInfoValue1) ? 1.0 : m_infoLinkage->getDouble(kInfoValue1);
+  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue6() ? 1.0 : m_infoLinkage->getValue6();
 }
 
 void EDimension::setInfoValue1(double v)
@@ -341,12 +351,12 @@ void EDimension::setInfoValue1(double v)
   m_proxyCellValid = false;
   if (!(v > 0.0) || std::fabs(v - 1.0) <= kTolerance)
     return;
-  infoForChange().setDouble(kInfoValue1, v);
+  infoForChange().setValue6(v);
 }
 
 double EDimension::getInfoValue5() const
 {
-  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue(kInfoValue5) ? 1.0 : m_infoLinkage->getDouble(kInfoValue5);
+  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue18() ? 1.0 : m_infoLinkage->getValue18();
 }
 
 void EDimension::setInfoValue5(double v)
@@ -354,12 +364,12 @@ void EDimension::setInfoValue5(double v)
   m_proxyCellValid = false;
   if (!(v > 0.0))
     return;
-  infoForChange().setDouble(kInfoValue5, v);
+  infoForChange().setValue18(v);
 }
 
 double EDimension::getInfoValue6() const
 {
-  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue(kInfoValue6) ? 0.0 : m_infoLinkage->getDouble(kInfoValue6);
+  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue14() ? 0.0 : m_infoLinkage->getValue14();
 }
 
 void EDimension::setInfoValue6(double v)
@@ -367,7 +377,7 @@ void EDimension::setInfoValue6(double v)
   m_proxyCellValid = false;
   if (!(v > 0.0))
     return;
-  infoForChange().setDouble(kInfoValue6, v);
+  infoForChange().setValue14(v);
 }
 
 // ---------------------------------------------------------------------------

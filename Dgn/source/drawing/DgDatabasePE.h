@@ -220,6 +220,8 @@ public:
 // database, or no model, answers the defaults of a new page.
 class OdDbBaseLayoutPE : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDbBaseLayoutPE);
+
 public:
   virtual OdString getLayoutName(const OdRxObject* layout) const = 0;
   virtual bool getPageSwitch1(const OdRxObject* layout) const = 0;

@@ -185,11 +185,9 @@ namespace
 // anything is allocated for them.
 void resizePoles(OdDgBSplinePolesElement& element, OdUInt32 count)
 {
-  if (count > OdDgBSplinePolesRecord::maxPoles(element.is3d()))
-    throw OdError(eInvalidInput);
-  std::vector<OdGePoint3d> poles = element.getPoles();
-  poles.resize(count);
-  const OdResult r = element.replacePoles(poles);
+  OdDgBSplinePolesRecord fields = element.polesRecord();
+  fields.setPoleCount(count);
+  const OdResult r = element.replacePoles(fields.poles());
   if (r != eOk)
     throw OdError(r);
 }

@@ -175,8 +175,18 @@ public:
   OdResult getFirstDeriv(double param, OdGeVector2d& deriv) const override;
   OdResult getSecondDeriv(double param, OdGeVector2d& deriv) const override;
   OdResult reverseCurve() override;
-  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
-  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  // A polyline through the clean vertices that the caller owns;
+  // eNotSupportedInDwgApi when the list holds a break.
+  OdResult getGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  OdResult setFromGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance);
+  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override
+  {
+    return getGeCurve(curve, tol);
+  }
+  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override
+  {
+    return setFromGeCurve(curve, tol);
+  }
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
   // The vertices as 3D points (z = 0), the clean ones without breaks and
@@ -234,9 +244,17 @@ public:
   OdResult getFirstDeriv(double param, OdGeVector3d& deriv) const override;
   OdResult getSecondDeriv(double param, OdGeVector3d& deriv) const override;
   OdResult reverseCurve() override;
-  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
-  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
-                            const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  OdResult getGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  OdResult setFromGeCurve(const OdGeCurve3d& curve, const OdGeTol& tol = OdGeGlobals::tolerance);
+  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override
+  {
+    return getGeCurve(curve, tol);
+  }
+  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* = nullptr,
+                            const OdGeTol& tol = OdGeGlobals::tolerance) override
+  {
+    return setFromGeCurve(curve, tol);
+  }
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
   std::vector<OdGePoint3d> getVertices3d() const;
@@ -375,6 +393,20 @@ private:
 
 // Curves (type 11): a smooth curve through vertices 2 to n-3, the two
 // vertices at each end steering its end slopes.
+//
+// The interpolated curve is computed once per change of the vertices and
+// kept with the vertex fields it was computed from, so that a change by
+// any road (vertex edits, transforms, undo, bytes taken over from another
+// element) makes it stale without anyone having to say so. It is built
+// and read under the element's pool lock.
+struct OdDgCurveCache
+{
+  std::shared_ptr<const OdDgMultiVertexRecord> madeFor;
+  std::shared_ptr<const OdGeNurbCurve3d> curve;
+  bool valid = false;
+  bool singlePoint = false;
+};
+
 class OdDgCurve2d : public OdDgMultiVertex2d
 {
   RX_DECLARE_MEMBERS(OdDgCurve2d);
@@ -401,17 +433,39 @@ public:
   OdResult getSecondDeriv(double param, OdGeVector2d& deriv) const override;
   OdResult getPlane(OdGePlane& plane) const override;
   double getParamAtVertex(OdUInt32 index) const override;
-  // A NURBS curve (2D: in the plane) that the caller owns.
-  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  // A NURBS curve in the plane (its fit data, or else its whole definition
+  // with weights and periodicity) that the caller owns; for the single
+  // point a line of no length there.
+  OdResult getGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const;
   // Takes the fit points of a NURBS curve as vertices when the element's
   // own curve reproduces it; eWrongObjectType, vertices as they were,
   // otherwise.
-  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  OdResult setFromGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance);
+  OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override
+  {
+    return getGeCurve(curve, tol);
+  }
+  OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance) override
+  {
+    return setFromGeCurve(curve, tol);
+  }
   // Copies the interpolated curve; false, `curve` untouched, without one.
   bool getCurveGeometry(OdGeNurbCurve3d& curve) const;
-  // A new copy of the interpolated curve (z = 0) that the caller owns;
-  // null for fewer than 6 vertices or coincident interpolated points.
-  OdGeNurbCurve3d* getInterpolatedCurve() const;
+  // The interpolated curve (z = 0) the element keeps, rebuilt at its first
+  // use after the vertices changed; null without a curve or for the single
+  // point. Owned by the element, good until the vertices next change.
+  const OdGeNurbCurve3d* getCurve() const;
+  // Whether the interpolated points coincide, as of the last rebuild.
+  bool isSinglePoint() const;
+  // Vertices 2 to n-3; none for 4 vertices or fewer.
+  OdGePoint2dArray getInteriorPoints() const;
+  // Appends the points that draw the curve: with exactly 5 vertices or
+  // the single point, vertex n-3 twice; else the curve sampled within
+  // `tolerance`. False, nothing added, without a curve.
+  bool getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double tolerance) const;
+
+private:
+  mutable OdDgCurveCache m_curve;
 };
 
 class OdDgCurve3d : public OdDgMultiVertex3d
@@ -440,16 +494,34 @@ public:
   OdResult getSecondDeriv(double param, OdGeVector3d& deriv) const override;
   OdResult getPlane(OdGePlane& plane) const override;
   double getParamAtVertex(OdUInt32 index) const override;
-  // A NURBS curve (2D: in the plane) that the caller owns.
-  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  // A copy of the interpolated curve that the caller owns; for the single
+  // point a line of no length there.
+  OdResult getGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const;
   // Takes the fit points of a NURBS curve as vertices when the element's
   // own curve reproduces it; eWrongObjectType, vertices as they were,
   // otherwise.
-  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
-                            const OdGeTol& tol = OdGeGlobals::tolerance) override;
+  OdResult setFromGeCurve(const OdGeCurve3d& curve, const OdGeTol& tol = OdGeGlobals::tolerance);
+  OdResult getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const override
+  {
+    return getGeCurve(curve, tol);
+  }
+  OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* = nullptr,
+                            const OdGeTol& tol = OdGeGlobals::tolerance) override
+  {
+    return setFromGeCurve(curve, tol);
+  }
   // Copies the interpolated curve; false, `curve` untouched, without one.
   bool getCurveGeometry(OdGeNurbCurve3d& curve) const;
-  OdGeNurbCurve3d* getInterpolatedCurve() const;
+  // As the 2D forms.
+  const OdGeNurbCurve3d* getCurve() const;
+  bool isSinglePoint() const;
+  OdGePoint3dArray getInteriorPoints() const;
+  // A tolerance within 1e-10 of 0 samples within a millionth of the
+  // parameter range.
+  bool getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double tolerance) const;
+
+private:
+  mutable OdDgCurveCache m_curve;
 };
 
 // Conics (type 13): vertex lists without drawing of their own.

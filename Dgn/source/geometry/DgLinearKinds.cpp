@@ -279,28 +279,22 @@ bool filledByView(const OdDgElement& e, OdGiWorldDraw* wd)
 
 // --- Curves ----------------------------------------------------------------
 
-// The smooth curve through vertices 2 to n-3, each with the slope that the
-// neighbouring chords give it (a weighted mean of the chord slopes on
-// either side that follows the straighter side), parameterised by chord
-// length and scaled to run from 0 to 1. Null for fewer than 6 vertices or
-// interpolated points that all coincide. Breaks and values that are not
-// finite give no curve.
-OdGeNurbCurve3d* interpolatedCurve(const std::vector<OdGePoint3d>& P)
+// Akima's slopes at the interpolated points 2 to n-3, coordinate by
+// coordinate: a weighted mean of the chord slopes on either side that
+// follows the straighter side. False with 5 vertices or fewer, where the
+// slopes are not defined.
+bool interiorTangents(const std::vector<OdGePoint3d>& P, std::vector<OdGeVector3d>& T)
 {
   const std::size_t n = P.size();
-  if (n < 6)
-    return nullptr;
-  for (const OdGePoint3d& p : P)
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || odDgIsDisconnect(p, true))
-      return nullptr;
-  std::vector<double> h(n - 1);
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    h[i] = P[i].distanceTo(P[i + 1]);
+  if (n <= 5)
+    return false;
   std::vector<OdGeVector3d> m(n - 1);
   for (std::size_t i = 0; i + 1 < n; ++i)
-    m[i] = h[i] == 0.0 ? OdGeVector3d() : (P[i + 1] - P[i]) / h[i];
-  std::vector<OdGePoint3d> fit;
-  std::vector<OdGeVector3d> tan;
+  {
+    const double h = P[i].distanceTo(P[i + 1]);
+    m[i] = h == 0.0 ? OdGeVector3d() : (P[i + 1] - P[i]) / h;
+  }
+  T.clear();
   for (std::size_t j = 2; j + 2 < n; ++j)
   {
     OdGeVector3d t;
@@ -310,14 +304,16 @@ OdGeNurbCurve3d* interpolatedCurve(const std::vector<OdGePoint3d>& P)
       const double w2 = std::fabs(m[j - 1][c] - m[j - 2][c]);
       t[c] = (w1 + w2 == 0.0) ? (m[j][c] + m[j + 1][c]) / 2 : (w1 * m[j - 1][c] + w2 * m[j][c]) / (w1 + w2);
     }
-    if (!fit.empty() && fit.back().distanceTo(P[j]) <= 1e-10)
-      continue;
-    fit.push_back(P[j]);
-    tan.push_back(t);
+    T.push_back(t);
   }
-  if (fit.size() < 2)
-    return nullptr;
-  // One cubic piece per pair of fit points, joined with matching tangents.
+  return true;
+}
+
+// The cubic through the fit points with the given tangents, one segment per
+// pair of points joined with matching tangents, parameterised by chord
+// length.
+OdGeNurbCurve3d hermiteCurve(const std::vector<OdGePoint3d>& fit, const std::vector<OdGeVector3d>& tan)
+{
   double total = 0.0;
   std::vector<double> s(fit.size(), 0.0);
   for (std::size_t i = 1; i < fit.size(); ++i)
@@ -334,36 +330,154 @@ OdGeNurbCurve3d* interpolatedCurve(const std::vector<OdGePoint3d>& P)
     ctrl.push_back(fit[i] + tan[i] * (len / 3.0));
     ctrl.push_back(fit[i + 1] - tan[i + 1] * (len / 3.0));
     ctrl.push_back(fit[i + 1]);
-    const double at = s[i + 1] / total;
     for (int k = 0; k < (i + 2 == fit.size() ? 4 : 3); ++k)
-      knots.push_back(i + 2 == fit.size() ? 1.0 : at);
+      knots.push_back(s[i + 1]);
   }
-  return new OdGeNurbCurve3d(3, OdGeKnotVector(knots), ctrl);
+  return OdGeNurbCurve3d(3, OdGeKnotVector(knots), ctrl);
 }
 
-std::vector<OdGePoint3d> interpolatedPoints(const std::vector<OdGePoint3d>& v)
+// Rebuilds the cache from the vertices (z = 0 in 2D). True when the slopes
+// could be computed. Fewer than 6 vertices, breaks and values that are not
+// finite leave no curve: a curve kept from earlier vertices would answer
+// for vertices that are gone.
+bool computeCurve(OdDgCurveCache& cache, const std::vector<OdGePoint3d>& P)
+{
+  cache.singlePoint = false;
+  cache.valid = false;
+  cache.curve.reset();
+  if (P.size() <= 4)
+    return false;
+  for (const OdGePoint3d& p : P)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || odDgIsDisconnect(p, true))
+      return false;
+  std::vector<OdGeVector3d> tan;
+  if (!interiorTangents(P, tan))
+    return false;
+  std::vector<OdGePoint3d> fit(P.begin() + 2, P.end() - 2);
+  try
+  {
+    // A repeated point and its tangent go; the next point is compared with
+    // the same predecessor.
+    for (std::size_t i = 1; i < fit.size();)
+      if (fit[i].isEqualTo(fit[i - 1], OdGeGlobals::tolerance))
+      {
+        fit.erase(fit.begin() + static_cast<std::ptrdiff_t>(i));
+        tan.erase(tan.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      else
+        ++i;
+    if (fit.size() == 1)
+    {
+      cache.singlePoint = true;
+      cache.valid = true;
+      return true;
+    }
+    const OdGeNurbCurve3d built = hermiteCurve(fit, tan);
+    int degree = 0;
+    bool rational = false, periodic = false;
+    OdGeKnotVector knots(1e-9);
+    OdGePoint3dArray ctrl;
+    OdGeDoubleArray weights;
+    built.getDefinitionData(degree, rational, periodic, knots, ctrl, weights);
+    if (knots.length() == 0)
+      return true;
+    // The knots run from 0 to 1 whatever the size of the curve.
+    const double k0 = knots.startParam(), span = knots.endParam() - k0;
+    OdGeDoubleArray unit;
+    for (int i = 0; i < knots.length(); ++i)
+      unit.push_back(knots[i] == knots.endParam() ? 1.0 : (knots[i] - k0) / span);
+    auto curve = std::make_shared<OdGeNurbCurve3d>();
+    curve->set(degree, OdGeKnotVector(unit, 1e-9), ctrl, weights, periodic);
+    cache.curve = curve;
+    cache.valid = true;
+  }
+  catch (const OdError& e)
+  {
+    if (e.code() != eGeneralModelingFailure)
+      throw;
+    cache.valid = false;
+    cache.curve.reset();
+  }
+  return true;
+}
+
+// What the vertices of a curve element make: a curve, a single point, or
+// nothing (fewer than 5 vertices, or a curve that could not be built).
+struct CurveShape
+{
+  std::vector<OdGePoint3d> v;
+  std::shared_ptr<const OdGeNurbCurve3d> curve;
+  bool single = false;
+  OdGePoint3d point;
+};
+
+// The element's curve, rebuilt first when its vertex fields are not the
+// ones the cache was computed from.
+CurveShape cachedShape(const OdDgElement& e, std::shared_ptr<const OdDgMultiVertexRecord> fields,
+                       OdDgCurveCache& cache, bool flatten)
+{
+  CurveShape s;
+  s.v = fields->vertices;
+  if (flatten)
+    for (OdGePoint3d& p : s.v)
+      p.z = 0.0;
+  {
+    OdDgElementPoolLock lock(e.elementId(), e.database());
+    if (cache.madeFor != fields)
+    {
+      computeCurve(cache, s.v);
+      cache.madeFor = fields;
+    }
+    if (cache.valid && !cache.singlePoint)
+      s.curve = cache.curve;
+    s.single = s.v.size() == 5 || (s.v.size() > 5 && cache.valid && cache.singlePoint);
+  }
+  if (s.v.size() >= 5)
+    s.point = s.v[2];
+  return s;
+}
+
+std::vector<OdGePoint3d> interiorOf(const std::vector<OdGePoint3d>& v)
 {
   if (v.size() <= 4)
     return {};
   return std::vector<OdGePoint3d>(v.begin() + 2, v.end() - 2);
 }
 
-bool drawCurve(const std::vector<OdGePoint3d>& v, OdGiWorldDraw* wd)
+// The stroke points of a curve, appended to `points`.
+bool strokeCurve(const CurveShape& s, double tolerance, bool threeD, OdGePoint3dArray& points)
 {
-  std::unique_ptr<OdGeNurbCurve3d> c(interpolatedCurve(v));
-  if (c)
+  if (s.v.size() < 5)
+    return false;
+  if (s.v.size() == 5 || s.single)
   {
-    wd->geometry().nurbs(*c);
+    const OdGePoint3d p = s.v[s.v.size() - 3];
+    points.push_back(p);
+    points.push_back(p);
     return true;
   }
-  const std::vector<OdGePoint3d> inner = interpolatedPoints(v);
-  if (!inner.empty() && (v.size() == 5 || std::all_of(inner.begin(), inner.end(), [&](const OdGePoint3d& p) {
-                           return p.distanceTo(inner.front()) <= 1e-10;
-                         })))
+  if (!s.curve)
+    return false;
+  const OdGeInterval iv = s.curve->interval();
+  if (threeD && tolerance >= -1e-10 && tolerance <= 1e-10)
+    tolerance = s.curve->knots().endParam() / 1e6;
+  OdGePoint3dArray pts;
+  OdGeDoubleArray params;
+  s.curve->getSamplePoints(iv.lowerBound(), iv.upperBound(), tolerance, pts, params);
+  points.append(pts);
+  return true;
+}
+
+bool drawCurve(const CurveShape& s, bool threeD, OdGiWorldDraw* wd)
+{
+  if (s.curve)
   {
-    const OdGePoint3d dot[2] = {inner.back(), inner.back()};
-    wd->geometry().polyline(2, dot, nullptr, nullptr, -1);
+    wd->geometry().nurbs(*s.curve);
+    return true;
   }
+  OdGePoint3dArray dot;
+  if ((s.v.size() == 5 || s.single) && strokeCurve(s, 1e-10, threeD, dot) && dot.size() == 2)
+    wd->geometry().polyline(2, dot.getPtr(), nullptr, nullptr, -1);
   return true;
 }
 
@@ -613,26 +727,56 @@ void OdDgShape3d::explodeGeometry(OdDgObjectArray& pieces) const
 // ---------------------------------------------------------------------------
 // Curves
 
-bool OdDgCurve2d::subWorldDraw(OdGiWorldDraw* wd) const { return drawCurve(flat(getVertices3d()), wd); }
-bool OdDgCurve3d::subWorldDraw(OdGiWorldDraw* wd) const { return drawCurve(getVertices3d(), wd); }
+#define DG_CURVE_CACHE(Cls, ThreeD, InteriorArray, FromPt)                                       \
+  bool Cls::subWorldDraw(OdGiWorldDraw* wd) const                                                 \
+  {                                                                                               \
+    return drawCurve(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), ThreeD, wd);        \
+  }                                                                                               \
+  OdResult Cls::subGetGeomExtents(OdGeExtents3d& extents) const                                   \
+  {                                                                                               \
+    extents = OdGeExtents3d();                                                                    \
+    for (const OdGePoint3d& p : interiorOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD).v)) \
+      extents.addPoint(p);                                                                        \
+    return eOk;                                                                                   \
+  }                                                                                               \
+  const OdGeNurbCurve3d* Cls::getCurve() const                                                    \
+  {                                                                                               \
+    return cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD).curve.get();                   \
+  }                                                                                               \
+  bool Cls::isSinglePoint() const                                                                 \
+  {                                                                                               \
+    OdDgElementPoolLock lock(elementId(), database());                                            \
+    return m_curve.singlePoint;                                                                   \
+  }                                                                                               \
+  InteriorArray Cls::getInteriorPoints() const                                                    \
+  {                                                                                               \
+    InteriorArray out;                                                                            \
+    for (const OdGePoint3d& p : interiorOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD).v)) \
+      out.push_back(FromPt(p));                                                                   \
+    return out;                                                                                   \
+  }                                                                                               \
+  bool Cls::getStrokePoints(OdGePoint3dArray& points, bool, double tolerance) const               \
+  {                                                                                               \
+    if (getVerticesCount() < 5)                                                                   \
+      return false;                                                                               \
+    return strokeCurve(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), tolerance, ThreeD, points); \
+  }
 
-OdResult OdDgCurve2d::subGetGeomExtents(OdGeExtents3d& extents) const
+namespace
 {
-  extents = OdGeExtents3d();
-  for (const OdGePoint3d& p : interpolatedPoints(flat(getVertices3d())))
-    extents.addPoint(p);
-  return eOk;
-}
-OdResult OdDgCurve3d::subGetGeomExtents(OdGeExtents3d& extents) const
-{
-  extents = OdGeExtents3d();
-  for (const OdGePoint3d& p : interpolatedPoints(getVertices3d()))
-    extents.addPoint(p);
-  return eOk;
-}
+OdGePoint2d pt2(const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); }
+OdGePoint3d pt3(const OdGePoint3d& p) { return p; }
+} // namespace
+
+DG_CURVE_CACHE(OdDgCurve2d, false, OdGePoint2dArray, pt2)
+DG_CURVE_CACHE(OdDgCurve3d, true, OdGePoint3dArray, pt3)
+#undef DG_CURVE_CACHE
+
+// The start and end points are vertices 2 and n-3 themselves, not points
+// evaluated on the curve.
 OdResult OdDgCurve2d::getStartPoint(OdGePoint2d& point) const
 {
-  const std::vector<OdGePoint3d> in = interpolatedPoints(getVertices3d());
+  const std::vector<OdGePoint3d> in = interiorOf(getVertices3d());
   if (in.empty())
     return eDegenerateGeometry;
   point.set(in.front().x, in.front().y);
@@ -640,7 +784,7 @@ OdResult OdDgCurve2d::getStartPoint(OdGePoint2d& point) const
 }
 OdResult OdDgCurve2d::getEndPoint(OdGePoint2d& point) const
 {
-  const std::vector<OdGePoint3d> in = interpolatedPoints(getVertices3d());
+  const std::vector<OdGePoint3d> in = interiorOf(getVertices3d());
   if (in.empty())
     return eDegenerateGeometry;
   point.set(in.back().x, in.back().y);
@@ -648,7 +792,7 @@ OdResult OdDgCurve2d::getEndPoint(OdGePoint2d& point) const
 }
 OdResult OdDgCurve3d::getStartPoint(OdGePoint3d& point) const
 {
-  const std::vector<OdGePoint3d> in = interpolatedPoints(getVertices3d());
+  const std::vector<OdGePoint3d> in = interiorOf(getVertices3d());
   if (in.empty())
     return eDegenerateGeometry;
   point = in.front();
@@ -656,14 +800,12 @@ OdResult OdDgCurve3d::getStartPoint(OdGePoint3d& point) const
 }
 OdResult OdDgCurve3d::getEndPoint(OdGePoint3d& point) const
 {
-  const std::vector<OdGePoint3d> in = interpolatedPoints(getVertices3d());
+  const std::vector<OdGePoint3d> in = interiorOf(getVertices3d());
   if (in.empty())
     return eDegenerateGeometry;
   point = in.back();
   return eOk;
 }
-OdGeNurbCurve3d* OdDgCurve2d::getInterpolatedCurve() const { return interpolatedCurve(flat(getVertices3d())); }
-OdGeNurbCurve3d* OdDgCurve3d::getInterpolatedCurve() const { return interpolatedCurve(getVertices3d()); }
 
 // ---------------------------------------------------------------------------
 // Point strings
@@ -778,33 +920,6 @@ bool OdDgPointString3d::subWorldDraw(OdGiWorldDraw* wd) const
 
 namespace
 {
-// What the vertices of a curve element make: a curve, a single point, or
-// nothing (fewer than 5 vertices, or a curve that could not be built).
-struct CurveShape
-{
-  std::size_t n = 0;
-  std::unique_ptr<OdGeNurbCurve3d> curve;
-  bool single = false;
-  OdGePoint3d point;
-};
-
-CurveShape curveShape(const std::vector<OdGePoint3d>& v)
-{
-  CurveShape s;
-  s.n = v.size();
-  if (s.n < 5)
-    return s;
-  s.curve.reset(interpolatedCurve(v));
-  if (s.curve)
-    return s;
-  const std::vector<OdGePoint3d> inner = interpolatedPoints(v);
-  s.single = s.n == 5 || std::all_of(inner.begin(), inner.end(), [&](const OdGePoint3d& p) {
-               return p.distanceTo(inner.front()) <= 1e-10;
-             });
-  s.point = v[2];
-  return s;
-}
-
 bool nearZero(double v) { return v >= -1e-10 && v <= 1e-10; }
 
 OdResult startParamOf(const CurveShape& s, double& param)
@@ -814,7 +929,7 @@ OdResult startParamOf(const CurveShape& s, double& param)
     param = s.curve->interval().lowerBound();
     return eOk;
   }
-  if (s.n < 5)
+  if (s.v.size() < 5)
     return eDegenerateGeometry;
   param = 0.0;
   return eOk;
@@ -925,11 +1040,20 @@ OdResult derivOf(const CurveShape& s, double p, int order, OdGeVector3d& deriv)
   return eOk;
 }
 
+// Planar within a tolerance that grows with the curve: a ten-thousandth of
+// the diagonal of its control points' box.
 OdResult planeOfCurve(const CurveShape& s, OdGePlane& plane)
 {
   if (!s.curve)
     return eDegenerateGeometry;
-  return s.curve->isPlanar(plane) ? eOk : eNotApplicable;
+  OdGeExtents3d box;
+  OdGePoint3dArray ctrl;
+  s.curve->getControlPoints(ctrl);
+  for (const OdGePoint3d& p : ctrl)
+    box.addPoint(p);
+  const double d = box.isValidExtents() ? box.diagonal().length() : 0.0;
+  const double t = std::max(d * 1e-4, 1e-10);
+  return s.curve->isPlanar(plane, OdGeTol(t, t)) ? eOk : eNotApplicable;
 }
 
 double paramAtVertexOf(const CurveShape& s, const std::vector<OdGePoint3d>& v, OdUInt32 index)
@@ -968,33 +1092,33 @@ template <class Eval> bool reproduces(const std::vector<OdGePoint3d>& fit, const
 }
 } // namespace
 
-#define DG_CURVE_ANSWERS(Cls, Pt, Vec, ToPt, FromPt, FromVec, Vertices)                            \
-  OdResult Cls::getStartParam(double& param) const { return startParamOf(curveShape(Vertices), param); } \
-  OdResult Cls::getEndParam(double& param) const { return endParamOf(curveShape(Vertices), param); }     \
+#define DG_CURVE_ANSWERS(Cls, Pt, Vec, ToPt, FromPt, FromVec, ThreeD)                              \
+  OdResult Cls::getStartParam(double& param) const { return startParamOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), param); } \
+  OdResult Cls::getEndParam(double& param) const { return endParamOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), param); }     \
   OdResult Cls::getPointAtParam(double param, Pt& point) const                                    \
   {                                                                                               \
     OdGePoint3d p;                                                                                \
-    const OdResult r = pointAtParamOf(curveShape(Vertices), param, p);                            \
+    const OdResult r = pointAtParamOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), param, p);                            \
     if (r == eOk)                                                                                 \
       point = FromPt(p);                                                                          \
     return r;                                                                                     \
   }                                                                                               \
   OdResult Cls::getParamAtPoint(const Pt& point, double& param) const                             \
   {                                                                                               \
-    return paramAtPointOf(curveShape(Vertices), ToPt(point), param);                              \
+    return paramAtPointOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), ToPt(point), param);                              \
   }                                                                                               \
   OdResult Cls::getDistAtParam(double param, double& dist) const                                  \
   {                                                                                               \
-    return distAtParamOf(curveShape(Vertices), param, dist);                                      \
+    return distAtParamOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), param, dist);                                      \
   }                                                                                               \
   OdResult Cls::getParamAtDist(double dist, double& param) const                                  \
   {                                                                                               \
-    return paramAtDistOf(curveShape(Vertices), dist, param);                                      \
+    return paramAtDistOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), dist, param);                                      \
   }                                                                                               \
   OdResult Cls::getFirstDeriv(double param, Vec& deriv) const                                     \
   {                                                                                               \
     OdGeVector3d d;                                                                               \
-    const OdResult r = derivOf(curveShape(Vertices), param, 1, d);                                \
+    const OdResult r = derivOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), param, 1, d);                                \
     if (r == eOk)                                                                                 \
       deriv = FromVec(d);                                                                         \
     return r;                                                                                     \
@@ -1002,20 +1126,20 @@ template <class Eval> bool reproduces(const std::vector<OdGePoint3d>& fit, const
   OdResult Cls::getSecondDeriv(double param, Vec& deriv) const                                    \
   {                                                                                               \
     OdGeVector3d d;                                                                               \
-    const OdResult r = derivOf(curveShape(Vertices), param, 2, d);                                \
+    const OdResult r = derivOf(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), param, 2, d);                                \
     if (r == eOk)                                                                                 \
       deriv = FromVec(d);                                                                         \
     return r;                                                                                     \
   }                                                                                               \
-  OdResult Cls::getPlane(OdGePlane& plane) const { return planeOfCurve(curveShape(Vertices), plane); } \
+  OdResult Cls::getPlane(OdGePlane& plane) const { return planeOfCurve(cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD), plane); } \
   double Cls::getParamAtVertex(OdUInt32 index) const                                              \
   {                                                                                               \
-    const std::vector<OdGePoint3d> v = Vertices;                                                  \
-    return paramAtVertexOf(curveShape(v), v, index);                                              \
+    const CurveShape s = cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD);                                                      \
+    return paramAtVertexOf(s, s.v, index);                                                        \
   }                                                                                               \
   bool Cls::getCurveGeometry(OdGeNurbCurve3d& curve) const                                        \
   {                                                                                               \
-    CurveShape s = curveShape(Vertices);                                                          \
+    CurveShape s = cachedShape(*this, vertexRecordPtr(), m_curve, !ThreeD);                                                          \
     if (!s.curve)                                                                                 \
       return false;                                                                               \
     curve = *s.curve;                                                                             \
@@ -1026,22 +1150,32 @@ namespace
 {
 OdGePoint3d to3d(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
 OdGePoint3d to3d(const OdGePoint3d& p) { return p; }
-OdGePoint2d pt2(const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); }
-OdGePoint3d pt3(const OdGePoint3d& p) { return p; }
 OdGeVector2d vec2(const OdGeVector3d& v) { return OdGeVector2d(v.x, v.y); }
 OdGeVector3d vec3(const OdGeVector3d& v) { return v; }
 } // namespace
 
-DG_CURVE_ANSWERS(OdDgCurve2d, OdGePoint2d, OdGeVector2d, to3d, pt2, vec2, flat(getVertices3d()))
-DG_CURVE_ANSWERS(OdDgCurve3d, OdGePoint3d, OdGeVector3d, to3d, pt3, vec3, getVertices3d())
+DG_CURVE_ANSWERS(OdDgCurve2d, OdGePoint2d, OdGeVector2d, to3d, pt2, vec2, false)
+DG_CURVE_ANSWERS(OdDgCurve3d, OdGePoint3d, OdGeVector3d, to3d, pt3, vec3, true)
 #undef DG_CURVE_ANSWERS
 
-OdResult OdDgCurve3d::getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol&) const
+// The curve the element's own fit points make, outside the element's
+// cache: what the element would draw with `fit` as its vertices.
+namespace
 {
-  CurveShape s = curveShape(getVertices3d());
+std::shared_ptr<const OdGeNurbCurve3d> curveThrough(const std::vector<OdGePoint3d>& fit)
+{
+  OdDgCurveCache trial;
+  computeCurve(trial, fit);
+  return trial.valid && !trial.singlePoint ? trial.curve : nullptr;
+}
+} // namespace
+
+OdResult OdDgCurve3d::getGeCurve(OdGeCurve3d*& curve, const OdGeTol&) const
+{
+  const CurveShape s = cachedShape(*this, vertexRecordPtr(), m_curve, false);
   if (s.curve)
   {
-    curve = s.curve.release();
+    curve = new OdGeNurbCurve3d(*s.curve);
     return eOk;
   }
   // A curve whose inner points all coincide is that one point: a line of
@@ -1054,9 +1188,9 @@ OdResult OdDgCurve3d::getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol&) const
   return eDegenerateGeometry;
 }
 
-OdResult OdDgCurve2d::getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol&) const
+OdResult OdDgCurve2d::getGeCurve(OdGeCurve2d*& curve, const OdGeTol&) const
 {
-  CurveShape s = curveShape(flat(getVertices3d()));
+  const CurveShape s = cachedShape(*this, vertexRecordPtr(), m_curve, true);
   if (!s.curve)
   {
     if (!s.single)
@@ -1097,7 +1231,7 @@ OdResult OdDgCurve2d::getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol&) const
   return eOk;
 }
 
-OdResult OdDgCurve3d::setFromOdGeCurve(const OdGeCurve3d& curve, const void*, const OdGeTol&)
+OdResult OdDgCurve3d::setFromGeCurve(const OdGeCurve3d& curve, const OdGeTol&)
 {
   assertWriteEnabled();
   if (curve.type() != OdGe::kNurbCurve3d)
@@ -1113,8 +1247,8 @@ OdResult OdDgCurve3d::setFromOdGeCurve(const OdGeCurve3d& curve, const void*, co
   std::vector<OdGePoint3d> fit(fitArr.begin(), fitArr.end());
   if (fit.size() > OdDgMultiVertexRecord::kMaxVertices)
     return eWrongObjectType;
-  std::unique_ptr<OdGeNurbCurve3d> own(interpolatedCurve(fit));
-  const std::vector<OdGePoint3d> inner = interpolatedPoints(fit);
+  const std::shared_ptr<const OdGeNurbCurve3d> own = curveThrough(fit);
+  const std::vector<OdGePoint3d> inner = interiorOf(fit);
   if (!own || !reproduces(inner, *own, [&](const OdGePoint3d& f, double& p, OdGeVector3d& d) {
         p = given.paramOf(f);
         OdGeVector3dArray ds;
@@ -1131,7 +1265,7 @@ OdResult OdDgCurve3d::setFromOdGeCurve(const OdGeCurve3d& curve, const void*, co
   });
 }
 
-OdResult OdDgCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
+OdResult OdDgCurve2d::setFromGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
 {
   assertWriteEnabled();
   if (curve.type() != OdGe::kNurbCurve2d)
@@ -1149,8 +1283,8 @@ OdResult OdDgCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
     fit.push_back(to3d(p));
   if (fit.size() > OdDgMultiVertexRecord::kMaxVertices)
     return eWrongObjectType;
-  std::unique_ptr<OdGeNurbCurve3d> own(interpolatedCurve(fit));
-  const std::vector<OdGePoint3d> inner = interpolatedPoints(fit);
+  const std::shared_ptr<const OdGeNurbCurve3d> own = curveThrough(fit);
+  const std::vector<OdGePoint3d> inner = interiorOf(fit);
   if (!own || !reproduces(inner, *own, [&](const OdGePoint3d& f, double& p, OdGeVector3d& d) {
         p = given.paramOf(pt2(f));
         OdGeVector2dArray ds;

@@ -440,7 +440,7 @@ DG_MULTIVERTEX_COMMON(OdDgMultiVertex2d, OdGePoint2d, OdGeVector2d, false)
 DG_MULTIVERTEX_COMMON(OdDgMultiVertex3d, OdGePoint3d, OdGeVector3d, true)
 #undef DG_MULTIVERTEX_COMMON
 
-OdResult OdDgMultiVertex2d::getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol&) const
+OdResult OdDgMultiVertex2d::getGeCurve(OdGeCurve2d*& curve, const OdGeTol&) const
 {
   const OdDgMultiVertexRecord& r = vertexRecord();
   const std::vector<OdGePoint3d> pts = r.cleanVertices();
@@ -456,7 +456,7 @@ OdResult OdDgMultiVertex2d::getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol&) co
   return eOk;
 }
 
-OdResult OdDgMultiVertex3d::getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol&) const
+OdResult OdDgMultiVertex3d::getGeCurve(OdGeCurve3d*& curve, const OdGeTol&) const
 {
   const OdDgMultiVertexRecord& r = vertexRecord();
   const std::vector<OdGePoint3d> pts = r.cleanVertices();
@@ -492,7 +492,7 @@ OdResult setVerticesFrom(OdDgMultiVertexRecord& r, const std::vector<OdGePoint3d
 }
 } // namespace
 
-OdResult OdDgMultiVertex2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol)
+OdResult OdDgMultiVertex2d::setFromGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol)
 {
   assertWriteEnabled();
   std::vector<OdGePoint3d> pts;
@@ -502,7 +502,7 @@ OdResult OdDgMultiVertex2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdG
   return changeVertices([&](OdDgMultiVertexRecord& r) { return setVerticesFrom(r, pts); });
 }
 
-OdResult OdDgMultiVertex3d::setFromOdGeCurve(const OdGeCurve3d& curve, const void*, const OdGeTol& tol)
+OdResult OdDgMultiVertex3d::setFromGeCurve(const OdGeCurve3d& curve, const OdGeTol& tol)
 {
   assertWriteEnabled();
   std::vector<OdGePoint3d> pts;

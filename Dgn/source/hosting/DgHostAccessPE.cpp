@@ -13,6 +13,16 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgSharedCellElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferencedFiles.h"
+#include "dimensions/DgDimOptions.h"
+#include "displaystyles/DgDisplayStyleRecord.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseLayoutPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseBlockPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseBlockRefPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseLayerPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseMaterialPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseVisualStylePE, OdRxObject)
 
 namespace
 {
@@ -105,27 +115,96 @@ bool OdDgBaseBlockPEImpl::isBlockDatabaseResident(const OdRxObject* block) const
   return element->elementId().database() && element->elementId().getHandle() != 0;
 }
 
+// The named group's name is its string linkage of key 43.
+constexpr OdUInt32 kNamedGroupNameKey = 43;
+
 OdString OdDgBaseBlockPEImpl::getBlockName(const OdRxObject* block) const
 {
-  auto* model = dynamic_cast<const OdDgModel*>(block);
-  return model ? model->getName() : OdString();
+  if (auto* definition = dynamic_cast<const OdDgSharedCellDefinition*>(block))
+    return definition->getName();
+  if (auto* model = dynamic_cast<const OdDgModel*>(block))
+    return model->getName();
+  auto* element = dynamic_cast<const OdDgElement*>(block);
+  if (element && OdDgNamedGroupHeader::desc() && element->isKindOf(OdDgNamedGroupHeader::desc()))
+    return element->getStringLinkageText(kNamedGroupNameKey);
+  return OdString();
 }
 
-OdDgElementId OdDgBaseBlockRefPEImpl::getBlockId(const OdRxObject*) const
+namespace
 {
+// The proxy cell option of a dimension in a database that names a cell;
+// null otherwise. An option of that type that is no proxy cell option
+// throws OdError_NotThatKindOfClass.
+OdSmartPtr<OdDgDimOptionProxyCell> proxyCellOf(const OdDgDimension& dimension)
+{
+  OdSmartPtr<OdDgDimOption> option = dimension.getOption(OdDgDimOption::kProxyCell);
+  if (option.isNull())
+    return OdSmartPtr<OdDgDimOptionProxyCell>();
+  auto* proxy = dynamic_cast<OdDgDimOptionProxyCell*>(option.get());
+  if (!proxy)
+    throw OdError_NotThatKindOfClass(option->isA(), OdDgDimOptionProxyCell::desc());
+  if (!dimension.elementId().database() || proxy->getProxyCellId().getHandle() == 0)
+    return OdSmartPtr<OdDgDimOptionProxyCell>();
+  return OdSmartPtr<OdDgDimOptionProxyCell>(proxy);
+}
+} // namespace
+
+OdDgElementId OdDgBaseBlockRefPEImpl::getBlockId(const OdRxObject* reference) const
+{
+  if (auto* shared = dynamic_cast<const OdDgSharedCellReference*>(reference))
+  {
+    OdDgSharedCellDefinitionPtr definition = shared->findDefinition();
+    return definition.isNull() ? OdDgElementId() : definition->elementId();
+  }
+  if (auto* dimension = dynamic_cast<const OdDgDimension*>(reference))
+  {
+    OdSmartPtr<OdDgDimOptionProxyCell> proxy = proxyCellOf(*dimension);
+    if (proxy.isNull())
+      return OdDgElementId();
+    return dimension->elementId().database()->getElementId(proxy->getProxyCellId().getHandle());
+  }
+  if (auto* attachment = dynamic_cast<const OdDgReferenceAttachmentHeader*>(reference))
+    return odDgReferenceBlockId(*attachment);
   return OdDgElementId();
 }
 
-OdGeMatrix3d OdDgBaseBlockRefPEImpl::getBlockTransform(const OdRxObject*) const
+OdGeMatrix3d OdDgBaseBlockRefPEImpl::getBlockTransform(const OdRxObject* reference) const
 {
+  if (auto* shared = dynamic_cast<const OdDgSharedCellReference*>(reference))
+    return OdGeMatrix3d::translation(shared->getOrigin().asVector()) * shared->getTransformation();
+  if (auto* dimension = dynamic_cast<const OdDgDimension*>(reference))
+  {
+    OdSmartPtr<OdDgDimOptionProxyCell> proxy = proxyCellOf(*dimension);
+    if (proxy.isNull())
+      return OdGeMatrix3d();
+    // The proxy cell is placed in design units; the block's host works in
+    // the dimension's model's working units.
+    double m = 1.0;
+    const OdDgElementId modelId = dimension->getRootModelId();
+    if (!modelId.isNull() && !modelId.isErased())
+    {
+      OdDgElementPtr model = modelId.openObject();
+      if (auto* owner = dynamic_cast<const OdDgModel*>(model.get()))
+        m = owner->convertUORsToWorkingUnits(1.0);
+    }
+    OdGeMatrix3d rotation = proxy->getTransformation();
+    rotation.setTranslation(OdGeVector3d());
+    return OdGeMatrix3d::scaling(m) * OdGeMatrix3d::translation(proxy->getOrigin().asVector()) * rotation;
+  }
+  if (auto* attachment = dynamic_cast<const OdDgReferenceAttachmentHeader*>(reference))
+    return odDgReferenceToMasterTransform(*attachment);
   return OdGeMatrix3d();
 }
 
 bool OdDgBaseBlockRefPEImpl::isBlockReference(const OdRxObject* reference) const
 {
   auto* element = dynamic_cast<const OdDgElement*>(reference);
-  return element && (element->isKindOf(OdDgSharedCellReference::desc()) ||
-                     element->isKindOf(OdDgReferenceAttachmentHeader::desc()));
+  if (!element)
+    return false;
+  if (auto* dimension = dynamic_cast<const OdDgDimension*>(element))
+    return !proxyCellOf(*dimension).isNull();
+  return element->isKindOf(OdDgSharedCellReference::desc()) ||
+         element->isKindOf(OdDgReferenceAttachmentHeader::desc());
 }
 
 bool OdDgBaseBlockRefPEImpl::isReferenceKind(const OdRxObject* reference) const
@@ -150,6 +229,18 @@ bool OdDgBaseMaterialPEImpl::isDefaultMaterial(const OdRxObject* material) const
   return element && element->isKindOf(OdDgWhiteMaterial::desc());
 }
 
+OdString OdDgBaseVisualStylePEImpl::getVisualStyleName(const OdRxObject* style) const
+{
+  auto* display = dynamic_cast<const OdDgDisplayStyleTableRecord*>(style);
+  return display ? display->getName() : OdString();
+}
+
+bool OdDgBaseVisualStylePEImpl::getVisualStyleSwitch(const OdRxObject* style) const
+{
+  auto* display = dynamic_cast<const OdDgDisplayStyleTableRecord*>(style);
+  return display ? display->getHideInPickerFlag() : true;
+}
+
 OdDbBaseLayerPE* odDgLayerPE()
 {
   static OdDgBaseLayerPEImpl instance;
@@ -172,4 +263,52 @@ OdDbBaseMaterialPE* odDgMaterialPE()
 {
   static OdDgBaseMaterialPEImpl instance;
   return &instance;
+}
+
+OdDbBaseVisualStylePE* odDgVisualStylePE()
+{
+  static OdDgBaseVisualStylePEImpl instance;
+  return &instance;
+}
+
+namespace
+{
+template <class PE> void registerExtensionClass(std::vector<std::function<void()>>& undo)
+{
+  if (PE::desc())
+    return;
+  PE::rxInit();
+  undo.push_back([] { PE::rxUninit(); });
+}
+
+template <class PE> void attach(OdRxClass* cls, OdRxObject* extension, std::vector<std::function<void()>>& undo)
+{
+  if (!cls || !PE::desc())
+    return;
+  cls->addX(PE::desc(), extension);
+  undo.push_back([cls] {
+    if (PE::desc())
+      cls->delX(PE::desc());
+  });
+}
+} // namespace
+
+void odDgRegisterHostAccessExtensions(std::vector<std::function<void()>>& undo)
+{
+  registerExtensionClass<OdDbBaseLayoutPE>(undo);
+  registerExtensionClass<OdDbBaseBlockPE>(undo);
+  registerExtensionClass<OdDbBaseBlockRefPE>(undo);
+  registerExtensionClass<OdDbBaseLayerPE>(undo);
+  registerExtensionClass<OdDbBaseMaterialPE>(undo);
+  registerExtensionClass<OdDbBaseVisualStylePE>(undo);
+  attach<OdDbBaseLayoutPE>(OdDgModel::desc(), odDgLayoutPE(), undo);
+  for (OdRxClass* cls : {OdDgSharedCellDefinition::desc(), OdDgModel::desc(), OdDgNamedGroupHeader::desc()})
+    attach<OdDbBaseBlockPE>(cls, odDgBlockPE(), undo);
+  for (OdRxClass* cls : {OdDgGraphicsElement::desc(), OdDgSharedCellReference::desc(),
+                         OdDgReferenceAttachmentHeader::desc()})
+    attach<OdDbBaseBlockRefPE>(cls, odDgBlockRefPE(), undo);
+  attach<OdDbBaseLayerPE>(OdDgLevelTableRecord::desc(), odDgLayerPE(), undo);
+  for (OdRxClass* cls : {OdDgMaterialTableRecord::desc(), OdDgWhiteMaterial::desc()})
+    attach<OdDbBaseMaterialPE>(cls, odDgMaterialPE(), undo);
+  attach<OdDbBaseVisualStylePE>(OdDgDisplayStyleTableRecord::desc(), odDgVisualStylePE(), undo);
 }

@@ -284,3 +284,8 @@ bool getElementOutline(const OdDgElementPtr& element, std::vector<OdGePoint3d>& 
   outline = collector.outlines().front();
   return true;
 }
+
+OdGePoint3d odDgExtentsOriginMeasuredVisible(OdDgElement& element, const OdGePoint3d& defaultPoint)
+{
+  return extentsOrigin(element, defaultPoint);
+}

@@ -19,6 +19,14 @@
 // (eNotThatKindOfClass) when such an element is no graphic element.
 OdGePoint3d getElementOrigin(const OdDgElementPtr& element, const OdGePoint3d& defaultPoint);
 
+// The low corner of the element's extents; when they are not valid at once
+// (an invisible tree has none), the invisible flags of the element and all
+// its members are cleared for a second measurement and put back, without
+// an undo record or a modification mark. `defaultPoint` when neither
+// measurement is valid; OdError(eNotThatKindOfClass) for an element that
+// is no graphic element and has no valid extents.
+OdGePoint3d odDgExtentsOriginMeasuredVisible(OdDgElement& element, const OdGePoint3d& defaultPoint);
+
 // Collects the closed outlines an element bounds: closed curves, shapes and
 // chains give one each; cells, text nodes and other complex elements are
 // walked component by component (nesting is bounded, so a looping owner

@@ -51,6 +51,7 @@
 #include "module/DgDatabaseSideClasses.h"
 #include "rsc/DgRscFontMap.h"
 #include "database/DgRxEvent.h"
+#include "hosting/DgHostAccessPE.h"
 #include "cells/DgSmartSolid.h"
 #include "elements/DgSummaryInfo.h"
 #include "tables/DgTables.h"
@@ -274,6 +275,9 @@ void odDgInitialize()
     odDgRegisterBrepBuilderExtensions(g_undo);
     odDgRegisterProxyGraphicsCacheExtension(g_undo);
     odDgRegisterSmartSolidExtensions(g_undo);
+    // What generic host code asks of layouts, blocks, block references,
+    // layers, materials and visual styles.
+    odDgRegisterHostAccessExtensions(g_undo);
     odDgRegisterAssocRegionExtensions(g_undo);
     odDgRegisterDatabaseSideClasses(g_undo);
     odDgRegisterCellExtensions(g_undo);

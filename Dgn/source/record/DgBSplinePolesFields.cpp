@@ -73,7 +73,7 @@ OdUInt32 OdDgBSplinePolesFields::maxPoles(bool threeD)
   return static_cast<OdUInt32>((OdDgSurfaceRecordBytes::kMaxRecord - 8) / (threeD ? 24 : 16));
 }
 
-void OdDgBSplinePolesFields::setNumPoles(OdUInt32 count)
+void OdDgBSplinePolesFields::setPoleCount(OdUInt32 count)
 {
   if (count > maxPoles(m_threeD))
     throw OdError(eInvalidInput);

@@ -35,7 +35,7 @@ public:
   const std::vector<OdGePoint3d>& poles() const { return m_poles; }
   // New poles are zero; surplus ones go. OdError(eInvalidInput), nothing
   // changed, for more poles than any record holds.
-  void setNumPoles(OdUInt32 count);
+  void setPoleCount(OdUInt32 count);
   // The most poles the fields of a record can hold.
   static OdUInt32 maxPoles(bool threeD);
   OdUInt32 getValueAfterCount() const { return m_value; }

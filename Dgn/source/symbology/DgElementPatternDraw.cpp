@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "linkages/DgElementOrigin.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgCurveElement.h"
@@ -435,12 +436,15 @@ OdGePoint3d odDgPatternOriginPoint(const OdDgElement& host)
   case kTypeCell:
   case kTypeComplexShape:
   {
-    // Extents that cannot be had give the origin; the drawing does not
-    // open the host for write to measure it otherwise.
+    // A host whose extents are not valid (an invisible cell has none) is
+    // measured once more with its tree made visible for the measurement;
+    // the flags are put back at once and the host is not marked changed.
     OdGeExtents3d ext;
     if (host.getGeomExtents(ext) == eOk && ext.isValidExtents())
       return ext.minPoint();
-    return OdGePoint3d();
+    if (!host.isKindOf(OdDgGraphicsElement::desc()))
+      return OdGePoint3d();
+    return odDgExtentsOriginMeasuredVisible(const_cast<OdDgElement&>(host), OdGePoint3d());
   }
   case kTypeShape:
     if (const OdDgMultiVertex2d* s2 = dynamic_cast<const OdDgMultiVertex2d*>(&host))
