@@ -122,12 +122,15 @@ struct OdDgElementBroadcaster
     const std::vector<OdDgElementId> ids = element.m_persistentReactors;
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
-      // A list that shrank under the walk ends it.
+      // A listener that took ids off the list under the walk leaves the
+      // positions of the snapshot without a live entry: that is an error
+      // of the listener, not the end of the walk.
       if (i >= element.m_persistentReactors.size())
-        break;
+        throw OdError(eInvalidIndex);
       if (element.m_persistentReactors[i] == element.elementId())
         continue;
-      OdDgElementPtr listener = ids[i].openObject();
+      // Erased listeners hear it too (an erase is itself a notice).
+      OdDgElementPtr listener = ids[i].openObject(true);
       if (listener.get() && listener.get() != &element)
         listener->persistentEvent(&element, event, erasing);
     }

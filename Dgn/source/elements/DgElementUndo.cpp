@@ -184,8 +184,8 @@ void OdDgElement::notifyAppended()
   // a second time.
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~kNew);
   odDgBroadcastElementEvent(*this, kDgEventOpenedForModify);
-  db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
-  db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementAppended(db, this); });
+  db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
+  db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementAppended(db, this); });
 }
 
 void OdDgElement::notifyErasedState()
@@ -199,7 +199,7 @@ void OdDgElement::notifyErasedState()
     return;
   setRecordFlags(kErased, erased);
   odDgBroadcastElementEvent(*this, kDgEventErased, erased);
-  db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementErased(db, this, erased); });
+  db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementErased(db, this, erased); });
 }
 
 void OdDgElement::notifyOnClose()
@@ -232,7 +232,7 @@ void OdDgElement::notifyOnClose()
     if (m_recordFlags & kModified)
     {
       odDgBroadcastElementEvent(*this, kDgEventModified);
-      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementModified(db, this); });
+      db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementModified(db, this); });
     }
     tellOwner(*db);
     odDgBroadcastElementEvent(*this, kDgEventClosed);

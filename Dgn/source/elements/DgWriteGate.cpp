@@ -50,7 +50,7 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
     setModified(true);
     if (!wasModified)
     {
-      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
+      db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
       notifyOpenedForModify();
     }
   }
