@@ -535,7 +535,7 @@ void OdDgCellHeaderElement::setDatabaseDefaults(OdDgDatabase* database, bool chi
 void OdDgCellHeaderElement::writeChildListUndo() const
 {
   OdDgDatabase* db = elementId().database();
-  if (!db || elementId().isNull() || db->isUndoRecordingSuspended() || undoSuspensionCount() != 0)
+  if (!db || elementId().isNull() || db->isUndoRecordingSuspended() || undoSuppressionCount() != 0)
     return;
   OdDgUndoFiler* undo = db->undoFiler(false);
   if (!undo || !undo->hasData())
