@@ -1,8 +1,8 @@
 // The undo records of the element base in the database's undo filer: the
 // erase-state records and their replay, hand-over (proxies included), id
 // swaps, the undo-marks and id-translation records, the suspension stack
-// of the database flag, the detaching of erased elements of a database
-// without undo, and the close-time notices that go with them.
+// of the database flag, the undo forms of cells and surfaces, and the
+// close-time notices that go with them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementUndo.h"
+#include "geometry/DgBSplineSurfaceElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "storage/DgUndoFiler.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
 
 using namespace dgel;
@@ -309,9 +312,13 @@ TEST_F(ElementUndo, UndoingAHandOverBringsBackTheElementAndAProxysStoodForClass)
     EXPECT_EQ(back->ownerId(), modelId);
     EXPECT_TRUE(replacement->elementId().isNull());
     if (const OdDgProxyElement* p = dynamic_cast<const OdDgProxyElement*>(back.get()))
+    {
       EXPECT_EQ(p->getOriginalClass(), c.original);
+    }
     if (const OdDgProxyGraphicsElement* g = dynamic_cast<const OdDgProxyGraphicsElement*>(back.get()))
+    {
       EXPECT_EQ(g->getOriginalClass(), c.original);
+    }
     // Rebuilding it by undo records nothing of its own.
     EXPECT_EQ(back->undoSuppressionCount(), 1);
   }
@@ -424,34 +431,6 @@ TEST_F(ElementUndo, TheTranslationRecordMapsTheHeldIdsAndWritesItsRedo)
   EXPECT_THROW(xlate.readIdA(), OdError);
 }
 
-TEST_F(ElementUndo, AnErasedElementOfADatabaseWithoutUndoLeavesItsId)
-{
-  ASSERT_FALSE(db->hasUndoFilerObject());
-  OdSmartPtr<Log> log = OdRxObjectImpl<Log>::createObject();
-  OdDgElementPtr line = addLine();
-  line->addReactor(log.get());
-  const OdDgElementId id = line->elementId();
-  ASSERT_EQ(line->erase(true), eOk);
-  EXPECT_TRUE(line->elementId().isNull());
-  EXPECT_TRUE(id.isErased());
-  EXPECT_TRUE(id.openObject(true).isNull());
-  EXPECT_TRUE(line->isNewObject());
-  EXPECT_TRUE(line->isModified());
-  EXPECT_EQ(line->recordFlags() & OdDgRecordFlags::kNewRecord, OdDgRecordFlags::kNewRecord);
-  // Its reactors heard it go before it left.
-  EXPECT_NE(std::find(log->heard.begin(), log->heard.end(), "erased"), log->heard.end());
-  EXPECT_EQ(log->heard.back(), "closed");
-  EXPECT_EQ(line->erase(false), eNoDatabase);
-
-  // With an undo filer, or inside a transaction's list, it stays.
-  ASSERT_NE(db->undoFiler(true), nullptr);
-  OdDgElementPtr kept = addLine();
-  ASSERT_EQ(kept->erase(true), eOk);
-  EXPECT_FALSE(kept->elementId().isNull());
-  EXPECT_EQ(kept->elementId().openObject(true).get(), kept.get());
-  EXPECT_EQ(kept->erase(false), eOk);
-}
-
 TEST_F(ElementUndo, CloseNoticesGraphicsChangesAndTheSilenceByte)
 {
   OdSmartPtr<Log> log = OdRxObjectImpl<Log>::createObject();
@@ -483,4 +462,100 @@ TEST_F(ElementUndo, CloseNoticesGraphicsChangesAndTheSilenceByte)
   EXPECT_TRUE(dbLog.heard.empty());
   db->setReactorSilence(0);
   db->removeReactor(&dbLog);
+}
+
+TEST_F(ElementUndo, ACellCarriesItsChildListInItsUndoStateBlockOnceReordered)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  db->addElement(cell.get(), 0, modelId);
+  for (int i = 0; i < 3; ++i)
+    cell->add(OdDgLine2d::createObject().get());
+  const std::vector<OdDgElementId> order = cell->childIds();
+  ASSERT_EQ(order.size(), 3u);
+  // A block written through the undo filer, then the children turned round
+  // before it is read back.
+  auto roundTrip = [&](OdDgFiler* filer) {
+    cell->writeAllFields(filer);
+    std::vector<OdDgElementId> reversed(order.rbegin(), order.rend());
+    for (const OdDgElementId& c : order)
+      cell->removeChildId(c);
+    for (const OdDgElementId& c : reversed)
+      cell->appendChildId(c);
+    filer->seek(0, 0);
+    EXPECT_EQ(cell->readAllFields(filer), eOk);
+    EXPECT_EQ(filer->tell(), filer->length());
+  };
+  const std::vector<OdDgElementId> reversed(order.rbegin(), order.rend());
+  {
+    SCOPED_TRACE("not raised: the marker alone, the list left alone");
+    EXPECT_FALSE(cell->childListInUndo());
+    OdSmartPtr<OdDgUndoFiler> f = OdDgUndoFiler::createForWriting(db.get());
+    roundTrip(f.get());
+    EXPECT_EQ(cell->childIds(), reversed);
+  }
+  // A reordering raises it.
+  std::vector<OdDgElementId> first = {cell->childIds()[2]};
+  ASSERT_TRUE(cell->reorderChildren(first, {}, 0));
+  EXPECT_TRUE(cell->childListInUndo());
+  for (const OdDgElementId& c : std::vector<OdDgElementId>(cell->childIds()))
+    cell->removeChildId(c);
+  for (const OdDgElementId& c : order)
+    cell->appendChildId(c);
+  {
+    SCOPED_TRACE("raised: the list comes back");
+    OdSmartPtr<OdDgUndoFiler> f = OdDgUndoFiler::createForWriting(db.get());
+    roundTrip(f.get());
+    EXPECT_EQ(cell->childIds(), order);
+  }
+  {
+    SCOPED_TRACE("another filer: no list written or read");
+    OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+    OdDgFileFilerPtr f = OdDgFileFiler::createObject(stream.get(), db.get());
+    roundTrip(f.get());
+    EXPECT_EQ(cell->childIds(), reversed);
+  }
+}
+
+TEST_F(ElementUndo, ASurfaceCarriesItsWholeDefinitionInItsUndoStateBlock)
+{
+  OdSmartPtr<OdDgBSplineSurface> surface = OdDgBSplineSurface::createObject();
+  auto define = [&](double height, bool trim) {
+    OdGePoint3dArray poles;
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i)
+        poles.push_back(OdGePoint3d(i, j, (i + j) * height));
+    OdGeKnotVector knots;
+    for (double k : {0.0, 0.0, 1.0, 1.0})
+      knots.append(k);
+    ASSERT_EQ(surface->setBSplineSurfaceData(2, 2, false, false, false, 2, 2, poles, OdGeDoubleArray(), knots, knots),
+              eOk);
+    surface->setTrimInsideFlag(trim);
+  };
+  define(1.0, true);
+  ASSERT_EQ(surface->addBoundary({OdGePoint2d(0.1, 0.1), OdGePoint2d(0.9, 0.1), OdGePoint2d(0.5, 0.9), OdGePoint2d(0.1, 0.1)}),
+            eOk);
+  OdGePoint3d top;
+  ASSERT_EQ(surface->getControlPointAt(1, 1, top), eOk);
+  ASSERT_EQ(top.z, 2.0);
+  OdSmartPtr<OdDgUndoFiler> undo = OdDgUndoFiler::createForWriting(db.get());
+  surface->writeAllFields(undo.get());
+  // Another definition, then the block back.
+  define(5.0, false);
+  ASSERT_EQ(surface->removeBoundary(0), eOk);
+  undo->seek(0, 0);
+  ASSERT_EQ(surface->readAllFields(undo.get()), eOk);
+  EXPECT_EQ(undo->tell(), undo->length());
+  OdGePoint3d back;
+  ASSERT_EQ(surface->getControlPointAt(1, 1, back), eOk);
+  EXPECT_EQ(back.z, 2.0);
+  EXPECT_TRUE(surface->getTrimInsideFlag());
+  EXPECT_EQ(surface->getBoundariesCount(), 1u);
+  std::vector<OdGePoint2d> loop;
+  ASSERT_EQ(surface->getBoundary(0, loop), eOk);
+  EXPECT_EQ(loop.size(), 4u);
+  // Through a file filer the definition does not travel: only the record.
+  OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+  OdDgFileFilerPtr plain = OdDgFileFiler::createObject(stream.get(), db.get());
+  surface->writeAllFields(plain.get());
+  EXPECT_LT(plain->length(), undo->length());
 }

@@ -519,8 +519,6 @@ public:
   // (which also allows partial data); null while recording is disabled,
   // even when one exists.
   OdDgUndoFiler* undoFiler(bool create);
-  // Whether an undo filer was ever made (recording disabled or not).
-  bool hasUndoFilerObject() const { return m_undoFiler.get() != nullptr; }
   // The undo filer while partial data may be written (flag 0x02) and
   // recording is enabled; else null.
   OdDgUndoFiler* partialUndoFiler();

@@ -26,8 +26,9 @@ void CDGDispHeader::readFields(OdDgFiler* filer, OdUInt64 recordSize)
 
 double odDgCurrentTimeMilliseconds()
 {
-  OdTimeStamp now(OdTimeStamp::kInitLocalTime);
-  now.localToUniversal();
+  // Universal time read directly: the same instant as the local time
+  // converted back, without a zone lookup for every new element.
+  const OdTimeStamp now(OdTimeStamp::kInitUniversalTime);
   return static_cast<double>(now.secondsSince1970()) * 1000.0;
 }
 

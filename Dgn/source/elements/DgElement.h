@@ -281,9 +281,6 @@ public:
   // element bytes for undo and in-memory copies (nothing in the base).
   virtual void preWriteFields(OdDgFiler* filer) const;
   virtual void postReadFields(OdDgFiler* filer);
-  // Asked by erase before an erased element of a database without undo
-  // is detached from its id; true lets it go.
-  virtual bool onErase() { return true; }
   // Set after each close-time notice of a graphic element; the next
   // modified close reports graphicsChanged and clears it.
   bool getGraphicsChangedFlag() const { return m_graphicsChangedFlag; }

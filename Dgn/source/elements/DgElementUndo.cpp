@@ -750,27 +750,3 @@ void odDgWriteEraseUndo(OdDgElement& element, bool erasing)
                                 : (erasing ? OdDgElement::kUndoErased : OdDgElement::kUndoUnerased);
   writeElementOpcode(undo, opcode);
 }
-
-void odDgDetachErasedElement(OdDgElement& element)
-{
-  const OdDgElementId id = element.elementId();
-  OdDgElementStub* stub = id.stub();
-  OdDgDatabase* db = id.database();
-  // With undo the element must stay where undo finds it; inside a
-  // transaction's list the transaction still names it.
-  if (!stub || !db || !id.isErased() || db->hasUndoFilerObject() || element.transactionListDepth() >= 0 ||
-      stub->object.get() != &element || !element.onErase())
-    return;
-  OdDgElementPtr keep(&element);
-  // Those who watch it hear that it is gone.
-  element.downgradeOpen();
-  element.lowerUndoDepths(-1);
-  while (element.undoSuppressionCount() > 0)
-    element.adjustUndoSuppression(false);
-  element.setRecordFlags(static_cast<OdUInt16>(~0xE000u), false);
-  element.setRecordFlags(OdDgRecordFlags::kNewRecord, true);
-  element.setElementId(OdDgElementId());
-  stub->setFlag(OdDgStubFlags::kErased);
-  stub->clearFlag(OdDgStubFlags::kLoaded);
-  stub->object.release();
-}

@@ -79,11 +79,6 @@ OdResult odDgEraseElement(OdDgElement& element, bool erasing, OdDgUndoRecorder* 
 // (unerasing), 2 and 3 instead for an element whose addition was undone
 // or redone.
 void odDgWriteEraseUndo(OdDgElement& element, bool erasing);
-// An erased element of a database that never made an undo filer, not in
-// a transaction's list, whose onErase lets it go, leaves its id: it is
-// told closed, becomes a new free element and its stub keeps only the
-// erased state. Nothing happens otherwise.
-void odDgDetachErasedElement(OdDgElement& element);
 
 // `replacement` takes over the id of `element`, which is left without one.
 // eWrongObjectType when the replacement already has an id (OdError).

@@ -341,8 +341,6 @@ OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
     else
       r = subErase(erasing);
   }
-  if (r == eOk && erasing && !undo)
-    odDgDetachErasedElement(*this);
   return r;
 }
 
