@@ -53,6 +53,8 @@ public:
   std::vector<std::string> heard;
   void elementModified(const OdDgDatabase*, const OdDgElement*) override { heard.push_back("elementModified"); }
   void elementErased(const OdDgDatabase*, const OdDgElement*, bool) override { heard.push_back("elementErased"); }
+  void elementUnappended(const OdDgDatabase*, const OdDgElement*) override { heard.push_back("elementUnappended"); }
+  void elementReappended(const OdDgDatabase*, const OdDgElement*) override { heard.push_back("elementReappended"); }
   void addRef() override {}
   void release() override {}
 };
@@ -459,8 +461,13 @@ TEST_F(ElementUndo, CloseNoticesGraphicsChangesAndTheSilenceByte)
   line->setModified(true);
   line->notifyOnClose();
   EXPECT_EQ(log->heard, (std::vector<std::string>{"modified", "graphicsChanged", "closed"}));
+  db->fireElementEvent(OdDgDatabase::kElementUnappended, line.get());
+  db->fireElementEvent(OdDgDatabase::kElementReappended, line.get());
   EXPECT_TRUE(dbLog.heard.empty());
   db->setReactorSilence(0);
+  db->fireElementEvent(OdDgDatabase::kElementUnappended, line.get());
+  db->fireElementEvent(OdDgDatabase::kElementReappended, line.get());
+  EXPECT_EQ(dbLog.heard, (std::vector<std::string>{"elementUnappended", "elementReappended"}));
   db->removeReactor(&dbLog);
 }
 
