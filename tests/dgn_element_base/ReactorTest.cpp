@@ -194,3 +194,34 @@ TEST_F(DgReactors, HandOverMovesTheReactorsAndUndoMovesThemBack)
   EXPECT_EQ(back->getReactors().size(), 1u);
   EXPECT_TRUE(replacement->getReactors().empty());
 }
+
+TEST_F(DgReactors, PersistentReactorChangesPassTheWriteCheckAndAreNoGraphicsChange)
+{
+  OdDgElementPtr e = make(), other = make();
+  e->setModified(false);
+  e->addPersistentReactor(other->elementId());
+  EXPECT_TRUE(e->isModified());
+  EXPECT_EQ(e->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
+  e->setModified(false);
+  e->removePersistentReactor(other->elementId());
+  EXPECT_TRUE(e->isModified());
+  EXPECT_EQ(e->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
+  EXPECT_TRUE(e->getPersistentReactors().empty());
+  // Opened for read only: refused, the list as it was.
+  e->addPersistentReactor(other->elementId());
+  e->setOpenMode(kDgForRead);
+  for (auto change : {std::function<void()>([&] { e->addPersistentReactor(other->elementId()); }),
+                      std::function<void()>([&] { e->removePersistentReactor(other->elementId()); })})
+  {
+    try
+    {
+      change();
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& err)
+    {
+      EXPECT_EQ(err.code(), eNotOpenForWrite);
+    }
+    EXPECT_EQ(e->getPersistentReactors().size(), 1u);
+  }
+}
