@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
 
 #include "elements/DgDispHeader.h"
@@ -206,4 +208,61 @@ TEST(DgDispHeader, ShortRecordsFailCleanly)
   }
   CDGDispHeader h;
   EXPECT_THROW(h.readFields(nullptr, 108), OdError);
+}
+
+TEST(DgDispHeader, CopyFilersDropTheIdAndConversionFilersWriteThe3dBit)
+{
+  std::vector<OdUInt8> r = graphicRecord(3, 140, 140, 0x1234);
+  // Filer kinds: the element id read back, and the properties word written
+  // for a head whose word is 0x0805 and one whose word is 0x0005.
+  const struct
+  {
+    const char* name;
+    std::function<OdDgFileFilerPtr(OdStreamBuf*)> make;
+    OdUInt64 idRead;
+    OdUInt16 from0805, from0005;
+  } cases[] = {
+      {"file", [](OdStreamBuf* s) { return OdDgFileFiler::createObject(s, nullptr); }, 0x1234, 0x0805, 0x0005},
+      {"copy", [](OdStreamBuf* s) { return OdDgFileFilerPtr(OdDgCopyFiler::createObject(s, nullptr).get()); }, 0, 0x0805,
+       0x0005},
+      {"2d to 3d", [](OdStreamBuf* s) { return OdDgFileFilerPtr(OdDg2dTo3dFiler::createObject(s, nullptr).get()); },
+       0x1234, 0x0805, 0x0805},
+      {"3d to 2d", [](OdStreamBuf* s) { return OdDgFileFilerPtr(OdDg3dTo2dFiler::createObject(s, nullptr).get()); },
+       0x1234, 0x0005, 0x0005},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdStreamBufPtr in = OdFlatMemStream::create(static_cast<const void*>(r.data()), r.size());
+    CDGDispHeader h;
+    h.readFields(c.make(in.get()).get(), r.size());
+    EXPECT_EQ(h.handle, c.idRead);
+    for (OdUInt16 word : {OdUInt16(0x0805), OdUInt16(0x0005)})
+    {
+      std::vector<OdUInt8> withWord = r;
+      putU16(withWord, 36 + 8, word);
+      CDGDispHeader head = readHead(withWord);
+      OdMemoryStreamPtr out = OdMemoryStream::create();
+      head.writeFields(c.make(out.get()).get());
+      std::vector<OdUInt8> bytes(static_cast<std::size_t>(out->tell()));
+      out->seek(0, OdDb::kSeekFromStart);
+      out->getBytes(bytes.data(), bytes.size());
+      EXPECT_EQ(getU16(bytes, 36 + 8), word == 0x0805 ? c.from0805 : c.from0005);
+      // The head in memory keeps its word.
+      EXPECT_EQ(getU16(writeHead(head), 36 + 8), word);
+    }
+  }
+}
+
+TEST(DgDispHeader, ANewHeadIsStampedNowInWholeSeconds)
+{
+  const double before = odDgCurrentTimeMilliseconds();
+  CDGDispHeader fresh;
+  const double after = odDgCurrentTimeMilliseconds();
+  EXPECT_GE(fresh.lastModified, before);
+  EXPECT_LE(fresh.lastModified, after);
+  EXPECT_EQ(std::fmod(fresh.lastModified, 1000.0), 0.0);
+  // After 2020 and not in the far future: milliseconds since 1970 in UTC.
+  EXPECT_GT(fresh.lastModified, 1.5e12);
+  EXPECT_LT(fresh.lastModified, 1.0e13);
 }

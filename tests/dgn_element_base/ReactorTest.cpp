@@ -8,6 +8,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgElementUndo.h"
 #include "module/DgModule.h"
+#include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
 
@@ -45,9 +46,12 @@ class Listener : public OdDgLine2d
 public:
   std::vector<std::string>* log = nullptr;
   std::string name;
+  std::function<void()> onHeard;
   void persistentEvent(const OdDgElement*, OdDgElementEvent event, bool) override
   {
     log->push_back(name + " heard " + std::to_string(static_cast<int>(event)));
+    if (onHeard)
+      onHeard();
   }
 };
 
@@ -140,11 +144,35 @@ TEST_F(DgReactors, PersistentReactorsSkipTheElementItselfAndShrinkingLists)
   odDgBroadcastElementEvent(*e, kDgEventClosed);
   EXPECT_EQ(log, (std::vector<std::string>{"other heard 13", "third heard 13"}));
   log.clear();
-  // Now the transient reactor takes both listeners off the list first: the
-  // walk stops where the list ends instead of reading past it.
-  odDgBroadcastElementEvent(*e, kDgEventModified);
+  // Now a listener takes itself and the one after it off the list while
+  // it hears: the walk reaches a position the live list no longer has and
+  // says so instead of reading past it or ending quietly.
+  static_cast<Listener*>(other.get())->onHeard = [&] {
+    e->removePersistentReactor(third->elementId());
+    e->removePersistentReactor(other->elementId());
+  };
+  try
+  {
+    odDgBroadcastElementEvent(*e, kDgEventModifiedLinkages);
+    ADD_FAILURE() << "no error for a shrunk list";
+  }
+  catch (const OdError& err)
+  {
+    EXPECT_EQ(err.code(), eInvalidIndex);
+  }
+  EXPECT_EQ(e->recordFlags() & OdDgRecordFlags::kNotifying, 0);
   EXPECT_EQ(e->getPersistentReactors().size(), 2u);
-  EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"other heard 8"}));
+}
+
+TEST_F(DgReactors, ErasedListenersHearToo)
+{
+  OdDgElementPtr e = make(), gone = make("gone"), here = make("here");
+  stubs[1].setFlag(OdDgStubFlags::kErased);
+  e->addPersistentReactor(gone->elementId());
+  e->addPersistentReactor(here->elementId());
+  odDgBroadcastElementEvent(*e, kDgEventModified);
+  EXPECT_EQ(log, (std::vector<std::string>{"gone heard 5", "here heard 5"}));
 }
 
 TEST_F(DgReactors, HandOverMovesTheReactorsAndUndoMovesThemBack)
@@ -165,4 +193,35 @@ TEST_F(DgReactors, HandOverMovesTheReactorsAndUndoMovesThemBack)
   ASSERT_TRUE(back.get());
   EXPECT_EQ(back->getReactors().size(), 1u);
   EXPECT_TRUE(replacement->getReactors().empty());
+}
+
+TEST_F(DgReactors, PersistentReactorChangesPassTheWriteCheckAndAreNoGraphicsChange)
+{
+  OdDgElementPtr e = make(), other = make();
+  e->setModified(false);
+  e->addPersistentReactor(other->elementId());
+  EXPECT_TRUE(e->isModified());
+  EXPECT_EQ(e->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
+  e->setModified(false);
+  e->removePersistentReactor(other->elementId());
+  EXPECT_TRUE(e->isModified());
+  EXPECT_EQ(e->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
+  EXPECT_TRUE(e->getPersistentReactors().empty());
+  // Opened for read only: refused, the list as it was.
+  e->addPersistentReactor(other->elementId());
+  e->setOpenMode(kDgForRead);
+  for (auto change : {std::function<void()>([&] { e->addPersistentReactor(other->elementId()); }),
+                      std::function<void()>([&] { e->removePersistentReactor(other->elementId()); })})
+  {
+    try
+    {
+      change();
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& err)
+    {
+      EXPECT_EQ(err.code(), eNotOpenForWrite);
+    }
+    EXPECT_EQ(e->getPersistentReactors().size(), 1u);
+  }
 }

@@ -149,19 +149,19 @@ TEST_F(WriteGate, PartialAndSuspendedRecordingWriteWhatTheCallerAskedFor)
   OdDgElementPtr other = OdDgElement::cast(OdDgLine2d::desc()->create().get());
   db->addElement(other.get(), 0x4001);
   other->setOpenMode(kDgForWrite);
-  other->suspendUndoRecording();
+  other->adjustUndoSuppression(true);
   const OdUInt64 mid = undoLength();
   other->assertWriteEnabled();
   EXPECT_EQ(undoLength(), mid);
   EXPECT_FALSE(db->undoFlags() & OdDgDatabase::kUndoPartialAllowed);
   EXPECT_EQ(other->transactionListDepth(), -1);
-  other->resumeUndoRecording();
-  other->resumeUndoRecording();
-  EXPECT_EQ(other->undoSuspensionCount(), 0);
+  other->adjustUndoSuppression(false);
+  other->adjustUndoSuppression(false);
+  EXPECT_EQ(other->undoSuppressionCount(), 0);
   // A suspension never outlives the opening it was made in.
-  other->suspendUndoRecording();
+  other->adjustUndoSuppression(true);
   other->closeRecord();
-  EXPECT_EQ(other->undoSuspensionCount(), 0);
+  EXPECT_EQ(other->undoSuppressionCount(), 0);
   db->endTransaction();
 }
 
@@ -181,14 +181,19 @@ TEST_F(WriteGate, WithoutATransactionAnEmptyFilerRecordsNothing)
 TEST_F(WriteGate, TheDepthRecordPutsBothDepthsBack)
 {
   OdSmartPtr<OdDgUndoFiler> filer = OdDgUndoFiler::createForWriting(db.get());
+  filer->writeInt16(OdDgElement::kUndoMarks);
   filer->writeInt32(3);
   filer->writeInt32(-1);
   filer->seek(0, 0);
-  EXPECT_EQ(line->applyPartialUndo(filer.get(), 9), eOk);
+  line->setRecordFlags(OdDgRecordFlags::kUndoReplay, true);
+  line->applyPartialUndo(filer.get(), OdDgElement::desc());
   EXPECT_EQ(line->transactionListDepth(), 3);
   EXPECT_EQ(line->undoDepth(), -1);
-  EXPECT_EQ(line->applyPartialUndo(filer.get(), 4), eInvalidInput);
-  EXPECT_EQ(line->applyPartialUndo(nullptr, 9), eInvalidInput);
+  EXPECT_EQ(line->recordFlags() & OdDgRecordFlags::kUndoReplay, 0);
+  // The element base keeps no records under a class of its own.
+  filer->seek(0, 0);
+  EXPECT_EQ(line->applyPartialUndo(filer.get(), OdInt16(9)), eInvalidInput);
+  EXPECT_EQ(line->applyPartialUndo(nullptr, OdInt16(9)), eInvalidInput);
 }
 
 TEST_F(WriteGate, LoadHooksAnswerByKindAndReattachLevels)

@@ -340,3 +340,53 @@ TEST(DgLoadPaths, AJunkRecordCountIsReportedAsOneTheChunkCannotHold)
   }
   std::remove(path.c_str());
 }
+
+// An element a partial read left unloaded is saved from its stored record;
+// its X-attribute set is the one stored under the id that record holds,
+// and when the element's handle changed since, the set is saved stamped
+// with the handle the element has now.
+TEST(DgLoadPaths, UnloadedElementsKeepTheirXAttributesWhateverTheirHandleIsNow)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("unloaded_xattributes.dgn");
+  const std::string saved = tempPath("unloaded_xattributes_saved.dgn");
+  const std::vector<OdUInt8> set41 = xAttributeSet(0x41, 12), set42 = xAttributeSet(0x42, 20);
+  writeWithXAttributes(path, {record(3, 0x1000, 120, 0x41), record(3, 0x1000, 120, 0x42)}, {set41, set42});
+  const struct
+  {
+    OdUInt64 newHandle;  // 0: unchanged
+  } cases[] = {{0}, {0x77}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.newHandle);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path), true);
+    OdDgElementStub* stub = db->getElementId(0x41).stub();
+    ASSERT_NE(stub, nullptr);
+    ASSERT_FALSE(OdDgElementId(stub).isLoaded());
+    if (c.newHandle)
+      stub->handle = c.newHandle;
+    db->writeFile(OdString(saved));
+    OdDgFilePtr file = OdDgFile::open(OdString(saved), false, false, false);
+    ASSERT_FALSE(file.isNull());
+    OdDgXAttributeChunk* xattr = xAttributeChunkOf(file.get());
+    ASSERT_NE(xattr, nullptr);
+    const OdUInt64 now = c.newHandle ? c.newHandle : 0x41;
+    const OdDgXAttributeChunk::Set* set = xattr->findSet(now);
+    ASSERT_NE(set, nullptr);
+    std::vector<OdUInt8> expected = set41;
+    putU64(expected, 16, now);
+    EXPECT_EQ(set->bytes, expected);
+    // The other element's set is where it was.
+    const OdDgXAttributeChunk::Set* other = xattr->findSet(0x42);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->bytes, set42);
+    if (c.newHandle)
+    {
+      EXPECT_EQ(xattr->findSet(0x41), nullptr);
+    }
+  }
+  std::remove(path.c_str());
+  std::remove(saved.c_str());
+}

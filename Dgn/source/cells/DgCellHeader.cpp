@@ -606,7 +606,7 @@ void OdDgCellHeaderElement::setDatabaseDefaults(OdDgDatabase* database, bool chi
 void OdDgCellHeaderElement::writeChildListUndo() const
 {
   OdDgDatabase* db = elementId().database();
-  if (!db || elementId().isNull() || db->isUndoRecordingSuspended() || undoSuspensionCount() != 0)
+  if (!db || elementId().isNull() || db->isUndoRecordingSuspended() || undoSuppressionCount() != 0)
     return;
   OdDgUndoFiler* undo = db->undoFiler(false);
   if (!undo || !undo->hasData())
@@ -698,6 +698,8 @@ bool OdDgCellHeaderElement::reorderChildren(std::vector<OdDgElementId>& ids, con
   result.insert(result.end(), rest.begin() + static_cast<std::ptrdiff_t>(at), rest.end());
   if (result == list)
     return true;
+  // From now on the cell's state blocks for undo carry the order too.
+  m_childListInUndo = true;
   writeChildListUndo();
   for (const OdDgElementId& c : list)
     removeChildId(c);
@@ -705,6 +707,46 @@ bool OdDgCellHeaderElement::reorderChildren(std::vector<OdDgElementId>& ids, con
     appendChildId(c);
   setModified(true);
   return true;
+}
+
+void OdDgCellHeaderElement::preWriteFields(OdDgFiler* filer) const
+{
+  OdDgGraphicsElement::preWriteFields(filer);
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
+    return;
+  filer->writeInt32(m_childListInUndo ? 1 : 0);
+  if (!m_childListInUndo)
+    return;
+  const std::vector<OdDgElementId>& list = childIds();
+  filer->writeInt32(static_cast<OdInt32>(list.size()));
+  for (const OdDgElementId& id : list)
+    filer->writeInt64(static_cast<OdInt64>(id.getHandle()));
+}
+
+void OdDgCellHeaderElement::postReadFields(OdDgFiler* filer)
+{
+  OdDgGraphicsElement::postReadFields(filer);
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
+    return;
+  OdDgDatabase* db = elementId().database();
+  if (filer->readInt32() != 1 || !db)
+    return;
+  const OdInt32 count = filer->readInt32();
+  // Every handle takes eight bytes: a count the rest cannot hold is damage.
+  const OdUInt64 left = filer->length() - filer->tell();
+  if (count < 0 || static_cast<OdUInt64>(count) * 8u > left)
+    throw OdError(eInvalidInput);
+  std::vector<OdDgElementId> list;
+  for (OdInt32 i = 0; i < count; ++i)
+  {
+    const OdDgElementId id = db->getElementId(static_cast<OdUInt64>(filer->readInt64()));
+    if (!id.isNull())
+      list.push_back(id);
+  }
+  for (const OdDgElementId& c : std::vector<OdDgElementId>(childIds()))
+    removeChildId(c);
+  for (const OdDgElementId& c : list)
+    appendChildId(c);
 }
 
 OdDgElementPtr OdDgCellHeaderElement::clone() const

@@ -95,6 +95,14 @@ public:
   // in the file leaves them there and books nothing.
   void afterLoad() override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // While raised (a reordering raises it), the cell's state block for undo
+  // carries its child list: a 32-bit marker (1 with the list, 0 without),
+  // the count and each child's handle. Read back only from an undo filer,
+  // in a database; handles that name no element are passed over.
+  bool childListInUndo() const { return m_childListInUndo; }
+  void setChildListInUndo(bool on) { m_childListInUndo = on; }
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
   // The undo record of a reordering: the child list as it stood before.
   static constexpr OdInt16 kUndoChildList = 1;
   OdResult applyPartialUndo(OdDgFiler* filer, OdInt16 opcode) override;
@@ -280,6 +288,7 @@ private:
   mutable std::vector<OdDgElementPtr> m_pending;
   mutable bool m_groupedHole = false;
   mutable bool m_groupedHoleKnown = false;
+  bool m_childListInUndo = false;
   mutable OdUInt8 m_closedAreaKnown = 0;
   mutable OdUInt8 m_closedAreaValue = 0;
   bool m_groupedHoleDrawOption = false;

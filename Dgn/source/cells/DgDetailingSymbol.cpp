@@ -628,11 +628,11 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::updateGraphics(bo
   // asks for another update meanwhile must not start one inside this one.
   if (m_busy)
     return kBusy;
-  cell.suspendUndoRecording();
+  cell.adjustUndoSuppression(true);
   struct UndoRestore
   {
     OdDgElement& e;
-    ~UndoRestore() { e.resumeUndoRecording(); }
+    ~UndoRestore() { e.adjustUndoSuppression(false); }
   } undo{cell};
   FlagRestore busy(*this);
 

@@ -78,7 +78,7 @@ void writeChildListUndo(const OdDgSharedCellDefinition& definition)
 {
   OdDgDatabase* db = definition.elementId().database();
   if (!db || definition.elementId().isNull() || db->isUndoRecordingSuspended() ||
-      definition.undoSuspensionCount() != 0)
+      definition.undoSuppressionCount() != 0)
     return;
   OdDgUndoFiler* undo = db->undoFiler(false);
   if (!undo || !undo->hasData())

@@ -846,10 +846,23 @@ public:
   void fireElementEvent(AppendEvent event, const OdDgElement* element) const
   {
     if (event == kElementUnappended)
-      notifyReactors([&](OdDgDatabaseReactor* r) { r->elementUnappended(this, element); });
+      notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementUnappended(this, element); });
     else
-      notifyReactors([&](OdDgDatabaseReactor* r) { r->elementReappended(this, element); });
+      notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementReappended(this, element); });
   }
+  // Element notices to the database reactors (opened for modify, appended,
+  // erased, modified, unappended, reappended): as notifyReactors, but none
+  // is told while the reactor-silence byte is not 0. Element reactors are
+  // told all the same.
+  template <class F>
+  void notifyElementReactors(F&& tell) const
+  {
+    if (m_reactorSilence != 0)
+      return;
+    notifyReactors(tell);
+  }
+  OdUInt8 reactorSilence() const { return m_reactorSilence; }
+  void setReactorSilence(OdUInt8 silence) { m_reactorSilence = silence; }
   // Stores the scale and tells the reactors.
   bool setLineStyleScale(double scale);
 
@@ -1209,6 +1222,7 @@ private:
   OdSmartPtr<OdDgn8FileController> m_controller;
   OdDgDatabase* m_parent = nullptr;
   std::vector<OdDgDatabaseReactor*> m_reactors;
+  OdUInt8 m_reactorSilence = 0;
 
   // Tables and collections; made on first use (their classes live in the
   // running DGN module).

@@ -58,6 +58,9 @@ public:
   // The element, restored from its record first when it is still unloaded;
   // null for a null or erased id.
   OdDgElementPtr openObject() const;
+  // As openObject, but with `openErased` an erased element opens too (the
+  // notices its reactors hear go to erased listeners as well).
+  OdDgElementPtr openObject(bool openErased) const;
 
   bool operator==(const OdDgElementId& o) const { return m_stub == o.m_stub; }
   bool operator!=(const OdDgElementId& o) const { return m_stub != o.m_stub; }

@@ -305,16 +305,15 @@ void OdDgDatabase::replayElementRecord(OdDgUndoFiler* filer, const OdDgUndoFiler
     return;  // not ours: skipped
   OdDgElementImage image;
   const OdRxClass* pClass = nullptr;
-  OdInt16 opcode = 0;
   const bool partial = !head.full && filer->tell() < end;
   if (head.full)
     filer->readImage(stub, image, end);
   else if (partial)
   {
+    // The class and the opcode at least.
     if (end - filer->tell() < 10)
       throw OdError(eInvalidInput);
     pClass = filer->readClass();
-    opcode = filer->readInt16();
     if (!pClass)
       throw OdError(eInvalidInput);
   }
@@ -343,13 +342,12 @@ void OdDgDatabase::replayElementRecord(OdDgUndoFiler* filer, const OdDgUndoFiler
     putBack(stub, image);
     return;
   }
-  OdDgElementPtr element(dynamic_cast<OdDgElement*>(OdDgElementId(stub).openObject().get()));
-  if (element.isNull() || !element->isKindOf(pClass))
+  // Erase records name erased elements too.
+  OdDgElementPtr element(dynamic_cast<OdDgElement*>(OdDgElementId(stub).openObject(true).get()));
+  if (element.isNull())
     throw OdError(eNotThatKindOfClass);
   element->setRecordFlags(OdDgRecordFlags::kUndoReplay, true);
-  const OdResult r = element->applyPartialUndo(filer, opcode);
-  if (r != eOk)
-    throw OdError(r);
+  element->applyPartialUndo(filer, pClass);
 }
 
 void OdDgDatabase::finishUndoReplay(OdDgUndoReplayLog& log)

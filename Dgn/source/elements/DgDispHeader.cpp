@@ -1,5 +1,7 @@
 #include "elements/DgDispHeader.h"
 
+#include "OdTimeStamp.h"
+
 #include <cstring>
 
 #include "OdError.h"
@@ -17,6 +19,17 @@ void CDGDispHeader::readFields(OdDgFiler* filer, OdUInt64 recordSize)
     size = OdDgRecord::kHeadWithBlockSize;
   }
   read(OdDgRecordView(head, size));
+  const int kind = filer->filerType();
+  if (kind == OdDgFiler::kCopyFiler || kind == OdDgFiler::kWblockCloneFiler)
+    handle = 0;
+}
+
+double odDgCurrentTimeMilliseconds()
+{
+  // Universal time read directly: the same instant as the local time
+  // converted back, without a zone lookup for every new element.
+  const OdTimeStamp now(OdTimeStamp::kInitUniversalTime);
+  return static_cast<double>(now.secondsSince1970()) * 1000.0;
 }
 
 void CDGDispHeader::writeFields(OdDgFiler* filer) const
@@ -37,7 +50,12 @@ void CDGDispHeader::writeFields(OdDgFiler* filer) const
     return;
   filer->writeInt32(static_cast<OdInt32>(groupWord()));
   filer->writeInt32(getPriority());
-  filer->writeInt16(static_cast<OdInt16>(propertiesWord()));
+  OdUInt16 properties = propertiesWord();
+  if (filer->filerType() == OdDgFiler::k3dTo2dFiler)
+    properties = static_cast<OdUInt16>(properties & ~0x0800u);
+  else if (filer->filerType() == OdDgFiler::k2dTo3dFiler)
+    properties = static_cast<OdUInt16>(properties | 0x0800u);
+  filer->writeInt16(static_cast<OdInt16>(properties));
   filer->writeInt16(static_cast<OdInt16>(reservedWord()));
   filer->writeInt32(lineStyleWord());
   filer->writeInt32(static_cast<OdInt32>(lineWeightWord()));

@@ -7,15 +7,23 @@
 #include "record/DgDisplayHead.h"
 #include "storage/DgFiler.h"
 
+// Now, as an element header stores its last-modified time: whole seconds
+// since 1970-01-01 00:00 UTC times 1000.
+double odDgCurrentTimeMilliseconds();
+
 class CDGDispHeader : public OdDgDisplayHead
 {
 public:
-  CDGDispHeader() = default;
+  // A new element is stamped as modified now.
+  CDGDispHeader() { lastModified = odDgCurrentTimeMilliseconds(); }
   CDGDispHeader(const OdDgDisplayHead& head) : OdDgDisplayHead(head) {}
 
   // The head of a record of `recordSize` bytes at the filer's position:
   // the block is read when the header announces one and the record leaves
-  // room for it.
+  // room for it. Through a copy or wblock-clone filer the element id reads
+  // as 0: the copy gets a fresh id from its new owner.
   void readFields(OdDgFiler* filer, OdUInt64 recordSize);
+  // The conversion filers write the 3D bit of the properties word as their
+  // target has it (clear for 2D, set for 3D); the head itself keeps it.
   void writeFields(OdDgFiler* filer) const;
 };

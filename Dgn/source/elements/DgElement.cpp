@@ -936,7 +936,12 @@ bool OdDgElementId::operator<(const OdDgElementId& o) const
 
 OdDgElementPtr OdDgElementId::openObject() const
 {
-  if (!m_stub || m_stub->hasFlag(OdDgStubFlags::kErased))
+  return openObject(false);
+}
+
+OdDgElementPtr OdDgElementId::openObject(bool openErased) const
+{
+  if (!m_stub || (!openErased && m_stub->hasFlag(OdDgStubFlags::kErased)))
     return OdDgElementPtr();
   if (m_stub->hasFlag(OdDgStubFlags::kRestorePending))
   {

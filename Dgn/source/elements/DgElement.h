@@ -7,6 +7,8 @@
 // for byte.
 #pragma once
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -35,6 +37,7 @@ class OdGeVector3d;
 class OdGePlane;
 class OdDgCloneIdMap;
 class OdDgUndoRecorder;
+class OdDgUndoFiler;
 class OdDgAttributeLinkage;
 class OdDgXAttribute;
 class OdDgGeometryCacheAction;
@@ -205,15 +208,83 @@ public:
   // and hand-over), so `autoUndo` only says that the caller wants them.
   void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
 
-  // Undo recording of this element is off while the count is above 0
-  // (operations that write their own undo data); closing resets it.
-  void suspendUndoRecording() { ++m_noUndo; }
-  void resumeUndoRecording()
+  // The undo-suppression counter: while it is above 0 nothing is recorded
+  // for the element (operations that write their own undo data raise it,
+  // as does the rebuilding of an element by undo). Raising adds one;
+  // lowering takes one off while above 0 and leaves 0 alone. Closing
+  // resets it.
+  void adjustUndoSuppression(bool raise)
   {
-    if (m_noUndo > 0)
-      --m_noUndo;
+    if (raise)
+      ++m_noUndo;
+    else
+    {
+      int count = m_noUndo.load();
+      while (count > 0 && !m_noUndo.compare_exchange_weak(count, count - 1))
+      {
+      }
+    }
   }
-  int undoSuspensionCount() const { return m_noUndo; }
+  int undoSuppressionCount() const { return m_noUndo.load(); }
+  // Suspends the database's undo recording around an operation that must
+  // not be recorded: the database's suspend flag is pushed onto this
+  // element's stack and set. Restoring pops it back (0 for an empty
+  // stack). Calls come in pairs and nest; both do nothing for an element
+  // outside a database.
+  void suspendUndoRecording();
+  void restoreUndoRecording();
+  std::size_t undoSuspensionDepth() const { return m_undoSuspendStack.size(); }
+  // The filer the element's own undo records go to: null outside a
+  // database, while the suppression counter is above 0, or while the
+  // database records nothing; OdError(eNotOpenForWrite) for an element
+  // open for read only.
+  OdDgUndoFiler* undoFiler();
+  // Undo records of the element base (class OdDgElement, a 16-bit opcode,
+  // its data). 0-3 erase state (2 and 3 for elements whose addition was
+  // undone or redone), 4 hand-over, 5 id swap (6-8 replay as 5), 9 the two
+  // undo marks, 10 id translation.
+  enum UndoOpcode : OdInt16
+  {
+    kUndoErased = 0,
+    kUndoUnerased = 1,
+    kUndoUnerasedAppend = 2,
+    kUndoErasedAppend = 3,
+    kUndoHandOver = 4,
+    kUndoSwapId = 5,
+    kUndoMarks = 9,
+    kUndoTranslateIds = 10
+  };
+  // Record 9 (the modified-list mark, then the full-state mark) into the
+  // database's undo filer, made when missing.
+  void writeUndoMarks();
+  // Record 10 without data: class and opcode.
+  void writeUndoOpcode10(OdDgUndoFiler* filer);
+  // The replacement takes over this element's id, reactors and undo marks;
+  // this element becomes a free one. Records 4 for a database-resident
+  // element. OdError(eIllegalReplacement) for an element without id or a
+  // replacement already in a database.
+  void handOverTo(OdDgElement* replacement);
+  // Two database-resident elements exchange their ids; record 5.
+  // OdError(eNoDatabase) when the other id opens no element or either is
+  // outside a database, OdError(eWrongDatabase) across databases.
+  void swapIdWith(const OdDgElementId& otherId);
+  // The element's whole state as a block: element size (64-bit), the
+  // element bytes, the record extension (preWriteFields), X-attribute size
+  // (64-bit) and bytes. OdError(eNotOpenForRead) for an element open for
+  // write only. Reading runs the write check first (an element without id
+  // must be open for write); a block without X-attributes keeps the
+  // element's own. Reading answers the code of the record read; a failed
+  // read leaves the record and the linkages as they were.
+  void writeAllFields(OdDgFiler* filer) const;
+  OdResult readAllFields(OdDgFiler* filer);
+  // The record extension of a state block: what a class keeps beside its
+  // element bytes for undo and in-memory copies (nothing in the base).
+  virtual void preWriteFields(OdDgFiler* filer) const;
+  virtual void postReadFields(OdDgFiler* filer);
+  // Set after each close-time notice of a graphic element; the next
+  // modified close reports graphicsChanged and clears it.
+  bool getGraphicsChangedFlag() const { return m_graphicsChangedFlag; }
+  void setGraphicsChangedFlag(bool on) { m_graphicsChangedFlag = on; }
   // The transaction depths at which a whole undo image of the element was
   // last written and at which it last joined the transaction's list; -1
   // while neither happened since the element was opened.
@@ -228,9 +299,14 @@ public:
     if (m_transactionDepth > depth)
       m_transactionDepth = depth;
   }
-  // Replays a partial undo record of the element class (opcode read, its
-  // data follow in `filer`): opcode 9 puts both depths back.
-  // eInvalidInput for an opcode the element does not know.
+  // Replays one partial undo record whose class the replay has read: an
+  // element-base record (class OdDgElement, the opcodes above; opcodes
+  // above 10 are consumed without effect) or a record of the element's own
+  // class (the opcode form below). OdError(eNotThatKindOfClass) for a
+  // class that is neither; errors of the operations replayed pass through.
+  void applyPartialUndo(OdDgFiler* filer, const OdRxClass* cls);
+  // Records of the element's own class (opcode read, its data follow in
+  // `filer`); the base knows none: eInvalidInput.
   virtual OdResult applyPartialUndo(OdDgFiler* filer, OdInt16 opcode);
   // Tells the element's own reactors that it is about to change; the
   // write gate calls it on the first change after opening.
@@ -1006,7 +1082,9 @@ protected:
   OdDgUndoRecorder* m_eraseUndo = nullptr;
   OdInt32 m_undoDepth = -1;
   OdInt32 m_transactionDepth = -1;
-  int m_noUndo = 0;
+  std::atomic<int> m_noUndo{0};
+  std::vector<OdUInt8> m_undoSuspendStack;
+  bool m_graphicsChangedFlag = false;
 };
 
 // The units scale of graphic elements built outside a database (cells and
@@ -1035,6 +1113,15 @@ void odDgForwardToChildren(OdDgDatabase* database, const std::function<void(OdDg
 class OdDgProxyElement : public OdDgElement
 {
   RX_DECLARE_MEMBERS(OdDgProxyElement);
+
+public:
+  // The class of the element the proxy stands for, when one is known
+  // (undo of a hand-over brings it back); null otherwise.
+  OdRxClass* getOriginalClass() const { return m_originalClass.get(); }
+  void setOriginalClass(OdRxClass* cls) { m_originalClass = cls; }
+
+private:
+  OdSmartPtr<OdRxClass> m_originalClass;
 };
 class OdDgComplexProxyElement : public OdDgElement
 {
@@ -1043,6 +1130,14 @@ class OdDgComplexProxyElement : public OdDgElement
 class OdDgProxyGraphicsElement : public OdDgElement
 {
   RX_DECLARE_MEMBERS(OdDgProxyGraphicsElement);
+
+public:
+  // As OdDgProxyElement's.
+  OdRxClass* getOriginalClass() const { return m_originalClass.get(); }
+  void setOriginalClass(OdRxClass* cls) { m_originalClass = cls; }
+
+private:
+  OdSmartPtr<OdRxClass> m_originalClass;
 };
 class OdDgComplexProxyGraphicsElement : public OdDgElement
 {

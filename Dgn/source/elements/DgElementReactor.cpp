@@ -34,8 +34,11 @@ OdDgElementReactor* OdDgElement::findReactor(const OdRxClass* cls) const
 void OdDgElement::addPersistentReactor(const OdDgElementId& id)
 {
   const bool graphics = (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0;
-  m_persistentReactors.push_back(id);
+  // A change like any other: checked, recorded for undo, marked modified
+  // (an element outside a database too, which the write check leaves).
+  assertWriteEnabled(true, true);
   setModified(true);
+  m_persistentReactors.push_back(id);
   // A reactor change is never a change of graphics.
   if (!graphics)
     m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kGraphicsChanged);
@@ -43,12 +46,12 @@ void OdDgElement::addPersistentReactor(const OdDgElementId& id)
 
 void OdDgElement::removePersistentReactor(const OdDgElementId& id)
 {
-  auto it = std::find(m_persistentReactors.begin(), m_persistentReactors.end(), id);
-  if (it == m_persistentReactors.end())
-    return;
   const bool graphics = (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0;
-  m_persistentReactors.erase(it);
+  assertWriteEnabled(true, true);
   setModified(true);
+  auto it = std::find(m_persistentReactors.begin(), m_persistentReactors.end(), id);
+  if (it != m_persistentReactors.end())
+    m_persistentReactors.erase(it);
   if (!graphics)
     m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kGraphicsChanged);
 }
@@ -122,12 +125,15 @@ struct OdDgElementBroadcaster
     const std::vector<OdDgElementId> ids = element.m_persistentReactors;
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
-      // A list that shrank under the walk ends it.
+      // A listener that took ids off the list under the walk leaves the
+      // positions of the snapshot without a live entry: that is an error
+      // of the listener, not the end of the walk.
       if (i >= element.m_persistentReactors.size())
-        break;
+        throw OdError(eInvalidIndex);
       if (element.m_persistentReactors[i] == element.elementId())
         continue;
-      OdDgElementPtr listener = ids[i].openObject();
+      // Erased listeners hear it too (an erase is itself a notice).
+      OdDgElementPtr listener = ids[i].openObject(true);
       if (listener.get() && listener.get() != &element)
         listener->persistentEvent(&element, event, erasing);
     }

@@ -2,24 +2,11 @@
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElementReactor.h"
+#include "storage/DgUndoFiler.h"
 
 #include "OdError.h"
 #include "OdMemoryStream.h"
-
-void odDgWriteAllFields(const OdDgElement& element, OdDgFiler* filer)
-{
-  if (!filer)
-    throw OdError(eNullObjectPointer);
-  OdDgByteArray record;
-  element.writeRecord(record);
-  filer->writeInt64(static_cast<OdInt64>(record.size()));
-  if (!record.empty())
-    filer->writeBytes(record.data(), static_cast<OdUInt32>(record.size()));
-  const OdDgByteArray& xattr = element.xAttributeSet();
-  filer->writeInt64(static_cast<OdInt64>(xattr.size()));
-  if (!xattr.empty())
-    filer->writeBytes(xattr.data(), static_cast<OdUInt32>(xattr.size()));
-}
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -34,21 +21,87 @@ OdDgByteArray readSized(OdDgFiler* filer)
     filer->readBytes(bytes.data(), static_cast<OdUInt32>(size));
   return bytes;
 }
+
+void writeSized(OdDgFiler* filer, const OdDgByteArray& bytes)
+{
+  filer->writeInt64(static_cast<OdInt64>(bytes.size()));
+  if (!bytes.empty())
+    filer->writeBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+}
 } // namespace
 
-void odDgReadAllFields(OdDgElement& element, OdDgFiler* filer)
+void OdDgElement::writeAllFields(OdDgFiler* filer) const
 {
   if (!filer)
     throw OdError(eNullObjectPointer);
+  // A record being written but not readable is in the middle of a change.
+  using namespace OdDgRecordFlags;
+  if ((m_recordFlags & kOpenForWrite) && !(m_recordFlags & kOpenForRead))
+    throw OdError(eNotOpenForRead);
+  OdDgByteArray record;
+  writeRecord(record);
+  writeSized(filer, record);
+  preWriteFields(filer);
+  writeSized(filer, xAttributeSet());
+}
+
+OdResult OdDgElement::readAllFields(OdDgFiler* filer)
+{
+  if (!filer)
+    throw OdError(eNullObjectPointer);
+  // Reading a state block is a change like any other.
+  if (!m_id.isNull())
+  {
+    OdDgElementPtr self = m_id.openObject();
+    if (self.get() == this)
+      assertWriteEnabled(true, true);
+  }
+  else if (!(m_recordFlags & OdDgRecordFlags::kOpenForWrite) && openMode() != kDgNotOpen)
+    throw OdError(eNotOpenForWrite);
   const OdDgByteArray record = readSized(filer);
-  const OdDgByteArray xattr = readSized(filer);
   if (record.size() < OdDgRecord::kHeaderSize)
     throw OdError(eInvalidInput);
+  // A block cut short after the element bytes leaves the element as it
+  // was: the bytes before are put back.
+  const OdDgByteArray before = recordBytes();
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), element.getElementSubType());
-  element.readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  key.read(record.data(), record.size(), getElementSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  OdDgByteArray xattr;
+  try
+  {
+    postReadFields(filer);
+    xattr = readSized(filer);
+  }
+  catch (...)
+  {
+    if (before.size() >= OdDgRecord::kHeaderSize)
+    {
+      OdDgRecordKey old;
+      old.read(before.data(), before.size(), getElementSubType());
+      readRecord(old, before.data(), static_cast<OdUInt32>(before.size()));
+    }
+    throw;
+  }
   if (!xattr.empty())
-    element.setXAttributeSet(xattr);
+    setXAttributeSet(xattr);
+  return eOk;
+}
+
+void OdDgElement::preWriteFields(OdDgFiler*) const {}
+
+void OdDgElement::postReadFields(OdDgFiler*) {}
+
+void odDgWriteAllFields(const OdDgElement& element, OdDgFiler* filer)
+{
+  element.writeAllFields(filer);
+}
+
+void odDgReadAllFields(OdDgElement& element, OdDgFiler* filer)
+{
+  const OdResult r = element.readAllFields(filer);
+  if (r != eOk)
+    throw OdError(r);
 }
 
 void OdDgUndoRecorder::suspend()
@@ -184,8 +237,8 @@ void OdDgElement::notifyAppended()
   // a second time.
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~kNew);
   odDgBroadcastElementEvent(*this, kDgEventOpenedForModify);
-  db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
-  db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementAppended(db, this); });
+  db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
+  db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementAppended(db, this); });
 }
 
 void OdDgElement::notifyErasedState()
@@ -199,7 +252,7 @@ void OdDgElement::notifyErasedState()
     return;
   setRecordFlags(kErased, erased);
   odDgBroadcastElementEvent(*this, kDgEventErased, erased);
-  db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementErased(db, this, erased); });
+  db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementErased(db, this, erased); });
 }
 
 void OdDgElement::notifyOnClose()
@@ -232,13 +285,25 @@ void OdDgElement::notifyOnClose()
     if (m_recordFlags & kModified)
     {
       odDgBroadcastElementEvent(*this, kDgEventModified);
-      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementModified(db, this); });
+      db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementModified(db, this); });
+      // A graphic element's earlier close left its graphics changed.
+      if (m_graphicsChangedFlag && isKindOf(OdDgGraphicsElement::desc()))
+      {
+        odDgBroadcastElementEvent(*this, kDgEventGraphicsChanged);
+        setGraphicsChangedFlag(false);
+      }
     }
     tellOwner(*db);
     odDgBroadcastElementEvent(*this, kDgEventClosed);
   }
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~(kNew | kUndoReplay | kLinkagesAdded | kAppendUndone));
   setModified(false);
+  if (OdDgElementStub* stub = m_id.stub())
+    stub->clearFlag(OdDgStubFlags::kLoaded);
+  // What was drawn of a graphic element changed with this close: the next
+  // modified close says so.
+  if (isKindOf(OdDgGraphicsElement::desc()))
+    setGraphicsChangedFlag(true);
 }
 
 void OdDgElement::notifyUndoReplay()
@@ -282,4 +347,406 @@ void OdDgElement::tellOwner(OdDgDatabase& db)
   if (OdDgElementPtr e = m_ownerId.openObject())
     if (e.get() != this)
       e->childModified(this);
+}
+
+// ---------------------------------------------------------------------------
+// Undo records of the element base in the database's undo filer.
+
+namespace
+{
+bool isResident(const OdDgElementId& id)
+{
+  return !id.isNull() && id.database() && id.getHandle() != 0;
+}
+
+// The filer a record the write check left open may be finished in: the
+// check wrote the element's head and allowed partial data.
+OdDgUndoFiler* openRecordFiler(OdDgElement& element)
+{
+  OdDgDatabase* db = element.elementId().database();
+  OdDgUndoFiler* own = element.undoFiler();
+  return own && db && db->partialUndoFiler() == own ? own : nullptr;
+}
+
+void writeElementOpcode(OdDgUndoFiler* filer, OdInt16 opcode)
+{
+  filer->writeClass(OdDgElement::desc());
+  filer->writeInt16(opcode);
+}
+
+// Replaying (or redoing) writes the inverse record whatever the element
+// recorded at this depth before.
+void forceRecording(OdDgDatabase* db)
+{
+  if (db)
+    db->setUndoFlags(db->undoFlags() | OdDgDatabase::kUndoForce);
+}
+
+OdDgModel* asModel(OdDgElement* e)
+{
+  return dynamic_cast<OdDgModel*>(e);
+}
+
+void writeIds(OdDgFiler* filer, const std::vector<OdDgElementId>& ids)
+{
+  filer->writeInt32(static_cast<OdInt32>(ids.size()));
+  for (const OdDgElementId& id : ids)
+    filer->writeId(id);
+}
+
+std::vector<OdDgElementId> readIds(OdDgFiler* filer)
+{
+  const OdInt32 count = filer->readInt32();
+  // Every id takes eight bytes: a count the rest cannot hold is damage.
+  const OdUInt64 left = filer->length() - filer->tell();
+  if (count < 0 || static_cast<OdUInt64>(count) * 8u > left)
+    throw OdError(eInvalidInput);
+  std::vector<OdDgElementId> ids;
+  ids.reserve(static_cast<std::size_t>(count));
+  for (OdInt32 i = 0; i < count; ++i)
+    ids.push_back(filer->readId());
+  return ids;
+}
+
+// The ids an element keeps besides its components: a model's two lists.
+void writeIdContainer(OdDgElement& element, OdDgFiler* filer)
+{
+  if (OdDgModel* m = asModel(&element))
+  {
+    writeIds(filer, m->graphicElementIds());
+    writeIds(filer, m->controlElementIds());
+  }
+}
+
+void setOwnerOf(const std::vector<OdDgElementId>& ids, const OdDgElementId& owner)
+{
+  for (const OdDgElementId& id : ids)
+  {
+    OdDgElementStub* stub = id.stub();
+    if (!stub)
+      continue;
+    stub->owner = owner.stub();
+    // A component still behind its resolver takes the owner when it loads.
+    if (!stub->hasFlag(OdDgStubFlags::kRestorePending))
+      if (OdDgElement* e = dynamic_cast<OdDgElement*>(stub->object.get()))
+        e->setOwnerId(owner);
+  }
+}
+} // namespace
+
+void odDgWriteChildIdsForUndo(const std::vector<OdDgElementId>& children, OdDgFiler* filer)
+{
+  if (!filer)
+    throw OdError(eNullObjectPointer);
+  writeIds(filer, children);
+}
+
+void OdDgElement::suspendUndoRecording()
+{
+  if (!isResident(m_id))
+    return;
+  OdDgDatabase* db = m_id.database();
+  m_undoSuspendStack.push_back(db->isUndoRecordingSuspended() ? 1 : 0);
+  db->setUndoRecordingSuspended(true);
+}
+
+void OdDgElement::restoreUndoRecording()
+{
+  if (!isResident(m_id))
+    return;
+  OdUInt8 previous = 0;
+  if (!m_undoSuspendStack.empty())
+  {
+    previous = m_undoSuspendStack.back();
+    m_undoSuspendStack.pop_back();
+  }
+  m_id.database()->setUndoRecordingSuspended(previous != 0);
+}
+
+OdDgUndoFiler* OdDgElement::undoFiler()
+{
+  using namespace OdDgRecordFlags;
+  if ((m_recordFlags & kOpenForRead) && !(m_recordFlags & kOpenForWrite))
+    throw OdError(eNotOpenForWrite);
+  OdDgDatabase* db = m_id.database();
+  if (!db || m_noUndo.load() != 0 || db->isUndoRecordingSuspended())
+    return nullptr;
+  return db->undoFiler(false);
+}
+
+void OdDgElement::writeUndoMarks()
+{
+  OdDgDatabase* db = m_id.database();
+  OdDgUndoFiler* filer = db ? db->undoFiler(true) : nullptr;
+  if (!filer)
+    return;
+  filer->writeObjectRecord(this, false);
+  writeElementOpcode(filer, kUndoMarks);
+  filer->writeInt32(m_transactionDepth);
+  filer->writeInt32(m_undoDepth);
+}
+
+void OdDgElement::writeUndoOpcode10(OdDgUndoFiler* filer)
+{
+  if (!filer)
+    throw OdError(eNullObjectPointer);
+  writeElementOpcode(filer, kUndoTranslateIds);
+}
+
+void OdDgElement::handOverTo(OdDgElement* replacement)
+{
+  if (!replacement || m_id.isNull() || isResident(replacement->elementId()))
+    throw OdError(eIllegalReplacement);
+  if (replacement == this)
+    return;
+  OdDgDatabase* db = m_id.database();
+  const bool resident = isResident(m_id);
+  if (resident)
+  {
+    forceRecording(db);
+    assertWriteEnabled(false, true);
+    if (OdDgUndoFiler* undo = openRecordFiler(*this))
+    {
+      writeElementOpcode(undo, kUndoHandOver);
+      undo->writeClass(isA());
+      // A proxy comes back standing for the same class.
+      OdRxClass* original = nullptr;
+      if (const OdDgProxyElement* p = dynamic_cast<const OdDgProxyElement*>(this))
+        original = p->getOriginalClass();
+      else if (const OdDgProxyGraphicsElement* g = dynamic_cast<const OdDgProxyGraphicsElement*>(this))
+        original = g->getOriginalClass();
+      if (isA() == OdDgProxyElement::desc() || isA() == OdDgProxyGraphicsElement::desc())
+        undo->writeClass(original);
+      writeAllFields(undo);
+      if (keepsComponents())
+        odDgWriteChildIdsForUndo(m_children, undo);
+      else
+        writeIdContainer(*this, undo);
+    }
+  }
+  const OdUInt16 carried = m_recordFlags & (OdDgRecordFlags::kNew | OdDgRecordFlags::kUndoReplay | OdDgRecordFlags::kErased);
+  const OdInt32 undoDepth = m_undoDepth, listDepth = m_transactionDepth;
+  odDgHandOver(*this, *replacement, nullptr);
+  replacement->m_recordFlags = static_cast<OdUInt16>(
+    (replacement->m_recordFlags & ~(OdDgRecordFlags::kNew | OdDgRecordFlags::kUndoReplay | OdDgRecordFlags::kErased)) |
+    carried);
+  if (resident)
+    replacement->assertWriteEnabled(false, true);
+  // The undo marks go with the identity.
+  replacement->m_undoDepth = undoDepth;
+  replacement->m_transactionDepth = listDepth;
+  m_undoDepth = -1;
+  m_transactionDepth = -1;
+  // The old object is a new, free element.
+  m_recordFlags |= OdDgRecordFlags::kNew;
+  if (!db)
+    return;
+  if (OdGsCache* node = gsNode())
+  {
+    setGsNode(nullptr);
+    replacement->setGsNode(node);
+  }
+}
+
+void OdDgElement::swapIdWith(const OdDgElementId& otherId)
+{
+  OdDgElementPtr other = otherId.openObject(true);
+  if (other.isNull() || !isResident(m_id) || !isResident(other->elementId()))
+    throw OdError(eNoDatabase);
+  if (other->database() != database())
+    throw OdError(eWrongDatabase);
+  if (other.get() == this)
+    return;
+  OdDgElementPtr self(this);
+  assertWriteEnabled(false, false);
+  OdDgDatabase* db = m_id.database();
+  forceRecording(db);
+  assertWriteEnabled(false, true);
+  if (OdDgUndoFiler* undo = openRecordFiler(*this))
+  {
+    writeElementOpcode(undo, kUndoSwapId);
+    undo->writeIdC(otherId);
+  }
+  other->assertWriteEnabled(false, false);
+  other->setModified(true);
+  const OdDgElementId mine = m_id;
+  const OdDgElementId theirs = other->elementId();
+  setElementId(theirs);
+  other->setElementId(mine);
+  theirs.stub()->object = this;
+  mine.stub()->object = other.get();
+  // Each graphics node follows its element's new identity.
+  OdGsCache* myNode = gsNode();
+  OdGsCache* theirNode = other->gsNode();
+  if (myNode != theirNode)
+  {
+    setGsNode(theirNode);
+    other->setGsNode(myNode);
+  }
+}
+
+void OdDgElement::applyPartialUndo(OdDgFiler* filer, const OdRxClass* cls)
+{
+  if (!filer)
+    throw OdError(eNullObjectPointer);
+  if (cls != OdDgElement::desc())
+  {
+    // A record of the element's own class.
+    if (!cls || !isKindOf(cls))
+      throw OdError(eNotThatKindOfClass);
+    const OdResult r = applyPartialUndo(filer, filer->readInt16());
+    if (r != eOk)
+      throw OdError(r);
+    return;
+  }
+  const OdUInt16 opcode = static_cast<OdUInt16>(filer->readInt16());
+  if (opcode > kUndoTranslateIds)
+    return;
+  OdDgDatabase* db = m_id.database();
+  switch (opcode)
+  {
+  case kUndoErased:
+  case kUndoUnerased:
+  case kUndoUnerasedAppend:
+  case kUndoErasedAppend:
+  {
+    if (opcode == kUndoUnerasedAppend || opcode == kUndoErasedAppend)
+      m_recordFlags |= OdDgRecordFlags::kAppendUndone;
+    // Each record undoes the erase state change that wrote it.
+    const OdResult r = erase(opcode == kUndoUnerased || opcode == kUndoUnerasedAppend);
+    if (r != eOk)
+      throw OdError(r);
+    // The owner's content changed with it.
+    odDgInvalidateOwnerExtents(ownerId());
+    break;
+  }
+  case kUndoHandOver:
+  {
+    OdDgUndoFiler* undo = dynamic_cast<OdDgUndoFiler*>(filer);
+    const OdRxClass* made = undo ? undo->readClass() : nullptr;
+    OdDgElementPtr back = made ? OdDgElement::cast(made->create().get()) : OdDgElementPtr();
+    if (back.isNull())
+      throw OdError(eNotThatKindOfClass);
+    if (made == OdDgProxyElement::desc() || made == OdDgProxyGraphicsElement::desc())
+    {
+      OdRxClass* original = const_cast<OdRxClass*>(undo->readClass());
+      if (OdDgProxyElement* p = dynamic_cast<OdDgProxyElement*>(back.get()))
+        p->setOriginalClass(original);
+      else if (OdDgProxyGraphicsElement* g = dynamic_cast<OdDgProxyGraphicsElement*>(back.get()))
+        g->setOriginalClass(original);
+    }
+    OdDgElementPtr keep(this);
+    handOverTo(back.get());
+    // Rebuilding the element records nothing of its own.
+    back->adjustUndoSuppression(true);
+    const OdResult r = back->readAllFields(filer);
+    if (r != eOk)
+      throw OdError(r);
+    if (back->keepsComponents())
+    {
+      back->m_children = readIds(filer);
+      setOwnerOf(back->m_children, back->elementId());
+    }
+    else if (OdDgModel* m = asModel(back.get()))
+    {
+      m->graphicElementIds() = readIds(filer);
+      m->controlElementIds() = readIds(filer);
+      setOwnerOf(m->graphicElementIds(), back->elementId());
+      setOwnerOf(m->controlElementIds(), back->elementId());
+    }
+    break;
+  }
+  case kUndoSwapId:
+  case 6:
+  case 7:
+  case 8:
+    swapIdWith(filer->readId());
+    break;
+  case kUndoMarks:
+  {
+    const OdInt32 listDepth = filer->readInt32();
+    const OdInt32 undoDepth = filer->readInt32();
+    // An undo run puts the element's state back, not its bookkeeping.
+    if (db && (db->undoFlags() & OdDgDatabase::kUndoReplaying))
+      break;
+    m_transactionDepth = listDepth;
+    m_undoDepth = undoDepth;
+    m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kUndoReplay);
+    break;
+  }
+  case kUndoTranslateIds:
+  {
+    OdStaticRxObject<OdDgUndoXlateFiler> xlate;
+    xlate.open(db);
+    for (;;)
+    {
+      const OdDgElementId key = filer->readId();
+      if (key.isNull())
+        break;
+      xlate.idMap()[key] = filer->readId();
+    }
+    // The translation is no change of graphics.
+    const bool graphics = (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0;
+    forceRecording(db);
+    // Modified, recorded by the redo record below only.
+    adjustUndoSuppression(true);
+    try
+    {
+      assertWriteEnabled(false, true);
+    }
+    catch (...)
+    {
+      adjustUndoSuppression(false);
+      throw;
+    }
+    adjustUndoSuppression(false);
+    if (OdDgUndoFiler* redo = undoFiler())
+    {
+      redo->writeObjectRecord(this, false);
+      writeUndoOpcode10(redo);
+      for (const auto& pair : xlate.idMap())
+      {
+        redo->writeId(pair.second);
+        redo->writeId(pair.first);
+      }
+      redo->writeId(OdDgElementId());
+    }
+    writeAllFields(&xlate);
+    xlate.rewind();
+    adjustUndoSuppression(true);
+    try
+    {
+      const OdResult r = readAllFields(&xlate);
+      if (r != eOk)
+        throw OdError(r);
+    }
+    catch (...)
+    {
+      adjustUndoSuppression(false);
+      throw;
+    }
+    adjustUndoSuppression(false);
+    // The ids the element holds, through the map.
+    setOwnerId(xlate.translate(ownerId()));
+    for (OdDgElementId& c : m_children)
+      c = xlate.translate(c);
+    for (OdDgElementId& r : m_persistentReactors)
+      r = xlate.translate(r);
+    setRecordFlags(OdDgRecordFlags::kGraphicsChanged, graphics);
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void odDgWriteEraseUndo(OdDgElement& element, bool erasing)
+{
+  OdDgUndoFiler* undo = openRecordFiler(element);
+  if (!undo)
+    return;
+  const bool append = (element.recordFlags() & OdDgRecordFlags::kAppendUndone) != 0;
+  const OdInt16 opcode = append ? (erasing ? OdDgElement::kUndoErasedAppend : OdDgElement::kUndoUnerasedAppend)
+                                : (erasing ? OdDgElement::kUndoErased : OdDgElement::kUndoUnerased);
+  writeElementOpcode(undo, opcode);
 }

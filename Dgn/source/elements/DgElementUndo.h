@@ -17,6 +17,10 @@
 void odDgWriteAllFields(const OdDgElement& element, OdDgFiler* filer);
 void odDgReadAllFields(OdDgElement& element, OdDgFiler* filer);
 
+// The child ids of a complex element for a hand-over record: the count
+// (32-bit), then each id.
+void odDgWriteChildIdsForUndo(const std::vector<OdDgElementId>& children, OdDgFiler* filer);
+
 class OdDgUndoRecorder
 {
 public:
@@ -69,6 +73,12 @@ private:
 // Erases or unerases the element behind its id; eOk when it already is in
 // that state (nothing recorded then), eNoDatabase for an element without id.
 OdResult odDgEraseElement(OdDgElement& element, bool erasing, OdDgUndoRecorder* undo);
+
+// The erase-state record of an erase that changed the element's state,
+// when the write check left a record open for it: opcode 0 (erasing) or 1
+// (unerasing), 2 and 3 instead for an element whose addition was undone
+// or redone.
+void odDgWriteEraseUndo(OdDgElement& element, bool erasing);
 
 // `replacement` takes over the id of `element`, which is left without one.
 // eWrongObjectType when the replacement already has an id (OdError).

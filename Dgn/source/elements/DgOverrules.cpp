@@ -320,18 +320,28 @@ OdResult OdDgElement::explode(OdDgObjectArray& pieces) const
 
 OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
 {
-  // The recorder reaches the sub-operation however many overrules lie
-  // between; it is forgotten on every way out.
-  struct Keep
+  if (m_id.isNull())
+    return eNoDatabase;
+  if (m_id.isErased() == erasing)
+    return eOk;
+  OdDgElementPtr self(this);
+  OdResult r;
   {
-    OdDgUndoRecorder*& slot;
-    OdDgUndoRecorder* old;
-    ~Keep() { slot = old; }
-  } keep{m_eraseUndo, m_eraseUndo};
-  m_eraseUndo = undo;
-  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
-    return o->erase(this, erasing);
-  return subErase(erasing);
+    // The recorder reaches the sub-operation however many overrules lie
+    // between; it is forgotten on every way out.
+    struct Keep
+    {
+      OdDgUndoRecorder*& slot;
+      OdDgUndoRecorder* old;
+      ~Keep() { slot = old; }
+    } keep{m_eraseUndo, m_eraseUndo};
+    m_eraseUndo = undo;
+    if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
+      r = o->erase(this, erasing);
+    else
+      r = subErase(erasing);
+  }
+  return r;
 }
 
 OdResult OdDgElement::downgradeOpen()
@@ -658,8 +668,17 @@ OdResult OdDgElement::subClose()
 
 OdResult OdDgElement::subErase(bool erasing)
 {
+  // Replaying an erase record writes its inverse whatever was recorded
+  // for the element before.
+  OdDgDatabase* db = m_id.database();
+  if (db && (db->undoFlags() & OdDgDatabase::kUndoReplaying))
+    db->setUndoFlags(db->undoFlags() | OdDgDatabase::kUndoForce);
   assertWriteEnabled(false, true);
-  return odDgEraseElement(*this, erasing, m_eraseUndo);
+  const bool changes = m_id.stub() && m_id.isErased() != erasing;
+  const OdResult r = odDgEraseElement(*this, erasing, m_eraseUndo);
+  if (r == eOk && changes)
+    odDgWriteEraseUndo(*this, erasing);
+  return r;
 }
 
 OdDgElementPtr OdDgElement::subDeepClone(OdDgCloneIdMap& map) const

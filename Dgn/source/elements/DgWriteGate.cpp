@@ -17,9 +17,6 @@
 
 namespace
 {
-// Element-class opcode of the partial record that puts back both depths.
-constexpr OdInt16 kRestoreDepths = 9;
-
 void clearPartialFlags(OdDgDatabase& db)
 {
   db.setUndoFlags(db.undoFlags() & ~(OdDgDatabase::kUndoPartialAllowed | OdDgDatabase::kUndoForce));
@@ -50,7 +47,7 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
     setModified(true);
     if (!wasModified)
     {
-      db->notifyReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
+      db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
       notifyOpenedForModify();
     }
   }
@@ -63,13 +60,7 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
       // partial record lets undo put the depth marks back as well.
       db->recordChange(m_id);
       if (undo)
-      {
-        undo->writeObjectRecord(this, false);
-        undo->writeClass(OdDgElement::desc());
-        undo->writeInt16(kRestoreDepths);
-        undo->writeInt32(m_transactionDepth);
-        undo->writeInt32(m_undoDepth);
-      }
+        writeUndoMarks();
       m_transactionDepth = depth;
     }
     if (!undo)
@@ -106,15 +97,11 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
   db->setUndoFlags(db->undoFlags() & ~OdDgDatabase::kUndoForce);
 }
 
-OdResult OdDgElement::applyPartialUndo(OdDgFiler* filer, OdInt16 opcode)
+OdResult OdDgElement::applyPartialUndo(OdDgFiler*, OdInt16)
 {
-  if (!filer || opcode != kRestoreDepths)
-    return eInvalidInput;
-  const OdInt32 transactionDepth = filer->readInt32();
-  const OdInt32 undoDepth = filer->readInt32();
-  m_transactionDepth = transactionDepth;
-  m_undoDepth = undoDepth;
-  return eOk;
+  // The element base keeps its own records under the class OdDgElement
+  // (the class form); a class of its own it has none.
+  return eInvalidInput;
 }
 
 void OdDgElement::notifyOpenedForModify()

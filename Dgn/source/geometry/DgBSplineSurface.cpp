@@ -781,6 +781,91 @@ void OdDgBSplineSurface::readRecord(const OdDgRecordKey& key, const OdUInt8* rec
   forgetDefinition();
 }
 
+void OdDgBSplineSurface::preWriteFields(OdDgFiler* filer) const
+{
+  OdDgGraphicsElement::preWriteFields(filer);
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
+    return;
+  OdDgSurfaceAccess::load(*this);
+  const OdDgBSplineSurfaceState& st = state();
+  OdUInt32 words[9];
+  getHeaderWords(words);
+  for (Word w : {kUWord, kVWord, kURules, kVRules, kUPoles, kVPoles})
+    filer->writeInt32(static_cast<OdInt32>(words[w]));
+  filer->writeInt32(static_cast<OdInt32>(st.poles.size()));
+  for (const OdGePoint3d& p : st.poles)
+    filer->writePoint3d(p);
+  for (const std::vector<double>* knots : {&st.uKnots, &st.vKnots})
+  {
+    filer->writeInt32(static_cast<OdInt32>(knots->size()));
+    for (double k : *knots)
+      filer->writeDouble(k);
+  }
+  filer->writeInt32(static_cast<OdInt32>(st.weights.size()));
+  for (double w : st.weights)
+    filer->writeDouble(w);
+  filer->writeInt32(static_cast<OdInt32>(st.loops.size()));
+  for (const std::vector<OdGePoint2d>& loop : st.loops)
+  {
+    filer->writeInt32(static_cast<OdInt32>(loop.size()));
+    for (const OdGePoint2d& p : loop)
+      filer->writePoint2d(p);
+  }
+  filer->writeInt16(getPropertyBit15() ? 1 : 0);
+  filer->writeInt16(st.pending ? 1 : 0);
+  filer->writeInt16(st.loaded ? 1 : 0);
+}
+
+void OdDgBSplineSurface::postReadFields(OdDgFiler* filer)
+{
+  OdDgGraphicsElement::postReadFields(filer);
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
+    return;
+  // Counts are checked against what the block still holds before anything
+  // is allocated.
+  auto count = [&](OdUInt64 unit) -> std::size_t {
+    const OdInt32 n = filer->readInt32();
+    const OdUInt64 left = filer->length() - filer->tell();
+    if (n < 0 || static_cast<OdUInt64>(n) * unit > left)
+      throw OdError(eInvalidInput);
+    return static_cast<std::size_t>(n);
+  };
+  OdDgBSplineSurfaceState st;
+  OdUInt32 words[9];
+  getHeaderWords(words);
+  for (Word w : {kUWord, kVWord, kURules, kVRules, kUPoles, kVPoles})
+    words[w] = static_cast<OdUInt32>(filer->readInt32());
+  std::memcpy(st.words, words, sizeof(words));
+  st.hasWords = true;
+  st.poles.resize(count(24));
+  for (OdGePoint3d& p : st.poles)
+    p = filer->readPoint3d();
+  for (std::vector<double>* knots : {&st.uKnots, &st.vKnots})
+  {
+    knots->resize(count(8));
+    for (double& k : *knots)
+      k = filer->readDouble();
+  }
+  st.weights.resize(count(8));
+  for (double& w : st.weights)
+    w = filer->readDouble();
+  st.loops.resize(count(4));
+  for (std::vector<OdGePoint2d>& loop : st.loops)
+  {
+    loop.resize(count(16));
+    for (OdGePoint2d& p : loop)
+      p = filer->readPoint2d();
+  }
+  const bool trim = filer->readInt16() != 0;
+  st.pending = filer->readInt16() != 0;
+  st.loaded = filer->readInt16() != 0;
+  st.cacheValid = false;
+  st.numU = static_cast<OdInt32>(words[kUPoles]);
+  st.numV = static_cast<OdInt32>(words[kVPoles]);
+  setPropertyBit15(trim);
+  state() = st;
+}
+
 void OdDgBSplineSurface::copyRecordFrom(const OdDgElement& other)
 {
   OdDgGraphicsElement::copyRecordFrom(other);

@@ -262,6 +262,13 @@ public:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
+  // Through the undo filer the whole definition goes with the state block
+  // (loaded first), so that undo restores it without the components: the
+  // U word, V word, both rule-line counts and both pole counts, then the
+  // poles, the U and V knots, the weights and the loops (each a count and
+  // its values), the trim bit, the write-back-pending and loaded bytes.
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;

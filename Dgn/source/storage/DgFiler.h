@@ -33,6 +33,7 @@ public:
     kFileFiler = 0,
     kCopyFiler = 1,
     kUndoFiler = 2,
+    kUndoXlateFiler = 4,
     kDeepCloneFiler = 6,
     kWblockCloneFiler = 9,
     k2dTo3dFiler = 10,

@@ -616,3 +616,18 @@ void OdDgUndoFiler::rollBackHeldRecord()
   m_groupNesting = held.groupNesting;
   m_redo = held.redo;
 }
+
+// ---------------------------------------------------------------------------
+// The id-translation filer.
+
+void OdDgUndoXlateFiler::open(OdDgDatabase* database)
+{
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create(OdMemoryStream::kDefaultPageSize);
+  init(stream.get(), database);
+}
+
+OdDgElementId OdDgUndoXlateFiler::translate(const OdDgElementId& id) const
+{
+  const auto it = m_map.find(id);
+  return it == m_map.end() ? id : it->second;
+}

@@ -12,6 +12,7 @@
 // so a damaged or foreign stream cannot make us follow a stray pointer.
 #pragma once
 
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -203,3 +204,28 @@ private:
   std::unordered_set<OdUInt64> m_known;
 };
 typedef OdSmartPtr<OdDgUndoFiler> OdDgUndoFilerPtr;
+
+// The filer an id-translation record (element undo opcode 10) passes the
+// element's state block through: a memory stream of its own and the map
+// of ids that the record names (a later pair with the same key replaces
+// the earlier value). Its id reads are the base filer's; the map is
+// applied to the ids the element holds once the block is read back. Made
+// on the stack as OdStaticRxObject<OdDgUndoXlateFiler>.
+class OdDgUndoXlateFiler : public OdDgFileFiler
+{
+public:
+  OdDgUndoXlateFiler() = default;
+  // A fresh memory stream for `database`.
+  void open(OdDgDatabase* database);
+  int filerType() const override { return kUndoXlateFiler; }
+  // readIdA to readIdD stay the file filer's (eNotApplicable).
+
+  typedef std::map<OdDgElementId, OdDgElementId> IdMap;
+  IdMap& idMap() { return m_map; }
+  const IdMap& idMap() const { return m_map; }
+  // The id the map gives for `id`; `id` itself when the map has none.
+  OdDgElementId translate(const OdDgElementId& id) const;
+
+private:
+  IdMap m_map;
+};

@@ -920,11 +920,23 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
         const std::size_t start = records.size();
         records.insert(records.end(), chunk->data() + r->recordOffset, chunk->data() + r->recordOffset + size);
         ++count;
+        // Its X-attributes were stored under the id its record holds; an
+        // element whose handle changed since takes a copy stamped with the
+        // handle it has now.
         const OdDgBaseChunk* linked = chunk->linkedChunk();
+        const OdUInt64 stored = OdDgRecordView(chunk->data() + r->recordOffset, size).elementId();
         if (linked && linked->kind() == OdDgBaseChunk::kXAttribute)
-          if (const OdDgXAttributeChunk::Set* set =
-                static_cast<const OdDgXAttributeChunk*>(linked)->findSet(stub->handle))
-            sets.push_back(&set->bytes);
+          if (const OdDgXAttributeChunk::Set* set = static_cast<const OdDgXAttributeChunk*>(linked)->findSet(stored))
+          {
+            if (stored == stub->handle || set->bytes.size() < 24)
+              sets.push_back(&set->bytes);
+            else
+            {
+              rehomed.push_back(set->bytes);
+              OdByteWriter(rehomed.back().data(), rehomed.back().size()).u64At(16, stub->handle);
+              sets.push_back(&rehomed.back());
+            }
+          }
         pending.insert(pending.end(), r->childIds.rbegin(), r->childIds.rend());
         opened(start, r->childIds.size());
         continue;

@@ -1,0 +1,568 @@
+// The undo records of the element base in the database's undo filer: the
+// erase-state records and their replay, hand-over (proxies included), id
+// swaps, the undo-marks and id-translation records, the suspension stack
+// of the database flag, the undo forms of cells and surfaces, and the
+// close-time notices that go with them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/DgDatabase.h"
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgDatabaseReactor.h"
+#include "elements/DgElement.h"
+#include "elements/DgElementUndo.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgLinearElements.h"
+#include "module/DgModule.h"
+#include "storage/DgUndoFiler.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "OdError.h"
+#include "OdMemoryStream.h"
+#include "OdRxObjectImpl.h"
+
+using namespace dgel;
+
+namespace
+{
+OdDgElementPtr loadRecord(OdRxClass* cls, const std::vector<OdUInt8>& r)
+{
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgElementPtr e = OdDgElement::cast(cls->create().get());
+  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  return e;
+}
+
+class Log : public OdDgElementReactor
+{
+public:
+  std::vector<std::string> heard;
+  void modified(const OdDgElement*) override { heard.push_back("modified"); }
+  void graphicsChanged(const OdDgElement*) override { heard.push_back("graphicsChanged"); }
+  void erased(const OdDgElement*, bool erasing) override { heard.push_back(erasing ? "erased" : "unerased"); }
+  void closed(const OdDgElementId&) override { heard.push_back("closed"); }
+};
+
+class DbLog : public OdDgDatabaseReactor
+{
+public:
+  std::vector<std::string> heard;
+  void elementModified(const OdDgDatabase*, const OdDgElement*) override { heard.push_back("elementModified"); }
+  void elementErased(const OdDgDatabase*, const OdDgElement*, bool) override { heard.push_back("elementErased"); }
+  void elementUnappended(const OdDgDatabase*, const OdDgElement*) override { heard.push_back("elementUnappended"); }
+  void elementReappended(const OdDgDatabase*, const OdDgElement*) override { heard.push_back("elementReappended"); }
+  void addRef() override {}
+  void release() override {}
+};
+
+class ElementUndo : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgModelPtr model = OdDgModel::createObject();
+  OdDgElementId modelId;
+  OdUInt64 nextHandle = 0x7000;
+
+  void SetUp() override { modelId = db->addElement(model.get(), 0x6FFF); }
+
+  // A line with a record of its own in the model.
+  OdDgElementPtr addLine(OdUInt32 color = 3)
+  {
+    const OdUInt64 handle = nextHandle++;
+    OdDgElementPtr e = loadRecord(OdDgLine2d::desc(), graphicRecord(3, 116, 116, handle));
+    e->setColorIndex(color);
+    db->addElement(e.get(), handle, modelId);
+    e->setModified(false);
+    return e;
+  }
+  // Recording from here on: the next changes form one undo step.
+  void startRecording()
+  {
+    ASSERT_NE(db->undoFiler(true), nullptr);
+    db->startUndoRecord();
+  }
+  // The opcode of the newest record that has data (a write check whose
+  // caller wrote nothing leaves a bare head): an element-base record.
+  OdInt16 newestOpcode(std::vector<OdDgElementId>* rest = nullptr)
+  {
+    OdDgUndoFiler* f = db->undoFiler(false);
+    const OdUInt64 end = f->tell();
+    OdUInt64 recordEnd = end;
+    OdInt32 start = f->lastRecordStart();
+    OdInt16 opcode = -1;
+    while (start >= 0)
+    {
+      f->seek(start, 0);
+      const OdDgUndoFiler::RecordHead head = f->readRecordHead();
+      if (recordEnd - f->tell() >= 10)
+      {
+        EXPECT_EQ(f->readClass(), OdDgElement::desc());
+        opcode = f->readInt16();
+        while (rest && f->tell() < recordEnd)
+          rest->push_back(f->readId());
+        break;
+      }
+      recordEnd = static_cast<OdUInt64>(start);
+      start = head.backLink;
+    }
+    f->seek(static_cast<OdInt64>(end), 0);
+    return opcode;
+  }
+};
+
+OdSmartPtr<OdDgUndoFiler> recordOf(OdDgDatabase* db, const std::function<void(OdDgUndoFiler&)>& write)
+{
+  OdSmartPtr<OdDgUndoFiler> f = OdDgUndoFiler::createForWriting(db);
+  write(*f);
+  f->seek(0, 0);
+  return f;
+}
+} // namespace
+
+TEST_F(ElementUndo, EraseWritesItsStateRecordAndUndoPutsItBackAndMarksTheModel)
+{
+  OdDgElementPtr line = addLine();
+  startRecording();
+  ASSERT_EQ(line->erase(true), eOk);
+  EXPECT_EQ(newestOpcode(), OdDgElement::kUndoErased);
+  EXPECT_TRUE(line->elementId().isErased());
+  // A second erase changes nothing and records nothing.
+  const OdUInt64 length = db->undoFiler(false)->tell();
+  EXPECT_EQ(line->erase(true), eOk);
+  EXPECT_EQ(db->undoFiler(false)->tell(), length);
+  model->setContentChanged(false);
+  model->setExtentsStale(false);
+
+  db->undo();
+  EXPECT_FALSE(line->elementId().isErased());
+  EXPECT_EQ(line->elementId().openObject().get(), line.get());
+  EXPECT_TRUE(model->isContentChanged());
+  EXPECT_TRUE(model->areExtentsStale());
+  // Undoing wrote the inverse record: redo erases again.
+  db->redo();
+  EXPECT_TRUE(line->elementId().isErased());
+  db->undo();
+  EXPECT_FALSE(line->elementId().isErased());
+}
+
+TEST_F(ElementUndo, TheAdditionFlagChoosesTheOpcodesAndComesBackOnReplay)
+{
+  const struct
+  {
+    bool addition;
+    OdInt16 erase, unerase;
+  } cases[] = {{false, OdDgElement::kUndoErased, OdDgElement::kUndoUnerased},
+               {true, OdDgElement::kUndoErasedAppend, OdDgElement::kUndoUnerasedAppend}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.addition);
+    OdDgElementPtr line = addLine();
+    startRecording();
+    line->setRecordFlags(OdDgRecordFlags::kAppendUndone, c.addition);
+    ASSERT_EQ(line->erase(true), eOk);
+    EXPECT_EQ(newestOpcode(), c.erase);
+    ASSERT_EQ(line->erase(false), eOk);
+    EXPECT_EQ(newestOpcode(), c.unerase);
+  }
+  // Replaying 2 or 3 sets the flag whatever the element had.
+  for (OdInt16 opcode : {OdDgElement::kUndoUnerasedAppend, OdDgElement::kUndoErasedAppend})
+  {
+    OdDgElementPtr line = addLine();
+    if (opcode == OdDgElement::kUndoErasedAppend)
+      ASSERT_EQ(line->erase(true), eOk);
+    line->setRecordFlags(OdDgRecordFlags::kAppendUndone, false);
+    auto f = recordOf(db.get(), [&](OdDgUndoFiler& w) { w.writeInt16(opcode); });
+    line->applyPartialUndo(f.get(), OdDgElement::desc());
+    EXPECT_TRUE(line->recordFlags() & OdDgRecordFlags::kAppendUndone);
+    EXPECT_EQ(line->elementId().isErased(), opcode == OdDgElement::kUndoUnerasedAppend);
+  }
+}
+
+TEST_F(ElementUndo, UnknownOpcodesAreConsumedAndForeignClassesRefused)
+{
+  OdDgElementPtr line = addLine();
+  const OdDgByteArray before = line->recordBytes();
+  for (OdUInt16 opcode : {OdUInt16(11), OdUInt16(0x7FFF), OdUInt16(0xFFFF)})
+  {
+    SCOPED_TRACE(opcode);
+    auto f = recordOf(db.get(), [&](OdDgUndoFiler& w) { w.writeInt16(static_cast<OdInt16>(opcode)); });
+    line->applyPartialUndo(f.get(), OdDgElement::desc());
+    EXPECT_EQ(f->tell(), 2u);
+    EXPECT_FALSE(line->elementId().isErased());
+    EXPECT_EQ(line->recordBytes(), before);
+  }
+  auto f = recordOf(db.get(), [&](OdDgUndoFiler& w) { w.writeInt16(0); });
+  for (const OdRxClass* cls : {static_cast<const OdRxClass*>(OdDgModel::desc()), static_cast<const OdRxClass*>(nullptr)})
+  {
+    try
+    {
+      line->applyPartialUndo(f.get(), cls);
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotThatKindOfClass);
+    }
+  }
+  EXPECT_FALSE(line->elementId().isErased());
+}
+
+TEST_F(ElementUndo, TheMarksRecordChangesNothingDuringAnUndoRun)
+{
+  OdDgElementPtr line = addLine();
+  for (bool replaying : {true, false})
+  {
+    SCOPED_TRACE(replaying);
+    db->setUndoFlags(replaying ? OdDgDatabase::kUndoReplaying : 0u);
+    line->setRecordFlags(OdDgRecordFlags::kUndoReplay, true);
+    auto f = recordOf(db.get(), [&](OdDgUndoFiler& w) {
+      w.writeInt16(OdDgElement::kUndoMarks);
+      w.writeInt32(4);
+      w.writeInt32(2);
+    });
+    line->applyPartialUndo(f.get(), OdDgElement::desc());
+    EXPECT_EQ(f->tell(), 10u);
+    EXPECT_EQ(line->transactionListDepth(), replaying ? -1 : 4);
+    EXPECT_EQ(line->undoDepth(), replaying ? -1 : 2);
+    EXPECT_EQ((line->recordFlags() & OdDgRecordFlags::kUndoReplay) != 0, replaying);
+  }
+  db->setUndoFlags(0);
+}
+
+TEST_F(ElementUndo, SuspensionsNestOnTheDatabaseFlag)
+{
+  OdDgElementPtr line = addLine();
+  for (bool start : {false, true})
+  {
+    SCOPED_TRACE(start);
+    db->setUndoRecordingSuspended(start);
+    line->suspendUndoRecording();
+    line->suspendUndoRecording();
+    EXPECT_TRUE(db->isUndoRecordingSuspended());
+    EXPECT_EQ(line->undoSuspensionDepth(), 2u);
+    line->restoreUndoRecording();
+    EXPECT_TRUE(db->isUndoRecordingSuspended());
+    line->restoreUndoRecording();
+    EXPECT_EQ(db->isUndoRecordingSuspended(), start);
+  }
+  // Restoring more often than suspending clears the flag.
+  db->setUndoRecordingSuspended(true);
+  line->restoreUndoRecording();
+  EXPECT_FALSE(db->isUndoRecordingSuspended());
+  // While suspended an erase records nothing.
+  startRecording();
+  const OdUInt64 length = db->undoFiler(false)->tell();
+  line->suspendUndoRecording();
+  EXPECT_EQ(line->undoFiler(), nullptr);
+  ASSERT_EQ(line->erase(true), eOk);
+  line->restoreUndoRecording();
+  EXPECT_EQ(db->undoFiler(false)->tell(), length);
+  // An element outside a database keeps no stack.
+  OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  loose->suspendUndoRecording();
+  EXPECT_EQ(loose->undoSuspensionDepth(), 0u);
+  // The suppression counter stays at 0 when lowered there.
+  line->adjustUndoSuppression(false);
+  EXPECT_EQ(line->undoSuppressionCount(), 0);
+  line->adjustUndoSuppression(true);
+  EXPECT_EQ(line->undoFiler(), nullptr);
+  line->adjustUndoSuppression(false);
+  EXPECT_EQ(line->undoFiler(), db->undoFiler(false));
+}
+
+TEST_F(ElementUndo, UndoingAHandOverBringsBackTheElementAndAProxysStoodForClass)
+{
+  const struct
+  {
+    OdRxClass* (*cls)();
+    OdRxClass* original;
+  } cases[] = {{&OdDgLine2d::desc, nullptr},
+               {&OdDgProxyElement::desc, OdDgLine3d::desc()},
+               {&OdDgProxyGraphicsElement::desc, OdDgLine2d::desc()}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.cls()->name().c_str());
+    const OdUInt64 handle = nextHandle++;
+    OdDgElementPtr e = loadRecord(c.cls(), graphicRecord(3, 116, 116, handle));
+    if (OdDgProxyElement* p = dynamic_cast<OdDgProxyElement*>(e.get()))
+      p->setOriginalClass(c.original);
+    if (OdDgProxyGraphicsElement* g = dynamic_cast<OdDgProxyGraphicsElement*>(e.get()))
+      g->setOriginalClass(c.original);
+    const OdDgElementId id = db->addElement(e.get(), handle, modelId);
+    e->setXAttributeSet(OdDgByteArray{1, 2, 3, 4});
+    const OdDgByteArray before = e->recordBytes();
+    startRecording();
+    OdDgElementPtr replacement = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+    e->handOverTo(replacement.get());
+    EXPECT_EQ(newestOpcode(), OdDgElement::kUndoHandOver);
+    EXPECT_TRUE(e->elementId().isNull());
+    EXPECT_EQ(id.openObject().get(), replacement.get());
+
+    db->undo();
+    OdDgElementPtr back = id.openObject();
+    ASSERT_TRUE(back.get());
+    EXPECT_NE(back.get(), replacement.get());
+    EXPECT_EQ(back->isA(), c.cls());
+    EXPECT_EQ(back->recordBytes(), before);
+    EXPECT_EQ(back->xAttributeSet(), (OdDgByteArray{1, 2, 3, 4}));
+    EXPECT_EQ(back->ownerId(), modelId);
+    EXPECT_TRUE(replacement->elementId().isNull());
+    if (const OdDgProxyElement* p = dynamic_cast<const OdDgProxyElement*>(back.get()))
+    {
+      EXPECT_EQ(p->getOriginalClass(), c.original);
+    }
+    if (const OdDgProxyGraphicsElement* g = dynamic_cast<const OdDgProxyGraphicsElement*>(back.get()))
+    {
+      EXPECT_EQ(g->getOriginalClass(), c.original);
+    }
+    // Rebuilding it by undo records nothing of its own.
+    EXPECT_EQ(back->undoSuppressionCount(), 1);
+  }
+  // The refusals.
+  OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  OdDgElementPtr resident = addLine();
+  for (auto call : {std::function<void()>([&] { loose->handOverTo(OdDgElement::cast(OdDgLine2d::desc()->create().get()).get()); }),
+                    std::function<void()>([&] { addLine()->handOverTo(resident.get()); })})
+  {
+    try
+    {
+      call();
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eIllegalReplacement);
+    }
+  }
+}
+
+TEST_F(ElementUndo, IdSwapsAreUndoneBySwappingAgain)
+{
+  OdDgElementPtr a = addLine(1), b = addLine(2);
+  const OdDgElementId ida = a->elementId(), idb = b->elementId();
+  startRecording();
+  a->swapIdWith(idb);
+  EXPECT_EQ(newestOpcode(), OdDgElement::kUndoSwapId);
+  EXPECT_EQ(ida.openObject().get(), b.get());
+  EXPECT_EQ(idb.openObject().get(), a.get());
+  EXPECT_EQ(a->elementId(), idb);
+  db->undo();
+  EXPECT_EQ(ida.openObject().get(), a.get());
+  EXPECT_EQ(idb.openObject().get(), b.get());
+  db->redo();
+  EXPECT_EQ(ida.openObject().get(), b.get());
+  // Opcodes 6 to 8 replay as a swap.
+  for (OdInt16 opcode : {OdInt16(6), OdInt16(7), OdInt16(8)})
+  {
+    OdDgElementPtr holder = ida.openObject();
+    auto f = recordOf(db.get(), [&](OdDgUndoFiler& w) {
+      w.writeInt16(opcode);
+      w.writeId(idb);
+    });
+    f->trustIdentitiesOf(*f);
+    OdDgElementPtr other = idb.openObject();
+    holder->applyPartialUndo(f.get(), OdDgElement::desc());
+    EXPECT_EQ(ida.openObject().get(), other.get());
+  }
+  // Refusals: no element, another database.
+  OdDgHostAppServicesPtr otherServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr otherDb = otherServices->createDatabase();
+  OdDgElementPtr foreign = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  otherDb->addElement(foreign.get(), 0x100);
+  const struct
+  {
+    OdDgElementId id;
+    OdResult code;
+  } refusals[] = {{OdDgElementId(), eNoDatabase}, {foreign->elementId(), eWrongDatabase}};
+  for (const auto& r : refusals)
+  {
+    try
+    {
+      a->swapIdWith(r.id);
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), r.code);
+    }
+  }
+}
+
+TEST_F(ElementUndo, TheTranslationRecordMapsTheHeldIdsAndWritesItsRedo)
+{
+  OdDgElementPtr line = addLine(), x = addLine(), y = addLine(), p = addLine(), q = addLine();
+  line->setOwnerId(x->elementId());
+  line->addPersistentReactor(p->elementId());
+  const OdDgByteArray before = line->recordBytes();
+  startRecording();
+  auto f = recordOf(db.get(), [&](OdDgUndoFiler& w) {
+    w.writeInt16(OdDgElement::kUndoTranslateIds);
+    w.writeId(x->elementId());
+    w.writeId(p->elementId());  // replaced by the later pair of the same key
+    w.writeId(p->elementId());
+    w.writeId(q->elementId());
+    w.writeId(x->elementId());
+    w.writeId(y->elementId());
+    w.writeId(OdDgElementId());
+  });
+  line->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+  line->applyPartialUndo(f.get(), OdDgElement::desc());
+  EXPECT_EQ(line->ownerId(), y->elementId());
+  EXPECT_TRUE(line->hasPersistentReactor(q->elementId()));
+  EXPECT_FALSE(line->hasPersistentReactor(p->elementId()));
+  EXPECT_EQ(line->recordBytes(), before);
+  EXPECT_EQ(line->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
+  // The redo record: values then keys in key order, then a null id.
+  std::vector<OdDgElementId> pairs;
+  EXPECT_EQ(newestOpcode(&pairs), OdDgElement::kUndoTranslateIds);
+  const bool xFirst = x->elementId() < p->elementId();
+  const std::vector<OdDgElementId> expected =
+      xFirst ? std::vector<OdDgElementId>{y->elementId(), x->elementId(), q->elementId(), p->elementId(), OdDgElementId()}
+             : std::vector<OdDgElementId>{q->elementId(), p->elementId(), y->elementId(), x->elementId(), OdDgElementId()};
+  EXPECT_EQ(pairs, expected);
+  // The filer of the translation.
+  OdStaticRxObject<OdDgUndoXlateFiler> xlate;
+  xlate.open(db.get());
+  EXPECT_EQ(xlate.filerType(), OdDgFiler::kUndoXlateFiler);
+  EXPECT_THROW(xlate.readIdA(), OdError);
+}
+
+TEST_F(ElementUndo, CloseNoticesGraphicsChangesAndTheSilenceByte)
+{
+  OdSmartPtr<Log> log = OdRxObjectImpl<Log>::createObject();
+  DbLog dbLog;
+  db->addReactor(&dbLog);
+  OdDgElementPtr line = addLine();
+  line->addReactor(log.get());
+  // The first modified close of a graphic element does not say its
+  // graphics changed; the next one does, once.
+  line->setModified(true);
+  line->notifyOnClose();
+  EXPECT_EQ(log->heard, (std::vector<std::string>{"modified", "closed"}));
+  EXPECT_TRUE(line->getGraphicsChangedFlag());
+  log->heard.clear();
+  line->setModified(true);
+  line->notifyOnClose();
+  EXPECT_EQ(log->heard, (std::vector<std::string>{"modified", "graphicsChanged", "closed"}));
+  EXPECT_EQ(dbLog.heard, (std::vector<std::string>{"elementModified", "elementModified"}));
+  // An unchanged element hears nothing.
+  log->heard.clear();
+  line->notifyOnClose();
+  EXPECT_TRUE(log->heard.empty());
+  // Silence: the database reactors hear nothing, the element's do.
+  db->setReactorSilence(1);
+  dbLog.heard.clear();
+  line->setModified(true);
+  line->notifyOnClose();
+  EXPECT_EQ(log->heard, (std::vector<std::string>{"modified", "graphicsChanged", "closed"}));
+  db->fireElementEvent(OdDgDatabase::kElementUnappended, line.get());
+  db->fireElementEvent(OdDgDatabase::kElementReappended, line.get());
+  EXPECT_TRUE(dbLog.heard.empty());
+  db->setReactorSilence(0);
+  db->fireElementEvent(OdDgDatabase::kElementUnappended, line.get());
+  db->fireElementEvent(OdDgDatabase::kElementReappended, line.get());
+  EXPECT_EQ(dbLog.heard, (std::vector<std::string>{"elementUnappended", "elementReappended"}));
+  db->removeReactor(&dbLog);
+}
+
+TEST_F(ElementUndo, ACellCarriesItsChildListInItsUndoStateBlockOnceReordered)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  db->addElement(cell.get(), 0, modelId);
+  for (int i = 0; i < 3; ++i)
+    cell->add(OdDgLine2d::createObject().get());
+  const std::vector<OdDgElementId> order = cell->childIds();
+  ASSERT_EQ(order.size(), 3u);
+  // A block written through the undo filer, then the children turned round
+  // before it is read back.
+  auto roundTrip = [&](OdDgFiler* filer) {
+    cell->writeAllFields(filer);
+    std::vector<OdDgElementId> reversed(order.rbegin(), order.rend());
+    for (const OdDgElementId& c : order)
+      cell->removeChildId(c);
+    for (const OdDgElementId& c : reversed)
+      cell->appendChildId(c);
+    filer->seek(0, 0);
+    EXPECT_EQ(cell->readAllFields(filer), eOk);
+    EXPECT_EQ(filer->tell(), filer->length());
+  };
+  const std::vector<OdDgElementId> reversed(order.rbegin(), order.rend());
+  {
+    SCOPED_TRACE("not raised: the marker alone, the list left alone");
+    EXPECT_FALSE(cell->childListInUndo());
+    OdSmartPtr<OdDgUndoFiler> f = OdDgUndoFiler::createForWriting(db.get());
+    roundTrip(f.get());
+    EXPECT_EQ(cell->childIds(), reversed);
+  }
+  // A reordering raises it.
+  std::vector<OdDgElementId> first = {cell->childIds()[2]};
+  ASSERT_TRUE(cell->reorderChildren(first, {}, 0));
+  EXPECT_TRUE(cell->childListInUndo());
+  for (const OdDgElementId& c : std::vector<OdDgElementId>(cell->childIds()))
+    cell->removeChildId(c);
+  for (const OdDgElementId& c : order)
+    cell->appendChildId(c);
+  {
+    SCOPED_TRACE("raised: the list comes back");
+    OdSmartPtr<OdDgUndoFiler> f = OdDgUndoFiler::createForWriting(db.get());
+    roundTrip(f.get());
+    EXPECT_EQ(cell->childIds(), order);
+  }
+  {
+    SCOPED_TRACE("another filer: no list written or read");
+    OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+    OdDgFileFilerPtr f = OdDgFileFiler::createObject(stream.get(), db.get());
+    roundTrip(f.get());
+    EXPECT_EQ(cell->childIds(), reversed);
+  }
+}
+
+TEST_F(ElementUndo, ASurfaceCarriesItsWholeDefinitionInItsUndoStateBlock)
+{
+  OdSmartPtr<OdDgBSplineSurface> surface = OdDgBSplineSurface::createObject();
+  auto define = [&](double height, bool trim) {
+    OdGePoint3dArray poles;
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i)
+        poles.push_back(OdGePoint3d(i, j, (i + j) * height));
+    OdGeKnotVector knots;
+    for (double k : {0.0, 0.0, 1.0, 1.0})
+      knots.append(k);
+    ASSERT_EQ(surface->setBSplineSurfaceData(2, 2, false, false, false, 2, 2, poles, OdGeDoubleArray(), knots, knots),
+              eOk);
+    surface->setTrimInsideFlag(trim);
+  };
+  define(1.0, true);
+  ASSERT_EQ(surface->addBoundary({OdGePoint2d(0.1, 0.1), OdGePoint2d(0.9, 0.1), OdGePoint2d(0.5, 0.9), OdGePoint2d(0.1, 0.1)}),
+            eOk);
+  OdGePoint3d top;
+  ASSERT_EQ(surface->getControlPointAt(1, 1, top), eOk);
+  ASSERT_EQ(top.z, 2.0);
+  OdSmartPtr<OdDgUndoFiler> undo = OdDgUndoFiler::createForWriting(db.get());
+  surface->writeAllFields(undo.get());
+  // Another definition, then the block back.
+  define(5.0, false);
+  ASSERT_EQ(surface->removeBoundary(0), eOk);
+  undo->seek(0, 0);
+  ASSERT_EQ(surface->readAllFields(undo.get()), eOk);
+  EXPECT_EQ(undo->tell(), undo->length());
+  OdGePoint3d back;
+  ASSERT_EQ(surface->getControlPointAt(1, 1, back), eOk);
+  EXPECT_EQ(back.z, 2.0);
+  EXPECT_TRUE(surface->getTrimInsideFlag());
+  EXPECT_EQ(surface->getBoundariesCount(), 1u);
+  std::vector<OdGePoint2d> loop;
+  ASSERT_EQ(surface->getBoundary(0, loop), eOk);
+  EXPECT_EQ(loop.size(), 4u);
+  // Through a file filer the definition does not travel: only the record.
+  OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+  OdDgFileFilerPtr plain = OdDgFileFiler::createObject(stream.get(), db.get());
+  surface->writeAllFields(plain.get());
+  EXPECT_LT(plain->length(), undo->length());
+}
