@@ -733,12 +733,14 @@ public:
   // The level table registered under the name; null when the name is not
   // registered, eNotThatKindOfClass when it names something else.
   OdDgElementPtr findNamedLevelTable(const OdString& name) const;
-  // Element ids by the handle-path texts a load builds ("%lld", then
-  // "_%lld" for each further handle of a path).
-  void setHandlePathElement(const OdString& path, const OdDgElementId& id);
-  OdDgElementId findHandlePathElement(const OdString& path) const;
-  bool hasHandlePaths() const { return !m_handlePaths.empty(); }
-  void clearHandlePaths() { m_handlePaths.clear(); }
+  // The named stubs: element ids by the path keys a partial load builds
+  // for the reference attachments and overrides it leaves unloaded ("%lld",
+  // then "_%lld" for each further handle of a path, storage/
+  // DgDeferredLoading.h). An existing key takes the new id.
+  void setNamedStub(const OdString& key, const OdDgElementId& id);
+  OdDgElementId findNamedStub(const OdString& key) const;
+  bool hasNamedStubs() const { return !m_handlePaths.empty(); }
+  void clearNamedStubs() { m_handlePaths.clear(); }
 
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;

@@ -734,6 +734,10 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
       resolver->ownerId = model->elementId();
     OdDgElementStub* stub = m_db->createStub(key.header.elementId, resolver.get(), true);
     stub->setFlag(OdDgStubFlags::kRestorePending);
+    // Unloaded reference attachments and overrides are found by their path
+    // keys before they are ever restored.
+    if (mayDefer && (key.header.type == 100 || key.header.type == 108))
+      registerReferencePathKey(m_db, key.header.type == 108, record, size, top.owner, OdDgElementId(stub));
     if (topLevel)
       m_sink->topLevelRecord(model, control, OdDgElementId(stub));
     else
