@@ -207,7 +207,7 @@ void OdDgItemTypeCache::loadItemTypeInstances(bool resolve)
         throw OdError(eNotThatKindOfClass);
       OdString schemaName = data.schemaName;
       OdString schemaVersion = data.schemaVersion;
-      // The library the X-attribute names decides the schema part.
+      // The library the X-attribute names decides the schema's name.
       if (resolve && data.libraryHandle && db)
       {
         const OdDgElementId library = db->getElementId(data.libraryHandle);
