@@ -9,7 +9,9 @@
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "levels/DgLevelClasses.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
@@ -40,7 +42,7 @@ protected:
 
 TEST_F(DgnCloneFilers, CopyFilersMoveBytesIdsAndDoublesUnchanged)
 {
-  OdDgXlateFilerPtr f = OdDgXlateFiler::createObject(mapping.get());
+  OdDgXlateFilerPtr f = OdDgXlateFilerImpl::createObject(mapping.get());
   EXPECT_EQ(f->filerType(), OdDgFiler::kCopyFiler);
   EXPECT_EQ(f->idMapping(), mapping.get());
   const OdDgElementId level = source->getLevelTable()->elementId();
@@ -143,4 +145,40 @@ TEST_F(DgnCloneFilers, WblockCloneFilerMarksFollowsAndQueuesByReferenceKind)
     EXPECT_EQ(p.value.openObject()->getElementSubType(), id.openObject()->getElementSubType());
   }
   EXPECT_EQ(codeOf([] { OdDgWblockCloneFiler::createObject(nullptr); }), eNullObjectPointer);
+}
+
+// The clone and translation filers are known by run-time class while the
+// module runs: each reports its class, the classes hang below the filer
+// interface, and none can be made by name.
+TEST_F(DgnCloneFilers, FilersHaveRunTimeClassesWhileTheModuleRuns)
+{
+  const struct
+  {
+    OdRxClass* cls;
+    const char* name;
+    OdRxClass* parent;
+  } classes[] = {
+    {OdDgFiler::desc(), "OdDgFiler", OdRxObject::desc()},
+    {OdDgDeepCloneFiler::desc(), "OdDgDeepCloneFiler", OdDgFiler::desc()},
+    {OdDgWblockCloneFiler::desc(), "OdDgWblockCloneFiler", OdDgDeepCloneFiler::desc()},
+    {OdDgXlateFilerImpl::desc(), "OdDgXlateFilerImpl", OdDgFiler::desc()},
+  };
+  for (const auto& c : classes)
+  {
+    ASSERT_NE(c.cls, nullptr) << c.name;
+    EXPECT_EQ(OdAnsiString(c.cls->name()), OdAnsiString(c.name));
+    EXPECT_EQ(c.cls->myParent(), c.parent) << c.name;
+    EXPECT_THROW(c.cls->create(), OdError) << c.name;   // no pseudo-constructor
+  }
+  // A second registration is refused and leaves nothing to take back.
+  std::vector<std::function<void()>> again;
+  EXPECT_THROW(odDgRegisterFilerClasses(again), OdError);
+  EXPECT_TRUE(again.empty());
+  OdDgWblockCloneFilerPtr wblock = OdDgWblockCloneFiler::createObject(mapping.get());
+  EXPECT_EQ(wblock->isA(), OdDgWblockCloneFiler::desc());
+  EXPECT_TRUE(wblock->isKindOf(OdDgDeepCloneFiler::desc()));
+  EXPECT_TRUE(wblock->isKindOf(OdDgFiler::desc()));
+  EXPECT_EQ(OdDgDeepCloneFiler::createObject(mapping.get())->isA(), OdDgDeepCloneFiler::desc());
+  EXPECT_EQ(OdDgXlateFilerImpl::createObject(mapping.get())->isA(), OdDgXlateFilerImpl::desc());
+  EXPECT_FALSE(OdDgXlateFilerImpl::createObject(mapping.get())->isKindOf(OdDgDeepCloneFiler::desc()));
 }

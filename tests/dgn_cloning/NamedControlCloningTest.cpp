@@ -26,6 +26,7 @@
 #include "levels/DgLinkSetElement.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "extensions/DgItemTypeBinXmlCodec.h"
+#include "elements/DgECInstance.h"
 
 namespace
 {
@@ -564,7 +565,7 @@ TEST_F(NamedControls, PrototypesAndTheElementSchemasNamingThemAreCarriedOverByNa
   }
   // Collection reports the prototype of each reference with an index.
   std::vector<OdDgElementId> reported;
-  line->collectXAttributeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  line->collectItemTypeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
   EXPECT_EQ(reported, (std::vector<OdDgElementId>{p, p}));
 
   OdDgIdMappingPtr mapping = cloneInto(into.get(), {p, q}, 1);
@@ -619,7 +620,7 @@ TEST_F(NamedControls, ItemTypesFindTheirLibraryByNameWhenTheHandleDoesNot)
   const std::vector<OdUInt8> bytes = odDgBinXmlItemTypeXAttributeCodec().encode(data);
   line->addXAttribute(0x56FF0000, 1, OdDgByteArray(bytes.begin(), bytes.end()));
   std::vector<OdDgElementId> reported;
-  line->collectXAttributeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  line->collectItemTypeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
   EXPECT_EQ(reported, std::vector<OdDgElementId>{library});
 
   // Into a database with a library of that name the item type names it.
@@ -757,4 +758,47 @@ TEST_F(NamedControls, LinkSetsAreAddedWhateverTheirNames)
         names.push_back(str(OdDgLinkSet::cast(id.openObject().get())->getName()));
     EXPECT_EQ(names, (std::vector<std::string>{"Links", "Links"}));
   }
+}
+
+// A cache built with references resolved takes the schema of the library
+// its X-attribute names; the libraries of the cached instances are
+// reported before the element writes them, so that copies take them along.
+TEST_F(NamedControls, CachedItemTypesTakeTheLibrarysSchemaAndReportTheirLibraries)
+{
+  const OdDgElementId library = tagSet(source.get(), "", "DgnCustomItemTypes_Furniture");
+  OdDgModel* model = source->modelAt(0);
+  OdDgElementPtr line = make(OdDgLine3d::desc());
+  source->addElement(line.get(), 0, model->elementId());
+  OdDgItemTypeXAttributeData data;
+  data.schemaName = OdString("Stale");
+  data.schemaVersion = OdString("01.00");
+  data.className = OdString("Chair");
+  data.libraryHandle = library.getHandle();
+  OdDgECPropertyInstance legs{OdString("Legs")};
+  legs.setInt32(4);
+  data.properties.push_back(legs);
+  const std::vector<OdUInt8> bytes = odDgBinXmlItemTypeXAttributeCodec().encode(data);
+  line->addXAttribute(0x56FF0000, 1, OdDgByteArray(bytes.begin(), bytes.end()));
+  ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 1u);
+  EXPECT_EQ(str(line->itemTypes().getItemTypeInstanceAt(0)->getSchemaName()), "DgnCustomItemTypes_Furniture");
+  line->itemTypes().loadItemTypeInstances(false);
+  EXPECT_EQ(str(line->itemTypes().getItemTypeInstanceAt(0)->getSchemaName()), "Stale");
+
+  OdDgElementPtr other = make(OdDgLine3d::desc());
+  source->addElement(other.get(), 0, model->elementId());
+  OdDgECClassInstancePtr chair = odDgCreateECClassInstance(OdString("DgnCustomItemTypes_Furniture"),
+                                                           OdString("01.00"), OdString("Chair"), source.get());
+  chair->setProperty(legs);
+  other->itemTypes().addNewItemTypeInstance(chair);
+  EXPECT_TRUE(other->getXAttributes(0x56FF0000).empty());
+  std::vector<OdDgElementId> reported;
+  other->collectItemTypeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, std::vector<OdDgElementId>{library});
+  // Written, the X-attribute names the library found by the schema.
+  other->saveItemTypeInstances();
+  const std::vector<OdDgXAttributeEntry> stored = other->getXAttributes(0x56FF0000);
+  ASSERT_EQ(stored.size(), 1u);
+  OdDgItemTypeXAttributeData back;
+  ASSERT_TRUE(odDgBinXmlItemTypeXAttributeCodec().decode(stored[0].data, back));
+  EXPECT_EQ(back.libraryHandle, library.getHandle());
 }

@@ -143,21 +143,22 @@ TEST_F(ECInstanceClasses, TheItemTypeCacheBuildsInstancesOfTheStandardClasses)
   OdDgECPropertyInstance p(OdString("Name"));
   p.setString(OdString("General"));
   category->setProperty(p);
-  e->itemTypes().addNew(category);
+  e->itemTypes().addNewItemTypeInstance(category);
   auto custom = odDgCreateECClassInstance(OdString("Pipes"), OdString("2.0"), OdString("Valve"));
   OdDgECPropertyInstance q(OdString("Size"));
   q.setInt32(4);
   custom->setProperty(q);
-  e->itemTypes().addNew(custom);
+  e->itemTypes().addNewItemTypeInstance(custom);
+  e->saveItemTypeInstances();
   ASSERT_EQ(e->getXAttributes(OdDgItemTypeCache::kHandlerId).size(), 2u);
 
   // Read back from the stored X-attributes alone.
   OdDgElementPtr back = OdDgElement::cast(OdDgLine2d::desc()->create().get());
   back->setXAttributeSet(e->xAttributeSet());
-  ASSERT_EQ(back->itemTypes().count(), 2u);
-  EXPECT_EQ(back->itemTypes().at(0)->isA(), OdDgCategoryClassInstance::desc());
-  EXPECT_EQ(back->itemTypes().at(1)->isA(), OdDgECCustomClassInstance::desc());
-  EXPECT_EQ(narrow(back->itemTypes().at(0)->getSchemaPrefix()), "beca");
+  ASSERT_EQ(back->itemTypes().getItemTypeInstanceCount(), 2u);
+  EXPECT_EQ(back->itemTypes().getItemTypeInstanceAt(0)->isA(), OdDgCategoryClassInstance::desc());
+  EXPECT_EQ(back->itemTypes().getItemTypeInstanceAt(1)->isA(), OdDgECCustomClassInstance::desc());
+  EXPECT_EQ(narrow(back->itemTypes().getItemTypeInstanceAt(0)->getSchemaPrefix()), "beca");
 }
 
 TEST(ECInstanceClassesModule, TheClassesComeAndGoWithTheModuleButInstancesDoNotNeedThem)

@@ -101,3 +101,45 @@ TEST(ECVariant, ChangingTheSourceLeavesTheVariantAlone)
   p.setShortArray(shorts);
   EXPECT_EQ(v.shortArray().size(), 1u);
 }
+
+// A property whose type changes keeps what its value can say in the new
+// type: numbers convert into each other and into text, text that reads as
+// a number into it, everything else gives the empty value of the new type.
+TEST(ECVariant, ValuesConvertToANewPropertyType)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(P&)> set;
+    P::ValueType to;
+    std::function<bool(const P&)> holds;
+  };
+  const std::vector<Case> cases = {
+    {"int to string", [](P& p) { p.setInt32(-42); }, P::kString, [](const P& p) { return p.getString() == OdString("-42"); }},
+    {"double to string", [](P& p) { p.setDouble(2.5); }, P::kString, [](const P& p) { return p.getString() == OdString("2.5"); }},
+    {"string to int", [](P& p) { p.setString(OdString("210")); }, P::kInt32, [](const P& p) { return p.getInt32() == 210; }},
+    {"string to double", [](P& p) { p.setString(OdString("0.25")); }, P::kDouble, [](const P& p) { return p.getDouble() == 0.25; }},
+    {"unreadable string to int", [](P& p) { p.setString(OdString("12a")); }, P::kInt32,
+     [](const P& p) { return p.getType() == P::kInt32 && p.getInt32() == 0; }},
+    {"double to int rounds towards 0", [](P& p) { p.setDouble(-7.9); }, P::kInt32, [](const P& p) { return p.getInt32() == -7; }},
+    {"int to byte keeps the low byte", [](P& p) { p.setInt32(0x1FF); }, P::kByte, [](const P& p) { return p.getByte() == 0xFF; }},
+    {"int to bool", [](P& p) { p.setInt32(3); }, P::kBool, [](const P& p) { return p.getBool(); }},
+    {"zero to bool", [](P& p) { p.setShort(0); }, P::kBool, [](const P& p) { return p.getType() == P::kBool && !p.getBool(); }},
+    {"bool to int64", [](P& p) { p.setBool(true); }, P::kInt64, [](const P& p) { return p.getInt64() == 1; }},
+    {"int64 to double", [](P& p) { p.setInt64(1ll << 40); }, P::kDouble, [](const P& p) { return p.getDouble() == 1099511627776.0; }},
+    {"point to string", [](P& p) { p.setPoint(OdGePoint3d(1, 2, 3)); }, P::kString,
+     [](const P& p) { return p.getType() == P::kString && p.getString().isEmpty(); }},
+    {"number to array", [](P& p) { p.setInt32(5); }, P::kInt32Array,
+     [](const P& p) { return p.getType() == P::kInt32Array && p.getInt32Array().isEmpty(); }},
+    {"same type keeps", [](P& p) { p.setString(OdString("x")); }, P::kString, [](const P& p) { return p.getString() == OdString("x"); }},
+    {"unknown type", [](P& p) { p.setInt32(5); }, static_cast<P::ValueType>(99), [](const P& p) { return p.getType() == P::kEmpty; }},
+  };
+  for (const Case& c : cases)
+  {
+    P p(OdString("v"));
+    c.set(p);
+    p.convertTo(c.to);
+    EXPECT_TRUE(c.holds(p)) << c.what;
+    EXPECT_EQ(p.getName(), OdString("v")) << c.what;
+  }
+}

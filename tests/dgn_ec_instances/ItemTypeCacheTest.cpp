@@ -61,6 +61,12 @@ protected:
   {
     element->addXAttribute(OdDgItemTypeCache::kHandlerId, id, std::vector<OdUInt8>(text.begin(), text.end()));
   }
+  // What the element stores once it is written: the cache goes back first.
+  std::vector<std::pair<OdUInt32, std::string>> written() const
+  {
+    element->saveItemTypeInstances();
+    return stored();
+  }
   std::vector<std::pair<OdUInt32, std::string>> stored() const
   {
     std::vector<std::pair<OdUInt32, std::string>> out;
@@ -89,9 +95,9 @@ typedef std::vector<std::pair<OdUInt32, std::string>> Stored;
 
 TEST_F(ItemTypeCache, NothingStoredMeansNothingWritten)
 {
-  EXPECT_EQ(element->itemTypes().count(), 0u);
-  EXPECT_FALSE(element->itemTypes().at(0));
-  element->itemTypes().remove(OdString("S.1.0:None"));
+  EXPECT_EQ(element->itemTypes().getItemTypeInstanceCount(), 0u);
+  EXPECT_FALSE(element->itemTypes().getItemTypeInstanceAt(0));
+  element->itemTypes().removeItemTypeInstance(OdString("S.1.0:None"));
   EXPECT_TRUE(element->getAllXAttributes().empty());
 }
 
@@ -101,59 +107,66 @@ TEST_F(ItemTypeCache, StoredInstancesLoadAndWriteBackInCacheOrder)
   put(9, "Valve|n=2");
   put(11, "Pipe|len=5");   // a second X-attribute of a class joins its instance
   OdDgItemTypeCache& c = element->itemTypes();
-  ASSERT_EQ(c.count(), 2u);
-  ASSERT_TRUE(c.find(OdString("S.1.0:Pipe")));
-  EXPECT_EQ(c.find(OdString("S.1.0:Pipe"))->properties().size(), 2u);
-  EXPECT_FALSE(c.find(OdString("S.1.0:Pipe"))->isChanged());
-  EXPECT_FALSE(c.at(2));
+  ASSERT_EQ(c.getItemTypeInstanceCount(), 2u);
+  ASSERT_TRUE(c.findItemTypeInstance(OdString("S.1.0:Pipe")));
+  EXPECT_EQ(c.findItemTypeInstance(OdString("S.1.0:Pipe"))->properties().size(), 2u);
+  EXPECT_FALSE(c.findItemTypeInstance(OdString("S.1.0:Pipe"))->isChanged());
+  EXPECT_FALSE(c.getItemTypeInstanceAt(2));
 
-  // Any change writes ids 1, 2, ... in cache order.
-  c.addNew(instance("Gauge", "g", 3));
-  EXPECT_EQ(stored(), (Stored{{1, "Pipe|d=10|len=5"}, {2, "Valve|n=2"}, {3, "Gauge|g=3"}}));
+  // A change stays in the cache until the element is written; then the
+  // cache writes ids 1, 2, ... in cache order.
+  c.addNewItemTypeInstance(instance("Gauge", "g", 3));
+  EXPECT_EQ(stored(), (Stored{{7, "Pipe|d=10"}, {9, "Valve|n=2"}, {11, "Pipe|len=5"}}));
+  EXPECT_TRUE(element->isModified());
+  EXPECT_EQ(written(), (Stored{{1, "Pipe|d=10|len=5"}, {2, "Valve|n=2"}, {3, "Gauge|g=3"}}));
   // An instance without values writes no X-attribute.
-  c.addNew(instance("Empty", nullptr, 0));
-  EXPECT_EQ(c.count(), 4u);
-  EXPECT_EQ(stored().size(), 3u);
+  c.addNewItemTypeInstance(instance("Empty", nullptr, 0));
+  EXPECT_EQ(c.getItemTypeInstanceCount(), 4u);
+  EXPECT_EQ(written().size(), 3u);
+  // The mark stays after writing: X-attributes stored since by other means
+  // give way to the cache at the next write.
+  put(20, "Stray|s=1");
+  EXPECT_EQ(written().size(), 3u);
 }
 
 TEST_F(ItemTypeCache, AddReplacesInPlaceAddNewAndSetAtKeepOneInstancePerClass)
 {
   OdDgItemTypeCache& c = element->itemTypes();
-  c.addNew(instance("A", "x", 1));
-  c.addNew(instance("B", "y", 2));
-  c.addNew(instance("A", "x", 99));
-  EXPECT_EQ(c.at(0)->properties()[0].getInt32(), 1);
-  c.add(instance("A", "x", 5));
-  EXPECT_EQ(c.count(), 2u);
-  EXPECT_EQ(c.at(0)->properties()[0].getInt32(), 5);
+  c.addNewItemTypeInstance(instance("A", "x", 1));
+  c.addNewItemTypeInstance(instance("B", "y", 2));
+  c.addNewItemTypeInstance(instance("A", "x", 99));
+  EXPECT_EQ(c.getItemTypeInstanceAt(0)->properties()[0].getInt32(), 1);
+  c.addItemTypeInstance(instance("A", "x", 5));
+  EXPECT_EQ(c.getItemTypeInstanceCount(), 2u);
+  EXPECT_EQ(c.getItemTypeInstanceAt(0)->properties()[0].getInt32(), 5);
   // B's class already sits at 1: setting it at 0 changes nothing.
-  c.setAt(0, instance("B", "y", 7));
-  EXPECT_EQ(c.at(0)->getClassName(), OdString("A"));
-  c.setAt(1, instance("C", "z", 8));
-  EXPECT_EQ(c.at(1)->getClassName(), OdString("C"));
-  EXPECT_THROW(c.setAt(5, instance("D", "w", 1)), OdError);
-  EXPECT_EQ(stored(), (Stored{{1, "A|x=5"}, {2, "C|z=8"}}));
+  c.setItemTypeInstanceAt(0, instance("B", "y", 7));
+  EXPECT_EQ(c.getItemTypeInstanceAt(0)->getClassName(), OdString("A"));
+  c.setItemTypeInstanceAt(1, instance("C", "z", 8));
+  EXPECT_EQ(c.getItemTypeInstanceAt(1)->getClassName(), OdString("C"));
+  EXPECT_THROW(c.setItemTypeInstanceAt(5, instance("D", "w", 1)), OdError);
+  EXPECT_EQ(written(), (Stored{{1, "A|x=5"}, {2, "C|z=8"}}));
 
-  c.removeAt(7);
-  EXPECT_EQ(c.count(), 2u);
-  c.removeAt(0);
-  c.remove(OdString("S.1.0:C"));
-  EXPECT_EQ(c.count(), 0u);
-  EXPECT_TRUE(stored().empty());
+  c.removeItemTypeInstanceAt(7);
+  EXPECT_EQ(c.getItemTypeInstanceCount(), 2u);
+  c.removeItemTypeInstanceAt(0);
+  c.removeItemTypeInstance(OdString("S.1.0:C"));
+  EXPECT_EQ(c.getItemTypeInstanceCount(), 0u);
+  EXPECT_TRUE(written().empty());
 }
 
 TEST_F(ItemTypeCache, HeldInstancesAreCopiedAndLeavingOnesDetached)
 {
   OdDgItemTypeCache& c = element->itemTypes();
   OdDgECClassInstancePtr mine = instance("A", "x", 1);
-  c.add(mine);
-  EXPECT_EQ(c.at(0), mine);
+  c.addItemTypeInstance(mine);
+  EXPECT_EQ(c.getItemTypeInstanceAt(0), mine);
   EXPECT_FALSE(mine->isFreeToTake());
   // Another element takes a copy of an instance a cache holds.
   OdDgElementPtr other = OdDgElement::cast(OdDgLine2d::desc()->create().get());
-  other->itemTypes().add(mine);
-  EXPECT_NE(other->itemTypes().at(0), mine);
-  c.add(instance("A", "x", 2));
+  other->itemTypes().addItemTypeInstance(mine);
+  EXPECT_NE(other->itemTypes().getItemTypeInstanceAt(0), mine);
+  c.addItemTypeInstance(instance("A", "x", 2));
   EXPECT_TRUE(mine->isDetached());
   EXPECT_TRUE(mine->isFreeToTake());
 }
@@ -161,18 +174,23 @@ TEST_F(ItemTypeCache, HeldInstancesAreCopiedAndLeavingOnesDetached)
 TEST_F(ItemTypeCache, ForeignDataAndAMissingCodecAreRefused)
 {
   put(1, "!");
-  EXPECT_THROW(element->itemTypes().count(), OdError);
+  EXPECT_THROW(element->itemTypes().getItemTypeInstanceCount(), OdError);
   odDgSetItemTypeXAttributeCodec(nullptr);
   OdDgElementPtr other = OdDgElement::cast(OdDgLine2d::desc()->create().get());
-  EXPECT_THROW(other->itemTypes().addNew(instance("A", "x", 1)), OdError);
-  // Nothing half written, and the cache went back to what is stored.
+  other->itemTypes().addNewItemTypeInstance(instance("A", "x", 1));
+  // Writing cannot encode the instance: nothing half written.
+  EXPECT_THROW(other->saveItemTypeInstances(), OdError);
   EXPECT_TRUE(other->getAllXAttributes().empty());
-  // A copied record reads its item types again from what it took over.
+  // A copied record takes the source's cache as written, and reads its
+  // item types again from what it took over.
   odDgSetItemTypeXAttributeCodec(&codec);
   OdDgElementPtr source = OdDgElement::cast(OdDgLine2d::desc()->create().get());
-  source->itemTypes().addNew(instance("Q", "q", 4));
-  EXPECT_EQ(other->itemTypes().count(), 0u);
-  other->copyRecordFrom(*source);
-  ASSERT_EQ(other->itemTypes().count(), 1u);
-  EXPECT_EQ(other->itemTypes().at(0)->getClassName(), OdString("Q"));
+  source->itemTypes().addNewItemTypeInstance(instance("Q", "q", 4));
+  EXPECT_TRUE(source->getAllXAttributes().empty());
+  OdDgElementPtr copy = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  EXPECT_EQ(copy->itemTypes().getItemTypeInstanceCount(), 0u);
+  copy->copyRecordFrom(*source);
+  ASSERT_EQ(copy->itemTypes().getItemTypeInstanceCount(), 1u);
+  EXPECT_EQ(copy->itemTypes().getItemTypeInstanceAt(0)->getClassName(), OdString("Q"));
+  EXPECT_NE(copy->itemTypes().getItemTypeInstanceAt(0), source->itemTypes().getItemTypeInstanceAt(0));
 }

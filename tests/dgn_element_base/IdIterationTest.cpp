@@ -77,3 +77,40 @@ TEST(DgIdIteration, ACloneStartsWhereItsSourceStandsAndMovesOnItsOwn)
   EXPECT_TRUE(dynamic_cast<OdDgElementIterator*>(copy.get())->done());
   b.stub()->clearFlag(OdDgStubFlags::kErased);
 }
+
+// Skipping erased ids is an operation of its own, in either direction.
+TEST(DgIdIteration, SkipErasedMovesPastErasedIdsInItsDirection)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  std::vector<OdDgElementId> ids;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    if (ids.size() < 4)
+      ids.push_back(OdDgElementId(&stub));
+  });
+  ASSERT_EQ(ids.size(), 4u);
+  ids[1].stub()->setFlag(OdDgStubFlags::kErased);
+  ids[2].stub()->setFlag(OdDgStubFlags::kErased);
+  OdDgElementIteratorPtr it = odDgCreateElementIterator(&ids, true, false);
+  it->step(true, false);
+  EXPECT_EQ(it->elementId(), ids[1]);
+  it->skipErased(true);
+  EXPECT_EQ(it->elementId(), ids[3]);
+  it->skipErased(true);                          // a live id stays
+  EXPECT_EQ(it->elementId(), ids[3]);
+  ASSERT_TRUE(it->seek(ids[2]));
+  it->skipErased(false);
+  EXPECT_EQ(it->elementId(), ids[0]);
+  // Past the end in either direction: done.
+  const std::vector<OdDgElementId> erased = {ids[1], ids[2]};
+  OdDgElementIteratorPtr gone = odDgCreateElementIterator(&erased, true, false);
+  gone->skipErased(true);
+  EXPECT_TRUE(gone->done());
+  gone->start(false, false);
+  gone->skipErased(false);
+  EXPECT_TRUE(gone->done());
+  ids[1].stub()->clearFlag(OdDgStubFlags::kErased);
+  ids[2].stub()->clearFlag(OdDgStubFlags::kErased);
+}

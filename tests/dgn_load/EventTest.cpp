@@ -185,3 +185,70 @@ TEST(DgEvents, ReactorsToldOfAReadFindTheECRegistryOn)
   EXPECT_TRUE(db->ecRegistry().isActive());
   std::remove(path.c_str());
 }
+
+namespace
+{
+// A meter that notes what it is told.
+class NotingMeter : public OdDgHostAppProgressMeter
+{
+public:
+  std::vector<std::string> starts;
+  int stops = 0;
+  int steps = 0;
+  int limit = -1;
+  void start(const OdString& text) override { starts.push_back(str(text)); }
+  void stop() override { ++stops; }
+  void meterProgress() override { ++steps; }
+  void setLimit(int max) override { limit = max; }
+};
+
+class MeteredServices : public OdDgHostAppServices
+{
+public:
+  NotingMeter meter;
+  int handedOut = 0;
+  int handedBack = 0;
+  OdDgHostAppProgressMeter* newProgressMeter(OdDgDatabase*) override
+  {
+    ++handedOut;
+    return &meter;
+  }
+  void releaseProgressMeter(OdDgHostAppProgressMeter* m) override
+  {
+    if (m == &meter)
+      ++handedBack;
+  }
+};
+} // namespace
+
+// A read meters the records it restores against the file's record count;
+// building the file image for a save meters against the stub count. Each
+// meter is started, stopped and handed back once.
+TEST(DgHostAppServices, ReadsAndSavesAreMetered)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<MeteredServices> services(new OdRxObjectImpl<MeteredServices>(), kOdRxAttach);
+  const std::string path = tempPath("metered.dgn");
+  writeV8(path, {{"$1", stream(chunkData({record(3, 0x1000, 120, 0x50), record(3, 0x1000, 120, 0x51),
+                                          record(3, 0x1000, 120, 0x52)},
+                                         3),
+                               16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  EXPECT_EQ(services->meter.starts, std::vector<std::string>{"Loading DGN file..."});
+  EXPECT_EQ(services->meter.limit, 3);
+  EXPECT_EQ(services->meter.steps, 3);
+  EXPECT_EQ(services->meter.stops, 1);
+  EXPECT_EQ(services->handedOut, 1);
+  EXPECT_EQ(services->handedBack, 1);
+
+  const std::string saved = tempPath("metered_saved.dgn");
+  db->writeFile(OdString(saved));
+  ASSERT_EQ(services->meter.starts.size(), 2u);
+  EXPECT_EQ(services->meter.starts[1], "Saving to " + saved + " ... ");
+  EXPECT_EQ(services->meter.limit, static_cast<int>(db->numStubs()));
+  EXPECT_EQ(services->meter.stops, 2);
+  EXPECT_EQ(services->handedBack, services->handedOut);
+  std::remove(path.c_str());
+  std::remove(saved.c_str());
+}

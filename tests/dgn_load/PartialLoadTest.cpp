@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "database/DgDatabase.h"
+#include "record/DgXAttributes.h"
 #include "storage/DgDeferredLoading.h"
 #include "storage/DgElementIterator.h"
 #include "module/DgModule.h"
@@ -404,5 +405,114 @@ TEST(DgPartialLoad, AskingForTheRangeOfElementsOthersAreOpeningIsSafe)
     th.join();
   EXPECT_EQ(opened.load(), 2 * 60);
   EXPECT_EQ(wrong.load(), 0);
+  std::remove(path.c_str());
+}
+
+namespace
+{
+// A library name X-attribute (0x56D2003D): format 1, the byte count of the
+// text, then the text in UTF-16 with its terminating zero.
+OdDgXAttributeEntry libraryName(OdUInt32 id, const std::string& name)
+{
+  OdDgXAttributeEntry e;
+  e.handlerId = 0x56D2003D;
+  e.xAttributeId = id;
+  e.data.assign(8, 0);
+  putU32(e.data, 0, 1);
+  putU32(e.data, 4, static_cast<OdUInt32>(2 * (name.size() + 1)));
+  for (char c : name)
+    e.data.insert(e.data.end(), {static_cast<OdUInt8>(c), 0});
+  e.data.insert(e.data.end(), {0, 0});
+  return e;
+}
+
+std::vector<OdUInt8> named(std::vector<OdUInt8> r, const char* name)
+{
+  addStringLinkage(r, 1, name);
+  return r;
+}
+
+OdDgByteArray xattrSet(OdUInt64 owner, const std::vector<OdDgXAttributeEntry>& entries)
+{
+  OdDgRawXAttributeSet set;
+  set.setOwnerHandle(owner);
+  for (const OdDgXAttributeEntry& e : entries)
+    set.append(e);
+  return set.toBytes();
+}
+} // namespace
+
+// A tag set is found, while unloaded, by the name its item library name
+// X-attributes give (the last of them, without the custom item type
+// prefix), else by its string linkage; with neither it is read at once.
+TEST(DgDeferredLoading, TagSetNamesComeFromTheLibraryNameXAttributes)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgXAttributeChunk> chunk = OdDgXAttributeChunk::create(OdString("$1"));
+  chunk->addSet(xattrSet(0x81, {libraryName(1, "DgnCustomItemTypes_Doors")}));
+  chunk->addSet(xattrSet(0x82, {libraryName(1, "First"), libraryName(2, "Second")}));
+  chunk->addSet(xattrSet(0x83, {libraryName(1, "DgnCustomItemTypes_")}));
+  chunk->addSet(xattrSet(0x84, {}));
+  chunk->addSet(xattrSet(0x85, {libraryName(1, "Hidden")}));
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> r;
+    const char* name;
+    bool defer;
+  } cases[] = {
+    {"custom item types", named(record(39, 0, 60, 0x81, 0), "Linkage"), "Doors", true},
+    {"the last of several", record(39, 0, 60, 0x82, 0), "Second", true},
+    {"the prefix alone is a name", record(39, 0, 60, 0x83, 0), "DgnCustomItemTypes_", true},
+    {"an empty set leaves the linkage", named(record(39, 0, 60, 0x84, 0), "Linkage"), "Linkage", true},
+    {"subtype 0x40 reads it too", record(39, 0, 60, 0x85, 0x40), "Hidden", true},
+    {"other subtypes have no name", record(39, 0, 60, 0x85, 0x41), "", true},
+    {"nameless", record(39, 0, 60, 0x86, 0), "", false},
+  };
+  for (Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdString name;
+    OdUInt32 number = 0;
+    bool defer = true;
+    odDgReadUnloadedEntryName(keyOf(c.r), c.r.data(), c.r.size(), chunk.get(), name, number, defer);
+    EXPECT_EQ(str(name), c.name);
+    EXPECT_EQ(defer, c.defer);
+  }
+}
+
+// A partial read enters its unloaded reference attachments under their own
+// handles and the overrides they hold under the path of handles they store.
+TEST(DgPartialLoad, UnloadedReferencesAreFoundByTheirPathKeys)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  auto attachment = record(100, 0x2000, 120, 0x20);
+  putU32(attachment, 36, 2);                              // its two overrides follow
+  auto over = record(108, 0, 120, 0x30);
+  putU64(over, 44, 0x31);
+  putU64(over, 52, 0x42);
+  auto full = record(108, 0, 44 + 8 * 22, 0x33);
+  for (int i = 0; i < 22; ++i)                            // only 20 handles are read
+    putU64(full, 44 + 8 * i, 0x100 + i);
+  auto loose = record(108, 0, 120, 0x34);                 // no parent: its own handle
+  putU64(loose, 44, 0x77);
+  const std::string path = tempPath("partial_reference_keys.dgn");
+  writeV8(path, {{"$1", stream(chunkData({attachment, over, full, loose}, 4), 16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  EXPECT_FALSE(db->hasNamedStubs());
+  db->readFile(OdString(path), true);
+  EXPECT_EQ(db->findNamedStub(OdString("32")), db->getElementId(0x20));
+  EXPECT_EQ(db->findNamedStub(OdString("32_49_66")), db->getElementId(0x30));
+  std::string twenty = "32";
+  for (int i = 0; i < 20; ++i)
+    twenty += "_" + std::to_string(0x100 + i);
+  EXPECT_EQ(db->findNamedStub(OdString(twenty.c_str())), db->getElementId(0x33));
+  EXPECT_EQ(db->findNamedStub(OdString("52")), db->getElementId(0x34));
+  EXPECT_FALSE(db->getElementId(0x20).isLoaded());
+  // A full read leaves them loaded and enters nothing.
+  OdDgDatabasePtr whole = services->createDatabase();
+  whole->readFile(OdString(path), false);
+  EXPECT_FALSE(whole->hasNamedStubs());
   std::remove(path.c_str());
 }

@@ -699,8 +699,8 @@ TEST_F(DgBinXmlFiles, ItemTypesOfGlassColorYieldTheirClassAndValues)
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
     if (e.isNull() || e->getXAttributes(OdDgItemTypeCache::kHandlerId).empty())
       return;
-    ASSERT_EQ(e->itemTypes().count(), 1u);
-    const OdDgECClassInstancePtr inst = e->itemTypes().at(0);
+    ASSERT_EQ(e->itemTypes().getItemTypeInstanceCount(), 1u);
+    const OdDgECClassInstancePtr inst = e->itemTypes().getItemTypeInstanceAt(0);
     EXPECT_EQ(inst->getSchemaName(), OdString("IFC2x3"));
     EXPECT_EQ(inst->getSchemaVersion(), OdString("01.00"));
     EXPECT_EQ(inst->getClassName(), OdString("IfcWall"));

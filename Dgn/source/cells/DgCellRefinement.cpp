@@ -118,7 +118,7 @@ void odDgRegisterCellRefinement(OdDgElementTypeTable& table)
 namespace
 {
 void readSharedCellDefinitionName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size,
-                                  OdString& name, OdUInt32&, bool&)
+                                  const OdDgXAttributeChunk*, OdString& name, OdUInt32&, bool&)
 {
   name = odDgReadNameFromStringLinkage(h, record, size);
 }

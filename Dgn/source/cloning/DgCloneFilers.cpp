@@ -5,6 +5,7 @@
 #include "database/DgDatabase.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 
 void OdDgMemoryCopyFiler::initMemory(OdDgDatabase* database)
@@ -75,9 +76,9 @@ void OdDgMemoryCopyFiler::writeId(const OdDgElementId& id)
   writeInt64(static_cast<OdInt64>(m_ids.size()));
 }
 
-OdDgXlateFilerPtr OdDgXlateFiler::createObject(OdDgIdMapping* mapping)
+OdDgXlateFilerPtr OdDgXlateFilerImpl::createObject(OdDgIdMapping* mapping)
 {
-  OdDgXlateFilerPtr f(new OdRxObjectImpl<OdDgXlateFiler>(), kOdRxAttach);
+  OdDgXlateFilerPtr f(new OdRxObjectImpl<OdDgXlateFilerImpl>(), kOdRxAttach);
   f->initMemory(nullptr);
   f->m_mapping = mapping;
   return f;
@@ -205,4 +206,25 @@ void OdDgWblockCloneFiler::writeIdB(const OdDgElementId& id)
 void OdDgWblockCloneFiler::writeIdD(const OdDgElementId& id)
 {
   queueOnly(id);
+}
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgXlateFilerImpl, OdDgFiler)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDeepCloneFiler, OdDgFiler)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgWblockCloneFiler, OdDgDeepCloneFiler)
+
+namespace
+{
+template <class T>
+void registerFilerClass(std::vector<std::function<void()>>& undo)
+{
+  T::rxInit();
+  undo.push_back([] { T::rxUninit(); });
+}
+} // namespace
+
+void odDgRegisterFilerClasses(std::vector<std::function<void()>>& undo)
+{
+  registerFilerClass<OdDgDeepCloneFiler>(undo);
+  registerFilerClass<OdDgWblockCloneFiler>(undo);
+  registerFilerClass<OdDgXlateFilerImpl>(undo);
 }

@@ -9,6 +9,7 @@
 // copy of the element exists.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "storage/DgFiler.h"
@@ -48,20 +49,28 @@ private:
 typedef OdSmartPtr<OdDgMemoryCopyFiler> OdDgMemoryCopyFilerPtr;
 
 // The plain copy filer over an id mapping; it translates nothing itself.
-class OdDgXlateFiler : public OdDgMemoryCopyFiler
+// Its run-time class "OdDgXlateFilerImpl" (parent OdDgFiler) has no
+// pseudo-constructor.
+class OdDgXlateFilerImpl : public OdDgMemoryCopyFiler
 {
+  RX_DECLARE_MEMBERS(OdDgXlateFilerImpl);
+
 public:
-  static OdSmartPtr<OdDgXlateFiler> createObject(OdDgIdMapping* mapping);
+  static OdSmartPtr<OdDgXlateFilerImpl> createObject(OdDgIdMapping* mapping);
   OdDgIdMapping* idMapping() const { return m_mapping; }
 
 private:
   OdDgIdMapping* m_mapping = nullptr;            // not counted
 };
-typedef OdSmartPtr<OdDgXlateFiler> OdDgXlateFilerPtr;
+typedef OdSmartPtr<OdDgXlateFilerImpl> OdDgXlateFilerPtr;
 
-// Deep clone (kind 6): writeIdA and writeIdB follow their reference.
+// Deep clone (kind 6): writeIdA and writeIdB follow their reference. Run-
+// time class "OdDgDeepCloneFiler" (parent OdDgFiler), without
+// pseudo-constructor.
 class OdDgDeepCloneFiler : public OdDgMemoryCopyFiler
 {
+  RX_DECLARE_MEMBERS(OdDgDeepCloneFiler);
+
 public:
   static OdSmartPtr<OdDgDeepCloneFiler> createObject(OdDgIdMapping* mapping);
 
@@ -94,8 +103,11 @@ typedef OdSmartPtr<OdDgDeepCloneFiler> OdDgDeepCloneFilerPtr;
 // Wblock clone (kind 9), into another database: writeIdA only marks the
 // owner; writeIdB follows without writing, writeIdD queues without the
 // owner mark and without writing.
+// Run-time class "OdDgWblockCloneFiler" (parent OdDgDeepCloneFiler).
 class OdDgWblockCloneFiler : public OdDgDeepCloneFiler
 {
+  RX_DECLARE_MEMBERS(OdDgWblockCloneFiler);
+
 public:
   static OdSmartPtr<OdDgWblockCloneFiler> createObject(OdDgIdMapping* mapping);
 
@@ -105,3 +117,9 @@ public:
   void writeIdD(const OdDgElementId& id) override;
 };
 typedef OdSmartPtr<OdDgWblockCloneFiler> OdDgWblockCloneFilerPtr;
+
+// Registers the run-time classes of the clone and translation filers
+// (after their parent OdDgFiler, which the database side registers) and
+// records their removal in `undo` (run newest first). A second
+// registration throws OdError(eExtendedError).
+void odDgRegisterFilerClasses(std::vector<std::function<void()>>& undo);

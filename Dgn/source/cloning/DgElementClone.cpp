@@ -112,7 +112,7 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
   {
     const OdDgElementPtr original = work[i];
     original->collectDependencyReferences(follow);
-    original->collectXAttributeReferences(follow);
+    original->collectItemTypeReferences(follow);
     odDgCollectTemplateReferences(*original, follow);
     // Kinds that name styles and records of their own beyond the element's
     // symbology.

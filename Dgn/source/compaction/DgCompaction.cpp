@@ -292,6 +292,9 @@ struct OdDgCompactor
   // which library it needs: false, and the step gives up.
   bool markItemTypeLibraries(const OdDgElement& e, std::map<OdDgElementId, bool>& used)
   {
+    // Instances changed in the element's cache name their libraries once
+    // written back.
+    e.saveItemTypeInstances();
     for (const OdDgXAttributeEntry& x : e.getXAttributes(OdDgItemTypeCache::kHandlerId))
     {
       OdDgItemTypeXAttributeData data;

@@ -146,8 +146,10 @@ void OdDgDatabase::removeReferencedDatabase(OdDgDatabase* referenced)
 OdDgDatabase::~OdDgDatabase()
 {
   notifyReactors([&](OdDgDatabaseReactor* r) { r->goodbye(this); });
-  // Instances that go with the elements leave the registry alone.
+  // Instances that go with the elements leave the registry alone, and
+  // those held beyond the database forget it before it goes.
   m_ecRegistry.setDestroying(true);
+  m_ecRegistry.releaseInstances();
   m_destroying = true;
   releaseHeldStubs();
   for (auto& entry : m_substitutes)
@@ -972,7 +974,8 @@ struct OdDgDatabase::LoadScope
     db->m_threadedLoad = false;
     db->m_partialLoading = false;
     // Also after a failed read: the registry must not stay off.
-    db->m_ecRegistry.activate();
+    if (!db->m_ecRegistry.isActive())
+      db->activateECRegistry();
     if (!done)
       db->setFileController(nullptr);
   }
@@ -1077,6 +1080,7 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
   if (auto finish = odDgDatabaseHooks().finishLoadedLevels)
     finish(*this, partial);
   rebuildDictionaries();
+  activateECRegistry();
   collectReferenceLinks();
   // Reactors told of the read look the instances up: the registry must be
   // on before they hear of it, not only when the read's scope ends.

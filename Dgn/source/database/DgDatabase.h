@@ -741,12 +741,14 @@ public:
   // The level table registered under the name; null when the name is not
   // registered, eNotThatKindOfClass when it names something else.
   OdDgElementPtr findNamedLevelTable(const OdString& name) const;
-  // Element ids by the handle-path texts a load builds ("%lld", then
-  // "_%lld" for each further handle of a path).
-  void setHandlePathElement(const OdString& path, const OdDgElementId& id);
-  OdDgElementId findHandlePathElement(const OdString& path) const;
-  bool hasHandlePaths() const { return !m_handlePaths.empty(); }
-  void clearHandlePaths() { m_handlePaths.clear(); }
+  // The named stubs: element ids by the path keys a partial load builds
+  // for the reference attachments and overrides it leaves unloaded ("%lld",
+  // then "_%lld" for each further handle of a path, storage/
+  // DgDeferredLoading.h). An existing key takes the new id.
+  void setNamedStub(const OdString& key, const OdDgElementId& id);
+  OdDgElementId findNamedStub(const OdString& key) const;
+  bool hasNamedStubs() const { return !m_handlePaths.empty(); }
+  void clearNamedStubs() { m_handlePaths.clear(); }
 
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;
@@ -939,6 +941,34 @@ public:
   // The live EC class instances by schema and class; off while a file is
   // read, filled with what the read made when it ends.
   OdDgECClassRegistry& ecRegistry() { return m_ecRegistry; }
+  // Made by odDgCreateECClassInstance for this database; an instance
+  // leaves when it goes.
+  void registerECInstance(OdDgECClassInstance* instance);
+  void unregisterECInstance(OdDgECClassInstance* instance);
+  // The end of a read: the registry is switched on and files what the read
+  // made.
+  void activateECRegistry();
+  // A copy of the instances of a class (empty for none).
+  OdDgECClassRegistry::Instances getECClassInstances(const OdDgECClassKey& key) const;
+  // Schema, class and property changes reach every registered instance;
+  // an instance held by an element's item-type cache changes there, with
+  // the element opened for write meanwhile, and is written back with it.
+  // Keys without a schema change nothing.
+  void renameECClass(const OdDgECClassKey& oldKey, const OdDgECClassKey& newKey);
+  void renameECSchema(const OdString& oldSchema, const OdString& newSchema);
+  void renameECProperty(const OdDgECClassKey& key, const OdString& oldName, const OdString& newName);
+  // The value of the property converts to the new type
+  // (OdDgECPropertyInstance::convertTo).
+  void changeECPropertyType(const OdDgECClassKey& key, const OdString& name, OdDgECPropertyInstance::ValueType type);
+  void removeECProperty(const OdDgECClassKey& key, const OdString& name);
+  // The elements holding instances of the class (of any class of the
+  // schema) lose those instances.
+  void removeECClass(const OdDgECClassKey& key);
+  void removeECSchema(const OdString& schema);
+  // While set and a file is read, item-type caches are not built (on by
+  // default: a read makes no instances the registry must collect).
+  bool defersItemTypeLoading() const { return m_deferItemTypes; }
+  void setDeferItemTypeLoading(bool on) { m_deferItemTypes = on; }
 
   // The built-in line styles of line codes 1, 4 and 6.
   static const OdDgBuiltInLineStyle* getLineStyleRecord1() { return odDgBuiltInLineStyle(1); }
@@ -1256,6 +1286,7 @@ private:
   OdInt32 m_fileKind = 2;
   OdDgMaterialAssignments m_materials;
   OdDgECClassRegistry m_ecRegistry;
+  bool m_deferItemTypes = true;
   OdDgTrueColors m_trueColors;
   OdDgMutexPool m_mutexPool;
   OdDgReferenceLinks m_referenceLinks;

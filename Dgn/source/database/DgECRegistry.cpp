@@ -1,5 +1,6 @@
 #include "database/DgECRegistry.h"
 
+#include <algorithm>
 #include <vector>
 
 void OdDgECClassRegistry::file(OdDgECClassInstance* instance)
@@ -31,19 +32,63 @@ void OdDgECClassRegistry::unregisterInstance(OdDgECClassInstance* instance)
     return;
   }
   const OdDgECClassKey key = instance->registryKey();
-  if (!key.isValid())
-    return;
-  auto schema = m_schemas.find(key.schema);
-  if (schema == m_schemas.end())
-    return;
-  auto cls = schema->second.find(key.className);
-  if (cls == schema->second.end())
-    return;
+  auto schema = key.isValid() ? m_schemas.find(key.schema) : m_schemas.end();
+  auto cls = schema == m_schemas.end() ? Classes::iterator() : schema->second.find(key.className);
+  if (schema == m_schemas.end() || cls == schema->second.end() || cls->second.count(instance) == 0)
+  {
+    // Its key changed since it was filed (a caller gave it another class):
+    // it is looked for under every class, so that no entry outlives it.
+    schema = m_schemas.end();
+    for (auto s = m_schemas.begin(); s != m_schemas.end() && schema == m_schemas.end(); ++s)
+      for (auto c = s->second.begin(); c != s->second.end(); ++c)
+        if (c->second.count(instance))
+        {
+          schema = s;
+          cls = c;
+          break;
+        }
+    if (schema == m_schemas.end())
+      return;
+  }
   cls->second.erase(instance);
   if (cls->second.empty())
     schema->second.erase(cls);
   if (schema->second.empty())
     m_schemas.erase(schema);
+}
+
+void OdDgECClassRegistry::releaseInstances()
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  for (auto& schema : m_schemas)
+    for (auto& cls : schema.second)
+      for (OdDgECClassInstance* instance : cls.second)
+        instance->m_database = nullptr;
+  for (OdDgECClassInstance* instance : m_pending)
+    instance->m_database = nullptr;
+  m_schemas.clear();
+  m_pending.clear();
+}
+
+std::vector<OdDgECClassInstance*> OdDgECClassRegistry::allInstances() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  std::vector<OdDgECClassInstance*> out;
+  for (const auto& schema : m_schemas)
+    for (const auto& cls : schema.second)
+      out.insert(out.end(), cls.second.begin(), cls.second.end());
+  return out;
+}
+
+std::vector<OdString> OdDgECClassRegistry::classesOf(const OdString& schema) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  std::vector<OdString> out;
+  const auto it = m_schemas.find(schema);
+  if (it != m_schemas.end())
+    for (const auto& cls : it->second)
+      out.push_back(cls.first);
+  return out;
 }
 
 bool OdDgECClassRegistry::isActive() const
@@ -153,4 +198,187 @@ void OdDgECClassRegistry::removeProperty(const OdDgECClassKey& key, const OdStri
   // it drops the property.
   for (OdDgECClassInstance* instance : getInstances(key))
     instance->removeProperty(name);
+}
+
+// ---------------------------------------------------------------------------
+// The database's side: registration by the instance factory, and the
+// changes of schemas, classes and properties pushed to the instances.
+
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+
+namespace
+{
+// Changes an instance where it lives: one held by an element's item-type
+// cache changes with its element open for write (an element open for read
+// only is upgraded for the change and downgraded afterwards), and the
+// cache is marked for writing back; one without an element changes
+// directly.
+template <class Change>
+void changeThroughHost(OdDgECClassInstance* instance, Change change)
+{
+  OdDgElement* host = instance->hostingElement();
+  if (!host)
+  {
+    change(*instance);
+    return;
+  }
+  const bool upgraded = host->openMode() == kDgForRead;
+  if (upgraded)
+    host->setOpenMode(kDgForWrite);
+  try
+  {
+    change(*instance);
+    host->itemTypes().markChanged();
+  }
+  catch (...)
+  {
+    if (upgraded)
+      host->setOpenMode(kDgForRead);
+    throw;
+  }
+  if (upgraded)
+    host->setOpenMode(kDgForRead);
+}
+
+// Every element that holds an instance of the class loses its instances
+// of it, each element once.
+void removeFromHosts(const OdDgECClassRegistry::Instances& instances)
+{
+  std::vector<std::pair<OdDgElement*, OdString>> hosts;
+  for (OdDgECClassInstance* instance : instances)
+  {
+    OdDgElement* host = instance->hostingElement();
+    if (!host)
+      continue;
+    const std::pair<OdDgElement*, OdString> entry(host, instance->classKey());
+    if (std::find(hosts.begin(), hosts.end(), entry) == hosts.end())
+      hosts.push_back(entry);
+  }
+  for (const auto& h : hosts)
+  {
+    OdDgElement* host = h.first;
+    const bool upgraded = host->openMode() == kDgForRead;
+    if (upgraded)
+      host->setOpenMode(kDgForWrite);
+    try
+    {
+      OdDgItemTypeCache& cache = host->itemTypes();
+      cache.removeItemTypeInstance(h.second);
+      // Removing a class leaves the cache's mark alone: the element must
+      // still lose the stored instances when it is written.
+      cache.markChanged();
+    }
+    catch (...)
+    {
+      if (upgraded)
+        host->setOpenMode(kDgForRead);
+      throw;
+    }
+    if (upgraded)
+      host->setOpenMode(kDgForRead);
+  }
+}
+} // namespace
+
+void OdDgDatabase::registerECInstance(OdDgECClassInstance* instance)
+{
+  m_ecRegistry.registerInstance(instance);
+}
+
+void OdDgDatabase::unregisterECInstance(OdDgECClassInstance* instance)
+{
+  m_ecRegistry.unregisterInstance(instance);
+}
+
+void OdDgDatabase::activateECRegistry()
+{
+  m_ecRegistry.activate();
+}
+
+OdDgECClassRegistry::Instances OdDgDatabase::getECClassInstances(const OdDgECClassKey& key) const
+{
+  return m_ecRegistry.getInstances(key);
+}
+
+void OdDgDatabase::renameECClass(const OdDgECClassKey& oldKey, const OdDgECClassKey& newKey)
+{
+  if (!oldKey.isValid() || !newKey.isValid())
+    return;
+  const OdDgECClassRegistry::Instances instances = m_ecRegistry.getInstances(oldKey);
+  // The registry moves the set; each instance's element writes it again.
+  m_ecRegistry.renameClass(oldKey, newKey);
+  for (OdDgECClassInstance* instance : instances)
+    changeThroughHost(instance, [&](OdDgECClassInstance&) {});
+}
+
+void OdDgDatabase::renameECSchema(const OdString& oldSchema, const OdString& newSchema)
+{
+  if (oldSchema.isEmpty() || newSchema.isEmpty())
+    return;
+  std::vector<OdDgECClassInstance*> moved;
+  for (const OdString& cls : m_ecRegistry.classesOf(oldSchema))
+  {
+    const OdDgECClassRegistry::Instances set = m_ecRegistry.getInstances(OdDgECClassKey{oldSchema, cls});
+    moved.insert(moved.end(), set.begin(), set.end());
+  }
+  m_ecRegistry.renameSchema(oldSchema, newSchema);
+  for (OdDgECClassInstance* instance : moved)
+    changeThroughHost(instance, [&](OdDgECClassInstance&) {});
+}
+
+void OdDgDatabase::renameECProperty(const OdDgECClassKey& key, const OdString& oldName, const OdString& newName)
+{
+  for (OdDgECClassInstance* instance : m_ecRegistry.getInstances(key))
+    changeThroughHost(instance, [&](OdDgECClassInstance& i) { i.renameProperty(oldName, newName); });
+}
+
+void OdDgDatabase::changeECPropertyType(const OdDgECClassKey& key, const OdString& name,
+                                        OdDgECPropertyInstance::ValueType type)
+{
+  // A copy of the set is walked: storing back may file instances anew.
+  for (OdDgECClassInstance* instance : m_ecRegistry.getInstances(key))
+  {
+    bool has = false;
+    for (const OdDgECPropertyInstance& p : instance->properties())
+      has = has || p.getName() == name;
+    if (!has)
+      continue;
+    changeThroughHost(instance, [&](OdDgECClassInstance& i) {
+      for (OdDgECPropertyInstance& p : i.properties())
+        if (p.getName() == name)
+        {
+          p.convertTo(type);
+          i.setChanged(true);
+          break;
+        }
+    });
+  }
+}
+
+void OdDgDatabase::removeECProperty(const OdDgECClassKey& key, const OdString& name)
+{
+  for (OdDgECClassInstance* instance : m_ecRegistry.getInstances(key))
+  {
+    bool has = false;
+    for (const OdDgECPropertyInstance& p : instance->properties())
+      has = has || p.getName() == name;
+    if (has)
+      changeThroughHost(instance, [&](OdDgECClassInstance& i) { i.removeProperty(name); });
+  }
+}
+
+void OdDgDatabase::removeECClass(const OdDgECClassKey& key)
+{
+  if (!key.isValid())
+    return;
+  removeFromHosts(m_ecRegistry.getInstances(key));
+}
+
+void OdDgDatabase::removeECSchema(const OdString& schema)
+{
+  if (schema.isEmpty())
+    return;
+  for (const OdString& cls : m_ecRegistry.classesOf(schema))
+    removeFromHosts(m_ecRegistry.getInstances(OdDgECClassKey{schema, cls}));
 }

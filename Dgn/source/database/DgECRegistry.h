@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "elements/DgItemTypes.h"
 #include "OdString.h"
@@ -30,6 +31,13 @@ public:
   void activate();
   // While set, unregistering does nothing (the database's own teardown).
   void setDestroying(bool destroying);
+  // Every instance filed or pending forgets the database, so that one
+  // outliving it leaves no registry; the registry is then empty.
+  void releaseInstances();
+  // Every filed instance, each once.
+  std::vector<OdDgECClassInstance*> allInstances() const;
+  // The class names filed under a schema.
+  std::vector<OdString> classesOf(const OdString& schema) const;
 
   // A copy of the instances of a class; empty when there are none.
   Instances getInstances(const OdDgECClassKey& key) const;

@@ -80,6 +80,21 @@ private:
 };
 typedef OdSmartPtr<OdDgUndoController> OdDgUndoControllerPtr;
 
+// Progress of a long operation of the DGN library on one database: the
+// read of a file (started with message 903, its limit the file's element
+// record count, one step per record the serial read restores) and the
+// building of a file image for saving (message 901 with the path, its
+// limit the database's stub count). The default does nothing.
+class OdDgHostAppProgressMeter
+{
+public:
+  virtual ~OdDgHostAppProgressMeter() = default;
+  virtual void start(const OdString& displayString = OdString()) { (void)displayString; }
+  virtual void stop() {}
+  virtual void meterProgress() {}
+  virtual void setLimit(int max) { (void)max; }
+};
+
 class OdDgHostAppServices : public OdRxObject
 {
 public:
@@ -218,6 +233,15 @@ public:
 
   // Threads for a purpose (0: one per processor).
   virtual int numThreads(int purpose) const;
+  // The meter of a read or save of `db`, handed back through
+  // releaseProgressMeter when the operation's controller goes; null (the
+  // default) for none.
+  virtual OdDgHostAppProgressMeter* newProgressMeter(OdDgDatabase* db)
+  {
+    (void)db;
+    return nullptr;
+  }
+  virtual void releaseProgressMeter(OdDgHostAppProgressMeter* meter) { (void)meter; }
   // What keeps finished undo records for a database: none here, so that
   // only the newest record can be undone.
   virtual OdDgUndoControllerPtr newUndoController() { return OdDgUndoControllerPtr(); }

@@ -108,13 +108,13 @@ OdDgElementPtr OdDgDatabase::findNamedLevelTable(const OdString& name) const
   return e;
 }
 
-void OdDgDatabase::setHandlePathElement(const OdString& path, const OdDgElementId& id)
+void OdDgDatabase::setNamedStub(const OdString& key, const OdDgElementId& id)
 {
-  m_handlePaths[path] = id;
+  m_handlePaths[key] = id;
 }
 
-OdDgElementId OdDgDatabase::findHandlePathElement(const OdString& path) const
+OdDgElementId OdDgDatabase::findNamedStub(const OdString& key) const
 {
-  const auto it = m_handlePaths.find(path);
+  const auto it = m_handlePaths.find(key);
   return it == m_handlePaths.end() ? OdDgElementId() : it->second;
 }

@@ -140,6 +140,9 @@ OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub, const OdDgElement*
   if (image.element.get())
   {
     image.record = image.element->recordBytes();
+    // The image holds the stored form: item types changed before it was
+    // taken go there first, or undoing would lose them.
+    image.element->saveItemTypeInstances();
     image.xattr = image.element->xAttributeSet();
     image.children = image.element->childIds();
     image.owner = image.element->ownerId();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "database/DgDatabase.h"
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
@@ -94,21 +95,29 @@ const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, c
 
 std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& schemaName,
                                                                const OdString& schemaVersion,
-                                                               const OdString& className)
+                                                               const OdString& className, OdDgDatabase* db)
 {
   const OdDgECStandardClass* standard = odDgFindStandardECClass(schemaName, className);
+  std::shared_ptr<OdDgECClassInstance> made;
   if (!standard)
   {
-    auto made = makeCounted<OdDgECCustomClassInstance>();
+    made = makeCounted<OdDgECCustomClassInstance>();
     made->bindClass(schemaName, schemaVersion, OdString(), className);
-    return made;
   }
-  const std::size_t at = static_cast<std::size_t>(standard - odDgStandardECClasses().data());
-  std::shared_ptr<OdDgECClassInstance> made = kMakers[at].make();
-  if (!schemaVersion.isEmpty())
-    made->m_version = schemaVersion;
-  // The name as the file spells it, prefix word included.
-  made->m_schema = schemaName;
+  else
+  {
+    const std::size_t at = static_cast<std::size_t>(standard - odDgStandardECClasses().data());
+    made = kMakers[at].make();
+    if (!schemaVersion.isEmpty())
+      made->m_version = schemaVersion;
+    // The name as the file spells it, prefix word included.
+    made->m_schema = schemaName;
+  }
+  if (db)
+  {
+    made->m_database = db;
+    db->registerECInstance(made.get());
+  }
   return made;
 }
 

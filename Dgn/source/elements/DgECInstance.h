@@ -23,6 +23,13 @@ public:
     : OdDgECClassInstance(schemaName, schemaVersion, className)
   {
   }
+  // The element a custom instance describes, once a database-resident
+  // element's cache built it; the null id before.
+  void bindToElement(const OdDgElementId& element) { m_bound = element; }
+  OdDgElementId boundElement() const { return m_bound; }
+
+private:
+  OdDgElementId m_bound;
 };
 
 // Each standard class knows its class reference from construction.
@@ -64,10 +71,13 @@ const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, c
 // where the reference names one (its schema prefix bound, the version
 // kept as given so the class key reads back unchanged; the standard one
 // when none is given), else an OdDgECCustomClassInstance. Made directly,
-// whether or not the classes are registered.
+// whether or not the classes are registered. Made for a database, the
+// instance is registered there (OdDgDatabase::registerECInstance) and
+// leaves the registry when it goes.
 std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& schemaName,
                                                                const OdString& schemaVersion,
-                                                               const OdString& className);
+                                                               const OdString& className,
+                                                               OdDgDatabase* db = nullptr);
 
 // Registers OdDgECClassInstance, then OdDgECCustomClassInstance and every
 // standard class, and records the unregistrations in `undo` (run newest

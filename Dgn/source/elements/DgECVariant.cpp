@@ -1,9 +1,81 @@
 #include "elements/DgECVariant.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "OdAnsiString.h"
+
 void OdDgECPropertyInstance::reset(ValueType type)
 {
   *this = OdDgECPropertyInstance(m_name);
   m_type = type;
+}
+
+namespace
+{
+bool isNumber(OdDgECPropertyInstance::ValueType t)
+{
+  typedef OdDgECPropertyInstance P;
+  return t == P::kBool || t == P::kByte || t == P::kShort || t == P::kInt32 || t == P::kInt64 || t == P::kDouble ||
+         t == P::kDateTime;
+}
+} // namespace
+
+void OdDgECPropertyInstance::convertTo(ValueType type)
+{
+  if (type == m_type)
+    return;
+  const bool fromNumber = isNumber(m_type);
+  const bool fromText = m_type == kString;
+  bool integral = m_type != kDouble;
+  OdInt64 whole = m_int;
+  double real = m_type == kDouble ? m_double : static_cast<double>(m_int);
+  if (fromText)
+  {
+    const std::string text = OdAnsiString(m_string).c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text.c_str(), &end);
+    const bool read = !text.empty() && end && *end == '\0' && errno == 0 && std::isfinite(parsed);
+    real = read ? parsed : 0.0;
+    integral = read && std::floor(parsed) == parsed && std::fabs(parsed) < 9.2e18;
+    whole = integral ? static_cast<OdInt64>(parsed) : 0;
+  }
+  if (!integral)
+    whole = std::fabs(real) < 9.2e18 ? static_cast<OdInt64>(real) : (real < 0 ? INT64_MIN : INT64_MAX);
+  const bool convertible = fromNumber || fromText;
+  reset(type);
+  if (!convertible)
+    return;
+  switch (type)
+  {
+  case kBool: m_int = (integral ? whole != 0 : real != 0.0) ? 1 : 0; break;
+  case kByte: m_int = static_cast<OdUInt8>(whole); break;
+  case kShort: m_int = static_cast<OdInt16>(whole); break;
+  case kInt32: m_int = static_cast<OdInt32>(whole); break;
+  case kInt64:
+  case kDateTime: m_int = whole; break;
+  case kDouble: m_double = integral && !fromText ? static_cast<double>(whole) : real; break;
+  case kString:
+  {
+    char text[40];
+    if (integral)
+      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(whole));
+    else
+      std::snprintf(text, sizeof text, "%.17g", real);
+    m_string = OdString(text);
+    break;
+  }
+  default:
+    // Arrays, points, binaries and structs take nothing of a single value.
+    if (type < kEmpty || type > kClassInstanceArray)
+      m_type = kEmpty;
+    break;
+  }
 }
 
 namespace

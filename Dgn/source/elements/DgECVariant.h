@@ -102,6 +102,15 @@ public:
     return m_type == kBinaryArray ? m_binaries : OdArray<OdBinaryData>();
   }
 
+  // The value as a value of another type, for a property whose type
+  // changed: numbers (boolean, byte, 16-, 32- and 64-bit integers, double,
+  // date-time ticks) convert into each other (a double rounded towards 0,
+  // integers cut to the new width, any non-zero number true) and into
+  // decimal text; a text converts to a number when it reads whole as one,
+  // else to 0. Every other pair, and a type outside the codes, gives the
+  // empty value of the new type. The same type keeps the value.
+  void convertTo(ValueType type);
+
 private:
   void reset(ValueType type);
 

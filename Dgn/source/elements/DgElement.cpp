@@ -103,6 +103,8 @@ void OdDgElement::readLinkages()
 
 void OdDgElement::copyRecordFrom(const OdDgElement& other)
 {
+  // The copy takes the stored form: the source's item types go there first.
+  other.saveItemTypeInstances();
   m_header = other.m_header;
   m_subtype = other.m_subtype;
   m_threeD = other.m_threeD;
@@ -191,6 +193,8 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
 
 void OdDgElement::writeRecordForStoring(OdDgByteArray& record) const
 {
+  // The X-attributes are stored beside the record: the item types first.
+  saveItemTypeInstances();
   writeRecord(record);
   // A record read from a file goes back as it was read, byte for byte,
   // changed or not; one made here has no range or counts of its own yet.

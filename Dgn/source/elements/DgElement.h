@@ -104,6 +104,9 @@ constexpr OdUInt16 kComplex = 0x2000;
 // A reference attachment the layout set-up gave a graphics view of its
 // own: it is drawn there, not again with its model. Never stored.
 constexpr OdUInt16 kLayoutSetup = 0x4000;
+// While the element moves to another model: its item types are not built
+// from X-attributes that still name the old model's libraries.
+constexpr OdUInt16 kMovingToModel = 0x0800;
 // A new record: new, modified, open for write and read.
 constexpr OdUInt16 kNewRecord = 0x021C;
 // What closing keeps.
@@ -733,10 +736,11 @@ public:
   // removes it. The caller checks write access.
   void setStringLinkageText(OdUInt32 key, const OdString& text);
   // The same for the ids that X-attributes hold: the item type library an
-  // item-type X-attribute names (DgItemTypes.h). Unmapped handles stay;
-  // the set is rebuilt only when something changed. X-attributes of other
-  // kinds are passed over.
-  void collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // item-type X-attribute names (DgItemTypes.h), then the library of each
+  // instance the item-type cache holds. Unmapped handles stay; the set is
+  // rebuilt only when something changed. X-attributes of other kinds are
+  // passed over.
+  void collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const;
   bool translateXAttributeReferences(const OdDgIdMapping& mapping);
   // Every linkage as an object, in store order (ascending primary id).
   std::vector<OdSmartPtr<OdDgAttributeLinkage>> getLinkageObjects() const;
@@ -856,6 +860,10 @@ public:
   // The element's item-type instances (DgItemTypes.h), built from its
   // X-attributes on first use.
   OdDgItemTypeCache& itemTypes();
+  // Writes a built or changed item-type cache back into the X-attributes;
+  // whatever writes the element's stored form (a file save, a copy of the
+  // record, an undo image) calls it first. Nothing without a cache.
+  void saveItemTypeInstances() const;
 
   // What the graphics system keeps of the element between updates: held
   // here for it, never owned (the graphics system clears it).
@@ -938,6 +946,7 @@ public:
 
 protected:
   friend struct OdDgElementBroadcaster;
+  friend class OdDgItemTypeCache;
   // The record's own transformation and what it does after a successful
   // one. A record whose fields stay unread cannot move its geometry: the
   // base refuses with eNotApplicable rather than report a move it did not

@@ -178,6 +178,10 @@ struct OdDgElementHooks
   // The item type library of a schema name (the table's name or the
   // schema's, prefix and all). Empty: none is found.
   OdDgElementId (*itemTypeLibraryByName)(OdDgDatabase* db, const OdString& schemaName) = nullptr;
+  // The schema name an item type library element gives its classes (its
+  // library name, prefix and all). Empty: the item types keep the names
+  // their X-attributes store.
+  OdString (*itemTypeLibrarySchemaName)(const OdDgElementId& library) = nullptr;
   // An element schema reference (prototype index and schema id) read from
   // its X-attribute, the prototype at an index, and a reference carried
   // over a clone. Empty: no reference is read, found or remapped.

@@ -1,7 +1,10 @@
 #include "elements/DgItemTypes.h"
 
+#include "database/DgDatabase.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgElement.h"
+#include "elements/DgElementHooks.h"
+#include "record/DgXAttributes.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
 
@@ -87,7 +90,7 @@ void OdDgECClassInstance::setProperty(const OdDgECPropertyInstance& value)
 
 std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::copy() const
 {
-  std::shared_ptr<OdDgECClassInstance> c = odDgCreateECClassInstance(m_schema, m_version, m_class);
+  std::shared_ptr<OdDgECClassInstance> c = odDgCreateECClassInstance(m_schema, m_version, m_class, m_database);
   if (!m_prefix.isEmpty())
     c->m_prefix = m_prefix;
   c->m_properties = m_properties;
@@ -96,7 +99,29 @@ std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::copy() const
   return c;
 }
 
+OdDgECClassInstance::~OdDgECClassInstance()
+{
+  if (m_database)
+    m_database->unregisterECInstance(this);
+}
+
 // ---------------------------------------------------------------------------
+
+namespace
+{
+OdDgDatabase* residentDatabase(const OdDgElement& e)
+{
+  return e.elementId().isNull() || e.elementId().getHandle() == 0 ? nullptr : e.database();
+}
+
+OdDgElementId libraryOfSchema(OdDgDatabase* db, const OdString& schemaName)
+{
+  const auto byName = odDgElementHooks().itemTypeLibraryByName;
+  if (!db || schemaName.isEmpty() || !byName)
+    return OdDgElementId();
+  return byName(db, schemaName);
+}
+} // namespace
 
 OdDgItemTypeCache::~OdDgItemTypeCache()
 {
@@ -111,6 +136,7 @@ OdDgECClassInstancePtr OdDgItemTypeCache::take(const OdDgECClassInstancePtr& ins
     throw OdError(eNotThatKindOfClass);
   stored->m_held = true;
   stored->m_detached = false;
+  stored->m_host = &m_element;
   return stored;
 }
 
@@ -118,6 +144,8 @@ void OdDgItemTypeCache::leave(const OdDgECClassInstancePtr& instance) const
 {
   instance->m_held = false;
   instance->m_detached = true;
+  if (instance->m_host == &m_element)
+    instance->m_host = nullptr;
 }
 
 int OdDgItemTypeCache::indexOf(const OdString& classKey) const
@@ -131,74 +159,108 @@ int OdDgItemTypeCache::indexOf(const OdString& classKey) const
 void OdDgItemTypeCache::ensureLoaded()
 {
   if (!m_loaded)
-    load();
+    loadItemTypeInstances(true);
 }
 
-void OdDgItemTypeCache::load()
+void OdDgItemTypeCache::touch()
+{
+  // The change is the element's: its write check runs (undo, reactors)
+  // and it is marked modified; the X-attributes follow when it is written.
+  m_element.assertWriteEnabled(false, false);
+  m_element.setModified(true);
+  m_writeBack = true;
+}
+
+void OdDgItemTypeCache::markChanged()
+{
+  ensureLoaded();
+  touch();
+}
+
+void OdDgItemTypeCache::loadItemTypeInstances(bool resolve)
 {
   for (const OdDgECClassInstancePtr& i : m_instances)
     leave(i);
   m_instances.clear();
   const std::vector<OdDgXAttributeEntry> stored = m_element.getXAttributes(kHandlerId);
-  std::vector<OdDgECClassInstancePtr> built;
-  for (const OdDgXAttributeEntry& e : stored)
+  if (stored.empty())
   {
-    OdDgItemTypeXAttributeData data;
-    if (!codec().decode(e.data, data))
-      throw OdError(eNotThatKindOfClass);
-    OdDgECClassInstancePtr instance;
-    const OdDgECClassInstance probe(data.schemaName, data.schemaVersion, data.className);
-    for (const OdDgECClassInstancePtr& b : built)
-      if (b->classKey() == probe.classKey())
-        instance = b;
-    const bool isNew = !instance;
-    if (isNew)
-    {
-      instance = odDgCreateECClassInstance(data.schemaName, data.schemaVersion, data.className);
-      instance->setLibraryHandle(data.libraryHandle);
-    }
-    for (const OdDgECPropertyInstance& p : data.properties)
-      instance->setProperty(p);
-    instance->setChanged(false);
-    if (isNew)
-    {
-      instance->m_held = true;
-      built.push_back(instance);
-    }
+    m_loaded = true;
+    m_writeBack = true;
+    return;
   }
-  m_instances.swap(built);
+  // Not while the database still reads its file with item types deferred,
+  // nor while the element changes model: the next use builds the cache.
+  OdDgDatabase* db = m_element.database();
+  if ((db && db->isLoading() && db->defersItemTypeLoading()) ||
+      (m_element.recordFlags() & OdDgRecordFlags::kMovingToModel))
+    return;
+  OdDgDatabase* resident = residentDatabase(m_element);
   m_loaded = true;
-  m_writeBack = true;
-}
-
-void OdDgItemTypeCache::commit(const std::vector<OdDgECClassInstancePtr>& before)
-{
+  std::vector<OdDgECClassInstancePtr> built;
   try
   {
-    save();
+    for (const OdDgXAttributeEntry& e : stored)
+    {
+      OdDgItemTypeXAttributeData data;
+      if (!codec().decode(e.data, data))
+        throw OdError(eNotThatKindOfClass);
+      OdString schemaName = data.schemaName;
+      OdString schemaVersion = data.schemaVersion;
+      // The library the X-attribute names decides the schema's name.
+      if (resolve && data.libraryHandle && db)
+      {
+        const OdDgElementId library = db->getElementId(data.libraryHandle);
+        const auto schemaOf = odDgElementHooks().itemTypeLibrarySchemaName;
+        const OdString fromLibrary =
+          library.isNull() || library.isErased() || !schemaOf ? OdString() : schemaOf(library);
+        if (!fromLibrary.isEmpty())
+          schemaName = fromLibrary;
+      }
+      const OdDgECClassInstance probe(schemaName, schemaVersion, data.className);
+      OdDgECClassInstancePtr instance;
+      for (const OdDgECClassInstancePtr& b : built)
+        if (b->classKey() == probe.classKey())
+          instance = b;
+      const bool isNew = !instance;
+      if (isNew)
+      {
+        instance = odDgCreateECClassInstance(schemaName, schemaVersion, data.className, db);
+        instance->setLibraryHandle(data.libraryHandle);
+      }
+      for (const OdDgECPropertyInstance& p : data.properties)
+        instance->setProperty(p);
+      instance->setChanged(false);
+      if (isNew)
+      {
+        instance->m_held = true;
+        instance->m_host = &m_element;
+        built.push_back(instance);
+        // A custom instance knows the element it describes.
+        if (resident)
+          if (OdDgECCustomClassInstance* custom = dynamic_cast<OdDgECCustomClassInstance*>(instance.get()))
+            custom->bindToElement(m_element.elementId());
+      }
+    }
   }
   catch (...)
   {
-    // The stored X-attributes were not touched: the cache goes back to
-    // what they hold, holders and all.
-    for (const OdDgECClassInstancePtr& i : m_instances)
+    for (const OdDgECClassInstancePtr& i : built)
       leave(i);
-    m_instances = before;
-    for (const OdDgECClassInstancePtr& i : m_instances)
-    {
-      i->m_held = true;
-      i->m_detached = false;
-    }
+    m_loaded = false;
     throw;
   }
+  m_instances.swap(built);
+  m_writeBack = true;
 }
 
-void OdDgItemTypeCache::save()
+void OdDgItemTypeCache::saveItemTypeInstances()
 {
   if (!m_writeBack)
     return;
+  OdDgDatabase* db = m_element.database();
   // Encoded first, so that a failure leaves the stored X-attributes alone.
-  std::vector<std::pair<OdUInt32, std::vector<OdUInt8>>> encoded;
+  std::vector<OdDgXAttributeEntry> encoded;
   for (std::size_t i = 0; i < m_instances.size(); ++i)
   {
     const OdDgECClassInstance& inst = *m_instances[i];
@@ -208,38 +270,59 @@ void OdDgItemTypeCache::save()
     data.schemaName = inst.getSchemaName();
     data.schemaVersion = inst.getSchemaVersion();
     data.className = inst.getClassName();
-    data.libraryHandle = inst.libraryHandle();
+    const OdDgElementId library = libraryOfSchema(db, inst.getSchemaName());
+    data.libraryHandle = library.isNull() ? inst.libraryHandle() : library.getHandle();
     data.properties = inst.properties();
-    encoded.emplace_back(static_cast<OdUInt32>(i + 1), codec().encode(data));
+    OdDgXAttributeEntry entry;
+    entry.handlerId = kHandlerId;
+    entry.xAttributeId = static_cast<OdUInt32>(i + 1);
+    entry.data = codec().encode(data);
+    encoded.push_back(entry);
   }
-  m_element.removeXAttributes(kHandlerId);
-  for (const auto& e : encoded)
-    m_element.addXAttribute(kHandlerId, e.first, e.second);
+  // Written as the element's stored form, not as a change of it: the
+  // change was marked when the cache changed.
+  OdDgRawXAttributeSet set;
+  if (!m_element.m_xattr.empty() && !set.parse(m_element.m_xattr.data(), m_element.m_xattr.size()))
+    throw OdError(eInvalidInput);
+  const std::size_t removed = set.remove(kHandlerId);
+  if (removed == 0 && encoded.empty())
+    return;
+  if (m_element.m_xattr.empty())
+    set.setOwnerHandle(m_element.elementId().getHandle() ? m_element.elementId().getHandle()
+                                                          : m_element.displayHeader().handle);
+  for (const OdDgXAttributeEntry& e : encoded)
+    set.append(e);
+  OdDgByteArray bytes = encoded.empty() && set.entries().empty() ? OdDgByteArray() : set.toBytes();
+  m_element.m_xattr.swap(bytes);
 }
 
-OdUInt32 OdDgItemTypeCache::count()
+void OdDgItemTypeCache::collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  m_element.collectItemTypeReferences(report);
+}
+
+OdUInt32 OdDgItemTypeCache::getItemTypeInstanceCount()
 {
   ensureLoaded();
   return static_cast<OdUInt32>(m_instances.size());
 }
 
-OdDgECClassInstancePtr OdDgItemTypeCache::at(OdUInt32 index)
+OdDgECClassInstancePtr OdDgItemTypeCache::getItemTypeInstanceAt(OdUInt32 index)
 {
   ensureLoaded();
   return index < m_instances.size() ? m_instances[index] : OdDgECClassInstancePtr();
 }
 
-OdDgECClassInstancePtr OdDgItemTypeCache::find(const OdString& classKey)
+OdDgECClassInstancePtr OdDgItemTypeCache::findItemTypeInstance(const OdString& classKey)
 {
   ensureLoaded();
   const int i = indexOf(classKey);
   return i < 0 ? OdDgECClassInstancePtr() : m_instances[static_cast<std::size_t>(i)];
 }
 
-void OdDgItemTypeCache::setAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
+void OdDgItemTypeCache::setItemTypeInstanceAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
 {
   ensureLoaded();
-  const std::vector<OdDgECClassInstancePtr> before = m_instances;
   if (!instance)
     throw OdError(eInvalidInput);
   const int same = indexOf(instance->classKey());
@@ -247,73 +330,69 @@ void OdDgItemTypeCache::setAt(OdUInt32 index, const OdDgECClassInstancePtr& inst
     return;
   if (index >= m_instances.size())
     throw OdError(eInvalidIndex);
+  touch();
   OdDgECClassInstancePtr stored = take(instance);
   if (m_instances[index] != stored)
     leave(m_instances[index]);
   m_instances[index] = stored;
-  m_writeBack = true;
-  commit(before);
 }
 
-void OdDgItemTypeCache::add(const OdDgECClassInstancePtr& instance)
+void OdDgItemTypeCache::addItemTypeInstance(const OdDgECClassInstancePtr& instance)
 {
   ensureLoaded();
-  const std::vector<OdDgECClassInstancePtr> before = m_instances;
   if (!instance)
     throw OdError(eInvalidInput);
   const int same = indexOf(instance->classKey());
   if (same < 0)
   {
-    addNew(instance);
+    addNewItemTypeInstance(instance);
     return;
   }
+  touch();
   OdDgECClassInstancePtr stored = take(instance);
   if (m_instances[static_cast<std::size_t>(same)] != stored)
     leave(m_instances[static_cast<std::size_t>(same)]);
   m_instances[static_cast<std::size_t>(same)] = stored;
-  m_writeBack = true;
-  commit(before);
 }
 
-void OdDgItemTypeCache::addNew(const OdDgECClassInstancePtr& instance)
+void OdDgItemTypeCache::addNewItemTypeInstance(const OdDgECClassInstancePtr& instance)
 {
   ensureLoaded();
-  const std::vector<OdDgECClassInstancePtr> before = m_instances;
   if (!instance)
     throw OdError(eInvalidInput);
   if (indexOf(instance->classKey()) >= 0)
     return;
+  touch();
   m_instances.push_back(take(instance));
-  m_writeBack = true;
-  commit(before);
 }
 
-void OdDgItemTypeCache::removeAt(OdUInt32 index)
+void OdDgItemTypeCache::removeItemTypeInstanceAt(OdUInt32 index)
 {
   ensureLoaded();
-  const std::vector<OdDgECClassInstancePtr> before = m_instances;
   if (index >= m_instances.size())
     return;
+  touch();
   leave(m_instances[index]);
   m_instances.erase(m_instances.begin() + index);
-  m_writeBack = true;
-  commit(before);
 }
 
-void OdDgItemTypeCache::remove(const OdString& classKey)
+void OdDgItemTypeCache::removeItemTypeInstance(const OdString& classKey)
 {
   ensureLoaded();
-  const std::vector<OdDgECClassInstancePtr> before = m_instances;
-  bool removed = false;
+  bool any = false;
+  for (const OdDgECClassInstancePtr& i : m_instances)
+    any = any || i->classKey() == classKey;
+  if (!any)
+    return;
+  // The element changes; the write-back mark stays as it was.
+  m_element.assertWriteEnabled(false, false);
+  m_element.setModified(true);
   for (std::size_t i = m_instances.size(); i-- > 0;)
     if (m_instances[i]->classKey() == classKey)
     {
       leave(m_instances[i]);
       m_instances.erase(m_instances.begin() + static_cast<std::ptrdiff_t>(i));
-      removed = true;
     }
-  if (removed)
-    commit(before);
 }
 
 OdDgItemTypeCache& OdDgElement::itemTypes()
@@ -324,12 +403,16 @@ OdDgItemTypeCache& OdDgElement::itemTypes()
   return *c.itemTypes;
 }
 
+void OdDgElement::saveItemTypeInstances() const
+{
+  if (m_caches && m_caches->itemTypes)
+    m_caches->itemTypes->saveItemTypeInstances();
+}
+
 // ---------------------------------------------------------------------------
 // References held in X-attributes. Without a codec there is no way to read
 // item-type X-attributes, and their references stay as they are.
 
-#include "database/DgDatabase.h"
-#include "elements/DgElementHooks.h"
 #include "storage/DgIdMapping.h"
 
 namespace
@@ -366,11 +449,12 @@ OdUInt64 remapItemTypeLibrary(const OdDgItemTypeXAttributeData& data, const OdDg
 }
 } // namespace
 
-void OdDgElement::collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const
+void OdDgElement::collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const
 {
   OdDgDatabase* db = database();
   if (!db)
     return;
+
   for (const OdDgXAttributeEntry& e : getAllXAttributes())
   {
     if (e.handlerId == OdDgItemTypeCache::kHandlerId && g_codec)
@@ -396,6 +480,15 @@ void OdDgElement::collectXAttributeReferences(const std::function<void(const OdD
       }
     }
   }
+  // Then the libraries of the cached instances, which may name libraries
+  // the stored X-attributes do not yet: a copy takes them along.
+  if (m_caches && m_caches->itemTypes && m_caches->itemTypes->isLoaded())
+    for (const OdDgECClassInstancePtr& i : m_caches->itemTypes->m_instances)
+    {
+      const OdDgElementId library = libraryByName(db, i->getSchemaName());
+      if (!library.isNull())
+        report(library);
+    }
 }
 
 bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)

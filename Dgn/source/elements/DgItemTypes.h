@@ -1,16 +1,19 @@
 // Item-type instances of elements: named, typed business properties kept in
 // X-attributes (handler 0x56FF0000), one per instance. An element turns them
 // into class instances on first use, keeps them in a cache, and writes the
-// cache back into its X-attributes after every change.
+// cache back into its X-attributes before the element is written.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "database/DgElementId.h"
 #include "elements/DgECVariant.h"
 #include "OdRxObject.h"
 #include "OdString.h"
 
+class OdDgDatabase;
 class OdDgElement;
 
 // Which class an instance is of, as the database's registry files it: the
@@ -42,7 +45,8 @@ public:
     : m_schema(schemaName), m_version(schemaVersion), m_class(className)
   {
   }
-  ~OdDgECClassInstance() override = default;
+  // An instance made for a database leaves the database's registry.
+  ~OdDgECClassInstance() override;
 
   void addRef() override {}
   void release() override {}
@@ -78,9 +82,15 @@ public:
   bool isChanged() const { return m_changed; }
   void setChanged(bool changed) { m_changed = changed; }
   // A new instance of the same class reference with the same values,
-  // made through odDgCreateECClassInstance (so of the same run-time class
-  // for the standard classes).
+  // made through odDgCreateECClassInstance for the same database (so of
+  // the same run-time class for the standard classes, and registered).
   virtual std::shared_ptr<OdDgECClassInstance> copy() const;
+
+  // The database whose registry files the instance (null: none does).
+  OdDgDatabase* database() const { return m_database; }
+  // The element whose item-type cache holds the instance; null while no
+  // cache holds it.
+  OdDgElement* hostingElement() const { return m_host; }
 
 protected:
   // The class reference of an instance made through a descriptor; the
@@ -97,8 +107,12 @@ protected:
 
 private:
   friend class OdDgItemTypeCache;
+  friend class OdDgDatabase;
+  friend class OdDgECClassRegistry;
   friend std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString&, const OdString&,
-                                                                        const OdString&);
+                                                                        const OdString&, OdDgDatabase*);
+  OdDgDatabase* m_database = nullptr;
+  OdDgElement* m_host = nullptr;
   OdString m_prefix;
   OdString m_schema;
   OdString m_version;
@@ -140,9 +154,12 @@ void odDgSetItemTypeXAttributeCodec(const OdDgItemTypeXAttributeCodec* codec);
 // installs the binary-XML codec so (extensions/DgItemTypeBinXmlCodec.h).
 void odDgInstallItemTypeXAttributeCodecIfNone(const OdDgItemTypeXAttributeCodec* codec);
 
-// The cache of one element. Built from the element's X-attributes on first
-// use; every change writes the item-type X-attributes again (ids 1, 2, ...
-// in cache order; an instance without property values writes none).
+// The cache of one element, in the order of the element's X-attributes.
+// Built from them on first use (references resolved); changes only mark it
+// for writing back: the element writes it back as its item-type
+// X-attributes (ids 1, 2, ... in cache order; an instance without property
+// values writes none) before it is written (OdDgElement::
+// saveItemTypeInstances).
 class OdDgItemTypeCache
 {
 public:
@@ -153,31 +170,50 @@ public:
   OdDgItemTypeCache(const OdDgItemTypeCache&) = delete;
   OdDgItemTypeCache& operator=(const OdDgItemTypeCache&) = delete;
 
-  OdUInt32 count();
+  // The ids the item-type X-attributes hold, then the item type library
+  // of each cached instance's schema (found in the element's database), so
+  // that copies take their libraries along. Builds nothing.
+  void collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // Replaces the item-type X-attributes by the cache when it was built or
+  // changed (the mark stays: every later write writes it again).
+  // OdError(eNotInitializedYet) when item types cannot be encoded; the
+  // stored X-attributes are then left as they were.
+  void saveItemTypeInstances();
+
+  OdUInt32 getItemTypeInstanceCount();
   // Null for an index not below the count.
-  OdDgECClassInstancePtr at(OdUInt32 index);
-  OdDgECClassInstancePtr find(const OdString& classKey);
+  OdDgECClassInstancePtr getItemTypeInstanceAt(OdUInt32 index);
+  // The first instance of the class key (OdDgECClassInstance::classKey).
+  OdDgECClassInstancePtr findItemTypeInstance(const OdString& classKey);
   // Nothing when the class sits at another position; OdError(eInvalidIndex)
   // for an index that is not there.
-  void setAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
+  void setItemTypeInstanceAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
   // Replaces the instance of the same class in place, or appends.
-  void add(const OdDgECClassInstancePtr& instance);
+  void addItemTypeInstance(const OdDgECClassInstancePtr& instance);
   // Appends unless the class is already there.
-  void addNew(const OdDgECClassInstancePtr& instance);
-  void removeAt(OdUInt32 index);
-  void remove(const OdString& classKey);
+  void addNewItemTypeInstance(const OdDgECClassInstancePtr& instance);
+  void removeItemTypeInstanceAt(OdUInt32 index);
+  // Removes every instance of the class key; leaves the write-back mark as
+  // it is.
+  void removeItemTypeInstance(const OdString& classKey);
 
   // Builds the cache from the X-attributes (OdError(eNotThatKindOfClass)
-  // for data that is no item-type X-attribute).
-  void load();
+  // for data that is no item-type X-attribute). With `resolve`, the schema
+  // of a class whose library the X-attribute names is the library's. While
+  // the database reads its file with deferred item-type loading, or while
+  // the element moves to another model, nothing is built (the next use
+  // tries again).
+  void loadItemTypeInstances(bool resolve);
   bool isLoaded() const { return m_loaded; }
-  // Writes the cache back when a change asks for it.
-  void save();
+  bool needsWriteBack() const { return m_writeBack; }
+  // Marks the cache for writing back after its instances were changed in
+  // place (the database's registry does so).
+  void markChanged();
 
 private:
+  friend class OdDgElement;
   void ensureLoaded();
-  // Writes the changed cache; a failed write puts `before` back.
-  void commit(const std::vector<OdDgECClassInstancePtr>& before);
+  void touch();
   OdDgECClassInstancePtr take(const OdDgECClassInstancePtr& instance) const;
   void leave(const OdDgECClassInstancePtr& instance) const;
   int indexOf(const OdString& classKey) const;

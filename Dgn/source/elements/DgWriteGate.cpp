@@ -135,6 +135,8 @@ void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
   // Out of the old model first, so that nothing looked up there stays; the
   // owner is set aside meanwhile so that no lookup goes through it.
   const OdDgElementId owner = element.ownerId();
+  const bool moving = (element.recordFlags() & OdDgRecordFlags::kMovingToModel) != 0;
+  element.setRecordFlags(OdDgRecordFlags::kMovingToModel, true);
   element.setOwnerId(OdDgElementId());
   element.storeModelId(OdDgElementId());
   element.setUnitsFactor(1.0);
@@ -145,10 +147,12 @@ void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
   catch (...)
   {
     element.setOwnerId(owner);
+    element.setRecordFlags(OdDgRecordFlags::kMovingToModel, moving);
     throw;
   }
   element.storeModelId(modelId);
   element.setOwnerId(owner);
+  element.setRecordFlags(OdDgRecordFlags::kMovingToModel, moving);
 }
 
 void OdDgElement::moveToModel(const OdDgElementId& modelId)

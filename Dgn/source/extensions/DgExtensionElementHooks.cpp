@@ -4,6 +4,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElementHooks.h"
+#include "extensions/DgExtensionClasses.h"
 #include "extensions/DgNamedControls.h"
 #include "extensions/DgPrototypeRemap.h"
 
@@ -26,12 +27,26 @@ OdDgElementId libraryByName(OdDgDatabase* db, const OdString& schemaName)
   OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
   return odDgTagSetTableGetAt(table.get(), libraryNameOf(schemaName));
 }
+// The library name X-attribute of the library, unstripped: the schema
+// name its item types carry. A member of the tag definition set table
+// keeps it whether or not its record was refined to a library.
+OdString librarySchemaName(const OdDgElementId& library)
+{
+  OdDgElementPtr e = library.openObject();
+  if (e.isNull())
+    return OdString();
+  for (const OdSmartPtr<OdDgXAttribute>& x : e->getXAttributeObjects(0x56D2003D))
+    if (OdSmartPtr<OdDgStringXAttribute> name = OdDgStringXAttribute::cast(x.get()))
+      return name->getString();
+  return OdString();
+}
 } // namespace
 
 void odDgRegisterExtensionElementHooks()
 {
   OdDgElementHooks& hooks = odDgElementHooks();
   hooks.itemTypeLibraryByName = &libraryByName;
+  hooks.itemTypeLibrarySchemaName = &librarySchemaName;
   hooks.readElementSchemaReference = &odDgReadElementSchemaReference;
   hooks.prototypeAtIndex = &odDgPrototypeTableGetAtIndex;
   hooks.remapElementSchemaReference = &odDgRemapElementSchemaReference;

@@ -9,6 +9,7 @@
 #include "levels/DgElementTemplateElement.h"
 #include "registry/DgElementTypeTable.h"
 #include "extensions/DgExtensionClasses.h"
+#include "extensions/DgXAttributeCreation.h"
 #include "levels/DgLevelMaskGroupElement.h"
 #include "levels/DgLinkSetElement.h"
 #include "elements/DgOwnRecordElements.h"
@@ -119,15 +120,41 @@ OdDgElementPtr refineType107Element(OdDgElement* element, const std::vector<OdUI
   return cls ? odDgConvertElementClass(cls, element) : OdDgElementPtr();
 }
 
-// The item library (subtypes 0 and 0x40) keeps its name in an X-attribute
-// whose class belongs to the element core; the string linkage is the other
-// place. Without a name there it is read at once.
-void readTagSetName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size, OdString& name, OdUInt32&,
-                    bool& mayStay)
+// The library name X-attributes of a tag set's record in the section's
+// X-attribute chunk, each made through the handler registry: the last one
+// names the set. Empty when the chunk holds none.
+OdString itemLibraryNameOf(const OdDgElementHeader& h, const OdDgXAttributeChunk* xattr)
+{
+  OdString name;
+  const OdDgXAttributeChunk::Set* stored = xattr ? xattr->findSet(h.elementId) : nullptr;
+  OdDgRawXAttributeSet set;
+  if (!stored || !set.parse(stored->bytes.data(), stored->bytes.size()))
+    return name;
+  for (const OdDgXAttributeEntry* e : set.find(0x56D2003D))
+  {
+    OdDgXAttributePtr x = odDgCreateXAttribute(e->handlerId, e->xAttributeId, e->data.data(), e->data.size());
+    if (x.isNull() || !x->isKindOf(OdDgItemLibNameXAttribute::desc()))
+      throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgItemLibNameXAttribute::desc());
+    name = static_cast<const OdDgItemLibNameXAttribute*>(x.get())->getString();
+  }
+  // Custom item type libraries are indexed by the word after their prefix.
+  const OdString prefix(L"DgnCustomItemTypes_");
+  if (name.getLength() > prefix.getLength() && name.left(prefix.getLength()) == prefix)
+    name = name.mid(prefix.getLength());
+  return name;
+}
+
+// The item library (subtypes 0 and 0x40) keeps its name in its library
+// name X-attribute, else in its string linkage. Without a name in either
+// it is read at once.
+void readTagSetName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size,
+                    const OdDgXAttributeChunk* xattr, OdString& name, OdUInt32&, bool& mayStay)
 {
   if ((h.levelOrSubtype & ~0x40u) != 0)
     return;
-  name = odDgReadNameFromStringLinkage(h, record, size);
+  name = itemLibraryNameOf(h, xattr);
+  if (name.isEmpty())
+    name = odDgReadNameFromStringLinkage(h, record, size);
   if (name.isEmpty())
     mayStay = false;
 }

@@ -1333,8 +1333,8 @@ OdUInt32 tableEntryNumber(const OdDgElementHeader& h, const OdUInt8* record, std
 
 // Text styles, fonts and line styles keep their names in their own fields;
 // every other entry in its string linkage.
-void readTableEntryName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size, OdString& name,
-                        OdUInt32&, bool&)
+void readTableEntryName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size,
+                        const OdDgXAttributeChunk*, OdString& name, OdUInt32&, bool&)
 {
   OdByteReader reader(record, size);
   switch (h.levelOrSubtype)

@@ -1015,8 +1015,8 @@ namespace
 {
 // The view number sits from where the header (and a complex record's child
 // count) ends; the name is in the string linkage.
-void readViewName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size, OdString& name,
-                  OdUInt32& number, bool&)
+void readViewName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size, const OdDgXAttributeChunk*,
+                  OdString& name, OdUInt32& number, bool&)
 {
   OdByteReader reader(record, size);
   reader.seek(h.headSize() + (h.isComplex() ? 4 : 0) + 232);

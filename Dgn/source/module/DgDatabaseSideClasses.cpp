@@ -4,6 +4,7 @@
 #include "database/DgV7Module.h"
 #include "rsc/DgLineStyleResources.h"
 #include "models/DgPenTable.h"
+#include "storage/DgFiler.h"
 #include "OdRxObjectImpl.h"
 
 namespace

@@ -1,4 +1,6 @@
 #include "module/DgModule.h"
+
+#include "cloning/DgCloneFilers.h"
 #include "models/DgViewExtensions.h"
 
 #include <functional>
@@ -280,6 +282,8 @@ void odDgInitialize()
     odDgRegisterHostAccessExtensions(g_undo);
     odDgRegisterAssocRegionExtensions(g_undo);
     odDgRegisterDatabaseSideClasses(g_undo);
+    // Below the filer interface the database side registers.
+    odDgRegisterFilerClasses(g_undo);
     odDgRegisterCellExtensions(g_undo);
     odDgRegisterTextExtensions(g_undo);
     // What the element base asks of the kinds; emptied again at stop.

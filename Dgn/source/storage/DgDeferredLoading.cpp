@@ -1,8 +1,10 @@
 #include "storage/DgDeferredLoading.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
+#include "database/DgDatabase.h"
 #include "storage/DgRecordTypeRules.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -89,7 +91,7 @@ OdString odDgReadNameFromStringLinkage(const OdDgElementHeader& h, const OdUInt8
 }
 
 void odDgReadUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
-                               const OdDgXAttributeChunk*, OdString& name, OdUInt32& number, bool& mayDefer)
+                               const OdDgXAttributeChunk* xattr, OdString& name, OdUInt32& number, bool& mayDefer)
 {
   name = OdString();
   number = 0;
@@ -101,11 +103,50 @@ void odDgReadUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, 
     if (rule->entryNumber)
       number = rule->entryNumber(key.header, record, size);
     if (rule->readName)
-      rule->readName(key.header, record, size, name, number, mayDefer);
+      rule->readName(key.header, record, size, xattr, name, number, mayDefer);
   }
-  catch (const OdError&)
+  catch (const OdError& e)
   {
+    // An X-attribute of another class than its handler's is a damaged
+    // registry, not a damaged record: the read stops.
+    if (e.code() == eNotThatKindOfClass)
+      throw;
     // A record too short for its name keeps what was read; it is found by
     // its handle.
   }
+}
+
+OdString odDgReferencePathKey(bool isOverride, const OdUInt8* record, std::size_t size, OdUInt64 parentHandle,
+                              OdUInt64 elementHandle)
+{
+  char text[32];
+  if (!isOverride || parentHandle == 0)
+  {
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(elementHandle));
+    return OdString(text);
+  }
+  // The override names its attachment by the handles of the path from the
+  // parent down: up to 20, the list ending at the first 0.
+  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(parentHandle));
+  std::string key = text;
+  OdByteReader reader(record, size);
+  reader.seek(std::min<std::size_t>(44, size));
+  for (int i = 0; i < 20 && reader.remaining() >= 8; ++i)
+  {
+    const OdUInt64 handle = reader.readU64();
+    if (handle == 0)
+      break;
+    std::snprintf(text, sizeof text, "_%lld", static_cast<long long>(handle));
+    key += text;
+  }
+  return OdString(key.c_str());
+}
+
+void registerReferencePathKey(OdDgDatabase* db, bool isOverride, const OdUInt8* record, std::size_t size,
+                              const OdDgElementId& parentId, const OdDgElementId& elementId)
+{
+  if (!db || elementId.isNull())
+    return;
+  const OdUInt64 parent = parentId.isNull() ? 0 : parentId.getHandle();
+  db->setNamedStub(odDgReferencePathKey(isOverride, record, size, parent, elementId.getHandle()), elementId);
 }

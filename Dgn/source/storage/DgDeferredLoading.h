@@ -11,6 +11,9 @@
 #include "OdByteReader.h"
 #include "OdString.h"
 
+class OdDgDatabase;
+class OdDgElementId;
+
 // `record` spans exactly one record whose key has been read. True when
 // the record's type has no rule that keeps it loaded.
 bool odDgMayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
@@ -28,6 +31,18 @@ OdString odDgReadNameFromStringLinkage(const OdDgElementHeader& header, const Od
 // name to be found by and must be loaded at once.
 void odDgReadUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
                                const OdDgXAttributeChunk* xattr, OdString& name, OdUInt32& number, bool& mayDefer);
+
+// The key under which a reference attachment (type 100) or a reference
+// override (type 108) that stays unloaded is found: the element's own
+// handle ("%lld"); for an override filling a parent, the parent's handle
+// then "_%lld" for each handle the override stores from record offset 44
+// (up to 20, ending at the first 0). `record` spans the record.
+OdString odDgReferencePathKey(bool isOverride, const OdUInt8* record, std::size_t size, OdUInt64 parentHandle,
+                              OdUInt64 elementHandle);
+// Enters that key for `elementId` into the database's named stubs
+// (OdDgDatabase::setNamedStub): an existing key takes the new id.
+void registerReferencePathKey(OdDgDatabase* db, bool isOverride, const OdUInt8* record, std::size_t size,
+                              const OdDgElementId& parentId, const OdDgElementId& elementId);
 
 // The byte size of an attribute linkage from its header word; 0 when the
 // word does not tell (the linkage then runs to the end of the record).

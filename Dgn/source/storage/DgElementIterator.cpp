@@ -9,6 +9,12 @@ bool OdDgElementIterator::seek(const OdDgElement* element)
   return seek(element ? element->elementId() : OdDgElementId());
 }
 
+void OdDgElementIterator::skipErased(bool forward)
+{
+  for (OdDgElementId id = elementId(); !done() && (id.isNull() || id.isErased()); id = elementId())
+    step(forward, false);
+}
+
 namespace
 {
 // The position is an index; -1 and size() are the two ends (done).
@@ -24,7 +30,7 @@ public:
   {
     pos = atBeginning ? 0 : size() - 1;
     if (skipErased)
-      skip(atBeginning);
+      this->skipErased(atBeginning);
   }
   bool done() const override { return pos < 0 || pos >= size(); }
   OdDgElementId elementId() const override { return done() ? OdDgElementId() : (*ids)[static_cast<std::size_t>(pos)]; }
@@ -34,7 +40,7 @@ public:
       return;
     pos += forward ? 1 : -1;
     if (skipErased)
-      skip(forward);
+      this->skipErased(forward);
   }
   bool seek(const OdDgElementId& id) override
   {
@@ -44,7 +50,7 @@ public:
     return false;
   }
   OdRxObjectPtr clone() const override { return OdRxObjectPtr(odDgCloneElementIterator(*this, ids).get()); }
-  void skip(bool forward)
+  void skipErased(bool forward) override
   {
     while (!done())
     {

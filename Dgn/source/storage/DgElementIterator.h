@@ -27,6 +27,9 @@ public:
   // done.
   virtual bool seek(const OdDgElementId& id) = 0;
   bool seek(const OdDgElement* element);
+  // While not done and the id at the position is erased (or null), one
+  // entry on in that direction.
+  virtual void skipErased(bool forward = true);
   // A new iterator over the same list at the same position (an erased id
   // there stays under it); the two move apart from then on.
   virtual OdRxObjectPtr clone() const = 0;

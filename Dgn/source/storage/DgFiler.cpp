@@ -1,5 +1,9 @@
 #include "storage/DgFiler.h"
 
+#include "OdRxClass.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgFiler, OdRxObject)
+
 #include <cstring>
 
 #include "database/DgDatabase.h"

@@ -27,6 +27,10 @@ class OdDgFilerController;             // a database's file controller, as filer
 
 class OdDgFiler : public OdRxObject
 {
+  // A run-time class without pseudo-constructor, the parent of the clone
+  // and translation filers' classes.
+  RX_DECLARE_MEMBERS(OdDgFiler);
+
 public:
   enum Kind
   {

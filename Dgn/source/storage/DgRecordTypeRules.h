@@ -67,9 +67,10 @@ struct OdDgUnloadedRecordRule
   // When set, fills the name of an unloaded record (it comes in empty, the
   // number as entryNumber read it, else 0) and clears `mayStay` when the
   // record has no name to be found by. A read past the record (OdError)
-  // keeps what was read.
-  void (*readName)(const OdDgElementHeader& header, const OdUInt8* record, std::size_t size, OdString& name,
-                   OdUInt32& number, bool& mayStay) = nullptr;
+  // keeps what was read. `xattr` is the X-attribute chunk of the section
+  // (null when there is none), for kinds that keep the name there.
+  void (*readName)(const OdDgElementHeader& header, const OdUInt8* record, std::size_t size,
+                   const OdDgXAttributeChunk* xattr, OdString& name, OdUInt32& number, bool& mayStay) = nullptr;
 };
 
 // Gives record type `type` the unloaded-record rule `rule` (which lives as

@@ -288,6 +288,8 @@ OdSmartPtr<OdDgn8FileController> OdDgn8FileController::create(OdDgDatabase* db, 
   OdSmartPtr<OdDgn8FileController> c(new OdRxObjectImpl<OdDgn8FileController>(), kOdRxAttach);
   c->m_db = db;
   c->m_sink = sink;
+  if (OdDgHostAppServices* services = db->appServices())
+    c->m_meter = services->newProgressMeter(db);
   return c;
 }
 
@@ -301,7 +303,32 @@ OdDgn8FileController::~OdDgn8FileController()
   {
     // A destructor must not throw; the actions were the loader's to report.
   }
+  if (m_meter && m_db && m_db->appServices())
+    m_db->appServices()->releaseProgressMeter(m_meter);
 }
+
+namespace
+{
+// Starts a meter and stops it on every way out of the operation.
+struct MeterRun
+{
+  OdDgHostAppProgressMeter* meter;
+  MeterRun(OdDgHostAppProgressMeter* m, const OdString& text, OdUInt64 limit) : meter(m)
+  {
+    if (!meter)
+      return;
+    meter->start(text);
+    meter->setLimit(static_cast<int>(std::min<OdUInt64>(limit, 0x7FFFFFFF)));
+  }
+  ~MeterRun()
+  {
+    if (meter)
+      meter->stop();
+  }
+  MeterRun(const MeterRun&) = delete;
+  MeterRun& operator=(const MeterRun&) = delete;
+};
+} // namespace
 
 void OdDgn8FileController::clearStubs()
 {
@@ -441,6 +468,8 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   file->gatherChunks(all);
   for (OdDgBaseChunk* c : all)
     reportChunk(c);
+  const MeterRun meter(m_meter, m_db->appServices() ? m_db->appServices()->formatMessage(903) : OdString(),
+                       file->numElements());
   if (m_mtLoad)
   {
     m_next.store(0);
@@ -616,6 +645,8 @@ void OdDgn8FileController::loadElements(OdDgElementChunk* chunk, OdDgModel* mode
   stack.push_back({0, n, OdDgElementId()});
   for (OdUInt32 i = 0; i < n; ++i)
   {
+    if (m_meter)
+      m_meter->meterProgress();
     const OdUInt32 offset = chunk->getRecordOffset(i);
     OdDgRecordKey key;
     const OdUInt32 size = chunk->recordSizeAt(offset);
@@ -734,6 +765,10 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
       resolver->ownerId = model->elementId();
     OdDgElementStub* stub = m_db->createStub(key.header.elementId, resolver.get(), true);
     stub->setFlag(OdDgStubFlags::kRestorePending);
+    // Unloaded reference attachments and overrides are found by their path
+    // keys before they are ever restored.
+    if (mayDefer && (key.header.type == 100 || key.header.type == 108))
+      registerReferencePathKey(m_db, key.header.type == 108, record, size, top.owner, OdDgElementId(stub));
     if (topLevel)
       m_sink->topLevelRecord(model, control, OdDgElementId(stub));
     else
@@ -1079,6 +1114,19 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
 {
   if (!db)
     throw OdError(eNullObjectPointer);
+  OdDgHostAppServices* services = db->appServices();
+  OdDgHostAppProgressMeter* meter = services ? services->newProgressMeter(db) : nullptr;
+  struct Release
+  {
+    OdDgHostAppServices* services;
+    OdDgHostAppProgressMeter* meter;
+    ~Release()
+    {
+      if (meter)
+        services->releaseProgressMeter(meter);
+    }
+  } release{services, meter};
+  const MeterRun run(meter, services ? services->formatMessage(901, path) : OdString(), db->numStubs());
   OdDgFilePtr file = OdDgFile::createNew(path);
   addChunk(file.get(), OdDgZipChunk::create(OdString("Dgn~H"), 20).get(), db->headerData());
   if (!db->fileStamp().empty())

@@ -81,6 +81,8 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
 // running anything, when the system has no thread pool.
 bool odDgRunOnThreadPool(int threads, const std::function<void()>& work);
 
+class OdDgHostAppProgressMeter;
+
 class OdDgn8FileController : public OdRxObject
 {
 public:
@@ -156,6 +158,9 @@ private:
   std::vector<OdDgElementStub*> m_queue;
   std::atomic<OdUInt32> m_next{0};
   std::mutex m_resolverMutex;
+  // The database's host services' meter for this controller (none
+  // without services or when they give none); handed back on destruction.
+  OdDgHostAppProgressMeter* m_meter = nullptr;
   std::vector<OdDgn8LoadResolverPtr> m_resolvers;
   std::mutex m_ownerMutex;   // guards m_failed, filled by restore workers
   std::vector<OdDgElementStub*> m_failed;
