@@ -541,6 +541,31 @@ TEST_F(DgCellHeader, EmbeddedBRepLinkagesAreReadWithinTheirBytes)
   EXPECT_EQ(ole->getEmbeddedDataKind(), 1u);
 }
 
+TEST_F(DgCellHeader, TheEmbeddedBodyKindFollowsTheBRepLinkagesTypeValue)
+{
+  const struct
+  {
+    OdUInt16 type;
+    bool full;
+    OdUInt32 kind;
+  } cases[] = {
+      {0, true, 0}, {1, true, 0}, {2, true, 1}, {3, true, 0x7FFFFFFF}, {0xFFFF, true, 0x7FFFFFFF}, {2, false, 0x7FFFFFFF},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.type);
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    EXPECT_EQ(cell->getEmbeddedBRepKind(), 0x7FFFFFFFu);
+    std::vector<OdUInt8> d;
+    OdDgRecordFields::putU16(d, c.type);
+    OdDgRecordFields::putU16(d, 0);
+    OdDgRecordFields::putDouble(d, 1.0);
+    d.resize(c.full ? 16 : 6, 0);
+    addLinkage(*cell, 0x522E, d);
+    EXPECT_EQ(cell->getEmbeddedBRepKind(), c.kind);
+  }
+}
+
 TEST_F(DgCellHeader, KindsAreToldByNameExactly)
 {
   struct Case

@@ -152,6 +152,10 @@ public:
   OdUInt32 getEmbeddedDataKind() const;
   // The decoded B-rep linkage; false without a usable one.
   bool getEmbeddedBRep(OdDgCellEmbeddedBRep& brep) const;
+  // The kind of the embedded B-rep body: 0 for the older bodies (type
+  // value 0 or 1), 1 for type 2, 0x7FFFFFFF for later types or a cell
+  // without a usable B-rep linkage.
+  OdUInt32 getEmbeddedBRepKind() const;
   // Whether the cell names itself a smart solid or surface or carries a
   // B-rep linkage.
   bool isBRepEntity() const;
