@@ -541,11 +541,11 @@ TEST_F(DgCellHeader, EmbeddedBRepLinkagesAreReadWithinTheirBytes)
   EXPECT_EQ(ole->getEmbeddedDataKind(), 1u);
 }
 
-TEST_F(DgCellHeader, TheEmbeddedBodyKindFollowsTheBRepLinkagesTypeValue)
+TEST_F(DgCellHeader, TheEmbeddedBodyKindFollowsTheBRepLinkagesBodyMode)
 {
   const struct
   {
-    OdUInt16 type;
+    OdUInt16 mode;
     bool full;
     OdUInt32 kind;
   } cases[] = {
@@ -553,12 +553,13 @@ TEST_F(DgCellHeader, TheEmbeddedBodyKindFollowsTheBRepLinkagesTypeValue)
   };
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.mode);
     OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
     EXPECT_EQ(cell->getEmbeddedBRepKind(), 0x7FFFFFFFu);
     std::vector<OdUInt8> d;
-    OdDgRecordFields::putU16(d, c.type);
-    OdDgRecordFields::putU16(d, 0);
+    // The kind word stays 4, as new linkages write it.
+    OdDgRecordFields::putU16(d, 4);
+    OdDgRecordFields::putU16(d, c.mode);
     OdDgRecordFields::putDouble(d, 1.0);
     d.resize(c.full ? 16 : 6, 0);
     addLinkage(*cell, 0x522E, d);

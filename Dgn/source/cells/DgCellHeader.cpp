@@ -822,9 +822,9 @@ OdUInt32 OdDgCellHeaderElement::getEmbeddedDataKind() const
 OdUInt32 OdDgCellHeaderElement::getEmbeddedBRepKind() const
 {
   OdDgCellEmbeddedBRep b;
-  if (OdDgCellEmbeddedBRep::read(*this, b) != 2 || b.kind > 2)
+  if (OdDgCellEmbeddedBRep::read(*this, b) != 2 || b.mode > 2)
     return 0x7FFFFFFFu;
-  return b.kind == 2 ? 1u : 0u;
+  return b.mode == 2 ? 1u : 0u;
 }
 
 bool OdDgCellHeaderElement::hasAnnotationScale() const
