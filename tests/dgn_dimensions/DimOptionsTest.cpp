@@ -226,7 +226,7 @@ TEST_F(DgDimOptions, TheViewRotationIsTheUpperBlockOfA2dMatrixAndCharactersHaveT
   m[0][1] = -0.8;
   m[1][0] = 0.8;
   m[1][1] = 0.6;
-  m[0][2] = 5.0; // a translation is no part of the stored values
+  m[0][2] = 5.0; // a translation is not among the stored values
   view->setRotation(m);
   EXPECT_EQ(owner.marked, 2);
   const OdGeQuaternion q = view->getRotationQuaternion();
