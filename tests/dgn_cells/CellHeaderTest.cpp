@@ -541,6 +541,32 @@ TEST_F(DgCellHeader, EmbeddedBRepLinkagesAreReadWithinTheirBytes)
   EXPECT_EQ(ole->getEmbeddedDataKind(), 1u);
 }
 
+TEST_F(DgCellHeader, TheEmbeddedBodyKindFollowsTheBRepLinkagesBodyMode)
+{
+  const struct
+  {
+    OdUInt16 mode;
+    bool full;
+    OdUInt32 kind;
+  } cases[] = {
+      {0, true, 0}, {1, true, 0}, {2, true, 1}, {3, true, 0x7FFFFFFF}, {0xFFFF, true, 0x7FFFFFFF}, {2, false, 0x7FFFFFFF},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    EXPECT_EQ(cell->getEmbeddedBRepKind(), 0x7FFFFFFFu);
+    std::vector<OdUInt8> d;
+    // The kind word stays 4, as new linkages write it.
+    OdDgRecordFields::putU16(d, 4);
+    OdDgRecordFields::putU16(d, c.mode);
+    OdDgRecordFields::putDouble(d, 1.0);
+    d.resize(c.full ? 16 : 6, 0);
+    addLinkage(*cell, 0x522E, d);
+    EXPECT_EQ(cell->getEmbeddedBRepKind(), c.kind);
+  }
+}
+
 TEST_F(DgCellHeader, KindsAreToldByNameExactly)
 {
   struct Case

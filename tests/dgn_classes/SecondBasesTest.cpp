@@ -100,7 +100,7 @@ TEST_F(DgSecondBases, ToolSettersReachTheDimensionAndMarkItModified)
   OdSmartPtr<OdDgDimSizeArrow> arrow = make<OdDgDimSizeArrow>();
   OdDgDimToolSizeArrow& tool = *arrow;
   arrow->setModified(false);
-  tool.setTerminator(1, 4);
+  tool.setTerminator1(4);
   EXPECT_EQ(arrow->dimTemplate().getTerminator(1), 4u);
   EXPECT_TRUE(arrow->isModified());
 

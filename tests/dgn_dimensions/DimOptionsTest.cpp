@@ -214,6 +214,50 @@ TEST_F(DgDimOptions, SettersTellTheOwnerUnlessUpdatesAreSuspended)
   EXPECT_EQ(owner.marked, 1);
 }
 
+TEST_F(DgDimOptions, TheViewRotationIsTheUpperBlockOfA2dMatrixAndCharactersHaveTheirOwnGetters)
+{
+  CountingOwner owner;
+  OdSmartPtr<OdDgDimOptionView> view = OdDgDimOption::createObject(OdDgDimOption::kView);
+  view->setOwner(&owner);
+  view->setRotationQuaternion(OdGeQuaternion(1.0, 0.0, 0.0, 1.0));
+  EXPECT_TRUE(view->getRotation().isEqualTo(OdGeMatrix2d::kIdentity));
+  OdGeMatrix2d m;
+  m[0][0] = 0.6;
+  m[0][1] = -0.8;
+  m[1][0] = 0.8;
+  m[1][1] = 0.6;
+  m[0][2] = 5.0; // a translation is not among the stored values
+  view->setRotation(m);
+  EXPECT_EQ(owner.marked, 2);
+  const OdGeQuaternion q = view->getRotationQuaternion();
+  EXPECT_EQ(q.w, 0.6);
+  EXPECT_EQ(q.x, -0.8);
+  EXPECT_EQ(q.y, 0.8);
+  EXPECT_EQ(q.z, 0.6);
+  OdDgDimOptionPtr back = readBlock(written(*view));
+  ASSERT_FALSE(back.isNull());
+  const OdGeMatrix2d r = OdDgDimOptionView::cast(back.get())->getRotation();
+  const double expected[3][3] = {{0.6, -0.8, 0.0}, {0.8, 0.6, 0.0}, {0.0, 0.0, 1.0}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      EXPECT_EQ(r[i][j], expected[i][j]) << i << "," << j;
+
+  OdSmartPtr<OdDgDimOptionPrefixSuffix> ps = OdDgDimOption::createObject(OdDgDimOption::kPrefixSuffix);
+  const OdInt32 codes[6] = {65, -2, 0x7FFF, 48, 0, 90};
+  ps->setChar1(codes[0]);
+  ps->setChar2(codes[1]);
+  ps->setChar3(codes[2]);
+  ps->setChar4(codes[3]);
+  ps->setChar5(codes[4]);
+  ps->setChar6(codes[5]);
+  OdDgDimOptionPtr psBack = readBlock(written(*ps));
+  ASSERT_FALSE(psBack.isNull());
+  const OdDgDimOptionPrefixSuffix* p = OdDgDimOptionPrefixSuffix::cast(psBack.get()).get();
+  const OdInt32 got[6] = {p->getChar1(), p->getChar2(), p->getChar3(), p->getChar4(), p->getChar5(), p->getChar6()};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(got[i], codes[i]) << i + 1;
+}
+
 namespace
 {
 Bytes area(std::initializer_list<Bytes> blocks)

@@ -63,15 +63,15 @@ TEST(DgDimensionTemplate, ToolsOfferTheirKindsPairsAndRefuseOthersSilently)
   OdDgDimTemplate arrow = kind(1);
   int changes = 0;
   OdDgDimTool tool(1, arrow, &countChange, &changes);
-  EXPECT_EQ(tool.getTerminator(2), 1u);
-  tool.setTerminator(1, 5);
-  EXPECT_EQ(tool.getTerminator(1), 0u);
+  EXPECT_EQ(tool.getTerminator2(), 1u);
+  tool.setTerminator1(5);
+  EXPECT_EQ(tool.getTerminator1(), 0u);
   tool.setTemplateBits24to25(6);
   EXPECT_EQ(tool.getTemplateBits24to25(), 2u);
   EXPECT_EQ(changes, 2);
   // A stored 5 reads as no terminator.
   arrow.setWord(arrow.word() | 5u);
-  EXPECT_EQ(tool.getTerminator(1), 0u);
+  EXPECT_EQ(tool.getTerminator1(), 0u);
 
   OdDgDimTemplate center = kind(19);
   OdDgDimTool centerTool(19, center);
@@ -84,7 +84,7 @@ TEST(DgDimensionTemplate, ToolsOfferTheirKindsPairsAndRefuseOthersSilently)
   OdDgDimTemplate diameter = kind(12);
   OdDgDimTool dia(12, diameter);
   EXPECT_EQ(dia.getRadialCode(), 3u);
-  EXPECT_EQ(dia.getTerminator(1), 0u);
+  EXPECT_EQ(dia.getTerminator1(), 0u);
   dia.setRadialCode(1);
   EXPECT_EQ(dia.getRadialCode(), 1u);
   diameter.setWord((diameter.word() & ~7u) | 5u);
@@ -97,11 +97,11 @@ TEST(DgDimensionTemplate, ToolsOfferTheirKindsPairsAndRefuseOthersSilently)
   int noteChanges = 0;
   OdDgDimTool noteTool(53, note, &countChange, &noteChanges);
   noteTool.setTemplateBit15(true);
-  noteTool.setTerminator(2, 1);
+  noteTool.setTerminator2(1);
   noteTool.setRadialCode(2);
   noteTool.setOrdinateValue(1.0);
   EXPECT_FALSE(noteTool.getTemplateBit22());
-  EXPECT_EQ(noteTool.getTerminator(3), 0u);
+  EXPECT_EQ(noteTool.getTerminator3(), 0u);
   EXPECT_EQ(noteTool.getOrdinateValue(), 0.0);
   EXPECT_EQ(note.word(), before);
   EXPECT_EQ(noteChanges, 0);

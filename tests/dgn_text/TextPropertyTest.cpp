@@ -490,7 +490,7 @@ TEST(DgTextNodeRecords, ConversionFilersWriteThePreparedRotationAndKeepTheRest)
   node2d.setLineSpacing(0.5);
   ASSERT_EQ(node2d.setTextHeight(1.2), eOk);
   EXPECT_EQ(node2d.getHeightMultiplier(), 1.2 / 0.006);
-  EXPECT_NEAR(node2d.getFourfoldHeight(), 4.0 * 200.0, 1e-9);
+  EXPECT_NEAR(node2d.getFourfoldHeight(), 4.8, 1e-9);
   node2d.setRotationAngle(0.25);
   node2d.setOrigin(OdGePoint3d(1, 2, 3));
   const OdGeQuaternion prepared(0.5, 0.5, 0.5, 0.5);

@@ -932,6 +932,14 @@ OdUInt32 OdDgCellHeaderElement::getEmbeddedDataKind() const
   return kind == 0 ? 0x7FFFFFFFu : kind;
 }
 
+OdUInt32 OdDgCellHeaderElement::getEmbeddedBRepKind() const
+{
+  OdDgCellEmbeddedBRep b;
+  if (OdDgCellEmbeddedBRep::read(*this, b) != 2 || b.mode > 2)
+    return 0x7FFFFFFFu;
+  return b.mode == 2 ? 1u : 0u;
+}
+
 bool OdDgCellHeaderElement::hasAnnotationScale() const
 {
   double s = 1.0;

@@ -161,6 +161,10 @@ public:
   OdUInt32 getEmbeddedDataKind() const;
   // The decoded B-rep linkage; false without a usable one.
   bool getEmbeddedBRep(OdDgCellEmbeddedBRep& brep) const;
+  // The body type of the embedded B-rep, from the linkage's body mode:
+  // 0 for modes 0 and 1 (surfaces), 1 for mode 2 (solids), 0x7FFFFFFF for
+  // any other mode or a cell without a usable B-rep linkage.
+  OdUInt32 getEmbeddedBRepKind() const;
   // Whether the cell names itself a smart solid or surface or carries a
   // B-rep linkage.
   bool isBRepEntity() const;

@@ -654,11 +654,31 @@ void OdDgDimOptionTerminators::setTerminatorSymbol(int index, OdUInt32 font, OdU
   setCellHandle(index, (static_cast<OdUInt64>(font & 0xFFFFu) << 16) | (character & 0xFFFFu));
 }
 
-void OdDgDimOptionView::setRotation2d(const OdGeMatrix3d& m)
+OdGeMatrix2d OdDgDimOptionView::getRotation() const
+{
+  OdGeMatrix2d m;
+  m[0][0] = m_rotation[0];
+  m[0][1] = m_rotation[1];
+  m[1][0] = m_rotation[2];
+  m[1][1] = m_rotation[3];
+  return m;
+}
+
+void OdDgDimOptionView::setRotation(const OdGeMatrix2d& m)
 {
   m_rotation[0] = m[0][0];
   m_rotation[1] = m[0][1];
   m_rotation[2] = m[1][0];
   m_rotation[3] = m[1][1];
   onModified(true);
+}
+
+void OdDgDimOptionView::setRotation2d(const OdGeMatrix3d& m)
+{
+  OdGeMatrix2d block;
+  block[0][0] = m[0][0];
+  block[0][1] = m[0][1];
+  block[1][0] = m[1][0];
+  block[1][1] = m[1][1];
+  setRotation(block);
 }

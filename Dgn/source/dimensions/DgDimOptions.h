@@ -12,6 +12,7 @@
 
 #include "database/DgElementId.h"
 #include "extensions/DgExtensionBase.h"
+#include "OdGeMatrix2d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -173,6 +174,12 @@ public:
   // Characters 1-6; OdError(eInvalidIndex) outside.
   OdInt32 getChar(int number) const;
   void setChar(int number, OdInt32 code);
+  OdInt32 getChar1() const { return getChar(1); }
+  OdInt32 getChar2() const { return getChar(2); }
+  OdInt32 getChar3() const { return getChar(3); }
+  OdInt32 getChar4() const { return getChar(4); }
+  OdInt32 getChar5() const { return getChar(5); }
+  OdInt32 getChar6() const { return getChar(6); }
   void setChar1(OdInt32 code) { setChar(1, code); }
   void setChar2(OdInt32 code) { setChar(2, code); }
   void setChar3(OdInt32 code) { setChar(3, code); }
@@ -237,6 +244,10 @@ public:
   // The four values in stored order, as (w, x, y, z).
   OdGeQuaternion getRotationQuaternion() const;
   void setRotationQuaternion(const OdGeQuaternion& q);
+  // The four values as the upper 2 x 2 block of a 2D matrix, row by row;
+  // the rest of the matrix is the identity's and is not stored.
+  OdGeMatrix2d getRotation() const;
+  void setRotation(const OdGeMatrix2d& m);
   // A 3D dimension's view as its four values (w, x, y, z); a 2D one's as
   // the upper 2 x 2 block of the matrix, row by row.
   void setRotation3d(double w, double x, double y, double z) { setRotationQuaternion(OdGeQuaternion(w, x, y, z)); }

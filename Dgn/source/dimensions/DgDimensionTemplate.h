@@ -107,6 +107,14 @@ public:
   void setTemplateBit31(bool on) { setFlag(kBit31, 31, on); }
   OdUInt32 getTerminator(int number) const;
   void setTerminator(int number, OdUInt32 code);
+  OdUInt32 getTerminator1() const { return getTerminator(1); }
+  void setTerminator1(OdUInt32 code) { setTerminator(1, code); }
+  OdUInt32 getTerminator2() const { return getTerminator(2); }
+  void setTerminator2(OdUInt32 code) { setTerminator(2, code); }
+  OdUInt32 getTerminator3() const { return getTerminator(3); }
+  void setTerminator3(OdUInt32 code) { setTerminator(3, code); }
+  OdUInt32 getTerminator4() const { return getTerminator(4); }
+  void setTerminator4(OdUInt32 code) { setTerminator(4, code); }
   OdUInt32 getTemplateBits24to25() const { return offers(kBits24to25) ? m_t.getBits24to25() : 0; }
   void setTemplateBits24to25(OdUInt32 value);
   OdUInt32 getTemplateBits12to14() const { return offers(kBits12to14) ? m_t.getBits12to14() : 0; }

@@ -75,7 +75,9 @@ public:
   // Sizes not above 0 are refused (eInvalidInput) and change nothing.
   OdResult setTextWidth(double width);
   OdResult setTextHeight(double height);
-  double getFourfoldHeight() const { return 4.0 * m_heightMult; }
+  // Four text heights (not four multipliers): the line pitch the text
+  // services lay lines out with.
+  double getFourfoldHeight() const { return 4.0 * getTextHeight(); }
   // 2D: the angle; 3D: the quaternion.
   double getRotationAngle() const { return m_placement.angle; }
   void setRotationAngle(double angle) { m_placement.angle = angle; }

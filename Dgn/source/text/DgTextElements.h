@@ -360,6 +360,9 @@ public:
   // step (with `attach`) leaves them alone.
   void afterLoad() override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // The record decides: a node touches its children after loading, so the
+  // threaded pass leaves it for the loading thread.
+  bool canInitInThread() const override;
   // Lays the texts out again with the node's justification and wrap width
   // and moves them there (origin and the node's rotation). Each text is
   // opened for write only while it moves and goes back to its open mode

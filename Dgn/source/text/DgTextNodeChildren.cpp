@@ -176,6 +176,11 @@ void OdDgTextNodeElement::add(OdDgElement* element)
   setModified(true);
 }
 
+bool OdDgTextNodeElement::canInitInThread() const
+{
+  return OdDgTextNodeRecord::canInitializeConcurrently();
+}
+
 void OdDgTextNodeElement::afterLoad()
 {
   for (const OdDgElementId& id : childIds())
