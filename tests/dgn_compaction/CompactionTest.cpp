@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -321,6 +322,17 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
       // it, which the header then names.
       const bool groupMade = !db->getActiveModelId().isNull() && db->findActiveModelViewGroupId().isNull();
       const OdUInt64 headerHandle = db->getDesignFileHeaderId().getHandle();
+      // Tables the erasing left without records (and without linkages or
+      // X-attributes) are not saved.
+      const std::vector<OdDgElementId> saved = db->nonModelElementsForSave();
+      for (const OdDgElementId& id : db->nonModelElementIds())
+      {
+        if (id.isErased() || !id.isLoaded() || std::find(saved.begin(), saved.end(), id) != saved.end())
+          continue;
+        OdDgElementPtr e = id.openObject();
+        if (e.get() && e->getElementType() == 96 && !OdDgDatabase::isTableWritten(*e))
+          kept.erase(id.getHandle());
+      }
       OdMemoryStreamPtr stream = OdMemoryStream::create();
       db->writeFile(stream.get());
       OdDgDatabasePtr back = services->createDatabase();

@@ -134,12 +134,31 @@ bool OdDgCollectionElement::add(const OdDgElementId& id)
   return true;
 }
 
-bool OdDgCollectionElement::remove(const OdDgElementId& id)
+void OdDgCollectionElement::removeElementId(const OdDgElementId& id)
 {
-  if (!m_index.erase(id.stub()))
-    return false;
-  m_members.erase(std::find(m_members.begin(), m_members.end(), id));
-  return true;
+  const auto member = std::find(m_members.begin(), m_members.end(), id);
+  if (member != m_members.end())
+  {
+    m_index.erase(member->stub());
+    m_members.erase(member);
+    return;
+  }
+  const auto held = std::find(m_nonResident.begin(), m_nonResident.end(), id);
+  if (held == m_nonResident.end())
+    return;
+  const std::size_t at = static_cast<std::size_t>(held - m_nonResident.begin());
+  m_nonResident.erase(held);
+  if (at >= m_ownedStubs.size())
+    throw OdError(eInvalidIndex);
+  if (OdDgElementStub* stub = m_ownedStubs[at].get())
+  {
+    // The element no longer answers to the id the collection made.
+    if (OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get()))
+      if (element->elementId().stub() == stub)
+        element->setElementId(OdDgElementId());
+    stub->object = nullptr;
+  }
+  m_ownedStubs.erase(m_ownedStubs.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 bool OdDgCollectionElement::acceptsChildClass(const OdRxClass*) const

@@ -37,7 +37,11 @@ public:
   // Whether elements of the class may be members: the class the collection
   // holds and the classes derived from it.
   virtual bool acceptsChildClass(const OdRxClass* cls) const;
-  bool remove(const OdDgElementId& id);
+  // Takes one id out without erasing its element: the first member equal
+  // to it, else the held element of that id, whose own id goes with it
+  // (the element is let go). An id the collection does not hold changes
+  // nothing; OdError(eInvalidIndex) when the held elements' lists disagree.
+  void removeElementId(const OdDgElementId& id);
   bool has(const OdDgElementId& id) const;
   OdUInt32 count() const { return static_cast<OdUInt32>(m_members.size()); }
   // OdError(eInvalidIndex) at or past the end.
