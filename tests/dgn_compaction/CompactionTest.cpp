@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../dgn_testkit/UnsavedTables.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "references/DgReferencedFiles.h"
@@ -324,15 +324,8 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
       const OdUInt64 headerHandle = db->getDesignFileHeaderId().getHandle();
       // Tables the erasing left without records (and without linkages or
       // X-attributes) are not saved.
-      const std::vector<OdDgElementId> saved = db->nonModelElementsForSave();
-      for (const OdDgElementId& id : db->nonModelElementIds())
-      {
-        if (id.isErased() || !id.isLoaded() || std::find(saved.begin(), saved.end(), id) != saved.end())
-          continue;
-        OdDgElementPtr e = id.openObject();
-        if (e.get() && e->getElementType() == 96 && !OdDgDatabase::isTableWritten(*e))
-          kept.erase(id.getHandle());
-      }
+      for (OdUInt64 handle : dgntest::unsavedTables(db.get()))
+        kept.erase(handle);
       OdMemoryStreamPtr stream = OdMemoryStream::create();
       db->writeFile(stream.get());
       OdDgDatabasePtr back = services->createDatabase();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "record/DgXAttributes.h"
 #include "references/DgReferenceAttachment.h"
 #include "tables/DgTables.h"
+#include "OdMutex.h"
 
 namespace
 {
@@ -280,4 +282,41 @@ TEST_F(NonModelStorage, RealDrawingsKeepTheirReferenceTablesAndMaterialDataThrou
   });
   RecordProperty("drawings_with_material_data", withData);
   RecordProperty("drawings_with_reference_level_tables", withReferenceTables);
+}
+
+// In multi-threaded access several threads register named level tables at
+// once (attachments loading side by side); every name ends with the table
+// registered last under it.
+TEST_F(NonModelStorage, NamedObjectsRegisteredFromSeveralThreadsAreAllKept)
+{
+  db->setMultithreadingMode(2);
+  constexpr int kThreads = 4, kNames = 40, kRounds = 5;
+  std::vector<std::vector<OdDgElementPtr>> made(kThreads);
+  for (auto& list : made)
+    for (int i = 0; i < kNames * kRounds; ++i)
+      list.push_back(odDgCreateTable(1));
+  // The kit counts the threads it runs; these stand for its workers.
+  for (int t = 0; t < kThreads; ++t)
+    odThreadsCounterIncrease();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r)
+        for (int i = 0; i < kNames; ++i)
+          db->registerNamedObject(OdString(("t" + std::to_string(t) + "_" + std::to_string(i)).c_str()),
+                                  made[t][static_cast<std::size_t>(r * kNames + i)].get());
+    });
+  for (std::thread& th : threads)
+    th.join();
+  for (int t = 0; t < kThreads; ++t)
+    odThreadsCounterDecrease();
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kNames; ++i)
+    {
+      OdDgElementPtr found =
+        db->findNamedLevelTable(OdString(("t" + std::to_string(t) + "_" + std::to_string(i)).c_str()));
+      EXPECT_EQ(found.get(), made[t][static_cast<std::size_t>((kRounds - 1) * kNames + i)].get());
+    }
+  // The pool holds no key once every registration is over.
+  EXPECT_EQ(db->mutexPool().keysInBucketOf(db.get()), 0u);
 }

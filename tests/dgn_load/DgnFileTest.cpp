@@ -13,6 +13,7 @@
 #include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
+#include "../dgn_testkit/UnsavedTables.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdPropertySet.h"
@@ -116,22 +117,7 @@ std::map<OdUInt64, Snap> snapshot(OdDgDatabase* db)
   return s;
 }
 
-// The tables a save of the database leaves out (tables without records,
-// linkages or X-attributes), by handle.
-std::set<OdUInt64> unsavedTables(OdDgDatabase* db)
-{
-  const std::vector<OdDgElementId> saved = db->nonModelElementsForSave();
-  std::set<OdUInt64> out;
-  for (const OdDgElementId& id : db->nonModelElementIds())
-  {
-    if (id.isErased() || !id.isLoaded() || std::find(saved.begin(), saved.end(), id) != saved.end())
-      continue;
-    OdDgElementPtr e = id.openObject();
-    if (e.get() && e->getElementType() == 96 && !OdDgDatabase::isTableWritten(*e))
-      out.insert(id.getHandle());
-  }
-  return out;
-}
+using dgntest::unsavedTables;
 
 std::map<OdUInt64, Snap> without(std::map<OdUInt64, Snap> snap, const std::set<OdUInt64>& gone)
 {
