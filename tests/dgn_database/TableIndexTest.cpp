@@ -241,3 +241,32 @@ TEST_F(TableIndex, SharedCellDefinitionsAreFoundByNameThroughTheIndex)
   table->removeElementId(window->elementId());
   EXPECT_TRUE(table->getAt(OdString("Frame")).isNull());
 }
+
+TEST_F(TableIndex, AddTakesTableRecordsOfItsDatabaseAndTheIteratorWalksThem)
+{
+  OdDgTable* table = levelTable({1});
+  OdDgElementPtr other = odDgCreateTable(4);   // no table record
+  EXPECT_EQ(dbtest::codeOf([&] { table->add(other.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(dbtest::codeOf([&] { table->add(nullptr); }), eNullObjectPointer);
+  OdDgDatabasePtr elsewhere = services->createDatabase();
+  elsewhere->initialize();
+  OdDgElementPtr foreign = odDgCreateLevelRecord(OdString("Foreign"), 5);
+  elsewhere->addElement(foreign.get(), 0);
+  EXPECT_EQ(dbtest::codeOf([&] { table->add(foreign.get()); }), eWrongDatabase);
+  EXPECT_EQ(table->getRecordCount(), 1u);
+  // A record in no database joins it, owned by the table.
+  OdDgElementPtr level = odDgCreateLevelRecord(OdString("Added"), 2);
+  table->add(level.get());
+  EXPECT_EQ(level->ownerId(), table->elementId());
+  EXPECT_EQ(table->getAt(OdString("Added")), level->elementId());
+  EXPECT_EQ(table->getRecordCount(), 2u);
+  db->eraseElement(table->childIds()[0]);
+  std::vector<OdDgElementId> walked;
+  for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
+    walked.push_back(it->elementId());
+  EXPECT_EQ(walked, std::vector<OdDgElementId>{level->elementId()});
+  walked.clear();
+  for (OdDgElementIteratorPtr it = table->createIterator(true, false); !it->done(); it->step(true, false))
+    walked.push_back(it->elementId());
+  EXPECT_EQ(walked.size(), 2u);
+}

@@ -4,6 +4,7 @@
 
 #include "database/DgDatabase.h"
 #include "storage/Dgn8FileController.h"
+#include "tables/DgTables.h"
 #include "record/DgRecordView.h"
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
@@ -368,6 +369,28 @@ OdUInt32 OdDgTable::getRecordCount(bool skipErased) const
 bool OdDgTable::has(const OdDgElementId& id) const
 {
   return !id.isNull() && std::find(childIds().begin(), childIds().end(), id) != childIds().end();
+}
+
+void OdDgTable::add(OdDgElement* record)
+{
+  assertWriteEnabled();
+  if (!record)
+    throw OdError(eNullObjectPointer);
+  if (!record->isKindOf(OdDgTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  if (record->elementId().isNull())
+    db->addElement(record, 0, elementId());
+  else if (record->database() != db)
+    throw OdError(eWrongDatabase);
+  odDgAppendTableRecord(this, record);
+}
+
+OdDgElementIteratorPtr OdDgTable::createIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
 }
 
 void OdDgTable::addToIndex(const OdString& name, OdUInt32 entryId, const OdDgElementId& id)

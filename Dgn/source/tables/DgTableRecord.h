@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "storage/DgElementIterator.h"
 
 // The own data of an element's record: the bytes between the element header
 // and the linkages (empty for a record too short to hold any).
@@ -94,6 +95,15 @@ public:
   OdUInt32 getRecordCount(bool skipErased = true) const;
   // Whether the id is a record of the table, erased or not.
   bool has(const OdDgElementId& id) const;
+  // After the write check the record joins the table at its end:
+  // OdError(eNullObjectPointer) for none, eNotThatKindOfClass for an element
+  // that is no table record, eWrongDatabase for one of another database; a
+  // record in no database joins the table's first. The table is unchanged
+  // when it throws.
+  void add(OdDgElement* record);
+  // An iterator over the records; the table must not change while it is
+  // used.
+  OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const;
 
   // ---- the indexes of a table with unique names
   bool hasUniqueNames() const;
