@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../dgn_testkit/UnsavedTables.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "references/DgReferencedFiles.h"
@@ -323,6 +324,10 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
       // it, which the header then names.
       const bool groupMade = !db->getActiveModelId().isNull() && db->findActiveModelViewGroupId().isNull();
       const OdUInt64 headerHandle = db->getDesignFileHeaderId().getHandle();
+      // Tables the erasing left without records (and without linkages or
+      // X-attributes) are not saved.
+      for (OdUInt64 handle : dgntest::unsavedTables(db.get()))
+        kept.erase(handle);
       OdMemoryStreamPtr stream = OdMemoryStream::create();
       db->writeFile(stream.get());
       OdDgDatabasePtr back = services->createDatabase();

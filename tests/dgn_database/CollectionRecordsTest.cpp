@@ -113,7 +113,10 @@ TEST_F(CollectionRecords, IndexedAccessEndsAtTheLastMember)
     SCOPED_TRACE(c.index);
     EXPECT_EQ(errorOf([&] { books->getAt(c.index); }), c.error);
   }
-  EXPECT_TRUE(books->remove(ids[2]));
+  const OdUInt32 count = books->count();
+  books->removeElementId(ids[2]);
+  EXPECT_EQ(books->count(), count - 1);
+  EXPECT_FALSE(books->has(ids[2]));
   EXPECT_EQ(errorOf([&] { books->getAt(before + 2); }), eInvalidIndex);
 }
 
@@ -153,6 +156,44 @@ TEST_F(CollectionRecords, ACollectionInNoDatabaseHoldsElementsUnderIdsOfItsOwn)
     for (OdDgElementIteratorPtr it = coll->createNonResidentIterator(false); !it->done(); it->step(false))
       walked.push_back(it->elementId());
     EXPECT_EQ(walked, (std::vector<OdDgElementId>{idB, idA}));
+  }
+}
+
+TEST_F(CollectionRecords, RemovingAnIdTakesTheFirstMemberElseTheHeldElementElseNothing)
+{
+  for (const CollectionCase& c : kCollections)
+  {
+    SCOPED_TRACE(OdAnsiString(c.collection()->name()).c_str());
+    // Held elements: the one removed lets its id go, the other keeps its.
+    OdDgCollectionElementPtr coll = made(c);
+    OdDgElementPtr a = member(c);
+    OdDgElementPtr b = member(c);
+    coll->addNonResident(a.get());
+    coll->addNonResident(b.get());
+    const OdDgElementId idA = coll->getNonResidentAt(0);
+    const OdDgElementId idB = coll->getNonResidentAt(1);
+    coll->removeElementId(idA);
+    ASSERT_EQ(coll->nonResidentCount(), 1u);
+    EXPECT_EQ(coll->getNonResidentAt(0), idB);
+    EXPECT_EQ(idB.openObject().get(), b.get());
+    EXPECT_FALSE(coll->hasNonResident(idA));
+    // An id the collection does not hold changes nothing.
+    OdDgCollectionElementPtr other = made(c);
+    OdDgElementPtr stranger = member(c);
+    other->addNonResident(stranger.get());
+    coll->removeElementId(other->getNonResidentAt(0));
+    coll->removeElementId(OdDgElementId());
+    EXPECT_EQ(coll->nonResidentCount(), 1u);
+    EXPECT_EQ(coll->count(), 0u);
+    // Bound to a database, the held element becomes a member: removing it
+    // takes it out of the members and leaves the element where it is.
+    coll->bindToDatabase(db.get());
+    ASSERT_EQ(coll->count(), 1u);
+    const OdDgElementId member = coll->getAt(0);
+    coll->removeElementId(member);
+    EXPECT_EQ(coll->count(), 0u);
+    EXPECT_FALSE(member.isErased());
+    EXPECT_EQ(member.openObject().get(), b.get());
   }
 }
 

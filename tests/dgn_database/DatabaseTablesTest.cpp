@@ -6,6 +6,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -193,9 +194,11 @@ TEST_F(DgnDatabase, CollectionsIgnoreTheModeAndAreNeverStored)
   EXPECT_EQ(c->count(), 1u);
   EXPECT_EQ(c->getAt(0), e->elementId());
   EXPECT_EQ(codeOf([&] { c->getAt(1); }), eInvalidIndex);
-  EXPECT_FALSE(c->remove(OdDgElementId()));
-  EXPECT_TRUE(c->remove(e->elementId()));
+  c->removeElementId(OdDgElementId());
+  EXPECT_EQ(c->count(), 1u);
+  c->removeElementId(e->elementId());
   EXPECT_EQ(c->count(), 0u);
+  EXPECT_FALSE(c->has(e->elementId()));
 }
 
 TEST_F(DgnDatabase, TablesOfTheThirdKindAreCreatedOnceOnTheFirstOpeningForWrite)
@@ -227,9 +230,14 @@ TEST_F(DgnDatabase, DisplayStyleAndEnvironmentMapTablesMadeOnFirstWriteAreSaved)
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   const OdDgElementId styles = db->getDisplayStyleTable(kDgOpenForWrite)->elementId();
-  const OdDgElementId maps = db->getEnvironmentMapTable(kDgOpenForWrite)->elementId();
+  OdSmartPtr<OdDgEnvironmentMapTable> mapTable = db->getEnvironmentMapTable(kDgOpenForWrite);
+  const OdDgElementId maps = mapTable->elementId();
   ASSERT_FALSE(styles.isNull());
   ASSERT_FALSE(maps.isNull());
+  // An environment map table is saved when it holds an entry.
+  OdDgEnvironmentMapEntry sky;
+  sky.setName(L"Sky");
+  mapTable->addEnvironmentMap(sky);
   EXPECT_NE(styles, maps);
   // A second opening for write gives the same table, not a second one.
   EXPECT_EQ(db->getDisplayStyleTable(kDgOpenForWrite)->elementId(), styles);
@@ -318,6 +326,20 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
 
   const std::string path = scratchPath("new.dgn");
   db->writeFile(OdString(path));
+  // Tables without records, linkages or X-attributes are not saved: of a
+  // new database those are the level mask index, font, dimension style,
+  // material, multiline style, line style, line style definition and
+  // registered application tables.
+  std::set<OdUInt64> empty;
+  for (const auto& entry : before)
+  {
+    OdDgElementPtr e = db->getElementId(entry.first).openObject();
+    if (e.get() && e->getElementType() == 96 && e->getElementSubType() != 9 && !OdDgDatabase::isTableWritten(*e))
+      empty.insert(entry.first);
+  }
+  EXPECT_EQ(empty, (std::set<OdUInt64>{2, 4, 6, 8, 9, 10, 11, 12}));
+  for (OdUInt64 handle : empty)
+    before.erase(handle);
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(OdString(path));
   // The dictionary table comes back as the root dictionary, its record as

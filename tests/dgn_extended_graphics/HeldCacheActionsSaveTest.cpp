@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "../dgn_testkit/UnsavedTables.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "extensions/DgExtendedGraphicsElement.h"
@@ -220,6 +221,12 @@ TEST_F(HeldCacheActions, AnEditedActionOfADrawingsElementReachesTheFileAndNothin
     std::map<OdUInt64, Record> expected = before;
     after.erase(handle);
     expected.erase(handle);
+    // Tables without records, linkages or X-attributes are not saved.
+    for (OdUInt64 table : dgntest::unsavedTables(db.get()))
+    {
+      EXPECT_EQ(after.count(table), 0u);
+      expected.erase(table);
+    }
     if (groupMade)
     {
       std::map<int, int> added;

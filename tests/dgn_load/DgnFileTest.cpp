@@ -6,12 +6,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
+#include "../dgn_testkit/UnsavedTables.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdPropertySet.h"
@@ -113,6 +115,29 @@ std::map<OdUInt64, Snap> snapshot(OdDgDatabase* db)
     s[stub.handle] = Snap{std::string(OdAnsiString(e->isA()->name()).c_str()), e->recordBytes(), e->xAttributeSet()};
   });
   return s;
+}
+
+using dgntest::unsavedTables;
+
+std::map<OdUInt64, Snap> without(std::map<OdUInt64, Snap> snap, const std::set<OdUInt64>& gone)
+{
+  for (OdUInt64 h : gone)
+    snap.erase(h);
+  return snap;
+}
+
+Counts without(OdDgDatabase* db, Counts counts, const std::set<OdUInt64>& gone)
+{
+  for (OdUInt64 h : gone)
+  {
+    OdDgElementPtr e = db->getElementId(h).openObject();
+    const std::pair<int, unsigned> key{96, e->header().levelOrSubtype};
+    if (--counts[key] == 0)
+      counts.erase(key);
+    if (!e->xAttributeSet().empty())
+      --counts[{-1, 0u}];
+  }
+  return counts;
 }
 
 bool pythonReady()
@@ -230,6 +255,9 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
     const OdUInt64 stubs = db->numStubs(), activeGroup = db->getActiveViewGroupHandle();
     const OdUInt64 next = db->getNextHandle();
     const std::vector<OdDgElementId> nonModel = db->nonModelElementIds();
+    // Empty tables are not written; everything else comes back.
+    const std::set<OdUInt64> unsaved = unsavedTables(db.get());
+    const Counts savedCounts = without(db.get(), counts, unsaved);
     const std::string out = tempPath("roundtrip.dgn");
     db->writeFile(OdString(out));
     EXPECT_EQ(snapshot(db.get()), before);
@@ -247,11 +275,18 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
     for (const auto& kv : before)
     {
       const auto it = after.find(kv.first);
+      if (unsaved.count(kv.first))
+      {
+        EXPECT_EQ(it, after.end()) << std::hex << kv.first;
+        continue;
+      }
       ASSERT_NE(it, after.end()) << std::hex << kv.first;
       if (needsGroup && kv.first == headerHandle)
         EXPECT_EQ(it->second.cls, kv.second.cls);     // names the new active group
       else
-        EXPECT_EQ(it->second, kv.second) << std::hex << kv.first;
+        EXPECT_EQ(it->second, kv.second) << std::hex << kv.first << " " << kv.second.cls << " record " 
+                                         << (it->second.record == kv.second.record) << " xattr "
+                                         << (it->second.xattr == kv.second.xattr);
     }
     std::map<std::string, int> added;
     OdUInt64 lastAdded = 0;
@@ -267,7 +302,7 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
     if (!needsGroup)
     {
       EXPECT_TRUE(added.empty());
-      EXPECT_EQ(libraryCount(back.get()), counts);
+      EXPECT_EQ(libraryCount(back.get()), savedCounts);
       EXPECT_EQ(back->headerData(), header);
       EXPECT_EQ(back->getActiveViewGroupHandle(), activeGroup);
     }
@@ -276,7 +311,7 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
       grouped.push_back(path.substr(path.rfind('/') + 1));
       const std::map<std::string, int> expected{{"OdDgViewGroup", 1}, {"OdDgView", 8}, {"OdDgLevelMask", 8}};
       EXPECT_EQ(added, expected);
-      Counts grown = counts;
+      Counts grown = savedCounts;
       grown[{97, 0u}] += 1;
       grown[{98, 0u}] += 8;
       grown[{99, 0u}] += 8;
@@ -723,7 +758,22 @@ TEST_F(DgnFixtureFiles, DeeplyNestedElementsLoadAndSaveWithoutRecursion)
     db->writeFile(OdString(out));
     OdDgDatabasePtr back = services->createDatabase();
     back->readFile(OdString(out));
-    EXPECT_EQ(back->numStubs(), db->numStubs());
+    // The file had no design file header: the read made one, and the save
+    // wrote it with the view group it made for the active model (the
+    // group, its views and their level masks).
+    OdUInt64 madeBySave = 0;
+    std::vector<OdDgElementId> pending = back->collection(kDgViewGroups);
+    while (!pending.empty())
+    {
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      madeBySave += db->getElementId(id.getHandle()).isNull();
+      OdDgElementPtr e = id.openObject();
+      if (e.get())
+        pending.insert(pending.end(), e->childIds().begin(), e->childIds().end());
+    }
+    EXPECT_EQ(madeBySave, 17u);
+    EXPECT_EQ(back->numStubs(), db->numStubs() + madeBySave);
     std::remove(out.c_str());
   }
   std::remove(path.c_str());
@@ -888,7 +938,7 @@ TEST_F(DgnFiles, PartiallyLoadedDatabasesSaveUnloadedElementsFromTheirRecords)
     EXPECT_EQ(unloadedAfter, unloadedBefore);          // saving loaded nothing
     OdDgDatabasePtr back = services->createDatabase();
     back->readFile(OdString(out));
-    EXPECT_EQ(snapshot(back.get()), snapshot(full.get()));
+    EXPECT_EQ(snapshot(back.get()), without(snapshot(full.get()), unsavedTables(full.get())));
     std::remove(out.c_str());
   }
 }
@@ -923,8 +973,9 @@ TEST_F(DgnFiles, SaveIntoAStreamAndReadBack)
   ASSERT_GT(stream->length(), 512u);
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(stream.get());
-  EXPECT_EQ(libraryCount(db.get()), libraryCount(back.get()));
-  EXPECT_EQ(snapshot(db.get()), snapshot(back.get()));
+  const std::set<OdUInt64> unsaved = unsavedTables(db.get());
+  EXPECT_EQ(without(db.get(), libraryCount(db.get()), unsaved), libraryCount(back.get()));
+  EXPECT_EQ(without(snapshot(db.get()), unsaved), snapshot(back.get()));
   EXPECT_EQ(db->headerData(), back->headerData());
 
   OdSmartPtr<RefusingStream> refusing(new OdRxObjectImpl<RefusingStream>(), kOdRxAttach);

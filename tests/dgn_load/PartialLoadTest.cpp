@@ -147,7 +147,10 @@ TEST(DgPartialLoad, RecordsThatMayWaitStayUnloadedUntilOpened)
   ASSERT_TRUE(v.get());
   EXPECT_STREQ(str(v->isA()->name()).c_str(), "OdDgView");
   EXPECT_TRUE(viewId.isLoaded());
-  EXPECT_EQ(db->nonModelElementIds().size(), 4u);        // table, two applications, view
+  // The table, two applications and the view, behind the design file
+  // header the read made for a file without one.
+  EXPECT_EQ(db->nonModelElementIds().size(), 5u);
+  EXPECT_EQ(db->nonModelElementIds().front(), db->getDesignFileHeaderId());
   OdDgElementPtr levels = db->getElementId(0x20).openObject();
   ASSERT_EQ(levels->childIds().size(), 2u);
   EXPECT_EQ(levels->childIds()[1].openObject()->getElementSubType(), 5u);

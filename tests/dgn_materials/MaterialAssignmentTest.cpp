@@ -11,6 +11,7 @@
 #include "database/DgMaterialAssignments.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "levels/DgLevelClasses.h"
+#include "extensions/DgXAttributesMaterialTable.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -72,10 +73,19 @@ protected:
     back->readFile(OdString(path(name + ".dgn")));
     return back;
   }
-  std::vector<OdDgLevelMaterialAssignment> wallsOf(OdDgDatabase* d)
+  // The assignments the level record holds, in their order.
+  std::vector<std::pair<OdInt32, OdString>> wallsOf(OdDgDatabase* d)
   {
     const OdDgElementId level = odDgTableGetAt(d->getLevelTable().get(), OdString("Walls"));
-    return d->materialAssignments().levelAssignments(level);
+    OdDgLevelTableRecordPtr record = OdDgLevelTableRecord::cast(level.openObject().get());
+    std::vector<std::pair<OdInt32, OdString>> pairs;
+    for (OdUInt32 i = 0; record.get() && i < record->getMaterialAssignmentCount(); ++i)
+      pairs.push_back(record->getMaterialAssignment(i));
+    return pairs;
+  }
+  OdDgLevelTableRecordPtr wallsFor(OdDgDatabase* d)
+  {
+    return OdDgLevelTableRecord::cast(d->openForWrite(walls->elementId()).get());
   }
 
   std::string dir;
@@ -95,7 +105,8 @@ TEST_F(DgnMaterialFile, AssignmentsAreReadOnlyFromCarriageReturnLines)
   const std::vector<Case> cases = {
     {"crlf", "MV_AS--0\r\nassign\r\nWood\r\n\"Walls\" 3\r\nend\r\n", {{3, "Wood"}}},
     {"lf", "MV_AS--0\nassign\nWood\n\"Walls\" 3\nend\n", {}},
-    {"digits", "MV_AS--0\r\nassign\r\nWood\r\n\"Walls\" 12abc\r\n\"Walls\" abc\r\nend\r\n", {{12, "Wood"}, {0, "Wood"}}},
+    // A level keeps one material per colour, in colour order.
+    {"digits", "MV_AS--0\r\nassign\r\nWood\r\n\"Walls\" 12abc\r\n\"Walls\" abc\r\nend\r\n", {{0, "Wood"}, {12, "Wood"}}},
     // No material yet, no closing quote, nothing after the blank, a level
     // that is not there, and a foreign first line.
     {"ignored", "MV_AS--0\r\nassign\r\n\"Walls\" 1\r\nStone\r\n\"Walls 2\r\n\"Walls\"\r\n\"Walls\" \r\n\"Roof\" 4\r\nend\r\n", {}},
@@ -107,12 +118,12 @@ TEST_F(DgnMaterialFile, AssignmentsAreReadOnlyFromCarriageReturnLines)
   {
     SCOPED_TRACE(c.name);
     OdDgDatabasePtr back = saveAndRead(c.name, c.text);
-    const std::vector<OdDgLevelMaterialAssignment> got = wallsOf(back.get());
+    const std::vector<std::pair<OdInt32, OdString>> got = wallsOf(back.get());
     ASSERT_EQ(got.size(), c.expected.size());
     for (std::size_t i = 0; i < got.size(); ++i)
     {
-      EXPECT_EQ(got[i].color, c.expected[i].first);
-      EXPECT_EQ(got[i].material, OdString(c.expected[i].second));
+      EXPECT_EQ(got[i].first, c.expected[i].first);
+      EXPECT_EQ(got[i].second, OdString(c.expected[i].second));
     }
   }
 }
@@ -121,11 +132,15 @@ TEST_F(DgnMaterialFile, RenderingParametersTakeAnyCaseKeyAndLoseQuotesAndTabs)
 {
   OdDgDatabasePtr back = saveAndRead(
     "render", "MV_AS--0\r\nrendering_parameters\r\nFront\t\"Sky\"\t\r\nBOTTOM\tGround\r\nside\tx\r\nTop no tab\r\nend\r\n");
-  const OdDgMaterialAssignments& m = back->materialAssignments();
-  EXPECT_TRUE(m.hasRenderingParameters);
-  EXPECT_EQ(m.rendering[OdDgMaterialAssignments::kFront], OdString("Sky"));
-  EXPECT_EQ(m.rendering[OdDgMaterialAssignments::kBottom], OdString("Ground"));
-  EXPECT_TRUE(m.rendering[OdDgMaterialAssignments::kTop].isEmpty());
+  // They belong to the material table.
+  OdSmartPtr<OdDgMaterialTable> m = back->getMaterialTable(kDgOpenForRead);
+  ASSERT_FALSE(m.isNull());
+  EXPECT_TRUE(m->getHasRenderingParameters());
+  EXPECT_EQ(m->getRenderingParameter(OdDgMaterialTable::kRenderFront), OdString("Sky"));
+  EXPECT_EQ(m->getRenderingParameter(OdDgMaterialTable::kRenderBottom), OdString("Ground"));
+  EXPECT_TRUE(m->getRenderingParameter(OdDgMaterialTable::kRenderTop).isEmpty());
+  // A database without a rendering block has none.
+  EXPECT_FALSE(db->getMaterialTable(kDgOpenForRead)->getHasRenderingParameters());
 }
 
 TEST_F(DgnMaterialFile, PaletteFilesAreRegisteredOnceAndDgnPalettesNotRead)
@@ -159,29 +174,37 @@ TEST_F(DgnMaterialFile, SavingWritesTheBlocksAndKeepsOtherLines)
   db->writeFile(OdString(path("copy.dgn")));
   EXPECT_EQ(get("copy.mat"), "MV_AS--0\r\npalette woods.pal\r\nassign\r\nend\r\nnote\r\nassign\r\nend\r\n");
 
-  // Assignments grouped by material in order of first appearance.
-  const OdDgElementId level = walls->elementId();
-  db->materialAssignments().addLevelAssignment(level, 3, OdString("Wood"));
-  db->materialAssignments().addLevelAssignment(level, -2, OdString("Glass"));
-  db->materialAssignments().addLevelAssignment(level, 7, OdString("Wood"));
-  db->materialAssignments().hasRenderingParameters = true;
-  db->materialAssignments().rendering[OdDgMaterialAssignments::kFront] = OdString("Sky");
+  // Assignments made through the level (which keeps them in colour order)
+  // are grouped by material in order of first appearance; the material table's rendering parameters are no
+  // block of a file under a new name that had none.
+  {
+    OdDgLevelTableRecordPtr level = wallsFor(db.get());
+    level->addMaterialAssignment(std::make_pair(3, OdString("Wood")));
+    level->addMaterialAssignment(std::make_pair(-2, OdString("Glass")));
+    level->addMaterialAssignment(std::make_pair(7, OdString("Wood")));
+  }
+  OdSmartPtr<OdDgMaterialTable> materials = db->getMaterialTable(kDgOpenForWrite);
+  materials->setHasRenderingParameters(true);
+  materials->setRenderingParameter(OdDgMaterialTable::kRenderFront, OdString("Sky"));
   db->writeFile(OdString(path("fresh.dgn")));
-  EXPECT_EQ(get("fresh.mat"), "MV_AS--0\r\npalette woods.pal\r\nassign\r\nWood\r\n\"Walls\" 3\r\n\"Walls\" 7\r\n"
-                              "Glass\r\n\"Walls\" -2\r\nend\r\nnote\r\nassign\r\nWood\r\n\"Walls\" 3\r\n\"Walls\" 7\r\n"
-                              "Glass\r\n\"Walls\" -2\r\nend\r\n");
+  EXPECT_EQ(get("fresh.mat"), "MV_AS--0\r\npalette woods.pal\r\nassign\r\nGlass\r\n\"Walls\" -2\r\nWood\r\n\"Walls\" 3\r\n"
+                              "\"Walls\" 7\r\nend\r\nnote\r\nassign\r\nGlass\r\n\"Walls\" -2\r\nWood\r\n\"Walls\" 3\r\n"
+                              "\"Walls\" 7\r\nend\r\n");
   // The database now names fresh.dgn; its material file reads back.
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(OdString(path("fresh.dgn")));
-  const std::vector<OdDgLevelMaterialAssignment> got = wallsOf(back.get());
-  ASSERT_EQ(got.size(), 6u);
-  EXPECT_EQ(got[2].color, -2);
+  // Both blocks name the same three pairs.
+  const std::vector<std::pair<OdInt32, OdString>> got = wallsOf(back.get());
+  const std::vector<std::pair<OdInt32, OdString>> three = {
+    {-2, OdString("Glass")}, {3, OdString("Wood")}, {7, OdString("Wood")}};
+  EXPECT_EQ(got, three);
 
   // Without an old file: the signature, an empty line and the block.
   OdDgDatabasePtr other = services->createDatabase();
   other->initialize();
   OdDgElementPtr defaultLevel = odDgTableGetAt(other->getLevelTable().get(), OdString("Default")).openObject();
-  other->materialAssignments().addLevelAssignment(defaultLevel->elementId(), 1, OdString("Brick"));
+  OdDgLevelTableRecord::cast(other->openForWrite(defaultLevel->elementId()).get())
+    ->addMaterialAssignment(std::make_pair(1, OdString("Brick")));
   other->writeFile(OdString(path("new.dgn")));
   EXPECT_EQ(get("new.mat"), "MV_AS--0\r\n\r\nassign\r\nBrick\r\n\"Default\" 1\r\nend\r\n");
 }
@@ -197,21 +220,32 @@ TEST(DgnMaterialFileNames, TheLastFourCharactersGiveWayToMat)
 
 TEST_F(DgnMaterialFile, AReadGivesTheLevelsTheirMaterialsByColourIndex)
 {
-  // A later line for a colour replaces the earlier one; 300 is no colour
-  // index and stays only in the file's list.
+  // Every line adds its pair to the level, which keeps one material per
+  // colour (a later line for a colour replaces the earlier one), in colour
+  // order; 300 (no colour index) is kept as the file gave it.
   OdDgDatabasePtr back = saveAndRead(
       "levels", "MV_AS--0\r\nassign\r\nWood\r\n\"Walls\" 3\r\n\"Walls\" 300\r\nStone\r\n\"Walls\" 3\r\n"
                 "\"Walls\" 9\r\nend\r\n");
-  EXPECT_EQ(wallsOf(back.get()).size(), 4u);
-  const OdDgElementId id = odDgTableGetAt(back->getLevelTable().get(), OdString("Walls"));
-  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
-  ASSERT_FALSE(level.isNull());
-  std::map<OdInt32, OdString> got;
-  for (OdUInt32 i = 0; i < level->getMaterialAssignmentCount(); ++i)
-    got.insert(level->getMaterialAssignment(i));
-  EXPECT_EQ(level->getMaterialAssignmentCount(), 2u);
-  EXPECT_EQ(got[3], OdString("Stone"));
-  EXPECT_EQ(got[9], OdString("Stone"));
+  const std::vector<std::pair<OdInt32, OdString>> expected = {
+    {3, OdString("Stone")}, {9, OdString("Stone")}, {300, OdString("Wood")}};
+  EXPECT_EQ(wallsOf(back.get()), expected);
+  // The material table hears of the colour indexes among them.
+  OdSmartPtr<OdDgMaterialTable> table = back->getMaterialTable(kDgOpenForRead);
+  ASSERT_FALSE(table.isNull());
+  bool stone = false;
+  for (const OdDgXAttributePtr& x : table->getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
+    if (OdDgMaterialTableExtXAttributePtr settings = OdDgMaterialTableExtXAttribute::cast(x.get()))
+      for (OdUInt32 i = 0; i < settings->getMaterialAssignmentCount(); ++i)
+      {
+        const OdDgMaterialAssignment a = settings->getMaterialAssignment(i);
+        if (a.getMaterialName() == OdString("Stone") && a.getLevelDataCount() == 1)
+          stone = a.getLevelMaterialAssignment(0).getColorFlag(9) && a.getLevelMaterialAssignment(0).getColorFlag(3);
+      }
+  EXPECT_TRUE(stone);
+  // Saved under its own name again, the file lists what the level holds.
+  back->writeFile(OdString(path("levels.dgn")));
+  EXPECT_EQ(get("levels.mat"), "MV_AS--0\r\nassign\r\nStone\r\n\"Walls\" 3\r\n\"Walls\" 9\r\nWood\r\n"
+                               "\"Walls\" 300\r\nend\r\n");
 }
 
 TEST_F(DgnMaterialFile, TheActiveLevelOfAReadCountsAsUsed)

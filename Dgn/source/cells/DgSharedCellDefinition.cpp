@@ -4,6 +4,7 @@
 
 #include "elements/DgBSplinePolesRecord.h"
 #include "database/DgDatabase.h"
+#include "tables/DgTables.h"
 #include "storage/DgElementIterator.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "models/DgDisplayArray.h"
@@ -94,7 +95,14 @@ OdString OdDgSharedCellDefinition::getName() const { return getStringLinkageText
 OdResult OdDgSharedCellDefinition::setName(const OdString& name)
 {
   assertWriteEnabled();
+  const OdString old = getName();
   setStringLinkageText(kNameKey, name);
+  if (OdDgDatabase* db = database())
+  {
+    OdDgSharedCellDefinitionTablePtr table = db->getSharedCellDefinitionTable();
+    if (table.get() && table->has(elementId()))
+      table->renameEntry(old, getName(), elementId());
+  }
   // The table finds definitions by their names as they stand; the
   // references name their definition and must follow.
   for (const OdDgElementId& id : std::set<OdDgElementId>(m_references))

@@ -871,7 +871,6 @@ void OdDgDatabase::clearContents()
 {
   releaseHeldStubs();
   m_controller = nullptr;
-  m_materials.clearLevels();
   m_referenceLinks.clear();
   m_header.clear();
   m_settings1.clear();
@@ -913,6 +912,8 @@ void OdDgDatabase::clearContents()
   m_undoFiler = nullptr;
   m_undoFlags &= ~OdUInt32(kUndoGroupOpen | kUndoToMark | kUndoGroupMarks);
   m_referenceLevelTables.clear();
+  m_unplacedReferenceLevelTables.clear();
+  m_materialTableData = nullptr;
   m_referenceLayouts.clear();
   m_namedObjects.clear();
   m_handlePaths.clear();
@@ -1191,6 +1192,9 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   assignPendingHandles();
   fileNonModelElements();
   bindFileTables();
+  // A read on several threads leaves the material table data to the end.
+  if (multiThreadedLoad())
+    loadMaterialTableData();
   odDgReadMaterialAssignmentFile(this);
   addDefaultElements();
   noteOwnStubs();
@@ -1250,6 +1254,8 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   assignPendingHandles();
   fileNonModelElements();
   bindFileTables();
+  if (multiThreadedLoad())
+    loadMaterialTableData();
   addDefaultElements();
   noteOwnStubs();
   initElementsAfterLoad(multiThreadedLoad(), false);
@@ -1274,8 +1280,8 @@ void OdDgDatabase::savePrepared(Save&& save)
   if (m_displayStyleTableId.isLoaded() && !m_displayStyleTableId.isErased())
     styles = m_displayStyleTableId.openObject();
   const OdDgByteArray keptStyles = styles.isNull() ? OdDgByteArray() : styles->xAttributeSet();
-  // So do the extended colours: written into the header for the file, the
-  // header keeps what it held.
+  // So do the extended colours and the material table data: written into
+  // the header for the file, the header keeps what it held.
   OdDgElementPtr header = getDesignFileHeaderId().openObject();
   const OdDgByteArray keptHeaderXAttributes = header.isNull() ? OdDgByteArray() : header->xAttributeSet();
   auto restore = [&] {
@@ -1300,6 +1306,9 @@ void OdDgDatabase::savePrepared(Save&& save)
         store(*styles);
     if (header.get())
       if (auto store = odDgDatabaseHooks().storeTrueColors)
+        store(*this, *header);
+    if (header.get())
+      if (auto store = odDgDatabaseHooks().storeMaterialTableData)
         store(*this, *header);
     save();
   }
@@ -1372,7 +1381,7 @@ void OdDgDatabase::dropSaveAdditions(const SaveMark& mark)
     for (const OdDgElementId& id : ids)
       if (isGone(id))
         if (OdDgCollectionElement* c = m_collectionObjects[k].get())
-          c->remove(id);
+          c->removeElementId(id);
     ids.erase(std::remove_if(ids.begin(), ids.end(), isGone), ids.end());
   }
 }
@@ -1769,10 +1778,9 @@ void OdDgDatabase::bindFileTables()
     if (auto load = odDgDatabaseHooks().loadDisplayStyleRecords)
       load(*this, *styles);
   m_dictionaryId = OdDgElementId();
+  fileReferenceLevelTables();
+  loadHeaderColorsAndMaterials();
   OdDgElementPtr header = findLoaded(OdDgDesignFileHeader::desc());
-  if (header.get())
-    if (auto load = odDgDatabaseHooks().loadTrueColors)
-      load(*this, *header);
   const OdUInt64 dictionaryHandle = OdDgHeaderSettings(header.get()).getDictionaryTableHandle();
   if (dictionaryHandle)
   {
@@ -1993,4 +2001,32 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   }
   fileNonModelElements();
   m_initialized = true;
+}
+
+OdDgElementPtr OdDgDatabase::ensureDesignFileHeader()
+{
+  // The header is never left unloaded: what a partial read left waiting
+  // is not loaded to look for it.
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(m_nonModel))
+  {
+    if (id.isNull() || id.isErased() || !id.isLoaded())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.get() && e->isKindOf(OdDgDesignFileHeader::desc()))
+      return e;
+  }
+  OdRxClass* cls = OdDgDesignFileHeader::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgElementPtr dfh = OdDgElement::cast(cls->create().get());
+  if (dfh.isNull())
+    throw OdError(eNotThatKindOfClass);
+  const OdDgByteArray record = newDesignFileHeaderRecord();
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 0);
+  dfh->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  addElement(dfh.get(), 0);
+  // The header leads the stored non-model elements.
+  m_nonModel.insert(m_nonModel.begin(), dfh->elementId());
+  return dfh;
 }

@@ -404,6 +404,31 @@ public:
   // view group ...) so that a save writes it; listed once however often asked.
   // eWrongDatabase for an id of another database.
   void addNonModelElement(const OdDgElementId& id);
+  // The top-level non-model elements a save writes, in the order the file
+  // keeps them: the design file header, the colour table, the environment
+  // map and display style tables, element templates, link sets, print
+  // styles, colour books, prototype elements, dictionaries and the other
+  // non-model elements, the reference level tables and the level, level
+  // filter, line style definition, line style, dimension style, material
+  // and level mask index tables, shared cell definitions, view groups,
+  // named views, the text style, font, multiline style and registered
+  // application tables, tag definition sets; listed elements none of these
+  // take follow. A table without records is written only when it carries
+  // linkages or X-attributes.
+  std::vector<OdDgElementId> nonModelElementsForSave();
+  // Whether a save writes the table: it has a live record, or carries
+  // linkages or X-attributes.
+  static bool isTableWritten(const OdDgElement& table);
+  // The material table data of the design file header, as the materials
+  // kind keeps it (null until a read or a change gives one).
+  OdRxObjectPtr materialTableData() const { return m_materialTableData; }
+  void setMaterialTableData(const OdRxObjectPtr& data) { m_materialTableData = data; }
+  // After the non-model elements of a read: a file without a design file
+  // header gets a new one; its true-colour list becomes the database's
+  // and, unless the read ran on several threads, its material table data.
+  void loadHeaderColorsAndMaterials();
+  // The header's material table data (a header is made when none is filed).
+  void loadMaterialTableData();
 
   // The first top-level non-model element of a class (a table, the design
   // file header ...), or the null id.
@@ -726,6 +751,10 @@ public:
   // The table entered for the attachment; else `table` (a new level table
   // made resident when it is null, handed back through it) is entered.
   OdDgElementPtr getOrCreateReferenceLevelTable(const OdDgElementId& attachmentId, OdDgElementPtr& table);
+  // Reference level tables of the file read last whose attachment was not
+  // found by handle nor by names; they are kept with the other non-model
+  // elements, where an attachment asking for its table finds them later.
+  const std::vector<OdDgElementId>& unplacedReferenceLevelTables() const { return m_unplacedReferenceLevelTables; }
   // The reference layout of an attachment, made on first use: an element
   // with an id that no handle reaches and that is never saved.
   OdDgElementPtr getReferenceLayout(const OdDgElementId& attachmentId);
@@ -1261,6 +1290,12 @@ private:
   OdDgElementPtr createdTable(OdDgElementId& id, OdRxClass* cls, int mode, bool fromRecord);
   OdDgElementPtr createdExtendedTable(OdDgElementId& id, OdRxClass* cls, int mode, OdUInt32 extendedType);
   void bindFileTables();
+  // Enters the reference level tables of a read in their map: under the
+  // attachment their handle names, else the one their names name; the
+  // others join the non-model collection and the unplaced list.
+  void fileReferenceLevelTables();
+  // The design file header, made and listed first when there is none.
+  OdDgElementPtr ensureDesignFileHeader();
   void setHandleSeed(OdUInt64 seed);
   OdDgElementPtr m_tables[kDgBuiltinTableCount];
   OdDgCollectionElementPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
@@ -1368,6 +1403,8 @@ private:
   // A stub outside the handle tree, owned by the database.
   OdDgElementStub* createDetachedStub(OdDgElement* element);
   std::map<OdDgElementId, OdDgElementPtr> m_referenceLevelTables;
+  std::vector<OdDgElementId> m_unplacedReferenceLevelTables;
+  OdRxObjectPtr m_materialTableData;
   std::map<OdDgElementId, OdDgElementId> m_referenceLayouts;
   std::map<OdString, OdDgElementStub*> m_namedObjects;
   std::map<OdString, OdDgElementId> m_handlePaths;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <vector>
@@ -57,8 +58,7 @@ struct OdDgDatabaseHooks
   bool (*isReferenceLevelTable)(const OdDgElement& table) = nullptr;
   // A new drawing's level filters and the like, after its default level.
   void (*setUpNewLevels)(OdDgDatabase& db) = nullptr;
-  // After a read: the active level counts as used (not for a partial read)
-  // and levels take the materials the assignment file gave them.
+  // After a read: the active level counts as used (not for a partial read).
   void (*finishLoadedLevels)(OdDgDatabase& db, bool partial) = nullptr;
 
   // ---- text
@@ -142,6 +142,34 @@ struct OdDgDatabaseHooks
   // (by file and model name) are linked to those attachments in the
   // database's reference links.
   void (*collectReferenceLinks)(OdDgDatabase& db) = nullptr;
+  // The handle of the attachment a reference level table carries (its
+  // owner field, else its one-handle attach path); 0 when it names none.
+  OdUInt64 (*referenceLevelTableOwner)(const OdDgElement& table) = nullptr;
+  // The handle of the loaded attachment whose file and model names are
+  // those the reference level table keeps; 0 when none has them.
+  OdUInt64 (*referenceLevelTableAttachment)(OdDgDatabase& db, const OdDgElement& table) = nullptr;
+
+  // ---- element templates
+  // The child templates of a template group, in their order (none for a
+  // template that is no group).
+  void (*elementTemplateChildren)(const OdDgElement& group, std::vector<OdDgElementId>& children) = nullptr;
+
+  // ---- materials
+  // After a read: the design file header's material table X-attribute
+  // (the first of its handler) becomes the database's material table data.
+  // OdError(eNotThatKindOfClass) for one that is of another class.
+  void (*loadMaterialTableData)(OdDgDatabase& db, const OdDgElement& header) = nullptr;
+  // Before a save: the database's data replaces the header's first
+  // material table X-attribute in its place, or is added; empty data
+  // removes that X-attribute instead.
+  void (*storeMaterialTableData)(OdDgDatabase& db, OdDgElement& header) = nullptr;
+  // Appends (colour index, material) to the material assignments of a
+  // level record open for write; false for an element that is no level
+  // record.
+  bool (*addLevelMaterialAssignment)(OdDgElement& level, OdInt32 color, const OdString& material) = nullptr;
+  // The material assignments of a level record in their order; false for
+  // an element that is no level record.
+  bool (*levelMaterialAssignments)(const OdDgElement& level, std::vector<std::pair<OdInt32, OdString>>& pairs) = nullptr;
 };
 
 // The table of the process; written while the DGN module starts.

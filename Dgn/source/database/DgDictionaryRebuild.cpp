@@ -11,6 +11,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "tables/DgTables.h"
 
 namespace
 {
@@ -132,13 +133,16 @@ void OdDgDatabase::rebuildDictionaries()
   dictionaries = kept;
   std::vector<OdDgElementId>& general = m_collections[kDgOtherNonModelElements];
   general.insert(general.end(), moved.begin(), moved.end());
-  for (int k : {int(kDgDictionaries), int(kDgOtherNonModelElements)})
-    if (OdDgCollectionElement* c = m_collectionObjects[k].get())
-    {
-      c->clear();
-      for (const OdDgElementId& id : m_collections[k])
-        c->add(id);
-    }
+  // Collection objects handed out already follow the move.
+  OdDgCollectionElement* from = m_collectionObjects[kDgDictionaries].get();
+  OdDgCollectionElement* to = m_collectionObjects[kDgOtherNonModelElements].get();
+  for (const OdDgElementId& id : moved)
+  {
+    if (to)
+      to->add(id);
+    if (from)
+      from->removeElementId(id);
+  }
 }
 
 void OdDgDatabase::convertDictionaryEntries(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,

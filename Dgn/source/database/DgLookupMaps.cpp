@@ -2,6 +2,7 @@
 // named objects and handle paths.
 #include "database/DgDatabase.h"
 #include "OdError.h"
+#include "OdMutex.h"
 #include "database/DgDatabaseHooks.h"
 #include "elements/DgRecordOnlyElements.h"
 
@@ -80,6 +81,24 @@ void OdDgDatabase::registerNamedObject(const OdString& name, OdDgElement* elemen
 {
   if (!element)
     throw OdError(eNullObjectPointer);
+  // Attachments of several threads name their level tables at once in
+  // multi-threaded access: the map changes under the database's pool lock.
+  struct NamesLock
+  {
+    OdDgMutexPool* pool = nullptr;
+    const void* key = nullptr;
+    ~NamesLock()
+    {
+      if (pool)
+        pool->unlock(key);
+    }
+  } lock;
+  if (m_mtMode == 2 && odRunningThreadCount() > 1)
+  {
+    lock.key = this;
+    m_mutexPool.lock(this);
+    lock.pool = &m_mutexPool;
+  }
   if (!element->elementId().isNull() && element->elementId().stub()->handle != 0)
     throw OdError(eAlreadyInDb);
   const auto it = m_namedObjects.find(name);

@@ -85,14 +85,16 @@ bool parseAssignment(const std::wstring& line, std::wstring& level, OdInt32& col
 }
 
 // The rendering parameter line: key TAB value, the value without the TABs
-// and double quotes around it.
-void parseRendering(const std::wstring& line, OdDgMaterialAssignments& store)
+// and double quotes around it, into the material table.
+void parseRendering(const std::wstring& line, OdDgMaterialTable& table)
 {
   const std::size_t tab = line.find(L'\t');
   if (tab == std::wstring::npos)
     return;
-  static const wchar_t* const kKeys[OdDgMaterialAssignments::kDirections] = {L"top",   L"bottom", L"left",
-                                                                              L"right", L"front",  L"back"};
+  static const std::pair<const wchar_t*, int> kKeys[] = {
+    {L"top", OdDgMaterialTable::kRenderTop},     {L"bottom", OdDgMaterialTable::kRenderBottom},
+    {L"left", OdDgMaterialTable::kRenderLeft},   {L"right", OdDgMaterialTable::kRenderRight},
+    {L"front", OdDgMaterialTable::kRenderFront}, {L"back", OdDgMaterialTable::kRenderBack}};
   const std::wstring key = lower(line.substr(0, tab));
   std::wstring value = line.substr(tab + 1);
   const auto trimmed = [](wchar_t c) { return c == L'\t' || c == L'"'; };
@@ -100,11 +102,11 @@ void parseRendering(const std::wstring& line, OdDgMaterialAssignments& store)
     value.erase(value.begin());
   while (!value.empty() && trimmed(value.back()))
     value.pop_back();
-  for (int i = 0; i < OdDgMaterialAssignments::kDirections; ++i)
-    if (key == kKeys[i])
+  for (const auto& k : kKeys)
+    if (key == k.first)
     {
-      store.rendering[i] = OdString(value);
-      store.hasRenderingParameters = true;
+      table.setRenderingParameter(k.second, OdString(value));
+      table.setHasRenderingParameters(true);
     }
 }
 
@@ -140,10 +142,25 @@ OdDgElementPtr levelTableOf(OdDgDatabase* db)
   return table.isNull() || table->elementId().isNull() || table->elementId().isErased() ? OdDgElementPtr() : table;
 }
 
-bool hasMaterialTable(OdDgDatabase* db)
+// The material table the database keeps, or null when it has none. A file
+// without one leaves the database its own (empty tables are not saved).
+OdSmartPtr<OdDgMaterialTable> materialTableOf(OdDgDatabase* db)
 {
-  OdDgElementPtr table = db->getMaterialTable(kDgOpenForRead);
-  return table.get() && !table->elementId().isNull() && !table->elementId().isErased();
+  OdSmartPtr<OdDgMaterialTable> table = db->getMaterialTable(kDgOpenForRead);
+  return table.get() && !table->elementId().isErased() ? table : OdSmartPtr<OdDgMaterialTable>();
+}
+
+// A record opened for write; null when it cannot be.
+OdDgElementPtr openForWrite(OdDgDatabase& db, const OdDgElementId& id)
+{
+  try
+  {
+    return db.openForWrite(id);
+  }
+  catch (const OdError&)
+  {
+    return OdDgElementPtr();
+  }
 }
 
 void writeLines(const OdString& path, const std::vector<std::string>& lines)
@@ -157,19 +174,6 @@ void writeLines(const OdString& path, const std::vector<std::string>& lines)
     throw OdError(eFileAccessErr, OdString("The material assignment file cannot be written: ") + path);
 }
 } // namespace
-
-const std::vector<OdDgLevelMaterialAssignment>& OdDgMaterialAssignments::levelAssignments(
-  const OdDgElementId& level) const
-{
-  static const std::vector<OdDgLevelMaterialAssignment> kNone;
-  const auto it = levels.find(level);
-  return it == levels.end() ? kNone : it->second;
-}
-
-void OdDgMaterialAssignments::addLevelAssignment(const OdDgElementId& level, OdInt32 color, const OdString& material)
-{
-  levels[level].push_back(OdDgLevelMaterialAssignment{color, material});
-}
 
 OdString odDgMaterialFileName(const OdString& dgnPath)
 {
@@ -237,7 +241,6 @@ void odDgReadMaterialAssignmentFile(OdDgDatabase* db)
 {
   if (!db)
     return;
-  OdDgMaterialAssignments& store = db->materialAssignments();
   const OdString path = odDgFindMaterialFile(db, odDgMaterialFileName(db->getFilename()));
   std::string bytes;
   if (path.isEmpty() || !readWhole(path, bytes))
@@ -251,7 +254,8 @@ void odDgReadMaterialAssignmentFile(OdDgDatabase* db)
   if (lines.empty() || lines[0] != kSignature)
     return;
   OdDgElementPtr levels = levelTableOf(db);
-  const bool hasMaterials = hasMaterialTable(db);
+  OdSmartPtr<OdDgMaterialTable> materials = materialTableOf(db);
+  auto addAssignment = odDgDatabaseHooks().addLevelMaterialAssignment;
   OdString material;
   bool inAssign = false, inRendering = false;
   for (std::size_t i = 1; i < lines.size(); ++i)
@@ -289,17 +293,17 @@ void odDgReadMaterialAssignmentFile(OdDgDatabase* db)
       if (!parseAssignment(text, levelName, color) || material.isEmpty())
         continue;
       const OdDgElementId level = odDgTableGetAt(levels.get(), OdString(levelName));
-      if (level.isNull())
+      if (level.isNull() || !addAssignment)
         continue;
-      OdDgElementPtr record = level.openObject();
+      OdDgElementPtr record = openForWrite(*db, level);
       if (record.isNull() || !odDgIsDatabaseKind(*record, kDgLevelTableRecordClass))
         continue;
-      store.addLevelAssignment(level, color, material);
+      addAssignment(*record, color, material);
     }
     else if (inRendering)
     {
-      if (hasMaterials)
-        parseRendering(wide(line).toStdWString(), store);
+      if (materials.get())
+        parseRendering(wide(line).toStdWString(), *materials);
     }
     else if (line.compare(0, 8, "palette ") == 0)
       registerPalette(db, wide(line.substr(8)), true);
@@ -314,27 +318,28 @@ bool odDgCollectMaterialAssignments(OdDgDatabase* db, std::vector<std::string>& 
   // lines in the order met.
   std::vector<std::pair<OdString, std::vector<std::string>>> materials;
   OdDgElementPtr levels = db ? levelTableOf(db) : OdDgElementPtr();
-  if (levels.get())
-    for (const OdDgElementId& level : levels->childIds())
+  auto assignments = odDgDatabaseHooks().levelMaterialAssignments;
+  if (levels.get() && assignments)
+    for (const OdDgElementId& level : std::vector<OdDgElementId>(levels->childIds()))
     {
-      if (level.isErased())
-        continue;
-      const std::vector<OdDgLevelMaterialAssignment>& pairs = db->materialAssignments().levelAssignments(level);
-      if (pairs.empty())
+      if (level.isNull() || level.isErased())
         continue;
       OdDgElementPtr record = level.openObject();
+      std::vector<std::pair<OdInt32, OdString>> pairs;
+      if (record.isNull() || !assignments(*record, pairs) || pairs.empty())
+        continue;
       const std::string name = narrow(odDgTableRecordName(record.get()));
-      for (const OdDgLevelMaterialAssignment& a : pairs)
+      for (const std::pair<OdInt32, OdString>& a : pairs)
       {
         auto it = std::find_if(materials.begin(), materials.end(),
-                               [&](const std::pair<OdString, std::vector<std::string>>& m) { return m.first == a.material; });
+                               [&](const std::pair<OdString, std::vector<std::string>>& m) { return m.first == a.second; });
         if (it == materials.end())
         {
-          materials.emplace_back(a.material, std::vector<std::string>());
+          materials.emplace_back(a.second, std::vector<std::string>());
           it = materials.end() - 1;
         }
         char color[16];
-        std::snprintf(color, sizeof(color), "%d", static_cast<int>(a.color));
+        std::snprintf(color, sizeof(color), "%d", static_cast<int>(a.first));
         it->second.push_back("\"" + name + "\" " + color);
       }
     }
@@ -350,18 +355,18 @@ bool odDgCollectMaterialAssignments(OdDgDatabase* db, std::vector<std::string>& 
 bool odDgCollectRenderingParameters(OdDgDatabase* db, std::vector<std::string>& lines)
 {
   lines.clear();
-  if (!db || !db->materialAssignments().hasRenderingParameters || !hasMaterialTable(db))
+  OdSmartPtr<OdDgMaterialTable> table = db ? materialTableOf(db) : OdSmartPtr<OdDgMaterialTable>();
+  if (table.isNull() || !table->getHasRenderingParameters())
     return false;
-  const OdDgMaterialAssignments& store = db->materialAssignments();
   lines.push_back("rendering_parameters");
-  const std::pair<const char*, int> order[] = {{"Front", OdDgMaterialAssignments::kFront},
-                                               {"Back", OdDgMaterialAssignments::kBack},
-                                               {"Left", OdDgMaterialAssignments::kLeft},
-                                               {"Right", OdDgMaterialAssignments::kRight},
-                                               {"Top", OdDgMaterialAssignments::kTop},
-                                               {"Bottom", OdDgMaterialAssignments::kBottom}};
+  const std::pair<const char*, int> order[] = {{"Front", OdDgMaterialTable::kRenderFront},
+                                               {"Back", OdDgMaterialTable::kRenderBack},
+                                               {"Left", OdDgMaterialTable::kRenderLeft},
+                                               {"Right", OdDgMaterialTable::kRenderRight},
+                                               {"Top", OdDgMaterialTable::kRenderTop},
+                                               {"Bottom", OdDgMaterialTable::kRenderBottom}};
   for (const auto& o : order)
-    lines.push_back(std::string(o.first) + "\t" + narrow(store.rendering[o.second]));
+    lines.push_back(std::string(o.first) + "\t" + narrow(table->getRenderingParameter(o.second)));
   lines.push_back("end");
   return true;
 }

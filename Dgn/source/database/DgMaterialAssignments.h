@@ -15,30 +15,11 @@
 
 class OdDgDatabase;
 
-struct OdDgLevelMaterialAssignment
-{
-  OdInt32 color = 0;
-  OdString material;
-};
-
+// What a database keeps of the material assignment files it read: the
+// level assignments go to the level records and the rendering parameters to
+// the material table; the palettes stay here.
 struct OdDgMaterialAssignments
 {
-  // By level id: the pairs in the order they were added.
-  std::map<OdDgElementId, std::vector<OdDgLevelMaterialAssignment>> levels;
-  // The material table's rendering parameters (a name per view direction)
-  // and whether there are any.
-  enum Direction
-  {
-    kTop,
-    kBottom,
-    kLeft,
-    kRight,
-    kFront,
-    kBack,
-    kDirections
-  };
-  OdString rendering[kDirections];
-  bool hasRenderingParameters = false;
   // Palette files registered (each path once) and the materials read from
   // them: (material name, palette path) in file order. They grow with every
   // read of the same database.
@@ -46,11 +27,6 @@ struct OdDgMaterialAssignments
   std::vector<std::pair<OdString, OdString>> paletteMaterials;
   // Saving by name writes the material assignment file while this is set.
   bool writeMaterialFile = true;
-
-  const std::vector<OdDgLevelMaterialAssignment>& levelAssignments(const OdDgElementId& level) const;
-  void addLevelAssignment(const OdDgElementId& level, OdInt32 color, const OdString& material);
-  // Forgets what belongs to the elements of a previous read.
-  void clearLevels() { levels.clear(); }
 };
 
 // The DGN path with its last four characters (taken to be the extension)
@@ -69,18 +45,21 @@ std::vector<std::string> odDgReadMaterialFileLines(const std::string& bytes);
 // The material names of a palette file, in file order.
 std::vector<OdString> odDgReadPaletteMaterials(const std::string& bytes);
 
-// Reads the material assignment file of the database's file and applies it
-// (levels by name, rendering parameters, palette files). A missing or
-// foreign file changes nothing; then the host's default palettes are
-// registered.
+// Reads the material assignment file of the database's file and applies it:
+// each assignment line adds its (colour, material) pair to the level of
+// that name, the rendering parameters go to the material table, palette
+// files are registered. A missing or foreign file changes nothing; then
+// the host's default palettes are registered.
 void odDgReadMaterialAssignmentFile(OdDgDatabase* database);
 // Writes or updates the material assignment file of `target` (a DGN path):
 // the old file's lines are kept, its assignment and rendering blocks are
 // replaced by the database's own.
 void odDgWriteMaterialAssignmentFile(OdDgDatabase* database, const OdString& target);
 
-// The assignment block ("assign", materials with their "level" colour lines,
-// "end"); true when it names a material.
+// The assignment block of the level records' assignments ("assign",
+// materials with their "level" colour lines, "end"); true when it names a
+// material.
 bool odDgCollectMaterialAssignments(OdDgDatabase* database, std::vector<std::string>& lines);
-// The rendering parameters block; false (no lines) without parameters.
+// The rendering parameters block of the material table; false (no lines)
+// without a material table or when it has no parameters.
 bool odDgCollectRenderingParameters(OdDgDatabase* database, std::vector<std::string>& lines);

@@ -139,6 +139,7 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   if (other.m_caches && other.m_caches->gradient)
     caches().gradient = std::make_shared<OdDgGradientFill>(*other.m_caches->gradient);
   m_children = other.m_children;
+  ++m_childGeneration;
   m_ownerId = other.m_ownerId;
 }
 
@@ -659,6 +660,7 @@ bool OdDgElement::removeChildAt(int index, bool skipErased)
   if (at == std::string::npos)
     return false;
   m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(at));
+  ++m_childGeneration;
   return true;
 }
 
@@ -678,6 +680,7 @@ void OdDgElement::insertChildAt(int index, const OdDgElementId& id, bool skipEra
       kept.push_back(m_children[i]);
   }
   m_children.swap(kept);
+  ++m_childGeneration;
 }
 
 bool OdDgElement::replaceChildAt(int index, const OdDgElementId& id, bool skipErased)
@@ -695,6 +698,7 @@ bool OdDgElement::replaceChildAt(int index, const OdDgElementId& id, bool skipEr
       kept.push_back(m_children[i]);
   }
   m_children.swap(kept);
+  ++m_childGeneration;
   return true;
 }
 
@@ -812,6 +816,7 @@ bool OdDgElement::setXAttributeData(OdUInt32 handlerId, OdUInt32 xAttributeId, c
 void OdDgElement::removeChildId(const OdDgElementId& id)
 {
   m_children.erase(std::remove(m_children.begin(), m_children.end(), id), m_children.end());
+  ++m_childGeneration;
 }
 
 namespace

@@ -929,7 +929,14 @@ public:
 
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
-  void appendChildId(const OdDgElementId& id) { m_children.push_back(id); }
+  void appendChildId(const OdDgElementId& id)
+  {
+    m_children.push_back(id);
+    ++m_childGeneration;
+  }
+  // Counts the changes of the child list: indexes over the children (the
+  // tables' name and entry id indexes) know by it when to rebuild.
+  OdUInt32 childListGeneration() const { return m_childGeneration; }
   void removeChildId(const OdDgElementId& id);
   bool hasChild(const OdDgElementId& id) const;
   // Positions count the components in order, passing over erased ones when
@@ -1055,6 +1062,7 @@ protected:
   OdDgByteArray m_record;
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
+  OdUInt32 m_childGeneration = 0;
   bool m_extentsStale = false;
   // Read from a file (or taken over from a record that was): such a
   // record is stored with the head it was read with.

@@ -283,8 +283,37 @@ public:
   bool getReferByName() const { return m_byName; }
   void setReferByName(bool byName) { m_byName = byName; }
 
+  // The rendering parameters of the six view directions, as a material
+  // assignment file gives them (nothing of them is stored in the DGN file),
+  // and whether it gave any.
+  enum RenderingDirection
+  {
+    kRenderTop,
+    kRenderBottom,
+    kRenderLeft,
+    kRenderRight,
+    kRenderFront,
+    kRenderBack,
+    kRenderingDirections
+  };
+  // Empty for a direction outside the six.
+  OdString getRenderingParameter(int direction) const
+  {
+    return direction >= 0 && direction < kRenderingDirections ? m_rendering[direction] : OdString();
+  }
+  // A direction outside the six changes nothing.
+  void setRenderingParameter(int direction, const OdString& value)
+  {
+    if (direction >= 0 && direction < kRenderingDirections)
+      m_rendering[direction] = value;
+  }
+  bool getHasRenderingParameters() const { return m_hasRendering; }
+  void setHasRenderingParameters(bool has) { m_hasRendering = has; }
+
 private:
   bool m_byName = false;
+  OdString m_rendering[kRenderingDirections];
+  bool m_hasRendering = false;
 };
 
 // The variables list of a model (element type 107, subtype 8). What it

@@ -304,5 +304,6 @@ OdDgElementPtr OdDgElement::addNewChild(OdRxClass* cls)
   if (child.isNull())
     return child;
   m_children.push_back(db->addElement(child.get(), 0, m_id));
+  ++m_childGeneration;
   return child;
 }

@@ -64,6 +64,13 @@ public:
   static constexpr OdUInt32 kHandlerId = 0x570A0000;
   OdDgMaterialTableExtXAttribute();
 
+  // Nothing at all: no name, description, palette, rendering parameter,
+  // assignment nor other item. A save writes no empty data.
+  bool isEmpty() const
+  {
+    return m_name.isEmpty() && m_description.isEmpty() && m_palettes.empty() && m_parameters.empty() &&
+           m_assignments.empty() && itemList().size() == 0;
+  }
   OdString getName() const { return m_name; }
   void setName(const OdString& name);
   OdString getDescription() const { return m_description; }

@@ -11,6 +11,9 @@
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelTable.h"
 #include "levels/DgLinkSetElement.h"
+#include "extensions/DgNamedControls.h"
+#include "extensions/DgXAttributesMaterialTable.h"
+#include "record/DgXAttributes.h"
 #include "OdError.h"
 
 OdSmartPtr<OdDgLevelTable> OdDgDatabase::getLevelTable(int mode)
@@ -51,33 +54,103 @@ void finishLoadedLevels(OdDgDatabase& db, bool partial)
     if (OdDgLevelTableRecordPtr active =
             OdDgLevelTableRecord::cast(levels->getAt(db.getActiveLevelEntryId()).openObject().get()))
       active->setIsUsed(true);
-  // The material assignment file read beside the drawing gives levels
-  // their materials by colour index.
-  for (const auto& entry : db.materialAssignments().levels)
+}
+
+bool addLevelMaterialAssignment(OdDgElement& level, OdInt32 color, const OdString& material)
+{
+  OdDgLevelTableRecord* record = OdDgLevelTableRecord::cast(&level).get();
+  if (!record)
+    return false;
+  record->addMaterialAssignment(std::make_pair(color, material));
+  return true;
+}
+
+bool levelMaterialAssignments(const OdDgElement& level, std::vector<std::pair<OdInt32, OdString>>& pairs)
+{
+  pairs.clear();
+  const OdDgLevelTableRecord* record = OdDgLevelTableRecord::cast(&level).get();
+  if (!record)
+    return false;
+  for (OdUInt32 i = 0; i < record->getMaterialAssignmentCount(); ++i)
+    pairs.push_back(record->getMaterialAssignment(i));
+  return true;
+}
+
+OdUInt64 referenceLevelTableOwner(const OdDgElement& table)
+{
+  if (const OdUInt64 owner = odDgReadLevelTableFields(table).getOwnerAttachmentHandle())
+    return owner;
+  return odDgLevelTableOwnerFromPath(table);
+}
+
+void elementTemplateChildren(const OdDgElement& group, std::vector<OdDgElementId>& children)
+{
+  children.clear();
+  const OdDgElementTemplate* t = OdDgElementTemplate::cast(&group).get();
+  if (t && t->isGroup())
+    children = odDgElementTemplateChildren(group);
+}
+
+void loadMaterialTableData(OdDgDatabase& db, const OdDgElement& header)
+{
+  const std::vector<OdDgXAttributePtr> stored = header.getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId);
+  if (stored.empty())
+    return;
+  const OdDgXAttribute* first = stored.front().get();
+  if (!first)
+    throw OdError(eNotThatKindOfClass);
+  OdDgMaterialTableExtXAttributePtr data = OdDgMaterialTableExtXAttribute::createObject();
+  data->setXAttrId(first->getXAttrId());
+  data->setData(first->getData());
+  db.setMaterialTableData(data);
+}
+
+void storeMaterialTableData(OdDgDatabase& db, OdDgElement& header)
+{
+  OdDgRawXAttributeSet set;
+  const OdDgByteArray& bytes = header.xAttributeSet();
+  if (!bytes.empty() && !set.parse(bytes.data(), bytes.size()))
   {
-    if (entry.first.isNull() || entry.first.isErased())
+    db.warning(OdString("The design file header's X-attributes do not read: the material table data is not saved"));
+    return;
+  }
+  if (bytes.empty())
+    set.setOwnerHandle(header.elementId().getHandle());
+  const OdDgMaterialTableExtXAttribute* data = OdDgMaterialTableExtXAttribute::cast(db.materialTableData().get()).get();
+  const bool written = data && !data->isEmpty();
+  // The data takes the place of the first list of its handler (the one a
+  // read takes), so that the other X-attributes keep their order; a further
+  // list a file holds is no list of the database's and stays as it was.
+  bool changed = false, placed = false;
+  for (std::size_t i = 0; i < set.entries().size() && !placed; ++i)
+  {
+    if (set.entries()[i].handlerId != OdDgMaterialTableExtXAttribute::kHandlerId)
       continue;
-    OdDgElementPtr e = entry.first.openObject();
-    if (e.isNull())
-      continue;
-    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(e.get());
-    if (level.isNull())
-      throw OdError(eNotThatKindOfClass);
-    for (const OdDgLevelMaterialAssignment& a : entry.second)
+    placed = true;
+    if (written)
     {
-      if (a.color < 0 || a.color > 255)
-        continue;
-      bool replaced = false;
-      for (OdUInt32 i = 0; i < level->getMaterialAssignmentCount() && !replaced; ++i)
-        if (level->getMaterialAssignment(i).first == a.color)
-        {
-          level->setMaterialAssignment(i, std::make_pair(a.color, a.material));
-          replaced = true;
-        }
-      if (!replaced)
-        level->addMaterialAssignment(std::make_pair(a.color, a.material));
+      const OdDgByteArray bytes(data->getData().begin(), data->getData().end());
+      changed = set.entries()[i].data != bytes;
+      set.setDataAt(i, bytes);
+    }
+    else
+    {
+      set.removeAt(i);
+      changed = true;
     }
   }
+  if (written && !placed)
+  {
+    OdDgXAttributeEntry entry;
+    entry.handlerId = OdDgMaterialTableExtXAttribute::kHandlerId;
+    entry.xAttributeId = data->getXAttrId();
+    entry.data.assign(data->getData().begin(), data->getData().end());
+    set.append(entry);
+    changed = true;
+  }
+  // A header whose list is the data already keeps its bytes as read.
+  if (changed)
+    header.setXAttributeSet(set.toBytes());
 }
 } // namespace
 
@@ -96,4 +169,10 @@ void odDgRegisterLevelDatabaseHooks(std::vector<std::function<void()>>& undo)
   hooks.isReferenceLevelTable = &odDgIsReferenceLevelTable;
   hooks.setUpNewLevels = &setUpNewLevels;
   hooks.finishLoadedLevels = &finishLoadedLevels;
+  hooks.referenceLevelTableOwner = &referenceLevelTableOwner;
+  hooks.elementTemplateChildren = &elementTemplateChildren;
+  hooks.loadMaterialTableData = &loadMaterialTableData;
+  hooks.addLevelMaterialAssignment = &addLevelMaterialAssignment;
+  hooks.levelMaterialAssignments = &levelMaterialAssignments;
+  hooks.storeMaterialTableData = &storeMaterialTableData;
 }

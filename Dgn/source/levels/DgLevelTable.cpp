@@ -9,6 +9,7 @@
 #include "linkages/DgLinkageKinds.h"
 #include "linkages/DgValueLinkages.h"
 #include "tables/DgTables.h"
+#include "tables/DgTableRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
@@ -105,6 +106,10 @@ CDGLevelTable odDgReadLevelTableFields(const OdDgElement& table)
 
 OdDgElementId odDgLevelTableGetAt(const OdDgElement* table, const OdString& name, bool includeErased)
 {
+  // A level table answers from its index of unique names.
+  if (const OdDgTable* t = dynamic_cast<const OdDgTable*>(table))
+    if (t->hasUniqueNames())
+      return t->getAt(name, includeErased);
   OdDgElementId found;
   forEachLevel(table, includeErased, [&](const OdDgElementId& id, const OdDgElement& e) {
     if (e.getStringLinkageText(OdDgLevelKeys::kName).compare(name) != 0)
@@ -117,6 +122,9 @@ OdDgElementId odDgLevelTableGetAt(const OdDgElement* table, const OdString& name
 
 OdDgElementId odDgLevelTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId, bool includeErased)
 {
+  if (const OdDgTable* t = dynamic_cast<const OdDgTable*>(table))
+    if (t->hasUniqueNames())
+      return t->getAtEntryId(entryId, includeErased);
   OdDgElementId found;
   forEachLevel(table, includeErased, [&](const OdDgElementId& id, const OdDgElement& e) {
     if (readU32(e.recordBytes(), kEntryIdAt) != entryId)

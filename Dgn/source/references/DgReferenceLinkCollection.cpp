@@ -11,6 +11,7 @@
 #include "OdGsDevice.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "levels/DgLevelClasses.h"
 
 namespace
 {
@@ -62,6 +63,41 @@ void collectReferenceLinks(OdDgDatabase& db)
     }
   }
 }
+
+// The loaded attachment of the file that shows the file and model a
+// reference level table names; 0 when none does. Nothing is loaded to
+// find it: a read is finishing.
+OdUInt64 referenceLevelTableAttachment(OdDgDatabase& db, const OdDgElement& table)
+{
+  const OdDgLevelTable* levels = OdDgLevelTable::cast(&table).get();
+  if (!levels)
+    return 0;
+  const OdString file = levels->getReferenceFileName();
+  const OdString model = levels->getReferenceModelName();
+  if (file.isEmpty())
+    return 0;
+  OdDgModelTablePtr models = db.getModelTable();
+  for (const OdDgElementId& modelId : models->members())
+  {
+    if (modelId.isNull() || modelId.isErased() || !modelId.isLoaded())
+      continue;
+    const OdDgModel* m = dynamic_cast<const OdDgModel*>(modelId.openObject().get());
+    if (!m)
+      continue;
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(m->controlElementIds()))
+    {
+      if (id.isNull() || id.isErased() || !id.isLoaded())
+        continue;
+      OdDgElementPtr control = OdDgElement::cast(id.openObject().get());
+      if (control.isNull() || !control->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+        continue;
+      const OdDgReferenceAttachment attachment(*control);
+      if (attachment.getFileName() == file && attachment.getModelName() == model)
+        return id.getHandle();
+    }
+  }
+  return 0;
+}
 } // namespace
 
 void OdDgDatabase::notifyReferenceLinks(const OdDgElementId& modelId)
@@ -93,4 +129,5 @@ void OdDgDatabase::notifyReferenceLinks(const OdDgElementId& modelId)
 void odDgRegisterReferenceLinkDatabaseHooks()
 {
   odDgDatabaseHooks().collectReferenceLinks = &collectReferenceLinks;
+  odDgDatabaseHooks().referenceLevelTableAttachment = &referenceLevelTableAttachment;
 }

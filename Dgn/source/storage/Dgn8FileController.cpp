@@ -1161,7 +1161,7 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
     md->addBlock(mb.get());
   }
   file->addBlock(md.get());
-  writeSection(file.get(), "Dgn^Nm", "Dgn^NmA", db->nonModelElementIds());
+  writeSection(file.get(), "Dgn^Nm", "Dgn^NmA", db->nonModelElementsForSave());
   // Both property sets are written from the database's objects (the
   // summary with the time of this save), also when the file had none.
   OdDgByteArray summary;

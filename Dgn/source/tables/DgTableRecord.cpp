@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "database/DgDatabase.h"
+#include "storage/Dgn8FileController.h"
+#include "tables/DgTables.h"
 #include "record/DgRecordView.h"
+#include "OdByteReader.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
 
@@ -61,7 +64,14 @@ OdString OdDgTableRecord::getName() const
 void OdDgTableRecord::setName(const OdString& name)
 {
   assertWriteEnabled();
+  const OdString old = getName();
   subSetName(name);
+  // The table finds the record under its new name.
+  const OdDgElementId owner = ownerId();
+  if (!owner.isNull() && owner.isLoaded() && !owner.isErased())
+    if (OdDgTable* table = dynamic_cast<OdDgTable*>(owner.openObject().get()))
+      if (table->has(elementId()))
+        table->renameInIndex(old, getName());
 }
 
 void OdDgTableRecord::subSetName(const OdString& name)
@@ -169,4 +179,290 @@ void OdDgTableRecord::rereadRecord(const OdDgByteArray& record)
   key.read(record.data(), record.size(), getElementSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups and the indexes of tables with unique names
+
+OdString odDgIndexedRecordName(const OdDgElement& record)
+{
+  if (const OdDgTableRecord* r = dynamic_cast<const OdDgTableRecord*>(&record))
+    return r->getName();
+  return record.getStringLinkageText(1);
+}
+
+OdUInt32 odDgIndexedRecordEntryId(const OdDgElement& record)
+{
+  if (const OdDgTableRecord* r = dynamic_cast<const OdDgTableRecord*>(&record))
+    if (r->getEntryId() != 0xFFFFFFFFu)
+      return r->getEntryId();
+  const OdDgByteArray& bytes = record.recordBytes();
+  if (bytes.size() < OdDgRecord::kHeaderSize + 4)
+    return 0;
+  return OdByteReader(bytes.data(), bytes.size()).u32At(OdDgRecord::kHeaderSize);
+}
+
+namespace
+{
+// The record behind a child id: erased ones only when asked for (they do
+// not open, their stub still holds them).
+OdDgElementPtr recordOf(const OdDgElementId& id, bool getErased)
+{
+  if (id.isNull())
+    return OdDgElementPtr();
+  if (id.isErased())
+    return getErased && id.stub() ? OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()))
+                                  : OdDgElementPtr();
+  return id.openObject();
+}
+
+bool isTableRecord(const OdDgElement& e)
+{
+  return e.getElementType() == 95;
+}
+} // namespace
+
+OdDgElementId OdDgTable::walkAt(const OdString& name, bool getErased) const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    OdDgElementPtr e = recordOf(id, getErased);
+    if (e.get() && isTableRecord(*e) && odDgIndexedRecordName(*e).compare(name) == 0)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId OdDgTable::walkAtEntryId(OdUInt32 entryId, bool getErased) const
+{
+  for (const OdDgElementId& id : childIds())
+  {
+    OdDgElementPtr e = recordOf(id, getErased);
+    if (e.get() && isTableRecord(*e) && odDgIndexedRecordEntryId(*e) == entryId)
+      return id;
+  }
+  return OdDgElementId();
+}
+
+bool OdDgTable::hasUniqueNames() const
+{
+  if (getElementType() != 96)
+    return false;
+  switch (getElementSubType())
+  {
+  case 1:    // levels
+  case 2:    // fonts
+  case 3:    // text styles
+  case 4:    // level filters
+  case 5:    // dimension styles
+  case 7:    // line styles
+  case 18:   // materials
+  case 19:   // level mask indexes
+    return true;
+  default:
+    return false;
+  }
+}
+
+void OdDgTable::buildIndex() const
+{
+  m_names.clear();
+  m_entryIds.clear();
+  // The first live record of a name or entry id is the one found, as a
+  // walk finds it; an erased record is entered where no live one is, so
+  // that it is found when asked for and its entry id counts as taken.
+  auto enter = [this](const OdString& name, OdUInt32 entryId, const OdDgElementId& id) {
+    const std::wstring key = name.toStdWString();
+    auto n = m_names.find(key);
+    if (n == m_names.end())
+      m_names.emplace(key, id);
+    else if (n->second.isErased() && !id.isErased())
+      n->second = id;
+    auto e = m_entryIds.find(entryId);
+    if (e == m_entryIds.end())
+      m_entryIds.emplace(entryId, id);
+    else if (e->second.isErased() && !id.isErased())
+      e->second = id;
+  };
+  for (const OdDgElementId& id : childIds())
+  {
+    if (id.isNull())
+      continue;
+    // A record a partial read left waiting is indexed from what its stub
+    // keeps, without loading it.
+    if (!id.isLoaded() && !id.isErased())
+      if (const OdDgElementResolver* r = dynamic_cast<const OdDgElementResolver*>(id.stub()->object.get()))
+      {
+        enter(r->entryName, r->entryNumber, id);
+        continue;
+      }
+    OdDgElementPtr e = recordOf(id, true);
+    if (e.get() && isTableRecord(*e))
+      enter(odDgIndexedRecordName(*e), odDgIndexedRecordEntryId(*e), id);
+  }
+  m_indexBuilt = true;
+  m_indexedGeneration = childListGeneration();
+}
+
+void OdDgTable::refreshIndex() const
+{
+  if (!m_indexBuilt || m_indexedGeneration != childListGeneration())
+    buildIndex();
+}
+
+OdDgElementId OdDgTable::fromIndex(const OdDgElementId& found, bool getErased) const
+{
+  if (found.isNull() || (found.isErased() && !getErased))
+    return OdDgElementId();
+  return found;
+}
+
+OdDgElementId OdDgTable::getAt(const OdString& name, bool getErased) const
+{
+  if (!hasUniqueNames() || !m_indexValid)
+    return walkAt(name, getErased);
+  refreshIndex();
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    const auto it = m_names.find(name.toStdWString());
+    if (it == m_names.end())
+      break;
+    // A record renamed past the table (its name written directly) is found
+    // under its old name: the index is built again once.
+    OdDgElementPtr e = recordOf(it->second, true);
+    if (e.isNull() || odDgIndexedRecordName(*e).compare(name) == 0)
+      return fromIndex(it->second, getErased);
+    buildIndex();
+  }
+  return OdDgElementId();
+}
+
+OdDgElementId OdDgTable::getAtEntryId(OdUInt32 entryId, bool getErased) const
+{
+  if (!hasUniqueNames() || !m_indexValid)
+    return walkAtEntryId(entryId, getErased);
+  refreshIndex();
+  const auto it = m_entryIds.find(entryId);
+  return it == m_entryIds.end() ? OdDgElementId() : fromIndex(it->second, getErased);
+}
+
+OdUInt32 OdDgTable::getMaxEntryId() const
+{
+  OdUInt32 highest = 0;
+  for (const OdDgElementId& id : childIds())
+  {
+    OdDgElementPtr e = recordOf(id, false);
+    if (e.get() && isTableRecord(*e))
+      highest = std::max(highest, odDgIndexedRecordEntryId(*e));
+  }
+  return highest;
+}
+
+OdUInt32 OdDgTable::getRecordCount(bool skipErased) const
+{
+  if (!skipErased)
+    return static_cast<OdUInt32>(childIds().size());
+  return static_cast<OdUInt32>(std::count_if(childIds().begin(), childIds().end(),
+                                             [](const OdDgElementId& id) { return !id.isErased(); }));
+}
+
+bool OdDgTable::has(const OdDgElementId& id) const
+{
+  return !id.isNull() && std::find(childIds().begin(), childIds().end(), id) != childIds().end();
+}
+
+void OdDgTable::add(OdDgElement* record)
+{
+  assertWriteEnabled();
+  if (!record)
+    throw OdError(eNullObjectPointer);
+  if (!record->isKindOf(OdDgTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNoDatabase);
+  if (record->elementId().isNull())
+    db->addElement(record, 0, elementId());
+  else if (record->database() != db)
+    throw OdError(eWrongDatabase);
+  odDgAppendTableRecord(this, record);
+}
+
+OdDgElementIteratorPtr OdDgTable::createIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
+}
+
+void OdDgTable::addToIndex(const OdString& name, OdUInt32 entryId, const OdDgElementId& id)
+{
+  m_names[name.toStdWString()] = id;
+  m_entryIds[entryId] = id;
+}
+
+void OdDgTable::removeFromIndex(const OdDgElementId& id)
+{
+  for (auto it = m_names.begin(); it != m_names.end(); ++it)
+    if (it->second == id)
+    {
+      m_names.erase(it);
+      break;
+    }
+  for (auto it = m_entryIds.begin(); it != m_entryIds.end(); ++it)
+    if (it->second == id)
+    {
+      m_entryIds.erase(it);
+      break;
+    }
+}
+
+void OdDgTable::renameInIndex(const OdString& oldName, const OdString& newName)
+{
+  const auto it = m_names.find(oldName.toStdWString());
+  if (it == m_names.end())
+    return;
+  const OdDgElementId id = it->second;
+  m_names.erase(it);
+  m_names[newName.toStdWString()] = id;
+}
+
+OdUInt32 OdDgTable::getFreeEntryId(OdUInt32 start, OdUInt32 limit, bool reuseErased) const
+{
+  refreshIndex();
+  OdUInt32 i = start;
+  if (m_entryIds.empty() || m_entryIds.begin()->first >= limit)
+    return start;
+  for (const auto& entry : m_entryIds)
+  {
+    if (entry.first >= limit)
+      break;
+    if (entry.first < start)
+      continue;
+    if (i < entry.first)
+      break;
+    if (reuseErased)
+    {
+      if (!entry.second.isNull() && !entry.second.isErased() && entry.second.isLoaded() &&
+          !OdDgElement::cast(entry.second.openObject().get()).get())
+        throw OdError(eNotThatKindOfClass);
+      if (entry.second.isErased())
+        break;
+    }
+    ++i;
+  }
+  return i;
+}
+
+void OdDgTable::pushIndexValid(bool valid, bool save)
+{
+  if (save)
+    m_validStack.push_back(m_indexValid);
+  m_indexValid = valid;
+}
+
+void OdDgTable::popIndexValid()
+{
+  if (m_validStack.empty())
+    return;
+  m_indexValid = m_validStack.back();
+  m_validStack.pop_back();
 }

@@ -6,7 +6,12 @@
 // kinds' tables derive from these in their own folders.
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "elements/DgElement.h"
+#include "storage/DgElementIterator.h"
 
 // The own data of an element's record: the bytes between the element header
 // and the linkages (empty for a record too short to hold any).
@@ -76,10 +81,74 @@ public:
   OdResult moveToEnd(const OdDgElementId& id, bool refuseErased = true);
   OdResult moveTo(int index, const OdDgElementId& id, bool refuseErased = true);
 
+  // The first record of that name (exact: letter case counts) or entry id;
+  // the null id when there is none. Erased records only with `getErased`.
+  // Tables with unique names (level, level filter, level mask index, line
+  // style, text style, dimension style, font and material tables) answer
+  // from their name and entry id indexes while those are valid, the others
+  // by walking their records.
+  OdDgElementId getAt(const OdString& name, bool getErased = false) const;
+  OdDgElementId getAtEntryId(OdUInt32 entryId, bool getErased = false) const;
+  // The largest entry id of the live records (unsigned), 0 for none.
+  OdUInt32 getMaxEntryId() const;
+  // The records of the table (erased ones too unless `skipErased`).
+  OdUInt32 getRecordCount(bool skipErased = true) const;
+  // Whether the id is a record of the table, erased or not.
+  bool has(const OdDgElementId& id) const;
+  // After the write check the record joins the table at its end:
+  // OdError(eNullObjectPointer) for none, eNotThatKindOfClass for an element
+  // that is no table record, eWrongDatabase for one of another database; a
+  // record in no database joins the table's first. The table is unchanged
+  // when it throws.
+  void add(OdDgElement* record);
+  // An iterator over the records; the table must not change while it is
+  // used.
+  OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const;
+
+  // ---- the indexes of a table with unique names
+  bool hasUniqueNames() const;
+  // Enters the record under its name and entry id (replacing what either
+  // key held).
+  void addToIndex(const OdString& name, OdUInt32 entryId, const OdDgElementId& id);
+  // Removes the first name entry and the first entry id entry of the id.
+  void removeFromIndex(const OdDgElementId& id);
+  // The record of `oldName` is entered under `newName` instead; nothing
+  // when `oldName` is not entered.
+  void renameInIndex(const OdString& oldName, const OdString& newName);
+  // The first entry id from `start` that no record takes (with
+  // `reuseErased`, one an erased record takes counts as free); it may be
+  // `limit` or above when every id below is taken.
+  OdUInt32 getFreeEntryId(OdUInt32 start, OdUInt32 limit, bool reuseErased) const;
+  // While the indexes are not valid, look-ups walk the records.
+  bool isIndexValid() const { return m_indexValid; }
+  // Sets the flag, first saving the current one when `save`.
+  void pushIndexValid(bool valid, bool save);
+  // Restores the last saved flag; nothing when none is saved.
+  void popIndexValid();
+
 private:
   OdResult reposition(int index, const OdDgElementId& id, bool refuseErased);
+  OdDgElementId walkAt(const OdString& name, bool getErased) const;
+  OdDgElementId walkAtEntryId(OdUInt32 entryId, bool getErased) const;
+  // Builds the indexes from the records when the record list changed since
+  // they were built.
+  void refreshIndex() const;
+  void buildIndex() const;
+  OdDgElementId fromIndex(const OdDgElementId& found, bool getErased) const;
   bool m_member = false;
+  mutable std::map<std::wstring, OdDgElementId> m_names;
+  mutable std::map<OdUInt32, OdDgElementId> m_entryIds;
+  mutable bool m_indexBuilt = false;
+  mutable OdUInt32 m_indexedGeneration = 0;
+  bool m_indexValid = true;
+  std::vector<bool> m_validStack;
 };
+
+// The name and entry id a table indexes a record by: its name and entry
+// id as a table record (the name string linkage and the first field of its
+// own data for other type 95 elements).
+OdString odDgIndexedRecordName(const OdDgElement& record);
+OdUInt32 odDgIndexedRecordEntryId(const OdDgElement& record);
 
 // The member-less classes under the table and the table record.
 #define DG_KINDS_UNDER_OdDgTable ~, 1

@@ -1,4 +1,5 @@
 #include "tables/DgTables.h"
+#include "tables/DgTableRecord.h"
 #include "storage/DgProxyElements.h"
 
 #include <algorithm>
@@ -131,15 +132,36 @@ bool OdDgCollectionElement::add(const OdDgElementId& id)
   if (id.isNull() || !m_index.insert(id.stub()).second)
     return false;
   m_members.push_back(id);
+  ++m_generation;
   return true;
 }
 
-bool OdDgCollectionElement::remove(const OdDgElementId& id)
+void OdDgCollectionElement::removeElementId(const OdDgElementId& id)
 {
-  if (!m_index.erase(id.stub()))
-    return false;
-  m_members.erase(std::find(m_members.begin(), m_members.end(), id));
-  return true;
+  const auto member = std::find(m_members.begin(), m_members.end(), id);
+  if (member != m_members.end())
+  {
+    m_index.erase(member->stub());
+    m_members.erase(member);
+    ++m_generation;
+    return;
+  }
+  const auto held = std::find(m_nonResident.begin(), m_nonResident.end(), id);
+  if (held == m_nonResident.end())
+    return;
+  const std::size_t at = static_cast<std::size_t>(held - m_nonResident.begin());
+  m_nonResident.erase(held);
+  if (at >= m_ownedStubs.size())
+    throw OdError(eInvalidIndex);
+  if (OdDgElementStub* stub = m_ownedStubs[at].get())
+  {
+    // The element no longer answers to the id the collection made.
+    if (OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get()))
+      if (element->elementId().stub() == stub)
+        element->setElementId(OdDgElementId());
+    stub->object = nullptr;
+  }
+  m_ownedStubs.erase(m_ownedStubs.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 bool OdDgCollectionElement::acceptsChildClass(const OdRxClass*) const
@@ -411,9 +433,12 @@ OdDgElementId odDgTableGetAt(const OdDgElement* table, const OdString& name)
 {
   if (!table)
     return OdDgElementId();
+  if (const OdDgTable* t = dynamic_cast<const OdDgTable*>(table))
+    return t->getAt(name, false);
+  // A complex element of another class: its live components are walked.
   for (const OdDgElementId& id : table->childIds())
   {
-    OdDgElementPtr e = id.openObject();
+    OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
     if (e.get() && odDgTableRecordName(e.get()) == name)
       return id;
   }
@@ -424,9 +449,11 @@ OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId)
 {
   if (!table)
     return OdDgElementId();
+  if (const OdDgTable* t = dynamic_cast<const OdDgTable*>(table))
+    return t->getAtEntryId(entryId, false);
   for (const OdDgElementId& id : table->childIds())
   {
-    OdDgElementPtr e = id.openObject();
+    OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
     if (e.get() && odDgTableRecordEntryId(e.get()) == entryId)
       return id;
   }
@@ -454,35 +481,87 @@ void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)
   db->addNonModelElement(definition->elementId());
 }
 
-OdDgElementId OdDgSharedCellDefinitionTable::getAt(const OdString& name, bool includeErased) const
+namespace
 {
+// The name a definition is found by: the resolver's for one a partial read
+// left unloaded (it is not loaded for this), else the name as it stands in
+// the linkages, renames not yet written back into the record included.
+bool definitionName(const OdDgElementId& id, OdString& name)
+{
+  if (!id.isLoaded() && !id.isErased())
+    if (const OdDgElementResolver* r = dynamic_cast<const OdDgElementResolver*>(id.stub()->object.get()))
+    {
+      name = r->entryName;
+      return true;
+    }
+  // An erased definition keeps its element on the stub.
+  OdDgElementPtr e = id.isErased() ? OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()))
+                                   : id.openObject();
+  if (e.isNull())
+    return false;
+  name = e->getStringLinkageText(1);
+  return true;
+}
+} // namespace
+
+void OdDgSharedCellDefinitionTable::buildNameIndex() const
+{
+  m_names.clear();
   for (const OdDgElementId& id : members())
   {
-    if (id.isErased() && !includeErased)
-      continue;
-    // A definition a partial read left unloaded is found by the name its
-    // resolver kept, without loading it.
-    if (!id.isLoaded())
-      if (const OdDgElementResolver* r = dynamic_cast<const OdDgElementResolver*>(id.stub()->object.get()))
-      {
-        if (r->entryName == name)
-          return id;
-        continue;
-      }
-    OdDgElementPtr e;
-    if (id.isErased())
+    OdString name;
+    if (!id.isNull() && id.stub() && definitionName(id, name))
+      m_names[name.toStdWString()].push_back(id);
+  }
+  m_namesStale = false;
+  m_namesGeneration = memberGeneration();
+}
+
+OdDgElementId OdDgSharedCellDefinitionTable::getAt(const OdString& name, bool includeErased) const
+{
+  if (m_namesStale || m_namesGeneration != memberGeneration())
+    buildNameIndex();
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    const auto it = m_names.find(name.toStdWString());
+    if (it == m_names.end())
+      return OdDgElementId();
+    bool renamed = false;
+    for (const OdDgElementId& id : it->second)
     {
-      // An erased definition keeps its element on the stub.
-      e = OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()));
+      if (id.isErased() && !includeErased)
+        continue;
+      // A definition whose name was written past the table is found
+      // under its new name once the index is built again.
+      OdString now;
+      if (definitionName(id, now) && now == name)
+        return id;
+      renamed = true;
     }
-    else
-      e = id.openObject();
-    if (e.isNull())
-      continue;
-    // The name as it stands in the linkages, renames not yet written
-    // back into the record included.
-    if (e->getStringLinkageText(1) == name)
-      return id;
+    if (!renamed)
+      return OdDgElementId();
+    buildNameIndex();
   }
   return OdDgElementId();
+}
+
+void OdDgSharedCellDefinitionTable::renameEntry(const OdString& oldName, const OdString& newName,
+                                                const OdDgElementId& id)
+{
+  if (m_namesStale || m_namesGeneration != memberGeneration())
+    return;                                          // built afresh on the next look-up
+  auto it = m_names.find(oldName.toStdWString());
+  if (it != m_names.end())
+  {
+    it->second.erase(std::remove(it->second.begin(), it->second.end(), id), it->second.end());
+    if (it->second.empty())
+      m_names.erase(it);
+  }
+  // Member order decides among definitions of one name.
+  std::vector<OdDgElementId>& list = m_names[newName.toStdWString()];
+  list.push_back(id);
+  std::stable_sort(list.begin(), list.end(), [this](const OdDgElementId& a, const OdDgElementId& b) {
+    const auto& m = members();
+    return std::find(m.begin(), m.end(), a) < std::find(m.begin(), m.end(), b);
+  });
 }

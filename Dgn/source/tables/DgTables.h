@@ -3,7 +3,9 @@
 // collection only lists the ids of its members and is never stored itself.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -37,7 +39,11 @@ public:
   // Whether elements of the class may be members: the class the collection
   // holds and the classes derived from it.
   virtual bool acceptsChildClass(const OdRxClass* cls) const;
-  bool remove(const OdDgElementId& id);
+  // Takes one id out without erasing its element: the first member equal
+  // to it, else the held element of that id, whose own id goes with it
+  // (the element is let go). An id the collection does not hold changes
+  // nothing; OdError(eInvalidIndex) when the held elements' lists disagree.
+  void removeElementId(const OdDgElementId& id);
   bool has(const OdDgElementId& id) const;
   OdUInt32 count() const { return static_cast<OdUInt32>(m_members.size()); }
   // OdError(eInvalidIndex) at or past the end.
@@ -47,7 +53,11 @@ public:
   {
     m_members.clear();
     m_index.clear();
+    ++m_generation;
   }
+  // Counts the changes of the member list: indexes over the members know
+  // by it when to rebuild.
+  OdUInt32 memberGeneration() const { return m_generation; }
   // An iterator over the members; the collection must not change while it
   // is used.
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const
@@ -90,6 +100,7 @@ public:
 private:
   std::vector<OdDgElementId> m_members;
   std::unordered_set<const OdDgElementStub*> m_index;   // the members' stubs, for has()
+  OdUInt32 m_generation = 0;
   // Ids of the held elements, each over a stub of m_ownedStubs.
   std::vector<OdDgElementId> m_nonResident;
   std::vector<std::unique_ptr<OdDgElementStub>> m_ownedStubs;
@@ -126,7 +137,11 @@ public:
   bool acceptsChildClass(const OdRxClass* cls) const override;
   // The first definition with that name (case-sensitive); erased ones only
   // when asked for. The null id when there is none.
+  // Answered from a name index, built from the members when they changed
+  // since it was built.
   OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
+  // A definition of the table was renamed: it is found under the new name.
+  void renameEntry(const OdString& oldName, const OdString& newName, const OdDgElementId& id);
 
   // The factor by which the definitions' geometry stands scaled against
   // the size the file stores (cells/DgDefinitionScale.cpp).
@@ -150,7 +165,12 @@ public:
   OdResult setScale(double value);
 
 private:
+  void buildNameIndex() const;
   double m_scale = 1.0;
+  // The definitions of each name, in member order.
+  mutable std::map<std::wstring, std::vector<OdDgElementId>> m_names;
+  mutable bool m_namesStale = true;
+  mutable OdUInt32 m_namesGeneration = 0;
 };
 typedef OdSmartPtr<OdDgSharedCellDefinitionTable> OdDgSharedCellDefinitionTablePtr;
 

@@ -1,0 +1,213 @@
+// The elements of a file that belong to no model: where a read files the
+// reference level tables and the header's own data, and the order a save
+// writes them in.
+#include <algorithm>
+#include <set>
+
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
+#include "record/DgXAttributes.h"
+#include "tables/DgTables.h"
+#include "OdError.h"
+#include "elements/DgRecordOnlyElements.h"
+
+namespace
+{
+// X-attributes the environment map table keeps its entries in.
+constexpr OdUInt32 kEnvironmentMapEntryHandler = 0x58750001;
+
+bool hasXAttributes(const OdDgElement& element)
+{
+  const OdDgByteArray& bytes = element.xAttributeSet();
+  if (bytes.empty())
+    return false;
+  OdDgRawXAttributeSet set;
+  // A set that does not read is written back as it is: it counts.
+  return !set.parse(bytes.data(), bytes.size()) || !set.entries().empty();
+}
+
+bool hasLiveChild(const OdDgElement& element)
+{
+  for (const OdDgElementId& child : element.childIds())
+    if (!child.isNull() && !child.isErased())
+      return true;
+  return false;
+}
+
+OdDgElementPtr openLive(const OdDgElementId& id)
+{
+  if (id.isNull() || id.isErased())
+    return OdDgElementPtr();
+  return id.openObject();
+}
+
+// The save list: each element once, in the order it was first given.
+struct SaveOrder
+{
+  std::vector<OdDgElementId> ids;
+  std::set<OdDgElementId> listed;
+  // Dropped on purpose (empty tables): not taken up with the rest.
+  std::set<OdDgElementId> dropped;
+
+  void add(const OdDgElementId& id)
+  {
+    if (!id.isNull() && !id.isErased() && listed.insert(id).second)
+      ids.push_back(id);
+  }
+  void addAll(const std::vector<OdDgElementId>& list)
+  {
+    for (const OdDgElementId& id : list)
+      add(id);
+  }
+  void addTable(const OdDgElementPtr& table)
+  {
+    if (table.isNull() || table->elementId().isNull())
+      return;
+    if (OdDgDatabase::isTableWritten(*table))
+      add(table->elementId());
+    else
+      dropped.insert(table->elementId());
+  }
+  // A template, then its children: groups among them with their own
+  // children, the others one by one.
+  void addTemplateTree(const OdDgElementId& id, int depth)
+  {
+    add(id);
+    auto children = odDgDatabaseHooks().elementTemplateChildren;
+    OdDgElementPtr group = openLive(id);
+    // A parent chain of a damaged file may loop: a tree deeper than any
+    // file holds is cut there.
+    if (!children || group.isNull() || depth > 256)
+      return;
+    std::vector<OdDgElementId> list;
+    children(*group, list);
+    for (const OdDgElementId& child : list)
+    {
+      if (listed.count(child))
+        continue;
+      OdDgElementPtr e = openLive(child);
+      std::vector<OdDgElementId> grandChildren;
+      if (e.get())
+        children(*e, grandChildren);
+      if (grandChildren.empty())
+        add(child);
+      else
+        addTemplateTree(child, depth + 1);
+    }
+  }
+};
+} // namespace
+
+bool OdDgDatabase::isTableWritten(const OdDgElement& table)
+{
+  return hasLiveChild(table) || !table.linkages().empty() || hasXAttributes(table);
+}
+
+void OdDgDatabase::fileReferenceLevelTables()
+{
+  m_unplacedReferenceLevelTables.clear();
+  const auto& hooks = odDgDatabaseHooks();
+  // A copy: entering tables changes the collections, not this list.
+  const std::vector<OdDgElementId> ids = m_nonModel;
+  for (const OdDgElementId& id : ids)
+  {
+    // What a partial read left waiting is found through its names when
+    // its attachment asks for it.
+    if (id.isNull() || id.isErased() || !id.isLoaded())
+      continue;
+    OdDgElementPtr table = id.openObject();
+    if (table.isNull() || !hooks.isReferenceLevelTable || !hooks.isReferenceLevelTable(*table))
+      continue;
+    OdDgElementId attachment;
+    if (hooks.referenceLevelTableOwner)
+      if (const OdUInt64 handle = hooks.referenceLevelTableOwner(*table))
+        attachment = getElementId(handle);
+    if (attachment.isNull() && hooks.referenceLevelTableAttachment)
+      if (const OdUInt64 handle = hooks.referenceLevelTableAttachment(*this, *table))
+        attachment = getElementId(handle);
+    if (!attachment.isNull())
+    {
+      // A second table for one attachment leaves the first in the map.
+      m_referenceLevelTables.emplace(attachment, table);
+      continue;
+    }
+    std::vector<OdDgElementId>& general = m_collections[kDgOtherNonModelElements];
+    if (std::find(general.begin(), general.end(), id) == general.end())
+    {
+      general.push_back(id);
+      if (OdDgCollectionElement* c = m_collectionObjects[kDgOtherNonModelElements].get())
+        c->add(id);
+    }
+    m_unplacedReferenceLevelTables.push_back(id);
+  }
+}
+
+void OdDgDatabase::loadHeaderColorsAndMaterials()
+{
+  OdDgElementPtr header = ensureDesignFileHeader();
+  if (header.isNull())
+    return;
+  if (auto load = odDgDatabaseHooks().loadTrueColors)
+    load(*this, *header);
+  if (!multiThreadedLoad())
+    loadMaterialTableData();
+}
+
+void OdDgDatabase::loadMaterialTableData()
+{
+  OdDgElementPtr header = ensureDesignFileHeader();
+  if (header.get())
+    if (auto load = odDgDatabaseHooks().loadMaterialTableData)
+      load(*this, *header);
+}
+
+std::vector<OdDgElementId> OdDgDatabase::nonModelElementsForSave()
+{
+  SaveOrder order;
+  order.add(getDesignFileHeaderId());
+  if (openLive(m_colorTableId).get())
+    order.add(m_colorTableId);
+  if (OdDgElementPtr maps = openLive(m_environmentMapTableId))
+  {
+    if (!maps->getXAttributes(kEnvironmentMapEntryHandler).empty())
+      order.add(m_environmentMapTableId);
+    else
+      order.dropped.insert(m_environmentMapTableId);
+  }
+  if (OdDgElementPtr styles = openLive(m_displayStyleTableId))
+  {
+    if (hasXAttributes(*styles) || hasLiveChild(*styles))
+      order.add(m_displayStyleTableId);
+    else
+      order.dropped.insert(m_displayStyleTableId);
+  }
+  for (const OdDgElementId& id : m_collections[kDgElementTemplates])
+    order.addTemplateTree(id, 0);
+  order.addAll(m_collections[kDgLinkSets]);
+  order.addAll(m_collections[kDgPrintStyles]);
+  order.addAll(m_collections[kDgColorBooks]);
+  order.addAll(m_collections[kDgPrototypeElements]);
+  order.addAll(m_collections[kDgDictionaries]);
+  order.addAll(m_collections[kDgOtherNonModelElements]);
+  for (const auto& entry : m_referenceLevelTables)
+    order.addTable(entry.second);
+  auto table = [this](OdDgBuiltinTable which) {
+    OdDgElementPtr t = m_tables[which];
+    return t.get() && !t->elementId().isNull() ? openLive(t->elementId()) : OdDgElementPtr();
+  };
+  for (OdDgBuiltinTable which : {kDgLevelTable, kDgLevelFilterTable, kDgLineStyleDefTable, kDgLineStyleTable,
+                                 kDgDimStyleTable, kDgMaterialTable, kDgLevelMaskIndexTable})
+    order.addTable(table(which));
+  order.addAll(m_collections[kDgSharedCellDefinitions]);
+  order.addAll(m_collections[kDgViewGroups]);
+  order.addAll(m_collections[kDgNamedViews]);
+  for (OdDgBuiltinTable which : {kDgTextStyleTable, kDgFontTable, kDgMultilineStyleTable, kDgRegAppTable})
+    order.addTable(table(which));
+  order.addAll(m_collections[kDgTagDefinitionSets]);
+  // Listed elements no step takes (a second table of a kind, one the
+  // database does not keep as its own) are not lost by a save.
+  for (const OdDgElementId& id : m_nonModel)
+    if (!order.dropped.count(id))
+      order.add(id);
+  return order.ids;
+}
