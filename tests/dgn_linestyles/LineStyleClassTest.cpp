@@ -194,6 +194,16 @@ TEST_F(LineStyleClass, TheTableFindsAndAddsStyles)
   EXPECT_EQ(table->add(unnamed.get()), eEmptyRecordName);
 }
 
+TEST_F(LineStyleClass, AddingNeedsTheTableOpenForWrite)
+{
+  OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForRead);
+  ASSERT_FALSE(table.isNull());
+  table->setOpenMode(kDgForRead);
+  // Checked first: even a record without a name is refused for it.
+  OdDgLineStyleTableRecordPtr unnamed = OdDgLineStyleTableRecord::createObject();
+  EXPECT_EQ(codeOf([&] { table->add(unnamed.get()); }), eNotOpenForWrite);
+}
+
 TEST_F(LineStyleClass, MultilineStylesKeepTheirBodyAndName)
 {
   CDGMultiLineStyle body;

@@ -120,6 +120,11 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       m->collectReferences(follow);
     else if (const OdDgViewGroup* g = dynamic_cast<const OdDgViewGroup*>(original.get()))
       g->collectReferences(follow);
+    else if (const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(original.get()))
+      style->collectReferences(follow);
+    else if (const OdDgLineStyleDefTableRecord* definition =
+                 dynamic_cast<const OdDgLineStyleDefTableRecord*>(original.get()))
+      definition->collectReferences(follow);
     else if (const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(original.get()))
     {
       // A font entry reports the entry it refers to through a clone filer,
@@ -176,6 +181,10 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
         f->translateReferences(*mapping);
       else if (OdDgViewGroup* g = dynamic_cast<OdDgViewGroup*>(clone.get()))
         g->translateReferences(*mapping);
+      else if (OdDgLineStyleTableRecord* style = dynamic_cast<OdDgLineStyleTableRecord*>(clone.get()))
+        style->translateReferences(*mapping);
+      else if (OdDgLineStyleDefTableRecord* definition = dynamic_cast<OdDgLineStyleDefTableRecord*>(clone.get()))
+        definition->translateReferences(*mapping);
       else if (OdDgView* v = dynamic_cast<OdDgView*>(clone.get()))
       {
         v->translateReferences(*mapping);

@@ -14,6 +14,8 @@
 #include "linestyles/DgMultilineStyle.h"
 #include "record/DgRecordView.h"
 #include "tables/DgTables.h"
+#include "elements/DgPoolLock.h"
+#include "storage/DgIdMapping.h"
 #include "elements/DgUnitDefinition.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -165,6 +167,32 @@ void OdDgLineStyleTableRecord::setDefinitionId(const OdDgElementId& id)
   change([&](OdDgLineStyleTableRecordImpl& r) { r.setDefinitionHandle(id.getHandle()); });
 }
 
+void OdDgLineStyleTableRecord::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdUInt64 handle = 0;
+  OdDgDatabase* db = database();
+  if (!db || !readLineStyle(*this).collectReference(handle))
+    return;
+  const OdDgElementId id = db->getElementId(handle);
+  if (!id.isNull())
+    report(id);
+}
+
+bool OdDgLineStyleTableRecord::translateReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
+  if (!origin || !record.getFlagBit0())
+    return false;
+  const OdUInt64 was = record.getDefinitionHandle();
+  record.translateReference([&](OdUInt64 handle) { return origin->remapElementHandle(handle, &mapping, false); });
+  if (record.getDefinitionHandle() == was)
+    return false;
+  const OdUInt64 mapped = record.getDefinitionHandle();
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setDefinitionHandle(mapped); });
+  return true;
+}
+
 OdUInt16 OdDgLineStyleTableRecord::getDefinitionKind() const
 {
   return readLineStyle(*this).getDefinitionKind();
@@ -295,6 +323,10 @@ OdDgLineStyleDefTableRecordPtr odDgFindLineStyleDefinition(OdDgDatabase* db, OdU
 
 bool OdDgLineStyleTableRecord::buildSimpleDashes()
 {
+  // Threads that load one database may draw with one style at the same
+  // time: its drawing data are built under the record's lock, and the kept
+  // state is read once the lock is held, so only the first thread builds.
+  const OdDgElementPoolLock lock(elementId(), database());
   // The stored fields with the drawing state kept so far, so that a valid
   // build is not repeated.
   OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
@@ -421,6 +453,8 @@ OdDgLinetypeSources fileSources(OdDgDatabase* db)
 
 bool OdDgLineStyleTableRecord::fillDgLinetypeTraits(OdGiDgLinetypeTraits& traits)
 {
+  // Built under the record's lock, as the simple dashes are.
+  const OdDgElementPoolLock lock(elementId(), database());
   OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
   if (m_drawing)
     record.keepDrawingState(*m_drawing);
@@ -523,6 +557,46 @@ template <class F> void OdDgLineStyleDefTableRecord::change(F f)
   OdDgByteArray written;
   def.writeFields(written);
   replaceOwnData(written);
+}
+
+void OdDgLineStyleDefTableRecord::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  def.packResourceHandles();
+  for (OdUInt64 handle : def.handles())
+  {
+    const OdDgElementId id = handle ? db->getElementId(handle) : OdDgElementId();
+    if (!id.isNull())
+      report(id);
+  }
+}
+
+bool OdDgLineStyleDefTableRecord::translateReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (!origin)
+    return false;
+  OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  def.packResourceHandles();
+  std::vector<OdUInt64> handles = def.handles();
+  bool changed = false;
+  for (OdUInt64& handle : handles)
+  {
+    if (handle == 0)
+      continue;
+    const OdUInt64 mapped = origin->remapElementHandle(handle, &mapping, false);
+    if (mapped != 0 && mapped != handle)
+    {
+      handle = mapped;
+      changed = true;
+    }
+  }
+  if (changed)
+    change([&](OdDgLineStyleDefTableRecordImpl& d) { d.setHandles(handles); });
+  return changed;
 }
 
 OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecord::createWithResourceKind(int kind)
@@ -1147,6 +1221,7 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
 {
   if (!style)
     return eNullObjectPointer;
+  assertWriteEnabled();
   if (style->getElementType() != 95 || style->getElementSubType() != 7)
     return eNotThatKindOfClass;
   const OdString name = style->getName();
@@ -1159,7 +1234,6 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
     if (!r.isNull() && r->getName() == name)
       return eDuplicateRecordName;
   }
-  assertWriteEnabled();
   // Entry ids 0 to 8 belong to the standard styles every table has.
   std::set<OdUInt32> taken;
   for (const OdDgElementId& id : childIds())
@@ -1169,11 +1243,15 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
       taken.insert(static_cast<const OdDgLineStyleTableRecord&>(*e).getEntryId());
   }
   OdUInt32 entryId = style->getEntryId();
-  if (entryId < OdDgLineStyleTableImpl::kFirstFreeEntryId || taken.count(entryId))
+  if (entryId < OdDgLineStyleTableImpl::kFirstFreeEntryId || entryId >= OdDgLineStyleEntryId::kByCell ||
+      taken.count(entryId))
   {
     entryId = OdDgLineStyleTableImpl::kFirstFreeEntryId;
-    while (taken.count(entryId))
+    while (taken.count(entryId) && entryId < OdDgLineStyleEntryId::kByCell)
       ++entryId;
+    // Every number up to "By Cell" is used: none is left to give.
+    if (entryId >= OdDgLineStyleEntryId::kByCell)
+      return eOutOfMemory;
     style->setEntryId(entryId);
   }
   odDgAppendTableRecord(this, style);

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -78,6 +79,12 @@ public:
   OdDgLineStyleTableRecordImpl fields() const;
   // The built-in entries 0 to 7 cannot be erased (eCannotBeErasedByCaller).
   OdResult subErase(bool erasing) override;
+  // Only a definition stored in this file (flags bit 0) is a reference:
+  // its record is reported when the element's database knows the handle.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // The definition handle (flags bit 0 only) mapped through `mapping`;
+  // an unmapped handle is kept. True when it changed.
+  bool translateReferences(const OdDgIdMapping& mapping);
 
   // Drawing data, kept with the object and never stored: the simple dashes
   // the style draws with once they are built (the table fills those of the
@@ -167,6 +174,13 @@ public:
   // definitions in `ids` refer to (definitions and symbol cells); elements
   // that are not definition records add nothing of their own.
   static void collectReferencedDefinitions(std::set<OdDgElementId>& ids);
+  // Reports every element a non-zero handle of the resource names in the
+  // record's database (components, base line code and symbol placements,
+  // symbol cell); the element base's references are not reported.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // Maps each non-zero handle of the resource through `mapping`; handles
+  // without a mapping stay. True when one changed.
+  bool translateReferences(const OdDgIdMapping& mapping);
   // Scales this definition and every definition it reaches, each once
   // however many components reach it.
   void scaleWithReferencedDefinitions(double factor);

@@ -281,8 +281,8 @@ public:
   void setScale(double scale) { if (scale > 0.0) m_scale = scale; }
   bool getFlagBit0() const { return (m_flags & 1u) != 0; }
   void setFlagBit0(bool on) { m_flags = on ? m_flags | 1u : m_flags & ~1u; }
-  OdUInt64 getSymbolCellHandle() const { return m_cellHandle; }
-  void setSymbolCellHandle(OdUInt64 handle) { m_cellHandle = handle; }
+  OdUInt64 getSymbolHandle() const { return m_cellHandle; }
+  void setSymbolHandle(OdUInt64 handle) { m_cellHandle = handle; }
   OdGePoint3d getRangeLow() const { return m_range1; }
   OdGePoint3d getRangeHigh() const { return m_range2; }
   OdGePoint3d getOrigin() const { return m_origin; }
