@@ -15,6 +15,7 @@
 #include "OdError.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "levels/DgLevelClasses.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {
@@ -485,4 +486,40 @@ TEST_F(LineStyleClass, TheDefaultMultilineStyleKeepsThePlaceOfTheFirstRecord)
   EXPECT_EQ(table->moveToFront(last), eOk);
   EXPECT_EQ(table->childAt(0, false), head);
   EXPECT_EQ(table->childAt(1, false), last);
+}
+
+TEST_F(LineStyleClass, TheDefinitionTableTakesDefinitionsAndSymbolCellsOnly)
+{
+  OdDgLineStyleDefTablePtr table = db->getLineStyleDefTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  const std::size_t before = table->childIds().size();
+  OdDgLineStyleDefTableRecordPtr record = OdDgLineStyleDefTableRecord::createWithResourceKind(3);
+  record->setName(OdString("Rail"));
+  const OdDgElementId id = table->add(record.get());
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(id, record->elementId());
+  EXPECT_EQ(record->ownerId(), table->elementId());
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  EXPECT_FALSE(table->add(cell.get()).isNull());
+  EXPECT_EQ(table->childIds().size(), before + 2);
+
+  // Any other element is refused, and nothing is added.
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+  EXPECT_FALSE(OdDgLineStyleDefTable::isValidChild(style.get()));
+  EXPECT_TRUE(OdDgLineStyleDefTable::isValidChild(cell.get()));
+  EXPECT_EQ(codeOf([&] { table->add(style.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { table->add(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(table->childIds().size(), before + 2);
+  table->setOpenMode(kDgForRead);
+  OdDgLineStyleDefTableRecordPtr late = OdDgLineStyleDefTableRecord::createWithResourceKind(3);
+  EXPECT_EQ(codeOf([&] { table->add(late.get()); }), eNotOpenForWrite);
+  table->setOpenMode(kDgForWrite);
+
+  // Names are found exactly, and an erased definition is not found even
+  // when erased records are asked for.
+  EXPECT_EQ(table->getAt(OdString("Rail")), id);
+  EXPECT_TRUE(table->getAt(OdString("rail")).isNull());
+  ASSERT_EQ(record->erase(true), eOk);
+  EXPECT_TRUE(table->getAt(OdString("Rail"), true).isNull());
+  EXPECT_TRUE(table->getAt(OdString("Rail"), false).isNull());
 }

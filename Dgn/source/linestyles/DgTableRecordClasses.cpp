@@ -1265,12 +1265,14 @@ OdDgLineStyleDefTable::OdDgLineStyleDefTable()
 
 OdDgElementId OdDgLineStyleDefTable::getAt(const OdString& name, bool includeErased) const
 {
+  // The walk visits live children only, whatever `includeErased` says: an
+  // erased definition is never found by name.
+  (void)includeErased;
   for (const OdDgElementId& id : childIds())
   {
-    if (id.isNull() || (id.isErased() && !includeErased))
+    if (id.isNull() || id.isErased())
       continue;
-    OdDgElementPtr e = id.isErased() ? OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()))
-                                     : id.openObject();
+    OdDgElementPtr e = id.openObject();
     if (e.isNull())
       continue;
     OdString found;
@@ -1306,11 +1308,26 @@ void OdDgLineStyleDefTable::addSymbolCell(OdDgCellHeader3d* cell)
   appendCell(cell);
 }
 
+bool OdDgLineStyleDefTable::isValidChild(const OdDgElement* element)
+{
+  return element && (element->isKindOf(OdDgLineStyleDefTableRecord::desc()) ||
+                     element->isKindOf(OdDgCellHeader2d::desc()) || element->isKindOf(OdDgCellHeader3d::desc()));
+}
+
+OdDgElementId OdDgLineStyleDefTable::add(OdDgElement* record, bool flag)
+{
+  (void)flag;
+  appendCell(record);
+  return record->elementId();
+}
+
 void OdDgLineStyleDefTable::appendCell(OdDgElement* cell)
 {
   if (!cell)
     throw OdError(eNullObjectPointer);
   assertWriteEnabled();
+  if (!isValidChild(cell))
+    throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = database();
   if (!db)
     throw OdError(eNotInDatabase);

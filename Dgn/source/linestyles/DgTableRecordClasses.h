@@ -232,9 +232,9 @@ class OdDgLineStyleDefTable : public OdDgTable
 public:
   OdDgLineStyleDefTable();
 
-  // The first child of exactly that name (case-sensitive): a definition
-  // record by its name, a symbol cell by its cell name; erased children
-  // only when asked for. The null id when none.
+  // The first live child of exactly that name (case-sensitive): a
+  // definition record by its name, a symbol cell by its cell name; erased
+  // children are not found, even when asked for. The null id when none.
   OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
   // The shared RSC map's definition of that name, or at that position for
   // that type index; null without a map or without such a definition.
@@ -244,6 +244,15 @@ public:
   // of none, which joins it) as a child. eNullObjectPointer for no cell.
   void addSymbolCell(OdDgCellHeader2d* cell);
   void addSymbolCell(OdDgCellHeader3d* cell);
+  // Definition records and the 2D and 3D symbol cells are the table's
+  // only children.
+  static bool isValidChild(const OdDgElement* element);
+  // Checks write access, then appends a definition record or a symbol
+  // cell of this database (or of none, which joins it) as a child; its
+  // element id. OdError(eNotThatKindOfClass) for any other element,
+  // eNullObjectPointer for none, eWrongDatabase for one of another
+  // database. `flag` is the table base's and changes nothing here.
+  OdDgElementId add(OdDgElement* record, bool flag = true);
 
   // Symbol cells built from the element bytes of point symbols, one for
   // each symbol id and form of bytes (V7 or V8). They are kept with the
