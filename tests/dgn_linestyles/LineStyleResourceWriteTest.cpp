@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -298,4 +299,49 @@ TEST(LineStyleResourceWrite, PointSymbolScaleAndRangeRules)
   EXPECT_TRUE(ps.getFlagBit0());
   ps.setFlagBit0(false);
   EXPECT_EQ(ps.getFlags(), 0u);
+}
+
+TEST(LineStyleResourceWrite, PointSymbolRangeIsTheBoxOfItsCornersAndScaleMovesTheOrigin)
+{
+  // Corners written out of order (as a file may hold them): the range is
+  // the box they span.
+  std::vector<std::uint8_t> bytes = pointSymbol(1.5, {});
+  const double corners[6] = {1, 5, 0, 3, 2, 4};
+  for (int i = 0; i < 6; ++i)
+    std::memcpy(bytes.data() + 144 + 8 * i, &corners[i], 8);
+  const double origin[3] = {1, 2, 3};
+  std::memcpy(bytes.data() + 192, origin, sizeof origin);
+  const OdDgLineStyleResourcePtr r = readAs(1, bytes, OdUInt32(bytes.size()));
+  OdDgPointSymbolResource& ps = static_cast<OdDgPointSymbolResource&>(*r.get());
+  const OdGeExtents3d range = ps.getRange();
+  EXPECT_EQ(range.minPoint(), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(range.maxPoint(), OdGePoint3d(3, 5, 4));
+  ps.applyScale(2.0);
+  EXPECT_EQ(ps.getScale(), 3.0);
+  EXPECT_EQ(ps.getOrigin(), OdGePoint3d(2, 4, 6));
+  EXPECT_EQ(ps.getRange().minPoint(), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(ps.getRange().maxPoint(), OdGePoint3d(3, 5, 4));
+}
+
+TEST(LineStyleResourceWrite, ACompoundComponentReadsAndWritesItsFiftySixBytes)
+{
+  OdDgCompoundComponentInfo c;
+  EXPECT_EQ(c.getHandle(), 0u);
+  c.setType(kLsTypeLinePoint);
+  c.setId(-3);
+  c.setOffset(0.25);
+  c.setHandle(0x1234);
+  OdBinaryData out;
+  c.writeData(out);
+  ASSERT_EQ(out.size(), 56u);
+  EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 4), (std::vector<std::uint8_t>{0x50, 0x4C, 0x73, 0x6C}));
+  OdDgCompoundComponentInfo back;
+  OdByteReader in(out.getPtr(), out.size());
+  back.readData(in);
+  EXPECT_TRUE(in.atEnd());
+  EXPECT_EQ(back.getType(), kLsTypeLinePoint);
+  EXPECT_EQ(back.getId(), -3);
+  EXPECT_EQ(back.getOffset(), 0.25);
+  // The handle is the definition record's, not part of the data.
+  EXPECT_EQ(back.getHandle(), 0u);
 }

@@ -161,15 +161,45 @@ void OdDgCompoundLineStyleResource::writeData(OdBinaryData& out) const
     putU32(out, w);
   putU32(out, OdUInt32(m_components.size()));
   for (const OdDgCompoundComponentInfo& c : m_components)
-  {
-    putU32(out, c.typeCode);
-    putU32(out, OdUInt32(c.id));
-    for (OdUInt32 w : c.carried)
-      putU32(out, w);
-    putDouble(out, c.offset);
-    for (OdUInt64 w : c.carriedWords)
-      putU64(out, w);
-  }
+    c.writeData(out);
+}
+
+void OdDgCompoundComponentInfo::readData(OdByteReader& in)
+{
+  typeCode = in.readU32();
+  id = in.readI32();
+  for (OdUInt32& w : carried)
+    w = in.readU32();
+  offset = readDouble(in);
+  for (OdUInt64& w : carriedWords)
+    w = in.readU64();
+}
+
+void OdDgCompoundComponentInfo::writeData(OdBinaryData& out) const
+{
+  putU32(out, typeCode);
+  putU32(out, OdUInt32(id));
+  for (OdUInt32 w : carried)
+    putU32(out, w);
+  putDouble(out, offset);
+  for (OdUInt64 w : carriedWords)
+    putU64(out, w);
+}
+
+void OdDgPointSymbolResource::applyScale(double factor)
+{
+  m_scale *= factor;
+  m_origin.x *= factor;
+  m_origin.y *= factor;
+  m_origin.z *= factor;
+}
+
+OdGeExtents3d OdDgPointSymbolResource::getRange() const
+{
+  return OdGeExtents3d(OdGePoint3d(std::min(m_range1.x, m_range2.x), std::min(m_range1.y, m_range2.y),
+                                   std::min(m_range1.z, m_range2.z)),
+                       OdGePoint3d(std::max(m_range1.x, m_range2.x), std::max(m_range1.y, m_range2.y),
+                                   std::max(m_range1.z, m_range2.z)));
 }
 
 bool OdDgCompoundLineStyleResource::deleteComponent(OdUInt32 i)
@@ -330,15 +360,7 @@ void OdDgCompoundLineStyleResource::readData(OdByteReader& in, OdUInt32 size)
   in.requireCount(count, 56);
   m_components.assign(count, OdDgCompoundComponentInfo());
   for (OdDgCompoundComponentInfo& c : m_components)
-  {
-    c.typeCode = in.readU32();
-    c.id = in.readI32();
-    for (OdUInt32& w : c.carried)
-      w = in.readU32();
-    c.offset = readDouble(in);
-    for (OdUInt64& w : c.carriedWords)
-      w = in.readU64();
-  }
+    c.readData(in);
   finish(in, start, size, m_readExtent);
 }
 

@@ -11,6 +11,7 @@
 #include "database/DgElementId.h"
 #include "OdBinaryData.h"
 #include "OdByteReader.h"
+#include "OdGeExtents3d.h"
 #include "OdGePoint3d.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
@@ -92,6 +93,13 @@ struct OdDgCompoundComponentInfo
   void setId(OdInt32 value) { id = value; }
   double getOffset() const { return offset; }
   void setOffset(double value) { offset = value; }
+  // The element handle of the referenced definition (not part of the
+  // data: the definition record stores it).
+  OdUInt64 getHandle() const { return handle; }
+  void setHandle(OdUInt64 value) { handle = value; }
+  // The 56 bytes of the component in stored order.
+  void readData(OdByteReader& in);
+  void writeData(OdBinaryData& out) const;
 };
 
 class OdDgCompoundLineStyleResource : public OdDgLineStyleResource
@@ -271,7 +279,8 @@ public:
   void readData(OdByteReader& in, OdUInt32 size) override;
   OdUInt16 getKind() const override { return kPointSymbol; }
   OdUInt16 getDataSize() const override { return 336; }
-  void applyScale(double factor) override { m_scale *= factor; }
+  // The scale and the origin follow the factor; the range does not.
+  void applyScale(double factor) override;
   void writeData(OdBinaryData& out) const override;
 
   // An inverted box (maximum below minimum in any axis) is ignored.
@@ -283,6 +292,9 @@ public:
   void setFlagBit0(bool on) { m_flags = on ? m_flags | 1u : m_flags & ~1u; }
   OdUInt64 getSymbolHandle() const { return m_cellHandle; }
   void setSymbolHandle(OdUInt64 handle) { m_cellHandle = handle; }
+  // The box the two stored corners span: per axis their minimum and
+  // maximum.
+  OdGeExtents3d getRange() const;
   OdGePoint3d getRangeLow() const { return m_range1; }
   OdGePoint3d getRangeHigh() const { return m_range2; }
   OdGePoint3d getOrigin() const { return m_origin; }
