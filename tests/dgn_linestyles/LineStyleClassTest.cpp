@@ -16,6 +16,8 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "levels/DgLevelClasses.h"
 #include "cells/DgCellHeaderElements.h"
+#include "elements/DgAttributeLinkage.h"
+#include "linkages/DgLineStyleModLinkage.h"
 
 namespace
 {
@@ -522,4 +524,75 @@ TEST_F(LineStyleClass, TheDefinitionTableTakesDefinitionsAndSymbolCellsOnly)
   ASSERT_EQ(record->erase(true), eOk);
   EXPECT_TRUE(table->getAt(OdString("Rail"), true).isNull());
   EXPECT_TRUE(table->getAt(OdString("Rail"), false).isNull());
+}
+
+TEST_F(LineStyleClass, MultilineStyleModifiersTravelInMultilineModificationLinkages)
+{
+  OdDgMultilineStyleTableRecordPtr style = OdDgMultilineStyleTableRecord::createObject();
+  db->addElement(style.get(), 0);
+  style->setName(OdString("Rails"));
+  // A modification of the record itself stays as it is.
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> own = OdDgLineStyleModificationLinkageImpl::createObject();
+  own->setScale(4.0);
+  own->setScaleFlag(true);
+  OdDgLinkageBytes ownBytes;
+  own->getData(ownBytes);
+  ASSERT_EQ(style->addRawLinkage(0x79F9, ownBytes.data(), ownBytes.size()), eOk);
+
+  OdDgMultilineSymbology cap;
+  cap.lineStyleScale = 2.0;
+  cap.scalePresent = 1;
+  cap.lineStyleWidth = 0.5;
+  cap.widthPresent = 1;
+  style->setOriginCap(cap);
+  struct Line { double scale; bool scaled; double width; bool wide; };
+  const Line lines[] = {{3.0, true, 0.0, false}, {1.0, false, 0.0, false}, {3.0, true, 0.0, false},
+                        {1.0, false, 1.5, true}};
+  for (const Line& l : lines)
+  {
+    OdDgMultilineProfile p;
+    p.symbology.lineStyleScale = l.scale;
+    p.symbology.scalePresent = l.scaled ? 1 : 0;
+    p.symbology.lineStyleWidth = l.width;
+    p.symbology.widthPresent = l.wide ? 1 : 0;
+    style->addProfile(p);
+  }
+  // The origin cap, one linkage for lines 0 and 2, one for line 3, and
+  // the record's own.
+  EXPECT_EQ(style->linkages().linkages(0x79F9).size(), 4u);
+
+  OdDgMultilineSymbology back;
+  style->getOriginCap(back);
+  EXPECT_EQ(back.scalePresent, 1);
+  EXPECT_EQ(back.lineStyleScale, 2.0);
+  EXPECT_EQ(back.widthPresent, 1);
+  EXPECT_EQ(back.lineStyleWidth, 0.5);
+  style->getEndCap(back);
+  EXPECT_EQ(back.scalePresent, 0);
+  EXPECT_EQ(back.widthPresent, 0);
+  for (OdUInt32 i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    OdDgMultilineProfile p;
+    style->getProfile(i, p);
+    EXPECT_EQ(p.symbology.scalePresent != 0, lines[i].scaled);
+    EXPECT_EQ(p.symbology.lineStyleScale, lines[i].scale);
+    EXPECT_EQ(p.symbology.widthPresent != 0, lines[i].wide);
+    EXPECT_EQ(p.symbology.lineStyleWidth, lines[i].width);
+  }
+  bool ownKept = false;
+  for (const OdDgLinkageBytes* raw : style->linkages().linkages(0x79F9))
+  {
+    OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size());
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> m = OdDgLineStyleModificationLinkageImpl::cast(l.get());
+    ASSERT_FALSE(m.isNull());
+    ownKept = ownKept || (!m->getMultilineFlag() && m->getScale() == 4.0);
+  }
+  EXPECT_TRUE(ownKept);
+
+  // Clearing the marks takes the multiline linkages away; the record's
+  // own stays.
+  style->removeAllProfiles();
+  style->setOriginCap(OdDgMultilineSymbology());
+  EXPECT_EQ(style->linkages().linkages(0x79F9).size(), 1u);
 }

@@ -125,6 +125,16 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     else if (const OdDgLineStyleDefTableRecord* definition =
                  dynamic_cast<const OdDgLineStyleDefTableRecord*>(original.get()))
       definition->collectReferences(follow);
+    else if (const OdDgMultilineStyleTableRecord* multiline =
+                 dynamic_cast<const OdDgMultilineStyleTableRecord*>(original.get()))
+    {
+      // Like a font entry, through a clone filer whose queue is followed.
+      OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
+      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+      multiline->collectReferences(filer.get());
+      for (const OdDgElementId& id : filer->queue())
+        follow(id);
+    }
     else if (const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(original.get()))
     {
       // A font entry reports the entry it refers to through a clone filer,
@@ -181,10 +191,6 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
         f->translateReferences(*mapping);
       else if (OdDgViewGroup* g = dynamic_cast<OdDgViewGroup*>(clone.get()))
         g->translateReferences(*mapping);
-      else if (OdDgLineStyleTableRecord* style = dynamic_cast<OdDgLineStyleTableRecord*>(clone.get()))
-        style->translateReferences(*mapping);
-      else if (OdDgLineStyleDefTableRecord* definition = dynamic_cast<OdDgLineStyleDefTableRecord*>(clone.get()))
-        definition->translateReferences(*mapping);
       else if (OdDgView* v = dynamic_cast<OdDgView*>(clone.get()))
       {
         v->translateReferences(*mapping);

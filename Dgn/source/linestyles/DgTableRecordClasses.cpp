@@ -1,6 +1,7 @@
 #include "elements/DgElement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 
@@ -14,7 +15,10 @@
 #include "linestyles/DgMultilineStyle.h"
 #include "record/DgRecordView.h"
 #include "tables/DgTables.h"
+#include "elements/DgAttributeLinkage.h"
 #include "elements/DgPoolLock.h"
+#include "linkages/DgLineStyleModLinkage.h"
+#include "remapping/DgCloneRemap.h"
 #include "storage/DgIdMapping.h"
 #include "elements/DgUnitDefinition.h"
 #include "OdByteReader.h"
@@ -827,6 +831,177 @@ bool OdDgLineStyleDefTableRecord::leadsBack(std::vector<OdDgElementId>& path,
 
 namespace
 {
+constexpr OdUInt16 kLineStyleModLinkageId = 0x79F9;
+// The part a multiline modification names: one of the three caps, or
+// (any other number) profiles through its line list.
+constexpr OdInt32 kOriginCapPart = 1;
+constexpr OdInt32 kEndCapPart = 2;
+constexpr OdInt32 kMiddleCapPart = 3;
+constexpr double kModifierTolerance = 1e-10;
+
+OdSmartPtr<OdDgLineStyleModificationLinkageImpl> asModification(const OdDgLinkageBytes& raw)
+{
+  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
+  return OdDgLineStyleModificationLinkageImpl::cast(l.get());
+}
+
+// The line-style scale and width of caps and profiles travel in
+// modification linkages marked for a multiline; the style's body holds
+// neither.
+void readStyleModifiers(const OdDgElement& record, CDGMultiLineStyle& style)
+{
+  for (const OdDgLinkageBytes* raw : record.linkages().linkages(kLineStyleModLinkageId))
+  {
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = raw ? asModification(*raw) : nullptr;
+    if (l.isNull() || !l->getMultilineFlag())
+      continue;
+    std::vector<OdDgMultilineSymbology*> targets;
+    switch (l->getMultilineTarget())
+    {
+    case kOriginCapPart: targets.push_back(&style.originCap()); break;
+    case kEndCapPart: targets.push_back(&style.endCap()); break;
+    case kMiddleCapPart: targets.push_back(&style.middleCap()); break;
+    default:
+    {
+      std::vector<OdUInt32> lines;
+      l->getMultilineLines(lines);
+      for (OdUInt32 index : lines)
+        // A line the style does not have (a damaged linkage) is passed
+        // over: the rest of the style stays readable.
+        if (index < style.profiles().size())
+          targets.push_back(&style.profileSymbology(index));
+      break;
+    }
+    }
+    const bool hasWidth = l->getWidthMode() != OdGiDgLinetypeModifiers::kLsNoWidth;
+    for (OdDgMultilineSymbology* t : targets)
+    {
+      if (l->getScaleFlag())
+      {
+        t->lineStyleScale = l->getScale();
+        t->scalePresent = 1;
+      }
+      else
+        t->lineStyleScale = 1.0;
+      if (hasWidth)
+      {
+        t->lineStyleWidth = l->getStartWidth();
+        t->widthPresent = 1;
+      }
+    }
+  }
+}
+
+// Writes the caps' and profiles' modifiers as multiline modification
+// linkages in place of the earlier ones; profiles that agree on their
+// marks, scale and width share one linkage. A modification of the record
+// itself (no multiline mark) and linkages that do not read as one stay.
+void writeStyleModifiers(OdDgElement& record, const CDGMultiLineStyle& style)
+{
+  std::vector<OdDgLinkageBytes> kept;
+  bool had = false;
+  for (const OdDgLinkageBytes* raw : record.linkages().linkages(kLineStyleModLinkageId))
+  {
+    if (!raw)
+      continue;
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = asModification(*raw);
+    if (l.isNull() || !l->getMultilineFlag())
+      kept.push_back(*raw);
+    else
+      had = true;
+  }
+  CDGMultiLineStyle s = style;
+  const OdDgMultilineSymbology* caps[3] = {&s.originCap(), &s.endCap(), &s.middleCap()};
+  bool any = false;
+  for (const OdDgMultilineSymbology* c : caps)
+    any = any || c->scalePresent || c->widthPresent;
+  for (const OdDgMultilineProfile& p : s.profiles())
+    any = any || p.symbology.scalePresent || p.symbology.widthPresent;
+  if (!had && !any)
+    return;
+  record.removeLinkages(kLineStyleModLinkageId);
+  const auto add = [&record](OdDgLineStyleModificationLinkageImpl& l) {
+    OdDgLinkageBytes bytes;
+    l.getData(bytes);
+    record.addRawLinkage(kLineStyleModLinkageId, bytes.data(), bytes.size());
+  };
+  const auto make = [](const OdDgMultilineSymbology& from) {
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
+    if (from.scalePresent)
+    {
+      l->setScale(from.lineStyleScale);
+      l->setScaleFlag(true);
+    }
+    if (from.widthPresent)
+    {
+      l->setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+      l->setStartWidth(from.lineStyleWidth);
+    }
+    l->setMultilineFlag(true);
+    return l;
+  };
+  const OdInt32 parts[3] = {kOriginCapPart, kEndCapPart, kMiddleCapPart};
+  for (int k = 0; k < 3; ++k)
+    if (caps[k]->scalePresent || caps[k]->widthPresent)
+    {
+      OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = make(*caps[k]);
+      l->setMultilineTarget(parts[k]);
+      add(*l);
+    }
+  struct Group
+  {
+    const OdDgMultilineSymbology* first;
+    std::vector<OdUInt32> lines;
+  };
+  std::vector<Group> groups;
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= kModifierTolerance; };
+  for (std::size_t i = 0; i < s.profiles().size(); ++i)
+  {
+    const OdDgMultilineSymbology& p = s.profiles()[i].symbology;
+    if (!p.scalePresent && !p.widthPresent)
+      continue;
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+      const OdDgMultilineSymbology& f = *g.first;
+      return (f.scalePresent != 0) == (p.scalePresent != 0) &&
+             (!p.scalePresent || near(f.lineStyleScale, p.lineStyleScale)) &&
+             (f.widthPresent != 0) == (p.widthPresent != 0) &&
+             (!p.widthPresent || near(f.lineStyleWidth, p.lineStyleWidth));
+    });
+    if (it == groups.end())
+      groups.push_back(Group{&p, {static_cast<OdUInt32>(i)}});
+    else
+      it->lines.push_back(static_cast<OdUInt32>(i));
+  }
+  for (const Group& g : groups)
+  {
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = make(*g.first);
+    l->setMultilineTarget(0);
+    l->setMultilineLines(g.lines);
+    add(*l);
+  }
+  for (const OdDgLinkageBytes& raw : kept)
+    if (raw.size() >= 4)
+      record.addRawLinkage(kLineStyleModLinkageId, raw.data() + 4, raw.size() - 4);
+}
+
+// Whether two readings of a style differ in the modifiers of a cap or a
+// profile: only then are the linkages written again, so that a style
+// changed elsewhere keeps its linkage bytes as stored.
+bool modifiersDiffer(CDGMultiLineStyle a, CDGMultiLineStyle b)
+{
+  const auto differ = [](const OdDgMultilineSymbology& x, const OdDgMultilineSymbology& y) {
+    return x.scalePresent != y.scalePresent || x.widthPresent != y.widthPresent ||
+           x.lineStyleScale != y.lineStyleScale || x.lineStyleWidth != y.lineStyleWidth;
+  };
+  if (differ(a.originCap(), b.originCap()) || differ(a.endCap(), b.endCap()) ||
+      differ(a.middleCap(), b.middleCap()) || a.profiles().size() != b.profiles().size())
+    return true;
+  for (std::size_t i = 0; i < a.profiles().size(); ++i)
+    if (differ(a.profiles()[i].symbology, b.profiles()[i].symbology))
+      return true;
+  return false;
+}
+
 // The style's body, and how many bytes of the own data it took.
 CDGMultiLineStyle readMultiline(const OdDgTableRecord& record, std::size_t* consumed = nullptr)
 {
@@ -844,6 +1019,7 @@ CDGMultiLineStyle readMultiline(const OdDgTableRecord& record, std::size_t* cons
     const OdString name = record.getStringLinkageText(1);
     style.setNameLinkage(&name);
   }
+  readStyleModifiers(record, style);
   if (consumed)
     *consumed = used;
   return style;
@@ -861,6 +1037,7 @@ template <class F> void OdDgMultilineStyleTableRecord::change(F f, bool writeChe
     assertWriteEnabled();
   std::size_t consumed = 0;
   CDGMultiLineStyle style = readMultiline(*this, &consumed);
+  const CDGMultiLineStyle was = style;
   f(style);
   OdDgByteArray written;
   style.writeFields(written);
@@ -868,11 +1045,49 @@ template <class F> void OdDgMultilineStyleTableRecord::change(F f, bool writeChe
   if (old.size() > consumed)
     written.insert(written.end(), old.begin() + static_cast<std::ptrdiff_t>(consumed), old.end());
   replaceOwnData(written);
+  if (modifiersDiffer(was, style))
+    writeStyleModifiers(*this, style);
 }
 
 CDGMultiLineStyle OdDgMultilineStyleTableRecord::fields() const
 {
   return readMultiline(*this);
+}
+
+void OdDgMultilineStyleTableRecord::collectReferences(OdDgFiler* filer) const
+{
+  CDGMultiLineStyle style = fields();
+  const auto one = [&](const OdDgMultilineSymbology& s) {
+    if (s.flags & CDGMultiLineStyle::kOwnStyle)
+      OdDgDatabase::collectLineStyleForClone(s.lineStyle, database(), filer);
+  };
+  one(style.originCap());
+  one(style.endCap());
+  one(style.middleCap());
+  for (const OdDgMultilineProfile& p : style.profiles())
+    one(p.symbology);
+}
+
+bool OdDgMultilineStyleTableRecord::translateReferences(OdDgIdMapping& mapping)
+{
+  const CDGMultiLineStyle before = fields();
+  CDGMultiLineStyle after = before;
+  after.translateReferences(
+      [&](OdUInt32 style) { return static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(style))); },
+      [&](OdUInt32 color) { return odDgRemapColorIndex(mapping, color); });
+  const auto same = [](OdDgMultilineSymbology& a, OdDgMultilineSymbology& b) {
+    return a.lineStyle == b.lineStyle && a.colorIndex == b.colorIndex;
+  };
+  CDGMultiLineStyle was = before;
+  bool unchanged = was.storedWord2() == after.storedWord2() && same(was.originCap(), after.originCap()) &&
+                   same(was.endCap(), after.endCap()) && same(was.middleCap(), after.middleCap());
+  for (std::size_t i = 0; unchanged && i < was.profiles().size(); ++i)
+    unchanged = same(was.profileSymbology(i), after.profileSymbology(i));
+  // An unchanged record keeps the bytes it was read from.
+  if (unchanged)
+    return false;
+  change([&](CDGMultiLineStyle& s) { s = after; });
+  return true;
 }
 
 OdString OdDgMultilineStyleTableRecord::getName() const

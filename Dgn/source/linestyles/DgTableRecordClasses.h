@@ -324,6 +324,13 @@ public:
   void setActive(bool on);
   // The stored fields as the record reader holds them (a copy).
   CDGMultiLineStyle fields() const;
+  // Cloning: the line styles the caps and profiles use by their own
+  // (flag bit 16) go to the clone filer.
+  void collectReferences(OdDgFiler* filer) const;
+  // Cloning into another database: the scratch word is cleared, own line
+  // styles and colours (bits 16 and 18) name the destination's. True when
+  // the record changed.
+  bool translateReferences(OdDgIdMapping& mapping);
 
 protected:
   // The name linkage, and the body's copy of it (cut to 63 units there).
