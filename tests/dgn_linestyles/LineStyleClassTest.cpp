@@ -347,6 +347,13 @@ TEST_F(LineStyleClass, MultilineCapsAnglesAndTheActiveStyle)
   EXPECT_EQ(table->getActiveStyle().get(), styles[2].get());
   table->setActiveStyle(nullptr);
   EXPECT_TRUE(styles[2]->isActive());
+  // Asked for write, the active style comes open for write.
+  styles[2]->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { styles[2]->setFillColorIndex(3); }), eNotOpenForWrite);
+  OdDgMultilineStyleTableRecordPtr active = table->getActiveStyle(kDgForWrite);
+  ASSERT_EQ(active.get(), styles[2].get());
+  EXPECT_EQ(active->setFillColorIndex(3), eOk);
+  EXPECT_EQ(active->getFillColorIndex(), 3u);
 
   OdDgMultilineStyleTableRecordPtr road = styles[0];
   road->setOriginCapAngle(45.0);

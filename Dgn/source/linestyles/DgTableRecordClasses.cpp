@@ -1107,9 +1107,11 @@ OdUInt32 OdDgMultilineStyleTableRecord::getFillColorIndex() const
   return readMultiline(*this).getFillColorIndex();
 }
 
-void OdDgMultilineStyleTableRecord::setFillColorIndex(OdUInt32 index)
+OdResult OdDgMultilineStyleTableRecord::setFillColorIndex(OdUInt32 index)
 {
-  change([&](CDGMultiLineStyle& s) { s.setFillColorIndex(index); });
+  OdResult result = eOk;
+  change([&](CDGMultiLineStyle& s) { result = s.setFillColorIndex(index); });
+  return result;
 }
 
 bool OdDgMultilineStyleTableRecord::getUseFillFlag() const
@@ -1573,7 +1575,7 @@ OdDgElementId OdDgMultilineStyleTable::getAt(const OdString& name) const
       *this, [&](const OdDgMultilineStyleTableRecord& r) { return r.getName() == name; });
 }
 
-OdDgMultilineStyleTableRecordPtr OdDgMultilineStyleTable::getActiveStyle() const
+OdDgMultilineStyleTableRecordPtr OdDgMultilineStyleTable::getActiveStyle(OdDgOpenMode mode) const
 {
   for (const OdDgElementId& id : childIds())
   {
@@ -1586,7 +1588,13 @@ OdDgMultilineStyleTableRecordPtr OdDgMultilineStyleTable::getActiveStyle() const
       throw OdError(eNotThatKindOfClass);
     OdDgMultilineStyleTableRecordPtr style = OdDgMultilineStyleTableRecord::cast(e.get());
     if (style->isActive())
+    {
+      // Objects are shared: asked for reading, the record keeps the mode
+      // it has, so that other holders may still write it.
+      if (mode == kDgForWrite)
+        style->setOpenMode(kDgForWrite);
       return style;
+    }
   }
   return OdDgMultilineStyleTableRecordPtr();
 }

@@ -294,7 +294,7 @@ public:
 
   OdString getName() const override;
   OdUInt32 getFillColorIndex() const;
-  void setFillColorIndex(OdUInt32 index);
+  OdResult setFillColorIndex(OdUInt32 index);
   bool getUseFillFlag() const;
   void setUseFillFlag(bool on);
   bool getFillFlag() const { return getUseFillFlag(); }
@@ -425,9 +425,9 @@ public:
   bool hasFixedFirstRecord() const override;
   OdDgElementId getAt(const OdString& name) const;
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
-  // The first live style in table order with the active mark; null when
-  // none is marked.
-  OdDgMultilineStyleTableRecordPtr getActiveStyle() const;
+  // The first live style in table order with the active mark, open for
+  // write when `mode` asks for it; null when none is marked.
+  OdDgMultilineStyleTableRecordPtr getActiveStyle(OdDgOpenMode mode = kDgForRead) const;
   // Leaves only `style` marked; null changes nothing.
   void setActiveStyle(const OdDgMultilineStyleTableRecord* style);
 };
