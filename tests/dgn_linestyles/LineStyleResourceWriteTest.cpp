@@ -342,7 +342,7 @@ TEST(LineStyleResourceWrite, ACompoundComponentReadsAndWritesItsFiftySixBytes)
   EXPECT_EQ(back.getType(), kLsTypeLinePoint);
   EXPECT_EQ(back.getId(), -3);
   EXPECT_EQ(back.getOffset(), 0.25);
-  // The handle is the definition record's, not part of the data.
+  // The handle is the definition record's; the data do not hold it.
   EXPECT_EQ(back.getHandle(), 0u);
 }
 

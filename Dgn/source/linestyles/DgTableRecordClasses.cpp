@@ -832,7 +832,7 @@ bool OdDgLineStyleDefTableRecord::leadsBack(std::vector<OdDgElementId>& path,
 namespace
 {
 constexpr OdUInt16 kLineStyleModLinkageId = 0x79F9;
-// The part a multiline modification names: one of the three caps, or
+// The target a multiline modification names: one of the three caps, or
 // (any other number) profiles through its line list.
 constexpr OdInt32 kOriginCapPart = 1;
 constexpr OdInt32 kEndCapPart = 2;

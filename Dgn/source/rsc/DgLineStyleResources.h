@@ -94,7 +94,7 @@ struct OdDgCompoundComponentInfo
   void setId(OdInt32 value) { id = value; }
   double getOffset() const { return offset; }
   void setOffset(double value) { offset = value; }
-  // The element handle of the referenced definition (not part of the
+  // The element handle of the referenced definition (not stored with the
   // data: the definition record stores it).
   OdUInt64 getHandle() const { return handle; }
   void setHandle(OdUInt64 value) { handle = value; }
