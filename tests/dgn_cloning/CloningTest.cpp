@@ -26,6 +26,7 @@
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
+#include "linestyles/DgMultilineStyle.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "database/DgRxEvent.h"
 #include "record/DgXAttributes.h"
@@ -955,4 +956,49 @@ TEST_F(Cloning, ClonesAnAbortedCallTookBackAreNotPlacedLater)
   ASSERT_TRUE(mapping->lookup(secondPair));
   EXPECT_TRUE(firstPair.value.isErased());
   EXPECT_EQ(model->graphicElementIds().back(), secondPair.value);
+}
+
+TEST_F(Cloning, AMultilineStyleClonedElsewhereNamesTheDestinationsLineStyles)
+{
+  // Source: "Fence" gets the first free number; the destination has a
+  // style of its own first, so its "Fence" takes another number.
+  auto styleIn = [](OdDgDatabase* db, const char* name) {
+    OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+    style->setName(OdString(name));
+    db->addElement(style.get(), 0);
+    EXPECT_EQ(table->add(style.get()), eOk);
+    return style->getEntryId();
+  };
+  const OdUInt32 fenceInSource = styleIn(source.get(), "Fence");
+  styleIn(target.get(), "Wall");
+  const OdUInt32 fenceInTarget = styleIn(target.get(), "Fence");
+  ASSERT_NE(fenceInSource, fenceInTarget);
+
+  OdDgMultilineStyleTableRecordPtr style = OdDgMultilineStyleTableRecord::createObject();
+  source->addElement(style.get(), 0);
+  style->setName(OdString("Road"));
+  OdDgMultilineProfile own;
+  own.symbology.lineStyle = fenceInSource;
+  own.symbology.flags = CDGMultiLineStyle::kOwnStyle;
+  style->addProfile(own);
+  OdDgMultilineProfile inherits;                    // bit 16 clear: the element's own style applies
+  inherits.symbology.lineStyle = fenceInSource;
+  style->addProfile(inherits);
+  odDgAppendTableRecord(source->getMultilineStyleTable(kDgOpenForWrite).get(), style.get());
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgMultilineStyleTablePtr table = target->getMultilineStyleTable(kDgOpenForWrite);
+  target->wblockCloneObjects(source.get(), {style->elementId()}, table->elementId(), mapping.get(), 1);
+  OdDgIdPair pair(style->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdDgMultilineStyleTableRecordPtr clone = OdDgMultilineStyleTableRecord::cast(pair.value.openObject().get());
+  ASSERT_FALSE(clone.isNull());
+  ASSERT_EQ(clone->getProfilesCount(), 2u);
+  OdDgMultilineProfile p;
+  clone->getProfile(0, p);
+  EXPECT_EQ(p.symbology.lineStyle, fenceInTarget);
+  clone->getProfile(1, p);
+  EXPECT_EQ(p.symbology.lineStyle, fenceInSource);
+  EXPECT_EQ(clone->fields().storedWord2(), 0u);
 }

@@ -15,6 +15,9 @@
 #include "OdError.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "levels/DgLevelClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgAttributeLinkage.h"
+#include "linkages/DgLineStyleModLinkage.h"
 
 namespace
 {
@@ -194,6 +197,16 @@ TEST_F(LineStyleClass, TheTableFindsAndAddsStyles)
   EXPECT_EQ(table->add(unnamed.get()), eEmptyRecordName);
 }
 
+TEST_F(LineStyleClass, AddingNeedsTheTableOpenForWrite)
+{
+  OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForRead);
+  ASSERT_FALSE(table.isNull());
+  table->setOpenMode(kDgForRead);
+  // Checked first: even a record without a name is refused for it.
+  OdDgLineStyleTableRecordPtr unnamed = OdDgLineStyleTableRecord::createObject();
+  EXPECT_EQ(codeOf([&] { table->add(unnamed.get()); }), eNotOpenForWrite);
+}
+
 TEST_F(LineStyleClass, MultilineStylesKeepTheirBodyAndName)
 {
   CDGMultiLineStyle body;
@@ -334,6 +347,13 @@ TEST_F(LineStyleClass, MultilineCapsAnglesAndTheActiveStyle)
   EXPECT_EQ(table->getActiveStyle().get(), styles[2].get());
   table->setActiveStyle(nullptr);
   EXPECT_TRUE(styles[2]->isActive());
+  // Asked for write, the active style comes open for write.
+  styles[2]->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { styles[2]->setFillColorIndex(3); }), eNotOpenForWrite);
+  OdDgMultilineStyleTableRecordPtr active = table->getActiveStyle(kDgForWrite);
+  ASSERT_EQ(active.get(), styles[2].get());
+  EXPECT_EQ(active->setFillColorIndex(3), eOk);
+  EXPECT_EQ(active->getFillColorIndex(), 3u);
 
   OdDgMultilineStyleTableRecordPtr road = styles[0];
   road->setOriginCapAngle(45.0);
@@ -475,4 +495,111 @@ TEST_F(LineStyleClass, TheDefaultMultilineStyleKeepsThePlaceOfTheFirstRecord)
   EXPECT_EQ(table->moveToFront(last), eOk);
   EXPECT_EQ(table->childAt(0, false), head);
   EXPECT_EQ(table->childAt(1, false), last);
+}
+
+TEST_F(LineStyleClass, TheDefinitionTableTakesDefinitionsAndSymbolCellsOnly)
+{
+  OdDgLineStyleDefTablePtr table = db->getLineStyleDefTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  const std::size_t before = table->childIds().size();
+  OdDgLineStyleDefTableRecordPtr record = OdDgLineStyleDefTableRecord::createWithResourceKind(3);
+  record->setName(OdString("Rail"));
+  const OdDgElementId id = table->add(record.get());
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(id, record->elementId());
+  EXPECT_EQ(record->ownerId(), table->elementId());
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  EXPECT_FALSE(table->add(cell.get()).isNull());
+  EXPECT_EQ(table->childIds().size(), before + 2);
+
+  // Any other element is refused, and nothing is added.
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+  EXPECT_FALSE(OdDgLineStyleDefTable::isValidChild(style.get()));
+  EXPECT_TRUE(OdDgLineStyleDefTable::isValidChild(cell.get()));
+  EXPECT_EQ(codeOf([&] { table->add(style.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { table->add(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(table->childIds().size(), before + 2);
+  table->setOpenMode(kDgForRead);
+  OdDgLineStyleDefTableRecordPtr late = OdDgLineStyleDefTableRecord::createWithResourceKind(3);
+  EXPECT_EQ(codeOf([&] { table->add(late.get()); }), eNotOpenForWrite);
+  table->setOpenMode(kDgForWrite);
+
+  // Names are found exactly, and an erased definition is not found even
+  // when erased records are asked for.
+  EXPECT_EQ(table->getAt(OdString("Rail")), id);
+  EXPECT_TRUE(table->getAt(OdString("rail")).isNull());
+  ASSERT_EQ(record->erase(true), eOk);
+  EXPECT_TRUE(table->getAt(OdString("Rail"), true).isNull());
+  EXPECT_TRUE(table->getAt(OdString("Rail"), false).isNull());
+}
+
+TEST_F(LineStyleClass, MultilineStyleModifiersTravelInMultilineModificationLinkages)
+{
+  OdDgMultilineStyleTableRecordPtr style = OdDgMultilineStyleTableRecord::createObject();
+  db->addElement(style.get(), 0);
+  style->setName(OdString("Rails"));
+  // A modification of the record itself stays as it is.
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> own = OdDgLineStyleModificationLinkageImpl::createObject();
+  own->setScale(4.0);
+  own->setScaleFlag(true);
+  OdDgLinkageBytes ownBytes;
+  own->getData(ownBytes);
+  ASSERT_EQ(style->addRawLinkage(0x79F9, ownBytes.data(), ownBytes.size()), eOk);
+
+  OdDgMultilineSymbology cap;
+  cap.lineStyleScale = 2.0;
+  cap.scalePresent = 1;
+  cap.lineStyleWidth = 0.5;
+  cap.widthPresent = 1;
+  style->setOriginCap(cap);
+  struct Line { double scale; bool scaled; double width; bool wide; };
+  const Line lines[] = {{3.0, true, 0.0, false}, {1.0, false, 0.0, false}, {3.0, true, 0.0, false},
+                        {1.0, false, 1.5, true}};
+  for (const Line& l : lines)
+  {
+    OdDgMultilineProfile p;
+    p.symbology.lineStyleScale = l.scale;
+    p.symbology.scalePresent = l.scaled ? 1 : 0;
+    p.symbology.lineStyleWidth = l.width;
+    p.symbology.widthPresent = l.wide ? 1 : 0;
+    style->addProfile(p);
+  }
+  // The origin cap, one linkage for lines 0 and 2, one for line 3, and
+  // the record's own.
+  EXPECT_EQ(style->linkages().linkages(0x79F9).size(), 4u);
+
+  OdDgMultilineSymbology back;
+  style->getOriginCap(back);
+  EXPECT_EQ(back.scalePresent, 1);
+  EXPECT_EQ(back.lineStyleScale, 2.0);
+  EXPECT_EQ(back.widthPresent, 1);
+  EXPECT_EQ(back.lineStyleWidth, 0.5);
+  style->getEndCap(back);
+  EXPECT_EQ(back.scalePresent, 0);
+  EXPECT_EQ(back.widthPresent, 0);
+  for (OdUInt32 i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    OdDgMultilineProfile p;
+    style->getProfile(i, p);
+    EXPECT_EQ(p.symbology.scalePresent != 0, lines[i].scaled);
+    EXPECT_EQ(p.symbology.lineStyleScale, lines[i].scale);
+    EXPECT_EQ(p.symbology.widthPresent != 0, lines[i].wide);
+    EXPECT_EQ(p.symbology.lineStyleWidth, lines[i].width);
+  }
+  bool ownKept = false;
+  for (const OdDgLinkageBytes* raw : style->linkages().linkages(0x79F9))
+  {
+    OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size());
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> m = OdDgLineStyleModificationLinkageImpl::cast(l.get());
+    ASSERT_FALSE(m.isNull());
+    ownKept = ownKept || (!m->getMultilineFlag() && m->getScale() == 4.0);
+  }
+  EXPECT_TRUE(ownKept);
+
+  // Clearing the marks takes the multiline linkages away; the record's
+  // own stays.
+  style->removeAllProfiles();
+  style->setOriginCap(OdDgMultilineSymbology());
+  EXPECT_EQ(style->linkages().linkages(0x79F9).size(), 1u);
 }

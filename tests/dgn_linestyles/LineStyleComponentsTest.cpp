@@ -61,7 +61,7 @@ struct Library
   {
     auto* s = add<OdDgPointSymbolResource>(OdDgLineStyleResource::kPointSymbol, kLsTypePointSymbolV8, id);
     s->setScale(scale);
-    s->setSymbolCellHandle(0x500 + OdUInt64(id));
+    s->setSymbolHandle(0x500 + OdUInt64(id));
     return s;
   }
   OdDgLinePointResource* linePoint(OdInt32 id, OdInt32 lineCodeId)
@@ -92,7 +92,7 @@ struct Library
     // A symbol "draws" a cell whose id is made up from its handle: only
     // whether one is there matters here.
     s.symbolCell = [](const OdDgPointSymbolResource& symbol, int, OdInt32, bool) {
-      return symbol.getSymbolCellHandle() ? OdDgElementId(reinterpret_cast<OdDgElementStub*>(symbol.getSymbolCellHandle()))
+      return symbol.getSymbolHandle() ? OdDgElementId(reinterpret_cast<OdDgElementStub*>(symbol.getSymbolHandle()))
                                           : OdDgElementId();
     };
     s.builtInDashes = odDgBuiltInLineCodeDashes;

@@ -119,7 +119,7 @@ TEST(LineStyleDefRecord, HandlesGoToTheReferencesTheyBelongTo)
   // A point symbol's cell handle is its one handle.
   OdDgLineStyleDefTableRecordImpl p;
   read(p, body(1, pointSymbol(1.0, {}), {0x77}, {}, 28));
-  EXPECT_EQ(static_cast<OdDgPointSymbolResource*>(p.resource())->getSymbolCellHandle(), 0x77u);
+  EXPECT_EQ(static_cast<OdDgPointSymbolResource*>(p.resource())->getSymbolHandle(), 0x77u);
 }
 
 TEST(LineStyleDefRecord, TrailingBlockIsReadOnlyWhenExactlyItRemains)

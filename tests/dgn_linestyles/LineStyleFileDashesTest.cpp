@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,9 +20,11 @@
 #include "rsc/DgLineStyleResources.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
+#include "storage/DgIdMapping.h"
 #include "elements/DgUnitDefinition.h"
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
+#include "OdMutex.h"
 #include "OdGiLinetype.h"
 #include "OdRxObjectImpl.h"
 #include "linestyles/DgTableRecordClasses.h"
@@ -304,4 +307,159 @@ TEST(LineStyleFileDashesFiles, EveryNamedStyleResolvesAndFileDefinitionsDraw)
     EXPECT_GT(built, 0);
     EXPECT_GT(patterned, 0);
   }
+}
+
+TEST_F(LineStyleFileDashes, CompoundWithoutLineCodeTakesItsLinePointsOwnCode)
+{
+  addLineCode({{5.0, true}});                                                 // line code 0
+  const OdDgElementId code = addLineCode({{1000.0, true}, {500.0, false}});   // line code 1
+  const OdDgElementId point = addLinePoint(code.getHandle(), 0);
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<int, std::pair<OdInt32, OdUInt64>>> components;
+    std::vector<double> dashes;
+  };
+  const Case cases[] = {
+      // The line point alone: its own line code, the symbol's stroke left as
+      // gaps, then split where the symbol sits.
+      {"PointOnly", {{kLsTypeLinePoint, {0, point.getHandle()}}}, {-0.5, -0.5, -0.5}},
+      // A point symbol component adds no dashes; the first line code wins
+      // over a later one.
+      {"FirstCode",
+       {{kLsTypePointSymbolV8, {0, 0}}, {kLsTypeLineCode, {0, 0}}, {kLsTypeLineCode, {1, 0}}},
+       {0.005}},
+      // A line code that cannot be found leaves the line point to draw on
+      // its own line code.
+      {"MissingCode", {{kLsTypeLineCode, {9, 0}}, {kLsTypeLinePoint, {0, point.getHandle()}}}, {-0.5, -0.5, -0.5}},
+      // Neither found: no dashes.
+      {"NothingFound", {{kLsTypeLineCode, {9, 0}}, {kLsTypeLinePoint, {4, 0}}}, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgLineStyleTableRecordPtr style = addStyle(c.name, addCompound(c.components), 1);
+    EXPECT_EQ(style->buildSimpleDashes(), !c.dashes.empty());
+    EXPECT_EQ(lengths(*style), c.dashes);
+  }
+}
+
+TEST_F(LineStyleFileDashes, ThreadsDrawingOneStyleShareOneBuild)
+{
+  // Loading on several threads: the record's lock lets one thread build
+  // its drawing data; every thread then sees the same dashes and
+  // components, and every lock taken is given back.
+  db->setMultithreadingMode(2);
+  const OdDgElementId code = addLineCode({{2000.0, true}, {1000.0, false}, {500.0, true}});
+  OdDgLineStyleTableRecordPtr style = addStyle("Shared", code, 1);
+  constexpr int kThreads = 4;
+  std::vector<std::vector<double>> dashes(kThreads);
+  std::vector<std::size_t> strokes(kThreads);
+  std::vector<double> patterns(kThreads);
+  odThreadsCounterIncrease();
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        odThreadsCounterIncrease();
+        const std::size_t i = static_cast<std::size_t>(t);
+        OdGiDgLinetypeTraits traits;
+        if (style->fillDgLinetypeTraits(traits) && !traits.components().empty())
+        {
+          strokes[i] = traits.components()[0].strokes.size();
+          patterns[i] = traits.patternLength();
+        }
+        if (style->buildSimpleDashes())
+          dashes[i] = lengths(*style);
+        odThreadsCounterDecrease();
+      });
+    for (std::thread& t : threads)
+      t.join();
+  }
+  odThreadsCounterDecrease();
+  for (int t = 0; t < kThreads; ++t)
+  {
+    const std::size_t i = static_cast<std::size_t>(t);
+    EXPECT_EQ(dashes[i], (std::vector<double>{2.0, -1.0, 0.5}));
+    EXPECT_EQ(strokes[i], 3u);
+    EXPECT_DOUBLE_EQ(patterns[i], patterns[0]);
+  }
+  EXPECT_GT(patterns[0], 0.0);
+  EXPECT_EQ(db->mutexPool().keysInBucketOf(style->elementId().stub()), 0u);
+}
+
+TEST_F(LineStyleFileDashes, OnlyADefinitionOfTheFileIsAReferenceAndFollowsAMapping)
+{
+  const OdDgElementId code = addLineCode({{1.0, true}});
+  const OdDgElementId other = addLineCode({{2.0, true}});
+  OdDgLineStyleTableRecordPtr style = addStyle("Referring", code, 0);
+  const auto collected = [](const OdDgLineStyleTableRecord& s) {
+    std::vector<OdDgElementId> ids;
+    s.collectReferences([&ids](const OdDgElementId& id) { ids.push_back(id); });
+    return ids;
+  };
+  EXPECT_EQ(collected(*style), (std::vector<OdDgElementId>{code}));
+
+  // A mapping that names another record for the definition: the handle
+  // follows it; a mapping without the definition keeps it.
+  OdDgIdMappingPtr unrelated = OdDgIdMapping::createObject(11);
+  unrelated->setOriginDatabase(db.get());
+  unrelated->setDestinationDatabase(db.get());
+  EXPECT_FALSE(style->translateReferences(*unrelated));
+  EXPECT_EQ(style->getDefinitionId(), code);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(db.get());
+  mapping->assign(OdDgIdPair(code, other, true));
+  EXPECT_TRUE(style->translateReferences(*mapping));
+  EXPECT_EQ(style->getDefinitionId(), other);
+
+  // Found by its name in the RSC files (flags bit 0 clear): the stored
+  // handle is no reference, and no mapping changes it.
+  style->setFlagBit0(false);
+  EXPECT_TRUE(collected(*style).empty());
+  OdDgIdMappingPtr back = OdDgIdMapping::createObject(11);
+  back->setOriginDatabase(db.get());
+  back->setDestinationDatabase(db.get());
+  back->assign(OdDgIdPair(other, code, true));
+  EXPECT_FALSE(style->translateReferences(*back));
+  EXPECT_EQ(style->fields().getDefinitionHandle(), other.getHandle());
+}
+
+TEST_F(LineStyleFileDashes, DefinitionsReportAndMapTheHandlesTheirResourcesHold)
+{
+  const OdDgElementId code = addLineCode({{1.0, true}});
+  const OdDgElementId other = addLineCode({{2.0, true}});
+  const OdDgElementId point = addLinePoint(code.getHandle(), 0);
+  const OdDgElementId compound =
+      addCompound({{kLsTypeLineCode, {0, other.getHandle()}}, {kLsTypeLinePoint, {0, point.getHandle()}},
+                   {kLsTypeLineCode, {0, 0}}});
+  const auto collected = [](const OdDgElementId& id) {
+    std::vector<OdDgElementId> ids;
+    OdDgLineStyleDefTableRecord::cast(id.openObject().get())->collectReferences([&ids](const OdDgElementId& e) {
+      ids.push_back(e);
+    });
+    return ids;
+  };
+  // Handles 0 (the line point's symbol, the compound's third component)
+  // name nothing; a line code refers to nothing.
+  EXPECT_EQ(collected(point), (std::vector<OdDgElementId>{code}));
+  EXPECT_EQ(collected(compound), (std::vector<OdDgElementId>{other, point}));
+  EXPECT_TRUE(collected(code).empty());
+
+  // The mapping names `other` for `code`: the line point's base line code
+  // follows; the compound's handles have no mapping and stay.
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(db.get());
+  mapping->assign(OdDgIdPair(code, other, true));
+  OdDgLineStyleDefTableRecordPtr linePoint = OdDgLineStyleDefTableRecord::cast(point.openObject().get());
+  EXPECT_TRUE(linePoint->translateReferences(*mapping));
+  const OdDgLineStyleResourcePtr resource = linePoint->getResource();
+  ASSERT_FALSE(resource.isNull());
+  EXPECT_EQ(static_cast<const OdDgLinePointResource*>(resource.get())->getLineCodeHandle(), other.getHandle());
+  EXPECT_EQ(collected(point), (std::vector<OdDgElementId>{other}));
+  OdDgLineStyleDefTableRecordPtr compoundRecord = OdDgLineStyleDefTableRecord::cast(compound.openObject().get());
+  EXPECT_FALSE(compoundRecord->translateReferences(*mapping));
+  EXPECT_EQ(collected(compound), (std::vector<OdDgElementId>{other, point}));
 }

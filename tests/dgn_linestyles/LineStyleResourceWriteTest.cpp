@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -298,4 +299,176 @@ TEST(LineStyleResourceWrite, PointSymbolScaleAndRangeRules)
   EXPECT_TRUE(ps.getFlagBit0());
   ps.setFlagBit0(false);
   EXPECT_EQ(ps.getFlags(), 0u);
+}
+
+TEST(LineStyleResourceWrite, PointSymbolRangeIsTheBoxOfItsCornersAndScaleMovesTheOrigin)
+{
+  // Corners written out of order (as a file may hold them): the range is
+  // the box they span.
+  std::vector<std::uint8_t> bytes = pointSymbol(1.5, {});
+  const double corners[6] = {1, 5, 0, 3, 2, 4};
+  for (int i = 0; i < 6; ++i)
+    std::memcpy(bytes.data() + 144 + 8 * i, &corners[i], 8);
+  const double origin[3] = {1, 2, 3};
+  std::memcpy(bytes.data() + 192, origin, sizeof origin);
+  const OdDgLineStyleResourcePtr r = readAs(1, bytes, OdUInt32(bytes.size()));
+  OdDgPointSymbolResource& ps = static_cast<OdDgPointSymbolResource&>(*r.get());
+  const OdGeExtents3d range = ps.getRange();
+  EXPECT_EQ(range.minPoint(), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(range.maxPoint(), OdGePoint3d(3, 5, 4));
+  ps.applyScale(2.0);
+  EXPECT_EQ(ps.getScale(), 3.0);
+  EXPECT_EQ(ps.getOrigin(), OdGePoint3d(2, 4, 6));
+  EXPECT_EQ(ps.getRange().minPoint(), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(ps.getRange().maxPoint(), OdGePoint3d(3, 5, 4));
+}
+
+TEST(LineStyleResourceWrite, ACompoundComponentReadsAndWritesItsFiftySixBytes)
+{
+  OdDgCompoundComponentInfo c;
+  EXPECT_EQ(c.getHandle(), 0u);
+  c.setType(kLsTypeLinePoint);
+  c.setId(-3);
+  c.setOffset(0.25);
+  c.setHandle(0x1234);
+  OdBinaryData out;
+  c.writeData(out);
+  ASSERT_EQ(out.size(), 56u);
+  EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 4), (std::vector<std::uint8_t>{0x50, 0x4C, 0x73, 0x6C}));
+  OdDgCompoundComponentInfo back;
+  OdByteReader in(out.getPtr(), out.size());
+  back.readData(in);
+  EXPECT_TRUE(in.atEnd());
+  EXPECT_EQ(back.getType(), kLsTypeLinePoint);
+  EXPECT_EQ(back.getId(), -3);
+  EXPECT_EQ(back.getOffset(), 0.25);
+  // The handle is the definition record's; the data do not hold it.
+  EXPECT_EQ(back.getHandle(), 0u);
+}
+
+TEST(LineStyleResourceWrite, NamedBitAccessorsChangeOnlyTheirBit)
+{
+  // Line-code options: bits 0, 3, 4 and 5.
+  struct OptionCase
+  {
+    bool (OdDgLineCodeResource::*get)() const;
+    void (OdDgLineCodeResource::*set)(bool);
+    OdUInt32 bit;
+  };
+  const OptionCase options[] = {{&OdDgLineCodeResource::getOptionBit0, &OdDgLineCodeResource::setOptionBit0, 0x1},
+                                {&OdDgLineCodeResource::getOptionBit3, &OdDgLineCodeResource::setOptionBit3, 0x8},
+                                {&OdDgLineCodeResource::getOptionBit4, &OdDgLineCodeResource::setOptionBit4, 0x10},
+                                {&OdDgLineCodeResource::getOptionBit5, &OdDgLineCodeResource::setOptionBit5, 0x20}};
+  for (const OptionCase& c : options)
+  {
+    SCOPED_TRACE(c.bit);
+    const OdDgLineStyleResourcePtr r = OdDgLineStyleResource::createByKind(3);
+    OdDgLineCodeResource& code = static_cast<OdDgLineCodeResource&>(*r.get());
+    (code.*c.set)(true);
+    EXPECT_TRUE((code.*c.get)());
+    EXPECT_EQ(code.getOptions(), c.bit);
+    (code.*c.set)(false);
+    EXPECT_EQ(code.getOptions(), 0u);
+  }
+
+  // Stroke bits 1 to 4 of a stroke.
+  struct StrokeCase
+  {
+    bool (OdDgLineCodeStrokeInfo::*get)() const;
+    void (OdDgLineCodeStrokeInfo::*set)(bool);
+    OdUInt8 bit;
+  };
+  const StrokeCase strokes[] = {{&OdDgLineCodeStrokeInfo::getStrokeBit1, &OdDgLineCodeStrokeInfo::setStrokeBit1, 0x2},
+                                {&OdDgLineCodeStrokeInfo::getStrokeBit2, &OdDgLineCodeStrokeInfo::setStrokeBit2, 0x4},
+                                {&OdDgLineCodeStrokeInfo::getStrokeBit3, &OdDgLineCodeStrokeInfo::setStrokeBit3, 0x8},
+                                {&OdDgLineCodeStrokeInfo::getStrokeBit4, &OdDgLineCodeStrokeInfo::setStrokeBit4, 0x10}};
+  for (const StrokeCase& c : strokes)
+  {
+    SCOPED_TRACE(int(c.bit));
+    OdDgLineCodeStrokeInfo s;
+    s.setDash(true);
+    (s.*c.set)(true);
+    EXPECT_TRUE((s.*c.get)());
+    EXPECT_EQ(s.strokeFlags, OdUInt8(c.bit | 1));
+    (s.*c.set)(false);
+    EXPECT_EQ(s.strokeFlags, 1);
+  }
+
+  // Placement flag bits 2 to 6, 8 to 11, 14 and 15.
+  struct PlacementCase
+  {
+    bool (OdDgLinePointSymbolInfo::*get)() const;
+    void (OdDgLinePointSymbolInfo::*set)(bool);
+    int bit;
+  };
+  const PlacementCase placements[] = {
+      {&OdDgLinePointSymbolInfo::getFlagBit2, &OdDgLinePointSymbolInfo::setFlagBit2, 2},
+      {&OdDgLinePointSymbolInfo::getFlagBit3, &OdDgLinePointSymbolInfo::setFlagBit3, 3},
+      {&OdDgLinePointSymbolInfo::getFlagBit4, &OdDgLinePointSymbolInfo::setFlagBit4, 4},
+      {&OdDgLinePointSymbolInfo::getFlagBit5, &OdDgLinePointSymbolInfo::setFlagBit5, 5},
+      {&OdDgLinePointSymbolInfo::getFlagBit6, &OdDgLinePointSymbolInfo::setFlagBit6, 6},
+      {&OdDgLinePointSymbolInfo::getFlagBit8, &OdDgLinePointSymbolInfo::setFlagBit8, 8},
+      {&OdDgLinePointSymbolInfo::getFlagBit9, &OdDgLinePointSymbolInfo::setFlagBit9, 9},
+      {&OdDgLinePointSymbolInfo::getFlagBit10, &OdDgLinePointSymbolInfo::setFlagBit10, 10},
+      {&OdDgLinePointSymbolInfo::getFlagBit11, &OdDgLinePointSymbolInfo::setFlagBit11, 11},
+      {&OdDgLinePointSymbolInfo::getFlagBit14, &OdDgLinePointSymbolInfo::setFlagBit14, 14},
+      {&OdDgLinePointSymbolInfo::getFlagBit15, &OdDgLinePointSymbolInfo::setFlagBit15, 15}};
+  for (const PlacementCase& c : placements)
+  {
+    SCOPED_TRACE(c.bit);
+    OdDgLinePointSymbolInfo p;
+    p.setStrokePlacement(2);
+    (p.*c.set)(true);
+    EXPECT_TRUE((p.*c.get)());
+    EXPECT_EQ(p.flags, OdUInt16((1u << c.bit) | 2u));
+    (p.*c.set)(false);
+    EXPECT_EQ(p.flags, 2);
+  }
+}
+
+TEST(LineStyleResourceWrite, StrokesAndPlacementsReadAndWriteTheirOwnBytes)
+{
+  OdDgLineCodeStrokeInfo stroke;
+  stroke.setLength(2.5);
+  stroke.setStartWidth(0.5);
+  stroke.setEndWidth(0.75);
+  stroke.setWidthMode(3);
+  stroke.setWidensToEnd(true);
+  stroke.setCapCode(200);
+  OdBinaryData strokeBytes;
+  stroke.writeData(strokeBytes);
+  ASSERT_EQ(strokeBytes.size(), 48u);
+  OdDgLineCodeStrokeInfo strokeBack;
+  OdByteReader strokeIn(strokeBytes.getPtr(), strokeBytes.size());
+  strokeBack.readData(strokeIn);
+  EXPECT_TRUE(strokeIn.atEnd());
+  EXPECT_EQ(strokeBack.getLength(), 2.5);
+  EXPECT_EQ(strokeBack.getStartWidth(), 0.5);
+  EXPECT_EQ(strokeBack.getEndWidth(), 0.75);
+  EXPECT_EQ(strokeBack.widthFlags, 0x07);
+  EXPECT_EQ(strokeBack.getCapCode(), 200);
+
+  OdDgLinePointSymbolInfo placement;
+  placement.setType(kLsTypePointSymbolV7);
+  placement.setId(4);
+  placement.setStrokeNumber(3);
+  placement.setStrokePlacement(1);
+  placement.setOffset(OdGePoint2d(1.0, -2.0));
+  placement.setRotation(3.141592653589793 / 2);
+  OdBinaryData placementBytes;
+  placement.writeData(placementBytes);
+  ASSERT_EQ(placementBytes.size(), 88u);
+  double storedRotation = 0.0;
+  std::memcpy(&storedRotation, placementBytes.getPtr() + 56, 8);
+  EXPECT_DOUBLE_EQ(storedRotation, 90.0);
+  OdDgLinePointSymbolInfo placementBack;
+  OdByteReader placementIn(placementBytes.getPtr(), placementBytes.size());
+  placementBack.readData(placementIn);
+  EXPECT_TRUE(placementIn.atEnd());
+  EXPECT_EQ(placementBack.getType(), kLsTypePointSymbolV7);
+  EXPECT_EQ(placementBack.getId(), 4);
+  EXPECT_EQ(placementBack.getStrokeNumber(), 3);
+  EXPECT_EQ(placementBack.getStrokePlacement(), 1);
+  EXPECT_EQ(placementBack.getOffset(), OdGePoint2d(1.0, -2.0));
+  EXPECT_DOUBLE_EQ(placementBack.getRotation(), 3.141592653589793 / 2);
 }

@@ -109,7 +109,7 @@ protected:
     impl.setResourceKind(OdDgLineStyleResource::kPointSymbol);
     auto* symbol = static_cast<OdDgPointSymbolResource*>(impl.resource());
     symbol->setScale(scale);
-    symbol->setSymbolCellHandle(cell ? cell->elementId().getHandle() : 0);
+    symbol->setSymbolHandle(cell ? cell->elementId().getHandle() : 0);
     return lstest::addDefinition(*db, *definitions, impl);
   }
 
@@ -249,7 +249,7 @@ TEST_F(LineStyleShapeFont, TheFileFontHoldsTheSymbolsWhoseCellTheDatabaseKnows)
   const OdDgElementId noCell = addSymbolDefinition(nullptr);
   OdDgLineStyleDefTableRecordImpl unknownImpl;
   unknownImpl.setResourceKind(OdDgLineStyleResource::kPointSymbol);
-  static_cast<OdDgPointSymbolResource*>(unknownImpl.resource())->setSymbolCellHandle(0x7FFFFFF0);
+  static_cast<OdDgPointSymbolResource*>(unknownImpl.resource())->setSymbolHandle(0x7FFFFFF0);
   const OdDgElementId unknown = lstest::addDefinition(*db, *definitions, unknownImpl);
   const OdDgElementId second = addSymbolDefinition(lineCell({{0, 0, 1, 1}}).get());
 

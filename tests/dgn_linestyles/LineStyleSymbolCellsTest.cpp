@@ -154,7 +154,7 @@ TEST_F(LineStyleSymbolCells, SymbolCellsAreBuiltOncePerIdAndForm)
   EXPECT_NE(symbol.getSymbolCellId(db.get(), 5, false), first);     // another id
   // The cell is no element of the file: a save writes nothing more.
   EXPECT_EQ(first.getHandle(), 0u);
-  EXPECT_EQ(symbol.getSymbolCellHandle(), 0u);                       // the handle stays
+  EXPECT_EQ(symbol.getSymbolHandle(), 0u);                       // the handle stays
 
   // V7 symbols are read by the V7 module, into cells of their own form:
   // the same id names another cell, kept like the V8 one.
@@ -196,10 +196,10 @@ TEST_F(LineStyleSymbolCells, TheCellHandleWinsOverTheBytes)
   OdBinaryData bytes;
   appendLine(bytes, 0);
   symbol.setSymbolData(bytes);
-  symbol.setSymbolCellHandle(cell->elementId().getHandle());
+  symbol.setSymbolHandle(cell->elementId().getHandle());
   EXPECT_EQ(symbol.getSymbolCellId(db.get(), 1, false), cell->elementId());
   // A handle the database does not know falls back to the bytes.
-  symbol.setSymbolCellHandle(0x7FFFFF00);
+  symbol.setSymbolHandle(0x7FFFFF00);
   const OdDgElementId built = symbol.getSymbolCellId(db.get(), 1, false);
   ASSERT_FALSE(built.isNull());
   EXPECT_NE(built, cell->elementId());
@@ -241,7 +241,7 @@ TEST(LineStyleSymbolCellsFiles, PointSymbolsOfRealFilesFindTheirCells)
       const auto& symbol = static_cast<const OdDgPointSymbolResource&>(*r.get());
       const OdDgElementId cell = symbol.getSymbolCellId(db.get(), ordinal, false);
       const OdDgElementId known =
-          symbol.getSymbolCellHandle() ? db->getElementId(symbol.getSymbolCellHandle()) : OdDgElementId();
+          symbol.getSymbolHandle() ? db->getElementId(symbol.getSymbolHandle()) : OdDgElementId();
       if (!known.isNull())
       {
         EXPECT_EQ(cell, known);

@@ -120,6 +120,21 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       m->collectReferences(follow);
     else if (const OdDgViewGroup* g = dynamic_cast<const OdDgViewGroup*>(original.get()))
       g->collectReferences(follow);
+    else if (const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(original.get()))
+      style->collectReferences(follow);
+    else if (const OdDgLineStyleDefTableRecord* definition =
+                 dynamic_cast<const OdDgLineStyleDefTableRecord*>(original.get()))
+      definition->collectReferences(follow);
+    else if (const OdDgMultilineStyleTableRecord* multiline =
+                 dynamic_cast<const OdDgMultilineStyleTableRecord*>(original.get()))
+    {
+      // Like a font entry, through a clone filer whose queue is followed.
+      OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
+      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+      multiline->collectReferences(filer.get());
+      for (const OdDgElementId& id : filer->queue())
+        follow(id);
+    }
     else if (const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(original.get()))
     {
       // A font entry reports the entry it refers to through a clone filer,

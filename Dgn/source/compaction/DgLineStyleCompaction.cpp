@@ -227,7 +227,7 @@ bool definitionReferences(const OdDgLineStyleResource* resource, OdDgDatabase& d
   }
   else if (auto* symbol = dynamic_cast<const OdDgPointSymbolResource*>(resource))
   {
-    const OdDgElementId id = db.getElementId(symbol->getSymbolCellHandle());
+    const OdDgElementId id = db.getElementId(symbol->getSymbolHandle());
     if (!id.isNull())
       out.insert(id);
   }

@@ -108,7 +108,7 @@ void OdDgLineStyleDefTableRecordImpl::packResourceHandles()
   switch (m_resource->getKind())
   {
   case OdDgLineStyleResource::kPointSymbol:
-    m_handles.push_back(static_cast<OdDgPointSymbolResource&>(*m_resource.get()).getSymbolCellHandle());
+    m_handles.push_back(static_cast<OdDgPointSymbolResource&>(*m_resource.get()).getSymbolHandle());
     break;
   case OdDgLineStyleResource::kCompound:
   {
@@ -139,7 +139,7 @@ void OdDgLineStyleDefTableRecordImpl::unpackResourceHandles()
   switch (m_resource->getKind())
   {
   case OdDgLineStyleResource::kPointSymbol:
-    static_cast<OdDgPointSymbolResource&>(*m_resource.get()).setSymbolCellHandle(m_handles[0]);
+    static_cast<OdDgPointSymbolResource&>(*m_resource.get()).setSymbolHandle(m_handles[0]);
     break;
   case OdDgLineStyleResource::kCompound:
   {

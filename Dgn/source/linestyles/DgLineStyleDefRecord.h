@@ -45,6 +45,13 @@ public:
   void packResourceHandles();
   void unpackResourceHandles();
   const std::vector<OdUInt64>& handles() const { return m_handles; }
+  // Replaces the stored handles (in stored order) and hands them to the
+  // resource.
+  void setHandles(const std::vector<OdUInt64>& handles)
+  {
+    m_handles = handles;
+    unpackResourceHandles();
+  }
 
   const OdUInt8* trailingBlock() const { return m_trailing; }
 

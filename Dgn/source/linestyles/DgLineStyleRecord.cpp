@@ -247,3 +247,59 @@ void OdDgLineStyleTableRecordImpl::addLinePointShapes(const OdDgLinePointResourc
     ++inserted;
   }
 }
+
+void OdDgLineStyleTableRecordImpl::addLinePointDashes(const OdDgLinePointResource& linePoint,
+                                                      const ResourceResolver& resolve, double factor,
+                                                      const SymbolShaper& shape)
+{
+  if (linePoint.getLineCodeType() != kLsTypeLineCode || !resolve)
+    return;
+  const OdDgLineStyleResourcePtr code =
+      resolve(kLsTypeLineCode, linePoint.getLineCodeId(), linePoint.getLineCodeHandle());
+  if (code.isNull() || code->getKind() != OdDgLineStyleResource::kLineCode)
+    return;
+  std::vector<OdUInt32> strokes;
+  for (OdUInt32 s = 0; s < linePoint.getSymbolsCount(); ++s)
+  {
+    OdDgLinePointSymbolInfo symbol;
+    linePoint.getSymbol(s, symbol);
+    strokes.push_back(symbol.strokeNumber);
+  }
+  addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(code.get()), strokes, factor);
+  addLinePointShapes(linePoint, shape);
+}
+
+void OdDgLineStyleTableRecordImpl::addCompoundDashes(const OdDgCompoundLineStyleResource& compound,
+                                                     const ResourceResolver& resolve, double factor,
+                                                     const SymbolShaper& shape)
+{
+  if (!resolve)
+    return;
+  OdDgLineStyleResourcePtr lineCode, linePoint;
+  bool codeSeen = false, pointSeen = false;
+  for (OdUInt32 c = 0; c < compound.getComponentsCount(); ++c)
+  {
+    OdDgCompoundComponentInfo component;
+    compound.getComponent(c, component);
+    if (component.getType() == kLsTypeLineCode && !codeSeen)
+    {
+      codeSeen = true;
+      lineCode = resolve(kLsTypeLineCode, component.getId(), component.handle);
+    }
+    else if (component.getType() == kLsTypeLinePoint && !pointSeen)
+    {
+      pointSeen = true;
+      linePoint = resolve(kLsTypeLinePoint, component.getId(), component.handle);
+    }
+  }
+  const bool haveCode = !lineCode.isNull() && lineCode->getKind() == OdDgLineStyleResource::kLineCode;
+  const bool havePoint = !linePoint.isNull() && linePoint->getKind() == OdDgLineStyleResource::kLinePoint;
+  if (haveCode)
+  {
+    addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(lineCode.get()), {}, factor);
+    if (havePoint)
+      addLinePointShapes(*static_cast<const OdDgLinePointResource*>(linePoint.get()), shape);
+  }
+  else if (havePoint)
+    addLinePointDashes(*static_cast<const OdDgLinePointResource*>(linePoint.get()), resolve, factor, shape);
+}

@@ -194,6 +194,19 @@ public:
   // database.
   void setDashShape(const OdDgPointSymbolResource& symbol, OdDgLineStyleSimpleDash& dash,
                     const OdDgLinePointSymbolInfo& placement, OdDgDatabase* db) const;
+  // Finds the resource a reference names (type index, id, stored handle);
+  // null when it cannot be found.
+  typedef std::function<OdDgLineStyleResourcePtr(int typeIndex, OdInt32 id, OdUInt64 handle)> ResourceResolver;
+  // Simple dashes of a line point on its own line code (which must be
+  // referred to as a line code), the symbol strokes left as gaps, then the
+  // symbols' shapes; nothing when that line code cannot be found.
+  void addLinePointDashes(const OdDgLinePointResource& linePoint, const ResourceResolver& resolve, double factor,
+                          const SymbolShaper& shape);
+  // Simple dashes of a compound: its first line code with the shapes of
+  // its first line point, or without a line code the first line point on
+  // its own line code. `factor` divides lengths in units type 1.
+  void addCompoundDashes(const OdDgCompoundLineStyleResource& compound, const ResourceResolver& resolve,
+                         double factor, const SymbolShaper& shape);
   void setDrawingDataValid(bool valid, OdUInt32 rscNumber)
   {
     m_drawingDataValid = valid;

@@ -164,9 +164,9 @@ OdFontPtr odDgLsCreateFileShapeFont(ShapeFontBuilder& builder, OdDgDatabase* db)
         continue;
       OdDgLineStyleResourcePtr resource = def->getResource();
       OdDgPointSymbolResource& symbol = static_cast<OdDgPointSymbolResource&>(*resource.get());
-      if (symbol.getSymbolCellHandle() == 0 || symbol.getShapeRecord())
+      if (symbol.getSymbolHandle() == 0 || symbol.getShapeRecord())
         continue;
-      const OdDgElementId cellId = db->getElementId(symbol.getSymbolCellHandle());
+      const OdDgElementId cellId = db->getElementId(symbol.getSymbolHandle());
       if (cellId.isNull())
         continue;
       OdDgElementPtr cell = cellId.openObject();
@@ -269,5 +269,5 @@ void OdDgLineStyleTableRecordImpl::setDashShape(const OdDgPointSymbolResource& s
 {
   if (!db)
     return;
-  odDgLsMakeSymbolDash(symbol, dash, db, symbol.getSymbolCellHandle() == 0, placement, getUnitsType() == 1);
+  odDgLsMakeSymbolDash(symbol, dash, db, symbol.getSymbolHandle() == 0, placement, getUnitsType() == 1);
 }

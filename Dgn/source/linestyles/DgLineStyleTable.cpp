@@ -303,27 +303,6 @@ OdUInt32 OdDgLineStyleTableImpl::rscNumber(const OdString& name) const
   return m_rscMap ? m_rscMap->getNumber(name) : odDgGetRscLineStyleNumber(name);
 }
 
-void OdDgLineStyleTableImpl::addLinePoint(OdDgLineStyleTableRecordImpl& record,
-                                          const OdDgLinePointResource& linePoint, const Resolver& resolve,
-                                          double factor, const OdDgLineStyleTableRecordImpl::SymbolShaper& shape)
-{
-  if (linePoint.getLineCodeType() != kLsTypeLineCode)
-    return;
-  const OdDgLineStyleResourcePtr code =
-      resolve(kLsTypeLineCode, linePoint.getLineCodeId(), linePoint.getLineCodeHandle());
-  if (code.isNull() || code->getKind() != OdDgLineStyleResource::kLineCode)
-    return;
-  std::vector<OdUInt32> strokes;
-  for (OdUInt32 s = 0; s < linePoint.getSymbolsCount(); ++s)
-  {
-    OdDgLinePointSymbolInfo symbol;
-    linePoint.getSymbol(s, symbol);
-    strokes.push_back(symbol.strokeNumber);
-  }
-  record.addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(code.get()), strokes, factor);
-  record.addLinePointShapes(linePoint, shape);
-}
-
 bool OdDgLineStyleTableImpl::buildSimpleDashesFrom(OdDgLineStyleTableRecordImpl& record,
                                                    const OdDgLineStyleResource* resource, const Resolver& resolve,
                                                    double factor, OdUInt32 rscNumber,
@@ -338,40 +317,11 @@ bool OdDgLineStyleTableImpl::buildSimpleDashesFrom(OdDgLineStyleTableRecordImpl&
       record.addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(resource), {}, factor);
       break;
     case OdDgLineStyleResource::kLinePoint:
-      addLinePoint(record, *static_cast<const OdDgLinePointResource*>(resource), resolve, factor, shape);
+      record.addLinePointDashes(*static_cast<const OdDgLinePointResource*>(resource), resolve, factor, shape);
       break;
     case OdDgLineStyleResource::kCompound:
-    {
-      const auto* compound = static_cast<const OdDgCompoundLineStyleResource*>(resource);
-      OdDgLineStyleResourcePtr lineCode, linePoint;
-      bool codeSeen = false, pointSeen = false;
-      for (OdUInt32 c = 0; c < compound->getComponentsCount(); ++c)
-      {
-        OdDgCompoundComponentInfo component;
-        compound->getComponent(c, component);
-        if (component.getType() == kLsTypeLineCode && !codeSeen)
-        {
-          codeSeen = true;
-          lineCode = resolve(kLsTypeLineCode, component.getId(), component.handle);
-        }
-        else if (component.getType() == kLsTypeLinePoint && !pointSeen)
-        {
-          pointSeen = true;
-          linePoint = resolve(kLsTypeLinePoint, component.getId(), component.handle);
-        }
-      }
-      const bool haveCode = !lineCode.isNull() && lineCode->getKind() == OdDgLineStyleResource::kLineCode;
-      const bool havePoint = !linePoint.isNull() && linePoint->getKind() == OdDgLineStyleResource::kLinePoint;
-      if (haveCode)
-      {
-        record.addLineCodeDashes(*static_cast<const OdDgLineCodeResource*>(lineCode.get()), {}, factor);
-        if (havePoint)
-          record.addLinePointShapes(*static_cast<const OdDgLinePointResource*>(linePoint.get()), shape);
-      }
-      else if (havePoint)
-        addLinePoint(record, *static_cast<const OdDgLinePointResource*>(linePoint.get()), resolve, factor, shape);
+      record.addCompoundDashes(*static_cast<const OdDgCompoundLineStyleResource*>(resource), resolve, factor, shape);
       break;
-    }
     default:
       break;
     }

@@ -85,7 +85,7 @@ public:
 
   // Finds the resource a reference names (type index, id, stored handle);
   // null when it cannot be found.
-  typedef std::function<OdDgLineStyleResourcePtr(int typeIndex, OdInt32 id, OdUInt64 handle)> Resolver;
+  typedef OdDgLineStyleTableRecordImpl::ResourceResolver Resolver;
   // Fills the record's simple dashes from a definition's resource: a line
   // code, a line point on its line code, or a compound's first line code
   // and first line point. `factor` divides lengths in units type 1. Marks
@@ -109,9 +109,6 @@ private:
   OdDgRscLineStyleDefPtr rscDefinition(const OdString& name) const;
   OdDgRscLineStyleDefPtr rscDefinitionAt(OdUInt32 position, int typeIndex) const;
   OdUInt32 rscNumber(const OdString& name) const;
-  static void addLinePoint(OdDgLineStyleTableRecordImpl& record, const OdDgLinePointResource& linePoint,
-                           const Resolver& resolve, double factor,
-                           const OdDgLineStyleTableRecordImpl::SymbolShaper& shape);
 
   std::unique_ptr<OdDgLineStyleTableRecordImpl> m_standard[kStandardSlots];
   std::vector<std::unique_ptr<OdDgLineStyleTableRecordImpl>> m_records;

@@ -101,6 +101,8 @@ public:
   OdDgMultilineSymbology& endCap() { return m_endCap; }
   OdDgMultilineSymbology& middleCap() { return m_middleCap; }
   const std::vector<OdDgMultilineProfile>& profiles() const { return m_profiles; }
+  // The symbology of profile `index` (below the count) for change.
+  OdDgMultilineSymbology& profileSymbology(std::size_t index) { return m_profiles[index].symbology; }
   void setFillFlag(bool on) { m_fillFlags = OdUInt16(on ? (m_fillFlags | 2) : (m_fillFlags & ~2u)); }
   // The whole profile, modifiers and marks included; eInvalidIndex (thrown)
   // for an index at or beyond the count, and the target is left alone.

@@ -1,6 +1,7 @@
 #include "elements/DgElement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 
@@ -14,6 +15,11 @@
 #include "linestyles/DgMultilineStyle.h"
 #include "record/DgRecordView.h"
 #include "tables/DgTables.h"
+#include "elements/DgAttributeLinkage.h"
+#include "elements/DgPoolLock.h"
+#include "linkages/DgLineStyleModLinkage.h"
+#include "remapping/DgCloneRemap.h"
+#include "storage/DgIdMapping.h"
 #include "elements/DgUnitDefinition.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -165,6 +171,32 @@ void OdDgLineStyleTableRecord::setDefinitionId(const OdDgElementId& id)
   change([&](OdDgLineStyleTableRecordImpl& r) { r.setDefinitionHandle(id.getHandle()); });
 }
 
+void OdDgLineStyleTableRecord::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdUInt64 handle = 0;
+  OdDgDatabase* db = database();
+  if (!db || !readLineStyle(*this).collectReference(handle))
+    return;
+  const OdDgElementId id = db->getElementId(handle);
+  if (!id.isNull())
+    report(id);
+}
+
+bool OdDgLineStyleTableRecord::translateReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
+  if (!origin || !record.getFlagBit0())
+    return false;
+  const OdUInt64 was = record.getDefinitionHandle();
+  record.translateReference([&](OdUInt64 handle) { return origin->remapElementHandle(handle, &mapping, false); });
+  if (record.getDefinitionHandle() == was)
+    return false;
+  const OdUInt64 mapped = record.getDefinitionHandle();
+  change([&](OdDgLineStyleTableRecordImpl& r) { r.setDefinitionHandle(mapped); });
+  return true;
+}
+
 OdUInt16 OdDgLineStyleTableRecord::getDefinitionKind() const
 {
   return readLineStyle(*this).getDefinitionKind();
@@ -295,6 +327,10 @@ OdDgLineStyleDefTableRecordPtr odDgFindLineStyleDefinition(OdDgDatabase* db, OdU
 
 bool OdDgLineStyleTableRecord::buildSimpleDashes()
 {
+  // Threads that load one database may draw with one style at the same
+  // time: its drawing data are built under the record's lock, and the kept
+  // state is read once the lock is held, so only the first thread builds.
+  const OdDgElementPoolLock lock(elementId(), database());
   // The stored fields with the drawing state kept so far, so that a valid
   // build is not repeated.
   OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
@@ -421,6 +457,8 @@ OdDgLinetypeSources fileSources(OdDgDatabase* db)
 
 bool OdDgLineStyleTableRecord::fillDgLinetypeTraits(OdGiDgLinetypeTraits& traits)
 {
+  // Built under the record's lock, as the simple dashes are.
+  const OdDgElementPoolLock lock(elementId(), database());
   OdDgLineStyleTableRecordImpl record = readLineStyle(*this);
   if (m_drawing)
     record.keepDrawingState(*m_drawing);
@@ -523,6 +561,46 @@ template <class F> void OdDgLineStyleDefTableRecord::change(F f)
   OdDgByteArray written;
   def.writeFields(written);
   replaceOwnData(written);
+}
+
+void OdDgLineStyleDefTableRecord::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  def.packResourceHandles();
+  for (OdUInt64 handle : def.handles())
+  {
+    const OdDgElementId id = handle ? db->getElementId(handle) : OdDgElementId();
+    if (!id.isNull())
+      report(id);
+  }
+}
+
+bool OdDgLineStyleDefTableRecord::translateReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (!origin)
+    return false;
+  OdDgLineStyleDefTableRecordImpl def = readDefinition(*this);
+  def.packResourceHandles();
+  std::vector<OdUInt64> handles = def.handles();
+  bool changed = false;
+  for (OdUInt64& handle : handles)
+  {
+    if (handle == 0)
+      continue;
+    const OdUInt64 mapped = origin->remapElementHandle(handle, &mapping, false);
+    if (mapped != 0 && mapped != handle)
+    {
+      handle = mapped;
+      changed = true;
+    }
+  }
+  if (changed)
+    change([&](OdDgLineStyleDefTableRecordImpl& d) { d.setHandles(handles); });
+  return changed;
 }
 
 OdSmartPtr<OdDgLineStyleDefTableRecord> OdDgLineStyleDefTableRecord::createWithResourceKind(int kind)
@@ -753,6 +831,177 @@ bool OdDgLineStyleDefTableRecord::leadsBack(std::vector<OdDgElementId>& path,
 
 namespace
 {
+constexpr OdUInt16 kLineStyleModLinkageId = 0x79F9;
+// The target a multiline modification names: one of the three caps, or
+// (any other number) profiles through its line list.
+constexpr OdInt32 kOriginCapPart = 1;
+constexpr OdInt32 kEndCapPart = 2;
+constexpr OdInt32 kMiddleCapPart = 3;
+constexpr double kModifierTolerance = 1e-10;
+
+OdSmartPtr<OdDgLineStyleModificationLinkageImpl> asModification(const OdDgLinkageBytes& raw)
+{
+  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
+  return OdDgLineStyleModificationLinkageImpl::cast(l.get());
+}
+
+// The line-style scale and width of caps and profiles travel in
+// modification linkages marked for a multiline; the style's body holds
+// neither.
+void readStyleModifiers(const OdDgElement& record, CDGMultiLineStyle& style)
+{
+  for (const OdDgLinkageBytes* raw : record.linkages().linkages(kLineStyleModLinkageId))
+  {
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = raw ? asModification(*raw) : nullptr;
+    if (l.isNull() || !l->getMultilineFlag())
+      continue;
+    std::vector<OdDgMultilineSymbology*> targets;
+    switch (l->getMultilineTarget())
+    {
+    case kOriginCapPart: targets.push_back(&style.originCap()); break;
+    case kEndCapPart: targets.push_back(&style.endCap()); break;
+    case kMiddleCapPart: targets.push_back(&style.middleCap()); break;
+    default:
+    {
+      std::vector<OdUInt32> lines;
+      l->getMultilineLines(lines);
+      for (OdUInt32 index : lines)
+        // A line the style does not have (a damaged linkage) is passed
+        // over: the rest of the style stays readable.
+        if (index < style.profiles().size())
+          targets.push_back(&style.profileSymbology(index));
+      break;
+    }
+    }
+    const bool hasWidth = l->getWidthMode() != OdGiDgLinetypeModifiers::kLsNoWidth;
+    for (OdDgMultilineSymbology* t : targets)
+    {
+      if (l->getScaleFlag())
+      {
+        t->lineStyleScale = l->getScale();
+        t->scalePresent = 1;
+      }
+      else
+        t->lineStyleScale = 1.0;
+      if (hasWidth)
+      {
+        t->lineStyleWidth = l->getStartWidth();
+        t->widthPresent = 1;
+      }
+    }
+  }
+}
+
+// Writes the caps' and profiles' modifiers as multiline modification
+// linkages in place of the earlier ones; profiles that agree on their
+// marks, scale and width share one linkage. A modification of the record
+// itself (no multiline mark) and linkages that do not read as one stay.
+void writeStyleModifiers(OdDgElement& record, const CDGMultiLineStyle& style)
+{
+  std::vector<OdDgLinkageBytes> kept;
+  bool had = false;
+  for (const OdDgLinkageBytes* raw : record.linkages().linkages(kLineStyleModLinkageId))
+  {
+    if (!raw)
+      continue;
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = asModification(*raw);
+    if (l.isNull() || !l->getMultilineFlag())
+      kept.push_back(*raw);
+    else
+      had = true;
+  }
+  CDGMultiLineStyle s = style;
+  const OdDgMultilineSymbology* caps[3] = {&s.originCap(), &s.endCap(), &s.middleCap()};
+  bool any = false;
+  for (const OdDgMultilineSymbology* c : caps)
+    any = any || c->scalePresent || c->widthPresent;
+  for (const OdDgMultilineProfile& p : s.profiles())
+    any = any || p.symbology.scalePresent || p.symbology.widthPresent;
+  if (!had && !any)
+    return;
+  record.removeLinkages(kLineStyleModLinkageId);
+  const auto add = [&record](OdDgLineStyleModificationLinkageImpl& l) {
+    OdDgLinkageBytes bytes;
+    l.getData(bytes);
+    record.addRawLinkage(kLineStyleModLinkageId, bytes.data(), bytes.size());
+  };
+  const auto make = [](const OdDgMultilineSymbology& from) {
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
+    if (from.scalePresent)
+    {
+      l->setScale(from.lineStyleScale);
+      l->setScaleFlag(true);
+    }
+    if (from.widthPresent)
+    {
+      l->setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+      l->setStartWidth(from.lineStyleWidth);
+    }
+    l->setMultilineFlag(true);
+    return l;
+  };
+  const OdInt32 parts[3] = {kOriginCapPart, kEndCapPart, kMiddleCapPart};
+  for (int k = 0; k < 3; ++k)
+    if (caps[k]->scalePresent || caps[k]->widthPresent)
+    {
+      OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = make(*caps[k]);
+      l->setMultilineTarget(parts[k]);
+      add(*l);
+    }
+  struct Group
+  {
+    const OdDgMultilineSymbology* first;
+    std::vector<OdUInt32> lines;
+  };
+  std::vector<Group> groups;
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= kModifierTolerance; };
+  for (std::size_t i = 0; i < s.profiles().size(); ++i)
+  {
+    const OdDgMultilineSymbology& p = s.profiles()[i].symbology;
+    if (!p.scalePresent && !p.widthPresent)
+      continue;
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+      const OdDgMultilineSymbology& f = *g.first;
+      return (f.scalePresent != 0) == (p.scalePresent != 0) &&
+             (!p.scalePresent || near(f.lineStyleScale, p.lineStyleScale)) &&
+             (f.widthPresent != 0) == (p.widthPresent != 0) &&
+             (!p.widthPresent || near(f.lineStyleWidth, p.lineStyleWidth));
+    });
+    if (it == groups.end())
+      groups.push_back(Group{&p, {static_cast<OdUInt32>(i)}});
+    else
+      it->lines.push_back(static_cast<OdUInt32>(i));
+  }
+  for (const Group& g : groups)
+  {
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = make(*g.first);
+    l->setMultilineTarget(0);
+    l->setMultilineLines(g.lines);
+    add(*l);
+  }
+  for (const OdDgLinkageBytes& raw : kept)
+    if (raw.size() >= 4)
+      record.addRawLinkage(kLineStyleModLinkageId, raw.data() + 4, raw.size() - 4);
+}
+
+// Whether two readings of a style differ in the modifiers of a cap or a
+// profile: only then are the linkages written again, so that a style
+// changed elsewhere keeps its linkage bytes as stored.
+bool modifiersDiffer(CDGMultiLineStyle a, CDGMultiLineStyle b)
+{
+  const auto differ = [](const OdDgMultilineSymbology& x, const OdDgMultilineSymbology& y) {
+    return x.scalePresent != y.scalePresent || x.widthPresent != y.widthPresent ||
+           x.lineStyleScale != y.lineStyleScale || x.lineStyleWidth != y.lineStyleWidth;
+  };
+  if (differ(a.originCap(), b.originCap()) || differ(a.endCap(), b.endCap()) ||
+      differ(a.middleCap(), b.middleCap()) || a.profiles().size() != b.profiles().size())
+    return true;
+  for (std::size_t i = 0; i < a.profiles().size(); ++i)
+    if (differ(a.profiles()[i].symbology, b.profiles()[i].symbology))
+      return true;
+  return false;
+}
+
 // The style's body, and how many bytes of the own data it took.
 CDGMultiLineStyle readMultiline(const OdDgTableRecord& record, std::size_t* consumed = nullptr)
 {
@@ -770,6 +1019,7 @@ CDGMultiLineStyle readMultiline(const OdDgTableRecord& record, std::size_t* cons
     const OdString name = record.getStringLinkageText(1);
     style.setNameLinkage(&name);
   }
+  readStyleModifiers(record, style);
   if (consumed)
     *consumed = used;
   return style;
@@ -787,6 +1037,7 @@ template <class F> void OdDgMultilineStyleTableRecord::change(F f, bool writeChe
     assertWriteEnabled();
   std::size_t consumed = 0;
   CDGMultiLineStyle style = readMultiline(*this, &consumed);
+  const CDGMultiLineStyle was = style;
   f(style);
   OdDgByteArray written;
   style.writeFields(written);
@@ -794,11 +1045,49 @@ template <class F> void OdDgMultilineStyleTableRecord::change(F f, bool writeChe
   if (old.size() > consumed)
     written.insert(written.end(), old.begin() + static_cast<std::ptrdiff_t>(consumed), old.end());
   replaceOwnData(written);
+  if (modifiersDiffer(was, style))
+    writeStyleModifiers(*this, style);
 }
 
 CDGMultiLineStyle OdDgMultilineStyleTableRecord::fields() const
 {
   return readMultiline(*this);
+}
+
+void OdDgMultilineStyleTableRecord::collectReferences(OdDgFiler* filer) const
+{
+  CDGMultiLineStyle style = fields();
+  const auto one = [&](const OdDgMultilineSymbology& s) {
+    if (s.flags & CDGMultiLineStyle::kOwnStyle)
+      OdDgDatabase::collectLineStyleForClone(s.lineStyle, database(), filer);
+  };
+  one(style.originCap());
+  one(style.endCap());
+  one(style.middleCap());
+  for (const OdDgMultilineProfile& p : style.profiles())
+    one(p.symbology);
+}
+
+bool OdDgMultilineStyleTableRecord::translateReferences(OdDgIdMapping& mapping)
+{
+  const CDGMultiLineStyle before = fields();
+  CDGMultiLineStyle after = before;
+  after.translateReferences(
+      [&](OdUInt32 style) { return static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(style))); },
+      [&](OdUInt32 color) { return odDgRemapColorIndex(mapping, color); });
+  const auto same = [](OdDgMultilineSymbology& a, OdDgMultilineSymbology& b) {
+    return a.lineStyle == b.lineStyle && a.colorIndex == b.colorIndex;
+  };
+  CDGMultiLineStyle was = before;
+  bool unchanged = was.storedWord2() == after.storedWord2() && same(was.originCap(), after.originCap()) &&
+                   same(was.endCap(), after.endCap()) && same(was.middleCap(), after.middleCap());
+  for (std::size_t i = 0; unchanged && i < was.profiles().size(); ++i)
+    unchanged = same(was.profileSymbology(i), after.profileSymbology(i));
+  // An unchanged record keeps the bytes it was read from.
+  if (unchanged)
+    return false;
+  change([&](CDGMultiLineStyle& s) { s = after; });
+  return true;
 }
 
 OdString OdDgMultilineStyleTableRecord::getName() const
@@ -818,9 +1107,11 @@ OdUInt32 OdDgMultilineStyleTableRecord::getFillColorIndex() const
   return readMultiline(*this).getFillColorIndex();
 }
 
-void OdDgMultilineStyleTableRecord::setFillColorIndex(OdUInt32 index)
+OdResult OdDgMultilineStyleTableRecord::setFillColorIndex(OdUInt32 index)
 {
-  change([&](CDGMultiLineStyle& s) { s.setFillColorIndex(index); });
+  OdResult result = eOk;
+  change([&](CDGMultiLineStyle& s) { result = s.setFillColorIndex(index); });
+  return result;
 }
 
 bool OdDgMultilineStyleTableRecord::getUseFillFlag() const
@@ -1147,6 +1438,7 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
 {
   if (!style)
     return eNullObjectPointer;
+  assertWriteEnabled();
   if (style->getElementType() != 95 || style->getElementSubType() != 7)
     return eNotThatKindOfClass;
   const OdString name = style->getName();
@@ -1159,7 +1451,6 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
     if (!r.isNull() && r->getName() == name)
       return eDuplicateRecordName;
   }
-  assertWriteEnabled();
   // Entry ids 0 to 8 belong to the standard styles every table has.
   std::set<OdUInt32> taken;
   for (const OdDgElementId& id : childIds())
@@ -1169,11 +1460,15 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
       taken.insert(static_cast<const OdDgLineStyleTableRecord&>(*e).getEntryId());
   }
   OdUInt32 entryId = style->getEntryId();
-  if (entryId < OdDgLineStyleTableImpl::kFirstFreeEntryId || taken.count(entryId))
+  if (entryId < OdDgLineStyleTableImpl::kFirstFreeEntryId || entryId >= OdDgLineStyleEntryId::kByCell ||
+      taken.count(entryId))
   {
     entryId = OdDgLineStyleTableImpl::kFirstFreeEntryId;
-    while (taken.count(entryId))
+    while (taken.count(entryId) && entryId < OdDgLineStyleEntryId::kByCell)
       ++entryId;
+    // Every number up to "By Cell" is used: none is left to give.
+    if (entryId >= OdDgLineStyleEntryId::kByCell)
+      return eOutOfMemory;
     style->setEntryId(entryId);
   }
   odDgAppendTableRecord(this, style);
@@ -1187,12 +1482,14 @@ OdDgLineStyleDefTable::OdDgLineStyleDefTable()
 
 OdDgElementId OdDgLineStyleDefTable::getAt(const OdString& name, bool includeErased) const
 {
+  // The walk visits live children only, whatever `includeErased` says: an
+  // erased definition is never found by name.
+  (void)includeErased;
   for (const OdDgElementId& id : childIds())
   {
-    if (id.isNull() || (id.isErased() && !includeErased))
+    if (id.isNull() || id.isErased())
       continue;
-    OdDgElementPtr e = id.isErased() ? OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()))
-                                     : id.openObject();
+    OdDgElementPtr e = id.openObject();
     if (e.isNull())
       continue;
     OdString found;
@@ -1228,11 +1525,26 @@ void OdDgLineStyleDefTable::addSymbolCell(OdDgCellHeader3d* cell)
   appendCell(cell);
 }
 
+bool OdDgLineStyleDefTable::isValidChild(const OdDgElement* element)
+{
+  return element && (element->isKindOf(OdDgLineStyleDefTableRecord::desc()) ||
+                     element->isKindOf(OdDgCellHeader2d::desc()) || element->isKindOf(OdDgCellHeader3d::desc()));
+}
+
+OdDgElementId OdDgLineStyleDefTable::add(OdDgElement* record, bool flag)
+{
+  (void)flag;
+  appendCell(record);
+  return record->elementId();
+}
+
 void OdDgLineStyleDefTable::appendCell(OdDgElement* cell)
 {
   if (!cell)
     throw OdError(eNullObjectPointer);
   assertWriteEnabled();
+  if (!isValidChild(cell))
+    throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = database();
   if (!db)
     throw OdError(eNotInDatabase);
@@ -1263,7 +1575,7 @@ OdDgElementId OdDgMultilineStyleTable::getAt(const OdString& name) const
       *this, [&](const OdDgMultilineStyleTableRecord& r) { return r.getName() == name; });
 }
 
-OdDgMultilineStyleTableRecordPtr OdDgMultilineStyleTable::getActiveStyle() const
+OdDgMultilineStyleTableRecordPtr OdDgMultilineStyleTable::getActiveStyle(OdDgOpenMode mode) const
 {
   for (const OdDgElementId& id : childIds())
   {
@@ -1276,7 +1588,13 @@ OdDgMultilineStyleTableRecordPtr OdDgMultilineStyleTable::getActiveStyle() const
       throw OdError(eNotThatKindOfClass);
     OdDgMultilineStyleTableRecordPtr style = OdDgMultilineStyleTableRecord::cast(e.get());
     if (style->isActive())
+    {
+      // Objects are shared: asked for reading, the record keeps the mode
+      // it has, so that other holders may still write it.
+      if (mode == kDgForWrite)
+        style->setOpenMode(kDgForWrite);
       return style;
+    }
   }
   return OdDgMultilineStyleTableRecordPtr();
 }

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -78,6 +79,12 @@ public:
   OdDgLineStyleTableRecordImpl fields() const;
   // The built-in entries 0 to 7 cannot be erased (eCannotBeErasedByCaller).
   OdResult subErase(bool erasing) override;
+  // Only a definition stored in this file (flags bit 0) is a reference:
+  // its record is reported when the element's database knows the handle.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // The definition handle (flags bit 0 only) mapped through `mapping`;
+  // an unmapped handle is kept. True when it changed.
+  bool translateReferences(const OdDgIdMapping& mapping);
 
   // Drawing data, kept with the object and never stored: the simple dashes
   // the style draws with once they are built (the table fills those of the
@@ -167,6 +174,13 @@ public:
   // definitions in `ids` refer to (definitions and symbol cells); elements
   // that are not definition records add nothing of their own.
   static void collectReferencedDefinitions(std::set<OdDgElementId>& ids);
+  // Reports every element a non-zero handle of the resource names in the
+  // record's database (components, base line code and symbol placements,
+  // symbol cell); the element base's references are not reported.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // Maps each non-zero handle of the resource through `mapping`; handles
+  // without a mapping stay. True when one changed.
+  bool translateReferences(const OdDgIdMapping& mapping);
   // Scales this definition and every definition it reaches, each once
   // however many components reach it.
   void scaleWithReferencedDefinitions(double factor);
@@ -218,9 +232,9 @@ class OdDgLineStyleDefTable : public OdDgTable
 public:
   OdDgLineStyleDefTable();
 
-  // The first child of exactly that name (case-sensitive): a definition
-  // record by its name, a symbol cell by its cell name; erased children
-  // only when asked for. The null id when none.
+  // The first live child of exactly that name (case-sensitive): a
+  // definition record by its name, a symbol cell by its cell name; erased
+  // children are not found, even when asked for. The null id when none.
   OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
   // The shared RSC map's definition of that name, or at that position for
   // that type index; null without a map or without such a definition.
@@ -230,6 +244,15 @@ public:
   // of none, which joins it) as a child. eNullObjectPointer for no cell.
   void addSymbolCell(OdDgCellHeader2d* cell);
   void addSymbolCell(OdDgCellHeader3d* cell);
+  // Definition records and the 2D and 3D symbol cells are the table's
+  // only children.
+  static bool isValidChild(const OdDgElement* element);
+  // Checks write access, then appends a definition record or a symbol
+  // cell of this database (or of none, which joins it) as a child; its
+  // element id. OdError(eNotThatKindOfClass) for any other element,
+  // eNullObjectPointer for none, eWrongDatabase for one of another
+  // database. `flag` is the table base's and changes nothing here.
+  OdDgElementId add(OdDgElement* record, bool flag = true);
 
   // Symbol cells built from the element bytes of point symbols, one for
   // each symbol id and form of bytes (V7 or V8). They are kept with the
@@ -271,7 +294,7 @@ public:
 
   OdString getName() const override;
   OdUInt32 getFillColorIndex() const;
-  void setFillColorIndex(OdUInt32 index);
+  OdResult setFillColorIndex(OdUInt32 index);
   bool getUseFillFlag() const;
   void setUseFillFlag(bool on);
   bool getFillFlag() const { return getUseFillFlag(); }
@@ -301,6 +324,13 @@ public:
   void setActive(bool on);
   // The stored fields as the record reader holds them (a copy).
   CDGMultiLineStyle fields() const;
+  // Cloning: the line styles the caps and profiles use by their own
+  // (flag bit 16) go to the clone filer.
+  void collectReferences(OdDgFiler* filer) const;
+  // Cloning into another database: the scratch word is cleared, own line
+  // styles and colours (bits 16 and 18) name the destination's. True when
+  // the record changed.
+  bool translateReferences(OdDgIdMapping& mapping);
 
 protected:
   // The name linkage, and the body's copy of it (cut to 63 units there).
@@ -395,9 +425,9 @@ public:
   bool hasFixedFirstRecord() const override;
   OdDgElementId getAt(const OdString& name) const;
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
-  // The first live style in table order with the active mark; null when
-  // none is marked.
-  OdDgMultilineStyleTableRecordPtr getActiveStyle() const;
+  // The first live style in table order with the active mark, open for
+  // write when `mode` asks for it; null when none is marked.
+  OdDgMultilineStyleTableRecordPtr getActiveStyle(OdDgOpenMode mode = kDgForRead) const;
   // Leaves only `style` marked; null changes nothing.
   void setActiveStyle(const OdDgMultilineStyleTableRecord* style);
 };

@@ -488,6 +488,15 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
     font->translateReferences(mapping);
     changed = font->getRelatedFontNumber() != related || changed;
   }
+  // Line styles name their definition by handle, definitions the
+  // definitions and symbol cells they use, multiline styles the line
+  // styles and colours of their caps and lines.
+  else if (OdDgLineStyleTableRecord* style = dynamic_cast<OdDgLineStyleTableRecord*>(&clone))
+    changed = style->translateReferences(mapping) || changed;
+  else if (OdDgLineStyleDefTableRecord* definition = dynamic_cast<OdDgLineStyleDefTableRecord*>(&clone))
+    changed = definition->translateReferences(mapping) || changed;
+  else if (OdDgMultilineStyleTableRecord* multiline = dynamic_cast<OdDgMultilineStyleTableRecord*>(&clone))
+    changed = multiline->translateReferences(mapping) || changed;
   return changed;
 }
 

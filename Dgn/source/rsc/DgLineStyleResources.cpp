@@ -161,15 +161,45 @@ void OdDgCompoundLineStyleResource::writeData(OdBinaryData& out) const
     putU32(out, w);
   putU32(out, OdUInt32(m_components.size()));
   for (const OdDgCompoundComponentInfo& c : m_components)
-  {
-    putU32(out, c.typeCode);
-    putU32(out, OdUInt32(c.id));
-    for (OdUInt32 w : c.carried)
-      putU32(out, w);
-    putDouble(out, c.offset);
-    for (OdUInt64 w : c.carriedWords)
-      putU64(out, w);
-  }
+    c.writeData(out);
+}
+
+void OdDgCompoundComponentInfo::readData(OdByteReader& in)
+{
+  typeCode = in.readU32();
+  id = in.readI32();
+  for (OdUInt32& w : carried)
+    w = in.readU32();
+  offset = readDouble(in);
+  for (OdUInt64& w : carriedWords)
+    w = in.readU64();
+}
+
+void OdDgCompoundComponentInfo::writeData(OdBinaryData& out) const
+{
+  putU32(out, typeCode);
+  putU32(out, OdUInt32(id));
+  for (OdUInt32 w : carried)
+    putU32(out, w);
+  putDouble(out, offset);
+  for (OdUInt64 w : carriedWords)
+    putU64(out, w);
+}
+
+void OdDgPointSymbolResource::applyScale(double factor)
+{
+  m_scale *= factor;
+  m_origin.x *= factor;
+  m_origin.y *= factor;
+  m_origin.z *= factor;
+}
+
+OdGeExtents3d OdDgPointSymbolResource::getRange() const
+{
+  return OdGeExtents3d(OdGePoint3d(std::min(m_range1.x, m_range2.x), std::min(m_range1.y, m_range2.y),
+                                   std::min(m_range1.z, m_range2.z)),
+                       OdGePoint3d(std::max(m_range1.x, m_range2.x), std::max(m_range1.y, m_range2.y),
+                                   std::max(m_range1.z, m_range2.z)));
 }
 
 bool OdDgCompoundLineStyleResource::deleteComponent(OdUInt32 i)
@@ -192,17 +222,33 @@ void OdDgLineCodeResource::writeData(OdBinaryData& out) const
   putU32(out, m_carriedWord);
   putU32(out, OdUInt32(m_strokes.size()));
   for (const OdDgLineCodeStrokeInfo& s : m_strokes)
-  {
-    putDouble(out, s.length);
-    putDouble(out, s.startWidth);
-    putDouble(out, s.endWidth);
-    for (OdUInt32 w : s.carried)
-      putU32(out, w);
-    putU8(out, s.strokeFlags);
-    putU8(out, s.widthFlags);
-    putU8(out, s.capCode);
-    putU8(out, s.carriedByte);
-  }
+    s.writeData(out);
+}
+
+void OdDgLineCodeStrokeInfo::readData(OdByteReader& in)
+{
+  length = readDouble(in);
+  startWidth = readDouble(in);
+  endWidth = readDouble(in);
+  for (OdUInt32& w : carried)
+    w = in.readU32();
+  strokeFlags = in.readU8();
+  widthFlags = in.readU8();
+  capCode = in.readU8();
+  carriedByte = in.readU8();
+}
+
+void OdDgLineCodeStrokeInfo::writeData(OdBinaryData& out) const
+{
+  putDouble(out, length);
+  putDouble(out, startWidth);
+  putDouble(out, endWidth);
+  for (OdUInt32 w : carried)
+    putU32(out, w);
+  putU8(out, strokeFlags);
+  putU8(out, widthFlags);
+  putU8(out, capCode);
+  putU8(out, carriedByte);
 }
 
 namespace
@@ -272,20 +318,23 @@ void OdDgLinePointResource::writeData(OdBinaryData& out) const
   putU32(out, m_carriedWord);
   putU32(out, OdUInt32(m_symbols.size()));
   for (const OdDgLinePointSymbolInfo& s : m_symbols)
-  {
-    putU32(out, s.typeCode);
-    putU32(out, OdUInt32(s.id));
-    putU16(out, s.strokeNumber);
-    putU16(out, s.flags);
-    putU32(out, s.carried);
-    putDouble(out, s.offsetX);
-    putDouble(out, s.offsetY);
-    for (OdUInt64 w : s.carriedA)
-      putU64(out, w);
-    putDouble(out, s.rotation);
-    for (OdUInt64 w : s.carriedB)
-      putU64(out, w);
-  }
+    s.writeData(out);
+}
+
+void OdDgLinePointSymbolInfo::writeData(OdBinaryData& out) const
+{
+  putU32(out, typeCode);
+  putU32(out, OdUInt32(id));
+  putU16(out, strokeNumber);
+  putU16(out, flags);
+  putU32(out, carried);
+  putDouble(out, offsetX);
+  putDouble(out, offsetY);
+  for (OdUInt64 w : carriedA)
+    putU64(out, w);
+  putDouble(out, rotation);
+  for (OdUInt64 w : carriedB)
+    putU64(out, w);
 }
 
 // The symbol's element bytes are not written: the symbol cell the definition
@@ -330,15 +379,7 @@ void OdDgCompoundLineStyleResource::readData(OdByteReader& in, OdUInt32 size)
   in.requireCount(count, 56);
   m_components.assign(count, OdDgCompoundComponentInfo());
   for (OdDgCompoundComponentInfo& c : m_components)
-  {
-    c.typeCode = in.readU32();
-    c.id = in.readI32();
-    for (OdUInt32& w : c.carried)
-      w = in.readU32();
-    c.offset = readDouble(in);
-    for (OdUInt64& w : c.carriedWords)
-      w = in.readU64();
-  }
+    c.readData(in);
   finish(in, start, size, m_readExtent);
 }
 
@@ -379,17 +420,7 @@ void OdDgLineCodeResource::readData(OdByteReader& in, OdUInt32 size)
   in.requireCount(count, 48);
   m_strokes.assign(count, OdDgLineCodeStrokeInfo());
   for (OdDgLineCodeStrokeInfo& s : m_strokes)
-  {
-    s.length = readDouble(in);
-    s.startWidth = readDouble(in);
-    s.endWidth = readDouble(in);
-    for (OdUInt32& w : s.carried)
-      w = in.readU32();
-    s.strokeFlags = in.readU8();
-    s.widthFlags = in.readU8();
-    s.capCode = in.readU8();
-    s.carriedByte = in.readU8();
-  }
+    s.readData(in);
   finish(in, start, size, m_readExtent);
 }
 
@@ -425,21 +456,24 @@ void OdDgLinePointResource::readData(OdByteReader& in, OdUInt32 size)
   in.requireCount(count, 88);
   m_symbols.assign(count, OdDgLinePointSymbolInfo());
   for (OdDgLinePointSymbolInfo& s : m_symbols)
-  {
-    s.typeCode = in.readU32();
-    s.id = in.readI32();
-    s.strokeNumber = in.readU16();
-    s.flags = in.readU16();
-    s.carried = in.readU32();
-    s.offsetX = readDouble(in);
-    s.offsetY = readDouble(in);
-    for (OdUInt64& w : s.carriedA)
-      w = in.readU64();
-    s.rotation = readDouble(in);
-    for (OdUInt64& w : s.carriedB)
-      w = in.readU64();
-  }
+    s.readData(in);
   finish(in, start, size, m_readExtent);
+}
+
+void OdDgLinePointSymbolInfo::readData(OdByteReader& in)
+{
+  typeCode = in.readU32();
+  id = in.readI32();
+  strokeNumber = in.readU16();
+  flags = in.readU16();
+  carried = in.readU32();
+  offsetX = readDouble(in);
+  offsetY = readDouble(in);
+  for (OdUInt64& w : carriedA)
+    w = in.readU64();
+  rotation = readDouble(in);
+  for (OdUInt64& w : carriedB)
+    w = in.readU64();
 }
 
 void OdDgLinePointResource::applyScale(double factor)

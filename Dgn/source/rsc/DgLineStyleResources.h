@@ -11,6 +11,8 @@
 #include "database/DgElementId.h"
 #include "OdBinaryData.h"
 #include "OdByteReader.h"
+#include "OdGeExtents3d.h"
+#include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
@@ -92,6 +94,13 @@ struct OdDgCompoundComponentInfo
   void setId(OdInt32 value) { id = value; }
   double getOffset() const { return offset; }
   void setOffset(double value) { offset = value; }
+  // The element handle of the referenced definition (not stored with the
+  // data: the definition record stores it).
+  OdUInt64 getHandle() const { return handle; }
+  void setHandle(OdUInt64 value) { handle = value; }
+  // The 56 bytes of the component in stored order.
+  void readData(OdByteReader& in);
+  void writeData(OdBinaryData& out) const;
 };
 
 class OdDgCompoundLineStyleResource : public OdDgLineStyleResource
@@ -129,6 +138,14 @@ struct OdDgLineCodeStrokeInfo
   void setDash(bool on) { setBit(strokeFlags, 0, on); }
   bool getStrokeBit(int bit) const { return bit >= 1 && bit <= 4 && (strokeFlags >> bit & 1) != 0; }
   void setStrokeBit(int bit, bool on) { if (bit >= 1 && bit <= 4) setBit(strokeFlags, bit, on); }
+  bool getStrokeBit1() const { return getStrokeBit(1); }
+  bool getStrokeBit2() const { return getStrokeBit(2); }
+  bool getStrokeBit3() const { return getStrokeBit(3); }
+  bool getStrokeBit4() const { return getStrokeBit(4); }
+  void setStrokeBit1(bool on) { setStrokeBit(1, on); }
+  void setStrokeBit2(bool on) { setStrokeBit(2, on); }
+  void setStrokeBit3(bool on) { setStrokeBit(3, on); }
+  void setStrokeBit4(bool on) { setStrokeBit(4, on); }
   int getWidthMode() const { return widthFlags & 3; }
   void setWidthMode(int mode) { if (mode >= 0 && mode <= 3) widthFlags = OdUInt8((widthFlags & ~3) | mode); }
   bool getWidensToEnd() const { return (widthFlags & 4) != 0; }
@@ -145,6 +162,9 @@ struct OdDgLineCodeStrokeInfo
   OdUInt8 getCapCode() const { return capCode; }
   void setCapCode(OdUInt8 code) { capCode = code; }
   void scaleBy(double factor) { length *= factor; startWidth *= factor; endWidth *= factor; }
+  // The 48 bytes of the stroke in stored order.
+  void readData(OdByteReader& in);
+  void writeData(OdBinaryData& out) const;
 
 private:
   static void setBit(OdUInt8& flags, int bit, bool on)
@@ -169,6 +189,14 @@ public:
   // Bits 0, 3, 4 and 5 of the options word; other bits are kept as read.
   bool getOptionBit(int bit) const;
   void setOptionBit(int bit, bool on);
+  bool getOptionBit0() const { return getOptionBit(0); }
+  bool getOptionBit3() const { return getOptionBit(3); }
+  bool getOptionBit4() const { return getOptionBit(4); }
+  bool getOptionBit5() const { return getOptionBit(5); }
+  void setOptionBit0(bool on) { setOptionBit(0, on); }
+  void setOptionBit3(bool on) { setOptionBit(3, on); }
+  void setOptionBit4(bool on) { setOptionBit(4, on); }
+  void setOptionBit5(bool on) { setOptionBit(5, on); }
   OdUInt32 getOptionValue() const { return m_optionValue; }
   void setOptionValue(OdUInt32 value) { m_optionValue = value; }
   OdUInt32 getStrokeCount() const { return OdUInt32(m_strokes.size()); }
@@ -219,13 +247,40 @@ struct OdDgLinePointSymbolInfo
     if (isFlagBit(bit))
       flags = OdUInt16(on ? flags | (1u << bit) : flags & ~(1u << bit));
   }
+  bool getFlagBit2() const { return getFlagBit(2); }
+  bool getFlagBit3() const { return getFlagBit(3); }
+  bool getFlagBit4() const { return getFlagBit(4); }
+  bool getFlagBit5() const { return getFlagBit(5); }
+  bool getFlagBit6() const { return getFlagBit(6); }
+  bool getFlagBit8() const { return getFlagBit(8); }
+  bool getFlagBit9() const { return getFlagBit(9); }
+  bool getFlagBit10() const { return getFlagBit(10); }
+  bool getFlagBit11() const { return getFlagBit(11); }
+  bool getFlagBit14() const { return getFlagBit(14); }
+  bool getFlagBit15() const { return getFlagBit(15); }
+  void setFlagBit2(bool on) { setFlagBit(2, on); }
+  void setFlagBit3(bool on) { setFlagBit(3, on); }
+  void setFlagBit4(bool on) { setFlagBit(4, on); }
+  void setFlagBit5(bool on) { setFlagBit(5, on); }
+  void setFlagBit6(bool on) { setFlagBit(6, on); }
+  void setFlagBit8(bool on) { setFlagBit(8, on); }
+  void setFlagBit9(bool on) { setFlagBit(9, on); }
+  void setFlagBit10(bool on) { setFlagBit(10, on); }
+  void setFlagBit11(bool on) { setFlagBit(11, on); }
+  void setFlagBit14(bool on) { setFlagBit(14, on); }
+  void setFlagBit15(bool on) { setFlagBit(15, on); }
   double getOffsetX() const { return offsetX; }
   double getOffsetY() const { return offsetY; }
+  OdGePoint2d getOffset() const { return OdGePoint2d(offsetX, offsetY); }
+  void setOffset(const OdGePoint2d& offset) { setOffset(offset.x, offset.y); }
   void setOffset(double x, double y) { offsetX = x; offsetY = y; }
   // Stored in degrees, handed out in radians.
   double getRotation() const { return 3.141592653589793 * rotation / 180.0; }
   void setRotation(double radians) { rotation = radians * 180.0 / 3.141592653589793; }
   void scaleBy(double factor) { offsetX *= factor; offsetY *= factor; }
+  // The 88 bytes of the placement in stored order.
+  void readData(OdByteReader& in);
+  void writeData(OdBinaryData& out) const;
 
 private:
   static bool isFlagBit(int bit)
@@ -271,7 +326,8 @@ public:
   void readData(OdByteReader& in, OdUInt32 size) override;
   OdUInt16 getKind() const override { return kPointSymbol; }
   OdUInt16 getDataSize() const override { return 336; }
-  void applyScale(double factor) override { m_scale *= factor; }
+  // The scale and the origin follow the factor; the range does not.
+  void applyScale(double factor) override;
   void writeData(OdBinaryData& out) const override;
 
   // An inverted box (maximum below minimum in any axis) is ignored.
@@ -281,8 +337,11 @@ public:
   void setScale(double scale) { if (scale > 0.0) m_scale = scale; }
   bool getFlagBit0() const { return (m_flags & 1u) != 0; }
   void setFlagBit0(bool on) { m_flags = on ? m_flags | 1u : m_flags & ~1u; }
-  OdUInt64 getSymbolCellHandle() const { return m_cellHandle; }
-  void setSymbolCellHandle(OdUInt64 handle) { m_cellHandle = handle; }
+  OdUInt64 getSymbolHandle() const { return m_cellHandle; }
+  void setSymbolHandle(OdUInt64 handle) { m_cellHandle = handle; }
+  // The box the two stored corners span: per axis their minimum and
+  // maximum.
+  OdGeExtents3d getRange() const;
   OdGePoint3d getRangeLow() const { return m_range1; }
   OdGePoint3d getRangeHigh() const { return m_range2; }
   OdGePoint3d getOrigin() const { return m_origin; }
