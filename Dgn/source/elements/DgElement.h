@@ -1694,9 +1694,14 @@ public:
   virtual bool getUseJoinStyle() const { return m_data.hasJoinStyleOverride(); }
   virtual void setUseJoinStyle(bool on) { m_data.setHasJoinStyleOverride(on); }
   virtual bool isInternalPlotStyle() const { return true; }
+  // How the printed colour is to be taken: 0 as it is, 2 in grey (the
+  // print-style context's colour mode 2 asks it of element colours).
+  OdInt16 getColorPolicy() const { return m_colorPolicy; }
+  void setColorPolicy(OdInt16 policy) { m_colorPolicy = policy; }
 
 private:
   OdDgPlotStyleData m_data;
   OdDgPsWeightWidth m_lineWidth;
   bool m_useLineWidth = false;
+  OdInt16 m_colorPolicy = 0;
 };
