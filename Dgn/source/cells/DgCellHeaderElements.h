@@ -256,6 +256,11 @@ public:
   void setFaceMaterialList(const std::vector<FaceMaterial>& list) { m_faceMaterials = list; }
   void copyRecordFrom(const OdDgElement& other) override;
 
+protected:
+  // A cell holding a body explodes into the faces the body draws; any
+  // other into what it draws.
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
+
 private:
   std::vector<FaceMaterial> m_faceMaterials;
 };

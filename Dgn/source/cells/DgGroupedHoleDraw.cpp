@@ -17,6 +17,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
+#include "levels/DgElementDrawSymbology.h"
 
 namespace
 {
@@ -191,17 +192,24 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
   const bool resident = !cellId.isNull() && cellId.getHandle() != 0 && cellId.database();
   const bool cOrD = drawOption || resident;
 
-  // Fills always show here: the drawing context has no switch for them.
   bool shellWanted = false;
+  bool setFill = cOrD;
   if (regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand)
     shellWanted = cOrD;
+  else if (!odDgIsFillVisible(static_cast<const OdGiCommonDraw*>(wd), regen))
+  {
+    // Where the drawing hides fills the area still shows as a shell, in
+    // whatever fill the traits had.
+    shellWanted = cOrD;
+    setFill = false;
+  }
   else
   {
     if (!fillColour && !hasLinkage)
       return false;
     shellWanted = fillColour && cOrD;
   }
-  FillTypeScope fillScope(traits, cOrD);
+  FillTypeScope fillScope(traits, setFill);
   if (fillColour)
     traits.setTrueColor(traits.secondaryTrueColor());
 

@@ -415,6 +415,9 @@ public:
   // Appends simpler elements to `pieces`; eCannotExplodeEntity when the
   // element produces none.
   OdResult explode(OdDgObjectArray& pieces) const;
+  // Appends the simple elements the element draws as (its geometry, not
+  // its components): eCannotExplodeEntity when it draws none.
+  OdResult explodeGeometry(OdDgObjectArray& pieces) const;
   OdResult erase(bool erasing = true, OdDgUndoRecorder* undo = nullptr);
   // Ends write access: an element open for write is then open for read.
   // A changed database-resident element first tells who watches it.
@@ -904,7 +907,7 @@ protected:
   // and the element is marked modified.
   void ownFieldsRebuilt();
   // The simpler elements the element draws as; none in the base.
-  virtual void explodeGeometry(OdDgObjectArray& pieces) const;
+  virtual void subExplodeGeometry(OdDgObjectArray& pieces) const;
   // Re-reads the linkage store from the record's attribute area; the store
   // stays empty when the header's offsets do not describe one.
   void readLinkages();

@@ -10,6 +10,9 @@
 #include "OdGePlane.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "geometry/DgClosedGradient.h"
+#include "levels/DgElementDrawSymbology.h"
 
 namespace
 {
@@ -94,8 +97,15 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
   OdGiGeometry& geom = wd->rawGeometry();
   const OdGiRegenType regen = wd->regenType();
   const bool closed = impl.isClosed();
+  // A gradient that fills the curve stands for the curve.
+  bool gradientOutline = false;
+  if (closed && odDgDrawClosedGradient(e, wd, gradientOutline))
+    return e.OdDgElement::subWorldDraw(wd);
+  // The fill colour shows where the drawing shows fills; shaded and
+  // rendered views fill closed curves always.
   const bool filled =
-      closed && (((traits.drawFlags() & kFillFlag) != 0) || regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand);
+      closed && ((odDgIsFillVisible(static_cast<const OdGiCommonDraw*>(wd), regen) && (traits.drawFlags() & kFillFlag) != 0) ||
+                 regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand);
   const OdGiFillType savedFill = traits.fillType();
   if (filled)
     traits.setFillType(kOdGiFillAlways);
@@ -162,8 +172,14 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
   {
     const OdGePoint3dArray poles = impl.getPoles();
     const int savedWeight = traits.lineWeight();
-    if (wd->context())
-      traits.setLineWeight(50);
+    // The poles show as big dots: weight 50 where weights are drawing line
+    // weights (print contexts and other drawings), DGN weight 5 in a DGN
+    // screen context.
+    if (OdGiContext* context = wd->context())
+    {
+      const OdGiContextForDgDatabase* dg = OdGiContextForDgDatabase::fromContext(context);
+      traits.setLineWeight(dg && !dg->isKindOf(OdGiContextForDgDatabaseToPlotStyleSupport::desc()) ? 5 : 50);
+    }
     for (const OdGePoint3d& p : poles)
       geom.polyline(1, &p, nullptr, nullptr, -1);
     traits.setLineWeight(savedWeight);

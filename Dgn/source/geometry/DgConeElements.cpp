@@ -319,7 +319,7 @@ void OdDgCone::subViewportDraw(OdGiViewportDraw* vd) const
 }
 
 
-void OdDgCone::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgCone::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   bool read = false;
   const ECone f = coneFields(*this, &read);

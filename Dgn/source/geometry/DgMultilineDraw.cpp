@@ -577,7 +577,7 @@ bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
   return OdDgElement::subWorldDraw(wd);
 }
 
-void OdDgMultiline::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgMultiline::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   Collector collect(*this, pieces);
   drawMultiline(*this, data(), nullptr, &collect);

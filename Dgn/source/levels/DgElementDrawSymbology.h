@@ -43,6 +43,9 @@ bool odDgIsElementDisplayedUnlessSkipped(const OdGiContextForDgDatabase* context
 // style named by the traits whose fill switch is on turns the fill on
 // while the context prints through print styles. OdError(eNotThatKindOfClass)
 // for a plot style id that opens to another kind of object.
+bool odDgIsFillVisible(const OdGiCommonDraw* draw, int mode);
+// The same for the traits of a drawing (the traits a vectorizer hands out
+// are its drawing as well).
 bool odDgIsFillVisible(const OdGiSubEntityTraits* traits, int mode);
 
 // The context's resolution of the element's colour; a by-cell answer

@@ -122,10 +122,11 @@ bool odDgIsElementDisplayedUnlessSkipped(const OdGiContextForDgDatabase* context
   return odDgIsElementDisplayed(context, auxData, element);
 }
 
-bool odDgIsFillVisible(const OdGiSubEntityTraits* traits, int mode)
+namespace
 {
-  OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromDrawContext(traits);
-  if (!context)
+bool fillVisible(OdGiContextForDgDatabase* context, const OdGiSubEntityTraits* traits, int mode)
+{
+  if (!context || !traits)
     return false;
   OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(traits);
   OdDgDisplaySwitches switches;
@@ -144,6 +145,18 @@ bool odDgIsFillVisible(const OdGiSubEntityTraits* traits, int mode)
     }
   }
   return odDgIsFillVisible(&switches, mode, plotStyleFill);
+}
+} // namespace
+
+bool odDgIsFillVisible(const OdGiSubEntityTraits* traits, int mode)
+{
+  return fillVisible(OdGiContextForDgDatabase::fromDrawContext(traits), traits, mode);
+}
+
+bool odDgIsFillVisible(const OdGiCommonDraw* draw, int mode)
+{
+  return draw ? fillVisible(OdGiContextForDgDatabase::fromContext(draw->context()), &draw->subEntityTraits(), mode)
+              : false;
 }
 
 namespace
