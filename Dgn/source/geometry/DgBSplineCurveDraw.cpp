@@ -13,6 +13,8 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "geometry/DgClosedGradient.h"
 #include "levels/DgElementDrawSymbology.h"
+#include "elements/DgMaterialLookup.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {
@@ -150,15 +152,29 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
         for (unsigned i = 0; i < pts.size(); ++i)
           faces.push_back(OdInt32(i));
         if (!e.is3d())
-        {
           addDrawFlags(traits, kExtrudeFlag);
-          if (pts.size() >= 2)
-            geom.polygon(OdInt32(pts.size()), pts.getPtr());
-          pts.clear();
-        }
       }
-      if (!pts.isEmpty())
-        geom.shell(OdInt32(pts.size()), pts.getPtr(), OdInt32(faces.size()), faces.data(), nullptr, nullptr, nullptr);
+      // A material that asks for a mapper textures the area: the shell
+      // carries its coordinates.
+      std::vector<OdGePoint3d> coords;
+      if (!pts.isEmpty() && traits.material() && regen != kOdGiStandardDisplay)
+      {
+        OdDgElementPtr held;
+        if (odDgMappedMaterial(traits, regen, held))
+          odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())),
+                                    pts.getPtr(), pts.size(), regen, traits, coords);
+      }
+      OdGiVertexData vertexData;
+      vertexData.setMappingCoords(coords.empty() ? nullptr : coords.data());
+      if (!haveShell && !e.is3d() && coords.empty())
+      {
+        // A 2D curve without texture is a plain area.
+        if (pts.size() >= 2)
+          geom.polygon(OdInt32(pts.size()), pts.getPtr());
+      }
+      else if (!pts.isEmpty())
+        geom.shell(OdInt32(pts.size()), pts.getPtr(), OdInt32(faces.size()), faces.data(), nullptr, nullptr,
+                   coords.empty() ? nullptr : &vertexData);
     }
   }
   catch (const OdError&)

@@ -18,6 +18,8 @@
 #include "OdGiGeometry.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
+#include "elements/DgMaterialLookup.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace OdDgArcGeometry;
 
@@ -53,15 +55,16 @@ void circlePoints(const OdGePoint3d& c, double r, const OdGeVector3d& b, const O
   }
 }
 
+
 // A cone whose end circles coincide: a disc (or its outline).
-void drawDisc(const ECone& f, OdGiWorldDraw& wd)
+void drawDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
 {
   OdGeVector3d a, b, c;
   f.drawFrame(a, b, c);
   const OdGeVector3d n = b.crossProduct(c).normal();
   const double r = std::fabs(f.radius1);
   const OdGiRegenType regen = wd.regenType();
-  if (!f.isSolid() || regen == kOdGiForExtents || regen == kOdGiForExplode)
+  if (!f.isSolid() || regen == kOdGiForExtents)
   {
     wd.geometry().circle(f.center1, r, n);
     return;
@@ -70,12 +73,58 @@ void drawDisc(const ECone& f, OdGiWorldDraw& wd)
       odDgConeSegments(r, scaledDeviation(wd, kOdGiMaxDevForCircle, f.center1, wd.geometry()), regen, false);
   std::vector<OdGePoint3d> pts;
   circlePoints(f.center1, r, b, c, count, pts);
+
+  // A material that asks for a mapper lays its texture in the cone's own
+  // frame; planar and parametric projections map the disc's points.
   OdGiSubEntityTraits& traits = wd.subEntityTraits();
+  OdDgMapperScope mapperScope(traits);
+  OdDgElementPtr materialHeld;
+  bool mapped = false;
+  if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, regen, materialHeld))
+  {
+    OdDgElementId modelId = cone.getRootModelId();
+    if (modelId.isNull() && cone.database())
+      modelId = cone.database()->getActiveModelId();
+    OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+    OdGeVector3d x, y, z;
+    f.axes(x, y, z);
+    OdGiMapper mapper;
+    if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd.geometry()), f.center1, f.center1, x, y, z))
+    {
+      mapperScope.set(mapper);
+      mapped = mapper.projection() == kOdDgMapperProjectionBase + OdDgMaterialMap::kParametric ||
+               mapper.projection() == kOdDgMapperProjectionBase + OdDgMaterialMap::kPlanar;
+    }
+  }
+  if (regen == kOdGiForExplode)
+  {
+    wd.geometry().circle(f.center1, r, n);
+    return;
+  }
   const OdGiFillType saved = traits.fillType();
   const bool shaded = regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
   if (shaded)
     traits.setFillType(kOdGiFillAlways);
-  wd.geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  std::vector<OdGePoint3d> coords;
+  if (count > 2 && mapped &&
+      odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), pts.data(),
+                                pts.size(), regen, traits, coords))
+  {
+    std::vector<OdInt32> faces{static_cast<OdInt32>(pts.size())};
+    for (std::size_t i = 0; i < pts.size(); ++i)
+      faces.push_back(static_cast<OdInt32>(i));
+    const std::vector<OdGeVector3d> normals(shaded ? pts.size() : 0, n);
+    OdGiVertexData vertexData;
+    vertexData.setMappingCoords(coords.data());
+    if (shaded)
+      vertexData.setNormals(normals.data());
+    wd.geometry().shell(static_cast<OdInt32>(pts.size()), pts.data(), static_cast<OdInt32>(faces.size()),
+                        faces.data(), nullptr, nullptr, &vertexData);
+  }
+  else
+    wd.geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  // The fill the traits had comes back: what this cone set must not reach
+  // the next drawable.
   if (shaded)
     traits.setFillType(saved);
 }
@@ -191,7 +240,7 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
   }
   if (c1.isEqualTo(c2) && std::fabs(r1 - r2) <= kZero)
   {
-    drawDisc(f, *wd);
+    drawDisc(*this, f, *wd);
     return true;
   }
   const unsigned n = odDgConeSegments(rmax, scaledDeviation(*wd, kOdGiMaxDevForCircle, c1, geom), regen, true);
