@@ -289,3 +289,50 @@ TEST_F(MaterialMapping, AFaceLoopMeshLendsTheMaterialsMapperForItsShell)
     EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
 }
+
+TEST_F(MaterialMapping, ACylindersTextureWrapsItsSideOrLiesOnItsCapsByProjection)
+{
+  OdSmartPtr<OdDgCone> cone = OdDgCone::createObject();
+  db->addElement(cone.get(), 0);
+  ASSERT_EQ(cone->setRadius1(2.0), eOk);
+  ASSERT_EQ(cone->setRadius2(2.0), eOk);
+  cone->setCenter2(OdGePoint3d(0, 0, 5));
+  struct Case
+  {
+    const char* what;
+    OdInt32 mode;
+    bool withMaterial;
+    const char* side;
+    const char* caps;
+  };
+  const Case cases[] = {
+      {"parametric: side and caps textured", OdDgMaterialMap::kParametric, true, "shell", "shell"},
+      {"draped: the side alone", OdDgMaterialMap::kElevationDrape, true, "shell", "polygon"},
+      {"planar: the caps alone", OdDgMaterialMap::kPlanar, true, "mesh", "shell"},
+      {"spherical: neither", OdDgMaterialMap::kSpherical, true, "mesh", "polygon"},
+      {"no material", OdDgMaterialMap::kParametric, false, "mesh", "polygon"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgMaterialMap map = planarMap(2.0);
+    map.mode = c.mode;
+    material->setPatternMap(map);
+    Draw draw(kOdGiRenderCommand);
+    draw.traits.setMaterial(stubOf(c.withMaterial ? materialId : OdDgElementId()));
+    ASSERT_TRUE(cone->worldDraw(&draw));
+    ASSERT_EQ(draw.drawn().size(), 3u);
+    EXPECT_EQ(draw.drawn()[0].kind, c.side);
+    EXPECT_EQ(draw.drawn()[1].kind, c.caps);
+    EXPECT_EQ(draw.drawn()[2].kind, c.caps);
+    if (std::string(c.side) == "shell")
+    {
+      // One quadrilateral per segment between the two circles.
+      const dgntest::DrawnPrimitive& side = draw.drawn()[0];
+      const std::size_t segments = side.points.size() / 2 - 1;
+      EXPECT_EQ(side.faces.size(), 5 * segments);
+      EXPECT_EQ(side.faces[0], 4);
+    }
+    EXPECT_EQ(draw.traits.mapper(), nullptr);
+  }
+}

@@ -562,6 +562,6 @@ TEST_F(DgSmartSolid, ABRepCellsExplodeCopiesItsMembersAndItsGeometryExplodeDraws
   OdDgObjectArray drawn;
   ASSERT_EQ(plain->explodeGeometry(drawn), eOk);
   ASSERT_FALSE(drawn.empty());
-  for (const OdRxObjectPtr& piece : drawn)
-    EXPECT_TRUE(OdDgElement::cast(piece.get())->elementId().isNull());
+  for (const OdRxObjectPtr& made : drawn)
+    EXPECT_TRUE(OdDgElement::cast(made.get())->elementId().isNull());
 }

@@ -299,7 +299,7 @@ TEST_F(DgDrawResolution, ColourModeTwoGivesElementColoursPolicyTwo)
   EXPECT_EQ(color.red(), 255);
   EXPECT_EQ(traits->getColorPolicy(), 0);
 
-  // Policies part print styles that are otherwise alike.
+  // Print styles that differ in their policy alone are not alike.
   OdSmartPtr<OdDgInternalPlotStyle> grey = OdDgInternalPlotStyle::createObject();
   grey->setColorPolicy(2);
   OdSmartPtr<OdDgInternalPlotStyle> plain = OdDgInternalPlotStyle::createObject();
